@@ -1,0 +1,41 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/event_handle.h"
+#include "foundation/parallel.h"
+#include "foundation/thread.h"
+
+namespace nOS {
+
+// One worker of the parallel-processing pool: blocks on its wake event, then takes jobs until none is left.
+// Workers are created on first need and never stopped while the program runs.
+class cParallelThread : public cThread {
+public:
+    explicit cParallelThread(int32_t index);
+    ~cParallelThread() override;
+
+    void Stop() override;
+    void Run() override;
+
+    int32_t Index() const { return mIndex; }
+    void Signal() { mWake.Set(); }
+
+private:
+    int32_t mIndex; // 1-based position in the pool
+    cEventHandle mWake;
+    std::atomic<bool> mQuit{false};
+};
+
+// What the tests observe of the framework's state.
+int32_t GetParallelWorkerCount();
+cParallelThread* GetParallelWorker(int32_t position);
+// How often the worker at this pool position has been signalled since it was created.
+int64_t GetParallelWakeCount(int32_t position);
+// The jobs of the most recent run that was split (rebuilt by every such run).
+std::vector<cParallelJob> GetParallelJobs();
+// True while a run is active.
+bool IsParallelRunActive();
+
+} // namespace nOS

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/atomic_int.h"
+
+namespace nOS {
+
+// Data-parallel work over an inclusive range of item indices. A subclass either overrides ProcessItem and keeps
+// the default ProcessRange (items handed out one at a time to whichever thread asks next), or overrides
+// ProcessRange to work on one contiguous job [first, last], possibly taking items with NextItem.
+//
+// RunParallel spreads the range over the program-wide worker pool plus the calling thread and returns when every
+// item is done. Only one run is active in the whole program at a time; a run requested while another is active
+// (from inside a job, or from another thread) runs its whole range on the calling thread.
+class cParallelProcess {
+public:
+    cParallelProcess();
+    virtual ~cParallelProcess();
+    cParallelProcess(const cParallelProcess&) = delete;
+    cParallelProcess& operator=(const cParallelProcess&) = delete;
+
+    // The subclass's entry: sets up its work and calls RunParallel.
+    virtual void Run() = 0;
+    virtual void ProcessItem(int32_t index);
+    // Default: takes items with NextItem until they pass the run's last index; the job's bounds are not used.
+    virtual void ProcessRange(int32_t first, int32_t last);
+
+    void RunParallel(int32_t first, int32_t last);
+    // Hands out the next item index (the counter's value before the increment).
+    int32_t NextItem() { return mItemCounter.Increment(); }
+
+    int32_t First() const { return mFirst; }
+    int32_t Last() const { return mLast; }
+
+private:
+    cAtomicInt mItemCounter;
+    int32_t mFirst;
+    int32_t mLast;
+};
+
+// A parallel run of a plain function: callback(process, first, last, user) is called for every job.
+class cRunParallel : public cParallelProcess {
+public:
+    typedef void (*tCallback)(cParallelProcess* process, int32_t first, int32_t last, void* user);
+
+    cRunParallel(tCallback callback, int32_t first, int32_t last, void* user);
+
+    void Run() override;
+    void ProcessRange(int32_t first, int32_t last) override;
+
+private:
+    tCallback mCallback;
+    int32_t mFirst;
+    int32_t mLast;
+    void* mUser;
+};
+
+// One contiguous part of a run's range.
+struct cParallelJob {
+    cParallelProcess* process;
+    int32_t first;
+    int32_t last;
+};
+
+// The worker thread of the pool; defined in foundation/internal/parallel_internal.h.
+class cParallelThread;
+
+void RunParallelCallback(cRunParallel::tCallback callback, int32_t first, int32_t last, void* user);
+
+// Called after finishing job `finished`: the index of the next job to run, or a negative value when none is left.
+int32_t TakeParallelJob(int32_t finished);
+
+// With spin on, workers of even index poll for new jobs for up to 5 ms after their last job instead of blocking.
+void SetWorkerSpin(bool spin);
+bool GetWorkerSpin();
+
+} // namespace nOS

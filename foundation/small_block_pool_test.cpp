@@ -1,0 +1,241 @@
+#include "foundation/small_block_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/wide_string.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+void* Refuse(size_t) {
+    return nullptr;
+}
+
+// Grants the first `gGrants` requests, then refuses.
+std::atomic<int> gGrants{0};
+void* GrantSome(size_t bytes) {
+    return gGrants.fetch_sub(1) > 0 ? malloc(bytes) : nullptr;
+}
+
+uintptr_t Address(const void* p) {
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+TEST(SmallBlockPool, SizeClassesAndGrantedBytes) {
+    struct cCase {
+        int32_t size;
+        int32_t sizeClass;
+        int32_t granted;
+    };
+    const std::vector<cCase> cases = {
+        {0, 1, 0},        {1, 2, 8},
+        {8, 2, 8},        {9, 3, 24},
+        {24, 3, 24},      {25, 4, 56},
+        {120, 5, 120},    {121, 6, 248},
+        {1000, 8, 1016},  {2040, 9, 2040},
+        {2041, 10, 4088}, {4088, 10, 4088},
+        {4089, 11, 8184}, {1 << 20, 19, (2 << 20) - 8},
+    };
+    cSmallBlockPool pool;
+    for (const cCase& c : cases) {
+        EXPECT_EQ(cSmallBlockPool::SizeClass(c.size), c.sizeClass) << c.size;
+        int32_t granted = -1;
+        void* block = pool.Alloc(c.size, &granted);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(granted, c.granted) << c.size;
+        memset(block, 0xA5, size_t(granted)); // all of the granted bytes are usable
+        pool.Free(block);
+    }
+    EXPECT_EQ(pool.LiveCount(), 0);
+}
+
+TEST(SmallBlockPool, ChunksServeHighestAddressFirstAndFreedBlocksComeBackFirst) {
+    cSmallBlockPool pool;
+    int32_t granted = 0;
+    char* first = static_cast<char*>(pool.Alloc(20, &granted)); // class 3, 32-byte blocks
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pool.ChunkCount(), 1);
+    EXPECT_EQ(pool.FreeCount(3), cSmallBlockPool::kBlocksPerChunk - 1);
+    char* second = static_cast<char*>(pool.Alloc(20, &granted));
+    EXPECT_EQ(Address(first) - Address(second), 32u);
+
+    // Take the rest of the chunk: the last block handed out is the chunk's first, the next needs a new chunk.
+    std::vector<void*> blocks = {first, second};
+    for (int i = 2; i < cSmallBlockPool::kBlocksPerChunk; ++i) {
+        blocks.push_back(pool.Alloc(20, &granted));
+    }
+    EXPECT_EQ(Address(first) - Address(blocks.back()), 32u * (cSmallBlockPool::kBlocksPerChunk - 1));
+    EXPECT_EQ(pool.FreeCount(3), 0);
+    EXPECT_EQ(pool.ChunkCount(), 1);
+    blocks.push_back(pool.Alloc(20, &granted));
+    EXPECT_EQ(pool.ChunkCount(), 2);
+    EXPECT_EQ(pool.LiveCount(), cSmallBlockPool::kBlocksPerChunk + 1);
+
+    pool.Free(second);
+    EXPECT_EQ(pool.Alloc(17, &granted), second); // same class, most recently freed
+    for (void* block : blocks) {
+        pool.Free(block);
+    }
+    EXPECT_EQ(pool.LiveCount(), 0);
+    EXPECT_EQ(pool.FreeCount(3), 2 * cSmallBlockPool::kBlocksPerChunk);
+    EXPECT_EQ(pool.ChunkCount(), 2); // memory is kept until the pool dies
+}
+
+TEST(SmallBlockPool, LargeBlocksAreObtainedOneAtATime) {
+    cSmallBlockPool pool;
+    int32_t granted = 0;
+    void* a = pool.Alloc(3000, &granted); // class 10
+    void* b = pool.Alloc(3000, &granted);
+    EXPECT_EQ(pool.ChunkCount(), 2);
+    EXPECT_EQ(pool.FreeCount(10), 0);
+    pool.Free(a);
+    EXPECT_EQ(pool.Alloc(4000, &granted), a);
+    EXPECT_EQ(pool.ChunkCount(), 2);
+    pool.Free(a);
+    pool.Free(b);
+    EXPECT_EQ(pool.FreeCount(10), 2);
+}
+
+TEST(SmallBlockPool, LiveCountAndForeignBlocks) {
+    cSmallBlockPool pool;
+    int32_t granted = 0;
+    void* a = pool.Alloc(10, &granted);
+    void* b = pool.Alloc(500, &granted);
+    EXPECT_EQ(pool.LiveCount(), 2);
+    pool.Free(nullptr);
+    EXPECT_EQ(pool.LiveCount(), 2);
+
+    // A block whose header names no class of the pool is not taken back.
+    for (int32_t badClass : {32, 40, -1}) {
+        auto* foreign = static_cast<int32_t*>(malloc(32));
+        foreign[0] = badClass;
+        foreign[1] = 0;
+        pool.Free(foreign + 2);
+        EXPECT_EQ(pool.LiveCount(), 2) << badClass;
+        free(foreign);
+    }
+    pool.Free(a);
+    pool.Free(b);
+    EXPECT_EQ(pool.LiveCount(), 0);
+}
+
+TEST(SmallBlockPool, RefusedMemoryGivesNoBlock) {
+    cSmallBlockPool refusing(Refuse);
+    int32_t granted = 0;
+    EXPECT_EQ(refusing.Alloc(16, &granted), nullptr);
+    EXPECT_EQ(refusing.LiveCount(), 0);
+    EXPECT_EQ(refusing.ChunkCount(), 0);
+
+    gGrants = 1;
+    cSmallBlockPool once(GrantSome);
+    void* small = once.Alloc(16, &granted);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(once.Alloc(5000, &granted), nullptr); // a refill of another class is refused
+    EXPECT_NE(once.Alloc(16, &granted), nullptr);   // the chunk already obtained still serves
+    EXPECT_EQ(once.LiveCount(), 2);
+}
+
+TEST(SmallBlockPoolShared, AllocAndFreeKeepTheLiveCount) {
+    const int32_t before = cSmallBlockPool::SharedLiveCount();
+    int32_t granted = 0;
+    void* a = cSmallBlockPool::SharedAlloc(100, &granted);
+    void* b = cSmallBlockPool::SharedAlloc(100, &granted);
+    EXPECT_EQ(granted, 120);
+    EXPECT_TRUE(cSmallBlockPool::SharedExists());
+    EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), before + 2);
+    cSmallBlockPool::SharedFree(a);
+    cSmallBlockPool::SharedFree(b);
+    EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), before);
+    if (before == 0) {
+        EXPECT_FALSE(cSmallBlockPool::SharedExists());
+    }
+}
+
+TEST(SmallBlockPoolShared, FirstUseFromSeveralThreads) {
+    // Every round starts without a pool when nothing else holds a block: the threads race to create it, and the
+    // last free of the round destroys it. Each block is filled with its thread's mark and checked before its free,
+    // so a block handed to two threads shows up.
+    constexpr int kRounds = 100;
+    constexpr int kThreads = 4;
+    std::atomic<int> corrupted{0};
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) {
+                    std::this_thread::yield();
+                }
+                std::vector<void*> blocks;
+                for (int i = 0; i < 50; ++i) {
+                    int32_t granted = 0;
+                    void* block = cSmallBlockPool::SharedAlloc(24 + (i % 5) * 200, &granted);
+                    memset(block, t + 1, size_t(granted));
+                    blocks.push_back(block);
+                }
+                for (void* block : blocks) {
+                    const auto* bytes = static_cast<const unsigned char*>(block);
+                    if (bytes[0] != t + 1 || bytes[23] != t + 1) {
+                        corrupted.fetch_add(1);
+                    }
+                    cSmallBlockPool::SharedFree(block);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    EXPECT_EQ(corrupted.load(), 0);
+}
+
+TEST(SmallBlockPoolSharedDeathTest, RefusedMemoryAbortsLoudly) {
+    // The child runs afresh: a fork could inherit the pool lock held by a thread of another test.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            cSmallBlockPool::SetSharedSystemAlloc(Refuse);
+            int32_t granted = 0;
+            cSmallBlockPool::SharedAlloc(100 << 20, &granted);
+        },
+        "Out of memory");
+    EXPECT_DEATH(
+        {
+            cSmallBlockPool::SetSharedSystemAlloc(Refuse);
+            cWString huge;
+            huge.ResizeBuffer(60 << 20);
+        },
+        "Out of memory");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(SmallBlockPool, FreeBlocksAndHeadersArePoisoned) {
+    cSmallBlockPool pool;
+    int32_t granted = 0;
+    auto* block = static_cast<char*>(pool.Alloc(40, &granted));
+    EXPECT_FALSE(__asan_region_is_poisoned(block, size_t(granted)));
+    EXPECT_TRUE(__asan_address_is_poisoned(block - 1));       // own header
+    EXPECT_TRUE(__asan_address_is_poisoned(block + granted)); // the next block's header
+    pool.Free(block);
+    EXPECT_TRUE(__asan_address_is_poisoned(block));
+    EXPECT_TRUE(__asan_address_is_poisoned(block + granted - 1));
+    EXPECT_EQ(pool.Alloc(40, &granted), block);
+    EXPECT_FALSE(__asan_region_is_poisoned(block, size_t(granted)));
+    pool.Free(block);
+}
+#endif
+
+} // namespace

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/value_array.h"
+#include "foundation/wide_string.h"
+
+// A growable list of strings: a value array of cWString (default state: count 0, capacity 16, 16 empty strings).
+// Copies are deep. Removed strings beyond the count keep their buffers until overwritten or the list is cleared.
+class cWStringList : public cValueArray<cWString> {
+public:
+    cWStringList();
+    cWStringList(const cWStringList& other);
+    cWStringList& operator=(const cWStringList& other);
+    ~cWStringList();
+
+    // Count, Capacity, operator[], At, Append(s, n), InsertAt(index, s, n), RemoveRange(index, n) and Clear come
+    // from the value array.
+};
+
+extern template class cValueArray<cWString>;

@@ -1,0 +1,175 @@
+#include "foundation/wide_string_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/wide_string.h"
+
+namespace {
+
+std::vector<std::u16string> Contents(const cWStringList& list) {
+    std::vector<std::u16string> out;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        out.emplace_back(list[i].View());
+    }
+    return out;
+}
+
+void Fill(cWStringList& list, const std::vector<const char16_t*>& texts) {
+    for (const char16_t* t : texts) {
+        list.Append(cWString(t));
+    }
+}
+
+TEST(WideStringListTest, DefaultStateAndGrowth) {
+    cWStringList list;
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 16);
+    for (int32_t i = 0; i < 16; ++i) {
+        EXPECT_TRUE(list.Items()[i].IsEmpty());
+    }
+
+    for (int32_t i = 0; i < 16; ++i) {
+        list.Append(cWString(u"item"));
+    }
+    EXPECT_EQ(list.Capacity(), 16);
+    list.Append(cWString(u"last"));
+    EXPECT_EQ(list.Count(), 17);
+    EXPECT_EQ(list.Capacity(), 33);
+    EXPECT_EQ(list[16], u"last");
+    EXPECT_EQ(list[15], u"item");
+    for (int32_t i = 17; i < 33; ++i) {
+        EXPECT_TRUE(list.Items()[i].IsEmpty()) << "tail slot " << i;
+    }
+}
+
+TEST(WideStringListTest, AppendMakesIndependentCopies) {
+    cWStringList list;
+    const cWString text(u"abc");
+    list.Append(text, 3);
+    list.Append(text, 0);
+    ASSERT_EQ(list.Count(), 3);
+    list.At(1) += u"d";
+    EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"abc", u"abcd", u"abc"}));
+    EXPECT_EQ(text, u"abc");
+    EXPECT_NE(list[0].Text(), list[2].Text());
+
+    // Appending one of the list's own strings, also when the list grows meanwhile.
+    list.Append(list[1]);
+    list.Append(list[0], 20);
+    EXPECT_EQ(list.Count(), 24);
+    EXPECT_EQ(list[3], u"abcd");
+    EXPECT_EQ(list[23], u"abc");
+}
+
+TEST(WideStringListTest, InsertAt) {
+    struct Case {
+        int32_t initial;
+        int32_t index;
+        int32_t n;
+        int32_t capacity;
+    };
+    // In place and through a new block (head, copies, tail).
+    const std::vector<Case> cases = {
+        {3, 0, 2, 16}, {3, 1, 1, 16}, {3, 3, 1, 16}, {3, 1, 0, 16}, {16, 0, 1, 33}, {15, 7, 3, 34}, {16, 16, 2, 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "initial " << c.initial << " index " << c.index << " n " << c.n);
+        cWStringList list;
+        std::vector<std::u16string> expected;
+        for (int32_t i = 0; i < c.initial; ++i) {
+            const std::u16string text(1, char16_t(u'a' + i));
+            list.Append(cWString(text.c_str()));
+            expected.push_back(text);
+        }
+        list.InsertAt(c.index, cWString(u"new"), c.n);
+        expected.insert(expected.begin() + c.index, size_t(c.n), u"new");
+        EXPECT_EQ(Contents(list), expected);
+        EXPECT_EQ(list.Capacity(), c.capacity);
+    }
+
+    // Inserting one of the list's own strings where the shift moves it.
+    cWStringList list;
+    Fill(list, {u"a", u"b", u"c"});
+    list.InsertAt(0, list[2], 2);
+    EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"c", u"c", u"a", u"b", u"c"}));
+}
+
+TEST(WideStringListTest, RemoveRange) {
+    struct Case {
+        int32_t index;
+        int32_t n;
+        std::vector<std::u16string> expected;
+    };
+    const std::vector<Case> cases = {
+        {1, 2, {u"a", u"d", u"e"}},
+        {0, 1, {u"b", u"c", u"d", u"e"}},
+        {3, 10, {u"a", u"b", u"c"}},
+        {0, 5, {}},
+        {2, 0, {u"a", u"b", u"c", u"d", u"e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "RemoveRange(" << c.index << ", " << c.n << ")");
+        cWStringList list;
+        Fill(list, {u"a", u"b", u"c", u"d", u"e"});
+        list.RemoveRange(c.index, c.n);
+        EXPECT_EQ(Contents(list), c.expected);
+        EXPECT_EQ(list.Capacity(), 16);
+    }
+
+    // Strings beyond the new count keep their text until overwritten.
+    cWStringList list;
+    Fill(list, {u"a", u"b", u"c"});
+    list.RemoveRange(0, 1);
+    EXPECT_EQ(list.Items()[2], u"c");
+    list.Append(cWString(u"z"));
+    EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"b", u"c", u"z"}));
+}
+
+TEST(WideStringListTest, ClearFreesEverything) {
+    cWStringList list;
+    Fill(list, {u"a", u"b"});
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 0);
+    list.Append(cWString(u"again"));
+    EXPECT_EQ(list.Capacity(), 17);
+    EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"again"}));
+}
+
+TEST(WideStringListTest, CopiesAreDeep) {
+    cWStringList source;
+    Fill(source, {u"one", u"two", u"three"});
+    cWStringList copy(source);
+    copy.At(0) += u"!";
+    EXPECT_EQ(Contents(source), (std::vector<std::u16string>{u"one", u"two", u"three"}));
+    EXPECT_EQ(Contents(copy), (std::vector<std::u16string>{u"one!", u"two", u"three"}));
+
+    // Assignment keeps storage that holds the source's count, else allocates exactly that count.
+    cWStringList roomy;
+    Fill(roomy, {u"x", u"y", u"z", u"w"});
+    const cWString* storage = roomy.Items();
+    roomy = source;
+    EXPECT_EQ(roomy.Items(), storage);
+    EXPECT_EQ(Contents(roomy), Contents(source));
+
+    cWStringList many;
+    many.Append(cWString(u"m"), 20);
+    cWStringList target;
+    target = many;
+    EXPECT_EQ(target.Capacity(), 20);
+    EXPECT_EQ(Contents(target), Contents(many));
+
+    cWStringList& alias = target;
+    target = alias;
+    EXPECT_EQ(target.Count(), 20);
+
+    const cWStringList empty;
+    target = empty;
+    EXPECT_EQ(target.Count(), 0);
+    EXPECT_EQ(target.Capacity(), 0);
+}
+
+} // namespace
