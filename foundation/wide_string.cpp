@@ -358,6 +358,15 @@ int32_t cWString::CompareNoCase(const char16_t* text) const {
     return nWideText::CompareNoCase(mBuffer->text, text);
 }
 
+bool cWString::EndsWithNoCase(const cWString& suffix) const {
+    const int32_t length = mBuffer->length;
+    const int32_t suffixLength = suffix.mBuffer->length;
+    if (suffixLength > length)
+        return false;
+    return nWideText::CompareNoCase(mBuffer->text + (length - suffixLength), suffix.mBuffer->text,
+                                    size_t(suffixLength)) == 0;
+}
+
 bool cWString::EqualsNoCase(const cWString& other) const {
     return CompareNoCase(other) == 0;
 }

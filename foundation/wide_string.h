@@ -108,6 +108,8 @@ public:
     bool EqualsNoCase(const cWString& other) const;
     bool EqualsNoCase(const cWString& other, int32_t count) const;
     bool EqualsNoCase(const char16_t* text) const;
+    // True when the text is at least as long as the suffix and ends with it, compared case-insensitively.
+    bool EndsWithNoCase(const cWString& suffix) const;
     bool IsDigits(int32_t index, int32_t count) const;
     uint32_t Hash(uint32_t tableSize) const;
 

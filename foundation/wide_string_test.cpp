@@ -491,6 +491,22 @@ TEST(WideStringCompare, NoCaseFoldsOnlyAscii) {
     EXPECT_EQ(cWString(u"a").CompareNoCase(cWString(u"B"), 0), 0);
 }
 
+TEST(WideStringCompare, EndsWithNoCase) {
+    struct cCase {
+        const char16_t* text;
+        const char16_t* suffix;
+        bool expected;
+    };
+    const std::vector<cCase> cases = {
+        {u"config.INI", u".ini", true},  {u"english.corvana.loc", u".CORVANA.LOC", true},
+        {u"ini", u".ini", false},        {u"a.ini.bak", u".ini", false},
+        {u"x", u"", true},               {u"", u"", true},
+        {u"\u00C9.ini", u"\u00E9.ini", false}, // only ASCII letters fold
+    };
+    for (const cCase& c : cases)
+        EXPECT_EQ(cWString(c.text).EndsWithNoCase(cWString(c.suffix)), c.expected) << cNarrowText(c.text).Data();
+}
+
 TEST(WideStringCompare, IsDigits) {
     EXPECT_FALSE(cWString().IsDigits(0, 0));
     EXPECT_TRUE(cWString(u"x123y").IsDigits(1, 3));

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+
+class cWString;
+
+// Questions, warnings and progress reports go through a few replaceable hooks, so that the same code works with a
+// text console and with the program's dialogs. Every hook starts as its console default (standard output and
+// standard input) and works before any start-up code runs; installing null restores that default. The hooks are
+// plain process-wide pointers: the last installer wins, and installing is not synchronised (hooks are installed at
+// start-up and shut-down on the user-interface thread).
+namespace nBase::nUserInteraction {
+
+// A progress report. The caller that made one owns it and deletes it when the work is done.
+class cProgressBarInterface {
+public:
+    virtual ~cProgressBarInterface() = default;
+    virtual void SetTitle(const cWString& title) = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void SetTotal(int32_t total) = 0;
+    // True when the user asked to abort the work.
+    virtual bool SetPosition(int32_t position) = 0;
+};
+
+// The console's progress bar: shows nothing and never aborts.
+class cProgressBarDefault : public cProgressBarInterface {
+public:
+    void SetTitle(const cWString&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetTotal(int32_t) override {}
+    bool SetPosition(int32_t) override { return false; }
+};
+
+typedef void (*tWarningHook)(const cWString& message, const cWString& buttonLabel);
+typedef void (*tErrorHook)(const cWString& message);
+typedef bool (*tYesNoHook)(const cWString& message, const cWString& yesLabel, const cWString& noLabel);
+typedef int32_t (*tChoiceHook)(const cWString& message, const cWString& option1, const cWString& option2,
+                               const cWString& option3);
+typedef bool (*tTextHook)(const cWString& message, cWString& value);
+typedef cProgressBarInterface* (*tProgressBarFactory)();
+// The localised text of an identifier; an identifier without text gives an empty text.
+typedef const cWString& (*tLocalizedTextHook)(uint32_t identifier);
+
+void Warning(const cWString& message, const cWString& buttonLabel);
+// The button label is localised text 1005.
+void WarningDefaultButton(const cWString& message);
+// Message localised text 1000, button label text 1005.
+void WarningDefault();
+void Error(const cWString& message);
+bool AskYesNo(const cWString& message, const cWString& yesLabel, const cWString& noLabel);
+// Labels: localised texts 1001 (yes) and 1002 (no).
+bool AskYesNoDefault(const cWString& message);
+// Labels: localised texts 1005 (yes) and 1006 (no).
+bool AskConfirm(const cWString& message);
+// 1, 2 or 3 for the chosen option, -1 when none was chosen.
+int32_t AskChoice(const cWString& message, const cWString& option1, const cWString& option2, const cWString& option3);
+// True when the user confirmed; the value may have been changed even when the result is false.
+bool AskText(const cWString& message, cWString& value);
+// Makes a progress bar with the installed factory and stores it in the holder (also returned); the caller deletes it.
+cProgressBarInterface* CreateProgressBar(cProgressBarInterface*& holder);
+
+void SetWarningHook(tWarningHook hook);
+void SetErrorHook(tErrorHook hook);
+void SetYesNoHook(tYesNoHook hook);
+void SetChoiceHook(tChoiceHook hook);
+void SetTextHook(tTextHook hook);
+void SetProgressBarFactory(tProgressBarFactory factory);
+
+// The labels and messages above are localised texts, which live above this library: the application installs its
+// lookup here once the texts are loaded. Until then (and after installing null) every text is empty.
+void SetLocalizedTextHook(tLocalizedTextHook hook);
+const cWString& LocalizedText(uint32_t identifier);
+
+// The console defaults. They print through the C library to standard output (message texts in the ANSI code page)
+// and read answers from standard input one line at a time.
+void ConsoleWarning(const cWString& message, const cWString& buttonLabel);
+void ConsoleError(const cWString& message);
+bool ConsoleYesNo(const cWString& message, const cWString& yesLabel, const cWString& noLabel);
+int32_t ConsoleChoice(const cWString& message, const cWString& option1, const cWString& option2,
+                      const cWString& option3);
+bool ConsoleText(const cWString& message, cWString& value);
+cProgressBarInterface* ConsoleProgressBar();
+
+} // namespace nBase::nUserInteraction
