@@ -1,72 +1,37 @@
 #include "app/config_access.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/config_manager.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-cWString Wide(const std::string& text) {
-    return MultiByteToWString(text.c_str(), 1);
-}
-
-std::string Narrow(const cWString& s) {
-    return std::string(cNarrowText(s, true).View());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A configuration root under a private $XDG_CONFIG_HOME, started from a fake installation's "Default Config".
 class ConfigAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/corvana-acc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mBase = pattern;
-        if (const char* old = getenv("XDG_CONFIG_HOME")) {
-            mOldConfigHome = old;
-        }
-        setenv("XDG_CONFIG_HOME", (mBase + "/xdg").c_str(), 1);
-        WriteText(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\nEmpty=\n");
+        ASSERT_FALSE(mBase.empty());
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\nEmpty=\n");
         fs::create_directories(mBase + "/root");
         mManager = cConfigManager::Get();
-        mManager->Initialise(cFilePath(Wide(mBase + "/install")), Wide(mBase + "/root"));
+        mManager->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
         ASSERT_NE(mManager->ConfigFile(), nullptr);
     }
 
-    void TearDown() override {
-        cConfigManager::Destroy();
-        if (mOldConfigHome) {
-            setenv("XDG_CONFIG_HOME", mOldConfigHome->c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
-        std::error_code ignored;
-        fs::remove_all(mBase, ignored);
-    }
+    void TearDown() override { cConfigManager::Destroy(); }
 
-    std::string mBase;
-    std::optional<std::string> mOldConfigHome;
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
     cConfigManager* mManager = nullptr;
 };
 
@@ -80,7 +45,7 @@ TEST_F(ConfigAccessTest, CurrentSetValues) {
     EXPECT_EQ(SetConfigString(u"Main", u"Colour", u"red"), 1);
     EXPECT_EQ(Narrow(mManager->ConfigFile()->GetString(u"Main", u"Colour", u"")), "red");
     EXPECT_TRUE(SaveConfiguration());
-    EXPECT_NE(ReadText(mBase + "/root/default/config.ini").find("colour=red"), std::string::npos);
+    EXPECT_NE(ReadTestFile(mBase + "/root/default/config.ini").find("colour=red"), std::string::npos);
 
     // Every call goes to the set current at that moment.
     ASSERT_EQ(mManager->CreateSet(u"second"), 0);
@@ -94,7 +59,7 @@ TEST_F(ConfigAccessTest, CurrentSetValues) {
     // A save that fails is reported.
     SetConfigString(u"Main", u"Colour", u"green");
     fs::remove_all(mBase + "/root/default");
-    WriteText(mBase + "/root/default", "not a folder");
+    WriteTestFile(mBase + "/root/default", "not a folder");
     EXPECT_FALSE(SaveConfiguration());
 }
 
@@ -138,7 +103,7 @@ TEST_F(ConfigAccessTest, NarrowCopiesAreAlwaysTerminated) {
 
 TEST_F(ConfigAccessTest, HandlesOnOtherFiles) {
     const std::string path = mBase + "/files/tools.ini";
-    WriteText(path, "[Tool]\nSize=3\n");
+    WriteTestFile(path, "[Tool]\nSize=3\n");
     tConfigFileHandle handle = OpenConfigFile(Wide(path));
     ASSERT_NE(handle, nullptr);
     ASSERT_NE(*handle, nullptr);
@@ -162,9 +127,9 @@ TEST_F(ConfigAccessTest, HandlesOnOtherFiles) {
     EXPECT_EQ(count, 3);
     // Flushing writes nothing; closing saves (an empty value is not written).
     FlushConfigFile(handle);
-    EXPECT_EQ(ReadText(path).find("round"), std::string::npos);
+    EXPECT_EQ(ReadTestFile(path).find("round"), std::string::npos);
     EXPECT_EQ(CloseConfigFile(handle), 1);
-    const std::string saved = ReadText(path);
+    const std::string saved = ReadTestFile(path);
     EXPECT_NE(saved.find("shape=round"), std::string::npos);
     EXPECT_EQ(saved.find("blank"), std::string::npos);
     // The current set's file was not touched.
@@ -176,7 +141,7 @@ TEST_F(ConfigAccessTest, HandlesOnOtherFiles) {
     SetConfigFileString(handle, u"A", u"b", u"c");
     DisposeConfigFile(handle);
     EXPECT_EQ(*handle, nullptr);
-    EXPECT_NE(ReadText(mBase + "/files/new.ini").find("b=c"), std::string::npos);
+    EXPECT_NE(ReadTestFile(mBase + "/files/new.ini").find("b=c"), std::string::npos);
     EXPECT_EQ(GetConfigFile(handle), mManager->ConfigFile());
     EXPECT_EQ(CloseConfigFile(handle), 1); // frees the cell only
     EXPECT_NE(mManager->ConfigFile(), nullptr);
@@ -187,7 +152,7 @@ TEST_F(ConfigAccessTest, HandlesOnOtherFiles) {
     RemoveConfigFileSection(handle, u"tool");
     EXPECT_FALSE((*handle)->HasSection(u"Tool"));
     CloseConfigFile(handle);
-    EXPECT_EQ(ReadText(path).find("shape"), std::string::npos);
+    EXPECT_EQ(ReadTestFile(path).find("shape"), std::string::npos);
 }
 
 TEST_F(ConfigAccessTest, NullHandlesMeanTheCurrentSet) {

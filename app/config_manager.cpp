@@ -173,13 +173,7 @@ void cConfigManager::Initialise(const cFilePath& installFolder, const cWString& 
             CopyTemplate(RootEntry(kDefaultSetName));
         }
     }
-    EnsureSystemIni();
-    mSetNames.Clear();
-    ListSetFolders(mSetNames);
-    delete mRootConfig;
-    mRootConfig = nullptr;
-    ReleaseSetConfig(false);
-    SelectFromSystemIni();
+    ReadRoot();
 }
 
 bool cConfigManager::SetRootFolder(const cFilePath& folder) {
@@ -194,13 +188,18 @@ bool cConfigManager::SetRootFolder(const cFilePath& folder) {
     if (!mRoot.IsDirectory() && mRoot.MakeDirectory(false, 0777)) {
         CopyTemplate(RootEntry(kDefaultSetName));
     }
+    ReadRoot();
+    return true;
+}
+
+void cConfigManager::ReadRoot() {
     EnsureSystemIni();
     mSetNames.Clear();
     ListSetFolders(mSetNames);
     delete mRootConfig;
     mRootConfig = nullptr;
+    ReleaseSetConfig(false); // a set of the previous root is dropped unsaved (SetRootFolder saved it already)
     SelectFromSystemIni();
-    return true;
 }
 
 void cConfigManager::SelectFromSystemIni() {

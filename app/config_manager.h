@@ -81,6 +81,9 @@ private:
     // Appends the names of the root's folders that are safe set names, in listing order.
     void ListSetFolders(cWStringList& names) const;
     void EnsureSystemIni();
+    // Takes up the root as it is on disk: makes its "system.ini" when missing, lists its sets, drops the current
+    // set's configuration unsaved and selects the set "system.ini" names.
+    void ReadRoot();
     // Opens the root's "system.ini" and selects the set it names, else the first set, else "default".
     void SelectFromSystemIni();
     // A safe name that does not name a root entry other than a folder.

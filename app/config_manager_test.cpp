@@ -1,12 +1,9 @@
 #include "app/config_manager.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,28 +11,13 @@
 
 #include "app/product.h"
 #include "foundation/config_file.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-cWString Wide(const std::string& text) {
-    return MultiByteToWString(text.c_str(), 1);
-}
-
-std::string Narrow(const cWString& s) {
-    return std::string(cNarrowText(s, true).View());
-}
-
-cFilePath PathOf(const std::string& text) {
-    return cFilePath(Wide(text));
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A value of a settings file on disk; nullopt when the key is absent.
 std::optional<std::string> ValueOnDisk(const std::string& path, const char16_t* section, const char16_t* key) {
@@ -59,30 +41,14 @@ std::vector<std::string> Names(const cWStringList& list) {
 class ConfigManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/corvana-cfg-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mBase = pattern;
-        if (const char* old = getenv("XDG_CONFIG_HOME")) {
-            mOldConfigHome = old;
-        }
-        setenv("XDG_CONFIG_HOME", (mBase + "/xdg").c_str(), 1);
+        ASSERT_FALSE(mBase.empty());
         mInstall = mBase + "/install";
-        WriteText(mInstall + "/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        WriteText(mInstall + "/Default Config/panels/layout.ini", "[Panel]\nx=1\n");
+        WriteTestFile(mInstall + "/Default Config/config.ini", "[Main]\nOrigin=template\n");
+        WriteTestFile(mInstall + "/Default Config/panels/layout.ini", "[Panel]\nx=1\n");
         mRoot = mBase + "/xdg/" + LowerProductName();
     }
 
-    void TearDown() override {
-        cConfigManager::Destroy();
-        if (mOldConfigHome) {
-            setenv("XDG_CONFIG_HOME", mOldConfigHome->c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
-        std::error_code ignored;
-        fs::remove_all(mBase, ignored);
-    }
+    void TearDown() override { cConfigManager::Destroy(); }
 
     static std::string LowerProductName() {
         std::string name = GetProductName();
@@ -105,10 +71,11 @@ protected:
         return Narrow(manager->ConfigFile()->GetString(u"Main", u"Origin", u"none"));
     }
 
-    std::string mBase;
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
     std::string mInstall;
     std::string mRoot;
-    std::optional<std::string> mOldConfigHome;
 };
 
 TEST_F(ConfigManagerTest, FirstStartAndExistingRoots) {
@@ -123,13 +90,13 @@ TEST_F(ConfigManagerTest, FirstStartAndExistingRoots) {
     };
     const auto set = [](const std::string& name) {
         return [name](const std::string& root) {
-            WriteText(root + "/" + name + "/config.ini", "[Main]\nOrigin=" + name + "\n");
+            WriteTestFile(root + "/" + name + "/config.ini", "[Main]\nOrigin=" + name + "\n");
         };
     };
     const auto systemIni = [set](const std::string& text) {
         return [text, set](const std::string& root) {
             set("alpha")(root);
-            WriteText(root + "/system.ini", text);
+            WriteTestFile(root + "/system.ini", text);
         };
     };
     const std::vector<cCase> cases = {
@@ -155,7 +122,7 @@ TEST_F(ConfigManagerTest, FirstStartAndExistingRoots) {
         {"existing override", [this](const std::string&) { fs::create_directories(mBase + "/custom"); }, "custom",
          "custom", "default", "template", true},
         {"missing override", [](const std::string&) {}, "missing", "", "default", "template", true},
-        {"override names a file", [this](const std::string&) { WriteText(mBase + "/plain", "x"); }, "plain", "",
+        {"override names a file", [this](const std::string&) { WriteTestFile(mBase + "/plain", "x"); }, "plain", "",
          "default", "template", true},
     };
     for (const cCase& c : cases) {
@@ -219,7 +186,7 @@ TEST_F(ConfigManagerTest, CreateAndDuplicateSets) {
 
     // Taken names, a folder present but not listed yet, and a missing source change nothing.
     fs::create_directories(mRoot + "/stray");
-    WriteText(mRoot + "/stray/config.ini", "[Main]\nOrigin=stray\n");
+    WriteTestFile(mRoot + "/stray/config.ini", "[Main]\nOrigin=stray\n");
     struct cCase {
         const char* name;
         std::function<int32_t()> call;
@@ -312,7 +279,7 @@ TEST_F(ConfigManagerTest, DeleteSets) {
     EXPECT_EQ(Names(manager->GetSetNames(false)), (std::vector<std::string>{"default"}));
 
     // A set folder that is a link: the link goes, never what it points to.
-    WriteText(mBase + "/outside/keep.ini", "[Main]\nx=1\n");
+    WriteTestFile(mBase + "/outside/keep.ini", "[Main]\nx=1\n");
     fs::create_directory_symlink(mBase + "/outside", mRoot + "/linked");
     manager->GetSetNames(true);
     EXPECT_EQ(manager->DeleteSet(u"linked"), 0);
@@ -336,7 +303,7 @@ TEST_F(ConfigManagerTest, SelectingKeepsTheChangesOfTheSetLeft) {
     manager->ConfigFile()->SetString(u"Main", u"Unsaved", u"newer");
     cConfigFile* current = manager->ConfigFile();
     fs::remove_all(mRoot + "/default");
-    WriteText(mRoot + "/default", "not a folder");
+    WriteTestFile(mRoot + "/default", "not a folder");
     EXPECT_FALSE(manager->SelectSet(u"second"));
     EXPECT_EQ(manager->CreateSet(u"third"), FourCC("writ"));
     EXPECT_EQ(Narrow(manager->GetSetName()), "default");
@@ -352,7 +319,7 @@ TEST_F(ConfigManagerTest, SetNamesAreRebuiltFromTheRootsFolders) {
     cConfigManager* manager = Start();
     fs::create_directories(mRoot + "/extra");
     fs::create_directories(mRoot + "/back\\slash");
-    WriteText(mRoot + "/notes.txt", "x");
+    WriteTestFile(mRoot + "/notes.txt", "x");
     EXPECT_EQ(Names(manager->GetSetNames(false)), (std::vector<std::string>{"default"}));
     std::vector<std::string> names = Names(manager->GetSetNames(true));
     std::sort(names.begin(), names.end());
@@ -379,8 +346,8 @@ TEST_F(ConfigManagerTest, ChangingTheRoot) {
 
     // Back to a root with sets: the set its system.ini names.
     ASSERT_EQ(manager->CreateSet(u"second"), 0);
-    WriteText(mRoot + "/named/config.ini", "[Main]\nOrigin=named\n");
-    WriteText(mRoot + "/system.ini", "[System]\nConfig=named\n");
+    WriteTestFile(mRoot + "/named/config.ini", "[Main]\nOrigin=named\n");
+    WriteTestFile(mRoot + "/system.ini", "[System]\nConfig=named\n");
     EXPECT_TRUE(manager->SetRootFolder(PathOf(mRoot)));
     EXPECT_EQ(Narrow(manager->GetSetName()), "named");
     EXPECT_EQ(Origin(manager), "named");

@@ -19,6 +19,7 @@
 #include "foundation/result_code.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
+#include "foundation/whole_file.h"
 #include "network/byte_string.h"
 #include "network/signature.h"
 
@@ -175,35 +176,6 @@ bool FindLocalisationFile(const cWString& name, cFilePath& found) {
 }
 
 // --- reading and checking ---
-
-struct cFileCloser {
-    void operator()(cFileInterface* file) const {
-        file->Close();
-        delete file;
-    }
-};
-
-// The whole file through the path's file system: 0, 'open' or 'size'.
-int32_t ReadWholeFile(const cFilePath& path, std::vector<char>& bytes) {
-    std::unique_ptr<cFileInterface, cFileCloser> file(path.GetFileSystem()->Open(path, 1));
-    if (!file || !file->IsOpen()) {
-        return FourCC("open");
-    }
-    const int64_t size = file->Size();
-    if (size < 0 || size > kMaxLocalisationFileBytes) {
-        return FourCC("size");
-    }
-    bytes.resize(size_t(size));
-    int64_t done = 0;
-    while (done < size) {
-        const int32_t n = file->Read(bytes.data() + done, int32_t(size - done));
-        if (n <= 0) {
-            return FourCC("size");
-        }
-        done += n;
-    }
-    return 0;
-}
 
 // Checks bytes read from the path against the signature file beside it.
 int32_t VerifyBytes(const cFilePath& path, const std::vector<char>& bytes) {
@@ -472,7 +444,7 @@ cLocalizedTextTable* LoadLocalizedTextTable(const char* name, bool verify) {
 cLocalizedTextTable* ParseLocalizedTextFile(const cFilePath& path, cLocalizedTextTable* table, bool verify) {
     // The file is read once and the very bytes that were checked are parsed.
     std::vector<char> bytes;
-    if (ReadWholeFile(path, bytes) != 0) {
+    if (ReadWholeFile(path, kMaxLocalisationFileBytes, bytes) != 0) {
         return nullptr;
     }
     if (verify && VerifyBytes(path, bytes) != 0) {
@@ -557,7 +529,7 @@ int32_t VerifySignature(const cFilePath& path) {
         return FourCC("!fds");
     }
     std::vector<char> bytes;
-    if (const int32_t result = ReadWholeFile(path, bytes)) {
+    if (const int32_t result = ReadWholeFile(path, kMaxLocalisationFileBytes, bytes)) {
         return result;
     }
     return VerifyBytes(path, bytes);

@@ -1,75 +1,24 @@
 #include "app/localisation.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/config_manager.h"
 #include "app/product.h"
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/registry.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "network/testing/test_keys.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct cKeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using tKey = std::unique_ptr<EVP_PKEY, cKeyFree>;
-
-std::string PublicPem(EVP_PKEY* key) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PUBKEY(bio, key);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    std::string pem(data, size_t(size));
-    BIO_free(bio);
-    return pem;
-}
-
-// The detached signature as the build writes it: Base64 of the RSA SHA-256 signature in lines of 64 characters.
-std::string SignatureText(EVP_PKEY* key, const std::string& data, const char* lineEnd = "\n", size_t lineLength = 64) {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    size_t size = 0;
-    EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key);
-    EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    std::vector<unsigned char> signature(size);
-    EVP_DigestSign(context, signature.data(), &size, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    EVP_MD_CTX_free(context);
-    std::string base64(4 * ((size + 2) / 3) + 1, '\0');
-    base64.resize(
-        size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), signature.data(), int(size))));
-    std::string text;
-    for (size_t i = 0; i < base64.size(); i += lineLength) {
-        text += base64.substr(i, lineLength) + lineEnd;
-    }
-    return text;
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-cFilePath PathOf(const fs::path& path) {
-    return cFilePath(MultiByteToWString(path.c_str(), 1));
-}
 
 std::string Narrow(uint32_t id) {
     return GetLocalizedTextA(id);
@@ -79,19 +28,17 @@ std::string Narrow(uint32_t id) {
 // own; everything is removed afterwards.
 class LocalisationTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { sKey.reset(EVP_RSA_gen(2048)); }
+    static void SetUpTestSuite() { sKey = MakeRsaKey(); }
     static void TearDownTestSuite() { sKey.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(sKey);
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base == '/' ? base : "/tmp") + "/corvana_localisation_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
+        ASSERT_FALSE(mTemp.Path().empty());
+        mFolder = mTemp.Path();
         fs::create_directories(Install() / "data");
         fs::create_directories(Install() / "plugins");
         fs::create_directories(mFolder / "root");
-        WriteFile(Install() / "data" / "signature_key.pem", PublicPem(sKey.get()));
+        WriteTestFile(Install() / "data" / "signature_key.pem", PublicPem(sKey.get()));
 
         const cFilePath machine = PathOf(mFolder / "machine.ini");
         const cFilePath user = PathOf(mFolder / "user.ini");
@@ -104,8 +51,6 @@ protected:
         cConfigManager::Destroy();
         SetRegistryFiles(nullptr, nullptr);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
-        std::error_code ignored;
-        fs::remove_all(mFolder, ignored);
     }
 
     fs::path Install() const { return mFolder / "install"; }
@@ -113,7 +58,7 @@ protected:
 
     void UseInstallFolder(const fs::path& folder) {
         cConfigManager::Destroy();
-        cConfigManager::Get()->Initialise(PathOf(folder), MultiByteToWString((mFolder / "root").c_str(), 1));
+        cConfigManager::Get()->Initialise(PathOf(folder), Wide(mFolder / "root"));
         cFilePath plugins = PathOf(Install());
         plugins.AppendComponent(cWString(u"plugins"));
         cConfigManager::Get()->SetPluginsFolder(plugins);
@@ -121,8 +66,8 @@ protected:
 
     // Writes the file and its valid signature beside it.
     void WriteSigned(const fs::path& path, const std::string& content) {
-        WriteFile(path, content);
-        WriteFile(path.string() + ".sig", SignatureText(sKey.get(), content));
+        WriteTestFile(path, content);
+        WriteTestFile(path.string() + ".sig", EncodeBase64(Sign(sKey.get(), content)));
     }
 
     void SetUserValue(const char* name, const char16_t* value) {
@@ -130,6 +75,7 @@ protected:
     }
 
     static tKey sKey;
+    cTempFolder mTemp;
     fs::path mFolder;
 };
 
@@ -251,12 +197,12 @@ TEST_F(LocalisationTest, LanguageFileLaidOverTheEnglishBase) {
         fs::remove(plugins / "french.corvana.loc", ignored);
         fs::remove(plugins / "french.corvana.loc.sig", ignored);
         if (!c.frenchFile.empty()) {
-            WriteFile(c.frenchFile, french);
+            WriteTestFile(c.frenchFile, french);
             if (c.sigLineEnd) {
-                WriteFile(c.frenchFile.string() + ".sig", SignatureText(sKey.get(), french, c.sigLineEnd));
+                WriteTestFile(c.frenchFile.string() + ".sig", EncodeBase64(Sign(sKey.get(), french), 64, c.sigLineEnd));
             }
             if (c.changeAfterSigning) {
-                WriteFile(c.frenchFile, "$1001 \"Qui\"\n");
+                WriteTestFile(c.frenchFile, "$1001 \"Qui\"\n");
             }
         }
         const bool fullPath = c.frenchFile.parent_path().filename() == "elsewhere";
@@ -301,40 +247,40 @@ TEST_F(LocalisationTest, OnlyFilesWithAValidSignatureAreAccepted) {
         bool removeKey;
         int32_t result;
     };
-    const std::string valid = SignatureText(sKey.get(), content);
+    const std::string valid = EncodeBase64(Sign(sKey.get(), content));
     std::string changed = content;
     changed[7] ^= 0x01;
     const std::vector<cCase> cases = {
         {"valid signature", content, valid, true, false, 0},
-        {"empty file, signed", "", SignatureText(sKey.get(), ""), true, false, 0},
+        {"empty file, signed", "", EncodeBase64(Sign(sKey.get(), "")), true, false, 0},
         {"missing signature", content, "", true, false, FourCC("open")},
         // The carriage returns count as characters: the length check comes first, then the alphabet.
-        {"signature with CR LF line ends", content, SignatureText(sKey.get(), content, "\r\n"), true, false,
+        {"signature with CR LF line ends", content, EncodeBase64(Sign(sKey.get(), content), 64, "\r\n"), true, false,
          FourCC("mod4")},
-        {"signature with CR LF line ends, 8 lines", content, SignatureText(sKey.get(), content, "\r\n", 43), true,
+        {"signature with CR LF line ends, 8 lines", content, EncodeBase64(Sign(sKey.get(), content), 43, "\r\n"), true,
          false, FourCC("bs64")},
         {"one byte changed", changed, valid, true, false, FourCC("!sig")},
-        {"signature of another file", content, SignatureText(sKey.get(), "$1001 \"No\"\n"), true, false,
+        {"signature of another file", content, EncodeBase64(Sign(sKey.get(), "$1001 \"No\"\n")), true, false,
          FourCC("!sig")},
         {"no public key installed", content, valid, true, true, FourCC("!rsa")},
         {"no file", "", valid, false, false, FourCC("!fds")},
     };
-    const std::string keyText = ReadFile(DataFile("signature_key.pem"));
+    const std::string keyText = ReadTestFile(DataFile("signature_key.pem"));
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ignored;
         fs::remove(DataFile("english.corvana.loc"), ignored);
         fs::remove(DataFile("english.corvana.loc.sig"), ignored);
         if (c.writeFile) {
-            WriteFile(DataFile("english.corvana.loc"), c.file);
+            WriteTestFile(DataFile("english.corvana.loc"), c.file);
         }
         if (!c.signature.empty()) {
-            WriteFile(DataFile("english.corvana.loc.sig"), c.signature);
+            WriteTestFile(DataFile("english.corvana.loc.sig"), c.signature);
         }
         if (c.removeKey) {
             fs::remove(DataFile("signature_key.pem"));
         } else {
-            WriteFile(DataFile("signature_key.pem"), keyText);
+            WriteTestFile(DataFile("signature_key.pem"), keyText);
         }
 
         EXPECT_EQ(VerifySignature(PathOf(DataFile("english.corvana.loc"))), c.result)
@@ -386,9 +332,9 @@ TEST_F(LocalisationTest, PluginTablesPreferTheTranslatedFile) {
     ASSERT_TRUE(LoadLocalisation());
     SetUserValue("language", u"french");
     const fs::path plugins = Install() / "plugins";
-    WriteFile(plugins / "ferrule.loc", "$7 \"seven\"\n$8 \"eight\"\n");
-    WriteFile(plugins / "french.ferrule.loc", "$7 \"sept\"\n");
-    WriteFile(plugins / "other.loc", "$7 \"other\"\n");
+    WriteTestFile(plugins / "ferrule.loc", "$7 \"seven\"\n$8 \"eight\"\n");
+    WriteTestFile(plugins / "french.ferrule.loc", "$7 \"sept\"\n");
+    WriteTestFile(plugins / "other.loc", "$7 \"other\"\n");
 
     const cWString ferrule = MultiByteToWString((plugins / "ferrule.loc").c_str(), 1);
     cLocalizedTextTable* translated = LoadPluginLocalizedTextTable(ferrule);
@@ -425,8 +371,8 @@ TEST_F(LocalisationTest, ReleasingTables) {
     for (uint32_t id : ids) {
         EXPECT_EQ(GetLocalizedText(id).View(), u"again") << id;
     }
-    WriteFile(Install() / "plugins" / "a.loc", "$1 \"a\"\n$-1 \"z\"\n");
-    WriteFile(Install() / "plugins" / "b.loc", "$2 \"b\"\n");
+    WriteTestFile(Install() / "plugins" / "a.loc", "$1 \"a\"\n$-1 \"z\"\n");
+    WriteTestFile(Install() / "plugins" / "b.loc", "$2 \"b\"\n");
     ASSERT_NE(LoadLocalizedTextTable((Install() / "plugins" / "a.loc").c_str(), false), nullptr);
     ASSERT_NE(LoadLocalizedTextTable("b.loc", false), nullptr); // found in the plug-in folder
     cLocalizedTextTable* loose = ParseLocalizedTextFile(PathOf(Install() / "plugins" / "a.loc"), nullptr, false);
@@ -455,7 +401,7 @@ TEST_F(LocalisationTest, ShippedEnglishFileVerifiesWithTheInstalledKey) {
     ASSERT_TRUE(fs::exists(shipped.string() + ".sig"));
     ASSERT_TRUE(fs::exists(runtime / "data" / "signature_key.pem"));
     const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "data" / "data" / "english.corvana.loc";
-    EXPECT_EQ(ReadFile(shipped), ReadFile(source));
+    EXPECT_EQ(ReadTestFile(shipped), ReadTestFile(source));
 
     UseInstallFolder(runtime);
     EXPECT_EQ(VerifySignature(PathOf(shipped)), 0);

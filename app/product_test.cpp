@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "app/version_info.h"
+#include "foundation/internal/text_test_support.h"
 
 namespace {
-
-std::string Narrow(const cWString& s) {
-    return std::string(cNarrowText(s, true).View());
-}
 
 const std::string kMajor = std::to_string(CORVANA_VERSION_MAJOR);
 const std::string kMinor = kMajor + "." + std::to_string(CORVANA_VERSION_MINOR);

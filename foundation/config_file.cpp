@@ -1,8 +1,5 @@
 #include "foundation/config_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
@@ -72,19 +69,20 @@ int32_t WriteLine(cFileInterface& file, const cWString& line, bool utf8) {
     return file.Write(narrow.Data(), narrow.Length()) == narrow.Length() ? 0 : FourCC("writ");
 }
 
+// Appends a section, doubling the list's room when it is full: the arrays' own rule of 16 more slots at a time would
+// make reading a file of many sections take time quadratic in their number.
+void AppendSection(cPointerArray& sections, cConfigSection* section) {
+    const int32_t capacity = sections.Capacity();
+    if (sections.Count() == capacity && capacity < INT32_MAX / 2) {
+        sections.SetCapacity(capacity < 16 ? 16 : capacity * 2);
+    }
+    sections.Append(section);
+}
+
 cWString Lower(const cWString& key) {
     cWString lower;
     key.ToLower(lower);
     return lower;
-}
-
-// Flushes a folder's entries (a rename just made in it) to the device.
-void SyncFolder(const char* folder) {
-    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -127,7 +125,7 @@ void cConfigFile::FreeSections() {
 
 void cConfigFile::CopySections(const cConfigFile& other) {
     for (int32_t i = 0; i < other.mSections.Count(); ++i) {
-        mSections.Append(new cConfigSection(*static_cast<const cConfigSection*>(other.mSections[i])));
+        AppendSection(mSections, new cConfigSection(*static_cast<const cConfigSection*>(other.mSections[i])));
     }
 }
 
@@ -289,7 +287,7 @@ bool cConfigFile::SetString(const cWString& section, const cWString& key, const 
     cConfigSection* found = FindSection(section);
     if (found == nullptr) {
         found = new cConfigSection(section);
-        mSections.Append(found);
+        AppendSection(mSections, found);
     }
     Insert(*found, lower, value);
     mRemembered = found;
@@ -466,7 +464,7 @@ int32_t cConfigFile::Read(cFileInterface& file) {
                     return FourCC("frmt");
                 }
                 current = new cConfigSection(cWString(p + start + 1, end - start - 2));
-                mSections.Append(current);
+                AppendSection(mSections, current);
                 seenHeader = true;
                 continue;
             }
@@ -612,6 +610,6 @@ int32_t cConfigFile::SaveReplacing() {
         nPlatform::RemoveTree(temporary.c_str());
         return FourCC("writ");
     }
-    SyncFolder(folder.GetNarrowText());
+    nPlatform::SyncFolder(folder.GetNarrowText());
     return 0;
 }

@@ -8,10 +8,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,19 +17,13 @@
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
 #include "foundation/guid.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
 #include "foundation/wide_string.h"
 #include "platform/file_ops.h"
 
 namespace {
-
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text, true).View());
-}
-
-cWString W(const std::string& utf8) {
-    return MultiByteToWString(utf8.c_str(), 1);
-}
 
 // Reads the bytes into the configuration file as a file would give them.
 int32_t ReadText(cConfigFile& config, const std::string& bytes) {
@@ -45,48 +37,6 @@ std::string WrittenText(cConfigFile& config, bool byteOrderMark = false) {
     EXPECT_EQ(config.Write(file, byteOrderMark), 0);
     file.Close();
     return std::string(reinterpret_cast<const char*>(file.GetData()), size_t(file.Size()));
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// A private folder for one test, removed with everything in it afterwards.
-class cTempFolder {
-public:
-    cTempFolder() {
-        char pattern[] = "/tmp/corvana-config-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        mPath = made != nullptr ? made : "";
-    }
-    ~cTempFolder() {
-        if (!mPath.empty()) {
-            nPlatform::RemoveTree(mPath.c_str());
-        }
-    }
-    std::string operator/(const std::string& name) const { return mPath + "/" + name; }
-    const std::string& Path() const { return mPath; }
-
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        nPlatform::ListFolder(mPath.c_str(), names);
-        return names;
-    }
-
-private:
-    std::string mPath;
-};
-
-cFilePath PathOf(const std::string& text) {
-    return cFilePath(W(text));
 }
 
 // A memory file that takes only a budget of bytes, to see how the writer treats a full device.
@@ -615,26 +565,26 @@ TEST(ConfigFileSave, SaveLoadAndReload) {
         config.SetString(u"s", u"Blank", u"");
         ASSERT_EQ(config.Save(), 0); // makes the missing folders
         EXPECT_FALSE(config.IsModified());
-        EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF[s]\ncount=3\n\n");
-        EXPECT_EQ(config.GetFilePath().GetText().View(), W(file).View());
+        EXPECT_EQ(ReadTestFile(file), "\xEF\xBB\xBF[s]\ncount=3\n\n");
+        EXPECT_EQ(config.GetFilePath().GetText().View(), Wide(file).View());
     }
     {
         cConfigFile config(PathOf(file));
         EXPECT_EQ(config.GetInt(u"s", u"count", 0), 3);
         EXPECT_FALSE(config.IsModified());
 
-        WriteFileBytes(file, "[s]\ncount=4\n"); // changed behind its back
+        WriteTestFile(file, "[s]\ncount=4\n"); // changed behind its back
         EXPECT_EQ(config.SaveIfModified(), 0);
-        EXPECT_EQ(ReadFileBytes(file), "[s]\ncount=4\n");
+        EXPECT_EQ(ReadTestFile(file), "[s]\ncount=4\n");
 
         config.SetInt(u"s", u"count", 5);
         ASSERT_EQ(config.Reload(), 0); // the change in memory is dropped, the file read again
         EXPECT_EQ(config.GetInt(u"s", u"count", 0), 4);
         EXPECT_TRUE(config.IsModified());
         ASSERT_EQ(config.SaveIfModified(), 0); // so it is written again, now with its mark
-        EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF[s]\ncount=4\n\n");
+        EXPECT_EQ(ReadTestFile(file), "\xEF\xBB\xBF[s]\ncount=4\n\n");
 
-        WriteFileBytes(file, "no header\n[broken\n");
+        WriteTestFile(file, "no header\n[broken\n");
         EXPECT_EQ(config.Reload(), FourCC("frmt"));
     }
     // Nothing but the file is left in its folder: the temporary file became it.
@@ -647,8 +597,8 @@ TEST(ConfigFileSave, FailedSavesKeepTheOldFileAndTheFlag) {
     cTempFolder folder;
     const std::string file = folder / "config.ini";
     const std::string old = "\xEF\xBB\xBF[s]\nk=old\n\n";
-    WriteFileBytes(file, old);
-    WriteFileBytes(folder / "plain", "a file, not a folder");
+    WriteTestFile(file, old);
+    WriteTestFile(folder / "plain", "a file, not a folder");
 
     struct cCase {
         const char* name;
@@ -680,7 +630,7 @@ TEST(ConfigFileSave, FailedSavesKeepTheOldFileAndTheFlag) {
         EXPECT_EQ(results[0], c.result) << c.name;
         EXPECT_EQ(results[1], c.result) << c.name;
         EXPECT_TRUE(config.IsModified()) << c.name;
-        EXPECT_EQ(ReadFileBytes(file), old) << c.name;
+        EXPECT_EQ(ReadTestFile(file), old) << c.name;
         std::vector<std::string> names = folder.Names();
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"config.ini", "plain"})) << c.name; // no temporary left
@@ -699,9 +649,26 @@ TEST(ConfigFileSave, OtherFileSystemsWriteThroughTheirOpen) {
     config.SetString(u"s", u"k", u"v");
     ASSERT_EQ(config.Save(), 0);
     EXPECT_FALSE(config.IsModified());
-    EXPECT_EQ(ReadFileBytes(folder / "settings.ini"), "\xEF\xBB\xBF[s]\nk=v\n\n");
+    EXPECT_EQ(ReadTestFile(folder / "settings.ini"), "\xEF\xBB\xBF[s]\nk=v\n\n");
     cConfigFile back(cFilePath(u"/settings.ini", &sub));
     EXPECT_EQ(back.GetString(u"s", u"k", u"").View(), u"v");
+}
+
+// Every header read adds a section. The section list grows by doubling (16 slots at a time made reading a file of
+// many short headers take time quadratic in their number): every section of such a file is read and copied.
+TEST(ConfigFileRead, FileOfManySections) {
+    constexpr int32_t kCount = 20000;
+    std::string text;
+    for (int32_t i = 0; i < kCount; ++i) {
+        text += "[s" + std::to_string(i) + "]\n";
+    }
+    text += "k=last\n";
+    cConfigFile config;
+    ASSERT_EQ(ReadText(config, text), 0);
+    EXPECT_TRUE(config.HasSection(u"s0"));
+    cConfigFile copy(config);
+    EXPECT_EQ(copy.GetString(cWString::Format(u"s%d", int(kCount - 1)), u"k", u"").View(), u"last");
+    EXPECT_EQ(WrittenText(config), WrittenText(copy));
 }
 
 } // namespace

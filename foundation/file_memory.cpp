@@ -14,6 +14,21 @@ void* AllocateBlock(size_t size) {
     return gAllocator != nullptr ? gAllocator(size) : std::malloc(size);
 }
 
+// Moves bytes with the parent positioned at offset (transfer gives the count moved, or -1), then puts the parent
+// back where it was when asked. -1 when the parent cannot be positioned.
+template <typename tTransfer>
+int32_t AtParentOffset(cFileInterface* parent, int64_t offset, bool restorePosition, tTransfer transfer) {
+    const int64_t saved = restorePosition ? parent->Tell() : 0;
+    if (parent->Seek(offset, 0) != 0) {
+        return -1;
+    }
+    const int32_t moved = transfer();
+    if (restorePosition) {
+        parent->Seek(saved, 0);
+    }
+    return moved;
+}
+
 } // namespace
 
 nInternal::tFileBlockAllocator nInternal::SetFileMemoryAllocatorForTesting(tFileBlockAllocator allocator) {
@@ -248,14 +263,8 @@ int32_t cFileSubFile::Read(void* buffer, int32_t length) {
     if (count <= 0) {
         return 0;
     }
-    const int64_t saved = mRestoreParentPosition ? mParent->Tell() : 0;
-    if (mParent->Seek(mStart + mPosition, 0) != 0) {
-        return -1;
-    }
-    const int32_t got = mParent->Read(buffer, count);
-    if (mRestoreParentPosition) {
-        mParent->Seek(saved, 0);
-    }
+    const int32_t got = AtParentOffset(mParent, mStart + mPosition, mRestoreParentPosition,
+                                       [&] { return mParent->Read(buffer, count); });
     if (got > 0) {
         mPosition += got;
     }
@@ -266,14 +275,8 @@ int32_t cFileSubFile::Write(const void* buffer, int32_t length) {
     if (mParent == nullptr || mMode == 0 || length < 0) {
         return -1;
     }
-    const int64_t saved = mRestoreParentPosition ? mParent->Tell() : 0;
-    if (mParent->Seek(mStart + mPosition, 0) != 0) {
-        return -1;
-    }
-    const int32_t put = mParent->Write(buffer, length);
-    if (mRestoreParentPosition) {
-        mParent->Seek(saved, 0);
-    }
+    const int32_t put = AtParentOffset(mParent, mStart + mPosition, mRestoreParentPosition,
+                                       [&] { return mParent->Write(buffer, length); });
     if (put > 0) {
         mPosition += put;
         mLength = std::max(mLength, mPosition);

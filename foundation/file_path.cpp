@@ -208,32 +208,12 @@ cWString cFilePath::GetExtension() const {
 }
 
 void cFilePath::SetExtensionName(const cWString& extensionName) {
-    if (mComponents.Count() == 0) {
-        return;
-    }
-    cWString& name = mComponents[mComponents.Count() - 1];
-    const int32_t dot = LastDot(name);
-    if (dot >= 0) {
-        cWString kept(name.Text(), dot + 1);
-        kept += extensionName;
-        name = kept;
-    } else {
-        name += u'.';
-        name += extensionName;
-    }
-    DropCaches();
+    SetExtension(u"." + extensionName);
 }
 
 cWString cFilePath::GetExtensionName() const {
-    if (mComponents.Count() == 0) {
-        return cWString();
-    }
-    const cWString& name = mComponents[mComponents.Count() - 1];
-    const int32_t dot = LastDot(name);
-    if (dot < 0) {
-        return cWString();
-    }
-    return cWString(name.Text() + dot + 1, name.Length() - dot - 1);
+    const cWString extension = GetExtension();
+    return extension.IsEmpty() ? extension : cWString(extension.Text() + 1, extension.Length() - 1);
 }
 
 const cWString& cFilePath::GetText() const {

@@ -23,10 +23,6 @@ std::vector<std::u16string> Components(const cFilePath& path) {
     return parts;
 }
 
-cWString Wide(const std::string& text) {
-    return MultiByteToWString(text.c_str(), 1);
-}
-
 struct cParseCase {
     const char16_t* text;
     std::vector<std::u16string> components;
@@ -234,7 +230,7 @@ protected:
         ASSERT_TRUE(WriteTestFile(mRoot / "flat/img.png", "flat"));
     }
 
-    cFilePath At(const std::string& relative) const { return cFilePath(Wide(mRoot / relative)); }
+    cFilePath At(const std::string& relative) const { return PathOf(mRoot / relative); }
 
     cTempFolder mRoot;
 };
@@ -281,9 +277,9 @@ TEST_F(FilePathLocateTest, AnExistingFileIsItsOwnResultAndAnEmptyPathIsVoid) {
 }
 
 TEST_F(FilePathLocateTest, SearchesTheSpecialFoldersWhenAsked) {
-    cScopedEnvironment tmp("TMPDIR", mRoot / "flat");
-    cScopedEnvironment home("HOME", mRoot / "home");
-    cScopedEnvironment config("XDG_CONFIG_HOME", mRoot / "config");
+    cScopedEnv tmp("TMPDIR", mRoot / "flat");
+    cScopedEnv home("HOME", mRoot / "home");
+    cScopedEnv config("XDG_CONFIG_HOME", mRoot / "config");
     const cFilePath moved(u"/gone/img.png");
     cFilePath result;
     const cFilePathList none;
@@ -294,20 +290,20 @@ TEST_F(FilePathLocateTest, SearchesTheSpecialFoldersWhenAsked) {
 
 TEST(FilePathTest, SpecialLocationsComeFromTheEnvironment) {
     {
-        cScopedEnvironment tmp("TMPDIR", std::string("/var/tmp/mine/"));
+        cScopedEnv tmp("TMPDIR", std::string("/var/tmp/mine/"));
         EXPECT_EQ(Str(cFilePath(kSpecialFolderTemp).GetText()), u"/var/tmp/mine");
     }
     {
-        cScopedEnvironment tmp("TMPDIR", std::nullopt);
+        cScopedEnv tmp("TMPDIR", std::nullopt);
         EXPECT_EQ(Str(cFilePath(kSpecialFolderTemp).GetText()), u"/tmp");
     }
     {
-        cScopedEnvironment config("XDG_CONFIG_HOME", std::string("/cfg/root"));
+        cScopedEnv config("XDG_CONFIG_HOME", std::string("/cfg/root"));
         EXPECT_EQ(Str(cFilePath(kSpecialFolderAppData).GetText()), u"/cfg/root");
     }
     {
-        cScopedEnvironment home("HOME", std::string("/nonexistent-home"));
-        cScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+        cScopedEnv home("HOME", std::string("/nonexistent-home"));
+        cScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
         EXPECT_EQ(Str(cFilePath(kSpecialFolderDocuments).GetText()), u"/nonexistent-home");
     }
     EXPECT_EQ(cFilePath(static_cast<eSpecialFolder>(7)).GetComponentCount(), 0);

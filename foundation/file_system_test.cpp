@@ -15,16 +15,9 @@
 #include "foundation/file.h"
 #include "foundation/guid_constants.h"
 #include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 
 namespace {
-
-std::string Narrow(const cWString& s) {
-    return std::string(cNarrowText(s, true).View());
-}
-
-cWString Wide(const std::string& text) {
-    return MultiByteToWString(text.c_str(), 1);
-}
 
 std::vector<std::string> Names(const cWStringList& list) {
     std::vector<std::string> names;
@@ -49,7 +42,7 @@ protected:
     void SetUp() override { ASSERT_FALSE(mRoot.Path().empty()); }
 
     cFilePath At(const std::string& relative) const {
-        return cFilePath(Wide(relative.empty() ? mRoot.Path() : mRoot / relative));
+        return PathOf(relative.empty() ? mRoot.Path() : mRoot / relative);
     }
 
     cTempFolder mRoot;
@@ -287,7 +280,7 @@ TEST_F(FileSystemTest, DeleteRemovesTreesWithoutFollowingLinks) {
 }
 
 TEST_F(FileSystemTest, DeleteToTheTrashKeepsARecord) {
-    cScopedEnvironment dataHome("XDG_DATA_HOME", mRoot / "data");
+    cScopedEnv dataHome("XDG_DATA_HOME", mRoot / "data");
     ASSERT_TRUE(WriteTestFile(mRoot / "doomed.txt", "first"));
     EXPECT_TRUE(At("doomed.txt").DeleteWithShell(true));
     EXPECT_FALSE(IsOnDisk(mRoot / "doomed.txt"));
@@ -304,7 +297,7 @@ TEST_F(FileSystemTest, DeleteToTheTrashKeepsARecord) {
 }
 
 TEST_F(FileSystemTest, TrashOnAnotherFileSystemIsAtItsTop) {
-    cScopedEnvironment dataHome("XDG_DATA_HOME", mRoot / "data");
+    cScopedEnv dataHome("XDG_DATA_HOME", mRoot / "data");
     struct stat a;
     struct stat b;
     if (stat("/dev/shm", &b) != 0 || stat(mRoot.Path().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
@@ -319,7 +312,7 @@ TEST_F(FileSystemTest, TrashOnAnotherFileSystemIsAtItsTop) {
     const std::string name = folder.substr(folder.rfind('/') + 1);
     ASSERT_TRUE(WriteTestFile(folder + "/f", "away"));
 
-    EXPECT_TRUE(cFilePath(Wide(folder)).DeleteWithShell(true));
+    EXPECT_TRUE(PathOf(folder).DeleteWithShell(true));
     EXPECT_FALSE(IsOnDisk(folder));
     EXPECT_EQ(ReadTestFile(trash + "/files/" + name + "/f"), "away");
     // The record names the entry relative to the top of its file system.
@@ -364,7 +357,7 @@ TEST_F(FileSystemTest, MoveAcrossFileSystemsCopiesThenRemoves) {
     ASSERT_TRUE(WriteTestFile(mRoot / "tree/sub/f", std::string(200000, 'q')));
     ASSERT_EQ(symlink("sub/f", (mRoot / "tree/link").c_str()), 0);
 
-    const bool moved = At("tree").MoveWithShell(cFilePath(Wide(shm + "/tree")));
+    const bool moved = At("tree").MoveWithShell(PathOf(shm + "/tree"));
     EXPECT_TRUE(moved);
     EXPECT_FALSE(IsOnDisk(mRoot / "tree"));
     EXPECT_EQ(ReadTestFile(shm + "/tree/sub/f"), std::string(200000, 'q'));
@@ -417,29 +410,10 @@ TEST_F(FileSystemTest, CopyStopsAtALinkBackIntoTheTree) {
     EXPECT_EQ(ReadTestFile(mRoot / "out/copy/f"), "x");
 }
 
-// A read-only file system whose single file announces more bytes than it gives.
-class cShortFileSystem : public cFileSystemInterface {
-public:
-    cShortFileSystem() : cFileSystemInterface("00000000-0000-0000-0000-000000000001") {}
-    bool Exists(const cFilePath&) override { return true; }
-    int32_t Type(const cFilePath&) override { return kFileTypeFile; }
-    int64_t Size(const cFilePath&) override { return 100000; }
-    double ModTime(const cFilePath&) override { return 0.0; }
-    cWString ModTimeText(const cFilePath&, const char*) override { return cWString(); }
-    bool Delete(const cFilePath&) override { return false; }
-    bool Copy(const cFilePath&, const cFilePath&) override { return false; }
-    bool Move(const cFilePath&, const cFilePath&) override { return false; }
-    bool MakeDirectory(const cFilePath&, bool, int32_t) override { return false; }
-    bool CreateFileOfSize(const cFilePath&, int64_t) override { return false; }
-    bool List(const cFilePath&, cWStringList&, int32_t, int32_t) override { return false; }
-    cFileInterface* Open(const cFilePath&, int32_t) override { return new cFileMemory(mData, sizeof(mData)); }
-
-private:
-    char mData[70000] = {};
-};
-
 TEST_F(FileSystemTest, CopyFailsOnAShortReadOrAFailedWrite) {
-    cShortFileSystem shortSource;
+    // A source file that announces more bytes than it gives.
+    const std::string data(70000, '\0');
+    cOneFileSystem shortSource(100000, [&data] { return new cFileMemory(data.data(), int64_t(data.size())); });
     EXPECT_FALSE(cFilePath::CopyRecursive(cFilePath(u"/file", &shortSource), At("short-copy")));
     EXPECT_FALSE(IsOnDisk(mRoot / "short-copy")); // the partial copy is not left behind
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,39 +15,11 @@
 
 #include "foundation/file_path.h"
 #include "foundation/internal/file_internal.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/result_code.h"
 #include "foundation/wide_string.h"
 
 namespace {
-
-// A private folder made with mkdtemp, removed with everything in it.
-class cTempFolder {
-public:
-    cTempFolder() {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/corvana_file_XXXXXX";
-        mPath = mkdtemp(pattern.data());
-    }
-    ~cTempFolder() { std::filesystem::remove_all(mPath); }
-
-    const std::string& Text() const { return mPath; }
-    std::string Child(const std::string& name) const { return mPath + "/" + name; }
-    cFilePath Path(const std::string& name = "") const {
-        return cFilePath(MultiByteToWString((name.empty() ? mPath : Child(name)).c_str(), 1));
-    }
-
-private:
-    std::string mPath;
-};
-
-std::string ReadDiskFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteDiskFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 bool DiskEntryExists(const std::string& path) {
     struct stat status;
@@ -89,9 +60,9 @@ const std::vector<cReaderKind>& ReaderKinds() {
     static const std::vector<cReaderKind> kinds = {
         {"OperatingSystemFile",
          [](cReader& r, const std::string& content, const cTempFolder& folder) {
-             WriteDiskFile(folder.Child("content"), content);
+             WriteTestFile((folder / "content"), content);
              auto file = std::make_unique<cFileBasic>();
-             ASSERT_EQ(file->OpenRead(folder.Path("content")), 0);
+             ASSERT_EQ(file->OpenRead(PathOf(folder / "content")), 0);
              r.file = std::move(file);
          }},
         {"MemoryFileOverCallerBuffer",
@@ -251,19 +222,19 @@ const std::vector<cWriterKind>& WriterKinds() {
         {"OperatingSystemFile",
          [](const cTempFolder& folder, std::unique_ptr<cFileInterface>&) -> std::unique_ptr<cFileInterface> {
              auto file = std::make_unique<cFileBasic>();
-             EXPECT_EQ(file->OpenReadWrite(folder.Path("rw")), 0);
+             EXPECT_EQ(file->OpenReadWrite(PathOf(folder / "rw")), 0);
              return file;
          }},
         {"BufferedFile",
          [](const cTempFolder& folder, std::unique_ptr<cFileInterface>&) -> std::unique_ptr<cFileInterface> {
              auto file = std::make_unique<cFileBasicBuffered>();
-             EXPECT_EQ(file->OpenReadWrite(folder.Path("rw")), 0);
+             EXPECT_EQ(file->OpenReadWrite(PathOf(folder / "rw")), 0);
              return file;
          }},
         {"WindowWrittenIntoFile",
          [](const cTempFolder& folder, std::unique_ptr<cFileInterface>& parent) -> std::unique_ptr<cFileInterface> {
              auto file = std::make_unique<cFileBasic>();
-             EXPECT_EQ(file->OpenReadWrite(folder.Path("rw")), 0);
+             EXPECT_EQ(file->OpenReadWrite(PathOf(folder / "rw")), 0);
              EXPECT_EQ(file->Write("HEAD", 4), 4);
              parent = std::move(file);
              auto window = std::make_unique<cFileSubFile>();
@@ -333,7 +304,7 @@ TEST_P(FileWriters, WriteThenReadBack) {
     }
     file.reset();
     parent.reset();
-    EXPECT_EQ(ReadDiskFile(folder.Child("rw")), std::string(GetParam() == 2 ? "HEAD" : "") + "hello World!!");
+    EXPECT_EQ(ReadTestFile((folder / "rw")), std::string(GetParam() == 2 ? "HEAD" : "") + "hello World!!");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FileWriters, ::testing::Range(size_t(0), WriterKinds().size()),
@@ -353,7 +324,7 @@ struct cOperatingSystemFileNames {
 TYPED_TEST_SUITE(OperatingSystemFile, OperatingSystemFileTypes, cOperatingSystemFileNames);
 
 TYPED_TEST(OperatingSystemFile, OpenModes) {
-    const std::string existing = this->mFolder.Child("existing");
+    const std::string existing = (this->mFolder / "existing");
     struct cCase {
         const char* name;
         int32_t (cFileInterface::*open)(const cFilePath&);
@@ -366,17 +337,17 @@ TYPED_TEST(OperatingSystemFile, OpenModes) {
         {"read an existing file", &cFileInterface::OpenRead, existing, 0, 1, "old content"},
         {"write truncates", &cFileInterface::OpenWrite, existing, 0, 2, ""},
         {"read-write keeps the content", &cFileInterface::OpenReadWrite, existing, 0, 3, "old content"},
-        {"read a missing file", &cFileInterface::OpenRead, this->mFolder.Child("missing"), FourCC("open"), 0,
+        {"read a missing file", &cFileInterface::OpenRead, (this->mFolder / "missing"), FourCC("open"), 0,
          "old content"},
-        {"read a folder", &cFileInterface::OpenRead, this->mFolder.Text(), FourCC("open"), 0, "old content"},
-        {"write into a missing folder", &cFileInterface::OpenWrite, this->mFolder.Child("no/such"), FourCC("open"), 0,
+        {"read a folder", &cFileInterface::OpenRead, this->mFolder.Path(), FourCC("open"), 0, "old content"},
+        {"write into a missing folder", &cFileInterface::OpenWrite, (this->mFolder / "no/such"), FourCC("open"), 0,
          "old content"},
-        {"read-write into a missing folder", &cFileInterface::OpenReadWrite, this->mFolder.Child("no/such"),
+        {"read-write into a missing folder", &cFileInterface::OpenReadWrite, (this->mFolder / "no/such"),
          FourCC("open"), 0, "old content"},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteDiskFile(existing, "old content");
+        WriteTestFile(existing, "old content");
         TypeParam file;
         const cFilePath path(MultiByteToWString(c.target.c_str(), 1));
         EXPECT_EQ((file.*c.open)(path), c.result);
@@ -387,19 +358,19 @@ TYPED_TEST(OperatingSystemFile, OpenModes) {
         EXPECT_EQ(file.Close(), 0);
         EXPECT_EQ(file.Mode(), 0);
         EXPECT_FALSE(file.IsOpen());
-        EXPECT_EQ(ReadDiskFile(existing), c.contentAfter);
+        EXPECT_EQ(ReadTestFile(existing), c.contentAfter);
     }
 }
 
 TYPED_TEST(OperatingSystemFile, OpenCreatesMissingFiles) {
     for (auto open : {&cFileInterface::OpenWrite, &cFileInterface::OpenReadWrite}) {
-        const std::string name = this->mFolder.Child("new");
+        const std::string name = (this->mFolder / "new");
         std::filesystem::remove(name);
         TypeParam file;
-        ASSERT_EQ((file.*open)(this->mFolder.Path("new")), 0);
+        ASSERT_EQ((file.*open)(PathOf(this->mFolder / "new")), 0);
         EXPECT_EQ(file.Write("abc", 3), 3);
         EXPECT_EQ(file.Close(), 0);
-        EXPECT_EQ(ReadDiskFile(name), "abc");
+        EXPECT_EQ(ReadTestFile(name), "abc");
         struct stat status;
         ASSERT_EQ(stat(name.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0111, 0u) << "a data file is never made executable";
@@ -407,9 +378,9 @@ TYPED_TEST(OperatingSystemFile, OpenCreatesMissingFiles) {
 }
 
 TYPED_TEST(OperatingSystemFile, FailedSeeksAreReported) {
-    WriteDiskFile(this->mFolder.Child("f"), "0123456789");
+    WriteTestFile((this->mFolder / "f"), "0123456789");
     TypeParam file;
-    ASSERT_EQ(file.OpenRead(this->mFolder.Path("f")), 0);
+    ASSERT_EQ(file.OpenRead(PathOf(this->mFolder / "f")), 0);
     ASSERT_EQ(file.Seek(4, 0), 0);
     struct cCase {
         int64_t offset;
@@ -447,66 +418,66 @@ TYPED_TEST(OperatingSystemFile, FailedSeeksAreReported) {
 }
 
 TYPED_TEST(OperatingSystemFile, CloseDeletesMarkedFile) {
-    const std::string name = this->mFolder.Child("marked");
-    WriteDiskFile(name, "x");
+    const std::string name = (this->mFolder / "marked");
+    WriteTestFile(name, "x");
     {
         TypeParam file;
-        ASSERT_EQ(file.OpenRead(this->mFolder.Path("marked")), 0);
+        ASSERT_EQ(file.OpenRead(PathOf(this->mFolder / "marked")), 0);
         file.SetDeleteOnClose();
         EXPECT_EQ(file.Close(), 0);
         EXPECT_FALSE(DiskEntryExists(name));
         // Reopened after Close, the file is still marked: nothing clears the flag.
-        WriteDiskFile(name, "y");
-        ASSERT_EQ(file.OpenRead(this->mFolder.Path("marked")), 0);
+        WriteTestFile(name, "y");
+        ASSERT_EQ(file.OpenRead(PathOf(this->mFolder / "marked")), 0);
         EXPECT_EQ(file.Close(), 0);
         EXPECT_FALSE(DiskEntryExists(name));
     }
     // A failed open holds the path, but its Close deletes nothing.
     {
         TypeParam file;
-        EXPECT_EQ(file.OpenRead(this->mFolder.Path()), FourCC("open"));
+        EXPECT_EQ(file.OpenRead(PathOf(this->mFolder.Path())), FourCC("open"));
         file.SetDeleteOnClose();
         EXPECT_EQ(file.Close(), 0);
-        EXPECT_TRUE(DiskEntryExists(this->mFolder.Text()));
+        EXPECT_TRUE(DiskEntryExists(this->mFolder.Path()));
     }
 }
 
 TYPED_TEST(OperatingSystemFile, ReopeningDoesNotLeakTheHandle) {
-    WriteDiskFile(this->mFolder.Child("a"), "a");
-    WriteDiskFile(this->mFolder.Child("b"), "b");
+    WriteTestFile((this->mFolder / "a"), "a");
+    WriteTestFile((this->mFolder / "b"), "b");
     TypeParam file;
-    ASSERT_EQ(file.OpenRead(this->mFolder.Path("a")), 0);
+    ASSERT_EQ(file.OpenRead(PathOf(this->mFolder / "a")), 0);
     const int32_t before = OpenDescriptorCount();
-    ASSERT_EQ(file.OpenRead(this->mFolder.Path("b")), 0);
+    ASSERT_EQ(file.OpenRead(PathOf(this->mFolder / "b")), 0);
     EXPECT_EQ(OpenDescriptorCount(), before);
     char byte = 0;
     EXPECT_EQ(file.Read(&byte, 1), 1);
     EXPECT_EQ(byte, 'b');
-    EXPECT_EQ(file.OpenRead(this->mFolder.Path("missing")), FourCC("open"));
+    EXPECT_EQ(file.OpenRead(PathOf(this->mFolder / "missing")), FourCC("open"));
     EXPECT_EQ(OpenDescriptorCount(), before - 1);
     EXPECT_FALSE(file.IsOpen());
 }
 
 TEST(FileBasic, DestructionWithoutCloseKeepsMarkedFile) {
     cTempFolder folder;
-    WriteDiskFile(folder.Child("kept"), "x");
+    WriteTestFile((folder / "kept"), "x");
     {
         cFileBasic file;
-        ASSERT_EQ(file.OpenRead(folder.Path("kept")), 0);
+        ASSERT_EQ(file.OpenRead(PathOf(folder / "kept")), 0);
         file.SetDeleteOnClose();
     }
-    EXPECT_TRUE(DiskEntryExists(folder.Child("kept")));
+    EXPECT_TRUE(DiskEntryExists((folder / "kept")));
 }
 
 TEST(FileBasicBuffered, DestructionDeletesMarkedFile) {
     cTempFolder folder;
-    WriteDiskFile(folder.Child("gone"), "x");
+    WriteTestFile((folder / "gone"), "x");
     {
         cFileBasicBuffered file;
-        ASSERT_EQ(file.OpenRead(folder.Path("gone")), 0);
+        ASSERT_EQ(file.OpenRead(PathOf(folder / "gone")), 0);
         file.SetDeleteOnClose();
     }
-    EXPECT_FALSE(DiskEntryExists(folder.Child("gone")));
+    EXPECT_FALSE(DiskEntryExists((folder / "gone")));
 }
 
 TEST(FileBasicBuffered, LineReaderKeepsCarriageReturns) {
@@ -519,9 +490,9 @@ TEST(FileBasicBuffered, LineReaderKeepsCarriageReturns) {
     };
     for (const cLineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteDiskFile(folder.Child("lines"), c.content);
+        WriteTestFile((folder / "lines"), c.content);
         cFileBasicBuffered file;
-        ASSERT_EQ(file.OpenRead(folder.Path("lines")), 0);
+        ASSERT_EQ(file.OpenRead(PathOf(folder / "lines")), 0);
         std::vector<std::string> got;
         char buffer[128];
         while (int32_t n = file.ReadLine(buffer, c.capacity)) {
@@ -871,7 +842,7 @@ TEST_F(FileSubFile, ParentPositionRestoredOrLeftAfterTheData) {
 TEST_F(FileSubFile, WritingWindowLeavesParentAfterItsData) {
     cTempFolder folder;
     cFileBasic parent;
-    ASSERT_EQ(parent.OpenReadWrite(folder.Path("parent")), 0);
+    ASSERT_EQ(parent.OpenReadWrite(PathOf(folder / "parent")), 0);
     ASSERT_EQ(parent.Write("0123456789", 10), 10);
     const std::string data = Pattern(300, 'a');
     for (bool restore : {true, false}) {

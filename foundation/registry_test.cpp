@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/result_code.h"
 #include "foundation/system_folders.h"
 #include "foundation/wide_string.h"
 #include "platform/file_ops.h"
-#include "platform/testing/scoped_env.h"
 
 namespace {
 
@@ -21,43 +20,21 @@ const int32_t kUser = FourCC("cuch");
 const int32_t kAny = FourCC("auch");
 const int32_t kDefault = FourCC("defo");
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// Writes the file, making its folders.
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    const std::string folder = path.substr(0, path.rfind('/'));
-    cFilePath(MultiByteToWString(folder.c_str(), 1)).MakeDirectory(true, 0777);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text, true).View());
-}
-
 // The two settings files in a private folder.
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/corvana-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
+        ASSERT_FALSE(mFolder.Path().empty());
+        mRoot = mFolder.Path();
         mMachine = mRoot + "/install/data/registry.ini";
         mUser = mRoot + "/config/corvana/registry.ini";
-        const cFilePath machine(MultiByteToWString(mMachine.c_str(), 1));
-        const cFilePath user(MultiByteToWString(mUser.c_str(), 1));
+        const cFilePath machine = PathOf(mMachine);
+        const cFilePath user = PathOf(mUser);
         SetRegistryFiles(&machine, &user);
     }
-    void TearDown() override {
-        SetRegistryFiles(nullptr, nullptr);
-        nPlatform::RemoveTree(mRoot.c_str());
-    }
+    void TearDown() override { SetRegistryFiles(nullptr, nullptr); }
 
+    cTempFolder mFolder;
     std::string mRoot;
     std::string mMachine;
     std::string mUser;
@@ -93,27 +70,27 @@ TEST_F(RegistryTest, ReadingChoosesBetweenTheFiles) {
         nPlatform::RemoveTree(mMachine.c_str());
         nPlatform::RemoveTree(mUser.c_str());
         if (c.machine != nullptr) {
-            WriteFileBytes(mMachine, c.machine);
+            WriteTestFile(mMachine, c.machine);
         }
         if (c.user != nullptr) {
-            WriteFileBytes(mUser, c.user);
+            WriteTestFile(mUser, c.user);
         }
         EXPECT_EQ(Narrow(GetRegistryString(c.hive, "CRV Studio 11", "language", u"(default)")), c.expected) << c.name;
     }
-    WriteFileBytes(mMachine, kBoth);
+    WriteTestFile(mMachine, kBoth);
     EXPECT_EQ(Narrow(GetRegistryStringDefault("crv studio 11", "LANGUAGE", u"(default)")), "machine");
 }
 
 TEST_F(RegistryTest, WritesGoToTheUserFile) {
     const std::string machine = "[Software\\Corvana Ateliers\\CRV Studio 11]\nlanguage=machine\n";
-    WriteFileBytes(mMachine, machine);
+    WriteTestFile(mMachine, machine);
 
     SetRegistryStringDefault("CRV Studio 11", "Language", u"fran\u00E7ais");
     SetRegistryString(kAny, "CRV Studio 11", "ConfigsDir", u"/home/me/sets");
     SetRegistryString(kUser, "CRV Studio 11", "Empty", u"");
     SetRegistryString(kUser, "Other", "Cut", cWString(u"before\0after", 12));
 
-    EXPECT_EQ(ReadFileBytes(mMachine), machine); // never written
+    EXPECT_EQ(ReadTestFile(mMachine), machine); // never written
     // The machine file still wins for 'defo'; the user hive sees what was written.
     EXPECT_EQ(Narrow(GetRegistryStringDefault("CRV Studio 11", "Language", u"")), "machine");
     EXPECT_EQ(Narrow(GetRegistryString(kUser, "CRV Studio 11", "Language", u"")), "fran\xC3\xA7"
@@ -121,21 +98,21 @@ TEST_F(RegistryTest, WritesGoToTheUserFile) {
     EXPECT_EQ(Narrow(GetRegistryStringDefault("CRV Studio 11", "ConfigsDir", u"")), "/home/me/sets");
     EXPECT_EQ(Narrow(GetRegistryString(kUser, "CRV Studio 11", "Empty", u"(default)")), "");
     EXPECT_EQ(Narrow(GetRegistryString(kUser, "Other", "Cut", u"")), "before");
-    EXPECT_EQ(ReadFileBytes(mUser), "\xEF\xBB\xBF[Software\\Corvana Ateliers\\CRV Studio 11]\n"
-                                    "empty=\nconfigsdir=/home/me/sets\nlanguage=fran\xC3\xA7"
-                                    "ais\n\n"
-                                    "[Software\\Corvana Ateliers\\Other]\ncut=before\n\n");
+    EXPECT_EQ(ReadTestFile(mUser), "\xEF\xBB\xBF[Software\\Corvana Ateliers\\CRV Studio 11]\n"
+                                   "empty=\nconfigsdir=/home/me/sets\nlanguage=fran\xC3\xA7"
+                                   "ais\n\n"
+                                   "[Software\\Corvana Ateliers\\Other]\ncut=before\n\n");
 
     // A text with a line break cannot be stored and is dropped; nothing else changes.
-    const std::string before = ReadFileBytes(mUser);
+    const std::string before = ReadTestFile(mUser);
     SetRegistryString(kUser, "CRV Studio 11", "Language", u"x\n[Software\\Corvana Ateliers\\Evil]\nk=v");
-    EXPECT_EQ(ReadFileBytes(mUser), before);
+    EXPECT_EQ(ReadTestFile(mUser), before);
     EXPECT_EQ(Narrow(GetRegistryString(kUser, "CRV Studio 11", "Language", u"")), "fran\xC3\xA7"
                                                                                   "ais");
 }
 
 TEST_F(RegistryTest, DeletingReachesTheUserFileOnlyWithTheUserHive) {
-    WriteFileBytes(mMachine, "[Software\\Corvana Ateliers\\S]\nv=machine\n");
+    WriteTestFile(mMachine, "[Software\\Corvana Ateliers\\S]\nv=machine\n");
     SetRegistryString(kUser, "S", "v", u"user");
     SetRegistryString(kUser, "S", "w", u"kept");
 
@@ -154,21 +131,21 @@ TEST_F(RegistryTest, AnUnreadableUserFileIsNotReplaced) {
     for (int i = 0; i < 40; ++i) {
         notSettings += "line " + std::to_string(i) + "\n";
     }
-    WriteFileBytes(mUser, notSettings);
+    WriteTestFile(mUser, notSettings);
     SetRegistryString(kUser, "S", "v", u"x");
     DeleteRegistryValue(kUser, "S", "v");
-    EXPECT_EQ(ReadFileBytes(mUser), notSettings);
+    EXPECT_EQ(ReadTestFile(mUser), notSettings);
 }
 
 TEST_F(RegistryTest, DefaultPlacesFollowTheConfigHomeAndTheProgramFolder) {
-    const cFilePath machine(MultiByteToWString(mMachine.c_str(), 1));
+    const cFilePath machine = PathOf(mMachine);
     SetRegistryFiles(&machine, nullptr);
     {
         const cScopedEnv config("XDG_CONFIG_HOME", (mRoot + "/xdg").c_str());
         SetRegistryString(kUser, "S", "v", u"in xdg");
         EXPECT_EQ(Narrow(GetRegistryString(kUser, "S", "v", u"")), "in xdg");
     }
-    EXPECT_EQ(ReadFileBytes(mRoot + "/xdg/corvana/registry.ini"),
+    EXPECT_EQ(ReadTestFile(mRoot + "/xdg/corvana/registry.ini"),
               "\xEF\xBB\xBF[Software\\Corvana Ateliers\\S]\nv=in xdg\n\n");
     {
         // A relative XDG_CONFIG_HOME is not used: the home folder's .config is.
@@ -176,17 +153,17 @@ TEST_F(RegistryTest, DefaultPlacesFollowTheConfigHomeAndTheProgramFolder) {
         const cScopedEnv config("XDG_CONFIG_HOME", "relative/config");
         SetRegistryString(kUser, "S", "v", u"in home");
     }
-    EXPECT_EQ(ReadFileBytes(mRoot + "/home/.config/corvana/registry.ini"),
+    EXPECT_EQ(ReadTestFile(mRoot + "/home/.config/corvana/registry.ini"),
               "\xEF\xBB\xBF[Software\\Corvana Ateliers\\S]\nv=in home\n\n");
 
     // The machine file's default place is data/registry.ini beside the program.
     const std::string dataFolder = Narrow(GetProgramFolder().GetText()) + "/data";
     const std::string programMachine = dataFolder + "/registry.ini";
-    if (cFilePath(MultiByteToWString(programMachine.c_str(), 1)).ExistsOnDisk()) {
+    if (PathOf(programMachine).ExistsOnDisk()) {
         GTEST_SKIP() << "a machine file is installed beside the test program";
     }
-    const bool madeFolder = !cFilePath(MultiByteToWString(dataFolder.c_str(), 1)).ExistsOnDisk();
-    WriteFileBytes(programMachine, "[Software\\Corvana Ateliers\\S]\nv=installed\n");
+    const bool madeFolder = !PathOf(dataFolder).ExistsOnDisk();
+    WriteTestFile(programMachine, "[Software\\Corvana Ateliers\\S]\nv=installed\n");
     SetRegistryFiles(nullptr, nullptr);
     const cScopedEnv config("XDG_CONFIG_HOME", (mRoot + "/xdg").c_str());
     EXPECT_EQ(Narrow(GetRegistryStringDefault("S", "v", u"")), "installed");

@@ -11,16 +11,9 @@
 
 #include "foundation/file_system.h"
 #include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 
 namespace {
-
-std::string Narrow(const cWString& s) {
-    return std::string(cNarrowText(s, true).View());
-}
-
-cWString Wide(const std::string& text) {
-    return MultiByteToWString(text.c_str(), 1);
-}
 
 class SystemFoldersTest : public ::testing::Test {
 protected:
@@ -36,7 +29,7 @@ protected:
 };
 
 TEST_F(SystemFoldersTest, AppDataAndUserDataFollowTheXdgVariables) {
-    cScopedEnvironment home("HOME", mHome);
+    cScopedEnv home("HOME", mHome);
     struct cCase {
         std::optional<std::string> configHome;
         std::optional<std::string> dataHome;
@@ -52,16 +45,16 @@ TEST_F(SystemFoldersTest, AppDataAndUserDataFollowTheXdgVariables) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.appData);
-        cScopedEnvironment config("XDG_CONFIG_HOME", c.configHome);
-        cScopedEnvironment data("XDG_DATA_HOME", c.dataHome);
+        cScopedEnv config("XDG_CONFIG_HOME", c.configHome);
+        cScopedEnv data("XDG_DATA_HOME", c.dataHome);
         EXPECT_EQ(Narrow(GetAppDataFolder()), c.appData);
         EXPECT_EQ(Narrow(GetUserDataFolder()), c.userData);
     }
 }
 
 TEST_F(SystemFoldersTest, DocumentsComeFromTheUserDirsFile) {
-    cScopedEnvironment home("HOME", mHome);
-    cScopedEnvironment config("XDG_CONFIG_HOME", mRoot / "config");
+    cScopedEnv home("HOME", mHome);
+    cScopedEnv config("XDG_CONFIG_HOME", mRoot / "config");
     const std::string file = mRoot / "config/user-dirs.dirs";
     struct cCase {
         std::optional<std::string> userDirs; // no file when absent
@@ -107,7 +100,7 @@ TEST_F(SystemFoldersTest, TempFolderIsAnExistingTmpdirElseTmp) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.temp);
-        cScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
+        cScopedEnv tmpdir("TMPDIR", c.tmpdir);
         EXPECT_EQ(Narrow(GetTempFolder()), c.temp);
     }
 }
@@ -138,7 +131,7 @@ TEST(SystemFolders, LibrariesLoadByAbsolutePathOnly) {
     const std::string libm = LoadedLibraryPath("libm.so.6");
     ASSERT_FALSE(libm.empty());
     ASSERT_EQ(libm[0], '/');
-    void* handle = cFilePath(Wide(libm)).LoadLibrary();
+    void* handle = PathOf(libm).LoadLibrary();
     ASSERT_NE(handle, nullptr);
     void* cosine = GetLibraryFunction(handle, "cos");
     ASSERT_NE(cosine, nullptr);
@@ -152,8 +145,8 @@ TEST(SystemFolders, LibrariesLoadByAbsolutePathOnly) {
 
     cTempFolder folder;
     ASSERT_TRUE(WriteTestFile(folder / "not-a-library.so", "plain text"));
-    EXPECT_EQ(cFilePath(Wide(folder / "not-a-library.so")).LoadLibrary(), nullptr);
-    EXPECT_EQ(cFilePath(Wide(folder / "missing.so")).LoadLibrary(), nullptr);
+    EXPECT_EQ(PathOf(folder / "not-a-library.so").LoadLibrary(), nullptr);
+    EXPECT_EQ(PathOf(folder / "missing.so").LoadLibrary(), nullptr);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ constinit tChoiceHook gChoiceHook = &ConsoleChoice;
 constinit tTextHook gTextHook = &ConsoleText;
 constinit tProgressBarFactory gProgressBarFactory = &ConsoleProgressBar;
 constinit tLocalizedTextHook gLocalizedTextHook = &NoLocalizedText;
+constinit cMainWindowHooks gMainWindowHooks;
 
 // Reads one line of standard input, without its line feed. Answers are read a line at a time so that the end of one
 // answer's line is never taken as the next answer. False when the input has ended before anything was read.
@@ -214,6 +215,14 @@ void SetLocalizedTextHook(tLocalizedTextHook hook) {
 
 const cWString& LocalizedText(uint32_t identifier) {
     return gLocalizedTextHook(identifier);
+}
+
+void SetMainWindowHooks(const cMainWindowHooks& hooks) {
+    gMainWindowHooks = hooks;
+}
+
+const cMainWindowHooks& GetMainWindowHooks() {
+    return gMainWindowHooks;
 }
 
 } // namespace nBase::nUserInteraction

@@ -72,6 +72,20 @@ void SetProgressBarFactory(tProgressBarFactory factory);
 void SetLocalizedTextHook(tLocalizedTextHook hook);
 const cWString& LocalizedText(uint32_t identifier);
 
+// The wait cursor and the information bar belong to the main window, which installs these hooks when it exists.
+// Until then, and for each null member, they do nothing. Installed on the user-interface thread at start-up.
+struct cMainWindowHooks {
+    // Shows the wait cursor; returns the shape to restore.
+    int32_t (*pushWaitCursor)() = nullptr;
+    void (*popCursor)(int32_t saved) = nullptr;
+    // The information bar's main text, right text and highlight.
+    void (*setInfoBarText)(const cWString& text, const cWString& rightText, bool highlight) = nullptr;
+    // The information bar's progress fraction (0 to 1; 0 removes the bar).
+    void (*setInfoBarProgress)(double fraction) = nullptr;
+};
+void SetMainWindowHooks(const cMainWindowHooks& hooks);
+const cMainWindowHooks& GetMainWindowHooks();
+
 // The console defaults. They print through the C library to standard output (message texts in the ANSI code page)
 // and read answers from standard input one line at a time.
 void ConsoleWarning(const cWString& message, const cWString& buttonLabel);

@@ -11,15 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string.h"
 
 using namespace nBase::nUserInteraction;
 
 namespace {
-
-std::string Narrow(const cWString& s) {
-    return std::string(cNarrowText(s, true).View());
-}
 
 // Standard input fed from a text and standard output captured, for the length of one scope.
 class cConsole {

@@ -34,6 +34,13 @@ nOS::cProcessLock& PoolLock() {
     abort();
 }
 
+// The bytes of a buffer's text. The declared array is only the start of the capacity + 1 bytes that follow it, so
+// they are reached through a pointer to its first element, never by indexing the array itself (an index past its
+// declared size is undefined, and the bounds checker reports it).
+char* TextBytes(cByteString::cBuffer* buffer) {
+    return &buffer->text[0];
+}
+
 int32_t MeasureLength(const char* bytes, int32_t length) {
     if (!bytes) {
         return 0;
@@ -216,7 +223,7 @@ void cByteString::Assign(const char* bytes, int32_t length, int32_t minimumCapac
             memcpy(mBuffer->text, bytes, size_t(length));
         }
         mBuffer->length = length;
-        mBuffer->text[length] = 0;
+        TextBytes(mBuffer)[length] = 0;
         return;
     }
     if (needed == 0) {
@@ -229,7 +236,7 @@ void cByteString::Assign(const char* bytes, int32_t length, int32_t minimumCapac
         memcpy(buffer->text, bytes, size_t(length));
     }
     buffer->length = length;
-    buffer->text[length] = 0;
+    TextBytes(buffer)[length] = 0;
     Release(mBuffer);
     mBuffer = buffer;
 }
@@ -249,10 +256,10 @@ void cByteString::Concat(const char* first, int32_t firstLength, const char* sec
             memcpy(mBuffer->text, first, size_t(firstLength));
         }
         if (secondLength > 0) {
-            memcpy(mBuffer->text + firstLength, second, size_t(secondLength));
+            memcpy(TextBytes(mBuffer) + firstLength, second, size_t(secondLength));
         }
         mBuffer->length = int32_t(total);
-        mBuffer->text[total] = 0;
+        TextBytes(mBuffer)[total] = 0;
         return;
     }
     if (total == 0) {
@@ -265,10 +272,10 @@ void cByteString::Concat(const char* first, int32_t firstLength, const char* sec
         memcpy(buffer->text, first, size_t(firstLength));
     }
     if (secondLength > 0) {
-        memcpy(buffer->text + firstLength, second, size_t(secondLength));
+        memcpy(TextBytes(buffer) + firstLength, second, size_t(secondLength));
     }
     buffer->length = int32_t(total);
-    buffer->text[total] = 0;
+    TextBytes(buffer)[total] = 0;
     Release(mBuffer); // only now: first or second may lie in the old buffer
     mBuffer = buffer;
 }
@@ -294,10 +301,10 @@ void cByteString::Resize(int32_t newLength) {
         mBuffer = buffer;
     }
     if (newLength > mBuffer->length) {
-        memset(mBuffer->text + mBuffer->length, 0, size_t(newLength - mBuffer->length));
+        memset(TextBytes(mBuffer) + mBuffer->length, 0, size_t(newLength - mBuffer->length));
     }
     mBuffer->length = newLength;
-    mBuffer->text[newLength] = 0;
+    TextBytes(mBuffer)[newLength] = 0;
 }
 
 int32_t cByteString::ReplaceAll(const char* pattern, const char* replacement) {
@@ -325,7 +332,7 @@ int32_t cByteString::ReplaceAll(const char* pattern, const char* replacement) {
     int32_t from = 0;
     for (int32_t i = Find(0, length, pattern, patternLength); i >= 0;
          i = Find(i + patternLength, length, pattern, patternLength)) {
-        memcpy(out, mBuffer->text + from, size_t(i - from));
+        memcpy(out, TextBytes(mBuffer) + from, size_t(i - from));
         out += i - from;
         if (replacementLength > 0) {
             memcpy(out, replacement, size_t(replacementLength));
@@ -333,9 +340,9 @@ int32_t cByteString::ReplaceAll(const char* pattern, const char* replacement) {
         out += replacementLength;
         from = i + patternLength;
     }
-    memcpy(out, mBuffer->text + from, size_t(length - from));
+    memcpy(out, TextBytes(mBuffer) + from, size_t(length - from));
     buffer->length = int32_t(total);
-    buffer->text[total] = 0;
+    TextBytes(buffer)[total] = 0;
     Release(mBuffer);
     mBuffer = buffer;
     return count;

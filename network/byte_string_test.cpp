@@ -70,6 +70,54 @@ TEST(ByteString, AssignKeepsAMinimumCapacityAndCopiesFromItsOwnText) {
     EXPECT_EQ(c.View(), std::string_view("with\0nul", 8));
 }
 
+// The buffer declares four bytes of text and the rest follows in the block: each write path places the terminator
+// far past those four (a compiler's bounds checker used to report these writes as out of bounds).
+TEST(ByteString, EveryWritePathTerminatesTextsBeyondTheDeclaredArray) {
+    struct cCase {
+        const char* what;
+        cByteString (*make)();
+        std::string_view expected;
+    };
+    const std::vector<cCase> cases = {
+        {"constructor", [] { return cByteString("signature text"); }, "signature text"},
+        {"assign in place",
+         [] {
+             cByteString s("0123456789abcdef");
+             s.Assign("fedcba9876");
+             return s;
+         },
+         "fedcba9876"},
+        {"concat in place",
+         [] {
+             cByteString s;
+             s.Assign("head", -1, 64);
+             s.Concat(s.Text(), s.Length(), "-and-tail", -1);
+             return s;
+         },
+         "head-and-tail"},
+        {"concat into a new buffer", [] { return cByteString("left side") + "right side"; }, "left sideright side"},
+        {"resize",
+         [] {
+             cByteString s("abcdefghij");
+             s.Resize(7);
+             return s;
+         },
+         "abcdefg"},
+        {"replace all",
+         [] {
+             cByteString s("a-b-c-d-e");
+             s.ReplaceAll("-", "--");
+             return s;
+         },
+         "a--b--c--d--e"},
+    };
+    for (const cCase& c : cases) {
+        const cByteString s = c.make();
+        EXPECT_EQ(s.View(), c.expected) << c.what;
+        EXPECT_EQ(s.Text()[s.Length()], 0) << c.what;
+    }
+}
+
 TEST(ByteString, ConcatAndPlusHandleOverlappingSources) {
     cByteString a("abc");
     a.Concat(a.Text(), a.Length(), a.Text(), a.Length());

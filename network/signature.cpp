@@ -7,20 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/file.h"
 #include "foundation/file_path.h"
-#include "foundation/file_system.h"
 #include "foundation/result_code.h"
+#include "foundation/whole_file.h"
 #include "network/byte_string.h"
 
 namespace {
 
-struct cFileDeleter {
-    void operator()(cFileInterface* file) const {
-        file->Close();
-        delete file;
-    }
-};
 struct cKeyDeleter {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 };
@@ -30,28 +23,6 @@ struct cDigestDeleter {
 struct cBioDeleter {
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
-
-// Reads a whole small file through the path's file system into bytes: 0, 'open' or 'size'.
-int32_t ReadSmallFile(const cFilePath& path, std::vector<char>& bytes) {
-    std::unique_ptr<cFileInterface, cFileDeleter> file(path.GetFileSystem()->Open(path, 1));
-    if (!file) {
-        return FourCC("open");
-    }
-    const int64_t size = file->Size();
-    if (size < 0 || size > kMaxSignatureFileBytes) {
-        return FourCC("size");
-    }
-    bytes.resize(size_t(size));
-    int64_t done = 0;
-    while (done < size) {
-        const int32_t n = file->Read(bytes.data() + done, int32_t(size - done));
-        if (n <= 0) {
-            return FourCC("size");
-        }
-        done += n;
-    }
-    return 0;
-}
 
 // Decoding table of the standard alphabet: 0-63, or -1 for a byte outside it.
 struct cBase64Table {
@@ -86,7 +57,7 @@ uint32_t PaddedSextet(char c) {
 
 int32_t ReadSignatureFile(cByteString& out, const cFilePath& path) {
     std::vector<char> bytes;
-    if (const int32_t result = ReadSmallFile(path, bytes)) {
+    if (const int32_t result = ReadWholeFile(path, kMaxSignatureFileBytes, bytes)) {
         return result;
     }
     size_t kept = 0;
@@ -104,7 +75,7 @@ int32_t ReadSignatureKey(cByteString& pem, const cFilePath& installFolder) {
     path.AppendComponent(cWString(u"data"));
     path.AppendComponent(cWString(kSignatureKeyFileName));
     std::vector<char> bytes;
-    const int32_t result = ReadSmallFile(path, bytes);
+    const int32_t result = ReadWholeFile(path, kMaxSignatureFileBytes, bytes);
     if (result) {
         pem = cByteString();
         return result;

@@ -2,58 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/result_code.h"
 #include "foundation/wide_string.h"
 #include "network/byte_string.h"
+#include "network/testing/test_keys.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-cFilePath PathOf(const std::string& text) {
-    return cFilePath(MultiByteToWString(text.c_str(), 1));
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Base64 of the bytes, broken into lines of `lineLength` characters by `lineEnd` (also after the last line), the
-// way the openssl tool writes signature files.
-std::string EncodeBase64(const std::vector<uint8_t>& bytes, size_t lineLength = 64, const std::string& lineEnd = "\n") {
-    std::string plain(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(plain.data()), bytes.data(), int(bytes.size()));
-    plain.resize(size_t(n));
-    if (lineLength == 0) {
-        return plain;
-    }
-    std::string lines;
-    for (size_t i = 0; i < plain.size(); i += lineLength) {
-        lines += plain.substr(i, lineLength) + lineEnd;
-    }
-    return lines;
-}
 
 // Line feeds removed, as ReadSignatureFile leaves the text.
 cByteString SignatureText(const std::string& fileText) {
@@ -65,65 +28,6 @@ cByteString SignatureText(const std::string& fileText) {
     }
     return cByteString(text.data(), int32_t(text.size()));
 }
-
-struct cKeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using tKey = std::unique_ptr<EVP_PKEY, cKeyFree>;
-
-std::string PublicPem(EVP_PKEY* key) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PUBKEY(bio, key);
-    char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
-    std::string pem(data, size_t(n));
-    BIO_free(bio);
-    return pem;
-}
-
-std::string PrivatePem(EVP_PKEY* key) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
-    std::string pem(data, size_t(n));
-    BIO_free(bio);
-    return pem;
-}
-
-std::vector<uint8_t> Sign(EVP_PKEY* key, const std::string& data) {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    size_t size = 0;
-    EXPECT_EQ(EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key), 1);
-    EXPECT_EQ(EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const uint8_t*>(data.data()), data.size()), 1);
-    std::vector<uint8_t> signature(size);
-    EXPECT_EQ(
-        EVP_DigestSign(context, signature.data(), &size, reinterpret_cast<const uint8_t*>(data.data()), data.size()),
-        1);
-    signature.resize(size);
-    EVP_MD_CTX_free(context);
-    return signature;
-}
-
-// A private folder for the files of one test, removed afterwards.
-class cTempFolder {
-public:
-    cTempFolder() {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvana_signature_XXXXXX";
-        mPath = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~cTempFolder() {
-        std::error_code ignored;
-        if (!mPath.empty()) {
-            fs::remove_all(mPath, ignored);
-        }
-    }
-    std::string File(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
 
 // --- Base64Decode ---
 
@@ -205,9 +109,9 @@ TEST(ReadSignatureFile, RemovesLineFeedsOnlyAndReportsMissingFiles) {
         {"missing.sig", "", FourCC("open"), "unchanged"},
     };
     for (const cCase& c : cases) {
-        const std::string path = folder.File(c.name);
+        const std::string path = folder / c.name;
         if (c.result != FourCC("open")) {
-            WriteFile(path, c.content);
+            ASSERT_TRUE(WriteTestFile(path, c.content));
         }
         cByteString out("unchanged");
         EXPECT_EQ(ReadSignatureFile(out, PathOf(path)), c.result) << c.name;
@@ -216,40 +120,11 @@ TEST(ReadSignatureFile, RemovesLineFeedsOnlyAndReportsMissingFiles) {
 
     // A folder is no signature file.
     cByteString out;
-    EXPECT_NE(ReadSignatureFile(out, PathOf(folder.File(""))), 0);
+    EXPECT_NE(ReadSignatureFile(out, PathOf(folder / "")), 0);
 }
 
-// A file system whose files announce more bytes than they deliver, as a file cut short while it is read does.
-class cShortFile : public cFileMemory {
-public:
-    explicit cShortFile(const std::string& bytes) : mBytes(bytes) {
-        AttachBuffer(mBytes.data(), int64_t(mBytes.size()));
-    }
-    int64_t Size() override { return int64_t(mBytes.size()) + 10; }
-
-private:
-    std::string mBytes;
-};
-
-class cShortFileSystem : public cFileSystemInterface {
-public:
-    cShortFileSystem() : cFileSystemInterface("6f1c27a2-4be0-4d51-9a39-0c5b2a1e7d10") {}
-    bool Exists(const cFilePath&) override { return true; }
-    int32_t Type(const cFilePath&) override { return kFileTypeFile; }
-    int64_t Size(const cFilePath&) override { return 16; }
-    double ModTime(const cFilePath&) override { return 0.0; }
-    cWString ModTimeText(const cFilePath&, const char*) override { return cWString(); }
-    bool Delete(const cFilePath&) override { return false; }
-    bool Copy(const cFilePath&, const cFilePath&) override { return false; }
-    bool Move(const cFilePath&, const cFilePath&) override { return false; }
-    bool MakeDirectory(const cFilePath&, bool, int32_t) override { return false; }
-    bool CreateFileOfSize(const cFilePath&, int64_t) override { return false; }
-    bool List(const cFilePath&, cWStringList&, int32_t, int32_t) override { return false; }
-    cFileInterface* Open(const cFilePath&, int32_t) override { return new cShortFile("QUJD\n"); }
-};
-
 TEST(ReadSignatureFile, ShortReadGivesSize) {
-    cShortFileSystem fileSystem;
+    cOneFileSystem fileSystem(16, [] { return new cShortReadFile("QUJD\n", 10); });
     cByteString out("unchanged");
     EXPECT_EQ(ReadSignatureFile(out, cFilePath(cWString(u"/any.sig"), &fileSystem)), FourCC("size"));
     EXPECT_EQ(out.View(), "unchanged");
@@ -257,8 +132,8 @@ TEST(ReadSignatureFile, ShortReadGivesSize) {
 
 TEST(ReadSignatureFile, RefusesOversizedFiles) {
     cTempFolder folder;
-    const std::string path = folder.File("huge.sig");
-    WriteFile(path, std::string(size_t(kMaxSignatureFileBytes) + 1, 'A'));
+    const std::string path = folder / "huge.sig";
+    ASSERT_TRUE(WriteTestFile(path, std::string(size_t(kMaxSignatureFileBytes) + 1, 'A')));
     cByteString out;
     EXPECT_EQ(ReadSignatureFile(out, PathOf(path)), FourCC("size"));
 }
@@ -268,8 +143,8 @@ TEST(ReadSignatureFile, RefusesOversizedFiles) {
 class VerifyFileSignatureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sKey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048)));
-        sOtherKey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048)));
+        sKey = MakeRsaKey();
+        sOtherKey = MakeRsaKey();
         sEcKey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
         ASSERT_TRUE(sKey && sOtherKey && sEcKey);
     }
@@ -339,21 +214,21 @@ TEST_F(VerifyFileSignatureTest, OutcomesAndErrors) {
 // The whole check as the localisation loader runs it: the file, its ".sig" beside it, the key as PEM text.
 TEST_F(VerifyFileSignatureTest, FileWithItsSignatureFileBeside) {
     cTempFolder folder;
-    const std::string file = folder.File("english.corvana.loc");
+    const std::string file = folder / "english.corvana.loc";
     const std::string data = "$1001 \"Yes\"\n";
-    WriteFile(file, data);
+    ASSERT_TRUE(WriteTestFile(file, data));
     const cByteString pem(PublicPem(sKey.get()).c_str());
 
     cByteString signature;
     bool verified = true;
     EXPECT_EQ(ReadSignatureFile(signature, PathOf(file + ".sig")), FourCC("open")) << "missing signature";
 
-    WriteFile(file + ".sig", EncodeBase64(Sign(sKey.get(), data)));
+    ASSERT_TRUE(WriteTestFile(file + ".sig", EncodeBase64(Sign(sKey.get(), data))));
     ASSERT_EQ(ReadSignatureFile(signature, PathOf(file + ".sig")), 0);
     ASSERT_EQ(VerifyFileSignature(pem, data.data(), int32_t(data.size()), signature, verified), 0);
     EXPECT_TRUE(verified);
 
-    WriteFile(file + ".sig", EncodeBase64(Sign(sKey.get(), data), 64, "\r\n"));
+    ASSERT_TRUE(WriteTestFile(file + ".sig", EncodeBase64(Sign(sKey.get(), data), 64, "\r\n")));
     ASSERT_EQ(ReadSignatureFile(signature, PathOf(file + ".sig")), 0);
     const int32_t result = VerifyFileSignature(pem, data.data(), int32_t(data.size()), signature, verified);
     EXPECT_TRUE(result == FourCC("bs64") || result == FourCC("mod4")) << std::hex << result;
@@ -372,12 +247,12 @@ TEST(BuildSignedFiles, VerifyWithTheInstalledKey) {
     EXPECT_EQ(pem.Find("-----BEGIN PUBLIC KEY-----\n"), 0);
 
     const std::string file = std::string(CORVANA_SIGNED_TESTDATA_DIR) + "/signed_sample.txt";
-    const std::string data = ReadFile(file);
+    const std::string data = ReadTestFile(file);
     ASSERT_FALSE(data.empty());
-    EXPECT_EQ(data, ReadFile(std::string(CORVANA_TESTDATA_DIR) + "/signed_sample.txt"));
+    EXPECT_EQ(data, ReadTestFile(std::string(CORVANA_TESTDATA_DIR) + "/signed_sample.txt"));
 
     // A 512-byte signature: 684 characters of Base64 in lines of 64, each ended by a line feed.
-    const std::string sigFile = ReadFile(file + ".sig");
+    const std::string sigFile = ReadTestFile(file + ".sig");
     EXPECT_EQ(sigFile.size(), 684u + 11u);
     EXPECT_EQ(sigFile.find('\r'), std::string::npos);
     EXPECT_EQ(sigFile.find('\n'), 64u);
@@ -397,9 +272,9 @@ TEST(BuildSignedFiles, VerifyWithTheInstalledKey) {
 
 TEST(BuildSignedFiles, KeyComesOnlyFromTheDataFolder) {
     cTempFolder folder;
-    WriteFile(folder.File("signature_key.pem"), "-----BEGIN PUBLIC KEY-----\n");
+    ASSERT_TRUE(WriteTestFile(folder / "signature_key.pem", "-----BEGIN PUBLIC KEY-----\n"));
     cByteString pem("stale");
-    EXPECT_EQ(ReadSignatureKey(pem, PathOf(folder.File(""))), FourCC("open"));
+    EXPECT_EQ(ReadSignatureKey(pem, PathOf(folder / "")), FourCC("open"));
     EXPECT_TRUE(pem.IsEmpty());
 }
 

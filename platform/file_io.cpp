@@ -139,6 +139,19 @@ bool SyncDescriptor(int fd) {
     return result == 0;
 }
 
+bool SyncFolder(const char* path) {
+    if (path == nullptr) {
+        return false;
+    }
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = SyncDescriptor(fd);
+    ::close(fd);
+    return synced;
+}
+
 bool CloseDescriptor(int fd) {
     // close is not restarted after EINTR: the descriptor is released either way on Linux.
     return ::close(fd) == 0 || errno == EINTR;

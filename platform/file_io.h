@@ -36,6 +36,9 @@ int64_t SeekDescriptor(int fd, int64_t offset, int origin);
 int64_t DescriptorSize(int fd);
 // Flushes written data to the device; false on failure.
 bool SyncDescriptor(int fd);
+// Flushes a folder's entries (a rename just made in it) to the device; false when the folder cannot be opened or
+// flushed.
+bool SyncFolder(const char* path);
 // Closes the descriptor; false when the system reports an error (written data may be lost).
 bool CloseDescriptor(int fd);
 

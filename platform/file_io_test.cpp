@@ -9,16 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/testing/temp_folder.h"
+
 namespace {
 
 class FileIO : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/corvana_io_XXXXXX";
-        mFolder = mkdtemp(pattern.data());
-    }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
-    std::string mFolder;
+    void SetUp() override { ASSERT_FALSE(mFolder.empty()); }
+
+    cTempFolder mTemp;
+    const std::string mFolder = mTemp.Path();
 };
 
 TEST_F(FileIO, OpenKinds) {
@@ -50,6 +50,17 @@ TEST_F(FileIO, OpenKinds) {
     fd = nPlatform::OpenFileDescriptor(name.c_str(), nPlatform::eFileOpen::kWrite);
     EXPECT_EQ(nPlatform::DescriptorSize(fd), 0);
     nPlatform::CloseDescriptor(fd);
+}
+
+TEST_F(FileIO, SyncFolderNeedsAFolder) {
+    const std::string file = mFolder + "/f";
+    const int fd = nPlatform::OpenFileDescriptor(file.c_str(), nPlatform::eFileOpen::kWrite);
+    ASSERT_GE(fd, 0);
+    nPlatform::CloseDescriptor(fd);
+    EXPECT_TRUE(nPlatform::SyncFolder(mFolder.c_str()));
+    EXPECT_FALSE(nPlatform::SyncFolder(file.c_str()));
+    EXPECT_FALSE(nPlatform::SyncFolder((mFolder + "/missing").c_str()));
+    EXPECT_FALSE(nPlatform::SyncFolder(nullptr));
 }
 
 TEST_F(FileIO, FullDeviceWritesFail) {

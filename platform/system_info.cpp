@@ -31,6 +31,23 @@ int32_t GetSystemProcessorCount() {
     return online > INT32_MAX ? INT32_MAX : int32_t(online);
 }
 
+size_t GetMemoryPageSize() {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? size_t(size) : 4096;
+}
+
+int64_t GetPhysicalMemorySize() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return int64_t(pages) * int64_t(pageSize);
+}
+
+int32_t GetProcessIdentifier() {
+    return int32_t(getpid());
+}
+
 bool GetEnvironmentValue(const char* name, std::string& value) {
     const char* text = std::getenv(name);
     if (!text) {

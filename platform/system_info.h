@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -9,6 +10,14 @@ namespace nPlatform {
 
 // Processors this process may run on (its affinity mask), else the processors online; at least 1.
 int32_t GetSystemProcessorCount();
+
+// The virtual-memory page size in bytes.
+size_t GetMemoryPageSize();
+// The machine's physical memory in bytes; 0 when the system does not say.
+int64_t GetPhysicalMemorySize();
+
+// The process identifier, for names of scratch files.
+int32_t GetProcessIdentifier();
 
 // The value of an environment variable; false when it is not set (an empty value counts as set).
 bool GetEnvironmentValue(const char* name, std::string& value);

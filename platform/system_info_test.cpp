@@ -1,5 +1,7 @@
 #include "platform/system_info.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,6 +100,11 @@ TEST(PlatformSystemInfo, NetworkAdaptersComeWithTheirAddresses) {
 
 TEST(PlatformSystemInfo, MachineFacts) {
     EXPECT_GE(nPlatform::GetSystemProcessorCount(), 1);
+    const size_t page = nPlatform::GetMemoryPageSize();
+    EXPECT_GE(page, 4096u);
+    EXPECT_EQ(page & (page - 1), 0u) << "a power of two";
+    EXPECT_GT(nPlatform::GetPhysicalMemorySize(), int64_t(64) << 20);
+    EXPECT_EQ(nPlatform::GetProcessIdentifier(), int32_t(getpid()));
     char host[256] = {};
     if (gethostname(host, sizeof(host) - 1) == 0) {
         EXPECT_EQ(nPlatform::GetHostName(), host);

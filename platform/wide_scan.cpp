@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "platform/wide_text.h"
 
@@ -107,56 +108,36 @@ int BitsOf(eLength length) {
     }
 }
 
-void StoreSigned(void* target, eLength length, int64_t value) {
+// Stores the value in the integer the length modifier names: of that size's signed type for an int64_t value, of
+// its unsigned type for a uint64_t value.
+template <typename tValue> void StoreInteger(void* target, eLength length, tValue value) {
+    const auto store = [target, value](auto signedZero) {
+        using tSigned = decltype(signedZero);
+        using tTarget = std::conditional_t<std::is_signed_v<tValue>, tSigned, std::make_unsigned_t<tSigned>>;
+        *static_cast<tTarget*>(target) = static_cast<tTarget>(value);
+    };
     switch (length) {
     case eLength::kChar:
-        *static_cast<signed char*>(target) = static_cast<signed char>(value);
+        store((signed char)0);
         break;
     case eLength::kShort:
-        *static_cast<short*>(target) = static_cast<short>(value);
+        store(short(0));
         break;
     case eLength::kNone:
-        *static_cast<int*>(target) = static_cast<int>(value);
+        store(int(0));
         break;
     case eLength::kLong:
-        *static_cast<long*>(target) = static_cast<long>(value);
+        store(long(0));
         break;
     case eLength::kMax:
-        *static_cast<intmax_t*>(target) = static_cast<intmax_t>(value);
+        store(intmax_t(0));
         break;
     case eLength::kSize:
     case eLength::kPtrDiff:
-        *static_cast<ptrdiff_t*>(target) = static_cast<ptrdiff_t>(value);
+        store(ptrdiff_t(0));
         break;
     default:
-        *static_cast<long long*>(target) = static_cast<long long>(value);
-        break;
-    }
-}
-
-void StoreUnsigned(void* target, eLength length, uint64_t value) {
-    switch (length) {
-    case eLength::kChar:
-        *static_cast<unsigned char*>(target) = static_cast<unsigned char>(value);
-        break;
-    case eLength::kShort:
-        *static_cast<unsigned short*>(target) = static_cast<unsigned short>(value);
-        break;
-    case eLength::kNone:
-        *static_cast<unsigned*>(target) = static_cast<unsigned>(value);
-        break;
-    case eLength::kLong:
-        *static_cast<unsigned long*>(target) = static_cast<unsigned long>(value);
-        break;
-    case eLength::kMax:
-        *static_cast<uintmax_t*>(target) = static_cast<uintmax_t>(value);
-        break;
-    case eLength::kSize:
-    case eLength::kPtrDiff:
-        *static_cast<size_t*>(target) = static_cast<size_t>(value);
-        break;
-    default:
-        *static_cast<unsigned long long*>(target) = static_cast<unsigned long long>(value);
+        store((long long)0);
         break;
     }
 }
@@ -344,7 +325,7 @@ int ScanV(const char16_t* text, const char16_t* format, va_list args) {
 
         if (conversion == u'n') {
             if (!suppress) {
-                StoreSigned(target, length, int64_t(in - text));
+                StoreInteger(target, length, int64_t(in - text));
             }
             continue;
         }
@@ -499,9 +480,9 @@ int ScanV(const char16_t* text, const char16_t* format, va_list args) {
             if (conversion == u'p') {
                 *static_cast<void**>(target) = reinterpret_cast<void*>(uintptr_t(ClampUnsigned(value, 64)));
             } else if (isSigned) {
-                StoreSigned(target, length, ClampSigned(value, BitsOf(length)));
+                StoreInteger(target, length, ClampSigned(value, BitsOf(length)));
             } else {
-                StoreUnsigned(target, length, ClampUnsigned(value, BitsOf(length)));
+                StoreInteger(target, length, ClampUnsigned(value, BitsOf(length)));
             }
             ++assigned;
         }

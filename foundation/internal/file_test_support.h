@@ -1,83 +1,65 @@
 #pragma once
-// Helpers of the tests of paths, file systems and system folders: a private temporary folder and environment
-// variables set for the length of one test.
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <optional>
+// Helpers of the tests that work on files and paths: paths of the operating system's file system from UTF-8, a file
+// and a file system that announce more bytes than they give, plus the temporary folder, whole-file and environment
+// helpers of the platform layer.
+// (The wide-text helpers are in text_test_support.h.)
+#include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "platform/file_ops.h"
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "foundation/file_system.h"
+#include "foundation/wide_string.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
 
-// A fresh 0700 folder made with mkdtemp, removed with its content (links not followed) when the object goes.
-class cTempFolder {
+// A path of the operating system's file system from UTF-8 text.
+inline cFilePath PathOf(const std::string& utf8) {
+    return cFilePath(MultiByteToWString(utf8.c_str(), 1));
+}
+
+// A memory file of the bytes whose Size announces `missing` bytes more, as a file cut short while it is read does.
+class cShortReadFile : public cFileMemory {
 public:
-    cTempFolder() {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/corvana-XXXXXX";
-        std::vector<char> text(pattern.begin(), pattern.end());
-        text.push_back('\0');
-        if (mkdtemp(text.data()) != nullptr) {
-            mPath = text.data();
-        }
+    cShortReadFile(const std::string& bytes, int64_t missing) : mBytes(bytes), mMissing(missing) {
+        AttachBuffer(mBytes.data(), int64_t(mBytes.size()));
     }
-    ~cTempFolder() {
-        if (!mPath.empty()) {
-            nPlatform::RemoveTree(mPath.c_str());
-        }
-    }
-    cTempFolder(const cTempFolder&) = delete;
-    cTempFolder& operator=(const cTempFolder&) = delete;
-
-    const std::string& Path() const { return mPath; }
-    std::string operator/(const std::string& relative) const { return mPath + "/" + relative; }
+    int64_t Size() override { return int64_t(mBytes.size()) + mMissing; }
 
 private:
-    std::string mPath;
+    std::string mBytes;
+    int64_t mMissing;
 };
 
-// Sets (or, with no value, unsets) an environment variable and puts the old state back at the end of the scope.
-class cScopedEnvironment {
+// The base of the tests' read-only file systems: no times, and everything that would change it fails.
+class cReadOnlyTestFileSystem : public cFileSystemInterface {
 public:
-    cScopedEnvironment(const char* name, std::optional<std::string> value) : mName(name) {
-        if (const char* old = getenv(name)) {
-            mOld = old;
-        }
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~cScopedEnvironment() {
-        if (mOld) {
-            setenv(mName.c_str(), mOld->c_str(), 1);
-        } else {
-            unsetenv(mName.c_str());
-        }
-    }
-    cScopedEnvironment(const cScopedEnvironment&) = delete;
-    cScopedEnvironment& operator=(const cScopedEnvironment&) = delete;
+    explicit cReadOnlyTestFileSystem(const char* identifierText) : cFileSystemInterface(identifierText) {}
+    double ModTime(const cFilePath&) override { return 0.0; }
+    cWString ModTimeText(const cFilePath&, const char*) override { return cWString(); }
+    bool Delete(const cFilePath&) override { return false; }
+    bool Copy(const cFilePath&, const cFilePath&) override { return false; }
+    bool Move(const cFilePath&, const cFilePath&) override { return false; }
+    bool MakeDirectory(const cFilePath&, bool, int32_t) override { return false; }
+    bool CreateFileOfSize(const cFilePath&, int64_t) override { return false; }
+};
+
+// A read-only file system in which every path is the same file: Size announces announcedSize bytes and Open hands
+// out what open makes, so a test can give fewer bytes than announced. Everything that would change it fails.
+class cOneFileSystem : public cReadOnlyTestFileSystem {
+public:
+    cOneFileSystem(int64_t announcedSize, std::function<cFileInterface*()> open)
+        : cReadOnlyTestFileSystem("00000000-0000-0000-0000-000000000001"), mSize(announcedSize),
+          mOpen(std::move(open)) {}
+    bool Exists(const cFilePath&) override { return true; }
+    int32_t Type(const cFilePath&) override { return kFileTypeFile; }
+    int64_t Size(const cFilePath&) override { return mSize; }
+    bool List(const cFilePath&, cWStringList&, int32_t, int32_t) override { return false; }
+    cFileInterface* Open(const cFilePath&, int32_t) override { return mOpen(); }
 
 private:
-    std::string mName;
-    std::optional<std::string> mOld;
+    int64_t mSize;
+    std::function<cFileInterface*()> mOpen;
 };
-
-inline bool WriteTestFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    return bool(out);
-}
-
-inline std::string ReadTestFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool MakeTestFolder(const std::string& path) {
-    return mkdir(path.c_str(), 0755) == 0;
-}

@@ -11,6 +11,9 @@ public:
             mOld = old;
         Set(value);
     }
+    // The same with a value held as a string (std::nullopt unsets).
+    cScopedEnv(const char* name, const std::optional<std::string>& value)
+        : cScopedEnv(name, value ? value->c_str() : nullptr) {}
     ~cScopedEnv() { Set(mOld ? mOld->c_str() : nullptr); }
     cScopedEnv(const cScopedEnv&) = delete;
     cScopedEnv& operator=(const cScopedEnv&) = delete;

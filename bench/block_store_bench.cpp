@@ -1,0 +1,316 @@
+// The disk block store and the page-cache file beside plain file calls and memory.
+//
+// Store: 64 MiB in entries of 64 KiB (image tiles) written into the store with a 16 MiB cache, so most of it goes
+// to the backing file, then read back. Beside it, the same chunks written with pwrite and read with pread on an
+// unnamed file in the same folder (through the system's cache, and with the cache bypassed), and copied into and
+// out of std::vector buffers in memory.
+// Page cache: 1 MiB written as 262,144 int32 values, one Write each, beside one pwrite of 4 bytes each and beside
+// appending to a std::vector.
+// Counters: "vs_pwrite" and "vs_vector" are the baseline's time divided by the measured one (above 1: faster than
+// the baseline), measured in the same run; "direct" tells whether the store's file bypasses the system's cache.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/disk_block_store.h"
+#include "foundation/file_cache.h"
+#include "foundation/system_folders.h"
+#include "foundation/wide_string.h"
+#include "platform/direct_io.h"
+
+namespace {
+
+constexpr int32_t kEntryBytes = 64 * 1024;
+constexpr int32_t kEntries = 1024;
+constexpr int64_t kStoreBytes = int64_t(kEntryBytes) * kEntries;
+constexpr int64_t kBudget = 16 * 1024 * 1024;
+constexpr int32_t kValues = 256 * 1024;
+
+using tClock = std::chrono::steady_clock;
+
+double Since(tClock::time_point start) {
+    return std::chrono::duration<double>(tClock::now() - start).count();
+}
+
+// The best of three runs of a pass, in seconds.
+template <typename tPass> double Best(tPass pass) {
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+        best = std::min(best, pass());
+    }
+    return best;
+}
+
+const std::vector<uint8_t>& Tiles() {
+    static const std::vector<uint8_t> tiles = [] {
+        std::vector<uint8_t> bytes(static_cast<size_t>(kStoreBytes));
+        uint32_t state = 12345;
+        for (uint8_t& byte : bytes) {
+            state = state * 214013u + 2531011u;
+            byte = uint8_t(state >> 16);
+        }
+        return bytes;
+    }();
+    return tiles;
+}
+
+const uint8_t* Tile(int32_t i) {
+    return Tiles().data() + size_t(i) * kEntryBytes;
+}
+
+void OpenStore() {
+    if (!cDiskMap::IsOpen()) {
+        cDiskMap::Initialise(kBudget);
+    }
+    cDiskMap::SetBudget(kBudget);
+    cDiskMap::ResizeCache();
+}
+
+// ---- one pass of each kind ----
+
+double StoreWrite(std::vector<cDiskMapEntry*>& entries) {
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kEntries; ++i) {
+        entries[size_t(i)] = cDiskMap::CreateEntry(Tile(i), kEntryBytes);
+    }
+    return Since(start);
+}
+
+double StoreRead(const std::vector<cDiskMapEntry*>& entries, std::vector<uint8_t>& out) {
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kEntries; ++i) {
+        cDiskMapEntry::Read(entries[size_t(i)], out.data(), kEntryBytes);
+    }
+    return Since(start);
+}
+
+void ReleaseAll(std::vector<cDiskMapEntry*>& entries) {
+    for (cDiskMapEntry*& entry : entries) {
+        cDiskMap::ReleaseEntry(entry);
+        entry = nullptr;
+    }
+}
+
+// An unnamed file in the system's temporary folder; buffered or with the cache bypassed.
+int ScratchFile(bool direct) {
+    nPlatform::SetDirectIORefusedForTesting(!direct);
+    bool isDirect = false;
+    const int fd =
+        nPlatform::CreateUnnamedFile(std::string(cNarrowText(GetTempFolder()).Data()).c_str(), "bench.", isDirect);
+    nPlatform::SetDirectIORefusedForTesting(false);
+    return fd;
+}
+
+double PlainWrite(int fd, const uint8_t* aligned) {
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kEntries; ++i) {
+        std::memcpy(const_cast<uint8_t*>(aligned), Tile(i), kEntryBytes);
+        benchmark::DoNotOptimize(::pwrite(fd, aligned, kEntryBytes, off_t(i) * kEntryBytes));
+    }
+    return Since(start);
+}
+
+double PlainRead(int fd, uint8_t* aligned, std::vector<uint8_t>& out) {
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kEntries; ++i) {
+        benchmark::DoNotOptimize(::pread(fd, aligned, kEntryBytes, off_t(i) * kEntryBytes));
+        std::memcpy(out.data(), aligned, kEntryBytes);
+    }
+    return Since(start);
+}
+
+double VectorWrite(std::vector<std::vector<uint8_t>>& chunks) {
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kEntries; ++i) {
+        chunks[size_t(i)].assign(Tile(i), Tile(i) + kEntryBytes);
+    }
+    return Since(start);
+}
+
+double VectorRead(const std::vector<std::vector<uint8_t>>& chunks, std::vector<uint8_t>& out) {
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kEntries; ++i) {
+        std::memcpy(out.data(), chunks[size_t(i)].data(), kEntryBytes);
+        benchmark::DoNotOptimize(out.data());
+    }
+    return Since(start);
+}
+
+// The baselines of the store: {pwrite buffered, pwrite direct, vector} seconds for writing and for reading.
+struct cBaselines {
+    double write[3];
+    double read[3];
+};
+
+const cBaselines& StoreBaselines() {
+    static const cBaselines baselines = [] {
+        cBaselines b{};
+        std::vector<uint8_t> out(kEntryBytes);
+        auto* aligned = static_cast<uint8_t*>(nPlatform::AllocatePages(kEntryBytes));
+        for (int kind = 0; kind < 2; ++kind) {
+            const int fd = ScratchFile(kind == 1);
+            b.write[kind] = Best([&] { return PlainWrite(fd, aligned); });
+            b.read[kind] = Best([&] { return PlainRead(fd, aligned, out); });
+            ::close(fd);
+        }
+        std::vector<std::vector<uint8_t>> chunks(kEntries);
+        b.write[2] = Best([&] { return VectorWrite(chunks); });
+        b.read[2] = Best([&] { return VectorRead(chunks, out); });
+        nPlatform::FreePages(aligned, kEntryBytes);
+        return b;
+    }();
+    return baselines;
+}
+
+void SetStoreCounters(benchmark::State& state, double seconds, const double baseline[3]) {
+    const double perPass = seconds / double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * kStoreBytes);
+    state.counters["vs_pwrite"] = baseline[0] / perPass;
+    state.counters["vs_pwrite_direct"] = baseline[1] / perPass;
+    state.counters["vs_vector"] = baseline[2] / perPass;
+    state.counters["direct"] = cDiskMap::IsFileDirectForTesting() ? 1 : 0;
+}
+
+// ---- store ----
+
+void BM_DiskMapWrite(benchmark::State& state) {
+    OpenStore();
+    const cBaselines& baselines = StoreBaselines();
+    std::vector<cDiskMapEntry*> entries(kEntries);
+    double seconds = 0;
+    for (auto _ : state) {
+        const double pass = StoreWrite(entries);
+        state.SetIterationTime(pass);
+        seconds += pass;
+        ReleaseAll(entries);
+    }
+    SetStoreCounters(state, seconds, baselines.write);
+}
+BENCHMARK(BM_DiskMapWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DiskMapRead(benchmark::State& state) {
+    OpenStore();
+    const cBaselines& baselines = StoreBaselines();
+    std::vector<cDiskMapEntry*> entries(kEntries);
+    std::vector<uint8_t> out(kEntryBytes);
+    StoreWrite(entries);
+    while (cDiskMap::BackgroundStep(true)) {
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const double pass = StoreRead(entries, out);
+        state.SetIterationTime(pass);
+        seconds += pass;
+    }
+    ReleaseAll(entries);
+    SetStoreCounters(state, seconds, baselines.read);
+}
+BENCHMARK(BM_DiskMapRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The baselines alone, for their own MB/s: 0 pwrite/pread through the system's cache, 1 bypassing it, 2 vectors.
+void BM_PlainWrite(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    std::vector<std::vector<uint8_t>> chunks(kEntries);
+    auto* aligned = static_cast<uint8_t*>(nPlatform::AllocatePages(kEntryBytes));
+    const int fd = kind < 2 ? ScratchFile(kind == 1) : -1;
+    for (auto _ : state) {
+        state.SetIterationTime(kind < 2 ? PlainWrite(fd, aligned) : VectorWrite(chunks));
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    nPlatform::FreePages(aligned, kEntryBytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kStoreBytes);
+}
+BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PlainRead(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    std::vector<std::vector<uint8_t>> chunks(kEntries);
+    std::vector<uint8_t> out(kEntryBytes);
+    auto* aligned = static_cast<uint8_t*>(nPlatform::AllocatePages(kEntryBytes));
+    const int fd = kind < 2 ? ScratchFile(kind == 1) : -1;
+    if (kind < 2) {
+        PlainWrite(fd, aligned);
+    } else {
+        VectorWrite(chunks);
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(kind < 2 ? PlainRead(fd, aligned, out) : VectorRead(chunks, out));
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    nPlatform::FreePages(aligned, kEntryBytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kStoreBytes);
+}
+BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- page cache: small typed values ----
+
+// Negative when a value could not be stored.
+double CacheValues() {
+    cFileCache cache;
+    int32_t written = 0;
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kValues; ++i) {
+        written += cache.Write(&i, 4);
+    }
+    const double seconds = Since(start);
+    return written == kValues * 4 && cache.Size() == kValues * 4 ? seconds : -1.0;
+}
+
+double PwriteValues(int fd) {
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kValues; ++i) {
+        benchmark::DoNotOptimize(::pwrite(fd, &i, 4, off_t(i) * 4));
+    }
+    return Since(start);
+}
+
+double VectorValues() {
+    std::vector<uint8_t> bytes;
+    const tClock::time_point start = tClock::now();
+    for (int32_t i = 0; i < kValues; ++i) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 4);
+        std::memcpy(bytes.data() + at, &i, 4);
+    }
+    benchmark::DoNotOptimize(bytes.data());
+    return Since(start);
+}
+
+// 0 the page cache, 1 pwrite (through the system's cache), 2 std::vector.
+void BM_SmallValueWrites(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    OpenStore();
+    const int fd = ScratchFile(false);
+    static const double pwriteSeconds = Best([&] { return PwriteValues(fd); });
+    static const double vectorSeconds = Best([] { return VectorValues(); });
+    double seconds = 0;
+    for (auto _ : state) {
+        const double pass = kind == 0 ? CacheValues() : kind == 1 ? PwriteValues(fd) : VectorValues();
+        if (pass < 0) {
+            state.SkipWithError("a value was not stored");
+            break;
+        }
+        state.SetIterationTime(pass);
+        seconds += pass;
+    }
+    ::close(fd);
+    const double perPass = seconds / double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * kValues * 4);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kValues);
+    state.counters["vs_pwrite"] = pwriteSeconds / perPass;
+    state.counters["vs_vector"] = vectorSeconds / perPass;
+}
+BENCHMARK(BM_SmallValueWrites)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

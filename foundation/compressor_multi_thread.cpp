@@ -1,0 +1,254 @@
+#include "foundation/compressor_multi_thread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "foundation/byte_helpers.h"
+#include "foundation/compressor.h"
+#include "foundation/file.h"
+#include "foundation/result_code.h"
+
+namespace nBase {
+
+namespace {
+
+constexpr int64_t kMaxContainerSize = 0xFFFFFFFF;
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+void WriteBigEndian32(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value >> 24);
+    p[1] = uint8_t(value >> 16);
+    p[2] = uint8_t(value >> 8);
+    p[3] = uint8_t(value);
+}
+
+} // namespace
+
+cCompressorMultiThread::cCompressorMultiThread(int32_t method, int32_t level)
+    : mMethod(method), mLevel(level), mResult(0), mLength(0) {}
+
+cCompressorMultiThread::~cCompressorMultiThread() = default;
+
+int32_t cCompressorMultiThread::Compress(const void* data, int64_t length) {
+    mBlocks.clear();
+    mResult.store(0);
+    mLength = length;
+    if (length < 0) {
+        mResult.store(FourCC("size"));
+        return FourCC("size");
+    }
+    const int64_t count = (length + kContainerBlockSize - 1) / kContainerBlockSize;
+    // Every block takes at least its header and one byte; a container beyond 4 GiB cannot record its size.
+    if (kContainerHeaderSize + count * (kContainerBlockHeaderSize + 1) > kMaxContainerSize) {
+        mResult.store(FourCC("size"));
+        return FourCC("size");
+    }
+    mBlocks.resize(size_t(count));
+    const uint8_t* input = static_cast<const uint8_t*>(data);
+    for (int64_t i = 0; i < count; i++) {
+        cBlock& block = mBlocks[size_t(i)];
+        block.input = input + i * kContainerBlockSize;
+        block.length = int32_t(std::min<int64_t>(kContainerBlockSize, length - i * kContainerBlockSize));
+        block.compressedSize = 0;
+        block.capacity = 0;
+        block.result = 0;
+    }
+    Run();
+    if (mResult.load() == 0 && ContainerSize() > kMaxContainerSize)
+        mResult.store(FourCC("size"));
+    return mResult.load();
+}
+
+void cCompressorMultiThread::Run() {
+    RunParallel(0, int32_t(mBlocks.size()) - 1);
+}
+
+void cCompressorMultiThread::ProcessRange(int32_t, int32_t) {
+    std::unique_ptr<cCompressor> compressor(CreateCompressor(mMethod, mLevel));
+    if (!compressor) {
+        mResult.store(FourCC("codc"));
+        return;
+    }
+    for (;;) {
+        const int32_t index = NextItem();
+        if (index > Last())
+            break;
+        cBlock& block = mBlocks[size_t(index)];
+        block.capacity = compressor->MaxCompressedSize(block.length);
+        block.output.reset(new (std::nothrow) uint8_t[size_t(block.capacity)]);
+        if (!block.output) {
+            block.capacity = 0;
+            block.result = FourCC("aloc");
+        } else {
+            block.result = compressor->Compress(block.input, block.length, block.output.get(), block.capacity);
+            block.compressedSize = compressor->BytesProduced();
+        }
+        if (block.result != 0) {
+            mResult.store(block.result);
+            break;
+        }
+    }
+}
+
+int64_t cCompressorMultiThread::ContainerSize() const {
+    int64_t size = kContainerHeaderSize;
+    for (const cBlock& block : mBlocks)
+        size += kContainerBlockHeaderSize + block.compressedSize;
+    return size;
+}
+
+int64_t cCompressorMultiThread::WriteContainer(void* buffer, int64_t capacity) const {
+    const int64_t size = ContainerSize();
+    if (mResult.load() != 0 || capacity < size)
+        return -1;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    std::memcpy(out, "czmp", 4);
+    WriteBigEndian32(out + 4, uint32_t(size));
+    WriteBigEndian32(out + 8, uint32_t(mBlocks.size()));
+    out += kContainerHeaderSize;
+    for (const cBlock& block : mBlocks) {
+        WriteBigEndian32(out, uint32_t(mMethod));
+        WriteBigEndian32(out + 4, uint32_t(block.length));
+        WriteBigEndian32(out + 8, uint32_t(block.compressedSize));
+        CopyBytes(out + kContainerBlockHeaderSize, block.output.get(), block.compressedSize);
+        out += kContainerBlockHeaderSize + block.compressedSize;
+    }
+    return size;
+}
+
+int64_t cCompressorMultiThread::WriteContainer(cFileInterface& file) const {
+    const int64_t size = ContainerSize();
+    if (mResult.load() != 0)
+        return -1;
+    uint8_t header[kContainerHeaderSize];
+    std::memcpy(header, "czmp", 4);
+    WriteBigEndian32(header + 4, uint32_t(size));
+    WriteBigEndian32(header + 8, uint32_t(mBlocks.size()));
+    if (file.Write(header, kContainerHeaderSize) != kContainerHeaderSize)
+        return -1;
+    for (const cBlock& block : mBlocks) {
+        uint8_t blockHeader[kContainerBlockHeaderSize];
+        WriteBigEndian32(blockHeader, uint32_t(mMethod));
+        WriteBigEndian32(blockHeader + 4, uint32_t(block.length));
+        WriteBigEndian32(blockHeader + 8, uint32_t(block.compressedSize));
+        if (file.Write(blockHeader, kContainerBlockHeaderSize) != kContainerBlockHeaderSize)
+            return -1;
+        if (file.Write(block.output.get(), block.compressedSize) != block.compressedSize)
+            return -1;
+    }
+    return size;
+}
+
+cDecompressorMultiThread::cDecompressorMultiThread() : mResult(0) {}
+
+cDecompressorMultiThread::~cDecompressorMultiThread() = default;
+
+int32_t cDecompressorMultiThread::Decompress(const void* container, int64_t length) {
+    mBlocks.clear();
+    mResult.store(0);
+    const uint8_t* data = static_cast<const uint8_t*>(container);
+    auto refuse = [this](int32_t code) {
+        mBlocks.clear();
+        mResult.store(code);
+        return code;
+    };
+    if (length < kContainerHeaderSize || std::memcmp(data, "czmp", 4) != 0)
+        return refuse(FourCC("frmt"));
+    const int64_t total = ReadBigEndian32(data + 4);
+    const int64_t count = ReadBigEndian32(data + 8);
+    if (total < kContainerHeaderSize || total > length ||
+        count > (total - kContainerHeaderSize) / kContainerBlockHeaderSize)
+        return refuse(FourCC("frmt"));
+    mBlocks.resize(size_t(count));
+    int64_t position = kContainerHeaderSize;
+    for (cBlock& block : mBlocks) {
+        if (total - position < kContainerBlockHeaderSize)
+            return refuse(FourCC("frmt"));
+        const uint8_t* header = data + position;
+        const int64_t uncompressedSize = ReadBigEndian32(header + 4);
+        const int64_t compressedSize = ReadBigEndian32(header + 8);
+        position += kContainerBlockHeaderSize;
+        if (uncompressedSize < 1 || uncompressedSize > kContainerBlockSize || compressedSize > total - position)
+            return refuse(FourCC("frmt"));
+        block.method = int32_t(ReadBigEndian32(header));
+        block.input = data + position;
+        block.compressedSize = int32_t(compressedSize);
+        block.uncompressedSize = int32_t(uncompressedSize);
+        block.result = 0;
+        block.decoded = false;
+        position += compressedSize;
+    }
+    if (position != total)
+        return refuse(FourCC("frmt"));
+    for (cBlock& block : mBlocks) {
+        block.output.reset(new (std::nothrow) uint8_t[size_t(block.uncompressedSize)]);
+        if (!block.output)
+            return refuse(FourCC("aloc"));
+    }
+    Run();
+    // A thread that stopped at a failure left some blocks untouched; their bytes read as zeros.
+    for (cBlock& block : mBlocks) {
+        if (!block.decoded)
+            ZeroBytes(block.output.get(), block.uncompressedSize);
+    }
+    return mResult.load();
+}
+
+void cDecompressorMultiThread::Run() {
+    RunParallel(0, int32_t(mBlocks.size()) - 1);
+}
+
+void cDecompressorMultiThread::ProcessRange(int32_t, int32_t) {
+    std::unique_ptr<cDecompressor> decompressor;
+    for (;;) {
+        const int32_t index = NextItem();
+        if (index > Last())
+            break;
+        cBlock& block = mBlocks[size_t(index)];
+        if (!decompressor || decompressor->Method() != block.method)
+            decompressor.reset(CreateDecompressor(block.method));
+        if (!decompressor) {
+            block.result = FourCC("codc");
+            mResult.store(block.result);
+            break;
+        }
+        int32_t result =
+            decompressor->Decompress(block.input, block.compressedSize, block.output.get(), block.uncompressedSize);
+        const int32_t produced = std::clamp(decompressor->BytesProduced(), 0, block.uncompressedSize);
+        if (result == 0 && produced != block.uncompressedSize)
+            result = FourCC("size");
+        ZeroBytes(block.output.get() + produced, block.uncompressedSize - produced);
+        block.decoded = true;
+        block.result = result;
+        if (result != 0) {
+            mResult.store(result);
+            break;
+        }
+    }
+}
+
+int64_t cDecompressorMultiThread::UncompressedSize() const {
+    int64_t size = 0;
+    for (const cBlock& block : mBlocks)
+        size += block.uncompressedSize;
+    return size;
+}
+
+int64_t cDecompressorMultiThread::CopyOut(void* destination, int64_t capacity) const {
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    int64_t copied = 0;
+    for (const cBlock& block : mBlocks) {
+        const int64_t count = std::min<int64_t>(block.uncompressedSize, capacity - copied);
+        if (count <= 0)
+            break;
+        CopyBytes(out + copied, block.output.get(), count);
+        copied += count;
+    }
+    return copied;
+}
+
+} // namespace nBase

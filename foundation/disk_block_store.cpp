@@ -1,0 +1,1192 @@
+#include "foundation/disk_block_store.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "foundation/block_file.h"
+#include "foundation/global_objects.h"
+#include "foundation/memory_releaser.h"
+#include "foundation/process_lock.h"
+#include "foundation/system_folders.h"
+#include "foundation/system_info.h"
+#include "foundation/user_interaction.h"
+#include "platform/direct_io.h"
+#include "platform/system_info.h"
+
+namespace nUI = nBase::nUserInteraction;
+
+namespace {
+
+constexpr uint32_t kBlockSize = uint32_t(cDiskMap::kBlockSize);
+constexpr uint32_t kPageRecords = uint32_t(cDiskMap::kGrowthBlocks);
+constexpr int32_t kChunkBlocks = cDiskMap::kChunkBlocks;
+constexpr int32_t kEntriesPerAllocation = 4096;
+constexpr int32_t kMaxEvictions = 4096;
+constexpr int32_t kBackgroundCleanLimit = 100001;
+constexpr double kGrowthRetryDelay = 10.0;
+constexpr uint32_t kWriteBufferBlocks = 146;
+constexpr uint32_t kFirstRunSlot = 16; // where runs start before the first write-out
+constexpr uint32_t kLaterRunSlot = 12; // and after it
+constexpr uint32_t kMaxRunBlocks = 127;
+constexpr uint32_t kReadBufferBlocks = 33;
+constexpr uint32_t kReadAheadBlocks = 32;
+constexpr uint32_t kTextCannotCreateFile = 9302;
+constexpr uint32_t kTextReleasingCache = 9303;
+
+// ---- records ----
+
+enum eCacheList : int32_t { kOnNoList = 0, kOnUsedList = 1, kOnFreeList = 2 };
+
+// One cached block: 2080 bytes, 128 of them to a chunk of virtual memory.
+struct cCacheBlock {
+    cCacheBlock* prev; // towards the most recently used end
+    cCacheBlock* next; // towards the least recently used end
+    int32_t list;
+    uint32_t clean; // 1 when the data equals the block in the file
+    uint32_t block;
+    uint32_t reserved;
+    uint8_t data[kBlockSize];
+};
+static_assert(sizeof(cCacheBlock) == size_t(cDiskMap::kCacheBlockBytes), "a cache block is 2080 bytes");
+constexpr size_t kChunkBytes = sizeof(cCacheBlock) * kChunkBlocks;
+
+struct cEntryRecord : cDiskMapEntry {
+    cEntryRecord* prev = nullptr; // live list, or (next only) the list of free records
+    cEntryRecord* next = nullptr;
+    uint32_t firstBlock = 0;
+    int32_t size = 0;
+    std::atomic<int32_t> refCount{0};
+    uint8_t* memoryCopy = nullptr; // used instead of blocks when no block could be had
+};
+
+// Entry records are allocated 4096 at a time and kept until the process ends.
+struct cEntryAllocation {
+    cEntryAllocation* next;
+    cEntryRecord records[kEntriesPerAllocation];
+};
+
+struct cBlockRecord {
+    cEntryRecord* owner; // null when free
+    cCacheBlock* cache;  // null when not cached
+    uint32_t next;       // next block of the owner's chain or of the free list; 0 ends
+};
+
+// Owner of block 0, which is never handed out.
+cEntryRecord gReservedOwner;
+
+// A list of cache blocks, most recently used at the head.
+struct cCacheList {
+    cCacheBlock* head = nullptr;
+    cCacheBlock* tail = nullptr;
+    int64_t count = 0;
+    int32_t id = kOnNoList;
+
+    void PushFront(cCacheBlock* block) {
+        block->prev = nullptr;
+        block->next = head;
+        if (head != nullptr) {
+            head->prev = block;
+        } else {
+            tail = block;
+        }
+        head = block;
+        block->list = id;
+        ++count;
+    }
+    void Remove(cCacheBlock* block) {
+        if (block->prev != nullptr) {
+            block->prev->next = block->next;
+        } else {
+            head = block->next;
+        }
+        if (block->next != nullptr) {
+            block->next->prev = block->prev;
+        } else {
+            tail = block->prev;
+        }
+        block->prev = block->next = nullptr;
+        block->list = kOnNoList;
+        --count;
+    }
+};
+
+// ---- the backing file ----
+
+// Counts of injected faults: n > 0 fails the next n operations, -1 every one.
+bool TakeFault(int32_t& count) {
+    if (count == 0) {
+        return false;
+    }
+    if (count > 0) {
+        --count;
+    }
+    return true;
+}
+
+// The backing file with its write buffer, which gathers one run of consecutive blocks, and its read-ahead buffer.
+// A run that cannot be written stays pending, so its blocks keep their data (reads are served from the run) and the
+// write is tried again; a block enters the run only when the run has room for it.
+class cDiskMapFile {
+public:
+    cDiskMapFile()
+        : mFile(nullptr), mWriteBuffer(kWriteBufferBlocks, kBlockSize), mReadBuffer(kReadBufferBlocks, kBlockSize) {}
+    ~cDiskMapFile() { delete mFile; }
+    cDiskMapFile(const cDiskMapFile&) = delete;
+    cDiskMapFile& operator=(const cDiskMapFile&) = delete;
+
+    bool Open(const cWString& folder, const char* namePrefix) {
+        if (mWriteBuffer.Memory() == nullptr || mReadBuffer.Memory() == nullptr || folder.IsEmpty()) {
+            return false;
+        }
+        delete mFile;
+        mFile = new cBlockFile(cFilePath(folder), kBlockSize);
+        return mFile->CreateUnnamed(namePrefix);
+    }
+
+    bool Enlarge(int64_t blocks) { return mFile->EnsureBlocks(blocks); }
+    bool IsDirect() const { return mFile != nullptr && mFile->IsDirect(); }
+
+    // Stores bytes (at most one block; the rest of the block is zero) as block b.
+    bool WriteBlock(uint32_t b, const uint8_t* data, uint32_t bytes, int32_t& faults, int64_t& failures) {
+        if (mRunCount > 0) {
+            const bool inside = b >= mRunFirst && b <= mRunLast;
+            const bool above = b == mRunLast + 1 && mRunSlot + mRunCount < kWriteBufferBlocks;
+            const bool below = b + 1 == mRunFirst && mRunSlot > 0;
+            if (!inside && !above && !below && !FlushRun(faults, failures)) {
+                return false;
+            }
+        }
+        if (mReadFirst >= 0 && int64_t(b) + 1 >= mReadFirst && int64_t(b) <= mReadFirst + kReadAheadBlocks) {
+            mReadFirst = -1;
+        }
+        if (mRunCount == 0) {
+            mRunFirst = mRunLast = b;
+            mRunSlot = mWrittenOnce ? kLaterRunSlot : kFirstRunSlot;
+            mRunCount = 1;
+        } else if (b + 1 == mRunFirst) {
+            mRunFirst = b;
+            --mRunSlot;
+            ++mRunCount;
+        } else if (b == mRunLast + 1) {
+            mRunLast = b;
+            ++mRunCount;
+        }
+        uint8_t* slot = mWriteBuffer.Block(mRunSlot + (b - mRunFirst));
+        std::memcpy(slot, data, bytes);
+        std::memset(slot + bytes, 0, kBlockSize - bytes);
+        if (mRunCount > kMaxRunBlocks || mRunSlot <= 1) {
+            // A failure keeps the run pending; it is reported when the run is in the way of a later write.
+            FlushRun(faults, failures);
+        }
+        return true;
+    }
+
+    // Copies the first bytes of block b.
+    bool ReadBlock(uint32_t b, uint8_t* out, uint32_t bytes, int32_t& faults) {
+        if (mRunCount > 0 && b >= mRunFirst && b <= mRunLast) {
+            std::memcpy(out, mWriteBuffer.Block(mRunSlot + (b - mRunFirst)), bytes);
+            return true;
+        }
+        if (mReadFirst < 0 || int64_t(b) < mReadFirst || int64_t(b) >= mReadFirst + mReadCount) {
+            mReadFirst = -1;
+            int64_t arrived = 0;
+            if (TakeFault(faults) || !mFile->ReadBlocks(b, kReadAheadBlocks, mReadBuffer, &arrived) ||
+                arrived < int64_t(kBlockSize)) {
+                return false;
+            }
+            mReadFirst = b;
+            mReadCount = arrived / kBlockSize;
+        }
+        std::memcpy(out, mReadBuffer.Block(uint32_t(b - mReadFirst)), bytes);
+        return true;
+    }
+
+    // Writes the pending run; it stays pending when that fails.
+    bool FlushRun(int32_t& faults, int64_t& failures) {
+        if (mRunCount == 0) {
+            return true;
+        }
+        if (TakeFault(faults) || !mFile->WriteBlocksFrom(mRunFirst, mRunCount, mRunSlot, mWriteBuffer)) {
+            ++failures;
+            return false;
+        }
+        // The read-ahead may hold what the file had before this run.
+        if (mReadFirst >= 0 && mReadFirst <= int64_t(mRunLast) && mReadFirst + mReadCount > int64_t(mRunFirst)) {
+            mReadFirst = -1;
+        }
+        mRunCount = 0;
+        mWrittenOnce = true;
+        return true;
+    }
+
+private:
+    cBlockFile* mFile;
+    cBlockBuffer mWriteBuffer;
+    uint32_t mRunCount = 0;
+    uint32_t mRunSlot = 0; // buffer slot of the run's first block
+    uint32_t mRunFirst = 0;
+    uint32_t mRunLast = 0;
+    bool mWrittenOnce = false;
+    cBlockBuffer mReadBuffer;
+    int64_t mReadFirst = -1;
+    int64_t mReadCount = 0;
+};
+
+// ---- the store ----
+
+enum eBackgroundState : int32_t { kBackgroundStart, kBackgroundWalking, kBackgroundRebuild, kBackgroundIdle };
+
+struct cStore {
+    nOS::cProcessLock lock;
+    bool open = false;
+    int64_t budget = cDiskMap::kAutomaticBudget;
+    int64_t allowance = 0;       // more cache blocks that may be allocated; may be negative
+    int64_t allocatedBlocks = 0; // cache blocks allocated
+    cDiskMapFile* file = nullptr;
+    cWString* folder = nullptr; // where the backing file was made
+
+    // Block table, in pages of 16384 records.
+    cBlockRecord** pages = nullptr;
+    uint32_t pageCount = 0;
+    uint32_t blockCount = 0;
+    uint32_t freeHead = 0;
+    uint32_t freeTail = 0;
+    uint32_t freeCount = 0;
+
+    cEntryAllocation* entryAllocations = nullptr;
+    cEntryRecord* freeEntries = nullptr;
+    cEntryRecord* liveEntries = nullptr;
+
+    cCacheBlock** chunks = nullptr;
+    int32_t chunkCount = 0;
+    int32_t chunkCapacity = 0;
+    cCacheList used{nullptr, nullptr, 0, kOnUsedList};
+    cCacheList freeCache{nullptr, nullptr, 0, kOnFreeList};
+
+    int32_t backgroundState = kBackgroundIdle;
+    cCacheBlock* cursor = nullptr;
+    std::atomic<int32_t> suspension{0};
+
+    bool growthBlocked = false;
+    double failedGrowthTime = 0.0;
+    uint32_t debugFlags = 0;
+    int64_t storeCount = 0;
+    int64_t storedBlocks = 0;
+    int64_t failedWrites = 0;
+    cDiskMap::cFaults faults;
+    double (*clock)() = nullptr;
+    bool exitHandlerInstalled = false;
+};
+
+CORVANA_FOUNDATION_GLOBAL cStore gStore;
+std::atomic<int32_t> gUniqueNumber{0};
+cWString* gPreferredTempFolder = nullptr;
+
+class cLockHold {
+public:
+    cLockHold() { gStore.lock.Lock(); }
+    ~cLockHold() { gStore.lock.Unlock(); }
+    cLockHold(const cLockHold&) = delete;
+    cLockHold& operator=(const cLockHold&) = delete;
+};
+
+// The wait cursor for the length of a scope.
+class cWaitCursor {
+public:
+    cWaitCursor() {
+        const nUI::cMainWindowHooks& hooks = nUI::GetMainWindowHooks();
+        if (hooks.pushWaitCursor != nullptr) {
+            mSaved = hooks.pushWaitCursor();
+        }
+    }
+    ~cWaitCursor() {
+        const nUI::cMainWindowHooks& hooks = nUI::GetMainWindowHooks();
+        if (hooks.pushWaitCursor != nullptr && hooks.popCursor != nullptr) {
+            hooks.popCursor(mSaved);
+        }
+    }
+    cWaitCursor(const cWaitCursor&) = delete;
+    cWaitCursor& operator=(const cWaitCursor&) = delete;
+
+private:
+    int32_t mSaved = 0;
+};
+
+void SetInfoBarText(const cWString& text) {
+    const nUI::cMainWindowHooks& hooks = nUI::GetMainWindowHooks();
+    if (hooks.setInfoBarText != nullptr) {
+        hooks.setInfoBarText(text, cWString(), false);
+    }
+}
+
+void SetInfoBarProgress(double fraction) {
+    const nUI::cMainWindowHooks& hooks = nUI::GetMainWindowHooks();
+    if (hooks.setInfoBarProgress != nullptr) {
+        hooks.setInfoBarProgress(fraction);
+    }
+}
+
+double Now() {
+    return gStore.clock != nullptr ? gStore.clock() : nOS::GetTime();
+}
+
+cEntryRecord* AsRecord(const cDiskMapEntry* entry) {
+    return const_cast<cEntryRecord*>(static_cast<const cEntryRecord*>(entry));
+}
+
+cBlockRecord& Record(uint32_t b) {
+    return gStore.pages[b / kPageRecords][b % kPageRecords];
+}
+
+// Every change of the cache lists sends the background writer back to the least recently used block.
+void Touch() {
+    gStore.backgroundState = kBackgroundStart;
+    gStore.cursor = nullptr;
+}
+
+void MoveToFront(cCacheBlock* block) {
+    if (gStore.used.head != block) {
+        gStore.used.Remove(block);
+        gStore.used.PushFront(block);
+    }
+    Touch();
+}
+
+int64_t AllowanceTarget() {
+    if (gStore.budget == cDiskMap::kAutomaticBudget) {
+        return nPlatform::GetPhysicalMemorySize() / (2 * cDiskMap::kCacheBlockBytes);
+    }
+    return std::max<int64_t>(gStore.budget, 0) / cDiskMap::kCacheBlockBytes;
+}
+
+// ---- blocks ----
+
+// Runs the memory releasers once and tries the allocation again.
+void* AllocateRetrying(void* (*allocate)(void* old, size_t bytes), void* old, size_t bytes) {
+    void* memory = allocate(old, bytes);
+    if (memory == nullptr) {
+        ReleaseMemory();
+        memory = allocate(old, bytes);
+    }
+    return memory;
+}
+
+bool Grow() {
+    const double now = Now();
+    if (gStore.growthBlocked && now - gStore.failedGrowthTime < kGrowthRetryDelay) {
+        return false;
+    }
+    const uint32_t blocks = gStore.blockCount;
+    if (blocks > UINT32_MAX - kPageRecords || TakeFault(gStore.faults.growths) ||
+        !gStore.file->Enlarge(int64_t(blocks) + kPageRecords)) {
+        gStore.growthBlocked = true;
+        gStore.failedGrowthTime = now;
+        return false;
+    }
+    gStore.growthBlocked = false;
+    gStore.failedGrowthTime = 0.0;
+
+    const size_t recordBytes = sizeof(cBlockRecord);
+    void* pages = AllocateRetrying([](void* old, size_t bytes) { return std::realloc(old, bytes); }, gStore.pages,
+                                   sizeof(cBlockRecord*) * (gStore.pageCount + 1));
+    if (pages == nullptr) {
+        nUI::WarningDefaultButton(cWString::Format(u"Panic: no memory for disk map (realloc %lld to %lld Bytes)",
+                                                   (long long)(int64_t(blocks) * int64_t(recordBytes)),
+                                                   (long long)((int64_t(blocks) + kPageRecords) * recordBytes)));
+        return false;
+    }
+    gStore.pages = static_cast<cBlockRecord**>(pages);
+    auto* page = static_cast<cBlockRecord*>(AllocateRetrying([](void*, size_t bytes) { return std::calloc(1, bytes); },
+                                                             nullptr, recordBytes * kPageRecords));
+    if (page == nullptr) {
+        nUI::WarningDefaultButton(cWString(u"Panic: no memory for disk map"));
+        return false;
+    }
+    gStore.pages[gStore.pageCount++] = page;
+
+    uint32_t first = blocks;
+    if (blocks == 0) {
+        page[0].owner = &gReservedOwner;
+        first = 1;
+    }
+    const uint32_t last = blocks + kPageRecords - 1;
+    for (uint32_t b = first; b < last; ++b) {
+        page[b - blocks].next = b + 1;
+    }
+    if (gStore.freeTail != 0) {
+        Record(gStore.freeTail).next = first;
+    } else {
+        gStore.freeHead = first;
+    }
+    gStore.freeTail = last;
+    gStore.freeCount += last - first + 1;
+    gStore.blockCount = blocks + kPageRecords;
+    return true;
+}
+
+// A free block for the owner, from the head of the free list; 0 when none can be had.
+uint32_t AllocateBlock(cEntryRecord* owner) {
+    if (gStore.freeCount == 0 && !Grow()) {
+        return 0;
+    }
+    const uint32_t b = gStore.freeHead;
+    cBlockRecord& record = Record(b);
+    gStore.freeHead = record.next;
+    if (gStore.freeHead == 0) {
+        gStore.freeTail = 0;
+    }
+    --gStore.freeCount;
+    record.next = 0;
+    record.owner = owner;
+    return b;
+}
+
+void AppendFreeBlock(uint32_t b) {
+    cBlockRecord& record = Record(b);
+    record.owner = nullptr;
+    record.next = 0;
+    if (gStore.freeTail != 0) {
+        Record(gStore.freeTail).next = b;
+    } else {
+        gStore.freeHead = b;
+    }
+    gStore.freeTail = b;
+    ++gStore.freeCount;
+}
+
+// Relinks the free blocks in ascending order, so that new data fills the file from its start.
+void RebuildFreeList() {
+    if (gStore.freeCount == 0) {
+        return;
+    }
+    uint32_t head = 0;
+    uint32_t tail = 0;
+    for (uint32_t b = 1; b < gStore.blockCount; ++b) {
+        cBlockRecord& record = Record(b);
+        if (record.owner != nullptr) {
+            continue;
+        }
+        record.next = 0;
+        if (tail != 0) {
+            Record(tail).next = b;
+        } else {
+            head = b;
+        }
+        tail = b;
+    }
+    gStore.freeHead = head;
+    gStore.freeTail = tail;
+}
+
+// ---- cache blocks ----
+
+bool AllocateChunk() {
+    if (gStore.chunkCount == gStore.chunkCapacity) {
+        const int32_t capacity = gStore.chunkCapacity + 16;
+        void* grown = std::realloc(gStore.chunks, sizeof(cCacheBlock*) * size_t(capacity));
+        if (grown == nullptr) {
+            return false;
+        }
+        gStore.chunks = static_cast<cCacheBlock**>(grown);
+        gStore.chunkCapacity = capacity;
+    }
+    auto* chunk = static_cast<cCacheBlock*>(nPlatform::AllocatePages(kChunkBytes));
+    if (chunk == nullptr) {
+        return false;
+    }
+    gStore.chunks[gStore.chunkCount++] = chunk;
+    for (int32_t i = 0; i < kChunkBlocks; ++i) {
+        gStore.freeCache.PushFront(&chunk[i]);
+    }
+    gStore.allocatedBlocks += kChunkBlocks;
+    gStore.allowance -= kChunkBlocks;
+    Touch();
+    return true;
+}
+
+// Writes the block when it changed (it stays changed when that fails) and returns it to the free list.
+bool Evict(cCacheBlock* block) {
+    if (!block->clean) {
+        if (!gStore.file->WriteBlock(block->block, block->data, kBlockSize, gStore.faults.writes,
+                                     gStore.failedWrites)) {
+            return false;
+        }
+        block->clean = 1;
+    }
+    Record(block->block).cache = nullptr;
+    gStore.used.Remove(block);
+    gStore.freeCache.PushFront(block);
+    Touch();
+    return true;
+}
+
+// A cache block for block b, at the front of the used list; null when none can be had. The caller fills it and
+// sets its clean flag.
+cCacheBlock* GetCacheBlock(uint32_t b) {
+    if (gStore.freeCache.head == nullptr && gStore.allowance >= kChunkBlocks) {
+        AllocateChunk();
+    }
+    if (gStore.freeCache.head == nullptr) {
+        for (int32_t i = 0; i < kMaxEvictions && gStore.used.tail != nullptr; ++i) {
+            if (!Evict(gStore.used.tail)) {
+                break;
+            }
+        }
+    }
+    cCacheBlock* block = gStore.freeCache.head;
+    if (block == nullptr) {
+        return nullptr;
+    }
+    gStore.freeCache.Remove(block);
+    gStore.used.PushFront(block);
+    block->block = b;
+    block->clean = 0;
+    Touch();
+    return block;
+}
+
+// Puts a cache block that could not be filled back on the free list.
+void ReturnCacheBlock(cCacheBlock* block) {
+    gStore.used.Remove(block);
+    gStore.freeCache.PushFront(block);
+    Touch();
+}
+
+// Gives the last chunk back to the system; false when one of its changed blocks cannot be written.
+bool GiveBackChunk() {
+    if (gStore.chunkCount == 0) {
+        return false;
+    }
+    cCacheBlock* chunk = gStore.chunks[gStore.chunkCount - 1];
+    for (int32_t i = 0; i < kChunkBlocks; ++i) {
+        if (chunk[i].list == kOnUsedList && !Evict(&chunk[i])) {
+            return false;
+        }
+    }
+    for (int32_t i = 0; i < kChunkBlocks; ++i) {
+        gStore.freeCache.Remove(&chunk[i]);
+    }
+    nPlatform::FreePages(chunk, kChunkBytes);
+    --gStore.chunkCount;
+    gStore.allocatedBlocks -= kChunkBlocks;
+    gStore.allowance += kChunkBlocks;
+    Touch();
+    return true;
+}
+
+// ---- entries ----
+
+cEntryRecord* TakeEntryRecord() {
+    if (gStore.freeEntries == nullptr) {
+        void* memory = std::malloc(sizeof(cEntryAllocation));
+        if (memory == nullptr) {
+            return nullptr;
+        }
+        auto* allocation = new (memory) cEntryAllocation;
+        allocation->next = gStore.entryAllocations;
+        gStore.entryAllocations = allocation;
+        for (int32_t i = kEntriesPerAllocation - 1; i >= 0; --i) {
+            allocation->records[i].next = gStore.freeEntries;
+            gStore.freeEntries = &allocation->records[i];
+        }
+    }
+    cEntryRecord* record = gStore.freeEntries;
+    gStore.freeEntries = record->next;
+    record->prev = nullptr;
+    record->next = gStore.liveEntries;
+    if (gStore.liveEntries != nullptr) {
+        gStore.liveEntries->prev = record;
+    }
+    gStore.liveEntries = record;
+    record->firstBlock = 0;
+    record->size = 0;
+    record->refCount.store(0, std::memory_order_relaxed);
+    record->memoryCopy = nullptr;
+    return record;
+}
+
+void RecycleEntryRecord(cEntryRecord* record) {
+    if (record->prev != nullptr) {
+        record->prev->next = record->next;
+    } else {
+        gStore.liveEntries = record->next;
+    }
+    if (record->next != nullptr) {
+        record->next->prev = record->prev;
+    }
+    record->prev = nullptr;
+    record->next = gStore.freeEntries;
+    gStore.freeEntries = record;
+}
+
+// Frees the entry's memory copy and blocks (cached data is dropped unwritten; the blocks go to the free list's tail).
+void FreeChain(cEntryRecord* record) {
+    std::free(record->memoryCopy);
+    record->memoryCopy = nullptr;
+    uint32_t b = gStore.open ? record->firstBlock : 0;
+    while (b != 0 && b < gStore.blockCount) {
+        cBlockRecord& block = Record(b);
+        const uint32_t next = block.next;
+        if (block.cache != nullptr) {
+            ReturnCacheBlock(block.cache);
+            block.cache = nullptr;
+        }
+        AppendFreeBlock(b);
+        b = next;
+    }
+    record->firstBlock = 0;
+    record->size = 0;
+}
+
+// The chain of an entry's blocks as the store holds it: false when the entry has no blocks to read.
+bool HasBlocks(const cEntryRecord* record) {
+    return gStore.open && record->firstBlock != 0 && record->firstBlock < gStore.blockCount;
+}
+
+// Brings block b into a cache block (moved to the front); null when no cache block can be had, or, with failed set,
+// when the read from the file failed.
+cCacheBlock* CachedBlock(uint32_t b, bool& failed) {
+    failed = false;
+    cBlockRecord& record = Record(b);
+    if (record.cache != nullptr) {
+        MoveToFront(record.cache);
+        return record.cache;
+    }
+    cCacheBlock* block = GetCacheBlock(b);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    if (!gStore.file->ReadBlock(b, block->data, kBlockSize, gStore.faults.reads)) {
+        ReturnCacheBlock(block);
+        failed = true;
+        return nullptr;
+    }
+    block->clean = 1;
+    record.cache = block;
+    return block;
+}
+
+} // namespace
+
+// ---- cDiskMapEntry ----
+
+int32_t cDiskMapEntry::Size(const cDiskMapEntry* entry) {
+    return entry == nullptr ? 0 : AsRecord(entry)->size;
+}
+
+bool cDiskMapEntry::Read(const cDiskMapEntry* entry, void* buffer, int32_t size) {
+    if (entry == nullptr) {
+        return false;
+    }
+    cEntryRecord* record = AsRecord(entry);
+    cLockHold hold;
+    if (size != record->size) {
+        nUI::WarningDefaultButton(cWString::Format(u"panic: Cache File bad size (%d - %d)", size, record->size));
+        return false;
+    }
+    if (size <= 0 || buffer == nullptr) {
+        return false;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    if (record->memoryCopy != nullptr) {
+        std::memcpy(out, record->memoryCopy, size_t(size));
+        return true;
+    }
+    if (!HasBlocks(record)) {
+        return false;
+    }
+    int32_t offset = 0;
+    for (uint32_t b = record->firstBlock; b != 0 && offset < size; b = Record(b).next) {
+        const uint32_t n = uint32_t(std::min<int32_t>(int32_t(kBlockSize), size - offset));
+        bool failed = false;
+        cCacheBlock* block = CachedBlock(b, failed);
+        if (failed) {
+            return false;
+        }
+        if (block != nullptr) {
+            std::memcpy(out + offset, block->data, n);
+        } else if (!gStore.file->ReadBlock(b, out + offset, n, gStore.faults.reads)) {
+            return false;
+        }
+        offset += int32_t(n);
+    }
+    return offset == size;
+}
+
+bool cDiskMapEntry::Equals(const cDiskMapEntry* entry, const void* data, int32_t size) {
+    if (entry == nullptr) {
+        return false;
+    }
+    cEntryRecord* record = AsRecord(entry);
+    cLockHold hold;
+    if (size != record->size) {
+        if (HasBlocks(record)) {
+            for (uint32_t b = record->firstBlock; b != 0; b = Record(b).next) {
+                if (Record(b).cache != nullptr) {
+                    MoveToFront(Record(b).cache);
+                }
+            }
+        }
+        return false;
+    }
+    if (size == 0) {
+        return true;
+    }
+    if (data == nullptr) {
+        return false;
+    }
+    const auto* in = static_cast<const uint8_t*>(data);
+    if (record->memoryCopy != nullptr) {
+        return std::memcmp(in, record->memoryCopy, size_t(size)) == 0;
+    }
+    if (!HasBlocks(record)) {
+        return false;
+    }
+    uint8_t local[kBlockSize];
+    int32_t offset = 0;
+    for (uint32_t b = record->firstBlock; b != 0 && offset < size; b = Record(b).next) {
+        const uint32_t n = uint32_t(std::min<int32_t>(int32_t(kBlockSize), size - offset));
+        bool failed = false;
+        cCacheBlock* block = CachedBlock(b, failed);
+        if (failed) {
+            return false;
+        }
+        const uint8_t* stored = local;
+        if (block != nullptr) {
+            stored = block->data;
+        } else if (!gStore.file->ReadBlock(b, local, n, gStore.faults.reads)) {
+            return false;
+        }
+        if (std::memcmp(stored, in + offset, n) != 0) {
+            return false;
+        }
+        offset += int32_t(n);
+    }
+    return offset == size;
+}
+
+void cDiskMapEntry::Prefetch(const cDiskMapEntry* entry) {
+    if (entry == nullptr) {
+        return;
+    }
+    cEntryRecord* record = AsRecord(entry);
+    cLockHold hold;
+    if (!HasBlocks(record)) {
+        return;
+    }
+    for (uint32_t b = record->firstBlock; b != 0; b = Record(b).next) {
+        bool failed = false;
+        CachedBlock(b, failed);
+        if (failed) {
+            return;
+        }
+    }
+}
+
+// ---- cDiskMap ----
+
+bool cDiskMap::Initialise(int64_t budget) {
+    cLockHold hold;
+    if (gStore.open) {
+        return true;
+    }
+    gStore.budget = budget;
+    gStore.allowance = AllowanceTarget() - gStore.allocatedBlocks;
+
+    const int32_t number = gUniqueNumber.fetch_add(1);
+    const int32_t pid = nPlatform::GetProcessIdentifier();
+    gStore.file = new cDiskMapFile;
+    cWString folder = GetPreferredTempFolder();
+    const cWString systemFolder = GetTempFolder();
+    if (folder.IsEmpty()) {
+        folder = systemFolder;
+    }
+    cNarrowText prefix(cWString::Format(u"corvana%d.%d.", pid, number));
+    if (!gStore.file->Open(folder, prefix.Data())) {
+        cWString message = nUI::LocalizedText(kTextCannotCreateFile);
+        const cWString path = MakeTempFilePath(number).GetText();
+        if (message.Find(u"%s") >= 0) {
+            message.ReplaceAll(u"%s", 2, path.Text(), path.Length());
+        } else {
+            message += message.IsEmpty() ? path : u" " + path;
+        }
+        nUI::WarningDefaultButton(message);
+        cNarrowText systemPrefix(cWString::Format(u"Corvana%d-%d-", pid, number));
+        if (systemFolder == folder || !gStore.file->Open(systemFolder, systemPrefix.Data())) {
+            delete gStore.file;
+            gStore.file = nullptr;
+            return false;
+        }
+        folder = systemFolder;
+    }
+    delete gStore.folder;
+    gStore.folder = new cWString(folder);
+    gStore.open = true;
+    gStore.backgroundState = kBackgroundIdle;
+    gStore.cursor = nullptr;
+    gStore.growthBlocked = false;
+    AddMemoryReleaser(&cDiskMap::ReleaseCacheMemory);
+    if (!gStore.exitHandlerInstalled) {
+        gStore.exitHandlerInstalled = true;
+        std::atexit([] { cDiskMap::Shutdown(); });
+    }
+    return true;
+}
+
+void cDiskMap::Shutdown() {
+    cLockHold hold;
+    if (!gStore.open) {
+        return;
+    }
+    // Entries still held lose their blocks; their memory copies stay until their last release.
+    for (cEntryRecord* record = gStore.liveEntries; record != nullptr; record = record->next) {
+        record->firstBlock = 0;
+    }
+    delete gStore.file;
+    gStore.file = nullptr;
+    delete gStore.folder;
+    gStore.folder = nullptr;
+    for (int32_t i = 0; i < gStore.chunkCount; ++i) {
+        nPlatform::FreePages(gStore.chunks[i], kChunkBytes);
+    }
+    std::free(gStore.chunks);
+    gStore.chunks = nullptr;
+    gStore.chunkCount = gStore.chunkCapacity = 0;
+    gStore.used = cCacheList{nullptr, nullptr, 0, kOnUsedList};
+    gStore.freeCache = cCacheList{nullptr, nullptr, 0, kOnFreeList};
+    gStore.allocatedBlocks = 0;
+    for (uint32_t i = 0; i < gStore.pageCount; ++i) {
+        std::free(gStore.pages[i]);
+    }
+    std::free(gStore.pages);
+    gStore.pages = nullptr;
+    gStore.pageCount = 0;
+    gStore.blockCount = 0;
+    gStore.freeHead = gStore.freeTail = gStore.freeCount = 0;
+    gStore.backgroundState = kBackgroundIdle;
+    gStore.cursor = nullptr;
+    gStore.growthBlocked = false;
+    gStore.open = false;
+}
+
+bool cDiskMap::IsOpen() {
+    cLockHold hold;
+    return gStore.open;
+}
+
+void cDiskMap::SetBudget(int64_t budget) {
+    cLockHold hold;
+    gStore.budget = budget;
+}
+
+int64_t cDiskMap::Budget() {
+    cLockHold hold;
+    return gStore.budget;
+}
+
+void cDiskMap::ResizeCache() {
+    cWaitCursor wait;
+    cLockHold hold;
+    gStore.allowance = AllowanceTarget() - gStore.allocatedBlocks;
+    if (gStore.allowance < 0) {
+        nUI::cProgressBarInterface* progress = nullptr;
+        nUI::CreateProgressBar(progress);
+        const int32_t total = int32_t(std::min<int64_t>(-gStore.allowance / kChunkBlocks, INT32_MAX));
+        if (progress != nullptr) {
+            progress->SetTitle(cWString(u"Resizing Cache"));
+            progress->SetTotal(std::max(total, 1));
+            progress->Show();
+        }
+        int32_t done = 0;
+        while (gStore.allowance < -(kChunkBlocks - 1) && GiveBackChunk()) {
+            gStore.allowance = AllowanceTarget() - gStore.allocatedBlocks;
+            if (progress != nullptr) {
+                progress->SetPosition(++done);
+            }
+        }
+        if (progress != nullptr) {
+            progress->Hide();
+            delete progress;
+        }
+    }
+    if (gStore.open) {
+        RebuildFreeList();
+    }
+}
+
+int64_t cDiskMap::DefaultCacheBudget() {
+    return nPlatform::GetPhysicalMemorySize() / 2;
+}
+
+cDiskMapEntry* cDiskMap::CreateEntry(const void* data, int32_t size) {
+    if (size < 0 || (size > 0 && data == nullptr)) {
+        return nullptr;
+    }
+    cLockHold hold;
+    if (!gStore.open) {
+        return nullptr;
+    }
+    if (gStore.faults.storesLetThrough > 0) {
+        --gStore.faults.storesLetThrough;
+    } else if (TakeFault(gStore.faults.stores)) {
+        return nullptr;
+    }
+    cEntryRecord* record = TakeEntryRecord();
+    if (record == nullptr) {
+        return nullptr;
+    }
+    const auto* in = static_cast<const uint8_t*>(data);
+    const uint32_t needed = uint32_t((int64_t(size) + kBlockSize - 1) / kBlockSize);
+    uint32_t last = 0;
+    for (uint32_t i = 0; i < needed; ++i) {
+        const uint32_t b = AllocateBlock(record);
+        if (b == 0) {
+            // No block to be had: the bytes stay in memory.
+            FreeChain(record);
+            record->memoryCopy = static_cast<uint8_t*>(std::malloc(size_t(size)));
+            if (record->memoryCopy == nullptr) {
+                RecycleEntryRecord(record);
+                return nullptr;
+            }
+            std::memcpy(record->memoryCopy, in, size_t(size));
+            record->size = size;
+            record->refCount.store(1, std::memory_order_release);
+            return record;
+        }
+        if (last != 0) {
+            Record(last).next = b;
+        } else {
+            record->firstBlock = b;
+        }
+        last = b;
+    }
+    record->size = size;
+    if (gStore.debugFlags & 2u) {
+        ++gStore.storeCount;
+        gStore.storedBlocks += needed;
+    }
+    int32_t offset = 0;
+    for (uint32_t b = record->firstBlock; b != 0; b = Record(b).next) {
+        const uint32_t n = uint32_t(std::min<int32_t>(int32_t(kBlockSize), size - offset));
+        cBlockRecord& blockRecord = Record(b);
+        if (blockRecord.cache == nullptr) {
+            blockRecord.cache = GetCacheBlock(b);
+        }
+        if (cCacheBlock* block = blockRecord.cache) {
+            MoveToFront(block);
+            std::memcpy(block->data, in + offset, n);
+            std::memset(block->data + n, 0, kBlockSize - n);
+            block->clean = 0;
+        } else if (!gStore.file->WriteBlock(b, in + offset, n, gStore.faults.writes, gStore.failedWrites)) {
+            FreeChain(record);
+            RecycleEntryRecord(record);
+            return nullptr;
+        }
+        offset += int32_t(n);
+    }
+    record->refCount.store(1, std::memory_order_release);
+    return record;
+}
+
+void cDiskMap::AddRef(cDiskMapEntry* entry) {
+    if (entry != nullptr) {
+        AsRecord(entry)->refCount.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+bool cDiskMap::ReleaseEntry(cDiskMapEntry* entry) {
+    if (entry == nullptr) {
+        return true;
+    }
+    cEntryRecord* record = AsRecord(entry);
+    if (record->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        return false;
+    }
+    cLockHold hold;
+    FreeChain(record);
+    RecycleEntryRecord(record);
+    return true;
+}
+
+int32_t cDiskMap::RefCount(const cDiskMapEntry* entry) {
+    return entry == nullptr ? 0 : AsRecord(entry)->refCount.load(std::memory_order_acquire);
+}
+
+bool cDiskMap::BackgroundStep(bool full) {
+    if (gStore.lock.IsLocked()) {
+        return false;
+    }
+    cLockHold hold;
+    const int32_t state = gStore.backgroundState;
+    if (!gStore.open || state == kBackgroundIdle || (state == kBackgroundRebuild && !full)) {
+        return false;
+    }
+    if (gStore.suspension.load(std::memory_order_relaxed) > 0) {
+        return true;
+    }
+    if (state == kBackgroundRebuild) {
+        RebuildFreeList();
+        gStore.file->FlushRun(gStore.faults.writes, gStore.failedWrites);
+        gStore.backgroundState = kBackgroundIdle;
+        return true;
+    }
+    if (state == kBackgroundStart) {
+        gStore.cursor = gStore.used.tail;
+        gStore.backgroundState = kBackgroundWalking;
+    }
+    int32_t cleanBlocks = 0;
+    while (gStore.cursor != nullptr) {
+        cCacheBlock* block = gStore.cursor;
+        gStore.cursor = block->prev;
+        if (!block->clean) {
+            // A failed write leaves the block changed; the next walk tries it again.
+            if (gStore.file->WriteBlock(block->block, block->data, kBlockSize, gStore.faults.writes,
+                                        gStore.failedWrites)) {
+                block->clean = 1;
+            }
+            return true;
+        }
+        if (++cleanBlocks > kBackgroundCleanLimit) {
+            return true;
+        }
+    }
+    gStore.backgroundState = kBackgroundRebuild;
+    return true;
+}
+
+int32_t cDiskMap::SuspendBackground() {
+    return gStore.suspension.fetch_add(1) + 1;
+}
+
+int32_t cDiskMap::ResumeBackground() {
+    int32_t value = gStore.suspension.load();
+    while (value > 0 && !gStore.suspension.compare_exchange_weak(value, value - 1)) {
+    }
+    return std::max(value - 1, 0);
+}
+
+void cDiskMap::ReleaseCacheMemory() {
+    cWaitCursor wait;
+    cLockHold hold;
+    if (gStore.chunkCount > 0) {
+        const int32_t total = gStore.chunkCount;
+        if (GiveBackChunk()) {
+            SetInfoBarText(nUI::LocalizedText(kTextReleasingCache));
+            while (gStore.chunkCount > 0 && GiveBackChunk()) {
+                SetInfoBarProgress(double(total - gStore.chunkCount) / total);
+            }
+            SetInfoBarProgress(0.0);
+            SetInfoBarText(cWString());
+        }
+    }
+    gStore.allowance = gStore.allowance * 3 / 4;
+}
+
+int64_t cDiskMap::Statistics(int32_t kind) {
+    cLockHold hold;
+    switch (kind) {
+    case 0:
+        return gStore.used.count * kBlockSize;
+    case 1:
+        return (int64_t(gStore.blockCount) - gStore.freeCount) * kBlockSize;
+    case 2:
+        return gStore.allocatedBlocks * cDiskMap::kCacheBlockBytes;
+    case 3:
+        return int64_t(gStore.blockCount) * kBlockSize;
+    case 4: {
+        int64_t bytes = 0;
+        int64_t blocks = 0;
+        for (const cEntryRecord* record = gStore.liveEntries; record != nullptr; record = record->next) {
+            if (HasBlocks(record)) {
+                bytes += record->size;
+                blocks += (int64_t(record->size) + kBlockSize - 1) / kBlockSize;
+            }
+        }
+        return blocks == 0 ? 0 : bytes * 100 / (blocks * kBlockSize);
+    }
+    default:
+        return 0;
+    }
+}
+
+void cDiskMap::ToggleDebugFlag(int32_t n) {
+    if (n >= 1 && n <= 32) {
+        cLockHold hold;
+        gStore.debugFlags ^= 1u << (n - 1);
+    }
+}
+
+int64_t cDiskMap::StoreCount() {
+    cLockHold hold;
+    return gStore.storeCount;
+}
+
+int64_t cDiskMap::StoredBlockCount() {
+    cLockHold hold;
+    return gStore.storedBlocks;
+}
+
+int64_t cDiskMap::FailedWriteCount() {
+    cLockHold hold;
+    return gStore.failedWrites;
+}
+
+bool cDiskMap::IsGrowthBlocked() {
+    cLockHold hold;
+    return gStore.growthBlocked;
+}
+
+void cDiskMap::SetFaultsForTesting(const cFaults& faults) {
+    cLockHold hold;
+    gStore.faults = faults;
+}
+
+void cDiskMap::SetClockForTesting(double (*clock)()) {
+    cLockHold hold;
+    gStore.clock = clock;
+}
+
+uint32_t cDiskMap::FirstBlockForTesting(const cDiskMapEntry* entry) {
+    cLockHold hold;
+    return entry == nullptr ? 0 : AsRecord(entry)->firstBlock;
+}
+
+int64_t cDiskMap::DirtyBlockCountForTesting() {
+    cLockHold hold;
+    int64_t count = 0;
+    for (const cCacheBlock* block = gStore.used.head; block != nullptr; block = block->next) {
+        count += block->clean ? 0 : 1;
+    }
+    return count;
+}
+
+bool cDiskMap::IsFileDirectForTesting() {
+    cLockHold hold;
+    return gStore.file != nullptr && gStore.file->IsDirect();
+}
+
+// ---- temporary folder and main-window hooks ----
+
+void SetPreferredTempFolder(const cWString& folder) {
+    cLockHold hold;
+    delete gPreferredTempFolder;
+    gPreferredTempFolder = folder.IsEmpty() ? nullptr : new cWString(folder);
+}
+
+cWString GetPreferredTempFolder() {
+    cLockHold hold;
+    return gPreferredTempFolder != nullptr ? *gPreferredTempFolder : cWString();
+}
+
+cFilePath MakeTempFilePath(int32_t number) {
+    cWString folder = GetPreferredTempFolder();
+    if (folder.IsEmpty()) {
+        folder = GetTempFolder();
+    }
+    cFilePath path(folder);
+    path.AppendComponent(cWString::Format(u"corvana%d.%d.tmp", nPlatform::GetProcessIdentifier(), number));
+    return path;
+}

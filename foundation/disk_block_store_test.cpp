@@ -1,0 +1,561 @@
+#include "foundation/disk_block_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/internal/file_test_support.h"
+#include "foundation/memory_releaser.h"
+#include "foundation/user_interaction.h"
+#include "platform/direct_io.h"
+#include "platform/system_info.h"
+
+namespace nUI = nBase::nUserInteraction;
+
+namespace {
+
+constexpr int64_t kChunkBytes = int64_t(cDiskMap::kChunkBlocks) * cDiskMap::kCacheBlockBytes;
+constexpr int64_t kBlock = cDiskMap::kBlockSize;
+
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i) {
+        state = state * 214013u + 2531011u;
+        bytes[i] = uint8_t(state >> 16);
+    }
+    return bytes;
+}
+
+std::vector<std::string> gWarnings;
+std::vector<std::string> gInfoTexts;
+std::vector<double> gInfoProgress;
+int32_t gWaitCursors = 0;
+std::vector<std::string> gProgressTitles;
+double gNow = 1000.0;
+
+std::string Narrow(const cWString& text) {
+    return std::string(cNarrowText(text, true).View());
+}
+
+void RecordWarning(const cWString& message, const cWString&) {
+    gWarnings.push_back(Narrow(message));
+}
+
+const cWString& TestTexts(uint32_t identifier) {
+    static const cWString cannotCreate(u"Cannot make the cache file %s");
+    static const cWString releasing(u"Releasing cache memory");
+    static const cWString none;
+    return identifier == 9302 ? cannotCreate : identifier == 9303 ? releasing : none;
+}
+
+class cRecordingProgress : public nUI::cProgressBarDefault {
+public:
+    void SetTitle(const cWString& title) override { gProgressTitles.push_back(Narrow(title)); }
+};
+
+// Each test opens the store in its own folder with its own budget; the store is closed again afterwards.
+class DiskMap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gWarnings.clear();
+        gInfoTexts.clear();
+        gInfoProgress.clear();
+        gProgressTitles.clear();
+        gWaitCursors = 0;
+        gNow = 1000.0;
+        nUI::SetWarningHook(&RecordWarning);
+        nUI::SetLocalizedTextHook(&TestTexts);
+        nUI::SetProgressBarFactory([]() -> nUI::cProgressBarInterface* { return new cRecordingProgress; });
+        nUI::cMainWindowHooks hooks;
+        hooks.pushWaitCursor = [] { return ++gWaitCursors; };
+        hooks.popCursor = [](int32_t saved) { EXPECT_EQ(saved, gWaitCursors--); };
+        hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) { gInfoTexts.push_back(Narrow(text)); };
+        hooks.setInfoBarProgress = [](double fraction) { gInfoProgress.push_back(fraction); };
+        nUI::SetMainWindowHooks(hooks);
+        cDiskMap::SetClockForTesting([] { return gNow; });
+        SetPreferredTempFolder(MultiByteToWString(mFolder.Path().c_str(), 1));
+    }
+    void TearDown() override {
+        for (cDiskMapEntry* entry : mEntries) {
+            cDiskMap::ReleaseEntry(entry);
+        }
+        cDiskMap::Shutdown();
+        cDiskMap::SetFaultsForTesting(cDiskMap::cFaults());
+        cDiskMap::SetClockForTesting(nullptr);
+        SetPreferredTempFolder(cWString());
+        nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
+        nUI::SetWarningHook(nullptr);
+        nUI::SetLocalizedTextHook(nullptr);
+        nUI::SetProgressBarFactory(nullptr);
+        nPlatform::SetDirectIORefusedForTesting(false);
+    }
+
+    void Open(int64_t budget) { ASSERT_TRUE(cDiskMap::Initialise(budget)); }
+
+    // Stores a pattern; the test releases what it keeps in mEntries at the end.
+    cDiskMapEntry* Store(size_t size, uint32_t seed) {
+        const std::vector<uint8_t> data = Pattern(size, seed);
+        cDiskMapEntry* entry = cDiskMap::CreateEntry(data.data(), int32_t(size));
+        if (entry != nullptr) {
+            mEntries.push_back(entry);
+            mSeeds.push_back(seed);
+        }
+        return entry;
+    }
+    bool Holds(const cDiskMapEntry* entry, size_t size, uint32_t seed) {
+        std::vector<uint8_t> out(size, 0xEE);
+        return cDiskMapEntry::Read(entry, out.data(), int32_t(size)) && out == Pattern(size, seed);
+    }
+    // Every stored entry reads back its own bytes.
+    void CheckAll() {
+        for (size_t i = 0; i < mEntries.size(); ++i) {
+            if (cDiskMapEntry::Size(mEntries[i]) == 0) {
+                continue;
+            }
+            ASSERT_TRUE(Holds(mEntries[i], size_t(cDiskMapEntry::Size(mEntries[i])), mSeeds[i])) << "entry " << i;
+        }
+    }
+    void Forget(cDiskMapEntry* entry) {
+        const auto it = std::find(mEntries.begin(), mEntries.end(), entry);
+        mSeeds.erase(mSeeds.begin() + (it - mEntries.begin()));
+        mEntries.erase(it);
+    }
+
+    cTempFolder mFolder;
+    std::vector<cDiskMapEntry*> mEntries;
+    std::vector<uint32_t> mSeeds;
+};
+
+TEST_F(DiskMap, ClosedStoreStoresNothing) {
+    const uint8_t byte = 1;
+    EXPECT_FALSE(cDiskMap::IsOpen());
+    EXPECT_EQ(cDiskMap::CreateEntry(&byte, 1), nullptr);
+    EXPECT_TRUE(cDiskMap::ReleaseEntry(nullptr));
+    EXPECT_EQ(cDiskMap::RefCount(nullptr), 0);
+    EXPECT_EQ(cDiskMapEntry::Size(nullptr), 0);
+    EXPECT_FALSE(cDiskMapEntry::Read(nullptr, nullptr, 0));
+    EXPECT_FALSE(cDiskMapEntry::Equals(nullptr, &byte, 1));
+    EXPECT_FALSE(cDiskMap::BackgroundStep(true));
+    cDiskMap::ReleaseCacheMemory(); // harmless while closed
+}
+
+TEST_F(DiskMap, BackingFileHasNoNameAndFallsBackToTheSystemFolder) {
+    Open(0);
+    EXPECT_TRUE(mFolder.Names().empty()) << "the backing file is unnamed";
+    EXPECT_TRUE(gWarnings.empty());
+    const cFilePath path = MakeTempFilePath(7);
+    EXPECT_EQ(Narrow(path.GetText()),
+              mFolder.Path() + "/corvana" + std::to_string(nPlatform::GetProcessIdentifier()) + ".7.tmp");
+    cDiskMap::Shutdown();
+
+    // A preferred folder that cannot take the file: a warning naming the path, then the system's folder.
+    const std::string notAFolder = mFolder / "plain-file";
+    ASSERT_TRUE(WriteTestFile(notAFolder, "x"));
+    SetPreferredTempFolder(MultiByteToWString(notAFolder.c_str(), 1));
+    Open(0);
+    ASSERT_EQ(gWarnings.size(), 1u);
+    EXPECT_EQ(gWarnings[0].rfind("Cannot make the cache file " + notAFolder + "/corvana", 0), 0u) << gWarnings[0];
+    ASSERT_NE(Store(5000, 1), nullptr);
+    CheckAll();
+}
+
+// Entry sizes under three budgets: none (straight to and from the file), two chunks, and automatic.
+class DiskMapBudgets : public DiskMap, public ::testing::WithParamInterface<int64_t> {};
+
+TEST_P(DiskMapBudgets, EntriesRoundTrip) {
+    Open(GetParam());
+    ASSERT_NE(Store(1, 99), nullptr); // the file's first growth, which also takes block 0
+    struct cCase {
+        int32_t size;
+        int64_t blocks;
+    };
+    const std::vector<cCase> cases = {{0, 0}, {1, 1}, {2047, 1}, {2048, 1}, {2049, 2}, {5000, 3}, {70000, 35}};
+    uint32_t seed = 0;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        const int64_t inUse = cDiskMap::Statistics(1);
+        cDiskMapEntry* entry = Store(size_t(c.size), ++seed);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(cDiskMap::RefCount(entry), 1);
+        EXPECT_EQ(cDiskMapEntry::Size(entry), c.size);
+        EXPECT_EQ(cDiskMap::Statistics(1) - inUse, c.blocks * kBlock);
+        std::vector<uint8_t> data = Pattern(size_t(c.size), seed);
+        if (c.size == 0) {
+            uint8_t byte = 0;
+            EXPECT_FALSE(cDiskMapEntry::Read(entry, &byte, 0)) << "an empty entry reads as false";
+            EXPECT_TRUE(cDiskMapEntry::Equals(entry, nullptr, 0));
+            continue;
+        }
+        EXPECT_TRUE(Holds(entry, size_t(c.size), seed));
+        EXPECT_TRUE(cDiskMapEntry::Equals(entry, data.data(), c.size));
+        EXPECT_FALSE(cDiskMapEntry::Equals(entry, data.data(), c.size - 1));
+        data.back() ^= 1;
+        EXPECT_FALSE(cDiskMapEntry::Equals(entry, data.data(), c.size));
+
+        gWarnings.clear();
+        std::vector<uint8_t> out(size_t(c.size) + 1);
+        EXPECT_FALSE(cDiskMapEntry::Read(entry, out.data(), c.size + 1));
+        ASSERT_EQ(gWarnings.size(), 1u);
+        EXPECT_EQ(gWarnings[0],
+                  "panic: Cache File bad size (" + std::to_string(c.size + 1) + " - " + std::to_string(c.size) + ")");
+    }
+    cDiskMapEntry::Prefetch(mEntries.back());
+    CheckAll();
+    if (GetParam() == 0) {
+        EXPECT_EQ(cDiskMap::Statistics(0), 0) << "nothing cached without a budget";
+        EXPECT_EQ(cDiskMap::Statistics(2), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, DiskMapBudgets, ::testing::Values(int64_t(0), 2 * kChunkBytes, int64_t(-1)));
+
+TEST_F(DiskMap, ReferencesAndTheOrderOfFreeBlocks) {
+    Open(kChunkBytes);
+    cDiskMapEntry* first = Store(2 * kBlock, 1); // blocks 1 and 2
+    cDiskMapEntry* second = Store(kBlock, 2);    // block 3
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cDiskMap::FirstBlockForTesting(first), 1u);
+    EXPECT_EQ(cDiskMap::FirstBlockForTesting(second), 3u);
+
+    cDiskMap::AddRef(first);
+    EXPECT_EQ(cDiskMap::RefCount(first), 2);
+    EXPECT_FALSE(cDiskMap::ReleaseEntry(first));
+    EXPECT_TRUE(Holds(first, 2 * kBlock, 1));
+    Forget(first);
+    EXPECT_TRUE(cDiskMap::ReleaseEntry(first));
+
+    // Freed blocks go to the tail of the free list: the next store takes block 4.
+    cDiskMapEntry* third = Store(kBlock, 3);
+    EXPECT_EQ(cDiskMap::FirstBlockForTesting(third), 4u);
+    // After a rebuild the lowest free block comes first.
+    cDiskMap::ResizeCache();
+    cDiskMapEntry* fourth = Store(kBlock, 4);
+    EXPECT_EQ(cDiskMap::FirstBlockForTesting(fourth), 1u);
+    CheckAll();
+}
+
+TEST_F(DiskMap, FileGrowsBy16384BlocksAndBlockedGrowthUsesMemory) {
+    Open(0);
+    EXPECT_EQ(cDiskMap::Statistics(3), 0);
+    ASSERT_NE(Store(1, 1), nullptr);
+    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kBlock);
+    // Block 0 is never handed out: 16382 more blocks fill the file exactly.
+    ASSERT_NE(Store(size_t(16382 * kBlock), 2), nullptr);
+    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kBlock);
+    EXPECT_EQ(cDiskMap::Statistics(1), 16384 * kBlock);
+
+    // The next growth fails: the entry is kept in memory and growth rests for ten seconds.
+    cDiskMap::cFaults faults;
+    faults.growths = 1;
+    cDiskMap::SetFaultsForTesting(faults);
+    cDiskMapEntry* inMemory = Store(3000, 3);
+    ASSERT_NE(inMemory, nullptr);
+    EXPECT_EQ(cDiskMap::FirstBlockForTesting(inMemory), 0u);
+    EXPECT_TRUE(cDiskMap::IsGrowthBlocked());
+    gNow += 9.5;
+    cDiskMapEntry* stillInMemory = Store(3000, 4); // no fault is left: a growth attempt would succeed
+    EXPECT_EQ(cDiskMap::FirstBlockForTesting(stillInMemory), 0u);
+    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kBlock);
+    EXPECT_TRUE(cDiskMap::IsGrowthBlocked());
+    gNow += 0.5;
+    cDiskMapEntry* onFile = Store(3000, 5);
+    EXPECT_NE(cDiskMap::FirstBlockForTesting(onFile), 0u);
+    EXPECT_FALSE(cDiskMap::IsGrowthBlocked());
+    EXPECT_EQ(cDiskMap::Statistics(3), 2 * 16384 * kBlock);
+    CheckAll();
+}
+
+TEST_F(DiskMap, CacheStaysWithinItsBudget) {
+    const int64_t budget = 2 * kChunkBytes;
+    Open(budget);
+    int64_t stored = 0;
+    for (uint32_t i = 0; i < 400; ++i) {
+        const size_t size = 1 + (size_t(i) * 7919) % 9000;
+        ASSERT_NE(Store(size, i), nullptr);
+        stored += int64_t(size);
+        ASSERT_LE(cDiskMap::Statistics(2), budget);
+        ASSERT_LE(cDiskMap::Statistics(0), cDiskMap::Statistics(2));
+    }
+    EXPECT_GT(stored, 3 * budget) << "the entries do not fit the cache";
+    EXPECT_EQ(cDiskMap::Statistics(2), budget);
+    // Read back in another order, so that the reads evict as well.
+    for (size_t i = mEntries.size(); i-- > 0;) {
+        ASSERT_TRUE(Holds(mEntries[i], size_t(cDiskMapEntry::Size(mEntries[i])), mSeeds[i])) << i;
+        ASSERT_TRUE(cDiskMapEntry::Equals(mEntries[(i * 37) % mEntries.size()],
+                                          Pattern(size_t(cDiskMapEntry::Size(mEntries[(i * 37) % mEntries.size()])),
+                                                  mSeeds[(i * 37) % mEntries.size()])
+                                              .data(),
+                                          cDiskMapEntry::Size(mEntries[(i * 37) % mEntries.size()])));
+    }
+    EXPECT_LE(cDiskMap::Statistics(2), budget);
+    for (cDiskMapEntry* entry : mEntries) {
+        EXPECT_TRUE(cDiskMap::ReleaseEntry(entry));
+    }
+    mEntries.clear();
+    EXPECT_EQ(cDiskMap::Statistics(1), kBlock) << "only block 0 is in use";
+    EXPECT_EQ(cDiskMap::Statistics(0), 0);
+}
+
+TEST_F(DiskMap, BackgroundWriterWritesEveryChangedBlock) {
+    Open(4 * kChunkBytes);
+    const int64_t failuresBefore = cDiskMap::FailedWriteCount();
+    for (uint32_t i = 0; i < 20; ++i) {
+        ASSERT_NE(Store(5 * kBlock, i), nullptr);
+    }
+    ASSERT_EQ(cDiskMap::DirtyBlockCountForTesting(), 100);
+
+    EXPECT_EQ(cDiskMap::SuspendBackground(), 1);
+    EXPECT_TRUE(cDiskMap::BackgroundStep(false));
+    EXPECT_EQ(cDiskMap::DirtyBlockCountForTesting(), 100) << "suspended";
+    EXPECT_EQ(cDiskMap::ResumeBackground(), 0);
+    EXPECT_EQ(cDiskMap::ResumeBackground(), 0);
+
+    int32_t steps = 0;
+    while (cDiskMap::BackgroundStep(false)) {
+        ++steps;
+        ASSERT_LT(steps, 1000);
+    }
+    EXPECT_EQ(steps, 101) << "one block a step, then the walk's end";
+    EXPECT_EQ(cDiskMap::DirtyBlockCountForTesting(), 0);
+    EXPECT_FALSE(cDiskMap::BackgroundStep(false)) << "the rebuild waits for a full step";
+    EXPECT_TRUE(cDiskMap::BackgroundStep(true));
+    EXPECT_FALSE(cDiskMap::BackgroundStep(true)) << "idle";
+    // A cache change starts the walk again from the least recently used block.
+    EXPECT_TRUE(Holds(mEntries[3], 5 * kBlock, mSeeds[3]));
+    EXPECT_TRUE(cDiskMap::BackgroundStep(false));
+
+    // Everything is in the file now: the cache can go although no write would succeed.
+    cDiskMap::cFaults faults;
+    faults.writes = -1;
+    cDiskMap::SetFaultsForTesting(faults);
+    cDiskMap::SetBudget(0);
+    cDiskMap::ResizeCache();
+    EXPECT_EQ(cDiskMap::Statistics(2), 0);
+    EXPECT_EQ(cDiskMap::FailedWriteCount(), failuresBefore);
+    CheckAll();
+}
+
+TEST_F(DiskMap, FailedWritesAreReportedAndLoseNothing) {
+    struct cCase {
+        const char* name;
+        int64_t budget;
+    };
+    for (const cCase& c : {cCase{"straight to the file", 0}, cCase{"evicted from the cache", kChunkBytes}}) {
+        SCOPED_TRACE(c.name);
+        Open(c.budget);
+        for (uint32_t i = 0; i < 10; ++i) {
+            ASSERT_NE(Store(5000, i), nullptr);
+        }
+        const int64_t failuresBefore = cDiskMap::FailedWriteCount();
+        cDiskMap::cFaults faults;
+        faults.writes = -1;
+        cDiskMap::SetFaultsForTesting(faults);
+        // Writes gather in runs of blocks, so a failure shows once a run has to go out.
+        bool refused = false;
+        for (uint32_t i = 100; i < 300 && !refused; ++i) {
+            refused = Store(5000, i) == nullptr;
+        }
+        EXPECT_TRUE(refused) << "a store whose write failed gives null";
+        EXPECT_GT(cDiskMap::FailedWriteCount(), failuresBefore);
+        if (c.budget > 0) {
+            EXPECT_GT(cDiskMap::DirtyBlockCountForTesting(), 0) << "unwritten blocks stay changed";
+        }
+        CheckAll();
+
+        // Once writes work again, everything reaches the file intact.
+        cDiskMap::SetFaultsForTesting(cDiskMap::cFaults());
+        ASSERT_NE(Store(5000, 999), nullptr);
+        while (cDiskMap::BackgroundStep(true)) {
+        }
+        EXPECT_EQ(cDiskMap::DirtyBlockCountForTesting(), 0);
+        cDiskMap::SetBudget(0);
+        cDiskMap::ResizeCache();
+        EXPECT_EQ(cDiskMap::Statistics(2), 0);
+        CheckAll();
+        for (cDiskMapEntry* entry : mEntries) {
+            cDiskMap::ReleaseEntry(entry);
+        }
+        mEntries.clear();
+        mSeeds.clear();
+        cDiskMap::Shutdown();
+    }
+}
+
+TEST_F(DiskMap, FailedReadsGiveFalse) {
+    Open(0);
+    // Two entries of 150 blocks each: the first is written out when the second's run fills.
+    cDiskMapEntry* first = Store(150 * kBlock, 1);
+    ASSERT_NE(Store(150 * kBlock, 2), nullptr);
+    ASSERT_NE(first, nullptr);
+    cDiskMap::cFaults faults;
+    faults.reads = 1;
+    cDiskMap::SetFaultsForTesting(faults);
+    std::vector<uint8_t> out(150 * kBlock);
+    EXPECT_FALSE(cDiskMapEntry::Read(first, out.data(), int32_t(out.size())));
+    EXPECT_TRUE(Holds(first, out.size(), 1));
+    // The first 32 blocks are still in the read-ahead; the comparison reads further on.
+    const std::vector<uint8_t> expected = Pattern(out.size(), 1);
+    faults.reads = 1;
+    cDiskMap::SetFaultsForTesting(faults);
+    EXPECT_FALSE(cDiskMapEntry::Equals(first, expected.data(), int32_t(expected.size())));
+    EXPECT_TRUE(cDiskMapEntry::Equals(first, expected.data(), int32_t(expected.size())));
+    CheckAll();
+}
+
+TEST_F(DiskMap, ReadAheadNeverServesBlocksWrittenSince) {
+    Open(0);
+    cDiskMapEntry* first = Store(119 * kBlock, 1);  // blocks 1-119
+    cDiskMapEntry* second = Store(9 * kBlock, 2);   // 120-128: the run of 128 blocks goes out
+    cDiskMapEntry* pending = Store(10 * kBlock, 3); // 129-138 wait in the next run
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(cDiskMap::FirstBlockForTesting(pending), 129u);
+    // Reading block 120 reads ahead 32 blocks, taking the file's old bytes of 129-138 along.
+    EXPECT_TRUE(Holds(second, 9 * kBlock, 2));
+    // A store at block 1, far from both, sends the pending run to the file.
+    Forget(first);
+    cDiskMap::ReleaseEntry(first);
+    cDiskMap::ResizeCache();
+    cDiskMapEntry* low = Store(kBlock, 4);
+    EXPECT_EQ(cDiskMap::FirstBlockForTesting(low), 1u);
+    EXPECT_TRUE(Holds(pending, 10 * kBlock, 3));
+    CheckAll();
+}
+
+TEST_F(DiskMap, MemoryReleaseGivesBackEveryChunk) {
+    Open(4 * kChunkBytes);
+    for (uint32_t i = 0; i < 60; ++i) {
+        ASSERT_NE(Store(5 * kBlock, i), nullptr); // 300 blocks: three chunks, all changed
+    }
+    ASSERT_EQ(cDiskMap::Statistics(2), 3 * kChunkBytes);
+    ReleaseMemory();
+    EXPECT_EQ(cDiskMap::Statistics(2), 0);
+    EXPECT_EQ(cDiskMap::Statistics(0), 0);
+    EXPECT_EQ(gInfoTexts, (std::vector<std::string>{"Releasing cache memory", ""}));
+    ASSERT_FALSE(gInfoProgress.empty());
+    EXPECT_EQ(gInfoProgress.back(), 0.0);
+    EXPECT_TRUE(std::is_sorted(gInfoProgress.begin(), gInfoProgress.end() - 1));
+    EXPECT_EQ(gWaitCursors, 0) << "the wait cursor was put back";
+    CheckAll();
+
+    // The allowance was 128 blocks, grew by the 384 given back and is now three quarters: 384 blocks.
+    for (uint32_t i = 100; i < 300; ++i) {
+        ASSERT_NE(Store(5 * kBlock, i), nullptr);
+    }
+    EXPECT_EQ(cDiskMap::Statistics(2), 3 * kChunkBytes);
+    CheckAll();
+}
+
+TEST_F(DiskMap, ResizingGivesBackChunksDownToTheBudget) {
+    Open(4 * kChunkBytes);
+    for (uint32_t i = 0; i < 100; ++i) {
+        ASSERT_NE(Store(5 * kBlock, i), nullptr);
+    }
+    ASSERT_EQ(cDiskMap::Statistics(2), 4 * kChunkBytes);
+    cDiskMap::SetBudget(kChunkBytes + kChunkBytes / 2);
+    cDiskMap::ResizeCache();
+    EXPECT_EQ(cDiskMap::Statistics(2), 2 * kChunkBytes) << "chunks go while the cache exceeds the budget by one";
+    EXPECT_EQ(gProgressTitles, std::vector<std::string>{"Resizing Cache"});
+    cDiskMap::SetBudget(kChunkBytes);
+    cDiskMap::ResizeCache();
+    EXPECT_EQ(cDiskMap::Statistics(2), kChunkBytes);
+    EXPECT_EQ(cDiskMap::Budget(), kChunkBytes);
+    CheckAll();
+}
+
+TEST_F(DiskMap, StatisticsBeyond32Bits) {
+    Open(0);
+    const int64_t storesBefore = cDiskMap::StoreCount();
+    const int64_t blocksBefore = cDiskMap::StoredBlockCount();
+    cDiskMap::ToggleDebugFlag(2);
+    // 12 entries of 2 MiB less one byte: 24 MiB of data, whose size times 100 does not fit 32 bits.
+    const size_t size = 1024 * kBlock - 1;
+    for (uint32_t i = 0; i < 12; ++i) {
+        ASSERT_NE(Store(size, i), nullptr);
+    }
+    cDiskMap::ToggleDebugFlag(2);
+    ASSERT_NE(Store(10, 99), nullptr);
+    EXPECT_EQ(cDiskMap::StoreCount() - storesBefore, 12);
+    EXPECT_EQ(cDiskMap::StoredBlockCount() - blocksBefore, 12 * 1024);
+    EXPECT_EQ(cDiskMap::Statistics(4), (12 * int64_t(size) + 10) * 100 / ((12 * 1024 + 1) * kBlock));
+    EXPECT_EQ(cDiskMap::Statistics(1), (1 + 12 * 1024 + 1) * kBlock);
+    EXPECT_EQ(cDiskMap::Statistics(3), 16384 * kBlock);
+    EXPECT_EQ(cDiskMap::Statistics(5), 0);
+}
+
+TEST_F(DiskMap, ThreadsShareTheStore) {
+    Open(2 * kChunkBytes);
+    // Entries shared by every thread, referenced and released concurrently.
+    std::vector<cDiskMapEntry*> shared;
+    for (uint32_t i = 0; i < 8; ++i) {
+        shared.push_back(Store(3000, 500 + i));
+    }
+    std::atomic<bool> failed{false};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done.load()) {
+            cDiskMap::BackgroundStep(false);
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (uint32_t i = 0; i < 150; ++i) {
+                const uint32_t seed = t * 1000 + i;
+                const size_t size = 1 + (seed * 7919) % 12000;
+                const std::vector<uint8_t> data = Pattern(size, seed);
+                cDiskMapEntry* entry = cDiskMap::CreateEntry(data.data(), int32_t(size));
+                cDiskMapEntry* other = shared[(i + t) % shared.size()];
+                cDiskMap::AddRef(other);
+                std::vector<uint8_t> out(size);
+                if (entry == nullptr || !cDiskMapEntry::Read(entry, out.data(), int32_t(size)) || out != data ||
+                    !cDiskMapEntry::Equals(other, Pattern(3000, 500 + uint32_t((i + t) % shared.size())).data(),
+                                           3000)) {
+                    failed = true;
+                }
+                if (cDiskMap::ReleaseEntry(other) || !cDiskMap::ReleaseEntry(entry)) {
+                    failed = true;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    done = true;
+    writer.join();
+    EXPECT_FALSE(failed.load());
+    for (cDiskMapEntry* entry : shared) {
+        EXPECT_EQ(cDiskMap::RefCount(entry), 1);
+    }
+    CheckAll();
+    for (cDiskMapEntry* entry : mEntries) {
+        cDiskMap::ReleaseEntry(entry);
+    }
+    mEntries.clear();
+    EXPECT_EQ(cDiskMap::Statistics(1), kBlock) << "every block came back";
+}
+
+TEST_F(DiskMap, EntriesOutliveShutdown) {
+    Open(kChunkBytes);
+    cDiskMapEntry* onFile = Store(3000, 1);
+    ASSERT_NE(onFile, nullptr);
+    cDiskMap::Shutdown();
+    std::vector<uint8_t> out(3000);
+    EXPECT_FALSE(cDiskMapEntry::Read(onFile, out.data(), 3000)) << "its blocks went with the file";
+    Open(kChunkBytes);
+    cDiskMapEntry* fresh = Store(3000, 2);
+    EXPECT_FALSE(cDiskMapEntry::Read(onFile, out.data(), 3000));
+    EXPECT_TRUE(Holds(fresh, 3000, 2));
+    Forget(onFile);
+    EXPECT_TRUE(cDiskMap::ReleaseEntry(onFile));
+    EXPECT_EQ(cDiskMap::Statistics(1), 3 * kBlock) << "the old entry freed nothing of the new file";
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/file.h"
+#include "foundation/pointer_array.h"
+
+class cDiskMapEntry;
+
+// A memory-like file for large temporary data: its content lives in 4096-byte pages stored as entries of the disk
+// block store (foundation/disk_block_store.h), and only the page being read or written is held in memory. Clones
+// share the stored pages, so a snapshot of a large buffer copies no data. A page never written reads as zeros.
+// Every Write ends with its last page stored. A page that cannot be stored (the store is closed or full) makes the
+// Write short: it returns the bytes that were stored, and the page keeps its previous content. One thread at a time.
+class cFileCache : public cFileInterface {
+public:
+    static constexpr int32_t kPageSize = 4096;
+
+    // Size 0, position 0, mode 3.
+    cFileCache();
+    ~cFileCache() override;
+    cFileCache(const cFileCache&) = delete;
+    cFileCache& operator=(const cFileCache&) = delete;
+
+    // Empties the cache (size and position 0); it can be written again. 0.
+    int32_t Close() override;
+    int32_t OpenReadWrite(const cFilePath&) override { return 0; }
+    int32_t OpenRead(const cFilePath&) override { return 0; }
+    int32_t OpenWrite(const cFilePath&) override { return 0; }
+    // Never past the size; 0 at a position outside the content. A page that cannot be read back ends it early.
+    int32_t Read(void* buffer, int32_t length) override;
+    // The bytes stored (see above); the position moves by exactly that much.
+    int32_t Write(const void* buffer, int32_t length) override;
+    // Origin 0 sets the position, 1 adds to it, 2 sets it to size minus offset (as the memory file does); any other
+    // origin leaves it. No bounds check; always 0.
+    int32_t Seek(int64_t offset, int32_t origin) override;
+    int64_t Tell() const override { return mPosition; }
+    int64_t Size() override { return mSize; }
+    bool IsOpen() const override { return true; }
+    int32_t Mode() const override { return mMode; }
+    void SetDeleteOnClose() override {}
+
+    // A new cache (mode 3) sharing every stored page, with this one's size and position. The two change
+    // independently afterwards. The caller deletes it.
+    cFileCache* Clone();
+    // The value Mode reports: 1 for a cache to be read back, 2 for one to be written.
+    void SetMode(int32_t mode) { mMode = mode; }
+
+    // The stored entry of a page (null when never written).
+    const cDiskMapEntry* PageEntry(int32_t page) const;
+
+private:
+    bool Flush();
+    bool LoadPage(int64_t page);
+    void DropPageBuffer();
+    void ReleasePages();
+
+    int64_t mSize;
+    int64_t mPosition;
+    int32_t mMode;
+    uint8_t* mPage;       // the current page's bytes, allocated on first use
+    int32_t mCurrentPage; // -1 for none
+    bool mDirty;
+    cPointerArray mEntries; // one cDiskMapEntry per page; null for a page never written
+};
