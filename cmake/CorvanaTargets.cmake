@@ -23,10 +23,12 @@ function(corvana_add_library folder)
     target_link_libraries(corvana_${folder} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# corvana_add_tests(<folder> DEPS <libs...> [ENVIRONMENT <k=v>...]): every *_test.cpp of the folder goes into
-# one executable <folder>_tests; each test carries the CTest label of the folder.
+# corvana_add_tests(<folder> DEPS <libs...> [ENVIRONMENT <k=v>...]
+#                   [VARIANT_SUFFIX <suffix> VARIANT_ENVIRONMENT <k=v>...]): every *_test.cpp of the folder goes
+# into one executable <folder>_tests; each test carries the CTest label of the folder. With VARIANT_SUFFIX every
+# test is registered a second time, its name followed by the suffix, run with VARIANT_ENVIRONMENT added.
 function(corvana_add_tests folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "VARIANT_SUFFIX" "DEPS;ENVIRONMENT;VARIANT_ENVIRONMENT" ${ARGN})
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
     if(NOT tests)
         return()
@@ -42,4 +44,12 @@ function(corvana_add_tests folder)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${folder} ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT 300)
+    if(ARG_VARIANT_SUFFIX)
+        set(variant_environment ${ARG_ENVIRONMENT} ${ARG_VARIANT_ENVIRONMENT})
+        gtest_discover_tests(${folder}_tests
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            TEST_SUFFIX "${ARG_VARIANT_SUFFIX}"
+            PROPERTIES LABELS ${folder} ENVIRONMENT "${variant_environment}" TIMEOUT 300)
+    endif()
 endfunction()

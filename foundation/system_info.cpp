@@ -23,7 +23,23 @@ std::atomic<int32_t> gDetectedProcessors{0};
 std::atomic<int32_t> gProcessorOverride{0};
 std::atomic<int32_t> gWorkingProcessors{1};
 
-std::atomic<bool> gUseSSE{true};
+// 1 on, 0 off, -1 not yet read: the first reader takes the start-up value from the environment, where
+// CORVANA_PLAIN_KERNELS set to anything but "" or "0" forces the plain pixel kernels.
+std::atomic<int8_t> gUseSSE{-1};
+
+bool PlainKernelsForced() {
+    std::string value;
+    return nPlatform::GetEnvironmentValue("CORVANA_PLAIN_KERNELS", value) && !value.empty() && value != "0";
+}
+
+// Settles the start-up value once; a value stored meanwhile by SetUseSSE is kept.
+bool StartUpSSE() {
+    int8_t startUp = PlainKernelsForced() ? 0 : 1;
+    int8_t expected = -1;
+    gUseSSE.compare_exchange_strong(expected, startUp, std::memory_order_relaxed);
+    return gUseSSE.load(std::memory_order_relaxed) == 1;
+}
+
 std::atomic<bool> gUseMMX{true};
 
 // The system's count, unless NUMBER_OF_PROCESSORS is set: then its leading decimal digits, where 0 gives 1.
@@ -136,15 +152,16 @@ void SetProcessorOverride(int32_t n) {
 
 void EnableSIMD() {
     gUseMMX.store(true, std::memory_order_relaxed);
-    gUseSSE.store(true, std::memory_order_relaxed);
+    gUseSSE.store(PlainKernelsForced() ? 0 : 1, std::memory_order_relaxed);
 }
 
 void SetUseSSE(bool use) {
-    gUseSSE.store(use, std::memory_order_relaxed);
+    gUseSSE.store(use ? 1 : 0, std::memory_order_relaxed);
 }
 
 bool UseSSE() {
-    return gUseSSE.load(std::memory_order_relaxed);
+    int8_t use = gUseSSE.load(std::memory_order_relaxed);
+    return use < 0 ? StartUpSSE() : use == 1;
 }
 
 void SetUseMMX(bool use) {

@@ -1,0 +1,206 @@
+#include "foundation/time_code.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+std::atomic<int32_t> gFrameDisplayMode{0};
+std::atomic<tDrawTimeCodeHook> gDrawTimeCodeHook{nullptr};
+
+constexpr int64_t kDropFramesPerTenMinutes = 17982;
+constexpr int64_t kDropFramesPerHour = 107892;
+
+bool IsDropFrame(double rate) {
+    return rate >= 29.97 && rate < 29.98;
+}
+
+// Truncation toward zero that saturates (far beyond 32 bits, with room to add, subtract and negate) instead of
+// overflowing; not-a-number gives 0.
+int64_t Trunc(double value) {
+    constexpr double kLimit = 4611686018427387904.0; // 2^62
+    if (!(value == value))
+        return 0;
+    if (value >= kLimit)
+        return int64_t(1) << 62;
+    if (value <= -kLimit)
+        return -(int64_t(1) << 62);
+    return int64_t(value);
+}
+
+int32_t SaturateToInt32(int64_t value) {
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+// Appends formatted text after what the buffer holds, cutting it to fit.
+void Append(char* buffer, size_t bufferSize, const char* format, int64_t a, int64_t b = 0, int64_t c = 0,
+            int64_t d = 0) {
+    const size_t used = strnlen(buffer, bufferSize);
+    if (used + 1 >= bufferSize)
+        return;
+    snprintf(buffer + used, bufferSize - used, format, a, b, c, d);
+}
+
+// The C library's integer conversion (leading blanks and a sign accepted, no digits give 0), saturated to int32.
+int64_t ReadInteger(const char* text) {
+    return SaturateToInt32(strtoll(text, nullptr, 10));
+}
+
+} // namespace
+
+int32_t GetFrameDisplayMode() {
+    return gFrameDisplayMode.load(std::memory_order_relaxed);
+}
+
+void SetFrameDisplayMode(int32_t mode) {
+    gFrameDisplayMode.store(mode, std::memory_order_relaxed);
+}
+
+void AppendTimeCode(char* buffer, size_t bufferSize, int32_t frame, double rate) {
+    if (!buffer || bufferSize == 0)
+        return;
+    // Wide arithmetic: a day of frames at a high rate does not fit 32 bits.
+    int64_t f = frame;
+    if (f < 0)
+        f += Trunc(rate * 86400.0);
+
+    if (IsDropFrame(rate)) {
+        const int64_t blocks = f / kDropFramesPerTenMinutes;
+        const int64_t hours = blocks / 6;
+        const int64_t inBlock = f % kDropFramesPerTenMinutes;
+        int64_t minutes = 10 * (blocks % 6);
+        int64_t counted = inBlock;
+        if (inBlock >= 1800) {
+            // Every minute but each tenth skips its first two frame numbers.
+            minutes += 1 + (inBlock - 1800) / 1798;
+            counted = (inBlock - 1800) % 1798 + 2;
+        }
+        if (hours % 24 != 0)
+            Append(buffer, bufferSize, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ":%02" PRId64, hours % 24, minutes,
+                   counted / 30, counted % 30);
+        else
+            Append(buffer, bufferSize, "%02" PRId64 ":%02" PRId64 ":%02" PRId64, minutes, counted / 30, counted % 30);
+        return;
+    }
+
+    // A rate that is not positive counts no seconds at all: every frame stays in the frames field.
+    if (!(rate > 0.0) || std::isinf(rate)) {
+        Append(buffer, bufferSize, "00:00:%02" PRId64, f);
+        return;
+    }
+    const double frames = double(f);
+    const int64_t hours = Trunc(0.0002777777777777778 / rate * frames);
+    if (hours != 0)
+        Append(buffer, bufferSize, "%02" PRId64 ":", hours % 24);
+    const int64_t minutes = Trunc(0.016666666666666666 / rate * frames);
+    Append(buffer, bufferSize, "%02" PRId64 ":", minutes % 60);
+    const int64_t seconds = Trunc(frames / rate);
+    Append(buffer, bufferSize, "%02" PRId64 ":", seconds % 60);
+    const double whole = double(3600 * hours + 60 * (minutes % 60) + seconds % 60) * rate;
+    Append(buffer, bufferSize, "%02" PRId64, f - Trunc(whole));
+}
+
+cWString FormatTimeCode(int32_t frame, double rate) {
+    char buffer[256] = {};
+    AppendTimeCode(buffer, sizeof(buffer), frame, rate);
+    return MultiByteToWString(buffer, 0);
+}
+
+cWString FormatFrame(int32_t frame, double rate) {
+    return FormatFrameMode(frame, rate, GetFrameDisplayMode());
+}
+
+cWString FormatFrameMode(int32_t frame, double rate, int32_t mode) {
+    if (mode == 1)
+        return FormatTimeCode(frame, rate);
+    return cWString::Format(u"%d", frame);
+}
+
+void FormatFrameNarrow(char* buffer, size_t bufferSize, int32_t frame, double rate, int32_t mode) {
+    if (!buffer || bufferSize == 0)
+        return;
+    if (mode == 1) {
+        buffer[0] = 0;
+        AppendTimeCode(buffer, bufferSize, frame, rate);
+        return;
+    }
+    snprintf(buffer, bufferSize, "%d", frame);
+}
+
+int32_t ParseTimeCode(const cWString& text, double rate) {
+    cNarrowText narrow(text);
+    return ParseTimeCodeNarrow(narrow.Data(), rate);
+}
+
+int32_t ParseTimeCodeNarrow(const char* text, double rate) {
+    if (!text)
+        return 0;
+    while (isspace((unsigned char)*text))
+        ++text;
+    int64_t sign = 1;
+    if (*text == '-') {
+        sign = -1;
+        ++text;
+    }
+
+    int64_t numbers[4] = {};
+    int count = 0;
+    while (count < 4) {
+        numbers[count++] = ReadInteger(text);
+        // The digits are skipped from where the number starts: a blank or sign in front of it is taken as the
+        // separator on the next round.
+        while (isdigit((unsigned char)*text))
+            ++text;
+        if (!*text)
+            break;
+        ++text;
+    }
+
+    // Assigned from the right: frames, seconds, minutes, hours.
+    int64_t fields[4] = {}; // hours, minutes, seconds, frames
+    for (int i = 0; i < count; ++i)
+        fields[4 - count + i] = numbers[i];
+    int64_t hours = fields[0], minutes = fields[1], seconds = fields[2];
+    const int64_t frames = fields[3];
+
+    if (IsDropFrame(rate)) {
+        const int64_t result = hours * kDropFramesPerHour + (minutes / 10) * kDropFramesPerTenMinutes +
+                               (minutes % 10) * 1798 + seconds * 30 + frames;
+        return SaturateToInt32(result * sign);
+    }
+
+    hours = std::min<int64_t>(hours, 23);
+    minutes = std::min<int64_t>(minutes, 59);
+    seconds = std::min<int64_t>(seconds, 59);
+    const double value = double((hours * 60 + minutes) * 60 + seconds) * rate + double(frames);
+    // A time after 20:59:59 stands for a negative frame of the previous day.
+    if (hours > 20 && sign == 1)
+        return SaturateToInt32(Trunc(value) - Trunc(rate * 86400.0));
+    return SaturateToInt32(Trunc(value) * sign);
+}
+
+int32_t ParseFrame(const cWString& text, double rate, int32_t mode) {
+    if (mode == 1)
+        return ParseTimeCode(text, rate);
+    return text.ToInt();
+}
+
+void SetDrawTimeCodeHook(tDrawTimeCodeHook hook) {
+    gDrawTimeCodeHook.store(hook, std::memory_order_release);
+}
+
+cRGBABlock* DrawTimeCode(const char* text) {
+    const tDrawTimeCodeHook hook = gDrawTimeCodeHook.load(std::memory_order_acquire);
+    return hook ? hook(text ? text : "") : nullptr;
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+
+#include "image/rgba_block.h"
+
+// The pixel arithmetic of the paint modes. Every kernel composes count source pixels onto count destination pixels
+// in place (premultiplied B, G, R, A bytes); a count of 0 does nothing. Span kernels take an opacity of 0 to 256;
+// any value of 255 or more is full strength, except for BlendSpanInside and BlendSpanValue, which scale by the
+// opacity in 256ths at every value. Source and destination are either the same run or do not overlap.
+//
+// The kernels of Color, Behind, Erase, Shade, Light, Add, Sub, Multiply, Screen and Sub2 (both forms) and the Copy
+// span kernel switch to a vector path when nOS::UseSSE() is on. The vector path gives the same bytes except for
+// Color below full opacity (the source is scaled by (c x o) >> 8) and Multiply (a rounded mix clamped at 255).
+
+using tBlendSpanKernel = void (*)(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+using tBlendSpanFullKernel = void (*)(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
+
+#define CORVANA_DECLARE_BLEND_KERNELS(name)                                                                            \
+    void BlendSpan##name(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);           \
+    void BlendSpan##name##Full(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
+
+CORVANA_DECLARE_BLEND_KERNELS(Color)
+CORVANA_DECLARE_BLEND_KERNELS(Behind)
+CORVANA_DECLARE_BLEND_KERNELS(Erase)
+CORVANA_DECLARE_BLEND_KERNELS(Shade)
+CORVANA_DECLARE_BLEND_KERNELS(Light)
+CORVANA_DECLARE_BLEND_KERNELS(Colorize)
+CORVANA_DECLARE_BLEND_KERNELS(Hue)
+CORVANA_DECLARE_BLEND_KERNELS(Add)
+CORVANA_DECLARE_BLEND_KERNELS(Sub)
+CORVANA_DECLARE_BLEND_KERNELS(Multiply)
+CORVANA_DECLARE_BLEND_KERNELS(Screen)
+CORVANA_DECLARE_BLEND_KERNELS(Replace)
+CORVANA_DECLARE_BLEND_KERNELS(Copy)
+CORVANA_DECLARE_BLEND_KERNELS(Inside)
+CORVANA_DECLARE_BLEND_KERNELS(Difference)
+CORVANA_DECLARE_BLEND_KERNELS(Divide)
+CORVANA_DECLARE_BLEND_KERNELS(Overlay)
+CORVANA_DECLARE_BLEND_KERNELS(Light2)
+CORVANA_DECLARE_BLEND_KERNELS(Shade2)
+CORVANA_DECLARE_BLEND_KERNELS(HardLight)
+CORVANA_DECLARE_BLEND_KERNELS(SoftLight)
+CORVANA_DECLARE_BLEND_KERNELS(GrainExtract)
+CORVANA_DECLARE_BLEND_KERNELS(GrainMerge)
+CORVANA_DECLARE_BLEND_KERNELS(Sub2)
+CORVANA_DECLARE_BLEND_KERNELS(Darken)
+CORVANA_DECLARE_BLEND_KERNELS(Lighten)
+CORVANA_DECLARE_BLEND_KERNELS(Value)
+CORVANA_DECLARE_BLEND_KERNELS(Saturation)
+CORVANA_DECLARE_BLEND_KERNELS(Overlay2)
+
+#undef CORVANA_DECLARE_BLEND_KERNELS

@@ -1,0 +1,293 @@
+#include "image/blend_span.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/system_info.h"
+#include "image/blending_modes.h"
+
+namespace {
+
+enum ePath { kBoth, kPlainOnly, kVectorOnly };
+
+struct cPixelCase {
+    const char* what;
+    int32_t mode;
+    int32_t opacity; // 256: the full-opacity kernel as well
+    ePath path;
+    cRGBAPixel source;
+    cRGBAPixel destination;
+    cRGBAPixel expected;
+};
+
+bool Equal(cRGBAPixel a, cRGBAPixel b) {
+    return std::memcmp(&a, &b, 4) == 0;
+}
+
+std::string Show(cRGBAPixel p) {
+    return "(" + std::to_string(p.b) + ", " + std::to_string(p.g) + ", " + std::to_string(p.r) + ", " +
+           std::to_string(p.a) + ")";
+}
+
+class cSwitchGuard {
+public:
+    cSwitchGuard() : mOld(nOS::UseSSE()) {}
+    ~cSwitchGuard() { nOS::SetUseSSE(mOld); }
+
+private:
+    bool mOld;
+};
+
+const cRGBAPixel kZero = {0, 0, 0, 0};
+const cRGBAPixel kWhite = {255, 255, 255, 255};
+const cRGBAPixel kSource = {30, 60, 90, 120};
+const cRGBAPixel kDest = {200, 100, 50, 220};
+
+const cPixelCase kCases[] = {
+    {"colour: half red over white", 0, 256, kBoth, {0, 0, 128, 128}, kWhite, {127, 127, 255, 255}},
+    {"colour: opaque source replaces", 0, 256, kBoth, {1, 2, 3, 255}, kDest, {1, 2, 3, 255}},
+    {"colour: zero source leaves", 0, 256, kBoth, kZero, kDest, kDest},
+    {"colour 128: plain scaling rounds", 0, 128, kPlainOnly, kWhite, kZero, {128, 128, 128, 128}},
+    {"colour 128: vector scaling truncates", 0, 128, kVectorOnly, kWhite, kZero, {127, 127, 127, 127}},
+    {"behind: opaque destination kept", 1, 256, kBoth, kSource, {1, 2, 3, 255}, {1, 2, 3, 255}},
+    {"behind: transparent destination copies", 1, 256, kBoth, kSource, kZero, kSource},
+    {"erase: opaque source clears", 2, 256, kBoth, {0, 0, 0, 255}, kDest, kZero},
+    {"light: alpha 100 over transparent", 4, 256, kBoth, {0, 0, 0, 100}, kZero, {100, 100, 100, 100}},
+    {"shade keeps alpha", 3, 256, kBoth, {0, 0, 0, 100}, kDest, {100, 0, 0, 220}},
+    {"add clamps", 7, 256, kBoth, {100, 100, 100, 100}, {200, 100, 50, 220}, {255, 200, 150, 255}},
+    {"sub", 8, 256, kBoth, {10, 20, 30, 40}, kDest, {170, 80, 40, 220}},
+    {"multiply", 9, 256, kPlainOnly, kSource, kDest, {129, 76, 44, 220}},
+    {"multiply 100", 9, 100, kPlainOnly, kSource, kDest, {173, 91, 48, 220}},
+    {"multiply: plain mix rounds", 9, 256, kPlainOnly, {0, 0, 0, 128}, {1, 1, 1, 255}, {1, 1, 1, 255}},
+    {"multiply: vector mix", 9, 256, kVectorOnly, {0, 0, 0, 128}, {1, 1, 1, 255}, {0, 0, 0, 255}},
+    {"screen", 10, 256, kBoth, kSource, kDest, {201, 113, 78, 220}},
+    {"screen 100", 10, 100, kBoth, kSource, kDest, {200, 102, 54, 220}},
+    {"replace: weight S.A", 11, 256, kBoth, {0, 0, 128, 128}, {200, 100, 50, 255}, {100, 50, 153, 255}},
+    {"replace 254: weight reduced", 11, 254, kBoth, {0, 0, 128, 128}, {200, 100, 50, 255}, {150, 75, 101, 255}},
+    {"copy 128: mean rounded down", 12, 128, kBoth, {10, 20, 31, 255}, {1, 2, 4, 255}, {5, 11, 17, 255}},
+    {"copy 0: unchanged", 12, 0, kBoth, kSource, kDest, kDest},
+    {"copy: bytes regardless of alpha", 12, 256, kBoth, {9, 8, 7, 6}, kDest, {9, 8, 7, 6}},
+    {"inside: zero source clears", 14, 256, kBoth, kZero, kDest, kZero},
+    {"inside 0: zero source clears", 14, 0, kBoth, kZero, kDest, kZero},
+    {"inside: transparent destination kept", 14, 256, kBoth, kSource, kZero, kZero},
+    {"inside: scaled by destination alpha", 14, 256, kBoth, {255, 0, 100, 255}, {0, 0, 0, 128}, {128, 0, 50, 128}},
+    {"difference", 15, 256, kBoth, kSource, kDest, {174, 58, 81, 220}},
+    {"divide by black", 16, 256, kBoth, {0, 0, 0, 255}, {10, 1, 0, 255}, {255, 255, 0, 255}},
+    {"overlay", 17, 256, kBoth, kSource, kDest, {195, 100, 58, 220}},
+    {"overlay 100", 17, 100, kBoth, kSource, kDest, {198, 100, 53, 220}},
+    {"light2 with white", 18, 256, kBoth, kWhite, {10, 0, 200, 255}, {255, 0, 255, 255}},
+    {"shade2 with white keeps", 19, 256, kBoth, kWhite, {10, 100, 200, 255}, {10, 100, 200, 255}},
+    {"shade2", 19, 256, kBoth, kSource, kDest, {170, 53, 26, 220}},
+    {"hard light at 128 keeps", 20, 256, kBoth, {128, 128, 128, 255}, {10, 100, 200, 255}, {10, 100, 200, 255}},
+    {"soft light", 21, 256, kBoth, kSource, kDest, {195, 99, 58, 220}},
+    {"grain extract of itself", 22, 256, kBoth, {50, 60, 70, 255}, {50, 60, 70, 255}, {128, 128, 128, 255}},
+    {"grain merge clamps", 23, 256, kBoth, {0, 255, 128, 255}, {100, 200, 7, 255}, {0, 255, 7, 255}},
+    {"sub2", 24, 256, kBoth, kSource, kDest, {186, 72, 26, 220}},
+    {"sub2 100", 24, 100, kBoth, kSource, kDest, {195, 89, 41, 220}},
+    {"darken", 25, 256, kBoth, kSource, kDest, {131, 100, 50, 220}},
+    {"lighten 128", 26, 128, kBoth, kSource, kDest, {200, 102, 77, 220}},
+    {"overlay2 with black", 29, 256, kBoth, {0, 0, 0, 255}, {127, 128, 127, 255}, {0, 1, 0, 255}},
+};
+
+TEST(BlendSpanPixels, ChosenPixels) {
+    for (bool sse : {false, true}) {
+        cSwitchGuard guard;
+        nOS::SetUseSSE(sse);
+        for (const cPixelCase& c : kCases) {
+            if ((c.path == kPlainOnly && sse) || (c.path == kVectorOnly && !sse))
+                continue;
+            // The pixel alone, and the same pixel as the fifth of a run, so that a vector path meets it in a group.
+            std::vector<cRGBAPixel> source(5, c.source), destination(5, c.destination);
+            ApplyBlendingModeSpanWithOpacity(source.data(), destination.data(), 1, c.opacity, c.mode);
+            ApplyBlendingModeSpanWithOpacity(source.data() + 1, destination.data() + 1, 4, c.opacity, c.mode);
+            for (int32_t i = 0; i < 5; ++i)
+                EXPECT_TRUE(Equal(destination[i], c.expected))
+                    << c.what << " sse " << sse << " pixel " << i << " got " << Show(destination[i]);
+            if (c.opacity == 256) {
+                cRGBAPixel full = c.destination;
+                GetBlendingModeFullKernel(c.mode)(&c.source, &full, 1);
+                EXPECT_TRUE(Equal(full, c.expected)) << c.what << " full kernel, sse " << sse;
+            }
+        }
+    }
+}
+
+// ---- random valid premultiplied pixels ----
+
+std::vector<cRGBAPixel> RandomPremultiplied(std::mt19937& random, int32_t count) {
+    std::vector<cRGBAPixel> pixels(count);
+    for (cRGBAPixel& p : pixels) {
+        int32_t pick = random() % 8;
+        uint8_t a = pick == 0 ? 0 : pick == 1 ? 255 : uint8_t(random() % 256);
+        auto channel = [&]() { return uint8_t(a == 0 ? 0 : random() % (a + 1)); };
+        p = {channel(), channel(), channel(), a};
+    }
+    return pixels;
+}
+
+int32_t Mul255(int32_t x, int32_t y) {
+    int32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// What the vector Multiply gives for one pixel: a rounded mix clamped at 255.
+cRGBAPixel VectorMultiply(cRGBAPixel s, cRGBAPixel d, int32_t opacity) {
+    int32_t k = opacity >= 255 ? s.a : (opacity * s.a) >> 8;
+    uint8_t* dc = reinterpret_cast<uint8_t*>(&d);
+    const uint8_t* sc = reinterpret_cast<const uint8_t*>(&s);
+    for (int32_t c = 0; c < 3; ++c) {
+        int32_t u = s.a == 0 ? 0 : s.a == 255 ? sc[c] : sc[c] * 255 / s.a;
+        int32_t m = Mul255(u, dc[c]);
+        dc[c] = uint8_t(std::min(255, Mul255(m, k) + Mul255(dc[c], 255 - k)));
+    }
+    return d;
+}
+
+struct cTwinRun {
+    std::vector<cRGBAPixel> source;
+    std::vector<cRGBAPixel> start;
+};
+
+class BlendSpanTwins : public ::testing::Test {
+protected:
+    static constexpr int32_t kCount = 67; // a lead-in of three, then groups of four
+    void SetUp() override {
+        std::mt19937 random(2024);
+        for (int32_t i = 0; i < 40; ++i)
+            mRuns.push_back({RandomPremultiplied(random, kCount + 1), RandomPremultiplied(random, kCount + 1)});
+    }
+
+    // Runs the mode with the switch as given, from an offset so the runs are not 16-byte aligned.
+    static std::vector<cRGBAPixel> Apply(const cTwinRun& run, int32_t mode, int32_t opacity, bool sse) {
+        cSwitchGuard guard;
+        nOS::SetUseSSE(sse);
+        std::vector<cRGBAPixel> destination = run.start;
+        ApplyBlendingModeSpanWithOpacity(run.source.data() + 1, destination.data() + 1, kCount, opacity, mode);
+        return destination;
+    }
+
+    std::vector<cRGBAPixel> mScratch;
+    std::vector<cTwinRun> mRuns;
+    const int32_t kOpacities[9] = {0, 1, 64, 128, 200, 254, 255, 256, 300};
+};
+
+TEST_F(BlendSpanTwins, SameBytesAsPlainPath) {
+    for (int32_t mode : {0, 1, 2, 3, 4, 7, 8, 10, 12, 24}) {
+        for (int32_t opacity : kOpacities) {
+            if (mode == 0 && opacity < 255)
+                continue; // differs by design, checked below
+            for (const cTwinRun& run : mRuns) {
+                std::vector<cRGBAPixel> plain = Apply(run, mode, opacity, false);
+                std::vector<cRGBAPixel> vector = Apply(run, mode, opacity, true);
+                for (int32_t i = 0; i <= kCount; ++i)
+                    ASSERT_TRUE(Equal(plain[i], vector[i]))
+                        << "mode " << mode << " opacity " << opacity << " pixel " << i << " source "
+                        << Show(run.source[i]) << " destination " << Show(run.start[i]) << " plain " << Show(plain[i])
+                        << " vector " << Show(vector[i]);
+            }
+        }
+    }
+}
+
+// Color below full opacity: the vector path scales the source by (c x o) >> 8, then composes as at full strength.
+TEST_F(BlendSpanTwins, ColorBelowFullScalesByTruncation) {
+    for (int32_t opacity : {1, 64, 128, 200, 254}) {
+        for (const cTwinRun& run : mRuns) {
+            cTwinRun scaled = run;
+            for (cRGBAPixel& p : scaled.source) {
+                uint8_t* c = reinterpret_cast<uint8_t*>(&p);
+                for (int32_t i = 0; i < 4; ++i)
+                    c[i] = uint8_t((c[i] * opacity) >> 8);
+            }
+            std::vector<cRGBAPixel> expected = Apply(scaled, 0, 256, false);
+            std::vector<cRGBAPixel> vector = Apply(run, 0, opacity, true);
+            for (int32_t i = 0; i <= kCount; ++i)
+                ASSERT_TRUE(Equal(expected[i], vector[i])) << "opacity " << opacity << " pixel " << i;
+        }
+    }
+}
+
+// Multiply: the vector path's mix differs from the plain blend by at most one, and is exactly the clamped mix.
+TEST_F(BlendSpanTwins, MultiplyMixesDifferently) {
+    int32_t differing = 0, total = 0;
+    for (int32_t opacity : kOpacities) {
+        for (const cTwinRun& run : mRuns) {
+            std::vector<cRGBAPixel> plain = Apply(run, 9, opacity, false);
+            std::vector<cRGBAPixel> vector = Apply(run, 9, opacity, true);
+            for (int32_t i = 1; i <= kCount; ++i) {
+                EXPECT_TRUE(Equal(vector[i], VectorMultiply(run.source[i], run.start[i], opacity)))
+                    << "opacity " << opacity << " pixel " << i << " got " << Show(vector[i]);
+                const uint8_t* p = reinterpret_cast<const uint8_t*>(&plain[i]);
+                const uint8_t* v = reinterpret_cast<const uint8_t*>(&vector[i]);
+                for (int32_t c = 0; c < 4; ++c) {
+                    ASSERT_LE(std::abs(p[c] - v[c]), 1);
+                    differing += p[c] != v[c];
+                    ++total;
+                }
+            }
+        }
+    }
+    EXPECT_GT(differing, 0);
+    EXPECT_LT(differing, total / 2);
+}
+
+// Every valid source pixel (all alphas, all colour values up to them) through the vector Multiply.
+TEST(BlendSpanMultiply, VectorOverEverySourcePixel) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    std::vector<cRGBAPixel> source;
+    for (int32_t a = 0; a < 256; ++a)
+        for (int32_t c = 0; c <= a; ++c)
+            source.push_back({uint8_t(c), uint8_t(a - c), uint8_t(c / 2), uint8_t(a)});
+    for (cRGBAPixel start : {cRGBAPixel{255, 128, 1, 255}, cRGBAPixel{90, 3, 200, 200}}) {
+        std::vector<cRGBAPixel> destination(source.size(), start);
+        BlendSpanMultiplyFull(source.data(), destination.data(), int32_t(source.size()));
+        for (size_t i = 0; i < source.size(); ++i)
+            ASSERT_TRUE(Equal(destination[i], VectorMultiply(source[i], start, 256)))
+                << "source " << Show(source[i]) << " got " << Show(destination[i]);
+    }
+}
+
+// Pixel by pixel and as a run give the same bytes: the grouping never shows.
+TEST_F(BlendSpanTwins, RunEqualsSinglePixels) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    for (int32_t mode : {0, 1, 2, 3, 4, 7, 8, 9, 10, 12, 24}) {
+        for (int32_t opacity : {100, 256}) {
+            const cTwinRun& run = mRuns[0];
+            std::vector<cRGBAPixel> whole = Apply(run, mode, opacity, true);
+            std::vector<cRGBAPixel> single = run.start;
+            for (int32_t i = 1; i <= kCount; ++i)
+                ApplyBlendingModeSpanWithOpacity(&run.source[i], &single[i], 1, opacity, mode);
+            for (int32_t i = 0; i <= kCount; ++i)
+                ASSERT_TRUE(Equal(whole[i], single[i])) << "mode " << mode << " pixel " << i;
+        }
+    }
+}
+
+// Modes that only recolour: a transparent destination stays, and destination alpha never changes.
+TEST_F(BlendSpanTwins, RecolouringModesKeepAlpha) {
+    for (int32_t mode : {3, 5, 6, 8, 9, 10, 11, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}) {
+        for (bool sse : {false, true}) {
+            for (int32_t opacity : {77, 256}) {
+                for (const cTwinRun& run : mRuns) {
+                    std::vector<cRGBAPixel> out = Apply(run, mode, opacity, sse);
+                    for (int32_t i = 0; i <= kCount; ++i) {
+                        ASSERT_EQ(out[i].a, run.start[i].a) << "mode " << mode << " pixel " << i;
+                        if (run.start[i].a == 0)
+                            ASSERT_TRUE(Equal(out[i], run.start[i])) << "mode " << mode;
+                        ASSERT_LE(std::max({out[i].b, out[i].g, out[i].r}), out[i].a)
+                            << "mode " << mode << " leaves premultiplied range";
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace

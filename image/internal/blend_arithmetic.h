@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "image/rgba_block.h"
+
+// Integer helpers shared by the plain and vector paint-mode kernels. Pixels are read as bytes B, G, R, A.
+namespace nBlendArithmetic {
+
+// x * y / 255 rounded to nearest for bytes x and y.
+inline int32_t Mul255(int32_t x, int32_t y) {
+    int32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Moves d toward r by k / 255 (arithmetic shifts, flooring for negative steps).
+inline int32_t Blend255(int32_t d, int32_t r, int32_t k) {
+    int32_t t = (r - d) * k + 128;
+    return d + ((t + (t >> 8)) >> 8);
+}
+
+inline uint8_t* Bytes(cRGBAPixel* pixel) {
+    return reinterpret_cast<uint8_t*>(pixel);
+}
+
+inline const uint8_t* Bytes(const cRGBAPixel* pixel) {
+    return reinterpret_cast<const uint8_t*>(pixel);
+}
+
+inline uint32_t Word(const cRGBAPixel* pixel) {
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    return word;
+}
+
+// The straight (un-premultiplied) colour of a pixel; alpha 0 gives zero, alpha 255 the pixel itself.
+inline void StraightColour(const uint8_t* pixel, int32_t out[4]) {
+    int32_t a = pixel[3];
+    if (a == 0) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    for (int32_t c = 0; c < 3; ++c)
+        out[c] = a == 255 ? pixel[c] : pixel[c] * 255 / a;
+    out[3] = a;
+}
+
+} // namespace nBlendArithmetic
+
+// Vector twins (SSE2). Each handles the whole run: the first count mod 4 pixels one at a time, then groups of four.
+namespace nBlendVector {
+void Color(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Behind(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Erase(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Shade(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Light(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Add(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Sub(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Multiply(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Screen(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Sub2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+void Copy(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+} // namespace nBlendVector

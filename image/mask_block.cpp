@@ -1,0 +1,169 @@
+#include "image/mask_block.h"
+
+#include <algorithm>
+#include <new>
+
+#include "foundation/byte_helpers.h"
+#include "image/internal/image_allocation.h"
+
+namespace {
+
+// Spare samples after the spare row.
+constexpr int64_t kSpareSamples = 32;
+
+// Shared construction of both kinds: row table first, then width x (height + 1) + 32 samples with the one
+// release-and-retry, all sizes in 64 bits. On any failure the mask is left 0 x 0 without samples or rows.
+template <typename tMask, typename tSample> void ConstructMask(tMask* mask, int32_t width, int32_t height, bool clear) {
+    mask->mSamples = nullptr;
+    mask->mRows = nullptr;
+    mask->mWidth = 0;
+    mask->mHeight = 0;
+    if (width < 0 || height < 0) {
+        return;
+    }
+    const int64_t sampleCount = int64_t(width) * (int64_t(height) + 1) + kSpareSamples;
+    const int64_t byteCount = sampleCount * int64_t(sizeof(tSample));
+    if (byteCount > nImageAllocation::kMaxBytes) {
+        return;
+    }
+    tSample** rows = new (std::nothrow) tSample*[size_t(height)];
+    if (!rows) {
+        return;
+    }
+    auto* samples = static_cast<tSample*>(nImageAllocation::Allocate(byteCount, false));
+    if (!samples) {
+        delete[] rows;
+        return;
+    }
+    mask->mWidth = width;
+    mask->mHeight = height;
+    mask->mSamples = samples;
+    mask->mRows = rows;
+    for (int32_t y = 0; y < height; ++y) {
+        rows[y] = samples + int64_t(y) * width;
+    }
+    if (clear) {
+        ZeroBytes(samples, int64_t(width) * height * int64_t(sizeof(tSample)));
+    }
+}
+
+template <typename tMask> void DestroyMask(tMask* mask) {
+    nImageAllocation::Free(mask->mSamples);
+    mask->mSamples = nullptr;
+    delete[] mask->mRows;
+    mask->mRows = nullptr;
+}
+
+void CopyRows(const cMask8Block* source, int32_t sx, int32_t sy, cMask8Block* destination, int32_t dx, int32_t dy,
+              int32_t width, int32_t height) {
+    const uint8_t* from = source->mSamples + int64_t(sy) * source->mWidth + sx;
+    uint8_t* to = destination->mSamples + int64_t(dy) * destination->mWidth + dx;
+    for (int32_t y = 0; y < height; ++y) {
+        if (width > 32) {
+            CopyBytes(to, from, width);
+        } else {
+            for (int32_t x = 0; x < width; ++x) {
+                to[x] = from[x];
+            }
+        }
+        from += source->mWidth;
+        to += destination->mWidth;
+    }
+}
+
+} // namespace
+
+void MaskDeleteCallback(cMask8Block* mask) {
+    delete mask;
+}
+
+void MaskDeleteCallback(cMask16Block* mask) {
+    delete mask;
+}
+
+void Mask8FillCallback(cMask8Block* mask, int32_t value) {
+    if (mask->mSamples) {
+        FillBytes(mask->mSamples, value, int64_t(mask->mWidth) * mask->mHeight);
+    }
+}
+
+void Mask16FillCallback(cMask16Block* mask, int32_t value) {
+    if (mask->mSamples) {
+        std::fill_n(mask->mSamples, int64_t(mask->mWidth) * mask->mHeight, uint16_t(value));
+    }
+}
+
+cMask8Block::cMask8Block(int32_t width, int32_t height, uint8_t clear) {
+    mDeleteRoutine = &MaskDeleteCallback;
+    mFillRoutine = &Mask8FillCallback;
+    ConstructMask<cMask8Block, uint8_t>(this, width, height, clear != 0);
+}
+
+cMask8Block::~cMask8Block() {
+    DestroyMask(this);
+}
+
+void cMask8Block::Clear() {
+    if (mSamples) {
+        ZeroBytes(mSamples, int64_t(mWidth) * mHeight);
+    }
+}
+
+void cMask8Block::CopyRectTo(const cMask8Block* source, int32_t sx, int32_t sy, cMask8Block* destination, int32_t dx,
+                             int32_t dy, int32_t width, int32_t height) {
+    if (!source || !destination || !source->mSamples || !destination->mSamples) {
+        return;
+    }
+    // Clip against the destination in 64 bits so that no sum wraps.
+    int64_t w = width, h = height, x0 = sx, y0 = sy, x1 = dx, y1 = dy;
+    if (x1 < 0) {
+        w += x1;
+        x0 -= x1;
+        x1 = 0;
+    }
+    if (y1 < 0) {
+        h += y1;
+        y0 -= y1;
+        y1 = 0;
+    }
+    if (x1 + w > destination->mWidth) {
+        if (x1 >= destination->mWidth) {
+            return;
+        }
+        w = destination->mWidth - x1;
+    }
+    if (y1 + h > destination->mHeight) {
+        if (y1 >= destination->mHeight) {
+            return;
+        }
+        h = destination->mHeight - y1;
+    }
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    CopyRows(source, int32_t(x0), int32_t(y0), destination, int32_t(x1), int32_t(y1), int32_t(w), int32_t(h));
+}
+
+void cMask8Block::CopyRectUnclipped(const cMask8Block* source, int32_t sx, int32_t sy, cMask8Block* destination,
+                                    int32_t dx, int32_t dy, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    CopyRows(source, sx, sy, destination, dx, dy, width, height);
+}
+
+cMask16Block::cMask16Block(int32_t width, int32_t height, uint8_t clear) {
+    mDeleteRoutine = &MaskDeleteCallback;
+    mFillRoutine = &Mask16FillCallback;
+    ConstructMask<cMask16Block, uint16_t>(this, width, height, clear != 0);
+}
+
+cMask16Block::~cMask16Block() {
+    DestroyMask(this);
+}
+
+void cMask16Block::Clear() {
+    if (mSamples) {
+        ZeroBytes(mSamples, int64_t(mWidth) * mHeight * 2);
+    }
+}

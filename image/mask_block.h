@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+
+class cMask8Block;
+class cMask16Block;
+
+// Stored routines of the masks: the delete routine ignores null, otherwise frees the samples, the row table and the
+// record (made by new); the fill routine writes the value into every sample of the width x height area.
+void MaskDeleteCallback(cMask8Block* mask);
+void MaskDeleteCallback(cMask16Block* mask);
+// Sets width x height bytes to the low byte of value.
+void Mask8FillCallback(cMask8Block* mask, int32_t value);
+// Sets width x height samples to the low 16 bits of value.
+void Mask16FillCallback(cMask16Block* mask, int32_t value);
+
+// Single-channel images: 8-bit samples (cMask8Block) and 16-bit samples (cMask16Block), with the same record layout.
+// Sample (x, y) is at mSamples + y * mWidth + x. The block holds width x (height + 1) + 32 samples: one spare row and
+// 32 spare samples after the last row, so readers may run a little past the end. Samples are uninitialised unless
+// the clear flag is given (then the width x height area is zero). The row table is a heap array of height entries.
+//
+// Allocation never throws: a negative size, a block above 2 GiB, or an allocation that still fails after one
+// ReleaseMemory and retry leaves a 0 x 0 mask with null samples and null row table (HasSamples() false).
+class cMask8Block {
+public:
+    cMask8Block(int32_t width, int32_t height, uint8_t clear);
+    ~cMask8Block();
+    cMask8Block(const cMask8Block&) = delete;
+    cMask8Block& operator=(const cMask8Block&) = delete;
+
+    // Zeroes width x height samples.
+    void Clear();
+    bool HasSamples() const { return mSamples != nullptr; }
+    uint8_t* Row(int32_t y) const { return mSamples + int64_t(y) * mWidth; }
+
+    // Copies a width x height rectangle from source (sx, sy) to destination (dx, dy), clipped against the
+    // destination only (the source rectangle must lie inside the source). Null masks are ignored.
+    static void CopyRectTo(const cMask8Block* source, int32_t sx, int32_t sy, cMask8Block* destination, int32_t dx,
+                           int32_t dy, int32_t width, int32_t height);
+    // The same with no clipping: both rectangles must lie inside their masks.
+    static void CopyRectUnclipped(const cMask8Block* source, int32_t sx, int32_t sy, cMask8Block* destination,
+                                  int32_t dx, int32_t dy, int32_t width, int32_t height);
+
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    uint8_t* mSamples = nullptr;
+    uint8_t** mRows = nullptr;
+    void (*mDeleteRoutine)(cMask8Block* mask) = nullptr;
+    void (*mFillRoutine)(cMask8Block* mask, int32_t value) = nullptr;
+};
+
+class cMask16Block {
+public:
+    cMask16Block(int32_t width, int32_t height, uint8_t clear);
+    ~cMask16Block();
+    cMask16Block(const cMask16Block&) = delete;
+    cMask16Block& operator=(const cMask16Block&) = delete;
+
+    // Zeroes width x height samples.
+    void Clear();
+    bool HasSamples() const { return mSamples != nullptr; }
+    uint16_t* Row(int32_t y) const { return mSamples + int64_t(y) * mWidth; }
+
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    uint16_t* mSamples = nullptr;
+    uint16_t** mRows = nullptr;
+    void (*mDeleteRoutine)(cMask16Block* mask) = nullptr;
+    void (*mFillRoutine)(cMask16Block* mask, int32_t value) = nullptr;
+};

@@ -1,0 +1,379 @@
+#include "image/pixel_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "foundation/system_info.h"
+#include "image/yuv_kernels.h"
+
+static std::ostream& operator<<(std::ostream& out, const cRGBAPixel& p) {
+    return out << "(" << int(p.b) << ", " << int(p.g) << ", " << int(p.r) << ", " << int(p.a) << ")";
+}
+
+namespace {
+
+// Restores the processor-feature switch after each test.
+class PixelConversion : public testing::Test {
+protected:
+    void SetUp() override { mSaved = nOS::UseSSE(); }
+    void TearDown() override { nOS::SetUseSSE(mSaved); }
+    bool mSaved = false;
+};
+
+// Every (colour, alpha) byte pair (colour <= alpha for valid premultiplied pixels), in all three channels.
+std::vector<cRGBAPixel> AllPairs(bool validOnly) {
+    std::vector<cRGBAPixel> pixels;
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) {
+            if (!validOnly || c <= a) {
+                const int other = validOnly ? a - c : 255 - c;
+                pixels.push_back(cRGBAPixel{uint8_t(c), uint8_t(other), uint8_t(c / 2), uint8_t(a)});
+            }
+        }
+    }
+    return pixels;
+}
+
+struct tPixelCase {
+    cRGBAPixel in;
+    cRGBAPixel plain;
+    cRGBAPixel vector;
+};
+
+// Each case is run at every position of a 9-pixel span so that both the lead-in and the groups of four see it.
+void CheckSpanCases(const std::vector<tPixelCase>& cases, void (*convert)(const cRGBAPixel*, cRGBAPixel*, int32_t)) {
+    for (bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        for (const tPixelCase& c : cases) {
+            for (int32_t position = 0; position < 9; ++position) {
+                SCOPED_TRACE(testing::Message() << "sse " << sse << " in " << c.in << " at " << position);
+                std::vector<cRGBAPixel> span(9, cRGBAPixel{0, 0, 0, 0});
+                span[size_t(position)] = c.in;
+                std::vector<cRGBAPixel> out(10, cRGBAPixel{7, 7, 7, 7});
+                convert(span.data(), out.data(), 9);
+                EXPECT_EQ(out[size_t(position)], sse ? c.vector : c.plain);
+                EXPECT_EQ(out[9], (cRGBAPixel{7, 7, 7, 7}));
+            }
+        }
+    }
+}
+
+TEST_F(PixelConversion, PremultiplyExactValues) {
+    const std::vector<tPixelCase> cases = {
+        {{255, 128, 1, 128}, {128, 64, 1, 128}, {128, 64, 1, 128}},
+        {{200, 100, 50, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {{200, 100, 50, 255}, {200, 100, 50, 255}, {200, 100, 50, 255}},
+        {{255, 255, 255, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}},
+        {{100, 50, 0, 200}, {78, 39, 0, 200}, {78, 39, 0, 200}},
+        {{1, 2, 127, 127}, {0, 1, 63, 127}, {0, 1, 63, 127}},
+    };
+    CheckSpanCases(cases, &PremultiplySpan);
+}
+
+TEST_F(PixelConversion, UnpremultiplyExactValuesAndTheNamedTwinDifferences) {
+    const std::vector<tPixelCase> cases = {
+        {{1, 1, 1, 2}, {127, 127, 127, 2}, {128, 128, 128, 2}},
+        {{9, 200, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {{200, 100, 50, 255}, {200, 100, 50, 255}, {200, 100, 50, 255}},
+        {{128, 64, 1, 128}, {255, 127, 1, 128}, {255, 128, 2, 128}},
+        {{0, 3, 3, 3}, {0, 255, 255, 3}, {0, 255, 255, 3}},
+        // Colour above alpha is not a valid premultiplied pixel: both saturate (the plain path does not wrap).
+        {{200, 0, 0, 100}, {255, 0, 0, 100}, {255, 0, 0, 100}},
+    };
+    CheckSpanCases(cases, &UnpremultiplySpan);
+}
+
+TEST_F(PixelConversion, PremultiplyTwinsGiveTheSameBytesForEveryPixel) {
+    const std::vector<cRGBAPixel> pixels = AllPairs(false);
+    std::vector<cRGBAPixel> plain(pixels.size());
+    PremultiplySpanPlain(pixels.data(), plain.data(), int32_t(pixels.size()));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const cRGBAPixel& p = pixels[i];
+        auto expected = [&p](uint8_t c) { return uint8_t(std::lround(c * p.a / 255.0)); };
+        ASSERT_EQ(plain[i], (cRGBAPixel{expected(p.b), expected(p.g), expected(p.r), p.a})) << p;
+    }
+    // Odd lengths and unaligned starts: lead-in plus groups of four.
+    std::vector<cRGBAPixel> buffer(pixels.size() + 4);
+    for (int32_t offset : {0, 1, 2, 3}) {
+        const int32_t count = int32_t(pixels.size()) - offset;
+        std::memcpy(buffer.data() + 1, pixels.data() + offset, size_t(count) * 4);
+        PremultiplySpanVector(buffer.data() + 1, buffer.data() + 1, count);
+        EXPECT_EQ(std::memcmp(buffer.data() + 1, plain.data() + offset, size_t(count) * 4), 0) << offset;
+    }
+    std::vector<cRGBAPixel> inPlace = pixels;
+    PremultiplySpanInPlace(inPlace.data(), int32_t(inPlace.size()));
+    EXPECT_EQ(std::memcmp(inPlace.data(), plain.data(), plain.size() * 4), 0);
+}
+
+TEST_F(PixelConversion, UnpremultiplyTwinsDifferOnlyByRounding) {
+    const std::vector<cRGBAPixel> pixels = AllPairs(true);
+    const int32_t count = int32_t(pixels.size());
+    std::vector<cRGBAPixel> plain(pixels.size()), vector(pixels.size());
+    UnpremultiplySpanPlain(pixels.data(), plain.data(), count);
+    UnpremultiplySpanVector(pixels.data(), vector.data(), count);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const cRGBAPixel& p = pixels[i];
+        SCOPED_TRACE(testing::Message() << p);
+        if (p.a == 0) {
+            ASSERT_EQ(plain[i], (cRGBAPixel{0, 0, 0, 0}));
+            ASSERT_EQ(vector[i], (cRGBAPixel{0, 0, 0, 0}));
+            continue;
+        }
+        const uint8_t* in = &p.b;
+        const uint8_t* truncated = &plain[i].b;
+        const uint8_t* rounded = &vector[i].b;
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(truncated[k], in[k] * 255 / p.a);
+            const double exact = in[k] * 255.0 / p.a;
+            ASSERT_LE(std::fabs(rounded[k] - exact), 0.5 + 1e-4);
+        }
+        ASSERT_EQ(plain[i].a, p.a);
+        ASSERT_EQ(vector[i].a, p.a);
+    }
+    std::vector<cRGBAPixel> inPlace = pixels;
+    UnpremultiplySpanInPlace(inPlace.data(), count);
+    EXPECT_EQ(std::memcmp(inPlace.data(), plain.data(), plain.size() * 4), 0);
+}
+
+// Straight -> premultiplied -> straight and premultiplied -> straight -> premultiplied.
+TEST_F(PixelConversion, RoundTrips) {
+    const std::vector<cRGBAPixel> valid = AllPairs(true);
+    const int32_t count = int32_t(valid.size());
+    for (bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        SCOPED_TRACE(testing::Message() << "sse " << sse);
+        std::vector<cRGBAPixel> straight(valid.size()), back(valid.size());
+        UnpremultiplySpan(valid.data(), straight.data(), count);
+        PremultiplySpan(straight.data(), back.data(), count);
+        // Rounding un-premultiply restores every valid pixel; truncating may lose one step.
+        for (size_t i = 0; i < valid.size(); ++i) {
+            const uint8_t* a = &valid[i].b;
+            const uint8_t* b = &back[i].b;
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_LE(std::abs(a[k] - b[k]), sse ? 0 : 1) << valid[i];
+            }
+        }
+    }
+    // Opaque straight colour survives both ways exactly.
+    std::vector<cRGBAPixel> opaque = AllPairs(false);
+    MakeSpanOpaque(opaque.data(), int32_t(opaque.size()));
+    std::vector<cRGBAPixel> copy = opaque;
+    PremultiplySpan(copy.data(), copy.data(), int32_t(copy.size()));
+    UnpremultiplySpan(copy.data(), copy.data(), int32_t(copy.size()));
+    EXPECT_EQ(std::memcmp(copy.data(), opaque.data(), copy.size() * 4), 0);
+}
+
+TEST_F(PixelConversion, NonPositiveCountsConvertNothing) {
+    for (bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        for (int32_t count : {0, -1, -7}) {
+            std::vector<cRGBAPixel> span(8, cRGBAPixel{10, 20, 30, 40});
+            std::vector<uint8_t> bytes(32, 0x5A);
+            PremultiplySpan(span.data(), span.data(), count);
+            UnpremultiplySpan(span.data(), span.data(), count);
+            PremultiplySpanInPlace(span.data(), count);
+            UnpremultiplySpanInPlace(span.data(), count);
+            MakeSpanOpaque(span.data(), count);
+            ClampColorToAlpha(span.data(), span.data(), count);
+            Yuv422ToSpan(bytes.data(), bytes.data(), span.data(), count);
+            SpanToYuv422(span.data(), bytes.data(), count);
+            SpanToYuv422WithAlpha(span.data(), bytes.data(), bytes.data() + 16, count);
+            SpanToYuva444(span.data(), bytes.data(), count);
+            SwapBytes16InPlace(bytes.data(), count);
+            SwapBytes16(bytes.data() + 16, bytes.data(), count);
+            for (const cRGBAPixel& p : span) {
+                ASSERT_EQ(p, (cRGBAPixel{10, 20, 30, 40}));
+            }
+            for (uint8_t b : bytes) {
+                ASSERT_EQ(b, 0x5A);
+            }
+        }
+    }
+}
+
+TEST_F(PixelConversion, LumaChromaKernelsExactValues) {
+    struct tCase {
+        cRGBAPixel first;
+        cRGBAPixel second;
+        uint8_t packed[4]; // Cb, Y0, Cr, Y1
+    };
+    const std::vector<tCase> cases = {
+        {{255, 255, 255, 255}, {0, 0, 0, 255}, {128, 235, 128, 16}},
+        {{0, 0, 255, 255}, {0, 255, 0, 255}, {90, 81, 240, 144}},
+        {{255, 0, 0, 255}, {128, 128, 128, 255}, {240, 41, 110, 126}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.second);
+        const cRGBAPixel pair[2] = {c.first, c.second};
+        uint8_t row[6] = {0, 0, 0, 0, 0x77, 0x77};
+        BgraToYuv422(row, pair, 3);
+        EXPECT_EQ(std::vector<uint8_t>(row, row + 6),
+                  std::vector<uint8_t>({c.packed[0], c.packed[1], c.packed[2], c.packed[3], 0x77, 0x77}));
+        uint8_t row444[8];
+        const cRGBAPixel translucent[2] = {{c.first.b, c.first.g, c.first.r, 99}, c.second};
+        BgraToYuva444(row444, translucent, 2);
+        EXPECT_EQ(row444[0], c.packed[0]);
+        EXPECT_EQ(row444[1], c.packed[1]);
+        EXPECT_EQ(row444[2], c.packed[2]);
+        EXPECT_EQ(row444[3], 99);
+        EXPECT_EQ(row444[5], c.packed[3]);
+        EXPECT_EQ(row444[7], 255);
+    }
+    // Studio white and black come back exactly.
+    const uint8_t row[4] = {128, 235, 128, 16};
+    cRGBAPixel out[3] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    Yuv422ToBgra(out, row, 3);
+    EXPECT_EQ(out[0], (cRGBAPixel{255, 255, 255, 255}));
+    EXPECT_EQ(out[1], (cRGBAPixel{0, 0, 0, 255}));
+    EXPECT_EQ(out[2], (cRGBAPixel{1, 1, 1, 1}));
+    // Out-of-range chroma clamps.
+    const uint8_t extreme[4] = {255, 255, 255, 0};
+    Yuv422ToBgra(out, extreme, 2);
+    EXPECT_EQ(out[0], (cRGBAPixel{255, 125, 255, 255}));
+    EXPECT_EQ(out[1], (cRGBAPixel{237, 0, 184, 255}));
+}
+
+// Every (Y, Cb) pair with a spread of Cr, at odd counts: the vector twin gives the plain routine's bytes.
+TEST_F(PixelConversion, Yuv422UnpackTwinsGiveTheSameBytes) {
+    std::vector<uint8_t> packed;
+    for (int cr = 0; cr < 256; cr += 17) {
+        for (int cb = 0; cb < 256; ++cb) {
+            for (int y = 0; y < 256; y += 2) {
+                packed.insert(packed.end(), {uint8_t(cb), uint8_t(y), uint8_t(cr), uint8_t(y + 1)});
+            }
+        }
+    }
+    for (int32_t trim : {0, 1, 2, 3, 5}) {
+        const int32_t count = int32_t(packed.size() / 2) - trim;
+        std::vector<cRGBAPixel> plain(size_t(count) + 1, cRGBAPixel{1, 2, 3, 4});
+        std::vector<cRGBAPixel> vector = plain;
+        nOS::SetUseSSE(false);
+        Yuv422ToBgra(plain.data(), packed.data(), count);
+        nOS::SetUseSSE(true);
+        Yuv422ToBgra(vector.data(), packed.data(), count);
+        ASSERT_EQ(plain, vector) << trim;
+    }
+}
+
+// Pairs of equal opaque pixels go to 4:2:2 and back within the fixed-point error.
+TEST_F(PixelConversion, Yuv422RoundTripOfOpaquePairs) {
+    std::vector<cRGBAPixel> pixels;
+    for (int b = 0; b < 256; b += 15) {
+        for (int g = 0; g < 256; g += 15) {
+            for (int r = 0; r < 256; r += 15) {
+                pixels.push_back(cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), 255});
+                pixels.push_back(pixels.back());
+            }
+        }
+    }
+    const int32_t count = int32_t(pixels.size());
+    std::vector<uint8_t> packed(size_t(count) * 2);
+    SpanToYuv422(pixels.data(), packed.data(), count);
+    std::vector<cRGBAPixel> back(pixels.size());
+    Yuv422ToSpan(packed.data(), nullptr, back.data(), count);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint8_t* a = &pixels[i].b;
+        const uint8_t* b = &back[i].b;
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_LE(std::abs(a[k] - b[k]), 2) << pixels[i] << " -> " << back[i];
+        }
+    }
+}
+
+TEST_F(PixelConversion, Yuv422WithAlphaPlane) {
+    for (bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        SCOPED_TRACE(testing::Message() << "sse " << sse);
+        // Premultiplied source, odd count: the last pixel is not packed.
+        const std::vector<cRGBAPixel> source = {
+            {128, 64, 0, 128}, {128, 64, 0, 128}, {0, 0, 0, 0}, {0, 0, 0, 0}, {10, 20, 30, 255}};
+        std::vector<uint8_t> packed(12, 0xEE);
+        std::vector<uint8_t> alpha(6, 0xEE);
+        SpanToYuv422WithAlpha(source.data(), packed.data(), alpha.data(), 5);
+        EXPECT_EQ(alpha, std::vector<uint8_t>({128, 128, 0, 0, 0xEE, 0xEE}));
+        EXPECT_EQ(packed[8], 0xEE);
+        // The colour went out straight: unpacking with the plane restores the premultiplied pixels closely.
+        std::vector<cRGBAPixel> back(5, cRGBAPixel{1, 2, 3, 4});
+        alpha[4] = 100;
+        Yuv422ToSpan(packed.data(), alpha.data(), back.data(), 5);
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* a = &source[size_t(i)].b;
+            const uint8_t* b = &back[size_t(i)].b;
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_LE(std::abs(a[k] - b[k]), 2) << i;
+            }
+        }
+        // The odd last pixel keeps its colour but takes the plane's alpha and is premultiplied.
+        cRGBAPixel last = {1, 2, 3, 100};
+        PremultiplySpanPlain(&last, &last, 1);
+        EXPECT_EQ(back[4], last);
+
+        // Without a plane: as SpanToYuv422, opaque unpacking.
+        std::vector<uint8_t> plain(8), withNull(8);
+        SpanToYuv422(source.data(), plain.data(), 4);
+        SpanToYuv422WithAlpha(source.data(), withNull.data(), nullptr, 4);
+        EXPECT_EQ(plain, withNull);
+        std::vector<cRGBAPixel> opaque(4);
+        Yuv422ToSpan(plain.data(), nullptr, opaque.data(), 4);
+        for (const cRGBAPixel& p : opaque) {
+            EXPECT_EQ(p.a, 255);
+        }
+    }
+    // Longer than the scratch row.
+    std::vector<cRGBAPixel> wide(1500, cRGBAPixel{50, 60, 70, 200});
+    std::vector<uint8_t> packed(3000), alpha(1500);
+    SpanToYuv422WithAlpha(wide.data(), packed.data(), alpha.data(), 1500);
+    std::vector<cRGBAPixel> back(1500);
+    Yuv422ToSpan(packed.data(), alpha.data(), back.data(), 1500);
+    EXPECT_EQ(back[0], back[1499]);
+    EXPECT_LE(std::abs(back[1499].r - 70), 2);
+}
+
+TEST_F(PixelConversion, SwapBytes16TwinsAndCounts) {
+    struct tCase {
+        int32_t count;
+        int32_t swappedBytes;
+    };
+    const std::vector<tCase> cases = {{1, 0}, {2, 4}, {3, 4}, {8, 16}, {9, 16}, {19, 36}, {40, 80}};
+    for (bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        for (const tCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "sse " << sse << " count " << c.count);
+            std::vector<uint8_t> original(100);
+            for (size_t i = 0; i < original.size(); ++i) {
+                original[i] = uint8_t(i);
+            }
+            std::vector<uint8_t> expected = original;
+            for (int32_t i = 0; i + 1 < c.swappedBytes; i += 2) {
+                std::swap(expected[size_t(i) + 1], expected[size_t(i) + 2]);
+            }
+            // Offset by one byte: rows need not be aligned.
+            std::vector<uint8_t> inPlace = original;
+            SwapBytes16InPlace(inPlace.data() + 1, c.count);
+            EXPECT_EQ(inPlace, expected);
+            std::vector<uint8_t> copied = original;
+            SwapBytes16(copied.data() + 1, original.data() + 1, c.count);
+            EXPECT_EQ(copied, expected);
+            std::vector<uint8_t> same = original;
+            SwapBytes16(same.data() + 1, same.data() + 1, c.count);
+            EXPECT_EQ(same, expected);
+        }
+    }
+}
+
+TEST_F(PixelConversion, OpaqueAndClampHelpers) {
+    const std::vector<cRGBAPixel> source = {{10, 200, 30, 100}, {0, 0, 0, 0}, {255, 255, 255, 0}, {5, 6, 7, 255}};
+    std::vector<cRGBAPixel> clamped(4);
+    ClampColorToAlpha(source.data(), clamped.data(), 4);
+    EXPECT_EQ(clamped, (std::vector<cRGBAPixel>{{10, 100, 30, 100}, {0, 0, 0, 0}, {0, 0, 0, 0}, {5, 6, 7, 255}}));
+    std::vector<cRGBAPixel> opaque = source;
+    MakeSpanOpaque(opaque.data(), 3);
+    EXPECT_EQ(opaque,
+              (std::vector<cRGBAPixel>{{10, 200, 30, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}, {5, 6, 7, 255}}));
+}
+
+} // namespace

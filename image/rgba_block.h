@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+
+// One premultiplied colour pixel: bytes B, G, R, A in memory (as a little-endian 32-bit word: alpha in the top byte,
+// then red, green, blue). Every colour byte is at most alpha; a pixel of alpha 0 is all zero.
+struct cRGBAPixel {
+    uint8_t b;
+    uint8_t g;
+    uint8_t r;
+    uint8_t a;
+
+    bool operator==(const cRGBAPixel&) const = default;
+};
+static_assert(sizeof(cRGBAPixel) == 4);
+
+class cRGBABlock;
+using tRGBABlockDeleteRoutine = void (*)(cRGBABlock* image);
+using tRGBABlockFillRoutine = void (*)(cRGBABlock* image, uint32_t value);
+
+// Copies count pixels (4 x count bytes); a count of 0 or less does nothing.
+void CopyPixels32(cRGBAPixel* destination, const cRGBAPixel* source, int64_t count);
+// Writes the 32-bit value into count consecutive pixels.
+void FillPixels32(cRGBAPixel* destination, int64_t count, const uint32_t* value);
+// The stored fill routine: every row of the width x height area gets the value.
+void RGBABlockFillCallback(cRGBABlock* image, uint32_t value);
+// The stored delete routine: ignores null; frees the owned pixels, a heap row table and the record (made by new).
+void RGBABlockDeleteCallback(cRGBABlock* image);
+
+// The colour image. Pixel (x, y) is at mPixels + y * mWidth + x. An owning image holds one zero-filled block of
+// width x (height + 2) pixels: the two rows after the last one stay zero so edge readers may fetch one row and one
+// pixel beyond the image. A wrapping image points at a caller's buffer and never frees it.
+//
+// Allocation never throws: a size whose pixel count is negative or whose memory accounting does not fit 31 bits, or
+// an allocation that still fails after one ReleaseMemory and retry, leaves an image of 0 x 0 with null pixels and
+// null row table (HasPixels() false). Copies are deep and explicit (Assign, CopyConstruct); the record itself is not
+// copyable because its inline row table points into itself.
+class cRGBABlock {
+public:
+    static constexpr uint32_t kFormatTag = 0x03000102;
+    static constexpr int32_t kInlineRows = 8;
+
+    // Owned block of zero pixels (always zero whatever the flag).
+    cRGBABlock(int32_t width, int32_t height, uint8_t clear = 1);
+    ~cRGBABlock();
+    cRGBABlock(const cRGBABlock&) = delete;
+    cRGBABlock& operator=(const cRGBABlock&) = delete;
+
+    // Same size as other, its width x height pixels copied in (spare rows zero).
+    static cRGBABlock CopyConstruct(const cRGBABlock& other);
+    // Owned block with every pixel of the width x height area set to *value.
+    static cRGBABlock ConstructFilled(int32_t width, int32_t height, const uint32_t* value);
+    // Wraps the caller's pixels (not copied, not freed). With noRowTable set, the row table is null.
+    static cRGBABlock ConstructWrapping(cRGBAPixel* pixels, int32_t width, int32_t height, uint8_t noRowTable);
+    // 1 x 1 transparent image (block of 3 zero pixels).
+    static cRGBABlock ConstructDefault();
+
+    // Unchanged size: true, content kept. Otherwise a fresh zero block of the new size (a wrapped buffer is only
+    // dropped); returns whether pixels are present.
+    bool Resize(int32_t width, int32_t height);
+    // Resize to other's size, then copy its pixels.
+    cRGBABlock& Assign(const cRGBABlock& other);
+    void Clear();
+    void Fill(const uint32_t* value);
+    // New heap image (delete it, or call its stored delete routine), or null for a null source / failed copy.
+    static cRGBABlock* Clone(const cRGBABlock* image);
+    // True when every pixel of the width x height area is the word 0 (also for height <= 0).
+    bool IsEmpty() const;
+    // Bytes for memory accounting: 128 + 8 x height (+ 4 x width x (height + 2) when owned).
+    int32_t MemorySize() const;
+    // Copies source's width x height pixels into destination's block (sizes not compared); nulls ignored.
+    static void CopyPixelsTo(const cRGBABlock* source, cRGBABlock* destination);
+    // Copies only when both are non-null and of equal width and height.
+    static void CopyIfSameSize(const cRGBABlock* source, cRGBABlock* destination);
+
+    bool HasPixels() const { return mPixels != nullptr; }
+    int32_t Width() const { return mWidth; }
+    int32_t Height() const { return mHeight; }
+    cRGBAPixel* Pixels() const { return mPixels; }
+    cRGBAPixel* Row(int32_t y) const { return mPixels + int64_t(y) * mWidth; }
+    cRGBAPixel& At(int32_t x, int32_t y) const { return mPixels[int64_t(y) * mWidth + x]; }
+    cRGBAPixel** Rows() const { return mRows; }
+    bool OwnsPixels() const { return mOwnsPixels != 0; }
+
+    // The record, fields in order (public: the image is a plain value that callers read directly).
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    uint32_t mFormat = kFormatTag;
+    cRGBAPixel* mPixels = nullptr;
+    void* mReserved0 = nullptr;
+    cRGBAPixel** mRows = nullptr;
+    tRGBABlockDeleteRoutine mDeleteRoutine = nullptr;
+    tRGBABlockFillRoutine mFillRoutine = nullptr;
+    uint8_t mOwnsPixels = 0;
+    int32_t mReserved1 = 0;
+    cRGBAPixel* mInlineRowTable[kInlineRows] = {};
+
+private:
+    struct tCopyTag {};
+    struct tFilledTag {};
+    struct tWrapTag {};
+    cRGBABlock(tCopyTag, const cRGBABlock& other);
+    cRGBABlock(tFilledTag, int32_t width, int32_t height, const uint32_t* value);
+    cRGBABlock(tWrapTag, cRGBAPixel* pixels, int32_t width, int32_t height, uint8_t noRowTable);
+    void InitRecord();
+    bool AllocatePixels(int32_t width, int32_t height);
+    bool BuildRowTable();
+    void FreeStorage();
+    void MarkFailed();
+};

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+#include "image/rgba_block.h"
+
+// Colour-matrix kernels between B, G, R, A pixels and luma-chroma rows. A 4:2:2 row holds Cb, Y0, Cr, Y1 for each
+// pair of pixels; a 4:4:4 row with alpha holds Cb, Y, Cr, A for each pixel. The matrices are fixed-point (12 bits).
+
+// For each of count / 2 pairs: Cb and Cr from the first pixel, Y of each pixel. A count below 2 writes nothing.
+void BgraToYuv422(uint8_t* destination, const cRGBAPixel* source, int32_t count);
+// Per pixel: Cb, Y, Cr and the pixel's alpha byte.
+void BgraToYuva444(uint8_t* destination, const cRGBAPixel* source, int32_t count);
+// For each of count / 2 groups: two opaque pixels. A count below 2 writes nothing. With nOS::UseSSE() a vector
+// twin (same bytes) converts groups of four pixels.
+void Yuv422ToBgra(cRGBAPixel* destination, const uint8_t* source, int32_t count);
