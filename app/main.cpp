@@ -11,6 +11,7 @@
 #include "foundation/system_folders.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
+#include "image/blending_modes.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     manager->SetPluginsFolder(cFilePath::CombineText(installFolder, u"plugins"));
 
     const bool localised = LoadLocalisation();
+    SetBlendingModeTextLookup([](uint32_t id) { return cWString(GetLocalizedText(id)); });
 
     cNarrowText version(GetVersionText(7));
     cNarrowText platform(nOS::GetPlatformName());

@@ -241,8 +241,7 @@ int32_t Overlay2(int32_t u, int32_t v) {
     void BlendSpan##name(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {          \
         if (count <= 0)                                                                                                \
             return;                                                                                                    \
-        if (opacity >= 255)                                                                                            \
-            opacity = 256;                                                                                             \
+        opacity = opacity >= 255 ? 256 : std::max(opacity, 0);                                                         \
         if (nOS::UseSSE())                                                                                             \
             nBlendVector::name(source, destination, count, opacity);                                                   \
         else                                                                                                           \
@@ -265,7 +264,7 @@ CORVANA_TWIN_KERNELS(Sub2)
 
 #define CORVANA_SEPARABLE_KERNELS(name)                                                                                \
     void BlendSpan##name(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {          \
-        Separable(source, destination, count, opacity, name);                                                          \
+        Separable(source, destination, count, std::max(opacity, 0), name);                                             \
     }                                                                                                                  \
     void BlendSpan##name##Full(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {                     \
         Separable(source, destination, count, 256, name);                                                              \
@@ -285,6 +284,7 @@ CORVANA_SEPARABLE_KERNELS(Lighten)
 CORVANA_SEPARABLE_KERNELS(Overlay2)
 
 void BlendSpanReplace(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
+    opacity = std::max(opacity, 0);
     bool full = opacity >= 255;
     ForEachPixel<true, true>(source, destination, count, [full, opacity](const uint8_t* s, uint8_t* d) {
         if (s[3] == 0)

@@ -10,6 +10,7 @@
 
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
+#include "image/color_operators.h"
 
 namespace {
 
@@ -250,6 +251,37 @@ TEST(BlendSpanMultiply, VectorOverEverySourcePixel) {
         for (size_t i = 0; i < source.size(); ++i)
             ASSERT_TRUE(Equal(destination[i], VectorMultiply(source[i], start, 256)))
                 << "source " << Show(source[i]) << " got " << Show(destination[i]);
+    }
+}
+
+// The colour-model kernels apply their one-pixel operator where both alphas are non-zero and skip the rest; Value
+// weights by the opacity even at 255.
+TEST_F(BlendSpanTwins, ColourModelModesApplyTheirOperator) {
+    using tOperator = cRGBAPixel (*)(cRGBAPixel d, cRGBAPixel s, int32_t opacity);
+    struct cCase {
+        int32_t mode;
+        int32_t opacity;
+        tOperator op;
+    };
+    const cCase cases[] = {
+        {5, 256, [](cRGBAPixel d, cRGBAPixel s, int32_t) { return ColorizePixel(d, s); }},
+        {5, 100, ColorizePixelWithOpacity},
+        {6, 255, [](cRGBAPixel d, cRGBAPixel s, int32_t) { return HuePixelWithOpacity(d, s, 256); }},
+        {6, 100, HuePixelWithOpacity},
+        {27, 256, [](cRGBAPixel d, cRGBAPixel s, int32_t) { return ValuePixel(d, s); }},
+        {27, 255, ValuePixelWithOpacity},
+        {28, 300, [](cRGBAPixel d, cRGBAPixel s, int32_t) { return SaturationPixel(d, s); }},
+        {28, 100, SaturationPixelWithOpacity},
+    };
+    for (const cCase& c : cases) {
+        for (const cTwinRun& run : mRuns) {
+            std::vector<cRGBAPixel> out = Apply(run, c.mode, c.opacity, false);
+            for (int32_t i = 1; i <= kCount; ++i) {
+                cRGBAPixel s = run.source[i], d = run.start[i];
+                cRGBAPixel expected = s.a != 0 && d.a != 0 ? c.op(d, s, c.opacity) : d;
+                ASSERT_TRUE(Equal(out[i], expected)) << "mode " << c.mode << " opacity " << c.opacity;
+            }
+        }
     }
 }
 

@@ -133,15 +133,18 @@ TEST(BlendingModeDispatch, OpacityFullStrengthAndZero) {
         source[0] = {255, 255, 255, 255};
         start[0] = {10, 20, 30, 255};
         for (int32_t mode : kAllModes) {
-            std::vector<cRGBAPixel> full = start, at256 = start, at255 = start, at0 = start, none = start;
+            std::vector<cRGBAPixel> full = start, at256 = start, at255 = start, at0 = start, none = start,
+                                    negative = start;
             ApplyBlendingModeSpan(source.data(), full.data(), 41, mode);
             ApplyBlendingModeSpanWithOpacity(source.data(), at256.data(), 41, 256, mode);
             ApplyBlendingModeSpanWithOpacity(source.data(), at255.data(), 41, 255, mode);
             ApplyBlendingModeSpanWithOpacity(source.data(), at0.data(), 41, 0, mode);
+            ApplyBlendingModeSpanWithOpacity(source.data(), negative.data(), 41, -7, mode); // read as 0
             ApplyBlendingModeSpanWithOpacity(source.data(), none.data(), 0, 256, mode);
             EXPECT_TRUE(SamePixels(full, at256)) << mode;
             EXPECT_EQ(SamePixels(full, at255), mode != 14 && mode != 27) << mode;
             EXPECT_TRUE(SamePixels(none, start)) << mode;
+            EXPECT_TRUE(SamePixels(negative, at0)) << mode;
             if (mode == 14) {
                 std::vector<cRGBAPixel> zero(41, cRGBAPixel{0, 0, 0, 0});
                 EXPECT_TRUE(SamePixels(at0, zero));

@@ -105,7 +105,7 @@ inline __m128i UnpremultiplyFour(const cRGBAPixel* source) {
 
 // Eight pixels at a time with the same lane arithmetic, on processors with AVX2.
 __attribute__((target("avx2"))) void PremultiplyEightsAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
-                                                            int32_t count) {
+                                                           int32_t count) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i bias = _mm256_set1_epi16(128);
     const __m256i k257 = _mm256_set1_epi16(257);

@@ -259,6 +259,28 @@ TEST_F(PixelConversion, Yuv422UnpackTwinsGiveTheSameBytes) {
     }
 }
 
+// Every colour byte in each channel against a spread of the others, at odd counts: same bytes from both twins.
+TEST_F(PixelConversion, Yuv422PackTwinsGiveTheSameBytes) {
+    std::vector<cRGBAPixel> pixels;
+    for (int r = 0; r < 256; r += 5) {
+        for (int g = 0; g < 256; g += 3) {
+            for (int b = 0; b < 256; ++b) {
+                pixels.push_back(cRGBAPixel{uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(b ^ g)});
+            }
+        }
+    }
+    for (int32_t trim : {0, 1, 2, 3, 6}) {
+        const int32_t count = int32_t(pixels.size()) - trim;
+        std::vector<uint8_t> plain(pixels.size() * 2 + 4, 0xEE);
+        std::vector<uint8_t> vector = plain;
+        nOS::SetUseSSE(false);
+        SpanToYuv422(pixels.data(), plain.data(), count);
+        nOS::SetUseSSE(true);
+        SpanToYuv422(pixels.data(), vector.data(), count);
+        ASSERT_EQ(plain, vector) << trim;
+    }
+}
+
 // Pairs of equal opaque pixels go to 4:2:2 and back within the fixed-point error.
 TEST_F(PixelConversion, Yuv422RoundTripOfOpaquePairs) {
     std::vector<cRGBAPixel> pixels;

@@ -7,6 +7,7 @@
 // pair of pixels; a 4:4:4 row with alpha holds Cb, Y, Cr, A for each pixel. The matrices are fixed-point (12 bits).
 
 // For each of count / 2 pairs: Cb and Cr from the first pixel, Y of each pixel. A count below 2 writes nothing.
+// With nOS::UseSSE() a vector twin (same bytes) packs groups of four pixels.
 void BgraToYuv422(uint8_t* destination, const cRGBAPixel* source, int32_t count);
 // Per pixel: Cb, Y, Cr and the pixel's alpha byte.
 void BgraToYuva444(uint8_t* destination, const cRGBAPixel* source, int32_t count);

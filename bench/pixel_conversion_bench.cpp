@@ -132,4 +132,4 @@ BENCHMARK(BM_SpanToYuv422)->Arg(0)->Arg(1)->ArgName("vector");
 BENCHMARK(BM_Yuv422ToSpan)->Arg(0)->Arg(1)->ArgName("vector");
 BENCHMARK(BM_Yuv422WithAlphaToSpan)->Arg(0)->Arg(1)->ArgName("vector");
 
-}  // namespace
+} // namespace
