@@ -1,0 +1,142 @@
+// Paint-mode span kernels over 1920-pixel rows: every mode, plain and vector paths, full and half opacity, over
+// opaque, fully transparent and mixed sources. Beside them pixman composites the same rows (a8r8g8b8, premultiplied,
+// the same bytes in memory) with its operators closest to our modes: OVER ~ Color, ADD ~ Add, MULTIPLY ~ Multiply,
+// SCREEN ~ Screen, DARKEN ~ Darken, LIGHTEN ~ Lighten, DIFFERENCE ~ Difference; half opacity is a solid mask of 128.
+// Both sides restore the destination row before every composite (a 7.5 KB copy), so the destination never drifts
+// towards a fast case. Throughput is in pixels per second ("items_per_second").
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/system_info.h"
+#include "image/blending_modes.h"
+
+namespace {
+
+constexpr int32_t kRow = 1920;
+
+enum eSource : int32_t { kOpaque, kTransparent, kMixed };
+constexpr const char* kSourceNames[] = {"opaque", "transparent", "mixed"};
+
+// Valid premultiplied pixels from a seeded generator: opaque, all zero, or runs of transparent, opaque and
+// translucent colour.
+std::vector<cRGBAPixel> MakeRow(eSource kind, uint32_t seed) {
+    uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    };
+    std::vector<cRGBAPixel> row(kRow);
+    for (cRGBAPixel& p : row) {
+        uint8_t a = 0;
+        if (kind == kOpaque) {
+            a = 255;
+        } else if (kind == kMixed) {
+            const uint32_t pick = next() % 3;
+            a = pick == 0 ? 0 : (pick == 1 ? 255 : uint8_t(1 + next() % 254));
+        }
+        auto colour = [&] { return uint8_t(next() % (a + 1u)); };
+        p = cRGBAPixel{colour(), colour(), colour(), a};
+    }
+    return row;
+}
+
+const std::vector<cRGBAPixel>& Destination() {
+    static const std::vector<cRGBAPixel> row = MakeRow(kMixed, 777);
+    return row;
+}
+
+void BlendBench(benchmark::State& state, int32_t mode, bool vector, int32_t opacity, eSource kind) {
+    nOS::SetUseSSE(vector);
+    const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mode);
+    const std::vector<cRGBAPixel> source = MakeRow(kind, 12345);
+    const std::vector<cRGBAPixel>& pristine = Destination();
+    std::vector<cRGBAPixel> destination(pristine);
+    for (auto _ : state) {
+        std::memcpy(destination.data(), pristine.data(), sizeof(cRGBAPixel) * kRow);
+        kernel(source.data(), destination.data(), kRow, opacity);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRow);
+    nOS::SetUseSSE(true);
+}
+
+void PixmanBench(benchmark::State& state, pixman_op_t op, int32_t opacity, eSource kind) {
+    std::vector<cRGBAPixel> source = MakeRow(kind, 12345);
+    const std::vector<cRGBAPixel>& pristine = Destination();
+    std::vector<cRGBAPixel> destination(pristine);
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kRow, 1, reinterpret_cast<uint32_t*>(source.data()), kRow * 4);
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kRow, 1, reinterpret_cast<uint32_t*>(destination.data()), kRow * 4);
+    pixman_image_t* mask = nullptr;
+    if (opacity < 256) {
+        const pixman_color_t grey = {0x8080, 0x8080, 0x8080, 0x8080};
+        mask = pixman_image_create_solid_fill(&grey);
+    }
+    for (auto _ : state) {
+        std::memcpy(destination.data(), pristine.data(), sizeof(cRGBAPixel) * kRow);
+        pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, kRow, 1);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRow);
+    if (mask != nullptr) {
+        pixman_image_unref(mask);
+    }
+    pixman_image_unref(dst);
+    pixman_image_unref(src);
+}
+
+constexpr const char* kModeNames[] = {"Color",  "Behind", "Erase",     "Shade",      "Light",        "Colorize",
+                                      "Hue",    "Add",    "Sub",       "Multiply",   "Screen",       "Replace",
+                                      "Copy",   "Copy2",  "Inside",    "Difference", "Divide",       "Overlay",
+                                      "Light2", "Shade2", "HardLight", "SoftLight",  "GrainExtract", "GrainMerge",
+                                      "Sub2",   "Darken", "Lighten",   "Value",      "Saturation",   "Overlay2"};
+
+struct sPixmanOp {
+    const char* name;
+    pixman_op_t op;
+};
+constexpr sPixmanOp kPixmanOps[] = {{"OVER", PIXMAN_OP_OVER},
+                                    {"ADD", PIXMAN_OP_ADD},
+                                    {"MULTIPLY", PIXMAN_OP_MULTIPLY},
+                                    {"SCREEN", PIXMAN_OP_SCREEN},
+                                    {"DARKEN", PIXMAN_OP_DARKEN},
+                                    {"LIGHTEN", PIXMAN_OP_LIGHTEN},
+                                    {"DIFFERENCE", PIXMAN_OP_DIFFERENCE}};
+
+constexpr int32_t kOpacities[] = {256, 128};
+
+// Names: Blend/<mode>/<plain|vector>/<opacity>/<source> and Pixman/<op>/<opacity>/<source>.
+const bool kRegistered = [] {
+    for (int32_t mode = 0; mode < int32_t(std::size(kModeNames)); ++mode) {
+        for (const bool vector : {false, true}) {
+            for (const int32_t opacity : kOpacities) {
+                for (const eSource kind : {kOpaque, kTransparent, kMixed}) {
+                    const std::string name = std::string("Blend/") + kModeNames[mode] +
+                                             (vector ? "/vector/" : "/plain/") + std::to_string(opacity) + "/" +
+                                             kSourceNames[kind];
+                    benchmark::RegisterBenchmark(name.c_str(), BlendBench, mode, vector, opacity, kind)->MinTime(0.05);
+                }
+            }
+        }
+    }
+    for (const sPixmanOp& op : kPixmanOps) {
+        for (const int32_t opacity : kOpacities) {
+            for (const eSource kind : {kOpaque, kTransparent, kMixed}) {
+                const std::string name =
+                    std::string("Pixman/") + op.name + "/" + std::to_string(opacity) + "/" + kSourceNames[kind];
+                benchmark::RegisterBenchmark(name.c_str(), PixmanBench, op.op, opacity, kind)->MinTime(0.05);
+            }
+        }
+    }
+    return true;
+}();
+
+} // namespace
