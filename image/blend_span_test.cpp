@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/internal/pixel_test_support.h"
 #include "image/blending_modes.h"
 #include "image/color_operators.h"
 
@@ -34,15 +35,6 @@ std::string Show(cRGBAPixel p) {
     return "(" + std::to_string(p.b) + ", " + std::to_string(p.g) + ", " + std::to_string(p.r) + ", " +
            std::to_string(p.a) + ")";
 }
-
-class cSwitchGuard {
-public:
-    cSwitchGuard() : mOld(nOS::UseSSE()) {}
-    ~cSwitchGuard() { nOS::SetUseSSE(mOld); }
-
-private:
-    bool mOld;
-};
 
 const cRGBAPixel kZero = {0, 0, 0, 0};
 const cRGBAPixel kWhite = {255, 255, 255, 255};
@@ -119,17 +111,6 @@ TEST(BlendSpanPixels, ChosenPixels) {
 }
 
 // ---- random valid premultiplied pixels ----
-
-std::vector<cRGBAPixel> RandomPremultiplied(std::mt19937& random, int32_t count) {
-    std::vector<cRGBAPixel> pixels(count);
-    for (cRGBAPixel& p : pixels) {
-        int32_t pick = random() % 8;
-        uint8_t a = pick == 0 ? 0 : pick == 1 ? 255 : uint8_t(random() % 256);
-        auto channel = [&]() { return uint8_t(a == 0 ? 0 : random() % (a + 1)); };
-        p = {channel(), channel(), channel(), a};
-    }
-    return pixels;
-}
 
 int32_t Mul255(int32_t x, int32_t y) {
     int32_t t = x * y + 128;

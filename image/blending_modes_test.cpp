@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/internal/pixel_test_support.h"
 #include "platform/testing/scoped_env.h"
 
 namespace {
@@ -26,27 +27,6 @@ std::string Narrow(const cWString& text) {
     for (int32_t i = 0; i < text.Length(); ++i)
         out += char(text[i]);
     return out;
-}
-
-// Restores the processor switch after a test that changes it.
-class cSwitchGuard {
-public:
-    cSwitchGuard() : mOld(nOS::UseSSE()) {}
-    ~cSwitchGuard() { nOS::SetUseSSE(mOld); }
-
-private:
-    bool mOld;
-};
-
-std::vector<cRGBAPixel> RandomPremultiplied(std::mt19937& random, int32_t count) {
-    std::vector<cRGBAPixel> pixels(count);
-    for (cRGBAPixel& p : pixels) {
-        int32_t pick = random() % 8;
-        uint8_t a = pick == 0 ? 0 : pick == 1 ? 255 : uint8_t(random() % 256);
-        auto channel = [&]() { return uint8_t(a == 0 ? 0 : random() % (a + 1)); };
-        p = {channel(), channel(), channel(), a};
-    }
-    return pixels;
 }
 
 bool SamePixels(const std::vector<cRGBAPixel>& a, const std::vector<cRGBAPixel>& b) {
