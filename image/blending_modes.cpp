@@ -170,6 +170,71 @@ tBlendSpanFullKernel GetBlendingModeFullKernel(int32_t mode) {
     switch (mode) { CORVANA_MODE_CASES(CORVANA_FULL) }
 }
 
+tBlendRunKernel GetBlendingModeRunKernel(int32_t mode) {
+    const bool vector = nOS::UseSSE();
+    switch (mode) {
+    case kBlendBehind:
+        return vector ? BlendRunRowBehindSSE : BlendRunRowBehind;
+    case kBlendErase:
+        return vector ? BlendRunRowEraseSSE : BlendRunRowErase;
+    case kBlendShade:
+        return vector ? BlendRunRowShadeSSE : BlendRunRowShade;
+    case kBlendLight:
+        return vector ? BlendRunRowLightSSE : BlendRunRowLight;
+    case kBlendColorize:
+        return BlendRunRowColorize;
+    case kBlendHue:
+        return BlendRunRowHue;
+    case kBlendAdd:
+        return vector ? BlendRunRowAddSSE : BlendRunRowAdd;
+    case kBlendSub:
+        return vector ? BlendRunRowSubSSE : BlendRunRowSub;
+    case kBlendMultiply:
+        return vector ? BlendRunRowMultiplySSE : BlendRunRowMultiply;
+    case kBlendScreen:
+        return vector ? BlendRunRowScreenSSE : BlendRunRowScreen;
+    case kBlendReplace:
+        return BlendRunRowReplace;
+    case kBlendCopy:
+    case kBlendCopy2:
+        return vector ? BlendRunRowCopySSE : BlendRunRowCopy;
+    case kBlendInside:
+        return BlendRunRowInside;
+    case kBlendDifference:
+        return BlendRunRowDifference;
+    case kBlendDivide:
+        return BlendRunRowDivide;
+    case kBlendOverlay:
+        return BlendRunRowOverlay;
+    case kBlendLight2:
+        return BlendRunRowLight2;
+    case kBlendShade2:
+        return BlendRunRowShade2;
+    case kBlendHardLight:
+        return BlendRunRowHardLight;
+    case kBlendSoftLight:
+        return BlendRunRowSoftLight;
+    case kBlendGrainExtract:
+        return BlendRunRowGrainExtract;
+    case kBlendGrainMerge:
+        return BlendRunRowGrainMerge;
+    case kBlendSub2:
+        return vector ? BlendRunRowSub2SSE : BlendRunRowSub2;
+    case kBlendDarken:
+        return BlendRunRowDarken;
+    case kBlendLighten:
+        return BlendRunRowLighten;
+    case kBlendValue:
+        return BlendRunRowValue;
+    case kBlendSaturation:
+        return BlendRunRowSaturation;
+    case kBlendOverlay2:
+        return BlendRunRowOverlay2;
+    default:
+        return vector ? BlendRunRowColorSSE : BlendRunRowColor;
+    }
+}
+
 #undef CORVANA_SPAN
 #undef CORVANA_FULL
 #undef CORVANA_MODE_CASES

@@ -6,6 +6,7 @@
 #include "foundation/wide_string_list.h"
 #include "image/blend_span.h"
 #include "image/rgba_block.h"
+#include "image/rle_compose.h"
 
 // The paint modes: numbers, internal names, display names, and the dispatch from a number to its kernels.
 // Number 13 behaves like 12 (Copy); 14 (source inside destination) has kernels but no name; every number outside
@@ -58,6 +59,9 @@ cWString GetBlendingModeDisplayName(int32_t mode);
 
 tBlendSpanKernel GetBlendingModeSpanKernel(int32_t mode);
 tBlendSpanFullKernel GetBlendingModeFullKernel(int32_t mode);
+// The run-length row kernel of a mode (13 shares Copy; numbers outside 1-29 get Color). Callers keep the kernel for
+// a whole blending step; the vector twin is handed out where one exists and the processor switch is on at the call.
+tBlendRunKernel GetBlendingModeRunKernel(int32_t mode);
 void ApplyBlendingModeSpanWithOpacity(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity,
                                       int32_t mode);
 void ApplyBlendingModeSpan(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t mode);

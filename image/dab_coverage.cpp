@@ -1,0 +1,411 @@
+#include "image/dab_coverage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+float gResponseTable[256] = {};
+
+// Default shared sequence: the run-time library's 15-bit linear congruential generator, one state per thread.
+int32_t DefaultRandom() {
+    thread_local uint32_t state = 1;
+    state = state * 214013u + 2531011u;
+    return int32_t((state >> 16) & 0x7FFF);
+}
+bool DefaultReliefSwitch() {
+    return false;
+}
+
+std::atomic<int32_t (*)()> gRandomSource{&DefaultRandom};
+std::atomic<bool (*)()> gReliefSwitch{&DefaultReliefSwitch};
+
+inline uint32_t RandomByte() {
+    return uint32_t(gRandomSource.load(std::memory_order_relaxed)()) & 0xFF;
+}
+
+inline uint32_t Div255(uint32_t v) {
+    uint32_t x = v + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline uint16_t ClampCoverage(int64_t c) {
+    return uint16_t(std::clamp<int64_t>(c, 0, 65535));
+}
+
+// Coverage plus a truncated increment, kept to 0-65535; an increment that is not a number changes nothing (an
+// out-of-range opacity or table entry must not turn into an undefined integer conversion).
+inline uint16_t AddTruncated(uint32_t c, double add) {
+    if (!(add == add))
+        return uint16_t(c);
+    return ClampCoverage(int64_t(c) + int64_t(std::clamp(std::trunc(add), -65536.0, 65536.0)));
+}
+
+// The rectangle a dab kernel works on, cut so that every read stays inside the mask, the coverage and the paper.
+struct cDabRect {
+    int32_t mMaskX;
+    int32_t mMaskY;
+    int32_t mX;
+    int32_t mY;
+    int32_t mWidth;
+    int32_t mHeight;
+    uint32_t mU; // horizontal weight of the right neighbour (sub-pixel modes)
+    uint32_t mV; // vertical weight of the lower neighbour
+    bool mPaper;
+};
+
+// Sub-pixel modes read one column right and one row down, so the mask rectangle is cut by one more sample; every
+// neighbour read therefore stays inside the mask (a wrapped mask has no spare row to read into).
+bool PrepareRect(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
+                 int32_t width, int32_t height, bool subPixel, cDabRect& rect) {
+    const cMask16Block* coverage = target.mCoverage;
+    if (!coverage || !coverage->HasSamples() || !mask.HasSamples() || maskX < 0 || maskY < 0 || !(x >= 0.0) ||
+        !(y >= 0.0) || x >= coverage->mWidth || y >= coverage->mHeight)
+        return false;
+    rect.mX = int32_t(x);
+    rect.mY = int32_t(y);
+    const int32_t spare = subPixel ? 1 : 0;
+    width = int32_t(std::min<int64_t>({width, int64_t(mask.mWidth) - maskX - spare, coverage->mWidth - rect.mX}));
+    height = int32_t(std::min<int64_t>({height, int64_t(mask.mHeight) - maskY - spare, coverage->mHeight - rect.mY}));
+    if (width <= 0 || height <= 0)
+        return false;
+    const cMask8Block* paper = target.mPaper;
+    rect.mPaper =
+        paper && paper->HasSamples() && paper->mWidth == coverage->mWidth && paper->mHeight >= coverage->mHeight;
+    rect.mMaskX = maskX;
+    rect.mMaskY = maskY;
+    rect.mWidth = width;
+    rect.mHeight = height;
+    rect.mU = 256u - uint32_t(int32_t((x - std::floor(x)) * 256.0));
+    rect.mV = 256u - uint32_t(int32_t((y - std::floor(y)) * 256.0));
+    return true;
+}
+
+inline int32_t Bilinear(const uint16_t* row, const uint16_t* below, int32_t j, int32_t u, int32_t v) {
+    const int32_t a = row[j], b = row[j + 1], c = below[j], d = below[j + 1];
+    const int32_t n = a + ((u * (b - a)) >> 8);
+    const int32_t m = c + ((u * (d - c)) >> 8);
+    return n + ((v * (m - n)) >> 8);
+}
+
+// Runs rule(m, coverage, paper) over the rectangle; m is the dab value, paper is 255 without a paper mask.
+template <bool kSubPixel, class tRule>
+void ForEachDabPixel(const cMask16Block& mask, const cDabTarget& target, const cDabRect& rect, tRule rule) {
+    const int32_t u = int32_t(rect.mU), v = int32_t(rect.mV);
+    for (int32_t i = 0; i < rect.mHeight; ++i) {
+        const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
+        const uint16_t* below = kSubPixel ? mask.Row(rect.mMaskY + i + 1) + rect.mMaskX : row;
+        uint16_t* cov = target.mCoverage->Row(rect.mY + i) + rect.mX;
+        const uint8_t* paper = rect.mPaper ? target.mPaper->Row(rect.mY + i) + rect.mX : nullptr;
+        for (int32_t j = 0; j < rect.mWidth; ++j) {
+            const int32_t m = kSubPixel ? Bilinear(row, below, j, u, v) : row[j];
+            if (m != 0)
+                cov[j] = rule(uint32_t(m), uint32_t(cov[j]), paper ? uint32_t(paper[j]) : 255u);
+        }
+    }
+}
+
+void BuildUpKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
+                   int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!(opacity > 0.0) || !PrepareRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+        return;
+    if (rect.mPaper) {
+        const float k = float(opacity * 5.98393e-8f);
+        ForEachDabPixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t p) {
+            const float s = float(m * p) * k;
+            return AddTruncated(c, double(s) * double(65535 - c));
+        });
+    } else {
+        const float k = float(opacity * 1.5259022e-5f);
+        ForEachDabPixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t) {
+            return AddTruncated(c, float(m) * k * float(65535 - c));
+        });
+    }
+}
+
+// Opacity as a non-negative fixed-point factor (a negative opacity adds or takes nothing).
+inline uint64_t FixedOpacity(double opacity, double one) {
+    const double d = std::trunc(opacity * one);
+    return d > 0.0 ? uint64_t(std::min(d, 1e9)) : 0;
+}
+
+void AddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
+               int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+        return;
+    const uint64_t d = FixedOpacity(opacity, 32768.0);
+    ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
+        return uint16_t(std::min<uint64_t>(d * m / 32768 + c, 65535));
+    });
+}
+
+void SubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                    double y, int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+        return;
+    const uint64_t d = FixedOpacity(opacity, 4096.0);
+    ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
+        return ClampCoverage(int64_t(c) - int64_t((d * m) >> 12));
+    });
+}
+
+void MaximumKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
+                   int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+        return;
+    const uint64_t d = FixedOpacity(opacity, 32768.0);
+    ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
+        return uint16_t(std::min<uint64_t>(std::max<uint64_t>(c, (d * m) >> 15), 65535));
+    });
+}
+
+void RandomAddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                     double y, int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+        return;
+    const uint64_t d = FixedOpacity(opacity, 32768.0);
+    const bool paper = rect.mPaper;
+    // The paper-scaled value may be 0 where the mask is not; then no draw is made.
+    for (int32_t i = 0; i < rect.mHeight; ++i) {
+        const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
+        uint16_t* cov = target.mCoverage->Row(rect.mY + i) + rect.mX;
+        const uint8_t* paperRow = paper ? target.mPaper->Row(rect.mY + i) + rect.mX : nullptr;
+        for (int32_t j = 0; j < rect.mWidth; ++j) {
+            const uint32_t g = paper ? Div255(uint32_t(row[j]) * paperRow[j]) : row[j];
+            if (g != 0 && (g >> 8) >= RandomByte())
+                cov[j] = uint16_t(std::min<uint64_t>(cov[j] + ((d * g) >> 15), 65535));
+        }
+    }
+}
+
+void RandomSubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                          double y, int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+        return;
+    const uint64_t d = FixedOpacity(opacity, 32768.0);
+    ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
+        if ((m >> 8) < RandomByte())
+            return uint16_t(c);
+        return ClampCoverage(int64_t(c) - int64_t((d * m) >> 15));
+    });
+}
+
+void TableKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
+                 int32_t width, int32_t height, double) {
+    cDabRect rect;
+    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+        return;
+    const bool paper = rect.mPaper;
+    ForEachDabPixel<true>(mask, target, rect, [paper](uint32_t m, uint32_t c, uint32_t p) {
+        const uint32_t index = paper ? Div255(p * (m >> 8)) : (m >> 8);
+        return AddTruncated(c, float(65535 - c) * gResponseTable[index]);
+    });
+}
+
+void RandomBuildUpKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                         double y, int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!(opacity > 0.0) || !PrepareRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+        return;
+    if (rect.mPaper) {
+        const float k = float(opacity * 2.3466393e-10f);
+        ForEachDabPixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t p) {
+            const double r = RandomByte();
+            return AddTruncated(c, double(m) * double(p) * r * double(k) * double(65535 - c));
+        });
+    } else {
+        const float k = float(opacity * 5.98393e-8f);
+        ForEachDabPixel<true>(mask, target, rect, [k](uint32_t m, uint32_t c, uint32_t) {
+            const float r = float(RandomByte());
+            return AddTruncated(c, float(65535 - c) * (float(m) * r * k));
+        });
+    }
+}
+
+// The image rectangle, cut so that every read stays inside the image and every write inside the coverage.
+bool PrepareImageRect(const cRGBABlock& image, int32_t imageX, int32_t imageY, const cDabTarget& target, int32_t x,
+                      int32_t y, double opacity, int32_t& width, int32_t& height, bool& paper) {
+    const cMask16Block* coverage = target.mCoverage;
+    if (!coverage || !coverage->HasSamples() || !image.HasPixels() || imageX < 0 || imageY < 0 || x < 0 || y < 0 ||
+        !std::isfinite(opacity))
+        return false;
+    width = int32_t(std::min<int64_t>({width, int64_t(image.Width()) - imageX, int64_t(coverage->mWidth) - x}));
+    height = int32_t(std::min<int64_t>({height, int64_t(image.Height()) - imageY, int64_t(coverage->mHeight) - y}));
+    paper = target.mPaper && target.mPaper->HasSamples() && target.mPaper->mWidth == coverage->mWidth &&
+            target.mPaper->mHeight >= coverage->mHeight;
+    return width > 0 && height > 0;
+}
+
+// Runs rule(a, coverage, paper) over the rectangle for every pixel; paper is 255 without a paper mask.
+template <class tRule>
+void ForEachImagePixel(const cRGBABlock& image, int32_t imageX, int32_t imageY, const cDabTarget& target, int32_t x,
+                       int32_t y, int32_t width, int32_t height, bool paper, tRule rule) {
+    for (int32_t i = 0; i < height; ++i) {
+        const cRGBAPixel* src = image.Row(imageY + i) + imageX;
+        uint16_t* cov = target.mCoverage->Row(y + i) + x;
+        const uint8_t* paperRow = paper ? target.mPaper->Row(y + i) + x : nullptr;
+        for (int32_t j = 0; j < width; ++j)
+            cov[j] = rule(uint32_t(src[j].a), uint32_t(cov[j]), paperRow ? uint32_t(paperRow[j]) : 255u);
+    }
+}
+
+void ImageSubtractKernel(const cRGBABlock& image, int32_t imageX, int32_t imageY, const cDabTarget& target, int32_t x,
+                         int32_t y, int32_t width, int32_t height, double opacity) {
+    bool paper = false;
+    if (!PrepareImageRect(image, imageX, imageY, target, x, y, opacity, width, height, paper))
+        return;
+    ForEachImagePixel(image, imageX, imageY, target, x, y, width, height, false,
+                      [opacity](uint32_t a, uint32_t c, uint32_t) {
+                          if (a == 0)
+                              return uint16_t(c);
+                          return AddTruncated(c, -(opacity * 257.0 * a));
+                      });
+}
+
+void ImageMaximumKernel(const cRGBABlock& image, int32_t imageX, int32_t imageY, const cDabTarget& target, int32_t x,
+                        int32_t y, int32_t width, int32_t height, double opacity) {
+    bool paper = false;
+    if (!PrepareImageRect(image, imageX, imageY, target, x, y, opacity, width, height, paper))
+        return;
+    const uint64_t h = FixedOpacity(opacity, 256.0);
+    if (paper) {
+        ForEachImagePixel(
+            image, imageX, imageY, target, x, y, width, height, true, [h](uint32_t a, uint32_t c, uint32_t p) {
+                if (a == 0)
+                    return uint16_t(c);
+                const uint64_t v = ((h * a) >> 8) * 257;
+                const uint64_t x255 = v * p + 128;
+                return uint16_t(std::min<uint64_t>(std::max<uint64_t>(c, (x255 + (x255 >> 8)) >> 8), 65535));
+            });
+    } else if (opacity >= 1.0) {
+        ForEachImagePixel(image, imageX, imageY, target, x, y, width, height, false,
+                          [](uint32_t a, uint32_t c, uint32_t) { return uint16_t(std::max(c, a * 257)); });
+    } else {
+        ForEachImagePixel(image, imageX, imageY, target, x, y, width, height, false,
+                          [h](uint32_t a, uint32_t c, uint32_t) {
+                              return a == 0 ? uint16_t(c) : uint16_t(std::max<uint64_t>(c, ((h * a) >> 8) * 257));
+                          });
+    }
+}
+
+void ImageBuildUpKernel(const cRGBABlock& image, int32_t imageX, int32_t imageY, const cDabTarget& target, int32_t x,
+                        int32_t y, int32_t width, int32_t height, double opacity) {
+    bool paper = false;
+    if (!PrepareImageRect(image, imageX, imageY, target, x, y, opacity, width, height, paper))
+        return;
+    if (paper) {
+        const double k = 1.0 / 65025.0;
+        ForEachImagePixel(image, imageX, imageY, target, x, y, width, height, true,
+                          [opacity, k](uint32_t a, uint32_t c, uint32_t p) {
+                              if (a == 0)
+                                  return uint16_t(c);
+                              return AddTruncated(c, opacity * k * double(a * p) * double(65535 - c));
+                          });
+    } else if (opacity >= 1.0) {
+        ForEachImagePixel(image, imageX, imageY, target, x, y, width, height, false,
+                          [](uint32_t a, uint32_t c, uint32_t) {
+                              if (a == 255)
+                                  return uint16_t(65535);
+                              return uint16_t(c + (65535 - c) * a / 255);
+                          });
+    } else {
+        ForEachImagePixel(image, imageX, imageY, target, x, y, width, height, false,
+                          [opacity](uint32_t a, uint32_t c, uint32_t) {
+                              if (a == 0)
+                                  return uint16_t(c);
+                              return AddTruncated(c, opacity / 255.0 * a * double(65535 - c));
+                          });
+    }
+}
+
+} // namespace
+
+tDabCoverageKernel GetDabCoverageKernel(int32_t dabMode) {
+    switch (dabMode) {
+    case 1:
+        return &AddKernel;
+    case 2:
+        return &SubtractKernel;
+    case 3:
+        return &MaximumKernel;
+    case 4:
+        return gReliefSwitch.load(std::memory_order_relaxed)() ? &RandomBuildUpKernel : &RandomAddKernel;
+    case 5:
+        return &RandomSubtractKernel;
+    case 6:
+        return &TableKernel;
+    case 7:
+        return &RandomBuildUpKernel;
+    default:
+        return &BuildUpKernel;
+    }
+}
+
+void RunDabCoverageKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                          double y, int32_t width, int32_t height, double opacity, tDabCoverageKernel kernel) {
+    const cMask16Block* coverage = target.mCoverage;
+    if (!kernel || !coverage || !coverage->HasSamples() || !std::isfinite(x) || !std::isfinite(y) ||
+        std::fabs(x) > 1e9 || std::fabs(y) > 1e9)
+        return;
+    const int64_t ix = int64_t(x);
+    const int64_t iy = int64_t(y);
+    int64_t w = width;
+    int64_t h = height;
+    if (ix + w > coverage->mWidth) {
+        if (ix >= coverage->mWidth)
+            return;
+        w = coverage->mWidth - ix;
+    }
+    if (iy + h > coverage->mHeight) {
+        if (iy >= coverage->mHeight)
+            return;
+        h = coverage->mHeight - iy;
+    }
+    int64_t mx = maskX;
+    int64_t my = maskY;
+    if (x < 0.0) {
+        mx -= ix;
+        w += ix;
+        x = 0.0;
+    }
+    if (y < 0.0) {
+        my -= iy;
+        h += iy;
+        y = 0.0;
+    }
+    if (w > 0 && h > 0 && mx <= INT32_MAX && my <= INT32_MAX)
+        kernel(mask, int32_t(mx), int32_t(my), target, x, y, int32_t(w), int32_t(h), opacity);
+}
+
+tImageCoverageKernel GetImageCoverageKernel(int32_t kind) {
+    switch (kind) {
+    case 2:
+        return &ImageSubtractKernel;
+    case 3:
+        return &ImageMaximumKernel;
+    default:
+        return &ImageBuildUpKernel;
+    }
+}
+
+float* DabResponseTable() {
+    return gResponseTable;
+}
+
+void SetDabRandomSource(int32_t (*source)()) {
+    gRandomSource.store(source ? source : &DefaultRandom);
+}
+
+void SetDabReliefSwitchQuery(bool (*query)()) {
+    gReliefSwitch.store(query ? query : &DefaultReliefSwitch);
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "image/rgba_block.h"
+
+// Run-length coded 32-bit pixels. Each run starts with a signed header byte h: h < 0 is a repeat run of 1 - h copies
+// of the 4 pixel bytes that follow; h >= 0 is a literal run of h + 1 pixels that follow. Pixels are not aligned.
+// A coded block is its coded rows in order with nothing between them, so its byte size must be kept beside it.
+
+// Longest run the writer produces (repeat headers -1..-123, literal headers 0..123).
+constexpr int32_t kRLEMaxRunPixels = 124;
+
+// Worst-case coded size of count pixels: 4 * count + ceil(count / 124).
+size_t RLEBlock32MaxBytes(int64_t count);
+
+// Appends the canonical coding of count pixels to out. Used per row for tiles, or once for a whole-image sequence.
+void EncodeRLEBlock32(const cRGBAPixel* pixels, int32_t count, std::vector<uint8_t>& out);
+
+// Decodes exactly count pixels starting at data, reading no byte at or past end. Returns the position after the last
+// run consumed, or null when the data ends early, a run crosses the count (a row end) or a pixel is not premultiplied.
+const uint8_t* DecodeRLEBlock32(const uint8_t* data, const uint8_t* end, cRGBAPixel* pixels, int32_t count);
+
+// Checks that size bytes hold exactly height coded rows of width pixels each, no run crossing a row end, no byte left
+// over and every pixel premultiplied (no colour byte above its alpha). A block that fails must be refused: the run
+// kernels trust the row structure and carry no bounds, and the colour-model kernels need premultiplied input.
+bool ValidateRLEBlock32(const uint8_t* data, size_t size, int32_t width, int32_t height);

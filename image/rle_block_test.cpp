@@ -1,0 +1,117 @@
+#include "image/rle_block.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "image/internal/pixel_test_support.h"
+
+namespace {
+
+const cRGBAPixel kP{1, 2, 3, 4};
+const cRGBAPixel kQ{5, 6, 7, 8};
+const cRGBAPixel kR{9, 10, 11, 12};
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+    std::vector<uint8_t> out;
+    for (int v : values)
+        out.push_back(static_cast<uint8_t>(v));
+    return out;
+}
+
+std::vector<uint8_t> Encode(const std::vector<cRGBAPixel>& pixels) {
+    std::vector<uint8_t> out;
+    EncodeRLEBlock32(pixels.data(), static_cast<int32_t>(pixels.size()), out);
+    return out;
+}
+
+TEST(RLEBlock32Test, WriterIsCanonicalOnKnownRows) {
+    struct cCase {
+        const char* what;
+        std::vector<cRGBAPixel> pixels;
+        std::vector<uint8_t> expected;
+    };
+    const std::vector<cCase> cases = {
+        {"P P P Q R", {kP, kP, kP, kQ, kR}, Bytes({0xFE, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12})},
+        {"single pixel", {kP}, Bytes({0x00, 1, 2, 3, 4})},
+        {"64 transparent", std::vector<cRGBAPixel>(64, cRGBAPixel{0, 0, 0, 0}), Bytes({0xC1, 0, 0, 0, 0})},
+        {"300 equal", std::vector<cRGBAPixel>(300, kP), Bytes({0x85, 1, 2, 3, 4, 0x85, 1, 2, 3, 4, 0xCD, 1, 2, 3, 4})},
+        {"literal stops before a pair", {kQ, kR, kP, kP}, Bytes({0x01, 5, 6, 7, 8, 9, 10, 11, 12, 0xFF, 1, 2, 3, 4})},
+        {"last pixel does not end a literal", {kQ, kR, kP}, Bytes({0x02, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3, 4})},
+        {"repeat then lone pixel", {kP, kP, kQ}, Bytes({0xFF, 1, 2, 3, 4, 0x00, 5, 6, 7, 8})},
+        {"empty", {}, {}},
+    };
+    for (const cCase& c : cases)
+        EXPECT_EQ(Encode(c.pixels), c.expected) << c.what;
+}
+
+TEST(RLEBlock32Test, LongLiteralSplitsAt124AndStaysWithinBound) {
+    std::vector<cRGBAPixel> pixels(250);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = {uint8_t(i), uint8_t(i >> 8), 0, 255};
+    const std::vector<uint8_t> coded = Encode(pixels);
+    ASSERT_EQ(coded.size(), RLEBlock32MaxBytes(250));
+    EXPECT_EQ(coded[0], 123);
+    EXPECT_EQ(coded[1 + 4 * 124], 123);
+    EXPECT_EQ(coded[2 + 8 * 124], 1);
+}
+
+TEST(RLEBlock32Test, RandomTilesRoundTripAndValidate) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        const int32_t width = 1 + random() % 64, height = 1 + random() % 64;
+        std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, width * height);
+        // Runs of equal pixels so both run kinds appear.
+        for (size_t i = 1; i < pixels.size(); ++i)
+            if (random() % 3 == 0)
+                pixels[i] = pixels[i - 1];
+        std::vector<uint8_t> coded;
+        for (int32_t y = 0; y < height; ++y) {
+            const size_t before = coded.size();
+            EncodeRLEBlock32(pixels.data() + y * width, width, coded);
+            EXPECT_LE(coded.size() - before, RLEBlock32MaxBytes(width));
+        }
+        ASSERT_TRUE(ValidateRLEBlock32(coded.data(), coded.size(), width, height));
+        std::vector<cRGBAPixel> decoded(pixels.size());
+        const uint8_t* at = coded.data();
+        for (int32_t y = 0; y < height && at != nullptr; ++y)
+            at = DecodeRLEBlock32(at, coded.data() + coded.size(), decoded.data() + y * width, width);
+        EXPECT_EQ(at, coded.data() + coded.size());
+        EXPECT_EQ(decoded, pixels);
+    }
+}
+
+TEST(RLEBlock32Test, ValidationRefusesMalformedBlocks) {
+    // Two rows of 3 pixels: repeat of 2 + literal of 1, then a repeat of 3.
+    const std::vector<uint8_t> good = Bytes({0xFF, 1, 2, 3, 4, 0x00, 5, 6, 7, 8, 0xFE, 9, 10, 11, 12});
+    struct cCase {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t width, height;
+        bool valid;
+    };
+    std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    const std::vector<cCase> cases = {
+        {"well formed", good, 3, 2, true},
+        {"truncated pixel bytes", truncated, 3, 2, false},
+        {"trailing byte", trailing, 3, 2, false},
+        {"too few rows stored", good, 3, 3, false},
+        {"run crosses the row end", good, 2, 3, false},
+        {"literal header past the end", Bytes({0x7F, 1, 2, 3, 4}), 128, 1, false},
+        {"empty data for a row", {}, 1, 1, false},
+        {"empty block", {}, 0, 0, true},
+        {"colour above alpha in a repeat", Bytes({0xFF, 9, 2, 3, 4}), 2, 1, false},
+        {"colour above alpha in a literal", Bytes({0x01, 1, 2, 3, 4, 0, 0, 5, 4}), 2, 1, false},
+    };
+    for (const cCase& c : cases)
+        EXPECT_EQ(ValidateRLEBlock32(c.bytes.data(), c.bytes.size(), c.width, c.height), c.valid) << c.what;
+    std::vector<cRGBAPixel> out(3);
+    EXPECT_EQ(DecodeRLEBlock32(truncated.data(), truncated.data() + truncated.size(), out.data(), 3),
+              truncated.data() + 10);
+    EXPECT_EQ(DecodeRLEBlock32(good.data(), good.data() + 4, out.data(), 3), nullptr);
+}
+
+} // namespace

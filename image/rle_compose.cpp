@@ -1,0 +1,694 @@
+#include "image/rle_compose.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/color_operators.h"
+
+namespace {
+
+inline int32_t Mul255(int32_t x, int32_t y) {
+    const int32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// d moved toward r by w / 255, on signed values with flooring shifts.
+inline uint8_t Blend255(int32_t d, int32_t r, int32_t w) {
+    const int32_t t = (r - d) * w + 128;
+    return static_cast<uint8_t>(d + ((t + (t >> 8)) >> 8));
+}
+
+inline uint8_t Clamp255(int32_t v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+// Pixels in coded data are not aligned.
+inline cRGBAPixel LoadPixel(const uint8_t* at) {
+    cRGBAPixel pixel;
+    std::memcpy(&pixel, at, 4);
+    return pixel;
+}
+
+inline uint32_t LoadBits(const cRGBAPixel& pixel) {
+    uint32_t bits;
+    std::memcpy(&bits, &pixel, 4);
+    return bits;
+}
+
+inline uint8_t& Channel(cRGBAPixel& p, int32_t i) {
+    return reinterpret_cast<uint8_t*>(&p)[i];
+}
+inline uint8_t Channel(const cRGBAPixel& p, int32_t i) {
+    return reinterpret_cast<const uint8_t*>(&p)[i];
+}
+
+// Unpremultiplied colour channel (truncating); the alpha byte is left as it is.
+inline cRGBAPixel Unpremultiply(cRGBAPixel p) {
+    if (p.a == 0)
+        return {0, 0, 0, 0};
+    if (p.a == 255)
+        return p;
+    return {uint8_t(p.b * 255 / p.a), uint8_t(p.g * 255 / p.a), uint8_t(p.r * 255 / p.a), p.a};
+}
+
+// What a mode needs from its source pixel, computed once per repeat run.
+struct cSource {
+    cRGBAPixel s; // the source pixel
+    cRGBAPixel p; // mode-specific scaled or unpremultiplied source
+    int32_t k;    // coverage
+    int32_t a;    // opacity on the partial path
+    bool full;
+};
+
+// Walks one coded row; tMode::Prepare returns false where the whole source pixel (or repeat run) leaves the
+// destination unchanged, tMode::Apply changes one destination pixel.
+template <class tMode>
+const uint8_t* WalkRow(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    if (count <= 0)
+        return source;
+    cSource src{};
+    src.full = opacity >= 255;
+    src.a = src.full ? 255 : std::max(opacity, 0);
+    while (count > 0) {
+        const int32_t header = static_cast<int8_t>(*source++);
+        if (header < 0) {
+            const int32_t n = std::min(1 - header, count);
+            src.s = LoadPixel(source);
+            source += 4;
+            if (tMode::Prepare(src))
+                tMode::ApplyRun(src, destination, n);
+            destination += n;
+            count -= n;
+        } else {
+            const int32_t n = header + 1;
+            const int32_t m = std::min(n, count);
+            if constexpr (requires { tMode::kCopiesFullLiterals; }) {
+                if (src.full) {
+                    std::memcpy(destination, source, 4 * static_cast<size_t>(m));
+                    source += 4 * n;
+                    destination += m;
+                    count -= m;
+                    continue;
+                }
+            }
+            for (int32_t i = 0; i < m; ++i) {
+                src.s = LoadPixel(source + 4 * i);
+                if (tMode::Prepare(src))
+                    tMode::Apply(src, destination[i]);
+            }
+            source += 4 * n;
+            destination += m;
+            count -= m;
+        }
+    }
+    return source;
+}
+
+// Common part: coverage and the skip of transparent or fully faded source pixels.
+template <class tDerived> struct cModeBase {
+    static bool Prepare(cSource& src) {
+        if (src.s.a == 0)
+            return false;
+        src.k = src.full ? src.s.a : (src.a * src.s.a) >> 8;
+        if (src.k == 0)
+            return false;
+        return tDerived::PrepareMore(src);
+    }
+    static bool PrepareMore(cSource&) { return true; }
+    static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            tDerived::Apply(src, d[i]);
+    }
+};
+
+struct cColor : cModeBase<cColor> {
+    static bool PrepareMore(cSource& src) {
+        src.p = src.s;
+        if (!src.full)
+            for (int32_t i = 0; i < 4; ++i)
+                Channel(src.p, i) = uint8_t((src.a * Channel(src.s, i)) >> 8);
+        return true;
+    }
+    static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
+        if (src.p.a == 255) {
+            std::fill(d, d + n, src.p);
+            return;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            Apply(src, d[i]);
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        if (src.p.a == 255 || d.a == 0) {
+            d = src.p;
+            return;
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            Channel(d, i) = uint8_t(Channel(src.p, i) + Mul255(Channel(d, i), 255 - src.k));
+    }
+};
+
+struct cBehind : cModeBase<cBehind> {
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        if (src.full) {
+            const int32_t room = 255 - d.a;
+            for (int32_t i = 0; i < 4; ++i)
+                Channel(d, i) = uint8_t(Channel(d, i) + Mul255(room, Channel(src.s, i)));
+            return;
+        }
+        const int32_t l = Mul255(255 - d.a, src.a);
+        for (int32_t i = 0; i < 4; ++i)
+            Channel(d, i) = uint8_t(Channel(d, i) + ((l * Channel(src.s, i)) >> 8));
+    }
+};
+
+struct cErase : cModeBase<cErase> {
+    static bool PrepareMore(cSource& src) {
+        // Partial path: f = 256 - mul255(a, S.A), applied only where a * S.A >= 256 (k != 0 above).
+        src.k = src.full ? 255 - src.s.a : 256 - Mul255(src.a, src.s.a);
+        return true;
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 4; ++i)
+            Channel(d, i) = uint8_t(src.full ? Mul255(Channel(d, i), src.k) : (Channel(d, i) * src.k) >> 8);
+    }
+};
+
+struct cShade : cModeBase<cShade> {
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 3; ++i)
+            Channel(d, i) = uint8_t(std::max(0, Channel(d, i) - src.k));
+    }
+};
+
+struct cLight : cModeBase<cLight> {
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 4; ++i)
+            Channel(d, i) = uint8_t(std::min(255, Channel(d, i) + src.k));
+    }
+};
+
+struct cAdd : cModeBase<cAdd> {
+    static bool PrepareMore(cSource& src) { return cColor::PrepareMore(src); }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 4; ++i)
+            Channel(d, i) = uint8_t(std::min(255, Channel(d, i) + Channel(src.p, i)));
+    }
+};
+
+struct cSub : cModeBase<cSub> {
+    static bool PrepareMore(cSource& src) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t gap = src.s.a - Channel(src.s, i);
+            Channel(src.p, i) = uint8_t(src.full ? gap : (src.a * gap) >> 8);
+        }
+        return true;
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 3; ++i)
+            Channel(d, i) = uint8_t(std::max(0, Channel(d, i) - Channel(src.p, i)));
+    }
+};
+
+struct cMultiply : cModeBase<cMultiply> {
+    static bool PrepareMore(cSource& src) {
+        src.p = Unpremultiply(src.s);
+        return true;
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t dc = Channel(d, i);
+            Channel(d, i) = Blend255(dc, Mul255(Channel(src.p, i), dc), src.k);
+        }
+    }
+};
+
+struct cScreen : cModeBase<cScreen> {
+    static bool PrepareMore(cSource& src) { return cColor::PrepareMore(src); }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t dc = Channel(d, i);
+            Channel(d, i) = uint8_t(dc + Mul255(src.k, Mul255(d.a - dc, Channel(src.p, i))));
+        }
+    }
+};
+
+struct cReplace : cModeBase<cReplace> {
+    static bool PrepareMore(cSource& src) {
+        src.k = src.full ? src.s.a : Mul255(src.s.a, src.k);
+        return true;
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t t = (Channel(src.s, i) * d.a * 256 / src.s.a) >> 8;
+            Channel(d, i) = Blend255(Channel(d, i), t, src.k);
+        }
+    }
+};
+
+// Copy writes every pixel, transparent ones too.
+struct cCopy {
+    static constexpr bool kCopiesFullLiterals = true; // full opacity: literal runs are copied as they stand
+    static bool Prepare(cSource&) { return true; }
+    static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
+        if (src.full) {
+            std::fill(d, d + n, src.s);
+            return;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            Apply(src, d[i]);
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        if (src.full) {
+            d = src.s;
+            return;
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            Channel(d, i) = uint8_t((Channel(d, i) * (256 - src.a) + Channel(src.s, i) * src.a) >> 8);
+    }
+};
+
+// Source inside destination: the source masked by the destination's alpha; a transparent source clears.
+struct cInside {
+    static bool Prepare(cSource&) { return true; }
+    static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            Apply(src, d[i]);
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        if (src.s.a == 0) {
+            d = {0, 0, 0, 0};
+            return;
+        }
+        const int32_t w = src.full ? d.a : (src.a * d.a) >> 8;
+        if (w == 0)
+            return;
+        for (int32_t i = 0; i < 4; ++i)
+            Channel(d, i) = uint8_t(Mul255(Channel(src.s, i), w));
+    }
+};
+
+struct cSub2 : cModeBase<cSub2> {
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t dc = Channel(d, i);
+            Channel(d, i) = uint8_t(Mul255(std::max(dc - Channel(src.s, i), 0), src.k) + Mul255(dc, 255 - src.k));
+        }
+    }
+};
+
+// Colour-combining modes: op on the unpremultiplied colours, premultiplied by D.A, reached with weight k.
+template <int32_t (*tOp)(int32_t u, int32_t v)> struct cCombine : cModeBase<cCombine<tOp>> {
+    static bool PrepareMore(cSource& src) {
+        src.p = Unpremultiply(src.s);
+        return true;
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        const cRGBAPixel v = Unpremultiply(d);
+        cRGBAPixel r{0, 0, 0, d.a};
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t c = tOp(Channel(src.p, i), Channel(v, i));
+            Channel(r, i) = d.a == 255 ? uint8_t(c) : d.a == 0 ? 0 : uint8_t(Mul255(c, d.a));
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            Channel(d, i) = Blend255(Channel(d, i), Channel(r, i), src.k);
+    }
+};
+
+int32_t OpDifference(int32_t u, int32_t v) {
+    return std::abs(v - u);
+}
+int32_t OpDivide(int32_t u, int32_t v) {
+    return std::min(255, (v * 256) / (u + 1));
+}
+int32_t OpOverlay(int32_t u, int32_t v) {
+    return Mul255(v, v + 2 * Mul255(u, 255 - v));
+}
+int32_t OpLight2(int32_t u, int32_t v) {
+    return std::min(255, (v * 256) / (256 - u));
+}
+int32_t OpShade2(int32_t u, int32_t v) {
+    const int32_t q = ((v - 255) * 256) / (u + 1);
+    return q < -255 ? 0 : q + 255;
+}
+int32_t OpHardLight(int32_t u, int32_t v) {
+    if (u <= 128)
+        return std::min(255, (2 * u * v) >> 8);
+    return 255 - (((255 - v) * (511 - 2 * u)) >> 8);
+}
+int32_t OpSoftLight(int32_t u, int32_t v) {
+    return Mul255(Mul255(u, v), 255 - v) + Mul255(v, 255 - Mul255(255 - u, 255 - v));
+}
+int32_t OpGrainExtract(int32_t u, int32_t v) {
+    return Clamp255(v - u + 128);
+}
+int32_t OpGrainMerge(int32_t u, int32_t v) {
+    return Clamp255(v + u - 128);
+}
+int32_t OpDarken(int32_t u, int32_t v) {
+    return std::min(u, v);
+}
+int32_t OpLighten(int32_t u, int32_t v) {
+    return std::max(u, v);
+}
+int32_t OpOverlay2(int32_t u, int32_t v) {
+    if (v < 128) {
+        const int32_t t = 2 * u * v + 128;
+        return (t + (t >> 8)) >> 8;
+    }
+    const int32_t t = 2 * (255 - u) * (255 - v) + 128;
+    return 255 - ((t + (t >> 8)) >> 8);
+}
+
+// HSL and HSV modes through the one-pixel colour operators; transparent destinations stay as they are.
+template <cRGBAPixel (*tFull)(cRGBAPixel, cRGBAPixel), cRGBAPixel (*tPartial)(cRGBAPixel, cRGBAPixel, int32_t)>
+struct cColorModel : cModeBase<cColorModel<tFull, tPartial>> {
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        if (d.a == 0)
+            return;
+        d = src.full ? tFull(d, src.s) : tPartial(d, src.s, src.a);
+    }
+};
+
+// Hue leaves the destination where the source has no saturation (rounded to a byte).
+struct cHue : cModeBase<cHue> {
+    static bool PrepareMore(cSource& src) {
+        const cRGBAPixel u = Unpremultiply(src.s);
+        const int32_t mx = std::max({u.r, u.g, u.b});
+        const int32_t mn = std::min({u.r, u.g, u.b});
+        if (mx == 0)
+            return false;
+        return static_cast<int32_t>(double(mx - mn) / mx * 255.0 + 0.5) != 0;
+    }
+    static void Apply(const cSource& src, cRGBAPixel& d) {
+        if (d.a == 0)
+            return;
+        d = HuePixelWithOpacity(d, src.s, src.full ? 256 : src.a); // 256: weight S.A
+    }
+};
+
+// Vector twins: each run's first n mod 4 pixels go through the plain formula, the rest in groups of four pixels
+// widened to 16-bit lanes. tMode::Group(src, source16, destination16) returns the new four destination pixels.
+template <class tMode>
+const uint8_t* WalkRowVector(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    if (count <= 0)
+        return source;
+    cSource src{};
+    src.full = opacity >= 255;
+    src.a = src.full ? 255 : std::max(opacity, 0);
+    while (count > 0) {
+        const int32_t header = static_cast<int8_t>(*source++);
+        if (header < 0) {
+            const int32_t n = std::min(1 - header, count);
+            src.s = LoadPixel(source);
+            source += 4;
+            if (tMode::Prepare(src)) {
+                const int32_t lead = n & 3;
+                for (int32_t i = 0; i < lead; ++i)
+                    tMode::Apply(src, destination[i]);
+                const __m128i s = _mm_set1_epi32(static_cast<int32_t>(LoadBits(src.s)));
+                for (int32_t i = lead; i < n; i += 4) {
+                    auto* d = reinterpret_cast<__m128i*>(destination + i);
+                    _mm_storeu_si128(d, tMode::Group(src, s, _mm_loadu_si128(d)));
+                }
+            }
+            destination += n;
+            count -= n;
+        } else {
+            const int32_t n = header + 1;
+            const int32_t m = std::min(n, count);
+            if constexpr (requires { tMode::kCopiesFullLiterals; }) {
+                if (src.full) {
+                    std::memcpy(destination, source, 4 * static_cast<size_t>(m));
+                    source += 4 * n;
+                    destination += m;
+                    count -= m;
+                    continue;
+                }
+            }
+            const int32_t lead = m & 3;
+            for (int32_t i = 0; i < lead; ++i) {
+                src.s = LoadPixel(source + 4 * i);
+                if (tMode::Prepare(src))
+                    tMode::Apply(src, destination[i]);
+            }
+            for (int32_t i = lead; i < m; i += 4) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
+                auto* d = reinterpret_cast<__m128i*>(destination + i);
+                _mm_storeu_si128(d, tMode::Group(src, s, _mm_loadu_si128(d)));
+            }
+            source += 4 * n;
+            destination += m;
+            count -= m;
+        }
+    }
+    return source;
+}
+
+// (x * f) >> 8 on the 16 bytes of v, f the same for every lane (0..256).
+inline __m128i ScaleBytes(__m128i v, int32_t f) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(f));
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), scale), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), scale), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Each pixel's alpha byte copied into its four bytes.
+inline __m128i SpreadAlpha(__m128i v) {
+    const __m128i alpha = _mm_srli_epi32(v, 24);
+    return _mm_or_si128(_mm_or_si128(alpha, _mm_slli_epi32(alpha, 8)),
+                        _mm_or_si128(_mm_slli_epi32(alpha, 16), _mm_slli_epi32(alpha, 24)));
+}
+
+struct cAddVector : cAdd {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        return _mm_adds_epu8(d, src.full ? s : ScaleBytes(s, src.a));
+    }
+};
+
+struct cLightVector : cLight {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        return _mm_adds_epu8(d, SpreadAlpha(src.full ? s : ScaleBytes(s, src.a)));
+    }
+};
+
+// In groups the partial path rounds the two products separately: ((D * (256 - a)) >> 8) + ((S * a) >> 8).
+struct cCopyVector : cCopy {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        if (src.full)
+            return s;
+        return _mm_adds_epu8(ScaleBytes(d, 256 - src.a), ScaleBytes(s, src.a));
+    }
+};
+
+// Runs f on the 16-bit widened halves (two pixels each) of the source and destination groups and packs back.
+template <class tFunction> inline __m128i PerHalf(__m128i s, __m128i d, tFunction f) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = f(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = f(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+    return _mm_packus_epi16(lo, hi);
+}
+
+// mul255 on 16-bit lanes holding byte values.
+inline __m128i Mul255Lanes(__m128i x, __m128i y) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Each pixel's alpha lane copied into its four 16-bit lanes.
+inline __m128i SpreadAlphaLanes(__m128i v) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+}
+
+// The colour bytes from c, the alpha bytes from a.
+inline __m128i KeepAlpha(__m128i c, __m128i a) {
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    return _mm_or_si128(_mm_and_si128(colour, c), _mm_andnot_si128(colour, a));
+}
+
+struct cColorVector : cColor {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        const __m128i p = src.full ? s : ScaleBytes(s, src.a);
+        // For premultiplied pixels P + mul255(D, 255 - k) also covers an opaque source and an empty destination.
+        return _mm_adds_epu8(p, PerHalf(p, d, [](__m128i p16, __m128i d16) {
+                                 return Mul255Lanes(d16, _mm_sub_epi16(_mm_set1_epi16(255), SpreadAlphaLanes(p16)));
+                             }));
+    }
+};
+
+struct cBehindVector : cBehind {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        const bool full = src.full;
+        const int32_t a = src.a;
+        return PerHalf(s, d, [full, a](__m128i s16, __m128i d16) {
+            const __m128i room = _mm_sub_epi16(_mm_set1_epi16(255), SpreadAlphaLanes(d16));
+            if (full)
+                return _mm_adds_epu16(d16, Mul255Lanes(room, s16));
+            const __m128i l = Mul255Lanes(room, _mm_set1_epi16(static_cast<int16_t>(a)));
+            return _mm_adds_epu16(d16, _mm_srli_epi16(_mm_mullo_epi16(l, s16), 8));
+        });
+    }
+};
+
+// The Erase twin applies its formula wherever the source alpha is not 0, also where a * S.A is below 256.
+struct cEraseVector : cErase {
+    static bool Prepare(cSource& src) {
+        if (src.s.a == 0)
+            return false;
+        src.k = src.full ? 255 - src.s.a : 256 - Mul255(src.a, src.s.a);
+        return true;
+    }
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        const bool full = src.full;
+        const int32_t a = src.a;
+        return PerHalf(s, d, [full, a](__m128i s16, __m128i d16) {
+            const __m128i alpha = SpreadAlphaLanes(s16);
+            if (full)
+                return Mul255Lanes(d16, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+            const __m128i f =
+                _mm_sub_epi16(_mm_set1_epi16(256), Mul255Lanes(alpha, _mm_set1_epi16(static_cast<int16_t>(a))));
+            return _mm_srli_epi16(_mm_mullo_epi16(d16, f), 8);
+        });
+    }
+};
+
+struct cShadeVector : cShade {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        const __m128i k = SpreadAlpha(src.full ? s : ScaleBytes(s, src.a));
+        return _mm_subs_epu8(d, _mm_and_si128(k, _mm_set1_epi32(0x00FFFFFF)));
+    }
+};
+
+struct cSubVector : cSub {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        const __m128i gap = _mm_subs_epu8(SpreadAlpha(s), s);
+        const __m128i take = src.full ? gap : ScaleBytes(gap, src.a);
+        return _mm_subs_epu8(d, _mm_and_si128(take, _mm_set1_epi32(0x00FFFFFF)));
+    }
+};
+
+struct cScreenVector : cScreen {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        const __m128i p = src.full ? s : ScaleBytes(s, src.a);
+        const __m128i lift = PerHalf(p, d, [](__m128i p16, __m128i d16) {
+            const __m128i room = _mm_sub_epi16(SpreadAlphaLanes(d16), d16);
+            return Mul255Lanes(SpreadAlphaLanes(p16), Mul255Lanes(room, p16));
+        });
+        return _mm_adds_epu8(d, _mm_and_si128(lift, _mm_set1_epi32(0x00FFFFFF)));
+    }
+};
+
+struct cSub2Vector : cSub2 {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        const __m128i k = src.full ? s : ScaleBytes(s, src.a);
+        const __m128i below = _mm_subs_epu8(d, s);
+        const __m128i r = SpreadAlpha(k);
+        const __m128i zero = _mm_setzero_si128();
+        auto half = [&](__m128i b16, __m128i d16, __m128i k16) {
+            return _mm_add_epi16(Mul255Lanes(b16, k16), Mul255Lanes(d16, _mm_sub_epi16(_mm_set1_epi16(255), k16)));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(below, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(r, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(below, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(r, zero));
+        return KeepAlpha(_mm_packus_epi16(lo, hi), d);
+    }
+};
+
+// In groups Multiply rounds its two products separately: min(255, mul255(mul255(U, D), k) + mul255(D, 255 - k)).
+struct cMultiplyVector : cMultiply {
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        cRGBAPixel pixels[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), s);
+        for (cRGBAPixel& p : pixels)
+            p = Unpremultiply(p);
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+        const __m128i k = SpreadAlpha(src.full ? s : ScaleBytes(s, src.a));
+        const __m128i zero = _mm_setzero_si128();
+        auto half = [](__m128i u16, __m128i d16, __m128i k16) {
+            return _mm_adds_epu16(Mul255Lanes(Mul255Lanes(u16, d16), k16),
+                                  Mul255Lanes(d16, _mm_sub_epi16(_mm_set1_epi16(255), k16)));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(k, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(k, zero));
+        return KeepAlpha(_mm_packus_epi16(lo, hi), d);
+    }
+};
+
+using cColorize = cColorModel<ColorizePixel, ColorizePixelWithOpacity>;
+using cValue = cColorModel<ValuePixel, ValuePixelWithOpacity>;
+using cSaturation = cColorModel<SaturationPixel, SaturationPixelWithOpacity>;
+
+} // namespace
+
+#define CORVANA_RUN_KERNEL(name, mode)                                                                                 \
+    const uint8_t* BlendRunRow##name(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) { \
+        return WalkRow<mode>(destination, source, count, opacity);                                                     \
+    }
+
+CORVANA_RUN_KERNEL(Color, cColor)
+CORVANA_RUN_KERNEL(Behind, cBehind)
+CORVANA_RUN_KERNEL(Erase, cErase)
+CORVANA_RUN_KERNEL(Shade, cShade)
+CORVANA_RUN_KERNEL(Light, cLight)
+CORVANA_RUN_KERNEL(Colorize, cColorize)
+CORVANA_RUN_KERNEL(Hue, cHue)
+CORVANA_RUN_KERNEL(Add, cAdd)
+CORVANA_RUN_KERNEL(Sub, cSub)
+CORVANA_RUN_KERNEL(Multiply, cMultiply)
+CORVANA_RUN_KERNEL(Screen, cScreen)
+CORVANA_RUN_KERNEL(Replace, cReplace)
+CORVANA_RUN_KERNEL(Copy, cCopy)
+CORVANA_RUN_KERNEL(Inside, cInside)
+CORVANA_RUN_KERNEL(Difference, cCombine<OpDifference>)
+CORVANA_RUN_KERNEL(Divide, cCombine<OpDivide>)
+CORVANA_RUN_KERNEL(Overlay, cCombine<OpOverlay>)
+CORVANA_RUN_KERNEL(Light2, cCombine<OpLight2>)
+CORVANA_RUN_KERNEL(Shade2, cCombine<OpShade2>)
+CORVANA_RUN_KERNEL(HardLight, cCombine<OpHardLight>)
+CORVANA_RUN_KERNEL(SoftLight, cCombine<OpSoftLight>)
+CORVANA_RUN_KERNEL(GrainExtract, cCombine<OpGrainExtract>)
+CORVANA_RUN_KERNEL(GrainMerge, cCombine<OpGrainMerge>)
+CORVANA_RUN_KERNEL(Sub2, cSub2)
+CORVANA_RUN_KERNEL(Darken, cCombine<OpDarken>)
+CORVANA_RUN_KERNEL(Lighten, cCombine<OpLighten>)
+CORVANA_RUN_KERNEL(Value, cValue)
+CORVANA_RUN_KERNEL(Saturation, cSaturation)
+CORVANA_RUN_KERNEL(Overlay2, cCombine<OpOverlay2>)
+
+const uint8_t* BlendRunRowAddSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cAddVector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowLightSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cLightVector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowCopySSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cCopyVector>(destination, source, count, opacity);
+}
+
+const uint8_t* BlendRunRowColorSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cColorVector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowBehindSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cBehindVector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowEraseSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cEraseVector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowShadeSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cShadeVector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowSubSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cSubVector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowScreenSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cScreenVector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowSub2SSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cSub2Vector>(destination, source, count, opacity);
+}
+const uint8_t* BlendRunRowMultiplySSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowVector<cMultiplyVector>(destination, source, count, opacity);
+}
+
+#undef CORVANA_RUN_KERNEL

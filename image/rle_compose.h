@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+
+#include "image/rgba_block.h"
+
+// Run kernels: lay one run-length coded source row (see image/rle_block.h) over count destination pixels with a
+// paint mode. Opacity 0..254 takes the partial path, 255 and above the full path. Returns the source position after
+// the last run consumed (the next row of a block). count <= 0 reads nothing. No kernel writes more than count pixels.
+// The coded row must come from a block that passed ValidateRLEBlock32: the kernels carry no bounds of their own.
+using tBlendRunKernel = const uint8_t* (*)(cRGBAPixel* destination, const uint8_t* source, int32_t count,
+                                           int32_t opacity);
+
+const uint8_t* BlendRunRowColor(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowBehind(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowErase(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowShade(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowLight(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowColorize(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowHue(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowAdd(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowSub(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowMultiply(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowScreen(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowReplace(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowCopy(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowInside(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowDifference(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowDivide(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowOverlay(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowLight2(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowShade2(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowHardLight(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowSoftLight(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowGrainExtract(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowGrainMerge(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowSub2(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowDarken(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowLighten(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowValue(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowSaturation(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowOverlay2(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+
+// Vector twins (four pixels per step after a plain lead-in of n mod 4 pixels per run). They give the plain bytes
+// except: Copy's partial path in groups rounds its two products separately and may be 1 lower; Erase's partial path
+// applies its formula wherever the source alpha is not 0; Multiply in groups rounds its two products
+// separately (1 apart, up or down).
+const uint8_t* BlendRunRowAddSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowLightSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowCopySSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowColorSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowBehindSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowEraseSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowShadeSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowSubSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowScreenSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowSub2SSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
+const uint8_t* BlendRunRowMultiplySSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);

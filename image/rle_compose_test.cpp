@@ -1,0 +1,260 @@
+#include "image/rle_compose.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/system_info.h"
+#include "image/blending_modes.h"
+#include "image/internal/pixel_test_support.h"
+#include "image/rle_block.h"
+
+namespace {
+
+struct cTile {
+    int32_t width, height;
+    std::vector<cRGBAPixel> pixels;
+    std::vector<uint8_t> coded;
+};
+
+// A tile with flat stretches, transparent stretches and noise, coded canonically row by row.
+cTile MakeTile(std::mt19937& random, int32_t width, int32_t height) {
+    cTile tile{width, height, RandomPremultiplied(random, width * height), {}};
+    for (size_t i = 1; i < tile.pixels.size(); ++i)
+        if (random() % 4 != 0)
+            tile.pixels[i] = tile.pixels[i - 1];
+    for (int32_t y = 0; y < height; ++y)
+        EncodeRLEBlock32(tile.pixels.data() + y * width, width, tile.coded);
+    return tile;
+}
+
+// The same pixels coded with literal runs only (a valid but non-canonical coding).
+std::vector<uint8_t> LiteralCoding(const cTile& tile) {
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < tile.height; ++y)
+        for (int32_t x = 0; x < tile.width; x += 100) {
+            const int32_t n = std::min(100, tile.width - x);
+            out.push_back(uint8_t(n - 1));
+            const auto* p = reinterpret_cast<const uint8_t*>(tile.pixels.data() + y * tile.width + x);
+            out.insert(out.end(), p, p + 4 * n);
+        }
+    return out;
+}
+
+std::vector<cRGBAPixel> ComposeRows(tBlendRunKernel kernel, const std::vector<uint8_t>& coded, int32_t width,
+                                    int32_t height, std::vector<cRGBAPixel> frame, int32_t opacity) {
+    const uint8_t* at = coded.data();
+    for (int32_t y = 0; y < height; ++y)
+        at = kernel(frame.data() + y * width, at, width, opacity);
+    EXPECT_EQ(at, coded.data() + coded.size());
+    return frame;
+}
+
+// Modes and opacities where the run kernel is meant to differ from the span kernel.
+// With the switch on, the Color and Erase twins follow the vector span kernels.
+bool DiffersFromSpan(int32_t mode, int32_t opacity, bool vector) {
+    const bool partial = opacity < 255;
+    if (mode == kBlendHue || mode == kBlendInside)
+        return true;
+    if (partial && !vector && (mode == kBlendErase || mode == kBlendColor || mode < 0 || mode > 29))
+        return true;
+    return !partial && mode == kBlendValue;
+}
+
+TEST(BlendRunRowTest, RunKernelsMatchSpanKernelsAndCodingDoesNotMatter) {
+    cSwitchGuard guard;
+    std::mt19937 random(11);
+    const std::vector<int32_t> opacities = {0, 1, 77, 128, 254, 255};
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (int32_t mode = -1; mode <= 30; ++mode) {
+            const cTile tile = MakeTile(random, 1 + random() % 64, 1 + random() % 64);
+            const std::vector<cRGBAPixel> frame = RandomPremultiplied(random, tile.width * tile.height);
+            const tBlendRunKernel kernel = GetBlendingModeRunKernel(mode);
+            const std::vector<uint8_t> literal = LiteralCoding(tile);
+            for (int32_t opacity : opacities) {
+                const std::string what = "mode " + std::to_string(mode) + " opacity " + std::to_string(opacity) +
+                                         (vector ? " vector" : " plain");
+                const auto run = ComposeRows(kernel, tile.coded, tile.width, tile.height, frame, opacity);
+                // The vector Copy rounds differently in groups than in the lead-in, so its bytes follow the coding.
+                const bool groupsRound = vector && (mode == kBlendMultiply ||
+                                                    ((mode == kBlendCopy || mode == kBlendCopy2) && opacity < 255));
+                if (!groupsRound) {
+                    EXPECT_EQ(run, ComposeRows(kernel, literal, tile.width, tile.height, frame, opacity)) << what;
+                }
+                if (DiffersFromSpan(mode, opacity, vector))
+                    continue;
+                std::vector<cRGBAPixel> span = frame;
+                if (opacity >= 255 && mode != kBlendValue && mode != kBlendInside)
+                    ApplyBlendingModeSpan(tile.pixels.data(), span.data(), int32_t(span.size()), mode);
+                else
+                    ApplyBlendingModeSpanWithOpacity(tile.pixels.data(), span.data(), int32_t(span.size()), opacity,
+                                                     mode);
+                if (vector && (mode == kBlendMultiply || mode == kBlendCopy || mode == kBlendCopy2)) {
+                    // The vector Multiply and Copy round their two products separately: at most 1 apart.
+                    const auto* x = reinterpret_cast<const uint8_t*>(run.data());
+                    const auto* y = reinterpret_cast<const uint8_t*>(span.data());
+                    for (size_t i = 0; i < 4 * run.size(); ++i)
+                        ASSERT_LE(std::abs(x[i] - y[i]), 1) << what;
+                } else {
+                    EXPECT_EQ(run, span) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST(BlendRunRowTest, NamedPixelCases) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(false); // the plain kernels' bytes
+    const cRGBAPixel s{200, 100, 50, 255};
+    const cRGBAPixel d{10, 20, 30, 40};
+    const cRGBAPixel zero{0, 0, 0, 0};
+    struct cCase {
+        const char* what;
+        int32_t mode, opacity;
+        cRGBAPixel source, destination, expected;
+    };
+    auto colorAt254 = [&](int32_t sx, int32_t dx) {
+        return uint8_t(((254 * sx) >> 8) + ((dx * 2 + 128 + ((dx * 2 + 128) >> 8)) >> 8));
+    };
+    const std::vector<cCase> cases = {
+        {"Color full opaque gives the source", kBlendColor, 255, s, d, s},
+        {"Color 254 opaque over non-empty",
+         kBlendColor,
+         254,
+         s,
+         d,
+         {colorAt254(200, 10), colorAt254(100, 20), colorAt254(50, 30), colorAt254(255, 40)}},
+        {"Behind over opaque changes nothing", kBlendBehind, 255, {9, 9, 9, 99}, {1, 2, 3, 255}, {1, 2, 3, 255}},
+        {"Behind partial over opaque", kBlendBehind, 100, {9, 9, 9, 99}, {1, 2, 3, 255}, {1, 2, 3, 255}},
+        {"Erase 128 under alpha 1 leaves it", kBlendErase, 128, {0, 0, 0, 1}, d, d},
+        {"Erase full opaque clears", kBlendErase, 255, s, d, zero},
+        {"Inside transparent source clears", kBlendInside, 77, zero, d, zero},
+        {"Inside partial below 256 leaves", kBlendInside, 3, s, d, d},
+        {"Inside full masks by destination alpha", kBlendInside, 255, {255, 0, 255, 255}, d, {40, 0, 40, 40}},
+        {"Copy transparent full clears", kBlendCopy2, 255, zero, d, zero},
+        {"Copy transparent partial fades", kBlendCopy, 128, zero, d, {5, 10, 15, 20}},
+        {"Hue grey source leaves", kBlendHue, 255, {80, 80, 80, 255}, {10, 20, 30, 255}, {10, 20, 30, 255}},
+    };
+    for (const cCase& c : cases) {
+        for (bool repeat : {false, true}) {
+            std::vector<uint8_t> coded;
+            if (repeat) {
+                coded = {0xFF};
+            } else {
+                coded = {0x01};
+                coded.insert(coded.end(), reinterpret_cast<const uint8_t*>(&c.source),
+                             reinterpret_cast<const uint8_t*>(&c.source) + 4);
+            }
+            coded.insert(coded.end(), reinterpret_cast<const uint8_t*>(&c.source),
+                         reinterpret_cast<const uint8_t*>(&c.source) + 4);
+            std::vector<cRGBAPixel> row(2, c.destination);
+            GetBlendingModeRunKernel(c.mode)(row.data(), coded.data(), 2, c.opacity);
+            EXPECT_EQ(row[0], c.expected) << c.what << (repeat ? " repeat" : " literal");
+            EXPECT_EQ(row[1], c.expected) << c.what << (repeat ? " repeat" : " literal");
+        }
+    }
+}
+
+TEST(BlendRunRowTest, RowWalkBoundaries) {
+    // count 0 reads nothing and returns the position as it is.
+    EXPECT_EQ(BlendRunRowColor(nullptr, nullptr, 0, 255), nullptr);
+    // 64 transparent pixels: the destination stays in every mode but Copy and mode 14.
+    const std::vector<uint8_t> clear = {0xC1, 0, 0, 0, 0};
+    const std::vector<cRGBAPixel> frame(64, cRGBAPixel{10, 20, 30, 40});
+    for (int32_t mode = 0; mode <= 29; ++mode) {
+        std::vector<cRGBAPixel> row = frame;
+        EXPECT_EQ(GetBlendingModeRunKernel(mode)(row.data(), clear.data(), 64, 200), clear.data() + 5);
+        if (mode != kBlendCopy && mode != kBlendCopy2 && mode != kBlendInside) {
+            EXPECT_EQ(row, frame) << mode;
+        }
+    }
+    EXPECT_EQ(GetBlendingModeRunKernel(30), GetBlendingModeRunKernel(kBlendColor));
+    EXPECT_EQ(GetBlendingModeRunKernel(-1), GetBlendingModeRunKernel(kBlendColor));
+    // A run reaching past count writes count pixels only (the guard pixel stays).
+    for (const std::vector<uint8_t>& coded :
+         {std::vector<uint8_t>{0xF0, 1, 2, 3, 255},
+          std::vector<uint8_t>{0x04, 1, 1, 1, 255, 1, 1, 1, 255, 1, 1, 1, 255, 1, 1, 1, 255, 1, 1, 1, 255}}) {
+        std::vector<cRGBAPixel> row(4, cRGBAPixel{9, 9, 9, 9});
+        BlendRunRowCopy(row.data(), coded.data(), 3, 255);
+        EXPECT_EQ(row[3], (cRGBAPixel{9, 9, 9, 9}));
+        EXPECT_NE(row[2], (cRGBAPixel{9, 9, 9, 9}));
+    }
+}
+
+TEST(BlendRunRowTest, VectorTwinsAndTheSwitch) {
+    cSwitchGuard guard;
+    struct cTwin {
+        int32_t mode;
+        tBlendRunKernel plain, twin;
+        bool sameBytes;
+    };
+    const std::vector<cTwin> twins = {
+        {kBlendColor, BlendRunRowColor, BlendRunRowColorSSE, true},
+        {31, BlendRunRowColor, BlendRunRowColorSSE, true},
+        {kBlendBehind, BlendRunRowBehind, BlendRunRowBehindSSE, true},
+        {kBlendErase, BlendRunRowErase, BlendRunRowEraseSSE, false},
+        {kBlendShade, BlendRunRowShade, BlendRunRowShadeSSE, true},
+        {kBlendLight, BlendRunRowLight, BlendRunRowLightSSE, true},
+        {kBlendAdd, BlendRunRowAdd, BlendRunRowAddSSE, true},
+        {kBlendSub, BlendRunRowSub, BlendRunRowSubSSE, true},
+        {kBlendMultiply, BlendRunRowMultiply, BlendRunRowMultiplySSE, false},
+        {kBlendScreen, BlendRunRowScreen, BlendRunRowScreenSSE, true},
+        {kBlendCopy, BlendRunRowCopy, BlendRunRowCopySSE, false},
+        {kBlendCopy2, BlendRunRowCopy, BlendRunRowCopySSE, false},
+        {kBlendSub2, BlendRunRowSub2, BlendRunRowSub2SSE, true},
+    };
+    std::mt19937 random(5);
+    for (const cTwin& t : twins) {
+        nOS::SetUseSSE(false);
+        EXPECT_EQ(GetBlendingModeRunKernel(t.mode), t.plain) << t.mode;
+        nOS::SetUseSSE(true);
+        EXPECT_EQ(GetBlendingModeRunKernel(t.mode), t.twin) << t.mode;
+        const cTile tile = MakeTile(random, 64, 64);
+        const std::vector<cRGBAPixel> frame = RandomPremultiplied(random, 64 * 64);
+        for (int32_t opacity : {0, 90, 128, 254, 255}) {
+            const auto plain = ComposeRows(t.plain, tile.coded, 64, 64, frame, opacity);
+            const auto twin = ComposeRows(t.twin, tile.coded, 64, 64, frame, opacity);
+            // The named differences are of 1 at most.
+            int32_t largest = 0;
+            const auto* x = reinterpret_cast<const uint8_t*>(plain.data());
+            const auto* y = reinterpret_cast<const uint8_t*>(twin.data());
+            for (size_t i = 0; i < 4 * plain.size(); ++i)
+                largest = std::max(largest, std::abs(x[i] - y[i]));
+            EXPECT_LE(largest, t.sameBytes ? 0 : 1) << t.mode << " " << opacity;
+            if (t.mode == kBlendCopy && opacity == 255) {
+                EXPECT_EQ(largest, 0);
+            }
+        }
+    }
+    // A run of 1 to 3 pixels is all lead-in: plain bytes in every twin.
+    for (const cTwin& t : twins) {
+        const cTile tile = MakeTile(random, 3, 8);
+        const std::vector<cRGBAPixel> frame = RandomPremultiplied(random, 3 * 8);
+        EXPECT_EQ(ComposeRows(t.plain, tile.coded, 3, 8, frame, 200), ComposeRows(t.twin, tile.coded, 3, 8, frame, 200))
+            << t.mode;
+    }
+    // Erase at 128 under alpha 1: the twin lowers each non-zero byte by 1, the plain kernel leaves it.
+    const std::vector<uint8_t> faint = {0xFF, 0, 0, 0, 1};
+    std::vector<cRGBAPixel> row(2, cRGBAPixel{0, 5, 6, 7});
+    BlendRunRowEraseSSE(row.data(), faint.data(), 2, 128);
+    EXPECT_EQ(row[1], (cRGBAPixel{0, 4, 5, 6}));
+    // Copy at 128: in a group of four, D = 1 under S = 1 gives 0 and D = 3 gives 1; a run of 3 stays plain.
+    for (int32_t n : {3, 4}) {
+        std::vector<uint8_t> coded = {uint8_t(n - 1)};
+        for (int32_t i = 0; i < n; ++i)
+            coded.insert(coded.end(), {1, 1, 1, 1});
+        std::vector<cRGBAPixel> pixels(n, cRGBAPixel{1, 3, 1, 3});
+        BlendRunRowCopySSE(pixels.data(), coded.data(), n, 128);
+        const cRGBAPixel expected = n == 4 ? cRGBAPixel{0, 1, 0, 1} : cRGBAPixel{1, 2, 1, 2};
+        for (const cRGBAPixel& p : pixels)
+            EXPECT_EQ(p, expected) << n;
+    }
+}
+
+} // namespace
