@@ -656,39 +656,24 @@ CORVANA_RUN_KERNEL(Value, cValue)
 CORVANA_RUN_KERNEL(Saturation, cSaturation)
 CORVANA_RUN_KERNEL(Overlay2, cCombine<OpOverlay2>)
 
-const uint8_t* BlendRunRowAddSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cAddVector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowLightSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cLightVector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowCopySSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cCopyVector>(destination, source, count, opacity);
-}
+#define CORVANA_RUN_KERNEL_SSE(name, mode)                                                                             \
+    const uint8_t* BlendRunRow##name##SSE(cRGBAPixel* destination, const uint8_t* source, int32_t count,               \
+                                         int32_t opacity) {                                                            \
+        return WalkRowVector<mode>(destination, source, count, opacity);                                               \
+    }
 
-const uint8_t* BlendRunRowColorSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cColorVector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowBehindSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cBehindVector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowEraseSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cEraseVector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowShadeSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cShadeVector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowSubSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cSubVector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowScreenSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cScreenVector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowSub2SSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cSub2Vector>(destination, source, count, opacity);
-}
-const uint8_t* BlendRunRowMultiplySSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowVector<cMultiplyVector>(destination, source, count, opacity);
-}
+CORVANA_RUN_KERNEL_SSE(Add, cAddVector)
+CORVANA_RUN_KERNEL_SSE(Light, cLightVector)
+CORVANA_RUN_KERNEL_SSE(Copy, cCopyVector)
+CORVANA_RUN_KERNEL_SSE(Color, cColorVector)
+CORVANA_RUN_KERNEL_SSE(Behind, cBehindVector)
+CORVANA_RUN_KERNEL_SSE(Erase, cEraseVector)
+CORVANA_RUN_KERNEL_SSE(Shade, cShadeVector)
+CORVANA_RUN_KERNEL_SSE(Sub, cSubVector)
+CORVANA_RUN_KERNEL_SSE(Screen, cScreenVector)
+CORVANA_RUN_KERNEL_SSE(Sub2, cSub2Vector)
+CORVANA_RUN_KERNEL_SSE(Multiply, cMultiplyVector)
+
+#undef CORVANA_RUN_KERNEL_SSE
 
 #undef CORVANA_RUN_KERNEL
