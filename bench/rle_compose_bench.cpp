@@ -1,12 +1,19 @@
-// Run kernels over one 64 x 64 tile coded as run-length rows, against expanding nothing: the tile kinds are all
-// transparent, flat opaque, noisy literal and a round brush edge (transparent outside, a soft ring, opaque inside).
-// Beside each, the span kernel of the same mode over the decoded tile. Throughput is in pixels per second.
+// Run kernels over one 64 x 64 tile coded as run-length rows: all transparent, flat opaque, noisy literal and a round
+// brush edge (transparent outside, a soft ring, opaque inside). Beside each, in the same run: the span kernel of the
+// same mode over the decoded tile, decoding then the span kernel, the bounds-checked row readers of document/ and,
+// for the normal mode, pixman's OVER on the tile as a plain a8r8g8b8 image (half opacity: a solid mask of 128).
+// Every side restores the 16 KB destination tile before each pass. Throughput is in pixels per second; the counters
+// vs_* are the other side's time over the run kernel's (above 1: the run kernel is faster).
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "document/run_length_row.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/rle_block.h"
@@ -53,38 +60,140 @@ std::vector<uint8_t> Encode(const std::vector<cRGBAPixel>& pixels) {
     return coded;
 }
 
-// Arguments: tile kind, mode, opacity, vector switch.
-void BM_RunKernelTile(benchmark::State& state) {
-    const auto tile = MakeTile(eTile(state.range(0)));
-    const auto coded = Encode(tile);
-    nOS::SetUseSSE(state.range(3) != 0);
-    const tBlendRunKernel kernel = GetBlendingModeRunKernel(int32_t(state.range(1)));
-    const int32_t opacity = int32_t(state.range(2));
-    const std::vector<cRGBAPixel> base(kTile * kTile, cRGBAPixel{30, 60, 90, 200});
-    std::vector<cRGBAPixel> frame = base;
-    for (auto _ : state) {
+// One tile, its coding and a destination, with every way of composing it.
+struct cTileBench {
+    std::vector<cRGBAPixel> tile;
+    std::vector<uint8_t> coded;
+    std::vector<cRGBAPixel> base;
+    std::vector<cRGBAPixel> frame;
+    std::vector<cRGBAPixel> decoded;
+    int32_t mode;
+    int32_t opacity;
+
+    cTileBench(eTile kind, int32_t mode, int32_t opacity)
+        : tile(MakeTile(kind)), coded(Encode(tile)), base(kTile * kTile, cRGBAPixel{30, 60, 90, 200}), frame(base),
+          decoded(kTile * kTile), mode(mode), opacity(opacity) {}
+
+    void RunKernel(tBlendRunKernel kernel) {
         frame = base;
         const uint8_t* at = coded.data();
         for (int32_t y = 0; y < kTile; ++y)
             at = kernel(frame.data() + y * kTile, at, kTile, opacity);
         benchmark::DoNotOptimize(frame.data());
     }
-    state.SetItemsProcessed(state.iterations() * kTile * kTile);
-}
-
-void BM_SpanKernelTile(benchmark::State& state) {
-    const auto tile = MakeTile(eTile(state.range(0)));
-    nOS::SetUseSSE(state.range(3) != 0);
-    const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(int32_t(state.range(1)));
-    const int32_t opacity = int32_t(state.range(2));
-    const std::vector<cRGBAPixel> base(kTile * kTile, cRGBAPixel{30, 60, 90, 200});
-    std::vector<cRGBAPixel> frame = base;
-    for (auto _ : state) {
+    void SpanKernel(tBlendSpanKernel kernel) {
         frame = base;
         for (int32_t y = 0; y < kTile; ++y)
             kernel(tile.data() + y * kTile, frame.data() + y * kTile, kTile, opacity);
         benchmark::DoNotOptimize(frame.data());
     }
+    void DecodeThenSpan(tBlendSpanKernel kernel) {
+        frame = base;
+        const uint8_t* at = coded.data();
+        const uint8_t* end = coded.data() + coded.size();
+        for (int32_t y = 0; y < kTile; ++y) {
+            at = RunLengthDecodeRow(decoded.data(), at, end, kTile);
+            kernel(decoded.data(), frame.data() + y * kTile, kTile, opacity);
+        }
+        benchmark::DoNotOptimize(frame.data());
+    }
+    void BoundedRow() {
+        frame = base;
+        const uint8_t* at = coded.data();
+        const uint8_t* end = coded.data() + coded.size();
+        for (int32_t y = 0; y < kTile; ++y)
+            at = mode == 0 ? BlendRunLengthRow(frame.data() + y * kTile, at, end, kTile, opacity)
+                           : BlendRunLengthRowMode(frame.data() + y * kTile, at, end, kTile, opacity, mode);
+        benchmark::DoNotOptimize(frame.data());
+    }
+};
+
+// pixman's OVER of the decoded tile (a8r8g8b8 has the same bytes in memory) onto the destination tile.
+class cPixmanTile {
+public:
+    explicit cPixmanTile(cTileBench& bench) : mBench(bench) {
+        mSource = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTile, kTile,
+                                           reinterpret_cast<uint32_t*>(bench.tile.data()), kTile * 4);
+        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTile, kTile,
+                                                reinterpret_cast<uint32_t*>(bench.frame.data()), kTile * 4);
+        if (bench.opacity < 255) {
+            const uint16_t level = uint16_t(bench.opacity * 257);
+            const pixman_color_t grey = {level, level, level, level};
+            mMask = pixman_image_create_solid_fill(&grey);
+        }
+    }
+    ~cPixmanTile() {
+        if (mMask != nullptr)
+            pixman_image_unref(mMask);
+        pixman_image_unref(mDestination);
+        pixman_image_unref(mSource);
+    }
+    cPixmanTile(const cPixmanTile&) = delete;
+    cPixmanTile& operator=(const cPixmanTile&) = delete;
+
+    void Compose() {
+        std::copy(mBench.base.begin(), mBench.base.end(), mBench.frame.begin());
+        pixman_image_composite32(PIXMAN_OP_OVER, mSource, mMask, mDestination, 0, 0, 0, 0, 0, 0, kTile, kTile);
+        benchmark::DoNotOptimize(mBench.frame.data());
+    }
+
+private:
+    cTileBench& mBench;
+    pixman_image_t* mSource = nullptr;
+    pixman_image_t* mDestination = nullptr;
+    pixman_image_t* mMask = nullptr;
+};
+
+// Seconds per call, best of a few batches.
+template <typename tCall> double SecondsPerCall(tCall call) {
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 200; ++i)
+            call();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200);
+    }
+    return best;
+}
+
+// Arguments: tile kind, mode, opacity, vector switch.
+void BM_RunKernelTile(benchmark::State& state) {
+    cTileBench bench(eTile(state.range(0)), int32_t(state.range(1)), int32_t(state.range(2)));
+    nOS::SetUseSSE(state.range(3) != 0);
+    const tBlendRunKernel kernel = GetBlendingModeRunKernel(bench.mode);
+    const tBlendSpanKernel span = GetBlendingModeSpanKernel(bench.mode);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        bench.RunKernel(kernel);
+    const double ours =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kTile * kTile);
+    state.counters["vs_span"] = SecondsPerCall([&] { bench.SpanKernel(span); }) / ours;
+    state.counters["vs_decode_span"] = SecondsPerCall([&] { bench.DecodeThenSpan(span); }) / ours;
+    state.counters["vs_bounded_row"] = SecondsPerCall([&] { bench.BoundedRow(); }) / ours;
+    if (bench.mode == 0) {
+        cPixmanTile pixman(bench);
+        state.counters["vs_pixman"] = SecondsPerCall([&] { pixman.Compose(); }) / ours;
+    }
+    nOS::SetUseSSE(true);
+}
+
+void BM_SpanKernelTile(benchmark::State& state) {
+    cTileBench bench(eTile(state.range(0)), int32_t(state.range(1)), int32_t(state.range(2)));
+    nOS::SetUseSSE(state.range(3) != 0);
+    const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(bench.mode);
+    for (auto _ : state)
+        bench.SpanKernel(kernel);
+    state.SetItemsProcessed(state.iterations() * kTile * kTile);
+    nOS::SetUseSSE(true);
+}
+
+// Arguments: tile kind, opacity.
+void BM_PixmanOverTile(benchmark::State& state) {
+    cTileBench bench(eTile(state.range(0)), 0, int32_t(state.range(1)));
+    cPixmanTile pixman(bench);
+    for (auto _ : state)
+        pixman.Compose();
     state.SetItemsProcessed(state.iterations() * kTile * kTile);
 }
 
@@ -96,7 +205,14 @@ void TileArguments(benchmark::internal::Benchmark* b) {
                     b->Args({tile, mode, opacity, vector});
 }
 
+void PixmanArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t tile : {kClear, kFlat, kNoisy, kBrushEdge})
+        for (int64_t opacity : {128, 255})
+            b->Args({tile, opacity});
+}
+
 } // namespace
 
 BENCHMARK(BM_RunKernelTile)->Apply(TileArguments)->ArgNames({"tile", "mode", "opacity", "vector"});
 BENCHMARK(BM_SpanKernelTile)->Apply(TileArguments)->ArgNames({"tile", "mode", "opacity", "vector"});
+BENCHMARK(BM_PixmanOverTile)->Apply(PixmanArguments)->ArgNames({"tile", "opacity"});

@@ -597,23 +597,104 @@ struct cSub2Vector : cSub2 {
 
 // In groups Multiply rounds its two products separately: min(255, mul255(mul255(U, D), k) + mul255(D, 255 - k)).
 struct cMultiplyVector : cMultiply {
-    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
-        cRGBAPixel pixels[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), s);
-        for (cRGBAPixel& p : pixels)
-            p = Unpremultiply(p);
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-        const __m128i k = SpreadAlpha(src.full ? s : ScaleBytes(s, src.a));
+    // The colour lanes of two pixels (16-bit lanes) for straight colour u and coverage k.
+    static __m128i Mix(__m128i u16, __m128i d16, __m128i k16, __m128i rest16) {
+        return _mm_adds_epu16(Mul255Lanes(Mul255Lanes(u16, d16), k16), Mul255Lanes(d16, rest16));
+    }
+
+    // Straight colour of two pixels in 16-bit lanes, as Unpremultiply gives it: c * 255 / A truncated to a byte, 0
+    // where A is 0. The single-precision quotient of these small integers truncates to the exact integer quotient.
+    static __m128i UnpremultiplyLanes(__m128i pixels16) {
         const __m128i zero = _mm_setzero_si128();
-        auto half = [](__m128i u16, __m128i d16, __m128i k16) {
-            return _mm_adds_epu16(Mul255Lanes(Mul255Lanes(u16, d16), k16),
-                                  Mul255Lanes(d16, _mm_sub_epi16(_mm_set1_epi16(255), k16)));
+        const __m128i numerator = _mm_mullo_epi16(pixels16, _mm_set1_epi16(255));
+        const __m128i low = _mm_set1_epi32(0xFF);
+        auto pixel = [zero, low](__m128i n, __m128i p) {
+            const __m128i alpha = _mm_shuffle_epi32(p, 0xFF);
+            const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(alpha)));
+            return _mm_and_si128(_mm_and_si128(q, low), _mm_cmpgt_epi32(alpha, zero));
         };
-        const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(k, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(k, zero));
-        return KeepAlpha(_mm_packus_epi16(lo, hi), d);
+        return _mm_packs_epi32(pixel(_mm_unpacklo_epi16(numerator, zero), _mm_unpacklo_epi16(pixels16, zero)),
+                               pixel(_mm_unpackhi_epi16(numerator, zero), _mm_unpackhi_epi16(pixels16, zero)));
+    }
+
+    // Four literal pixels: each un-premultiplied and weighted by its own coverage (S.A, or (a * S.A) >> 8).
+    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
+        const bool full = src.full;
+        const __m128i a = _mm_set1_epi16(static_cast<int16_t>(src.a));
+        return KeepAlpha(PerHalf(s, d,
+                                 [full, a](__m128i s16, __m128i d16) {
+                                     const __m128i alpha = SpreadAlphaLanes(s16);
+                                     const __m128i k16 = full ? alpha : _mm_srli_epi16(_mm_mullo_epi16(alpha, a), 8);
+                                     return Mix(UnpremultiplyLanes(s16), d16, k16,
+                                                _mm_sub_epi16(_mm_set1_epi16(255), k16));
+                                 }),
+                         d);
+    }
+
+    // n pixels under one repeated source pixel, whose straight colour (src.p) and coverage (src.k) Prepare made once.
+    static void GroupsOfRun(const cSource& src, cRGBAPixel* d, int32_t n) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i u16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(LoadBits(src.p))), zero);
+        const __m128i k16 = _mm_set1_epi16(static_cast<int16_t>(src.k));
+        const __m128i rest16 = _mm_set1_epi16(static_cast<int16_t>(255 - src.k));
+        for (int32_t i = 0; i < n; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(d + i);
+            const __m128i d8 = _mm_loadu_si128(at);
+            __m128i lo, hi;
+            if (src.k == 255) { // mul255(x, 255) = x and mul255(x, 0) = 0: the product alone
+                lo = Mul255Lanes(u16, _mm_unpacklo_epi8(d8, zero));
+                hi = Mul255Lanes(u16, _mm_unpackhi_epi8(d8, zero));
+            } else {
+                lo = Mix(u16, _mm_unpacklo_epi8(d8, zero), k16, rest16);
+                hi = Mix(u16, _mm_unpackhi_epi8(d8, zero), k16, rest16);
+            }
+            _mm_storeu_si128(at, KeepAlpha(_mm_packus_epi16(lo, hi), d8));
+        }
     }
 };
+
+// The Multiply twin walks its rows itself so that a repeat run un-premultiplies its pixel once.
+const uint8_t* WalkRowMultiplyVector(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    if (count <= 0)
+        return source;
+    cSource src{};
+    src.full = opacity >= 255;
+    src.a = src.full ? 255 : std::max(opacity, 0);
+    while (count > 0) {
+        const int32_t header = static_cast<int8_t>(*source++);
+        if (header < 0) {
+            const int32_t n = std::min(1 - header, count);
+            src.s = LoadPixel(source);
+            source += 4;
+            if (cMultiplyVector::Prepare(src)) {
+                const int32_t lead = n & 3;
+                for (int32_t i = 0; i < lead; ++i)
+                    cMultiplyVector::Apply(src, destination[i]);
+                cMultiplyVector::GroupsOfRun(src, destination + lead, n - lead);
+            }
+            destination += n;
+            count -= n;
+        } else {
+            const int32_t n = header + 1;
+            const int32_t m = std::min(n, count);
+            const int32_t lead = m & 3;
+            for (int32_t i = 0; i < lead; ++i) {
+                src.s = LoadPixel(source + 4 * i);
+                if (cMultiplyVector::Prepare(src))
+                    cMultiplyVector::Apply(src, destination[i]);
+            }
+            for (int32_t i = lead; i < m; i += 4) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
+                auto* d = reinterpret_cast<__m128i*>(destination + i);
+                _mm_storeu_si128(d, cMultiplyVector::Group(src, s, _mm_loadu_si128(d)));
+            }
+            source += 4 * n;
+            destination += m;
+            count -= m;
+        }
+    }
+    return source;
+}
 
 using cColorize = cColorModel<ColorizePixel, ColorizePixelWithOpacity>;
 using cValue = cColorModel<ValuePixel, ValuePixelWithOpacity>;
@@ -672,8 +753,11 @@ CORVANA_RUN_KERNEL_SSE(Shade, cShadeVector)
 CORVANA_RUN_KERNEL_SSE(Sub, cSubVector)
 CORVANA_RUN_KERNEL_SSE(Screen, cScreenVector)
 CORVANA_RUN_KERNEL_SSE(Sub2, cSub2Vector)
-CORVANA_RUN_KERNEL_SSE(Multiply, cMultiplyVector)
 
 #undef CORVANA_RUN_KERNEL_SSE
+
+const uint8_t* BlendRunRowMultiplySSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return WalkRowMultiplyVector(destination, source, count, opacity);
+}
 
 #undef CORVANA_RUN_KERNEL

@@ -1,0 +1,297 @@
+// Whole-frame composition: a 1920 x 1080 frame from 1, 10 and 50 layers in the normal mode at full opacity. Each
+// layer is mostly transparent with soft painted blobs, a stroke of dabs and, on some layers, a flat area; it is held
+// as 64 x 64 tiles of run-length rows (a tile with nothing painted has no block and is skipped), and composed row by
+// row through the run kernel onto a white frame, on one thread or on the worker pool with each row of tiles a job.
+// Beside it, in the same run, pixman composes the same layers held as whole premultiplied a8r8g8b8 images with
+// PIXMAN_OP_OVER onto the same white frame, one thread. Both give the same bytes (same_as_pixman = 1).
+// Counters: fps, vs_pixman (pixman's frame time over ours: above 1 we are faster), vs_one_thread for the pool.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "foundation/parallel.h"
+#include "foundation/system_info.h"
+#include "image/blending_modes.h"
+#include "image/rle_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kTile = 64;
+constexpr int32_t kTilesAcross = (kWidth + kTile - 1) / kTile;
+constexpr int32_t kTilesDown = (kHeight + kTile - 1) / kTile;
+constexpr cRGBAPixel kPaper{255, 255, 255, 255};
+
+// A layer: its whole image (for pixman) and its tiles coded row by row (offset -1: no block).
+struct cLayer {
+    std::vector<cRGBAPixel> pixels;
+    std::vector<uint8_t> coded;
+    std::vector<int64_t> tileOffset;
+};
+
+// Lays a straight colour with the given coverage (0..1) over one premultiplied pixel.
+void Paint(cRGBAPixel& d, double red, double green, double blue, double alpha) {
+    const double keep = 1.0 - alpha;
+    d.r = uint8_t(std::lround(red * alpha * 255 + d.r * keep));
+    d.g = uint8_t(std::lround(green * alpha * 255 + d.g * keep));
+    d.b = uint8_t(std::lround(blue * alpha * 255 + d.b * keep));
+    d.a = uint8_t(std::lround(alpha * 255 + d.a * keep));
+    d.r = std::min(d.r, d.a);
+    d.g = std::min(d.g, d.a);
+    d.b = std::min(d.b, d.a);
+}
+
+// A round dab of radius r at (cx, cy): full coverage inside, a soft ring of `soft` pixels falling to 0 outside.
+void PaintDab(std::vector<cRGBAPixel>& image, double cx, double cy, double r, double soft, const double colour[3],
+              double opacity) {
+    const int32_t x0 = std::max(0, int32_t(cx - r - 1)), x1 = std::min(kWidth - 1, int32_t(cx + r + 1));
+    const int32_t y0 = std::max(0, int32_t(cy - r - 1)), y1 = std::min(kHeight - 1, int32_t(cy + r + 1));
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            const double distance = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            const double coverage = std::clamp((r - distance) / soft, 0.0, 1.0);
+            if (coverage > 0)
+                Paint(image[size_t(y) * kWidth + x], colour[0], colour[1], colour[2], coverage * opacity);
+        }
+}
+
+cLayer MakeLayer(uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    cLayer layer;
+    layer.pixels.assign(size_t(kWidth) * kHeight, cRGBAPixel{0, 0, 0, 0});
+    auto colour = [&](double out[3]) {
+        for (int i = 0; i < 3; ++i)
+            out[i] = unit(random);
+    };
+    double c[3];
+    // Painted blobs, most opaque, some translucent.
+    const int32_t blobs = 2 + random() % 4;
+    for (int32_t i = 0; i < blobs; ++i) {
+        colour(c);
+        const double r = 30 + unit(random) * 120;
+        PaintDab(layer.pixels, unit(random) * kWidth, unit(random) * kHeight, r, r * 0.25, c,
+                 random() % 3 == 0 ? 0.6 : 1.0);
+    }
+    // A stroke of overlapping soft dabs along a wave.
+    colour(c);
+    const double startX = unit(random) * kWidth * 0.5, startY = 100 + unit(random) * (kHeight - 200);
+    const double length = 300 + unit(random) * 600, phase = unit(random) * 6.28;
+    for (double t = 0; t < length; t += 3)
+        PaintDab(layer.pixels, startX + t, startY + 60 * std::sin(phase + t / 80), 10, 3, c, 0.5);
+    // A flat area on every third layer (a filled shape of the drawing).
+    if (seed % 3 == 0) {
+        colour(c);
+        const int32_t x0 = random() % (kWidth - 400), y0 = random() % (kHeight - 300);
+        const int32_t w = 150 + random() % 250, h = 100 + random() % 200;
+        for (int32_t y = y0; y < y0 + h; ++y)
+            for (int32_t x = x0; x < x0 + w; ++x)
+                layer.pixels[size_t(y) * kWidth + x] = {uint8_t(c[2] * 255), uint8_t(c[1] * 255), uint8_t(c[0] * 255),
+                                                        255};
+    }
+
+    layer.tileOffset.assign(size_t(kTilesAcross) * kTilesDown, -1);
+    for (int32_t ty = 0; ty < kTilesDown; ++ty)
+        for (int32_t tx = 0; tx < kTilesAcross; ++tx) {
+            const int32_t x = tx * kTile, y = ty * kTile;
+            const int32_t w = std::min(kTile, kWidth - x), h = std::min(kTile, kHeight - y);
+            bool empty = true;
+            for (int32_t i = 0; i < h && empty; ++i)
+                for (int32_t j = 0; j < w && empty; ++j)
+                    empty = layer.pixels[size_t(y + i) * kWidth + x + j].a == 0;
+            if (empty)
+                continue;
+            const size_t start = layer.coded.size();
+            for (int32_t i = 0; i < h; ++i)
+                EncodeRLEBlock32(layer.pixels.data() + size_t(y + i) * kWidth + x, w, layer.coded);
+            // As the tile store does at load time.
+            if (!ValidateRLEBlock32(layer.coded.data() + start, layer.coded.size() - start, w, h))
+                std::abort();
+            layer.tileOffset[size_t(ty) * kTilesAcross + tx] = int64_t(start);
+        }
+    return layer;
+}
+
+// The layers, made once and shared by every benchmark (layer i is the same image in every stack).
+const std::vector<cLayer>& Layers(int32_t count) {
+    static std::vector<cLayer> layers;
+    while (int32_t(layers.size()) < count)
+        layers.push_back(MakeLayer(1000 + uint32_t(layers.size())));
+    return layers;
+}
+
+// One frame composed from the first `layers` layers through the run kernel.
+class cFrameComposer : public nOS::cParallelProcess {
+public:
+    cFrameComposer(int32_t layers, std::vector<cRGBAPixel>& frame)
+        : mLayers(Layers(layers)), mCount(layers), mFrame(frame), mKernel(GetBlendingModeRunKernel(kBlendColor)) {}
+
+    void Run() override { RunParallel(0, kTilesDown - 1); }
+    void RunOneThread() {
+        for (int32_t ty = 0; ty < kTilesDown; ++ty)
+            ProcessItem(ty);
+    }
+
+    // One row of tiles: paper, then every layer bottom up, tile by tile.
+    void ProcessItem(int32_t ty) override {
+        const int32_t y = ty * kTile, h = std::min(kTile, kHeight - y);
+        cRGBAPixel* rows = mFrame.data() + size_t(y) * kWidth;
+        std::fill(rows, rows + size_t(h) * kWidth, kPaper);
+        for (int32_t l = 0; l < mCount; ++l) {
+            const cLayer& layer = mLayers[l];
+            for (int32_t tx = 0; tx < kTilesAcross; ++tx) {
+                const int64_t offset = layer.tileOffset[size_t(ty) * kTilesAcross + tx];
+                if (offset < 0)
+                    continue;
+                const int32_t x = tx * kTile, w = std::min(kTile, kWidth - x);
+                const uint8_t* at = layer.coded.data() + offset;
+                for (int32_t i = 0; i < h; ++i)
+                    at = mKernel(rows + size_t(i) * kWidth + x, at, w, 255);
+            }
+        }
+    }
+
+private:
+    const std::vector<cLayer>& mLayers;
+    int32_t mCount;
+    std::vector<cRGBAPixel>& mFrame;
+    tBlendRunKernel mKernel;
+};
+
+// The same frame through pixman from the whole layer images.
+class cPixmanFrame {
+public:
+    cPixmanFrame(int32_t layers, std::vector<cRGBAPixel>& frame) : mFrame(frame) {
+        for (const cLayer& layer : Layers(layers))
+            if (int32_t(mImages.size()) < layers)
+                mImages.push_back(pixman_image_create_bits(
+                    PIXMAN_a8r8g8b8, kWidth, kHeight,
+                    const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(layer.pixels.data())), kWidth * 4));
+        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                                reinterpret_cast<uint32_t*>(frame.data()), kWidth * 4);
+    }
+    ~cPixmanFrame() {
+        for (pixman_image_t* image : mImages)
+            pixman_image_unref(image);
+        pixman_image_unref(mDestination);
+    }
+    cPixmanFrame(const cPixmanFrame&) = delete;
+    cPixmanFrame& operator=(const cPixmanFrame&) = delete;
+
+    void Compose() {
+        std::fill(mFrame.begin(), mFrame.end(), kPaper);
+        for (pixman_image_t* image : mImages)
+            pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, mDestination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    }
+
+private:
+    std::vector<cRGBAPixel>& mFrame;
+    std::vector<pixman_image_t*> mImages;
+    pixman_image_t* mDestination = nullptr;
+};
+
+// Seconds per call, best of a few batches of at least 0.1 s.
+template <typename tCall> double SecondsPerFrame(tCall call) {
+    call();
+    double best = 1e30;
+    for (int batch = 0; batch < 3; ++batch) {
+        int32_t calls = 0;
+        const auto start = std::chrono::steady_clock::now();
+        double elapsed = 0;
+        do {
+            call();
+            ++calls;
+            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } while (elapsed < 0.1);
+        best = std::min(best, elapsed / calls);
+    }
+    return best;
+}
+
+// Reference times, measured right after each benchmark's own loop so that both see the same machine load.
+double PixmanSeconds(int32_t layers) {
+    std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
+    cPixmanFrame pixman(layers, frame);
+    return SecondsPerFrame([&] { pixman.Compose(); });
+}
+
+double OneThreadSeconds(int32_t layers) {
+    std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
+    nOS::SetUseSSE(true);
+    cFrameComposer composer(layers, frame);
+    return SecondsPerFrame([&] { composer.RunOneThread(); });
+}
+
+// Arguments: layers, threads (1 or 0 for the whole pool), vector switch.
+void BM_FrameRunKernels(benchmark::State& state) {
+    const int32_t layers = int32_t(state.range(0));
+    const bool pool = state.range(1) == 0;
+    nOS::SetUseSSE(state.range(2) != 0);
+    std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
+    cFrameComposer composer(layers, frame);
+    // Same bytes as pixman's frame?
+    std::vector<cRGBAPixel> reference(frame.size());
+    cPixmanFrame(layers, reference).Compose();
+    composer.Run();
+    const bool same = frame == reference;
+    if (pool)
+        composer.Run(); // the first run starts the workers
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (pool)
+            composer.Run();
+        else
+            composer.RunOneThread();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    const double ours =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    nOS::SetUseSSE(true);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["vs_pixman"] = PixmanSeconds(layers) / ours;
+    if (pool)
+        state.counters["vs_one_thread"] = OneThreadSeconds(layers) / ours;
+    state.counters["threads"] = pool ? nOS::GetProcessorCount() : 1;
+    state.counters["same_as_pixman"] = same ? 1 : 0;
+    int64_t blocks = 0;
+    for (int32_t l = 0; l < layers; ++l)
+        blocks += std::count_if(Layers(layers)[l].tileOffset.begin(), Layers(layers)[l].tileOffset.end(),
+                                [](int64_t offset) { return offset >= 0; });
+    state.counters["tiles_per_layer"] = double(blocks) / layers;
+}
+
+void BM_FramePixman(benchmark::State& state) {
+    const int32_t layers = int32_t(state.range(0));
+    std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
+    cPixmanFrame pixman(layers, frame);
+    for (auto _ : state) {
+        pixman.Compose();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void FrameArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t layers : {1, 10, 50}) {
+        b->Args({layers, 1, 1});
+        b->Args({layers, 1, 0});
+        b->Args({layers, 0, 1});
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FrameRunKernels)
+    ->Apply(FrameArguments)
+    ->ArgNames({"layers", "one_thread", "vector"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePixman)->Arg(1)->Arg(10)->Arg(50)->ArgName("layers")->UseRealTime()->Unit(benchmark::kMillisecond);
