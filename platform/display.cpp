@@ -1,0 +1,142 @@
+#include "platform/display.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/display_headless.h"
+
+extern char** environ;
+
+namespace nPlatform {
+
+cDisplayRect IntersectRects(const cDisplayRect& a, const cDisplayRect& b) {
+    // 64-bit edges, so rectangles near the int32 limits do not overflow.
+    const int64_t left = std::max<int64_t>(a.left, b.left);
+    const int64_t top = std::max<int64_t>(a.top, b.top);
+    const int64_t right = std::min<int64_t>(int64_t(a.left) + a.width, int64_t(b.left) + b.width);
+    const int64_t bottom = std::min<int64_t>(int64_t(a.top) + a.height, int64_t(b.top) + b.height);
+    if (a.IsEmpty() || b.IsEmpty() || right <= left || bottom <= top)
+        return {};
+    return {int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
+}
+
+cMonitorInfo PrimaryMonitor(const std::vector<cMonitorInfo>& monitors) {
+    for (const cMonitorInfo& monitor : monitors)
+        if (monitor.primary)
+            return monitor;
+    if (!monitors.empty())
+        return monitors.front();
+    cMonitorInfo fallback;
+    fallback.area = {0, 0, 1024, 768};
+    fallback.workArea = fallback.area;
+    fallback.primary = true;
+    return fallback;
+}
+
+cDisplayRect VirtualScreen(const std::vector<cMonitorInfo>& monitors) {
+    if (monitors.empty())
+        return PrimaryMonitor(monitors).area;
+    int64_t left = monitors.front().area.left, top = monitors.front().area.top;
+    int64_t right = left + monitors.front().area.width, bottom = top + monitors.front().area.height;
+    for (const cMonitorInfo& monitor : monitors) {
+        left = std::min<int64_t>(left, monitor.area.left);
+        top = std::min<int64_t>(top, monitor.area.top);
+        right = std::max<int64_t>(right, int64_t(monitor.area.left) + monitor.area.width);
+        bottom = std::max<int64_t>(bottom, int64_t(monitor.area.top) + monitor.area.height);
+    }
+    return {int32_t(left), int32_t(top), int32_t(std::min<int64_t>(right - left, INT32_MAX)),
+            int32_t(std::min<int64_t>(bottom - top, INT32_MAX))};
+}
+
+namespace {
+
+bool HeadlessRequested() {
+    const char* value = std::getenv(kHeadlessEnvironmentName);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    const size_t length = std::strlen(prefix);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<cDisplayBackend> CreateDisplay(int32_t choice, const char* displayName) {
+    if (choice == kDisplayHeadless || (choice == kDisplayAuto && HeadlessRequested()))
+        return std::make_unique<cHeadlessDisplay>();
+    if (std::unique_ptr<cDisplayBackend> x11 = CreateX11Display(displayName))
+        return x11;
+    if (choice == kDisplayX11)
+        return nullptr;
+    return std::make_unique<cHeadlessDisplay>();
+}
+
+bool IsWebAddress(const std::string& address) {
+    size_t prefix = 0;
+    if (StartsWithNoCase(address, "http://"))
+        prefix = 7;
+    else if (StartsWithNoCase(address, "https://"))
+        prefix = 8;
+    if (prefix == 0 || address.size() == prefix)
+        return false;
+    for (unsigned char c : address)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+bool LaunchWebAddress(const std::string& address) {
+    if (!IsWebAddress(address))
+        return false;
+    // The child starts with the default signal dispositions and no blocked signals, whatever this process set.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return false;
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::string program = "xdg-open";
+    std::string argument = address;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    const int result = posix_spawnp(&child, "xdg-open", nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (result != 0)
+        return false;
+    // xdg-open hands the address to the browser and ends; reap it without holding up the caller.
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+} // namespace nPlatform

@@ -1,0 +1,36 @@
+#pragma once
+// The X11 display back end: one top-level window on an X server, shown from the program's framebuffer with
+// XShmPutImage (XPutImage when shared memory cannot be used), input from Xlib events (XIM for text, XDND for dropped
+// files), the CLIPBOARD selection, XRandR monitors and Xcursor shapes.
+//
+// Xlib headers stay out of this header: the implementation lives in display_x11.cpp. `CreateX11Display`
+// (display.h) makes one with the default options; tests use `cX11Display::Open` to reach the extras below.
+#include <cstdint>
+#include <memory>
+
+#include "platform/display.h"
+
+namespace nPlatform {
+
+struct cX11Options {
+    bool sharedMemory = true; // present through MIT-SHM when the server offers it
+    bool inputMethod = true;  // open an input method (XIM); without one keys type through the plain key lookup
+};
+
+class cX11Display : public cDisplayBackend {
+public:
+    // Opens the display (null: $DISPLAY); null when it cannot be opened.
+    static std::unique_ptr<cX11Display> Open(const char* displayName, const cX11Options& options = {});
+
+    // The X window id of the main window (0 when none is open).
+    virtual uint64_t GetWindowId() const = 0;
+    // True while the framebuffer is presented through shared memory.
+    virtual bool UsesSharedMemory() const = 0;
+    // True when an input method is open (otherwise keys are looked up plainly).
+    virtual bool HasInputMethod() const = 0;
+
+protected:
+    cX11Display() = default;
+};
+
+} // namespace nPlatform
