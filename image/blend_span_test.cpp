@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/system_info.h"
-#include "image/internal/pixel_test_support.h"
 #include "image/blending_modes.h"
 #include "image/color_operators.h"
+#include "image/internal/pixel_test_support.h"
 
 namespace {
 
@@ -292,8 +292,9 @@ TEST_F(BlendSpanTwins, RecolouringModesKeepAlpha) {
                     std::vector<cRGBAPixel> out = Apply(run, mode, opacity, sse);
                     for (int32_t i = 0; i <= kCount; ++i) {
                         ASSERT_EQ(out[i].a, run.start[i].a) << "mode " << mode << " pixel " << i;
-                        if (run.start[i].a == 0)
+                        if (run.start[i].a == 0) {
                             ASSERT_TRUE(Equal(out[i], run.start[i])) << "mode " << mode;
+                        }
                         ASSERT_LE(std::max({out[i].b, out[i].g, out[i].r}), out[i].a)
                             << "mode " << mode << " leaves premultiplied range";
                     }

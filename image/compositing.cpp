@@ -303,11 +303,11 @@ void MixSpans(const cRGBAPixel* first, const cRGBAPixel* second, cRGBAPixel* out
         MixPixel(first + i, second + i, output + i, w);
 }
 
-void ScaleImageByOpacity(cRGBABlock* image, int32_t factor) {
-    if (!image || !image->HasPixels())
+void cRGBABlock::ScaleByOpacity(int32_t factor) {
+    if (!HasPixels())
         return;
-    for (int32_t y = 0; y < image->Height(); ++y)
-        ScaleSpanByOpacity(image->Row(y), image->Width(), factor);
+    for (int32_t y = 0; y < mHeight; ++y)
+        ScaleSpanByOpacity(Row(y), mWidth, factor);
 }
 
 void FillColorThroughWeights(cRGBAPixel colour, const cRGBAPixel* source, cRGBAPixel* destination, int32_t width,

@@ -28,9 +28,7 @@ void ComposeSpanOverFast(const cRGBAPixel* top, cRGBAPixel* destination, int32_t
 // output byte = (w x first.c + (256 - w) x second.c) >> 8, w the weight of the first run, clamped to 0-256.
 void MixSpans(const cRGBAPixel* first, const cRGBAPixel* second, cRGBAPixel* output, int32_t count, int32_t weight);
 
-// Fades the whole image: ScaleSpanByOpacity with the factor on every row. (The image's own fading operation; kept
-// beside the other operations because the image record is a plain value.)
-void ScaleImageByOpacity(cRGBABlock* image, int32_t factor);
+// The image's own fading operation, cRGBABlock::ScaleByOpacity, is defined in compositing.cpp.
 
 // Operations over several rows take the width, the row count and, per buffer, the number of extra pixels between the
 // end of one row and the start of the next (0 for tightly packed rows). A width or row count of 0 or less does

@@ -259,7 +259,7 @@ TEST(MixSpans, WeightsAtTheEndsAndBeyond) {
     }
 }
 
-TEST(ScaleImageByOpacity, ScalesEveryRow) {
+TEST(ScaleByOpacity, ScalesEveryRow) {
     const uint32_t value = 0xC8643200; // A 200, R 100, G 50, B 0
     struct tCase {
         int32_t factor;
@@ -268,12 +268,13 @@ TEST(ScaleImageByOpacity, ScalesEveryRow) {
     const tCase cases[] = {{128, {0, 25, 50, 100}}, {256, {0, 50, 100, 200}}, {0, {0, 0, 0, 0}}};
     for (const tCase& c : cases) {
         cRGBABlock image = cRGBABlock::ConstructFilled(5, 3, &value);
-        ScaleImageByOpacity(&image, c.factor);
+        image.ScaleByOpacity(c.factor);
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 5; ++x)
                 ASSERT_EQ(image.At(x, y), c.expected) << "factor " << c.factor << " at " << x << "," << y;
     }
-    ScaleImageByOpacity(nullptr, 128);
+    cRGBABlock empty(0, 0);
+    empty.ScaleByOpacity(128);
 }
 
 TEST(FillColorThroughWeights, ColourSeenThroughTransparentParts) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "foundation/system_info.h"
+#include "image/internal/paint_kernels_sse.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
@@ -11,21 +13,8 @@ namespace {
 
 float gResponseTable[256] = {};
 
-// Default shared sequence: the run-time library's 15-bit linear congruential generator, one state per thread.
-int32_t DefaultRandom() {
-    thread_local uint32_t state = 1;
-    state = state * 214013u + 2531011u;
-    return int32_t((state >> 16) & 0x7FFF);
-}
-bool DefaultReliefSwitch() {
-    return false;
-}
-
-std::atomic<int32_t (*)()> gRandomSource{&DefaultRandom};
-std::atomic<bool (*)()> gReliefSwitch{&DefaultReliefSwitch};
-
 inline uint32_t RandomByte() {
-    return uint32_t(gRandomSource.load(std::memory_order_relaxed)()) & 0xFF;
+    return uint32_t(DrawPaintRandom()) & 0xFF;
 }
 
 inline uint32_t Div255(uint32_t v) {
@@ -331,15 +320,16 @@ void ImageBuildUpKernel(const cRGBABlock& image, int32_t imageX, int32_t imageY,
 } // namespace
 
 tDabCoverageKernel GetDabCoverageKernel(int32_t dabMode) {
+    const bool vector = nOS::UseSSE() && nPaintVector::HasDabCoverageTwins();
     switch (dabMode) {
     case 1:
-        return &AddKernel;
+        return vector ? &nPaintVector::AddDabKernel : &AddKernel;
     case 2:
         return &SubtractKernel;
     case 3:
-        return &MaximumKernel;
+        return vector ? &nPaintVector::MaximumDabKernel : &MaximumKernel;
     case 4:
-        return gReliefSwitch.load(std::memory_order_relaxed)() ? &RandomBuildUpKernel : &RandomAddKernel;
+        return IsReliefSwitchOn() ? &RandomBuildUpKernel : &RandomAddKernel;
     case 5:
         return &RandomSubtractKernel;
     case 6:
@@ -347,7 +337,7 @@ tDabCoverageKernel GetDabCoverageKernel(int32_t dabMode) {
     case 7:
         return &RandomBuildUpKernel;
     default:
-        return &BuildUpKernel;
+        return vector ? &nPaintVector::BuildUpDabKernel : &BuildUpKernel;
     }
 }
 
@@ -402,10 +392,3 @@ float* DabResponseTable() {
     return gResponseTable;
 }
 
-void SetDabRandomSource(int32_t (*source)()) {
-    gRandomSource.store(source ? source : &DefaultRandom);
-}
-
-void SetDabReliefSwitchQuery(bool (*query)()) {
-    gReliefSwitch.store(query ? query : &DefaultReliefSwitch);
-}

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "image/paint_hooks.h"
+
 class cMask8Block;
 class cMask16Block;
 class cRGBABlock;
@@ -38,8 +40,4 @@ tImageCoverageKernel GetImageCoverageKernel(int32_t kind);
 // The process-wide response table of dab mode 6 (256 factors), filled by the caller before running that mode.
 float* DabResponseTable();
 
-// Hooks installed by higher layers. The random source gives one draw of the program's shared pseudo-random
-// sequence (its low 8 bits are used); null restores the default per-thread generator. The relief switch query
-// reports the developer relief switch; null restores the default (off).
-void SetDabRandomSource(int32_t (*source)());
-void SetDabReliefSwitchQuery(bool (*query)());
+// The random modes draw from, and mode 4 reads the relief switch of, the hooks of image/paint_hooks.h.

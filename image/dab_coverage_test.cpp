@@ -243,8 +243,9 @@ TEST_F(DabCoverageTest, OutOfRangeOpacityStaysInRange) {
             Fill(mCoverage, 1000);
             GetImageCoverageKernel(kind)(image, 0, 0, Target(128), 0, 0, 1, 1, opacity);
             EXPECT_LE(mCoverage.Row(0)[0], 65535);
-            if (!std::isfinite(opacity))
+            if (!std::isfinite(opacity)) {
                 EXPECT_EQ(mCoverage.Row(0)[0], 1000) << kind;
+            }
         }
 }
 

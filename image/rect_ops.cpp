@@ -268,74 +268,76 @@ int32_t DarkeningStep(double d) {
 
 } // namespace
 
-void CopyRectTo(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                int32_t width, int32_t height) {
+void cRGBABlock::CopyRectTo(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                            int32_t height) const {
     tPlacement p;
-    if (ClipPlacement(source, destination, sx, sy, dx, dy, width, height, p)) {
-        CopyPlacement(source, destination, p);
+    if (ClipPlacement(this, destination, sx, sy, dx, dy, width, height, p)) {
+        CopyPlacement(this, destination, p);
     }
 }
 
-void CopyRectClipDst(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                     int32_t width, int32_t height) {
-    CopyRectTo(source, sx, sy, destination, dx, dy, width, height);
+void cRGBABlock::CopyRectClipDst(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                                 int32_t height) const {
+    CopyRectTo(sx, sy, destination, dx, dy, width, height);
 }
 
-void CopyRectUnclipped(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx,
-                       int32_t dy, int32_t width, int32_t height) {
-    CopyRectTo(source, sx, sy, destination, dx, dy, width, height);
+void cRGBABlock::CopyRectUnclipped(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
+                                   int32_t width, int32_t height) const {
+    CopyRectTo(sx, sy, destination, dx, dy, width, height);
 }
 
-void CopyRectInClip(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                    int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void cRGBABlock::CopyRectInClip(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                                int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
     tPlacement p;
-    if (ClipPlacement(source, destination, sx, sy, dx, dy, width, height, x0, y0, x1, y1, p)) {
-        CopyPlacement(source, destination, p);
+    if (ClipPlacement(this, destination, sx, sy, dx, dy, width, height, x0, y0, x1, y1, p)) {
+        CopyPlacement(this, destination, p);
     }
 }
 
-bool CopyTo(const cRGBABlock* source, cRGBABlock* destination) {
-    if (source == nullptr || destination == nullptr) {
+bool cRGBABlock::CopyTo(cRGBABlock* destination) const {
+    if (destination == nullptr) {
         return false;
     }
-    if (source->mWidth != destination->mWidth || source->mHeight != destination->mHeight) {
+    if (mWidth != destination->mWidth || mHeight != destination->mHeight) {
         return false;
     }
-    if (source->mPixels != nullptr && destination->mPixels != nullptr && source->mPixels != destination->mPixels) {
-        CopyPixels32(destination->mPixels, source->mPixels, int64_t(source->mWidth) * source->mHeight);
+    if (mPixels != nullptr && destination->mPixels != nullptr && mPixels != destination->mPixels) {
+        CopyPixels32(destination->mPixels, mPixels, int64_t(mWidth) * mHeight);
     }
     return true;
 }
 
-void BlendOnto(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-               int32_t width, int32_t height, int32_t opacity) {
+void cRGBABlock::BlendOnto(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                           int32_t height, int32_t opacity) const {
     tPlacement p;
-    if (ClipPlacement(source, destination, sx, sy, dx, dy, width, height, p)) {
-        BlendPlacement(source, destination, p, opacity);
+    if (ClipPlacement(this, destination, sx, sy, dx, dy, width, height, p)) {
+        BlendPlacement(this, destination, p, opacity);
     }
 }
 
-void BlendOntoInClip(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                     int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t opacity) {
+void cRGBABlock::BlendOntoInClip(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                                 int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                 int32_t opacity) const {
     tPlacement p;
-    if (ClipPlacement(source, destination, sx, sy, dx, dy, width, height, x0, y0, x1, y1, p)) {
-        BlendPlacement(source, destination, p, opacity);
+    if (ClipPlacement(this, destination, sx, sy, dx, dy, width, height, x0, y0, x1, y1, p)) {
+        BlendPlacement(this, destination, p, opacity);
     }
 }
 
-void BlendRectTo(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                 int32_t width, int32_t height, int32_t opacity) {
+void cRGBABlock::BlendRectTo(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                             int32_t height, int32_t opacity) const {
     tPlacement p;
-    if (ClipPlacement(source, destination, sx, sy, dx, dy, width, height, p)) {
-        ComposeRectPlacement(source, destination, p, opacity);
+    if (ClipPlacement(this, destination, sx, sy, dx, dy, width, height, p)) {
+        ComposeRectPlacement(this, destination, p, opacity);
     }
 }
 
-void BlendRectToInClip(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx,
-                       int32_t dy, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void cRGBABlock::BlendRectToInClip(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
+                                   int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1,
+                                   int32_t y1) const {
     tPlacement p;
-    if (ClipPlacement(source, destination, sx, sy, dx, dy, width, height, x0, y0, x1, y1, p)) {
-        ComposeRectPlacement(source, destination, p, 255);
+    if (ClipPlacement(this, destination, sx, sy, dx, dy, width, height, x0, y0, x1, y1, p)) {
+        ComposeRectPlacement(this, destination, p, 255);
     }
 }
 
@@ -352,17 +354,17 @@ void ComposeRowOntoImage(const cRGBAPixel* span, cRGBABlock* image, int32_t x, i
     GetBlendingModeSpanKernel(kBlendColor)(span + skip, PixelAt(image, start, y), int32_t(end - start), 255);
 }
 
-void FillRect(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value) {
+void cRGBABlock::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value) {
     tArea area;
-    if (value == nullptr || !ClipSortedCorners(image, x0, y0, x1, y1, area)) {
+    if (value == nullptr || !ClipSortedCorners(this, x0, y0, x1, y1, area)) {
         return;
     }
     const uint32_t word = Word(value);
-    ForEachRow(image, area, [&](cRGBAPixel* row, int32_t) { FillPixels32(row, area.width, &word); });
+    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) { FillPixels32(row, area.width, &word); });
 }
 
-void FillRectInClip(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value,
-                    int32_t clipX0, int32_t clipY0, int32_t clipX1, int32_t clipY1) {
+void cRGBABlock::FillRectInClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value, int32_t clipX0,
+                                int32_t clipY0, int32_t clipX1, int32_t clipY1) {
     const int32_t ix0 = std::max(x0, clipX0);
     const int32_t iy0 = std::max(y0, clipY0);
     const int32_t ix1 = std::min(x1, clipX1);
@@ -371,24 +373,24 @@ void FillRectInClip(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32
     if (ix0 > ix1 || iy0 > iy1) {
         return;
     }
-    FillRect(image, ix0, iy0, ix1, iy1, value);
+    FillRect(ix0, iy0, ix1, iy1, value);
 }
 
-void FillRectOver(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value) {
+void cRGBABlock::FillRectOver(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value) {
     if (value == nullptr || value->a == 0) {
         return;
     }
     if (value->a == 255) {
-        FillRect(image, x0, y0, x1, y1, value);
+        FillRect(x0, y0, x1, y1, value);
         return;
     }
     tArea area;
-    if (!ClipSortedCorners(image, x0, y0, x1, y1, area)) {
+    if (!ClipSortedCorners(this, x0, y0, x1, y1, area)) {
         return;
     }
     const uint8_t* c = Bytes(value);
     const int32_t keep = 255 - value->a;
-    ForEachRow(image, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             uint8_t* p = Bytes(row + i);
             for (int32_t b = 0; b < 4; ++b) {
@@ -398,15 +400,15 @@ void FillRectOver(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t
     });
 }
 
-void FillRectBehind(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value) {
+void cRGBABlock::FillRectBehind(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value) {
     tArea area;
-    if (value == nullptr || !ClipSortedCorners(image, x0, y0, x1, y1, area)) {
+    if (value == nullptr || !ClipSortedCorners(this, x0, y0, x1, y1, area)) {
         return;
     }
     if (int64_t(area.width) * area.height <= kBehindTableThreshold) {
-        FillBehindPixels(image, area, *value);
+        FillBehindPixels(this, area, *value);
     } else {
-        FillBehindThroughTable(image, area, *value);
+        FillBehindThroughTable(this, area, *value);
     }
 }
 
@@ -423,7 +425,7 @@ void ApplyClipBackground(cRGBABlock* image, int32_t x, int32_t y, int32_t width,
     uint32_t color2 = 0;
     gClipBackgroundLookup.load()(&color1, &color2);
     if (!LayBackground(image, area, flags, color1, color2)) {
-        SetAlphaRect(image, area.x, area.y, area.width, area.height, 255);
+        image->SetAlphaRect(area.x, area.y, area.width, area.height, 255);
     }
 }
 
@@ -435,30 +437,28 @@ void ApplyBackground(cRGBABlock* image, int32_t x, int32_t y, int32_t width, int
     }
 }
 
-void SetAlpha(cRGBABlock* image, uint8_t value) {
-    if (Usable(image)) {
-        SetAlphaRect(image, 0, 0, image->mWidth, image->mHeight, value);
-    }
+void cRGBABlock::SetAlpha(uint8_t value) {
+    SetAlphaRect(0, 0, mWidth, mHeight, value);
 }
 
-void SetAlphaRect(cRGBABlock* image, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t value) {
+void cRGBABlock::SetAlphaRect(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t value) {
     tArea area;
-    if (!ClipArea(image, x, y, width, height, area)) {
+    if (!ClipArea(this, x, y, width, height, area)) {
         return;
     }
-    ForEachRow(image, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             row[i].a = value;
         }
     });
 }
 
-void InvertRect(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void cRGBABlock::InvertRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     tArea area;
-    if (!ClipSortedCorners(image, x0, y0, x1, y1, area)) {
+    if (!ClipSortedCorners(this, x0, y0, x1, y1, area)) {
         return;
     }
-    ForEachRow(image, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             cRGBAPixel& p = row[i];
             p.b = uint8_t(p.a - p.b);
@@ -468,12 +468,12 @@ void InvertRect(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y
     });
 }
 
-void ThresholdRect(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void cRGBABlock::ThresholdRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     tArea area;
-    if (!ClipSortedCorners(image, x0, y0, x1, y1, area)) {
+    if (!ClipSortedCorners(this, x0, y0, x1, y1, area)) {
         return;
     }
-    ForEachRow(image, area, [&](cRGBAPixel* row, int32_t) {
+    ForEachRow(this, area, [&](cRGBAPixel* row, int32_t) {
         for (int32_t i = 0; i < area.width; ++i) {
             const cRGBAPixel& p = row[i];
             StoreWord(row + i, p.b + p.g + p.r < 384 ? kOpaqueWhite : kOpaqueBlack);
@@ -481,14 +481,14 @@ void ThresholdRect(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_
     });
 }
 
-void StampContrast(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                   int32_t width, int32_t height) {
+void cRGBABlock::StampContrast(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                               int32_t height) const {
     tPlacement p;
-    if (!ClipPlacement(source, destination, sx, sy, dx, dy, width, height, p)) {
+    if (!ClipPlacement(this, destination, sx, sy, dx, dy, width, height, p)) {
         return;
     }
     for (int32_t j = 0; j < p.height; ++j) {
-        const cRGBAPixel* from = PixelAt(source, p.sx, p.sy + j);
+        const cRGBAPixel* from = PixelAt(this, p.sx, p.sy + j);
         cRGBAPixel* to = PixelAt(destination, p.dx, p.dy + j);
         for (int32_t i = 0; i < p.width; ++i) {
             if (Word(from + i) != 0) {
@@ -498,23 +498,23 @@ void StampContrast(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock*
     }
 }
 
-void CompositeOnCheckerboard(cRGBABlock* image, uint32_t colorA, uint32_t colorB, int32_t n) {
-    if (!Usable(image) || n <= 0) {
+void cRGBABlock::CompositeOnCheckerboard(uint32_t colorA, uint32_t colorB, int32_t n) {
+    if (!Usable(this) || n <= 0) {
         return;
     }
     const uint32_t* tableA = CheckerTable(0).For(colorA);
     const uint32_t* tableB = CheckerTable(1).For(colorB);
     const int64_t size = n;
-    for (int32_t y = 0; y < image->mHeight; ++y) {
-        cRGBAPixel* row = PixelAt(image, 0, y);
+    for (int32_t y = 0; y < mHeight; ++y) {
+        cRGBAPixel* row = PixelAt(this, 0, y);
         const bool oddBand = (y / size) % 2 != 0;
         // Walk the row square by square: position in the shifted row, and how much of the square is left.
         int64_t position = oddBand ? size : 0;
         int32_t x = 0;
-        while (x < image->mWidth) {
+        while (x < mWidth) {
             const uint32_t* table = (position / size) % 2 != 0 ? tableB : tableA;
             const int64_t left = size - position % size;
-            const int32_t end = int32_t(std::min<int64_t>(image->mWidth, x + left));
+            const int32_t end = int32_t(std::min<int64_t>(mWidth, x + left));
             for (; x < end; ++x) {
                 AddBehind(row + x, table);
             }
@@ -523,10 +523,10 @@ void CompositeOnCheckerboard(cRGBABlock* image, uint32_t colorA, uint32_t colorB
     }
 }
 
-void ComposeCheckeredTint(cRGBABlock* destination, const cRGBABlock* source, int32_t x, int32_t y, int32_t width,
-                          int32_t height, double d, double e) {
+void cRGBABlock::ComposeCheckeredTint(const cRGBABlock* source, int32_t x, int32_t y, int32_t width, int32_t height,
+                                      double d, double e) {
     tPlacement p;
-    if (!ClipPlacement(source, destination, x, y, x, y, width, height, p)) {
+    if (!ClipPlacement(source, this, x, y, x, y, width, height, p)) {
         return;
     }
     const int32_t first = DarkeningStep(d);
@@ -534,7 +534,7 @@ void ComposeCheckeredTint(cRGBABlock* destination, const cRGBABlock* source, int
     for (int32_t j = 0; j < p.height; ++j) {
         const int32_t py = p.sy + j;
         const cRGBAPixel* from = PixelAt(source, p.sx, py);
-        cRGBAPixel* to = PixelAt(destination, p.dx, py);
+        cRGBAPixel* to = PixelAt(this, p.dx, py);
         for (int32_t i = 0; i < p.width; ++i) {
             const int32_t px = p.sx + i;
             const uint8_t* s = Bytes(from + i);

@@ -15,50 +15,49 @@
 // Rectangles are given either as origin and size or as two inclusive corners (x0, y0) - (x1, y1). "Any order" corners
 // are sorted first; the other corner forms take x0 > x1 or y0 > y1 as empty.
 //
-// These operations act on the image record, which is a plain value; they take the image as their first argument
-// (the source first where the image is copied or composed onto another).
+// The operations on one image are members of cRGBABlock (declared in image/rgba_block.h, defined in rect_ops.cpp);
+// where one image is copied or composed onto another, the image called is the source. Their rules:
+//
+// CopyRectTo, CopyRectClipDst, CopyRectUnclipped (sx, sy, destination, dx, dy, width, height): copy a width x height
+//   rectangle from (sx, sy) of this image to (dx, dy) of the destination. The destination may be this image,
+//   rectangles overlapping or not. The three forms differ only in which clipping their callers rely on.
+// CopyRectInClip (..., x0, y0, x1, y1): the same, also limited to the inclusive clip rectangle of the destination.
+// CopyTo (destination): same width and height: copies every pixel. Otherwise this image would be scaled over the
+//   whole destination by the scaled-blit code, which this library does not have yet: then nothing is copied and
+//   false is returned.
+//
+// BlendOnto (sx, sy, destination, dx, dy, width, height, opacity): composes the rectangle onto the destination with
+//   the Color paint mode at the opacity (0-256; 255 and above are full strength).
+// BlendOntoInClip (..., x0, y0, x1, y1, opacity): the same, limited to the inclusive rectangle of the destination.
+// BlendRectTo (..., opacity): the rows go through ComposeRectOver.
+// BlendRectToInClip (..., x0, y0, x1, y1): ComposeRectOver at full strength, limited to the inclusive rectangle of
+//   the destination.
+//
+// FillRect (x0, y0, x1, y1, value): fills with the value; corners in any order. A null value does nothing (here
+//   and in the other fills).
+// FillRectInClip (..., value, clip x0, clip y0, clip x1, clip y1): fills the part of (x0, y0) - (x1, y1) inside the
+//   clip rectangle; neither rectangle is sorted.
+// FillRectOver: composes the value over the pixels (exact over); corners in any order. A value of alpha 0 changes
+//   nothing.
+// FillRectBehind: composes the value behind the pixels (the pixels over the value); corners in any order.
+//
+// SetAlpha (value), SetAlphaRect (x, y, width, height, value): set the alpha byte (colour bytes unchanged).
+// InvertRect (x0, y0, x1, y1): each colour byte c becomes alpha - c; alpha unchanged. Corners in any order.
+// ThresholdRect (x0, y0, x1, y1): B + G + R below 384 gives opaque white, anything else opaque black. Corners in any
+//   order.
+// StampContrast (sx, sy, destination, dx, dy, width, height): wherever this image's pixel is not 0, the destination
+//   pixel becomes opaque black when its green byte is 128 or more, else opaque white.
+// CompositeOnCheckerboard (colour a, colour b, n): composes the whole image over a checkerboard of squares of n
+//   pixels (colour a at (0, 0)). A size of 0 or less does nothing. The two scaled-colour tables are kept per thread
+//   and rebuilt only when a colour changes.
+// ComposeCheckeredTint (source, x, y, width, height, d, e): writes into the rectangle of this image a darkened copy
+//   of the same rectangle of the source: each straight colour byte is lowered by trunc(d x 255) on 5-pixel squares
+//   whose row and column parities agree (the square at (0, 0)), by trunc(e x 255) on the others (each clamped to
+//   0-255). Transparent source pixels leave this image's pixel.
 
-// Copies a width x height rectangle from (sx, sy) of the source to (dx, dy) of the destination. The source may be the
-// destination, rectangles overlapping or not. The four forms differ only in which clipping their callers rely on.
-void CopyRectTo(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                int32_t width, int32_t height);
-void CopyRectClipDst(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                     int32_t width, int32_t height);
-void CopyRectUnclipped(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx,
-                       int32_t dy, int32_t width, int32_t height);
-// The same, also limited to the inclusive clip rectangle (x0, y0) - (x1, y1) of the destination.
-void CopyRectInClip(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                    int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-// Same width and height: copies every pixel. Otherwise the source would be scaled over the whole destination by the
-// scaled-blit code, which this library does not have yet: then nothing is copied and false is returned.
-bool CopyTo(const cRGBABlock* source, cRGBABlock* destination);
-
-// Composes a width x height rectangle of the source at (sx, sy) onto the destination at (dx, dy) with the Color paint
-// mode at the opacity (0-256; 255 and above are full strength).
-void BlendOnto(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-               int32_t width, int32_t height, int32_t opacity);
-// The same, limited to the inclusive rectangle (x0, y0) - (x1, y1) of the destination.
-void BlendOntoInClip(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                     int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t opacity);
-// The rows go through ComposeRectOver.
-void BlendRectTo(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                 int32_t width, int32_t height, int32_t opacity);
-// ComposeRectOver at full strength, limited to the inclusive rectangle (x0, y0) - (x1, y1) of the destination.
-void BlendRectToInClip(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx,
-                       int32_t dy, int32_t width, int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // The default row writer of the area drawers: composes count pixels of the span at (x, y) with the Color paint mode
 // at full strength. A row outside the image is ignored; a negative x skips as many span pixels.
 void ComposeRowOntoImage(const cRGBAPixel* span, cRGBABlock* image, int32_t x, int32_t y, int32_t count);
-
-// Fills with the value; corners in any order. A null value does nothing (here and below).
-void FillRect(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value);
-// Fills the part of (x0, y0) - (x1, y1) inside the clip rectangle; neither rectangle is sorted.
-void FillRectInClip(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value,
-                    int32_t clipX0, int32_t clipY0, int32_t clipX1, int32_t clipY1);
-// Composes the value over the pixels (exact over); corners in any order. A value of alpha 0 changes nothing.
-void FillRectOver(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value);
-// Composes the value behind the pixels (the pixels over the value); corners in any order.
-void FillRectBehind(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value);
 
 // Background flags (the clip's background mode bits).
 constexpr int32_t kBackgroundPlain = 0x08;        // colour 1 behind every pixel
@@ -84,25 +83,3 @@ void ApplyClipBackground(cRGBABlock* image, int32_t x, int32_t y, int32_t width,
 // The same with the settings' colours and flags; a value other than plain or checkerboard does nothing.
 void ApplyBackground(cRGBABlock* image, int32_t x, int32_t y, int32_t width, int32_t height,
                      const cBackgroundSettings* settings);
-
-// Sets the alpha byte of every pixel (colour bytes unchanged).
-void SetAlpha(cRGBABlock* image, uint8_t value);
-void SetAlphaRect(cRGBABlock* image, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t value);
-// Each colour byte c becomes alpha - c; alpha unchanged. Corners in any order.
-void InvertRect(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-// B + G + R below 384 gives opaque white, anything else opaque black. Corners in any order.
-void ThresholdRect(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-// Wherever the source pixel is not 0, the destination pixel becomes opaque black when its green byte is 128 or more,
-// else opaque white.
-void StampContrast(const cRGBABlock* source, int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy,
-                   int32_t width, int32_t height);
-
-// Composes the whole image over a checkerboard of squares of n pixels (colour a at (0, 0)). A size of 0 or less does
-// nothing. The two scaled-colour tables are kept per thread and rebuilt only when a colour changes.
-void CompositeOnCheckerboard(cRGBABlock* image, uint32_t colorA, uint32_t colorB, int32_t n);
-// Writes into the rectangle (x, y, width, height) of the destination a darkened copy of the same rectangle of the
-// source: each straight colour byte is lowered by trunc(d x 255) on 5-pixel squares whose row and column parities
-// agree (the square at (0, 0)), by trunc(e x 255) on the others (each clamped to 0-255). Transparent source pixels
-// leave the destination.
-void ComposeCheckeredTint(cRGBABlock* destination, const cRGBABlock* source, int32_t x, int32_t y, int32_t width,
-                          int32_t height, double d, double e);

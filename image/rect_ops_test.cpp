@@ -158,7 +158,7 @@ struct cPlacementOperation {
     const char* what;
     bool clipped;   // takes a clip rectangle
     bool plainOnly; // compare with the plain kernel only (the vector Color kernel rounds otherwise below full)
-    std::function<void(const cRGBABlock*, cRGBABlock*, const cPlacement&, const cClip&)> run;
+    std::function<void(const cRGBABlock&, cRGBABlock*, const cPlacement&, const cClip&)> run;
     tPixelRule rule;
 };
 
@@ -169,42 +169,42 @@ const tPixelRule kOverHalf = [](cRGBAPixel s, cRGBAPixel d) { return ColorOver(s
 const std::vector<cPlacementOperation>& PlacementOperations() {
     static const std::vector<cPlacementOperation> operations = {
         {"CopyRectTo", false, false,
-         [](auto s, auto d, auto& p, auto&) { CopyRectTo(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height); }, kCopy},
+         [](auto& s, auto d, auto& p, auto&) { s.CopyRectTo(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height); }, kCopy},
         {"CopyRectClipDst", false, false,
-         [](auto s, auto d, auto& p, auto&) { CopyRectClipDst(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height); },
+         [](auto& s, auto d, auto& p, auto&) { s.CopyRectClipDst(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height); },
          kCopy},
         {"CopyRectUnclipped", false, false,
-         [](auto s, auto d, auto& p, auto&) { CopyRectUnclipped(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height); },
+         [](auto& s, auto d, auto& p, auto&) { s.CopyRectUnclipped(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height); },
          kCopy},
         {"CopyRectInClip", true, false,
-         [](auto s, auto d, auto& p, auto& c) {
-             CopyRectInClip(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, c.x0, c.y0, c.x1, c.y1);
+         [](auto& s, auto d, auto& p, auto& c) {
+             s.CopyRectInClip(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, c.x0, c.y0, c.x1, c.y1);
          },
          kCopy},
         {"BlendOnto", false, false,
-         [](auto s, auto d, auto& p, auto&) { BlendOnto(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, 255); },
+         [](auto& s, auto d, auto& p, auto&) { s.BlendOnto(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, 255); },
          kOver},
         {"BlendOnto half", false, true,
-         [](auto s, auto d, auto& p, auto&) { BlendOnto(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, 128); },
+         [](auto& s, auto d, auto& p, auto&) { s.BlendOnto(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, 128); },
          kOverHalf},
         {"BlendOntoInClip half", true, true,
-         [](auto s, auto d, auto& p, auto& c) {
-             BlendOntoInClip(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, c.x0, c.y0, c.x1, c.y1, 128);
+         [](auto& s, auto d, auto& p, auto& c) {
+             s.BlendOntoInClip(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, c.x0, c.y0, c.x1, c.y1, 128);
          },
          kOverHalf},
         {"BlendRectTo", false, false,
-         [](auto s, auto d, auto& p, auto&) { BlendRectTo(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, 255); },
+         [](auto& s, auto d, auto& p, auto&) { s.BlendRectTo(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, 255); },
          kOver},
         {"BlendRectTo half", false, true,
-         [](auto s, auto d, auto& p, auto&) { BlendRectTo(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, 128); },
+         [](auto& s, auto d, auto& p, auto&) { s.BlendRectTo(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, 128); },
          kOverHalf},
         {"BlendRectToInClip", true, false,
-         [](auto s, auto d, auto& p, auto& c) {
-             BlendRectToInClip(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, c.x0, c.y0, c.x1, c.y1);
+         [](auto& s, auto d, auto& p, auto& c) {
+             s.BlendRectToInClip(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height, c.x0, c.y0, c.x1, c.y1);
          },
          kOver},
         {"StampContrast", false, false,
-         [](auto s, auto d, auto& p, auto&) { StampContrast(s, p.sx, p.sy, d, p.dx, p.dy, p.width, p.height); },
+         [](auto& s, auto d, auto& p, auto&) { s.StampContrast(p.sx, p.sy, d, p.dx, p.dy, p.width, p.height); },
          Contrast},
     };
     return operations;
@@ -225,7 +225,7 @@ TEST(RectOpsPlacement, EveryOperationClipsToBothImagesAndTheClip) {
                 cTestImage source(kSourceW, kSourceH, seed++);
                 cTestImage destination(kDestW, kDestH, seed++);
                 const std::vector<cRGBAPixel> expected = Expected(source, destination, p, clip, op.rule);
-                op.run(&source.image, &destination.image, p, clip);
+                op.run(source.image, &destination.image, p, clip);
                 ExpectPixels(destination.pixels, expected, kDestW,
                              std::string(op.what) + ", " + p.what + ", clip " + std::to_string(clip.x0) + "," +
                                  std::to_string(clip.y0) + "-" + std::to_string(clip.x1) + "," +
@@ -241,10 +241,9 @@ TEST(RectOpsPlacement, NullImagesDoNothing) {
     cRGBABlock empty(0, 0);
     for (const cPlacementOperation& op : PlacementOperations()) {
         const cPlacement p = {"whole", 0, 0, 0, 0, 4, 4};
-        op.run(nullptr, &image.image, p, kNoClip);
-        op.run(&image.image, nullptr, p, kNoClip);
-        op.run(&empty, &image.image, p, kNoClip);
-        op.run(&image.image, &empty, p, kNoClip);
+        op.run(image.image, nullptr, p, kNoClip);
+        op.run(empty, &image.image, p, kNoClip);
+        op.run(image.image, &empty, p, kNoClip);
         ExpectPixels(image.pixels, before, 4, op.what);
     }
 }
@@ -253,9 +252,9 @@ TEST(RectOpsCopy, SourceLeftOfZeroCopiesOnlyWhatIsInside) {
     cTestImage source(4, 2, 1);
     cTestImage destination(8, 2, 2);
     const std::vector<cRGBAPixel> before = destination.pixels;
-    CopyRectTo(&source.image, -3, 0, &destination.image, 1, 0, 3, 2);
+    source.image.CopyRectTo(-3, 0, &destination.image, 1, 0, 3, 2);
     ExpectPixels(destination.pixels, before, 8, "width 3");
-    CopyRectTo(&source.image, -3, 0, &destination.image, 1, 0, 4, 2);
+    source.image.CopyRectTo(-3, 0, &destination.image, 1, 0, 4, 2);
     std::vector<cRGBAPixel> expected = before;
     expected[4] = source.At(0, 0);
     expected[8 + 4] = source.At(0, 1);
@@ -276,7 +275,7 @@ TEST(RectOpsCopy, OverlappingCopyWithinOneImage) {
         cTestImage snapshot(16, 8, 3);
         const cPlacement p = {"shift", s.sx, s.sy, s.dx, s.dy, s.width, s.height};
         const std::vector<cRGBAPixel> expected = Expected(snapshot, image, p, kNoClip, kCopy);
-        CopyRectTo(&image.image, s.sx, s.sy, &image.image, s.dx, s.dy, s.width, s.height);
+        image.image.CopyRectTo(s.sx, s.sy, &image.image, s.dx, s.dy, s.width, s.height);
         ExpectPixels(image.pixels, expected, 16,
                      "shift " + std::to_string(s.dx - s.sx) + "," + std::to_string(s.dy - s.sy) + " width " +
                          std::to_string(s.width));
@@ -286,15 +285,14 @@ TEST(RectOpsCopy, OverlappingCopyWithinOneImage) {
 TEST(RectOpsCopy, CopyToCopiesEqualSizesOnly) {
     cTestImage source(6, 5, 1);
     cTestImage same(6, 5, 2);
-    EXPECT_TRUE(CopyTo(&source.image, &same.image));
+    EXPECT_TRUE(source.image.CopyTo(&same.image));
     ExpectPixels(same.pixels, source.pixels, 6, "same size");
 
     cTestImage other(5, 6, 3);
     const std::vector<cRGBAPixel> before = other.pixels;
-    EXPECT_FALSE(CopyTo(&source.image, &other.image));
+    EXPECT_FALSE(source.image.CopyTo(&other.image));
     ExpectPixels(other.pixels, before, 5, "other size");
-    EXPECT_FALSE(CopyTo(nullptr, &other.image));
-    EXPECT_FALSE(CopyTo(&source.image, nullptr));
+    EXPECT_FALSE(source.image.CopyTo(nullptr));
 }
 
 TEST(RectOpsCompose, RowOntoImageIsClippedToTheImage) {
@@ -399,7 +397,7 @@ cRGBAPixel BehindRule(cRGBAPixel p, cRGBAPixel colour) {
 
 struct cCornerOperation {
     const char* what;
-    std::function<void(cRGBABlock*, const cCorners&)> run;
+    std::function<void(cRGBABlock&, const cCorners&)> run;
     tOnePixelRule rule;
 };
 
@@ -408,24 +406,24 @@ const std::vector<cCornerOperation>& CornerOperations() {
     static const cRGBAPixel clearRed = {0, 0, 90, 0};
     static const cRGBAPixel opaque = {5, 6, 7, 255};
     static const std::vector<cCornerOperation> operations = {
-        {"FillRect", [](auto image, auto& c) { FillRect(image, c.x0, c.y0, c.x1, c.y1, &fill); },
+        {"FillRect", [](auto& image, auto& c) { image.FillRect(c.x0, c.y0, c.x1, c.y1, &fill); },
          [](cRGBAPixel, int32_t, int32_t) { return fill; }},
-        {"FillRectOver half", [](auto image, auto& c) { FillRectOver(image, c.x0, c.y0, c.x1, c.y1, &kHalfRed); },
+        {"FillRectOver half", [](auto& image, auto& c) { image.FillRectOver(c.x0, c.y0, c.x1, c.y1, &kHalfRed); },
          [](cRGBAPixel p, int32_t, int32_t) { return OverRule(p, kHalfRed); }},
-        {"FillRectOver opaque", [](auto image, auto& c) { FillRectOver(image, c.x0, c.y0, c.x1, c.y1, &opaque); },
+        {"FillRectOver opaque", [](auto& image, auto& c) { image.FillRectOver(c.x0, c.y0, c.x1, c.y1, &opaque); },
          [](cRGBAPixel, int32_t, int32_t) { return opaque; }},
         {"FillRectOver alpha 0 with colour bytes",
-         [](auto image, auto& c) { FillRectOver(image, c.x0, c.y0, c.x1, c.y1, &clearRed); },
+         [](auto& image, auto& c) { image.FillRectOver(c.x0, c.y0, c.x1, c.y1, &clearRed); },
          [](cRGBAPixel p, int32_t, int32_t) { return p; }},
-        {"FillRectBehind", [](auto image, auto& c) { FillRectBehind(image, c.x0, c.y0, c.x1, c.y1, &kHalfRed); },
+        {"FillRectBehind", [](auto& image, auto& c) { image.FillRectBehind(c.x0, c.y0, c.x1, c.y1, &kHalfRed); },
          [](cRGBAPixel p, int32_t, int32_t) { return BehindRule(p, kHalfRed); }},
-        {"FillRectBehind opaque", [](auto image, auto& c) { FillRectBehind(image, c.x0, c.y0, c.x1, c.y1, &opaque); },
+        {"FillRectBehind opaque", [](auto& image, auto& c) { image.FillRectBehind(c.x0, c.y0, c.x1, c.y1, &opaque); },
          [](cRGBAPixel p, int32_t, int32_t) { return BehindRule(p, opaque); }},
-        {"InvertRect", [](auto image, auto& c) { InvertRect(image, c.x0, c.y0, c.x1, c.y1); },
+        {"InvertRect", [](auto& image, auto& c) { image.InvertRect(c.x0, c.y0, c.x1, c.y1); },
          [](cRGBAPixel p, int32_t, int32_t) {
              return cRGBAPixel{uint8_t(p.a - p.b), uint8_t(p.a - p.g), uint8_t(p.a - p.r), p.a};
          }},
-        {"ThresholdRect", [](auto image, auto& c) { ThresholdRect(image, c.x0, c.y0, c.x1, c.y1); },
+        {"ThresholdRect", [](auto& image, auto& c) { image.ThresholdRect(c.x0, c.y0, c.x1, c.y1); },
          [](cRGBAPixel p, int32_t, int32_t) {
              return p.b + p.g + p.r < 384 ? cRGBAPixel{255, 255, 255, 255} : cRGBAPixel{0, 0, 0, 255};
          }},
@@ -440,14 +438,13 @@ TEST(RectOpsCorners, EveryOperationSortsAndClipsItsCorners) {
             cTestImage image(kImageW, kImageH, seed++);
             const std::vector<cRGBAPixel> expected = ExpectedInCorners(
                 image, std::min(c.x0, c.x1), std::min(c.y0, c.y1), std::max(c.x0, c.x1), std::max(c.y0, c.y1), op.rule);
-            op.run(&image.image, c);
+            op.run(image.image, c);
             ExpectPixels(image.pixels, expected, kImageW, std::string(op.what) + ", " + c.what);
         }
         cTestImage image(4, 4, 1);
         const std::vector<cRGBAPixel> before = image.pixels;
-        op.run(nullptr, {"null", 0, 0, 3, 3});
         cRGBABlock empty(0, 0);
-        op.run(&empty, {"empty image", 0, 0, 3, 3});
+        op.run(empty, {"empty image", 0, 0, 3, 3});
         ExpectPixels(image.pixels, before, 4, op.what);
     }
 }
@@ -455,10 +452,10 @@ TEST(RectOpsCorners, EveryOperationSortsAndClipsItsCorners) {
 TEST(RectOpsCorners, NullValueFillsNothing) {
     cTestImage image(4, 4, 1);
     const std::vector<cRGBAPixel> before = image.pixels;
-    FillRect(&image.image, 0, 0, 3, 3, nullptr);
-    FillRectOver(&image.image, 0, 0, 3, 3, nullptr);
-    FillRectBehind(&image.image, 0, 0, 3, 3, nullptr);
-    FillRectInClip(&image.image, 0, 0, 3, 3, nullptr, 0, 0, 3, 3);
+    image.image.FillRect(0, 0, 3, 3, nullptr);
+    image.image.FillRectOver(0, 0, 3, 3, nullptr);
+    image.image.FillRectBehind(0, 0, 3, 3, nullptr);
+    image.image.FillRectInClip(0, 0, 3, 3, nullptr, 0, 0, 3, 3);
     ExpectPixels(image.pixels, before, 4, "null value");
 }
 
@@ -471,8 +468,8 @@ TEST(RectOpsCorners, FillBehindFormsAgree) {
         }
         cTestImage small(kImageW, kImageH, 9);
         cTestImage large(kImageW, kImageH, 9);
-        FillRectBehind(&small.image, 2, 2, 17, 17, &kHalfRed);
-        FillRectBehind(&large.image, 2, 2, 18, 17, &kHalfRed);
+        small.image.FillRectBehind(2, 2, 17, 17, &kHalfRed);
+        large.image.FillRectBehind(2, 2, 18, 17, &kHalfRed);
         for (int32_t y = 2; y <= 17; ++y) {
             for (int32_t x = 2; x <= 17; ++x) {
                 ASSERT_EQ(small.At(x, y), large.At(x, y)) << x << ", " << y;
@@ -485,7 +482,7 @@ TEST(RectOpsCorners, ThresholdTurnsTransparentIntoOpaqueWhite) {
     cTestImage image(2, 1, 1);
     image.At(0, 0) = {0, 0, 0, 0};
     image.At(1, 0) = {128, 128, 128, 255};
-    ThresholdRect(&image.image, 0, 0, 1, 0);
+    image.image.ThresholdRect(0, 0, 1, 0);
     EXPECT_EQ(Word(image.At(0, 0)), 0xFFFFFFFFu);
     EXPECT_EQ(Word(image.At(1, 0)), 0xFF000000u);
 }
@@ -515,8 +512,8 @@ TEST(RectOpsCorners, FillInClipFillsTheIntersectionOnly) {
                                         std::min(c.rect.x1, c.clip.x1), std::min(c.rect.y1, c.clip.y1),
                                         [&](cRGBAPixel, int32_t, int32_t) { return value; })
                     : image.pixels;
-        FillRectInClip(&image.image, c.rect.x0, c.rect.y0, c.rect.x1, c.rect.y1, &value, c.clip.x0, c.clip.y0,
-                       c.clip.x1, c.clip.y1);
+        image.image.FillRectInClip(c.rect.x0, c.rect.y0, c.rect.x1, c.rect.y1, &value, c.clip.x0, c.clip.y0, c.clip.x1,
+                                   c.clip.y1);
         ExpectPixels(image.pixels, expected, kImageW, c.what);
     }
 }
@@ -580,7 +577,13 @@ const std::vector<cAreaOperation>& AreaOperations() {
     const tOnePixelRule opaque = [](cRGBAPixel p, int32_t, int32_t) { return cRGBAPixel{p.b, p.g, p.r, 255}; };
     const tOnePixelRule behind1 = [](cRGBAPixel p, int32_t, int32_t) { return BehindRule(p, Pixel(kColor1)); };
     static const std::vector<cAreaOperation> operations = {
-        {"SetAlphaRect", [](auto image, auto& a) { SetAlphaRect(image, a.x, a.y, a.width, a.height, 77); },
+        // A member cannot be called on null; the null row below reaches only the free functions.
+        {"SetAlphaRect",
+         [](auto image, auto& a) {
+             if (image != nullptr) {
+                 image->SetAlphaRect(a.x, a.y, a.width, a.height, 77);
+             }
+         },
          [](cRGBAPixel p, int32_t, int32_t) {
              return cRGBAPixel{p.b, p.g, p.r, 77};
          }},
@@ -643,9 +646,10 @@ TEST(RectOpsAlpha, SetAlphaTouchesEveryPixelsAlphaOnly) {
     for (cRGBAPixel& p : expected) {
         p.a = 200;
     }
-    SetAlpha(&image.image, 200);
+    image.image.SetAlpha(200);
     ExpectPixels(image.pixels, expected, 7, "SetAlpha");
-    SetAlpha(nullptr, 1);
+    cRGBABlock empty(0, 0);
+    empty.SetAlpha(1);
 }
 
 // ---- Two-image operations on the same rectangle ------------------------------------------------------------
@@ -679,7 +683,7 @@ TEST(RectOpsTint, DarkensTheSameRectangleOfEachImage) {
                 }
             }
         }
-        ComposeCheckeredTint(&destination.image, &source.image, a.x, a.y, a.width, a.height, 0.2, 0.6);
+        destination.image.ComposeCheckeredTint(&source.image, a.x, a.y, a.width, a.height, 0.2, 0.6);
         ExpectPixels(destination.pixels, expected, kImageW, a.what);
     }
 }
@@ -692,7 +696,7 @@ TEST(RectOpsTint, SquareAtOriginTakesTheFirstDarkening) {
     }
     source.At(9, 9) = {0, 0, 0, 0};
     const cRGBAPixel kept = destination.At(9, 9);
-    ComposeCheckeredTint(&destination.image, &source.image, 0, 0, 10, 10, 0.2, 0.6);
+    destination.image.ComposeCheckeredTint(&source.image, 0, 0, 10, 10, 0.2, 0.6);
     EXPECT_EQ(destination.At(0, 0), (cRGBAPixel{204, 204, 204, 255}));
     EXPECT_EQ(destination.At(4, 4), (cRGBAPixel{204, 204, 204, 255}));
     EXPECT_EQ(destination.At(5, 0), (cRGBAPixel{102, 102, 102, 255}));
@@ -714,7 +718,7 @@ TEST(RectOpsCheckerboard, SquaresAlternateAcrossRowsAndBands) {
     constexpr uint32_t kA = 0xFFFFFFFFu, kB = 0xFF000000u;
     cTestImage clear(20, 20, 1);
     std::fill(clear.pixels.begin(), clear.pixels.end(), cRGBAPixel{0, 0, 0, 0});
-    CompositeOnCheckerboard(&clear.image, kA, kB, 8);
+    clear.image.CompositeOnCheckerboard(kA, kB, 8);
     EXPECT_EQ(Word(clear.At(0, 0)), kA);
     EXPECT_EQ(Word(clear.At(8, 0)), kB);
     EXPECT_EQ(Word(clear.At(8, 8)), kA);
@@ -725,15 +729,16 @@ TEST(RectOpsCheckerboard, SquaresAlternateAcrossRowsAndBands) {
         for (auto colours : {std::pair{kA, kB}, std::pair{0x80402010u, 0x40102030u}, std::pair{0u, 0u}}) {
             cTestImage image(23, 19, seed++);
             const std::vector<cRGBAPixel> expected = ExpectedCheckerboard(image, colours.first, colours.second, n);
-            CompositeOnCheckerboard(&image.image, colours.first, colours.second, n);
+            image.image.CompositeOnCheckerboard(colours.first, colours.second, n);
             ExpectPixels(image.pixels, expected, 23, "square size " + std::to_string(n));
         }
     }
     cTestImage image(5, 5, 2);
     const std::vector<cRGBAPixel> before = image.pixels;
-    CompositeOnCheckerboard(&image.image, kA, kB, 0);
-    CompositeOnCheckerboard(&image.image, kA, kB, -4);
-    CompositeOnCheckerboard(nullptr, kA, kB, 4);
+    image.image.CompositeOnCheckerboard(kA, kB, 0);
+    image.image.CompositeOnCheckerboard(kA, kB, -4);
+    cRGBABlock empty(0, 0);
+    empty.CompositeOnCheckerboard(kA, kB, 4);
     ExpectPixels(image.pixels, before, 5, "square size 0 or less");
 }
 
@@ -744,7 +749,7 @@ TEST(RectOpsCheckerboard, ThreadsWithDifferentColoursDoNotMix) {
         for (int32_t round = 0; round < 100 && *ok; ++round) {
             cTestImage image(32, 16, seed + round);
             const std::vector<cRGBAPixel> expected = ExpectedCheckerboard(image, a, b, 4);
-            CompositeOnCheckerboard(&image.image, a, b, 4);
+            image.image.CompositeOnCheckerboard(a, b, 4);
             *ok = image.pixels == expected;
         }
     };

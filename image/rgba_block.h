@@ -72,6 +72,45 @@ public:
     // Copies only when both are non-null and of equal width and height.
     static void CopyIfSameSize(const cRGBABlock* source, cRGBABlock* destination);
 
+    // Rectangle operations, defined in image/rect_ops.cpp (see image/rect_ops.h for the clipping rules). This image is
+    // the source of the copies and compositions; a null destination or source argument does nothing.
+    void CopyRectTo(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                    int32_t height) const;
+    void CopyRectClipDst(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                         int32_t height) const;
+    void CopyRectUnclipped(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                           int32_t height) const;
+    void CopyRectInClip(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                        int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    bool CopyTo(cRGBABlock* destination) const;
+    void BlendOnto(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                   int32_t height, int32_t opacity) const;
+    void BlendOntoInClip(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                         int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t opacity) const;
+    void BlendRectTo(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                     int32_t height, int32_t opacity) const;
+    void BlendRectToInClip(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                           int32_t height, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    void FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value);
+    void FillRectInClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value, int32_t clipX0,
+                        int32_t clipY0, int32_t clipX1, int32_t clipY1);
+    void FillRectOver(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value);
+    void FillRectBehind(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* value);
+    void SetAlpha(uint8_t value);
+    void SetAlphaRect(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t value);
+    void InvertRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void ThresholdRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void StampContrast(int32_t sx, int32_t sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t width,
+                       int32_t height) const;
+    void CompositeOnCheckerboard(uint32_t colorA, uint32_t colorB, int32_t n);
+    void ComposeCheckeredTint(const cRGBABlock* source, int32_t x, int32_t y, int32_t width, int32_t height, double d,
+                              double e);
+
+    // Fading, defined in image/compositing.cpp: ScaleSpanByOpacity with the factor on every row.
+    void ScaleByOpacity(int32_t factor);
+    // The scan cleaner on this image with a curve table of its own, defined in image/scan_cleaning.cpp.
+    void CleanScan();
+
     bool HasPixels() const { return mPixels != nullptr; }
     int32_t Width() const { return mWidth; }
     int32_t Height() const { return mHeight; }

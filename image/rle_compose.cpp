@@ -37,6 +37,25 @@ inline uint32_t LoadBits(const cRGBAPixel& pixel) {
     return bits;
 }
 
+// n copies of one pixel word: two pixels to a 64-bit store, then the odd one.
+inline void FillWords(cRGBAPixel* destination, uint32_t word, int32_t n) {
+    const uint64_t pair = uint64_t(word) * 0x100000001u;
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2)
+        std::memcpy(destination + i, &pair, 8);
+    if (i < n)
+        std::memcpy(destination + i, &word, 4);
+}
+
+// The same bytes, four pixels to a 16-byte store.
+inline void FillWordsVector(cRGBAPixel* destination, uint32_t word, int32_t n) {
+    const __m128i v = _mm_set1_epi32(static_cast<int32_t>(word));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), v);
+    FillWords(destination + i, word, n - i);
+}
+
 inline uint8_t& Channel(cRGBAPixel& p, int32_t i) {
     return reinterpret_cast<uint8_t*>(&p)[i];
 }
@@ -133,7 +152,7 @@ struct cColor : cModeBase<cColor> {
     }
     static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
         if (src.p.a == 255) {
-            std::fill(d, d + n, src.p);
+            FillWords(d, LoadBits(src.p), n);
             return;
         }
         for (int32_t i = 0; i < n; ++i)
@@ -253,7 +272,7 @@ struct cCopy {
     static bool Prepare(cSource&) { return true; }
     static void ApplyRun(const cSource& src, cRGBAPixel* d, int32_t n) {
         if (src.full) {
-            std::fill(d, d + n, src.s);
+            FillWords(d, LoadBits(src.s), n);
             return;
         }
         for (int32_t i = 0; i < n; ++i)
@@ -403,6 +422,14 @@ const uint8_t* WalkRowVector(cRGBAPixel* destination, const uint8_t* source, int
             const int32_t n = std::min(1 - header, count);
             src.s = LoadPixel(source);
             source += 4;
+            if constexpr (requires { tMode::kFillsOpaqueRuns; }) {
+                if (src.full && src.s.a == 255) {
+                    FillWordsVector(destination, LoadBits(src.s), n);
+                    destination += n;
+                    count -= n;
+                    continue;
+                }
+            }
             if (tMode::Prepare(src)) {
                 const int32_t lead = n & 3;
                 for (int32_t i = 0; i < lead; ++i)
@@ -509,6 +536,7 @@ inline __m128i KeepAlpha(__m128i c, __m128i a) {
 }
 
 struct cColorVector : cColor {
+    static constexpr bool kFillsOpaqueRuns = true; // full opacity: an opaque repeat run replaces the destination
     static __m128i Group(const cSource& src, __m128i s, __m128i d) {
         const __m128i p = src.full ? s : ScaleBytes(s, src.a);
         // For premultiplied pixels P + mul255(D, 255 - k) also covers an opaque source and an empty destination.
@@ -739,7 +767,7 @@ CORVANA_RUN_KERNEL(Overlay2, cCombine<OpOverlay2>)
 
 #define CORVANA_RUN_KERNEL_SSE(name, mode)                                                                             \
     const uint8_t* BlendRunRow##name##SSE(cRGBAPixel* destination, const uint8_t* source, int32_t count,               \
-                                         int32_t opacity) {                                                            \
+                                          int32_t opacity) {                                                           \
         return WalkRowVector<mode>(destination, source, count, opacity);                                               \
     }
 

@@ -239,6 +239,16 @@ TEST(BlendRunRowTest, VectorTwinsAndTheSwitch) {
         EXPECT_EQ(ComposeRows(t.plain, tile.coded, 3, 8, frame, 200), ComposeRows(t.twin, tile.coded, 3, 8, frame, 200))
             << t.mode;
     }
+    // Opaque repeat runs at full opacity are filled: every run length (lead-in and groups) gives the source pixel.
+    for (int32_t n = 1; n <= 9; ++n) {
+        const cRGBAPixel opaque{9, 120, 250, 255};
+        std::vector<uint8_t> coded;
+        const std::vector<cRGBAPixel> source(n, opaque);
+        EncodeRLEBlock32(source.data(), n, coded);
+        const std::vector<cRGBAPixel> frame = RandomPremultiplied(random, n);
+        for (tBlendRunKernel kernel : {BlendRunRowColor, BlendRunRowColorSSE, BlendRunRowCopy, BlendRunRowCopySSE})
+            EXPECT_EQ(ComposeRows(kernel, coded, n, 1, frame, 255), source) << n;
+    }
     // Erase at 128 under alpha 1: the twin lowers each non-zero byte by 1, the plain kernel leaves it.
     const std::vector<uint8_t> faint = {0xFF, 0, 0, 0, 1};
     std::vector<cRGBAPixel> row(2, cRGBAPixel{0, 5, 6, 7});

@@ -55,7 +55,7 @@ int32_t BasicScanCleanerStep(int32_t, int32_t, void* userData) {
 
 int32_t FastScanCleanerStep(int32_t, int32_t, void*) {
     if (cRGBABlock* image = DriverImage()) {
-        CleanScan(image);
+        image->CleanScan();
         MarkWholeImageDirty(image);
     }
     return 1;
@@ -102,10 +102,10 @@ void CleanScanWithCurve(cRGBABlock* image, const uint16_t curve[kScanCleanerCurv
     }
 }
 
-void CleanScan(cRGBABlock* image) {
+void cRGBABlock::CleanScan() {
     uint16_t curve[kScanCleanerCurveSize];
     BuildScanCleanerCurve(curve);
-    CleanScanWithCurve(image, curve);
+    CleanScanWithCurve(this, curve);
 }
 
 bool RunBasicScanCleaner() {

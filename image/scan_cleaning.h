@@ -17,14 +17,14 @@ void BuildScanCleanerCurve(uint16_t curve[kScanCleanerCurveSize]);
 // The per-pixel rule with a given curve: a non-zero pixel with straight colour (B, G, R) and luminance index
 // y = (2G + R + B) >> 2 becomes black with alpha mul255(A, curve[y] x 255 / 65535). Pixels of 0 stay 0.
 void CleanScanWithCurve(cRGBABlock* image, const uint16_t curve[kScanCleanerCurveSize]);
-// The scan cleaner on one image, with a curve table of its own. (The image's own scan-cleaning operation.)
-void CleanScan(cRGBABlock* image);
+// The scan cleaner on one image with a curve table of its own is the image's own operation, cRGBABlock::CleanScan
+// (defined in scan_cleaning.cpp).
 
 // The three operations of the menus and actions. Each returns what the driver returns: false when there is no
 // editable current image. Their steps always report success and mark the whole image dirty.
 // The curve is built once and shared by every image of the range.
 bool RunBasicScanCleaner();
-// The curve is built afresh for each image (through CleanScan).
+// The curve is built afresh for each image (through cRGBABlock::CleanScan).
 bool RunFastScanCleaner();
 // Composes the layers below the current one and runs the Manhattan render with them as its source.
 bool RunManhattanOperation();

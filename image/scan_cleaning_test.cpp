@@ -129,10 +129,11 @@ TEST(CleanScan, PixelsBecomeBlackWithAlphaFromTheirDarkness) {
     for (const tCase& c : cases) {
         cRGBABlock image(1, 1);
         image.At(0, 0) = c.pixel;
-        CleanScan(&image);
+        image.CleanScan();
         EXPECT_EQ(image.At(0, 0), c.expected) << c.name << ": " << Show(image.At(0, 0));
     }
-    CleanScan(nullptr);
+    cRGBABlock empty(0, 0);
+    empty.CleanScan();
 }
 
 TEST_F(ScanCleanerOperations, WithoutADriverNothingRuns) {

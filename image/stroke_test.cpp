@@ -236,7 +236,6 @@ public:
     ~cDabStateGuard() {
         SetDabRandomSource(nullptr);
         SetDabReliefSwitchQuery(nullptr);
-        SetToolSpanReliefSwitchQuery(nullptr);
         std::copy(mTable, mTable + 256, DabResponseTable());
     }
     cDabStateGuard(const cDabStateGuard&) = delete;
@@ -270,8 +269,7 @@ std::vector<cProbe> ProbesAfter(size_t dab) {
 
 TEST(StrokeTest, EveryDabModePaintsTheModelsPixelsFromTheFirstDab) {
     cDabStateGuard guard;
-    SetDabReliefSwitchQuery(nullptr); // dab mode 4 is random add
-    SetToolSpanReliefSwitchQuery(nullptr);
+    SetDabReliefSwitchQuery(nullptr); // dab mode 4 is random add, colour mode 0 is not relief
     SetDabRandomSource(&SequenceDraw);
     float* table = DabResponseTable();
     for (int32_t i = 0; i < 256; ++i)

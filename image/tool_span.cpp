@@ -4,32 +4,22 @@
 #include <atomic>
 #include <cmath>
 
+#include "foundation/system_info.h"
 #include "image/internal/blend_arithmetic.h"
+#include "image/internal/paint_kernels_sse.h"
 #include "image/mask_block.h"
 
 namespace {
 
 using nBlendArithmetic::Blend255;
 
-// Default shared sequence: the run-time library's 15-bit linear congruential generator, one state per thread.
-int32_t DefaultRandom() {
-    thread_local uint32_t state = 1;
-    state = state * 214013u + 2531011u;
-    return int32_t((state >> 16) & 0x7FFF);
-}
-bool DefaultReliefSwitch() {
-    return false;
-}
-
-std::atomic<int32_t (*)()> gRandomSource{&DefaultRandom};
-std::atomic<bool (*)()> gReliefSwitch{&DefaultReliefSwitch};
 std::atomic<int32_t> gHealingX{0};
 std::atomic<int32_t> gHealingY{0};
 std::atomic<int32_t> gPantoX{0};
 std::atomic<int32_t> gPantoY{0};
 
 inline int32_t RandomByte() {
-    return gRandomSource.load(std::memory_order_relaxed)() & 0xFF;
+    return DrawPaintRandom() & 0xFF;
 }
 
 inline int32_t Div255(int32_t v) {
@@ -222,8 +212,10 @@ void ColourKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_
     const cMask8Block* paper = kRelief ? context.mDab.mPaper : nullptr;
     if (!span.mRamp && !(kRelief && paper)) {
         const bool stencil = span.mStencil != nullptr;
-        const auto run = stencil ? (table ? &FlatColourRow<true, true> : &FlatColourRow<true, false>)
-                                 : (table ? &FlatColourRow<false, true> : &FlatColourRow<false, false>);
+        const nPaintVector::tFlatColourRow run =
+            nOS::UseSSE() ? nPaintVector::GetFlatColourRow(stencil, table != nullptr)
+            : stencil     ? (table ? &FlatColourRow<true, true> : &FlatColourRow<true, false>)
+                          : (table ? &FlatColourRow<false, true> : &FlatColourRow<false, false>);
         ForEachRow(span, [&](const cSpanRow& row) {
             run(row.mSource, row.mDestination, row.mCoverage, row.mStencil, table, span.mWidth, k);
         });
@@ -815,7 +807,7 @@ template <class tPick> typename tPick::tResult KernelOfMode(int32_t mode) {
     case -1:
         return tPick::template Of<&DirectColourKernel>();
     case 0:
-        if (gReliefSwitch.load(std::memory_order_relaxed)())
+        if (IsReliefSwitchOn())
             return tPick::template Of<&ColourKernel<true>>();
         return tPick::template Of<&ColourKernel<false>>();
     case 1:
@@ -942,10 +934,3 @@ void GetPantographOffset(int32_t* x, int32_t* y) {
     *y = gPantoY.load(std::memory_order_relaxed);
 }
 
-void SetToolSpanRandomSource(int32_t (*source)()) {
-    gRandomSource.store(source ? source : &DefaultRandom, std::memory_order_relaxed);
-}
-
-void SetToolSpanReliefSwitchQuery(bool (*query)()) {
-    gReliefSwitch.store(query ? query : &DefaultReliefSwitch, std::memory_order_relaxed);
-}

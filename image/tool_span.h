@@ -92,9 +92,5 @@ void SetHealingOffset(int32_t x, int32_t y);
 void GetHealingOffset(int32_t* x, int32_t* y);
 void SetPantographOffset(int32_t x, int32_t y);
 void GetPantographOffset(int32_t* x, int32_t* y);
-// The noise mode's random source: one draw of the program's shared pseudo-random sequence (its low 8 bits are
-// used); null restores the default per-thread generator.
-void SetToolSpanRandomSource(int32_t (*source)());
-// The developer relief switch query (mode 0 paints as relief colour while it answers true); null restores the
-// default (off).
-void SetToolSpanReliefSwitchQuery(bool (*query)());
+// The noise mode draws from the shared random source, and mode 0 paints as relief colour while the developer relief
+// switch is on: both are the hooks of image/paint_hooks.h (SetDabRandomSource, SetDabReliefSwitchQuery).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/dab_coverage.h"
 #include "image/internal/pixel_test_support.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
@@ -43,14 +44,14 @@ protected:
     void SetUp() override {
         gScript = {0};
         gDraws = 0;
-        SetToolSpanRandomSource(&ScriptedRandom);
+        SetDabRandomSource(&ScriptedRandom);
         for (int32_t i = 0; i < 256; ++i)
             mInverse[i] = uint8_t(255 - i);
         std::fill(std::begin(mFull), std::end(mFull), uint8_t(255));
     }
     void TearDown() override {
-        SetToolSpanRandomSource(nullptr);
-        SetToolSpanReliefSwitchQuery(nullptr);
+        SetDabRandomSource(nullptr);
+        SetDabReliefSwitchQuery(nullptr);
         SetHealingOffset(0, 0);
         SetPantographOffset(0, 0);
     }
@@ -354,7 +355,7 @@ TEST_F(ToolSpanTest, PaperReliefShapesTheColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " paper " << c.paper << " switch " << c.reliefSwitch);
-        SetToolSpanReliefSwitchQuery(c.reliefSwitch ? &ReliefOn : nullptr);
+        SetDabReliefSwitchQuery(c.reliefSwitch ? &ReliefOn : nullptr);
         Run(c.mode, Context(false, c.paper));
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 3; ++x)
@@ -578,9 +579,12 @@ TEST_F(ToolSpanTest, KernelLookup) {
     for (int32_t mode : {10, 15, 16, 26, 32, 33, 35, 37, 39, 47, 1000, -2, INT32_MIN, INT32_MAX})
         EXPECT_EQ(GetToolSpanKernel(mode), GetToolSpanKernel(0)) << mode;
     EXPECT_NE(GetToolSpanKernel(0), GetToolSpanKernel(45));
-    SetToolSpanReliefSwitchQuery(&ReliefOn);
+    // One switch for both passes of a stroke: it also turns dab mode 4 into random build-up.
+    EXPECT_NE(GetDabCoverageKernel(4), GetDabCoverageKernel(7));
+    SetDabReliefSwitchQuery(&ReliefOn);
     EXPECT_EQ(GetToolSpanKernel(0), GetToolSpanKernel(45));
-    SetToolSpanReliefSwitchQuery(nullptr);
+    EXPECT_EQ(GetDabCoverageKernel(4), GetDabCoverageKernel(7));
+    SetDabReliefSwitchQuery(nullptr);
 
     MakeCanvas(1, 1);
     mCoverage->Row(0)[0] = 0x8000;

@@ -1,0 +1,228 @@
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "image/internal/paint_kernels_sse.h"
+#include "image/mask_block.h"
+
+// AVX2 twins of the build-up, add and maximum dab kernels: eight coverage pixels per step in 32-bit lanes. The
+// build-up rule keeps the plain kernel's floating-point steps lane by lane (single precision without paper, the
+// last product in double precision with it), so the 16-bit results are the same. A row's last width mod 8 pixels
+// go through the same step on a padded copy.
+
+#define CORVANA_AVX2 __attribute__((target("avx2")))
+
+namespace nPaintVector {
+
+namespace {
+
+// The rectangle a dab kernel works on, cut as the plain kernels cut it: every read stays inside the mask, the
+// coverage and the paper, and the sub-pixel mode keeps one spare column and row of the mask.
+struct cDabRect {
+    int32_t mMaskX;
+    int32_t mMaskY;
+    int32_t mX;
+    int32_t mY;
+    int32_t mWidth;
+    int32_t mHeight;
+    int32_t mU;
+    int32_t mV;
+    bool mPaper;
+};
+
+bool PrepareRect(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
+                 int32_t width, int32_t height, bool subPixel, cDabRect& rect) {
+    const cMask16Block* coverage = target.mCoverage;
+    if (!coverage || !coverage->HasSamples() || !mask.HasSamples() || maskX < 0 || maskY < 0 || !(x >= 0.0) ||
+        !(y >= 0.0) || x >= coverage->mWidth || y >= coverage->mHeight)
+        return false;
+    rect.mX = int32_t(x);
+    rect.mY = int32_t(y);
+    const int32_t spare = subPixel ? 1 : 0;
+    width = int32_t(std::min<int64_t>({width, int64_t(mask.mWidth) - maskX - spare, coverage->mWidth - rect.mX}));
+    height = int32_t(std::min<int64_t>({height, int64_t(mask.mHeight) - maskY - spare, coverage->mHeight - rect.mY}));
+    if (width <= 0 || height <= 0)
+        return false;
+    const cMask8Block* paper = target.mPaper;
+    rect.mPaper =
+        paper && paper->HasSamples() && paper->mWidth == coverage->mWidth && paper->mHeight >= coverage->mHeight;
+    rect.mMaskX = maskX;
+    rect.mMaskY = maskY;
+    rect.mWidth = width;
+    rect.mHeight = height;
+    rect.mU = 256 - int32_t((x - std::floor(x)) * 256.0);
+    rect.mV = 256 - int32_t((y - std::floor(y)) * 256.0);
+    return true;
+}
+
+// Opacity as a non-negative fixed-point factor (a negative opacity adds or takes nothing).
+uint64_t FixedOpacity(double opacity, double one) {
+    const double d = std::trunc(opacity * one);
+    return d > 0.0 ? uint64_t(std::min(d, 1e9)) : 0;
+}
+
+// ---- eight lanes ----
+
+CORVANA_AVX2 inline __m256i Load16(const uint16_t* p) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+CORVANA_AVX2 inline __m256i Load8(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+CORVANA_AVX2 inline void Store16(uint16_t* p, __m256i v) {
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), packed);
+}
+
+// n + ((v * (m - n)) >> 8) with n and m from the horizontal pairs; shifts arithmetic.
+CORVANA_AVX2 inline __m256i Bilinear(const uint16_t* row, const uint16_t* below, __m256i u, __m256i v) {
+    const __m256i a = Load16(row), b = Load16(row + 1), c = Load16(below), d = Load16(below + 1);
+    const __m256i n = _mm256_add_epi32(a, _mm256_srai_epi32(_mm256_mullo_epi32(u, _mm256_sub_epi32(b, a)), 8));
+    const __m256i m = _mm256_add_epi32(c, _mm256_srai_epi32(_mm256_mullo_epi32(u, _mm256_sub_epi32(d, c)), 8));
+    return _mm256_add_epi32(n, _mm256_srai_epi32(_mm256_mullo_epi32(v, _mm256_sub_epi32(m, n)), 8));
+}
+
+// Coverage plus a truncated increment kept to 0-65535; a lane that is not a number adds nothing.
+CORVANA_AVX2 inline __m256i AddTruncated(__m256i c, __m256 add) {
+    add = _mm256_and_ps(add, _mm256_cmp_ps(add, add, _CMP_ORD_Q));
+    add = _mm256_min_ps(_mm256_max_ps(add, _mm256_set1_ps(-65536.0f)), _mm256_set1_ps(65536.0f));
+    const __m256i sum = _mm256_add_epi32(c, _mm256_cvttps_epi32(add));
+    return _mm256_min_epi32(_mm256_max_epi32(sum, _mm256_setzero_si256()), _mm256_set1_epi32(65535));
+}
+
+CORVANA_AVX2 inline __m128i TruncateDouble(__m256d add) {
+    add = _mm256_and_pd(add, _mm256_cmp_pd(add, add, _CMP_ORD_Q));
+    add = _mm256_min_pd(_mm256_max_pd(add, _mm256_set1_pd(-65536.0)), _mm256_set1_pd(65536.0));
+    return _mm256_cvttpd_epi32(add);
+}
+
+CORVANA_AVX2 inline __m256i AddTruncated(__m256i c, __m256d addLo, __m256d addHi) {
+    const __m256i add = _mm256_set_m128i(TruncateDouble(addHi), TruncateDouble(addLo));
+    const __m256i sum = _mm256_add_epi32(c, add);
+    return _mm256_min_epi32(_mm256_max_epi32(sum, _mm256_setzero_si256()), _mm256_set1_epi32(65535));
+}
+
+// Build-up on eight pixels. Reads row[0..8] and below[0..8].
+template <bool kPaper>
+CORVANA_AVX2 inline void BuildUpStep(const uint16_t* row, const uint16_t* below, uint16_t* cov, const uint8_t* paper,
+                                     __m256i u, __m256i v, __m256 k) {
+    const __m256i m = Bilinear(row, below, u, v);
+    const __m256i c = Load16(cov);
+    const __m256i gap = _mm256_sub_epi32(_mm256_set1_epi32(65535), c);
+    if (kPaper) {
+        // s = float(m * p) * k in single precision, then s * (65535 - C) in double.
+        const __m256 s = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(m, Load8(paper))), k);
+        const __m256d lo =
+            _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(s)), _mm256_cvtepi32_pd(_mm256_castsi256_si128(gap)));
+        const __m256d hi = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(s, 1)),
+                                         _mm256_cvtepi32_pd(_mm256_extracti128_si256(gap, 1)));
+        Store16(cov, AddTruncated(c, lo, hi));
+    } else {
+        // (float(m) * k) * float(65535 - C) in single precision.
+        const __m256 add = _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(m), k), _mm256_cvtepi32_ps(gap));
+        Store16(cov, AddTruncated(c, add));
+    }
+}
+
+template <bool kPaper>
+CORVANA_AVX2 void BuildUpRows(const cMask16Block& mask, const cDabTarget& target, const cDabRect& rect, float factor) {
+    const __m256i u = _mm256_set1_epi32(rect.mU), v = _mm256_set1_epi32(rect.mV);
+    const __m256 k = _mm256_set1_ps(factor);
+    const int32_t whole = rect.mWidth & ~7;
+    const int32_t tail = rect.mWidth - whole;
+    for (int32_t i = 0; i < rect.mHeight; ++i) {
+        const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
+        const uint16_t* below = mask.Row(rect.mMaskY + i + 1) + rect.mMaskX;
+        uint16_t* cov = target.mCoverage->Row(rect.mY + i) + rect.mX;
+        const uint8_t* paper = kPaper ? target.mPaper->Row(rect.mY + i) + rect.mX : nullptr;
+        for (int32_t j = 0; j < whole; j += 8)
+            BuildUpStep<kPaper>(row + j, below + j, cov + j, kPaper ? paper + j : nullptr, u, v, k);
+        if (tail > 0) {
+            uint16_t rowCopy[9] = {}, belowCopy[9] = {}, covCopy[8] = {};
+            uint8_t paperCopy[8] = {};
+            std::memcpy(rowCopy, row + whole, size_t(tail + 1) * 2);
+            std::memcpy(belowCopy, below + whole, size_t(tail + 1) * 2);
+            std::memcpy(covCopy, cov + whole, size_t(tail) * 2);
+            if (kPaper)
+                std::memcpy(paperCopy, paper + whole, size_t(tail));
+            BuildUpStep<kPaper>(rowCopy, belowCopy, covCopy, paperCopy, u, v, k);
+            std::memcpy(cov + whole, covCopy, size_t(tail) * 2);
+        }
+    }
+}
+
+// (d * m) >> 15 for eight unsigned lanes with d up to 1e9 (the product needs 64 bits; the result fits 32).
+CORVANA_AVX2 inline __m256i ScaleFixed(__m256i m, __m256i d) {
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(m, d), 15);
+    const __m256i odd = _mm256_slli_epi64(_mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(m, 32), d), 15), 32);
+    return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+// Add (min(C + d * m / 32768, 65535)) or maximum (min(max(C, (d * m) >> 15), 65535)) on eight pixels.
+template <bool kMaximum> CORVANA_AVX2 inline void FixedStep(const uint16_t* row, uint16_t* cov, __m256i d) {
+    const __m256i scaled = ScaleFixed(Load16(row), d);
+    const __m256i c = Load16(cov);
+    const __m256i result = kMaximum ? _mm256_max_epu32(c, scaled) : _mm256_add_epi32(c, scaled);
+    Store16(cov, _mm256_min_epu32(result, _mm256_set1_epi32(65535)));
+}
+
+template <bool kMaximum>
+CORVANA_AVX2 void FixedRows(const cMask16Block& mask, const cDabTarget& target, const cDabRect& rect, uint64_t factor) {
+    const __m256i d = _mm256_set1_epi64x(int64_t(factor));
+    const int32_t whole = rect.mWidth & ~7;
+    const int32_t tail = rect.mWidth - whole;
+    for (int32_t i = 0; i < rect.mHeight; ++i) {
+        const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
+        uint16_t* cov = target.mCoverage->Row(rect.mY + i) + rect.mX;
+        for (int32_t j = 0; j < whole; j += 8)
+            FixedStep<kMaximum>(row + j, cov + j, d);
+        if (tail > 0) {
+            uint16_t rowCopy[8] = {}, covCopy[8] = {};
+            std::memcpy(rowCopy, row + whole, size_t(tail) * 2);
+            std::memcpy(covCopy, cov + whole, size_t(tail) * 2);
+            FixedStep<kMaximum>(rowCopy, covCopy, d);
+            std::memcpy(cov + whole, covCopy, size_t(tail) * 2);
+        }
+    }
+}
+
+} // namespace
+
+bool HasDabCoverageTwins() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+void BuildUpDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                      double y, int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!(opacity > 0.0) || !PrepareRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+        return;
+    if (rect.mPaper)
+        BuildUpRows<true>(mask, target, rect, float(opacity * 5.98393e-8f));
+    else
+        BuildUpRows<false>(mask, target, rect, float(opacity * 1.5259022e-5f));
+}
+
+void AddDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
+                  int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+        FixedRows<false>(mask, target, rect, FixedOpacity(opacity, 32768.0));
+}
+
+void MaximumDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                      double y, int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+        FixedRows<true>(mask, target, rect, FixedOpacity(opacity, 32768.0));
+}
+
+} // namespace nPaintVector

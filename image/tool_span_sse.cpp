@@ -1,0 +1,123 @@
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "image/internal/paint_kernels_sse.h"
+
+// SSE2 twin of the one-colour colour row: eight pixels per step, bytes in 16-bit lanes. blend255(d, r, w) with its
+// arithmetic shifts equals (u + ((u + d) >> 8)) >> 8 with u = r * w + d * (255 - w) + 128, where every value stays
+// within 0-65408, so the step works on unsigned 16-bit lanes and gives the plain kernel's bytes. A row's last width
+// mod 8 pixels go through the same step on a padded copy.
+
+namespace nPaintVector {
+
+namespace {
+
+// x * y / 255 rounded for 16-bit lanes holding bytes (div255 of the product).
+inline __m128i Div255Product(__m128i x, __m128i y) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// blend255(d, r, w) lane by lane: d and r bytes, w 0-255, all in 16-bit lanes.
+inline __m128i Blend255(__m128i d, __m128i r, __m128i w) {
+    const __m128i u =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(r, w), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), w))),
+                      _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(_mm_add_epi16(u, d), 8)), 8);
+}
+
+// Four pixels blended toward the colour: w4 holds the four pixels' weights, one 16-bit lane each (lanes 0-3).
+inline __m128i BlendFour(__m128i source, __m128i colour16, __m128i w4) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pairs = _mm_unpacklo_epi16(w4, w4);     // w0 w0 w1 w1 w2 w2 w3 w3
+    const __m128i wLo = _mm_unpacklo_epi32(pairs, pairs); // pixels 0 and 1, four lanes each
+    const __m128i wHi = _mm_unpackhi_epi32(pairs, pairs); // pixels 2 and 3
+    const __m128i lo = Blend255(_mm_unpacklo_epi8(source, zero), colour16, wLo);
+    const __m128i hi = Blend255(_mm_unpackhi_epi8(source, zero), colour16, wHi);
+    return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Eight pixels of the row: reads source[0..7], coverage[0..7], stencil[0..7] and writes destination[0..7].
+template <bool kStencil, bool kTable>
+inline void FlatColourStep(const cRGBAPixel* source, cRGBAPixel* destination, const uint16_t* coverage,
+                           const uint8_t* stencil, const uint8_t* table, __m128i colour32, __m128i colour16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
+    __m128i w;
+    if (kTable) {
+        alignas(16) uint16_t weights[8];
+        for (int32_t t = 0; t < 8; ++t)
+            weights[t] = table[coverage[t] >> 8];
+        w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights));
+    } else {
+        w = _mm_srli_epi16(c, 8);
+    }
+    if (kStencil)
+        w = Div255Product(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(stencil)), zero), w);
+    // Lanes that keep the source (coverage 0 or weight 0) and lanes that take the colour (weight 255).
+    const __m128i keep = _mm_or_si128(_mm_cmpeq_epi16(c, zero), _mm_cmpeq_epi16(w, zero));
+    const __m128i full = _mm_andnot_si128(keep, _mm_cmpeq_epi16(w, _mm_set1_epi16(255)));
+    const int32_t keepBits = _mm_movemask_epi8(keep);
+    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4));
+    __m128i* out = reinterpret_cast<__m128i*>(destination);
+    if (keepBits == 0xFFFF) {
+        _mm_storeu_si128(out, s0);
+        _mm_storeu_si128(out + 1, s1);
+        return;
+    }
+    if (_mm_movemask_epi8(full) == 0xFFFF) {
+        _mm_storeu_si128(out, colour32);
+        _mm_storeu_si128(out + 1, colour32);
+        return;
+    }
+    __m128i d0 = BlendFour(s0, colour16, w);
+    __m128i d1 = BlendFour(s1, colour16, _mm_unpackhi_epi64(w, w));
+    // Per-pixel masks: each 16-bit lane mask widened to the pixel's 32 bits.
+    d0 = Select(_mm_unpacklo_epi16(full, full), colour32, d0);
+    d1 = Select(_mm_unpackhi_epi16(full, full), colour32, d1);
+    d0 = Select(_mm_unpacklo_epi16(keep, keep), s0, d0);
+    d1 = Select(_mm_unpackhi_epi16(keep, keep), s1, d1);
+    _mm_storeu_si128(out, d0);
+    _mm_storeu_si128(out + 1, d1);
+}
+
+template <bool kStencil, bool kTable>
+void FlatColourRow(const cRGBAPixel* source, cRGBAPixel* destination, const uint16_t* coverage, const uint8_t* stencil,
+                   const uint8_t* table, int32_t width, cRGBAPixel colour) {
+    uint32_t word;
+    std::memcpy(&word, &colour, 4);
+    const __m128i colour32 = _mm_set1_epi32(int32_t(word));
+    const __m128i colour16 = _mm_unpacklo_epi8(colour32, _mm_setzero_si128());
+    const int32_t whole = width > 0 ? width & ~7 : 0;
+    for (int32_t j = 0; j < whole; j += 8)
+        FlatColourStep<kStencil, kTable>(source + j, destination + j, coverage + j, kStencil ? stencil + j : nullptr,
+                                         table, colour32, colour16);
+    const int32_t tail = width - whole;
+    if (tail > 0) {
+        cRGBAPixel sourceCopy[8] = {}, destinationCopy[8];
+        uint16_t coverageCopy[8] = {};
+        uint8_t stencilCopy[8] = {};
+        std::memcpy(sourceCopy, source + whole, size_t(tail) * 4);
+        std::memcpy(coverageCopy, coverage + whole, size_t(tail) * 2);
+        if (kStencil)
+            std::memcpy(stencilCopy, stencil + whole, size_t(tail));
+        FlatColourStep<kStencil, kTable>(sourceCopy, destinationCopy, coverageCopy, stencilCopy, table, colour32,
+                                         colour16);
+        std::memcpy(destination + whole, destinationCopy, size_t(tail) * 4);
+    }
+}
+
+} // namespace
+
+tFlatColourRow GetFlatColourRow(bool stencil, bool table) {
+    return stencil ? (table ? &FlatColourRow<true, true> : &FlatColourRow<true, false>)
+                   : (table ? &FlatColourRow<false, true> : &FlatColourRow<false, false>);
+}
+
+} // namespace nPaintVector
