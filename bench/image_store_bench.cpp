@@ -1,0 +1,190 @@
+// The image store on full 1920 x 1080 frames of drawings (soft discs and a noisy patch on transparency): decoding a
+// stored frame, and blending 20 stored layers onto a frame tile by tile, serially and on the worker pool. Beside
+// each, in the same run, pixman on the same frames held as plain a8r8g8b8 pixels: a SRC blit of the whole frame for
+// the decode, and 20 OVER composites for the blend; and for the decode also zlib inflating the frame that was
+// deflated at level 1. Counters vs_* are the other side's time over ours (above 1: ours
+// is faster).
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/image_data_blender.h"
+#include "document/image_list.h"
+#include "document/image_tiles.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/process_lock.h"
+#include "image/blending_modes.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kLayers = 20;
+
+// A drawing: a few soft-edged discs and one noisy patch on a transparent frame.
+void Draw(cRGBABlock& image, uint32_t seed) {
+    uint32_t state = seed * 2654435761u + 1;
+    auto next = [&state] {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    };
+    for (int32_t disc = 0; disc < 4; ++disc) {
+        const double cx = next() % kWidth;
+        const double cy = next() % kHeight;
+        const double radius = 80 + next() % 200;
+        const uint8_t r = uint8_t(next() % 256), g = uint8_t(next() % 256), b = uint8_t(next() % 256);
+        const int32_t y0 = std::max(0, int32_t(cy - radius)), y1 = std::min(kHeight - 1, int32_t(cy + radius));
+        const int32_t x0 = std::max(0, int32_t(cx - radius)), x1 = std::min(kWidth - 1, int32_t(cx + radius));
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const double d = std::hypot(x - cx, y - cy);
+                const int32_t a = d < radius - 6 ? 255 : d > radius ? 0 : int32_t((radius - d) * 42.5);
+                if (a > image.At(x, y).a) {
+                    image.At(x, y) =
+                        cRGBAPixel{uint8_t(b * a / 255), uint8_t(g * a / 255), uint8_t(r * a / 255), uint8_t(a)};
+                }
+            }
+        }
+    }
+    const int32_t px = next() % (kWidth - 200), py = next() % (kHeight - 120);
+    for (int32_t y = py; y < py + 120; ++y) {
+        for (int32_t x = px; x < px + 200; ++x) {
+            const uint8_t a = uint8_t(next() % 256);
+            image.At(x, y) = cRGBAPixel{uint8_t(a / 2), uint8_t(a / 3), uint8_t(a / 4), a};
+        }
+    }
+}
+
+// The store with one list of kLayers drawings, and the same drawings as plain frames for pixman.
+struct cFrames {
+    std::unique_ptr<cImageList> list;
+    std::vector<std::unique_ptr<cRGBABlock>> plain;
+
+    cFrames() {
+        SetPreferredTempFolder(cWString());
+        cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
+        list = std::make_unique<cImageList>("bench", kWidth, kHeight, 1.0);
+        for (int32_t i = 0; i < kLayers; ++i) {
+            plain.push_back(std::make_unique<cRGBABlock>(kWidth, kHeight));
+            Draw(*plain.back(), uint32_t(i + 1));
+            list->InsertImage(plain.back().get(), i);
+        }
+    }
+};
+
+cFrames& Frames() {
+    static cFrames* frames = new cFrames;
+    return *frames;
+}
+
+pixman_image_t* Wrap(cRGBABlock& image) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, image.Width(), image.Height(),
+                                    reinterpret_cast<uint32_t*>(image.Pixels()), image.Width() * 4);
+}
+
+template <typename tCall> double SecondsPerCall(tCall call) {
+    double best = 1e30;
+    for (int batch = 0; batch < 3; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 5; ++i) {
+            call();
+        }
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 5);
+    }
+    return best;
+}
+
+void BM_ImageStoreDecodeFrame(benchmark::State& state) {
+    cFrames& frames = Frames();
+    cRGBABlock target(kWidth, kHeight);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frames.list->GetImage(&target, 0);
+        benchmark::DoNotOptimize(target.Pixels());
+    }
+    const double ours =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    pixman_image_t* source = Wrap(*frames.plain[0]);
+    pixman_image_t* destination = Wrap(target);
+    state.counters["vs_pixman_copy"] =
+        SecondsPerCall([&] {
+            pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+            benchmark::DoNotOptimize(target.Pixels());
+        }) /
+        ours;
+    pixman_image_unref(destination);
+    pixman_image_unref(source);
+    const uLong frameBytes = uLong(kWidth) * kHeight * 4;
+    std::vector<Bytef> deflated(compressBound(frameBytes));
+    uLongf deflatedSize = uLongf(deflated.size());
+    compress2(deflated.data(), &deflatedSize, reinterpret_cast<const Bytef*>(frames.plain[0]->Pixels()), frameBytes, 1);
+    state.counters["vs_zlib_inflate"] =
+        SecondsPerCall([&] {
+            uLongf size = frameBytes;
+            uncompress(reinterpret_cast<Bytef*>(target.Pixels()), &size, deflated.data(), deflatedSize);
+            benchmark::DoNotOptimize(target.Pixels());
+        }) /
+        ours;
+    state.counters["stored_bytes"] = double(frames.list->MemorySize(0));
+    state.counters["zlib_bytes"] = double(deflatedSize);
+}
+
+// Argument: 1 on the worker pool (BlendImage), 0 serially on this thread (the same blender without the pool).
+void BM_ImageStoreBlend20Layers(benchmark::State& state) {
+    cFrames& frames = Frames();
+    const bool pool = state.range(0) != 0;
+    cRGBABlock target(kWidth, kHeight);
+    auto blendAll = [&] {
+        for (int32_t i = 0; i < kLayers; ++i) {
+            if (pool) {
+                frames.list->BlendImage(&target, i, 255, kBlendColor);
+            } else {
+                nOS::cProcessLockGuard hold(GetImageStoreLock());
+                const cImageTiles* tiles = frames.list->GetEntry(i)->mTiles;
+                cImageDataBlender blender(&target, tiles, GetBlendingModeRunKernel(kBlendColor), 255);
+                blender.ProcessRange(0, tiles->TileCount() - 1);
+            }
+        }
+        benchmark::DoNotOptimize(target.Pixels());
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        target.Clear();
+        blendAll();
+    }
+    const double ours =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kLayers * kWidth * kHeight);
+    std::vector<pixman_image_t*> sources;
+    for (auto& image : frames.plain) {
+        sources.push_back(Wrap(*image));
+    }
+    pixman_image_t* destination = Wrap(target);
+    state.counters["vs_pixman_over"] = SecondsPerCall([&] {
+                                           target.Clear();
+                                           for (pixman_image_t* source : sources) {
+                                               pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, 0,
+                                                                        0, 0, 0, 0, 0, kWidth, kHeight);
+                                           }
+                                           benchmark::DoNotOptimize(target.Pixels());
+                                       }) /
+                                       ours;
+    pixman_image_unref(destination);
+    for (pixman_image_t* source : sources) {
+        pixman_image_unref(source);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ImageStoreDecodeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageStoreBlend20Layers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

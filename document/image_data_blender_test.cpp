@@ -1,0 +1,128 @@
+#include "document/image_data_blender.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "document/image_list.h"
+#include "document/internal/image_store_test_support.h"
+#include "foundation/system_info.h"
+#include "image/blending_modes.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+// Where the paint modes' run kernels are meant to differ from their span kernels (plain path): Hue and Inside at
+// every opacity, Erase and Color below full opacity, Value at full opacity.
+bool RunKernelDiffersFromSpan(int32_t mode, int32_t opacity) {
+    if (mode == kBlendHue || mode == kBlendInside) {
+        return true;
+    }
+    if (opacity < 255) {
+        return mode == kBlendErase || mode == kBlendColor;
+    }
+    return mode == kBlendValue;
+}
+
+class ImageDataBlender : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(mDiskMap.IsOpen()); }
+
+    cScopedDiskMap mDiskMap;
+    std::mt19937 mRandom{11};
+};
+
+// Blending the coded tiles gives what decoding the image and composing it with the span kernel gives, for the paint
+// modes whose run and span kernels agree, at full and partial opacity, on images whose edge tiles are narrower and
+// shorter. Plain kernels on both sides, since some vector twins round differently by design.
+TEST_F(ImageDataBlender, BlendEqualsDecodeThenSpanKernel) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(false);
+    struct cSize {
+        int32_t width;
+        int32_t height;
+    };
+    const cSize sizes[] = {{100, 70}, {192, 64}};
+    const int32_t opacities[] = {255, 128, 1};
+    for (const cSize& size : sizes) {
+        cImageList list("blend", size.width, size.height, 1.0);
+        cRGBABlock source(size.width, size.height);
+        FillRandom(source, mRandom);
+        // A transparent band and a flat band give repeat runs.
+        for (int32_t x = 0; x < size.width; ++x) {
+            source.At(x, 1) = cRGBAPixel{0, 0, 0, 0};
+            source.At(x, 2) = cRGBAPixel{10, 20, 30, 40};
+        }
+        ASSERT_NE(list.InsertImage(&source, 0), 0u);
+        ASSERT_NE(list.InsertLink(0), 0u);
+        cRGBABlock background(size.width, size.height);
+        FillRandom(background, mRandom);
+        for (int32_t mode = 0; mode <= 29; ++mode) {
+            for (int32_t opacity : opacities) {
+                if (RunKernelDiffersFromSpan(mode, opacity)) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message()
+                             << size.width << "x" << size.height << " mode " << mode << " opacity " << opacity);
+                cRGBABlock expected(size.width, size.height);
+                cRGBABlock::CopyPixelsTo(&background, &expected);
+                for (int32_t y = 0; y < size.height; ++y) {
+                    if (opacity >= 255 && mode != kBlendValue) {
+                        ApplyBlendingModeSpan(source.Row(y), expected.Row(y), size.width, mode);
+                    } else {
+                        ApplyBlendingModeSpanWithOpacity(source.Row(y), expected.Row(y), size.width, opacity, mode);
+                    }
+                }
+                cRGBABlock target(size.width, size.height);
+                cRGBABlock::CopyPixelsTo(&background, &target);
+                // Position 1 is a link to the image: it blends what it resolves to.
+                ASSERT_EQ(list.BlendImage(&target, 1, opacity, mode), 1);
+                ASSERT_TRUE(SamePixels(target, expected));
+            }
+        }
+    }
+}
+
+TEST_F(ImageDataBlender, WrongSizeEmptyAndMissingEntries) {
+    cImageList list("blend", 80, 80, 1.0);
+    ASSERT_NE(list.InsertImage(nullptr, 0), 0u);
+    cRGBABlock target(80, 80);
+    FillRandom(target, mRandom);
+    cRGBABlock before(80, 80);
+    cRGBABlock::CopyPixelsTo(&target, &before);
+    EXPECT_EQ(list.BlendImage(&target, 0, 255, kBlendColor), 1);
+    EXPECT_TRUE(SamePixels(target, before));
+    EXPECT_EQ(list.BlendImage(&target, 1, 255, kBlendColor), 0);
+    cRGBABlock wrong(81, 80);
+    FillRandom(wrong, mRandom);
+    cRGBABlock wrongBefore(81, 80);
+    cRGBABlock::CopyPixelsTo(&wrong, &wrongBefore);
+    EXPECT_EQ(list.BlendImage(&wrong, 0, 255, kBlendColor), 0);
+    EXPECT_TRUE(SamePixels(wrong, wrongBefore));
+}
+
+// With the vector kernels on, the blend of a whole frame matches decoding and the normal span kernel at full
+// opacity (where the twins agree byte for byte).
+TEST_F(ImageDataBlender, VectorKernelsAtFullOpacity) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    cImageList list("blend", 130, 100, 1.0);
+    cRGBABlock source(130, 100);
+    FillRandom(source, mRandom);
+    ASSERT_NE(list.InsertImage(&source, 0), 0u);
+    for (int32_t mode : {int32_t(kBlendColor), int32_t(kBlendAdd), int32_t(kBlendScreen)}) {
+        SCOPED_TRACE(mode);
+        cRGBABlock expected(130, 100);
+        FillPixel(expected, cRGBAPixel{5, 6, 7, 8});
+        cRGBABlock target(130, 100);
+        FillPixel(target, cRGBAPixel{5, 6, 7, 8});
+        for (int32_t y = 0; y < 100; ++y) {
+            ApplyBlendingModeSpanWithOpacity(source.Row(y), expected.Row(y), 130, 255, mode);
+        }
+        ASSERT_EQ(list.BlendImage(&target, 0, 255, mode), 1);
+        EXPECT_TRUE(SamePixels(target, expected));
+    }
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#pragma once
+#include <cstdint>
+
+#include "document/pack_slot.h"
+#include "foundation/guid.h"
+#include "foundation/pointer_array.h"
+#include "foundation/wide_string.h"
+
+class cImageTiles;
+class cRGBABlock;
+
+// Instance modes of a link run.
+enum eInstanceMode : int32_t {
+    kInstanceRepeat = 1,
+    kInstancePingPong = 4,
+    kInstanceRandom = 5,
+};
+
+// One entry of an image list. It holds at most one content: a shared tile set, a packed frame, or nothing (a fully
+// transparent image). A link entry holds no content and shows an earlier image of its list.
+class cLayerImage {
+public:
+    // Empty entry: fresh identity and content AUIDs, a new unique id, instance count 0, mode 1, no link, no mark.
+    cLayerImage();
+    // Drops the content, frees the user data.
+    ~cLayerImage();
+    cLayerImage(const cLayerImage&) = delete;
+    cLayerImage& operator=(const cLayerImage&) = delete;
+
+    // Drops the packed frame and the tile set. Requires the store lock.
+    void ReleaseContent();
+    // Replaces the user data list (its items' references move in) and frees the old one. Requires the store lock.
+    void SetUserData(const cPointerArray& userData);
+    // Shares the other entry's content (tile set or packed frame, one more reference) and its content AUID.
+    void ShareContentOf(const cLayerImage& other);
+    // Copies the user data list of the other, one more reference on each item.
+    void CopyUserDataOf(const cLayerImage& other);
+
+    // True when both show the same image (AUIDs first, then the content). Requires the store lock.
+    static bool SameImage(const cLayerImage* a, const cLayerImage* b);
+
+    cLayerImage* mPrevious = nullptr;
+    cLayerImage* mNext = nullptr;
+    cImageTiles* mTiles = nullptr;
+    tPackSlot mPackedFrame = nullptr;
+    cGUID mImageAUID;
+    cGUID mContentAUID;
+    uint32_t mUniqueId = 0;
+    int32_t mInstanceCount = 0;
+    int32_t mInstanceMode = kInstanceRepeat;
+    uint8_t mLink = 0;
+    uint32_t mMark = 0;
+    cWString mName;
+    cPointerArray mUserData; // nBase::cUserDataElement*, one reference each
+};
+
+// The entry whose image the entry shows: itself when it is not a link. Requires the store lock.
+cLayerImage* ResolveLink(cLayerImage* entry);
+
+// An ordered list of image entries of one width and height: a layer's images, the undo store, render snapshots.
+// Every operation takes the image store lock for its whole run unless it says it requires the caller to hold it.
+// Positions are 0-based; a missing entry makes getters return the stated default and setters do nothing.
+class cImageList {
+public:
+    // Empty list; tile size 64; a new unique id; the name kept as a narrow (UTF-8) copy.
+    cImageList(const char* name, int32_t width, int32_t height, double pixelAspect);
+    cImageList(const cWString& name, int32_t width, int32_t height, double pixelAspect);
+    // One entry per frame of a packed animation source: entry i takes a reference to the slot firstSlot + i.
+    cImageList(int32_t width, int32_t height, tPackSlot firstSlot, int32_t slotCount, double pixelAspect);
+    // Allocating forms: the pixel aspect (and, without a size, the size) of the current clip; 1.0 when there is no
+    // current clip. Null when out of memory, or without a size when there is no current clip.
+    static cImageList* Create(const cWString& name, int32_t width, int32_t height);
+    static cImageList* Create(const cWString& name);
+    // Destroys every entry and frees the shared scratch buffer.
+    ~cImageList();
+    cImageList(const cImageList&) = delete;
+    cImageList& operator=(const cImageList&) = delete;
+
+    // Same name, size and aspect, new unique id; every entry shares its source's content. Null when out of memory.
+    static cImageList* Clone(const cImageList* list);
+    // False for the same list; true when size, count, name, aspect or any pair of entries' images differ.
+    static bool Differs(const cImageList* a, const cImageList* b);
+
+    int32_t Width() const { return mWidth; }
+    int32_t Height() const { return mHeight; }
+    int32_t TileSize() const { return mTileSize; }
+    int32_t Count() const { return mCount; }
+    uint32_t UniqueId() const { return mUniqueId; }
+    double PixelAspect() const { return mPixelAspect; }
+    const char* Name() const { return mName; }
+    int32_t Columns() const { return (mWidth + kTile - 1) / kTile; }
+    int32_t Rows() const { return (mHeight + kTile - 1) / kTile; }
+    int32_t TileCount() const { return Columns() * Rows(); }
+
+    // Entries. These require the store lock.
+    cLayerImage* First() const { return mFirst; }
+    cLayerImage* GetEntry(int32_t position);
+    // Position of an entry of this list, -1 when it is not in it.
+    int32_t PositionOf(const cLayerImage* entry) const;
+    // Inserts after the entry at position (clamped to count - 1); negative puts it first. Clears the cursor.
+    void InsertEntryAfter(cLayerImage* entry, int32_t position);
+    cLayerImage* NewEntryAfter(int32_t position);
+
+    // Stores the image into the entry: 1 stored (or unchanged), 0 failed. A failure changes nothing: the entry keeps
+    // its old content and content AUID, and every tile reference taken is given back. Requires the store lock.
+    int32_t EncodeImage(cLayerImage* entry, const cRGBABlock& image);
+    // The same with a dirty map (one byte per tile, nonzero = changed; null = all changed): clean tiles keep the old
+    // tile uncoded. On success the map is cleared; on failure it is left as it was.
+    int32_t EncodeImageDirty(cLayerImage* entry, const cRGBABlock& image, uint8_t* dirtyFlags);
+
+    // A new entry after position; with an image (of the list's size) it is stored. Result: the entry's unique id, or
+    // 0 when storing failed (the entry stays, empty) or the image has the wrong size.
+    uint32_t InsertImage(const cRGBABlock* image, int32_t position);
+    // Stores the image into the entry at position (drops its packed frame, instance count 0): 1 stored, 0 failed or
+    // wrong size or missing entry; on failure the entry is unchanged.
+    int32_t SetImage(const cRGBABlock& image, int32_t position);
+    int32_t SetImageDirty(const cRGBABlock& image, int32_t position, uint8_t* dirtyFlags);
+    // Decodes the image the entry shows: 1, or 0 for a wrong size, a missing entry or a scratch shortage.
+    int32_t GetImage(cRGBABlock* image, int32_t position);
+    // The entry's thumbnail fitted to the image (cleared outside the list or without one); returns the image.
+    cRGBABlock* GetThumbnail(int32_t position, cRGBABlock* image);
+    bool ClearImage(int32_t position);
+    bool DuplicateImage(int32_t position);
+    // A new entry sharing this entry's content at otherPosition of the other list (after otherPosition - 1).
+    uint32_t CopyImageTo(int32_t position, cImageList* other, int32_t otherPosition);
+    bool SwapImages(int32_t position, cImageList* other, int32_t otherPosition);
+    bool RemoveImage(int32_t position);
+
+    uint32_t GetImageId(int32_t position);
+    int32_t FindImageId(uint32_t uniqueId);
+    cGUID GetImageAUID(int32_t position);
+    void SetImageAUID(int32_t position, const cGUID& id);
+    // Content AUID of the entry the position shows.
+    cGUID GetContentAUID(int32_t position);
+    // A copy of the name (empty when missing).
+    cWString GetImageName(int32_t position);
+    void SetImageName(int32_t position, const cWString& name);
+    uint32_t GetImageMark(int32_t position);
+    void SetImageMark(int32_t position, uint32_t mark);
+    int32_t GetInstanceCount(int32_t position);
+    void SetInstanceCount(int32_t position, int32_t count);
+    int32_t GetInstanceMode(int32_t position);
+    void SetInstanceMode(int32_t position, int32_t mode);
+    // The entry's user data list (null when missing); owned by the entry.
+    cPointerArray* GetUserData(int32_t position);
+    uint8_t IsLink(int32_t position);
+    bool IsImageEmpty(int32_t position);
+    // Bytes one entry (or the whole list for a negative position) accounts for, shared tiles divided among sharers.
+    int64_t MemorySize(int32_t position);
+    // Brings every tile of the entry's own tile set into the disk map's cache.
+    void LoadImageTiles(int32_t position);
+    // For layer compositing: the array is emptied and receives the disk-map entries of the shown image's tiles in
+    // order, each WITH one reference that the caller gives back (ReleaseTileEntries) when done. An entry with no
+    // content appends columns x rows nulls without emptying the array. False for a packed frame or a missing entry.
+    bool GetTileEntries(int32_t position, cPointerArray& entries);
+    // Gives back the references GetTileEntries handed out and empties the array.
+    static void ReleaseTileEntries(cPointerArray& entries);
+    // Hands every packed frame to the in-use registry; returns how many.
+    int32_t MarkPackedFramesInUse();
+    // Decodes every packed frame (of the source, or of any source for null) and stores it as tiles. False when the
+    // user cancelled.
+    bool UnpackImages(const void* packSource);
+    // True when size bytes hold exactly the coded rows of a tile of that size. Takes no lock.
+    static bool IsValidTileData(const uint8_t* data, int32_t size, int32_t width, int32_t height);
+
+    // Blends the image the entry shows onto the target with an opacity and paint mode, tile by tile on the worker
+    // pool: 1, or 0 for a target of another size or a missing entry.
+    int32_t BlendImage(cRGBABlock* target, int32_t position, int32_t opacity, int32_t mode);
+
+    // Links and instances.
+    int32_t ResolveLinkIndex(int32_t position);
+    int32_t ResolveToImage(int32_t position);
+    void MakeLink(int32_t position);
+    uint32_t InsertLink(int32_t position);
+    void Unlink(int32_t position);
+    bool SameImage(int32_t a, int32_t b);
+    bool SameImageAs(int32_t position, cImageList* other, int32_t otherPosition);
+    int32_t LinkRepeatedImages(int32_t start, int32_t count);
+    int32_t LinkLike(int32_t start, int32_t count, cImageList* other);
+    int32_t LinkSimilarImages(int32_t start, int32_t count, double threshold);
+
+private:
+    static constexpr int32_t kTile = 64;
+
+    // Turns q into a plain link that shows what r's content AUID names.
+    static void MakePlainLink(cLayerImage* q, const cLayerImage* r);
+    // Nearest entry at or before r that is not a link; r when there is none.
+    static cLayerImage* NearestImageAtOrBefore(cLayerImage* r);
+    int32_t Encode(cLayerImage* entry, const cRGBABlock& image, uint8_t* dirtyFlags, bool useScratch);
+    void DecodeTiles(const cImageTiles* tiles, cRGBABlock* image, bool& ok);
+
+    cLayerImage* mFirst = nullptr;
+    int32_t mTileSize = kTile;
+    uint32_t mUniqueId = 0;
+    int32_t mCount = 0;
+    char* mName = nullptr;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    double mPixelAspect = 1.0;
+    cLayerImage* mCursor = nullptr;
+    int32_t mCursorPosition = 0;
+};

@@ -1,0 +1,517 @@
+#include "document/image_tiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "document/image_list.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/memory_releaser.h"
+#include "foundation/process_lock.h"
+#include "image/rgba_block.h"
+#include "image/rle_block.h"
+
+namespace {
+
+constexpr cGUID kEmptyImageAUID = cGUID::Parse("336e74c8-bc40-11d7-9474-00105aafaaab");
+constexpr int32_t kSlabNodes = 32768;
+
+// Tile pool. Plain pointers with trivial destructors: slabs are never freed and stay reachable until exit.
+cImageTile* gFreeTiles = nullptr;
+cImageTile** gSlabs = nullptr;
+int32_t gSlabCount = 0;
+int32_t gSlabCapacity = 0;
+int64_t gLiveTileNodes = 0;
+int32_t gTileNodeFaults = 0;
+
+// Scratch buffer. The gate guards the pointer and the pin count, so that the memory releaser, which may run on any
+// thread, frees the buffer only while no store operation uses it.
+std::mutex gScratchGate;
+uint8_t* gScratch = nullptr;
+int32_t gScratchCapacity = 0;
+int32_t gScratchPins = 0;
+std::once_flag gScratchReleaserOnce;
+
+bool RecordSlab(cImageTile* slab) {
+    if (gSlabCount == gSlabCapacity) {
+        const int32_t capacity = gSlabCapacity + 16;
+        auto* slabs = static_cast<cImageTile**>(std::realloc(gSlabs, sizeof(cImageTile*) * size_t(capacity)));
+        if (slabs == nullptr) {
+            return false;
+        }
+        gSlabs = slabs;
+        gSlabCapacity = capacity;
+    }
+    gSlabs[gSlabCount++] = slab;
+    return true;
+}
+
+cImageTile* AllocateSlab() {
+    auto* slab = new (std::nothrow) cImageTile[kSlabNodes];
+    if (slab == nullptr) {
+        ReleaseMemory();
+        slab = new (std::nothrow) cImageTile[kSlabNodes];
+    }
+    if (slab != nullptr && !RecordSlab(slab)) {
+        delete[] slab;
+        slab = nullptr;
+    }
+    return slab;
+}
+
+void ReturnTileNode(cImageTile* tile) {
+    tile->mData = nullptr;
+    tile->mSlotRefs = 0;
+    tile->mFreeLink = gFreeTiles;
+    gFreeTiles = tile;
+    --gLiveTileNodes;
+}
+
+// Reads a whole disk-map entry into a vector; false when it cannot be read.
+bool ReadEntry(const cDiskMapEntry* entry, std::vector<uint8_t>& bytes) {
+    const int32_t size = cDiskMapEntry::Size(entry);
+    bytes.resize(size_t(size));
+    return size > 0 && cDiskMapEntry::Read(entry, bytes.data(), size);
+}
+
+// Nearest-pixel copy of a whole image into a whole image of another size.
+void CopyScaledNearest(const cRGBABlock& source, cRGBABlock& destination) {
+    const int32_t sw = source.Width();
+    const int32_t sh = source.Height();
+    const int32_t dw = destination.Width();
+    const int32_t dh = destination.Height();
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || !source.HasPixels() || !destination.HasPixels()) {
+        return;
+    }
+    for (int32_t y = 0; y < dh; ++y) {
+        const cRGBAPixel* from = source.Row(int32_t(int64_t(y) * sh / dh));
+        cRGBAPixel* to = destination.Row(y);
+        for (int32_t x = 0; x < dw; ++x) {
+            to[x] = from[int64_t(x) * sw / dw];
+        }
+    }
+}
+
+} // namespace
+
+nOS::cProcessLock& GetImageStoreLock() {
+    static nOS::cProcessLock lock;
+    return lock;
+}
+
+const cGUID& EmptyImageAUID() {
+    return kEmptyImageAUID;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tiles
+
+int32_t cImageTile::DataLength() const {
+    return cDiskMapEntry::Size(mData);
+}
+
+bool cImageTile::IsTransparent() const {
+    const int32_t length = DataLength();
+    if (length == 0) {
+        return true;
+    }
+    if (length > 320) {
+        return false;
+    }
+    uint8_t bytes[320];
+    if (!cDiskMapEntry::Read(mData, bytes, length)) {
+        return false;
+    }
+    int32_t at = 0;
+    while (at < length) {
+        const int8_t header = static_cast<int8_t>(bytes[at]);
+        if (header > 0 || at + 5 > length) {
+            return false;
+        }
+        if (bytes[at + 1] != 0 || bytes[at + 2] != 0 || bytes[at + 3] != 0 || bytes[at + 4] != 0) {
+            return false;
+        }
+        at += 5;
+    }
+    return true;
+}
+
+bool cImageTile::Matches(const cImageTile* tile, int32_t length, const uint8_t* bytes) {
+    return tile != nullptr && tile->DataLength() == length && cDiskMapEntry::Equals(tile->mData, bytes, length);
+}
+
+bool cImageTile::Equals(const cImageTile* a, const cImageTile* b) {
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    const int32_t length = a->DataLength();
+    if (length != b->DataLength()) {
+        return false;
+    }
+    if (length == 0) {
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    return ReadEntry(a->mData, bytes) && cDiskMapEntry::Equals(b->mData, bytes.data(), length);
+}
+
+cImageTile* AllocTileNode() {
+    if (gTileNodeFaults != 0) {
+        if (gTileNodeFaults > 0) {
+            --gTileNodeFaults;
+        }
+        return nullptr;
+    }
+    if (gFreeTiles == nullptr) {
+        cImageTile* slab = AllocateSlab();
+        if (slab == nullptr) {
+            return nullptr;
+        }
+        for (int32_t i = 0; i < kSlabNodes - 1; ++i) {
+            slab[i].mFreeLink = gFreeTiles;
+            gFreeTiles = &slab[i];
+        }
+        ++gLiveTileNodes;
+        slab[kSlabNodes - 1].mFreeLink = nullptr;
+        return &slab[kSlabNodes - 1];
+    }
+    cImageTile* tile = gFreeTiles;
+    gFreeTiles = tile->mFreeLink;
+    tile->mFreeLink = nullptr;
+    ++gLiveTileNodes;
+    return tile;
+}
+
+cImageTile* NewTile(const uint8_t* bytes, int32_t length) {
+    cImageTile* tile = AllocTileNode();
+    if (tile == nullptr) {
+        return nullptr;
+    }
+    tile->mData = cDiskMap::CreateEntry(bytes, length);
+    if (tile->mData == nullptr) {
+        ReturnTileNode(tile);
+        return nullptr;
+    }
+    tile->mSlotRefs = 1;
+    return tile;
+}
+
+cImageTile* NewPlaceholderTile() {
+    uint8_t bytes[kImageTileSize * 5];
+    for (int32_t row = 0; row < kImageTileSize; ++row) {
+        bytes[row * 5] = 0xC1;
+        std::memset(bytes + row * 5 + 1, 0, 4);
+    }
+    return NewTile(bytes, int32_t(sizeof(bytes)));
+}
+
+void AddTileReference(cImageTile* tile) {
+    if (tile != nullptr) {
+        ++tile->mSlotRefs;
+        cDiskMap::AddRef(tile->mData);
+    }
+}
+
+void ReleaseTile(cImageTile* tile) {
+    if (tile == nullptr) {
+        return;
+    }
+    cDiskMap::ReleaseEntry(tile->mData);
+    if (--tile->mSlotRefs == 0) {
+        ReturnTileNode(tile);
+    }
+}
+
+int64_t LiveTileNodeCount() {
+    return gLiveTileNodes;
+}
+
+void SetTileNodeFaultsForTesting(int32_t count) {
+    gTileNodeFaults = count;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Scratch buffer
+
+namespace nImageStoreInternal {
+
+cScratchPin::cScratchPin() {
+    std::lock_guard<std::mutex> hold(gScratchGate);
+    ++gScratchPins;
+}
+
+cScratchPin::~cScratchPin() {
+    std::lock_guard<std::mutex> hold(gScratchGate);
+    --gScratchPins;
+}
+
+} // namespace nImageStoreInternal
+
+uint8_t* GetImageStoreScratch(int32_t size) {
+    if (size < 0) {
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> hold(gScratchGate);
+        if (gScratch != nullptr && gScratchCapacity >= size) {
+            return gScratch;
+        }
+        std::free(gScratch);
+        gScratch = nullptr;
+        gScratchCapacity = 0;
+    }
+    std::call_once(gScratchReleaserOnce, [] { AddMemoryReleaser(&ReleaseImageStoreScratch); });
+    const size_t bytes = size_t(size) + 64;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(bytes));
+    if (buffer == nullptr) {
+        ReleaseMemory();
+        buffer = static_cast<uint8_t*>(std::malloc(bytes));
+    }
+    std::lock_guard<std::mutex> hold(gScratchGate);
+    gScratch = buffer;
+    gScratchCapacity = buffer != nullptr ? size + 64 : 0;
+    return buffer;
+}
+
+int32_t ImageStoreScratchCapacity() {
+    std::lock_guard<std::mutex> hold(gScratchGate);
+    return gScratchCapacity;
+}
+
+void ReleaseImageStoreScratch() {
+    std::lock_guard<std::mutex> hold(gScratchGate);
+    if (gScratchPins != 0) {
+        return;
+    }
+    std::free(gScratch);
+    gScratch = nullptr;
+    gScratchCapacity = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tile sets
+
+cImageTiles::cImageTiles(const cImageList& list, cRGBABlock* thumbnail) {
+    mWidth = list.Width();
+    mHeight = list.Height();
+    mColumns = list.Columns();
+    mRows = list.Rows();
+    mTileCount = mColumns * mRows;
+    mTiles = new (std::nothrow) cImageTile*[size_t(std::max(mTileCount, 1))]();
+    SetThumbnail(thumbnail);
+}
+
+cImageTiles* cImageTiles::Create(const cImageList& list, cRGBABlock* thumbnail) {
+    auto* tiles = new (std::nothrow) cImageTiles(list, thumbnail);
+    if (tiles == nullptr) {
+        delete thumbnail;
+        return nullptr;
+    }
+    if (tiles->mTiles == nullptr) {
+        Release(tiles);
+        return nullptr;
+    }
+    return tiles;
+}
+
+cImageTiles::~cImageTiles() {
+    cDiskMap::ReleaseEntry(mThumbnailData);
+    if (mTiles != nullptr) {
+        for (int32_t i = 0; i < mTileCount; ++i) {
+            ReleaseTile(mTiles[i]);
+        }
+        delete[] mTiles;
+    }
+}
+
+void cImageTiles::Release(cImageTiles* tiles) {
+    if (tiles != nullptr && --tiles->mRefCount == 0) {
+        delete tiles;
+    }
+}
+
+void cImageTiles::SetThumbnail(cRGBABlock* image) {
+    cDiskMap::ReleaseEntry(mThumbnailData);
+    mThumbnailData = nullptr;
+    mThumbnailLength = 0;
+    mThumbnailWidth = 0;
+    mThumbnailHeight = 0;
+    if (image == nullptr) {
+        return;
+    }
+    if (image->HasPixels() && image->Width() > 0 && image->Height() > 0) {
+        std::vector<uint8_t> coded;
+        coded.reserve(RLEBlock32MaxBytes(int64_t(image->Width()) * image->Height()));
+        EncodeRLEBlock32(image->Pixels(), image->Width() * image->Height(), coded);
+        mThumbnailData = cDiskMap::CreateEntry(coded.data(), int32_t(coded.size()));
+        if (mThumbnailData != nullptr) {
+            mThumbnailWidth = image->Width();
+            mThumbnailHeight = image->Height();
+            mThumbnailLength = int32_t(coded.size());
+        }
+    }
+    delete image;
+}
+
+void cImageTiles::GetThumbnail(cRGBABlock* image) const {
+    if (image == nullptr) {
+        return;
+    }
+    std::vector<uint8_t> coded;
+    if (mThumbnailData == nullptr || !ReadEntry(mThumbnailData, coded)) {
+        image->Clear();
+        return;
+    }
+    const int32_t count = mThumbnailWidth * mThumbnailHeight;
+    if (image->Width() == mThumbnailWidth && image->Height() == mThumbnailHeight) {
+        if (DecodeRLEBlock32(coded.data(), coded.data() + coded.size(), image->Pixels(), count) == nullptr) {
+            image->Clear();
+        }
+        return;
+    }
+    cRGBABlock decoded(mThumbnailWidth, mThumbnailHeight);
+    if (!decoded.HasPixels() ||
+        DecodeRLEBlock32(coded.data(), coded.data() + coded.size(), decoded.Pixels(), count) == nullptr) {
+        image->Clear();
+        return;
+    }
+    CopyScaledNearest(decoded, *image);
+}
+
+void cImageTiles::TileRect(int32_t index, int32_t columns, int32_t width, int32_t height, int32_t& left, int32_t& top,
+                           int32_t& tileWidth, int32_t& tileHeight) {
+    left = (index % columns) * kImageTileSize;
+    top = (index / columns) * kImageTileSize;
+    tileWidth = std::min(kImageTileSize, width - left);
+    tileHeight = std::min(kImageTileSize, height - top);
+}
+
+int64_t cImageTiles::Difference(const cImageTiles* a, const cImageTiles* b) {
+    if (a == nullptr && b == nullptr) {
+        return 0;
+    }
+    // A missing set counts as a transparent image of the other's geometry.
+    const cImageTiles* shape = a != nullptr ? a : b;
+    if (a != nullptr && b != nullptr &&
+        (a->mTileCount != b->mTileCount || a->mWidth != b->mWidth || a->mHeight != b->mHeight)) {
+        return INT64_MAX;
+    }
+    std::vector<cRGBAPixel> pixelsA(size_t(kImageTileSize) * kImageTileSize);
+    std::vector<cRGBAPixel> pixelsB(pixelsA.size());
+    std::vector<uint8_t> coded;
+    // Decodes a tile into pixels; a missing tile is transparent. False when its data cannot be read.
+    auto decode = [&coded](const cImageTile* tile, std::vector<cRGBAPixel>& pixels, int32_t count) {
+        if (tile == nullptr) {
+            std::fill(pixels.begin(), pixels.begin() + count, cRGBAPixel{0, 0, 0, 0});
+            return true;
+        }
+        return ReadEntry(tile->mData, coded) &&
+               DecodeRLEBlock32(coded.data(), coded.data() + coded.size(), pixels.data(), count) != nullptr;
+    };
+    int64_t sum = 0;
+    for (int32_t i = 0; i < shape->mTileCount; ++i) {
+        const cImageTile* ta = a != nullptr ? a->mTiles[i] : nullptr;
+        const cImageTile* tb = b != nullptr ? b->mTiles[i] : nullptr;
+        if (ta == tb) {
+            continue;
+        }
+        int32_t left, top, w, h;
+        TileRect(i, shape->mColumns, shape->mWidth, shape->mHeight, left, top, w, h);
+        const int32_t count = w * h;
+        if (count <= 0 || !decode(ta, pixelsA, count) || !decode(tb, pixelsB, count)) {
+            continue;
+        }
+        for (int32_t p = 0; p < count; ++p) {
+            const cRGBAPixel& x = pixelsA[size_t(p)];
+            const cRGBAPixel& y = pixelsB[size_t(p)];
+            sum += std::abs(x.b - y.b) + std::abs(x.g - y.g) + std::abs(x.r - y.r) + std::abs(x.a - y.a);
+        }
+    }
+    return sum;
+}
+
+bool SameTileContent(const cImageTiles* a, const cImageTiles* b) {
+    if (a != nullptr && b != nullptr) {
+        if (a == b) {
+            return true;
+        }
+        if (a->TileCount() != b->TileCount()) {
+            return false;
+        }
+        for (int32_t i = 0; i < a->TileCount(); ++i) {
+            if (!cImageTile::Equals(a->Tile(i), b->Tile(i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const cImageTiles* present = a != nullptr ? a : b;
+    if (present == nullptr) {
+        return true;
+    }
+    for (int32_t i = 0; i < present->TileCount(); ++i) {
+        const cImageTile* tile = present->Tile(i);
+        if (tile != nullptr && !tile->IsTransparent()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+cRGBABlock* MakeThumbnail(const cRGBABlock& image, int32_t size) {
+    const int32_t width = image.Width();
+    const int32_t height = image.Height();
+    if (width <= 0 || height <= 0 || !image.HasPixels() || size <= 0) {
+        return nullptr;
+    }
+    int32_t tw, th;
+    if (width >= height) {
+        tw = size;
+        th = std::max<int32_t>(1, int32_t(int64_t(height) * size / width));
+    } else {
+        th = size;
+        tw = std::max<int32_t>(1, int32_t(int64_t(width) * size / height));
+    }
+    auto* thumbnail = new (std::nothrow) cRGBABlock(tw, th);
+    if (thumbnail == nullptr) {
+        return nullptr;
+    }
+    if (!thumbnail->HasPixels()) {
+        delete thumbnail;
+        return nullptr;
+    }
+    // Every thumbnail pixel averages up to 4 x 4 source pixels spread evenly over the box it covers, so a commit pays
+    // a bounded cost for the thumbnail whatever the image size. Averages of premultiplied pixels stay premultiplied.
+    constexpr int32_t kSamples = 4;
+    for (int32_t y = 0; y < th; ++y) {
+        const int32_t y0 = int32_t(int64_t(y) * height / th);
+        const int32_t y1 = std::max(y0 + 1, int32_t(int64_t(y + 1) * height / th));
+        const int32_t ny = std::min(kSamples, y1 - y0);
+        cRGBAPixel* out = thumbnail->Row(y);
+        for (int32_t x = 0; x < tw; ++x) {
+            const int32_t x0 = int32_t(int64_t(x) * width / tw);
+            const int32_t x1 = std::max(x0 + 1, int32_t(int64_t(x + 1) * width / tw));
+            const int32_t nx = std::min(kSamples, x1 - x0);
+            uint32_t sb = 0, sg = 0, sr = 0, sa = 0;
+            for (int32_t j = 0; j < ny; ++j) {
+                const cRGBAPixel* row = image.Row(y0 + (2 * j + 1) * (y1 - y0) / (2 * ny));
+                for (int32_t i = 0; i < nx; ++i) {
+                    const cRGBAPixel& p = row[x0 + (2 * i + 1) * (x1 - x0) / (2 * nx)];
+                    sb += p.b;
+                    sg += p.g;
+                    sr += p.r;
+                    sa += p.a;
+                }
+            }
+            const uint32_t n = uint32_t(nx * ny);
+            out[x] = cRGBAPixel{uint8_t(sb / n), uint8_t(sg / n), uint8_t(sr / n), uint8_t(sa / n)};
+        }
+    }
+    return thumbnail;
+}

@@ -1,0 +1,203 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/guid.h"
+#include "foundation/intrusive_list.h"
+#include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
+
+class cImageList;
+class cMultiProject;
+class cPointerArray;
+class cRGBABlock;
+struct cLayerScribbles;
+
+// One row of a clip: a run of clip frames [mFirstFrame, mLastFrame] on which the layer shows images, with its
+// settings. The type decides where the images live: an Image layer keeps one image shown on every frame, a Sequence
+// layer one entry per frame (an entry may be a link to the image before it), an XSheet layer a cell text per frame
+// naming an image of an exposure-sheet source, a Scribbles layer a source list (painted) and a result list
+// (computed); a Video layer has no images.
+//
+// The record is a plain value: the clip, the undo records and the layer panels read its fields directly. Its links
+// (the cIntrusiveNode base) chain it into the clip's layer list, head = top layer. A layer owns its image lists,
+// cells and names, never its clip nor its neighbours. Copies are explicit (copy constructors, Assign).
+class cLayer : public cIntrusiveNode {
+public:
+    static constexpr int32_t kTypeImage = 1;
+    static constexpr int32_t kTypeSequence = 2;
+    static constexpr int32_t kTypeXSheet = 4;
+    static constexpr int32_t kTypeScribbles = 5;
+    static constexpr int32_t kTypeVideo = 666;
+
+    static constexpr uint32_t kFlagHidden = 0x01;
+    static constexpr uint32_t kFlagLightTable = 0x02;
+    static constexpr uint32_t kFlagStencil = 0x04;
+    static constexpr uint32_t kFlagStencilInverted = 0x08;
+    static constexpr uint32_t kFlagLocked = 0x10;
+    static constexpr uint32_t kFlagLockPosition = 0x20;
+    static constexpr uint32_t kFlagPreserveTransparency = 0x40;
+    static constexpr uint32_t kFlagScribblesHidden = 0x80;
+
+    // Pre- and post-behaviour: what the layer shows before its first and after its last frame.
+    static constexpr int32_t kBehaviourNone = 0;
+    static constexpr int32_t kBehaviourRepeat = 1;
+    static constexpr int32_t kBehaviourPingPong = 2;
+    static constexpr int32_t kBehaviourHold = 3;
+
+    // A new layer of the given type with a fresh id, frames [0, 0] and one empty image (one empty cell for XSheet).
+    cLayer(cMultiProject* clip, int32_t width, int32_t height, int32_t type);
+    // A temporary Image layer with both instance switches off.
+    cLayer(cMultiProject* clip, int32_t width, int32_t height);
+    // A new layer (new id, no links, same clip) with every setting of the source and clones of its image lists.
+    cLayer(const cLayer& source);
+    // As the copy, trimmed to the frames [first, last] (Image layers are not trimmed).
+    cLayer(const cLayer& source, int32_t first, int32_t last);
+    ~cLayer();
+    cLayer& operator=(const cLayer&) = delete;
+
+    // Makes this layer equal to other, keeping its own links, clip, name and id. Self-assignment does nothing.
+    void Assign(const cLayer& other);
+    // Frees the images, cells, names and scribbles data; the record stays valid as a layer without images.
+    void Release();
+
+    // Type changes. SetType touches no image list; SetImages adopts the list as a Sequence (returns false).
+    void SetType(int32_t type);
+    bool SetImages(cImageList* list);
+    bool ConvertToSequence();
+    bool ConvertToImage();
+
+    // Instance switches (see the comment in the .cpp for the rules).
+    void SetAutoBreakInstance(bool on);
+    bool IsAutoBreakInstance() const { return mAutoBreakInstance != 0; }
+    void SetAutoCreateInstance(bool on);
+    bool IsAutoCreateInstance() const { return mAutoCreateInstance != 0; }
+
+    // Per-type image access at clip frame `frame`. Readers clear the image outside the layer and report 1; on a
+    // layer without images they clear it and report 0. Writers do nothing outside the layer (1) and refuse a layer
+    // without images (0).
+    int32_t GetImage(cRGBABlock& image, int32_t frame) const;
+    int32_t GetEditImage(cRGBABlock& image, int32_t frame) const;
+    bool GetThumbnail(int32_t frame, cRGBABlock& image) const;
+    // dirtyTiles: one byte per 64-pixel tile, non-zero where the image changed; null examines every tile. The map is
+    // cleared when the image is stored and left as it was on failure.
+    int32_t SetImage(const cRGBABlock& image, int32_t frame, uint8_t* dirtyTiles);
+    // Composes the image at frame over target with opacity 0..256 and the layer's blending mode. No range test.
+    int32_t BlendImageInto(cRGBABlock& target, int32_t frame, int32_t opacity) const;
+    cWString GetImageName(int32_t frame) const;
+    void SetImageName(int32_t frame, const cWString& name);
+    cGUID GetImageAuid(int32_t frame) const;
+    cGUID GetImageContentAuid(int32_t frame) const;
+    bool ClearImage(int32_t frame);
+    bool IsImageEmpty(int32_t frame) const;
+    // The entry's user data list, owned by the entry; null when there is none.
+    cPointerArray* GetImageUserData(int32_t frame) const;
+    // The disk-map entries of the shown image's tiles, each with a reference the caller gives back
+    // (cImageList::ReleaseTileEntries). False when there are none.
+    bool GetImageTileEntries(int32_t frame, cPointerArray& entries) const;
+    uint32_t GetImageMark(int32_t frame) const;
+    void SetImageMark(int32_t frame, uint32_t mark);
+    int32_t GetInstanceCount(int32_t frame) const;
+    void SetInstanceCount(int32_t frame, int32_t count);
+    int32_t GetInstanceMode(int32_t frame) const;
+    void SetInstanceMode(int32_t frame, int32_t mode);
+
+    // Exposures and instances.
+    bool IsExposure(int32_t frame) const;
+    bool IsInstanceEnd(int32_t frame) const;
+    int32_t GetInstanceStart(int32_t frame) const;
+    int32_t GetSourceFrame(int32_t frame) const;
+    void MakeExposure(int32_t frame);
+    void BreakExposure(int32_t frame);
+
+    // Frame editing primitives; the caller handles undo and refresh.
+    bool InsertEmptyFrame(int32_t frame);
+    bool AddExposures(int32_t frame, int32_t count);
+    bool DuplicateFrame(int32_t frame);
+    bool DeleteFrame(int32_t frame);
+    bool CopyFrameFrom(int32_t frame, const cLayer& source, int32_t sourceFrame);
+
+    // Images between this layer and another image list; the results are the new entry's unique id, 0 on failure.
+    uint32_t InsertImageFromList(int32_t frame, cImageList& list, int32_t index);
+    uint32_t CopyImageToList(int32_t frame, cImageList& list, int32_t index) const;
+    bool SwapImageWithList(int32_t frame, cImageList& list, int32_t index);
+    bool LoadImageTiles(int32_t frame);
+
+    // Settings.
+    void SetBlendingMode(int32_t mode) { mBlendingMode = mode; }
+    int32_t GetBlendingMode() const { return mBlendingMode; }
+    // density = fraction x 255 truncated, clamped to 0..255.
+    void SetDensity(double fraction);
+    void SetPreserveTransparency(bool on);
+    bool IsPreserveTransparency() const { return (mFlags & kFlagPreserveTransparency) != 0; }
+    void SetNameNarrow(const char* text);
+    cImageList* GetScribbleImages() const { return mScribblesResult; }
+    int64_t GetImagesMemorySize() const;
+    int64_t GetMemorySize() const;
+
+    // The layer's own frame shown at clip frame `frame` after the pre- and post-behaviour. False (outputs untouched
+    // except reversed) when nothing is shown; reversed is set only on interlaced clips. Null layer: false.
+    static bool ResolveFrame(const cMultiProject* clip, const cLayer* layer, int32_t frame, int32_t* outFrame,
+                             bool* outReversed);
+
+    // Saves a change of the layer's image at the frame for undo and stores the given image (of the clip's size) there,
+    // writing the tiles of the clip's dirty map; the results are those of cMultiProject::SaveImageForUndo
+    // (image_change.h).
+    static int32_t SaveImageForUndo(cLayer* layer, int32_t frame, const cRGBABlock& image);
+
+    // Asks the scribbles machinery to recompute the result images; nothing to do for other types.
+    void ScheduleScribblesUpdate();
+
+    // The list of the layer's type that holds its editable images (single, sequence, scribbles source), or null.
+    cImageList* GetEditList() const;
+    // The list that holds its shown images (single, sequence, scribbles result), or null.
+    cImageList* GetShownList() const;
+    // Entry index of clip frame `frame` in the lists (0 for Image layers); -1 outside the layer or without images.
+    int32_t EntryIndex(int32_t frame) const;
+    bool IsOutside(int32_t frame) const { return frame < mFirstFrame || frame > mLastFrame; }
+
+    // The record, fields in order. Previous and next come from the cIntrusiveNode base.
+    cMultiProject* mClip = nullptr;
+    int32_t mId = 0;
+    cWString mName;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mDensity = 255;
+    uint32_t mFlags = 0;
+    int32_t mColorGroup = 0;
+    int32_t mPostBehaviour = 0;
+    int32_t mPreBehaviour = 0;
+    int32_t mFirstFrame = 0;
+    int32_t mLastFrame = 0;
+    uint8_t mSmall = 0;
+    uint8_t mAllIcons = 0;
+    uint8_t mSelected = 0;
+    // Transient drag-and-drop state of the layer panel: copied with the layer, never stored.
+    int32_t mDropMarker = 0;
+    int32_t mType = 0;
+    cImageList* mSingleImages = nullptr;
+    cImageList* mSequenceImages = nullptr;
+    cImageList* mScribblesSource = nullptr;
+    cImageList* mScribblesResult = nullptr;
+    // The scribbles machinery's own data (frame queue, snapshots, colours, textures, listeners); null until built.
+    cLayerScribbles* mScribbles = nullptr;
+    uint8_t mScribblesApplyChanges = 1;
+    uint8_t mScribblesAntiAliasing = 0;
+    uint8_t mScribblesColorsLocked = 0;
+    cWStringList mCells;
+    cWString mDefaultSourceName;
+    int32_t mDefaultSourceIndex = -1;
+    int32_t mBlendingMode = 0;
+    uint8_t mAutoBreakInstance = 0;
+    uint8_t mAutoCreateInstance = 0;
+
+private:
+    void InitFields(cMultiProject* clip, int32_t width, int32_t height, int32_t type);
+    void CopySettingsFrom(const cLayer& source);
+    void CopyContentFrom(const cLayer& source);
+    void ApplySwitchRule();
+    void NotifyTypeChanged(int32_t previousType);
+    void ReleaseImages();
+};
+
+// The next layer id: a process-wide counter whose first value is 1; ids are never reused.
+int32_t NextLayerId();

@@ -1,0 +1,1149 @@
+#include "document/layer_undo.h"
+
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "document/image_change.h"
+#include "document/image_list.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "foundation/user_data.h"
+#include "foundation/user_interaction.h"
+
+namespace {
+
+// Localised names of the records.
+constexpr int32_t kTextAddInstances = 10085016;
+constexpr int32_t kTextRemoveInstances = 10085040;
+constexpr int32_t kTextBreakInstances = 10085085;
+constexpr int32_t kTextInstanceMode = 10085091;
+constexpr int32_t kTextInstanceRefCount = 10085054;
+constexpr int32_t kTextAutoBreakInstance = 11085104;
+constexpr int32_t kTextAutoStretchLayer = 11085105;
+constexpr int32_t kTextLayerActive = 10085103;
+constexpr int32_t kTextShowScribbles = 11085115;
+constexpr int32_t kTextBlendingMode = 10085043;
+constexpr int32_t kTextPreserveAlpha = 11085152;
+constexpr int32_t kTextImageName = 10085087;
+constexpr int32_t kTextUserData = 11085116;
+constexpr int32_t kTextMoveMarks = 10085080;
+constexpr int32_t kTextLayerSelection = 10085047;
+constexpr int32_t kTextLayerSnapshot = 10085047;
+constexpr int32_t kTextLayerOrder = 10085009;
+constexpr int32_t kTextLayerRemoved = 10085039;
+constexpr int32_t kTextLayerReorder = 10085042;
+constexpr int32_t kTextLayerStart = 10085037;
+constexpr int32_t kTextLayerRange = 10085038;
+constexpr int32_t kTextImageSwap = 11085007;
+constexpr int32_t kTextPasteImages = 10085024;
+constexpr int32_t kTextRemoveFrames = 10085040;
+constexpr int32_t kTextInsertFrames = 10085006;
+constexpr int32_t kTextDuplicateFrames = 10085052;
+
+// Tool context notice sent when an image edit begins.
+constexpr uint32_t kReasonImageEdit = 0x10004;
+
+cWString Name(int32_t id) {
+    return nBase::nUserInteraction::LocalizedText(uint32_t(id));
+}
+
+// Saves the pending change of the current image before a record changes frames under it.
+void StartImageEdit() {
+    nTools::Hooks().ToolContextChanged(kReasonImageEdit);
+    SaveCurrentImageForUndo();
+}
+
+void EndInput() {
+    nToolkit::Hooks().BeginInputMode(0);
+}
+
+// Reloads the current image after frames changed and tells the panels.
+void ReloadAndNotify() {
+    SetCurrentImageIndex(0, 0);
+    RefreshLayerPanel(false);
+}
+
+// The list of the layer's type that exposures and instances live in: Sequence and Scribbles layers only.
+cImageList* InstanceList(cLayer* layer) {
+    if (layer->mType == cLayer::kTypeSequence)
+        return layer->mSequenceImages;
+    if (layer->mType == cLayer::kTypeScribbles)
+        return layer->mScribblesSource;
+    return nullptr;
+}
+
+// A record object that did not reach the history is deleted again: nothing is recorded.
+template <class tRecord> void Keep(tRecord* record) {
+    if (record && !record->WasPushed())
+        delete record;
+}
+
+// Inserts entry index of the list as a new image at the frame. The insertion only places the entry; the layer's
+// range is the inserter's to grow, by one frame per image (an Image layer too, whose removed frames come back).
+bool InsertFromList(cLayer* layer, int32_t frame, cImageList& list, int32_t index) {
+    if (layer->InsertImageFromList(frame, list, index) == 0)
+        return false;
+    ++layer->mLastFrame;
+    return true;
+}
+
+} // namespace
+
+// ---- cMUD records -------------------------------------------------------------------------------------------------
+
+cMUDLayerRecord::cMUDLayerRecord(int32_t nameId, cLayer* layer) : cUndoInterface(Name(nameId)), mLayer(layer) {}
+
+cMUDAddInstances::cMUDAddInstances(cLayer* layer, int32_t frame, int32_t count)
+    : cMUDLayerRecord(kTextAddInstances, layer), mFrame(frame), mCount(count) {}
+
+int32_t cMUDAddInstances::Undo() {
+    StartImageEdit();
+    for (int32_t i = 0; i < mCount; ++i)
+        mLayer->DeleteFrame(mFrame + 1);
+    ReloadAndNotify();
+    return 1;
+}
+
+int32_t cMUDAddInstances::Redo() {
+    StartImageEdit();
+    mLayer->AddExposures(mFrame, mCount);
+    ReloadAndNotify();
+    return 1;
+}
+
+cMUDRemoveInstances::cMUDRemoveInstances(cLayer* layer, int32_t frame, int32_t count)
+    : cMUDLayerRecord(kTextRemoveInstances, layer), mFrame(frame), mCount(count) {}
+
+int32_t cMUDRemoveInstances::Undo() {
+    StartImageEdit();
+    mLayer->AddExposures(mFrame - 1, mCount);
+    ReloadAndNotify();
+    return 1;
+}
+
+int32_t cMUDRemoveInstances::Redo() {
+    StartImageEdit();
+    for (int32_t i = 0; i < mCount; ++i)
+        mLayer->DeleteFrame(mFrame);
+    ReloadAndNotify();
+    return 1;
+}
+
+cMUDBreakInstances::cMUDBreakInstances(cLayer* layer, int32_t frame)
+    : cMUDLayerRecord(kTextBreakInstances, layer), mFrame(frame) {}
+
+int32_t cMUDBreakInstances::Undo() {
+    if (cImageList* list = InstanceList(mLayer)) {
+        const int32_t i = mFrame - mLayer->mFirstFrame;
+        if (list->InsertLink(i) != 0)
+            list->RemoveImage(i);
+    }
+    RefreshCurrentImage(false);
+    return 1;
+}
+
+int32_t cMUDBreakInstances::Redo() {
+    if (cImageList* list = InstanceList(mLayer))
+        list->Unlink(mFrame - mLayer->mFirstFrame);
+    RefreshCurrentImage(false);
+    return 1;
+}
+
+cMUDInstanceMode::cMUDInstanceMode(cLayer* layer, int32_t frame, int32_t mode)
+    : cMUDLayerRecord(kTextInstanceMode, layer), mFrame(frame), mMode(mode) {}
+
+int32_t cMUDInstanceMode::Undo() {
+    const int32_t present = mLayer->GetInstanceMode(mFrame);
+    mLayer->SetInstanceMode(mFrame, mMode);
+    mMode = present;
+    return 1;
+}
+
+cMUDInstanceRefCount::cMUDInstanceRefCount(cLayer* layer, int32_t frame, int32_t count)
+    : cMUDLayerRecord(kTextInstanceRefCount, layer), mFrame(frame), mCount(count) {}
+
+int32_t cMUDInstanceRefCount::Undo() {
+    const int32_t present = mLayer->GetInstanceCount(mFrame);
+    mLayer->SetInstanceCount(mFrame, mCount);
+    mCount = present;
+    return 1;
+}
+
+cMUDLayerSetting::cMUDLayerSetting(int32_t nameId, cLayer* layer, int32_t before, int32_t after)
+    : cMUDLayerRecord(nameId, layer), mBefore(before), mAfter(after) {}
+
+int32_t cMUDLayerSetting::Undo() {
+    Apply(mBefore);
+    return 1;
+}
+
+int32_t cMUDLayerSetting::Redo() {
+    Apply(mAfter);
+    return 1;
+}
+
+cMUDAutoBreakInstance::cMUDAutoBreakInstance(cLayer* layer, uint8_t before, uint8_t after)
+    : cMUDLayerSetting(kTextAutoBreakInstance, layer, before, after) {}
+
+void cMUDAutoBreakInstance::Apply(int32_t value) {
+    mLayer->SetAutoBreakInstance(value != 0);
+    RefreshLayerPanel(false);
+}
+
+cMUDAutoStretchLayer::cMUDAutoStretchLayer(cLayer* layer, uint8_t before, uint8_t after)
+    : cMUDLayerSetting(kTextAutoStretchLayer, layer, before, after) {}
+
+void cMUDAutoStretchLayer::Apply(int32_t value) {
+    mLayer->SetAutoCreateInstance(value != 0);
+    RefreshLayerPanel(false);
+}
+
+cMUDLayerActive::cMUDLayerActive(cLayer* layer, uint8_t shownBefore, uint8_t shownAfter)
+    : cMUDLayerSetting(kTextLayerActive, layer, shownBefore, shownAfter) {}
+
+void cMUDLayerActive::Apply(int32_t value) {
+    if (value == 1)
+        mLayer->mFlags &= ~cLayer::kFlagHidden;
+    else
+        mLayer->mFlags |= cLayer::kFlagHidden;
+    if (cMultiProject* clip = GetCurrentProject())
+        nStoryboard::Hooks().InvalidateThumbnail(clip);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
+}
+
+cMUDShowScribbles::cMUDShowScribbles(cLayer* layer, uint8_t shownBefore, uint8_t shownAfter)
+    : cMUDLayerSetting(kTextShowScribbles, layer, shownBefore, shownAfter) {}
+
+void cMUDShowScribbles::Apply(int32_t value) {
+    if (value == 1)
+        mLayer->mFlags &= ~cLayer::kFlagScribblesHidden;
+    else
+        mLayer->mFlags |= cLayer::kFlagScribblesHidden;
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
+}
+
+cMUDLayerBlendingMode::cMUDLayerBlendingMode(cLayer* layer, int32_t oldMode, int32_t newMode)
+    : cMUDLayerSetting(kTextBlendingMode, layer, oldMode, newMode) {}
+
+void cMUDLayerBlendingMode::Apply(int32_t value) {
+    mLayer->SetBlendingMode(value);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
+}
+
+cMUDLayerPreserveAlpha::cMUDLayerPreserveAlpha(cLayer* layer, uint8_t before, uint8_t after)
+    : cMUDLayerSetting(kTextPreserveAlpha, layer, before, after) {}
+
+void cMUDLayerPreserveAlpha::Apply(int32_t value) {
+    mLayer->SetPreserveTransparency(value != 0);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
+}
+
+cMUDLayerImageName::cMUDLayerImageName(cLayer* layer, int32_t frame, const cWString& newName)
+    : cMUDLayerRecord(kTextImageName, layer), mFrame(frame), mNewName(newName), mOldName(layer->GetImageName(frame)) {}
+
+int64_t cMUDLayerImageName::MemorySize() {
+    return 44 + 2 * int64_t(mNewName.Length()) + 2 * int64_t(mOldName.Length());
+}
+
+int32_t cMUDLayerImageName::Undo() {
+    mLayer->SetImageName(mFrame, mOldName);
+    RefreshLayerPanel(false);
+    return 1;
+}
+
+int32_t cMUDLayerImageName::Redo() {
+    mLayer->SetImageName(mFrame, mNewName);
+    RefreshLayerPanel(false);
+    return 1;
+}
+
+cMUDLayerRemoveUserData::cMUDLayerRemoveUserData(cLayer* layer, int32_t frame, nBase::cUserDataElement* element,
+                                                 const cWString& key)
+    : cMUDLayerRecord(kTextUserData, layer), mFrame(frame), mElement(element), mKey(key) {
+    if (mElement)
+        mElement->AddRef();
+}
+
+cMUDLayerRemoveUserData::~cMUDLayerRemoveUserData() {
+    nBase::cRefCountObject::Release(mElement);
+}
+
+int32_t cMUDLayerRemoveUserData::Undo() {
+    cPointerArray* list = mLayer->GetImageUserData(mFrame);
+    if (list && mElement)
+        UserDataSet(*list, mElement);
+    return 1;
+}
+
+int32_t cMUDLayerRemoveUserData::Redo() {
+    if (cPointerArray* list = mLayer->GetImageUserData(mFrame))
+        UserDataRemove(*list, mKey);
+    return 1;
+}
+
+cMUDLayerSetUserData::cMUDLayerSetUserData(cLayer* layer, int32_t frame, nBase::cUserDataElement* previous,
+                                           nBase::cUserDataElement* element)
+    : cMUDLayerRecord(kTextUserData, layer), mFrame(frame), mPrevious(previous), mElement(element) {
+    if (mPrevious)
+        mPrevious->AddRef();
+    if (mElement)
+        mElement->AddRef();
+}
+
+cMUDLayerSetUserData::~cMUDLayerSetUserData() {
+    nBase::cRefCountObject::Release(mPrevious);
+    nBase::cRefCountObject::Release(mElement);
+}
+
+int32_t cMUDLayerSetUserData::Undo() {
+    cPointerArray* list = mLayer->GetImageUserData(mFrame);
+    if (!list)
+        return 1;
+    if (mPrevious)
+        UserDataSet(*list, mPrevious);
+    else if (mElement)
+        UserDataRemove(*list, mElement->Name());
+    return 1;
+}
+
+int32_t cMUDLayerSetUserData::Redo() {
+    cPointerArray* list = mLayer->GetImageUserData(mFrame);
+    if (list && mElement)
+        UserDataSet(*list, mElement);
+    return 1;
+}
+
+cMUDMoveMarks::cMUDMoveMarks(int32_t frame, int32_t shift)
+    : cUndoInterface(Name(kTextMoveMarks)), mFrame(frame), mShift(shift) {}
+
+int32_t cMUDMoveMarks::Undo() {
+    if (cMultiProject* clip = GetCurrentProject())
+        clip->ShiftMarks(mFrame, -mShift);
+    return 1;
+}
+
+int32_t cMUDMoveMarks::Redo() {
+    if (cMultiProject* clip = GetCurrentProject())
+        clip->ShiftMarks(mFrame, mShift);
+    return 1;
+}
+
+void PushAddInstancesUndo(cLayer* layer, int32_t frame, int32_t count) {
+    Keep(new (std::nothrow) cMUDAddInstances(layer, frame, count));
+}
+
+void PushRemoveInstancesUndo(cLayer* layer, int32_t frame, int32_t count) {
+    Keep(new (std::nothrow) cMUDRemoveInstances(layer, frame, count));
+}
+
+void PushBreakInstancesUndo(cLayer* layer, int32_t frame) {
+    Keep(new (std::nothrow) cMUDBreakInstances(layer, frame));
+}
+
+void PushInstanceModeUndo(cLayer* layer, int32_t frame, int32_t mode) {
+    Keep(new (std::nothrow) cMUDInstanceMode(layer, frame, mode));
+}
+
+void PushInstanceRefCountUndo(cLayer* layer, int32_t frame, int32_t count) {
+    Keep(new (std::nothrow) cMUDInstanceRefCount(layer, frame, count));
+}
+
+void PushAutoBreakInstanceUndo(cLayer* layer, uint8_t oldValue, uint8_t newValue) {
+    Keep(new (std::nothrow) cMUDAutoBreakInstance(layer, oldValue, newValue));
+}
+
+void PushAutoStretchLayerUndo(cLayer* layer, uint8_t oldValue, uint8_t newValue) {
+    Keep(new (std::nothrow) cMUDAutoStretchLayer(layer, oldValue, newValue));
+}
+
+void PushLayerActiveUndo(cLayer* layer, uint8_t shownBefore, uint8_t shownAfter) {
+    Keep(new (std::nothrow) cMUDLayerActive(layer, shownBefore, shownAfter));
+}
+
+void PushShowScribblesUndo(cLayer* layer, uint8_t shownBefore, uint8_t shownAfter) {
+    Keep(new (std::nothrow) cMUDShowScribbles(layer, shownBefore, shownAfter));
+}
+
+void PushLayerBlendingModeUndo(cLayer* layer, int32_t oldMode, int32_t newMode) {
+    Keep(new (std::nothrow) cMUDLayerBlendingMode(layer, oldMode, newMode));
+}
+
+void PushLayerPreserveAlphaUndo(cLayer* layer, uint8_t oldValue, uint8_t newValue) {
+    Keep(new (std::nothrow) cMUDLayerPreserveAlpha(layer, oldValue, newValue));
+}
+
+void PushLayerImageNameUndo(cLayer* layer, int32_t frame, const cWString& newName) {
+    if (!layer)
+        return;
+    Keep(new (std::nothrow) cMUDLayerImageName(layer, frame, newName));
+    // The change is made whether or not it could be recorded.
+    layer->SetImageName(frame, newName);
+    RefreshLayerPanel(false);
+}
+
+void PushLayerRemoveUserDataUndo(cLayer* layer, int32_t frame, nBase::cUserDataElement* element, const cWString& key) {
+    Keep(new (std::nothrow) cMUDLayerRemoveUserData(layer, frame, element, key));
+}
+
+void PushLayerSetUserDataUndo(cLayer* layer, int32_t frame, nBase::cUserDataElement* previous,
+                              nBase::cUserDataElement* element) {
+    Keep(new (std::nothrow) cMUDLayerSetUserData(layer, frame, previous, element));
+}
+
+void PushMoveMarksUndo(int32_t frame, int32_t shift) {
+    Keep(new (std::nothrow) cMUDMoveMarks(frame, shift));
+}
+
+// ---- Plain records ------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Pushes a plain record allocated with new; it is deleted again when the history does not take it.
+template <class tRecord>
+void PushPlain(int32_t nameId, tRecord* record, tUndoFunction undo, tUndoFunction redo, tUndoSizeFunction size,
+               tUndoFreeFunction free) {
+    if (record && !PushUndo(Name(nameId), record, undo, redo, size, free))
+        free(record);
+}
+
+template <class tRecord> void FreePlain(void* object) {
+    delete static_cast<tRecord*>(object);
+}
+
+// Makes a layer and frame of the current clip current without recording it.
+void MakeCurrent(cLayer* layer, int32_t frame) {
+    cMultiProject* clip = GetCurrentProject();
+    if (!clip)
+        return;
+    if (layer && cMultiProject::FindLayerById(clip, layer->mId) == layer)
+        clip->mCurrentLayer = layer;
+    clip->mCurrentFrame = frame;
+    SetCurrentImageIndex(0, 0);
+    RefreshLayerPanel(false);
+}
+
+// Keeps the clip's current layer pointing into its list after the record took a layer out. Taking a layer out
+// leaves the current layer alone (the remove command makes a neighbour current first, and a group's selection record
+// does the same on undo); a record undone on its own moves it here, since the record may free the layer.
+void ForgetIfCurrent(cMultiProject* clip, cLayer* layer, cLayer* replacement) {
+    if (clip && clip->mCurrentLayer == layer) {
+        clip->mCurrentLayer = replacement ? replacement : clip->FirstLayer();
+        if (clip == GetCurrentProject())
+            SetCurrentImageIndex(0, 0);
+    }
+}
+
+void RefreshLayerAndImage() {
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
+}
+
+struct cSelectionRecord {
+    cLayer* oldLayer;
+    cLayer* newLayer;
+    int32_t oldFrame;
+    int32_t newFrame;
+};
+
+int32_t SelectionUndo(void* object) {
+    auto* record = static_cast<cSelectionRecord*>(object);
+    EndInput();
+    MakeCurrent(record->oldLayer, record->oldFrame);
+    return 1;
+}
+
+int32_t SelectionRedo(void* object) {
+    auto* record = static_cast<cSelectionRecord*>(object);
+    EndInput();
+    MakeCurrent(record->newLayer, record->newFrame);
+    return 1;
+}
+
+int64_t SelectionSize(void*) {
+    return 24;
+}
+
+struct cSnapshotRecord {
+    cLayer* layer;
+    cLayer* copy;
+};
+
+int32_t SnapshotSwap(void* object) {
+    auto* record = static_cast<cSnapshotRecord*>(object);
+    StartImageEdit();
+    cLayer* fresh = new (std::nothrow) cLayer(*record->layer);
+    if (!fresh)
+        return 0;
+    record->layer->Assign(*record->copy);
+    DeleteLayer(record->copy);
+    record->copy = fresh;
+    ReloadAndNotify();
+    return 1;
+}
+
+int64_t SnapshotSize(void* object) {
+    auto* record = static_cast<cSnapshotRecord*>(object);
+    return 16 + record->copy->GetImagesMemorySize();
+}
+
+void SnapshotFree(void* object) {
+    auto* record = static_cast<cSnapshotRecord*>(object);
+    DeleteLayer(record->copy);
+    delete record;
+}
+
+// A layer taken out of its clip and put back; the record owns the layer while it is out.
+struct cLayerListRecord {
+    cLayer* previous;
+    cLayer* layer;
+    cMultiProject* clip;
+    uint8_t owned;
+};
+
+void TakeOut(cLayerListRecord* record) {
+    cMultiProject::UnlinkLayer(record->clip, record->layer);
+    record->owned = 1;
+    ForgetIfCurrent(record->clip, record->layer, record->previous);
+    RefreshLayerAndImage();
+}
+
+void PutBack(cLayerListRecord* record) {
+    cMultiProject::InsertLayerAfter(record->clip, record->previous, record->layer);
+    record->owned = 0;
+    RefreshLayerAndImage();
+}
+
+int32_t OrderUndo(void* object) {
+    TakeOut(static_cast<cLayerListRecord*>(object));
+    return 1;
+}
+
+int32_t OrderRedo(void* object) {
+    PutBack(static_cast<cLayerListRecord*>(object));
+    return 1;
+}
+
+int32_t RemovedUndo(void* object) {
+    EndInput();
+    PutBack(static_cast<cLayerListRecord*>(object));
+    return 1;
+}
+
+int32_t RemovedRedo(void* object) {
+    EndInput();
+    TakeOut(static_cast<cLayerListRecord*>(object));
+    return 1;
+}
+
+int64_t LayerListSize(void* object) {
+    auto* record = static_cast<cLayerListRecord*>(object);
+    return 24 + (record->owned ? record->layer->GetMemorySize() : 0);
+}
+
+void LayerListFree(void* object) {
+    auto* record = static_cast<cLayerListRecord*>(object);
+    if (record->owned)
+        DeleteLayer(record->layer);
+    delete record;
+}
+
+struct cReorderRecord {
+    cLayer* layer;
+    cLayer* neighbour;
+    uint8_t refresh;
+};
+
+int32_t ReorderSwap(void* object) {
+    auto* record = static_cast<cReorderRecord*>(object);
+    EndInput();
+    cMultiProject* clip = record->layer->mClip;
+    cLayer* remembered = GetPreviousLayer(clip, record->layer);
+    cMultiProject::UnlinkLayer(clip, record->layer);
+    cMultiProject::InsertLayerAfter(clip, record->neighbour, record->layer);
+    record->neighbour = remembered;
+    if (record->refresh)
+        RefreshLayerAndImage();
+    return 1;
+}
+
+struct cMoveLayerRecord {
+    int32_t undoFrameShift;
+    int32_t redoFrameShift;
+    int32_t undoPosition;
+    int32_t redoPosition;
+    uint8_t refresh;
+};
+
+int32_t MoveLayerUndo(void* object) {
+    auto* record = static_cast<cMoveLayerRecord*>(object);
+    EndInput();
+    MoveCurrentLayer(record->undoPosition, record->undoFrameShift);
+    if (record->refresh)
+        RefreshLayerAndImage();
+    return 1;
+}
+
+int32_t MoveLayerRedo(void* object) {
+    auto* record = static_cast<cMoveLayerRecord*>(object);
+    EndInput();
+    MoveCurrentLayer(record->redoPosition, record->redoFrameShift);
+    if (record->refresh)
+        RefreshLayerAndImage();
+    return 1;
+}
+
+struct cLayerStartRecord {
+    cLayer* layer;
+    int32_t firstFrame;
+};
+
+int32_t LayerStartSwap(void* object) {
+    auto* record = static_cast<cLayerStartRecord*>(object);
+    EndInput();
+    cLayer* layer = record->layer;
+    const int64_t shift = int64_t(record->firstFrame) - layer->mFirstFrame;
+    record->firstFrame = layer->mFirstFrame;
+    layer->mFirstFrame = int32_t(layer->mFirstFrame + shift);
+    layer->mLastFrame = int32_t(layer->mLastFrame + shift);
+    cMultiProject* clip = layer->mClip;
+    if (clip && clip->mCurrentLayer == layer)
+        clip->mCurrentFrame = int32_t(clip->mCurrentFrame + shift);
+    ReloadAndNotify();
+    return 1;
+}
+
+struct cLayerRangeRecord {
+    cLayer* layer;
+    cImageList* list;
+    int32_t firstFrame;
+    int32_t lastFrame;
+    int32_t currentFrame;
+};
+
+// The layer's list that the range record keeps (Sequence: its images; Scribbles: its source images).
+cImageList** RangeListOf(cLayer* layer) {
+    if (layer->mType == cLayer::kTypeSequence)
+        return &layer->mSequenceImages;
+    if (layer->mType == cLayer::kTypeScribbles)
+        return &layer->mScribblesSource;
+    return nullptr;
+}
+
+int32_t LayerRangeSwap(void* object) {
+    auto* record = static_cast<cLayerRangeRecord*>(object);
+    EndInput();
+    cLayer* layer = record->layer;
+    cMultiProject* clip = layer->mClip;
+    cImageList** own = RangeListOf(layer);
+    cImageList* taken = nullptr;
+    if (own) {
+        // With a stored list the layer's own list moves into the record; without one the record keeps a copy.
+        if (record->list) {
+            taken = *own;
+            *own = record->list;
+        } else if (*own) {
+            taken = cImageList::Clone(*own);
+        }
+    } else {
+        delete record->list;
+    }
+    record->list = taken;
+    std::swap(record->firstFrame, layer->mFirstFrame);
+    std::swap(record->lastFrame, layer->mLastFrame);
+    if (clip && clip->mCurrentLayer == layer)
+        std::swap(record->currentFrame, clip->mCurrentFrame);
+    ReloadAndNotify();
+    return 1;
+}
+
+int64_t LayerRangeSize(void* object) {
+    auto* record = static_cast<cLayerRangeRecord*>(object);
+    return 32 + (record->list ? record->list->MemorySize(-1) : 0);
+}
+
+void LayerRangeFree(void* object) {
+    auto* record = static_cast<cLayerRangeRecord*>(object);
+    delete record->list;
+    delete record;
+}
+
+struct cImageSwapRecord {
+    cLayer* layer;
+    cImageList* list;
+    int32_t firstFrame;
+};
+
+int32_t ImageSwap(void* object) {
+    auto* record = static_cast<cImageSwapRecord*>(object);
+    if (cMultiProject* clip = GetCurrentProject())
+        clip->CommitCurrentImage(clip->mCurrentFrame);
+    for (int32_t k = 0; k < record->list->Count(); ++k)
+        record->layer->SwapImageWithList(record->firstFrame + k, *record->list, k);
+    LoadCurrentImageBuffer();
+    RefreshCurrentImage(true);
+    return 1;
+}
+
+int64_t ImageSwapSize(void* object) {
+    auto* record = static_cast<cImageSwapRecord*>(object);
+    return 24 + record->list->MemorySize(-1);
+}
+
+void ImageSwapFree(void* object) {
+    auto* record = static_cast<cImageSwapRecord*>(object);
+    delete record->list;
+    delete record;
+}
+
+struct cPasteRecord {
+    int32_t firstFrame;
+    int32_t lastFrame;
+    cImageList* list;
+};
+
+int32_t PasteUndo(void* object) {
+    auto* record = static_cast<cPasteRecord*>(object);
+    EndInput();
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
+    if (!layer)
+        return 0;
+    delete record->list;
+    record->list = new (std::nothrow) cImageList("Undo Paste", clip->mWidth, clip->mHeight, clip->mPixelAspect);
+    if (!record->list)
+        return 0;
+    for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
+        layer->CopyImageToList(f, *record->list, record->list->Count());
+    for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
+        layer->DeleteFrame(record->firstFrame);
+    ReloadAndNotify();
+    return 1;
+}
+
+int32_t PasteRedo(void* object) {
+    auto* record = static_cast<cPasteRecord*>(object);
+    EndInput();
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
+    if (!layer || !record->list)
+        return 0;
+    for (int32_t k = 0; k < record->list->Count(); ++k)
+        InsertFromList(layer, clip->mCurrentFrame + k, *record->list, k);
+    delete record->list;
+    record->list = nullptr;
+    ReloadAndNotify();
+    return 1;
+}
+
+int64_t PasteSize(void* object) {
+    auto* record = static_cast<cPasteRecord*>(object);
+    return 16 + (record->list ? record->list->MemorySize(-1) : 0);
+}
+
+void PasteFree(void* object) {
+    auto* record = static_cast<cPasteRecord*>(object);
+    delete record->list;
+    delete record;
+}
+
+struct cRemoveFramesRecord {
+    int32_t frame;
+    int32_t count;
+    uint8_t shift;
+    cImageList* list;
+};
+
+int32_t RemoveFramesUndo(void* object) {
+    auto* record = static_cast<cRemoveFramesRecord*>(object);
+    EndInput();
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
+    if (!layer)
+        return 0;
+    if (record->shift) {
+        layer->mFirstFrame -= record->count;
+        layer->mLastFrame -= record->count;
+    }
+    for (int32_t k = 0; record->list && k < record->list->Count(); ++k)
+        InsertFromList(layer, record->frame + k, *record->list, k);
+    ReloadAndNotify();
+    return 1;
+}
+
+int32_t RemoveFramesRedo(void* object) {
+    auto* record = static_cast<cRemoveFramesRecord*>(object);
+    EndInput();
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
+    if (!layer)
+        return 0;
+    for (int32_t k = 0; k < record->count; ++k)
+        layer->DeleteFrame(record->frame);
+    if (record->shift) {
+        layer->mFirstFrame += record->count;
+        layer->mLastFrame += record->count;
+    }
+    ReloadAndNotify();
+    return 1;
+}
+
+int64_t RemoveFramesSize(void* object) {
+    auto* record = static_cast<cRemoveFramesRecord*>(object);
+    return 24 + (record->list ? record->list->MemorySize(-1) : 0);
+}
+
+void RemoveFramesFree(void* object) {
+    auto* record = static_cast<cRemoveFramesRecord*>(object);
+    delete record->list;
+    delete record;
+}
+
+int64_t Size16(void*) {
+    return 16;
+}
+int64_t Size20(void*) {
+    return 20;
+}
+int64_t Size24(void*) {
+    return 24;
+}
+
+} // namespace
+
+tUndoFunction LayerSelectionUndoFunction() {
+    return SelectionUndo;
+}
+
+void PushLayerSelectionUndo(cLayer* oldLayer, cLayer* newLayer, int32_t oldFrame, int32_t newFrame) {
+    // A run of selection changes is one step: the newest selection record takes the new state.
+    if (GetNewestUndoFunction() == SelectionUndo) {
+        auto* newest = static_cast<cSelectionRecord*>(GetNewestUndoObject());
+        newest->newLayer = newLayer;
+        newest->newFrame = newFrame;
+        ClearRedo();
+        if (cMultiProject* clip = GetCurrentProject())
+            ++clip->mUndoRefreshRequests;
+        return;
+    }
+    PushPlain(kTextLayerSelection, new (std::nothrow) cSelectionRecord{oldLayer, newLayer, oldFrame, newFrame},
+              SelectionUndo, SelectionRedo, SelectionSize, FreePlain<cSelectionRecord>);
+}
+
+void PushLayerSnapshotUndo(cLayer* layer, cLayer* copy) {
+    auto* record = new (std::nothrow) cSnapshotRecord{layer, copy};
+    if (!record) {
+        DeleteLayer(copy);
+        return;
+    }
+    PushPlain(kTextLayerSnapshot, record, SnapshotSwap, SnapshotSwap, SnapshotSize, SnapshotFree);
+}
+
+void PushLayerOrderUndo(cLayer* layer) {
+    if (!layer)
+        return;
+    PushPlain(kTextLayerOrder,
+              new (std::nothrow) cLayerListRecord{GetPreviousLayer(layer->mClip, layer), layer, layer->mClip, 0},
+              OrderUndo, OrderRedo, LayerListSize, LayerListFree);
+}
+
+void PushLayerRemovedUndo(cLayer* layer, cLayer* previous) {
+    if (!layer)
+        return;
+    auto* record = new (std::nothrow) cLayerListRecord{previous, layer, layer->mClip, 1};
+    if (!record) {
+        // Nothing can bring the layer back: it is freed as the record would have freed it.
+        DeleteLayer(layer);
+        return;
+    }
+    PushPlain(kTextLayerRemoved, record, RemovedUndo, RemovedRedo, LayerListSize, LayerListFree);
+}
+
+void PushLayerReorderUndo(cLayer* layer, cLayer* neighbour, uint8_t refresh) {
+    if (!layer)
+        return;
+    PushPlain(kTextLayerReorder, new (std::nothrow) cReorderRecord{layer, neighbour, refresh}, ReorderSwap, ReorderSwap,
+              Size24, FreePlain<cReorderRecord>);
+}
+
+void PushMoveLayerUndo(int32_t undoFrameShift, int32_t undoPosition, int32_t redoFrameShift, int32_t redoPosition) {
+    PushPlain(kTextLayerReorder,
+              new (std::nothrow) cMoveLayerRecord{undoFrameShift, redoFrameShift, undoPosition, redoPosition, 1},
+              MoveLayerUndo, MoveLayerRedo, Size20, FreePlain<cMoveLayerRecord>);
+}
+
+void PushLayerStartUndo(cLayer* layer, int32_t firstFrame) {
+    if (!layer)
+        return;
+    PushPlain(kTextLayerStart, new (std::nothrow) cLayerStartRecord{layer, firstFrame}, LayerStartSwap, LayerStartSwap,
+              Size16, FreePlain<cLayerStartRecord>);
+}
+
+void PushLayerRangeUndo(cLayer* layer, int32_t firstFrame, int32_t lastFrame, int32_t currentFrame, cImageList* list) {
+    auto* record =
+        layer ? new (std::nothrow) cLayerRangeRecord{layer, list, firstFrame, lastFrame, currentFrame} : nullptr;
+    if (!record) {
+        delete list;
+        return;
+    }
+    PushPlain(kTextLayerRange, record, LayerRangeSwap, LayerRangeSwap, LayerRangeSize, LayerRangeFree);
+}
+
+void PushImageSwapUndo(cLayer* layer, cImageList* list, int32_t firstFrame) {
+    auto* record = layer && list ? new (std::nothrow) cImageSwapRecord{layer, list, firstFrame} : nullptr;
+    if (!record) {
+        delete list;
+        return;
+    }
+    PushPlain(kTextImageSwap, record, ImageSwap, ImageSwap, ImageSwapSize, ImageSwapFree);
+}
+
+void PushPasteImagesUndo(int32_t firstFrame, int32_t lastFrame) {
+    PushPlain(kTextPasteImages, new (std::nothrow) cPasteRecord{firstFrame, lastFrame, nullptr}, PasteUndo, PasteRedo,
+              PasteSize, PasteFree);
+}
+
+void PushRemoveFramesUndo(cImageList* list, int32_t frame, int32_t count, uint8_t shift) {
+    auto* record = new (std::nothrow) cRemoveFramesRecord{frame, count, shift, list};
+    if (!record) {
+        delete list;
+        return;
+    }
+    PushPlain(kTextRemoveFrames, record, RemoveFramesUndo, RemoveFramesRedo, RemoveFramesSize, RemoveFramesFree);
+}
+
+// ---- Frame edits --------------------------------------------------------------------------------------------------
+// The frame edits that these records replay. They belong to the frame commands of the current clip, not built yet;
+// these are the per-layer rules those commands use, and the records call them until then.
+
+namespace {
+
+cLayer* CurrentLayer() {
+    cMultiProject* clip = GetCurrentProject();
+    return clip ? clip->mCurrentLayer : nullptr;
+}
+
+void InsertFramesAt(cLayer* layer, int32_t frame, int32_t count, bool duplicate) {
+    for (int32_t k = 0; k < count; ++k) {
+        if (duplicate)
+            layer->DuplicateFrame(frame);
+        else
+            layer->InsertEmptyFrame(frame);
+    }
+}
+
+void DeleteFramesAt(cLayer* layer, int32_t frame, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        layer->DeleteFrame(frame);
+}
+
+void ShiftLayer(cLayer* layer, int32_t shift) {
+    layer->mFirstFrame += shift;
+    layer->mLastFrame += shift;
+}
+
+enum eListedEdit : int32_t { kListedDelete, kListedInsertEmpty, kListedAddExposures, kListedDuplicate };
+
+// One edit of every listed layer of the current clip at frame f.
+void EditListedLayers(eListedEdit edit, int32_t f, int32_t count, const std::vector<int32_t>& positions) {
+    cMultiProject* clip = GetCurrentProject();
+    if (!clip)
+        return;
+    StartImageEdit();
+    std::vector<cLayer*> layers;
+    for (int32_t position : positions) {
+        if (cLayer* layer = cMultiProject::GetLayerAt(clip, position))
+            layers.push_back(layer);
+    }
+    for (cLayer* layer : layers) {
+        if (edit == kListedDuplicate && (layer->mFlags & cLayer::kFlagLocked))
+            continue;
+        if (layer->mFirstFrame > f) {
+            ShiftLayer(layer, edit == kListedDelete ? -count : count);
+            continue;
+        }
+        switch (edit) {
+        case kListedDelete:
+            if (layer->IsOutside(f))
+                break;
+            for (int32_t k = 0; k < count && layer->mLastFrame >= layer->mFirstFrame && !layer->IsOutside(f); ++k)
+                layer->DeleteFrame(f);
+            // A layer never ends without a frame.
+            if (layer->mLastFrame < layer->mFirstFrame)
+                layer->InsertEmptyFrame(layer->mFirstFrame - 1);
+            break;
+        case kListedInsertEmpty:
+            if (f <= layer->mLastFrame + 1)
+                InsertFramesAt(layer, f - 1, count, false);
+            break;
+        case kListedAddExposures:
+            if (!layer->IsOutside(f))
+                layer->AddExposures(f, count);
+            break;
+        case kListedDuplicate:
+            if (!layer->IsOutside(f))
+                InsertFramesAt(layer, f, count, true);
+            break;
+        }
+    }
+    ReloadAndNotify();
+}
+
+struct cInsertFramesRecord {
+    int32_t count;
+    int32_t duplicate;
+};
+
+int32_t InsertFramesUndo(void* object) {
+    auto* record = static_cast<cInsertFramesRecord*>(object);
+    EndInput();
+    if (cLayer* layer = CurrentLayer()) {
+        DeleteFramesAt(layer, GetCurrentProject()->mCurrentFrame + 1, record->count);
+        ReloadAndNotify();
+    }
+    return 1;
+}
+
+int32_t InsertFramesRedo(void* object) {
+    auto* record = static_cast<cInsertFramesRecord*>(object);
+    EndInput();
+    if (cLayer* layer = CurrentLayer()) {
+        InsertFramesAt(layer, GetCurrentProject()->mCurrentFrame, record->count, record->duplicate != 0);
+        ReloadAndNotify();
+    }
+    return 1;
+}
+
+struct cInsertEmptyFramesRecord {
+    int32_t frame;
+    int32_t count;
+};
+
+int32_t InsertEmptyFramesUndo(void* object) {
+    auto* record = static_cast<cInsertEmptyFramesRecord*>(object);
+    EndInput();
+    if (cLayer* layer = CurrentLayer()) {
+        DeleteFramesAt(layer, record->frame, record->count);
+        ReloadAndNotify();
+    }
+    return 1;
+}
+
+int32_t InsertEmptyFramesRedo(void* object) {
+    auto* record = static_cast<cInsertEmptyFramesRecord*>(object);
+    EndInput();
+    if (cLayer* layer = CurrentLayer()) {
+        InsertFramesAt(layer, record->frame - 1, record->count, false);
+        ReloadAndNotify();
+    }
+    return 1;
+}
+
+struct cDuplicateRangeRecord {
+    int32_t count;
+    int32_t firstFrame;
+    int32_t lastFrame;
+};
+
+int32_t DuplicateRangeUndo(void* object) {
+    auto* record = static_cast<cDuplicateRangeRecord*>(object);
+    EndInput();
+    if (cLayer* layer = CurrentLayer()) {
+        for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
+            DeleteFramesAt(layer, f, record->count);
+        ReloadAndNotify();
+    }
+    return 1;
+}
+
+int32_t DuplicateRangeRedo(void* object) {
+    auto* record = static_cast<cDuplicateRangeRecord*>(object);
+    EndInput();
+    if (cLayer* layer = CurrentLayer()) {
+        // Each frame is followed by its copies, so the next original lies count + 1 frames further on.
+        int32_t f = record->firstFrame;
+        for (int32_t k = record->firstFrame; k <= record->lastFrame; ++k, f += record->count + 1)
+            InsertFramesAt(layer, f, record->count, true);
+        ReloadAndNotify();
+    }
+    return 1;
+}
+
+struct cListedLayersRecord {
+    int32_t frame;
+    int32_t count;
+    eListedEdit redoEdit;
+    std::vector<int32_t> positions;
+};
+
+int32_t ListedLayersUndo(void* object) {
+    auto* record = static_cast<cListedLayersRecord*>(object);
+    EndInput();
+    EditListedLayers(kListedDelete, record->frame, record->count, record->positions);
+    return 1;
+}
+
+int32_t ListedLayersRedo(void* object) {
+    auto* record = static_cast<cListedLayersRecord*>(object);
+    EndInput();
+    // Exposures are added after frame - 1, so that they start at the frame.
+    const int32_t f = record->redoEdit == kListedAddExposures ? record->frame - 1 : record->frame;
+    EditListedLayers(record->redoEdit, f, record->count, record->positions);
+    return 1;
+}
+
+int64_t ListedLayersSize(void* object) {
+    return 24 + 4 * int64_t(static_cast<cListedLayersRecord*>(object)->positions.size());
+}
+
+void PushListed(int32_t nameId, eListedEdit redoEdit, int32_t frame, int32_t count,
+                const cValueArray<int32_t>& positions) {
+    auto* record = new (std::nothrow) cListedLayersRecord{frame, count, redoEdit, {}};
+    if (!record)
+        return;
+    for (int32_t i = 0; i < positions.Count(); ++i)
+        record->positions.push_back(positions[i]);
+    PushPlain(nameId, record, ListedLayersUndo, ListedLayersRedo, ListedLayersSize, FreePlain<cListedLayersRecord>);
+}
+
+int64_t Size8(void*) {
+    return 8;
+}
+int64_t Size12(void*) {
+    return 12;
+}
+
+} // namespace
+
+void PushInsertFramesUndo(int32_t count, int32_t duplicate) {
+    PushPlain(kTextInsertFrames, new (std::nothrow) cInsertFramesRecord{count, duplicate}, InsertFramesUndo,
+              InsertFramesRedo, Size8, FreePlain<cInsertFramesRecord>);
+}
+
+void PushInsertEmptyFramesUndo(int32_t frame, int32_t count) {
+    PushPlain(kTextInsertFrames, new (std::nothrow) cInsertEmptyFramesRecord{frame, count}, InsertEmptyFramesUndo,
+              InsertEmptyFramesRedo, Size8, FreePlain<cInsertEmptyFramesRecord>);
+}
+
+void PushDuplicateRangeUndo(int32_t count, int32_t firstFrame, int32_t lastFrame) {
+    PushPlain(kTextDuplicateFrames, new (std::nothrow) cDuplicateRangeRecord{count, firstFrame, lastFrame},
+              DuplicateRangeUndo, DuplicateRangeRedo, Size12, FreePlain<cDuplicateRangeRecord>);
+}
+
+void PushListedLayersInsertEmptyUndo(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
+    PushListed(kTextInsertFrames, kListedInsertEmpty, frame, count, positions);
+}
+
+void PushListedLayersAddExposuresUndo(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
+    PushListed(kTextAddInstances, kListedAddExposures, frame, count, positions);
+}
+
+void PushListedLayersDuplicateUndo(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
+    PushListed(kTextDuplicateFrames, kListedDuplicate, frame, count, positions);
+}

@@ -1,0 +1,207 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "document/neighbours.h"
+#include "foundation/intrusive_list.h"
+#include "foundation/pointer_array.h"
+#include "foundation/value_array.h"
+#include "foundation/wide_string.h"
+
+class cDocument;
+class cImageList;
+class cLayer;
+class cLayerColorGroups;
+class cMask16Block;
+class cMask8Block;
+class cRGBABlock;
+class cStoryboard;
+class cUndoHistory;
+
+// The content of one clip: its size, pixel aspect and field order, the layer list with the current layer and frame,
+// background, bookmarks and the views that show it. Exactly one clip of the program is current at a time (or none
+// while switching); the current clip owns the use of the shared work images (current image, saved current image,
+// spare image, coverage buffer), which are kept at its size. The frame rate and the undo history are the document's.
+//
+// All of it runs on the user-interface thread.
+class cMultiProject : public cHudContext {
+public:
+    // Background mode bits of mBackgroundFlags.
+    static constexpr uint32_t kBackgroundPlain = 0x08;
+    static constexpr uint32_t kBackgroundChecker = 0x10;
+    static constexpr uint32_t kBackgroundModeMask = 0x18;
+
+    // Builds the content with one Sequence layer, current, and puts the clip at the front of the clip list. The frame
+    // rate is the document's and is not stored. A failed allocation leaves a clip without layers (HasLayers false).
+    cMultiProject(int32_t width, int32_t height, const cWString& name, double frameRate, double pixelAspect,
+                  int32_t fieldOrder, int32_t startFrame, cDocument* document);
+    ~cMultiProject() override;
+    cMultiProject(const cMultiProject&) = delete;
+    cMultiProject& operator=(const cMultiProject&) = delete;
+
+    // Makes this clip current; true at once when it is. False when the switch failed.
+    bool Activate();
+    // Only for the current clip: stores what the clip keeps of the shared state and leaves no current clip.
+    void Deactivate();
+    // Deactivates the clip when current, then deletes it; nothing while it is being destroyed. Returns 1.
+    static int32_t Close(cMultiProject* clip);
+
+    // Layer list (head = top layer).
+    cLayer* FirstLayer() const;
+    cLayer* LastLayer() const;
+    static cLayer* FindLayerById(const cMultiProject* clip, int32_t id);
+    static cLayer* GetLayerAt(const cMultiProject* clip, int32_t position);
+    static int32_t GetLayerIndex(const cMultiProject* clip, const cLayer* layer);
+    static cLayer* InsertLayerAfter(cMultiProject* clip, cLayer* after, cLayer* layer);
+    // Takes the layer out of the list (only when the id lookup finds this very layer) and returns it; the caller owns
+    // it then. The current layer is left as it is: a caller taking out the current layer makes another one current
+    // first (moving the current layer itself unlinks and relinks it).
+    static cLayer* UnlinkLayer(cMultiProject* clip, cLayer* layer);
+    cPointerArray& RebuildLayerArray();
+    bool HasLayers() const { return mLayerCount > 0; }
+
+    // Frames.
+    int32_t GetFirstFrame() const;
+    int32_t GetLastFrame() const;
+    static int32_t GetExportFirstFrame(const cMultiProject* clip);
+    static int32_t GetExportLastFrame(const cMultiProject* clip);
+    int32_t GetStartFrame() const;
+    void SetStartFrame(int32_t value);
+
+    // Editability of the current image and of any layer at a frame.
+    bool IsCurrentImageEditable() const;
+    static bool IsLayerEditableAt(const cMultiProject* clip, const cLayer* layer, int32_t frame);
+    bool IsLayerUnlocked(const cLayer* layer) const;
+    bool IsCurrentLayerUnlocked() const;
+    uint8_t GetLayerGroupFlag(const cLayer* layer) const;
+
+    void SetPixelAspect(double aspect);
+    cStoryboard* GetStoryboard() const;
+    cUndoHistory* GetUndoHistory() const;
+    int64_t EstimateMemory() const;
+    void SetXSheetColumnWidth(int32_t width);
+    void SetFieldDisplay(int32_t mode);
+    bool IsInterlaced() const { return mFieldOrder != 0; }
+
+    // Bookmarks ("marks"): ascending, without duplicates.
+    void ShiftMarks(int32_t from, int32_t delta);
+    bool GetNextMark(int32_t frame, int32_t& mark) const;
+    bool GetPreviousMark(int32_t frame, int32_t& mark) const;
+
+    // Frames of the current layer after (before) `frame` whose image mark is set: with an empty list any mark,
+    // otherwise one of the listed marks. False without a current layer or a hit.
+    bool FindNextMarkedImage(int32_t frame, int32_t& found, const cValueArray<uint32_t>& marks) const;
+    bool FindPreviousMarkedImage(int32_t frame, int32_t& found, const cValueArray<uint32_t>& marks) const;
+    // The same for one mark; 0 means any mark.
+    bool FindNextImageMark(int32_t frame, int32_t& found, uint32_t mark) const;
+    bool FindPreviousImageMark(int32_t frame, int32_t& found, uint32_t mark) const;
+
+    // Changes of the current image (image_change.h). CommitCurrentImage stores the current image into the current
+    // layer at the frame (resolved to its instance's first frame when the layer does not break instances by itself),
+    // writing only the changed tiles: 0 when done or nothing was dirty; kImageChangeStoreFailed when the store failed
+    // (the dirty map and count stay, so the next commit tries again). Nothing unless this clip is current.
+    int32_t CommitCurrentImage(int32_t frame);
+    // Saves the clip's pending change of the current image for undo and commits it: 0 when done or nothing was
+    // dirty, else a kImageChange… code and no record was pushed. Nothing unless the clip is current.
+    static int32_t SaveImageForUndo(cMultiProject* clip);
+
+    // The spare image as it was when the clip was last deactivated.
+    void StoreSpareImage();
+    void InvalidateProxy();
+    void SetProxy(cProxyClip* proxy);
+
+    // The record, fields in order (public: the layer Parts, undo records and panels read them directly).
+    cDocument* mDocument = nullptr;
+    uint32_t mId = 0;
+    cWString mName;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mStartFrame = 0;
+    int32_t mLayerCount = 0;
+    cLayer* mCurrentLayer = nullptr;
+    int32_t mCurrentFrame = 0;
+    int32_t mFieldDisplayMode = 0;
+    double mPixelAspect = 1.0;
+    int32_t mFieldOrder = 0;
+    int32_t mAllLayersDisplay = 1;
+    double mAttenuation = 0.2;
+    uint8_t mAttenuationActive = 0;
+    double mCheckboardValue1 = 0.1;
+    double mCheckboardValue2 = -0.1;
+    int32_t mLightTableMode = 0;
+    uint32_t mBackgroundColor1 = 0xffffffff;
+    uint32_t mBackgroundColor2 = 0xffe9e9e9;
+    uint32_t mBackgroundFlags = kBackgroundPlain;
+    double mVideoInputMix = 1.0;
+    cImageList* mStoredSpareImage = nullptr;
+    cIntrusiveList mLayers;
+    cPointerArray mLayerArray;
+    cIntrusiveList mViews;
+    int32_t mBeingDestroyed = 0;
+    // Tiles touched since the last undo save: one byte per 64-pixel tile, mTilesAcross x mTilesDown.
+    int32_t mDirtyTileCount = 0;
+    uint8_t* mDirtyTiles = nullptr;
+    int32_t mTilesAcross = 0;
+    int32_t mTilesDown = 0;
+    cProxyClip* mProxy = nullptr;
+    uint8_t mIsCurrent = 0;
+    uint8_t mRedrawPending = 0;
+    cValueArray<int32_t> mMarks;
+    int32_t mXSheetColumnWidth = 60;
+    // Null until the colour groups are built: then no group is protected.
+    cLayerColorGroups* mColorGroups = nullptr;
+    uint8_t mFullUpdatePending = 1;
+    int32_t mLastSeenUndoChange = 0;
+    int32_t mUndoRefreshRequests = 0;
+    // The layer thumbnail image, made on first use.
+    cRGBABlock* mThumbnail = nullptr;
+};
+
+// The current clip, or null.
+cMultiProject* GetCurrentProject();
+// The clip switch: the new current clip's id, 1 when that clip was already current, 0 on failure. An id that no clip
+// has leaves the current clip as it was and returns 0.
+uint32_t MakeProjectCurrent(uint32_t id);
+cMultiProject* FindProjectById(uint32_t id);
+cMultiProject* FindProjectByName(const cWString& name, bool includeCurrent);
+// Every clip that exists, newest first.
+const cPointerArray& GetClipList();
+
+// The shared work images of the current clip (null while no clip was ever current or after a failed allocation).
+cRGBABlock* GetCurrentImage();
+cRGBABlock* GetSavedCurrentImage();
+cRGBABlock* GetSpareImage();
+cMask16Block* GetCoverageBuffer();
+// Stencil masks: made by the stencil code on demand, dropped by the switch when the size changes.
+cMask8Block* GetStencilMask();
+cMask8Block* GetStencilWorkMask();
+void SetStencilMasks(cMask8Block* mask, cMask8Block* workMask);
+// Drops the clip's stored spare image whenever the spare image changes.
+void DiscardStoredSpareImage();
+
+// Frame-number display: 0 plain numbers, 1 time codes, any other value toggles between the two.
+void SetDisplayMode(int32_t mode);
+// A frame index shown with the current clip's start frame added, as a number or a time code (at the current clip's
+// frame rate).
+std::string FormatFrameNumber(int32_t frame);
+// A frame number as it stands (no start frame added), as a number or a time code.
+cWString FormatFrameLabel(int32_t frame);
+
+// Tells the tool framework and panels that the current layer's type changed (previousType) or, with -1, that all
+// tools must look again.
+void RefreshToolState(void* caller, int32_t previousType);
+
+// Defaults given to new layers.
+struct cLayerDefaults {
+    bool autoBreakInstance = true;
+    bool autoCreateInstance = true;
+    bool lockPosition = false;
+    int32_t colorGroup = 0;
+    int32_t preBehaviour = 0;
+    int32_t postBehaviour = 0;
+};
+cLayerDefaults& LayerDefaults();
+
+void SuppressAutomaticViews();
+void AllowAutomaticViews();
+bool AreAutomaticViewsSuppressed();

@@ -1,0 +1,203 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/intrusive_list.h"
+#include "foundation/wide_string.h"
+
+// The clip content, the layers, the undo history and the image changes reach many subsystems that are not part of
+// this library yet. Each one is met here through one small interface in its own names, whose default does nothing
+// (or gives the plainest answer); the subsystem installs its implementation at start-up (and tests install
+// recorders). Installing null restores the default. When the subsystem arrives, it takes its interface over from
+// this file.
+
+class cMultiProject;
+class cPointerArray;
+class cWStringList;
+
+// Overlay drawing on a clip as a whole (the on-canvas manipulators' interface). The clip forwards the overlay
+// operations to its views; none are needed yet beyond the virtual destructor.
+class cHudContext {
+public:
+    virtual ~cHudContext() = default;
+};
+
+// One view of a clip (project window, navigator, external display). The event mask selects the events the view
+// receives; the same bit is the event delivered.
+class cClipView : public cIntrusiveNode {
+public:
+    static constexpr uint32_t kEventFollowsCurrent = 0x2;
+    static constexpr uint32_t kEventBecameCurrent = 0x4;
+    static constexpr uint32_t kEventDeactivated = 0x8;
+    static constexpr uint32_t kEventFrameOrLayer = 0x200000;
+
+    virtual ~cClipView() = default;
+    // Event with its parameter; the default does nothing.
+    virtual void Notify(uint32_t event, intptr_t parameter) {
+        (void)event;
+        (void)parameter;
+    }
+    // Redraw of the whole clip, asked after the view moved to another clip.
+    virtual void RedrawAll() {}
+
+    cMultiProject* mClip = nullptr;
+    uint32_t mEventMask = 0;
+};
+
+// Windowing and GUI toolkit: the registered panels, deferred screen updates and the hold on screen flushes around
+// multi-step changes, popup menus, the feedback sound and the input mode. (The wait cursor and the warnings are the
+// user-interaction hooks of foundation/user_interaction.h.)
+namespace nToolkit {
+class cToolkitHooks {
+public:
+    virtual ~cToolkitHooks() = default;
+    // Tells every registered panel of an event (12 clip changed, 125 clip deactivates, 126 refresh).
+    virtual void NotifyPanels(int32_t event) { (void)event; }
+    virtual bool AreScreenUpdatesDeferred() { return false; }
+    // A popup menu of checkable entries with icons (may be null) at the pointer: the chosen position, or -1 when the
+    // menu is left without a choice.
+    virtual int32_t ShowPopupMenu(const cWStringList& names, const cPointerArray& icons, int32_t checked) {
+        (void)names;
+        (void)icons;
+        (void)checked;
+        return -1;
+    }
+    // Kind 0 is the warning sound.
+    virtual void PlayFeedbackSound(int32_t kind) { (void)kind; }
+    virtual void FreezeDisplay() {}
+    virtual void ThawDisplay() {}
+    // Mode 0 ends the current input mode (and its selection).
+    virtual void BeginInputMode(int32_t mode) { (void)mode; }
+};
+cToolkitHooks& Hooks();
+void InstallHooks(cToolkitHooks* hooks);
+} // namespace nToolkit
+
+// Tool framework: the tool context, the paint context binding, the current tool's reaction to layer types and the
+// names an image change is recorded under.
+namespace nTools {
+class cToolHooks {
+public:
+    virtual ~cToolHooks() = default;
+    virtual void ToolContextChanged(uint32_t reason) { (void)reason; }
+    // Ends the current shape's gesture and removes the tool's feedback rectangle.
+    virtual void EndShapeGesture() {}
+    virtual void RebindPaintContext() {}
+    // Rebuilds the paper texture mask at the clip's size when a paper texture is in use.
+    virtual void RebuildPaperMask(int32_t width, int32_t height) {
+        (void)width;
+        (void)height;
+    }
+    virtual void RefreshToolPanelDisplay() {}
+    // previousType: the layer type before the change, or -1 for all tools.
+    virtual void AdaptToolToLayerType(int32_t previousType) { (void)previousType; }
+    virtual cWString GetCurrentShapeName() { return cWString(); }
+    virtual cWString GetCurrentToolDisplayName() { return cWString(); }
+    // Kind 1001 tools add no display name to a change's name.
+    virtual int32_t GetCurrentToolKind() { return 0; }
+};
+cToolHooks& Hooks();
+void InstallHooks(cToolHooks* hooks);
+} // namespace nTools
+
+// Main window, menus and panels beside the canvas.
+namespace nMainWindow {
+class cMainWindowObserver {
+public:
+    virtual ~cMainWindowObserver() = default;
+    virtual void UpdateMainTitle() {}
+    virtual void RequestMainMenuRefresh() {}
+    virtual void RefreshLayerTypePanel() {}
+    virtual void RedrawLayerPanels(bool full) { (void)full; }
+    // Display flags 0x10 and 0x20 (field views); the other display flags stay as they are.
+    virtual void SetFieldDisplayFlags(uint32_t fieldFlags) { (void)fieldFlags; }
+    virtual void RefreshProxyProgress() {}
+    // Raised instead of a recomposition while screen updates are deferred.
+    virtual void SetRefreshPending() {}
+    // The active animation panel follows the current frame.
+    virtual void NotifyActiveAnimPanel(int32_t frame) { (void)frame; }
+    // Clip panel and timeline follow the current clip.
+    virtual void RefreshClipPanel() {}
+};
+cMainWindowObserver& Hooks();
+void InstallHooks(cMainWindowObserver* hooks);
+} // namespace nMainWindow
+
+// Playback and sound, remote control and video devices of a clip's document.
+namespace nPlayback {
+class cPlaybackHooks {
+public:
+    virtual ~cPlaybackHooks() = default;
+    virtual void StopClipAudio(cMultiProject* clip) { (void)clip; }
+    virtual void RefreshRemoteControl(cMultiProject* clip) { (void)clip; }
+    // Video-grab panels: stop (true) before a clip deactivates, restart (false) after a switch.
+    virtual void RefreshVideoGrab(cMultiProject* clip, bool stopping) {
+        (void)clip;
+        (void)stopping;
+    }
+};
+cPlaybackHooks& Hooks();
+void InstallHooks(cPlaybackHooks* hooks);
+} // namespace nPlayback
+
+// Scripting and plug-in host: plug-ins keep the bounds of the current clip.
+namespace nScripting {
+class cScriptingHooks {
+public:
+    virtual ~cScriptingHooks() = default;
+    virtual void ResetPluginClipBounds(int32_t right, int32_t bottom) {
+        (void)right;
+        (void)bottom;
+    }
+};
+cScriptingHooks& Hooks();
+void InstallHooks(cScriptingHooks* hooks);
+} // namespace nScripting
+
+// Effect-stack panel and parameter editors.
+namespace nEffectStackPanel {
+class cEffectStackPanelHooks {
+public:
+    virtual ~cEffectStackPanelHooks() = default;
+    // The parameter editors show frame values as time codes (on) or plain numbers.
+    virtual void SetTimeCodeDisplay(bool on) { (void)on; }
+    virtual void Refresh() {}
+};
+cEffectStackPanelHooks& Hooks();
+void InstallHooks(cEffectStackPanelHooks* hooks);
+} // namespace nEffectStackPanel
+
+// The clip's proxy renderer (playback frames); only its invalidation is called so far.
+class cProxyClip {
+public:
+    virtual ~cProxyClip() = default;
+    virtual void Invalidate() {}
+};
+
+// Composition of the current frame: the stencil mask and blending stack of the frame, the redraw of the whole clip
+// and the video output's notice that the whole clip changed. They belong to the clip's region update, not built yet;
+// the defaults report success and draw nothing.
+namespace nComposition {
+class cCompositionHooks {
+public:
+    virtual ~cCompositionHooks() = default;
+    virtual int32_t PrepareCurrentFrame(cMultiProject* clip) {
+        (void)clip;
+        return 1;
+    }
+    virtual void UpdateAll(cMultiProject* clip) { (void)clip; }
+    virtual void InvalidateVideoOutput(cMultiProject* clip) { (void)clip; }
+};
+cCompositionHooks& Hooks();
+void InstallHooks(cCompositionHooks* hooks);
+} // namespace nComposition
+
+// Storyboard: the thumbnail of a clip shown in the storyboard.
+namespace nStoryboard {
+class cStoryboardHooks {
+public:
+    virtual ~cStoryboardHooks() = default;
+    virtual void InvalidateThumbnail(cMultiProject* clip) { (void)clip; }
+};
+cStoryboardHooks& Hooks();
+void InstallHooks(cStoryboardHooks* hooks);
+} // namespace nStoryboard

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+class cRGBABlock;
+
+// Counted references to frame slots of packed animation sources, as image-list entries hold them. A slot reference
+// is the address of the slot's entry in its source; null means none.
+//
+// Seam: the packed animation sources are not built yet. Until they are, these functions are the least the image
+// store needs: references are not counted and no slot renders anything. The packed animation source replaces this
+// file with its own when it is built.
+using tPackSlot = void*;
+
+void PackSlotAddRef(tPackSlot slot);
+void PackSlotRelease(tPackSlot slot);
+// 1 for the same slot, 0 for two slots of one source, -1 otherwise (also when one is null).
+int32_t PackSlotCompare(tPackSlot a, tPackSlot b);
+// Renders the slot at full size into the image: 1 on success, 0 on failure.
+int32_t PackSlotGetImage(tPackSlot slot, cRGBABlock* image);
+// Renders the slot blended over the image with an opacity and a paint mode: 1 on success, 0 on failure.
+int32_t PackSlotBlendImage(tPackSlot slot, cRGBABlock* image, int32_t opacity, int32_t mode);
+// The slot's preview fitted to the image; null when there is none.
+cRGBABlock* PackSlotGetPreview(tPackSlot slot, cRGBABlock* image);
+// Hands the slot to the in-use registry.
+void MarkPackSlotInUse(tPackSlot slot);
+// True when the slot belongs to the source (a slot reference of that source's parent).
+bool PackSlotBelongsTo(tPackSlot slot, const void* source);
