@@ -1,43 +1,121 @@
-// Program entry: finds the installation, takes the configuration root and set into use (making them on the first
-// start), loads the localised texts, prints the version line and exits.
-#include <cstdio>
+// Program entry. A second instance hands its command line to the running one and ends. The first instance finds its
+// installation, takes the configuration root and set into use (making them on the first start), queues the names of
+// its command line, loads the localised texts, prints the version line and exits; with CORVANA_KEEP_RUNNING set (and
+// not "0") it stays and serves second instances until SIGTERM or SIGINT, until the main loop exists.
+#include <poll.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/config_access.h"
 #include "app/config_manager.h"
 #include "app/localisation.h"
 #include "app/product.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
-#include "foundation/registry.h"
 #include "foundation/system_folders.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
+#include "document/undo.h"
 #include "image/blending_modes.h"
+#include "platform/instance_link.h"
+#include "shell/main_window.h"
+#include "shell/program_entry.h"
 
 namespace {
 
-constexpr int32_t kHiveCurrentUser = 'cuch';
+// The names queued for the main loop to open (documents, "cmd=" commands, "script=" scripts).
+cWStringList gFilesToOpen;
 
-} // namespace
+bool KeepRunning() {
+    const char* value = std::getenv("CORVANA_KEEP_RUNNING");
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
 
-int main(int argc, char** argv) {
-    const cFilePath installFolder = GetProgramFolder();
-    const cWString rootOverride = GetRegistryString(kHiveCurrentUser, GetProductName(), "configsdir", cWString());
-    cConfigManager* manager = cConfigManager::Get();
-    manager->Initialise(installFolder, rootOverride);
-    manager->SetPluginsFolder(cFilePath::CombineText(installFolder, u"plugins"));
+// Serves second instances until the quit request: each command is recorded (printed) and answered as run with an
+// empty result, until the script dispatcher runs them.
+void ServeHandOver() {
+    cInputSource* source = GetHandOverInputSource();
+    if (source == nullptr)
+        return;
+    std::printf("Serving second instances until SIGTERM or SIGINT\n");
+    std::fflush(stdout);
+    while (!IsQuitRequestPending()) {
+        std::vector<int> descriptors;
+        source->GetDescriptors(descriptors);
+        std::vector<pollfd> entries;
+        for (int descriptor : descriptors)
+            entries.push_back(pollfd{descriptor, POLLIN, 0});
+        poll(entries.data(), entries.size(), 10); // the main loop's 10 ms tick
+        source->Serve();
+        while (cDdeCommand* command = TakePendingCommand()) {
+            cNarrowText text(command->text);
+            std::printf("command: %s\n", text.Data());
+            std::fflush(stdout);
+            RecordQueuedCommand(command);
+        }
+    }
+}
 
+// The undo history keeps its settings ('MaxSize' and the like) in the main configuration file.
+bool ReadUndoSetting(const cWString& section, const cWString& key, cWString& value) {
+    const cConfigFile* config = GetConfigFile(nullptr);
+    if (config == nullptr || !config->HasKey(section, key))
+        return false;
+    value = config->GetValue(section, key);
+    return true;
+}
+
+void WriteUndoSetting(const cWString& section, const cWString& key, const cWString& value) {
+    SetConfigString(section, key, value);
+}
+
+int32_t RunApplicationStandIn() {
     const bool localised = LoadLocalisation();
     SetBlendingModeTextLookup([](uint32_t id) { return cWString(GetLocalizedText(id)); });
+    SetUndoSettingsAccess(ReadUndoSetting, WriteUndoSetting);
+    LoadUndoSettings();
 
     cNarrowText version(GetVersionText(7));
     cNarrowText platform(nOS::GetPlatformName());
     std::printf("Corvana Studio %s %s\n", version.Data(), platform.Data());
+    std::fflush(stdout);
 
-    int result = 0;
+    if (KeepRunning())
+        ServeHandOver();
+
+    SaveUndoSettings();
+    FreeAllUndoRecords();
+
+    int32_t result = 0;
+    cConfigManager* manager = cConfigManager::Get();
     if (cConfigFile* config = manager->ConfigFile()) {
         if (config->SaveIfModified() != 0)
             result = 1;
     }
     cConfigManager::Destroy();
     return localised ? result : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The shell has already split the command line: each argument is one word.
+    cWStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.Append(MultiByteToWString(argv[i], 0));
+
+    cProgramEntrySeams seams;
+    seams.queueFileToOpen = [](const cWString& name) { gFilesToOpen.Append(name); };
+    seams.runApplication = RunApplicationStandIn;
+    seams.queueCommand = [](const cWString& text, std::function<void(const nPlatform::cInstanceAnswer&)> reply) {
+        QueueDdeCommand(text, std::move(reply), true, 1);
+    };
+    seams.requestQuit = [] { SetQuitRequestPending(1); };
+    SetProgramEntrySeams(seams);
+
+    return RunProgramEntry(arguments, GetProgramFolder());
 }

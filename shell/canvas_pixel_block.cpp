@@ -1,0 +1,233 @@
+#include "shell/canvas_pixel_block.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "image/rgba_block.h"
+#include "shell/main_window.h"
+#include "shell/screen_output.h"
+
+namespace {
+
+cCanvasPixelSeams& Seams() {
+    static cCanvasPixelSeams seams;
+    return seams;
+}
+
+// Shifts origins together so that none is negative, shortening the size by as much; false when nothing is left.
+bool ShiftNegative(std::initializer_list<int32_t*> origins, int32_t& size) {
+    int64_t shift = 0;
+    for (int32_t* origin : origins)
+        shift = std::max<int64_t>(shift, -int64_t(*origin));
+    if (shift > 0) {
+        for (int32_t* origin : origins)
+            *origin = int32_t(*origin + shift);
+        size = int32_t(std::max<int64_t>(int64_t(size) - shift, 0));
+    }
+    return size > 0;
+}
+
+// Cuts the size so that the run from each origin fits its image's extent.
+int32_t FitSize(int32_t size, std::initializer_list<std::pair<int32_t, int32_t>> originsAndExtents) {
+    int64_t fitted = size;
+    for (const auto& [origin, extent] : originsAndExtents)
+        fitted = std::min<int64_t>(fitted, int64_t(extent) - origin);
+    return int32_t(std::max<int64_t>(fitted, 0));
+}
+
+bool Usable(const cRGBABlock* image) {
+    return image && image->HasPixels();
+}
+
+} // namespace
+
+cPCPixelBlock::cPCPixelBlock(int32_t width, int32_t height) {
+    mWidth = width;
+    mHeight = height;
+}
+
+cPCPixelBlock::~cPCPixelBlock() = default;
+
+bool cPCPixelBlock::EnsureImage() {
+    if (!mImage)
+        mImage.reset(new (std::nothrow) cRGBABlock(mWidth, mHeight));
+    return mImage && mImage->HasPixels();
+}
+
+cRGBABlock* cPCPixelBlock::GetImage() {
+    EnsureImage();
+    return mImage.get();
+}
+
+void cPCPixelBlock::PutVideoFrame(const cVideoFrameDescription* frame) {
+    if (EnsureImage() && frame && Seams().convertVideoFrame)
+        Seams().convertVideoFrame(mImage.get(), frame);
+}
+
+void cPCPixelBlock::PutImage(const cRGBABlock* source) {
+    if (!EnsureImage() || !Usable(source))
+        return;
+    if (source->Width() == mImage->Width() && source->Height() == mImage->Height())
+        source->CopyTo(mImage.get());
+    else if (Seams().blitRectTo)
+        Seams().blitRectTo(source, 0, 0, source->Width(), source->Height(), mImage.get(), 0, 0, mImage->Width(),
+                           mImage->Height());
+}
+
+void cPCPixelBlock::MapQuadArea(const cRGBABlock* source, const cPoint2D (&sourceCorners)[4],
+                                const cPoint2D (&destCorners)[4], int32_t quality) {
+    if (!EnsureImage() || !Usable(source) || !Seams().mapQuad)
+        return;
+    const int32_t mapperQuality = quality == 0 ? 0 : quality == 1 ? 2 : 1;
+    Seams().mapQuad(source, sourceCorners, mImage.get(), destCorners, mapperQuality);
+}
+
+void cPCPixelBlock::MapImage(const cRGBABlock* source, const cPoint2D (&destCorners)[4], int32_t quality) {
+    if (!Usable(source))
+        return;
+    const double w = source->Width(), h = source->Height();
+    const cPoint2D whole[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    MapQuadArea(source, whole, destCorners, quality);
+}
+
+void cPCPixelBlock::MapBlock(cOSPixelBlock* block, const cPoint2D (&destCorners)[4]) {
+    cPCPixelBlock* other = dynamic_cast<cPCPixelBlock*>(block);
+    if (!other || !EnsureImage())
+        return;
+    MapImage(other->GetImage(), destCorners, 0);
+}
+
+void cPCPixelBlock::ComposeOverInto(const cRGBABlock* bottom, int32_t bottomX, int32_t bottomY, const cRGBABlock* top,
+                                    int32_t topX, int32_t topY, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!EnsureImage() || !Usable(bottom) || !Usable(top))
+        return;
+    if (!ShiftNegative({&bottomX, &topX, &x}, width) || !ShiftNegative({&bottomY, &topY, &y}, height))
+        return;
+    // Kept inside all three images, whatever the caller passed.
+    width = FitSize(width, {{bottomX, bottom->Width()}, {topX, top->Width()}, {x, mImage->Width()}});
+    height = FitSize(height, {{bottomY, bottom->Height()}, {topY, top->Height()}, {y, mImage->Height()}});
+    for (int32_t row = 0; row < height; ++row) {
+        const cRGBAPixel* under = bottom->Row(bottomY + row) + bottomX;
+        const cRGBAPixel* over = top->Row(topY + row) + topX;
+        cRGBAPixel* out = mImage->Row(y + row) + x;
+        for (int32_t i = 0; i < width; ++i) {
+            const cRGBAPixel t = over[i];
+            if (t == cRGBAPixel{0, 0, 0, 0}) {
+                out[i] = under[i];
+            } else if (t.a == 255) {
+                out[i] = t;
+            } else {
+                const int32_t keep = 255 - t.a;
+                const cRGBAPixel b = under[i];
+                out[i] = {uint8_t(t.b + b.b * keep / 256), uint8_t(t.g + b.g * keep / 256),
+                          uint8_t(t.r + b.r * keep / 256), uint8_t(t.a + b.a * keep / 256)};
+            }
+        }
+    }
+}
+
+void cPCPixelBlock::CopyRect(const cRGBABlock* source, int32_t sourceX, int32_t sourceY, int32_t x, int32_t y,
+                             int32_t width, int32_t height) {
+    if (!EnsureImage() || !Usable(source))
+        return;
+    if (!ShiftNegative({&sourceX, &x}, width) || !ShiftNegative({&sourceY, &y}, height))
+        return;
+    source->CopyRectClipDst(sourceX, sourceY, mImage.get(), x, y, width, height);
+}
+
+void cPCPixelBlock::BlendTwo(const cRGBABlock* first, int32_t firstX, int32_t firstY, const cRGBABlock* second,
+                             int32_t secondX, int32_t secondY, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!EnsureImage() || !Usable(first) || !Usable(second))
+        return;
+    if (firstX >= first->Width() || firstY >= first->Height() || secondX >= second->Width() ||
+        secondY >= second->Height() || x >= mImage->Width() || y >= mImage->Height())
+        return;
+    if (!ShiftNegative({&firstX, &secondX, &x}, width) || !ShiftNegative({&firstY, &secondY, &y}, height))
+        return;
+    width = FitSize(width, {{firstX, first->Width()}, {secondX, second->Width()}, {x, mImage->Width()}});
+    height = FitSize(height, {{firstY, first->Height()}, {secondY, second->Height()}, {y, mImage->Height()}});
+    if (width <= 0 || height <= 0)
+        return;
+    first->BlendOnto(firstX, firstY, mImage.get(), x, y, width, height, 256);
+    second->BlendOnto(secondX, secondY, mImage.get(), x, y, width, height, 256);
+}
+
+void cPCPixelBlock::BlendRect(const cRGBABlock* source, int32_t sourceX, int32_t sourceY, int32_t x, int32_t y,
+                              int32_t width, int32_t height) {
+    if (!EnsureImage() || !Usable(source))
+        return;
+    if (!ShiftNegative({&sourceX, &x}, width) || !ShiftNegative({&sourceY, &y}, height))
+        return;
+    source->BlendOnto(sourceX, sourceY, mImage.get(), x, y, width, height, 256);
+}
+
+void cPCPixelBlock::ReadRect(double x, double y, double width, double height, cRGBABlock* destination, int32_t destX,
+                             int32_t destY, int32_t destWidth, int32_t destHeight) {
+    if (!EnsureImage() || !Usable(destination) || destWidth <= 0 || destHeight <= 0)
+        return;
+    const bool whole = x == int32_t(x) && y == int32_t(y) && width == destWidth && height == destHeight;
+    if (whole)
+        mImage->CopyRectTo(int32_t(x), int32_t(y), destination, destX, destY, destWidth, destHeight);
+    else if (Seams().blitRectTo)
+        Seams().blitRectTo(mImage.get(), x, y, width, height, destination, destX, destY, destWidth, destHeight);
+}
+
+bool cPCPixelBlock::Flush(const cFlushRectList& rects) {
+    if (!EnsureImage())
+        return true;
+    cDisplayRecord* display = GetMainDisplay();
+    for (int32_t i = 0; i < rects.count && rects.items; ++i) {
+        const cFlushRect& rect = rects.items[i];
+        BlitPixels(mImage->Pixels(), mImage->Width(), mImage->Width(), mImage->Height(), rect.sourceX, rect.sourceY,
+                   display, rect.destX, rect.destY, rect.width, rect.height);
+    }
+    return true;
+}
+
+bool cPCPixelBlock::FlushScaled(double sourceX, double sourceY, double sourceWidth, double sourceHeight, int32_t x,
+                                int32_t y, int32_t width, int32_t height) {
+    if (!EnsureImage() || width <= 0 || height <= 0)
+        return true;
+    const double nudge = 0.00001;
+    const int64_t sx = int64_t(sourceX + nudge), sy = int64_t(sourceY + nudge);
+    const int64_t sw = int64_t(sourceWidth + nudge), sh = int64_t(sourceHeight + nudge);
+    if (sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sx + sw > mImage->Width() || sy + sh > mImage->Height())
+        return true;
+    cDisplayRecord* display = GetMainDisplay();
+    if (sw == width && sh == height) {
+        BlitPixels(mImage->Pixels(), mImage->Width(), mImage->Width(), mImage->Height(), int32_t(sx), int32_t(sy),
+                   display, x, y, width, height);
+        return true;
+    }
+    // Stretched: each window pixel takes the surface pixel its position falls on.
+    std::vector<cRGBAPixel> stretched;
+    try {
+        stretched.resize(size_t(width) * size_t(height));
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        const cRGBAPixel* source = mImage->Row(int32_t(sy + int64_t(row) * sh / height));
+        cRGBAPixel* out = stretched.data() + size_t(row) * size_t(width);
+        for (int32_t i = 0; i < width; ++i)
+            out[i] = source[sx + int64_t(i) * sw / width];
+    }
+    BlitPixels(stretched.data(), width, width, height, 0, 0, display, x, y, width, height);
+    return true;
+}
+
+cPCPixelBlock* CreateCanvasPixelBlock(int32_t width, int32_t height) {
+    cPCPixelBlock* block = new (std::nothrow) cPCPixelBlock(width, height);
+    if (!block)
+        return nullptr;
+    if (!block->GetImage()) {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+void SetCanvasPixelSeams(const cCanvasPixelSeams& seams) {
+    Seams() = seams;
+}

@@ -1,0 +1,443 @@
+#include "shell/program_entry.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/config_manager.h"
+#include "foundation/registry.h"
+#include "platform/display_headless.h"
+#include "platform/instance_link.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
+#include "shell/main_window.h"
+
+using namespace nPlatform;
+
+namespace {
+
+std::string Narrow(const cWString& text) {
+    cNarrowText narrow(text, true);
+    return std::string(narrow.View());
+}
+
+cWString Wide(const std::string& text) {
+    return MultiByteToWString(text.c_str(), 1);
+}
+
+cWStringList Words(const std::vector<std::string>& texts) {
+    cWStringList list;
+    for (const std::string& text : texts)
+        list.Append(Wide(text));
+    return list;
+}
+
+std::vector<std::string> Texts(const cWStringList& list) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        texts.push_back(Narrow(list[i]));
+    return texts;
+}
+
+// A private runtime folder, settings files and configuration root for each test, so that no real instance of the
+// program (nor the developer's settings) is ever reached.
+class ProgramEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mMachine = cFilePath(Wide(mFolder / "machine.ini"));
+        mUser = cFilePath(Wide(mFolder / "user.ini"));
+        SetRegistryFiles(&mMachine, &mUser);
+        SetDdeClientTimeOut(10000);
+        MakeTestFolder(mFolder / "config");
+    }
+    void TearDown() override {
+        SetRegistryFiles(nullptr, nullptr);
+        SetProgramEntrySeams(cProgramEntrySeams());
+        SetDdeClientTimeOut(kInstanceLinkDefaultTimeOut);
+    }
+    void WriteRegistry(const std::string& machine, const std::string& user) {
+        const std::string section = "[Software\\Corvana Ateliers\\Corvana Studio 1]\n";
+        ASSERT_TRUE(WriteTestFile(mFolder / "machine.ini", machine.empty() ? "" : section + machine));
+        ASSERT_TRUE(WriteTestFile(mFolder / "user.ini", user.empty() ? "" : section + user));
+    }
+
+    cTempFolder mFolder;
+    cScopedEnv mRuntime{"XDG_RUNTIME_DIR", (mFolder / "").c_str()};
+    cScopedEnv mConfig{"XDG_CONFIG_HOME", (mFolder / "config").c_str()};
+    cFilePath mMachine;
+    cFilePath mUser;
+};
+
+// Serves a first instance on this thread until the child process ends; returns the texts received, in order.
+// `hold` delays the answer of the first request matching it (the child gives up on it first).
+std::vector<std::string> ServeUntilChildEnds(cInstanceLink& link, pid_t child, int32_t answerStatus, int& exitStatus,
+                                             const std::string& hold = std::string()) {
+    std::vector<std::string> received;
+    uint64_t held = 0;
+    timespec heldSince{};
+    link.SetRequestHandler([&](uint64_t id, const std::string& text) {
+        received.push_back(text);
+        if (!hold.empty() && text == hold && held == 0) {
+            held = id;
+            clock_gettime(CLOCK_MONOTONIC, &heldSince);
+            return;
+        }
+        link.Answer(id, cInstanceAnswer{answerStatus, answerStatus == kAnswerData ? "ok" : ""});
+    });
+    for (;;) {
+        std::vector<pollfd> entries;
+        for (int descriptor : link.GetPollDescriptors())
+            entries.push_back(pollfd{descriptor, POLLIN, 0});
+        poll(entries.data(), entries.size(), 10);
+        link.Serve();
+        if (held != 0) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec - heldSince.tv_sec >= 2) {
+                link.Answer(held, cInstanceAnswer{kAnswerData, "late"});
+                held = ~uint64_t(0);
+            }
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            exitStatus = status;
+            break;
+        }
+    }
+    link.SetRequestHandler(nullptr);
+    return received;
+}
+
+} // namespace
+
+TEST_F(ProgramEntryTest, CommandLinesSplitIntoWords) {
+    struct cCase {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const cCase cases[] = {
+        {"  alpha  \"two words\"  beta", {"alpha", "two words", "beta"}},
+        {"\"C:\\my docs\\a.cvp\" cmd=cv_clipnew", {"C:\\my docs\\a.cvp", "cmd=cv_clipnew"}},
+        {"\"open to the end", {"open to the end"}},
+        {"\"\" x", {"x"}},         // empty words are left out
+        {"a\"b c", {"a\"b", "c"}}, // a quote inside a word is an ordinary character
+        {"\"x\"y", {"x", "y"}},    // a quoted word ends at its closing quote
+        {" \t\n ", {}},
+        {"", {}},
+    };
+    for (const cCase& c : cases) {
+        cWStringList words;
+        words.Append(u"left over");
+        SplitCommandLine(Wide(c.text), words);
+        EXPECT_EQ(Texts(words), c.words) << c.text;
+    }
+}
+
+TEST_F(ProgramEntryTest, HandOverCommandsQuoteEscapeAndMakeNamesAbsolute) {
+    struct cCase {
+        const char* word;
+        const char* command;
+    };
+    const cCase cases[] = {
+        {"cmd=cv_clipnew", "cv_clipnew"},
+        {"CmD=cv_cmd Heads cv_nop", "cv_cmd Heads cv_nop"},
+        {"script=tools/run me.cvs", "cv_runscript \"/home/w/tools/run me.cvs\""},
+        {"SCRIPT=/abs/s.cvs", "cv_runscript \"/abs/s.cvs\""},
+        {"cmd", "cv_loadproject \"/home/w/cmd\""},
+        {"my project.cvp", "cv_loadproject \"/home/w/my project.cvp\""},
+        {"/p/say \"hi\"\\.cvp", "cv_loadproject \"/p/say \\\"hi\\\"\\\\.cvp\""},
+        {"/p/é.cvp", "cv_loadproject \"/p/é.cvp\""},
+    };
+    for (const cCase& c : cases)
+        EXPECT_EQ(Narrow(BuildHandOverCommand(Wide(c.word), u"/home/w")), c.command) << c.word;
+    EXPECT_EQ(Narrow(MakeAbsoluteName(u"a.cvp", u"/")), "/a.cvp");
+    EXPECT_EQ(Narrow(MakeAbsoluteName(u"a.cvp", u"")), "a.cvp");
+}
+
+TEST_F(ProgramEntryTest, EscapedNamesReadBackWhole) {
+    const char* names[] = {"plain.cvp",   "with blanks.cvp", "say \"hi\".cvp",
+                           "back\\slash", "ends in\\",       "\\\"mixed\\\\\"",
+                           "\"",          "é ü 漢字.cvp",    ""};
+    for (const char* name : names) {
+        const cWString command = QuoteCommandName(Wide(name)) + u" silent on";
+        cWString word;
+        const cWString rest = ExtractEscapedWord(command, word);
+        EXPECT_EQ(Narrow(word), name);
+        EXPECT_EQ(Narrow(rest), " silent on") << name;
+    }
+    // Words written without escapes (older scripts, Windows-style names) read as before.
+    struct cCase {
+        const char* text;
+        const char* word;
+        const char* rest;
+    };
+    const cCase cases[] = {
+        {"\"C:\\dir\\x.png\" 3", "C:\\dir\\x.png", " 3"},
+        {"  size 12", "size", " 12"},
+        {"\"unclosed name", "unclosed name", ""},
+        {"   ", "", ""},
+        {"", "", ""},
+    };
+    for (const cCase& c : cases) {
+        cWString word(u"stale");
+        EXPECT_EQ(Narrow(ExtractEscapedWord(Wide(c.text), word)), c.rest) << c.text;
+        EXPECT_EQ(Narrow(word), c.word) << c.text;
+    }
+}
+
+TEST_F(ProgramEntryTest, StartValuesComeFromTheRegistryWithTheCurrentValuesAsDefaults) {
+    struct cCase {
+        const char* name;
+        std::string machine;
+        std::string user;
+        cStartValues before;
+        bool gauge;
+        bool razud;
+        const char* project;
+        int32_t popX;
+        int32_t popY;
+    };
+    cStartValues on;
+    on.gauge = true;
+    on.razud = true;
+    const cCase cases[] = {
+        {"nothing stored keeps the flags", "", "", on, true, true, "", 0, 0},
+        {"nothing stored, flags off", "", "", cStartValues(), false, false, "", 0, 0},
+        {"user values", "", "gauge=5\nrazud=0\nproject=/p/a b.cvp\npopx= -12px\npopy=+40\n", cStartValues(), true, true,
+         "/p/a b.cvp", -12, 40},
+        {"text that is no number reads 0", "", "gauge=on\nrazud=x\npopx=abc\n", on, false, true, "", 0, 0},
+        {"the machine file comes first", "gauge=0\nrazud=1\n", "gauge=1\nrazud=0\n", on, false, false, "", 0, 0},
+        {"project and positions are the user's only", "project=/m.cvp\npopx=5\n", "", cStartValues(), false, false, "",
+         0, 0},
+    };
+    for (const cCase& c : cases) {
+        WriteRegistry(c.machine, c.user);
+        cStartValues values = c.before;
+        ReadStartValues(values);
+        EXPECT_EQ(values.gauge, c.gauge) << c.name;
+        EXPECT_EQ(values.razud, c.razud) << c.name;
+        EXPECT_EQ(Narrow(values.project), c.project) << c.name;
+        EXPECT_EQ(values.popX, c.popX) << c.name;
+        EXPECT_EQ(values.popY, c.popY) << c.name;
+    }
+}
+
+TEST_F(ProgramEntryTest, BaseFolderIsChosenInOrder) {
+    // A program three levels below a "resources" folder, with another one level further up.
+    const std::string top = mFolder / "tree";
+    const std::string program = top + "/a/b/c/bin";
+    ASSERT_TRUE(WriteTestFile(program + "/CorvanaStudio", "x"));
+    const cFilePath programFolder(Wide(program));
+    const std::string homedir = "homedir=" + (mFolder / "home") + "\n";
+
+    MakeTestFolder(mFolder / "home");
+    WriteRegistry(homedir, "");
+    EXPECT_EQ(Narrow(ChooseBaseFolder(programFolder).GetText()), mFolder / "home");
+
+    MakeTestFolder(top + "/resources");
+    EXPECT_EQ(Narrow(ChooseBaseFolder(programFolder).GetText()), top + "/resources");
+    MakeTestFolder(top + "/a/resources");
+    EXPECT_EQ(Narrow(ChooseBaseFolder(programFolder).GetText()), top + "/a/resources");
+    MakeTestFolder(top + "/a/b/c/resources");
+    EXPECT_EQ(Narrow(ChooseBaseFolder(programFolder).GetText()), top + "/a/b/c/resources");
+    MakeTestFolder(program + "/data");
+    EXPECT_EQ(Narrow(ChooseBaseFolder(programFolder).GetText()), program);
+
+    // Without candidates and without "homedir": the program's folder; a relative "homedir" is made absolute.
+    const cFilePath bare(Wide(mFolder / "bare"));
+    MakeTestFolder(mFolder / "bare");
+    WriteRegistry("", "");
+    EXPECT_EQ(Narrow(ChooseBaseFolder(bare).GetText()), mFolder / "bare");
+    WriteRegistry("homedir=\n", "");
+    EXPECT_EQ(Narrow(ChooseBaseFolder(bare).GetText()), mFolder / "bare");
+    WriteRegistry("homedir=rel/../inst/\n", "");
+    char* working = getcwd(nullptr, 0);
+    ASSERT_NE(working, nullptr);
+    EXPECT_EQ(Narrow(ChooseBaseFolder(bare).GetText()), std::string(working) + "/inst");
+    free(working);
+}
+
+TEST_F(ProgramEntryTest, SecondInstanceSendsItsWordsInOrderAndExitsWithZero) {
+    struct cCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        int32_t answerStatus;
+        const char* hold;
+        std::vector<std::string> expected;
+    };
+    const std::string work = mFolder / "work";
+    MakeTestFolder(work);
+    const std::vector<std::string> arguments = {"my project.cvp", "", "cmd=cv_clipnew", "Script=/s/go \"now\".cvs",
+                                                "/abs/b.cvp"};
+    const std::vector<std::string> expected = {"cv_corvana2front", "cv_loadproject \"" + work + "/my project.cvp\"",
+                                               "cv_clipnew", "cv_runscript \"/s/go \\\"now\\\".cvs\"",
+                                               "cv_loadproject \"/abs/b.cvp\""};
+    const cCase cases[] = {
+        {"started twice without arguments", {}, kAnswerData, "", {"cv_corvana2front"}},
+        {"answered", arguments, kAnswerData, "", expected},
+        {"refused answers do not stop it", arguments, kAnswerRefused, "", expected},
+        {"an answer that times out does not stop it", arguments, kAnswerData, "cv_clipnew", expected},
+    };
+    for (const cCase& c : cases) {
+        cInstanceLink first;
+        ASSERT_EQ(first.Acquire("Corvana Studio 1"), kInstanceFirst);
+        ASSERT_TRUE(first.Listen(kDdeServiceName, kDdeTopicName));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The second instance, started in its own working folder.
+            if (chdir(work.c_str()) != 0)
+                _exit(90);
+            SetDdeClientTimeOut(c.hold[0] != '\0' ? 300 : 10000);
+            _exit(RunProgramEntry(Words(c.arguments), cFilePath(u"/nonexistent")));
+        }
+        int status = -1;
+        const std::vector<std::string> received = ServeUntilChildEnds(first, child, c.answerStatus, status, c.hold);
+        EXPECT_EQ(received, c.expected) << c.name;
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+    }
+}
+
+TEST_F(ProgramEntryTest, WithoutAnAnsweringFirstInstanceItBeepsAndExitsWithZero) {
+    std::vector<int32_t> beeps;
+    cProgramEntrySeams seams;
+    seams.playFeedbackSound = [&](int32_t kind) { beeps.push_back(kind); };
+    seams.runApplication = []() -> int32_t {
+        ADD_FAILURE() << "a second instance runs no application";
+        return 3;
+    };
+    SetProgramEntrySeams(seams);
+    // The first instance holds the lock but is not listening yet (it is still starting).
+    cInstanceLink first;
+    ASSERT_EQ(first.Acquire("Corvana Studio 1"), kInstanceFirst);
+    EXPECT_EQ(RunProgramEntry(Words({"a.cvp", "cmd=cv_nop"}), cFilePath(u"/nonexistent")), 0);
+    EXPECT_EQ(beeps, std::vector<int32_t>{0});
+    EXPECT_EQ(DdeClientSend("cv_nop", nullptr), 1); // no conversation is left open
+
+    // Without an installed beep the display's warning beep sounds (the headless one records it).
+    cScopedEnv headless(kHeadlessEnvironmentName, "1");
+    SetProgramEntrySeams(cProgramEntrySeams());
+    EXPECT_EQ(RunProgramEntry(Words({}), cFilePath(u"/nonexistent")), 0);
+    auto* display = dynamic_cast<cHeadlessDisplay*>(GetDisplayBackend());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetBeeps(), std::vector<int32_t>{kBeepWarning});
+    SetDisplayBackend(nullptr);
+}
+
+TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnSignal) {
+    // The installation the first instance finds: a program folder with "data".
+    const std::string install = mFolder / "install";
+    ASSERT_TRUE(WriteTestFile(install + "/data/readme", "x"));
+    const std::string work = mFolder / "start";
+    MakeTestFolder(work);
+    WriteRegistry("", "project=/stored.cvp\n");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        auto write_line = [&](const std::string& line) {
+            const std::string text = line + "\n";
+            (void)!write(report[1], text.data(), text.size());
+        };
+        cProgramEntrySeams seams;
+        seams.queueFileToOpen = [&](const cWString& name) { write_line("open " + Narrow(name)); };
+        seams.queueCommand = [&](const cWString& text, std::function<void(const cInstanceAnswer&)> reply) {
+            write_line("command " + Narrow(text));
+            reply(cInstanceAnswer{kAnswerData, "ran " + Narrow(text)});
+        };
+        bool quit = false;
+        seams.requestQuit = [&] { quit = true; };
+        // A stand-in main loop: waits on the hand-over's descriptors until the quit request.
+        seams.runApplication = [&]() -> int32_t {
+            cInputSource* source = GetHandOverInputSource();
+            if (source == nullptr || GetInstanceLink() == nullptr)
+                return 91;
+            char folder[4096];
+            write_line(std::string("folder ") + (getcwd(folder, sizeof(folder)) ? folder : "?"));
+            write_line("ready");
+            while (!quit) {
+                std::vector<int> descriptors;
+                source->GetDescriptors(descriptors);
+                std::vector<pollfd> entries;
+                for (int descriptor : descriptors)
+                    entries.push_back(pollfd{descriptor, POLLIN, 0});
+                poll(entries.data(), entries.size(), 10);
+                source->Serve();
+            }
+            return 7;
+        };
+        SetProgramEntrySeams(seams);
+        if (chdir(work.c_str()) != 0)
+            _exit(90);
+        const int32_t result =
+            RunProgramEntry(Words({"rel/a.cvp", "cmd=cv_nop", "script=s.cvs"}), cFilePath(Wide(install)));
+        cConfigManager::Destroy();
+        _exit(result);
+    }
+    close(report[1]);
+    std::string lines;
+    char buffer[256];
+    while (lines.find("ready\n") == std::string::npos) {
+        const ssize_t count = read(report[0], buffer, sizeof(buffer));
+        if (count <= 0)
+            break;
+        lines.append(buffer, size_t(count));
+    }
+    EXPECT_EQ(lines, "open /stored.cvp\nopen " + work + "/rel/a.cvp\nopen cmd=cv_nop\nopen script=" + work +
+                         "/s.cvs\nfolder " + install + "\nready\n");
+
+    // A second instance's request reaches the queue and gets its answer back.
+    cInstancePaths paths;
+    ASSERT_TRUE(PrepareInstancePaths("Corvana Studio 1", paths));
+    cInstanceLinkClient client;
+    ASSERT_TRUE(client.Connect(paths.socket, kDdeServiceName, kDdeTopicName));
+    cInstanceAnswer answer;
+    ASSERT_TRUE(client.Request("cv_getwidth", answer));
+    EXPECT_EQ(answer.text, "ran cv_getwidth");
+    client.Disconnect();
+
+    // SIGTERM becomes the quit request; the program ends cleanly with the application's exit code and frees the
+    // lock.
+    kill(child, SIGTERM);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    close(report[0]);
+    cInstanceLink next;
+    EXPECT_EQ(next.Acquire("Corvana Studio 1"), kInstanceFirst);
+}
+
+TEST_F(ProgramEntryTest, QuitSignalsRaiseAFlagAndWakeTheLoop) {
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    ASSERT_TRUE(InstallQuitSignalHandlers());
+    const int descriptor = GetQuitSignalDescriptor();
+    ASSERT_GE(descriptor, 0);
+    EXPECT_FALSE(TakeQuitSignal());
+    const int signals[] = {SIGTERM, SIGINT};
+    for (int signal : signals) {
+        raise(signal);
+        raise(signal); // two before a look count once
+        pollfd entry{descriptor, POLLIN, 0};
+        EXPECT_EQ(poll(&entry, 1, 0), 1);
+        EXPECT_TRUE(TakeQuitSignal());
+        EXPECT_FALSE(TakeQuitSignal());
+        EXPECT_EQ(poll(&entry, 1, 0), 0);
+    }
+    RemoveQuitSignalHandlers();
+    EXPECT_EQ(GetQuitSignalDescriptor(), -1);
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
