@@ -1,13 +1,7 @@
 // Program entry. A second instance hands its command line to the running one and ends. The first instance finds its
 // installation, takes the configuration root and set into use (making them on the first start), queues the names of
-// its command line, loads the localised texts, prints the version line and exits; with CORVANA_KEEP_RUNNING set (and
-// not "0") it stays and serves second instances until SIGTERM or SIGINT, until the main loop exists.
-#include <poll.h>
-
+// its command line, loads the localised texts, prints the version line, opens its window and runs until it is closed.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "app/config_access.h"
 #include "app/config_manager.h"
@@ -22,6 +16,7 @@
 #include "document/undo.h"
 #include "image/blending_modes.h"
 #include "platform/instance_link.h"
+#include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 
@@ -29,36 +24,6 @@ namespace {
 
 // The names queued for the main loop to open (documents, "cmd=" commands, "script=" scripts).
 cWStringList gFilesToOpen;
-
-bool KeepRunning() {
-    const char* value = std::getenv("CORVANA_KEEP_RUNNING");
-    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
-}
-
-// Serves second instances until the quit request: each command is recorded (printed) and answered as run with an
-// empty result, until the script dispatcher runs them.
-void ServeHandOver() {
-    cInputSource* source = GetHandOverInputSource();
-    if (source == nullptr)
-        return;
-    std::printf("Serving second instances until SIGTERM or SIGINT\n");
-    std::fflush(stdout);
-    while (!IsQuitRequestPending()) {
-        std::vector<int> descriptors;
-        source->GetDescriptors(descriptors);
-        std::vector<pollfd> entries;
-        for (int descriptor : descriptors)
-            entries.push_back(pollfd{descriptor, POLLIN, 0});
-        poll(entries.data(), entries.size(), 10); // the main loop's 10 ms tick
-        source->Serve();
-        while (cDdeCommand* command = TakePendingCommand()) {
-            cNarrowText text(command->text);
-            std::printf("command: %s\n", text.Data());
-            std::fflush(stdout);
-            RecordQueuedCommand(command);
-        }
-    }
-}
 
 // The undo history keeps its settings ('MaxSize' and the like) in the main configuration file.
 bool ReadUndoSetting(const cWString& section, const cWString& key, cWString& value) {
@@ -84,8 +49,10 @@ int32_t RunApplicationStandIn() {
     std::printf("Corvana Studio %s %s\n", version.Data(), platform.Data());
     std::fflush(stdout);
 
-    if (KeepRunning())
-        ServeHandOver();
+    // The window and the least main loop, which answers second instances, until the window is closed or the
+    // process is asked to end (SIGTERM, SIGINT). Without a display the headless back end stands in.
+    AddInputSource(GetHandOverInputSource());
+    const int32_t loop = RunStandInMainLoop();
 
     SaveUndoSettings();
     FreeAllUndoRecords();
@@ -97,7 +64,7 @@ int32_t RunApplicationStandIn() {
             result = 1;
     }
     cConfigManager::Destroy();
-    return localised ? result : 1;
+    return localised && loop == 0 ? result : 1;
 }
 
 } // namespace

@@ -1,0 +1,259 @@
+// Commit of a painted change on a 1920 x 1080 clip with one Sequence layer of four drawn frames: a brush stroke
+// (soft round dabs, source-over) is painted into the current image, its rectangle is marked with MarkDirtyTiles and
+// cMultiProject::SaveImageForUndo copies the old image into the undo store, codes and stores the changed tiles (and
+// the thumbnail every store makes) and pushes the undo record. Two cases: a stroke inside one tile, and strokes
+// over the whole frame (every tile dirty). Only the mark and the save are timed; the painting is not.
+// Beside it, in the same run, zlib compress2 at level 1 of the same dirty tiles' pixels (one call per tile): the
+// store's work is coding and storing the changed tiles.
+// Fixed commit counts (2000 and 150), so that the undo history reaches the same depth in every run.
+// Counters: commits_per_s, ms_per_commit, ms_last_tenth (the last tenth of the commits), vs_zlib (zlib's time over
+// ours: above 1 we are faster), zlib_ms, thumbnail_ms (one thumbnail of the frame alone), dirty_tiles, records (held
+// after the run), undo_cap_MB, undo_peak_MB (the largest sum of the held records' sizes, measured afresh after every
+// commit near the cap, every 16th below half of it) and peak_over_cap (the largest amount by which that sum exceeded
+// the cap, in newest records: at most 1).
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/document.h"
+#include "document/image_change.h"
+#include "document/image_tiles.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "document/undo.h"
+#include "foundation/disk_block_store.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kFrames = 4;
+constexpr int32_t kTile = 64;
+constexpr int64_t kUndoCap = int64_t(32) << 20;
+
+struct cRandom {
+    uint32_t state;
+    uint32_t Next() {
+        state = state * 214013u + 2531011u;
+        return (state >> 16) & 0x7FFF;
+    }
+};
+
+// One soft round dab composited source-over (premultiplied) into the image, clipped to it.
+void Dab(cRGBABlock& image, double cx, double cy, double radius, uint8_t r, uint8_t g, uint8_t b, double opacity) {
+    const int32_t x0 = std::max(0, int32_t(cx - radius)), x1 = std::min(image.Width() - 1, int32_t(cx + radius));
+    const int32_t y0 = std::max(0, int32_t(cy - radius)), y1 = std::min(image.Height() - 1, int32_t(cy + radius));
+    for (int32_t y = y0; y <= y1; ++y) {
+        cRGBAPixel* row = image.Row(y);
+        for (int32_t x = x0; x <= x1; ++x) {
+            const double d = std::hypot(x - cx, y - cy) / radius;
+            if (d >= 1.0)
+                continue;
+            const uint32_t a = uint32_t(255.0 * opacity * (1.0 - d * d));
+            const uint32_t inv = 255 - a;
+            cRGBAPixel& p = row[x];
+            p.b = uint8_t((b * a + p.b * inv) / 255);
+            p.g = uint8_t((g * a + p.g * inv) / 255);
+            p.r = uint8_t((r * a + p.r * inv) / 255);
+            p.a = uint8_t((255 * a + p.a * inv) / 255);
+        }
+    }
+}
+
+// A stroke: dabs every quarter radius from (xa, ya) to (xb, yb).
+void Stroke(cRGBABlock& image, double xa, double ya, double xb, double yb, double radius, uint32_t colour) {
+    const double length = std::hypot(xb - xa, yb - ya);
+    const int32_t steps = std::max(1, int32_t(length / (radius * 0.25)));
+    for (int32_t i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        Dab(image, xa + (xb - xa) * t, ya + (yb - ya) * t, radius, uint8_t(colour), uint8_t(colour >> 8),
+            uint8_t(colour >> 16), 0.8);
+    }
+}
+
+// A drawing of an animation frame: a few long strokes on transparency.
+void DrawFrame(cRGBABlock& image, uint32_t seed) {
+    cRandom random{seed * 2654435761u + 1};
+    for (int32_t line = 0; line < 12; ++line) {
+        const double xa = random.Next() % kWidth, ya = random.Next() % kHeight;
+        const double xb = random.Next() % kWidth, yb = random.Next() % kHeight;
+        Stroke(image, xa, ya, xb, yb, 3 + random.Next() % 6, random.Next() | (random.Next() << 15));
+    }
+}
+
+// The rectangle a stroke painted, inclusive.
+struct cPainted {
+    int32_t x0, y0, x1, y1;
+};
+
+// One tile's worth of stroke, inside the tile at (640, 320).
+cPainted PaintInOneTile(cRGBABlock& image, uint32_t n) {
+    const double radius = 6.0;
+    const double ya = 330 + n % 20, yb = 374 - n % 20;
+    Stroke(image, 648, ya, 696, yb, radius, 0x203040u + n * 0x010307u);
+    return {640, 320, 703, 383};
+}
+
+// Strokes across the whole frame, 32 pixels apart, so that every tile changes.
+cPainted PaintEverywhere(cRGBABlock& image, uint32_t n) {
+    for (int32_t y = 8 + int32_t(n % 16); y < kHeight; y += 32)
+        Stroke(image, 0, y, kWidth - 1, y + 6, 5.0, 0x402010u + n * 0x030501u);
+    return {0, 0, kWidth - 1, kHeight - 1};
+}
+
+// The dirty tiles' pixels compressed with zlib level 1, one call per tile, as the store codes one tile at a time.
+void CompressDirtyTiles(const cRGBABlock& image, const std::vector<int32_t>& tiles, std::vector<uint8_t>& pixels,
+                        std::vector<uint8_t>& out) {
+    const int32_t across = (kWidth + kTile - 1) / kTile;
+    for (int32_t i : tiles) {
+        const int32_t left = (i % across) * kTile, top = (i / across) * kTile;
+        const int32_t width = std::min(kTile, kWidth - left), height = std::min(kTile, kHeight - top);
+        pixels.clear();
+        for (int32_t row = 0; row < height; ++row) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(image.Row(top + row) + left);
+            pixels.insert(pixels.end(), bytes, bytes + width * 4);
+        }
+        uLongf size = uLongf(out.size());
+        compress2(out.data(), &size, pixels.data(), uLong(pixels.size()), 1);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// The sum of the sizes of the records held on the history, each measured afresh.
+int64_t HeldUndoBytes(cUndoHistory& history, int64_t& newest) {
+    int64_t total = 0;
+    newest = 0;
+    for (cIntrusiveNode* node = history.GetUndoList().Head(); node; node = node->next) {
+        auto* record = reinterpret_cast<cUndoRecord*>(node);
+        newest = record->size ? std::max<int64_t>(0, record->size(record->object)) : 0;
+        total += newest;
+    }
+    return total;
+}
+
+void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
+    if (!cDiskMap::IsOpen()) {
+        SetPreferredTempFolder(cWString());
+        cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
+    }
+    const int64_t previousCap = GetUndoMemoryCap();
+    SetUndoMemoryCap(kUndoCap);
+    {
+        cStoryboard document(kWidth, kHeight, 24.0, 1.0, 0, 0);
+        auto* clip = new cMultiProject(kWidth, kHeight, cWString(u"bench"), 24.0, 1.0, 0, 0, &document);
+        if (!MakeProjectCurrent(clip->mId) || !clip->mCurrentLayer || !GetCurrentImage()) {
+            state.SkipWithError("no current clip");
+            cMultiProject::Close(clip);
+            SetUndoMemoryCap(previousCap);
+            return;
+        }
+        cLayer* layer = clip->mCurrentLayer;
+        {
+            cRGBABlock drawing(kWidth, kHeight);
+            for (int32_t f = 0; f < kFrames; ++f) {
+                if (f > 0)
+                    layer->InsertEmptyFrame(f - 1);
+                drawing.Clear();
+                DrawFrame(drawing, uint32_t(f + 1));
+                layer->SetImage(drawing, f, nullptr);
+            }
+        }
+        clip->mCurrentFrame = 1;
+        LoadCurrentImageBuffer();
+        cUndoHistory& history = *document.GetUndoHistory();
+
+        cRGBABlock& image = *GetCurrentImage();
+        std::vector<uint8_t> pixels, out(compressBound(uLong(kTile * kTile * 4)));
+        std::vector<int32_t> dirty;
+        double ours = 0.0, zlib = 0.0;
+        int64_t peak = 0, overCap = 0, failures = 0;
+        double peakOverRecords = 0.0;
+        uint32_t n = 0;
+        // The commits of the last tenth of a run with a fixed count, to show whether the held records slow it.
+        const uint32_t lateFrom = uint32_t(state.max_iterations - state.max_iterations / 10);
+        double late = 0.0;
+        int64_t lateCount = 0;
+        for (auto _ : state) {
+            const cPainted painted = paint(image, n++);
+            const auto start = std::chrono::steady_clock::now();
+            MarkDirtyTiles(painted.x0, painted.y0, painted.x1, painted.y1);
+            const auto marked = std::chrono::steady_clock::now();
+            dirty.clear();
+            for (int32_t i = 0; i < clip->mTilesAcross * clip->mTilesDown; ++i) {
+                if (clip->mDirtyTiles[i])
+                    dirty.push_back(i);
+            }
+            const auto listed = std::chrono::steady_clock::now();
+            if (cMultiProject::SaveImageForUndo(clip) != 0)
+                ++failures;
+            const auto saved = std::chrono::steady_clock::now();
+            const double seconds = std::chrono::duration<double>(marked - start).count() +
+                                   std::chrono::duration<double>(saved - listed).count();
+            state.SetIterationTime(seconds);
+            ours += seconds;
+            if (n > lateFrom) {
+                late += seconds;
+                ++lateCount;
+            }
+
+            const auto zlibStart = std::chrono::steady_clock::now();
+            CompressDirtyTiles(image, dirty, pixels, out);
+            zlib += std::chrono::duration<double>(std::chrono::steady_clock::now() - zlibStart).count();
+
+            // Measuring every record afresh walks the whole undo store per record: while the held records are far
+            // below the cap, every 16th commit is enough.
+            if (n % 16 != 0 && GetUndoMemoryInUse() < kUndoCap / 2)
+                continue;
+            int64_t newest = 0;
+            const int64_t held = HeldUndoBytes(history, newest);
+            peak = std::max(peak, held);
+            if (held > kUndoCap) {
+                overCap = std::max(overCap, held - kUndoCap);
+                if (newest > 0)
+                    peakOverRecords = std::max(peakOverRecords, double(held - kUndoCap) / double(newest));
+            }
+        }
+        const double iterations = double(state.iterations());
+        const auto thumbStart = std::chrono::steady_clock::now();
+        for (int32_t i = 0; i < 20; ++i)
+            delete MakeThumbnail(image, kThumbnailSize);
+        const double thumbnail = std::chrono::duration<double>(std::chrono::steady_clock::now() - thumbStart).count();
+
+        state.counters["commits_per_s"] = ours > 0.0 ? iterations / ours : 0.0;
+        state.counters["ms_per_commit"] = iterations > 0.0 ? ours * 1e3 / iterations : 0.0;
+        state.counters["ms_last_tenth"] = lateCount > 0 ? late * 1e3 / double(lateCount) : 0.0;
+        state.counters["zlib_ms"] = iterations > 0.0 ? zlib * 1e3 / iterations : 0.0;
+        state.counters["vs_zlib"] = ours > 0.0 ? zlib / ours : 0.0;
+        state.counters["thumbnail_ms"] = thumbnail * 1e3 / 20;
+        state.counters["dirty_tiles"] = double(dirty.size());
+        state.counters["records"] = double(history.GetUndoList().Count());
+        state.counters["undo_cap_MB"] = double(kUndoCap) / (1 << 20);
+        state.counters["undo_peak_MB"] = double(peak) / (1 << 20);
+        state.counters["peak_over_cap"] = peakOverRecords;
+        if (failures > 0)
+            state.counters["failed_commits"] = double(failures);
+        cMultiProject::Close(clip);
+        FreeAllUndoRecords();
+    }
+    SetUndoMemoryCap(previousCap);
+}
+
+void BM_ImageCommitOneTile(benchmark::State& state) {
+    Commit(state, PaintInOneTile);
+}
+BENCHMARK(BM_ImageCommitOneTile)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ImageCommitAllTiles(benchmark::State& state) {
+    Commit(state, PaintEverywhere);
+}
+BENCHMARK(BM_ImageCommitAllTiles)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
