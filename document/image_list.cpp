@@ -8,6 +8,7 @@
 
 #include "document/image_tiles.h"
 #include "document/multi_project.h"
+#include "document/tile_run_store.h"
 #include "document/unique_number.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/process_lock.h"
@@ -885,6 +886,42 @@ bool cImageList::GetTileEntries(int32_t position, cPointerArray& entries) {
         return false;
     }
     entries.Append(nullptr, TileCount());
+    return true;
+}
+
+bool cImageList::GetTileData(int32_t position, cTileRunStore& store, cPointerArray& tiles, cRGBABlock* workImage) {
+    nOS::cProcessLockGuard hold(GetImageStoreLock());
+    const cLayerImage* entry = ResolveLink(GetEntry(position));
+    if (entry == nullptr) {
+        return false;
+    }
+    if (entry->mTiles != nullptr) {
+        ClearPointerArray(tiles);
+        for (int32_t i = 0; i < entry->mTiles->TileCount(); ++i) {
+            const cImageTile* tile = entry->mTiles->Tile(i);
+            const int32_t length = tile != nullptr ? tile->DataLength() : 0;
+            uint8_t* copy = length > 0 ? store.Allocate(length) : nullptr;
+            if (copy != nullptr && !cDiskMapEntry::Read(tile->mData, copy, length)) {
+                store.GiveBack(length);
+                copy = nullptr;
+            }
+            tiles.Append(copy);
+        }
+        return true;
+    }
+    if (entry->mPackedFrame != nullptr) {
+        // A decode that failed would otherwise be composed as a transparent image.
+        if (workImage == nullptr || GetImage(workImage, position) == 0) {
+            return false;
+        }
+        cPointerArray coded;
+        if (!EncodeTiles(*workImage, store, coded)) {
+            return false;
+        }
+        tiles.AppendAll(coded);
+        return true;
+    }
+    tiles.Append(nullptr, TileCount());
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 class cImageTiles;
 class cRGBABlock;
+class cTileRunStore;
 
 // Instance modes of a link run.
 enum eInstanceMode : int32_t {
@@ -155,6 +156,13 @@ public:
     bool GetTileEntries(int32_t position, cPointerArray& entries);
     // Gives back the references GetTileEntries handed out and empties the array.
     static void ReleaseTileEntries(cPointerArray& entries);
+    // For layer compositing: copies of the shown image's coded tiles placed in the store, which owns them and keeps
+    // them whatever happens to the entry later. A tile set empties the array and appends one pointer per tile (null
+    // for a tile that is empty or cannot be read); a packed frame is decoded into the work image (of the list's size)
+    // and its tiles coded into the store, their pointers appended; an entry with no content appends columns x rows
+    // nulls. False for a missing entry, and when the packed frame cannot be decoded or coded (nothing is appended
+    // then, though pointers already placed in the store stay there).
+    bool GetTileData(int32_t position, cTileRunStore& store, cPointerArray& tiles, cRGBABlock* workImage);
     // Hands every packed frame to the in-use registry; returns how many.
     int32_t MarkPackedFramesInUse();
     // Decodes every packed frame (of the source, or of any source for null) and stores it as tiles. False when the

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "document/image_list.h"
 #include "document/image_tiles.h"
 #include "document/multi_project.h"
+#include "document/tile_run_store.h"
 #include "foundation/pointer_array.h"
 #include "foundation/process_lock.h"
+#include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -72,6 +75,7 @@ cLayer::cLayer(cMultiProject* clip, int32_t width, int32_t height, int32_t type)
     case kTypeScribbles:
         mScribblesSource = NewListWithEmptyImage(clip, width, height);
         mScribblesResult = NewListWithEmptyImage(clip, width, height);
+        mScribbles = new (std::nothrow) cLayerScribbles();
         mAutoBreakInstance = 1;
         mAutoCreateInstance = 1;
         break;
@@ -115,6 +119,9 @@ void cLayer::CopyContentFrom(const cLayer& source) {
     case kTypeScribbles:
         mScribblesSource = cImageList::Clone(source.mScribblesSource);
         mScribblesResult = cImageList::Clone(source.mScribblesResult);
+        if (source.mScribbles != nullptr) {
+            mScribbles = new (std::nothrow) cLayerScribbles(*source.mScribbles);
+        }
         break;
     default:
         break;
@@ -197,6 +204,8 @@ void cLayer::ReleaseImages() {
     DeleteList(mSequenceImages);
     DeleteList(mScribblesSource);
     DeleteList(mScribblesResult);
+    delete mScribbles;
+    mScribbles = nullptr;
 }
 
 void cLayer::Release() {
@@ -537,6 +546,18 @@ bool cLayer::GetImageTileEntries(int32_t frame, cPointerArray& entries) const {
     cImageList* list = GetShownList();
     const int32_t index = EntryIndex(frame);
     return list != nullptr && index >= 0 && list->GetTileEntries(index, entries);
+}
+
+bool cLayer::GetImageTileData(int32_t frame, cTileRunStore& store, cPointerArray& tiles, cRGBABlock* workImage) const {
+    const int32_t index = EntryIndex(frame);
+    if (index < 0) {
+        return false;
+    }
+    if (mType == kTypeXSheet) {
+        return workImage != nullptr && GetImage(*workImage, frame) != 0 && EncodeTiles(*workImage, store, tiles);
+    }
+    cImageList* list = GetShownList();
+    return list != nullptr && list->GetTileData(index, store, tiles, workImage);
 }
 
 // Marks and instance settings live in the entries of Sequence and Scribbles layers only.
@@ -1126,4 +1147,104 @@ bool cLayer::ResolveFrame(const cMultiProject* clip, const cLayer* layer, int32_
         *outFrame = static_cast<int32_t>(resolved);
     }
     return true;
+}
+
+// ---- Scribbles data ---------------------------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kTextScribblesBackground = 11085120;
+// Opaque cyan: alpha 255, red 0, green 255, blue 255.
+constexpr uint32_t kScribblesBackgroundColor = 0xff00ffff;
+} // namespace
+
+cLayerScribbles::cLayerScribbles() {
+    mBackground.mAUID.Create();
+    mBackground.mColor = kScribblesBackgroundColor;
+    mBackground.mName = nBase::nUserInteraction::LocalizedText(kTextScribblesBackground);
+}
+
+void cLayer::SetScribblesBackground(const cScribblesColor& entry) {
+    if (mType == kTypeScribbles && mScribbles != nullptr) {
+        mScribbles->mBackground = entry;
+    }
+}
+
+const cScribblesColor* cLayer::GetScribblesBackground() const {
+    return mType == kTypeScribbles && mScribbles != nullptr ? &mScribbles->mBackground : nullptr;
+}
+
+void cLayer::SetScribblesColors(const tScribblesColorList& colors) {
+    if (mType == kTypeScribbles && mScribbles != nullptr && &colors != &mScribbles->mColors) {
+        mScribbles->mColors = colors;
+    }
+}
+
+const tScribblesColorList* cLayer::GetScribblesColors() const {
+    return mType == kTypeScribbles && mScribbles != nullptr ? &mScribbles->mColors : nullptr;
+}
+
+void cLayer::AddScribblesSource(int32_t id) {
+    if (mType != kTypeScribbles || mScribbles == nullptr) {
+        return;
+    }
+    cValueArray<int32_t>& ids = mScribbles->mSourceIds;
+    for (int32_t i = 0; i < ids.Count(); ++i) {
+        if (ids[i] == id) {
+            return;
+        }
+    }
+    ids.Append(id);
+}
+
+void cLayer::RemoveScribblesSource(int32_t id) {
+    if (mType != kTypeScribbles || mScribbles == nullptr) {
+        return;
+    }
+    cValueArray<int32_t>& ids = mScribbles->mSourceIds;
+    for (int32_t i = ids.Count() - 1; i >= 0; --i) {
+        if (ids[i] == id) {
+            ids.RemoveRange(i, 1);
+        }
+    }
+}
+
+void cLayer::GetScribblesSources(cValueArray<int32_t>& ids) const {
+    ids.RemoveRange(0, ids.Count());
+    if (mType == kTypeScribbles && mScribbles != nullptr) {
+        for (int32_t i = 0; i < mScribbles->mSourceIds.Count(); ++i) {
+            ids.Append(mScribbles->mSourceIds[i]);
+        }
+    }
+}
+
+void cLayer::AddScribblesListener(const cScribblesListener& listener) {
+    if (mType == kTypeScribbles && mScribbles != nullptr) {
+        mScribbles->mListeners.push_back(listener);
+    }
+}
+
+void cLayer::RemoveScribblesListener(const cScribblesListener& listener) {
+    if (mScribbles == nullptr) {
+        return;
+    }
+    auto& listeners = mScribbles->mListeners;
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+        if (it->mTarget == listener.mTarget && it->mData == listener.mData) {
+            listeners.erase(it);
+            return;
+        }
+    }
+}
+
+void cLayer::NotifyScribblesListeners() {
+    if (mType != kTypeScribbles || mScribbles == nullptr) {
+        return;
+    }
+    // A listener may add or remove listeners: call the ones there were when the notice began.
+    const std::vector<cScribblesListener> listeners = mScribbles->mListeners;
+    for (const cScribblesListener& listener : listeners) {
+        if (listener.mTarget != nullptr) {
+            listener.mTarget(this, listener.mData);
+        }
+    }
 }

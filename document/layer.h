@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "document/layer_scribbles.h"
 #include "foundation/guid.h"
 #include "foundation/intrusive_list.h"
 #include "foundation/wide_string.h"
@@ -10,7 +11,7 @@ class cImageList;
 class cMultiProject;
 class cPointerArray;
 class cRGBABlock;
-struct cLayerScribbles;
+class cTileRunStore;
 
 // One row of a clip: a run of clip frames [mFirstFrame, mLastFrame] on which the layer shows images, with its
 // settings. The type decides where the images live: an Image layer keeps one image shown on every frame, a Sequence
@@ -94,6 +95,10 @@ public:
     // The disk-map entries of the shown image's tiles, each with a reference the caller gives back
     // (cImageList::ReleaseTileEntries). False when there are none.
     bool GetImageTileEntries(int32_t frame, cPointerArray& entries) const;
+    // Copies of the shown image's coded tiles placed in the store (cImageList::GetTileData); an XSheet layer's
+    // rendered cells are coded into it from the work image (of the layer's size). False outside the layer, on a layer
+    // without images and when the image cannot be had.
+    bool GetImageTileData(int32_t frame, cTileRunStore& store, cPointerArray& tiles, cRGBABlock* workImage) const;
     uint32_t GetImageMark(int32_t frame) const;
     void SetImageMark(int32_t frame, uint32_t mark);
     int32_t GetInstanceCount(int32_t frame) const;
@@ -147,6 +152,22 @@ public:
     // Asks the scribbles machinery to recompute the result images; nothing to do for other types.
     void ScheduleScribblesUpdate();
 
+    // Scribbles data (Scribbles layers only: the getters give null and the setters do nothing on other layers). The
+    // setters store copies.
+    void SetScribblesBackground(const cScribblesColor& entry);
+    const cScribblesColor* GetScribblesBackground() const;
+    void SetScribblesColors(const tScribblesColorList& colors);
+    const tScribblesColorList* GetScribblesColors() const;
+    // Appends the id unless present; removes every occurrence; copies the ids.
+    void AddScribblesSource(int32_t id);
+    void RemoveScribblesSource(int32_t id);
+    void GetScribblesSources(cValueArray<int32_t>& ids) const;
+    void AddScribblesListener(const cScribblesListener& listener);
+    // Removes the first entry with the same function and data.
+    void RemoveScribblesListener(const cScribblesListener& listener);
+    // Calls every listener in order.
+    void NotifyScribblesListeners();
+
     // The list of the layer's type that holds its editable images (single, sequence, scribbles source), or null.
     cImageList* GetEditList() const;
     // The list that holds its shown images (single, sequence, scribbles result), or null.
@@ -178,7 +199,7 @@ public:
     cImageList* mSequenceImages = nullptr;
     cImageList* mScribblesSource = nullptr;
     cImageList* mScribblesResult = nullptr;
-    // The scribbles machinery's own data (frame queue, snapshots, colours, textures, listeners); null until built.
+    // The scribbles machinery's own data; made with every Scribbles layer (and copied with it), null otherwise.
     cLayerScribbles* mScribbles = nullptr;
     uint8_t mScribblesApplyChanges = 1;
     uint8_t mScribblesAntiAliasing = 0;

@@ -276,6 +276,47 @@ int32_t cMultiProject::GetExportLastFrame(const cMultiProject* clip) {
     return std::max(last, 0);
 }
 
+namespace {
+
+// The displayed frame range's end: in all-layers display the extreme over the displayed layers, starting from the
+// current layer's frame; otherwise the current layer's (the current clip's current layer when this clip has none).
+int32_t DisplayedFrameEnd(const cMultiProject* clip, bool last) {
+    const cLayer* current = clip->mCurrentLayer;
+    if (clip->mAllLayersDisplay == 0 && current == nullptr && GetCurrentProject() != nullptr) {
+        current = GetCurrentProject()->mCurrentLayer;
+    }
+    int32_t frame = current == nullptr ? 0 : (last ? current->mLastFrame : current->mFirstFrame);
+    if (clip->mAllLayersDisplay == 0) {
+        return frame;
+    }
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = Next(layer)) {
+        if ((layer->mFlags & cLayer::kFlagHidden) == 0) {
+            frame = last ? std::max(frame, layer->mLastFrame) : std::min(frame, layer->mFirstFrame);
+        }
+    }
+    return frame;
+}
+
+} // namespace
+
+int32_t cMultiProject::GetFirstDisplayedFrame() const {
+    return DisplayedFrameEnd(this, false);
+}
+
+int32_t cMultiProject::GetLastDisplayedFrame() const {
+    return DisplayedFrameEnd(this, true);
+}
+
+int32_t GetFirstDisplayedFrame() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? clip->GetFirstDisplayedFrame() : 0;
+}
+
+int32_t GetLastDisplayedFrame() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? clip->GetLastDisplayedFrame() : 0;
+}
+
 // ---- Lookups ----------------------------------------------------------------------------------------------------
 
 cMultiProject* GetClipAt(int32_t index) {

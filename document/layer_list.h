@@ -32,6 +32,11 @@ int32_t GetLayerIdOrNone(const cLayer* layer);
 // Density / 255 (255 gives 1.0).
 double GetLayerDensity(const cLayer* layer);
 
+// The current clip's displayed frame range (cMultiProject::GetFirstDisplayedFrame / GetLastDisplayedFrame); 0 without
+// a current clip.
+int32_t GetFirstDisplayedFrame();
+int32_t GetLastDisplayedFrame();
+
 // Releases the layer's contents and frees it; null is ignored.
 void DeleteLayer(cLayer* layer);
 // Moves the current layer in front of the layer that holds `position` before the move (the layer count moves it to

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "document/neighbours.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "document/undo.h"
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string_list.h"
@@ -105,6 +105,38 @@ TEST_F(LayerList, LookupsWalkTheListTopFirst) {
     EXPECT_EQ(clip->LastLayer(), layers[1]);
     DeleteLayer(taken);
     DeleteLayer(nullptr);
+}
+
+TEST_F(LayerList, DisplayedFrameRange) {
+    EXPECT_EQ(GetFirstDisplayedFrame(), 0); // no current clip
+    cMultiProject* clip = CurrentClip(8, 8, 2);
+    const std::vector<cLayer*> layers = Layers(clip);
+    const int32_t ranges[3][2] = {{3, 9}, {5, 6}, {-4, 20}};
+    for (int32_t i = 0; i < 3; ++i) {
+        layers[size_t(i)]->mFirstFrame = ranges[i][0];
+        layers[size_t(i)]->mLastFrame = ranges[i][1];
+    }
+    clip->mCurrentLayer = layers[1];
+    layers[2]->mFlags |= cLayer::kFlagHidden;
+    // All-layers display: the displayed layers and the current layer, which is no longer pinned to frame 0.
+    EXPECT_EQ(GetFirstDisplayedFrame(), 3);
+    EXPECT_EQ(GetLastDisplayedFrame(), 9);
+    layers[2]->mFlags = 0;
+    EXPECT_EQ(GetFirstDisplayedFrame(), -4);
+    EXPECT_EQ(GetLastDisplayedFrame(), 20);
+
+    clip->mAllLayersDisplay = 0;
+    EXPECT_EQ(clip->GetFirstDisplayedFrame(), 5);
+    EXPECT_EQ(clip->GetLastDisplayedFrame(), 6);
+
+    // A clip without a current layer shows the current clip's current layer.
+    cMultiProject other(8, 8, u"other", 25.0, 1.0, 0, 0, nullptr);
+    other.mCurrentLayer = nullptr;
+    other.mAllLayersDisplay = 0;
+    EXPECT_EQ(other.GetLastDisplayedFrame(), 6);
+    other.mAllLayersDisplay = 1;
+    other.FirstLayer()->mFirstFrame = 2;
+    EXPECT_EQ(other.GetFirstDisplayedFrame(), 0);
 }
 
 TEST_F(LayerList, MoveCurrentLayer) {

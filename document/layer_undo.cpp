@@ -30,6 +30,9 @@ constexpr int32_t kTextPreserveAlpha = 11085152;
 constexpr int32_t kTextImageName = 10085087;
 constexpr int32_t kTextUserData = 11085116;
 constexpr int32_t kTextMoveMarks = 10085080;
+constexpr int32_t kTextScribblesBackground = 11085119;
+constexpr int32_t kTextScribblesColors = 11085150;
+constexpr int32_t kTextScribblesSources = 11085117;
 constexpr int32_t kTextLayerSelection = 10085047;
 constexpr int32_t kTextLayerSnapshot = 10085047;
 constexpr int32_t kTextLayerOrder = 10085009;
@@ -397,8 +400,91 @@ void PushLayerSetUserDataUndo(cLayer* layer, int32_t frame, nBase::cUserDataElem
     Keep(new (std::nothrow) cMUDLayerSetUserData(layer, frame, previous, element));
 }
 
+void PushScribblesBackgroundUndo(cLayer* layer, const cScribblesColor& oldEntry, const cScribblesColor& newEntry) {
+    Keep(new (std::nothrow) cMUDLayerScribblesBackgroundColor(layer, oldEntry, newEntry));
+}
+
+void PushScribblesColorsUndo(cLayer* layer, const tScribblesColorList& oldColors,
+                             const tScribblesColorList& newColors) {
+    Keep(new (std::nothrow) cMUDLayerScribblesColors(layer, oldColors, newColors));
+}
+
+void PushScribblesSourcesUndo(cLayer* layer, const cValueArray<int32_t>& oldIds, const cValueArray<int32_t>& newIds) {
+    Keep(new (std::nothrow) cMUDLayerScribblesChangeSources(layer, oldIds, newIds));
+}
+
 void PushMoveMarksUndo(int32_t frame, int32_t shift) {
     Keep(new (std::nothrow) cMUDMoveMarks(frame, shift));
+}
+
+// ---- Scribbles records ------------------------------------------------------------------------------------------
+
+cMUDLayerScribblesBackgroundColor::cMUDLayerScribblesBackgroundColor(cLayer* layer, const cScribblesColor& oldEntry,
+                                                                     const cScribblesColor& newEntry)
+    : cMUDLayerRecord(kTextScribblesBackground, layer), mOld(oldEntry), mNew(newEntry) {}
+
+int32_t cMUDLayerScribblesBackgroundColor::Undo() {
+    mLayer->SetScribblesBackground(mOld);
+    return 1;
+}
+
+int32_t cMUDLayerScribblesBackgroundColor::Redo() {
+    mLayer->SetScribblesBackground(mNew);
+    return 1;
+}
+
+cMUDLayerScribblesColors::cMUDLayerScribblesColors(cLayer* layer, const tScribblesColorList& oldColors,
+                                                   const tScribblesColorList& newColors)
+    : cMUDLayerRecord(kTextScribblesColors, layer), mOld(oldColors), mNew(newColors) {}
+
+int32_t cMUDLayerScribblesColors::Undo() {
+    mLayer->SetScribblesColors(mOld);
+    mLayer->NotifyScribblesListeners();
+    return 1;
+}
+
+int32_t cMUDLayerScribblesColors::Redo() {
+    mLayer->SetScribblesColors(mNew);
+    mLayer->NotifyScribblesListeners();
+    return 1;
+}
+
+namespace {
+
+bool HasId(const cValueArray<int32_t>& ids, int32_t id) {
+    for (int32_t i = 0; i < ids.Count(); ++i) {
+        if (ids[i] == id)
+            return true;
+    }
+    return false;
+}
+
+// Ids only in `wanted` are added to the layer's sources, then ids only in `unwanted` are removed.
+void SwitchSources(cLayer* layer, const cValueArray<int32_t>& wanted, const cValueArray<int32_t>& unwanted) {
+    for (int32_t i = 0; i < wanted.Count(); ++i) {
+        if (!HasId(unwanted, wanted[i]))
+            layer->AddScribblesSource(wanted[i]);
+    }
+    for (int32_t i = 0; i < unwanted.Count(); ++i) {
+        if (!HasId(wanted, unwanted[i]))
+            layer->RemoveScribblesSource(unwanted[i]);
+    }
+}
+
+} // namespace
+
+cMUDLayerScribblesChangeSources::cMUDLayerScribblesChangeSources(cLayer* layer, const cValueArray<int32_t>& oldIds,
+                                                                 const cValueArray<int32_t>& newIds)
+    : cMUDLayerRecord(kTextScribblesSources, layer), mOld(oldIds), mNew(newIds) {}
+
+int32_t cMUDLayerScribblesChangeSources::Undo() {
+    SwitchSources(mLayer, mOld, mNew);
+    return 1;
+}
+
+int32_t cMUDLayerScribblesChangeSources::Redo() {
+    SwitchSources(mLayer, mNew, mOld);
+    return 1;
 }
 
 // ---- Plain records ------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "document/layer_scribbles.h"
 #include "document/undo.h"
 #include "foundation/value_array.h"
 #include "foundation/wide_string.h"
@@ -180,6 +181,41 @@ public:
     nBase::cUserDataElement* mElement;
 };
 
+// The background entry of a Scribbles layer: undo sets a copy of the old entry, redo of the new one.
+class cMUDLayerScribblesBackgroundColor : public cMUDLayerRecord {
+public:
+    cMUDLayerScribblesBackgroundColor(cLayer* layer, const cScribblesColor& oldEntry, const cScribblesColor& newEntry);
+    int64_t MemorySize() override { return 80; }
+    int32_t Undo() override;
+    int32_t Redo() override;
+    cScribblesColor mOld;
+    cScribblesColor mNew;
+};
+
+// The colour list of a Scribbles layer; the layer's listeners hear of every change.
+class cMUDLayerScribblesColors : public cMUDLayerRecord {
+public:
+    cMUDLayerScribblesColors(cLayer* layer, const tScribblesColorList& oldColors, const tScribblesColorList& newColors);
+    int64_t MemorySize() override { return 48; }
+    int32_t Undo() override;
+    int32_t Redo() override;
+    tScribblesColorList mOld;
+    tScribblesColorList mNew;
+};
+
+// The source layers of a Scribbles layer: only the ids that differ between the two lists are added or removed, so
+// that sources added meanwhile by other means stay.
+class cMUDLayerScribblesChangeSources : public cMUDLayerRecord {
+public:
+    cMUDLayerScribblesChangeSources(cLayer* layer, const cValueArray<int32_t>& oldIds,
+                                    const cValueArray<int32_t>& newIds);
+    int64_t MemorySize() override { return 48; }
+    int32_t Undo() override;
+    int32_t Redo() override;
+    cValueArray<int32_t> mOld;
+    cValueArray<int32_t> mNew;
+};
+
 // The current clip's bookmarks at or after a frame moved by a shift.
 class cMUDMoveMarks : public cUndoInterface {
 public:
@@ -207,6 +243,9 @@ void PushLayerImageNameUndo(cLayer* layer, int32_t frame, const cWString& newNam
 void PushLayerRemoveUserDataUndo(cLayer* layer, int32_t frame, nBase::cUserDataElement* element, const cWString& key);
 void PushLayerSetUserDataUndo(cLayer* layer, int32_t frame, nBase::cUserDataElement* previous,
                               nBase::cUserDataElement* element);
+void PushScribblesBackgroundUndo(cLayer* layer, const cScribblesColor& oldEntry, const cScribblesColor& newEntry);
+void PushScribblesColorsUndo(cLayer* layer, const tScribblesColorList& oldColors, const tScribblesColorList& newColors);
+void PushScribblesSourcesUndo(cLayer* layer, const cValueArray<int32_t>& oldIds, const cValueArray<int32_t>& newIds);
 void PushMoveMarksUndo(int32_t frame, int32_t shift);
 
 // Plain records.

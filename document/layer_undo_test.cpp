@@ -382,4 +382,73 @@ TEST_F(LayerUndo, DeletingEveryFrameOfAListedLayerLeavesOneEmptyFrame) {
     EXPECT_TRUE(mLayer->IsImageEmpty(0));
 }
 
+TEST_F(LayerUndo, ScribblesDataRecordsGoBackAndForth) {
+    cLayer* layer = new cLayer(mClip, 64, 64, cLayer::kTypeScribbles);
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
+    ASSERT_NE(layer->GetScribblesBackground(), nullptr);
+    EXPECT_EQ(layer->GetScribblesBackground()->mColor, 0xff00ffffu); // opaque cyan
+    EXPECT_EQ(mLayer->GetScribblesBackground(), nullptr);            // not a Scribbles layer
+
+    int32_t notices = 0;
+    layer->AddScribblesListener({[](cLayer*, void* data) { ++*static_cast<int32_t*>(data); }, &notices});
+
+    // Background entry.
+    const cScribblesColor oldEntry = *layer->GetScribblesBackground();
+    cScribblesColor newEntry{cGUID(), 0xff112233, cWString(u"paper")};
+    layer->SetScribblesBackground(newEntry);
+    PushScribblesBackgroundUndo(layer, oldEntry, newEntry);
+    // Colour list, with the listeners told of each change.
+    const tScribblesColorList oldColors = {{cGUID(), 0xff0000ff, cWString(u"red")}};
+    const tScribblesColorList newColors = {{cGUID(), 0xff00ff00, cWString(u"green")}, oldColors[0]};
+    layer->SetScribblesColors(newColors);
+    PushScribblesColorsUndo(layer, oldColors, newColors);
+    // Sources: 1 and 2 before, 2 and 3 after; 9 was added by other means and stays.
+    cValueArray<int32_t> oldIds;
+    oldIds.Append(1);
+    oldIds.Append(2);
+    cValueArray<int32_t> newIds;
+    newIds.Append(2);
+    newIds.Append(3);
+    for (int32_t id : {2, 3, 9, 3}) {
+        layer->AddScribblesSource(id); // the second 3 is not added twice
+    }
+    PushScribblesSourcesUndo(layer, oldIds, newIds);
+    const auto sources = [&] {
+        cValueArray<int32_t> ids;
+        layer->GetScribblesSources(ids);
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < ids.Count(); ++i)
+            out.push_back(ids[i]);
+        return out;
+    };
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(sources(), (std::vector<int32_t>{2, 9, 1}));
+    ASSERT_EQ(UndoLastChange(), 1);
+    ASSERT_EQ(layer->GetScribblesColors()->size(), 1u);
+    EXPECT_EQ((*layer->GetScribblesColors())[0].mName, cWString(u"red"));
+    EXPECT_EQ(notices, 1);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(layer->GetScribblesBackground()->mColor, oldEntry.mColor);
+    EXPECT_EQ(layer->GetScribblesBackground()->mAUID, oldEntry.mAUID);
+
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_EQ(layer->GetScribblesBackground()->mName, cWString(u"paper"));
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_EQ(layer->GetScribblesColors()->size(), 2u);
+    EXPECT_EQ(notices, 2);
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_EQ(sources(), (std::vector<int32_t>{2, 9, 3}));
+
+    // A copy of the layer carries its own copy of the scribbles data.
+    cLayer copy(*layer);
+    copy.RemoveScribblesSource(9);
+    EXPECT_EQ(sources(), (std::vector<int32_t>{2, 9, 3}));
+    EXPECT_EQ(copy.GetScribblesColors()->size(), 2u);
+    ASSERT_TRUE(layer->ConvertToSequence());
+    EXPECT_EQ(layer->GetScribblesColors(), nullptr);
+    FreeAllUndoRecords();
+    DeleteLayer(cMultiProject::UnlinkLayer(mClip, layer));
+}
+
 } // namespace

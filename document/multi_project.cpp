@@ -36,6 +36,8 @@ cLayerDefaults gLayerDefaults;
 bool gSuppressAutomaticViews = false;
 
 constexpr int32_t kTextUntitledClip = 28720;
+// Empty exposure-sheet source records a new clip starts with.
+constexpr size_t kXSheetSourceRecords = 16;
 constexpr int32_t kTextNoSpareImage = 1420;
 constexpr uint32_t kToolContextSwitch = 7;
 constexpr uint32_t kToolContextFieldsChanging = 65551;
@@ -138,6 +140,12 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
         mBackgroundFlags = current->mBackgroundFlags & kBackgroundModeMask;
         mLightTableMode = current->mLightTableMode;
     }
+    mProxy = CreateClipProxy(this);
+    mAudioMixer = new (std::nothrow) nSound::cTrackMixer();
+    if (mAudioMixer != nullptr) {
+        mAudioPlayer = nPlayback::Hooks().CreateSoundPlayer(mAudioMixer);
+    }
+    mXSheetSources.resize(kXSheetSourceRecords);
     ClipList().InsertAt(0, this);
 
     // The first layer: a Sequence with the layer defaults.
@@ -165,11 +173,16 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
         }
     }
     nMainWindow::Hooks().RequestMainMenuRefresh();
+    if (gCurrentClip != nullptr) {
+        SaveSettings();
+    }
 }
 
 cMultiProject::~cMultiProject() {
     cWaitCursor wait;
     mBeingDestroyed = 1;
+    delete mVideoOutput;
+    mVideoOutput = nullptr;
     // A clip destroyed while current leaves no current clip behind rather than a dangling one.
     if (gCurrentClip == this) {
         gCurrentClip = nullptr;
@@ -182,6 +195,11 @@ cMultiProject::~cMultiProject() {
     }
     delete mStoredSpareImage;
     mStoredSpareImage = nullptr;
+    delete mAudioPlayer;
+    mAudioPlayer = nullptr;
+    // The mixer is the clip's own (SetTrackMixer hands it over); it goes with the clip.
+    delete mAudioMixer;
+    mAudioMixer = nullptr;
     delete mProxy;
     mProxy = nullptr;
 
@@ -197,6 +215,12 @@ cMultiProject::~cMultiProject() {
     mThumbnail = nullptr;
 
     ClipList().Remove(this);
+    // A document that holds the clip lets go of it.
+    for (int32_t i = 0; i < CountOpenDocuments(); ++i) {
+        if (auto* storyboard = dynamic_cast<cStoryboard*>(GetOpenDocument(i))) {
+            storyboard->ForgetClip(this);
+        }
+    }
     nMainWindow::Hooks().RequestMainMenuRefresh();
 }
 
@@ -354,9 +378,11 @@ uint32_t MakeProjectCurrent(uint32_t id) {
     clip->mRedrawPending = 1;
     nTools::Hooks().ToolContextChanged(kToolContextSwitch);
     nMainWindow::Hooks().RefreshProxyProgress();
+    nEffectStackPanel::Hooks().LoadStack(clip->mSettings);
     nMainWindow::Hooks().RefreshClipPanel();
     nToolkit::Hooks().NotifyPanels(kPanelEventRefresh);
     nMainWindow::Hooks().RequestMainMenuRefresh();
+    clip->LoadSettings(true, nullptr);
     RefreshToolState(nullptr, -1);
     return clip->mId;
 }
@@ -375,6 +401,9 @@ void cMultiProject::Deactivate() {
         return;
     }
     nToolkit::Hooks().NotifyPanels(kPanelEventDeactivating);
+    mSettings.Clear();
+    nEffectStackPanel::Hooks().StoreStack(mSettings);
+    SaveSettings();
     nPlayback::Hooks().StopClipAudio(this);
     nTools::Hooks().ToolContextChanged(kToolContextSwitch);
     nTools::Hooks().EndShapeGesture();
@@ -585,6 +614,122 @@ void cMultiProject::SetProxy(cProxyClip* proxy) {
 void cMultiProject::InvalidateProxy() {
     if (mProxy != nullptr) {
         mProxy->Invalidate();
+    }
+    if (cStoryboard* storyboard = GetStoryboard()) {
+        storyboard->GetProxyThread()->Rescan();
+    }
+}
+
+void RebuildAllProxies(bool force) {
+    const cPointerArray& clips = ClipList();
+    for (int32_t i = 0; i < clips.Count(); ++i) {
+        auto* clip = static_cast<cMultiProject*>(clips[i]);
+        if (force || dynamic_cast<cProxyClipRT*>(clip->mProxy) != nullptr || IsProxyRenderingEnabled() == 0) {
+            delete clip->mProxy;
+            clip->mProxy = CreateClipProxy(clip);
+        }
+    }
+    for (int32_t i = 0; i < clips.Count(); ++i) {
+        static_cast<cMultiProject*>(clips[i])->InvalidateProxy();
+    }
+    nMainWindow::Hooks().RefreshProxyProgress();
+}
+
+// ---- Document, sound, video output and settings -----------------------------------------------------------------
+
+cRemoteControl* cMultiProject::GetRemoteControl() const {
+    cStoryboard* storyboard = GetStoryboard();
+    return storyboard != nullptr ? storyboard->GetRemoteControl() : nullptr;
+}
+
+cRGBABlock* cMultiProject::GetDisplayBuffer() const {
+    cStoryboard* storyboard = GetStoryboard();
+    return storyboard != nullptr ? storyboard->GetDisplayBuffer(mWidth, mHeight) : nullptr;
+}
+
+bool cMultiProject::HasAudioTracks() const {
+    return mAudioMixer != nullptr && mAudioMixer->CountTracks() > 0;
+}
+
+int32_t cMultiProject::AddAudioTrack(nSound::cSoundSource* source, double start) {
+    nSound::cDataCache* data = nPlayback::Hooks().GetSoundDataCache(source, false);
+    if (data == nullptr) {
+        return kAudioNoData;
+    }
+    if (!data->IsValid()) {
+        data->Release();
+        return kAudioBadSamples;
+    }
+    // Without a mixer there is nowhere to add the track.
+    auto* track = mAudioMixer != nullptr ? new (std::nothrow) nSound::cTrackSimple(data) : nullptr;
+    auto* envelope = track != nullptr ? new (std::nothrow) nSound::cEnvelopeSimple(0, 0, 0, 0) : nullptr;
+    if (envelope == nullptr) {
+        if (track != nullptr) {
+            delete track; // releases the data
+        } else {
+            data->Release();
+        }
+        return kAudioNoTrack;
+    }
+    const double trackStart = track->GetStart();
+    const double trackEnd = trackStart + track->GetLength();
+    *envelope = nSound::cEnvelopeSimple(trackStart, trackStart, trackEnd, trackEnd);
+    track->SetEnvelope(envelope);
+    track->SetStartTime(start);
+    mAudioMixer->AddTrack(track);
+    return 0;
+}
+
+void cMultiProject::SetTrackMixer(nSound::cTrackMixer* mixer) {
+    if (mixer != mAudioMixer) {
+        delete mAudioMixer;
+        mAudioMixer = mixer;
+    }
+    if (mAudioPlayer != nullptr) {
+        mAudioPlayer->SetTrackMixer(mixer);
+    }
+}
+
+nVideoDevice::cVideoOutFeed* cMultiProject::GetVideoOutput() {
+    if (mVideoOutput == nullptr) {
+        mVideoOutput = nVideoDevice::Hooks().CreateVideoOutFeed(this);
+    }
+    return mVideoOutput;
+}
+
+void cMultiProject::SaveSettings() {
+    nClipSettings::Hooks().SaveSettings(this);
+}
+
+void cMultiProject::LoadSettings(bool skipAudio, nSound::cSoundSource* audioSource) {
+    nClipSettings::Hooks().LoadSettings(this, skipAudio, audioSource);
+}
+
+void RemapXSheetLayerSources(cMultiProject* copy, cMultiProject* source) {
+    if (copy == nullptr || source == nullptr) {
+        return;
+    }
+    const cPointerArray& copyLayers = copy->RebuildLayerArray();
+    const cPointerArray& sourceLayers = source->RebuildLayerArray();
+    for (cXSheetSource& record : copy->mXSheetSources) {
+        if (record.mType != cXSheetSource::kTypeLayer) {
+            continue;
+        }
+        for (int32_t i = 0; i < sourceLayers.Count(); ++i) {
+            if (static_cast<const cLayer*>(sourceLayers[i])->mId == record.mLayerId) {
+                // A copy with fewer layers has no counterpart: the source is left as it was.
+                if (i < copyLayers.Count()) {
+                    record.mLayerId = static_cast<const cLayer*>(copyLayers[i])->mId;
+                }
+                break;
+            }
+        }
+    }
+}
+
+void OpenDefaultView(cMultiProject* clip) {
+    if (!gSuppressAutomaticViews && clip != nullptr) {
+        nProjectWindow::Hooks().OpenProjectWindow(clip);
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/neighbours.h"
+#include "foundation/config_file.h"
 #include "foundation/intrusive_list.h"
 #include "foundation/pointer_array.h"
+#include "foundation/result_code.h"
 #include "foundation/value_array.h"
 #include "foundation/wide_string.h"
 
@@ -17,6 +20,21 @@ class cMask8Block;
 class cRGBABlock;
 class cStoryboard;
 class cUndoHistory;
+
+// A source of exposure-sheet layers: a layer of the clip (type 1, naming the layer's id) or another kind that the
+// exposure-sheet code fills in. A new record names "<NONE>" and no layer.
+struct cXSheetSource {
+    static constexpr int32_t kTypeLayer = 1;
+
+    int32_t mType = 0;
+    cWString mName = cWString(u"<NONE>");
+    int32_t mLayerId = 0; // 0: no layer
+};
+
+// Results of cMultiProject::AddAudioTrack.
+constexpr int32_t kAudioNoData = FourCC("data");
+constexpr int32_t kAudioBadSamples = FourCC("samp");
+constexpr int32_t kAudioNoTrack = FourCC("trak");
 
 // The content of one clip: its size, pixel aspect and field order, the layer list with the current layer and frame,
 // background, bookmarks and the views that show it. Exactly one clip of the program is current at a time (or none
@@ -63,6 +81,11 @@ public:
     // Frames.
     int32_t GetFirstFrame() const;
     int32_t GetLastFrame() const;
+    // The range the display covers: with all-layers display the smallest first (largest last) frame over the displayed
+    // layers and the current layer; otherwise the current layer's (the current clip's current layer when this clip
+    // has none); 0 without a layer.
+    int32_t GetFirstDisplayedFrame() const;
+    int32_t GetLastDisplayedFrame() const;
     static int32_t GetExportFirstFrame(const cMultiProject* clip);
     static int32_t GetExportLastFrame(const cMultiProject* clip);
     int32_t GetStartFrame() const;
@@ -78,6 +101,25 @@ public:
     void SetPixelAspect(double aspect);
     cStoryboard* GetStoryboard() const;
     cUndoHistory* GetUndoHistory() const;
+    // The document's playback controller; null when the document is not a storyboard.
+    cRemoteControl* GetRemoteControl() const;
+    // The document's composed display image at the clip's size; null without a storyboard or memory.
+    cRGBABlock* GetDisplayBuffer() const;
+
+    // Sound. AddAudioTrack plays the source's samples from `start` seconds: 0, or kAudioNoData without sample data,
+    // kAudioBadSamples when the data is not valid, kAudioNoTrack when no track can be made.
+    bool HasAudioTracks() const;
+    int32_t AddAudioTrack(nSound::cSoundSource* source, double start);
+    // Deletes the current mixer, keeps the new one and hands it to the audio output.
+    void SetTrackMixer(nSound::cTrackMixer* mixer);
+
+    // The clip's video-output feed record: made on the first request (null when it cannot be), or only peeked at.
+    nVideoDevice::cVideoOutFeed* GetVideoOutput();
+    nVideoDevice::cVideoOutFeed* PeekVideoOutput() const { return mVideoOutput; }
+
+    // The clip's information and settings files written and read back (the clip settings code does the work).
+    void SaveSettings();
+    void LoadSettings(bool skipAudio, nSound::cSoundSource* audioSource);
     int64_t EstimateMemory() const;
     void SetXSheetColumnWidth(int32_t width);
     void SetFieldDisplay(int32_t mode);
@@ -155,7 +197,22 @@ public:
     int32_t mUndoRefreshRequests = 0;
     // The layer thumbnail image, made on first use.
     cRGBABlock* mThumbnail = nullptr;
+    nSound::cTrackMixer* mAudioMixer = nullptr;          // owned
+    cWin32Sound* mAudioPlayer = nullptr;                 // owned
+    nVideoDevice::cVideoOutFeed* mVideoOutput = nullptr; // owned
+    cConfigFile mSettings;
+    cConfigFile mInformation;
+    std::vector<cXSheetSource> mXSheetSources;
 };
+
+// After a clip was duplicated: every layer source of the copy that names a layer of the source clip names the layer
+// at the same position of the copy instead.
+void RemapXSheetLayerSources(cMultiProject* copy, cMultiProject* source);
+// Replaces the proxy of every clip that is forced, real-time, or kept while proxies are off by a new one of the kind
+// the proxy mode selects, then invalidates every clip's proxy.
+void RebuildAllProxies(bool force);
+// Opens a project window on the clip unless automatic views are suppressed.
+void OpenDefaultView(cMultiProject* clip);
 
 // The current clip, or null.
 cMultiProject* GetCurrentProject();

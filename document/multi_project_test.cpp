@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "document/neighbours.h"
 #include "document/document.h"
 #include "document/image_list.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
+#include "document/neighbours.h"
 #include "foundation/time_code.h"
 #include "foundation/user_interaction.h"
 #include "image/mask_block.h"
@@ -553,6 +553,276 @@ TEST_F(ClipContent, SettingsAndDocument) {
     cMultiProject::Close(loose);
     mClips.pop_back();
     cMultiProject::Close(clip);
+}
+
+// ---- The clip's document, sound, proxies, views and settings ---------------------------------------------------
+
+TEST_F(ClipContent, OpenDocumentsActivateInTurn) {
+    EXPECT_EQ(CreateProjectDocument(0, 8, u"none", 25.0, 1.0, 0, 0), nullptr);
+    ActivateNextDocument(); // nothing open: nothing happens
+    EXPECT_EQ(GetCurrentProject(), nullptr);
+
+    std::vector<cMultiProject*> clips;
+    for (const char16_t* name : {u"A", u"B", u"C"}) {
+        cMultiProject* clip = CreateProjectDocument(16, 8, name, 24.0, 1.0, 0, 1);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_NE(clip->GetStoryboard(), nullptr);
+        EXPECT_EQ(clip->mName, cWString(name));
+        EXPECT_EQ(clip->GetStoryboard()->GetClip(0), clip);
+        EXPECT_EQ(clip->GetStoryboard()->GetFrameRate(), 24.0);
+        EXPECT_EQ(clip->GetStartFrame(), 1);
+        clips.push_back(clip);
+    }
+    // The open documents are newest first: C, B, A. No current document counts as before the first.
+    SetCurrentStoryboard(nullptr);
+    const struct {
+        bool next;
+        const char16_t* expected;
+    } steps[] = {{true, u"C"}, {true, u"B"}, {true, u"A"}, {true, u"C"}, {false, u"A"}, {false, u"B"}};
+    for (const auto& step : steps) {
+        step.next ? ActivateNextDocument() : ActivatePreviousDocument();
+        ASSERT_NE(GetCurrentProject(), nullptr);
+        EXPECT_EQ(GetCurrentProject()->mName, cWString(step.expected));
+        EXPECT_EQ(GetCurrentStoryboard(), GetCurrentProject()->GetStoryboard());
+    }
+    SetCurrentStoryboard(nullptr);
+    ActivatePreviousDocument();
+    EXPECT_EQ(GetCurrentProject(), clips[0]);
+
+    // A document deletes its clips (the current one deactivated first).
+    for (cMultiProject* clip : clips) {
+        const int32_t count = GetClipList().Count();
+        delete clip->GetStoryboard();
+        EXPECT_EQ(GetClipList().Count(), count - 1);
+    }
+    EXPECT_EQ(GetCurrentProject(), nullptr);
+    EXPECT_EQ(GetCurrentStoryboard(), nullptr);
+}
+
+TEST_F(ClipContent, DocumentPartsReachedThroughTheClip) {
+    cStoryboard storyboard(24, 16, 25.0, 1.0, 0, 0);
+    mClips.push_back(new cMultiProject(20, 10, u"clip", 25.0, 1.0, 0, 0, &storyboard));
+    cMultiProject* clip = mClips.back();
+    cMultiProject* loose = NewClip(8, 8);
+
+    ASSERT_NE(clip->GetRemoteControl(), nullptr);
+    EXPECT_EQ(clip->GetRemoteControl(), storyboard.GetRemoteControl());
+    EXPECT_EQ(clip->GetRemoteControl()->mDocument, &storyboard);
+    EXPECT_EQ(loose->GetRemoteControl(), nullptr);
+
+    cRGBABlock* display = clip->GetDisplayBuffer();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->Width(), 20);
+    EXPECT_EQ(display->Height(), 10);
+    EXPECT_EQ(clip->GetDisplayBuffer(), display);
+    EXPECT_EQ(loose->GetDisplayBuffer(), nullptr);
+
+    storyboard.GetProxyThread()->mIdle = 1;
+    clip->InvalidateProxy();
+    EXPECT_FALSE(storyboard.GetProxyThread()->IsIdle());
+
+    EXPECT_EQ(clip->PeekVideoOutput(), nullptr);
+    nVideoDevice::cVideoOutFeed* feed = clip->GetVideoOutput();
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(clip->GetVideoOutput(), feed);
+    EXPECT_EQ(clip->PeekVideoOutput(), feed);
+
+    CloseClip(clip);
+    EXPECT_EQ(storyboard.CountClips(), 0);
+}
+
+class cTestSamples : public nSound::cDataCache {
+public:
+    cTestSamples(bool valid, double length, int32_t& releases) : mValid(valid), mLength(length), mReleases(releases) {}
+    bool IsValid() const override { return mValid; }
+    double GetLength() const override { return mLength; }
+    void Release() override {
+        ++mReleases;
+        delete this;
+    }
+
+private:
+    bool mValid;
+    double mLength;
+    int32_t& mReleases;
+};
+
+class cTestPlayer : public cWin32Sound {
+public:
+    void SetTrackMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
+    nSound::cTrackMixer* mixer = nullptr;
+};
+
+class cSoundRecorder : public nPlayback::cPlaybackHooks {
+public:
+    nSound::cDataCache* GetSoundDataCache(nSound::cSoundSource*, bool) override {
+        return kind == 0 ? nullptr : new cTestSamples(kind == 2, 3.5, releases);
+    }
+    cWin32Sound* CreateSoundPlayer(nSound::cTrackMixer* mixer) override {
+        player = new cTestPlayer();
+        player->mixer = mixer;
+        return player;
+    }
+    int32_t kind = 0; // 0 no data, 1 invalid data, 2 valid data
+    int32_t releases = 0;
+    cTestPlayer* player = nullptr;
+};
+
+TEST_F(ClipContent, AudioTracksOfTheClip) {
+    cSoundRecorder sound;
+    nPlayback::InstallHooks(&sound);
+    cMultiProject* clip = NewClip(8, 8);
+    ASSERT_NE(sound.player, nullptr);
+    ASSERT_NE(clip->mAudioMixer, nullptr);
+    EXPECT_EQ(sound.player->mixer, clip->mAudioMixer);
+    EXPECT_FALSE(clip->HasAudioTracks());
+
+    const struct {
+        int32_t kind;
+        int32_t result;
+        int32_t releases;
+    } cases[] = {{0, kAudioNoData, 0}, {1, kAudioBadSamples, 1}, {2, 0, 1}};
+    for (const auto& c : cases) {
+        sound.kind = c.kind;
+        EXPECT_EQ(clip->AddAudioTrack(nullptr, 2.0), c.result) << "kind " << c.kind;
+        EXPECT_EQ(sound.releases, c.releases) << "kind " << c.kind;
+    }
+    ASSERT_TRUE(clip->HasAudioTracks());
+    ASSERT_EQ(clip->mAudioMixer->CountTracks(), 1);
+    auto* track = dynamic_cast<nSound::cTrackSimple*>(clip->mAudioMixer->GetTrack(0));
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->GetStartTime(), 2.0);
+    ASSERT_NE(track->GetEnvelope(), nullptr);
+    EXPECT_EQ(track->GetEnvelope()->mFadeInStart, 0.0);
+    EXPECT_EQ(track->GetEnvelope()->mFadeOutEnd, 3.5);
+
+    // A new mixer replaces (and deletes) the old one, whose track gives its samples back.
+    auto* mixer = new nSound::cTrackMixer();
+    clip->SetTrackMixer(mixer);
+    EXPECT_EQ(sound.releases, 2);
+    EXPECT_EQ(sound.player->mixer, mixer);
+    EXPECT_FALSE(clip->HasAudioTracks());
+    // Without a mixer no track can be made; the samples are given back.
+    clip->SetTrackMixer(nullptr);
+    EXPECT_EQ(clip->AddAudioTrack(nullptr, 0.0), kAudioNoTrack);
+    EXPECT_EQ(sound.releases, 3);
+    EXPECT_FALSE(clip->HasAudioTracks());
+    nPlayback::InstallHooks(nullptr);
+}
+
+class cRenderProxy : public cProxyClip {
+public:
+    void Invalidate() override { ++gInvalidations; }
+    static inline int32_t gInvalidations = 0;
+};
+
+TEST_F(ClipContent, ProxiesFollowTheProxyMode) {
+    struct cProgress : nMainWindow::cMainWindowObserver {
+        void RefreshProxyProgress() override { ++refreshes; }
+        int32_t refreshes = 0;
+    } progress;
+    nMainWindow::InstallHooks(&progress);
+    cMultiProject* a = NewClip(8, 8);
+    cMultiProject* b = NewClip(8, 8);
+    // Without a renderer every clip gets the real-time kind.
+    EXPECT_NE(dynamic_cast<cProxyClipRT*>(a->mProxy), nullptr);
+
+    SetClipProxyFactory([](cMultiProject*) -> cProxyClip* { return new cRenderProxy(); });
+    cRenderProxy::gInvalidations = 0;
+    RebuildAllProxies(false); // real-time proxies are replaced
+    auto* renderA = dynamic_cast<cRenderProxy*>(a->mProxy);
+    ASSERT_NE(renderA, nullptr);
+    ASSERT_NE(dynamic_cast<cRenderProxy*>(b->mProxy), nullptr);
+    EXPECT_EQ(cRenderProxy::gInvalidations, 2);
+    EXPECT_EQ(progress.refreshes, 1);
+
+    RebuildAllProxies(false); // rendering proxies stay, invalidated
+    EXPECT_EQ(a->mProxy, renderA);
+    EXPECT_EQ(cRenderProxy::gInvalidations, 4);
+    RebuildAllProxies(true);
+    EXPECT_NE(dynamic_cast<cRenderProxy*>(a->mProxy), nullptr);
+
+    SetProxyRenderingMode(0);
+    RebuildAllProxies(false);
+    EXPECT_NE(dynamic_cast<cProxyClipRT*>(a->mProxy), nullptr);
+    EXPECT_NE(dynamic_cast<cProxyClipRT*>(b->mProxy), nullptr);
+    SetProxyRenderingMode(1);
+    SetClipProxyFactory(nullptr);
+    nMainWindow::InstallHooks(&mRecorder);
+}
+
+TEST_F(ClipContent, DefaultViewUnlessSuppressed) {
+    struct cWindows : nProjectWindow::cProjectWindowHooks {
+        void OpenProjectWindow(cMultiProject* clip) override { opened.push_back(clip); }
+        std::vector<cMultiProject*> opened;
+    } windows;
+    nProjectWindow::InstallHooks(&windows);
+    cMultiProject* clip = NewClip(8, 8);
+    SuppressAutomaticViews();
+    OpenDefaultView(clip);
+    EXPECT_TRUE(windows.opened.empty());
+    AllowAutomaticViews();
+    OpenDefaultView(clip);
+    EXPECT_EQ(windows.opened, std::vector<cMultiProject*>{clip});
+    nProjectWindow::InstallHooks(nullptr);
+}
+
+TEST_F(ClipContent, SwitchSavesAndLoadsClipSettings) {
+    struct cSettings : nClipSettings::cClipSettingsHooks, nEffectStackPanel::cEffectStackPanelHooks {
+        void SaveSettings(cMultiProject* clip) override { calls.push_back({clip, 's'}); }
+        void LoadSettings(cMultiProject* clip, bool skipAudio, nSound::cSoundSource*) override {
+            calls.push_back({clip, skipAudio ? 'l' : 'L'});
+        }
+        void StoreStack(cConfigFile& settings) override {
+            EXPECT_FALSE(settings.HasSection(u"Old")); // cleared first
+            settings.SetInt(u"Stack", u"Count", ++stored);
+        }
+        void LoadStack(const cConfigFile& settings) override {
+            loaded.push_back(settings.GetInt(u"Stack", u"Count", 0));
+        }
+        std::vector<std::pair<cMultiProject*, char>> calls;
+        std::vector<int32_t> loaded;
+        int32_t stored = 0;
+    } settings;
+    nClipSettings::InstallHooks(&settings);
+    nEffectStackPanel::InstallHooks(&settings);
+    cMultiProject* a = NewClip(8, 8);
+    ASSERT_EQ(MakeProjectCurrent(a->mId), a->mId);
+    a->mSettings.SetInt(u"Old", u"Value", 1);
+    cMultiProject* b = NewClip(8, 8); // made while a clip is current: its information is saved
+    ASSERT_EQ(MakeProjectCurrent(b->mId), b->mId);
+    ASSERT_EQ(MakeProjectCurrent(a->mId), a->mId);
+    const std::vector<std::pair<cMultiProject*, char>> expected = {{a, 'l'}, {b, 's'}, {a, 's'},
+                                                                   {b, 'l'}, {b, 's'}, {a, 'l'}};
+    EXPECT_EQ(settings.calls, expected);
+    EXPECT_EQ(settings.loaded, (std::vector<int32_t>{0, 0, 1}));
+    nClipSettings::InstallHooks(nullptr);
+    nEffectStackPanel::InstallHooks(nullptr);
+}
+
+TEST_F(ClipContent, ExposureSheetLayerSourcesFollowTheCopy) {
+    cMultiProject* source = NewClip(8, 8);
+    cMultiProject* copy = NewClip(8, 8);
+    for (cMultiProject* clip : {source, copy}) {
+        for (int32_t i = 0; i < 2; ++i) {
+            cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), new cLayer(clip, 8, 8, cLayer::kTypeSequence));
+        }
+    }
+    ASSERT_EQ(copy->mXSheetSources.size(), 16u);
+    EXPECT_EQ(copy->mXSheetSources[0].mName, cWString(u"<NONE>"));
+    EXPECT_EQ(copy->mXSheetSources[0].mLayerId, 0);
+
+    const cPointerArray& layers = source->RebuildLayerArray();
+    const int32_t sourceThird = static_cast<cLayer*>(layers[2])->mId;
+    const int32_t sourceFirst = static_cast<cLayer*>(layers[0])->mId;
+    copy->mXSheetSources[0] = {cXSheetSource::kTypeLayer, cWString(u"third"), sourceThird};
+    copy->mXSheetSources[1] = {cXSheetSource::kTypeLayer, cWString(u"stranger"), 999999};
+    copy->mXSheetSources[2] = {3, cWString(u"clip"), sourceFirst}; // not a layer source
+    RemapXSheetLayerSources(copy, source);
+    EXPECT_EQ(copy->mXSheetSources[0].mLayerId, cMultiProject::GetLayerAt(copy, 2)->mId);
+    EXPECT_EQ(copy->mXSheetSources[1].mLayerId, 999999);
+    EXPECT_EQ(copy->mXSheetSources[2].mLayerId, sourceFirst);
+    EXPECT_EQ(copy->mXSheetSources[3].mLayerId, 0);
 }
 
 } // namespace

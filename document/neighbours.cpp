@@ -1,5 +1,7 @@
 #include "document/neighbours.h"
 
+#include <new>
+
 // Each neighbour's installed implementation, or its do-nothing default.
 #define DEFINE_NEIGHBOUR_HOOKS(space, type)                                                                            \
     namespace space {                                                                                                  \
@@ -23,5 +25,63 @@ DEFINE_NEIGHBOUR_HOOKS(nScripting, cScriptingHooks)
 DEFINE_NEIGHBOUR_HOOKS(nComposition, cCompositionHooks)
 DEFINE_NEIGHBOUR_HOOKS(nEffectStackPanel, cEffectStackPanelHooks)
 DEFINE_NEIGHBOUR_HOOKS(nStoryboard, cStoryboardHooks)
+DEFINE_NEIGHBOUR_HOOKS(nProjectWindow, cProjectWindowHooks)
+DEFINE_NEIGHBOUR_HOOKS(nClipSettings, cClipSettingsHooks)
+DEFINE_NEIGHBOUR_HOOKS(nVideoDevice, cVideoDeviceHooks)
 
 #undef DEFINE_NEIGHBOUR_HOOKS
+
+nVideoDevice::cVideoOutFeed* nVideoDevice::cVideoDeviceHooks::CreateVideoOutFeed(cMultiProject* clip) {
+    (void)clip;
+    return new (std::nothrow) cVideoOutFeed();
+}
+
+// ---- Proxies ----------------------------------------------------------------------------------------------------
+
+namespace {
+int32_t gProxyMode = 1;
+tClipProxyFactory gClipProxyFactory = nullptr;
+} // namespace
+
+int32_t IsProxyRenderingEnabled() {
+    return gProxyMode;
+}
+
+void SetProxyRenderingMode(int32_t mode) {
+    gProxyMode = mode;
+}
+
+void SetClipProxyFactory(tClipProxyFactory factory) {
+    gClipProxyFactory = factory;
+}
+
+cProxyClip* CreateClipProxy(cMultiProject* clip) {
+    if (gProxyMode != 0 && gClipProxyFactory != nullptr) {
+        if (cProxyClip* proxy = gClipProxyFactory(clip)) {
+            return proxy;
+        }
+    }
+    return new (std::nothrow) cProxyClipRT();
+}
+
+// ---- Sound ------------------------------------------------------------------------------------------------------
+
+nSound::cTrackSimple::~cTrackSimple() {
+    delete mEnvelope;
+    if (mData != nullptr) {
+        mData->Release();
+    }
+}
+
+void nSound::cTrackSimple::SetEnvelope(cEnvelopeSimple* envelope) {
+    if (envelope != mEnvelope) {
+        delete mEnvelope;
+        mEnvelope = envelope;
+    }
+}
+
+nSound::cTrackMixer::~cTrackMixer() {
+    for (int32_t i = 0; i < mTracks.Count(); ++i) {
+        delete static_cast<cTrack*>(mTracks[i]);
+    }
+}
