@@ -5,11 +5,16 @@
 #include <cmath>
 
 #include "foundation/system_info.h"
+#include "image/internal/kernel_rect.h"
 #include "image/internal/paint_kernels_sse.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
 namespace {
+
+using nKernelRect::cDabRect;
+using nKernelRect::FixedOpacity;
+using nKernelRect::PrepareDabRect;
 
 float gResponseTable[256] = {};
 
@@ -34,46 +39,6 @@ inline uint16_t AddTruncated(uint32_t c, double add) {
     return ClampCoverage(int64_t(c) + int64_t(std::clamp(std::trunc(add), -65536.0, 65536.0)));
 }
 
-// The rectangle a dab kernel works on, cut so that every read stays inside the mask, the coverage and the paper.
-struct cDabRect {
-    int32_t mMaskX;
-    int32_t mMaskY;
-    int32_t mX;
-    int32_t mY;
-    int32_t mWidth;
-    int32_t mHeight;
-    uint32_t mU; // horizontal weight of the right neighbour (sub-pixel modes)
-    uint32_t mV; // vertical weight of the lower neighbour
-    bool mPaper;
-};
-
-// Sub-pixel modes read one column right and one row down, so the mask rectangle is cut by one more sample; every
-// neighbour read therefore stays inside the mask (a wrapped mask has no spare row to read into).
-bool PrepareRect(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
-                 int32_t width, int32_t height, bool subPixel, cDabRect& rect) {
-    const cMask16Block* coverage = target.mCoverage;
-    if (!coverage || !coverage->HasSamples() || !mask.HasSamples() || maskX < 0 || maskY < 0 || !(x >= 0.0) ||
-        !(y >= 0.0) || x >= coverage->mWidth || y >= coverage->mHeight)
-        return false;
-    rect.mX = int32_t(x);
-    rect.mY = int32_t(y);
-    const int32_t spare = subPixel ? 1 : 0;
-    width = int32_t(std::min<int64_t>({width, int64_t(mask.mWidth) - maskX - spare, coverage->mWidth - rect.mX}));
-    height = int32_t(std::min<int64_t>({height, int64_t(mask.mHeight) - maskY - spare, coverage->mHeight - rect.mY}));
-    if (width <= 0 || height <= 0)
-        return false;
-    const cMask8Block* paper = target.mPaper;
-    rect.mPaper =
-        paper && paper->HasSamples() && paper->mWidth == coverage->mWidth && paper->mHeight >= coverage->mHeight;
-    rect.mMaskX = maskX;
-    rect.mMaskY = maskY;
-    rect.mWidth = width;
-    rect.mHeight = height;
-    rect.mU = 256u - uint32_t(int32_t((x - std::floor(x)) * 256.0));
-    rect.mV = 256u - uint32_t(int32_t((y - std::floor(y)) * 256.0));
-    return true;
-}
-
 inline int32_t Bilinear(const uint16_t* row, const uint16_t* below, int32_t j, int32_t u, int32_t v) {
     const int32_t a = row[j], b = row[j + 1], c = below[j], d = below[j + 1];
     const int32_t n = a + ((u * (b - a)) >> 8);
@@ -84,7 +49,7 @@ inline int32_t Bilinear(const uint16_t* row, const uint16_t* below, int32_t j, i
 // Runs rule(m, coverage, paper) over the rectangle; m is the dab value, paper is 255 without a paper mask.
 template <bool kSubPixel, class tRule>
 void ForEachDabPixel(const cMask16Block& mask, const cDabTarget& target, const cDabRect& rect, tRule rule) {
-    const int32_t u = int32_t(rect.mU), v = int32_t(rect.mV);
+    const int32_t u = rect.mU, v = rect.mV;
     for (int32_t i = 0; i < rect.mHeight; ++i) {
         const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
         const uint16_t* below = kSubPixel ? mask.Row(rect.mMaskY + i + 1) + rect.mMaskX : row;
@@ -101,7 +66,7 @@ void ForEachDabPixel(const cMask16Block& mask, const cDabTarget& target, const c
 void BuildUpKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
                    int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (!(opacity > 0.0) || !PrepareRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+    if (!(opacity > 0.0) || !PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
         return;
     if (rect.mPaper) {
         const float k = float(opacity * 5.98393e-8f);
@@ -117,16 +82,10 @@ void BuildUpKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const
     }
 }
 
-// Opacity as a non-negative fixed-point factor (a negative opacity adds or takes nothing).
-inline uint64_t FixedOpacity(double opacity, double one) {
-    const double d = std::trunc(opacity * one);
-    return d > 0.0 ? uint64_t(std::min(d, 1e9)) : 0;
-}
-
 void AddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
                int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+    if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 32768.0);
     ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
@@ -137,7 +96,7 @@ void AddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDa
 void SubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                     double y, int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+    if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 4096.0);
     ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
@@ -148,7 +107,7 @@ void SubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, cons
 void MaximumKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
                    int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+    if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 32768.0);
     ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
@@ -159,7 +118,7 @@ void MaximumKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const
 void RandomAddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                      double y, int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+    if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 32768.0);
     const bool paper = rect.mPaper;
@@ -179,7 +138,7 @@ void RandomAddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, con
 void RandomSubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                           double y, int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+    if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         return;
     const uint64_t d = FixedOpacity(opacity, 32768.0);
     ForEachDabPixel<false>(mask, target, rect, [d](uint32_t m, uint32_t c, uint32_t) {
@@ -192,7 +151,7 @@ void RandomSubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY
 void TableKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
                  int32_t width, int32_t height, double) {
     cDabRect rect;
-    if (!PrepareRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+    if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
         return;
     const bool paper = rect.mPaper;
     ForEachDabPixel<true>(mask, target, rect, [paper](uint32_t m, uint32_t c, uint32_t p) {
@@ -204,7 +163,7 @@ void TableKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const c
 void RandomBuildUpKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                          double y, int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (!(opacity > 0.0) || !PrepareRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+    if (!(opacity > 0.0) || !PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
         return;
     if (rect.mPaper) {
         const float k = float(opacity * 2.3466393e-10f);
@@ -391,4 +350,3 @@ tImageCoverageKernel GetImageCoverageKernel(int32_t kind) {
 float* DabResponseTable() {
     return gResponseTable;
 }
-

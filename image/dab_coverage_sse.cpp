@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "image/internal/kernel_rect.h"
 #include "image/internal/paint_kernels_sse.h"
 #include "image/mask_block.h"
 
@@ -18,50 +19,9 @@ namespace nPaintVector {
 
 namespace {
 
-// The rectangle a dab kernel works on, cut as the plain kernels cut it: every read stays inside the mask, the
-// coverage and the paper, and the sub-pixel mode keeps one spare column and row of the mask.
-struct cDabRect {
-    int32_t mMaskX;
-    int32_t mMaskY;
-    int32_t mX;
-    int32_t mY;
-    int32_t mWidth;
-    int32_t mHeight;
-    int32_t mU;
-    int32_t mV;
-    bool mPaper;
-};
-
-bool PrepareRect(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
-                 int32_t width, int32_t height, bool subPixel, cDabRect& rect) {
-    const cMask16Block* coverage = target.mCoverage;
-    if (!coverage || !coverage->HasSamples() || !mask.HasSamples() || maskX < 0 || maskY < 0 || !(x >= 0.0) ||
-        !(y >= 0.0) || x >= coverage->mWidth || y >= coverage->mHeight)
-        return false;
-    rect.mX = int32_t(x);
-    rect.mY = int32_t(y);
-    const int32_t spare = subPixel ? 1 : 0;
-    width = int32_t(std::min<int64_t>({width, int64_t(mask.mWidth) - maskX - spare, coverage->mWidth - rect.mX}));
-    height = int32_t(std::min<int64_t>({height, int64_t(mask.mHeight) - maskY - spare, coverage->mHeight - rect.mY}));
-    if (width <= 0 || height <= 0)
-        return false;
-    const cMask8Block* paper = target.mPaper;
-    rect.mPaper =
-        paper && paper->HasSamples() && paper->mWidth == coverage->mWidth && paper->mHeight >= coverage->mHeight;
-    rect.mMaskX = maskX;
-    rect.mMaskY = maskY;
-    rect.mWidth = width;
-    rect.mHeight = height;
-    rect.mU = 256 - int32_t((x - std::floor(x)) * 256.0);
-    rect.mV = 256 - int32_t((y - std::floor(y)) * 256.0);
-    return true;
-}
-
-// Opacity as a non-negative fixed-point factor (a negative opacity adds or takes nothing).
-uint64_t FixedOpacity(double opacity, double one) {
-    const double d = std::trunc(opacity * one);
-    return d > 0.0 ? uint64_t(std::min(d, 1e9)) : 0;
-}
+using nKernelRect::cDabRect;
+using nKernelRect::FixedOpacity;
+using nKernelRect::PrepareDabRect;
 
 // ---- eight lanes ----
 
@@ -203,7 +163,7 @@ bool HasDabCoverageTwins() {
 void BuildUpDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                       double y, int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (!(opacity > 0.0) || !PrepareRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+    if (!(opacity > 0.0) || !PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
         return;
     if (rect.mPaper)
         BuildUpRows<true>(mask, target, rect, float(opacity * 5.98393e-8f));
@@ -214,14 +174,14 @@ void BuildUpDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, co
 void AddDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
                   int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+    if (PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         FixedRows<false>(mask, target, rect, FixedOpacity(opacity, 32768.0));
 }
 
 void MaximumDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                       double y, int32_t width, int32_t height, double opacity) {
     cDabRect rect;
-    if (PrepareRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
+    if (PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         FixedRows<true>(mask, target, rect, FixedOpacity(opacity, 32768.0));
 }
 

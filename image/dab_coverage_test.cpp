@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "image/internal/pixel_test_support.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
@@ -15,22 +16,10 @@ namespace {
 constexpr int32_t kSize = 8;
 constexpr int32_t kNoPaper = -1;
 
-// Scripted random draws: the kernels see gScript in order (repeating), and gDraws counts the draws.
-std::vector<int32_t> gScript{0};
-size_t gDraws = 0;
-int32_t ScriptedRandom() {
-    return gScript[gDraws++ % gScript.size()];
-}
-bool ReliefOn() {
-    return true;
-}
-
 class DabCoverageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gScript = {0};
-        gDraws = 0;
-        SetDabRandomSource(&ScriptedRandom);
+        InstallPaintScript();
         std::fill(DabResponseTable(), DabResponseTable() + 256, 0.0f);
     }
     void TearDown() override {
@@ -103,7 +92,7 @@ TEST_F(DabCoverageTest, ModeRulesOnChosenValues) {
                                           << " paper " << c.paper << " r " << c.random);
         Fill(mCoverage, c.start);
         Fill(mMask, c.m);
-        gScript = {c.random + 0x7F00}; // only the low 8 bits count
+        gPaintScript = {c.random + 0x7F00}; // only the low 8 bits count
         const cDabTarget target = Target(c.paper);
         GetDabCoverageKernel(c.mode)(mMask, 0, 0, target, 2.0, 3.0, 2, 2, c.opacity);
         for (int32_t y = 0; y < kSize; ++y)
@@ -174,7 +163,7 @@ TEST_F(DabCoverageTest, ReadsStayInsideTheMask) {
     };
     const std::vector<Case> cases = {{0, 4}, {6, 4}, {7, 4}, {1, 5}, {3, 5}};
     std::fill(DabResponseTable(), DabResponseTable() + 256, 1.0f);
-    gScript = {255}; // random build-up adds only with a non-zero draw
+    gPaintScript = {255}; // random build-up adds only with a non-zero draw
     cMask16Block small(4, 4, 1);
     Fill(small, 65535);
     for (const Case& c : cases) {
@@ -202,7 +191,7 @@ TEST_F(DabCoverageTest, PaperIsReadAtTheCanvasPosition) {
         SCOPED_TRACE(mode);
         std::fill(DabResponseTable(), DabResponseTable() + 256, 1.0f);
         DabResponseTable()[0] = 0.0f;
-        gScript = {mode == 7 ? 255 : 0}; // draws that let every random dab pixel through
+        gPaintScript = {mode == 7 ? 255 : 0}; // draws that let every random dab pixel through
         Fill(mCoverage, 0);
         const cDabTarget target = Target(255);
         mPaper.Row(4)[3] = 0; // a hole in the paper at canvas (3, 4)
@@ -229,7 +218,7 @@ TEST_F(DabCoverageTest, OutOfRangeOpacityStaysInRange) {
         {0, nan, 1000},  {0, inf, 65535}, {0, 3.0, 65535}, {1, 1e30, 65535}, {1, -2.0, 1000},
         {2, -2.0, 1000}, {2, 1e30, 0},    {3, 4.0, 65535}, {7, nan, 1000},   {7, inf, 65535},
     };
-    gScript = {255};
+    gPaintScript = {255};
     Fill(mMask, 65535);
     for (const Case& c : cases) {
         Fill(mCoverage, 1000);
@@ -256,24 +245,24 @@ TEST_F(DabCoverageTest, RandomModesDrawOncePerCoveredPixel) {
     mMask.Row(0)[2] = 40000;
     mMask.Row(1)[1] = 40000;
     for (int32_t mode : {4, 5}) {
-        gDraws = 0;
+        gPaintDraws = 0;
         Fill(mCoverage, 30000);
-        gScript = {0, 255, 0}; // the second covered pixel (row 0, column 2) is skipped
+        gPaintScript = {0, 255, 0}; // the second covered pixel (row 0, column 2) is skipped
         GetDabCoverageKernel(mode)(mMask, 0, 0, Target(kNoPaper), 0.0, 0.0, 3, 2, 0.5);
-        EXPECT_EQ(gDraws, 3u) << mode;
+        EXPECT_EQ(gPaintDraws, 3u) << mode;
         EXPECT_NE(mCoverage.Row(0)[0], 30000) << mode;
         EXPECT_EQ(mCoverage.Row(0)[2], 30000) << mode;
         EXPECT_NE(mCoverage.Row(1)[1], 30000) << mode;
     }
-    gDraws = 0;
+    gPaintDraws = 0;
     Fill(mCoverage, 0);
     GetDabCoverageKernel(7)(mMask, 0, 0, Target(kNoPaper), 0.0, 0.0, 3, 2, 0.0);
-    EXPECT_EQ(gDraws, 0u); // opacity 0 returns at once
+    EXPECT_EQ(gPaintDraws, 0u); // opacity 0 returns at once
 }
 
 TEST_F(DabCoverageTest, ModeFourFollowsTheReliefSwitch) {
     EXPECT_NE(GetDabCoverageKernel(4), GetDabCoverageKernel(7));
-    SetDabReliefSwitchQuery(&ReliefOn);
+    SetDabReliefSwitchQuery(&ReliefSwitchOn);
     EXPECT_EQ(GetDabCoverageKernel(4), GetDabCoverageKernel(7));
     SetDabReliefSwitchQuery(nullptr);
     EXPECT_NE(GetDabCoverageKernel(4), GetDabCoverageKernel(7));

@@ -408,7 +408,8 @@ struct cHue : cModeBase<cHue> {
 };
 
 // Vector twins: each run's first n mod 4 pixels go through the plain formula, the rest in groups of four pixels
-// widened to 16-bit lanes. tMode::Group(src, source16, destination16) returns the new four destination pixels.
+// widened to 16-bit lanes. tMode::Group(src, source16, destination16) returns the new four destination pixels; a
+// mode with tMode::GroupsOfRun(src, destination, n) does the groups of a repeat run itself (n a multiple of 4).
 template <class tMode>
 const uint8_t* WalkRowVector(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
     if (count <= 0)
@@ -434,10 +435,14 @@ const uint8_t* WalkRowVector(cRGBAPixel* destination, const uint8_t* source, int
                 const int32_t lead = n & 3;
                 for (int32_t i = 0; i < lead; ++i)
                     tMode::Apply(src, destination[i]);
-                const __m128i s = _mm_set1_epi32(static_cast<int32_t>(LoadBits(src.s)));
-                for (int32_t i = lead; i < n; i += 4) {
-                    auto* d = reinterpret_cast<__m128i*>(destination + i);
-                    _mm_storeu_si128(d, tMode::Group(src, s, _mm_loadu_si128(d)));
+                if constexpr (requires { tMode::GroupsOfRun(src, destination, n); }) {
+                    tMode::GroupsOfRun(src, destination + lead, n - lead);
+                } else {
+                    const __m128i s = _mm_set1_epi32(static_cast<int32_t>(LoadBits(src.s)));
+                    for (int32_t i = lead; i < n; i += 4) {
+                        auto* d = reinterpret_cast<__m128i*>(destination + i);
+                        _mm_storeu_si128(d, tMode::Group(src, s, _mm_loadu_si128(d)));
+                    }
                 }
             }
             destination += n;
@@ -659,7 +664,8 @@ struct cMultiplyVector : cMultiply {
                          d);
     }
 
-    // n pixels under one repeated source pixel, whose straight colour (src.p) and coverage (src.k) Prepare made once.
+    // n pixels under one repeated source pixel, whose straight colour (src.p) and coverage (src.k) Prepare made once,
+    // so a repeat run un-premultiplies its pixel only once.
     static void GroupsOfRun(const cSource& src, cRGBAPixel* d, int32_t n) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i u16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(LoadBits(src.p))), zero);
@@ -680,49 +686,6 @@ struct cMultiplyVector : cMultiply {
         }
     }
 };
-
-// The Multiply twin walks its rows itself so that a repeat run un-premultiplies its pixel once.
-const uint8_t* WalkRowMultiplyVector(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    if (count <= 0)
-        return source;
-    cSource src{};
-    src.full = opacity >= 255;
-    src.a = src.full ? 255 : std::max(opacity, 0);
-    while (count > 0) {
-        const int32_t header = static_cast<int8_t>(*source++);
-        if (header < 0) {
-            const int32_t n = std::min(1 - header, count);
-            src.s = LoadPixel(source);
-            source += 4;
-            if (cMultiplyVector::Prepare(src)) {
-                const int32_t lead = n & 3;
-                for (int32_t i = 0; i < lead; ++i)
-                    cMultiplyVector::Apply(src, destination[i]);
-                cMultiplyVector::GroupsOfRun(src, destination + lead, n - lead);
-            }
-            destination += n;
-            count -= n;
-        } else {
-            const int32_t n = header + 1;
-            const int32_t m = std::min(n, count);
-            const int32_t lead = m & 3;
-            for (int32_t i = 0; i < lead; ++i) {
-                src.s = LoadPixel(source + 4 * i);
-                if (cMultiplyVector::Prepare(src))
-                    cMultiplyVector::Apply(src, destination[i]);
-            }
-            for (int32_t i = lead; i < m; i += 4) {
-                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
-                auto* d = reinterpret_cast<__m128i*>(destination + i);
-                _mm_storeu_si128(d, cMultiplyVector::Group(src, s, _mm_loadu_si128(d)));
-            }
-            source += 4 * n;
-            destination += m;
-            count -= m;
-        }
-    }
-    return source;
-}
 
 using cColorize = cColorModel<ColorizePixel, ColorizePixelWithOpacity>;
 using cValue = cColorModel<ValuePixel, ValuePixelWithOpacity>;
@@ -781,11 +744,8 @@ CORVANA_RUN_KERNEL_SSE(Shade, cShadeVector)
 CORVANA_RUN_KERNEL_SSE(Sub, cSubVector)
 CORVANA_RUN_KERNEL_SSE(Screen, cScreenVector)
 CORVANA_RUN_KERNEL_SSE(Sub2, cSub2Vector)
+CORVANA_RUN_KERNEL_SSE(Multiply, cMultiplyVector)
 
 #undef CORVANA_RUN_KERNEL_SSE
-
-const uint8_t* BlendRunRowMultiplySSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
-    return WalkRowMultiplyVector(destination, source, count, opacity);
-}
 
 #undef CORVANA_RUN_KERNEL

@@ -6,6 +6,7 @@
 
 #include "foundation/system_info.h"
 #include "image/internal/blend_arithmetic.h"
+#include "image/internal/kernel_rect.h"
 #include "image/internal/paint_kernels_sse.h"
 #include "image/mask_block.h"
 
@@ -70,14 +71,8 @@ bool CoversCanvas(const cMask8Block* mask, const cToolSpanContext& context) {
 
 // The rectangle a kernel works on, cut so that every read stays inside the mask and the canvas-sized images (a
 // kernel may be called directly, without the runner's clipping).
-struct cSpan {
+struct cSpan : nKernelRect::cMaskRect {
     const cMask16Block* mMask;
-    int32_t mMaskX;
-    int32_t mMaskY;
-    int32_t mX;
-    int32_t mY;
-    int32_t mWidth;
-    int32_t mHeight;
     const cToolSpanContext* mContext;
     const cRGBAPixel* mRamp;
     const cMask8Block* mStencil; // null when absent or too small
@@ -107,13 +102,8 @@ bool PrepareSpan(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t
     if (!ClipAxis(maskX, x, width, context.mWidth, mask.mWidth) ||
         !ClipAxis(maskY, y, height, context.mHeight, mask.mHeight))
         return false;
-    span = cSpan{&mask,
-                 maskX,
-                 maskY,
-                 x,
-                 y,
-                 width,
-                 height,
+    span = cSpan{{maskX, maskY, x, y, width, height},
+                 &mask,
                  &context,
                  context.mRamp,
                  CoversCanvas(context.mStencil, context) ? context.mStencil : nullptr};
@@ -282,27 +272,37 @@ void MergeKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t
     });
 }
 
-// Runs pixel(source, destination, coverage, j, row) over every covered pixel; an uncovered pixel shows the source.
-template <class tPixel> void ForEachCovered(const cSpan& span, tPixel pixel) {
+// What a covered-pixel rule reads besides its pixel: the span, the opacity table and the two pen colours.
+struct cRuleInputs {
+    const cSpan& mSpan;
+    const uint8_t* mTable;
+    cRGBAPixel mColour;
+    cRGBAPixel mSecondColour;
+};
+
+// The kernel of a mode whose uncovered pixels show the source: tRule::Apply(in, source, destination, coverage, j,
+// row) writes every covered pixel (a static member, so the row loop inlines it).
+template <class tRule>
+void CoveredKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
+                   int32_t height, const cToolSpanContext& context, const uint8_t* table) {
+    cSpan span;
+    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
+        return;
+    const cRuleInputs in{span, table, ReadColour(context.mColour), ReadColour(context.mSecondColour)};
     ForEachRow(span, [&](const cSpanRow& row) {
         for (int32_t j = 0; j < span.mWidth; ++j) {
             const uint32_t c = row.mCoverage[j];
             if (c == 0)
                 row.mDestination[j] = row.mSource[j];
             else
-                pixel(row.mSource[j], row.mDestination[j], c, j, row);
+                tRule::Apply(in, row.mSource[j], row.mDestination[j], c, j, row);
         }
     });
 }
 
 // Mode 2: paints only into the transparent part of the source.
-void BehindKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                  int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    const cRGBAPixel k = ReadColour(context.mColour);
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+struct cBehindRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
         if (s.a == 255) {
             d = s;
             return;
@@ -310,20 +310,16 @@ void BehindKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_
         int32_t u = 255 - s.a;
         if (row.mStencil)
             u = Div255(row.mStencil[j] * u);
-        const int32_t v = Div255(TableWeight(table, c) * u);
-        const cRGBAPixel colour = span.mRamp ? span.mRamp[c >> 8] : k;
+        const int32_t v = Div255(TableWeight(in.mTable, c) * u);
+        const cRGBAPixel colour = in.mSpan.mRamp ? in.mSpan.mRamp[c >> 8] : in.mColour;
         d = Pixel(s.b + Div255(v * colour.b), s.g + Div255(v * colour.g), s.r + Div255(v * colour.r), s.a + v);
-    });
-}
+    }
+};
 
 // Mode 3: adds light in proportion to the source alpha, capped at it. The alpha byte is not written.
-void LightKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                 int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
-        const int32_t w = TableWeight(table, CoverageStencilBefore(c, row.mStencil, j));
+struct cLightRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+        const int32_t w = TableWeight(in.mTable, CoverageStencilBefore(c, row.mStencil, j));
         if (w == 0) {
             d = s;
             return;
@@ -332,17 +328,13 @@ void LightKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t
         d.b = uint8_t(std::min(s.b + t, int32_t(s.a)));
         d.g = uint8_t(std::min(s.g + t, int32_t(s.a)));
         d.r = uint8_t(std::min(s.r + t, int32_t(s.a)));
-    });
-}
+    }
+};
 
 // Mode 4: takes light away in proportion to the destination alpha. The alpha byte is not written.
-void ShadeKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                 int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
-        const int32_t w = TableWeight(table, CoverageStencilBefore(c, row.mStencil, j));
+struct cShadeRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+        const int32_t w = TableWeight(in.mTable, CoverageStencilBefore(c, row.mStencil, j));
         if (d.a == 0 || w == 0) {
             d = s;
             return;
@@ -351,41 +343,32 @@ void ShadeKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t
         d.b = uint8_t(std::max(s.b - u, 0));
         d.g = uint8_t(std::max(s.g - u, 0));
         d.r = uint8_t(std::max(s.r - u, 0));
-    });
-}
+    }
+};
 
 // Mode 5: full-strength colour scattered with a probability set by the weight; one draw per covered pixel.
-void NoiseKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                 int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    const cRGBAPixel k = ReadColour(context.mColour);
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+struct cNoiseRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
         const int32_t r = RandomByte();
-        if (TableWeight(table, c) < r) {
+        if (TableWeight(in.mTable, c) < r) {
             d = s;
             return;
         }
-        const cRGBAPixel colour = span.mRamp ? span.mRamp[c >> 8] : k;
+        const cRGBAPixel colour = in.mSpan.mRamp ? in.mSpan.mRamp[c >> 8] : in.mColour;
         const int32_t stencil = row.mStencil ? row.mStencil[j] : 255;
         d = stencil == 255 ? colour : stencil == 0 ? s : BlendPixel(s, colour, stencil);
-    });
-}
+    }
+};
 
 // Mode 6: scales the source toward transparent.
-void EraseKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                 int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    constexpr double kInverse65025 = 1.5378700499807768e-05;
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+struct cEraseRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+        constexpr double kInverse65025 = 1.5378700499807768e-05;
         if (s.a == 0) {
             d = s;
             return;
         }
-        const int32_t w = TableWeight(table, c);
+        const int32_t w = TableWeight(in.mTable, c);
         int32_t h;
         if (!row.mStencil) {
             h = 255 - w;
@@ -400,50 +383,42 @@ void EraseKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t
         } else {
             d = Pixel(Div255(s.b * h), Div255(s.g * h), Div255(s.r * h), Div255(s.a * h));
         }
-    });
-}
+    }
+};
 
 // Mode 21: adds the colour, saturating.
-void AddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-               int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    const cRGBAPixel k = ReadColour(context.mColour);
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+struct cAddRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
         const uint32_t scaled = CoverageStencilBefore(c, row.mStencil, j);
-        const int32_t w = TableWeight(table, scaled);
+        const int32_t w = TableWeight(in.mTable, scaled);
         if (w == 0) {
             d = s;
             return;
         }
         const cRGBAPixel colour =
-            span.mRamp ? span.mRamp[NeighbourhoodCoverage(mask, span.mMaskX + j, row.mMaskRow, scaled) >> 8] : k;
+            in.mSpan.mRamp
+                ? in.mSpan.mRamp[NeighbourhoodCoverage(*in.mSpan.mMask, in.mSpan.mMaskX + j, row.mMaskRow, scaled) >> 8]
+                : in.mColour;
         auto add = [w](int32_t a, int32_t b) { return std::min(a + Div255(b * w), 255); };
         d = Pixel(add(s.b, colour.b), add(s.g, colour.g), add(s.r, colour.r), add(s.a, colour.a));
-    });
-}
+    }
+};
 
 // Mode 22: subtracts the colour's complement in proportion to the source alpha. The alpha byte is not written.
-void SubKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-               int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    const cRGBAPixel k = ReadColour(context.mColour);
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
-        const int32_t w = TableWeight(table, CoverageStencilBefore(c, row.mStencil, j));
+struct cSubRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+        const int32_t w = TableWeight(in.mTable, CoverageStencilBefore(c, row.mStencil, j));
         if (w == 0) {
             d = s;
             return;
         }
         const int32_t o = Div255(s.a * w);
         auto sub = [o](int32_t a, int32_t colour) { return std::max(a - Div255((255 - colour) * o), 0); };
-        d.b = uint8_t(sub(s.b, k.b));
-        d.g = uint8_t(sub(s.g, k.g));
-        d.r = uint8_t(sub(s.r, k.r));
-    });
-}
+        d.b = uint8_t(sub(s.b, in.mColour.b));
+        d.g = uint8_t(sub(s.g, in.mColour.g));
+        d.r = uint8_t(sub(s.r, in.mColour.r));
+    }
+};
 
 // Mode 23: pulls the destination back toward the source; uncovered pixels are not written.
 void RestoreKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
@@ -463,65 +438,47 @@ void RestoreKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32
 
 constexpr float kFloatInverse65025 = 1.0f / 65025.0f;
 
-// Mode 24: multiplies by the colour (or by the ramp colour at the weight).
-void MultiplyKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                    int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    const cRGBAPixel k = ReadColour(context.mColour);
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
-        const int32_t w = WeightStencilAfter(table, c, row.mStencil, j);
+// Modes 24 and 25: the colour (or the ramp colour at the weight) applied to the colour bytes inside the source alpha;
+// tOp::Full(c, alpha, colour) gives a byte at weight 255, tOp::Part(c, alpha, colour, f) one at weight f * 65025.
+template <class tOp> struct cAlphaBoundRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+        const int32_t w = WeightStencilAfter(in.mTable, c, row.mStencil, j);
         if (s.a == 0 || w == 0) {
             d = s;
             return;
         }
-        const cRGBAPixel colour = span.mRamp ? span.mRamp[w] : k;
+        const cRGBAPixel colour = in.mSpan.mRamp ? in.mSpan.mRamp[w] : in.mColour;
         if (w == 255) {
-            d = Pixel(Div255(s.b * colour.b), Div255(s.g * colour.g), Div255(s.r * colour.r), s.a);
+            d = Pixel(tOp::Full(s.b, s.a, colour.b), tOp::Full(s.g, s.a, colour.g), tOp::Full(s.r, s.a, colour.r), s.a);
             return;
         }
         const float f = float(w) * kFloatInverse65025;
-        auto mul = [f](int32_t a, int32_t b) { return a + int32_t(float((b - 255) * a) * f); };
-        d = Pixel(mul(s.b, colour.b), mul(s.g, colour.g), mul(s.r, colour.r), s.a);
-    });
-}
+        d = Pixel(tOp::Part(s.b, s.a, colour.b, f), tOp::Part(s.g, s.a, colour.g, f), tOp::Part(s.r, s.a, colour.r, f),
+                  s.a);
+    }
+};
 
-// Mode 25: screens with the colour (or the ramp colour at the weight) inside the source alpha.
-void ScreenKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                  int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    const cRGBAPixel k = ReadColour(context.mColour);
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
-        const int32_t w = WeightStencilAfter(table, c, row.mStencil, j);
-        if (s.a == 0 || w == 0) {
-            d = s;
-            return;
-        }
-        const cRGBAPixel colour = span.mRamp ? span.mRamp[w] : k;
-        if (w == 255) {
-            d = Pixel(Blend255(s.b, s.a, colour.b), Blend255(s.g, s.a, colour.g), Blend255(s.r, s.a, colour.r), s.a);
-            return;
-        }
-        const float f = float(w) * kFloatInverse65025;
-        const int32_t alpha = s.a;
-        auto screen = [f, alpha](int32_t a, int32_t b) { return a + int32_t(float((alpha - a) * b) * f); };
-        d = Pixel(screen(s.b, colour.b), screen(s.g, colour.g), screen(s.r, colour.r), s.a);
-    });
-}
+// Mode 24: multiplies by the colour.
+struct cMultiplyOp {
+    static int32_t Full(int32_t c, int32_t, int32_t colour) { return Div255(c * colour); }
+    static int32_t Part(int32_t c, int32_t, int32_t colour, float f) {
+        return c + int32_t(float((colour - 255) * c) * f);
+    }
+};
+
+// Mode 25: screens with the colour.
+struct cScreenOp {
+    static int32_t Full(int32_t c, int32_t alpha, int32_t colour) { return Blend255(c, alpha, colour); }
+    static int32_t Part(int32_t c, int32_t alpha, int32_t colour, float f) {
+        return c + int32_t(float((alpha - c) * colour) * f);
+    }
+};
 
 // Mode 38: the weighted colour laid over the source, the larger alpha kept.
-void DiffKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    const cRGBAPixel k = ReadColour(context.mColour);
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
-        const int32_t w = TableWeight(table, CoverageStencilBefore(c, row.mStencil, j));
-        const cRGBAPixel colour = span.mRamp ? span.mRamp[w] : k;
+struct cDiffRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+        const int32_t w = TableWeight(in.mTable, CoverageStencilBefore(c, row.mStencil, j));
+        const cRGBAPixel colour = in.mSpan.mRamp ? in.mSpan.mRamp[w] : in.mColour;
         const cRGBAPixel p =
             Pixel(Div255(colour.b * w), Div255(colour.g * w), Div255(colour.r * w), Div255(colour.a * w));
         if (p.a >= s.a) {
@@ -531,27 +488,22 @@ void DiffKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t 
         const int32_t f = ((s.a - p.a) << 8) / s.a;
         auto over = [f](int32_t top, int32_t under) { return std::min(top + ((under * f) >> 8), 255); };
         d = Pixel(over(p.b, s.b), over(p.g, s.g), over(p.r, s.r), over(p.a, s.a));
-    });
-}
+    }
+};
 
 // Mode 46: replaces pixels of the second colour (alpha not compared) by the first colour, keeping the alpha.
-void ReplaceColourKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                         int32_t height, const cToolSpanContext& context, const uint8_t* table) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    const cRGBAPixel k = ReadColour(context.mColour);
-    const cRGBAPixel k2 = ReadColour(context.mSecondColour);
-    ForEachCovered(span, [&](cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
-        const int32_t w = WeightStencilAfter(table, c, row.mStencil, j);
-        if (w == 0 || s.b != k2.b || s.g != k2.g || s.r != k2.r) {
+struct cReplaceColourRule {
+    static void Apply(const cRuleInputs& in, cRGBAPixel s, cRGBAPixel& d, uint32_t c, int32_t j, const cSpanRow& row) {
+        const int32_t w = WeightStencilAfter(in.mTable, c, row.mStencil, j);
+        if (w == 0 || s.b != in.mSecondColour.b || s.g != in.mSecondColour.g || s.r != in.mSecondColour.r) {
             d = s;
             return;
         }
-        d = w == 255 ? Pixel(k.b, k.g, k.r, s.a)
-                     : Pixel(Blend255(s.b, k.b, w), Blend255(s.g, k.g, w), Blend255(s.r, k.r, w), s.a);
-    });
-}
+        d = w == 255 ? Pixel(in.mColour.b, in.mColour.g, in.mColour.r, s.a)
+                     : Pixel(Blend255(s.b, in.mColour.b, w), Blend255(s.g, in.mColour.g, w),
+                             Blend255(s.r, in.mColour.r, w), s.a);
+    }
+};
 
 // Filter modes whose kernels are not built here: every pixel shows the source, so a stroke leaves the layer as it
 // was.
@@ -813,15 +765,15 @@ template <class tPick> typename tPick::tResult KernelOfMode(int32_t mode) {
     case 1:
         return tPick::template Of<&MergeKernel>();
     case 2:
-        return tPick::template Of<&BehindKernel>();
+        return tPick::template Of<&CoveredKernel<cBehindRule>>();
     case 3:
-        return tPick::template Of<&LightKernel>();
+        return tPick::template Of<&CoveredKernel<cLightRule>>();
     case 4:
-        return tPick::template Of<&ShadeKernel>();
+        return tPick::template Of<&CoveredKernel<cShadeRule>>();
     case 5:
-        return tPick::template Of<&NoiseKernel>();
+        return tPick::template Of<&CoveredKernel<cNoiseRule>>();
     case 6:
-        return tPick::template Of<&EraseKernel>();
+        return tPick::template Of<&CoveredKernel<cEraseRule>>();
     case 7:  // tint
     case 8:  // colorize
     case 9:  // blur
@@ -837,19 +789,19 @@ template <class tPick> typename tPick::tResult KernelOfMode(int32_t mode) {
     case 18:
         return tPick::template Of<&CloneKernel<false>>();
     case 21:
-        return tPick::template Of<&AddKernel>();
+        return tPick::template Of<&CoveredKernel<cAddRule>>();
     case 22:
-        return tPick::template Of<&SubKernel>();
+        return tPick::template Of<&CoveredKernel<cSubRule>>();
     case 23:
         return tPick::template Of<&RestoreKernel>();
     case 24:
-        return tPick::template Of<&MultiplyKernel>();
+        return tPick::template Of<&CoveredKernel<cAlphaBoundRule<cMultiplyOp>>>();
     case 25:
-        return tPick::template Of<&ScreenKernel>();
+        return tPick::template Of<&CoveredKernel<cAlphaBoundRule<cScreenOp>>>();
     case 36:
         return tPick::template Of<&CloneKernel<true>>();
     case 38:
-        return tPick::template Of<&DiffKernel>();
+        return tPick::template Of<&CoveredKernel<cDiffRule>>();
     case 41:
         return tPick::template Of<&RowKernel<&DodgeRow>>();
     case 42:
@@ -861,7 +813,7 @@ template <class tPick> typename tPick::tResult KernelOfMode(int32_t mode) {
     case 45:
         return tPick::template Of<&ColourKernel<true>>();
     case 46:
-        return tPick::template Of<&ReplaceColourKernel>();
+        return tPick::template Of<&CoveredKernel<cReplaceColourRule>>();
     default:
         return tPick::template Of<&ColourKernel<false>>();
     }
@@ -933,4 +885,3 @@ void GetPantographOffset(int32_t* x, int32_t* y) {
     *x = gPantoX.load(std::memory_order_relaxed);
     *y = gPantoY.load(std::memory_order_relaxed);
 }
-

@@ -28,23 +28,11 @@ std::string Text(cRGBAPixel p) {
            std::to_string(p.a) + ")";
 }
 
-// Scripted random draws for the noise mode.
-std::vector<int32_t> gScript{0};
-size_t gDraws = 0;
-int32_t ScriptedRandom() {
-    return gScript[gDraws++ % gScript.size()];
-}
-bool ReliefOn() {
-    return true;
-}
-
 // A small canvas with its stroke buffers; Context() binds what the test asks for.
 class ToolSpanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gScript = {0};
-        gDraws = 0;
-        SetDabRandomSource(&ScriptedRandom);
+        InstallPaintScript();
         for (int32_t i = 0; i < 256; ++i)
             mInverse[i] = uint8_t(255 - i);
         std::fill(std::begin(mFull), std::end(mFull), uint8_t(255));
@@ -239,11 +227,11 @@ TEST_F(ToolSpanTest, NoiseFollowsTheRandomBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stencil);
-        gScript = {128 + 0x7F00, 129, 0}; // only the low byte counts
-        gDraws = 0;
+        gPaintScript = {128 + 0x7F00, 129, 0}; // only the low byte counts
+        gPaintDraws = 0;
         FillImage(*mDestination, kD0);
         Run(5, Context(c.stencil));
-        EXPECT_EQ(gDraws, 3u);
+        EXPECT_EQ(gPaintDraws, 3u);
         for (int32_t x = 0; x < 4; ++x)
             EXPECT_EQ(Text(mDestination->At(x, 0)), Text(c.expected[x])) << x;
     }
@@ -355,7 +343,7 @@ TEST_F(ToolSpanTest, PaperReliefShapesTheColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " paper " << c.paper << " switch " << c.reliefSwitch);
-        SetDabReliefSwitchQuery(c.reliefSwitch ? &ReliefOn : nullptr);
+        SetDabReliefSwitchQuery(c.reliefSwitch ? &ReliefSwitchOn : nullptr);
         Run(c.mode, Context(false, c.paper));
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 3; ++x)
@@ -581,7 +569,7 @@ TEST_F(ToolSpanTest, KernelLookup) {
     EXPECT_NE(GetToolSpanKernel(0), GetToolSpanKernel(45));
     // One switch for both passes of a stroke: it also turns dab mode 4 into random build-up.
     EXPECT_NE(GetDabCoverageKernel(4), GetDabCoverageKernel(7));
-    SetDabReliefSwitchQuery(&ReliefOn);
+    SetDabReliefSwitchQuery(&ReliefSwitchOn);
     EXPECT_EQ(GetToolSpanKernel(0), GetToolSpanKernel(45));
     EXPECT_EQ(GetDabCoverageKernel(4), GetDabCoverageKernel(7));
     SetDabReliefSwitchQuery(nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/paint_hooks.h"
 #include "image/rgba_block.h"
 
 // Restores the processor switch after a test that changes it.
@@ -29,4 +30,22 @@ inline std::vector<cRGBAPixel> RandomPremultiplied(std::mt19937& random, int32_t
         p = {channel(), channel(), channel(), a};
     }
     return pixels;
+}
+
+// Scripted draws for the shared paint random source: once installed, the kernels see gPaintScript in order
+// (repeating), and gPaintDraws counts the draws.
+inline std::vector<int32_t> gPaintScript{0};
+inline size_t gPaintDraws = 0;
+inline int32_t ScriptedPaintRandom() {
+    return gPaintScript[gPaintDraws++ % gPaintScript.size()];
+}
+// Resets the script to {0} and installs it as the random source (a test's TearDown installs null again).
+inline void InstallPaintScript() {
+    gPaintScript = {0};
+    gPaintDraws = 0;
+    SetDabRandomSource(&ScriptedPaintRandom);
+}
+// A relief switch query that reports the switch on.
+inline bool ReliefSwitchOn() {
+    return true;
 }
