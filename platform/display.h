@@ -27,11 +27,17 @@ struct cDisplayRect {
     int32_t width = 0;
     int32_t height = 0;
 
-    int32_t Right() const { return left + width; }
-    int32_t Bottom() const { return top + height; }
+    // Worked out in 64 bits and held at the int32 limits, so a rectangle reaching past them cannot wrap.
+    int32_t Right() const { return Saturate(int64_t(left) + width); }
+    int32_t Bottom() const { return Saturate(int64_t(top) + height); }
     bool IsEmpty() const { return width <= 0 || height <= 0; }
     bool Contains(int32_t x, int32_t y) const { return x >= left && y >= top && x < Right() && y < Bottom(); }
     bool operator==(const cDisplayRect&) const = default;
+
+private:
+    static int32_t Saturate(int64_t value) {
+        return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+    }
 };
 
 // The overlap of two rectangles; empty (all zero) when they do not meet.

@@ -37,6 +37,26 @@ TEST(DisplayRects, IntersectRects) {
     }
 }
 
+// The far edges are held at the int32 limits instead of wrapping.
+TEST(DisplayRects, FarEdgesDoNotWrap) {
+    struct cCase {
+        cDisplayRect rect;
+        int32_t right, bottom;
+    };
+    const cCase cases[] = {
+        {{10, 20, 30, 40}, 40, 60},
+        {{INT32_MAX - 5, INT32_MAX, 100, 1}, INT32_MAX, INT32_MAX},
+        {{INT32_MIN, INT32_MIN + 1, -1, -2}, INT32_MIN, INT32_MIN},
+        {{-10, -20, 5, 5}, -5, -15},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(c.rect.Right(), c.right) << c.rect.left;
+        EXPECT_EQ(c.rect.Bottom(), c.bottom) << c.rect.top;
+    }
+    // A rectangle reaching past the limit still holds its points near the limit.
+    EXPECT_TRUE((cDisplayRect{INT32_MAX - 5, 0, 100, 1}).Contains(INT32_MAX - 1, 0));
+}
+
 TEST(DisplayRects, PrimaryMonitorAndVirtualScreen) {
     cMonitorInfo left, right;
     left.area = {-1280, 100, 1280, 1024};
@@ -474,10 +494,11 @@ TEST_F(HeadlessDisplay, RecordsWhatTheProgramAskedOfTheDesktop) {
     image.hotX = image.hotY = 15;
     image.pixels.assign(32 * 32 * 4, 0xFF);
     EXPECT_TRUE(display.SetCursorImage(image));
-    for (auto [hotX, size] : {std::pair{32, 32}, {-1, 32}, {0, 0}}) {
+    for (auto [hotX, size] : {std::pair{32, 32}, {-1, 32}, {0, 0}, {0, 257}}) {
         cCursorImage bad = image;
         bad.hotX = hotX;
         bad.width = bad.height = size;
+        bad.pixels.assign(size_t(size) * size_t(size) * 4, 0xFF);
         EXPECT_FALSE(display.SetCursorImage(bad)) << hotX << " " << size;
     }
     cCursorImage shortData = image;

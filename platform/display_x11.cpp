@@ -1794,14 +1794,15 @@ void cX11DisplayImpl::SetCursorShape(int32_t shape) {
 }
 
 bool cX11DisplayImpl::SetCursorImage(const cCursorImage& image) {
-    if (Lost() || image.width < 1 || image.height < 1 || image.width > 1024 || image.height > 1024 ||
-        image.pixels.size() < size_t(image.width) * size_t(image.height) * 4)
+    if (Lost() || image.width < 1 || image.height < 1 || image.width > 256 || image.height > 256 ||
+        image.pixels.size() < size_t(image.width) * size_t(image.height) * 4 || image.hotX < 0 || image.hotY < 0 ||
+        image.hotX >= image.width || image.hotY >= image.height)
         return false;
     XcursorImage* picture = XcursorImageCreate(image.width, image.height);
     if (!picture)
         return false;
-    picture->xhot = unsigned(std::clamp(image.hotX, 0, image.width - 1));
-    picture->yhot = unsigned(std::clamp(image.hotY, 0, image.height - 1));
+    picture->xhot = unsigned(image.hotX);
+    picture->yhot = unsigned(image.hotY);
     const size_t count = size_t(image.width) * size_t(image.height);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = &image.pixels[i * 4];

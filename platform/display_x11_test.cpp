@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/xdnd_source.h"
 #include "platform/testing/xvfb_server.h"
 
 extern char** environ;
@@ -308,10 +309,22 @@ TEST_F(X11Display, WindowOpensAtTheAskedPlaceAndSize) {
     picture.hotY = 4;
     picture.pixels.assign(16 * 16 * 4, 0xFF);
     EXPECT_TRUE(mBackend->SetCursorImage(picture));
-    picture.pixels.resize(100);
-    EXPECT_FALSE(mBackend->SetCursorImage(picture));
-    picture.width = 0;
-    EXPECT_FALSE(mBackend->SetCursorImage(picture));
+    // Refused as the interface says (and as the headless back end does): the hot spot outside the picture, larger
+    // than 256 x 256, too few pixel bytes, empty.
+    struct cBadPicture {
+        int32_t hotX, hotY, size;
+        size_t bytes;
+    };
+    const cBadPicture bad[] = {{16, 4, 16, 1024},          {3, 16, 16, 1024}, {-1, 4, 16, 1024},
+                               {3, 4, 257, 257 * 257 * 4}, {3, 4, 16, 100},   {0, 0, 0, 0}};
+    for (const cBadPicture& c : bad) {
+        cCursorImage refused = picture;
+        refused.hotX = c.hotX;
+        refused.hotY = c.hotY;
+        refused.width = refused.height = c.size;
+        refused.pixels.assign(c.bytes, 0xFF);
+        EXPECT_FALSE(mBackend->SetCursorImage(refused)) << c.hotX << "," << c.hotY << " " << c.size;
+    }
     XSync(mPeer, False);
     XWindowAttributes stillThere{};
     EXPECT_TRUE(XGetWindowAttributes(mPeer, WindowId(), &stillThere));
@@ -863,30 +876,13 @@ TEST_F(X11Display, ClipboardReadsDataSentInPieces) {
 // An XDND drop from a small source window of the test's own: the file names arrive with the drop position.
 TEST_F(X11Display, XdndDropGivesTheFileNames) {
     OpenShown({100, 100, 200, 150}, false);
-    const Window root = DefaultRootWindow(mPeer);
-    const Window source = XCreateSimpleWindow(mPeer, root, 0, 0, 1, 1, 0, 0, 0);
-    auto atom = [&](const char* name) { return XInternAtom(mPeer, name, False); };
-    const Atom selection = atom("XdndSelection"), uriList = atom("text/uri-list"), copy = atom("XdndActionCopy");
-    XSetSelectionOwner(mPeer, selection, source, CurrentTime);
-    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = WindowId();
-        message.xclient.message_type = atom(type);
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = long(source);
-        message.xclient.data.l[1] = l1;
-        message.xclient.data.l[2] = l2;
-        message.xclient.data.l[3] = l3;
-        message.xclient.data.l[4] = l4;
-        XSendEvent(mPeer, WindowId(), False, NoEventMask, &message);
-        XSync(mPeer, False);
-    };
-    send("XdndEnter", 5L << 24, long(uriList), 0, 0);
-    send("XdndPosition", 0, (130L << 16) | 145L, CurrentTime, long(copy));
+    cXdndSource source(mPeer, Window(WindowId()),
+                       "file:///tmp/a%20b.png\r\n# a comment\r\nfile://localhost/tmp/c.txt\r\n"
+                       "http://example.com/d\r\n");
+    source.Enter();
+    source.Position(130, 145);
 
     // Pumps the back end and plays the source's part until `done`.
-    bool accepted = false, finished = false;
     cPlatformEvent drop;
     bool dropped = false;
     auto run = [&](const std::function<bool()>& done) {
@@ -898,42 +894,18 @@ TEST_F(X11Display, XdndDropGivesTheFileNames) {
                     drop = event;
                     dropped = true;
                 }
-            while (XPending(mPeer)) {
-                XEvent event;
-                XNextEvent(mPeer, &event);
-                if (event.type == ClientMessage && event.xclient.message_type == atom("XdndStatus"))
-                    accepted = event.xclient.data.l[1] & 1;
-                if (event.type == ClientMessage && event.xclient.message_type == atom("XdndFinished"))
-                    finished = event.xclient.data.l[1] & 1;
-                if (event.type == SelectionRequest && event.xselectionrequest.target == uriList) {
-                    const std::string list = "file:///tmp/a%20b.png\r\n# a comment\r\nfile://localhost/tmp/c.txt\r\n"
-                                             "http://example.com/d\r\n";
-                    XChangeProperty(mPeer, event.xselectionrequest.requestor, event.xselectionrequest.property, uriList,
-                                    8, PropModeReplace, reinterpret_cast<const unsigned char*>(list.data()),
-                                    int(list.size()));
-                    XEvent reply{};
-                    reply.xselection.type = SelectionNotify;
-                    reply.xselection.requestor = event.xselectionrequest.requestor;
-                    reply.xselection.selection = event.xselectionrequest.selection;
-                    reply.xselection.target = uriList;
-                    reply.xselection.property = event.xselectionrequest.property;
-                    reply.xselection.time = event.xselectionrequest.time;
-                    XSendEvent(mPeer, event.xselectionrequest.requestor, False, NoEventMask, &reply);
-                    XSync(mPeer, False);
-                }
-            }
+            source.Serve();
         }
     };
-    run([&] { return accepted; });
-    ASSERT_TRUE(accepted);
-    send("XdndDrop", 0, CurrentTime, 0, 0);
-    run([&] { return dropped && finished; });
+    run([&] { return source.Accepted(); });
+    ASSERT_TRUE(source.Accepted());
+    source.Drop();
+    run([&] { return dropped && source.Finished(); });
     ASSERT_TRUE(dropped);
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(source.Finished());
     EXPECT_EQ(drop.files, (std::vector<std::string>{"/tmp/a b.png", "/tmp/c.txt"}));
     EXPECT_EQ(drop.x, 30);
     EXPECT_EQ(drop.y, 45);
-    XDestroyWindow(mPeer, source);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/system_info.h"
 #include "shell/main_window.h"
+#include "shell/twain_scanning.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ bool OpenWithShell(const cWString& text) {
 int32_t AcquireWithWaitCursor() {
     const int32_t previous = SetCursorShapeThroughSeam(2);
     const cDesktopSeams& seams = Desktop().seams;
-    const int32_t result = seams.twainStartAcquire ? seams.twainStartAcquire() : 0;
+    const int32_t result = TwainStartAcquire();
     if (seams.invalidateMainWindow) {
         seams.invalidateMainWindow();
     } else if (nPlatform::cDisplayBackend* backend = GetMainWindowHandle()) {

@@ -53,8 +53,6 @@ struct cDesktopSeams {
     // Cursor shapes: sets the program's cursor shape and returns the one before (default: `ShowCursorShape`, and
     // the shape last shown here).
     int32_t (*setCursorShape)(int32_t shape) = nullptr;
-    // Scanning: starts an acquisition; non-zero when a source was opened (default: 0).
-    int32_t (*twainStartAcquire)() = nullptr;
     // Cursor resources: the picture of one of the program's cursors (100 to 115); false when there is none
     // (default: none, and the crosshair drawn here stands in for every one).
     bool (*getCursorResource)(int32_t resource, nPlatform::cCursorImage& image) = nullptr;

@@ -187,27 +187,14 @@ TEST_F(DesktopServicesTest, OnlyWebAddressesAreOpenedAndNothingIsRunAsACommand) 
 }
 
 TEST_F(DesktopServicesTest, AcquisitionRunsUnderTheWaitCursorAndRestoresTheShape) {
-    static std::vector<int32_t> shapes;
-    static int32_t acquisitions = 0;
-    shapes.clear();
-    acquisitions = 0;
-    cDesktopSeams seams;
-    seams.twainStartAcquire = [] {
-        ++acquisitions;
-        return int32_t(1);
-    };
-    SetDesktopSeams(seams);
     ShowCursorShape(8);
     mDisplay->ClearRecords();
-    EXPECT_EQ(AcquireWithWaitCursor(), 1);
-    EXPECT_EQ(acquisitions, 1);
+    // Without a scanner the acquisition gives 0; the wait cursor is shown around it and the window redrawn.
+    EXPECT_EQ(AcquireWithWaitCursor(), 0);
     ASSERT_EQ(mDisplay->GetCursorChanges().size(), 2u);
     EXPECT_EQ(mDisplay->GetCursorChanges()[0].shape, nPlatform::kCursorWait);
     EXPECT_EQ(mDisplay->GetCursorChanges()[1].shape, nPlatform::kCursorSizeWE);
     EXPECT_EQ(mDisplay->GetPresentedRects().size(), 1u) << "the window is redrawn";
-    // Without a scanner the acquisition gives 0.
-    SetDesktopSeams({});
-    EXPECT_EQ(AcquireWithWaitCursor(), 0);
 }
 
 TEST_F(DesktopServicesTest, SmallQueries) {

@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "shell/main_window.h"
+#include "shell/twain_scanning.h"
 #include "shell/virtual_keys.h"
 
 namespace {
@@ -567,6 +568,9 @@ cInputEvent* PumpMessages(int32_t mode) {
         } else if (!backend || !backend->NextEvent(event)) {
             return nullptr;
         }
+        // An open scanner source sees every event first; one it takes ends the call.
+        if (TwainIsSourceOpen() && TwainProcessMessage(event))
+            return nullptr;
         switch (event.kind) {
         case nPlatform::kEventKeyDown:
         case nPlatform::kEventKeyUp:

@@ -19,6 +19,9 @@
 #include "platform/wide_text.h"
 #include "shell/input_queue.h"
 #include "shell/screen_output.h"
+#include "shell/stylus_input.h"
+#include "shell/twain_scanning.h"
+#include "shell/wintab_input.h"
 
 namespace {
 
@@ -45,8 +48,6 @@ struct cWindowState {
     int32_t placementFlags = 0;
     int32_t minPosition[2] = {-1, -1};
     int32_t maxPosition[2] = {-1, -1};
-    int32_t subTablet = 0;
-    int32_t wintab = 1;
     bool textFieldActive = false;
     cMainWindowSeams seams;
 };
@@ -101,11 +102,6 @@ int32_t ReplaceRequesters() {
 void ReleaseFontCache() {
     if (Window().seams.releaseFontCache)
         Window().seams.releaseFontCache();
-}
-
-void RestartTabletInput() {
-    if (Window().seams.restartTabletInput)
-        Window().seams.restartTabletInput();
 }
 
 // The size of the virtual screen: all monitors, or the primary one when there is only one.
@@ -356,6 +352,11 @@ cDisplayRecord* CreateMainWindow() {
     display->usableHeight = primary.height;
 
     backend->SetCursorShape(nPlatform::kCursorWait);
+    StartTabletInput();
+    const cWString productName = MultiByteToWString(GetProductName(), 1);
+    TwainInit(backend, productName, productName);
+    if (window.seams.addActiveInputListener)
+        window.seams.addActiveInputListener(ImeTextFieldChanged);
     display->active = 1;
     return display;
 }
@@ -428,11 +429,20 @@ void LoadWindowPlacement() {
     while (cInputEvent* event = PumpMessages(0))
         PushInputEvent(event, event->tabletMark != 0);
 
-    ReadSetting(u"SubTablet", &window.subTablet, 1);
-    ReadSetting(u"Wintab", &window.wintab, 1);
-    window.subTablet = window.subTablet != 0 ? 1 : 0;
-    window.wintab = window.wintab != 0 ? 1 : 0;
-    RestartTabletInput();
+    // The tablet choices (the current ones where none is stored); tablet input starts again with them.
+    int32_t subTablet = GetSubTabletMode() ? 1 : 0;
+    int32_t wintab = IsWintabPreferred() ? 1 : 0;
+    ReadSetting(u"SubTablet", &subTablet, 1);
+    ReadSetting(u"Wintab", &wintab, 1);
+    const bool subTabletChanged = (subTablet != 0) != GetSubTabletMode();
+    const bool wintabChanged = (wintab != 0) != IsWintabPreferred();
+    // The setters restart tablet input themselves.
+    if (subTabletChanged)
+        SetSubTabletMode(subTablet != 0);
+    if (wintabChanged)
+        SetWintabPreferred(wintab != 0);
+    if (!subTabletChanged && !wintabChanged)
+        RestartTabletInput();
 }
 
 void SaveWindowPlacement() {
@@ -453,14 +463,18 @@ void SaveWindowPlacement() {
     WriteSetting(u"WinMinPos", FormatIntegers(window.minPosition, 2));
     WriteSetting(u"WinMaxPos", FormatIntegers(window.maxPosition, 2));
     WriteSetting(u"WinNormalPos", FormatIntegers(normal, 4));
-    WriteSetting(u"SubTablet", std::to_string(window.subTablet));
-    WriteSetting(u"Wintab", std::to_string(window.wintab));
+    WriteSetting(u"SubTablet", GetSubTabletMode() ? "1" : "0");
+    WriteSetting(u"Wintab", IsWintabPreferred() ? "1" : "0");
 }
 
 void DestroyMainWindow(cDisplayRecord* display) {
     cWindowState& window = Window();
-    if (window.seams.stopTabletInput)
-        window.seams.stopTabletInput();
+    if (window.windowOpen && window.seams.removeActiveInputListener)
+        window.seams.removeActiveInputListener(ImeTextFieldChanged);
+    TwainShutdown();
+    CloseWintabTablet();
+    CloseWintabMouse();
+    StopStylusInput();
     // Every command that will not run now is refused, so no second instance waits out its time-out.
     while (cDdeCommand* command = TakePendingCommand())
         DiscardDdeCommand(command);
@@ -483,6 +497,11 @@ void DestroyMainWindow(cDisplayRecord* display) {
 
 void MainWindowProc(const nPlatform::cPlatformEvent& event) {
     cWindowState& window = Window();
+    // Open tablet contexts see every event first; one they take is not handled here.
+    if (IsWintabTabletOpen() && WintabTabletHook(event))
+        return;
+    if (IsWintabMouseOpen() && WintabMouseHook(event))
+        return;
     switch (event.kind) {
     case nPlatform::kEventExpose:
         HandleExpose(event.rect);
@@ -614,17 +633,13 @@ nPlatform::cDisplayBackend* GetMainWindowHandle() {
     return gWindowOpen.load() ? gBackend.load() : nullptr;
 }
 
+nPlatform::cDisplayBackend* GetMainWindowDC() {
+    return GetMainWindowHandle();
+}
+
 void WakeMainLoop() {
     if (nPlatform::cDisplayBackend* backend = GetMainWindowHandle())
         backend->Wake();
-}
-
-int32_t GetSubTabletSetting() {
-    return Window().subTablet;
-}
-
-int32_t GetWintabSetting() {
-    return Window().wintab;
 }
 
 // --- commands ---

@@ -85,13 +85,13 @@ void SetMainWindowTitle(cDisplayRecord* display, const cWString& text);
 bool IsMainWindowIconic();
 // The window's back end while the window exists, else null.
 nPlatform::cDisplayBackend* GetMainWindowHandle();
+// What the window is drawn through. The window has no device context of its own here: its drawing surface is the
+// back end's framebuffer, shown with `Present`, so this is the same back end as `GetMainWindowHandle` (null without
+// a window). Callers draw through the screen output (shell/screen_output.h), which converts to the screen's depth,
+// rather than into the framebuffer directly.
+nPlatform::cDisplayBackend* GetMainWindowDC();
 // Wakes a main loop waiting for input (`WaitForInput`); nothing without a window. Any thread.
 void WakeMainLoop();
-
-// The window's tablet choices from "WinPrefs": positions from the tablet (1) or the mouse (0), and the older
-// tablet interface preferred (1).
-int32_t GetSubTabletSetting();
-int32_t GetWintabSetting();
 
 // --- commands from a second instance ---
 
@@ -159,9 +159,10 @@ struct cMainWindowSeams {
     // (default: false, and the input method is attached without a place).
     bool (*getTextFieldPlacement)(cAIRequester* requester, cAIButton* gadget, nPlatform::cDisplayRect& field,
                                   int32_t& caretX, int32_t& caretY) = nullptr;
-    // Tablet input: restart after a change of the window or the settings, stop at tear-down (default: nothing).
-    void (*restartTabletInput)() = nullptr;
-    void (*stopTabletInput)() = nullptr;
+    // Toolkit: the list of active-input listeners, called whenever the text field that takes typed text changes;
+    // the window adds `ImeTextFieldChanged` while it exists (default: no list, and the input method stays attached).
+    void (*addActiveInputListener)(void (*listener)(cAIRequester* requester, cAIButton* gadget)) = nullptr;
+    void (*removeActiveInputListener)(void (*listener)(cAIRequester* requester, cAIButton* gadget)) = nullptr;
     // Script dispatcher: runs a command, fills its result and found flag, then answers it through
     // `ReplyDdeCommand` (default: `RecordQueuedCommand`).
     void (*runQueuedCommand)(cDdeCommand* command) = nullptr;

@@ -23,10 +23,13 @@
 #include "platform/instance_link.h"
 #include "platform/testing/xvfb_server.h"
 #include "shell/input_queue.h"
+#include "shell/wintab_input.h"
 
 // Xlib last: its macros (None, True, Status, ...) would clash with the names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+
+#include "platform/testing/xdnd_source.h"
 
 namespace {
 
@@ -458,6 +461,28 @@ TEST_F(MainWindowTest, InputMethodFollowsTheActiveTextField) {
     EXPECT_FALSE(mDisplay->GetTextInput().active);
 }
 
+// The window joins the toolkit's active-input listeners while it exists.
+TEST_F(MainWindowTest, InputMethodListenerIsAddedWithTheWindowAndRemovedWithIt) {
+    typedef void (*tListener)(cAIRequester*, cAIButton*);
+    static std::vector<std::pair<char, tListener>> calls;
+    calls.clear();
+    Close();
+    cMainWindowSeams seams;
+    seams.showSystemMessageBox = RecordMessage;
+    seams.addActiveInputListener = [](tListener listener) { calls.push_back({'+', listener}); };
+    seams.removeActiveInputListener = [](tListener listener) { calls.push_back({'-', listener}); };
+    SetMainWindowSeams(seams);
+    auto display = std::make_unique<cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+    mDisplay = display.get();
+    SetDisplayBackend(std::move(display));
+    mRecord = CreateMainWindow();
+    ASSERT_NE(mRecord, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::pair<char, tListener>>{{'+', ImeTextFieldChanged}}));
+    Close();
+    EXPECT_EQ(calls, (std::vector<std::pair<char, tListener>>{{'+', ImeTextFieldChanged}, {'-', ImeTextFieldChanged}}));
+    Open({});
+}
+
 // --- commands ---
 
 TEST_F(MainWindowTest, CommandsAreAnsweredByTheirMode) {
@@ -711,6 +736,8 @@ protected:
     void TearDown() override {
         MainWindowTest::TearDown();
         cConfigManager::Destroy();
+        SetSubTabletMode(false);
+        SetWintabPreferred(true);
     }
     static std::string Setting(const char16_t* key) { return Narrow(GetConfigString(u"WinPrefs", key, u"-")); }
 
@@ -768,8 +795,8 @@ TEST_F(MainWindowPlacementTest, PlacementAndTabletChoicesAreSavedAndReadBack) {
     SetConfigString(u"WinPrefs", u"SubTablet", u"1");
     SetConfigString(u"WinPrefs", u"Wintab", u"0");
     LoadWindowPlacement();
-    EXPECT_EQ(GetSubTabletSetting(), 1);
-    EXPECT_EQ(GetWintabSetting(), 0);
+    EXPECT_TRUE(GetSubTabletMode());
+    EXPECT_FALSE(IsWintabPreferred());
     SaveWindowPlacement();
     EXPECT_EQ(Setting(u"WinFlags"), "0");
     EXPECT_EQ(Setting(u"WinShowCmd"), "1");
@@ -950,6 +977,44 @@ TEST_F(MainWindowX11Test, ClosingTheWindowRequestsTheQuit) {
     while (!IsQuitRequestPending() && std::chrono::steady_clock::now() < deadline)
         PumpOnce();
     EXPECT_EQ(IsQuitRequestPending(), 1);
+}
+
+// Files dragged from another program and dropped on the window reach the main loop as one drop event holding their
+// names (local files only, decoded).
+TEST_F(MainWindowX11Test, DroppedFilesBecomeOneDropEventWithTheirNames) {
+    ShowWithFocus();
+    const cDisplayRect client = mBackend->GetGeometry().client;
+    cInputEvent* drop = nullptr;
+    {
+        cXdndSource source(mPeer, ::Window(mBackend->GetWindowId()),
+                           "file:///tmp/a%20b.png\r\nfile:///tmp/caf%C3%A9.txt\r\nhttp://example.com/x\r\n");
+        // The main loop's pump (which hands out drops) and the source's side, until `done`.
+        auto run = [&](auto done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done() && std::chrono::steady_clock::now() < deadline) {
+                WaitForInput(1);
+                while (cInputEvent* event = PumpAndPopInputEvent(1)) {
+                    if (event->kind == kInputDrop && !drop)
+                        drop = event;
+                    else
+                        DeleteInputEvent(event);
+                }
+                source.Serve();
+            }
+        };
+        source.Enter();
+        source.Position(client.left + 20, client.top + 30);
+        run([&] { return source.Accepted(); });
+        ASSERT_TRUE(source.Accepted());
+        source.Drop();
+        run([&] { return drop && source.Finished(); });
+        EXPECT_TRUE(source.Finished());
+    }
+    ASSERT_NE(drop, nullptr);
+    // Narrow names, each ended by a NUL, the list by an empty name.
+    const std::string expected("/tmp/a b.png\0/tmp/caf\xC3\xA9.txt\0\0", 29);
+    EXPECT_EQ(std::memcmp(drop->payload, expected.data(), expected.size()), 0);
+    DeleteInputEvent(drop);
 }
 
 } // namespace

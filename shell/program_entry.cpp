@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <clocale>
 #include <filesystem>
 
 #include "app/config_manager.h"
@@ -296,7 +297,11 @@ int32_t DdeClientSend(const char* text, std::string* reply) {
     if (reply != nullptr)
         reply->clear();
     nPlatform::cInstanceAnswer answer;
-    if (!gClient->Request(text, answer) || answer.status == nPlatform::kAnswerRefused)
+    const bool answered = gClient->Request(text, answer);
+    // A first instance that went away ends the conversation.
+    if (!gClient->IsConnected())
+        DdeClientCallback(kDdeClientDisconnected);
+    if (!answered || answer.status == nPlatform::kAnswerRefused)
         return 1;
     if (answer.status == nPlatform::kAnswerAcknowledged)
         return 2;
@@ -308,6 +313,12 @@ int32_t DdeClientSend(const char* text, std::string* reply) {
 void DdeClientDisconnect() {
     delete gClient;
     gClient = nullptr;
+}
+
+int32_t DdeClientCallback(int32_t notification) {
+    if (notification == kDdeClientDisconnected)
+        DdeClientDisconnect();
+    return 0;
 }
 
 void SetDdeClientTimeOut(int32_t milliseconds) {
@@ -351,6 +362,9 @@ cInputSource* GetHandOverInputSource() {
 }
 
 int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programFolder) {
+    // The user's character set, which the input method needs to talk to the user's input server. Only the character
+    // category: numbers and everything else stay in the C locale. Before any thread starts (this is not thread-safe).
+    std::setlocale(LC_CTYPE, "");
     const cWString workingFolder = GetWorkingFolder();
     auto link = std::make_unique<nPlatform::cInstanceLink>();
     const int32_t role = link->Acquire(GetProductName());

@@ -84,6 +84,12 @@ bool DdeClientConnect(const char* service, const char* topic);
 // failed, timed out or was refused; 2 when it was acknowledged without a text.
 int32_t DdeClientSend(const char* text, std::string* reply);
 void DdeClientDisconnect();
+// Notifications of the conversation to the client.
+enum eDdeClientNotification : int32_t {
+    kDdeClientDisconnected = 1, // the first instance ended the conversation or went away
+};
+// Handles a notification: a disconnection ends the client's conversation (as `DdeClientDisconnect`). 0.
+int32_t DdeClientCallback(int32_t notification);
 // How long each connection and answer is waited for, in milliseconds (120000 unless changed; tests shorten it).
 void SetDdeClientTimeOut(int32_t milliseconds);
 

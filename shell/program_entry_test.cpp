@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <clocale>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/config_manager.h"
@@ -306,6 +310,32 @@ TEST_F(ProgramEntryTest, SecondInstanceSendsItsWordsInOrderAndExitsWithZero) {
     }
 }
 
+// The disconnect notification ends a conversation that was working.
+TEST_F(ProgramEntryTest, DisconnectNotificationEndsTheConversation) {
+    cInstanceLink first;
+    ASSERT_EQ(first.Acquire("Corvana Studio 1"), kInstanceFirst);
+    ASSERT_TRUE(first.Listen(kDdeServiceName, kDdeTopicName));
+    first.SetRequestHandler([&](uint64_t id, const std::string& text) { first.Answer(id, {kAnswerData, "ran"}); });
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        while (!stop.load()) {
+            std::vector<pollfd> entries;
+            for (int descriptor : first.GetPollDescriptors())
+                entries.push_back(pollfd{descriptor, POLLIN, 0});
+            poll(entries.data(), entries.size(), 10);
+            first.Serve();
+        }
+    });
+    ASSERT_TRUE(DdeClientConnect(kDdeServiceName, kDdeTopicName));
+    std::string reply;
+    EXPECT_EQ(DdeClientSend("cv_nop", &reply), 0);
+    EXPECT_EQ(reply, "ran");
+    EXPECT_EQ(DdeClientCallback(kDdeClientDisconnected), 0);
+    EXPECT_EQ(DdeClientSend("cv_nop", &reply), 1);
+    stop.store(true);
+    server.join();
+}
+
 TEST_F(ProgramEntryTest, WithoutAnAnsweringFirstInstanceItBeepsAndExitsWithZero) {
     std::vector<int32_t> beeps;
     cProgramEntrySeams seams;
@@ -364,6 +394,9 @@ TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnS
                 return 91;
             char folder[4096];
             write_line(std::string("folder ") + (getcwd(folder, sizeof(folder)) ? folder : "?"));
+            // The character set is the user's; numbers keep the C locale.
+            write_line(std::string("locale ") + std::setlocale(LC_CTYPE, nullptr) + " " +
+                       std::setlocale(LC_NUMERIC, nullptr));
             write_line("ready");
             while (!quit) {
                 std::vector<int> descriptors;
@@ -379,6 +412,7 @@ TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnS
         SetProgramEntrySeams(seams);
         if (chdir(work.c_str()) != 0)
             _exit(90);
+        setenv("LC_ALL", "C.UTF-8", 1);
         const int32_t result =
             RunProgramEntry(Words({"rel/a.cvp", "cmd=cv_nop", "script=s.cvs"}), cFilePath(Wide(install)));
         cConfigManager::Destroy();
@@ -394,7 +428,7 @@ TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnS
         lines.append(buffer, size_t(count));
     }
     EXPECT_EQ(lines, "open /stored.cvp\nopen " + work + "/rel/a.cvp\nopen cmd=cv_nop\nopen script=" + work +
-                         "/s.cvs\nfolder " + install + "\nready\n");
+                         "/s.cvs\nfolder " + install + "\nlocale C.UTF-8 C\nready\n");
 
     // A second instance's request reaches the queue and gets its answer back.
     cInstancePaths paths;
