@@ -40,6 +40,35 @@ int RemainingMilliseconds(int64_t deadline) {
     return left > 0x7FFFFFFF ? 0x7FFFFFFF : int(left);
 }
 
+// Moves `size` bytes through a non-blocking socket, one `step(done)` at a time (a send or receive from offset `done`,
+// its result as the system call gives it), waiting for the socket to be ready for `events` while it would block,
+// until the deadline. The bytes moved: fewer than `size` after an error, a time-out or the end of the stream (then
+// `ended` is true).
+template <typename tStep>
+size_t TransferBytes(int descriptor, short events, size_t size, int64_t deadline, bool& ended, tStep step) {
+    ended = false;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t count = step(done);
+        if (count > 0) {
+            done += size_t(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd entry{descriptor, events, 0};
+            const int wait = RemainingMilliseconds(deadline);
+            const int ready = wait == 0 ? 0 : poll(&entry, 1, wait);
+            if (ready > 0 || (ready < 0 && errno == EINTR))
+                continue;
+        }
+        ended = count == 0;
+        break;
+    }
+    return done;
+}
+
 void CloseDescriptor(int& descriptor) {
     if (descriptor >= 0) {
         close(descriptor);
@@ -487,50 +516,24 @@ void cInstanceLinkClient::Disconnect() {
 }
 
 bool cInstanceLinkClient::WriteAll(const std::string& bytes, int64_t deadline) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = send(mDescriptor, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (count > 0) {
-            done += size_t(count);
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd entry{mDescriptor, POLLOUT, 0};
-            const int wait = RemainingMilliseconds(deadline);
-            if (wait == 0 || poll(&entry, 1, wait) <= 0)
-                return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    bool ended = false;
+    const size_t sent = TransferBytes(mDescriptor, POLLOUT, bytes.size(), deadline, ended, [&](size_t done) {
+        return send(mDescriptor, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    });
+    return sent == bytes.size();
 }
 
 bool cInstanceLinkClient::ReadExact(char* buffer, size_t size, int64_t deadline) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t count = recv(mDescriptor, buffer + done, size - done, 0);
-        if (count > 0) {
-            done += size_t(count);
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd entry{mDescriptor, POLLIN, 0};
-            const int wait = RemainingMilliseconds(deadline);
-            const int ready = wait == 0 ? 0 : poll(&entry, 1, wait);
-            if (ready > 0 || (ready < 0 && errno == EINTR))
-                continue;
-        }
-        // A frame cut off in the middle leaves the stream out of step: the conversation cannot go on.
-        if (done > 0 || count == 0)
-            mBroken = true;
-        return false;
-    }
-    return true;
+    bool ended = false;
+    const size_t received = TransferBytes(mDescriptor, POLLIN, size, deadline, ended, [&](size_t done) {
+        return recv(mDescriptor, buffer + done, size - done, 0);
+    });
+    if (received == size)
+        return true;
+    // A frame cut off in the middle leaves the stream out of step: the conversation cannot go on.
+    if (received > 0 || ended)
+        mBroken = true;
+    return false;
 }
 
 bool cInstanceLinkClient::ReadAnswer(cInstanceAnswer& answer, int64_t deadline) {

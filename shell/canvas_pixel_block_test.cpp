@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image/rgba_block.h"
-#include "platform/display_headless.h"
+#include "shell/internal/shell_test_support.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
 
@@ -23,33 +23,25 @@ std::unique_ptr<cRGBABlock> Tagged(int32_t width, int32_t height, uint8_t tag) {
     return image;
 }
 
-class CanvasPixelBlockTest : public ::testing::Test {
+class CanvasPixelBlockTest : public cHeadlessWindowTest {
 protected:
     void SetUp() override {
         mBlock.reset(CreateCanvasPixelBlock(16, 12));
         ASSERT_NE(mBlock, nullptr);
     }
     void TearDown() override {
-        if (mRecord) {
-            DestroyMainWindow(mRecord);
-            SetDisplayBackend(nullptr);
-        }
+        if (mRecord)
+            CloseHeadlessWindow();
         SetCanvasPixelSeams({});
     }
     void OpenWindow() {
-        auto display = std::make_unique<nPlatform::cHeadlessDisplay>();
-        mDisplay = display.get();
-        SetDisplayBackend(std::move(display));
-        mRecord = CreateMainWindow();
-        ASSERT_NE(mRecord, nullptr);
+        ASSERT_TRUE(OpenHeadlessWindow());
         ASSERT_EQ(DisplayResized(mRecord), 1);
         mDisplay->ClearRecords();
     }
     cRGBAPixel Surface(int32_t x, int32_t y) { return mBlock->GetImage()->At(x, y); }
 
     std::unique_ptr<cPCPixelBlock> mBlock;
-    nPlatform::cHeadlessDisplay* mDisplay = nullptr;
-    cDisplayRecord* mRecord = nullptr;
 };
 
 TEST_F(CanvasPixelBlockTest, StartsClearedAtItsSize) {

@@ -11,8 +11,7 @@
 
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
-#include "platform/display_headless.h"
-#include "shell/main_window.h"
+#include "shell/internal/shell_test_support.h"
 
 namespace {
 
@@ -90,7 +89,7 @@ tPixels Pixels(const cRGBABlock& image) {
     return out;
 }
 
-class ClipboardTest : public ::testing::Test {
+class ClipboardTest : public cHeadlessWindowTest {
 protected:
     void SetUp() override {
         gWarnings.clear();
@@ -99,20 +98,10 @@ protected:
     void TearDown() override {
         nBase::nUserInteraction::SetWarningHook(nullptr);
         SetClipboardSeams({});
-        if (mRecord) {
-            DestroyMainWindow(mRecord);
-            SetDisplayBackend(nullptr);
-        }
+        if (mRecord)
+            CloseHeadlessWindow();
     }
-    void OpenWindow() {
-        auto display = std::make_unique<nPlatform::cHeadlessDisplay>();
-        mDisplay = display.get();
-        SetDisplayBackend(std::move(display));
-        mRecord = CreateMainWindow();
-        ASSERT_NE(mRecord, nullptr);
-    }
-    nPlatform::cHeadlessDisplay* mDisplay = nullptr;
-    cDisplayRecord* mRecord = nullptr;
+    void OpenWindow() { ASSERT_TRUE(OpenHeadlessWindow()); }
 };
 
 TEST_F(ClipboardTest, ReadsEveryPixelFormatInBothRowOrders) {

@@ -7,50 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_headless.h"
 #include "platform/system_info.h"
-#include "shell/main_window.h"
+#include "shell/internal/shell_test_support.h"
 
 namespace {
 
 using nPlatform::cDisplayRect;
-using nPlatform::cHeadlessDisplay;
 using nPlatform::cMonitorInfo;
 
-cMonitorInfo Monitor(int32_t left, int32_t top, int32_t width, int32_t height, bool primary) {
-    cMonitorInfo monitor;
-    monitor.area = {left, top, width, height};
-    monitor.workArea = monitor.area;
-    monitor.primary = primary;
-    return monitor;
-}
-
-class DesktopServicesTest : public ::testing::Test {
+class DesktopServicesTest : public cHeadlessWindowTest {
 protected:
     void SetUp() override { Open({}); }
     void TearDown() override {
-        Close();
+        CloseHeadlessWindow();
         SetDesktopSeams({});
     }
     void Open(const std::vector<cMonitorInfo>& monitors) {
         nPlatform::cHeadlessOptions options;
         options.monitors = monitors;
-        auto display = std::make_unique<cHeadlessDisplay>(options);
-        mDisplay = display.get();
-        SetDisplayBackend(std::move(display));
-        mRecord = CreateMainWindow();
-        ASSERT_NE(mRecord, nullptr);
+        ASSERT_TRUE(OpenHeadlessWindow(options));
         mDisplay->ClearRecords();
     }
-    void Close() {
-        DestroyMainWindow(mRecord);
-        mRecord = nullptr;
-        SetDisplayBackend(nullptr);
-        mDisplay = nullptr;
-    }
-
-    cHeadlessDisplay* mDisplay = nullptr;
-    cDisplayRecord* mRecord = nullptr;
 };
 
 TEST_F(DesktopServicesTest, CursorShapesMapToSystemCursorsOrTheProgramsPictures) {
@@ -95,8 +72,8 @@ TEST_F(DesktopServicesTest, CursorShapesMapToSystemCursorsOrTheProgramsPictures)
 }
 
 TEST_F(DesktopServicesTest, MonitorAreaIsThePartOfTheMonitorUnderThePointInsideTheClientArea) {
-    Close();
-    Open({Monitor(0, 0, 1920, 1080, true), Monitor(1920, 0, 1280, 1024, false)});
+    CloseHeadlessWindow();
+    Open({TestMonitor(0, 0, 1920, 1080, true), TestMonitor(1920, 0, 1280, 1024, false)});
     // A client area from x 1800 to 2300 spans both monitors.
     mDisplay->SetClientRect({1800, 100, 500, 400});
     struct cCase {
@@ -116,7 +93,7 @@ TEST_F(DesktopServicesTest, MonitorAreaIsThePartOfTheMonitorUnderThePointInsideT
         EXPECT_EQ(GetMonitorArea(c.x, c.y, left, top, width, height), c.found);
         EXPECT_EQ((cDisplayRect{left, top, width, height}), c.area);
     }
-    Close();
+    CloseHeadlessWindow();
     int32_t left = 0, top = 0, width = 0, height = 0;
     EXPECT_FALSE(GetMonitorArea(0, 0, left, top, width, height)) << "no window";
     Open({});

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/internal/shell_test_support.h"
 #include "shell/virtual_keys.h"
 
 namespace {
@@ -26,11 +27,6 @@ protected:
         while (cInputEvent* event = PopInputEvent())
             events.push_back(event);
         return events;
-    }
-    static void DeleteAll(std::vector<cInputEvent*>& events) {
-        for (cInputEvent* event : events)
-            DeleteInputEvent(event);
-        events.clear();
     }
     static cInputEvent* KeyEvent(int32_t code, int32_t character = 0) {
         cInputEvent* event = NewInputEvent(kInputKey);
@@ -89,7 +85,7 @@ TEST_F(InputQueueTest, ConsecutiveMovesMergeUnlessButtonMovesAreKept) {
         for (const cInputEvent* event : events)
             EXPECT_EQ(event->kind, kInputPointerMove);
         EXPECT_EQ(events.back()->pen.x, 3.0); // the last position survives
-        DeleteAll(events);
+        DeleteInputEvents(events);
     }
 }
 
@@ -103,7 +99,7 @@ TEST_F(InputQueueTest, MoveAfterAnotherKindIsNotMerged) {
     EXPECT_EQ(events[0]->kind, kInputPointerMove);
     EXPECT_EQ(events[1]->kind, kInputKey);
     EXPECT_EQ(events[2]->pen.x, 3.0);
-    DeleteAll(events);
+    DeleteInputEvents(events);
 }
 
 TEST_F(InputQueueTest, ButtonChangesReportTheLowestChangedButtonFirst) {
@@ -149,7 +145,7 @@ TEST_F(InputQueueTest, KeyStateFollowsPressCharacterAndRelease) {
     EXPECT_TRUE(state.character.IsEmpty());
     std::vector<cInputEvent*> events = PopAll();
     EXPECT_EQ(events.size(), 3u);
-    DeleteAll(events);
+    DeleteInputEvents(events);
 }
 
 TEST_F(InputQueueTest, KeyEventText) {

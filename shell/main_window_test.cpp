@@ -23,6 +23,7 @@
 #include "platform/instance_link.h"
 #include "platform/testing/xvfb_server.h"
 #include "shell/input_queue.h"
+#include "shell/internal/shell_test_support.h"
 #include "shell/wintab_input.h"
 
 // Xlib last: its macros (None, True, Status, ...) would clash with the names above.
@@ -43,14 +44,6 @@ void RecordMessage(const cWString& text) {
     gMessages.push_back(text);
 }
 
-cMonitorInfo Monitor(int32_t left, int32_t top, int32_t width, int32_t height, bool primary) {
-    cMonitorInfo monitor;
-    monitor.area = {left, top, width, height};
-    monitor.workArea = monitor.area;
-    monitor.primary = primary;
-    return monitor;
-}
-
 // The answers a command's sender receives, in order.
 struct cAnswers {
     std::vector<cInstanceAnswer> list;
@@ -60,7 +53,7 @@ struct cAnswers {
 };
 
 // A main window on a headless display with a clock set by hand. Messages go to a list instead of standard error.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public cHeadlessWindowTest {
 protected:
     void SetUp() override { Open({}); }
 
@@ -75,23 +68,14 @@ protected:
         nPlatform::cHeadlessOptions options;
         options.monitors = monitors;
         options.depth = depth;
-        auto display = std::make_unique<cHeadlessDisplay>(options);
-        mDisplay = display.get();
+        InstallHeadlessDisplay(options);
         mDisplay->UseManualClock(1000);
-        SetDisplayBackend(std::move(display));
         mRecord = CreateMainWindow();
         ASSERT_NE(mRecord, nullptr);
     }
 
-    void Close() {
-        DestroyMainWindow(mRecord);
-        mRecord = nullptr;
-        SetDisplayBackend(nullptr);
-        mDisplay = nullptr;
-    }
-
     void TearDown() override {
-        Close();
+        CloseHeadlessWindow();
         SetMainWindowSeams({});
         SetQuitRequestPending(0);
         ClearRecordedCommands();
@@ -104,14 +88,7 @@ protected:
             events.push_back(event);
         return events;
     }
-    static void DeleteAll(std::vector<cInputEvent*>& events) {
-        for (cInputEvent* event : events)
-            DeleteInputEvent(event);
-        events.clear();
-    }
 
-    cHeadlessDisplay* mDisplay = nullptr;
-    cDisplayRecord* mRecord = nullptr;
     cAnswers mAnswers; // for commands answered at tear-down
 };
 
@@ -126,14 +103,14 @@ TEST_F(MainWindowTest, OpensHiddenAndFixedAtItsSizeCentredOnThePrimaryMonitor) {
     const std::vector<cCase> cases = {
         {"one monitor", {}, {788, 335, 344, 410}, 1920, 1080},
         {"primary on the right",
-         {Monitor(0, 0, 1920, 1080, false), Monitor(1920, 0, 2560, 1440, true)},
+         {TestMonitor(0, 0, 1920, 1080, false), TestMonitor(1920, 0, 2560, 1440, true)},
          {1920 + 1108, 515, 344, 410},
          4480,
          1440},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Close();
+        CloseHeadlessWindow();
         Open(c.monitors);
         EXPECT_EQ(mDisplay->GetGeometry().client, c.client);
         EXPECT_FALSE(mDisplay->IsShown());
@@ -161,7 +138,7 @@ TEST_F(MainWindowTest, ScreenOutputFollowsTheDepth) {
     };
     for (const cCase& c : {cCase{24, 0}, cCase{16, 1}, cCase{8, 0}}) {
         SCOPED_TRACE(c.depth);
-        Close();
+        CloseHeadlessWindow();
         Open({}, c.depth);
         EXPECT_EQ(mRecord->depth, c.depth);
         EXPECT_EQ(mRecord->dithered, c.dithered);
@@ -272,7 +249,7 @@ TEST_F(MainWindowTest, ScriptedInputBecomesInputEvents) {
                 EXPECT_EQ(events[i]->pen.buttons, uint32_t(c.expected[i].penButtons));
             }
         }
-        DeleteAll(events);
+        DeleteInputEvents(events);
     }
 }
 
@@ -296,8 +273,8 @@ TEST_F(MainWindowTest, PointerSamplesSitAtPixelCentresWithModifiers) {
     std::vector<cInputEvent*> key = TakeAll();
     ASSERT_FALSE(key.empty());
     EXPECT_EQ(key[0]->pen.x, 30.5);
-    DeleteAll(events);
-    DeleteAll(key);
+    DeleteInputEvents(events);
+    DeleteInputEvents(key);
 }
 
 TEST_F(MainWindowTest, DroppedNamesArriveAsAListOfNarrowTexts) {
@@ -313,7 +290,7 @@ TEST_F(MainWindowTest, DroppedNamesArriveAsAListOfNarrowTexts) {
     EXPECT_EQ(std::string(events[1]->payload + 7), longName);
     EXPECT_EQ(events[1]->payload[7 + longName.size() + 1], '\0');
     EXPECT_EQ(events[1]->payload[kDropListBlockSize - 1], '\0');
-    DeleteAll(events);
+    DeleteInputEvents(events);
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowRequestsTheQuit) {
@@ -455,7 +432,7 @@ TEST_F(MainWindowTest, InputMethodFollowsTheActiveTextField) {
     EXPECT_EQ(events[0]->kind, kInputButton);
     EXPECT_EQ(events[1]->code, kKeyCharacter);
     EXPECT_EQ(events[1]->character, 0xFC);
-    DeleteAll(events);
+    DeleteInputEvents(events);
 
     ImeTextFieldChanged(nullptr, nullptr);
     EXPECT_FALSE(mDisplay->GetTextInput().active);
@@ -466,19 +443,15 @@ TEST_F(MainWindowTest, InputMethodListenerIsAddedWithTheWindowAndRemovedWithIt) 
     typedef void (*tListener)(cAIRequester*, cAIButton*);
     static std::vector<std::pair<char, tListener>> calls;
     calls.clear();
-    Close();
+    CloseHeadlessWindow();
     cMainWindowSeams seams;
     seams.showSystemMessageBox = RecordMessage;
     seams.addActiveInputListener = [](tListener listener) { calls.push_back({'+', listener}); };
     seams.removeActiveInputListener = [](tListener listener) { calls.push_back({'-', listener}); };
     SetMainWindowSeams(seams);
-    auto display = std::make_unique<cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
-    mDisplay = display.get();
-    SetDisplayBackend(std::move(display));
-    mRecord = CreateMainWindow();
-    ASSERT_NE(mRecord, nullptr);
+    ASSERT_TRUE(OpenHeadlessWindow());
     EXPECT_EQ(calls, (std::vector<std::pair<char, tListener>>{{'+', ImeTextFieldChanged}}));
-    Close();
+    CloseHeadlessWindow();
     EXPECT_EQ(calls, (std::vector<std::pair<char, tListener>>{{'+', ImeTextFieldChanged}, {'-', ImeTextFieldChanged}}));
     Open({});
 }
@@ -539,7 +512,7 @@ TEST_F(MainWindowTest, UntilTheDispatcherExistsCommandsAreRecordedAndAnswered) {
         RunQueuedCommand(event);
         EXPECT_EQ(event->command, nullptr);
     }
-    DeleteAll(events);
+    DeleteInputEvents(events);
     const std::vector<cWString> recorded = GetRecordedCommands();
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(Narrow(recorded[0]), "cv_corvana2front"); // oldest first
@@ -558,7 +531,7 @@ TEST_F(MainWindowTest, CommandsAndDropsSurviveNestedLocalLoops) {
     std::vector<cInputEvent*> local = TakeAll(0);
     ASSERT_EQ(local.size(), 1u);
     EXPECT_EQ(local[0]->code, 'K');
-    DeleteAll(local);
+    DeleteInputEvents(local);
     EXPECT_TRUE(HasPendingCommand());
 
     // The main loop's pump makes the command event, then a nested loop runs before it is taken: it stays queued.
@@ -570,7 +543,7 @@ TEST_F(MainWindowTest, CommandsAndDropsSurviveNestedLocalLoops) {
     local = TakeAll(0);
     ASSERT_EQ(local.size(), 1u);
     EXPECT_EQ(local[0]->code, 'J');
-    DeleteAll(local);
+    DeleteInputEvents(local);
     EXPECT_EQ(GetInputEventCount(), 1);
     // A local loop does not wake for them either, but returns on its tick when other input is queued.
     EXPECT_TRUE(answers.list.empty());
@@ -583,7 +556,7 @@ TEST_F(MainWindowTest, CommandsAndDropsSurviveNestedLocalLoops) {
     EXPECT_EQ(main[1]->kind, kInputDrop);
     EXPECT_STREQ(main[1]->payload, "/dropped");
     RunQueuedCommand(main[0]);
-    DeleteAll(main);
+    DeleteInputEvents(main);
     ASSERT_EQ(answers.list.size(), 1u);
     EXPECT_EQ(answers.list[0].status, nPlatform::kAnswerData);
 }
@@ -608,7 +581,7 @@ TEST_F(MainWindowTest, DiscardedCommandsAreRefused) {
         SCOPED_TRACE(c.name);
         cAnswers answers;
         c.discard(answers);
-        Close();
+        CloseHeadlessWindow();
         Open({});
         ASSERT_EQ(answers.list.size(), 1u);
         EXPECT_EQ(answers.list[0].status, nPlatform::kAnswerRefused);
@@ -633,7 +606,7 @@ TEST_F(MainWindowTest, WaitTicksEveryTenMillisecondsOutsideLocalLoops) {
     EXPECT_GE(WaitForInput(0), 1);
     std::vector<cInputEvent*> events = TakeAll(2);
     EXPECT_EQ(events.size(), 2u);
-    DeleteAll(events);
+    DeleteInputEvents(events);
 }
 
 TEST_F(MainWindowTest, WakeEndsALocalLoopsWaitWithoutFakeInput) {
@@ -685,7 +658,7 @@ TEST_F(MainWindowTest, WatchedSourcesAreServedWhileWaiting) {
     std::vector<cInputEvent*> events = TakeAll(1);
     ASSERT_EQ(events.size(), 1u);
     RunQueuedCommand(events[0]);
-    DeleteAll(events);
+    DeleteInputEvents(events);
     ASSERT_EQ(source.mAnswers.list.size(), 1u);
 }
 
@@ -755,7 +728,8 @@ TEST_F(MainWindowPlacementTest, SavedPlacementIsAppliedOnTheDesktop) {
         int32_t state;
         cDisplayRect restored;
     };
-    const std::vector<cMonitorInfo> two = {Monitor(-1280, 0, 1280, 1024, false), Monitor(0, 0, 1920, 1080, true)};
+    const std::vector<cMonitorInfo> two = {TestMonitor(-1280, 0, 1280, 1024, false),
+                                           TestMonitor(0, 0, 1920, 1080, true)};
     const std::vector<cCase> cases = {
         {"defaults, one monitor", {}, nullptr, nullptr, nPlatform::kWindowMaximised, {0, 0, 1920, 1080}},
         {"defaults, two monitors", two, nullptr, nullptr, nPlatform::kWindowNormal, {-1280, 0, 1920, 1080}},
@@ -771,7 +745,7 @@ TEST_F(MainWindowPlacementTest, SavedPlacementIsAppliedOnTheDesktop) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Close();
+        CloseHeadlessWindow();
         RemoveConfigSection(u"WinPrefs");
         if (c.showCommand)
             SetConfigString(u"WinPrefs", u"WinShowCmd", c.showCommand);

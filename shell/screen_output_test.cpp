@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "image/rgba_block.h"
-#include "platform/display_headless.h"
-#include "shell/main_window.h"
+#include "shell/internal/shell_test_support.h"
 
 namespace {
 
 using nPlatform::cDisplayRect;
-using nPlatform::cHeadlessDisplay;
 
 int32_t gBest = 0;
 int32_t gRedraws = 0;
@@ -29,7 +27,7 @@ void CountRedraw() {
 }
 
 // The main window on a headless screen of one depth, its output built.
-class ScreenOutputTest : public ::testing::Test {
+class ScreenOutputTest : public cHeadlessWindowTest {
 protected:
     void SetUp() override { Open(24); }
     void TearDown() override {
@@ -48,21 +46,14 @@ protected:
         nPlatform::cHeadlessOptions options;
         options.depth = depth;
         options.reservedColors = reserved;
-        auto display = std::make_unique<cHeadlessDisplay>(options);
-        mDisplay = display.get();
-        SetDisplayBackend(std::move(display));
-        mRecord = CreateMainWindow();
-        ASSERT_NE(mRecord, nullptr);
+        ASSERT_TRUE(OpenHeadlessWindow(options));
         ASSERT_EQ(DisplayResized(mRecord), 1);
         mDisplay->ClearRecords();
     }
     void Close() {
         if (mRecord)
             FlushScreenLines(mRecord);
-        DestroyMainWindow(mRecord);
-        mRecord = nullptr;
-        SetDisplayBackend(nullptr);
-        mDisplay = nullptr;
+        CloseHeadlessWindow();
     }
     void Reopen(int32_t depth, int32_t reserved = 20) {
         Close();
@@ -86,9 +77,6 @@ protected:
                 image->At(x, y) = color;
         return image;
     }
-
-    cHeadlessDisplay* mDisplay = nullptr;
-    cDisplayRecord* mRecord = nullptr;
 };
 
 TEST_F(ScreenOutputTest, BlitClipsToTheDrawableAreaAndTheImage) {
