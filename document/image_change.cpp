@@ -5,11 +5,13 @@
 #include <new>
 
 #include "document/image_list.h"
+#include "document/image_tiles.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
+#include "foundation/process_lock.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 
@@ -19,12 +21,12 @@ namespace {
 constexpr int32_t kTextImageChangeInGroup = 23382;
 // Tools of this kind add no display name to a change's name.
 constexpr int32_t kToolKindWithoutName = 1001;
-constexpr uint32_t kReasonUndo = 13;
-constexpr uint32_t kReasonBefore = 0x10000;
 
 // One image change. The undo store holds the other version of the layer's image (and of its scribble result image);
 // undo and redo swap them. The current-image record names its clip and layer by id, so that an undo after a clip
-// switch still reaches the image it changed; the layer record holds the layer itself.
+// switch still reaches the image it changed; the layer record holds the layer itself. The record owns its copies'
+// entries in the store and keeps them beside their ids, so that measuring and freeing it search nothing: a push
+// measures the records, and a search would grow with the number held.
 struct cImageUndoRecord {
     uint32_t clipId;
     int32_t layerId;
@@ -32,6 +34,8 @@ struct cImageUndoRecord {
     cImageList* store;
     uint32_t imageId;
     uint32_t scribbleId;
+    cLayerImage* imageEntry;
+    cLayerImage* scribbleEntry;
     int32_t frame;
 };
 
@@ -50,15 +54,23 @@ int32_t StorePosition(const cImageList* store, uint32_t id) {
 }
 
 void RemoveStoredCopies(cImageUndoRecord* record) {
-    cImageList* store = record->store;
-    int32_t position = StorePosition(store, record->imageId);
-    if (position >= 0)
-        store->RemoveImage(position);
-    position = StorePosition(store, record->scribbleId);
-    if (position >= 0)
-        store->RemoveImage(position);
+    if (cImageList* store = record->store) {
+        store->RemoveEntry(record->imageEntry);
+        store->RemoveEntry(record->scribbleEntry);
+    }
     record->imageId = 0;
     record->scribbleId = 0;
+    record->imageEntry = nullptr;
+    record->scribbleEntry = nullptr;
+}
+
+// The store's entry of a copy just made (the newest entry), null for no copy.
+cLayerImage* CopiedEntry(cImageList* store, uint32_t id) {
+    if (id == 0)
+        return nullptr;
+    nOS::cProcessLockGuard hold(GetImageStoreLock());
+    cLayerImage* entry = store->Last();
+    return entry && entry->mUniqueId == id ? entry : store->GetEntry(store->FindImageId(id));
 }
 
 // Swaps the layer's image at the record's frame (and its scribble result image) with the copies in the store.
@@ -77,7 +89,7 @@ void SwapEntries(cImageUndoRecord* record, cLayer* layer) {
 
 // Stores pending painting of the current clip before a swap reads the layer.
 void CommitPendingPaint() {
-    nTools::Hooks().ToolContextChanged(kReasonUndo | kReasonBefore);
+    nTools::Hooks().ToolContextChanged(nTools::kToolContextUndo | nTools::kToolContextBefore);
     if (cMultiProject* current = GetCurrentProject())
         current->CommitCurrentImage(current->mCurrentFrame);
 }
@@ -85,10 +97,10 @@ void CommitPendingPaint() {
 void FinishSwap(cMultiProject* clip) {
     if (clip) {
         nComposition::Hooks().UpdateAll(clip);
-        nTools::Hooks().ToolContextChanged(kReasonUndo);
+        nTools::Hooks().ToolContextChanged(nTools::kToolContextUndo);
         clip->InvalidateProxy();
     } else {
-        nTools::Hooks().ToolContextChanged(kReasonUndo);
+        nTools::Hooks().ToolContextChanged(nTools::kToolContextUndo);
     }
     RefreshLayerPanel(false);
 }
@@ -122,14 +134,8 @@ int32_t SwapLayerUndoImage(void* object) {
 
 int64_t ImageUndoSize(void* object) {
     auto* record = static_cast<cImageUndoRecord*>(object);
-    int64_t size = 0;
-    int32_t position = StorePosition(record->store, record->imageId);
-    if (position >= 0)
-        size += record->store->MemorySize(position);
-    position = StorePosition(record->store, record->scribbleId);
-    if (position >= 0)
-        size += record->store->MemorySize(position);
-    return size;
+    cImageList* store = record->store;
+    return store ? store->MemorySizeOf(record->imageEntry) + store->MemorySizeOf(record->scribbleEntry) : 0;
 }
 
 void FreeImageUndo(void* object) {
@@ -154,10 +160,12 @@ cWString ChangeName() {
 bool CopyForUndo(cImageUndoRecord* record, cLayer* layer, int32_t f) {
     cImageList* store = record->store;
     record->imageId = layer->CopyImageToList(f, *store, store->Count());
+    record->imageEntry = CopiedEntry(store, record->imageId);
     bool ok = record->imageId != 0;
     if (ok && layer->mType == cLayer::kTypeScribbles) {
         cImageList* scribbles = layer->GetScribbleImages();
         record->scribbleId = scribbles ? scribbles->CopyImageTo(f - layer->mFirstFrame, store, store->Count()) : 0;
+        record->scribbleEntry = CopiedEntry(store, record->scribbleId);
         ok = record->scribbleId != 0;
     }
     if (!ok)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "document/document.h"
 #include "document/image_list.h"
 #include "document/image_tiles.h"
+#include "document/internal/clip_test_support.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -33,24 +35,20 @@ void Paint(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, cR
 }
 
 // One document with two clips of 200 x 200; the first is current.
-class ImageChange : public ::testing::Test {
+class ImageChange : public cClipTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        mDocument = std::make_unique<cStoryboard>(200, 200, 24.0, 1.0, 0, 0);
-        mClip = new cMultiProject(200, 200, cWString(u"one"), 24.0, 1.0, 0, 0, mDocument.get());
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(200, 200, u"one"));
         mOther = new cMultiProject(200, 200, cWString(u"two"), 24.0, 1.0, 0, 0, mDocument.get());
-        ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
         ASSERT_NE(GetCurrentImage(), nullptr);
-        ASSERT_NE(mClip->mCurrentLayer, nullptr);
     }
 
     void TearDown() override {
         SetTileNodeFaultsForTesting(0);
         cMultiProject::Close(mClip);
+        mClip = nullptr;
         cMultiProject::Close(mOther);
-        mDocument.reset();
-        FreeAllUndoRecords();
+        cClipTest::TearDown();
     }
 
     // Paints a stroke into the current image and marks its tiles, as a tool does.
@@ -65,11 +63,6 @@ protected:
         return image;
     }
 
-    cUndoHistory& History() { return *mDocument->GetUndoHistory(); }
-
-    cScopedDiskMap mDiskMap;
-    std::unique_ptr<cStoryboard> mDocument;
-    cMultiProject* mClip = nullptr;
     cMultiProject* mOther = nullptr;
 };
 
@@ -124,6 +117,47 @@ TEST_F(ImageChange, UndoAndRedoSwapTheImagesExactly) {
     // The record holds the old image again; freeing it empties the store.
     History().Clear();
     EXPECT_EQ(History().GetUndoImages()->Count(), 0);
+}
+
+// A record measures exactly the store entries its copies went to, whatever was pushed, undone or freed around it.
+TEST_F(ImageChange, RecordSizesAreTheirStoreEntriesSizes) {
+    cImageList* store = History().GetUndoImages();
+    auto check = [&](int32_t expectedRecords) {
+        std::vector<int64_t> recorded;
+        for (cIntrusiveList* list : {&History().GetUndoList(), &History().GetRedoList()}) {
+            for (cIntrusiveNode* node = list->Head(); node; node = node->next) {
+                auto* record = reinterpret_cast<cUndoRecord*>(node);
+                recorded.push_back(record->size(record->object));
+            }
+        }
+        ASSERT_EQ(int32_t(recorded.size()), expectedRecords);
+        ASSERT_EQ(store->Count(), expectedRecords);
+        // Each record has one copy; the undo list holds the older records, the redo list the newest undone first.
+        int64_t sum = 0;
+        for (int64_t size : recorded)
+            sum += size;
+        EXPECT_EQ(sum, store->MemorySize(-1));
+        int64_t largest = 0;
+        for (int32_t i = 0; i < store->Count(); ++i)
+            largest = std::max(largest, store->MemorySize(i));
+        EXPECT_EQ(largest > 0, expectedRecords > 1); // the first copy is of the empty image
+    };
+    const cRGBAPixel colours[] = {kRed, kGreen, kBlue};
+    for (int32_t i = 0; i < 9; ++i) {
+        Stroke(10 * i, 5 * i, 10 * i + 70, 5 * i + 90, colours[i % 3]);
+        ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
+    }
+    check(9);
+    ASSERT_EQ(UndoLastChange(), 1);
+    ASSERT_EQ(UndoLastChange(), 1);
+    ASSERT_EQ(RedoLastChange(), 1);
+    check(9);
+    // A new change frees the undone record and its copy.
+    Stroke(0, 0, 199, 199, kGreen);
+    ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
+    check(9);
+    History().Clear();
+    check(0);
 }
 
 TEST_F(ImageChange, NothingDirtyOrNotEditableRecordsNothing) {

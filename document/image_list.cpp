@@ -179,6 +179,16 @@ void cLayerImage::CopyUserDataOf(const cLayerImage& other) {
     }
 }
 
+void cLayerImage::CopyEntryOf(const cLayerImage& other) {
+    ShareContentOf(other);
+    mMark = other.mMark;
+    mName = other.mName;
+    mLink = other.mLink;
+    mInstanceMode = other.mInstanceMode;
+    mInstanceCount = other.mInstanceCount;
+    CopyUserDataOf(other);
+}
+
 bool cLayerImage::SameImage(const cLayerImage* a, const cLayerImage* b) {
     if (a == nullptr || b == nullptr) {
         return a == b;
@@ -247,6 +257,7 @@ cImageList::~cImageList() {
         entry = next;
     }
     mFirst = nullptr;
+    mLast = nullptr;
     std::free(mName);
     ReleaseImageStoreScratch();
 }
@@ -266,13 +277,7 @@ cImageList* cImageList::Clone(const cImageList* list) {
             delete copy;
             return nullptr;
         }
-        entry->ShareContentOf(*source);
-        entry->mMark = source->mMark;
-        entry->mName = source->mName;
-        entry->mLink = source->mLink;
-        entry->mInstanceMode = source->mInstanceMode;
-        entry->mInstanceCount = source->mInstanceCount;
-        entry->CopyUserDataOf(*source);
+        entry->CopyEntryOf(*source);
     }
     return copy;
 }
@@ -304,16 +309,19 @@ cLayerImage* cImageList::GetEntry(int32_t position) {
     if (position < 0 || position >= mCount) {
         return nullptr;
     }
+    if (mCursor != nullptr && position == mCursorPosition) {
+        return mCursor;
+    }
+    // The walk starts at whichever of the first entry, the cursor and the last entry lies nearest.
     cLayerImage* entry = mFirst;
     int32_t at = 0;
-    if (mCursor != nullptr) {
-        if (position == mCursorPosition) {
-            return mCursor;
-        }
-        if (position > mCursorPosition || mCursorPosition - position < position) {
-            entry = mCursor;
-            at = mCursorPosition;
-        }
+    if (mCount - 1 - position < position) {
+        entry = mLast;
+        at = mCount - 1;
+    }
+    if (mCursor != nullptr && std::abs(mCursorPosition - position) < std::abs(at - position)) {
+        entry = mCursor;
+        at = mCursorPosition;
     }
     while (at < position) {
         entry = entry->mNext;
@@ -358,6 +366,9 @@ void cImageList::InsertEntryAfter(cLayerImage* entry, int32_t position) {
         }
         after->mNext = entry;
     }
+    if (entry->mNext == nullptr) {
+        mLast = entry;
+    }
     ++mCount;
     mCursor = nullptr;
     mCursorPosition = 0;
@@ -388,7 +399,11 @@ int32_t cImageList::Encode(cLayerImage* entry, const cRGBABlock& image, uint8_t*
         (TileCount() > 0 && !image.HasPixels())) {
         return 0;
     }
-    cImageTiles* built = cImageTiles::Create(*this, MakeThumbnail(image, kThumbnailSize));
+    // With a dirty map only the thumbnail pixels that sample a changed tile are worked out again.
+    cImageTiles* built =
+        cImageTiles::Create(*this, dirtyFlags != nullptr && entry->mTiles != nullptr
+                                       ? UpdateThumbnail(image, kThumbnailSize, *entry->mTiles, dirtyFlags)
+                                       : MakeThumbnail(image, kThumbnailSize));
     if (built == nullptr) {
         return 0;
     }
@@ -618,13 +633,7 @@ bool cImageList::DuplicateImage(int32_t position) {
     if (entry == nullptr) {
         return false;
     }
-    entry->ShareContentOf(*source);
-    entry->mMark = source->mMark;
-    entry->mName = source->mName;
-    entry->mLink = source->mLink;
-    entry->mInstanceCount = source->mInstanceCount;
-    entry->mInstanceMode = source->mInstanceMode;
-    entry->CopyUserDataOf(*source);
+    entry->CopyEntryOf(*source);
     return true;
 }
 
@@ -644,13 +653,7 @@ uint32_t cImageList::CopyImageTo(int32_t position, cImageList* other, int32_t ot
     if (entry == nullptr) {
         return 0;
     }
-    entry->ShareContentOf(*source);
-    entry->mMark = source->mMark;
-    entry->mName = source->mName;
-    entry->mLink = source->mLink;
-    entry->mInstanceMode = source->mInstanceMode;
-    entry->mInstanceCount = source->mInstanceCount;
-    entry->CopyUserDataOf(*source);
+    entry->CopyEntryOf(*source);
     return entry->mUniqueId;
 }
 
@@ -686,10 +689,14 @@ bool cImageList::SwapImages(int32_t position, cImageList* other, int32_t otherPo
 
 bool cImageList::RemoveImage(int32_t position) {
     nOS::cProcessLockGuard hold(GetImageStoreLock());
-    cLayerImage* entry = GetEntry(position);
+    return RemoveEntry(GetEntry(position));
+}
+
+bool cImageList::RemoveEntry(cLayerImage* entry) {
     if (entry == nullptr) {
         return false;
     }
+    nOS::cProcessLockGuard hold(GetImageStoreLock());
     if (entry->mPrevious != nullptr) {
         entry->mPrevious->mNext = entry->mNext;
     } else {
@@ -697,6 +704,8 @@ bool cImageList::RemoveImage(int32_t position) {
     }
     if (entry->mNext != nullptr) {
         entry->mNext->mPrevious = entry->mPrevious;
+    } else {
+        mLast = entry->mPrevious;
     }
     --mCount;
     mCursor = nullptr;
@@ -708,10 +717,22 @@ bool cImageList::RemoveImage(int32_t position) {
 // ---------------------------------------------------------------------------------------------------------------
 // Attributes
 
-uint32_t cImageList::GetImageId(int32_t position) {
+template <class tValue>
+tValue cImageList::ReadField(int32_t position, tValue cLayerImage::*field, tValue missing, bool resolve) {
     nOS::cProcessLockGuard hold(GetImageStoreLock());
-    const cLayerImage* entry = GetEntry(position);
-    return entry != nullptr ? entry->mUniqueId : 0;
+    const cLayerImage* entry = resolve ? ResolveLink(GetEntry(position)) : GetEntry(position);
+    return entry != nullptr ? entry->*field : missing;
+}
+
+template <class tValue> void cImageList::WriteField(int32_t position, tValue cLayerImage::*field, const tValue& value) {
+    nOS::cProcessLockGuard hold(GetImageStoreLock());
+    if (cLayerImage* entry = GetEntry(position)) {
+        entry->*field = value;
+    }
+}
+
+uint32_t cImageList::GetImageId(int32_t position) {
+    return ReadField(position, &cLayerImage::mUniqueId, uint32_t(0));
 }
 
 int32_t cImageList::FindImageId(uint32_t uniqueId) {
@@ -731,74 +752,47 @@ int32_t cImageList::FindImageId(uint32_t uniqueId) {
 }
 
 cGUID cImageList::GetImageAUID(int32_t position) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    const cLayerImage* entry = GetEntry(position);
-    return entry != nullptr ? entry->mImageAUID : cGUID();
+    return ReadField(position, &cLayerImage::mImageAUID, cGUID());
 }
 
 void cImageList::SetImageAUID(int32_t position, const cGUID& id) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    if (cLayerImage* entry = GetEntry(position)) {
-        entry->mImageAUID = id;
-    }
+    WriteField(position, &cLayerImage::mImageAUID, id);
 }
 
 cGUID cImageList::GetContentAUID(int32_t position) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    const cLayerImage* entry = ResolveLink(GetEntry(position));
-    return entry != nullptr ? entry->mContentAUID : cGUID();
+    return ReadField(position, &cLayerImage::mContentAUID, cGUID(), true);
 }
 
 cWString cImageList::GetImageName(int32_t position) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    const cLayerImage* entry = GetEntry(position);
-    return entry != nullptr ? entry->mName : cWString();
+    return ReadField(position, &cLayerImage::mName, cWString());
 }
 
 void cImageList::SetImageName(int32_t position, const cWString& name) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    if (cLayerImage* entry = GetEntry(position)) {
-        entry->mName = name;
-    }
+    WriteField(position, &cLayerImage::mName, name);
 }
 
 uint32_t cImageList::GetImageMark(int32_t position) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    const cLayerImage* entry = GetEntry(position);
-    return entry != nullptr ? entry->mMark : 0;
+    return ReadField(position, &cLayerImage::mMark, uint32_t(0));
 }
 
 void cImageList::SetImageMark(int32_t position, uint32_t mark) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    if (cLayerImage* entry = GetEntry(position)) {
-        entry->mMark = mark;
-    }
+    WriteField(position, &cLayerImage::mMark, mark);
 }
 
 int32_t cImageList::GetInstanceCount(int32_t position) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    const cLayerImage* entry = GetEntry(position);
-    return entry != nullptr ? entry->mInstanceCount : 0;
+    return ReadField(position, &cLayerImage::mInstanceCount, int32_t(0));
 }
 
 void cImageList::SetInstanceCount(int32_t position, int32_t count) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    if (cLayerImage* entry = GetEntry(position)) {
-        entry->mInstanceCount = count;
-    }
+    WriteField(position, &cLayerImage::mInstanceCount, count);
 }
 
 int32_t cImageList::GetInstanceMode(int32_t position) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    const cLayerImage* entry = GetEntry(position);
-    return entry != nullptr ? entry->mInstanceMode : kInstanceRepeat;
+    return ReadField(position, &cLayerImage::mInstanceMode, int32_t(kInstanceRepeat));
 }
 
 void cImageList::SetInstanceMode(int32_t position, int32_t mode) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    if (cLayerImage* entry = GetEntry(position)) {
-        entry->mInstanceMode = mode;
-    }
+    WriteField(position, &cLayerImage::mInstanceMode, mode);
 }
 
 cPointerArray* cImageList::GetUserData(int32_t position) {
@@ -808,9 +802,7 @@ cPointerArray* cImageList::GetUserData(int32_t position) {
 }
 
 uint8_t cImageList::IsLink(int32_t position) {
-    nOS::cProcessLockGuard hold(GetImageStoreLock());
-    const cLayerImage* entry = GetEntry(position);
-    return entry != nullptr ? entry->mLink : 0;
+    return ReadField(position, &cLayerImage::mLink, uint8_t(0));
 }
 
 bool cImageList::IsImageEmpty(int32_t position) {
@@ -822,35 +814,49 @@ bool cImageList::IsImageEmpty(int32_t position) {
     return SameTileContent(entry->mTiles, nullptr);
 }
 
+namespace {
+
+// Bytes an entry accounts for: each tile's bytes divided among the slots that hold the tile, the sum divided among
+// the entries that share the tile set.
+double EntryMemorySize(const cLayerImage* entry) {
+    const cImageTiles* tiles = entry->mTiles;
+    if (tiles == nullptr) {
+        return 0.0;
+    }
+    double sum = 0.0;
+    for (int32_t i = 0; i < tiles->TileCount(); ++i) {
+        const cImageTile* tile = tiles->Tile(i);
+        if (tile == nullptr) {
+            continue;
+        }
+        const int32_t references = cDiskMap::RefCount(tile->mData);
+        if (references > 0) {
+            sum += double(tile->DataLength() / references);
+        }
+    }
+    return sum / double(tiles->RefCount());
+}
+
+} // namespace
+
 int64_t cImageList::MemorySize(int32_t position) {
     nOS::cProcessLockGuard hold(GetImageStoreLock());
-    auto entrySize = [](const cLayerImage* entry) {
-        const cImageTiles* tiles = entry->mTiles;
-        if (tiles == nullptr) {
-            return 0.0;
-        }
-        double sum = 0.0;
-        for (int32_t i = 0; i < tiles->TileCount(); ++i) {
-            const cImageTile* tile = tiles->Tile(i);
-            if (tile == nullptr) {
-                continue;
-            }
-            const int32_t references = cDiskMap::RefCount(tile->mData);
-            if (references > 0) {
-                sum += double(tile->DataLength() / references);
-            }
-        }
-        return sum / double(tiles->RefCount());
-    };
     if (position >= 0) {
-        const cLayerImage* entry = GetEntry(position);
-        return entry != nullptr ? int64_t(entrySize(entry)) : 0;
+        return MemorySizeOf(GetEntry(position));
     }
     double total = 0.0;
     for (const cLayerImage* e = mFirst; e != nullptr; e = e->mNext) {
-        total += entrySize(e);
+        total += EntryMemorySize(e);
     }
     return int64_t(total);
+}
+
+int64_t cImageList::MemorySizeOf(const cLayerImage* entry) {
+    if (entry == nullptr) {
+        return 0;
+    }
+    nOS::cProcessLockGuard hold(GetImageStoreLock());
+    return int64_t(EntryMemorySize(entry));
 }
 
 void cImageList::LoadImageTiles(int32_t position) {

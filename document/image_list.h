@@ -36,6 +36,9 @@ public:
     void ShareContentOf(const cLayerImage& other);
     // Copies the user data list of the other, one more reference on each item.
     void CopyUserDataOf(const cLayerImage& other);
+    // A copy of the other entry as a new entry of a list takes it: its content shared (with the content AUID), its
+    // mark, name, link flag, instance mode and count, and a copy of its user data.
+    void CopyEntryOf(const cLayerImage& other);
 
     // True when both show the same image (AUIDs first, then the content). Requires the store lock.
     static bool SameImage(const cLayerImage* a, const cLayerImage* b);
@@ -95,6 +98,7 @@ public:
 
     // Entries. These require the store lock.
     cLayerImage* First() const { return mFirst; }
+    cLayerImage* Last() const { return mLast; }
     cLayerImage* GetEntry(int32_t position);
     // Position of an entry of this list, -1 when it is not in it.
     int32_t PositionOf(const cLayerImage* entry) const;
@@ -126,6 +130,8 @@ public:
     uint32_t CopyImageTo(int32_t position, cImageList* other, int32_t otherPosition);
     bool SwapImages(int32_t position, cImageList* other, int32_t otherPosition);
     bool RemoveImage(int32_t position);
+    // Removes an entry of this list (null: false), as RemoveImage does with the entry at its position.
+    bool RemoveEntry(cLayerImage* entry);
 
     uint32_t GetImageId(int32_t position);
     int32_t FindImageId(uint32_t uniqueId);
@@ -148,6 +154,8 @@ public:
     bool IsImageEmpty(int32_t position);
     // Bytes one entry (or the whole list for a negative position) accounts for, shared tiles divided among sharers.
     int64_t MemorySize(int32_t position);
+    // The same for an entry of this list, found without a search (0 for null).
+    int64_t MemorySizeOf(const cLayerImage* entry);
     // Brings every tile of the entry's own tile set into the disk map's cache.
     void LoadImageTiles(int32_t position);
     // For layer compositing: the array is emptied and receives the disk-map entries of the shown image's tiles in
@@ -194,10 +202,16 @@ private:
     static void MakePlainLink(cLayerImage* q, const cLayerImage* r);
     // Nearest entry at or before r that is not a link; r when there is none.
     static cLayerImage* NearestImageAtOrBefore(cLayerImage* r);
+    // The positional getters and setters: one field of the entry at position (of the entry it shows, when resolve
+    // is set); the getter gives missing when there is no entry. Both take the lock.
+    template <class tValue>
+    tValue ReadField(int32_t position, tValue cLayerImage::*field, tValue missing, bool resolve = false);
+    template <class tValue> void WriteField(int32_t position, tValue cLayerImage::*field, const tValue& value);
     int32_t Encode(cLayerImage* entry, const cRGBABlock& image, uint8_t* dirtyFlags, bool useScratch);
     void DecodeTiles(const cImageTiles* tiles, cRGBABlock* image, bool& ok);
 
     cLayerImage* mFirst = nullptr;
+    cLayerImage* mLast = nullptr;
     int32_t mTileSize = kTile;
     uint32_t mUniqueId = 0;
     int32_t mCount = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <random>
@@ -299,6 +300,54 @@ TEST_F(ImageStore, InsertionPositionsAndCursorWalks) {
     EXPECT_EQ(list->FindImageId(ids[17]), 16);
 }
 
+// The list keeps its last entry through inserts and removals; entries are removed and measured by pointer as by
+// position.
+TEST_F(ImageStore, LastEntryAndEntriesByPointer) {
+    cImageList* list = NewList(128, 64);
+    cRGBABlock image(128, 64);
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; i < 6; ++i) {
+        FillRandom(image, mRandom);
+        ids.push_back(list->InsertImage(i % 2 ? &image : nullptr, 1000));
+    }
+    ASSERT_TRUE(list->DuplicateImage(1));
+    ids.insert(ids.begin() + 2, list->GetImageId(2));
+    auto lastId = [&] {
+        nOS::cProcessLockGuard hold(GetImageStoreLock());
+        return list->Last() != nullptr ? list->Last()->mUniqueId : 0u;
+    };
+    EXPECT_EQ(lastId(), ids.back());
+    for (int32_t i = 0; i < list->Count(); ++i) {
+        nOS::cProcessLockGuard hold(GetImageStoreLock());
+        EXPECT_EQ(list->MemorySizeOf(list->GetEntry(i)), list->MemorySize(i)) << i;
+    }
+    EXPECT_EQ(list->MemorySizeOf(nullptr), 0);
+    EXPECT_FALSE(list->RemoveEntry(nullptr));
+    // Removing the last entry, one in the middle and the first, by pointer.
+    for (int32_t position : {6, 3, 0}) {
+        cLayerImage* entry = nullptr;
+        {
+            nOS::cProcessLockGuard hold(GetImageStoreLock());
+            entry = list->GetEntry(position);
+        }
+        ASSERT_TRUE(list->RemoveEntry(entry));
+        ids.erase(ids.begin() + position);
+        ASSERT_EQ(list->Count(), int32_t(ids.size()));
+        EXPECT_EQ(lastId(), ids.back());
+        // Walks from the first entry, the cursor and the last entry all reach the right entries.
+        for (int32_t i : {int32_t(ids.size()) - 1, 0, 2, int32_t(ids.size()) - 2, 1}) {
+            EXPECT_EQ(list->GetImageId(i), ids[size_t(i)]) << i;
+        }
+    }
+    while (list->Count() > 0) {
+        ASSERT_TRUE(list->RemoveImage(list->Count() - 1));
+    }
+    EXPECT_EQ(lastId(), 0u);
+    EXPECT_EQ(list->First(), nullptr);
+    const uint32_t again = list->InsertImage(nullptr, -1);
+    EXPECT_EQ(lastId(), again);
+}
+
 TEST_F(ImageStore, ListDestructionFreesScratchAndReadsGrowItAgain) {
     cImageList* list = NewList(64, 64);
     cRGBABlock image(64, 64);
@@ -375,6 +424,97 @@ TEST_F(ImageStore, ThumbnailSizesAndContent) {
         if (c.thumbWidth > 1) {
             EXPECT_EQ(thumbnail->At(0, thumbnail->Height() - 1), kRed);
             EXPECT_EQ(thumbnail->At(thumbnail->Width() - 1, 0), kBlue);
+        }
+    }
+}
+
+// The thumbnail as every thumbnail pixel's own average of its up to 4 x 4 samples, the way it was first written.
+std::unique_ptr<cRGBABlock> PlainThumbnail(const cRGBABlock& image, int32_t tw, int32_t th) {
+    auto thumbnail = std::make_unique<cRGBABlock>(tw, th);
+    const int32_t width = image.Width(), height = image.Height();
+    for (int32_t y = 0; y < th; ++y) {
+        const int32_t y0 = int32_t(int64_t(y) * height / th);
+        const int32_t y1 = std::max(y0 + 1, int32_t(int64_t(y + 1) * height / th));
+        const int32_t ny = std::min(4, y1 - y0);
+        for (int32_t x = 0; x < tw; ++x) {
+            const int32_t x0 = int32_t(int64_t(x) * width / tw);
+            const int32_t x1 = std::max(x0 + 1, int32_t(int64_t(x + 1) * width / tw));
+            const int32_t nx = std::min(4, x1 - x0);
+            uint32_t sb = 0, sg = 0, sr = 0, sa = 0;
+            for (int32_t j = 0; j < ny; ++j) {
+                const cRGBAPixel* row = image.Row(y0 + (2 * j + 1) * (y1 - y0) / (2 * ny));
+                for (int32_t i = 0; i < nx; ++i) {
+                    const cRGBAPixel& p = row[x0 + (2 * i + 1) * (x1 - x0) / (2 * nx)];
+                    sb += p.b;
+                    sg += p.g;
+                    sr += p.r;
+                    sa += p.a;
+                }
+            }
+            const uint32_t n = uint32_t(nx * ny);
+            thumbnail->At(x, y) = cRGBAPixel{uint8_t(sb / n), uint8_t(sg / n), uint8_t(sr / n), uint8_t(sa / n)};
+        }
+    }
+    return thumbnail;
+}
+
+TEST_F(ImageStore, ThumbnailEqualsThePlainAverage) {
+    struct cCase {
+        int32_t width, height, size;
+    };
+    const cCase cases[] = {{1920, 1080, 96}, {97, 3, 96},  {3, 97, 96},   {1, 1, 96},
+                           {200, 200, 96},   {95, 96, 96}, {401, 17, 96}, {300, 250, 7}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.size);
+        cRGBABlock image(c.width, c.height);
+        FillRandom(image, mRandom);
+        std::unique_ptr<cRGBABlock> thumbnail(MakeThumbnail(image, c.size));
+        ASSERT_NE(thumbnail, nullptr);
+        EXPECT_TRUE(SamePixels(*thumbnail, *PlainThumbnail(image, thumbnail->Width(), thumbnail->Height())));
+    }
+}
+
+// A dirty-map store works out only the thumbnail pixels that sample a changed tile; the thumbnail is still the whole
+// image's, to the byte.
+TEST_F(ImageStore, DirtyStoreThumbnailEqualsTheWholeImagesThumbnail) {
+    struct cCase {
+        int32_t width, height;
+    };
+    const cCase cases[] = {{700, 400}, {130, 70}, {64, 64}, {50, 300}, {1000, 90}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        cImageList* list = NewList(c.width, c.height);
+        cRGBABlock image(c.width, c.height);
+        ASSERT_NE(list->InsertImage(nullptr, -1), 0u);
+        std::vector<uint8_t> dirty(size_t(list->TileCount()), 1);
+        FillRandom(image, mRandom);
+        ASSERT_EQ(list->SetImageDirty(image, 0, dirty.data()), 1);
+        for (int32_t round = 0; round < 6; ++round) {
+            // Repaint a random run of tiles (a single tile in the first rounds), marking exactly those tiles.
+            const int32_t first = int32_t(mRandom() % uint32_t(list->TileCount()));
+            const int32_t count = round < 3 ? 1 : 1 + int32_t(mRandom() % 4);
+            cRGBABlock patch(64, 64);
+            for (int32_t i = first; i < std::min(first + count, list->TileCount()); ++i) {
+                FillRandom(patch, mRandom);
+                int32_t left, top, width, height;
+                cImageTiles::TileRect(i, list->Columns(), c.width, c.height, left, top, width, height);
+                for (int32_t y = 0; y < height; ++y) {
+                    for (int32_t x = 0; x < width; ++x) {
+                        image.At(left + x, top + y) = patch.At(x, y);
+                    }
+                }
+                dirty[size_t(i)] = 1;
+            }
+            ASSERT_EQ(list->SetImageDirty(image, 0, dirty.data()), 1);
+            std::unique_ptr<cRGBABlock> expected(MakeThumbnail(image, kThumbnailSize));
+            ASSERT_NE(expected, nullptr);
+            cRGBABlock stored(expected->Width(), expected->Height());
+            {
+                nOS::cProcessLockGuard hold(GetImageStoreLock());
+                ASSERT_TRUE(TilesAt(list, 0)->ReadThumbnail(stored));
+            }
+            EXPECT_TRUE(SamePixels(stored, *expected)) << "round " << round;
+            EXPECT_TRUE(SamePixels(*expected, *PlainThumbnail(image, expected->Width(), expected->Height())));
         }
     }
 }

@@ -109,6 +109,9 @@ public:
     void SetThumbnail(cRGBABlock* image);
     // Decodes the thumbnail into the image, scaled when the sizes differ; cleared without a thumbnail.
     void GetThumbnail(cRGBABlock* image) const;
+    // Decodes the thumbnail into an image of exactly its size: false without one, for another size, or when it cannot
+    // be read.
+    bool ReadThumbnail(cRGBABlock& image) const;
 
     // The sum over the tile positions of the absolute channel differences of every pixel pair (0 where both sets hold
     // the same node, 0 for a tile that cannot be read). A missing set counts as transparent; sets of other geometry
@@ -156,3 +159,8 @@ bool SameTileContent(const cImageTiles* a, const cImageTiles* b);
 // memory is short. Seam: the image formats library makes thumbnails; until it exists this is a sampled box
 // reduction of its own.
 cRGBABlock* MakeThumbnail(const cRGBABlock& image, int32_t size);
+// The same thumbnail for an image that replaces the old tile set's image in the dirty tiles only (dirty: one byte per
+// tile, nonzero = changed): the pixels that sample no dirty tile are taken from the old set's thumbnail, which was
+// made from those same pixels; the others are worked out afresh. Made in full when the old set has no readable
+// thumbnail of that size or another geometry. Requires the store lock.
+cRGBABlock* UpdateThumbnail(const cRGBABlock& image, int32_t size, const cImageTiles& old, const uint8_t* dirty);

@@ -259,20 +259,23 @@ bool cLayer::SetImages(cImageList* list) {
     if (list == nullptr) {
         return false;
     }
-    const int32_t previousType = mType;
     ReleaseImages();
     mSequenceImages = list;
-    mType = kTypeSequence;
     mLastFrame = mFirstFrame + list->Count() - 1;
-    if (mType != previousType) {
-        ApplySwitchRule();
-        NotifyTypeChanged(previousType);
-    }
+    SetType(kTypeSequence);
     return false;
 }
 
+cImageList* cLayer::NewListWithFirstImageOf(cImageList* source) const {
+    auto* list = new cImageList("", mWidth, mHeight, ListAspect(mClip));
+    if (source->CopyImageTo(0, list, 0) == 0) {
+        // no image to share: start from an empty one
+        list->InsertImage(nullptr, -1);
+    }
+    return list;
+}
+
 bool cLayer::ConvertToSequence() {
-    const int32_t previousType = mType;
     nOS::cProcessLockGuard hold(GetImageStoreLock());
     switch (mType) {
     case kTypeSequence:
@@ -281,11 +284,7 @@ bool cLayer::ConvertToSequence() {
         if (mSingleImages == nullptr) {
             return false;
         }
-        cImageList* list = new cImageList("", mWidth, mHeight, ListAspect(mClip));
-        if (mSingleImages->CopyImageTo(0, list, 0) == 0) {
-            // no image to share: start from an empty one
-            list->InsertImage(nullptr, -1);
-        }
+        cImageList* list = NewListWithFirstImageOf(mSingleImages);
         for (int32_t frame = mFirstFrame + 1; frame <= mLastFrame; ++frame) {
             list->InsertLink(list->Count() - 1);
         }
@@ -315,14 +314,11 @@ bool cLayer::ConvertToSequence() {
     default:
         return false;
     }
-    mType = kTypeSequence;
-    ApplySwitchRule();
-    NotifyTypeChanged(previousType);
+    SetType(kTypeSequence);
     return true;
 }
 
 bool cLayer::ConvertToImage() {
-    const int32_t previousType = mType;
     nOS::cProcessLockGuard hold(GetImageStoreLock());
     switch (mType) {
     case kTypeImage:
@@ -331,10 +327,7 @@ bool cLayer::ConvertToImage() {
         if (mSequenceImages == nullptr) {
             return false;
         }
-        cImageList* list = new cImageList("", mWidth, mHeight, ListAspect(mClip));
-        if (mSequenceImages->CopyImageTo(0, list, 0) == 0) {
-            list->InsertImage(nullptr, -1);
-        }
+        cImageList* list = NewListWithFirstImageOf(mSequenceImages);
         ReleaseImages();
         mSingleImages = list;
         break;
@@ -356,9 +349,7 @@ bool cLayer::ConvertToImage() {
     default:
         return false;
     }
-    mType = kTypeImage;
-    ApplySwitchRule();
-    NotifyTypeChanged(previousType);
+    SetType(kTypeImage);
     return true;
 }
 
@@ -414,8 +405,7 @@ int32_t cLayer::EntryIndex(int32_t frame) const {
     }
 }
 
-int32_t cLayer::GetImage(cRGBABlock& image, int32_t frame) const {
-    cImageList* list = GetShownList();
+int32_t cLayer::ReadImageFrom(cImageList* list, cRGBABlock& image, int32_t frame) const {
     if (list == nullptr) {
         // XSheet cells are rendered by the exposure-sheet code, which is not part of this library yet.
         image.Clear();
@@ -428,17 +418,12 @@ int32_t cLayer::GetImage(cRGBABlock& image, int32_t frame) const {
     return list->GetImage(&image, EntryIndex(frame));
 }
 
+int32_t cLayer::GetImage(cRGBABlock& image, int32_t frame) const {
+    return ReadImageFrom(GetShownList(), image, frame);
+}
+
 int32_t cLayer::GetEditImage(cRGBABlock& image, int32_t frame) const {
-    cImageList* list = GetEditList();
-    if (list == nullptr) {
-        image.Clear();
-        return 0;
-    }
-    if (IsOutside(frame)) {
-        image.Clear();
-        return 1;
-    }
-    return list->GetImage(&image, EntryIndex(frame));
+    return ReadImageFrom(GetEditList(), image, frame);
 }
 
 bool cLayer::GetThumbnail(int32_t frame, cRGBABlock& image) const {
@@ -561,47 +546,52 @@ bool cLayer::GetImageTileData(int32_t frame, cTileRunStore& store, cPointerArray
 }
 
 // Marks and instance settings live in the entries of Sequence and Scribbles layers only.
-#define LAYER_ENTRY_LIST_OR(fallback)                                                                                  \
-    if (mType != kTypeSequence && mType != kTypeScribbles) {                                                           \
-        return fallback;                                                                                               \
-    }                                                                                                                  \
-    cImageList* list = GetEditList();                                                                                  \
-    const int32_t index = EntryIndex(frame);                                                                           \
-    if (list == nullptr || index < 0) {                                                                                \
-        return fallback;                                                                                               \
+cImageList* cLayer::EntryListAt(int32_t frame, int32_t& index) const {
+    index = EntryIndex(frame);
+    if ((mType != kTypeSequence && mType != kTypeScribbles) || index < 0) {
+        return nullptr;
     }
+    return GetEditList();
+}
 
 uint32_t cLayer::GetImageMark(int32_t frame) const {
-    LAYER_ENTRY_LIST_OR(0)
-    return list->GetImageMark(index);
+    int32_t index;
+    cImageList* list = EntryListAt(frame, index);
+    return list != nullptr ? list->GetImageMark(index) : 0;
 }
 
 void cLayer::SetImageMark(int32_t frame, uint32_t mark) {
-    LAYER_ENTRY_LIST_OR()
-    list->SetImageMark(index, mark);
+    int32_t index;
+    if (cImageList* list = EntryListAt(frame, index)) {
+        list->SetImageMark(index, mark);
+    }
 }
 
 int32_t cLayer::GetInstanceCount(int32_t frame) const {
-    LAYER_ENTRY_LIST_OR(0)
-    return list->GetInstanceCount(index);
+    int32_t index;
+    cImageList* list = EntryListAt(frame, index);
+    return list != nullptr ? list->GetInstanceCount(index) : 0;
 }
 
 void cLayer::SetInstanceCount(int32_t frame, int32_t count) {
-    LAYER_ENTRY_LIST_OR()
-    list->SetInstanceCount(index, count);
+    int32_t index;
+    if (cImageList* list = EntryListAt(frame, index)) {
+        list->SetInstanceCount(index, count);
+    }
 }
 
 int32_t cLayer::GetInstanceMode(int32_t frame) const {
-    LAYER_ENTRY_LIST_OR(0)
-    return list->GetInstanceMode(index);
+    int32_t index;
+    cImageList* list = EntryListAt(frame, index);
+    return list != nullptr ? list->GetInstanceMode(index) : 0;
 }
 
 void cLayer::SetInstanceMode(int32_t frame, int32_t mode) {
-    LAYER_ENTRY_LIST_OR()
-    list->SetInstanceMode(index, mode);
+    int32_t index;
+    if (cImageList* list = EntryListAt(frame, index)) {
+        list->SetInstanceMode(index, mode);
+    }
 }
-
-#undef LAYER_ENTRY_LIST_OR
 
 // ---- Exposures and instances ------------------------------------------------------------------------------------
 

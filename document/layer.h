@@ -216,6 +216,13 @@ private:
     void CopySettingsFrom(const cLayer& source);
     void CopyContentFrom(const cLayer& source);
     void ApplySwitchRule();
+    // The frame's image from the list (cleared outside the layer: 1); without a list the image is cleared and 0.
+    int32_t ReadImageFrom(cImageList* list, cRGBABlock& image, int32_t frame) const;
+    // The list holding the entry of the frame for marks and instance settings (Sequence and Scribbles layers), with
+    // the entry's index; null when the layer has no such entry.
+    cImageList* EntryListAt(int32_t frame, int32_t& index) const;
+    // A new list of the layer's size holding the first image of source (shared), or one empty image when it has none.
+    cImageList* NewListWithFirstImageOf(cImageList* source) const;
     void NotifyTypeChanged(int32_t previousType);
     void ReleaseImages();
 };

@@ -23,7 +23,6 @@ namespace {
 int32_t gLayerPanelSuspension = 0;
 uint8_t gLayerPanelRefreshPending = 0;
 
-constexpr uint32_t kToolContextImageEdit = 0x10004;
 constexpr uint32_t kTextSelectLayer = 10085047;
 constexpr uint32_t kTextSelectFrame = 10085046;
 constexpr int32_t kThumbnailSide = 96;
@@ -94,6 +93,12 @@ const cLayer* LayerOrCurrent(const cLayer* layer) {
     }
     const cMultiProject* clip = GetCurrentProject();
     return clip != nullptr ? clip->mCurrentLayer : nullptr;
+}
+
+// A field of the layer (of the current clip's current layer for null); 0 when there is none.
+int32_t FieldOfLayerOrCurrent(const cLayer* layer, int32_t cLayer::*field) {
+    layer = LayerOrCurrent(layer);
+    return layer != nullptr ? layer->*field : 0;
 }
 
 cLayer* Next(const cLayer* layer) {
@@ -368,18 +373,15 @@ int32_t GetCurrentFrame(const cMultiProject* clip) {
 }
 
 int32_t GetLayerFirstFrame(const cLayer* layer) {
-    layer = LayerOrCurrent(layer);
-    return layer != nullptr ? layer->mFirstFrame : 0;
+    return FieldOfLayerOrCurrent(layer, &cLayer::mFirstFrame);
 }
 
 int32_t GetLayerLastFrame(const cLayer* layer) {
-    layer = LayerOrCurrent(layer);
-    return layer != nullptr ? layer->mLastFrame : 0;
+    return FieldOfLayerOrCurrent(layer, &cLayer::mLastFrame);
 }
 
 int32_t GetLayerType(const cLayer* layer) {
-    layer = LayerOrCurrent(layer);
-    return layer != nullptr ? layer->mType : 0;
+    return FieldOfLayerOrCurrent(layer, &cLayer::mType);
 }
 
 uint32_t GetLayerFlags(const cMultiProject* clip, const cLayer* layer) {
@@ -603,7 +605,7 @@ int32_t BlendLayerImageAtFrame(cMultiProject* clip, cLayer* layer, int32_t frame
 // ---- Refresh steps ----------------------------------------------------------------------------------------------
 
 int32_t BeginImageEdit() {
-    nTools::Hooks().ToolContextChanged(kToolContextImageEdit);
+    nTools::Hooks().ToolContextChanged(nTools::kToolContextImageEdit);
     return cMultiProject::SaveImageForUndo(GetCurrentProject());
 }
 

@@ -46,17 +46,8 @@ constexpr int32_t kTextRemoveFrames = 10085040;
 constexpr int32_t kTextInsertFrames = 10085006;
 constexpr int32_t kTextDuplicateFrames = 10085052;
 
-// Tool context notice sent when an image edit begins.
-constexpr uint32_t kReasonImageEdit = 0x10004;
-
 cWString Name(int32_t id) {
     return nBase::nUserInteraction::LocalizedText(uint32_t(id));
-}
-
-// Saves the pending change of the current image before a record changes frames under it.
-void StartImageEdit() {
-    nTools::Hooks().ToolContextChanged(kReasonImageEdit);
-    SaveCurrentImageForUndo();
 }
 
 void EndInput() {
@@ -69,13 +60,31 @@ void ReloadAndNotify() {
     RefreshLayerPanel(false);
 }
 
-// The list of the layer's type that exposures and instances live in: Sequence and Scribbles layers only.
-cImageList* InstanceList(cLayer* layer) {
+// Ends input mode and runs the edit on the current clip's current layer; when the edit reports success the image is
+// reloaded. False when there is no current layer or the edit failed.
+template <class tEdit> bool EditCurrentLayer(tEdit edit) {
+    EndInput();
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
+    if (!layer || !edit(clip, layer))
+        return false;
+    ReloadAndNotify();
+    return true;
+}
+
+// The layer's list that exposures and instances live in, and that a range record keeps: Sequence layers' images,
+// Scribbles layers' source images; none for other types.
+cImageList** RangeListOf(cLayer* layer) {
     if (layer->mType == cLayer::kTypeSequence)
-        return layer->mSequenceImages;
+        return &layer->mSequenceImages;
     if (layer->mType == cLayer::kTypeScribbles)
-        return layer->mScribblesSource;
+        return &layer->mScribblesSource;
     return nullptr;
+}
+
+cImageList* InstanceList(cLayer* layer) {
+    cImageList** list = RangeListOf(layer);
+    return list ? *list : nullptr;
 }
 
 // A record object that did not reach the history is deleted again: nothing is recorded.
@@ -93,6 +102,25 @@ bool InsertFromList(cLayer* layer, int32_t frame, cImageList& list, int32_t inde
     return true;
 }
 
+void InsertFramesAt(cLayer* layer, int32_t frame, int32_t count, bool duplicate) {
+    for (int32_t k = 0; k < count; ++k) {
+        if (duplicate)
+            layer->DuplicateFrame(frame);
+        else
+            layer->InsertEmptyFrame(frame);
+    }
+}
+
+void DeleteFramesAt(cLayer* layer, int32_t frame, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        layer->DeleteFrame(frame);
+}
+
+void ShiftLayer(cLayer* layer, int32_t shift) {
+    layer->mFirstFrame += shift;
+    layer->mLastFrame += shift;
+}
+
 } // namespace
 
 // ---- cMUD records -------------------------------------------------------------------------------------------------
@@ -103,15 +131,14 @@ cMUDAddInstances::cMUDAddInstances(cLayer* layer, int32_t frame, int32_t count)
     : cMUDLayerRecord(kTextAddInstances, layer), mFrame(frame), mCount(count) {}
 
 int32_t cMUDAddInstances::Undo() {
-    StartImageEdit();
-    for (int32_t i = 0; i < mCount; ++i)
-        mLayer->DeleteFrame(mFrame + 1);
+    BeginImageEdit();
+    DeleteFramesAt(mLayer, mFrame + 1, mCount);
     ReloadAndNotify();
     return 1;
 }
 
 int32_t cMUDAddInstances::Redo() {
-    StartImageEdit();
+    BeginImageEdit();
     mLayer->AddExposures(mFrame, mCount);
     ReloadAndNotify();
     return 1;
@@ -121,16 +148,15 @@ cMUDRemoveInstances::cMUDRemoveInstances(cLayer* layer, int32_t frame, int32_t c
     : cMUDLayerRecord(kTextRemoveInstances, layer), mFrame(frame), mCount(count) {}
 
 int32_t cMUDRemoveInstances::Undo() {
-    StartImageEdit();
+    BeginImageEdit();
     mLayer->AddExposures(mFrame - 1, mCount);
     ReloadAndNotify();
     return 1;
 }
 
 int32_t cMUDRemoveInstances::Redo() {
-    StartImageEdit();
-    for (int32_t i = 0; i < mCount; ++i)
-        mLayer->DeleteFrame(mFrame);
+    BeginImageEdit();
+    DeleteFramesAt(mLayer, mFrame, mCount);
     ReloadAndNotify();
     return 1;
 }
@@ -503,6 +529,23 @@ template <class tRecord> void FreePlain(void* object) {
     delete static_cast<tRecord*>(object);
 }
 
+// Records of a fixed size.
+template <int64_t kSize> int64_t FixedSize(void*) {
+    return kSize;
+}
+
+// Records that own an image list (or none): their own bytes plus the list's; the list goes with the record.
+template <class tRecord, int64_t kOwnSize> int64_t ListRecordSize(void* object) {
+    cImageList* list = static_cast<tRecord*>(object)->list;
+    return kOwnSize + (list ? list->MemorySize(-1) : 0);
+}
+
+template <class tRecord> void ListRecordFree(void* object) {
+    auto* record = static_cast<tRecord*>(object);
+    delete record->list;
+    delete record;
+}
+
 // Makes a layer and frame of the current clip current without recording it.
 void MakeCurrent(cLayer* layer, int32_t frame) {
     cMultiProject* clip = GetCurrentProject();
@@ -552,10 +595,6 @@ int32_t SelectionRedo(void* object) {
     return 1;
 }
 
-int64_t SelectionSize(void*) {
-    return 24;
-}
-
 struct cSnapshotRecord {
     cLayer* layer;
     cLayer* copy;
@@ -563,7 +602,7 @@ struct cSnapshotRecord {
 
 int32_t SnapshotSwap(void* object) {
     auto* record = static_cast<cSnapshotRecord*>(object);
-    StartImageEdit();
+    BeginImageEdit();
     cLayer* fresh = new (std::nothrow) cLayer(*record->layer);
     if (!fresh)
         return 0;
@@ -713,15 +752,6 @@ struct cLayerRangeRecord {
     int32_t currentFrame;
 };
 
-// The layer's list that the range record keeps (Sequence: its images; Scribbles: its source images).
-cImageList** RangeListOf(cLayer* layer) {
-    if (layer->mType == cLayer::kTypeSequence)
-        return &layer->mSequenceImages;
-    if (layer->mType == cLayer::kTypeScribbles)
-        return &layer->mScribblesSource;
-    return nullptr;
-}
-
 int32_t LayerRangeSwap(void* object) {
     auto* record = static_cast<cLayerRangeRecord*>(object);
     EndInput();
@@ -749,17 +779,6 @@ int32_t LayerRangeSwap(void* object) {
     return 1;
 }
 
-int64_t LayerRangeSize(void* object) {
-    auto* record = static_cast<cLayerRangeRecord*>(object);
-    return 32 + (record->list ? record->list->MemorySize(-1) : 0);
-}
-
-void LayerRangeFree(void* object) {
-    auto* record = static_cast<cLayerRangeRecord*>(object);
-    delete record->list;
-    delete record;
-}
-
 struct cImageSwapRecord {
     cLayer* layer;
     cImageList* list;
@@ -777,17 +796,6 @@ int32_t ImageSwap(void* object) {
     return 1;
 }
 
-int64_t ImageSwapSize(void* object) {
-    auto* record = static_cast<cImageSwapRecord*>(object);
-    return 24 + record->list->MemorySize(-1);
-}
-
-void ImageSwapFree(void* object) {
-    auto* record = static_cast<cImageSwapRecord*>(object);
-    delete record->list;
-    delete record;
-}
-
 struct cPasteRecord {
     int32_t firstFrame;
     int32_t lastFrame;
@@ -796,47 +804,30 @@ struct cPasteRecord {
 
 int32_t PasteUndo(void* object) {
     auto* record = static_cast<cPasteRecord*>(object);
-    EndInput();
-    cMultiProject* clip = GetCurrentProject();
-    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
-    if (!layer)
-        return 0;
-    delete record->list;
-    record->list = new (std::nothrow) cImageList("Undo Paste", clip->mWidth, clip->mHeight, clip->mPixelAspect);
-    if (!record->list)
-        return 0;
-    for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
-        layer->CopyImageToList(f, *record->list, record->list->Count());
-    for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
-        layer->DeleteFrame(record->firstFrame);
-    ReloadAndNotify();
-    return 1;
+    return EditCurrentLayer([record](cMultiProject* clip, cLayer* layer) {
+        delete record->list;
+        record->list = new (std::nothrow) cImageList("Undo Paste", clip->mWidth, clip->mHeight, clip->mPixelAspect);
+        if (!record->list)
+            return false;
+        for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
+            layer->CopyImageToList(f, *record->list, record->list->Count());
+        for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
+            layer->DeleteFrame(record->firstFrame);
+        return true;
+    });
 }
 
 int32_t PasteRedo(void* object) {
     auto* record = static_cast<cPasteRecord*>(object);
-    EndInput();
-    cMultiProject* clip = GetCurrentProject();
-    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
-    if (!layer || !record->list)
-        return 0;
-    for (int32_t k = 0; k < record->list->Count(); ++k)
-        InsertFromList(layer, clip->mCurrentFrame + k, *record->list, k);
-    delete record->list;
-    record->list = nullptr;
-    ReloadAndNotify();
-    return 1;
-}
-
-int64_t PasteSize(void* object) {
-    auto* record = static_cast<cPasteRecord*>(object);
-    return 16 + (record->list ? record->list->MemorySize(-1) : 0);
-}
-
-void PasteFree(void* object) {
-    auto* record = static_cast<cPasteRecord*>(object);
-    delete record->list;
-    delete record;
+    return EditCurrentLayer([record](cMultiProject* clip, cLayer* layer) {
+        if (!record->list)
+            return false;
+        for (int32_t k = 0; k < record->list->Count(); ++k)
+            InsertFromList(layer, clip->mCurrentFrame + k, *record->list, k);
+        delete record->list;
+        record->list = nullptr;
+        return true;
+    });
 }
 
 struct cRemoveFramesRecord {
@@ -848,57 +839,23 @@ struct cRemoveFramesRecord {
 
 int32_t RemoveFramesUndo(void* object) {
     auto* record = static_cast<cRemoveFramesRecord*>(object);
-    EndInput();
-    cMultiProject* clip = GetCurrentProject();
-    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
-    if (!layer)
-        return 0;
-    if (record->shift) {
-        layer->mFirstFrame -= record->count;
-        layer->mLastFrame -= record->count;
-    }
-    for (int32_t k = 0; record->list && k < record->list->Count(); ++k)
-        InsertFromList(layer, record->frame + k, *record->list, k);
-    ReloadAndNotify();
-    return 1;
+    return EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
+        if (record->shift)
+            ShiftLayer(layer, -record->count);
+        for (int32_t k = 0; record->list && k < record->list->Count(); ++k)
+            InsertFromList(layer, record->frame + k, *record->list, k);
+        return true;
+    });
 }
 
 int32_t RemoveFramesRedo(void* object) {
     auto* record = static_cast<cRemoveFramesRecord*>(object);
-    EndInput();
-    cMultiProject* clip = GetCurrentProject();
-    cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
-    if (!layer)
-        return 0;
-    for (int32_t k = 0; k < record->count; ++k)
-        layer->DeleteFrame(record->frame);
-    if (record->shift) {
-        layer->mFirstFrame += record->count;
-        layer->mLastFrame += record->count;
-    }
-    ReloadAndNotify();
-    return 1;
-}
-
-int64_t RemoveFramesSize(void* object) {
-    auto* record = static_cast<cRemoveFramesRecord*>(object);
-    return 24 + (record->list ? record->list->MemorySize(-1) : 0);
-}
-
-void RemoveFramesFree(void* object) {
-    auto* record = static_cast<cRemoveFramesRecord*>(object);
-    delete record->list;
-    delete record;
-}
-
-int64_t Size16(void*) {
-    return 16;
-}
-int64_t Size20(void*) {
-    return 20;
-}
-int64_t Size24(void*) {
-    return 24;
+    return EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
+        DeleteFramesAt(layer, record->frame, record->count);
+        if (record->shift)
+            ShiftLayer(layer, record->count);
+        return true;
+    });
 }
 
 } // namespace
@@ -919,7 +876,7 @@ void PushLayerSelectionUndo(cLayer* oldLayer, cLayer* newLayer, int32_t oldFrame
         return;
     }
     PushPlain(kTextLayerSelection, new (std::nothrow) cSelectionRecord{oldLayer, newLayer, oldFrame, newFrame},
-              SelectionUndo, SelectionRedo, SelectionSize, FreePlain<cSelectionRecord>);
+              SelectionUndo, SelectionRedo, FixedSize<24>, FreePlain<cSelectionRecord>);
 }
 
 void PushLayerSnapshotUndo(cLayer* layer, cLayer* copy) {
@@ -955,20 +912,20 @@ void PushLayerReorderUndo(cLayer* layer, cLayer* neighbour, uint8_t refresh) {
     if (!layer)
         return;
     PushPlain(kTextLayerReorder, new (std::nothrow) cReorderRecord{layer, neighbour, refresh}, ReorderSwap, ReorderSwap,
-              Size24, FreePlain<cReorderRecord>);
+              FixedSize<24>, FreePlain<cReorderRecord>);
 }
 
 void PushMoveLayerUndo(int32_t undoFrameShift, int32_t undoPosition, int32_t redoFrameShift, int32_t redoPosition) {
     PushPlain(kTextLayerReorder,
               new (std::nothrow) cMoveLayerRecord{undoFrameShift, redoFrameShift, undoPosition, redoPosition, 1},
-              MoveLayerUndo, MoveLayerRedo, Size20, FreePlain<cMoveLayerRecord>);
+              MoveLayerUndo, MoveLayerRedo, FixedSize<20>, FreePlain<cMoveLayerRecord>);
 }
 
 void PushLayerStartUndo(cLayer* layer, int32_t firstFrame) {
     if (!layer)
         return;
     PushPlain(kTextLayerStart, new (std::nothrow) cLayerStartRecord{layer, firstFrame}, LayerStartSwap, LayerStartSwap,
-              Size16, FreePlain<cLayerStartRecord>);
+              FixedSize<16>, FreePlain<cLayerStartRecord>);
 }
 
 void PushLayerRangeUndo(cLayer* layer, int32_t firstFrame, int32_t lastFrame, int32_t currentFrame, cImageList* list) {
@@ -978,7 +935,8 @@ void PushLayerRangeUndo(cLayer* layer, int32_t firstFrame, int32_t lastFrame, in
         delete list;
         return;
     }
-    PushPlain(kTextLayerRange, record, LayerRangeSwap, LayerRangeSwap, LayerRangeSize, LayerRangeFree);
+    PushPlain(kTextLayerRange, record, LayerRangeSwap, LayerRangeSwap, ListRecordSize<cLayerRangeRecord, 32>,
+              ListRecordFree<cLayerRangeRecord>);
 }
 
 void PushImageSwapUndo(cLayer* layer, cImageList* list, int32_t firstFrame) {
@@ -987,12 +945,13 @@ void PushImageSwapUndo(cLayer* layer, cImageList* list, int32_t firstFrame) {
         delete list;
         return;
     }
-    PushPlain(kTextImageSwap, record, ImageSwap, ImageSwap, ImageSwapSize, ImageSwapFree);
+    PushPlain(kTextImageSwap, record, ImageSwap, ImageSwap, ListRecordSize<cImageSwapRecord, 24>,
+              ListRecordFree<cImageSwapRecord>);
 }
 
 void PushPasteImagesUndo(int32_t firstFrame, int32_t lastFrame) {
     PushPlain(kTextPasteImages, new (std::nothrow) cPasteRecord{firstFrame, lastFrame, nullptr}, PasteUndo, PasteRedo,
-              PasteSize, PasteFree);
+              ListRecordSize<cPasteRecord, 16>, ListRecordFree<cPasteRecord>);
 }
 
 void PushRemoveFramesUndo(cImageList* list, int32_t frame, int32_t count, uint8_t shift) {
@@ -1001,7 +960,8 @@ void PushRemoveFramesUndo(cImageList* list, int32_t frame, int32_t count, uint8_
         delete list;
         return;
     }
-    PushPlain(kTextRemoveFrames, record, RemoveFramesUndo, RemoveFramesRedo, RemoveFramesSize, RemoveFramesFree);
+    PushPlain(kTextRemoveFrames, record, RemoveFramesUndo, RemoveFramesRedo, ListRecordSize<cRemoveFramesRecord, 24>,
+              ListRecordFree<cRemoveFramesRecord>);
 }
 
 // ---- Frame edits --------------------------------------------------------------------------------------------------
@@ -1010,30 +970,6 @@ void PushRemoveFramesUndo(cImageList* list, int32_t frame, int32_t count, uint8_
 
 namespace {
 
-cLayer* CurrentLayer() {
-    cMultiProject* clip = GetCurrentProject();
-    return clip ? clip->mCurrentLayer : nullptr;
-}
-
-void InsertFramesAt(cLayer* layer, int32_t frame, int32_t count, bool duplicate) {
-    for (int32_t k = 0; k < count; ++k) {
-        if (duplicate)
-            layer->DuplicateFrame(frame);
-        else
-            layer->InsertEmptyFrame(frame);
-    }
-}
-
-void DeleteFramesAt(cLayer* layer, int32_t frame, int32_t count) {
-    for (int32_t k = 0; k < count; ++k)
-        layer->DeleteFrame(frame);
-}
-
-void ShiftLayer(cLayer* layer, int32_t shift) {
-    layer->mFirstFrame += shift;
-    layer->mLastFrame += shift;
-}
-
 enum eListedEdit : int32_t { kListedDelete, kListedInsertEmpty, kListedAddExposures, kListedDuplicate };
 
 // One edit of every listed layer of the current clip at frame f.
@@ -1041,7 +977,7 @@ void EditListedLayers(eListedEdit edit, int32_t f, int32_t count, const std::vec
     cMultiProject* clip = GetCurrentProject();
     if (!clip)
         return;
-    StartImageEdit();
+    BeginImageEdit();
     std::vector<cLayer*> layers;
     for (int32_t position : positions) {
         if (cLayer* layer = cMultiProject::GetLayerAt(clip, position))
@@ -1088,21 +1024,19 @@ struct cInsertFramesRecord {
 
 int32_t InsertFramesUndo(void* object) {
     auto* record = static_cast<cInsertFramesRecord*>(object);
-    EndInput();
-    if (cLayer* layer = CurrentLayer()) {
-        DeleteFramesAt(layer, GetCurrentProject()->mCurrentFrame + 1, record->count);
-        ReloadAndNotify();
-    }
+    EditCurrentLayer([record](cMultiProject* clip, cLayer* layer) {
+        DeleteFramesAt(layer, clip->mCurrentFrame + 1, record->count);
+        return true;
+    });
     return 1;
 }
 
 int32_t InsertFramesRedo(void* object) {
     auto* record = static_cast<cInsertFramesRecord*>(object);
-    EndInput();
-    if (cLayer* layer = CurrentLayer()) {
-        InsertFramesAt(layer, GetCurrentProject()->mCurrentFrame, record->count, record->duplicate != 0);
-        ReloadAndNotify();
-    }
+    EditCurrentLayer([record](cMultiProject* clip, cLayer* layer) {
+        InsertFramesAt(layer, clip->mCurrentFrame, record->count, record->duplicate != 0);
+        return true;
+    });
     return 1;
 }
 
@@ -1113,21 +1047,19 @@ struct cInsertEmptyFramesRecord {
 
 int32_t InsertEmptyFramesUndo(void* object) {
     auto* record = static_cast<cInsertEmptyFramesRecord*>(object);
-    EndInput();
-    if (cLayer* layer = CurrentLayer()) {
+    EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
         DeleteFramesAt(layer, record->frame, record->count);
-        ReloadAndNotify();
-    }
+        return true;
+    });
     return 1;
 }
 
 int32_t InsertEmptyFramesRedo(void* object) {
     auto* record = static_cast<cInsertEmptyFramesRecord*>(object);
-    EndInput();
-    if (cLayer* layer = CurrentLayer()) {
+    EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
         InsertFramesAt(layer, record->frame - 1, record->count, false);
-        ReloadAndNotify();
-    }
+        return true;
+    });
     return 1;
 }
 
@@ -1139,25 +1071,23 @@ struct cDuplicateRangeRecord {
 
 int32_t DuplicateRangeUndo(void* object) {
     auto* record = static_cast<cDuplicateRangeRecord*>(object);
-    EndInput();
-    if (cLayer* layer = CurrentLayer()) {
+    EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
         for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
             DeleteFramesAt(layer, f, record->count);
-        ReloadAndNotify();
-    }
+        return true;
+    });
     return 1;
 }
 
 int32_t DuplicateRangeRedo(void* object) {
     auto* record = static_cast<cDuplicateRangeRecord*>(object);
-    EndInput();
-    if (cLayer* layer = CurrentLayer()) {
+    EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
         // Each frame is followed by its copies, so the next original lies count + 1 frames further on.
         int32_t f = record->firstFrame;
         for (int32_t k = record->firstFrame; k <= record->lastFrame; ++k, f += record->count + 1)
             InsertFramesAt(layer, f, record->count, true);
-        ReloadAndNotify();
-    }
+        return true;
+    });
     return 1;
 }
 
@@ -1198,28 +1128,21 @@ void PushListed(int32_t nameId, eListedEdit redoEdit, int32_t frame, int32_t cou
     PushPlain(nameId, record, ListedLayersUndo, ListedLayersRedo, ListedLayersSize, FreePlain<cListedLayersRecord>);
 }
 
-int64_t Size8(void*) {
-    return 8;
-}
-int64_t Size12(void*) {
-    return 12;
-}
-
 } // namespace
 
 void PushInsertFramesUndo(int32_t count, int32_t duplicate) {
     PushPlain(kTextInsertFrames, new (std::nothrow) cInsertFramesRecord{count, duplicate}, InsertFramesUndo,
-              InsertFramesRedo, Size8, FreePlain<cInsertFramesRecord>);
+              InsertFramesRedo, FixedSize<8>, FreePlain<cInsertFramesRecord>);
 }
 
 void PushInsertEmptyFramesUndo(int32_t frame, int32_t count) {
     PushPlain(kTextInsertFrames, new (std::nothrow) cInsertEmptyFramesRecord{frame, count}, InsertEmptyFramesUndo,
-              InsertEmptyFramesRedo, Size8, FreePlain<cInsertEmptyFramesRecord>);
+              InsertEmptyFramesRedo, FixedSize<8>, FreePlain<cInsertEmptyFramesRecord>);
 }
 
 void PushDuplicateRangeUndo(int32_t count, int32_t firstFrame, int32_t lastFrame) {
     PushPlain(kTextDuplicateFrames, new (std::nothrow) cDuplicateRangeRecord{count, firstFrame, lastFrame},
-              DuplicateRangeUndo, DuplicateRangeRedo, Size12, FreePlain<cDuplicateRangeRecord>);
+              DuplicateRangeUndo, DuplicateRangeRedo, FixedSize<12>, FreePlain<cDuplicateRangeRecord>);
 }
 
 void PushListedLayersInsertEmptyUndo(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {

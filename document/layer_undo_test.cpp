@@ -9,6 +9,7 @@
 
 #include "document/document.h"
 #include "document/image_list.h"
+#include "document/internal/clip_test_support.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -19,24 +20,14 @@
 namespace {
 
 // One document with one clip of 64 x 64 whose current layer is a Sequence of `frames` frames.
-class LayerUndo : public ::testing::Test {
+class LayerUndo : public cClipTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        mDocument = std::make_unique<cStoryboard>(64, 64, 24.0, 1.0, 0, 0);
-        mClip = new cMultiProject(64, 64, cWString(u"clip"), 24.0, 1.0, 0, 0, mDocument.get());
-        ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(64, 64, u"clip"));
         mLayer = mClip->mCurrentLayer;
-        ASSERT_NE(mLayer, nullptr);
         for (int32_t f = 1; f < 8; ++f)
             ASSERT_TRUE(mLayer->InsertEmptyFrame(f - 1));
         ASSERT_EQ(mLayer->mLastFrame, 7);
-    }
-
-    void TearDown() override {
-        cMultiProject::Close(mClip);
-        mDocument.reset();
-        FreeAllUndoRecords();
     }
 
     // Gives every frame an image of its own (a grey level per frame).
@@ -49,11 +40,6 @@ protected:
         }
     }
 
-    cUndoHistory& History() { return *mDocument->GetUndoHistory(); }
-
-    cScopedDiskMap mDiskMap;
-    std::unique_ptr<cStoryboard> mDocument;
-    cMultiProject* mClip = nullptr;
     cLayer* mLayer = nullptr;
 };
 

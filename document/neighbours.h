@@ -77,6 +77,13 @@ void InstallHooks(cToolkitHooks* hooks);
 // Tool framework: the tool context, the paint context binding, the current tool's reaction to layer types and the
 // names an image change is recorded under.
 namespace nTools {
+// Reasons of ToolContextChanged: an undo, a redo (the notice sent before the change adds kToolContextBefore), and an
+// edit of the current image about to begin.
+constexpr uint32_t kToolContextUndo = 13;
+constexpr uint32_t kToolContextRedo = 14;
+constexpr uint32_t kToolContextBefore = 0x10000;
+constexpr uint32_t kToolContextImageEdit = 0x10004;
+
 class cToolHooks {
 public:
     virtual ~cToolHooks() = default;

@@ -4,12 +4,12 @@
 #include <new>
 #include <string>
 
-#include "document/neighbours.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "foundation/user_interaction.h"
 
 // Localised texts of the status bar.
@@ -18,11 +18,6 @@ constexpr int32_t kTextUndone = 1300;
 constexpr int32_t kTextRedone = 1301;
 constexpr int32_t kTextNothingToUndo = 21000;
 constexpr int32_t kTextNothingToRedo = 21001;
-
-// Tool context reasons around an undo (13) and a redo (14); bit 16 marks the notice sent before the change.
-constexpr uint32_t kReasonUndo = 13;
-constexpr uint32_t kReasonRedo = 14;
-constexpr uint32_t kReasonBefore = 0x10000;
 
 constexpr int64_t kDefaultUndoMemoryCap = 268435456;
 constexpr int64_t kGroupOwnSize = 16;
@@ -294,48 +289,37 @@ void* cUndoHistory::Push(const cWString& name, void* object, tUndoFunction undo,
 }
 
 int32_t cUndoHistory::UndoLastChange() {
-    if (gOpenGroup) {
-        nToolkit::Hooks().PlayFeedbackSound(0);
-        return 0;
-    }
-    if (!mUndoList.Tail()) {
-        Refuse(kTextNothingToUndo);
-        return 0;
-    }
-    nTools::Hooks().ToolContextChanged(kReasonUndo | kReasonBefore);
-    cUndoRecord* record = RecordOf(mUndoList.Tail());
-    mUndoList.Unlink(&record->link);
-    record->owner = &mRedoList;
-    mRedoList.Append(&record->link);
-    Apply(record, true);
-    Remeasure(record);
-    --mChangeCounter;
-    InvalidateCurrentProxy();
-    nTools::Hooks().ToolContextChanged(kReasonUndo);
-    ShowStatus(kTextUndone, false);
-    return 1;
+    return StepLastChange(true);
 }
 
 int32_t cUndoHistory::RedoLastChange() {
+    return StepLastChange(false);
+}
+
+// Undo moves the newest done change to the redo list and undoes it; redo moves the newest undone change back.
+int32_t cUndoHistory::StepLastChange(bool undo) {
     if (gOpenGroup) {
         nToolkit::Hooks().PlayFeedbackSound(0);
         return 0;
     }
-    if (!mRedoList.Tail()) {
-        Refuse(kTextNothingToRedo);
+    cIntrusiveList& from = undo ? mUndoList : mRedoList;
+    cIntrusiveList& to = undo ? mRedoList : mUndoList;
+    if (!from.Tail()) {
+        Refuse(undo ? kTextNothingToUndo : kTextNothingToRedo);
         return 0;
     }
-    nTools::Hooks().ToolContextChanged(kReasonRedo | kReasonBefore);
-    cUndoRecord* record = RecordOf(mRedoList.Tail());
-    mRedoList.Unlink(&record->link);
-    record->owner = &mUndoList;
-    mUndoList.Append(&record->link);
-    Apply(record, false);
+    const uint32_t reason = undo ? nTools::kToolContextUndo : nTools::kToolContextRedo;
+    nTools::Hooks().ToolContextChanged(reason | nTools::kToolContextBefore);
+    cUndoRecord* record = RecordOf(from.Tail());
+    from.Unlink(&record->link);
+    record->owner = &to;
+    to.Append(&record->link);
+    Apply(record, undo);
     Remeasure(record);
-    ++mChangeCounter;
+    mChangeCounter += undo ? -1 : 1;
     InvalidateCurrentProxy();
-    nTools::Hooks().ToolContextChanged(kReasonRedo);
-    ShowStatus(kTextRedone, false);
+    nTools::Hooks().ToolContextChanged(reason);
+    ShowStatus(undo ? kTextUndone : kTextRedone, false);
     return 1;
 }
 

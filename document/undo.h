@@ -92,6 +92,8 @@ public:
 private:
     friend struct cUndoAccess;
 
+    int32_t StepLastChange(bool undo);
+
     cIntrusiveList mUndoList;
     cIntrusiveList mRedoList;
     cImageList* mUndoImages = nullptr; // owned
