@@ -1,11 +1,13 @@
 // Whole-frame composition: a 1920 x 1080 frame from 1, 10 and 50 layers in the normal mode at full opacity. Each
 // layer is mostly transparent with soft painted blobs, a stroke of dabs and, on some layers, a flat area; it is held
 // as 64 x 64 tiles of run-length rows (a tile with nothing painted has no block and is skipped), and composed row by
-// row through the run kernel onto a white frame, on one thread or on the worker pool with each row of tiles a job.
-// Beside it, in the same run, pixman composes the same layers held as whole premultiplied a8r8g8b8 images with
-// PIXMAN_OP_OVER onto the same white frame, one thread. Both give the same bytes (same_as_pixman = 1).
+// row through the run kernel onto a white frame, on one thread or on the worker pool with each row of tiles a job
+// (the job lays the white under its rows first, with 16-byte stores). Beside it, in the same run, pixman composes the
+// same layers held as whole premultiplied a8r8g8b8 images with PIXMAN_OP_OVER onto the same white frame laid by
+// pixman_fill, one thread. Both give the same bytes (same_as_pixman = 1).
 // Counters: fps, vs_pixman (pixman's frame time over ours: above 1 we are faster), vs_one_thread for the pool.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -29,6 +31,17 @@ constexpr int32_t kTile = 64;
 constexpr int32_t kTilesAcross = (kWidth + kTile - 1) / kTile;
 constexpr int32_t kTilesDown = (kHeight + kTile - 1) / kTile;
 constexpr cRGBAPixel kPaper{255, 255, 255, 255};
+constexpr uint32_t kPaperWord = 0xFFFFFFFFu; // kPaper as a 32-bit word (a8r8g8b8 for pixman)
+
+// The paper under the layers, with 16-byte stores as pixman_fill lays it on pixman's side.
+void FillPaper(cRGBAPixel* pixels, size_t count) {
+    const __m128i paper = _mm_set1_epi32(int32_t(kPaperWord));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), paper);
+    for (; i < count; ++i)
+        pixels[i] = kPaper;
+}
 
 // A layer: its whole image (for pixman) and its tiles coded row by row (offset -1: no block).
 struct cLayer {
@@ -144,7 +157,7 @@ public:
     void ProcessItem(int32_t ty) override {
         const int32_t y = ty * kTile, h = std::min(kTile, kHeight - y);
         cRGBAPixel* rows = mFrame.data() + size_t(y) * kWidth;
-        std::fill(rows, rows + size_t(h) * kWidth, kPaper);
+        FillPaper(rows, size_t(h) * kWidth);
         for (int32_t l = 0; l < mCount; ++l) {
             const cLayer& layer = mLayers[l];
             for (int32_t tx = 0; tx < kTilesAcross; ++tx) {
@@ -187,7 +200,7 @@ public:
     cPixmanFrame& operator=(const cPixmanFrame&) = delete;
 
     void Compose() {
-        std::fill(mFrame.begin(), mFrame.end(), kPaper);
+        pixman_fill(reinterpret_cast<uint32_t*>(mFrame.data()), kWidth, 32, 0, 0, kWidth, kHeight, kPaperWord);
         for (pixman_image_t* image : mImages)
             pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, mDestination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     }

@@ -1,7 +1,8 @@
 // Run kernels over one 64 x 64 tile coded as run-length rows: all transparent, flat opaque, noisy literal and a round
 // brush edge (transparent outside, a soft ring, opaque inside). Beside each, in the same run: the span kernel of the
 // same mode over the decoded tile, decoding then the span kernel, the bounds-checked row readers of document/ and,
-// for the normal mode, pixman's OVER on the tile as a plain a8r8g8b8 image (half opacity: a solid mask of 128).
+// for the normal mode, pixman's OVER on the tile as a plain a8r8g8b8 image (half opacity: a solid mask of 128), also
+// beside the normal mode's SSE2 and AVX2 walks one by one.
 // Every side restores the 16 KB destination tile before each pass. Throughput is in pixels per second; the counters
 // vs_* are the other side's time over the run kernel's (above 1: the run kernel is faster).
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/rle_block.h"
+#include "image/rle_compose_avx2.h"
 
 namespace {
 
@@ -178,6 +180,25 @@ void BM_RunKernelTile(benchmark::State& state) {
     nOS::SetUseSSE(true);
 }
 
+// The normal mode's two vector walks, each beside pixman. Arguments: tile kind, opacity, walk (0 SSE2, 1 AVX2).
+void BM_ColorWalkTile(benchmark::State& state) {
+    cTileBench bench(eTile(state.range(0)), 0, int32_t(state.range(1)));
+    const bool avx2 = state.range(2) != 0;
+    if (avx2 && !HasRunKernelAvx2()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const tBlendRunKernel kernel = avx2 ? BlendRunRowColorAVX2 : BlendRunRowColorSSE2;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        bench.RunKernel(kernel);
+    const double ours =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kTile * kTile);
+    cPixmanTile pixman(bench);
+    state.counters["vs_pixman"] = SecondsPerCall([&] { pixman.Compose(); }) / ours;
+}
+
 void BM_SpanKernelTile(benchmark::State& state) {
     cTileBench bench(eTile(state.range(0)), int32_t(state.range(1)), int32_t(state.range(2)));
     nOS::SetUseSSE(state.range(3) != 0);
@@ -205,6 +226,13 @@ void TileArguments(benchmark::internal::Benchmark* b) {
                     b->Args({tile, mode, opacity, vector});
 }
 
+void WalkArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t tile : {kClear, kFlat, kNoisy, kBrushEdge})
+        for (int64_t opacity : {128, 255})
+            for (int64_t walk : {0, 1})
+                b->Args({tile, opacity, walk});
+}
+
 void PixmanArguments(benchmark::internal::Benchmark* b) {
     for (int64_t tile : {kClear, kFlat, kNoisy, kBrushEdge})
         for (int64_t opacity : {128, 255})
@@ -214,5 +242,6 @@ void PixmanArguments(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_RunKernelTile)->Apply(TileArguments)->ArgNames({"tile", "mode", "opacity", "vector"});
+BENCHMARK(BM_ColorWalkTile)->Apply(WalkArguments)->ArgNames({"tile", "opacity", "avx2"});
 BENCHMARK(BM_SpanKernelTile)->Apply(TileArguments)->ArgNames({"tile", "mode", "opacity", "vector"});
 BENCHMARK(BM_PixmanOverTile)->Apply(PixmanArguments)->ArgNames({"tile", "opacity"});

@@ -1,11 +1,13 @@
 #include "image/rle_compose.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "image/color_operators.h"
+#include "image/rle_compose_avx2.h"
 
 namespace {
 
@@ -47,13 +49,16 @@ inline void FillWords(cRGBAPixel* destination, uint32_t word, int32_t n) {
         std::memcpy(destination + i, &word, 4);
 }
 
-// The same bytes, four pixels to a 16-byte store.
+// The same bytes, four pixels to a 16-byte store, the last store ending at the last pixel.
 inline void FillWordsVector(cRGBAPixel* destination, uint32_t word, int32_t n) {
+    if (n < 4) {
+        FillWords(destination, word, n);
+        return;
+    }
     const __m128i v = _mm_set1_epi32(static_cast<int32_t>(word));
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (int32_t i = 0; i + 4 < n; i += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), v);
-    FillWords(destination + i, word, n - i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + n - 4), v);
 }
 
 inline uint8_t& Channel(cRGBAPixel& p, int32_t i) {
@@ -423,14 +428,6 @@ const uint8_t* WalkRowVector(cRGBAPixel* destination, const uint8_t* source, int
             const int32_t n = std::min(1 - header, count);
             src.s = LoadPixel(source);
             source += 4;
-            if constexpr (requires { tMode::kFillsOpaqueRuns; }) {
-                if (src.full && src.s.a == 255) {
-                    FillWordsVector(destination, LoadBits(src.s), n);
-                    destination += n;
-                    count -= n;
-                    continue;
-                }
-            }
             if (tMode::Prepare(src)) {
                 const int32_t lead = n & 3;
                 for (int32_t i = 0; i < lead; ++i)
@@ -539,17 +536,6 @@ inline __m128i KeepAlpha(__m128i c, __m128i a) {
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     return _mm_or_si128(_mm_and_si128(colour, c), _mm_andnot_si128(colour, a));
 }
-
-struct cColorVector : cColor {
-    static constexpr bool kFillsOpaqueRuns = true; // full opacity: an opaque repeat run replaces the destination
-    static __m128i Group(const cSource& src, __m128i s, __m128i d) {
-        const __m128i p = src.full ? s : ScaleBytes(s, src.a);
-        // For premultiplied pixels P + mul255(D, 255 - k) also covers an opaque source and an empty destination.
-        return _mm_adds_epu8(p, PerHalf(p, d, [](__m128i p16, __m128i d16) {
-                                 return Mul255Lanes(d16, _mm_sub_epi16(_mm_set1_epi16(255), SpreadAlphaLanes(p16)));
-                             }));
-    }
-};
 
 struct cBehindVector : cBehind {
     static __m128i Group(const cSource& src, __m128i s, __m128i d) {
@@ -687,6 +673,171 @@ struct cMultiplyVector : cMultiply {
     }
 };
 
+// The normal mode's walk. Per pixel P = S (full) or (a * S) >> 8 per byte (partial), then D = P + mul255(D, 255 - P.A),
+// which for premultiplied pixels is the plain formula everywhere (an opaque P gives P, an empty D gives P, P = 0
+// leaves D). Literal runs and translucent repeat runs go in groups of four (eight with AVX2); the last group of a run
+// ends at its last pixel and may overlap the one before, a run of one to three pixels is one group read and written
+// with 4- and 8-byte moves.
+struct cColorLanes {
+    // mul255 on 16-bit lanes: (t + (t >> 8)) >> 8 with t = x * y + 128 is (t * 257) >> 16 for t below 65536.
+    static __m128i Mul255(__m128i x, __m128i y) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128)), _mm_set1_epi16(257));
+    }
+    static __m128i Scale(__m128i v, __m128i a16) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), a16), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), a16), 8);
+        return _mm_packus_epi16(lo, hi);
+    }
+    // Four source pixels (already scaled) over four destination pixels.
+    static __m128i Over(__m128i p, __m128i d) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i invert = _mm_set1_epi16(255);
+        const __m128i plo = _mm_unpacklo_epi8(p, zero), phi = _mm_unpackhi_epi8(p, zero);
+        const __m128i klo = _mm_sub_epi16(invert, _mm_shufflehi_epi16(_mm_shufflelo_epi16(plo, 0xFF), 0xFF));
+        const __m128i khi = _mm_sub_epi16(invert, _mm_shufflehi_epi16(_mm_shufflelo_epi16(phi, 0xFF), 0xFF));
+        const __m128i lo = Mul255(_mm_unpacklo_epi8(d, zero), klo);
+        const __m128i hi = Mul255(_mm_unpackhi_epi8(d, zero), khi);
+        return _mm_adds_epu8(p, _mm_packus_epi16(lo, hi));
+    }
+    // 1 to 3 pixels as one group: unused lanes are zero and their results are not stored.
+    static __m128i LoadFew(const void* at, int32_t n) {
+        const auto* bytes = static_cast<const uint8_t*>(at);
+        int32_t w;
+        if (n == 1) {
+            std::memcpy(&w, bytes, 4);
+            return _mm_cvtsi32_si128(w);
+        }
+        const __m128i two = _mm_loadl_epi64(static_cast<const __m128i*>(at));
+        if (n == 2)
+            return two;
+        std::memcpy(&w, bytes + 8, 4);
+        return _mm_unpacklo_epi64(two, _mm_cvtsi32_si128(w));
+    }
+    static void StoreFew(void* at, __m128i v, int32_t n) {
+        auto* bytes = static_cast<uint8_t*>(at);
+        if (n == 1) {
+            const int32_t w = _mm_cvtsi128_si32(v);
+            std::memcpy(bytes, &w, 4);
+            return;
+        }
+        _mm_storel_epi64(static_cast<__m128i*>(at), v);
+        if (n == 3) {
+            const int32_t w = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+            std::memcpy(bytes + 8, &w, 4);
+        }
+    }
+    // n pixels: from source (literal, kRepeat false) or the one pixel in p (kRepeat true), scaled unless full.
+    static void Fill(cRGBAPixel* d, uint32_t word, int32_t n) { FillWordsVector(d, word, n); }
+    template <bool kRepeat, bool kFull>
+    static void Span(cRGBAPixel* d, const uint8_t* s, __m128i p, __m128i a16, int32_t n) {
+        auto scaled = [&](__m128i v) { return kFull || kRepeat ? v : Scale(v, a16); };
+        if (n < 4) {
+            if (n > 0) {
+                const __m128i v = kRepeat ? p : LoadFew(s, n);
+                StoreFew(d, Over(scaled(v), LoadFew(d, n)), n);
+            }
+            return;
+        }
+        auto group = [&](int32_t i) {
+            const __m128i v = kRepeat ? p : _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
+            return Over(scaled(v), _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+        };
+        // The last four pixels first, from the destination as it stands: the steps before may overlap them and
+        // write the same bytes there.
+        const __m128i last = group(n - 4);
+        for (int32_t i = 0; i + 4 < n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), group(i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), last);
+    }
+};
+
+#define CORVANA_AVX2 __attribute__((target("avx2")))
+
+// The same arithmetic on eight pixels at a time; runs shorter than eight take the four-pixel steps.
+struct cColorLanesAvx2 {
+    CORVANA_AVX2 static __m256i Mul255(__m256i x, __m256i y) {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128)),
+                                  _mm256_set1_epi16(257));
+    }
+    CORVANA_AVX2 static __m256i Scale(__m256i v, __m256i a16) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), a16), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), a16), 8);
+        return _mm256_packus_epi16(lo, hi);
+    }
+    CORVANA_AVX2 static __m256i Over(__m256i p, __m256i d) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i invert = _mm256_set1_epi16(255);
+        const __m256i plo = _mm256_unpacklo_epi8(p, zero), phi = _mm256_unpackhi_epi8(p, zero);
+        const __m256i klo = _mm256_sub_epi16(invert, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(plo, 0xFF), 0xFF));
+        const __m256i khi = _mm256_sub_epi16(invert, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(phi, 0xFF), 0xFF));
+        const __m256i lo = Mul255(_mm256_unpacklo_epi8(d, zero), klo);
+        const __m256i hi = Mul255(_mm256_unpackhi_epi8(d, zero), khi);
+        return _mm256_adds_epu8(p, _mm256_packus_epi16(lo, hi));
+    }
+    CORVANA_AVX2 static void Fill(cRGBAPixel* d, uint32_t word, int32_t n) {
+        if (n < 8) {
+            FillWordsVector(d, word, n);
+            return;
+        }
+        const __m256i v = _mm256_set1_epi32(static_cast<int32_t>(word));
+        for (int32_t i = 0; i + 8 < n; i += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), v);
+    }
+    template <bool kRepeat, bool kFull>
+    CORVANA_AVX2 static void Span(cRGBAPixel* d, const uint8_t* s, __m128i p, __m128i a16, int32_t n) {
+        if (n < 8) {
+            cColorLanes::Span<kRepeat, kFull>(d, s, p, a16, n);
+            return;
+        }
+        const __m256i a32 = _mm256_broadcastsi128_si256(a16);
+        const __m256i p32 = _mm256_broadcastsi128_si256(p);
+        auto group = [&](int32_t i) CORVANA_AVX2 {
+            __m256i v = kRepeat ? p32 : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+            if (!kFull && !kRepeat)
+                v = Scale(v, a32);
+            return Over(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i)));
+        };
+        const __m256i last = group(n - 8); // as in the four-pixel steps: the last eight first
+        for (int32_t i = 0; i + 8 < n; i += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), group(i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), last);
+    }
+};
+
+template <class tLanes, bool kFull>
+inline const uint8_t* WalkColorRow(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    const __m128i a16 = _mm_set1_epi16(static_cast<int16_t>(kFull ? 255 : std::max(opacity, 0)));
+    while (count > 0) {
+        const int32_t header = static_cast<int8_t>(*source++);
+        if (header < 0) {
+            const int32_t n = std::min(1 - header, count);
+            const cRGBAPixel s = LoadPixel(source);
+            source += 4;
+            if (s.a == 255 && kFull) {
+                tLanes::Fill(destination, LoadBits(s), n);
+            } else if (s.a != 0) {
+                __m128i p = _mm_set1_epi32(static_cast<int32_t>(LoadBits(s)));
+                if (!kFull)
+                    p = cColorLanes::Scale(p, a16);
+                tLanes::template Span<true, kFull>(destination, nullptr, p, a16, n);
+            }
+            destination += n;
+            count -= n;
+        } else {
+            const int32_t n = header + 1;
+            const int32_t m = std::min(n, count);
+            tLanes::template Span<false, kFull>(destination, source, _mm_setzero_si128(), a16, m);
+            source += 4 * n;
+            destination += m;
+            count -= m;
+        }
+    }
+    return source;
+}
+
 using cColorize = cColorModel<ColorizePixel, ColorizePixelWithOpacity>;
 using cValue = cColorModel<ValuePixel, ValuePixelWithOpacity>;
 using cSaturation = cColorModel<SaturationPixel, SaturationPixelWithOpacity>;
@@ -737,7 +888,6 @@ CORVANA_RUN_KERNEL(Overlay2, cCombine<OpOverlay2>)
 CORVANA_RUN_KERNEL_SSE(Add, cAddVector)
 CORVANA_RUN_KERNEL_SSE(Light, cLightVector)
 CORVANA_RUN_KERNEL_SSE(Copy, cCopyVector)
-CORVANA_RUN_KERNEL_SSE(Color, cColorVector)
 CORVANA_RUN_KERNEL_SSE(Behind, cBehindVector)
 CORVANA_RUN_KERNEL_SSE(Erase, cEraseVector)
 CORVANA_RUN_KERNEL_SSE(Shade, cShadeVector)
@@ -747,5 +897,35 @@ CORVANA_RUN_KERNEL_SSE(Sub2, cSub2Vector)
 CORVANA_RUN_KERNEL_SSE(Multiply, cMultiplyVector)
 
 #undef CORVANA_RUN_KERNEL_SSE
+
+bool HasRunKernelAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+const uint8_t* BlendRunRowColorSSE2(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return opacity >= 255 ? WalkColorRow<cColorLanes, true>(destination, source, count, opacity)
+                          : WalkColorRow<cColorLanes, false>(destination, source, count, opacity);
+}
+
+CORVANA_AVX2 __attribute__((flatten)) const uint8_t*
+BlendRunRowColorAVX2(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return opacity >= 255 ? WalkColorRow<cColorLanesAvx2, true>(destination, source, count, opacity)
+                          : WalkColorRow<cColorLanesAvx2, false>(destination, source, count, opacity);
+}
+
+namespace {
+const bool gColorAvx2 = HasRunKernelAvx2();
+} // namespace
+
+const uint8_t* BlendRunRowColorSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
+    return gColorAvx2 ? BlendRunRowColorAVX2(destination, source, count, opacity)
+                      : BlendRunRowColorSSE2(destination, source, count, opacity);
+}
+
+#undef CORVANA_AVX2
 
 #undef CORVANA_RUN_KERNEL

@@ -40,7 +40,8 @@ const uint8_t* BlendRunRowValue(cRGBAPixel* destination, const uint8_t* source, 
 const uint8_t* BlendRunRowSaturation(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
 const uint8_t* BlendRunRowOverlay2(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
 
-// Vector twins (four pixels per step after a plain lead-in of n mod 4 pixels per run). They give the plain bytes
+// Vector twins (four pixels per step after a plain lead-in of n mod 4 pixels per run; Color walks its runs in whole
+// groups of four, or eight where the processor has AVX2, overlapping the last group). They give the plain bytes
 // except: Copy's partial path in groups rounds its two products separately and may be 1 lower; Erase's partial path
 // applies its formula wherever the source alpha is not 0; Multiply in groups rounds its two products
 // separately (1 apart, up or down).

@@ -12,6 +12,7 @@
 #include "image/blending_modes.h"
 #include "image/internal/pixel_test_support.h"
 #include "image/rle_block.h"
+#include "image/rle_compose_avx2.h"
 
 namespace {
 
@@ -264,6 +265,54 @@ TEST(BlendRunRowTest, VectorTwinsAndTheSwitch) {
         const cRGBAPixel expected = n == 4 ? cRGBAPixel{0, 1, 0, 1} : cRGBAPixel{1, 2, 1, 2};
         for (const cRGBAPixel& p : pixels)
             EXPECT_EQ(p, expected) << n;
+    }
+}
+
+// The normal mode's two vector walks give the plain bytes for every run length (groups of eight and four, then one to
+// three pixels), canonical and literal-only codings, rows shorter than their last run, and every opacity path.
+TEST(BlendRunRowTest, ColorWalksGiveThePlainBytes) {
+    struct cWalk {
+        const char* name;
+        tBlendRunKernel kernel;
+        bool available;
+    };
+    const std::vector<cWalk> walks = {
+        {"SSE2", BlendRunRowColorSSE2, true},
+        {"AVX2", BlendRunRowColorAVX2, HasRunKernelAvx2()},
+        {"switch", BlendRunRowColorSSE, true},
+    };
+    std::mt19937 random(23);
+    for (int32_t width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 64, 67}) {
+        const cTile tile = MakeTile(random, width, 6);
+        const std::vector<uint8_t> literal = LiteralCoding(tile);
+        const std::vector<cRGBAPixel> frame = RandomPremultiplied(random, width * 6);
+        for (int32_t opacity : {-5, 0, 1, 90, 128, 254, 255, 300}) {
+            for (const std::vector<uint8_t>* coded : {&tile.coded, &literal}) {
+                const auto plain = ComposeRows(BlendRunRowColor, *coded, width, 6, frame, opacity);
+                for (const cWalk& walk : walks) {
+                    if (!walk.available)
+                        continue;
+                    EXPECT_EQ(ComposeRows(walk.kernel, *coded, width, 6, frame, opacity), plain)
+                        << walk.name << " width " << width << " opacity " << opacity;
+                }
+            }
+        }
+    }
+    // A row cut short inside a run: count pixels written, the guard pixel after them untouched.
+    const cTile tile = MakeTile(random, 40, 1);
+    const std::vector<uint8_t> literal = LiteralCoding(tile);
+    for (int32_t count : {1, 3, 9, 13, 21}) {
+        for (const cWalk& walk : walks) {
+            if (!walk.available)
+                continue;
+            for (int32_t opacity : {128, 255}) {
+                std::vector<cRGBAPixel> expected(count + 1, cRGBAPixel{7, 8, 9, 10});
+                std::vector<cRGBAPixel> row = expected;
+                BlendRunRowColor(expected.data(), literal.data(), count, opacity);
+                walk.kernel(row.data(), literal.data(), count, opacity);
+                EXPECT_EQ(row, expected) << walk.name << " count " << count;
+            }
+        }
     }
 }
 
