@@ -40,16 +40,28 @@ function(corvana_add_tests folder)
     target_compile_definitions(${folder}_tests PRIVATE
         CORVANA_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
         CORVANA_RUNTIME_DIR="${CORVANA_RUNTIME_DIR}")
+    # Empty values vanish from an argument list and would shift every property after them, so only properties
+    # with a value are passed. The tsan kind reads our suppressions (libraries that are not instrumented), after
+    # any options of the caller.
+    set(properties LABELS ${folder} TIMEOUT 300)
+    if(CORVANA_TSAN)
+        list(APPEND properties ENVIRONMENT_MODIFICATION
+             "TSAN_OPTIONS=string_append: suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
+    endif()
+    set(main_properties ${properties})
+    if(ARG_ENVIRONMENT)
+        list(APPEND main_properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
     gtest_discover_tests(${folder}_tests
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${folder} ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT 300)
+        PROPERTIES ${main_properties})
     if(ARG_VARIANT_SUFFIX)
         set(variant_environment ${ARG_ENVIRONMENT} ${ARG_VARIANT_ENVIRONMENT})
         gtest_discover_tests(${folder}_tests
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_SUFFIX "${ARG_VARIANT_SUFFIX}"
-            PROPERTIES LABELS ${folder} ENVIRONMENT "${variant_environment}" TIMEOUT 300)
+            PROPERTIES ${properties} ENVIRONMENT "${variant_environment}")
     endif()
 endfunction()

@@ -1,5 +1,7 @@
 #include "image/rgba_block.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <new>
 
@@ -28,8 +30,14 @@ void CopyPixels32(cRGBAPixel* destination, const cRGBAPixel* source, int64_t cou
 }
 
 void FillPixels32(cRGBAPixel* destination, int64_t count, const uint32_t* value) {
+    // 16-byte stores (SSE2 is part of every x86-64 processor); the compiler leaves the word loop scalar.
     const uint32_t word = *value;
-    for (int64_t i = 0; i < count; ++i) {
+    const __m128i words = _mm_set1_epi32(static_cast<int32_t>(word));
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), words);
+    }
+    for (; i < count; ++i) {
         std::memcpy(destination + i, &word, 4);
     }
 }

@@ -14,10 +14,19 @@ namespace {
 
 using nBlendArithmetic::Blend255;
 
-std::atomic<int32_t> gHealingX{0};
-std::atomic<int32_t> gHealingY{0};
-std::atomic<int32_t> gPantoX{0};
-std::atomic<int32_t> gPantoY{0};
+// Each offset is one word (x in the low half, y in the high half), so a reader on another thread never pairs the x
+// of one offset with the y of another.
+std::atomic<uint64_t> gHealingOffset{0};
+std::atomic<uint64_t> gPantographOffset{0};
+
+uint64_t PackOffset(int32_t x, int32_t y) {
+    return uint64_t(uint32_t(x)) | (uint64_t(uint32_t(y)) << 32);
+}
+
+void UnpackOffset(uint64_t packed, int32_t* x, int32_t* y) {
+    *x = int32_t(uint32_t(packed));
+    *y = int32_t(uint32_t(packed >> 32));
+}
 
 inline int32_t RandomByte() {
     return DrawPaintRandom() & 0xFF;
@@ -867,21 +876,17 @@ void RunOilSpanKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, in
 }
 
 void SetHealingOffset(int32_t x, int32_t y) {
-    gHealingX.store(x, std::memory_order_relaxed);
-    gHealingY.store(y, std::memory_order_relaxed);
+    gHealingOffset.store(PackOffset(x, y), std::memory_order_relaxed);
 }
 
 void GetHealingOffset(int32_t* x, int32_t* y) {
-    *x = gHealingX.load(std::memory_order_relaxed);
-    *y = gHealingY.load(std::memory_order_relaxed);
+    UnpackOffset(gHealingOffset.load(std::memory_order_relaxed), x, y);
 }
 
 void SetPantographOffset(int32_t x, int32_t y) {
-    gPantoX.store(x, std::memory_order_relaxed);
-    gPantoY.store(y, std::memory_order_relaxed);
+    gPantographOffset.store(PackOffset(x, y), std::memory_order_relaxed);
 }
 
 void GetPantographOffset(int32_t* x, int32_t* y) {
-    *x = gPantoX.load(std::memory_order_relaxed);
-    *y = gPantoY.load(std::memory_order_relaxed);
+    UnpackOffset(gPantographOffset.load(std::memory_order_relaxed), x, y);
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/dab_coverage.h"
@@ -399,6 +401,36 @@ TEST_F(ToolSpanTest, CloneModesCopyTheShiftedImage) {
     SetPantographOffset(-1, 0);
     Run(18, Context());
     EXPECT_EQ(Text(mDestination->At(0, 0)), Text({20, 30, 40, 208}));
+}
+
+// The offsets are set by the input side while kernels read them on other threads: a reader sees one whole offset,
+// never the x of one and the y of another.
+TEST(ToolSpanOffsets, ReadersOnOtherThreadsSeeWholeOffsets) {
+    constexpr int32_t kValues[] = {7, -9, INT32_MIN, INT32_MAX};
+    // Whole pairs before the writer starts too, as the reader may run first.
+    SetHealingOffset(0, 0);
+    SetPantographOffset(0, -1);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int32_t i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+            const int32_t v = kValues[i & 3];
+            SetHealingOffset(v, v);
+            SetPantographOffset(v, -1 - v);
+        }
+    });
+    int32_t torn = 0;
+    for (int32_t i = 0; i < 200000; ++i) {
+        int32_t x = 0, y = 0;
+        GetHealingOffset(&x, &y);
+        torn += x != y;
+        GetPantographOffset(&x, &y);
+        torn += y != -1 - x;
+    }
+    stop.store(true);
+    writer.join();
+    SetHealingOffset(0, 0);
+    SetPantographOffset(0, 0);
+    EXPECT_EQ(torn, 0);
 }
 
 // The field skip mode leaves every other canvas row untouched, counted on the canvas, not within the rectangle.

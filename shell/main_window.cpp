@@ -59,6 +59,9 @@ cWindowState& Window() {
 
 // Read by other threads: the back end (to wake the loop) and whether a window is open.
 std::atomic<nPlatform::cDisplayBackend*> gBackend{nullptr};
+// Held while the back end is swapped and while another thread wakes the loop through it, so that a wake never
+// reaches a back end being destroyed.
+std::mutex gBackendSwapLock;
 std::atomic<bool> gWindowOpen{false};
 std::atomic<int32_t> gQuitRequest{0};
 
@@ -289,6 +292,7 @@ void SetDisplayBackend(std::unique_ptr<nPlatform::cDisplayBackend> backend) {
     cWindowState& window = Window();
     if (window.windowOpen)
         return;
+    std::lock_guard lock(gBackendSwapLock);
     gBackend.store(backend.get());
     window.backend = std::move(backend);
 }
@@ -638,6 +642,7 @@ nPlatform::cDisplayBackend* GetMainWindowDC() {
 }
 
 void WakeMainLoop() {
+    std::lock_guard lock(gBackendSwapLock);
     if (nPlatform::cDisplayBackend* backend = GetMainWindowHandle())
         backend->Wake();
 }
