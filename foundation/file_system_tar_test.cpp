@@ -500,6 +500,7 @@ TEST_F(TarRoundTrip, TheWriterReadsBackWhatItWrote) {
     }
     std::tm local{};
     const time_t written = time_t(kWrittenTime);
+    tzset(); // the reader reads TZ afresh; localtime_r alone may keep a zone an earlier test left
     localtime_r(&written, &local);
     char expectedText[64];
     strftime(expectedText, sizeof(expectedText), "%Y-%m-%d %H:%M:%S", &local);

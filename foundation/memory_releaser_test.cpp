@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -61,11 +62,21 @@ TEST_F(MemoryReleasers, SeventeenthGrowsToThirtyThreeSlots) {
     EXPECT_EQ(gCalls, expected);
 }
 
+// The process-wide list never drops an entry, so a repeated run in the same process finds its releaser already there:
+// the test checks only what its own registrations add.
 TEST_F(MemoryReleasers, ProcessWideList) {
-    const int32_t before = GetMemoryReleasers().Count();
+    const cMemoryReleaserList& list = GetMemoryReleasers();
+    const int32_t before = list.Count();
+    bool known = false;
+    for (int32_t i = 0; i < before; ++i) {
+        known = known || list.Get(i) == kReleasers[19];
+    }
     AddMemoryReleaser(kReleasers[19]);
     AddMemoryReleaser(kReleasers[19]);
-    EXPECT_EQ(GetMemoryReleasers().Count(), before + 1);
+    EXPECT_EQ(list.Count(), before + (known ? 0 : 1));
+    if (!known) {
+        EXPECT_EQ(list.Get(before), kReleasers[19]);
+    }
     ReleaseMemory();
     EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), 19), 1);
 }

@@ -125,10 +125,29 @@ TEST(SystemInfo, AdapterPastTheListGivesNothing) {
     }
 }
 
+// Sets TZ for one scope and makes the C library read it again on entry and on leaving: localtime_r keeps the zone it
+// read last, so a zone left behind would shift the local times of later tests in the same process.
+class cScopedZone {
+public:
+    explicit cScopedZone(const char* zone) {
+        mZone.emplace("TZ", zone);
+        tzset();
+    }
+    ~cScopedZone() {
+        mZone.reset();
+        tzset();
+    }
+    cScopedZone(const cScopedZone&) = delete;
+    cScopedZone& operator=(const cScopedZone&) = delete;
+
+private:
+    std::optional<cScopedEnv> mZone;
+};
+
 // Formats under a fixed time zone so that the expected texts are exact.
 class SystemInfoTime : public ::testing::Test {
 protected:
-    cScopedEnv mZone{"TZ", "UTC0"};
+    cScopedZone mZone{"UTC0"};
 };
 
 TEST_F(SystemInfoTime, FormatTimeDropsTheFraction) {
@@ -153,7 +172,7 @@ TEST_F(SystemInfoTime, FormatTimeDropsTheFraction) {
 
 TEST_F(SystemInfoTime, FormatUsesLocalTimeAndTheCLocale) {
     EXPECT_EQ(Text(nOS::FormatTime(0.0, cWString(u"%A %B %Y\u5e74"))), u"Thursday January 1970\u5e74");
-    cScopedEnv east("TZ", "XST-2");
+    cScopedZone east("XST-2");
     EXPECT_EQ(Text(nOS::FormatTime(0.0, cWString(u"%H:%M"))), u"02:00");
     EXPECT_TRUE(nOS::FormatTime(0.0, cWString()).IsEmpty());
 }
