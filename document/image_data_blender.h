@@ -7,23 +7,38 @@
 class cImageTiles;
 class cRGBABlock;
 
-// Blends the coded tiles of one tile set straight onto a target image, one tile per item on the worker pool. Workers
-// read tile data only through the disk map and write disjoint rectangles of the target, while the thread that
-// started the run holds the image store lock. A short-lived object on the caller's stack; it owns nothing.
+// Blends the coded tiles of one tile set straight onto a target image, one contiguous band of tiles per job on the
+// worker pool. Workers write disjoint rectangles of the target, while the thread that started the run holds the
+// image store lock. A short-lived object on the caller's stack; it owns nothing.
+//
+// Run copies the coded bytes of the tiles into the store's scratch buffer on the calling thread before the workers
+// start, so that the workers compose without touching the disk map: reading every tile on the workers makes them
+// queue on the disk map's lock, which costs more than the composing itself on mostly transparent images. Tiles that
+// could not be staged are read by the workers through the disk map.
 class cImageDataBlender : public nOS::cParallelProcess {
 public:
     cImageDataBlender(cRGBABlock* target, const cImageTiles* tiles, tBlendRunKernel kernel, int32_t opacity);
     ~cImageDataBlender() override;
 
-    // Loads every present tile's data, then runs every tile.
+    // Loads every present tile's data, then runs every tile. Takes the image store lock for the whole run.
     void Run() override;
     void ProcessItem(int32_t index) override;
-    // Blends tiles first to last.
+    // Blends tiles first to last; within Run, takes rows of tiles from the shared counter until none is left.
     void ProcessRange(int32_t first, int32_t last) override;
 
 private:
+    // Copies the tiles' coded bytes into the store scratch (a table of offsets, then the bytes; a run of tiles that
+    // share one entry is staged once) and pages in the rest. Requires the store lock and a scratch pin.
+    void StageTiles();
+    void BlendTiles(int32_t first, int32_t last);
+
     cRGBABlock* mTarget;
     const cImageTiles* mTiles;
     tBlendRunKernel mKernel;
     int32_t mOpacity;
+    // During Run: per tile, the offset of its coded bytes in mStagedBytes, or -1 when a worker reads it itself.
+    // Both null outside Run and when the scratch could not be had.
+    const int32_t* mStagedOffsets = nullptr;
+    const uint8_t* mStagedBytes = nullptr;
+    bool mTakeRows = false;
 };

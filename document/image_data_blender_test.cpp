@@ -6,7 +6,9 @@
 #include <random>
 
 #include "document/image_list.h"
+#include "document/image_tiles.h"
 #include "document/internal/image_store_test_support.h"
+#include "foundation/process_lock.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
@@ -122,6 +124,61 @@ TEST_F(ImageDataBlender, VectorKernelsAtFullOpacity) {
         }
         ASSERT_EQ(list.BlendImage(&target, 0, 255, mode), 1);
         EXPECT_TRUE(SamePixels(target, expected));
+    }
+}
+
+// The pool run (coded bytes staged before the workers start, tiles sharing one entry staged once, the tiles past the
+// staging limit read by the workers) and the blender called directly on this thread (every tile read through the
+// disk map, a run of equal tiles read once) both give what decoding and the span kernel give. The large image codes
+// to more bytes than the run stages.
+TEST_F(ImageDataBlender, StagedAndDirectBlendsAgree) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(false);
+    struct cCase {
+        int32_t width;
+        int32_t height;
+        bool sparse; // pairs of transparent and of flat tiles (neighbours sharing a node) between random ones
+    };
+    const cCase cases[] = {{300, 200, true}, {1088, 1040, false}};
+    for (const cCase& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.width << "x" << test.height);
+        cImageList list("blend", test.width, test.height, 1.0);
+        cRGBABlock source(test.width, test.height);
+        FillRandom(source, mRandom);
+        if (test.sparse) {
+            for (int32_t y = 0; y < test.height; ++y) {
+                for (int32_t x = 0; x < test.width; ++x) {
+                    const int32_t tile = (x / 64) + (y / 64) * 5;
+                    if ((tile / 2) % 3 == 1) {
+                        source.At(x, y) = cRGBAPixel{0, 0, 0, 0};
+                    } else if ((tile / 2) % 3 == 2) {
+                        source.At(x, y) = cRGBAPixel{10, 20, 30, 40};
+                    }
+                }
+            }
+        }
+        ASSERT_NE(list.InsertImage(&source, 0), 0u);
+        cRGBABlock background(test.width, test.height);
+        FillRandom(background, mRandom);
+        cRGBABlock expected(test.width, test.height);
+        cRGBABlock::CopyPixelsTo(&background, &expected);
+        for (int32_t y = 0; y < test.height; ++y) {
+            ApplyBlendingModeSpanWithOpacity(source.Row(y), expected.Row(y), test.width, 200, kBlendMultiply);
+        }
+        cRGBABlock pooled(test.width, test.height);
+        cRGBABlock::CopyPixelsTo(&background, &pooled);
+        ASSERT_EQ(list.BlendImage(&pooled, 0, 200, kBlendMultiply), 1);
+        EXPECT_TRUE(SamePixels(pooled, expected));
+        cRGBABlock direct(test.width, test.height);
+        cRGBABlock::CopyPixelsTo(&background, &direct);
+        {
+            nOS::cProcessLockGuard hold(GetImageStoreLock());
+            const cImageTiles* tiles = list.GetEntry(0)->mTiles;
+            ASSERT_NE(tiles, nullptr);
+            cImageDataBlender blender(&direct, tiles, GetBlendingModeRunKernel(kBlendMultiply), 200);
+            blender.ProcessRange(0, tiles->TileCount() - 1);
+        }
+        EXPECT_TRUE(SamePixels(direct, expected));
     }
 }
 
