@@ -48,10 +48,8 @@ cWString GetConfigString(const cWString& section, const cWString& key, const cWS
 }
 
 int32_t SetConfigString(const cWString& section, const cWString& key, const cWString& value) {
-    if (cConfigFile* file = CurrentFile()) {
-        file->SetString(section, key, value);
-    }
-    return 1;
+    cConfigFile* file = CurrentFile();
+    return file == nullptr || file->SetString(section, key, value) ? 1 : 0;
 }
 
 int32_t GetConfigStringA(const cWString& section, const cWString& key, char* buffer, const cWString& defaultValue,
@@ -123,10 +121,8 @@ int32_t GetConfigFileStringA(tConfigFileHandle handle, const cWString& section, 
 
 int32_t SetConfigFileString(tConfigFileHandle handle, const cWString& section, const cWString& key,
                             const cWString& value) {
-    if (cConfigFile* file = FileOf(handle)) {
-        file->SetString(section, key, value);
-    }
-    return 1;
+    cConfigFile* file = FileOf(handle);
+    return file == nullptr || file->SetString(section, key, value) ? 1 : 0;
 }
 
 int32_t AddConfigFileString(tConfigFileHandle handle, const cWString& section, const cWString& key,
@@ -134,10 +130,8 @@ int32_t AddConfigFileString(tConfigFileHandle handle, const cWString& section, c
     if (handle == nullptr && value.IsEmpty()) {
         return 0;
     }
-    if (cConfigFile* file = FileOf(handle)) {
-        file->AddString(section, key, value);
-    }
-    return 1;
+    cConfigFile* file = FileOf(handle);
+    return file == nullptr || file->AddString(section, key, value) ? 1 : 0;
 }
 
 void RemoveConfigFileSection(tConfigFileHandle handle, const cWString& section) {

@@ -18,7 +18,9 @@
 typedef cConfigFile** tConfigFileHandle;
 
 cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue);
-// Returns 1.
+// 1 when the value was stored; 0 when the file refused it (a line break or NUL in the section, key or value, a key
+// that would not read back, a line too long), so that it would not be saved. Without a current file nothing is
+// written and the result is 1.
 int32_t SetConfigString(const cWString& section, const cWString& key, const cWString& value);
 // 0 and nothing done for a null buffer or a size below 1.
 int32_t GetConfigStringA(const cWString& section, const cWString& key, char* buffer, const cWString& defaultValue,
@@ -44,11 +46,12 @@ cWString GetConfigFileString(tConfigFileHandle handle, const cWString& section, 
                              const cWString& defaultValue);
 int32_t GetConfigFileStringA(tConfigFileHandle handle, const cWString& section, const cWString& key, char* buffer,
                              const cWString& defaultValue, int32_t size);
-// Returns 1.
+// 1 or 0 as SetConfigString.
 int32_t SetConfigFileString(tConfigFileHandle handle, const cWString& section, const cWString& key,
                             const cWString& value);
 // With a handle: adds the value (an empty one too) and returns 1. With a null handle: an empty value writes nothing
-// and gives 0, any other value is added to the current set's file and gives 1.
+// and gives 0, any other value is added to the current set's file and gives 1. A value the file refuses gives 0, as
+// for SetConfigString.
 int32_t AddConfigFileString(tConfigFileHandle handle, const cWString& section, const cWString& key,
                             const cWString& value);
 void RemoveConfigFileSection(tConfigFileHandle handle, const cWString& section);

@@ -194,6 +194,55 @@ TEST_F(ConfigAccessTest, NullHandlesMeanTheCurrentSet) {
     delete other;
 }
 
+// A value the file refuses is reported as 0 by every writing function, and nothing is stored.
+TEST_F(ConfigAccessTest, RefusedValuesGiveZero) {
+    const std::u16string longValue(40000, u'x');
+    struct cCase {
+        const char* name;
+        cWString section;
+        cWString key;
+        cWString value;
+        int32_t result;
+    };
+    const std::vector<cCase> cases = {
+        {"plain value", u"Main", u"Fine", u"yes", 1},
+        {"line feed in the value", u"Main", u"Key", u"a\nb", 0},
+        {"carriage return in the section", u"Ma\rin", u"Key", u"v", 0},
+        {"NUL in the value", u"Main", u"Key", cWString(u"a\0b", 3), 0},
+        {"key that reads back as another line", u"Main", u"a=b", u"v", 0},
+        {"line too long", u"Main", u"Key", cWString(longValue.c_str()), 0},
+    };
+    cConfigFile* current = mManager->ConfigFile();
+    tConfigFileHandle handle = OpenConfigFile(Wide(mBase + "/files/refuse.ini"));
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(*handle, nullptr);
+    cConfigFile* other = *handle;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool stored = c.result == 1;
+        current->RemoveSection(c.section);
+        EXPECT_EQ(SetConfigString(c.section, c.key, c.value), c.result);
+        EXPECT_EQ(current->HasKey(c.section, c.key), stored);
+
+        current->RemoveSection(c.section);
+        EXPECT_EQ(SetConfigFileString(nullptr, c.section, c.key, c.value), c.result);
+        EXPECT_EQ(current->HasKey(c.section, c.key), stored);
+
+        current->RemoveSection(c.section);
+        EXPECT_EQ(AddConfigFileString(nullptr, c.section, c.key, c.value), c.result);
+        EXPECT_EQ(current->HasKey(c.section, c.key), stored);
+
+        other->RemoveSection(c.section);
+        EXPECT_EQ(SetConfigFileString(handle, c.section, c.key, c.value), c.result);
+        EXPECT_EQ(other->HasKey(c.section, c.key), stored);
+
+        other->RemoveSection(c.section);
+        EXPECT_EQ(AddConfigFileString(handle, c.section, c.key, c.value), c.result);
+        EXPECT_EQ(other->HasKey(c.section, c.key), stored);
+    }
+    CloseConfigFile(handle);
+}
+
 TEST_F(ConfigAccessTest, NoSelectedSet) {
     cConfigManager::Destroy();
     mManager = cConfigManager::Get();

@@ -1,12 +1,20 @@
 #include "app/config_manager.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "app/product.h"
 #include "foundation/config_file.h"
 #include "foundation/file_system.h"
+#include "foundation/registry.h"
 #include "foundation/result_code.h"
 #include "foundation/system_folders.h"
+#include "foundation/user_interaction.h"
 
 namespace {
 
@@ -26,6 +34,67 @@ constexpr const char16_t* kDefaultSetName = u"default";
 constexpr const char16_t* kSystemIniName = u"system.ini";
 constexpr const char16_t* kConfigIniName = u"config.ini";
 constexpr const char16_t* kTemplateFolderName = u"Default Config";
+
+// The longest name of a folder entry, in bytes of its file-system form.
+constexpr int32_t kMaxNameBytes = 255;
+
+namespace fs = std::filesystem;
+
+fs::path DiskPath(const cFilePath& path) {
+    return fs::path(path.GetNarrowText());
+}
+
+// The folders made for the user's settings are private to the user (0700) whatever the umask, like the settings
+// files written in them (0600). Links are left alone.
+void MakePrivate(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (fs::is_directory(status)) {
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
+    } else if (fs::is_regular_file(status)) {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+    }
+}
+
+void MakeTreePrivate(const cFilePath& folder) {
+    const fs::path root = DiskPath(folder);
+    MakePrivate(root);
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        MakePrivate(it->path());
+    }
+}
+
+// Makes a folder, and with parents its missing parent folders, each private to the user. True when a folder is
+// there afterwards.
+bool MakePrivateFolder(const cFilePath& folder, bool parents) {
+    if (folder.IsDirectory()) {
+        return true;
+    }
+    if (parents && folder.GetComponentCount() > 1) {
+        const cFilePath parent = folder.GetParent();
+        if (!parent.ExistsOnDisk() && !MakePrivateFolder(parent, true)) {
+            return false;
+        }
+    }
+    if (!folder.MakeDirectory(false, 0700)) {
+        return false;
+    }
+    MakePrivate(DiskPath(folder));
+    return true;
+}
+
+// True when a file can be made in the folder (checked by making and removing one).
+bool CanWriteIn(const cFilePath& folder) {
+    std::string probe = std::string(folder.GetNarrowText()) + "/.write-test-XXXXXX";
+    const int descriptor = mkstemp(probe.data());
+    if (descriptor < 0) {
+        return false;
+    }
+    close(descriptor);
+    unlink(probe.c_str());
+    return true;
+}
 
 } // namespace
 
@@ -60,12 +129,14 @@ bool cConfigManager::IsSafeSetName(const cWString& name) {
     if (name.IsEmpty() || name == u"." || name == u"..") {
         return false;
     }
+    // U+FFFD stands for bytes that were not UTF-8: such a name cannot give back the folder it came from.
     for (char16_t c : name.View()) {
-        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F) {
+        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F || c == 0xFFFD) {
             return false;
         }
     }
-    return true;
+    const cNarrowText bytes(name, true);
+    return bytes.Length() <= kMaxNameBytes;
 }
 
 bool cConfigManager::IsUsableSetName(const cWString& name) const {
@@ -99,10 +170,44 @@ bool cConfigManager::CopyTemplate(const cFilePath& destination) const {
         return false;
     }
     if (cFilePath::CopyRecursive(source, destination)) {
+        MakeTreePrivate(destination);
         return true;
     }
     destination.DeleteWithShell(false);
     return false;
+}
+
+void cConfigManager::CompleteSet(const cFilePath& folder) const {
+    // A set left half-made (the disk ran full while it was copied) gets what it lacks of the template; nothing in it
+    // is replaced.
+    const cFilePath source = TemplateFolder();
+    if (!folder.IsDirectory() || cFilePath::Combine(folder, kConfigIniName).Exists() || !source.IsDirectory()) {
+        return;
+    }
+    cWStringList names;
+    if (!source.ListNames(names)) {
+        return;
+    }
+    for (int32_t i = 0; i < names.Count(); ++i) {
+        const cFilePath target = cFilePath::Combine(folder, names[i]);
+        if (!target.Exists() && cFilePath::CopyRecursive(cFilePath::Combine(source, names[i]), target)) {
+            MakeTreePrivate(target);
+        }
+    }
+}
+
+int32_t cConfigManager::CheckWritable(cFilePath& failed) const {
+    if (!mRoot.IsDirectory() || !RootEntry(kSystemIniName).Exists() || !CanWriteIn(mRoot)) {
+        failed = mRoot;
+        return FourCC("root");
+    }
+    const bool templateHasConfig = cFilePath::Combine(TemplateFolder(), kConfigIniName).Exists();
+    if (!mSetFolder.IsDirectory() || (templateHasConfig && !GetSetFolderFile(kConfigIniName).Exists()) ||
+        !CanWriteIn(mSetFolder)) {
+        failed = mSetFolder;
+        return FourCC("set ");
+    }
+    return 0;
 }
 
 bool cConfigManager::IsListed(const cWString& name) const {
@@ -155,6 +260,8 @@ void cConfigManager::EnsureSystemIni() {
 
 void cConfigManager::Initialise(const cFilePath& installFolder, const cWString& rootOverride) {
     mInstallFolder = installFolder;
+    // The machine's settings file lives in the same installation's data folder, whichever layout was found.
+    SetRegistryInstallFolder(installFolder);
     const cFilePath defaultRoot = GetDefaultRootFolder();
     mRoot = defaultRoot;
     if (!rootOverride.IsEmpty()) {
@@ -164,10 +271,10 @@ void cConfigManager::Initialise(const cFilePath& installFolder, const cWString& 
         }
     }
     if (!mRoot.IsDirectory()) {
-        bool created = mRoot.MakeDirectory(true, 0777);
+        bool created = MakePrivateFolder(mRoot, true);
         if (!created && mRoot != defaultRoot) {
             mRoot = defaultRoot;
-            created = mRoot.IsDirectory() || mRoot.MakeDirectory(true, 0777);
+            created = MakePrivateFolder(mRoot, true);
         }
         if (created) {
             CopyTemplate(RootEntry(kDefaultSetName));
@@ -185,7 +292,7 @@ bool cConfigManager::SetRootFolder(const cFilePath& folder) {
         return false;
     }
     mRoot = folder;
-    if (!mRoot.IsDirectory() && mRoot.MakeDirectory(false, 0777)) {
+    if (!mRoot.IsDirectory() && MakePrivateFolder(mRoot, false)) {
         CopyTemplate(RootEntry(kDefaultSetName));
     }
     ReadRoot();
@@ -208,9 +315,16 @@ void cConfigManager::SelectFromSystemIni() {
     if (mRootConfig->HasKey(SystemSection(), ConfigKey())) {
         name = mRootConfig->GetString(SystemSection(), ConfigKey(), kDefaultSetName);
     }
-    // A missing key or a name that cannot be a set folder here: the first set of the root.
-    if (!IsUsableSetName(name)) {
+    if (name.IsEmpty()) {
+        // No set named: the first set of the root.
         name = mSetNames.Count() > 0 ? mSetNames[0] : cWString(kDefaultSetName);
+    } else if (!IsUsableSetName(name)) {
+        // A name that cannot be a set folder here is never made into one.
+        const cWString path = RootEntry(kSystemIniName).GetText();
+        nBase::nUserInteraction::WarningDefaultButton(
+            cWString(u"The configuration set \"") + name + u"\" named in " + path +
+            u" cannot be a set folder; the set \"default\" is used instead.");
+        name = kDefaultSetName;
     }
     OpenSet(name);
 }
@@ -234,6 +348,7 @@ void cConfigManager::OpenSet(const cWString& name) {
     if (!mSetFolder.IsDirectory() && !IsListed(name) && CopyTemplate(mSetFolder)) {
         mSetNames.Append(name);
     }
+    CompleteSet(mSetFolder);
     mSetConfig = new cConfigFile(GetSetFolderFile(kConfigIniName));
     if (mRoot.IsDirectory()) {
         cConfigFile system(RootEntry(kSystemIniName));

@@ -12,8 +12,13 @@ class cConfigFile;
 // "system.ini" names the set in use (section "System", key "Config"). New sets are copied from the installation's
 // template folder "Default Config".
 //
-// Set names are single path components: a name that is empty, "." or "..", or that holds a separator ('/' or '\')
-// or a control character is refused wherever it comes from (callers or "system.ini").
+// Set names are single path components: a name that is empty, "." or "..", longer than 255 bytes in UTF-8, or that
+// holds a separator ('/' or '\\'), a control character or U+FFFD (bytes that were not UTF-8) is refused wherever it
+// comes from (callers or "system.ini"). A name in "system.ini" that is refused is reported, and "default" is used.
+//
+// The folders made here (the root, its missing parents, the sets) are private to the user (0700) whatever the umask,
+// and the files copied into a set 0600. A set folder without its "config.ini" (left half-made when the disk ran full)
+// is completed from the template when it is taken into use.
 //
 // Used by the user-interface thread only; the first Get happens at start-up before other threads exist.
 class cConfigManager {
@@ -25,7 +30,8 @@ public:
 
     // Start-up: takes a root into use (the override when it names an existing folder, else the default root; a
     // root that cannot be made falls back to the default), makes sure "system.ini" exists, reads the set names and
-    // selects the set "system.ini" names, or the first set folder when it names none.
+    // selects the set "system.ini" names, or the first set folder when it names none. The installation folder's
+    // data/registry.ini becomes the registry's machine file.
     void Initialise(const cFilePath& installFolder, const cWString& rootOverride);
     // Changes to another root at run time (nothing happens when it is the current one). A missing root is made (its
     // parent must exist) with a "default" set from the template. The current set's unsaved changes are saved first;
@@ -68,6 +74,11 @@ public:
     // A name that may become a set folder's name.
     static bool IsSafeSetName(const cWString& name);
 
+    // Whether the settings can be kept where they are: 0; 'root' when the root is not a folder holding
+    // "system.ini" that files can be written into; 'set ' when the current set is not a folder (with its
+    // "config.ini" when the template has one) that files can be written into. failed receives that folder.
+    int32_t CheckWritable(cFilePath& failed) const;
+
 private:
     cConfigManager();
     ~cConfigManager();
@@ -77,6 +88,8 @@ private:
     cFilePath RootEntry(const cWString& name) const;
     cFilePath TemplateFolder() const;
     bool CopyTemplate(const cFilePath& destination) const;
+    // Copies the template's entries that a set folder without "config.ini" lacks.
+    void CompleteSet(const cFilePath& folder) const;
     bool IsListed(const cWString& name) const;
     // Appends the names of the root's folders that are safe set names, in listing order.
     void ListSetFolders(cWStringList& names) const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -13,7 +15,9 @@
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/registry.h"
 #include "foundation/result_code.h"
+#include "foundation/user_interaction.h"
 
 namespace {
 
@@ -36,6 +40,12 @@ std::vector<std::string> Names(const cWStringList& list) {
     return names;
 }
 
+// The messages shown through the warning hook.
+std::vector<std::string> gWarnings;
+void RecordWarning(const cWString& message, const cWString&) {
+    gWarnings.push_back(Narrow(message));
+}
+
 // A private scratch folder holding $XDG_CONFIG_HOME ("xdg", not made in advance) and a fake installation whose
 // "Default Config" holds a config.ini and a sub-folder.
 class ConfigManagerTest : public ::testing::Test {
@@ -46,9 +56,14 @@ protected:
         WriteTestFile(mInstall + "/Default Config/config.ini", "[Main]\nOrigin=template\n");
         WriteTestFile(mInstall + "/Default Config/panels/layout.ini", "[Panel]\nx=1\n");
         mRoot = mBase + "/xdg/" + LowerProductName();
+        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
     }
 
-    void TearDown() override { cConfigManager::Destroy(); }
+    void TearDown() override {
+        cConfigManager::Destroy();
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+        SetRegistryInstallFolder(cFilePath());
+    }
 
     static std::string LowerProductName() {
         std::string name = GetProductName();
@@ -87,6 +102,7 @@ TEST_F(ConfigManagerTest, FirstStartAndExistingRoots) {
         std::string set;
         std::string origin;
         bool templateDefault; // "default" was made from the template
+        bool warned = false;  // the user was told of a refused set name
     };
     const auto set = [](const std::string& name) {
         return [name](const std::string& root) {
@@ -113,12 +129,20 @@ TEST_F(ConfigManagerTest, FirstStartAndExistingRoots) {
         {"system.ini names a set", systemIni("[System]\nConfig=alpha\n"), "", "", "alpha", "alpha", false},
         {"system.ini without the key", systemIni("[System]\nOther=1\n"), "", "", "alpha", "alpha", false},
         {"named set has gone", systemIni("[System]\nConfig=gamma\n"), "", "", "gamma", "template", false},
-        {"parent reference in system.ini", systemIni("[System]\nConfig=../escape\n"), "", "", "alpha", "alpha", false},
-        {"separator in system.ini", systemIni("[System]\nConfig=a/b\n"), "", "", "alpha", "alpha", false},
-        {"backslash in system.ini", systemIni("[System]\nConfig=..\\escape\n"), "", "", "alpha", "alpha", false},
-        {"dot in system.ini", systemIni("[System]\nConfig=.\n"), "", "", "alpha", "alpha", false},
         {"empty name in system.ini", systemIni("[System]\nConfig=\n"), "", "", "alpha", "alpha", false},
-        {"system.ini names a file", systemIni("[System]\nConfig=system.ini\n"), "", "", "alpha", "alpha", false},
+        // Names that cannot be a set folder are refused with a message, and "default" is used.
+        {"parent reference in system.ini", systemIni("[System]\nConfig=../escape\n"), "", "", "default", "template",
+         true, true},
+        {"separator in system.ini", systemIni("[System]\nConfig=a/b\n"), "", "", "default", "template", true, true},
+        {"backslash in system.ini", systemIni("[System]\nConfig=..\\escape\n"), "", "", "default", "template", true,
+         true},
+        {"dot in system.ini", systemIni("[System]\nConfig=.\n"), "", "", "default", "template", true, true},
+        {"system.ini names a file", systemIni("[System]\nConfig=system.ini\n"), "", "", "default", "template", true,
+         true},
+        {"over-long name in system.ini", systemIni("[System]\nConfig=" + std::string(256, 'x') + "\n"), "", "",
+         "default", "template", true, true},
+        {"name of invalid UTF-8 in system.ini", systemIni("[System]\nConfig=set\xff\xfe\n"), "", "", "default",
+         "template", true, true},
         {"existing override", [this](const std::string&) { fs::create_directories(mBase + "/custom"); }, "custom",
          "custom", "default", "template", true},
         {"missing override", [](const std::string&) {}, "missing", "", "default", "template", true},
@@ -131,7 +155,12 @@ TEST_F(ConfigManagerTest, FirstStartAndExistingRoots) {
         fs::remove_all(mBase + "/xdg");
         fs::remove_all(mBase + "/custom");
         c.prepare(mRoot);
+        gWarnings.clear();
         cConfigManager* manager = Start(c.rootOverride.empty() ? "" : mBase + "/" + c.rootOverride);
+        EXPECT_EQ(gWarnings.size(), c.warned ? 1u : 0u);
+        if (c.warned && !gWarnings.empty()) {
+            EXPECT_NE(gWarnings[0].find("system.ini"), std::string::npos) << gWarnings[0];
+        }
         const std::string root = c.root.empty() ? mRoot : mBase + "/" + c.root;
         EXPECT_EQ(Narrow(manager->GetRootFolder().GetText()), root);
         EXPECT_EQ(Narrow(manager->GetSetName()), c.set);
@@ -147,6 +176,12 @@ TEST_F(ConfigManagerTest, FirstStartAndExistingRoots) {
         EXPECT_FALSE(fs::exists(root + "/a"));
         EXPECT_EQ(fs::exists(mBase + "/missing"), false);
         EXPECT_EQ(fs::exists(mRoot), c.root.empty());
+        // Exactly the sets that were there, and "default" when it was made: no set of a refused name.
+        size_t sets = 0;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            sets += entry.is_directory() ? 1 : 0;
+        }
+        EXPECT_EQ(sets, names.size());
     }
 }
 
@@ -356,6 +391,110 @@ TEST_F(ConfigManagerTest, ChangingTheRoot) {
     EXPECT_TRUE(manager->SetRootFolder(PathOf(mBase + "/no/parent")));
     EXPECT_FALSE(fs::exists(mBase + "/no"));
     ASSERT_NE(manager->ConfigFile(), nullptr);
+}
+
+// The umask for one scope.
+class cScopedUmask {
+public:
+    explicit cScopedUmask(mode_t mask) : mSaved(umask(mask)) {}
+    ~cScopedUmask() { umask(mSaved); }
+    cScopedUmask(const cScopedUmask&) = delete;
+    cScopedUmask& operator=(const cScopedUmask&) = delete;
+
+private:
+    mode_t mSaved;
+};
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : mode_t(-1);
+}
+
+TEST_F(ConfigManagerTest, FoldersMadeForTheUserArePrivate) {
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        cConfigManager::Destroy();
+        fs::remove_all(mBase + "/xdg");
+        {
+            cScopedUmask scoped(mask);
+            cConfigManager* manager = Start();
+            ASSERT_EQ(manager->CreateSet(u"second"), 0);
+        }
+        for (const std::string& folder : {mBase + "/xdg", mRoot, mRoot + "/default", mRoot + "/default/panels",
+                                          mRoot + "/second", mRoot + "/second/panels"}) {
+            EXPECT_EQ(ModeOf(folder), 0700u) << folder;
+        }
+        for (const std::string& file : {mRoot + "/default/config.ini", mRoot + "/second/panels/layout.ini"}) {
+            EXPECT_EQ(ModeOf(file), 0600u) << file;
+        }
+    }
+}
+
+TEST_F(ConfigManagerTest, HalfMadeSetIsCompletedFromTheTemplate) {
+    // What a first start that ran out of space leaves: the set folder with part of the template, no config.ini.
+    WriteTestFile(mRoot + "/system.ini", "[System]\nConfig=default\n");
+    WriteTestFile(mRoot + "/default/panels/layout.ini", "[Panel]\nx=kept\n");
+    cConfigManager* manager = Start();
+    EXPECT_EQ(Narrow(manager->GetSetName()), "default");
+    EXPECT_EQ(Origin(manager), "template");
+    EXPECT_EQ(ValueOnDisk(mRoot + "/default/config.ini", u"Main", u"Origin"), "template");
+    EXPECT_EQ(ValueOnDisk(mRoot + "/default/panels/layout.ini", u"Panel", u"x"), "kept");
+    cFilePath failed;
+    EXPECT_EQ(manager->CheckWritable(failed), 0);
+
+    // A set with its config.ini is taken as it is.
+    cConfigManager::Destroy();
+    WriteTestFile(mRoot + "/default/config.ini", "[Main]\nOrigin=user\n");
+    fs::remove_all(mRoot + "/default/panels");
+    manager = Start();
+    EXPECT_EQ(Origin(manager), "user");
+    EXPECT_FALSE(fs::exists(mRoot + "/default/panels"));
+}
+
+TEST_F(ConfigManagerTest, SettingsThatCannotBeKeptAreFound) {
+    struct cCase {
+        const char* name;
+        std::function<void()> prepare;
+        std::string rootOverride;
+        int32_t result;
+        std::string failed; // relative to the scratch folder
+    };
+    const std::string root = "xdg/" + LowerProductName();
+    const std::vector<cCase> cases = {
+        {"usable", [] {}, "", 0, ""},
+        {"a file in place of the root", [this] { WriteTestFile(mRoot, "x"); }, "", FourCC("root"), root},
+        {"a file in place of the config home", [this] { WriteTestFile(mBase + "/xdg", "x"); }, "", FourCC("root"),
+         root},
+        {"a set folder that cannot be made",
+         [this] {
+             WriteTestFile(mRoot + "/system.ini", "[System]\nConfig=default\n");
+             WriteTestFile(mRoot + "/default", "x");
+         },
+         "", FourCC("set "), root + "/default"},
+        {"no template to make the set from", [this] { fs::remove_all(mInstall + "/Default Config"); }, "",
+         FourCC("set "), root + "/default"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cConfigManager::Destroy();
+        fs::remove_all(mBase + "/xdg");
+        WriteTestFile(mInstall + "/Default Config/config.ini", "[Main]\nOrigin=template\n");
+        c.prepare();
+        cConfigManager* manager = Start(c.rootOverride);
+        cFilePath failed;
+        EXPECT_EQ(manager->CheckWritable(failed), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(Narrow(failed.GetText()), mBase + "/" + c.failed);
+        }
+    }
+
+    // A read-only file system: the root can never be made there.
+    cConfigManager::Destroy();
+    cScopedEnv readOnlyHome("XDG_CONFIG_HOME", "/proc");
+    cConfigManager* manager = Start();
+    cFilePath failed;
+    EXPECT_EQ(manager->CheckWritable(failed), FourCC("root"));
+    EXPECT_FALSE(fs::exists("/proc/" + LowerProductName()));
 }
 
 } // namespace

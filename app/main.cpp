@@ -1,21 +1,33 @@
 // Program entry. A second instance hands its command line to the running one and ends. The first instance finds its
 // installation, takes the configuration root and set into use (making them on the first start), queues the names of
-// its command line, loads the localised texts, prints the version line, opens its window and runs until it is closed.
+// its command line, loads the localised texts, opens the disk block store, prints the version line, opens its window
+// and runs until it is closed. Settings that cannot be kept, texts that cannot be loaded and a store that cannot be
+// opened are told to the user and end the start with 1 before the window opens.
 #include <cstdio>
 
 #include "app/config_access.h"
 #include "app/config_manager.h"
 #include "app/localisation.h"
 #include "app/product.h"
+#include "app/start_up.h"
+#include "app/system_message.h"
 #include "foundation/config_file.h"
+#include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
 #include "foundation/system_folders.h"
 #include "foundation/system_info.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 #include "document/undo.h"
 #include "image/blending_modes.h"
+#include "image/time_code_image.h"
 #include "platform/instance_link.h"
+#include "platform/wide_text.h"
+#include "script/command_dispatcher.h"
+#include "script/command_shared.h"
+#include "script/script_files.h"
+#include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
@@ -38,16 +50,69 @@ void WriteUndoSetting(const cWString& section, const cWString& key, const cWStri
     SetConfigString(section, key, value);
 }
 
+// The main window's wait cursor for the lower layers. Its information bar does not exist yet: until it does, the texts
+// meant for it reach the user as messages, and its progress is not shown.
+void InstallMainWindowHooks() {
+    nBase::nUserInteraction::cMainWindowHooks hooks;
+    hooks.pushWaitCursor = [] { return SetCursorShape(2); };
+    hooks.popCursor = [](int32_t saved) { SetCursorShape(saved); };
+    hooks.setInfoBarText = [](const cWString& text, const cWString& rightText, bool) {
+        if (!text.IsEmpty() || !rightText.IsEmpty())
+            nBase::nUserInteraction::Warning(rightText.IsEmpty() ? text : text + u" " + rightText, cWString());
+    };
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+}
+
+// Commands of second instances run through the script dispatcher, which answers them.
+void InstallCommandDispatcher() {
+    cMainWindowSeams seams;
+    seams.runQueuedCommand = RunQueuedCommand;
+    SetMainWindowSeams(seams);
+}
+
+// The command texts and scripts of the command line: "cmd=<text>" runs the text, "script=<name>" and ".tlx" names
+// run the script. Other names (documents) wait for the document loader.
+void RunCommandLineScripts() {
+    for (int32_t i = 0; i < gFilesToOpen.Count(); ++i) {
+        const cWString& name = gFilesToOpen[i];
+        if (nWideText::CompareNoCase(name.Text(), u"cmd=", 4) == 0)
+            RunCommandToString(cWString(name.Text() + 4));
+        else if (nWideText::CompareNoCase(name.Text(), u"script=", 7) == 0)
+            RunScriptFile(cFilePath(cWString(name.Text() + 7)));
+        else if (cFilePath(name).GetExtensionName().EqualsNoCase(u"tlx"))
+            RunScriptFile(cFilePath(name));
+    }
+}
+
 int32_t RunApplicationStandIn() {
-    const bool localised = LoadLocalisation();
+    if (CheckConfigurationFolders() != 0) {
+        cConfigManager::Destroy();
+        return 1;
+    }
+    if (!LoadLocalisation()) {
+        ShowSystemWarning(u"Local file not found");
+        cConfigManager::Destroy();
+        return 1;
+    }
     SetBlendingModeTextLookup([](uint32_t id) { return cWString(GetLocalizedText(id)); });
+    InstallTimeCodeImageHook();
     SetUndoSettingsAccess(ReadUndoSetting, WriteUndoSetting);
     LoadUndoSettings();
+    if (OpenDiskBlockStore() != 0) {
+        cConfigManager::Destroy();
+        return 1;
+    }
+    InstallMainWindowHooks();
 
-    cNarrowText version(GetVersionText(7));
+    cNarrowText version(GetProgramVersionShort());
     cNarrowText platform(nOS::GetPlatformName());
-    std::printf("Corvana Studio %s %s\n", version.Data(), platform.Data());
+    std::printf("%s %s %s\n", version.Data(), GetBuildDate(), platform.Data());
     std::fflush(stdout);
+
+    InstallCommandDispatcher();
+    LoadScriptWriteFilePopup();
+    RunStartupScripts();
+    RunCommandLineScripts();
 
     // The window and the least main loop, which answers second instances, until the window is closed or the
     // process is asked to end (SIGTERM, SIGINT). Without a display the headless back end stands in.
@@ -56,24 +121,22 @@ int32_t RunApplicationStandIn() {
 
     SaveUndoSettings();
     FreeAllUndoRecords();
-
-    int32_t result = 0;
-    cConfigManager* manager = cConfigManager::Get();
-    if (cConfigFile* config = manager->ConfigFile()) {
-        if (config->SaveIfModified() != 0)
-            result = 1;
-    }
+    const int32_t saved = SaveSettingsAtExit();
+    nBase::nUserInteraction::SetMainWindowHooks(nBase::nUserInteraction::cMainWindowHooks());
+    cDiskMap::Shutdown();
     cConfigManager::Destroy();
-    return localised && loop == 0 ? result : 1;
+    return loop == 0 && saved == 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // Messages reach the user from the first step on (standard error until the toolkit's message box exists).
+    InstallMessageBoxHooks();
     // The shell has already split the command line: each argument is one word.
     cWStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.Append(MultiByteToWString(argv[i], 0));
+        arguments.AppendDoubling(MultiByteToWString(argv[i], 0));
 
     cProgramEntrySeams seams;
     seams.queueFileToOpen = [](const cWString& name) { gFilesToOpen.Append(name); };

@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
-#include "app/version_info.h"
-
 namespace {
 
-#define CORVANA_TEXT(x) #x
-#define CORVANA_NUMBER_TEXT(x) CORVANA_TEXT(x)
-
-constexpr const char kProductName[] = "Corvana Studio " CORVANA_NUMBER_TEXT(CORVANA_VERSION_MAJOR);
+constexpr const char kProductName[] = "CRV Studio 11";
+constexpr int32_t kVersionMajor = 11;
+constexpr int32_t kVersionMinor = 0;
+constexpr int32_t kVersionPatch = 8;
+// The date of this build, in the compiler's "Mmm dd yyyy" form.
 constexpr const char kBuildDate[] = __DATE__;
 
 char gTitle[256];
@@ -22,12 +21,12 @@ const char* GetProductName() {
 
 cWString GetVersionText(int32_t parts) {
     if ((parts & 7) == 6) {
-        return cWString::Format(u"%d.%d", CORVANA_VERSION_MAJOR, CORVANA_VERSION_MINOR);
+        return cWString::Format(u"%d.%d", kVersionMajor, kVersionMinor);
     }
     if (parts == 4) {
-        return cWString::Format(u"%d", CORVANA_VERSION_MAJOR);
+        return cWString::Format(u"%d", kVersionMajor);
     }
-    return cWString::Format(u"%d.%d.%d", CORVANA_VERSION_MAJOR, CORVANA_VERSION_MINOR, CORVANA_VERSION_PATCH);
+    return cWString::Format(u"%d.%d.%d", kVersionMajor, kVersionMinor, kVersionPatch);
 }
 
 const char* GetProductTitle() {

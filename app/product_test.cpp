@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/version_info.h"
 #include "foundation/internal/text_test_support.h"
 
 namespace {
-
-const std::string kMajor = std::to_string(CORVANA_VERSION_MAJOR);
-const std::string kMinor = kMajor + "." + std::to_string(CORVANA_VERSION_MINOR);
-const std::string kFull = kMinor + "." + std::to_string(CORVANA_VERSION_PATCH);
 
 TEST(ProductTest, VersionTextPrecisions) {
     struct cCase {
@@ -20,24 +15,22 @@ TEST(ProductTest, VersionTextPrecisions) {
         std::string text;
     };
     const std::vector<cCase> cases = {
-        {7, kFull}, {6, kMinor},  {4, kMajor}, {5, kFull},  {0, kFull},  {1, kFull},   {2, kFull},
-        {3, kFull}, {14, kMinor}, {12, kFull}, {15, kFull}, {-1, kFull}, {-2, kMinor},
+        {7, "11.0.8"}, {6, "11.0"},  {4, "11"},      {5, "11.0.8"},  {0, "11.0.8"},  {1, "11.0.8"}, {2, "11.0.8"},
+        {3, "11.0.8"}, {14, "11.0"}, {12, "11.0.8"}, {15, "11.0.8"}, {-1, "11.0.8"}, {-2, "11.0"},
     };
     for (const cCase& c : cases) {
         EXPECT_EQ(Narrow(GetVersionText(c.parts)), c.text) << c.parts;
     }
-    EXPECT_EQ(kFull, CORVANA_VERSION_TEXT);
 }
 
 TEST(ProductTest, NameAndTitles) {
-    const std::string name = "Corvana Studio " + kMajor;
-    EXPECT_EQ(std::string(GetProductName()), name);
+    EXPECT_STREQ(GetProductName(), "CRV Studio 11");
     EXPECT_EQ(GetProductName(), GetProductName());
     const char* title = GetProductTitle();
-    EXPECT_EQ(std::string(title), name + " (" + kMinor + ")");
+    EXPECT_STREQ(title, "CRV Studio 11 (11.0)");
     // One buffer, rewritten by every call.
     EXPECT_EQ(GetProductTitle(), title);
-    EXPECT_EQ(Narrow(GetProgramVersionShort()), name + " (" + kFull + "-64 bits)");
+    EXPECT_EQ(Narrow(GetProgramVersionShort()), "CRV Studio 11 (11.0.8-64 bits)");
     const std::string date = GetBuildDate();
     ASSERT_EQ(date.size(), 11u);
     EXPECT_EQ(date[3], ' ');

@@ -4,9 +4,19 @@
 
 #include <cstdio>
 
+#include "foundation/user_interaction.h"
+
 namespace {
 
 constinit tSystemWarningHook gSystemWarningHook = &ConsoleSystemWarning;
+
+void WarningBox(const cWString& message, const cWString&) {
+    ShowSystemWarning(message);
+}
+
+void ErrorBox(const cWString& message) {
+    ShowSystemWarning(message);
+}
 
 } // namespace
 
@@ -26,4 +36,14 @@ int32_t ShowSystemWarning(const cWString& text) {
 
 void SetSystemWarningHook(tSystemWarningHook hook) {
     gSystemWarningHook = hook != nullptr ? hook : &ConsoleSystemWarning;
+}
+
+void InstallMessageBoxHooks() {
+    nBase::nUserInteraction::SetWarningHook(&WarningBox);
+    nBase::nUserInteraction::SetErrorHook(&ErrorBox);
+}
+
+void RestoreConsoleMessageHooks() {
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+    nBase::nUserInteraction::SetErrorHook(nullptr);
 }

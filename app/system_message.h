@@ -16,3 +16,10 @@ void SetSystemWarningHook(tSystemWarningHook hook);
 // The console version: the text and a line feed on standard error in the ANSI code page, then the bell character
 // when standard error is a terminal. Returns 1.
 int32_t ConsoleSystemWarning(const cWString& text);
+
+// The warning and error hooks of the user-interaction layer as the system warning above (the warning's button label
+// is not shown), so that the program's messages reach the user rather than standard output. Installed first thing
+// at start-up.
+void InstallMessageBoxHooks();
+// Restores the console versions of both hooks.
+void RestoreConsoleMessageHooks();

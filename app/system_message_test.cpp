@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/user_interaction.h"
+
 namespace {
 
 // Standard error sent to another descriptor for the length of one scope.
@@ -110,6 +112,31 @@ TEST(SystemMessageTest, ToolkitHookReplacesTheConsole) {
     EXPECT_EQ(ReadAll(fileno(file)), "console\n");
     EXPECT_EQ(gHookCalls, 1);
     std::fclose(file);
+}
+
+std::vector<std::string> gBoxTexts;
+int32_t RecordingBox(const cWString& text) {
+    gBoxTexts.push_back(std::string(cNarrowText(text).Data()));
+    return 1;
+}
+
+TEST(SystemMessageTest, MessageBoxHooksCarryWarningsAndErrors) {
+    namespace nUI = nBase::nUserInteraction;
+    gBoxTexts.clear();
+    SetSystemWarningHook(&RecordingBox);
+    InstallMessageBoxHooks();
+    nUI::Warning(u"disk full", u"OK");
+    nUI::Error(u"cannot go on");
+    EXPECT_EQ(gBoxTexts, (std::vector<std::string>{"disk full", "cannot go on"}));
+
+    // Restored, the console versions take them again (on standard output), not the box.
+    RestoreConsoleMessageHooks();
+    testing::internal::CaptureStdout();
+    nUI::Warning(u"console again", u"OK");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    SetSystemWarningHook(nullptr);
+    EXPECT_EQ(gBoxTexts.size(), 2u);
+    EXPECT_NE(printed.find("console again"), std::string::npos);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // keeps an undo history).
 // Counters: pushes_per_s, vs_deque (the deque's time per push over ours: above 1 we are faster), records (held after
 // the run) and peak_over_cap (the largest amount by which the held bytes exceeded the cap after a push, in records;
-// at most 1, the newest).
+// at most 2: the record at which the kept total reaches the cap stays, and the newest above it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,8 +62,8 @@ void BM_UndoPush50kDeque(benchmark::State& state) {
     const int64_t cap = kHeld * kRecordSize;
     const cWString name(u"Stroke");
     auto push = [&] {
-        // The same rule: free the oldest while the records before the new one reach the cap.
-        while (records.size() > 1 && total >= cap) {
+        // The same rule: free the oldest while the records newer than it reach the cap without it.
+        while (records.size() > 1 && total - records.front().record->size >= cap) {
             total -= records.front().record->size;
             records.pop_front();
         }

@@ -1,6 +1,6 @@
 # Helpers shared by every folder's CMakeLists.
-include(GoogleTest)
 find_package(GTest REQUIRED)
+set(CORVANA_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/CorvanaTestSuites.cmake")
 
 # corvana_add_library(<folder> [OBJECT] DEPS <libs...>): one library per folder, named corvana_<folder>, built
 # from the folder's .cpp files except its tests. A folder whose code registers itself at start-up passes OBJECT,
@@ -23,45 +23,95 @@ function(corvana_add_library folder)
     target_link_libraries(corvana_${folder} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# corvana_add_tests(<folder> DEPS <libs...> [ENVIRONMENT <k=v>...]
+# corvana_add_tests(<folder> DEPS <libs...> [ENVIRONMENT <k=v>...] [PATHS <NAME=path>...]
 #                   [VARIANT_SUFFIX <suffix> VARIANT_ENVIRONMENT <k=v>...]): every *_test.cpp of the folder goes
-# into one executable <folder>_tests; each test carries the CTest label of the folder. With VARIANT_SUFFIX every
-# test is registered a second time, its name followed by the suffix, run with VARIANT_ENVIRONMENT added.
+# into one executable <folder>_tests. Each GoogleTest suite is one CTest test named <folder>.<suite>, carrying the
+# CTest label of the folder: one sanitized process per suite rather than per test case, and a failing suite's
+# output names its failing cases. With VARIANT_SUFFIX every suite is registered a second time, its name followed
+# by the suffix, run with VARIANT_ENVIRONMENT added.
+#
+# The tests read folders by the names CORVANA_TESTDATA_DIR (the folder's testdata/), CORVANA_RUNTIME_DIR (the
+# runtime tree) and the NAMEs of PATHS. Their values are compiled into one generated source of the test program,
+# never onto the compile line of the test files: an absolute path there would make every test object differ
+# between two clones of the sources and defeat the compiler cache.
 function(corvana_add_tests folder)
-    cmake_parse_arguments(ARG "" "VARIANT_SUFFIX" "DEPS;ENVIRONMENT;VARIANT_ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "VARIANT_SUFFIX" "DEPS;ENVIRONMENT;PATHS;VARIANT_ENVIRONMENT" ${ARGN})
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
     if(NOT tests)
         return()
     endif()
-    add_executable(${folder}_tests ${tests})
+    set(paths_header "${CMAKE_BINARY_DIR}/generated/test_paths/${folder}_test_paths.h")
+    set(paths_source "${CMAKE_BINARY_DIR}/generated/test_paths/${folder}_test_paths.cpp")
+    _corvana_write_test_paths("${paths_header}" "${paths_source}"
+        "CORVANA_TESTDATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/testdata" "CORVANA_RUNTIME_DIR=${CORVANA_RUNTIME_DIR}"
+        ${ARG_PATHS})
+    add_executable(${folder}_tests ${tests} "${paths_source}")
     set_target_properties(${folder}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
-    target_compile_definitions(${folder}_tests PRIVATE
-        CORVANA_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
-        CORVANA_RUNTIME_DIR="${CORVANA_RUNTIME_DIR}")
-    # Empty values vanish from an argument list and would shift every property after them, so only properties
-    # with a value are passed. The tsan kind reads our suppressions (libraries that are not instrumented), after
-    # any options of the caller.
-    set(properties LABELS ${folder} TIMEOUT 300)
+    target_compile_options(${folder}_tests PRIVATE "SHELL:-include \"${paths_header}\"")
+
+    set(properties LABELS ${folder} TIMEOUT 300 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
     if(CORVANA_TSAN)
+        # The tsan kind reads our suppressions (libraries that are not instrumented), after any options of the
+        # caller.
         list(APPEND properties ENVIRONMENT_MODIFICATION
              "TSAN_OPTIONS=string_append: suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
     endif()
-    set(main_properties ${properties})
-    if(ARG_ENVIRONMENT)
-        list(APPEND main_properties ENVIRONMENT "${ARG_ENVIRONMENT}")
-    endif()
-    gtest_discover_tests(${folder}_tests
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ${main_properties})
+    set(quoted_properties)
+    foreach(item IN LISTS properties)
+        string(APPEND quoted_properties " [==[${item}]==]")
+    endforeach()
+    set(variant_environment ${ARG_ENVIRONMENT} ${ARG_VARIANT_ENVIRONMENT})
+
+    # CTest reads this file before it runs the tests: it lists the suites of the built program (again only when
+    # the program is newer than the list) and registers them.
+    set(suite_list "${CMAKE_CURRENT_BINARY_DIR}/${folder}_tests_suites.cmake")
+    set(register "corvana_add_suite_tests(\"\${executable}\" [==[${suite_list}]==] ${folder}")
+    set(include_text "include([==[${CORVANA_TEST_SUITES_SCRIPT}]==])
+set(executable [==[$<TARGET_FILE:${folder}_tests>]==])
+if(NOT EXISTS \"\${executable}\")
+    add_test(${folder}_tests_NOT_BUILT ${folder}_tests_NOT_BUILT)
+    return()
+endif()
+${register} \"\" [==[${ARG_ENVIRONMENT}]==] PROPERTIES${quoted_properties})
+")
     if(ARG_VARIANT_SUFFIX)
-        set(variant_environment ${ARG_ENVIRONMENT} ${ARG_VARIANT_ENVIRONMENT})
-        gtest_discover_tests(${folder}_tests
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            TEST_SUFFIX "${ARG_VARIANT_SUFFIX}"
-            PROPERTIES ${properties} ENVIRONMENT "${variant_environment}")
+        string(APPEND include_text "${register} [==[${ARG_VARIANT_SUFFIX}]==] [==[${variant_environment}]==] "
+                                   "PROPERTIES${quoted_properties})\n")
+    endif()
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${folder}_tests_include.cmake")
+    file(GENERATE OUTPUT "${include_file}" CONTENT "${include_text}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# Writes the header that each test file of a folder includes first, declaring every NAME of <NAME=path>..., and
+# the source defining their values. The header holds no path, so it is the same in every clone. Each file is
+# written only when its text changes, so that a new configuration does not rebuild every test object.
+function(_corvana_write_test_paths header source)
+    set(header_text "#pragma once\n// Folders the tests read; the generated test_paths source holds their values.\n")
+    set(source_text)
+    foreach(entry IN LISTS ARGN)
+        if(NOT entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+            message(FATAL_ERROR "corvana_add_tests: PATHS entry '${entry}' is not NAME=path")
+        endif()
+        set(name "${CMAKE_MATCH_1}")
+        set(value "${CMAKE_MATCH_2}")
+        string(REPLACE "\\" "\\\\" value "${value}")
+        string(REPLACE "\"" "\\\"" value "${value}")
+        string(APPEND header_text "extern const char k${name}[];\n#define ${name} k${name}\n")
+        string(APPEND source_text "extern const char k${name}[] = \"${value}\";\n")
+    endforeach()
+    _corvana_write_if_changed("${header}" "${header_text}")
+    _corvana_write_if_changed("${source}" "${source_text}")
+endfunction()
+
+function(_corvana_write_if_changed file text)
+    set(old_text)
+    if(EXISTS "${file}")
+        file(READ "${file}" old_text)
+    endif()
+    if(NOT old_text STREQUAL text)
+        file(WRITE "${file}" "${text}")
     endif()
 endfunction()

@@ -553,15 +553,21 @@ void cImageList::DecodeTiles(const cImageTiles* tiles, cRGBABlock* image, bool& 
             ok = false;
             return;
         }
+        // A tile that cannot be read or decoded fails the read rather than leave the old pixels as if it had been.
         if (!cDiskMapEntry::Read(tile->mData, scratch, length)) {
-            continue;
+            ok = false;
+            return;
         }
         int32_t left, top, width, height;
         cImageTiles::TileRect(i, columns, mWidth, mHeight, left, top, width, height);
         const uint8_t* at = scratch;
         const uint8_t* end = scratch + length;
         for (int32_t row = 0; row < height && at != nullptr; ++row) {
-            at = DecodeRLEBlock32(at, end, image->Row(top + row) + left, width);
+            at = RunLengthDecodeTileRow(image->Row(top + row) + left, at, end, width);
+        }
+        if (at == nullptr) {
+            ok = false;
+            return;
         }
     }
 }

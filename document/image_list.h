@@ -120,7 +120,8 @@ public:
     // wrong size or missing entry; on failure the entry is unchanged.
     int32_t SetImage(const cRGBABlock& image, int32_t position);
     int32_t SetImageDirty(const cRGBABlock& image, int32_t position, uint8_t* dirtyFlags);
-    // Decodes the image the entry shows: 1, or 0 for a wrong size, a missing entry or a scratch shortage.
+    // Decodes the image the entry shows, its pixels exactly as stored: 1, or 0 for a wrong size, a missing entry, a
+    // scratch shortage or a tile that cannot be read or decoded (the image may then be partly written).
     int32_t GetImage(cRGBABlock* image, int32_t position);
     // The entry's thumbnail fitted to the image (cleared outside the list or without one); returns the image.
     cRGBABlock* GetThumbnail(int32_t position, cRGBABlock* image);
@@ -176,7 +177,8 @@ public:
     // Decodes every packed frame (of the source, or of any source for null) and stores it as tiles. False when the
     // user cancelled.
     bool UnpackImages(const void* packSource);
-    // True when size bytes hold exactly the coded rows of a tile of that size. Takes no lock.
+    // True when size bytes hold exactly the coded rows of a tile of that size (fillers aside), every pixel
+    // premultiplied: the check for tile data read from files. Takes no lock.
     static bool IsValidTileData(const uint8_t* data, int32_t size, int32_t width, int32_t height);
 
     // Blends the image the entry shows onto the target with an opacity and paint mode, tile by tile on the worker

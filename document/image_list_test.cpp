@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "foundation/memory_releaser.h"
 #include "foundation/process_lock.h"
 #include "image/blending_modes.h"
+#include "image/internal/rle_test_support.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -49,6 +51,30 @@ protected:
         return image;
     }
 
+    // The coded bytes of a tile.
+    static std::vector<uint8_t> TileBytes(const cImageTile* tile) {
+        nOS::cProcessLockGuard hold(GetImageStoreLock());
+        std::vector<uint8_t> bytes(size_t(tile->DataLength()));
+        EXPECT_TRUE(cDiskMapEntry::Read(tile->mData, bytes.data(), int32_t(bytes.size())));
+        return bytes;
+    }
+    // A new last entry whose tile set holds these coded tiles, as a record written elsewhere may bring them; its
+    // position.
+    static int32_t AppendTiles(cImageList* list, const std::vector<std::vector<uint8_t>>& tiles) {
+        const uint32_t id = list->InsertImage(nullptr, list->Count());
+        nOS::cProcessLockGuard hold(GetImageStoreLock());
+        const int32_t position = list->FindImageId(id);
+        cImageTiles* set = cImageTiles::Create(*list, nullptr);
+        EXPECT_EQ(set->TileCount(), int32_t(tiles.size()));
+        for (int32_t i = 0; i < set->TileCount(); ++i) {
+            cImageTile* tile = NewTile(tiles[size_t(i)].data(), int32_t(tiles[size_t(i)].size()));
+            EXPECT_NE(tile, nullptr);
+            set->SetTile(i, tile);
+        }
+        list->GetEntry(position)->mTiles = set;
+        return position;
+    }
+
     cScopedDiskMap mDiskMap;
     std::vector<std::unique_ptr<cImageList>> mLists;
     int64_t mBaseNodes = 0;
@@ -77,6 +103,152 @@ TEST_F(ImageStore, StoredImagesReadBackPixelIdentical) {
         ASSERT_EQ(list->SetImage(second, 0), 1);
         EXPECT_TRUE(SamePixels(*Decode(list, 0), second));
     }
+}
+
+// The store gives back exactly the pixels it took, premultiplied or not (pictures brought in from elsewhere and some
+// kernels leave colour above alpha), at sizes that cut tiles at every edge; none of the target's old pixels survive.
+// The thumbnail and the tile difference read the same pixels.
+TEST_F(ImageStore, EveryPixelPatternReadsBackExactly) {
+    struct cPattern {
+        const char* name;
+        std::function<cRGBAPixel(std::mt19937&)> pixel;
+    };
+    const cPattern patterns[] = {
+        {"premultiplied", [](std::mt19937& r) { return RandomPremultiplied(r, 1)[0]; }},
+        {"colour above alpha",
+         [](std::mt19937& r) {
+             const uint8_t a = uint8_t(r() % 200);
+             return cRGBAPixel{uint8_t(a + 1 + r() % 55), uint8_t(r()), uint8_t(a + 1 + r() % 55), a};
+         }},
+        {"alpha 0 with colour",
+         [](std::mt19937& r) {
+             return cRGBAPixel{uint8_t(r()), uint8_t(r()), 1, 0};
+         }},
+        {"random bytes",
+         [](std::mt19937& r) {
+             return cRGBAPixel{uint8_t(r()), uint8_t(r()), uint8_t(r()), uint8_t(r())};
+         }},
+    };
+    struct cSize {
+        int32_t width;
+        int32_t height;
+    };
+    const cSize sizes[] = {{1, 1}, {63, 1}, {64, 64}, {65, 65}, {130, 70}};
+    const cRGBAPixel old{1, 2, 3, 4};
+    for (const cPattern& pattern : patterns) {
+        for (const cSize& size : sizes) {
+            SCOPED_TRACE(testing::Message() << pattern.name << ", " << size.width << " x " << size.height);
+            cImageList* list = NewList(size.width, size.height);
+            cRGBABlock image(size.width, size.height);
+            int64_t channelSum = 0;
+            for (int32_t y = 0; y < size.height; ++y) {
+                for (int32_t x = 0; x < size.width; ++x) {
+                    // Stretches of equal pixels so that repeat runs are stored as well as literals.
+                    image.At(x, y) = x > 0 && mRandom() % 3 == 0 ? image.At(x - 1, y) : pattern.pixel(mRandom);
+                    const cRGBAPixel& p = image.At(x, y);
+                    channelSum += p.b + p.g + p.r + p.a;
+                }
+            }
+            ASSERT_NE(list->InsertImage(&image, -1), 0u);
+            cRGBABlock target(size.width, size.height);
+            FillPixel(target, old);
+            EXPECT_EQ(list->GetImage(&target, 0), 1);
+            EXPECT_TRUE(SamePixels(target, image));
+
+            std::unique_ptr<cRGBABlock> expected(MakeThumbnail(image, kThumbnailSize));
+            ASSERT_NE(expected, nullptr);
+            cRGBABlock thumbnail(expected->Width(), expected->Height());
+            FillPixel(thumbnail, old);
+            list->GetThumbnail(0, &thumbnail);
+            EXPECT_TRUE(SamePixels(thumbnail, *expected));
+
+            nOS::cProcessLockGuard hold(GetImageStoreLock());
+            EXPECT_EQ(cImageTiles::Difference(TilesAt(list, 0), nullptr), channelSum);
+        }
+    }
+}
+
+// A tile that cannot be decoded fails the read instead of leaving the target's old pixels in its place.
+TEST_F(ImageStore, TileThatCannotBeDecodedFailsTheRead) {
+    cImageList* list = NewList(100, 70);
+    cRGBABlock image(100, 70);
+    FillRandom(image, mRandom);
+    ASSERT_NE(list->InsertImage(&image, -1), 0u);
+    std::vector<std::vector<uint8_t>> tiles;
+    for (int32_t i = 0; i < 4; ++i) {
+        tiles.push_back(TileBytes(TilesAt(list, 0)->Tile(i)));
+    }
+    std::vector<uint8_t> truncated = tiles[3];
+    truncated.pop_back();
+    std::vector<uint8_t> rowShort = tiles[3];
+    rowShort.resize(5);
+    rowShort[0] = 0xE0; // one repeat of 33 pixels where the tile is 36 wide
+    struct cCase {
+        const char* name;
+        std::vector<uint8_t> tile;
+    };
+    const cCase cases[] = {
+        {"last byte missing", truncated},
+        {"rows missing", rowShort},
+        {"fillers only", {0x80, 0x80}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> damaged = tiles;
+        damaged[3] = c.tile;
+        const int32_t position = AppendTiles(list, damaged);
+        cRGBABlock target(100, 70);
+        FillPixel(target, kBlue);
+        EXPECT_EQ(list->GetImage(&target, position), 0);
+    }
+}
+
+// Tiles written elsewhere may hold filler bytes: read, composed and compared, they are the pixels of their runs.
+TEST_F(ImageStore, TilesHoldingFillersAreTheirPixels) {
+    cImageList* list = NewList(100, 70);
+    cRGBABlock image(100, 70);
+    FillRandom(image, mRandom);
+    for (int32_t x = 0; x < 100; ++x) {
+        image.At(x, 3) = cRGBAPixel{0, 0, 0, 0};
+        image.At(x, 66) = kRed;
+    }
+    ASSERT_NE(list->InsertImage(&image, -1), 0u);
+    std::vector<std::vector<uint8_t>> filled;
+    for (int32_t i = 0; i < 4; ++i) {
+        int32_t left, top, width, height;
+        cImageTiles::TileRect(i, 2, 100, 70, left, top, width, height);
+        filled.push_back(InsertRLEFillers(TileBytes(TilesAt(list, 0)->Tile(i)), width, height,
+                                          i == 0   ? kFillerRowStart
+                                          : i == 1 ? kFillerBetweenRuns
+                                          : i == 2 ? kFillerRowEnd
+                                                   : kFillerRowStart | kFillerBetweenRuns | kFillerRowEnd));
+    }
+    const int32_t position = AppendTiles(list, filled);
+    EXPECT_TRUE(SamePixels(*Decode(list, position), image));
+    for (const int32_t mode : {kBlendColor, kBlendMultiply, kBlendCopy}) {
+        cRGBABlock expected(100, 70), composed(100, 70);
+        FillPixel(expected, kBlue);
+        FillPixel(composed, kBlue);
+        EXPECT_EQ(list->BlendImage(&expected, 0, 200, mode), 1);
+        EXPECT_EQ(list->BlendImage(&composed, position, 200, mode), 1);
+        EXPECT_TRUE(SamePixels(composed, expected)) << "mode " << mode;
+    }
+    {
+        nOS::cProcessLockGuard hold(GetImageStoreLock());
+        // Against transparency, so that a tile left out (read as 0) would show.
+        const int64_t stored = cImageTiles::Difference(TilesAt(list, 0), nullptr);
+        EXPECT_GT(stored, 0);
+        EXPECT_EQ(cImageTiles::Difference(TilesAt(list, position), nullptr), stored);
+    }
+
+    // A transparent tile with fillers is still transparent.
+    cImageList* small = NewList(30, 20);
+    std::vector<uint8_t> clear;
+    for (int32_t row = 0; row < 20; ++row) {
+        clear.insert(clear.end(), {0xE3, 0, 0, 0, 0}); // a repeat of 30 transparent pixels
+    }
+    const int32_t empty = AppendTiles(small, {InsertRLEFillers(clear, 30, 20, kFillerRowStart | kFillerRowEnd)});
+    EXPECT_TRUE(small->IsImageEmpty(empty));
 }
 
 TEST_F(ImageStore, TileGeometryAndFlatColourSharing) {

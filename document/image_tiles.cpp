@@ -129,6 +129,10 @@ bool cImageTile::IsTransparent() const {
     int32_t at = 0;
     while (at < length) {
         const int8_t header = static_cast<int8_t>(bytes[at]);
+        if (header == -128) { // a filler byte
+            ++at;
+            continue;
+        }
         if (header > 0 || at + 5 > length) {
             return false;
         }
@@ -364,8 +368,8 @@ bool cImageTiles::ReadThumbnail(cRGBABlock& image) const {
     std::vector<uint8_t> coded;
     return mThumbnailData != nullptr && image.Width() == mThumbnailWidth && image.Height() == mThumbnailHeight &&
            ReadEntry(mThumbnailData, coded) &&
-           DecodeRLEBlock32(coded.data(), coded.data() + coded.size(), image.Pixels(),
-                            mThumbnailWidth * mThumbnailHeight) != nullptr;
+           RunLengthDecodeTileRow(image.Pixels(), coded.data(), coded.data() + coded.size(),
+                                  mThumbnailWidth * mThumbnailHeight) != nullptr;
 }
 
 void cImageTiles::GetThumbnail(cRGBABlock* image) const {
@@ -379,14 +383,14 @@ void cImageTiles::GetThumbnail(cRGBABlock* image) const {
     }
     const int32_t count = mThumbnailWidth * mThumbnailHeight;
     if (image->Width() == mThumbnailWidth && image->Height() == mThumbnailHeight) {
-        if (DecodeRLEBlock32(coded.data(), coded.data() + coded.size(), image->Pixels(), count) == nullptr) {
+        if (RunLengthDecodeTileRow(image->Pixels(), coded.data(), coded.data() + coded.size(), count) == nullptr) {
             image->Clear();
         }
         return;
     }
     cRGBABlock decoded(mThumbnailWidth, mThumbnailHeight);
     if (!decoded.HasPixels() ||
-        DecodeRLEBlock32(coded.data(), coded.data() + coded.size(), decoded.Pixels(), count) == nullptr) {
+        RunLengthDecodeTileRow(decoded.Pixels(), coded.data(), coded.data() + coded.size(), count) == nullptr) {
         image->Clear();
         return;
     }
@@ -414,14 +418,20 @@ int64_t cImageTiles::Difference(const cImageTiles* a, const cImageTiles* b) {
     std::vector<cRGBAPixel> pixelsA(size_t(kImageTileSize) * kImageTileSize);
     std::vector<cRGBAPixel> pixelsB(pixelsA.size());
     std::vector<uint8_t> coded;
-    // Decodes a tile into pixels; a missing tile is transparent. False when its data cannot be read.
-    auto decode = [&coded](const cImageTile* tile, std::vector<cRGBAPixel>& pixels, int32_t count) {
+    // Decodes a tile of w x h pixels row by row; a missing tile is transparent. False when its data cannot be read.
+    auto decode = [&coded](const cImageTile* tile, std::vector<cRGBAPixel>& pixels, int32_t w, int32_t h) {
         if (tile == nullptr) {
-            std::fill(pixels.begin(), pixels.begin() + count, cRGBAPixel{0, 0, 0, 0});
+            std::fill(pixels.begin(), pixels.begin() + w * h, cRGBAPixel{0, 0, 0, 0});
             return true;
         }
-        return ReadEntry(tile->mData, coded) &&
-               DecodeRLEBlock32(coded.data(), coded.data() + coded.size(), pixels.data(), count) != nullptr;
+        if (!ReadEntry(tile->mData, coded)) {
+            return false;
+        }
+        const uint8_t* at = coded.data();
+        for (int32_t row = 0; row < h && at != nullptr; ++row) {
+            at = RunLengthDecodeTileRow(pixels.data() + row * w, at, coded.data() + coded.size(), w);
+        }
+        return at != nullptr;
     };
     int64_t sum = 0;
     for (int32_t i = 0; i < shape->mTileCount; ++i) {
@@ -433,7 +443,7 @@ int64_t cImageTiles::Difference(const cImageTiles* a, const cImageTiles* b) {
         int32_t left, top, w, h;
         TileRect(i, shape->mColumns, shape->mWidth, shape->mHeight, left, top, w, h);
         const int32_t count = w * h;
-        if (count <= 0 || !decode(ta, pixelsA, count) || !decode(tb, pixelsB, count)) {
+        if (count <= 0 || !decode(ta, pixelsA, w, h) || !decode(tb, pixelsB, w, h)) {
             continue;
         }
         for (int32_t p = 0; p < count; ++p) {

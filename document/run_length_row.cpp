@@ -11,34 +11,32 @@
 
 namespace {
 
-// Where count pixels of coded data end, and the run holding the last of them with the pixels before it.
-struct cRowExtent {
-    const uint8_t* stop;
-    const uint8_t* lastRun;
-    int32_t before;
-};
-
-// Walks the run headers of count > 0 pixels; false when the data ends before them.
-bool MeasureRow(const uint8_t* data, const uint8_t* end, int32_t count, cRowExtent& extent) {
-    int32_t done = 0;
-    while (data < end) {
+// Walks the run headers of count > 0 pixels, skipping fillers. False when the data ends before them or, when
+// premultipliedOnly is set, when a pixel used has a colour byte above its alpha. stop: the position after the run
+// holding the last pixel, inside it when that run is a literal cut short.
+bool MeasureRow(const uint8_t* data, const uint8_t* end, int32_t count, bool premultipliedOnly, const uint8_t*& stop) {
+    while (count > 0) {
+        if (data >= end)
+            return false;
         const int32_t header = static_cast<int8_t>(*data);
-        const int32_t used = std::min(header < 0 ? 1 - header : header + 1, count - done);
+        if (header == -128) {
+            ++data;
+            continue;
+        }
+        const int32_t used = std::min(header < 0 ? 1 - header : header + 1, count);
         const size_t bytes = header < 0 ? 5 : 1 + 4 * static_cast<size_t>(used);
         if (static_cast<size_t>(end - data) < bytes)
             return false;
-        if (done + used == count) {
-            extent = {data + bytes, data, done};
-            return true;
+        if (premultipliedOnly) {
+            for (const uint8_t* p = data + 1; p < data + bytes; p += 4)
+                if (p[0] > p[3] || p[1] > p[3] || p[2] > p[3])
+                    return false;
         }
         data += bytes;
-        done += used;
+        count -= used;
     }
-    return false;
-}
-
-bool IsPremultiplied(const uint8_t* pixel) {
-    return pixel[0] <= pixel[3] && pixel[1] <= pixel[3] && pixel[2] <= pixel[3];
+    stop = data;
+    return true;
 }
 
 // Stack room for the usual rows; wider ones take a heap buffer.
@@ -49,49 +47,46 @@ constexpr int32_t kStackPixels = 2048;
 const uint8_t* RunLengthDecodeRow(cRGBAPixel* pixels, const uint8_t* data, const uint8_t* end, int32_t count) {
     if (count <= 0)
         return data;
-    cRowExtent row;
-    if (!MeasureRow(data, end, count, row))
+    // Checked in full first, so that a refused row writes nothing.
+    const uint8_t* stop = nullptr;
+    if (!MeasureRow(data, end, count, true, stop))
         return nullptr;
-    // The runs before the last one are whole: the block decoder takes them. The last run may be cut, so it is read
-    // here, after its pixels are checked, so that a refused row writes nothing.
-    const uint8_t* last = row.lastRun;
-    const bool repeat = static_cast<int8_t>(*last) < 0;
-    const int32_t wanted = count - row.before;
-    for (int32_t i = 0; i < (repeat ? 1 : wanted); ++i)
-        if (!IsPremultiplied(last + 1 + 4 * i))
-            return nullptr;
-    if (row.before > 0 && DecodeRLEBlock32(data, last, pixels, row.before) != last)
-        return nullptr;
-    cRGBAPixel* out = pixels + row.before;
-    if (repeat) {
-        cRGBAPixel pixel;
-        std::memcpy(&pixel, last + 1, 4);
-        std::fill(out, out + wanted, pixel);
-    } else {
-        std::memcpy(out, last + 1, 4 * static_cast<size_t>(wanted));
+    while (count > 0) {
+        const int32_t header = static_cast<int8_t>(*data++);
+        if (header == -128)
+            continue;
+        const int32_t used = std::min(header < 0 ? 1 - header : header + 1, count);
+        if (header < 0) {
+            cRGBAPixel pixel;
+            std::memcpy(&pixel, data, 4);
+            std::fill(pixels, pixels + used, pixel);
+            data += 4;
+        } else {
+            std::memcpy(pixels, data, 4 * static_cast<size_t>(used));
+            data += 4 * static_cast<size_t>(used);
+        }
+        pixels += used;
+        count -= used;
     }
-    return row.stop;
+    return stop;
 }
 
 const uint8_t* BlendRunLengthRow(cRGBAPixel* destination, const uint8_t* data, const uint8_t* end, int32_t count,
                                  int32_t opacity) {
     if (count <= 0)
         return data;
-    cRowExtent row;
-    if (!MeasureRow(data, end, count, row))
+    const uint8_t* stop = nullptr;
+    if (!MeasureRow(data, end, count, false, stop))
         return nullptr;
     // The kernel reads no pixel past the count; its own result would skip a cut literal run whole.
     BlendRunRowColor(destination, data, count, opacity);
-    return row.stop;
+    return stop;
 }
 
 const uint8_t* BlendRunLengthRowMode(cRGBAPixel* destination, const uint8_t* data, const uint8_t* end, int32_t count,
                                      int32_t opacity, int32_t mode) {
     if (count <= 0)
         return data;
-    cRowExtent row;
-    if (!MeasureRow(data, end, count, row))
-        return nullptr;
     cRGBAPixel stackPixels[kStackPixels];
     std::unique_ptr<cRGBAPixel[]> heapPixels;
     cRGBAPixel* decoded = stackPixels;

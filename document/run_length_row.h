@@ -7,7 +7,8 @@
 // or a whole-image sequence without a block size check at load time. Each takes the end of the coded data it may
 // read and fails with null, reading nothing at or past end and writing nothing, when the data ends before count
 // pixels. A run reaching past the pixels still wanted is cut to them: a repeat run is used whole (5 bytes), a literal
-// run only up to its last wanted pixel, so the returned position may lie inside it. count <= 0 returns data.
+// run only up to its last wanted pixel, so the returned position may lie inside it. Filler bytes (header -128) are
+// skipped. count <= 0 returns data.
 
 // Writes count pixels. Also fails on a pixel that is not premultiplied (a colour byte above its alpha), like the
 // block loader, since the paint-mode kernels rely on premultiplied input.

@@ -9,6 +9,7 @@
 #include "image/blend_span.h"
 #include "image/blending_modes.h"
 #include "image/internal/pixel_test_support.h"
+#include "image/internal/rle_test_support.h"
 #include "image/rle_block.h"
 
 namespace {
@@ -80,8 +81,6 @@ TEST(RunLengthRowTest, DecodeGivesBackEncodedTilesRowByRowAndAsOneSequence) {
 // and stop at the same place.
 TEST(RunLengthRowTest, LongRunsAndCutRuns) {
     const cRGBAPixel p{10, 20, 30, 40};
-    std::vector<uint8_t> repeat129{0x80};
-    AppendPixel(repeat129, p);
     std::vector<uint8_t> literal128{0x7F};
     std::vector<cRGBAPixel> literals;
     for (int32_t i = 0; i < 128; ++i) {
@@ -90,6 +89,8 @@ TEST(RunLengthRowTest, LongRunsAndCutRuns) {
     }
     std::vector<uint8_t> repeat10{uint8_t(-9)};
     AppendPixel(repeat10, p);
+    std::vector<uint8_t> fillerThenRepeat{0x80};
+    fillerThenRepeat.insert(fillerThenRepeat.end(), repeat10.begin(), repeat10.end());
     std::vector<uint8_t> literal6{5};
     for (int32_t i = 0; i < 6; ++i)
         AppendPixel(literal6, literals[i]);
@@ -102,7 +103,7 @@ TEST(RunLengthRowTest, LongRunsAndCutRuns) {
         std::vector<cRGBAPixel> expected;
     };
     const std::vector<cCase> cases = {
-        {"header -128", repeat129, 129, 5, std::vector<cRGBAPixel>(129, p)},
+        {"header -128 is a filler byte", fillerThenRepeat, 4, 6, std::vector<cRGBAPixel>(4, p)},
         {"header 127", literal128, 128, 513, literals},
         {"run of 10, 4 wanted", repeat10, 4, 5, std::vector<cRGBAPixel>(4, p)},
         {"6 literals, 4 wanted", literal6, 4, 17, {literals.begin(), literals.begin() + 4}},
@@ -271,6 +272,42 @@ TEST(RunLengthRowTest, PixelsNotPremultipliedAreRefusedByTheDecoders) {
         EXPECT_EQ(moded, std::vector<cRGBAPixel>(count, kSentinel));
         // The normal composition takes the pixels as they stand.
         EXPECT_EQ(BlendRunLengthRow(composed.data(), coded.data(), end, count, 255), end);
+    }
+}
+
+// Rows written elsewhere may hold filler bytes at row starts, between runs and after the last run: all three readers
+// pass over them, give the pixels of the rows without fillers and agree on where each row ends.
+TEST(RunLengthRowTest, FillerBytesArePassedOver) {
+    std::mt19937 random(17);
+    const cCodedTile tile = RandomTile(random, 64, 6);
+    const std::vector<cRGBAPixel> base = RandomPremultiplied(random, 64 * 6);
+    // What the rows without fillers compose to.
+    std::vector<cRGBAPixel> expectedComposed = base, expectedModed = base;
+    const uint8_t* plainEnd = tile.coded.data() + tile.coded.size();
+    const uint8_t* plainAt = tile.coded.data();
+    for (int32_t y = 0; y < 6; ++y) {
+        BlendRunLengthRow(expectedComposed.data() + 64 * y, plainAt, plainEnd, 64, 200);
+        plainAt = BlendRunLengthRowMode(expectedModed.data() + 64 * y, plainAt, plainEnd, 64, 200, kBlendMultiply);
+    }
+    ASSERT_EQ(plainAt, plainEnd);
+    for (const uint32_t places : {uint32_t(kFillerRowStart), uint32_t(kFillerBetweenRuns), uint32_t(kFillerRowEnd),
+                                  uint32_t(kFillerRowStart | kFillerBetweenRuns | kFillerRowEnd)}) {
+        SCOPED_TRACE(testing::Message() << "filler places " << places);
+        const std::vector<uint8_t> filled = InsertRLEFillers(tile.coded, 64, 6, places, 2);
+        const uint8_t* end = filled.data() + filled.size();
+        std::vector<cRGBAPixel> decoded(tile.pixels.size()), composed = base, moded = base;
+        const uint8_t* at = filled.data();
+        for (int32_t y = 0; y < 6; ++y) {
+            const uint8_t* next = RunLengthDecodeRow(decoded.data() + 64 * y, at, end, 64);
+            ASSERT_NE(next, nullptr) << "row " << y;
+            EXPECT_EQ(BlendRunLengthRow(composed.data() + 64 * y, at, end, 64, 200), next);
+            EXPECT_EQ(BlendRunLengthRowMode(moded.data() + 64 * y, at, end, 64, 200, kBlendMultiply), next);
+            at = next;
+        }
+        EXPECT_EQ(decoded, tile.pixels);
+        EXPECT_EQ(composed, expectedComposed);
+        EXPECT_EQ(moded, expectedModed);
+        EXPECT_EQ(end - at, places & kFillerRowEnd ? 2 : 0);
     }
 }
 

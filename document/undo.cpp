@@ -181,12 +181,15 @@ void Refuse(int32_t textId) {
     ShowStatus(textId, true);
 }
 
-// Frees the oldest records of all documents until the rest stays below the cap. The newest record is always kept,
-// so the memory held after a push is at most the cap plus the newest record (or that record alone).
+// Adding up the sizes of the records of all documents from the newest, the record at which the total first reaches
+// the cap stays with every newer one; the older ones are freed, oldest first. The kept total can thus exceed the cap
+// by the size of that record, and the newest record is never freed.
 void Evict() {
     for (cIntrusiveNode* node = gAllRecords.Tail(); node && gUnmeasured > 0; node = node->previous)
         Measure(RecordOfAllLink(node));
-    while (gAllRecords.Head() && gAllRecords.Head() != gAllRecords.Tail() && gAllRecordsSize >= gUndoMemoryCap)
+    // The oldest record goes while the records newer than it reach the cap without it.
+    while (gAllRecords.Head() && gAllRecords.Head() != gAllRecords.Tail() &&
+           gAllRecordsSize - RecordOfAllLink(gAllRecords.Head())->cachedSize >= gUndoMemoryCap)
         FreeRecord(RecordOfAllLink(gAllRecords.Head()), nullptr);
 }
 

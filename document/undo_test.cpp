@@ -356,10 +356,12 @@ TEST_F(UndoHistoryTest, EvictionFreesTheOldestRecordsOfAllDocuments) {
     };
     const std::vector<cCase> cases = {
         {"all fit", 1000, {100, 100, 100, 100}, "1,2,3,4"},
-        {"oldest go first", 250, {100, 100, 100, 100}, "2,3,4"},
+        {"the record that reaches the cap stays", 250, {100, 100, 100, 100}, "1,2,3,4"},
+        {"records older than it go", 150, {100, 100, 100, 100}, "2,3,4"},
+        {"exactly at the cap", 200, {100, 100, 100, 100}, "2,3,4"},
         {"newest kept however large", 50, {10, 10, 500, 1}, "3,4"},
         {"cap of zero keeps the newest and the new", 0, {1, 1, 1, 1}, "3,4"},
-        {"sizes beyond 32 bits", int64_t(8) << 30, {int64_t(3) << 30, int64_t(3) << 30, int64_t(3) << 30, 1}, "2,3,4"},
+        {"sizes beyond 32 bits", int64_t(5) << 30, {int64_t(3) << 30, int64_t(3) << 30, int64_t(3) << 30, 1}, "2,3,4"},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,7 +376,7 @@ TEST_F(UndoHistoryTest, EvictionFreesTheOldestRecordsOfAllDocuments) {
 
     // Records of another document, in its redo list too, are freed when they are the oldest.
     A().Clear();
-    SetUndoMemoryCap(250);
+    SetUndoMemoryCap(150);
     ASSERT_NE(MakeProjectCurrent(mClipB->mId), 0u);
     Push(11, 100);
     Push(12, 100);
@@ -387,18 +389,36 @@ TEST_F(UndoHistoryTest, EvictionFreesTheOldestRecordsOfAllDocuments) {
     EXPECT_EQ(Ids(A().GetUndoList()), "13,14");
 }
 
-TEST_F(UndoHistoryTest, HeldMemoryStaysWithinTheCapPlusTheNewestRecord) {
+// After every push the records kept before the new one are those from the newest back to the one at which their
+// total reaches the cap: the ones newer than the oldest kept stay below the cap, and when a push evicted, the kept
+// ones reach it.
+TEST_F(UndoHistoryTest, HeldMemoryStopsAtTheRecordThatReachesTheCap) {
     const int64_t cap = 10000;
     SetUndoMemoryCap(cap);
     std::mt19937 random(7);
     std::uniform_int_distribution<int64_t> sizes(0, cap / 3);
+    int32_t evictingPushes = 0;
     for (int32_t id = 1; id <= 2000; ++id) {
         const int64_t size = sizes(random);
+        gLog.clear();
         Push(id, size);
-        ASSERT_LE(LiveBytes(), cap + size) << "after push " << id;
+        // Every seventh record is undone after its push; the next push frees it with the redo list.
+        const std::string freedWithRedo = "f" + std::to_string((id - 1) % 7 == 0 ? id - 1 : 0);
+        const bool evicted =
+            std::any_of(gLog.begin(), gLog.end(), [&](const std::string& entry) { return entry != freedWithRedo; });
+        const int64_t kept = LiveBytes() - size;
+        const int64_t oldestSize = gLive.begin()->second;
+        if (gLive.size() > 2) {
+            ASSERT_LT(kept - oldestSize, cap) << "after push " << id;
+        }
+        if (evicted) {
+            ++evictingPushes;
+            ASSERT_GE(kept, cap) << "after push " << id;
+        }
         if (id % 7 == 0)
             UndoLastChange();
     }
+    EXPECT_GT(evictingPushes, 1000);
 }
 
 TEST_F(UndoHistoryTest, SizeIsAskedOnceAndAgainAfterUndoOrRedoMovesMemory) {

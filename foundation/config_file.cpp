@@ -87,6 +87,22 @@ cWString Lower(const cWString& key) {
 
 } // namespace
 
+// ---- sections -------------------------------------------------------------------------------------------------
+
+cConfigSection::cConfigSection(const cConfigSection& other)
+    : name(other.name), keys(other.keys != nullptr ? new cKeyTable(*other.keys) : nullptr) {}
+
+cConfigSection::~cConfigSection() {
+    delete keys;
+}
+
+cConfigSection::cKeyTable& cConfigSection::MakeKeys() {
+    if (keys == nullptr) {
+        keys = new cKeyTable(kBucketCount, 0.75);
+    }
+    return *keys;
+}
+
 // ---- construction ---------------------------------------------------------------------------------------------
 
 cConfigFile::cConfigFile() : mModified(false), mRemembered(nullptr) {}
@@ -146,10 +162,10 @@ cConfigSection* cConfigFile::FindSection(const cWString& name) const {
 
 const cWString* cConfigFile::FindValue(const cWString& section, const cWString& key) const {
     const cConfigSection* found = FindSection(section);
-    if (found == nullptr) {
+    if (found == nullptr || found->Keys() == nullptr) {
         return nullptr;
     }
-    const cHashEntry<cWString, cWString>* entry = found->keys.Find(Lower(key));
+    const cHashEntry<cWString, cWString>* entry = found->Keys()->Find(Lower(key));
     return entry != nullptr ? &entry->Value() : nullptr;
 }
 
@@ -275,7 +291,7 @@ uint32_t cConfigFile::GetColor(const cWString& section, const cWString& key, uin
 // ---- setters --------------------------------------------------------------------------------------------------
 
 void cConfigFile::Insert(cConfigSection& section, const cWString& lowerKey, const cWString& value) {
-    section.keys.Set(lowerKey, value);
+    section.MakeKeys().Set(lowerKey, value);
 }
 
 bool cConfigFile::SetString(const cWString& section, const cWString& key, const cWString& value) {
@@ -356,12 +372,12 @@ bool cConfigFile::SetColor(const cWString& section, const cWString& key, uint32_
 
 void cConfigFile::RemoveKey(const cWString& section, const cWString& key) {
     cConfigSection* found = FindSection(section);
-    if (found == nullptr) {
+    if (found == nullptr || found->Keys() == nullptr) {
         return;
     }
     const cWString lower = Lower(key);
-    if (found->keys.Find(lower) != nullptr) {
-        found->keys.Remove(lower);
+    if (found->Keys()->Find(lower) != nullptr) {
+        found->Keys()->Remove(lower);
         mModified = true;
     }
 }
@@ -395,8 +411,9 @@ int32_t cConfigFile::EnumerateKeys(const cWString& section, tKeyCallback callbac
     const int32_t sectionCount = all ? mSections.Count() : 1;
     for (int32_t s = 0; s < sectionCount; ++s) {
         cConfigSection* walked = all ? static_cast<cConfigSection*>(mSections[s]) : first;
-        for (int32_t b = 0; b < walked->keys.BucketCount(); ++b) {
-            const cPointerArray& bucket = walked->keys.Bucket(b);
+        cConfigSection::cKeyTable* keys = walked->Keys();
+        for (int32_t b = 0; keys != nullptr && b < keys->BucketCount(); ++b) {
+            const cPointerArray& bucket = keys->Bucket(b);
             int32_t j = 0;
             while (j < bucket.Count()) {
                 const auto* entry = static_cast<const cHashEntry<cWString, cWString>*>(bucket[j]);
@@ -406,7 +423,7 @@ int32_t cConfigFile::EnumerateKeys(const cWString& section, tKeyCallback callbac
                 }
                 if (result == -1) {
                     const cWString key = entry->Key(); // the entry dies in Remove
-                    walked->keys.Remove(key);
+                    keys->Remove(key);
                     mModified = true;
                     continue; // the next entry moved into slot j
                 }
@@ -422,7 +439,10 @@ uint32_t cConfigFile::MemorySize() const {
     for (int32_t i = 0; i < mSections.Count(); ++i) {
         const cConfigSection* section = static_cast<const cConfigSection*>(mSections[i]);
         total += 48 + uint32_t(section->name.Capacity());
-        section->keys.ForEach([&total](const cHashEntry<cWString, cWString>& entry) {
+        if (section->Keys() == nullptr) {
+            continue;
+        }
+        section->Keys()->ForEach([&total](const cHashEntry<cWString, cWString>& entry) {
             total += 16 + uint32_t(entry.Key().Capacity()) + uint32_t(entry.Value().Capacity());
         });
     }
@@ -526,8 +546,9 @@ int32_t cConfigFile::WriteSections(cFileInterface& file, bool byteOrderMark, boo
     for (int32_t i = 0; i < mSections.Count(); ++i) {
         const cConfigSection* section = static_cast<const cConfigSection*>(mSections[i]);
         int32_t result = WriteLine(file, u"[" + section->name + u"]\n", byteOrderMark);
-        for (int32_t b = 0; result == 0 && b < section->keys.BucketCount(); ++b) {
-            const cPointerArray& bucket = section->keys.Bucket(b);
+        const cConfigSection::cKeyTable* keys = section->Keys();
+        for (int32_t b = 0; result == 0 && keys != nullptr && b < keys->BucketCount(); ++b) {
+            const cPointerArray& bucket = keys->Bucket(b);
             for (int32_t j = 0; result == 0 && j < bucket.Count(); ++j) {
                 const auto* entry = static_cast<const cHashEntry<cWString, cWString>*>(bucket[j]);
                 if (!entry->Value().IsEmpty() || keepEmptyValues) {

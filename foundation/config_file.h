@@ -11,17 +11,27 @@ struct cGUID;
 
 // One [section] of a configuration file: its name as read or created, and its keys. The key table has 101 buckets
 // and never grows, so the order in which keys are written (bucket by bucket, then in order of first insertion) does
-// not depend on how many keys there are.
+// not depend on how many keys there are. The table is made at the first key: a section without keys costs only its
+// name, so that a file of many bare headers does not cost 101 buckets per line.
 struct cConfigSection {
     static constexpr int32_t kBucketCount = 101;
+    using cKeyTable = cHashTable<cWString, cWString>; // lower-cased key -> value
 
-    explicit cConfigSection(const cWString& sectionName) : name(sectionName), keys(kBucketCount, 0.75) {}
+    explicit cConfigSection(const cWString& sectionName) : name(sectionName) {}
     // The same keys in the same buckets and order.
-    cConfigSection(const cConfigSection& other) = default;
+    cConfigSection(const cConfigSection& other);
     cConfigSection& operator=(const cConfigSection&) = delete;
+    ~cConfigSection();
+
+    // Null until the first key.
+    cKeyTable* Keys() const { return keys; }
+    // The table, made when there is none yet.
+    cKeyTable& MakeKeys();
 
     cWString name;
-    cHashTable<cWString, cWString> keys; // lower-cased key -> value
+
+private:
+    cKeyTable* keys = nullptr; // owned
 };
 
 // The settings store: a text file of named sections holding key=value lines, read into memory, queried and changed

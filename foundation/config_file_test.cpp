@@ -23,6 +23,9 @@
 #include "foundation/wide_string.h"
 #include "platform/file_ops.h"
 
+// The sanitizers' count of bytes currently allocated on the heap; absent (null) in a build without them.
+extern "C" __attribute__((weak)) size_t __sanitizer_get_current_allocated_bytes();
+
 namespace {
 
 // Reads the bytes into the configuration file as a file would give them.
@@ -669,6 +672,45 @@ TEST(ConfigFileRead, FileOfManySections) {
     cConfigFile copy(config);
     EXPECT_EQ(copy.GetString(cWString::Format(u"s%d", int(kCount - 1)), u"k", u"").View(), u"last");
     EXPECT_EQ(WrittenText(config), WrittenText(copy));
+}
+
+// A header costs its name and its slot in the list, not a key table: a file of bare headers takes memory in
+// proportion to its size. The one section with keys keeps the bucket order.
+TEST(ConfigFileRead, BareHeadersTakeMemoryInProportionToTheFile) {
+    if (__sanitizer_get_current_allocated_bytes == nullptr) {
+        GTEST_SKIP() << "heap statistics need a sanitizer build";
+    }
+    constexpr int32_t kCount = 100000;
+    std::string text;
+    for (int32_t i = 0; i < kCount; ++i) {
+        text += "[s" + std::to_string(i) + "]\n";
+    }
+    text += "beta=1\nk=2\nalpha=3\n";
+    cFileMemory file(text.data(), int64_t(text.size()));
+    cConfigFile config;
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    ASSERT_EQ(config.Read(file), 0);
+    const size_t taken = __sanitizer_get_current_allocated_bytes() - before;
+    // A section is a small record, a short name and a list slot: well under 256 bytes; a key table of 101 buckets
+    // alone is over 1.6 KB.
+    EXPECT_LT(taken, size_t(kCount) * 256) << "bytes per section: " << taken / kCount;
+
+    const std::string written = WrittenText(config);
+    EXPECT_EQ(written.substr(0, 11), "[s0]\n\n[s1]\n");
+    const std::string last = "[s" + std::to_string(kCount - 1) + "]\nk=2\nalpha=3\nbeta=1\n\n";
+    ASSERT_GE(written.size(), last.size());
+    EXPECT_EQ(written.substr(written.size() - last.size()), last);
+
+    // Sections without keys: nothing to find, walk or remove.
+    EXPECT_FALSE(config.HasKey(u"s5", u"k"));
+    EXPECT_EQ(config.GetInt(u"s5", u"k", -1), -1);
+    config.RemoveKey(u"s5", u"k");
+    EXPECT_FALSE(config.IsModified());
+    cVisit visit{{}, [](const std::string&) { return 0; }};
+    EXPECT_EQ(config.EnumerateKeys(u"s5", Visit, &visit), 0);
+    EXPECT_TRUE(visit.seen.empty());
+    EXPECT_EQ(config.EnumerateKeys(u"", Visit, &visit), 0);
+    EXPECT_EQ(visit.seen, (std::vector<std::string>{":k=2", ":alpha=3", ":beta=1"}));
 }
 
 } // namespace

@@ -15,7 +15,8 @@ bool IsSeparator(char16_t c) {
 }
 
 // Appends the parts of a text split at every separator: an empty part between two separators is kept, a final
-// empty part is not; with dropLeadingEmpty a text that begins with a separator gives no first empty part.
+// empty part is not; with dropLeadingEmpty a text that begins with a separator gives no first empty part. The list
+// grows by doubling: a text may hold any number of separators.
 void SplitInto(const cWString& text, cWStringList& parts, bool dropLeadingEmpty) {
     const int32_t length = text.Length();
     const char16_t* chars = text.Text();
@@ -26,7 +27,7 @@ void SplitInto(const cWString& text, cWStringList& parts, bool dropLeadingEmpty)
         }
         const bool last = (i == length);
         if (!(last && i == start) && !(dropLeadingEmpty && i == 0)) {
-            parts.Append(cWString(chars + start, i - start));
+            parts.AppendDoubling(cWString(chars + start, i - start));
         }
         start = i + 1;
     }
@@ -141,7 +142,7 @@ void cFilePath::AppendText(const char16_t* text) {
 }
 
 void cFilePath::AppendComponent(const cWString& name) {
-    mComponents.Append(name);
+    mComponents.AppendDoubling(name);
     DropCaches();
 }
 

@@ -254,7 +254,7 @@ bool cFilePath::ListNames(cWStringList& names) const {
         return false;
     }
     for (const std::string& entry : entries) {
-        names.Append(MultiByteToWString(entry.c_str(), 1));
+        names.AppendDoubling(MultiByteToWString(entry.c_str(), 1));
     }
     return true;
 }
@@ -301,7 +301,7 @@ void SortFileNames(const cFilePath& folder, cWStringList& names, int32_t sort) {
         });
         cWStringList sorted;
         for (int32_t i = 0; i < count; ++i) {
-            sorted.Append(names[order[size_t(i)]]);
+            sorted.AppendDoubling(names[order[size_t(i)]]);
         }
         names = sorted;
     }
@@ -392,7 +392,7 @@ bool cFileSystemOS::List(const cFilePath& folder, cWStringList& names, int32_t s
                 continue;
             }
         }
-        names.Append(name);
+        names.AppendDoubling(name);
     }
     SortFileNames(folder, names, sort);
     return true;

@@ -304,7 +304,7 @@ bool cFileSystemTarReadOnly::List(const cFilePath& folder, cWStringList& names, 
         return false;
     }
     for (int32_t i = 0; i < entry->children.Count(); ++i) {
-        names.Append(static_cast<const cTarEntry*>(entry->children[i])->name);
+        names.AppendDoubling(static_cast<const cTarEntry*>(entry->children[i])->name);
     }
     // The sort keys are asked of this file system, whichever one the given path names.
     cFilePath here(this);

@@ -193,8 +193,9 @@ TEST(GeometryMisc, MapThroughTriangle) {
     for (const Case& k : cases) {
         cPoint2D out(-1, -1);
         EXPECT_EQ(MapThroughTriangle(k.p, a, b, c, va, vb, vc, out), k.inside) << k.p.x << "," << k.p.y;
-        if (k.inside)
+        if (k.inside) {
             EXPECT_NEAR(out.y, k.lb, 1e-6);
+        }
     }
     cPoint2D out;
     EXPECT_FALSE(MapThroughTriangle({1, 1}, a, b, {20, 0}, va, vb, vc, out)); // degenerate

@@ -19,18 +19,38 @@ namespace {
 
 constexpr int32_t kMaxWorkers = 64;
 
+// The next-job word: the run's generation in the high half, the index of the next job to take in the low half
+// (counted downwards, -1 when none is left). One word, so that taking a job and checking its run are one step.
+constexpr uint64_t PackJob(uint32_t generation, int32_t index) {
+    return uint64_t(generation) << 32 | uint32_t(index);
+}
+
+constexpr uint32_t GenerationOf(uint64_t word) {
+    return uint32_t(word >> 32);
+}
+
+constexpr int32_t IndexOf(uint64_t word) {
+    return int32_t(uint32_t(word));
+}
+
+thread_local int32_t tWorkerIndex = 0;
+
 // The framework's program-wide state. Made on first use and never destroyed: workers stay blocked on their events
 // until the process ends, so nothing they touch may be torn down by the exit-time destructors.
 struct cParallelState {
     cProcessLock runLock; // guards `running` only
     bool running = false;
 
-    // Jobs of the current run: written only while closed is 1 and the next-job counter is -1.
+    // Jobs of the current run: written only while closed is 1 and the next-job index is -1.
     int32_t jobCount = 0;
     int32_t jobCapacity = 16;
     cParallelJob* jobs = new cParallelJob[16]();
 
-    cAtomicInt nextJob{-1}; // counted downwards
+    // Every split run gets the next generation; a worker is told the generation it is woken for and takes jobs of
+    // that run only, so a wake-up that comes late (after its run ended) cannot join a later run. Written by the
+    // caller that holds the run flag.
+    uint32_t generation = 0;
+    std::atomic<uint64_t> nextJob{PackJob(0, -1)};
     cAtomicInt remaining{0};
     cAtomicInt closed{1};
     cEventHandle done;
@@ -62,6 +82,18 @@ inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+}
+
+// Takes the next job of the run of that generation: its index, or -1 when that run has no job left or has ended.
+int32_t TakeJobOf(cParallelState& state, uint32_t generation) {
+    uint64_t word = state.nextJob.load();
+    for (;;) {
+        const int32_t index = IndexOf(word);
+        if (GenerationOf(word) != generation || index < 0)
+            return -1;
+        if (state.nextJob.compare_exchange_weak(word, PackJob(generation, index - 1)))
+            return index;
+    }
 }
 
 // Runs jobs from index j downwards until none is left; true when at least one job ran.
@@ -124,8 +156,9 @@ void cParallelProcess::RunParallel(int32_t first, int32_t last) {
         const int32_t count = int32_t(std::min<int64_t>(processors, n));
         const int64_t part = n / count;
 
+        const uint32_t generation = ++state.generation;
         state.jobCount = 0;
-        state.nextJob.Set(-1);
+        state.nextJob.store(PackJob(generation, -1));
         state.remaining.Set(0);
         for (int32_t i = 0; i < count; i++) {
             cParallelJob job;
@@ -134,11 +167,14 @@ void cParallelProcess::RunParallel(int32_t first, int32_t last) {
             job.last = (i == count - 1) ? last : int32_t(first + (i + 1) * part - 1);
             state.AppendJob(job);
         }
-        state.nextJob.Set(count - 1);
+        // The calling thread is the count-th participant: it keeps the highest job (the one with the remainder) for
+        // itself before any job can be taken, so it takes part whatever the workers do.
+        const int32_t own = count - 1;
         state.remaining.Set(count);
+        state.nextJob.store(PackJob(generation, own - 1));
         state.closed.Set(0);
 
-        // count - 1 workers are woken; the calling thread is the count-th participant.
+        // count - 1 workers are woken for this run.
         for (int32_t j = 0; j < count - 1; j++) {
             if (state.pool.Count() <= j) {
                 cParallelThread* worker = new cParallelThread(j + 1);
@@ -146,12 +182,11 @@ void cParallelProcess::RunParallel(int32_t first, int32_t last) {
                 worker->Start();
                 state.pool.Append(worker);
             }
-            static_cast<cParallelThread*>(state.pool[j])->Signal();
+            static_cast<cParallelThread*>(state.pool[j])->Signal(generation);
             state.wakeCounts[j].fetch_add(1, std::memory_order_relaxed);
         }
 
-        if (state.closed.Get() == 0)
-            RunJobs(state, state.nextJob.Add(-1));
+        RunJobs(state, own);
         state.done.Wait();
     }
 
@@ -182,7 +217,8 @@ void RunParallelCallback(cRunParallel::tCallback callback, int32_t first, int32_
 
 int32_t TakeParallelJob(int32_t finished) {
     cParallelState& state = State();
-    int32_t result = state.closed.Get() != 0 ? -1 : state.nextJob.Add(-1);
+    // The finished job keeps its run open, so the current generation is the run of the caller.
+    int32_t result = state.closed.Get() != 0 ? -1 : TakeJobOf(state, GenerationOf(state.nextJob.load()));
     if (state.remaining.Add(-1) <= 1) {
         // The last unfinished job of the run: close it and release the caller.
         state.closed.Set(1);
@@ -216,6 +252,7 @@ void cParallelThread::Stop() {
 
 void cParallelThread::Run() {
     cParallelState& state = State();
+    tWorkerIndex = mIndex;
     // Intervals on the monotonic clock, so that a change of the wall clock cannot make a worker spin on.
     double t = GetMonotonicTime();
     while (!IsStopRequested()) {
@@ -228,12 +265,11 @@ void cParallelThread::Run() {
                 break;
             waited = true;
         }
-        if (state.closed.Get() == 0) {
-            if (RunJobs(state, state.nextJob.Add(-1)))
-                t = GetMonotonicTime();
-        } else if (!waited) {
+        // Only the run this worker was last woken for; a spinning worker sees a new run once it is told of it.
+        if (state.closed.Get() == 0 && RunJobs(state, TakeJobOf(state, mRun.load())))
+            t = GetMonotonicTime();
+        else if (!waited)
             CpuRelax();
-        }
     }
 }
 
@@ -248,6 +284,10 @@ cParallelThread* GetParallelWorker(int32_t position) {
     if (position < 0 || position >= state.pool.Count())
         return nullptr;
     return static_cast<cParallelThread*>(state.pool[position]);
+}
+
+int32_t GetCurrentParallelWorker() {
+    return tWorkerIndex;
 }
 
 int64_t GetParallelWakeCount(int32_t position) {

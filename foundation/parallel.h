@@ -10,8 +10,9 @@ namespace nOS {
 // ProcessRange to work on one contiguous job [first, last], possibly taking items with NextItem.
 //
 // RunParallel spreads the range over the program-wide worker pool plus the calling thread and returns when every
-// item is done. Only one run is active in the whole program at a time; a run requested while another is active
-// (from inside a job, or from another thread) runs its whole range on the calling thread.
+// item is done. The calling thread always takes part, and only the workers woken for a run take its jobs. Only one run
+// is active in the whole program at a time; a run requested while another is active (from inside a job, or from another
+// thread) runs its whole range on the calling thread.
 class cParallelProcess {
 public:
     cParallelProcess();

@@ -419,6 +419,54 @@ TEST_F(ParallelTest, RunParallelCallbackPassesUserPointerAndJobs) {
     EXPECT_EQ(none.wrongProcess.load(), 0);
 }
 
+// Who took the jobs of one run: the calling thread, and the pool workers by their 1-based index.
+class cParticipants : public cParallelProcess {
+public:
+    void Run() override {}
+    void ProcessRange(int32_t first, int32_t last) override {
+        if (std::this_thread::get_id() == mCaller)
+            mCallerTook.store(true);
+        const int32_t worker = nOS::GetCurrentParallelWorker();
+        if (worker > 0)
+            mWorkers.fetch_or(uint64_t(1) << (worker & 63));
+        cParallelProcess::ProcessRange(first, last);
+    }
+
+    const std::thread::id mCaller = std::this_thread::get_id();
+    std::atomic<bool> mCallerTook{false};
+    std::atomic<uint64_t> mWorkers{0};
+};
+
+// Back-to-back runs of many jobs and of few, with tiny jobs: workers woken for a large run often find its jobs gone
+// and wake late, or spin on, while the next run is open. In every run the caller takes part, and no worker other
+// than the ones woken for that run (pool positions 1 to count - 1) takes a job.
+TEST_F(ParallelTest, CallerTakesPartAndOnlyWokenWorkersJoin) {
+    constexpr int kRuns = 500;
+    for (bool spin : {false, true}) {
+        SCOPED_TRACE(spin ? "with spin" : "without spin");
+        nOS::SetWorkerSpin(spin);
+        int callerAbsent = 0;
+        int strangers = 0;
+        std::string first;
+        for (int run = 0; run < kRuns; run++) {
+            const int32_t count = run % 2 == 0 ? 8 : 2;
+            nOS::SetProcessorOverride(count);
+            cParticipants process;
+            process.RunParallel(0, 63);
+            const uint64_t woken = ((uint64_t(1) << count) - 1) & ~uint64_t(1); // bits 1 .. count - 1
+            const bool absent = !process.mCallerTook.load();
+            const uint64_t others = process.mWorkers.load() & ~woken;
+            callerAbsent += absent;
+            strangers += others != 0;
+            if ((absent || others != 0) && first.empty())
+                first = "run " + std::to_string(run) + " of " + std::to_string(count) + " jobs: caller " +
+                        (absent ? "absent" : "present") + ", workers outside the run " + std::to_string(others);
+        }
+        EXPECT_EQ(callerAbsent, 0) << first;
+        EXPECT_EQ(strangers, 0) << first;
+    }
+}
+
 TEST_F(ParallelTest, WorkerSpinSetting) {
     EXPECT_FALSE(nOS::GetWorkerSpin());
     nOS::SetWorkerSpin(true);

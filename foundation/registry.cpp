@@ -17,6 +17,7 @@ constexpr int32_t kDefaultHive = FourCC("defo");
 std::mutex gRegistryLock;
 std::unique_ptr<cFilePath> gMachineFile; // set by SetRegistryFiles, else the default place
 std::unique_ptr<cFilePath> gUserFile;
+std::unique_ptr<cFilePath> gInstallFolder; // set by SetRegistryInstallFolder, else the program's folder
 
 // A settings file that also writes entries with empty values: an empty text is a value of its own here, distinct
 // from a missing one.
@@ -33,7 +34,7 @@ cFilePath MachineFile() {
     if (gMachineFile) {
         return *gMachineFile;
     }
-    return cFilePath::CombineText(GetProgramFolder(), u"data/registry.ini");
+    return cFilePath::CombineText(gInstallFolder ? *gInstallFolder : GetProgramFolder(), u"data/registry.ini");
 }
 
 // False when no home folder is known, so there is no user file.
@@ -126,6 +127,11 @@ void DeleteRegistryValue(int32_t hive, const char* subKey, const char* valueName
         user.RemoveKey(section, name);
         user.Save();
     }
+}
+
+void SetRegistryInstallFolder(const cFilePath& folder) {
+    const std::lock_guard<std::mutex> lock(gRegistryLock);
+    gInstallFolder.reset(folder.GetComponentCount() > 0 ? new cFilePath(folder) : nullptr);
 }
 
 void SetRegistryFiles(const cFilePath* machineFile, const cFilePath* userFile) {

@@ -32,3 +32,6 @@ void DeleteRegistryValue(int32_t hive, const char* subKey, const char* valueName
 // Points the machine file or the user's file somewhere else (tests, or an application that knows better); a null
 // path restores that file's default place.
 void SetRegistryFiles(const cFilePath* machineFile, const cFilePath* userFile);
+// The installation folder whose data/registry.ini is the machine file's default place, once the start-up has found
+// it (before that, and after an empty path, the program's folder).
+void SetRegistryInstallFolder(const cFilePath& folder);

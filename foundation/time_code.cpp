@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace {
 
 std::atomic<int32_t> gFrameDisplayMode{0};
-std::atomic<tDrawTimeCodeHook> gDrawTimeCodeHook{nullptr};
 
 constexpr int64_t kDropFramesPerTenMinutes = 17982;
 constexpr int64_t kDropFramesPerHour = 107892;
@@ -196,11 +196,122 @@ int32_t ParseFrame(const cWString& text, double rate, int32_t mode) {
     return text.ToInt();
 }
 
-void SetDrawTimeCodeHook(tDrawTimeCodeHook hook) {
-    gDrawTimeCodeHook.store(hook, std::memory_order_release);
+// ---- drawn time codes ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kGlyphCount = 12;
+constexpr const char* kGlyphFiles[kGlyphCount] = {
+    "TimeCode-0.dip", "TimeCode-1.dip", "TimeCode-2.dip",         "TimeCode-3.dip",
+    "TimeCode-4.dip", "TimeCode-5.dip", "TimeCode-6.dip",         "TimeCode-7.dip",
+    "TimeCode-8.dip", "TimeCode-9.dip", "TimeCode-SemiColon.dip", "TimeCode-Dot.dip",
+};
+// A drawn time code is at most this many pixels in either direction; glyphs are small, texts short.
+constexpr int64_t kMaxSide = 1 << 15;
+
+// The glyph set: loaded pictures, or the shared square for those that could not be had. The lock is also held while
+// a text is composed, so that a reload cannot replace a glyph in use.
+struct cGlyphSet {
+    std::mutex lock;
+    tLoadTimeCodeGlyphHook hook = nullptr;
+    bool loaded = false;
+    cTimeCodePicture pictures[kGlyphCount];
+    const cTimeCodePicture* glyphs[kGlyphCount] = {};
+};
+
+cGlyphSet& Glyphs() {
+    // Never destroyed: a time code may be drawn while the program exits.
+    static cGlyphSet* const set = new cGlyphSet;
+    return *set;
+}
+
+const cTimeCodePicture& MissingGlyph() {
+    static const cTimeCodePicture* const square = new cTimeCodePicture{5, 5, std::vector<uint32_t>(25, 0)};
+    return *square;
+}
+
+bool IsUsable(const cTimeCodePicture& picture) {
+    return picture.width > 0 && picture.height > 0 && picture.width <= kMaxSide && picture.height <= kMaxSide &&
+           picture.pixels.size() >= size_t(picture.width) * size_t(picture.height);
+}
+
+void LoadGlyphs(cGlyphSet& set) {
+    for (int32_t i = 0; i < kGlyphCount; ++i) {
+        cTimeCodePicture& picture = set.pictures[i];
+        picture = cTimeCodePicture();
+        const bool read = set.hook != nullptr && set.hook(kGlyphFiles[i], picture);
+        set.glyphs[i] = read && IsUsable(picture) ? &picture : &MissingGlyph();
+    }
+    set.loaded = true;
+}
+
+// The glyph index of a character, or -1 for one that is not drawn.
+int32_t GlyphIndex(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return c == ':' ? 10 : c == '.' ? 11 : -1;
+}
+
+std::atomic<tMakeTimeCodeImageHook> gMakeImageHook{nullptr};
+
+} // namespace
+
+void SetTimeCodeGlyphHook(tLoadTimeCodeGlyphHook hook) {
+    cGlyphSet& set = Glyphs();
+    std::lock_guard<std::mutex> guard(set.lock);
+    set.hook = hook;
+    set.loaded = false;
+}
+
+bool ComposeTimeCode(const char* text, cTimeCodePicture& picture) {
+    picture = cTimeCodePicture();
+    if (text == nullptr)
+        text = "";
+    cGlyphSet& set = Glyphs();
+    std::lock_guard<std::mutex> guard(set.lock);
+    if (!set.loaded)
+        LoadGlyphs(set);
+
+    int64_t width = 4;
+    int64_t height = 0;
+    for (const char* c = text; *c != 0 && width <= kMaxSide; ++c) {
+        const int32_t index = GlyphIndex(*c);
+        if (index < 0)
+            continue;
+        const cTimeCodePicture& glyph = *set.glyphs[index];
+        width += glyph.width + (index >= 10 ? 2 : 0);
+        height = std::max<int64_t>(height, glyph.height);
+    }
+    if (width + 2 > kMaxSide || height + 4 > kMaxSide)
+        return false;
+
+    picture.width = int32_t(width + 2);
+    picture.height = int32_t(height + 4);
+    picture.pixels.assign(size_t(picture.width) * size_t(picture.height), 0xFF000000u);
+    int32_t x = 4;
+    for (const char* c = text; *c != 0; ++c) {
+        const int32_t index = GlyphIndex(*c);
+        if (index < 0)
+            continue;
+        // The glyph's pixels replace the black, transparent ones included.
+        const cTimeCodePicture& glyph = *set.glyphs[index];
+        for (int32_t y = 0; y < glyph.height; ++y) {
+            std::memcpy(&picture.pixels[size_t(y + 2) * size_t(picture.width) + size_t(x)],
+                        &glyph.pixels[size_t(y) * size_t(glyph.width)], size_t(glyph.width) * sizeof(uint32_t));
+        }
+        x += glyph.width + (index >= 10 ? 2 : 0);
+    }
+    return true;
+}
+
+void SetTimeCodeImageHook(tMakeTimeCodeImageHook hook) {
+    gMakeImageHook.store(hook, std::memory_order_release);
 }
 
 cRGBABlock* DrawTimeCode(const char* text) {
-    const tDrawTimeCodeHook hook = gDrawTimeCodeHook.load(std::memory_order_acquire);
-    return hook ? hook(text ? text : "") : nullptr;
+    const tMakeTimeCodeImageHook hook = gMakeImageHook.load(std::memory_order_acquire);
+    if (hook == nullptr)
+        return nullptr;
+    cTimeCodePicture picture;
+    return ComposeTimeCode(text, picture) ? hook(picture) : nullptr;
 }

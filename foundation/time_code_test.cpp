@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,20 +143,132 @@ TEST(TimeCodeTest, FrameDisplayModeChoosesTheForm) {
     SetFrameDisplayMode(saved);
 }
 
-cRGBABlock* FakeDrawer(const char* text) {
-    static std::string lastText;
-    lastText = text;
-    return reinterpret_cast<cRGBABlock*>(&lastText);
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// A picture of one colour.
+cTimeCodePicture Plain(int32_t width, int32_t height, uint32_t colour) {
+    return cTimeCodePicture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), colour)};
 }
 
-TEST(TimeCodeTest, DrawTimeCodeGoesThroughTheHook) {
+// Copies the glyph into the picture at (x, y).
+void Stamp(cTimeCodePicture& picture, int32_t x, int32_t y, const cTimeCodePicture& glyph) {
+    for (int32_t row = 0; row < glyph.height; ++row)
+        for (int32_t column = 0; column < glyph.width; ++column)
+            picture.pixels[size_t((y + row) * picture.width + x + column)] =
+                glyph.pixels[size_t(row * glyph.width + column)];
+}
+
+void ExpectSamePicture(const cTimeCodePicture& actual, const cTimeCodePicture& expected) {
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    for (int32_t y = 0; y < expected.height; ++y)
+        for (int32_t x = 0; x < expected.width; ++x)
+            ASSERT_EQ(actual.pixels[size_t(y * actual.width + x)], expected.pixels[size_t(y * expected.width + x)])
+                << "pixel " << x << ", " << y;
+}
+
+// Digits are 3 x 4 pictures of their own colour with a transparent top-left pixel; the colon cannot be read and the
+// dot comes back with fewer pixels than its size: both are drawn as the 5 x 5 transparent square.
+std::vector<std::string> gGlyphRequests;
+
+cTimeCodePicture DigitGlyph(int digit) {
+    cTimeCodePicture glyph = Plain(3, 4, 0xFF000010u + uint32_t(digit));
+    glyph.pixels[0] = 0;
+    return glyph;
+}
+
+bool FakeGlyphs(const char* fileName, cTimeCodePicture& glyph) {
+    gGlyphRequests.push_back(fileName);
+    const std::string name(fileName);
+    if (name == "TimeCode-Dot.dip") {
+        glyph = Plain(4, 4, kBlack);
+        glyph.pixels.resize(15);
+        return true;
+    }
+    if (name.size() == 14 && name.compare(0, 9, "TimeCode-") == 0 && name.compare(10, 4, ".dip") == 0) {
+        glyph = DigitGlyph(name[9] - '0');
+        return true;
+    }
+    return false;
+}
+
+TEST(TimeCodeDrawing, ComposesGlyphsOnBlackWithMissingOnesAsTransparentSquares) {
+    // Without glyph pictures every glyph is the square; the empty text is the bare black margin.
+    SetTimeCodeGlyphHook(nullptr);
+    cTimeCodePicture picture;
+    ASSERT_TRUE(ComposeTimeCode("", picture));
+    ExpectSamePicture(picture, Plain(6, 4, kBlack));
+    ASSERT_TRUE(ComposeTimeCode(nullptr, picture));
+    ExpectSamePicture(picture, Plain(6, 4, kBlack));
+
+    const cTimeCodePicture square = Plain(5, 5, 0);
+    ASSERT_TRUE(ComposeTimeCode("7", picture));
+    cTimeCodePicture expected = Plain(11, 9, kBlack);
+    Stamp(expected, 4, 2, square);
+    ExpectSamePicture(picture, expected);
+
+    // Digits from the hook, the colon and the dot missing (each followed by 2 pixels), other characters skipped.
+    gGlyphRequests.clear();
+    SetTimeCodeGlyphHook(&FakeGlyphs);
+    ASSERT_TRUE(ComposeTimeCode("1:2x.", picture));
+    expected = Plain(4 + 3 + 7 + 3 + 7 + 2, 5 + 4, kBlack);
+    Stamp(expected, 4, 2, DigitGlyph(1));
+    Stamp(expected, 7, 2, square);
+    Stamp(expected, 14, 2, DigitGlyph(2));
+    Stamp(expected, 17, 2, square);
+    ExpectSamePicture(picture, expected);
+
+    // Only digits: the height is theirs.
+    ASSERT_TRUE(ComposeTimeCode("90", picture));
+    expected = Plain(4 + 3 + 3 + 2, 4 + 4, kBlack);
+    Stamp(expected, 4, 2, DigitGlyph(9));
+    Stamp(expected, 7, 2, DigitGlyph(0));
+    ExpectSamePicture(picture, expected);
+
+    // The set was read once, every file by its name; a new hook makes the next use read it again.
+    const std::vector<std::string> files = {
+        "TimeCode-0.dip", "TimeCode-1.dip", "TimeCode-2.dip",         "TimeCode-3.dip",
+        "TimeCode-4.dip", "TimeCode-5.dip", "TimeCode-6.dip",         "TimeCode-7.dip",
+        "TimeCode-8.dip", "TimeCode-9.dip", "TimeCode-SemiColon.dip", "TimeCode-Dot.dip",
+    };
+    EXPECT_EQ(gGlyphRequests, files);
+    SetTimeCodeGlyphHook(nullptr);
+    ASSERT_TRUE(ComposeTimeCode("1", picture));
+    EXPECT_EQ(picture.width, 11);
+    EXPECT_EQ(gGlyphRequests.size(), files.size());
+}
+
+// Images are made by the image code's hook from the composed picture; without it nothing is drawn.
+cTimeCodePicture gImagePicture;
+int gImageCalls = 0;
+
+cRGBABlock* FakeImage(const cTimeCodePicture& picture) {
+    gImagePicture = picture;
+    ++gImageCalls;
+    return reinterpret_cast<cRGBABlock*>(&gImagePicture);
+}
+
+TEST(TimeCodeDrawing, DrawTimeCodeMakesTheImageThroughTheHook) {
+    SetTimeCodeGlyphHook(nullptr);
+    SetTimeCodeImageHook(nullptr);
     EXPECT_EQ(DrawTimeCode("01:00"), nullptr);
-    SetDrawTimeCodeHook(&FakeDrawer);
-    cRGBABlock* drawn = DrawTimeCode("01:00");
-    ASSERT_NE(drawn, nullptr);
-    EXPECT_EQ(*reinterpret_cast<std::string*>(drawn), "01:00");
-    SetDrawTimeCodeHook(nullptr);
-    EXPECT_EQ(DrawTimeCode("01:00"), nullptr);
+
+    SetTimeCodeImageHook(&FakeImage);
+    EXPECT_EQ(DrawTimeCode(""), reinterpret_cast<cRGBABlock*>(&gImagePicture));
+    ExpectSamePicture(gImagePicture, Plain(6, 4, kBlack));
+    ASSERT_NE(DrawTimeCode("01:00"), nullptr);
+    cTimeCodePicture composed;
+    ASSERT_TRUE(ComposeTimeCode("01:00", composed));
+    ExpectSamePicture(gImagePicture, composed);
+    EXPECT_EQ(gImageCalls, 2);
+
+    // A text too wide for a picture is refused before any image is asked for.
+    const std::string wide(8000, '8');
+    EXPECT_FALSE(ComposeTimeCode(wide.c_str(), composed));
+    EXPECT_EQ(composed.width, 0);
+    EXPECT_EQ(DrawTimeCode(wide.c_str()), nullptr);
+    EXPECT_EQ(gImageCalls, 2);
+    SetTimeCodeImageHook(nullptr);
 }
 
 } // namespace

@@ -75,6 +75,25 @@ public:
     // Appends n copies of the value; n <= 0 does nothing. The value may be an element of this array.
     void Append(const T& value, int32_t n = 1) { InsertAt(mCount, value, n); }
 
+    // Appends one value; when the array is full its capacity doubles (16 at least) instead of growing by 16. For
+    // arrays whose length comes from outside data (the words of a text, the components of a path): growing 16 at a
+    // time copies the whole array every 16 elements, which takes time quadratic in its length. The value is taken by
+    // copy, so it may be one of the array's own elements.
+    void AppendDoubling(T value) {
+        if (mCount == mCapacity) {
+            const int64_t doubled = mCapacity < kSpareSlots ? int64_t(kSpareSlots) : int64_t(mCapacity) * 2;
+            const int32_t capacity = doubled <= INT32_MAX ? int32_t(doubled) : GrownCapacity(1);
+            T* block = NewBlock(capacity);
+            for (int32_t i = 0; i < mCount; ++i) {
+                block[i] = std::move(mItems[i]);
+            }
+            delete[] mItems;
+            mItems = block;
+            mCapacity = capacity;
+        }
+        mItems[mCount++] = std::move(value);
+    }
+
     // Inserts n copies of the value before index (0 <= index <= count). When the storage must grow, the new block is
     // filled directly (head, copies, tail); otherwise the tail moves up by n from its last element down.
     void InsertAt(int32_t index, const T& value, int32_t n = 1) {

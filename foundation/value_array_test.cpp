@@ -47,6 +47,43 @@ TEST(ValueArrayTest, RecordsStartZeroAndGrowByTheSharedRule) {
     EXPECT_EQ(records.Capacity(), 51);
 }
 
+// The doubling append: each reallocation doubles the capacity, so 100,000 appends reallocate 13 times where the
+// shared rule would reallocate some 6,000 times.
+TEST(ValueArrayTest, AppendDoublingGrowsGeometrically) {
+    cValueArray<cWarpRecord> records;
+    int32_t capacity = records.Capacity();
+    int32_t reallocations = 0;
+    for (int32_t i = 0; i < 100000; ++i) {
+        records.AppendDoubling(cWarpRecord{double(i), i, nullptr});
+        if (records.Capacity() != capacity) {
+            EXPECT_EQ(records.Capacity(), capacity * 2) << "after " << i << " appends";
+            capacity = records.Capacity();
+            ++reallocations;
+        }
+    }
+    EXPECT_EQ(reallocations, 13);
+    EXPECT_EQ(records.Capacity(), 131072);
+    bool inOrder = true;
+    for (int32_t i = 0; i < 100000; ++i) {
+        inOrder = inOrder && records[i].b == i && records[i].a == double(i);
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(records.Items()[100000].b, 0) << "the tail holds default values";
+
+    // From no storage the first append makes the 16 default slots; an element of the array itself may be appended
+    // while the storage moves.
+    records.Clear();
+    records.AppendDoubling(cWarpRecord{7, 7, nullptr});
+    EXPECT_EQ(records.Capacity(), 16);
+    for (int32_t i = 1; i < 16; ++i) {
+        records.AppendDoubling(cWarpRecord{0, i, nullptr});
+    }
+    records.AppendDoubling(records[0]);
+    EXPECT_EQ(records.Capacity(), 32);
+    EXPECT_EQ(records.Count(), 17);
+    EXPECT_EQ(records[16].b, 7);
+}
+
 TEST(ValueArrayTest, InsertRemoveAndAliasedValues) {
     cValueArray<cWarpRecord> records;
     for (int32_t i = 1; i <= 4; ++i) {

@@ -14,7 +14,8 @@ public:
     ~cWStringList();
 
     // Count, Capacity, operator[], At, Append(s, n), InsertAt(index, s, n), RemoveRange(index, n) and Clear come
-    // from the value array.
+    // from the value array, as does AppendDoubling, with which lists built from outside text (split words and parts,
+    // path components) grow.
 };
 
 extern template class cValueArray<cWString>;

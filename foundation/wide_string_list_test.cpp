@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 
 namespace {
@@ -170,6 +173,67 @@ TEST(WideStringListTest, CopiesAreDeep) {
     target = empty;
     EXPECT_EQ(target.Count(), 0);
     EXPECT_EQ(target.Capacity(), 0);
+}
+
+// Lists built from texts (parts at a separator, words, path components) double their room when full instead of
+// adding 16 slots: 5000 parts end in the 8192 slots of the tenth doubling from 16, not in about 5000 slots reached
+// through some 300 copies of the whole list.
+TEST(WideStringListTest, ListsBuiltFromTextsGrowByDoubling) {
+    constexpr int32_t kParts = 5000;
+    std::u16string separated;
+    std::u16string spaced;
+    std::u16string path;
+    for (int32_t i = 0; i < kParts; ++i) {
+        separated += i > 0 ? u",w" : u"w";
+        spaced += i > 0 ? u"  w" : u" w";
+        path += u"w/";
+    }
+    std::u16string single = separated;
+    std::replace(single.begin(), single.end(), u',', u' ');
+    struct cCase {
+        const char* name;
+        // Builds the list in one of the two holders and returns it.
+        std::function<const cWStringList&(cWStringList& list, cFilePath& path)> build;
+    };
+    const std::vector<cCase> cases = {
+        {"Split",
+         [&](cWStringList& list, cFilePath&) -> const cWStringList& {
+             cWString(separated.c_str()).Split(list, u",");
+             return list;
+         }},
+        {"SplitWords collapsing blanks",
+         [&](cWStringList& list, cFilePath&) -> const cWStringList& {
+             cWString(spaced.c_str()).SplitWords(list, true);
+             return list;
+         }},
+        {"SplitWords at single blanks",
+         [&](cWStringList& list, cFilePath&) -> const cWStringList& {
+             cWString(single.c_str()).SplitWords(list, false);
+             return list;
+         }},
+        {"path components appended as text",
+         [&](cWStringList&, cFilePath& holder) -> const cWStringList& {
+             holder.Append(cWString(path.c_str()));
+             return holder.GetComponents();
+         }},
+        {"path components appended one by one",
+         [&](cWStringList&, cFilePath& holder) -> const cWStringList& {
+             for (int32_t i = 0; i < kParts; ++i) {
+                 holder.AppendComponent(u"w");
+             }
+             return holder.GetComponents();
+         }},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cWStringList list;
+        cFilePath holder;
+        const cWStringList& built = c.build(list, holder);
+        ASSERT_EQ(built.Count(), kParts);
+        EXPECT_EQ(built[0], u"w");
+        EXPECT_EQ(built[kParts - 1], u"w");
+        EXPECT_EQ(built.Capacity(), 8192);
+    }
 }
 
 } // namespace

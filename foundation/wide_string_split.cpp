@@ -1,4 +1,5 @@
-// Splitting a string into a list and joining a list into a string.
+// Splitting a string into a list and joining a list into a string. The parts come from texts of any length, so the
+// list grows by doubling.
 #include <cstring>
 
 #include "foundation/wide_string.h"
@@ -13,10 +14,10 @@ void cWString::Split(cWStringList& list, const cWString& separator) const {
     while (position < length) {
         const int32_t match = Find(position, length, separator.mBuffer->text, separatorLength);
         if (match < 0) {
-            list.Append(cWString(mBuffer->text + position, length - position));
+            list.AppendDoubling(cWString(mBuffer->text + position, length - position));
             break;
         }
-        list.Append(cWString(mBuffer->text + position, match - position));
+        list.AppendDoubling(cWString(mBuffer->text + position, match - position));
         position = match + separatorLength;
     }
 }
@@ -42,7 +43,7 @@ void cWString::SplitWords(cWStringList& list, bool collapse) const {
         if (space >= length) {
             break;
         }
-        list.Append(cWString(text + position, space - position));
+        list.AppendDoubling(cWString(text + position, space - position));
         position = space + 1;
         if (collapse) {
             while (position < length && nWideText::IsSpace(text[position])) {
@@ -51,7 +52,7 @@ void cWString::SplitWords(cWStringList& list, bool collapse) const {
         }
     }
     // The rest always ends the list, even when it is empty.
-    list.Append(cWString(text + position, length - position));
+    list.AppendDoubling(cWString(text + position, length - position));
 }
 
 cWString cWString::Join(const cWStringList& list, const cWString& separator) {

@@ -15,7 +15,10 @@ cStraight StraightColor(cRGBAPixel p) {
         return {double(p.r), double(p.g), double(p.b)};
     if (p.a == 0)
         return {0.0, 0.0, 0.0};
-    return {double(p.r * 255 / p.a), double(p.g * 255 / p.a), double(p.b * 255 / p.a)};
+    // A channel above its alpha (a pixel that is not premultiplied) straightens to 255, as the pixel conversions
+    // do; the colour models below divide by sums that only stay non-zero inside 0..255.
+    auto straight = [a = int32_t(p.a)](int32_t c) { return double(std::min(c * 255 / a, 255)); };
+    return {straight(p.r), straight(p.g), straight(p.b)};
 }
 
 struct cHsv {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +115,34 @@ TEST(ColorOperators, ZeroWeightAndAlphaKept) {
             EXPECT_EQ(ColorizePixel(d, s).a, d.a);
             EXPECT_EQ(SaturationPixel(d, s).a, d.a);
             EXPECT_EQ(ValuePixel(d, s).a, d.a);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Source pixels whose colour bytes exceed their alpha (left by imports and some kernels) act as their channels
+// capped at alpha in every colour-model operator; as destinations they never reach the colour models out of range.
+TEST(ColorOperators, ChannelsAboveAlphaActAsCapped) {
+    auto capped = [](cRGBAPixel p) {
+        return Px(std::min(p.r, p.a), std::min(p.g, p.a), std::min(p.b, p.a), p.a);
+    };
+    const std::vector<cRGBAPixel> loose = {Px(255, 255, 1, 1), Px(255, 0, 0, 128), Px(200, 250, 90, 100),
+                                           Px(1, 2, 3, 0)};
+    const std::vector<cRGBAPixel> others = {Px(200, 100, 50, 255), Px(60, 20, 90, 128), Px(0, 0, 0, 0)};
+    using tOp = cRGBAPixel (*)(cRGBAPixel, cRGBAPixel, int32_t);
+    const std::vector<tOp> ops = {ColorizePixelWithOpacity, HuePixelWithOpacity, SaturationPixelWithOpacity,
+                                  ValuePixelWithOpacity};
+    for (size_t i = 0; i < ops.size(); ++i) {
+        for (const cRGBAPixel& l : loose) {
+            for (const cRGBAPixel& o : others) {
+                const std::string what = "op " + std::to_string(i);
+                ExpectPixel(ops[i](o, l, 200), ops[i](o, capped(l), 200), what + " loose source");
+                // The destination's own bytes pass through where the operator keeps it, so only its alpha is fixed.
+                EXPECT_EQ(ops[i](l, o, 200).a, l.a) << what << " loose destination";
+            }
         }
     }
 }

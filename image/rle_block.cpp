@@ -15,9 +15,17 @@ void AppendPixel(std::vector<uint8_t>& out, const cRGBAPixel& pixel) {
     out.insert(out.end(), bytes, bytes + 4);
 }
 
+// Steps over fillers; the first byte of the next run, or end.
+const uint8_t* SkipFillers(const uint8_t* data, const uint8_t* end) {
+    while (data < end && *data == kRLEFiller)
+        ++data;
+    return data;
+}
+
 // Walks one row of count pixels; returns the position after it or null if malformed or truncated.
 const uint8_t* SkipRow(const uint8_t* data, const uint8_t* end, int32_t count) {
     while (count > 0) {
+        data = SkipFillers(data, end);
         if (data >= end)
             return nullptr;
         const int32_t header = static_cast<int8_t>(*data);
@@ -84,6 +92,8 @@ const uint8_t* DecodeRLEBlock32(const uint8_t* data, const uint8_t* end, cRGBAPi
         return nullptr;
     while (data < stop) {
         const int32_t header = static_cast<int8_t>(*data++);
+        if (header == -128)
+            continue;
         if (header < 0) {
             cRGBAPixel pixel;
             std::memcpy(&pixel, data, 4);
@@ -99,6 +109,36 @@ const uint8_t* DecodeRLEBlock32(const uint8_t* data, const uint8_t* end, cRGBAPi
     return stop;
 }
 
+const uint8_t* RunLengthDecodeTileRow(cRGBAPixel* destination, const uint8_t* source, const uint8_t* end,
+                                      int32_t count) {
+    while (count > 0) {
+        if (source >= end)
+            return nullptr;
+        const int32_t header = static_cast<int8_t>(*source);
+        if (header == -128) {
+            ++source;
+            continue;
+        }
+        const int32_t pixels = header < 0 ? 1 - header : header + 1;
+        const size_t bytes = header < 0 ? 5 : 1 + 4 * static_cast<size_t>(pixels);
+        if (static_cast<size_t>(end - source) < bytes)
+            return nullptr;
+        const int32_t used = pixels < count ? pixels : count;
+        if (header < 0) {
+            cRGBAPixel pixel;
+            std::memcpy(&pixel, source + 1, 4);
+            for (int32_t j = 0; j < used; ++j)
+                destination[j] = pixel;
+        } else {
+            std::memcpy(destination, source + 1, 4 * static_cast<size_t>(used));
+        }
+        source += bytes;
+        destination += used;
+        count -= used;
+    }
+    return source;
+}
+
 bool ValidateRLEBlock32(const uint8_t* data, size_t size, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0)
         return width >= 0 && height >= 0 && size == 0;
@@ -110,5 +150,5 @@ bool ValidateRLEBlock32(const uint8_t* data, size_t size, int32_t width, int32_t
         if (data == nullptr)
             return false;
     }
-    return data == end;
+    return SkipFillers(data, end) == end;
 }

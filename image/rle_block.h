@@ -7,7 +7,11 @@
 
 // Run-length coded 32-bit pixels. Each run starts with a signed header byte h: h < 0 is a repeat run of 1 - h copies
 // of the 4 pixel bytes that follow; h >= 0 is a literal run of h + 1 pixels that follow. Pixels are not aligned.
+// The header -128 is a one-byte filler with no pixels: the writer never produces it, and every reader skips it
+// wherever it stands (data written elsewhere may hold fillers at row starts, between runs or after the last run).
 // A coded block is its coded rows in order with nothing between them, so its byte size must be kept beside it.
+
+constexpr uint8_t kRLEFiller = 0x80; // the filler header byte
 
 // Longest run the writer produces (repeat headers -1..-123, literal headers 0..123).
 constexpr int32_t kRLEMaxRunPixels = 124;
@@ -19,10 +23,19 @@ size_t RLEBlock32MaxBytes(int64_t count);
 void EncodeRLEBlock32(const cRGBAPixel* pixels, int32_t count, std::vector<uint8_t>& out);
 
 // Decodes exactly count pixels starting at data, reading no byte at or past end. Returns the position after the last
-// run consumed, or null when the data ends early, a run crosses the count (a row end) or a pixel is not premultiplied.
+// run consumed, or null when the data ends early, a run crosses the count (a row end) or a pixel is not premultiplied;
+// nothing is written then. The loader of outside data: the image store decodes its own tiles with
+// RunLengthDecodeTileRow.
 const uint8_t* DecodeRLEBlock32(const uint8_t* data, const uint8_t* end, cRGBAPixel* pixels, int32_t count);
 
-// Checks that size bytes hold exactly height coded rows of width pixels each, no run crossing a row end, no byte left
-// over and every pixel premultiplied (no colour byte above its alpha). A block that fails must be refused: the run
-// kernels trust the row structure and carry no bounds, and the colour-model kernels need premultiplied input.
+// Decodes count pixels as they were stored, colour bytes above alpha included, reading no byte at or past end. A run
+// that reaches past count gives only the pixels wanted, and the position still moves past the whole run. Returns the
+// position after the last run consumed, or null when the data ends before count pixels (the pixels of the runs read
+// so far are written then). count <= 0 returns source.
+const uint8_t* RunLengthDecodeTileRow(cRGBAPixel* destination, const uint8_t* source, const uint8_t* end,
+                                      int32_t count);
+
+// Checks that size bytes hold exactly height coded rows of width pixels each, no run crossing a row end, nothing left
+// over but fillers and every pixel premultiplied (no colour byte above its alpha). A block that fails must be refused:
+// the run kernels trust the row structure and carry no bounds, and the colour-model kernels need premultiplied input.
 bool ValidateRLEBlock32(const uint8_t* data, size_t size, int32_t width, int32_t height);

@@ -97,6 +97,8 @@ const uint8_t* WalkRow(cRGBAPixel* destination, const uint8_t* source, int32_t c
     src.a = src.full ? 255 : std::max(opacity, 0);
     while (count > 0) {
         const int32_t header = static_cast<int8_t>(*source++);
+        if (header == -128) // a filler byte
+            continue;
         if (header < 0) {
             const int32_t n = std::min(1 - header, count);
             src.s = LoadPixel(source);
@@ -385,20 +387,32 @@ int32_t OpOverlay2(int32_t u, int32_t v) {
     return 255 - ((t + (t >> 8)) >> 8);
 }
 
+// The colour operators take premultiplied pixels only: a straight colour above 255 can send their HSL arithmetic out
+// of range. Stored images keep the pixels they were given, colour above alpha included, so such colour bytes are held
+// at the alpha before the operators see them; premultiplied pixels pass unchanged.
+inline cRGBAPixel HeldAtAlpha(cRGBAPixel p) {
+    return {std::min(p.b, p.a), std::min(p.g, p.a), std::min(p.r, p.a), p.a};
+}
+
 // HSL and HSV modes through the one-pixel colour operators; transparent destinations stay as they are.
 template <cRGBAPixel (*tFull)(cRGBAPixel, cRGBAPixel), cRGBAPixel (*tPartial)(cRGBAPixel, cRGBAPixel, int32_t)>
 struct cColorModel : cModeBase<cColorModel<tFull, tPartial>> {
+    static bool PrepareMore(cSource& src) {
+        src.p = HeldAtAlpha(src.s);
+        return true;
+    }
     static void Apply(const cSource& src, cRGBAPixel& d) {
         if (d.a == 0)
             return;
-        d = src.full ? tFull(d, src.s) : tPartial(d, src.s, src.a);
+        d = src.full ? tFull(HeldAtAlpha(d), src.p) : tPartial(HeldAtAlpha(d), src.p, src.a);
     }
 };
 
 // Hue leaves the destination where the source has no saturation (rounded to a byte).
 struct cHue : cModeBase<cHue> {
     static bool PrepareMore(cSource& src) {
-        const cRGBAPixel u = Unpremultiply(src.s);
+        src.p = HeldAtAlpha(src.s);
+        const cRGBAPixel u = Unpremultiply(src.p);
         const int32_t mx = std::max({u.r, u.g, u.b});
         const int32_t mn = std::min({u.r, u.g, u.b});
         if (mx == 0)
@@ -408,7 +422,7 @@ struct cHue : cModeBase<cHue> {
     static void Apply(const cSource& src, cRGBAPixel& d) {
         if (d.a == 0)
             return;
-        d = HuePixelWithOpacity(d, src.s, src.full ? 256 : src.a); // 256: weight S.A
+        d = HuePixelWithOpacity(HeldAtAlpha(d), src.p, src.full ? 256 : src.a); // 256: weight S.A
     }
 };
 
@@ -424,6 +438,8 @@ const uint8_t* WalkRowVector(cRGBAPixel* destination, const uint8_t* source, int
     src.a = src.full ? 255 : std::max(opacity, 0);
     while (count > 0) {
         const int32_t header = static_cast<int8_t>(*source++);
+        if (header == -128) // a filler byte
+            continue;
         if (header < 0) {
             const int32_t n = std::min(1 - header, count);
             src.s = LoadPixel(source);
@@ -812,6 +828,8 @@ inline const uint8_t* WalkColorRow(cRGBAPixel* destination, const uint8_t* sourc
     const __m128i a16 = _mm_set1_epi16(static_cast<int16_t>(kFull ? 255 : std::max(opacity, 0)));
     while (count > 0) {
         const int32_t header = static_cast<int8_t>(*source++);
+        if (header == -128) // a filler byte
+            continue;
         if (header < 0) {
             const int32_t n = std::min(1 - header, count);
             const cRGBAPixel s = LoadPixel(source);

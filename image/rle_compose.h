@@ -6,7 +6,8 @@
 // Run kernels: lay one run-length coded source row (see image/rle_block.h) over count destination pixels with a
 // paint mode. Opacity 0..254 takes the partial path, 255 and above the full path. Returns the source position after
 // the last run consumed (the next row of a block). count <= 0 reads nothing. No kernel writes more than count pixels.
-// The coded row must come from a block that passed ValidateRLEBlock32: the kernels carry no bounds of their own.
+// Filler bytes (header -128) are skipped. The coded row must be well formed, coded here or from a block that passed
+// ValidateRLEBlock32: the kernels carry no bounds of their own.
 using tBlendRunKernel = const uint8_t* (*)(cRGBAPixel* destination, const uint8_t* source, int32_t count,
                                            int32_t opacity);
 

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/internal/pixel_test_support.h"
+#include "image/internal/rle_test_support.h"
 #include "image/rle_block.h"
 #include "image/rle_compose_avx2.h"
 
@@ -311,6 +313,80 @@ TEST(BlendRunRowTest, ColorWalksGiveThePlainBytes) {
                 BlendRunRowColor(expected.data(), literal.data(), count, opacity);
                 walk.kernel(row.data(), literal.data(), count, opacity);
                 EXPECT_EQ(row, expected) << walk.name << " count " << count;
+            }
+        }
+    }
+}
+
+// Filler bytes at row starts, between runs and after a row's last run are passed over by every kernel, plain and
+// vector: the frame is the one the block without fillers gives, and each row ends where the next row's bytes begin.
+TEST(BlendRunRowTest, KernelsSkipFillerBytes) {
+    cSwitchGuard guard;
+    std::mt19937 random(31);
+    const int32_t width = 37, height = 4;
+    const cTile tile = MakeTile(random, width, height);
+    const std::vector<uint8_t> filled =
+        InsertRLEFillers(tile.coded, width, height, kFillerRowStart | kFillerBetweenRuns | kFillerRowEnd, 2);
+    const std::vector<cRGBAPixel> frame = RandomPremultiplied(random, width * height);
+    std::vector<std::pair<std::string, tBlendRunKernel>> kernels;
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (int32_t mode = 0; mode <= 29; ++mode)
+            kernels.emplace_back("mode " + std::to_string(mode) + (vector ? " vector" : " plain"),
+                                 GetBlendingModeRunKernel(mode));
+    }
+    kernels.emplace_back("Color SSE2", BlendRunRowColorSSE2);
+    if (HasRunKernelAvx2())
+        kernels.emplace_back("Color AVX2", BlendRunRowColorAVX2);
+    for (const auto& [name, kernel] : kernels) {
+        for (int32_t opacity : {128, 255}) {
+            const auto expected = ComposeRows(kernel, tile.coded, width, height, frame, opacity);
+            std::vector<cRGBAPixel> composed = frame;
+            const uint8_t* at = filled.data();
+            for (int32_t y = 0; y < height; ++y)
+                at = kernel(composed.data() + y * width, at, width, opacity);
+            EXPECT_EQ(composed, expected) << name << " opacity " << opacity;
+            // The last row's position is its last run's end: only its trailing fillers are left.
+            EXPECT_EQ(filled.data() + filled.size() - at, 2) << name;
+        }
+    }
+}
+
+// The image store keeps pixels as they were given, colour above alpha included, and the compositor runs its tiles
+// through the kernels: any pixel bytes compose in every mode without touching pixels past the row (and, under the
+// sanitizers, without undefined arithmetic).
+TEST(BlendRunRowTest, KernelsTakePixelsThatAreNotPremultiplied) {
+    cSwitchGuard guard;
+    std::mt19937 random(41);
+    const int32_t width = 64, height = 16;
+    cTile tile{width, height, std::vector<cRGBAPixel>(width * height), {}};
+    // Random bytes, with low alphas under high colour bytes well represented.
+    auto pixel = [&random]() {
+        const int32_t pick = random() % 3;
+        const uint8_t a = uint8_t(pick == 0 ? 0 : pick == 1 ? 1 + random() % 8 : random());
+        return cRGBAPixel{uint8_t(random()), uint8_t(random()), uint8_t(random()), a};
+    };
+    for (size_t i = 0; i < tile.pixels.size(); ++i)
+        tile.pixels[i] = i > 0 && random() % 3 == 0 ? tile.pixels[i - 1] : pixel();
+    // Straight colour 313, 101, 410: its lightest and darkest channels add up to 511, where the HSL saturation divides
+    // by zero.
+    tile.pixels[5] = {192, 62, 251, 156};
+    tile.pixels[6] = {0, 0, 9, 1};
+    for (int32_t y = 0; y < height; ++y)
+        EncodeRLEBlock32(tile.pixels.data() + y * width, width, tile.coded);
+    const cRGBAPixel guardPixel{7, 7, 7, 7};
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (int32_t mode = 0; mode <= 29; ++mode) {
+            for (int32_t opacity : {77, 255}) {
+                std::vector<cRGBAPixel> frame(size_t(width * height) + 1, guardPixel);
+                for (size_t i = 0; i + 1 < frame.size(); ++i)
+                    frame[i] = pixel();
+                const uint8_t* at = tile.coded.data();
+                for (int32_t y = 0; y < height; ++y)
+                    at = GetBlendingModeRunKernel(mode)(frame.data() + y * width, at, width, opacity);
+                EXPECT_EQ(at, tile.coded.data() + tile.coded.size()) << "mode " << mode;
+                EXPECT_EQ(frame.back(), guardPixel) << "mode " << mode;
             }
         }
     }

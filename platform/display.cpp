@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,14 +81,21 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 } // namespace
 
+bool IsDisplayRequested(const char* displayName) {
+    if (displayName != nullptr)
+        return true;
+    const char* value = std::getenv("DISPLAY");
+    return value != nullptr && *value != '\0';
+}
+
 std::unique_ptr<cDisplayBackend> CreateDisplay(int32_t choice, const char* displayName) {
     if (choice == kDisplayHeadless || (choice == kDisplayAuto && HeadlessRequested()))
         return std::make_unique<cHeadlessDisplay>();
-    if (std::unique_ptr<cDisplayBackend> x11 = CreateX11Display(displayName))
-        return x11;
-    if (choice == kDisplayX11)
-        return nullptr;
-    return std::make_unique<cHeadlessDisplay>();
+    // A display that was asked for and does not open is an error: running on an invisible screen instead would
+    // leave the user with a program they cannot see.
+    if (choice == kDisplayAuto && !IsDisplayRequested(displayName))
+        return std::make_unique<cHeadlessDisplay>();
+    return CreateX11Display(displayName);
 }
 
 bool IsWebAddress(const std::string& address) {
@@ -104,9 +112,11 @@ bool IsWebAddress(const std::string& address) {
     return true;
 }
 
-bool LaunchWebAddress(const std::string& address) {
-    if (!IsWebAddress(address))
-        return false;
+namespace {
+
+// Starts "xdg-open" with the one argument (found on PATH, started with an argument list: no shell ever sees it).
+// The child is reaped in the background. True when it started.
+bool SpawnXdgOpen(const std::string& argument) {
     // The child starts with the default signal dispositions and no blocked signals, whatever this process set.
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0)
@@ -117,26 +127,49 @@ bool LaunchWebAddress(const std::string& address) {
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
     sigaddset(&defaults, SIGCHLD);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::string program = "xdg-open";
-    std::string argument = address;
-    char* argv[] = {program.data(), argument.data(), nullptr};
+    std::string copy = argument;
+    char* argv[] = {program.data(), copy.data(), nullptr};
     pid_t child = 0;
     const int result = posix_spawnp(&child, "xdg-open", nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     if (result != 0)
         return false;
-    // xdg-open hands the address to the browser and ends; reap it without holding up the caller.
+    // xdg-open hands the argument to the associated program and ends; reap it without holding up the caller.
     std::thread([child] {
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
     return true;
+}
+
+} // namespace
+
+bool LaunchWebAddress(const std::string& address) {
+    return IsWebAddress(address) && SpawnXdgOpen(address);
+}
+
+bool IsLocalDocument(const std::string& path) {
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos)
+        return false;
+    // A file anyone may execute is a program, not a document: the associated "program" could be the file itself.
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) == 0;
+}
+
+bool LaunchDocument(const std::string& path) {
+    return IsLocalDocument(path) && SpawnXdgOpen(path);
+}
+
+bool LaunchAssociatedProgram(const std::string& text) {
+    return IsWebAddress(text) ? LaunchWebAddress(text) : LaunchDocument(text);
 }
 
 } // namespace nPlatform

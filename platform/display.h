@@ -6,7 +6,8 @@
 // back end, which shows them. Input comes back as plain `cPlatformEvent` records; the program turns them into its
 // own input events. Two back ends implement `cDisplayBackend`: X11 (display_x11.cpp) and headless
 // (display_headless.h: the same framebuffer in memory, scripted input, virtual monitors, an in-memory clipboard and
-// an injectable clock, used by tests and whenever no display is available). `CreateDisplay` picks one.
+// an injectable clock, used by tests, when no display is asked for and when the headless switch is set).
+// `CreateDisplay` picks one.
 //
 // Threads: every member is called on the user-interface thread only, except `Wake`, which any thread may call.
 //
@@ -320,7 +321,8 @@ public:
     virtual bool GetClipboard(const std::string& type, std::vector<uint8_t>& data) = 0;
 
     // --- desktop services ---
-    // Opens an http or https address with the user's browser; false for any other text or when nothing started.
+    // Opens an http or https address with the user's browser, or a local document (`IsLocalDocument`) with the
+    // program associated with it; false for any other text or when nothing started.
     virtual bool OpenAddress(const std::string& address) = 0;
     // The back end's clock in milliseconds (monotonic; event times use it).
     virtual int64_t NowMilliseconds() = 0;
@@ -331,8 +333,8 @@ protected:
 
 // Which back end `CreateDisplay` makes.
 enum eDisplayChoice : int32_t {
-    kDisplayAuto = 0,     // headless when CORVANA_HEADLESS is set (and not "0"), else X11 when a display opens,
-                          // else headless
+    kDisplayAuto = 0,     // headless when CORVANA_HEADLESS is set (and not "0") or no display is asked for (no
+                          // name given and DISPLAY unset or empty); else X11, or null when that display does not open
     kDisplayHeadless = 1, // always headless
     kDisplayX11 = 2,      // X11 only: null when no display opens
 };
@@ -340,8 +342,10 @@ enum eDisplayChoice : int32_t {
 // The environment variable that forces the headless back end in kDisplayAuto.
 inline constexpr const char* kHeadlessEnvironmentName = "CORVANA_HEADLESS";
 
-// Makes a display back end. `displayName` is the X11 display (null: $DISPLAY). Null only for kDisplayX11 when no
-// display can be opened.
+// True when an X11 display is asked for: a name is given, or DISPLAY is set and not empty.
+bool IsDisplayRequested(const char* displayName = nullptr);
+// Makes a display back end. `displayName` is the X11 display (null: $DISPLAY). Null when an X11 display is asked
+// for (see eDisplayChoice) and cannot be opened.
 std::unique_ptr<cDisplayBackend> CreateDisplay(int32_t choice = kDisplayAuto, const char* displayName = nullptr);
 
 // The X11 back end (display_x11.cpp): null when the display cannot be opened. `CreateDisplay` calls it.
@@ -352,8 +356,15 @@ std::unique_ptr<cDisplayBackend> CreateX11Display(const char* displayName);
 // True for an address that `OpenAddress` may open: "http://" or "https://" (any case) followed by at least one
 // character, and no control character or blank anywhere.
 bool IsWebAddress(const std::string& address);
-// Starts "xdg-open" with the address as its one argument (posix_spawnp, never a shell), after `IsWebAddress`.
-// The child is reaped in the background. True when it started.
+// True for a document that `OpenAddress` may open: an absolute path (no NUL) naming an existing regular file
+// (links followed) that has no execute permission. Blanks and any other characters of a file name are allowed.
+bool IsLocalDocument(const std::string& path);
+// Each starts "xdg-open" with the text as its one argument (posix_spawnp with an argument list, never a shell),
+// after `IsWebAddress` (web addresses) or `IsLocalDocument` (documents). The child is reaped in the background. True
+// when it started.
 bool LaunchWebAddress(const std::string& address);
+bool LaunchDocument(const std::string& path);
+// A web address or else a document, as above.
+bool LaunchAssociatedProgram(const std::string& text);
 
 } // namespace nPlatform

@@ -490,7 +490,7 @@ bool cHeadlessDisplay::GetClipboard(const std::string& type, std::vector<uint8_t
 // --- desktop services ---
 
 bool cHeadlessDisplay::OpenAddress(const std::string& address) {
-    if (!IsWebAddress(address))
+    if (!IsWebAddress(address) && !IsLocalDocument(address))
         return false;
     mOpenedAddresses.push_back(address);
     return true;

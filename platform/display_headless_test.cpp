@@ -1,14 +1,20 @@
 #include "platform/display_headless.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/xvfb_server.h"
 
 namespace nPlatform {
@@ -98,6 +104,70 @@ TEST(DisplayWebAddress, OnlyHttpAndHttpsAddressesPass) {
     }
 }
 
+// A stand-in "xdg-open" first on PATH that writes the arguments of each call (their count, then one per line) into
+// a file of its own folder.
+class cFakeXdgOpen {
+public:
+    cFakeXdgOpen()
+        : mPath("PATH", (mFolder.Path() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")).c_str()) {
+        const std::string script = mFolder / "xdg-open";
+        WriteTestFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + mFolder.Path() + "/call.tmp.'$$\n" +
+                                  "mv '" + mFolder.Path() + "/call.tmp.'$$ '" + mFolder.Path() + "/call.'$$\n");
+        chmod(script.c_str(), 0755);
+    }
+    // The calls recorded once `count` of them are there (or ten seconds passed), each as its lines.
+    std::vector<std::string> WaitForCalls(size_t count) {
+        std::vector<std::string> calls;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            calls.clear();
+            for (const std::string& name : mFolder.Names())
+                if (name.compare(0, 5, "call.") == 0 && name.compare(0, 9, "call.tmp.") != 0)
+                    calls.push_back(ReadTestFile(mFolder / name));
+            if (calls.size() >= count || std::chrono::steady_clock::now() > deadline)
+                return calls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    const cTempFolder& Folder() const { return mFolder; }
+
+private:
+    cTempFolder mFolder;
+    cScopedEnv mPath;
+};
+
+TEST(DisplayLaunch, DocumentsAndWebAddressesGoToXdgOpenAsOneArgument) {
+    cFakeXdgOpen fake;
+    cTempFolder documents;
+    const std::string document = documents / "my notes; $(id) .txt";
+    ASSERT_TRUE(WriteTestFile(document, "x"));
+    const std::string program = documents / "tool";
+    ASSERT_TRUE(WriteTestFile(program, "#!/bin/sh\n"));
+    chmod(program.c_str(), 0755);
+    const std::string refused[] = {
+        "",
+        "notes.txt",                          // relative
+        documents.Path(),                     // a folder
+        documents / "missing.txt",            // no such file
+        program,                              // a program, not a document
+        document + std::string("\0/../x", 6), // cut at its NUL it would be another name
+        "ftp://example.org/",
+    };
+    for (const std::string& text : refused) {
+        EXPECT_FALSE(IsLocalDocument(text) || IsWebAddress(text)) << text;
+        EXPECT_FALSE(LaunchAssociatedProgram(text)) << text; // refused before anything is started
+    }
+    EXPECT_FALSE(LaunchWebAddress(document));
+    EXPECT_FALSE(LaunchDocument("https://example.org/"));
+
+    EXPECT_TRUE(IsLocalDocument(document));
+    EXPECT_TRUE(LaunchDocument(document));
+    EXPECT_TRUE(LaunchAssociatedProgram("https://example.org/a?b=c"));
+    std::vector<std::string> calls = fake.WaitForCalls(2);
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"1\n" + document + "\n", "1\nhttps://example.org/a?b=c\n"}));
+}
+
 // --- the factory ---
 
 TEST(DisplayFactory, ChoosesHeadlessWithoutDisplayOrWhenAsked) {
@@ -118,6 +188,36 @@ TEST(DisplayFactory, ChoosesHeadlessWithoutDisplayOrWhenAsked) {
     std::unique_ptr<cDisplayBackend> display = CreateDisplay(kDisplayHeadless, ":0");
     ASSERT_NE(display, nullptr);
     EXPECT_STREQ(display->GetName(), "headless");
+}
+
+// A display that is asked for and does not open is an error; headless stands in only when none is asked for.
+TEST(DisplayFactory, ADisplayAskedForThatDoesNotOpenGivesNoBackEnd) {
+    struct cCase {
+        const char* display;          // DISPLAY, null: unset
+        const char* headlessVariable; // CORVANA_HEADLESS, null: unset
+        const char* expected;         // the back end's name, null: none
+    };
+    const cCase cases[] = {
+        {":987654", nullptr, nullptr}, {"not a display", nullptr, nullptr}, {"/nonexistent/socket:0", "0", nullptr},
+        {":987654", "1", "headless"},  {"", nullptr, "headless"},           {nullptr, nullptr, "headless"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        cScopedEnv display("DISPLAY", c.display);
+        cScopedEnv forced(kHeadlessEnvironmentName, c.headlessVariable);
+        EXPECT_EQ(IsDisplayRequested(), c.display != nullptr && *c.display != '\0');
+        std::unique_ptr<cDisplayBackend> backend = CreateDisplay(kDisplayAuto);
+        if (c.expected) {
+            ASSERT_NE(backend, nullptr);
+            EXPECT_STREQ(backend->GetName(), c.expected);
+        } else {
+            EXPECT_EQ(backend, nullptr);
+        }
+    }
+    // A name given by the caller is asked for as well.
+    cScopedEnv display("DISPLAY", nullptr);
+    cScopedEnv forced(kHeadlessEnvironmentName, nullptr);
+    EXPECT_EQ(CreateDisplay(kDisplayAuto, ":987654"), nullptr);
 }
 
 TEST(DisplayFactory, ChoosesX11WhenADisplayOpensUnlessHeadlessIsForced) {

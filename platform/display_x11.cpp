@@ -141,7 +141,7 @@ int HexValue(char c) {
 }
 
 // The local file names of a text/uri-list: "file:" addresses of this host, percent-decoded; comments, other
-// schemes and other hosts are left out.
+// schemes, other hosts and addresses holding a NUL (raw or as "%00") are left out.
 std::vector<std::string> FilesFromUriList(const std::string& list) {
     char host[256] = {};
     gethostname(host, sizeof(host) - 1);
@@ -172,6 +172,12 @@ std::vector<std::string> FilesFromUriList(const std::string& list) {
         std::string path;
         bool valid = true;
         for (size_t i = 0; i < rest.size(); ++i) {
+            // A NUL would cut the name wherever it is used as a C string ("/a.png\0/../x" would open "/a.png"):
+            // refused raw as much as encoded.
+            if (rest[i] == '\0') {
+                valid = false;
+                break;
+            }
             if (rest[i] == '%') {
                 const int high = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
                 const int low = i + 2 < rest.size() ? HexValue(rest[i + 2]) : -1;
@@ -285,7 +291,7 @@ public:
     bool SetClipboard(const std::vector<cClipboardItem>& items) override;
     std::vector<std::string> GetClipboardTypes() override;
     bool GetClipboard(const std::string& type, std::vector<uint8_t>& data) override;
-    bool OpenAddress(const std::string& address) override { return LaunchWebAddress(address); }
+    bool OpenAddress(const std::string& address) override { return LaunchAssociatedProgram(address); }
     int64_t NowMilliseconds() override { return MonotonicMilliseconds(); }
 
 private:
@@ -362,6 +368,7 @@ private:
     bool mFocused = false;
     int32_t mState = kWindowNormal;
     bool mEmulatedHidden = false; // minimised without a window manager: just unmapped
+    bool mWindowGone = false;     // destroyed by another client: nothing more is drawn into it or asked of it
     std::set<unsigned int> mKeysDown;
     bool mDetectableRepeat = false;
 
@@ -814,12 +821,13 @@ void cX11DisplayImpl::CloseWindow() {
     DestroyImage(mImage, mShm, mImageShared);
     if (mGC)
         XFreeGC(mDisplay, mGC); // frees Xlib's record even when the connection is gone
-    if (!mLost) {
+    if (!mLost && !mWindowGone)
         XDestroyWindow(mDisplay, mWindow);
+    if (!mLost)
         XFlush(mDisplay);
-    }
     mGC = nullptr;
     mWindow = 0;
+    mWindowGone = false;
     mPixels.reset();
     mFrame = {};
     mDirty.clear();
@@ -1154,7 +1162,7 @@ void cX11DisplayImpl::ConvertRect(const cDisplayRect& rect) {
 }
 
 void cX11DisplayImpl::FlushPresents() {
-    if (mDirty.empty() || !mWindow || !mImage || Lost()) {
+    if (mDirty.empty() || !mWindow || mWindowGone || !mImage || Lost()) {
         mDirty.clear();
         return;
     }
@@ -1293,6 +1301,20 @@ void cX11DisplayImpl::HandleEvent(XEvent& event) {
             mMapped = true;
             if (!mEmulatedHidden)
                 UpdateState();
+        }
+        break;
+    case DestroyNotify:
+        // Another client destroyed the window (xkill, a window manager gone wrong): the program cannot show
+        // anything any more, so this is a request to close like the user's.
+        if (mWindow && event.xdestroywindow.window == mWindow && !mWindowGone) {
+            mWindowGone = true;
+            mMapped = false;
+            mFocused = false;
+            mKeysDown.clear();
+            mDirty.clear();
+            cPlatformEvent out;
+            out.kind = kEventCloseRequest;
+            Push(std::move(out));
         }
         break;
     case UnmapNotify:

@@ -535,6 +535,21 @@ TEST_F(X11Display, DeleteWindowMessageIsACloseRequest) {
     EXPECT_TRUE(mBackend->IsWindowOpen()); // closing is the program's decision
 }
 
+// A window destroyed by another client (xkill and the like) can show nothing any more: it asks to be closed, and
+// the back end neither draws into it nor fails when the program then closes it.
+TEST_F(X11Display, WindowDestroyedByAnotherClientIsACloseRequest) {
+    OpenShown({0, 0, 120, 100}, false);
+    XDestroyWindow(mPeer, WindowId());
+    XSync(mPeer, False);
+    EXPECT_TRUE(PumpUntilKind(kEventCloseRequest));
+    mBackend->Present({0, 0, 120, 100});
+    mBackend->Flush();
+    mBackend->CloseWindow();
+    EXPECT_FALSE(mBackend->IsWindowOpen());
+    // The connection is still good for a new window.
+    OpenShown({0, 0, 80, 60}, false);
+}
+
 TEST_F(X11Display, FocusChangesAreReported) {
     OpenShown({0, 0, 120, 100}, true);
     EXPECT_TRUE(mBackend->HasFocus());
@@ -876,9 +891,10 @@ TEST_F(X11Display, ClipboardReadsDataSentInPieces) {
 // An XDND drop from a small source window of the test's own: the file names arrive with the drop position.
 TEST_F(X11Display, XdndDropGivesTheFileNames) {
     OpenShown({100, 100, 200, 150}, false);
-    cXdndSource source(mPeer, Window(WindowId()),
-                       "file:///tmp/a%20b.png\r\n# a comment\r\nfile://localhost/tmp/c.txt\r\n"
-                       "http://example.com/d\r\n");
+    // Names holding a NUL, raw or encoded, are left out: cut there they would name another file.
+    const char list[] = "file:///tmp/a%20b.png\r\n# a comment\r\nfile://localhost/tmp/c.txt\r\n"
+                        "http://example.com/d\r\nfile:///tmp/e.png\0/../x\r\nfile:///tmp/f.png%00/../y\r\n";
+    cXdndSource source(mPeer, Window(WindowId()), std::string(list, sizeof(list) - 1));
     source.Enter();
     source.Position(130, 145);
 

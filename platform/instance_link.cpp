@@ -337,6 +337,7 @@ void cInstanceLink::AcceptPeers() {
         }
         cConnection connection;
         connection.descriptor = descriptor;
+        connection.lastActivity = NowMilliseconds();
         mConnections.push_back(std::move(connection));
     }
 }
@@ -379,6 +380,7 @@ bool cInstanceLink::ReadConnection(cConnection& connection, cRequestList& reques
     while (MayRead(connection)) {
         const ssize_t count = recv(connection.descriptor, buffer, sizeof(buffer), 0);
         if (count > 0) {
+            connection.lastActivity = NowMilliseconds();
             connection.input.append(buffer, size_t(count));
             if (!TakeFrames(connection, requests))
                 return false;
@@ -402,6 +404,7 @@ bool cInstanceLink::Flush(cConnection& connection) {
         const ssize_t count =
             send(connection.descriptor, connection.output.data(), connection.output.size(), MSG_NOSIGNAL);
         if (count > 0) {
+            connection.lastActivity = NowMilliseconds();
             connection.output.erase(0, size_t(count));
             continue;
         }
@@ -419,10 +422,19 @@ void cInstanceLink::DropClosedConnections() {
                        mConnections.end());
 }
 
-void cInstanceLink::Serve() {
-    if (mListenDescriptor >= 0)
-        AcceptPeers();
-    cRequestList requests;
+// A peer that neither sends nor takes anything while no answer is owed to it is given up, so that stuck or hostile
+// peers cannot hold every connection place. A request waiting for the program's answer keeps its connection: the
+// slow side is then ours.
+void cInstanceLink::CloseIdleConnections() {
+    const int64_t now = NowMilliseconds();
+    for (cConnection& connection : mConnections) {
+        if (connection.open.empty() && now - connection.lastActivity >= mIdleTimeOut)
+            CloseDescriptor(connection.descriptor);
+    }
+    DropClosedConnections();
+}
+
+void cInstanceLink::ServeConnections(cRequestList& requests) {
     for (cConnection& connection : mConnections) {
         bool keep = TakeFrames(connection, requests) && ReadConnection(connection, requests);
         if (keep)
@@ -431,6 +443,18 @@ void cInstanceLink::Serve() {
             CloseDescriptor(connection.descriptor);
     }
     DropClosedConnections();
+}
+
+void cInstanceLink::Serve() {
+    cRequestList requests;
+    // What has arrived is read before idle peers are given up (a busy program may not have served for a while), and
+    // they are given up before newcomers are accepted, so that those find the places free.
+    ServeConnections(requests);
+    CloseIdleConnections();
+    if (mListenDescriptor >= 0) {
+        AcceptPeers();
+        ServeConnections(requests);
+    }
     // Handlers run after the pass over the connections, so that one answering at once cannot disturb it. A request
     // whose peer has gone since is still handed out: it was sent, only its answer has nowhere to go.
     for (auto& [id, text] : requests) {

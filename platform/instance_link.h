@@ -34,6 +34,10 @@ namespace nPlatform {
 inline constexpr size_t kInstanceLinkMaxFrame = 64 * 1024;
 // How long a client waits for the connection and for each answer, in milliseconds.
 inline constexpr int32_t kInstanceLinkDefaultTimeOut = 120000;
+// How long the first instance keeps a connection that sends nothing while it owes it no answer, in milliseconds.
+// A client sends its next request as soon as it has the answer before, so only a stuck or hostile peer is idle
+// that long; without the limit a few of them would fill every connection place.
+inline constexpr int32_t kInstanceLinkIdleTimeOut = 5000;
 
 enum eInstanceAnswerStatus : int32_t {
     kAnswerData = 0,         // the command ran and gives a text (possibly empty)
@@ -121,6 +125,10 @@ public:
     void RefuseOpenRequests();
 
     int32_t GetConnectionCount() const { return static_cast<int32_t>(mConnections.size()); }
+    // Milliseconds after which an idle connection is closed (kInstanceLinkIdleTimeOut at first; tests shorten it).
+    // A connection is idle while no byte comes from it or leaves to it and none of its requests waits for an
+    // answer; it is closed on the next `Serve` after the time is up (a newcomer's arrival makes one).
+    void SetIdleTimeOut(int32_t milliseconds) { mIdleTimeOut = milliseconds; }
     // The user whose peers are accepted (the effective user by default); tests use another to see a refusal.
     void SetAllowedUser(uid_t user) { mAllowedUser = user; }
 
@@ -140,6 +148,7 @@ private:
         std::deque<cOpenRequest> open;
         std::string input;
         std::string output;
+        int64_t lastActivity = 0; // monotonic milliseconds of the last byte in or out
     };
     using cRequestList = std::vector<std::pair<uint64_t, std::string>>;
 
@@ -150,7 +159,10 @@ private:
     bool TakeFrames(cConnection& connection, cRequestList& requests);
     // Moves the answers that are next in order to the output and sends what the socket takes.
     bool Flush(cConnection& connection);
+    // Reads, takes the requests of and answers every connection; drops the ones that ended.
+    void ServeConnections(cRequestList& requests);
     void DropClosedConnections();
+    void CloseIdleConnections();
     cOpenRequest* FindRequest(uint64_t id, cConnection** connection);
 
     cInstancePaths mPaths;
@@ -161,6 +173,7 @@ private:
     std::string mTopic;
     std::vector<cConnection> mConnections;
     uint64_t mNextRequest = 1;
+    int32_t mIdleTimeOut = kInstanceLinkIdleTimeOut;
     cRequestHandler mHandler;
     // Shared with the reply functions handed out; cleared when the link goes.
     std::shared_ptr<cInstanceLink*> mSelf;

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
@@ -20,7 +22,7 @@ using namespace nPlatform;
 
 namespace {
 
-constexpr const char* kProduct = "Corvana Studio 1";
+constexpr const char* kProduct = "CRV Studio 11";
 
 // A first instance served on its own thread, as the main loop would: wait on the link's descriptors, then Serve.
 // Actions posted by the test run on that thread between passes, so the link is only ever touched there.
@@ -139,7 +141,7 @@ protected:
 TEST_F(InstanceLinkTest, PrivateFolderUnderRuntimeDirIsMadeTightenedOrRefused) {
     cInstancePaths paths;
     ASSERT_TRUE(PrepareInstancePaths(kProduct, paths));
-    EXPECT_EQ(paths.folder, mRuntime.Path() + "/Corvana Studio 1");
+    EXPECT_EQ(paths.folder, mRuntime.Path() + "/CRV Studio 11");
     EXPECT_EQ(paths.socket, paths.folder + "/instance.socket");
     struct stat info {};
     ASSERT_EQ(lstat(paths.folder.c_str(), &info), 0);
@@ -432,5 +434,71 @@ TEST_F(InstanceLinkTest, APeerThatTakesNoAnswersIsNotReadEither) {
     for (int i = 0; i < kRequests; ++i)
         ASSERT_EQ(ReadRawFrame(raw), "D" + big) << i;
     EXPECT_EQ(server.Received().size(), size_t(kRequests));
+    close(raw);
+}
+
+// Peers that connect and then send nothing must not keep a second instance out: once idle for the time-out they are
+// closed, at the latest when a newcomer arrives. A peer waiting for its answer is not idle.
+TEST_F(InstanceLinkTest, IdlePeersAreClosedSoTheyCannotLockOutASecondInstance) {
+    std::vector<uint64_t> held;
+    cServedLink server([&](cInstanceLink& link, uint64_t id, const std::string& text) {
+        if (text == "slow")
+            held.push_back(id); // answered later by the test
+        else
+            AnswerWithEcho(link, id, text);
+    });
+    ASSERT_TRUE(server.Start());
+    server.Run([](cInstanceLink& link) { link.SetIdleTimeOut(300); });
+
+    const int waiting = ConnectRaw(server.SocketPath());
+    ASSERT_GE(waiting, 0);
+    const std::string request = EncodeInstanceFrame("Corvana\nCommands") + EncodeInstanceFrame("slow");
+    ASSERT_EQ(send(waiting, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+    EXPECT_EQ(ReadRawFrame(waiting), "A");
+    // Fifteen more fill every place: silent ones, and one that stops in the middle of a frame.
+    std::vector<int> idle;
+    for (int i = 0; i < 15; ++i) {
+        idle.push_back(ConnectRaw(server.SocketPath()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    ASSERT_EQ(send(idle[0], "\x10\0", 2, MSG_NOSIGNAL), 2);
+    int32_t count = 0;
+    for (int wait = 0; wait < 1000 && count < 16; ++wait)
+        server.Run([&](cInstanceLink& link) { count = link.GetConnectionCount(); });
+    ASSERT_EQ(count, 16);
+
+    usleep(500000);
+    cInstanceLinkClient client;
+    client.SetTimeOut(5000);
+    ASSERT_TRUE(client.Connect(server.SocketPath(), "Corvana", "Commands"));
+    cInstanceAnswer answer;
+    ASSERT_TRUE(client.Request("cv_nop", answer));
+    EXPECT_EQ(answer.text, "did cv_nop");
+    for (int descriptor : idle) {
+        EXPECT_EQ(ReadRawFrame(descriptor), "<closed>");
+        close(descriptor);
+    }
+    // The peer whose request is still being run kept its connection and gets its answer.
+    server.Run([&](cInstanceLink& link) {
+        EXPECT_TRUE(link.Answer(held.at(0), cInstanceAnswer{kAnswerData, "late"}));
+    });
+    EXPECT_EQ(ReadRawFrame(waiting), "Dlate");
+    close(waiting);
+}
+
+TEST_F(InstanceLinkTest, AnIdlePeerIsClosedAfterFiveSeconds) {
+    cServedLink server(AnswerWithEcho);
+    ASSERT_TRUE(server.Start());
+    const int raw = ConnectRaw(server.SocketPath());
+    ASSERT_GE(raw, 0);
+    const std::string opening = EncodeInstanceFrame("Corvana\nCommands");
+    ASSERT_EQ(send(raw, opening.data(), opening.size(), MSG_NOSIGNAL), ssize_t(opening.size()));
+    ASSERT_EQ(ReadRawFrame(raw), "A");
+    const auto start = std::chrono::steady_clock::now();
+    // The read gives up after ten seconds on its own; the server must have closed the connection before.
+    EXPECT_EQ(ReadRawFrame(raw), "<closed>");
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(waited.count(), kInstanceLinkIdleTimeOut - 500);
+    EXPECT_LT(waited.count(), 9500);
     close(raw);
 }

@@ -121,6 +121,10 @@ bool IsBlank(char c) {
 
 } // namespace
 
+int32_t SetCursorShape(int32_t shape) {
+    return SetCursorShapeThroughSeam(shape);
+}
+
 void ShowCursorShape(int32_t shape) {
     Desktop().shownShape = shape;
     nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
@@ -243,11 +247,11 @@ bool OpenWithShell(const char* text) {
     address.erase(0, start);
     if (address.size() >= 2 && address.front() == '"' && address.back() == '"')
         address = address.substr(1, address.size() - 2);
-    if (address.empty() || !nPlatform::IsWebAddress(address))
+    if (address.empty() || (!nPlatform::IsWebAddress(address) && !nPlatform::IsLocalDocument(address)))
         return false;
     if (nPlatform::cDisplayBackend* backend = GetDisplayBackend())
         return backend->OpenAddress(address);
-    return nPlatform::LaunchWebAddress(address);
+    return nPlatform::LaunchAssociatedProgram(address);
 }
 
 bool OpenWithShell(const cWString& text) {

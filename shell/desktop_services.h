@@ -15,6 +15,8 @@ struct cDisplayRecord;
 // arrows (west-east, north-south, north-east/south-west, north-west/south-east), 12 "no"; 3, 4, 6, 7, 13 to 17 and
 // 30 to 33 the program's own cursor pictures; any other number the program's crosshair.
 void ShowCursorShape(int32_t shape);
+// Sets the cursor shape through the cursor seam below and returns the shape it replaced (for restoring it).
+int32_t SetCursorShape(int32_t shape);
 // The part of the monitor under client point (x, y) that lies inside the client area, in client coordinates. False
 // without a window, or when no monitor holds the point (then 0, 0 and the size of the virtual screen).
 bool GetMonitorArea(int32_t x, int32_t y, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
@@ -34,9 +36,11 @@ int64_t GetPhysicalMemory(bool full);
 // The four parts of a file's version from its version resource; 0 when it has none (files on this system carry no
 // version resource, so the answer is always 0 here).
 int32_t GetFileVersion(const cWString& fileName, int32_t& major, int32_t& minor, int32_t& build, int32_t& revision);
-// Opens an http or https address (leading white space removed; one pair of enclosing double quotes allowed) with
-// the user's browser through "xdg-open". Any other text is refused: nothing is ever run as a command. True when the
-// browser was started. The narrow form takes UTF-8.
+// Opens an http or https address with the user's browser, or an existing local document (an absolute path to a
+// regular file without execute permission; blanks are part of the name) with its associated program, through
+// "xdg-open" with the text as its one argument. Leading white space is removed and one pair of enclosing double quotes
+// allowed. Any other text is refused: nothing is ever run as a command. True when the program was started. The narrow
+// form takes UTF-8.
 bool OpenWithShell(const cWString& text);
 bool OpenWithShell(const char* text);
 // Starts the scanner acquisition under the wait cursor, asks for the window to be redrawn and restores the cursor.

@@ -1,6 +1,7 @@
 #include "shell/desktop_services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/system_info.h"
+#include "platform/testing/temp_folder.h"
 #include "shell/internal/shell_test_support.h"
 
 namespace {
@@ -161,6 +163,39 @@ TEST_F(DesktopServicesTest, OnlyWebAddressesAreOpenedAndNothingIsRunAsACommand) 
             EXPECT_TRUE(mDisplay->GetOpenedAddresses().empty());
     }
     EXPECT_FALSE(OpenWithShell(static_cast<const char*>(nullptr)));
+}
+
+// An existing local document is opened whole (blanks and all) with its associated program; other paths are not.
+TEST_F(DesktopServicesTest, LocalDocumentsAreOpenedAsOneName) {
+    cTempFolder folder;
+    const std::string document = folder / "two words & more.txt";
+    ASSERT_TRUE(WriteTestFile(document, "x"));
+    const std::string program = folder / "run me";
+    ASSERT_TRUE(WriteTestFile(program, "#!/bin/sh\n"));
+    chmod(program.c_str(), 0755);
+    struct cCase {
+        std::string text;
+        bool opened;
+    };
+    const std::vector<cCase> cases = {
+        {document, true},
+        {"  " + document, true},
+        {"\"" + document + "\"", true},
+        {"two words & more.txt", false}, // relative
+        {folder.Path(), false},          // a folder
+        {document + ".missing", false},
+        {program, false}, // a program is run, not opened
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        mDisplay->ClearRecords();
+        EXPECT_EQ(OpenWithShell(c.text.c_str()), c.opened);
+        EXPECT_EQ(OpenWithShell(MultiByteToWString(c.text.c_str(), 1)), c.opened);
+        if (c.opened)
+            EXPECT_EQ(mDisplay->GetOpenedAddresses(), (std::vector<std::string>{document, document}));
+        else
+            EXPECT_TRUE(mDisplay->GetOpenedAddresses().empty());
+    }
 }
 
 TEST_F(DesktopServicesTest, AcquisitionRunsUnderTheWaitCursorAndRestoresTheShape) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -116,17 +117,21 @@ void ReadScreenSizes(nPlatform::cDisplayBackend* backend, cDisplayRecord* displa
     display->virtualHeight = area.height;
 }
 
-// Brings the framebuffer to the client size (at least 100 x 100), then the display record and the screen output to
-// the framebuffer. A framebuffer that cannot be rebuilt stays as it was, and so does the record, so drawing keeps to
-// the surface that exists.
+// Brings the framebuffer to the client size (at least 100 x 100, at most the size of the virtual screen), then the
+// display record and the screen output to the framebuffer. A framebuffer that cannot be rebuilt stays as it was,
+// and so does the record, so drawing keeps to the surface that exists.
 bool RebuildScreenSurface() {
     cWindowState& window = Window();
     nPlatform::cDisplayBackend* backend = window.backend.get();
     cDisplayRecord* display = window.display;
     if (!backend || !display)
         return false;
-    const int32_t width = std::max(window.client.width, kMinimumDrawableSide);
-    const int32_t height = std::max(window.client.height, kMinimumDrawableSide);
+    // No more of a window than the monitors can show is ever drawn: a client area larger than the desktop (another
+    // program may size it up to 32767 x 32767) would otherwise cost gigabytes and seconds per resize. The surface
+    // covers the client area from its top-left corner.
+    const nPlatform::cDisplayRect desktop = nPlatform::VirtualScreen(backend->GetMonitors());
+    const int32_t width = std::max(std::min(window.client.width, std::max(desktop.width, 1)), kMinimumDrawableSide);
+    const int32_t height = std::max(std::min(window.client.height, std::max(desktop.height, 1)), kMinimumDrawableSide);
     const nPlatform::cFrameBuffer frame = backend->GetFrameBuffer();
     if ((frame.width != width || frame.height != height) && !backend->ResizeFrameBuffer(width, height))
         return false;
@@ -284,6 +289,29 @@ std::string FormatIntegers(const int32_t* values, int32_t count) {
     return text;
 }
 
+// Makes the back end the window is opened on. A display that is asked for but does not open ends the start with a
+// message; without one the program runs on the headless screen and says how to end it, since no window will show.
+bool MakeDisplayBackend() {
+    std::unique_ptr<nPlatform::cDisplayBackend> backend = nPlatform::CreateDisplay(nPlatform::kDisplayAuto);
+    if (!backend) {
+        const char* name = std::getenv("DISPLAY");
+        ShowMessage(MultiByteToWString(("The display \"" + std::string(name ? name : "") +
+                                        "\" (DISPLAY) cannot be opened. Start the program with a DISPLAY that names a "
+                                        "running X server, or without DISPLAY (or with " +
+                                        nPlatform::kHeadlessEnvironmentName + "=1) to run without a window.")
+                                           .c_str(),
+                                       1));
+        return false;
+    }
+    if (std::strcmp(backend->GetName(), "headless") == 0) {
+        std::fputs(kHeadlessStartLine, stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    SetDisplayBackend(std::move(backend));
+    return true;
+}
+
 } // namespace
 
 // --- the back end ---
@@ -307,8 +335,8 @@ cDisplayRecord* CreateMainWindow() {
     cWindowState& window = Window();
     if (window.windowOpen)
         return nullptr;
-    if (!window.backend)
-        SetDisplayBackend(nPlatform::CreateDisplay(nPlatform::kDisplayAuto));
+    if (!window.backend && !MakeDisplayBackend())
+        return nullptr;
     nPlatform::cDisplayBackend* backend = window.backend.get();
     if (!backend)
         return nullptr;

@@ -4,8 +4,8 @@
 // events (shell/input_queue.h), keeps the screen surface in step with the window's size and depth, and serves the
 // commands a second instance hands over.
 //
-// The display back end (platform/display.h) is chosen before the window is made: X11 when a display opens, the
-// headless one otherwise; tests install a headless one with `SetDisplayBackend`.
+// The display back end (platform/display.h) is chosen before the window is made: X11 when a display is asked for,
+// the headless one otherwise; tests install a headless one with `SetDisplayBackend`.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,9 +55,13 @@ nPlatform::cDisplayBackend* GetDisplayBackend();
 
 // Makes the window: a fixed-size, hidden 344 x 410 client area centred on the primary monitor, titled with the
 // product name, and the display record describing it. Without an installed back end one is made
-// (`nPlatform::CreateDisplay`). Null when the window or the screen surface cannot be made, or the display has too
-// few colours (after an error message).
+// (`nPlatform::CreateDisplay`): X11 when a display is asked for, else the headless one, which prints
+// `kHeadlessStartLine` on standard output. Null when the window or the screen surface cannot be made, the display
+// asked for does not open, or the display has too few colours (the last two after an error message).
 cDisplayRecord* CreateMainWindow();
+// The line a start without a display prints: nothing will show, so it says how the program is ended.
+inline constexpr const char* kHeadlessStartLine =
+    "Running without a window (no display): end the program with Ctrl+C (SIGINT) or SIGTERM.";
 // Makes the window resizable and shows it at the placement saved in section "WinPrefs" (kept on the desktop), and
 // reads the tablet choices stored there.
 void LoadWindowPlacement();

@@ -21,6 +21,7 @@
 #include "platform/display_headless.h"
 #include "platform/display_x11.h"
 #include "platform/instance_link.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/xvfb_server.h"
 #include "shell/input_queue.h"
 #include "shell/internal/shell_test_support.h"
@@ -348,6 +349,40 @@ TEST_F(MainWindowTest, FailedSurfaceRebuildKeepsTheOldSurfaceAndWarns) {
     EXPECT_EQ(mRecord->width, 100);
     EXPECT_EQ(mRecord->height, 100);
     EXPECT_EQ(mDisplay->GetFrameBuffer().height, 100);
+}
+
+// A client area larger than the desktop gets a surface of the desktop's size at most: the monitors cannot show
+// more, and a window sized to 32767 x 32767 by another program would otherwise cost gigabytes.
+TEST_F(MainWindowTest, SurfaceNeverExceedsTheMonitors) {
+    struct cCase {
+        const char* name;
+        std::vector<cMonitorInfo> monitors;
+        cDisplayRect client;
+        int32_t width;
+        int32_t height;
+    };
+    const std::vector<cCase> cases = {
+        {"larger both ways", {TestMonitor(0, 0, 640, 480, true)}, {0, 0, 3000, 2000}, 640, 480},
+        {"wider only", {TestMonitor(0, 0, 640, 480, true)}, {-50, 10, 5000, 300}, 640, 300},
+        {"two monitors side by side",
+         {TestMonitor(0, 0, 640, 480, true), TestMonitor(640, 0, 800, 600, false)},
+         {0, 0, 32767, 32767},
+         1440,
+         600},
+        {"within the monitor", {TestMonitor(0, 0, 640, 480, true)}, {0, 0, 600, 400}, 600, 400},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseHeadlessWindow();
+        Open(c.monitors);
+        mDisplay->SetClientRect(c.client);
+        TakeAll();
+        EXPECT_EQ(mDisplay->GetFrameBuffer().width, c.width);
+        EXPECT_EQ(mDisplay->GetFrameBuffer().height, c.height);
+        EXPECT_EQ(mRecord->width, c.width);
+        EXPECT_EQ(mRecord->height, c.height);
+        EXPECT_TRUE(gMessages.empty());
+    }
 }
 
 TEST_F(MainWindowTest, ExposedAreasAreShownAgain) {
@@ -692,6 +727,50 @@ TEST(MainWindowLoopTest, StandInLoopRunsCommandsUntilTheWindowIsClosed) {
     ClearRecordedCommands();
 }
 
+// Without a display asked for the window opens on the headless screen, which says how the program is ended; a
+// display that is asked for and does not open ends the start with a message instead of an invisible window.
+TEST(MainWindowBackEndTest, HeadlessOnlyWithoutADisplayAndAnUnusableDisplayIsAnError) {
+    struct cCase {
+        const char* display;  // DISPLAY, null: unset
+        const char* headless; // CORVANA_HEADLESS, null: unset
+        bool opens;
+    };
+    const cCase cases[] = {
+        {nullptr, nullptr, true},    {"", nullptr, true},         {":987654", "1", true},
+        {":987654", nullptr, false}, {"garbage", nullptr, false},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "unset");
+        cScopedEnv display("DISPLAY", c.display);
+        cScopedEnv headless(nPlatform::kHeadlessEnvironmentName, c.headless);
+        SetDisplayBackend(nullptr);
+        gMessages.clear();
+        cMainWindowSeams seams;
+        seams.showSystemMessageBox = RecordMessage;
+        SetMainWindowSeams(seams);
+        testing::internal::CaptureStdout();
+        cDisplayRecord* record = CreateMainWindow();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (c.opens) {
+            ASSERT_NE(record, nullptr);
+            EXPECT_STREQ(GetDisplayBackend()->GetName(), "headless");
+            EXPECT_EQ(printed, std::string(kHeadlessStartLine) + "\n");
+            EXPECT_TRUE(gMessages.empty());
+            DestroyMainWindow(record);
+        } else {
+            EXPECT_EQ(record, nullptr);
+            EXPECT_EQ(GetDisplayBackend(), nullptr);
+            EXPECT_EQ(printed, "");
+            ASSERT_EQ(gMessages.size(), 1u);
+            EXPECT_NE(Narrow(gMessages[0]).find(std::string("\"") + c.display + "\""), std::string::npos);
+            // The program's loop ends at once with the failure.
+            EXPECT_EQ(RunStandInMainLoop(), 1);
+        }
+        SetDisplayBackend(nullptr);
+        SetMainWindowSeams({});
+    }
+}
+
 // --- saved placement ---
 
 namespace fs = std::filesystem;
@@ -946,6 +1025,33 @@ TEST_F(MainWindowX11Test, ClosingTheWindowRequestsTheQuit) {
     message.xclient.data.l[0] = long(XInternAtom(mPeer, "WM_DELETE_WINDOW", False));
     message.xclient.data.l[1] = CurrentTime;
     XSendEvent(mPeer, ::Window(mBackend->GetWindowId()), False, NoEventMask, &message);
+    XSync(mPeer, False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!IsQuitRequestPending() && std::chrono::steady_clock::now() < deadline)
+        PumpOnce();
+    EXPECT_EQ(IsQuitRequestPending(), 1);
+}
+
+// Another program sizing the window to the largest X11 size leaves the surface at the screen's size.
+TEST_F(MainWindowX11Test, WindowSizedBeyondTheScreenKeepsAScreenSizedSurface) {
+    ShowWithFocus();
+    XResizeWindow(mPeer, ::Window(mBackend->GetWindowId()), 32767, 32767);
+    XSync(mPeer, False);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (mBackend->GetGeometry().client.width != 32767 && std::chrono::steady_clock::now() < deadline)
+        PumpOnce();
+    EXPECT_EQ(mBackend->GetGeometry().client.width, 32767);
+    EXPECT_EQ(mBackend->GetFrameBuffer().width, 1280);
+    EXPECT_EQ(mBackend->GetFrameBuffer().height, 1024);
+    EXPECT_EQ(mRecord->width, 1280);
+    EXPECT_EQ(mRecord->height, 1024);
+}
+
+// A window destroyed by another client (xkill, or XDestroyWindow on another connection) ends the program as a close
+// request does, instead of leaving an instance without a window that still holds the lock.
+TEST_F(MainWindowX11Test, WindowDestroyedFromOutsideRequestsTheQuit) {
+    ShowWithFocus();
+    XDestroyWindow(mPeer, ::Window(mBackend->GetWindowId()));
     XSync(mPeer, False);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!IsQuitRequestPending() && std::chrono::steady_clock::now() < deadline)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <clocale>
 #include <filesystem>
+#include <iterator>
 
 #include "app/config_manager.h"
 #include "app/product.h"
@@ -18,6 +19,7 @@
 #include "platform/wide_text.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
+#include "shell/program_settings.h"
 
 namespace {
 
@@ -65,8 +67,9 @@ int32_t ReadInteger(const cWString& text) {
 
 std::atomic<int> gQuitDescriptor{-1};
 std::atomic<int> gQuitRaised{0};
-struct sigaction gOldTerm;
-struct sigaction gOldInt;
+// The signals that end the program cleanly: SIGTERM, SIGINT (Ctrl+C) and SIGHUP (its terminal closed).
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction gOldActions[std::size(kQuitSignals)];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
 void QuitSignalHandler(int) {
@@ -211,7 +214,7 @@ void SplitCommandLine(const cWString& text, cWStringList& words) {
             stop = s;
         }
         if (stop > start)
-            words.Append(cWString(start, int32_t(stop - start)));
+            words.AppendDoubling(cWString(start, int32_t(stop - start)));
     }
 }
 
@@ -377,8 +380,15 @@ int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programF
 
     FindBaseFolder(programFolder);
 
+    // The stored start values over the current settings, and back into the settings their readers use.
     cStartValues values;
+    values.gauge = IsProgressWindowEnabled();
+    values.razud = GetRazud() != 0;
+    GetPopupCentre(values.popX, values.popY);
     ReadStartValues(values);
+    SetProgressWindowEnabled(values.gauge);
+    SetRazud(values.razud ? 1 : 0);
+    SetPopupCentre(values.popX, values.popY);
     auto queue = [](const cWString& name) {
         if (gSeams.queueFileToOpen)
             gSeams.queueFileToOpen(name);
@@ -429,9 +439,19 @@ bool InstallQuitSignalHandlers() {
     action.sa_handler = QuitSignalHandler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (sigaction(SIGTERM, &action, &gOldTerm) != 0 || sigaction(SIGINT, &action, &gOldInt) != 0) {
-        RemoveQuitSignalHandlers();
-        return false;
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+        // A program started under nohup keeps ignoring the hang-up, as it was asked to.
+        if (kQuitSignals[i] == SIGHUP && sigaction(SIGHUP, nullptr, &gOldActions[i]) == 0 &&
+            gOldActions[i].sa_handler == SIG_IGN)
+            continue;
+        if (sigaction(kQuitSignals[i], &action, &gOldActions[i]) != 0) {
+            // Those already set go back to what they were.
+            while (i-- > 0)
+                sigaction(kQuitSignals[i], &gOldActions[i], nullptr);
+            gQuitDescriptor.store(-1);
+            close(descriptor);
+            return false;
+        }
     }
     return true;
 }
@@ -440,8 +460,8 @@ void RemoveQuitSignalHandlers() {
     const int descriptor = gQuitDescriptor.load();
     if (descriptor < 0)
         return;
-    sigaction(SIGTERM, &gOldTerm, nullptr);
-    sigaction(SIGINT, &gOldInt, nullptr);
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i)
+        sigaction(kQuitSignals[i], &gOldActions[i], nullptr);
     gQuitDescriptor.store(-1);
     close(descriptor);
     gQuitRaised.store(0);

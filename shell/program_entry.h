@@ -35,7 +35,8 @@ inline constexpr const char* kDdeTopicName = "Commands";
 // --- start values ---
 
 // The per-user values read at start-up from the product's registry key. Callers fill the current values first:
-// they are the defaults where no value is stored.
+// they are the defaults where no value is stored. The entry sequence takes them from and gives them back to the
+// program-wide settings (shell/program_settings.h).
 struct cStartValues {
     bool gauge = false; // the gauge option ("gauge": non-zero turns it on)
     bool razud = false; // the razud flag ("razud", stored inverted: zero sets it)
@@ -111,15 +112,16 @@ struct cProgramEntrySeams {
     // Main window: queues a command of a second instance; reply answers it once (default: refused at once).
     std::function<void(const cWString& text, std::function<void(const nPlatform::cInstanceAnswer&)> reply)>
         queueCommand;
-    // Application core: the quit request, raised by SIGTERM and SIGINT (default: nothing).
+    // Application core: the quit request, raised by SIGTERM, SIGINT and SIGHUP (default: nothing).
     std::function<void()> requestQuit;
 };
 void SetProgramEntrySeams(cProgramEntrySeams seams);
 
 // The entry sequence for the program's arguments (each one word; the shell has split them). The first instance
-// takes the lock, finds the base folder, reads the start values, queues the stored project and then every non-empty
-// argument (names made absolute against the working folder it was started in, since the base folder becomes the
-// working folder), listens for second instances and runs the application; it returns the application's exit code.
+// takes the lock, finds the base folder, reads the start values into the program-wide settings, queues the stored
+// project and then every non-empty argument (names made absolute against the working folder it was started in,
+// since the base folder becomes the working folder), listens for second instances and runs the application; it
+// returns the application's exit code.
 // A second instance hands its arguments over and returns 0. When no lock can be had at all, the program runs
 // without the hand-over.
 int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programFolder);
@@ -134,8 +136,10 @@ cInputSource* GetHandOverInputSource();
 
 // --- quit signals ---
 
-// SIGTERM and SIGINT then raise a flag and make a descriptor readable (async-signal-safe: an atomic flag and a write
-// to an eventfd), so the main loop can end cleanly. True when installed (also when they already were).
+// SIGTERM, SIGINT and SIGHUP (the terminal closed) then raise a flag and make a descriptor readable
+// (async-signal-safe: an atomic flag and a write to an eventfd), so the main loop can end cleanly. A SIGHUP that is
+// ignored when they are installed (a start under nohup) stays ignored. True when installed (also when they already
+// were).
 bool InstallQuitSignalHandlers();
 // Restores the handlers found before and closes the descriptor.
 void RemoveQuitSignalHandlers();

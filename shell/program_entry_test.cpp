@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "app/config_manager.h"
+#include "app/product.h"
 #include "foundation/registry.h"
 #include "platform/display_headless.h"
 #include "platform/instance_link.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/main_window.h"
+#include "shell/program_settings.h"
 
 using namespace nPlatform;
 
@@ -67,7 +69,7 @@ protected:
         SetDdeClientTimeOut(kInstanceLinkDefaultTimeOut);
     }
     void WriteRegistry(const std::string& machine, const std::string& user) {
-        const std::string section = "[Software\\Corvana Ateliers\\Corvana Studio 1]\n";
+        const std::string section = std::string("[Software\\Corvana Ateliers\\") + GetProductName() + "]\n";
         ASSERT_TRUE(WriteTestFile(mFolder / "machine.ini", machine.empty() ? "" : section + machine));
         ASSERT_TRUE(WriteTestFile(mFolder / "user.ini", user.empty() ? "" : section + user));
     }
@@ -291,7 +293,7 @@ TEST_F(ProgramEntryTest, SecondInstanceSendsItsWordsInOrderAndExitsWithZero) {
     };
     for (const cCase& c : cases) {
         cInstanceLink first;
-        ASSERT_EQ(first.Acquire("Corvana Studio 1"), kInstanceFirst);
+        ASSERT_EQ(first.Acquire(GetProductName()), kInstanceFirst);
         ASSERT_TRUE(first.Listen(kDdeServiceName, kDdeTopicName));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -313,7 +315,7 @@ TEST_F(ProgramEntryTest, SecondInstanceSendsItsWordsInOrderAndExitsWithZero) {
 // The disconnect notification ends a conversation that was working.
 TEST_F(ProgramEntryTest, DisconnectNotificationEndsTheConversation) {
     cInstanceLink first;
-    ASSERT_EQ(first.Acquire("Corvana Studio 1"), kInstanceFirst);
+    ASSERT_EQ(first.Acquire(GetProductName()), kInstanceFirst);
     ASSERT_TRUE(first.Listen(kDdeServiceName, kDdeTopicName));
     first.SetRequestHandler([&](uint64_t id, const std::string& text) { first.Answer(id, {kAnswerData, "ran"}); });
     std::atomic<bool> stop{false};
@@ -347,7 +349,7 @@ TEST_F(ProgramEntryTest, WithoutAnAnsweringFirstInstanceItBeepsAndExitsWithZero)
     SetProgramEntrySeams(seams);
     // The first instance holds the lock but is not listening yet (it is still starting).
     cInstanceLink first;
-    ASSERT_EQ(first.Acquire("Corvana Studio 1"), kInstanceFirst);
+    ASSERT_EQ(first.Acquire(GetProductName()), kInstanceFirst);
     EXPECT_EQ(RunProgramEntry(Words({"a.cvp", "cmd=cv_nop"}), cFilePath(u"/nonexistent")), 0);
     EXPECT_EQ(beeps, std::vector<int32_t>{0});
     EXPECT_EQ(DdeClientSend("cv_nop", nullptr), 1); // no conversation is left open
@@ -432,7 +434,7 @@ TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnS
 
     // A second instance's request reaches the queue and gets its answer back.
     cInstancePaths paths;
-    ASSERT_TRUE(PrepareInstancePaths("Corvana Studio 1", paths));
+    ASSERT_TRUE(PrepareInstancePaths(GetProductName(), paths));
     cInstanceLinkClient client;
     ASSERT_TRUE(client.Connect(paths.socket, kDdeServiceName, kDdeTopicName));
     cInstanceAnswer answer;
@@ -449,17 +451,21 @@ TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnS
     EXPECT_EQ(WEXITSTATUS(status), 7);
     close(report[0]);
     cInstanceLink next;
-    EXPECT_EQ(next.Acquire("Corvana Studio 1"), kInstanceFirst);
+    EXPECT_EQ(next.Acquire(GetProductName()), kInstanceFirst);
 }
 
 TEST_F(ProgramEntryTest, QuitSignalsRaiseAFlagAndWakeTheLoop) {
     struct sigaction before {};
     sigaction(SIGTERM, nullptr, &before);
+    struct sigaction hangUpDefault {};
+    hangUpDefault.sa_handler = SIG_DFL;
+    struct sigaction hangUpBefore {};
+    sigaction(SIGHUP, &hangUpDefault, &hangUpBefore);
     ASSERT_TRUE(InstallQuitSignalHandlers());
     const int descriptor = GetQuitSignalDescriptor();
     ASSERT_GE(descriptor, 0);
     EXPECT_FALSE(TakeQuitSignal());
-    const int signals[] = {SIGTERM, SIGINT};
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     for (int signal : signals) {
         raise(signal);
         raise(signal); // two before a look count once
@@ -474,4 +480,117 @@ TEST_F(ProgramEntryTest, QuitSignalsRaiseAFlagAndWakeTheLoop) {
     struct sigaction after {};
     sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+    sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
+
+    // Started under nohup, the hang-up stays ignored.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, nullptr);
+    ASSERT_TRUE(InstallQuitSignalHandlers());
+    raise(SIGHUP);
+    EXPECT_FALSE(TakeQuitSignal());
+    RemoveQuitSignalHandlers();
+    sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    sigaction(SIGHUP, &hangUpBefore, nullptr);
+}
+
+namespace {
+
+// A first instance in a child process whose stand-in application reports the program-wide settings, then serves the
+// hand-over until the quit request. Returns the child; `report` gets the line it wrote ("" when none came).
+pid_t StartReportingFirstInstance(const std::string& install, std::string& report) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        cProgramEntrySeams seams;
+        bool quit = false;
+        seams.requestQuit = [&] { quit = true; };
+        seams.runApplication = [&]() -> int32_t {
+            int32_t x = 0, y = 0;
+            GetPopupCentre(x, y);
+            const std::string line = "gauge " + std::to_string(IsProgressWindowEnabled()) + " razud " +
+                                     std::to_string(GetRazud()) + " popup " + std::to_string(x) + " " +
+                                     std::to_string(y) + "\n";
+            (void)!write(pipeEnds[1], line.data(), line.size());
+            close(pipeEnds[1]);
+            cInputSource* source = GetHandOverInputSource();
+            while (!quit) {
+                std::vector<int> descriptors;
+                source->GetDescriptors(descriptors);
+                std::vector<pollfd> entries;
+                for (int descriptor : descriptors)
+                    entries.push_back(pollfd{descriptor, POLLIN, 0});
+                poll(entries.data(), entries.size(), 10);
+                source->Serve();
+            }
+            return 5;
+        };
+        SetProgramEntrySeams(seams);
+        const int32_t result = RunProgramEntry(cWStringList(), cFilePath(Wide(install)));
+        cConfigManager::Destroy();
+        _exit(result);
+    }
+    close(pipeEnds[1]);
+    report.clear();
+    char buffer[256];
+    ssize_t count;
+    while (child > 0 && (count = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+        report.append(buffer, size_t(count));
+    close(pipeEnds[0]);
+    return child;
+}
+
+} // namespace
+
+// The start values end up in the program-wide settings that the progress gauges, the savers and the pop-ups read.
+TEST_F(ProgramEntryTest, StartValuesReachTheProgramWideSettings) {
+    const std::string install = mFolder / "install";
+    ASSERT_TRUE(WriteTestFile(install + "/data/readme", "x"));
+    struct cCase {
+        std::string machine;
+        std::string user;
+        const char* report;
+    };
+    const cCase cases[] = {
+        {"", "", "gauge 1 razud 0 popup 0 0\n"}, // progress windows are on until switched off
+        {"gauge=0\nrazud=0\n", "popx=120\npopy=80\n", "gauge 0 razud 1 popup 120 80\n"},
+    };
+    for (const cCase& c : cases) {
+        WriteRegistry(c.machine, c.user);
+        std::string report;
+        const pid_t child = StartReportingFirstInstance(install, report);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(report, c.report) << c.machine << c.user;
+        kill(child, SIGTERM);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+}
+
+// Closing the terminal ends the program as SIGTERM does: the application finishes (its exit code comes back), the
+// socket is removed and the lock freed.
+TEST_F(ProgramEntryTest, HangUpEndsTheProgramCleanly) {
+    const std::string install = mFolder / "install";
+    ASSERT_TRUE(WriteTestFile(install + "/data/readme", "x"));
+    std::string report;
+    const pid_t child = StartReportingFirstInstance(install, report);
+    ASSERT_GT(child, 0);
+    ASSERT_FALSE(report.empty());
+    cInstancePaths paths;
+    ASSERT_TRUE(PrepareInstancePaths(GetProductName(), paths));
+    struct stat info {};
+    EXPECT_EQ(stat(paths.socket.c_str(), &info), 0);
+    kill(child, SIGHUP);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_NE(stat(paths.socket.c_str(), &info), 0);
+    cInstanceLink next;
+    EXPECT_EQ(next.Acquire(GetProductName()), kInstanceFirst);
 }

@@ -20,17 +20,24 @@ public:
     void Run() override;
 
     int32_t Index() const { return mIndex; }
-    void Signal() { mWake.Set(); }
+    // Wakes the worker for the run of that generation; it takes jobs of that run only.
+    void Signal(uint32_t run) {
+        mRun.store(run);
+        mWake.Set();
+    }
 
 private:
     int32_t mIndex; // 1-based position in the pool
     cEventHandle mWake;
     std::atomic<bool> mQuit{false};
+    std::atomic<uint32_t> mRun{0}; // generation of the run it was last woken for
 };
 
 // What the tests observe of the framework's state.
 int32_t GetParallelWorkerCount();
 cParallelThread* GetParallelWorker(int32_t position);
+// The 1-based index of the pool worker running on the calling thread; 0 on any other thread.
+int32_t GetCurrentParallelWorker();
 // How often the worker at this pool position has been signalled since it was created.
 int64_t GetParallelWakeCount(int32_t position);
 // The jobs of the most recent run that was split (rebuilt by every such run).

@@ -1,0 +1,165 @@
+// Every text identifier the program's code looks up has an English text in the shipped localisation file: a missing
+// one shows as an empty warning, title or undo name in the running program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/localisation.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "image/blending_modes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where an identifier was found, for the failure message.
+using tUses = std::map<uint32_t, std::string>;
+
+bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A constant that names a text by the code's convention: kText<...>, k<...>Text or k<...>Title.
+bool IsTextConstantName(const std::string& name) {
+    return name.rfind("kText", 0) == 0 ||
+           (name.size() > 1 && name[0] == 'k' && (EndsWith(name, "Text") || EndsWith(name, "Title")));
+}
+
+size_t SkipBlanks(const std::string& text, size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    return at;
+}
+
+// Reads a decimal number at at; false when there is none.
+bool ReadNumber(const std::string& text, size_t& at, uint32_t& value) {
+    const size_t start = at;
+    uint64_t number = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0 && number < 0x100000000ull)
+        number = number * 10 + uint64_t(text[at++] - '0');
+    value = uint32_t(number);
+    return at > start && number < 0x100000000ull;
+}
+
+// "constexpr <type> <text constant> = <number>;"
+void CollectConstants(const std::string& line, const std::string& where, tUses& uses) {
+    for (size_t at = line.find("constexpr "); at != std::string::npos; at = line.find("constexpr ", at + 1)) {
+        size_t p = SkipBlanks(line, at + 10);
+        while (p < line.size() && IsNameCharacter(line[p])) // the type
+            ++p;
+        p = SkipBlanks(line, p);
+        const size_t nameStart = p;
+        while (p < line.size() && IsNameCharacter(line[p]))
+            ++p;
+        const std::string name = line.substr(nameStart, p - nameStart);
+        p = SkipBlanks(line, p);
+        if (!IsTextConstantName(name) || p >= line.size() || line[p] != '=')
+            continue;
+        p = SkipBlanks(line, p + 1);
+        uint32_t id = 0;
+        if (ReadNumber(line, p, id))
+            uses.emplace(id, where + " " + name);
+    }
+}
+
+// A number written straight into a lookup: LocalizedText(n), GetLocalizedText(n), GetLocalizedTextA(n).
+void CollectLiteralLookups(const std::string& line, const std::string& where, tUses& uses) {
+    static const std::string kLookup = "LocalizedText";
+    for (size_t at = line.find(kLookup); at != std::string::npos; at = line.find(kLookup, at + 1)) {
+        size_t p = at + kLookup.size();
+        if (p < line.size() && line[p] == 'A')
+            ++p;
+        if (p >= line.size() || line[p] != '(')
+            continue;
+        p = SkipBlanks(line, p + 1);
+        uint32_t id = 0;
+        if (ReadNumber(line, p, id) && (p >= line.size() || !IsNameCharacter(line[p])))
+            uses.emplace(id, where + " literal");
+    }
+}
+
+// The program's sources in every folder of the source tree: tests, their support files, benchmarks and fuzz
+// targets left out, and the build trees. The platform layer knows no texts.
+tUses CollectUsedIdentifiers(const fs::path& sourceRoot) {
+    tUses uses;
+    static const std::vector<std::string> kSkipped = {"build", "data", "scripts", "cmake", "platform", "bench", "fuzz"};
+    std::error_code listError;
+    for (fs::directory_iterator top(sourceRoot, listError), last; !listError && top != last; top.increment(listError)) {
+        const std::string folder = top->path().filename().string();
+        if (!top->is_directory() || folder.empty() || folder[0] == '.' ||
+            std::find(kSkipped.begin(), kSkipped.end(), folder) != kSkipped.end())
+            continue;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(sourceRoot / folder, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string path = it->path().string();
+            if (!it->is_regular_file() || EndsWith(path, "_test.cpp") || path.find("/testdata/") != std::string::npos ||
+                path.find("test_support") != std::string::npos || !(EndsWith(path, ".cpp") || EndsWith(path, ".h")))
+                continue;
+            const std::string text = ReadTestFile(path);
+            const std::string where = fs::relative(it->path(), sourceRoot).string();
+            size_t start = 0;
+            while (start < text.size()) {
+                size_t stop = text.find('\n', start);
+                if (stop == std::string::npos)
+                    stop = text.size();
+                const std::string line = text.substr(start, stop - start);
+                CollectConstants(line, where, uses);
+                CollectLiteralLookups(line, where, uses);
+                start = stop + 1;
+            }
+        }
+    }
+    return uses;
+}
+
+class ShippedTextsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mTable = ParseLocalizedTextFile(PathOf(mEnglish.string()), nullptr, false);
+        ASSERT_NE(mTable, nullptr) << mEnglish;
+    }
+    void TearDown() override { FreeLocalizedTextTable(mTable); }
+
+    bool Defines(uint32_t id) const { return GetLocalizedTextFromTable(mTable, id)[0] != '\0'; }
+
+    const fs::path mSourceRoot = CORVANA_SOURCE_DIR;
+    const fs::path mEnglish = mSourceRoot / "data" / "data" / "english.corvana.loc";
+    cLocalizedTextTable* mTable = nullptr;
+};
+
+TEST_F(ShippedTextsTest, EveryIdentifierNamedInTheSourcesHasAnEnglishText) {
+    const tUses uses = CollectUsedIdentifiers(mSourceRoot);
+    // The scan itself must see the texts of the lower layers and of the documents.
+    for (uint32_t known : {1000u, 1005u, 2350u, 9302u, 9303u, 1300u, 10085047u})
+        EXPECT_TRUE(uses.count(known) == 1) << "the scan missed " << known;
+    for (const auto& [id, where] : uses)
+        EXPECT_TRUE(Defines(id)) << id << " (" << where << ") has no text in " << mEnglish;
+}
+
+cLocalizedTextTable* gLookupTable = nullptr;
+
+TEST_F(ShippedTextsTest, EveryBlendingModeHasADisplayName) {
+    // The blending modes keep their text identifiers in a table of their own: ask the registry for its names.
+    gLookupTable = mTable;
+    SetBlendingModeTextLookup(
+        [](uint32_t id) { return MultiByteToWString(GetLocalizedTextFromTable(gLookupTable, id), 1); });
+    RegisterBlendingModes();
+    SetBlendingModeTextLookup(nullptr);
+    const cWStringList& names = GetBlendingModeDisplayNames();
+    ASSERT_GT(names.Count(), 0);
+    for (int32_t i = 0; i < names.Count(); ++i)
+        EXPECT_FALSE(names[i].IsEmpty()) << Narrow(GetBlendingModeNames()[i]);
+}
+
+} // namespace

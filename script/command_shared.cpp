@@ -1,0 +1,95 @@
+#include "script/command_shared.h"
+
+#include "app/config_access.h"
+#include "app/config_manager.h"
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "foundation/system_folders.h"
+
+namespace {
+
+const char16_t kWriteFilePopupSection[] = u"Main";
+const char16_t kWriteFilePopupKey[] = u"TolvexCanWriteFileDisplayPopup";
+
+// Warning is on until the settings say otherwise: a script writing files is what the user may want to hear about.
+uint8_t gWriteFilePopup = 1;
+
+cFilePath Sub(const cFilePath& base, const char16_t* name) {
+    cFilePath path(base);
+    path.AppendComponent(cWString(name));
+    return path;
+}
+
+void AddFolder(cFilePathList& folders, const cFilePath& folder) {
+    if (folder.GetComponentCount() > 0)
+        folders.AddUnique(folder);
+}
+
+void AddFolder(cFilePathList& folders, const cWString& folder) {
+    if (!folder.IsEmpty())
+        AddFolder(folders, cFilePath(folder));
+}
+
+} // namespace
+
+cMultiProject* FindDocumentClipById(uint32_t id) {
+    cStoryboard* document = GetCurrentStoryboard();
+    if (!document)
+        return nullptr;
+    // Clips know their document; the program's clip list holds the clips of every open document.
+    cMultiProject* clip = id == 0 ? GetCurrentProject() : FindProjectById(id);
+    if (id == 0 && (!clip || clip->mDocument != document))
+        clip = document->GetCurrentClip();
+    return clip && clip->mDocument == document ? clip : nullptr;
+}
+
+void GetScriptSearchFolders(cFilePathList& folders) {
+    cConfigManager* manager = cConfigManager::Get();
+    const cFilePath& install = manager->GetInstallFolder();
+    AddFolder(folders, install);
+    if (install.GetComponentCount() > 0)
+        AddFolder(folders, Sub(install, u"data"));
+    AddFolder(folders, manager->GetSetFolder());
+    if (install.GetComponentCount() > 0)
+        AddFolder(folders, Sub(install, u"plugins"));
+    AddFolder(folders, GetDocumentsFolder());
+    if (install.GetComponentCount() > 0) {
+        AddFolder(folders, Sub(install, u"tolvex"));
+        AddFolder(folders, Sub(install, u"element"));
+    }
+    AddFolder(folders, GetAppDataFolder());
+    AddFolder(folders, GetTempFolder());
+}
+
+cFilePath ResolveScriptFilePath(cWString text) {
+    text.ReplaceAll(u"\"", 1, u" ", 1);
+    text.ReplaceAll(u"\\", 1, u"/", 1);
+    const cFilePath written(text);
+    for (int32_t i = 0; i < written.GetComponentCount(); ++i) {
+        if (written.GetComponent(i) == u"..")
+            return written;
+    }
+    // Paths here have no working folder to be relative to: only a name beginning with "/" names a place as it stands.
+    if (!text.IsEmpty() && text[0] == u'/' && written.GetComponentCount() > 0 && written.Exists())
+        return written;
+    cFilePathList folders;
+    GetScriptSearchFolders(folders);
+    cFilePath located;
+    if (cFilePath(text).LocateIn(folders, located, true) == 0)
+        return located;
+    return written;
+}
+
+void LoadScriptWriteFilePopup() {
+    const cWString value = GetConfigString(cWString(kWriteFilePopupSection), cWString(kWriteFilePopupKey), u"1");
+    gWriteFilePopup = value.ToInt() != 0 ? 1 : 0;
+}
+
+void SetScriptWriteFilePopup(bool on) {
+    gWriteFilePopup = on ? 1 : 0;
+    SetConfigString(cWString(kWriteFilePopupSection), cWString(kWriteFilePopupKey), on ? u"1" : u"0");
+}
+
+bool GetScriptWriteFilePopup() {
+    return gWriteFilePopup != 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Operations the command handlers share: finding a clip of the current document by its identifier, turning a file
+// name given by a script into a path, and the setting that makes the program warn when a script writes a file.
+#include <cstdint>
+
+#include "foundation/file_path.h"
+#include "foundation/wide_string.h"
+
+class cMultiProject;
+
+// The clip of the current document with the identifier (0: the document's current clip); null when the current
+// document has none (clips of other open documents are not found).
+cMultiProject* FindDocumentClipById(uint32_t id);
+
+// A file name from a script as a path: quotes become blanks and back slashes slashes; an absolute name that exists
+// is used as it stands, any other is looked for in the script search folders (see `GetScriptSearchFolders`); a name
+// found nowhere comes back as written. Names holding a ".." component are never looked up.
+cFilePath ResolveScriptFilePath(cWString text);
+// The folders a script's file names are looked for in, in order, each once: the installation folder, its "data"
+// folder, the configuration set's folder, the installation's "plugins" folder, the documents folder, the
+// installation's "tolvex" and "element" folders, the application-data folder and the temporary folder.
+void GetScriptSearchFolders(cFilePathList& folders);
+
+// Whether the program warns when a script writes a file (key "TolvexCanWriteFileDisplayPopup" of section "Main" of
+// the main settings). Loaded at start-up; setting it saves it there.
+void LoadScriptWriteFilePopup();
+void SetScriptWriteFilePopup(bool on);
+bool GetScriptWriteFilePopup();

@@ -1,0 +1,1112 @@
+// Tolvex expressions: the tokenizer, the reordering to postfix, the evaluation stack, the operators, the built-in
+// functions and the conversions between numbers and texts (always in the C locale).
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/wide_text.h"
+#include "script/tolvex_program.h"
+
+namespace nTolvex {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// The float-to-int conversion of the x86 processor: values outside the int range, and NaN, give INT32_MIN.
+int32_t ToInt32(double x) {
+    if (!(x > -2147483649.0 && x < 2147483648.0)) {
+        return INT32_MIN;
+    }
+    return int32_t(x);
+}
+
+// The C run-time's rand(): the same 15-bit sequence, one state per thread, first seeded with 1.
+int32_t RuntimeRand() {
+    thread_local uint32_t state = 1;
+    state = state * 214013u + 2531011u;
+    return int32_t((state >> 16) & 0x7FFF);
+}
+
+void AppendAscii(std::u16string& text, const char* begin, const char* end) {
+    for (const char* p = begin; p < end; ++p) {
+        text += char16_t(static_cast<unsigned char>(*p));
+    }
+}
+
+void FormatFixed(double number, int32_t decimals, std::u16string& text) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::fixed, decimals);
+    text.clear();
+    AppendAscii(text, buffer, result.ptr);
+}
+
+bool IsDigitOrLetter(char16_t c) {
+    return nWideText::IsDigit(c) || IsScriptLetter(c);
+}
+
+struct cNamedToken {
+    const char16_t* name; // with its "(" for the functions
+    int32_t kind;
+};
+
+// The function names, tested as prefixes in this order.
+constexpr cNamedToken kFunctions[] = {
+    {u"sin(", kTokSin},     {u"cos(", kTokCos},   {u"tan(", kTokTan},       {u"asin(", kTokAsin},
+    {u"acos(", kTokAcos},   {u"atan(", kTokAtan}, {u"sqr(", kTokSqr},       {u"pow(", kTokPow},
+    {u"exp(", kTokExp},     {u"log(", kTokLog},   {u"log10(", kTokLog10},   {u"rnd(", kTokRnd},
+    {u"abs(", kTokAbs},     {u"len(", kTokLen},   {u"cut(", kTokCut},       {u"char(", kTokChar},
+    {u"compare(", kTokCmp}, {u"cmp(", kTokCmp},   {u"concat(", kTokConcat}, {u"trunc(", kTokTrunc},
+};
+
+constexpr cNamedToken kTextValues[] = {{u"date", kTokDate}, {u"time", kTokTime}, {u"version", kTokVersion}};
+
+struct cOperator {
+    const char16_t* text;
+    int32_t kind;
+};
+
+constexpr cOperator kTwoCharOperators[] = {
+    {u"**", kTokPower},        {u"*=", kTokMultiplyAssign}, {u"&&", kTokAnd},       {u"&=", kTokAndAssign},
+    {u"||", kTokOr},           {u"|=", kTokOrAssign},       {u"<=", kTokLessEqual}, {u"<>", kTokNotEqual},
+    {u">=", kTokGreaterEqual}, {u"==", kTokEqual},          {u"!=", kTokNotEqual},  {u"/=", kTokDivideAssign},
+    {u"++", kTokIncrement},    {u"+=", kTokAddAssign},      {u"--", kTokDecrement}, {u"-=", kTokSubtractAssign},
+};
+
+int32_t SingleCharOperator(char16_t c) {
+    switch (c) {
+    case u'(':
+    case u'[':
+        return kTokOpen;
+    case u')':
+    case u']':
+        return kTokClose;
+    case u'!':
+        return kTokNot;
+    case u'+':
+        return kTokAdd;
+    case u'-':
+        return kTokSubtract;
+    case u'*':
+        return kTokMultiply;
+    case u'/':
+        return kTokDivide;
+    case u'=':
+        return kTokAssign;
+    case u'<':
+        return kTokLess;
+    case u'>':
+        return kTokGreater;
+    case u'&':
+        return kTokBitAnd;
+    case u'|':
+        return kTokBitOr;
+    case u',':
+        return kTokComma;
+    default:
+        return 0;
+    }
+}
+
+bool IsOperand(int32_t kind) {
+    return kind == kTokString || kind == kTokNumber || kind == kTokLocal || kind == kTokGlobal;
+}
+
+bool TokenizeExpression(const std::u16string& s, const cScriptFunction* function, cScriptProgram& program,
+                        std::vector<cScriptToken>& tokens) {
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        const char16_t c = s[i];
+        cScriptToken token;
+        if (c == u'"' || c == u'\'') {
+            const size_t close = s.find(c, i + 1);
+            if (close == std::u16string::npos) {
+                AddMessage(u"ERROR: end of string unreachable.");
+                return false;
+            }
+            token.kind = kTokString;
+            token.text = s.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else if (nWideText::IsDigit(c) || (c == u'.' && i + 1 < n && nWideText::IsDigit(s[i + 1]))) {
+            const char16_t* start = s.c_str() + i;
+            const char16_t* end = start;
+            token.number = nWideText::ReadDouble(start, &end);
+            if (end == start) {
+                AddMessage(u"ERROR in numeric expression.");
+                return false;
+            }
+            token.kind = kTokNumber;
+            i += size_t(end - start);
+        } else if (int32_t single = SingleCharOperator(c)) {
+            token.kind = single;
+            size_t length = 1;
+            for (const cOperator& op : kTwoCharOperators) {
+                if (i + 1 < n && c == op.text[0] && s[i + 1] == op.text[1]) {
+                    token.kind = op.kind;
+                    length = 2;
+                    break;
+                }
+            }
+            if (length == 1 && (c == u'+' || c == u'-')) {
+                const int32_t before = tokens.empty() ? 0 : tokens.back().kind;
+                const bool binary = before == kTokNumber || before == kTokLocal || before == kTokGlobal ||
+                                    before == kTokClose || before == kTokCall;
+                if (!binary) {
+                    token.kind = c == u'+' ? kTokPlusSign : kTokMinusSign;
+                }
+            }
+            i += length;
+        } else {
+            for (const cNamedToken& f : kFunctions) {
+                const size_t length = nWideText::Length(f.name);
+                if (s.compare(i, length, f.name) == 0) {
+                    token.kind = f.kind;
+                    i += length - 1; // the "(" is the next token
+                    break;
+                }
+            }
+            if (!token.kind) {
+                for (const cNamedToken& v : kTextValues) {
+                    const size_t length = nWideText::Length(v.name);
+                    if (s.compare(i, length, v.name) == 0 && (i + length == n || !IsDigitOrLetter(s[i + length]))) {
+                        token.kind = v.kind;
+                        i += length;
+                        break;
+                    }
+                }
+            }
+            if (!token.kind) {
+                if (!IsScriptLetter(c) && c != u'_') {
+                    AddMessage(u"ERROR: unexpected char in an expression.");
+                    return false;
+                }
+                size_t end = i;
+                while (end < n && (IsDigitOrLetter(s[end]) || s[end] == u'.' || s[end] == u'_')) {
+                    ++end;
+                }
+                std::u16string name = s.substr(i, end - i);
+                i = end;
+                if (i < n && (s[i] == u'(' || s[i] == u'[')) {
+                    // The bracket group decides between a call and an array element by its argument count.
+                    int32_t depth = 0;
+                    int32_t commas = 0;
+                    size_t k = i;
+                    for (; k < n; ++k) {
+                        const char16_t b = s[k];
+                        if (b == u'(' || b == u'[') {
+                            ++depth;
+                        } else if (b == u')' || b == u']') {
+                            if (--depth == 0) {
+                                break;
+                            }
+                        } else if (b == u',' && depth == 1) {
+                            ++commas;
+                        }
+                    }
+                    if (k >= n || (s[i] == u'(') != (s[k] == u')')) {
+                        AddMessage(u"ERROR: unmatched parenthesis.");
+                        return false;
+                    }
+                    const int32_t arguments = k == i + 1 ? 0 : commas + 1;
+                    cScriptFunction* first = nullptr;
+                    for (const auto& candidate : program.functions) {
+                        if (candidate->name == name) {
+                            first = candidate.get();
+                            break;
+                        }
+                    }
+                    if (first && first->parameterCount == arguments) {
+                        token.kind = kTokCall;
+                        token.function = first;
+                    } else {
+                        token.kind = kTokArray;
+                        token.text = std::move(name);
+                    }
+                } else {
+                    int32_t slot = -1;
+                    if (function) {
+                        for (size_t k = 0; k < function->slotNames.size(); ++k) {
+                            if (function->slotNames[k] == name) {
+                                slot = int32_t(k);
+                                break;
+                            }
+                        }
+                    }
+                    if (slot >= 0) {
+                        token.kind = kTokLocal;
+                        token.slot = slot;
+                    } else {
+                        token.kind = kTokGlobal;
+                        token.global = program.globals.FindOrCreate(name);
+                    }
+                }
+            }
+        }
+        tokens.push_back(std::move(token));
+    }
+    return true;
+}
+
+// A text next to a value is concatenated with it.
+void InsertImplicitConcatenation(std::vector<cScriptToken>& tokens) {
+    std::vector<cScriptToken> out;
+    out.reserve(tokens.size() * 2);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const int32_t kind = tokens[i].kind;
+        if (kind == kTokString && !out.empty()) {
+            const int32_t before = out.back().kind;
+            if (before == kTokClose || IsOperand(before)) {
+                cScriptToken concat;
+                concat.kind = kTokImplicitConcat;
+                out.push_back(std::move(concat));
+            }
+        }
+        out.push_back(std::move(tokens[i]));
+        if (kind == kTokString && i + 1 < tokens.size()) {
+            const int32_t after = tokens[i + 1].kind;
+            if (after == kTokOpen || IsOperand(after)) {
+                cScriptToken concat;
+                concat.kind = kTokImplicitConcat;
+                out.push_back(std::move(concat));
+            }
+        }
+    }
+    tokens.swap(out);
+}
+
+bool ConvertToPostfix(std::vector<cScriptToken>& tokens, cScriptExpression& out) {
+    std::vector<cScriptToken> operators;
+    out.clear();
+    for (cScriptToken& token : tokens) {
+        if (IsOperand(token.kind)) {
+            out.push_back(std::move(token));
+        } else if (token.kind == kTokOpen) {
+            operators.push_back(std::move(token));
+        } else if (token.kind == kTokClose) {
+            while (!operators.empty() && operators.back().kind != kTokOpen) {
+                out.push_back(std::move(operators.back()));
+                operators.pop_back();
+            }
+            if (operators.empty()) {
+                return false;
+            }
+            operators.pop_back();
+        } else {
+            const int32_t cls = TokenClass(token.kind);
+            while (!operators.empty() && operators.back().kind != kTokOpen &&
+                   TokenClass(operators.back().kind) <= cls) {
+                out.push_back(std::move(operators.back()));
+                operators.pop_back();
+            }
+            operators.push_back(std::move(token));
+        }
+    }
+    while (!operators.empty()) {
+        if (operators.back().kind == kTokOpen) {
+            return false;
+        }
+        out.push_back(std::move(operators.back()));
+        operators.pop_back();
+    }
+    // A concatenation whose result is assigned at once may append to its variable in place.
+    for (size_t i = 0; i + 1 < out.size(); ++i) {
+        if ((out[i].kind == kTokImplicitConcat || out[i].kind == kTokConcat) && out[i + 1].kind == kTokAssign) {
+            out[i].assignsResult = true;
+        }
+    }
+    return true;
+}
+
+// TokenToNumber with the common cases (a number, a variable holding a number) inline.
+inline bool NumberOf(const cStackEntry& entry, const cScriptFrame& frame, double& number) {
+    if (entry.kind == kTokNumber) {
+        number = entry.number;
+        return true;
+    }
+    if (entry.kind == kTokGlobal && !entry.global->value.isText) {
+        number = entry.global->value.number;
+        return true;
+    }
+    if (entry.kind == kTokLocal && !frame[size_t(entry.slot)].isText) {
+        number = frame[size_t(entry.slot)].number;
+        return true;
+    }
+    return TokenToNumber(entry, frame, number);
+}
+
+bool IsVariable(const cStackEntry& entry) {
+    return entry.kind == kTokLocal || entry.kind == kTokGlobal;
+}
+
+bool SameVariable(const cStackEntry& a, const cStackEntry& b) {
+    return a.kind == b.kind && (a.kind == kTokLocal ? a.slot == b.slot : a.global == b.global);
+}
+
+void SetNumber(cStackEntry& entry, double number) {
+    entry.kind = kTokNumber;
+    entry.number = number;
+    entry.text.clear();
+}
+
+void SetText(cStackEntry& entry, std::u16string&& text) {
+    entry.kind = kTokString;
+    entry.text = std::move(text);
+}
+
+// Left operand to the power of the right one, by repeated multiplication: the exponent is rounded up to an
+// integer. The loop stops as soon as the product can no longer change but for its sign (0, infinite, NaN, or a
+// factor of magnitude 1), so that a huge exponent costs no more than about 2100 multiplications.
+bool Power(double base, double exponent, double& result) {
+    if (exponent < 0.0 || std::isnan(exponent)) {
+        return false;
+    }
+    if (exponent == 0.0) {
+        result = 1.0;
+        return true;
+    }
+    if (exponent <= 1.0) {
+        result = base;
+        return true;
+    }
+    const double factors = std::ceil(exponent);
+    const bool negative = base < 0.0 && std::fmod(factors, 2.0) == 1.0;
+    if (std::fabs(base) == 1.0) {
+        result = negative ? -1.0 : 1.0;
+        return true;
+    }
+    double product = base;
+    for (double count = 1.0; count < exponent; count += 1.0) {
+        product *= base;
+        if (product == 0.0 || std::isinf(product) || std::isnan(product)) {
+            if (!std::isnan(product)) {
+                product = negative ? -std::fabs(product) : std::fabs(product);
+            }
+            break;
+        }
+    }
+    result = product;
+    return true;
+}
+
+bool BinaryNumber(int32_t kind, double a, double b, double& result) {
+    switch (kind) {
+    case kTokPower:
+        return Power(a, b, result);
+    case kTokMultiply:
+        result = a * b;
+        return true;
+    case kTokDivide:
+        if (b == 0.0) {
+            return false;
+        }
+        result = a / b;
+        return true;
+    case kTokAdd:
+        result = a + b;
+        return true;
+    case kTokSubtract:
+        result = a - b;
+        return true;
+    case kTokGreater:
+        result = a > b ? 1.0 : 0.0;
+        return true;
+    case kTokLess:
+        result = a < b ? 1.0 : 0.0;
+        return true;
+    case kTokLessEqual:
+        result = a <= b ? 1.0 : 0.0;
+        return true;
+    case kTokGreaterEqual:
+        result = a >= b ? 1.0 : 0.0;
+        return true;
+    case kTokEqual:
+        result = a == b ? 1.0 : 0.0;
+        return true;
+    case kTokNotEqual:
+        result = a != b ? 1.0 : 0.0;
+        return true;
+    case kTokAnd:
+        result = a != 0.0 && b != 0.0 ? 1.0 : 0.0;
+        return true;
+    case kTokOr:
+        result = a != 0.0 || b != 0.0 ? 1.0 : 0.0;
+        return true;
+    case kTokPow:
+        result = std::pow(a, b);
+        return true;
+    default:
+        return false;
+    }
+}
+
+double UnaryNumber(int32_t kind, double x) {
+    switch (kind) {
+    case kTokSin:
+        return std::sin(x * (1.0 / 90.0) * (kPi / 2.0));
+    case kTokCos:
+        return std::cos(x * (1.0 / 90.0) * (kPi / 2.0));
+    case kTokTan:
+        return std::tan(x * (1.0 / 90.0) * (kPi / 2.0));
+    case kTokAsin:
+        return std::asin(x) * kDegreesPerRadian;
+    case kTokAcos:
+        return std::acos(x) * kDegreesPerRadian;
+    case kTokAtan:
+        return std::atan(x) * kDegreesPerRadian;
+    case kTokSqr:
+        return std::sqrt(x);
+    case kTokLog:
+        return std::log(x);
+    case kTokLog10:
+        return std::log10(x);
+    case kTokExp:
+        return std::exp(x);
+    case kTokRnd: {
+        int32_t n = ToInt32(std::trunc(x));
+        if (n == 0) {
+            n = 1;
+        }
+        return double(RuntimeRand() % n);
+    }
+    case kTokAbs:
+        return std::fabs(x);
+    case kTokMinusSign:
+        return -x;
+    default:
+        return x;
+    }
+}
+
+[[gnu::noinline]] void LocalTimeText(bool withDate, std::u16string& text) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    const std::string s = withDate ? std::to_string(local.tm_mday) + ' ' + std::to_string(local.tm_mon + 1) + ' ' +
+                                         std::to_string(local.tm_year + 1900) + ' ' + std::to_string(local.tm_hour) +
+                                         ' ' + std::to_string(local.tm_min) + ' ' + std::to_string(local.tm_sec)
+                                   : std::to_string(local.tm_hour) + ' ' + std::to_string(local.tm_min) + ' ' +
+                                         std::to_string(local.tm_sec);
+    text.assign(s.begin(), s.end());
+}
+
+// trunc, cut, char, cmp and concat: their arguments are the top `count` values; the result replaces them.
+[[gnu::noinline]] bool TextFunction(int32_t kind, cStackEntry* args, const cScriptFrame& frame, cStackEntry& result) {
+    std::u16string a;
+    std::u16string b;
+    double x;
+    double y;
+    switch (kind) {
+    case kTokTrunc: {
+        if (!TokenToNumber(args[0], frame, x) || !TokenToNumber(args[1], frame, y)) {
+            return false;
+        }
+        int32_t decimals = ToInt32(y);
+        decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
+        FormatFixed(x, decimals, a);
+        SetText(result, std::move(a));
+        return true;
+    }
+    case kTokCut: {
+        double last;
+        TokenToText(args[0], frame, a);
+        if (!TokenToNumber(args[1], frame, x) || !TokenToNumber(args[2], frame, last)) {
+            return false;
+        }
+        const int64_t from = ToInt32(x);
+        const int64_t to = ToInt32(last);
+        const int64_t length = int64_t(a.size());
+        if (to < from || from < 1 || from > length || to > length) {
+            return false;
+        }
+        SetText(result, a.substr(size_t(from - 1), size_t(to - from + 1)));
+        return true;
+    }
+    case kTokChar: {
+        TokenToText(args[0], frame, a);
+        if (!TokenToNumber(args[1], frame, x)) {
+            return false;
+        }
+        const int64_t at = ToInt32(x);
+        if (at < 1 || at > int64_t(a.size())) {
+            return false;
+        }
+        SetText(result, a.substr(size_t(at - 1), 1));
+        return true;
+    }
+    case kTokCmp:
+        TokenToText(args[0], frame, a);
+        TokenToText(args[1], frame, b);
+        SetNumber(result, a.size() == b.size() && nWideText::CompareNoCase(a.c_str(), b.c_str()) == 0 ? 1.0 : 0.0);
+        return true;
+    default: // concat and the implicit concatenation
+        TokenToText(args[0], frame, a);
+        TokenToText(args[1], frame, b);
+        AppendBounded(a, b);
+        SetText(result, std::move(a));
+        return true;
+    }
+}
+
+// len: the number of UTF-16 units of the top value's text.
+[[gnu::noinline]] void ApplyLength(cStackEntry& top, const cScriptFrame& frame) {
+    std::u16string text;
+    TokenToText(top, frame, text);
+    SetNumber(top, double(text.size()));
+}
+
+// The text functions and the concatenations; their frames stay off the recursion of user-function calls. A
+// concatenation whose result is assigned at once to the variable it starts with (v = v "fragment") appends in place
+// and reports that the assignment is done. Results: kTextFailed, kTextDone, kTextAssigned.
+enum { kTextFailed, kTextDone, kTextAssigned };
+[[gnu::noinline]] int32_t ApplyTextFunction(cScriptStack& st, size_t base, const cScriptToken& token,
+                                            int32_t& arguments, cScriptFrame& frame) {
+    const bool isCut = token.kind == kTokCut;
+    if (token.kind != kTokImplicitConcat && arguments != (isCut ? 2 : 1)) {
+        return kTextFailed;
+    }
+    arguments = 0;
+    const size_t needed = isCut ? 3 : 2;
+    const size_t depth = st.size() - base;
+    if (depth < needed) {
+        return kTextFailed;
+    }
+    const size_t first = st.size() - needed;
+    if (token.assignsResult && depth >= 3 && IsVariable(st[first]) && SameVariable(st[first], st[first - 1])) {
+        cScriptValue& target = ReferencedValue(st[first], frame);
+        if (target.isText) {
+            std::u16string fragment;
+            TokenToText(st.back(), frame, fragment);
+            AppendBounded(target.text, fragment);
+            double number;
+            if (ParseWholeNumber(target.text, number)) {
+                target.isText = false;
+                target.number = number;
+                target.text.clear();
+            }
+            st.resize(first); // the variable below stays as the assignment's value
+            return kTextAssigned;
+        }
+    }
+    cStackEntry result;
+    if (!TextFunction(token.kind, &st[first], frame, result)) {
+        return kTextFailed;
+    }
+    st.resize(first);
+    st.push_back(std::move(result));
+    return kTextDone;
+}
+
+bool EvaluateRange(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame, size_t base) {
+    cScriptStack& st = program.stack;
+    int32_t arguments = 0;
+    const size_t count = expression.size();
+    for (size_t t = 0; t < count; ++t) {
+        const cScriptToken& token = expression[t];
+        const size_t depth = st.size() - base;
+        switch (token.kind) {
+        case kTokString: {
+            cStackEntry& e = st.emplace_back();
+            e.kind = kTokString;
+            e.text = token.text;
+            break;
+        }
+        case kTokNumber: {
+            cStackEntry& e = st.emplace_back();
+            e.kind = kTokNumber;
+            e.number = token.number;
+            break;
+        }
+        case kTokLocal: {
+            cStackEntry& e = st.emplace_back();
+            e.kind = kTokLocal;
+            e.slot = token.slot;
+            break;
+        }
+        case kTokGlobal: {
+            cStackEntry& e = st.emplace_back();
+            e.kind = kTokGlobal;
+            e.global = token.global;
+            break;
+        }
+        case kTokComma:
+            ++arguments;
+            break;
+        case kTokSin:
+        case kTokCos:
+        case kTokTan:
+        case kTokAsin:
+        case kTokAcos:
+        case kTokAtan:
+        case kTokSqr:
+        case kTokLog:
+        case kTokLog10:
+        case kTokExp:
+        case kTokRnd:
+        case kTokAbs:
+        case kTokPlusSign:
+        case kTokMinusSign: {
+            double x;
+            if (depth < 1 || !NumberOf(st.back(), frame, x)) {
+                return false;
+            }
+            SetNumber(st.back(), UnaryNumber(token.kind, x));
+            break;
+        }
+        case kTokDate:
+        case kTokTime:
+        case kTokVersion: {
+            cStackEntry& e = st.emplace_back();
+            e.kind = kTokString;
+            if (token.kind == kTokVersion) {
+                e.text = u"2.5";
+            } else {
+                LocalTimeText(token.kind == kTokDate, e.text);
+            }
+            break;
+        }
+        case kTokLen:
+            if (depth < 1) {
+                return false;
+            }
+            ApplyLength(st.back(), frame);
+            break;
+        case kTokTrunc:
+        case kTokChar:
+        case kTokCmp:
+        case kTokConcat:
+        case kTokCut:
+        case kTokImplicitConcat:
+            switch (ApplyTextFunction(st, base, token, arguments, frame)) {
+            case kTextFailed:
+                return false;
+            case kTextAssigned:
+                ++t; // appended in place: the assignment that follows is done
+                break;
+            default:
+                break;
+            }
+            break;
+        case kTokArray:
+            if (!ResolveArrayElement(program, st, base, arguments, token, frame)) {
+                return false;
+            }
+            break;
+        case kTokCall:
+            if (!CallUserFunction(program, st, base, token, frame)) {
+                return false;
+            }
+            arguments = 0;
+            break;
+        case kTokAssign: {
+            if (depth < 2 || !IsVariable(st[st.size() - 2])) {
+                return false;
+            }
+            cScriptValue& target = ReferencedValue(st[st.size() - 2], frame);
+            if (st.back().kind == kTokNumber) {
+                target.isText = false;
+                target.number = st.back().number;
+                target.text.clear();
+            } else {
+                StoreConverted(target, st.back(), frame);
+            }
+            st.pop_back();
+            break;
+        }
+        case kTokAddAssign:
+        case kTokSubtractAssign:
+        case kTokMultiplyAssign:
+        case kTokDivideAssign:
+        case kTokAndAssign:
+        case kTokOrAssign: {
+            if (depth < 2 || !IsVariable(st[st.size() - 2])) {
+                return false;
+            }
+            double a;
+            double b;
+            if (!TokenToNumber(st[st.size() - 2], frame, a) || !TokenToNumber(st.back(), frame, b)) {
+                return false;
+            }
+            double r;
+            switch (token.kind) {
+            case kTokAddAssign:
+                r = a + b;
+                break;
+            case kTokSubtractAssign:
+                r = a - b;
+                break;
+            case kTokMultiplyAssign:
+                r = a * b;
+                break;
+            case kTokDivideAssign:
+                r = a / b;
+                break;
+            case kTokAndAssign:
+                r = double(ToInt32(a) & ToInt32(b));
+                break;
+            default:
+                r = double(ToInt32(a) | ToInt32(b));
+                break;
+            }
+            cScriptValue& target = ReferencedValue(st[st.size() - 2], frame);
+            target.isText = false;
+            target.number = r;
+            target.text.clear();
+            st.pop_back();
+            break;
+        }
+        default: {
+            const int32_t cls = TokenClass(token.kind);
+            if (cls < 3 || cls > 19 || token.kind == kTokBitAnd || token.kind == kTokBitOr) {
+                return false; // "!", "&", "|", "++" and "--" are recognised but have no meaning
+            }
+            double a;
+            double b;
+            double r;
+            if (depth < 2 || !NumberOf(st[st.size() - 2], frame, a) || !NumberOf(st.back(), frame, b) ||
+                !BinaryNumber(token.kind, a, b, r)) {
+                return false;
+            }
+            st.pop_back();
+            SetNumber(st.back(), r);
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+bool IsNumericOperator(int32_t kind) {
+    switch (kind) {
+    case kTokSin:
+    case kTokCos:
+    case kTokTan:
+    case kTokAsin:
+    case kTokAcos:
+    case kTokAtan:
+    case kTokSqr:
+    case kTokLog:
+    case kTokLog10:
+    case kTokExp:
+    case kTokAbs:
+    case kTokPlusSign:
+    case kTokMinusSign:
+        return true;
+    case kTokRnd:
+        return false; // a draw must not be repeated when the value stack takes over
+    default: {
+        const int32_t cls = TokenClass(kind);
+        return cls >= 3 && cls <= 19 && kind != kTokBitAnd && kind != kTokBitOr;
+    }
+    }
+}
+
+bool IsUnaryNumber(int32_t kind) {
+    return TokenClass(kind) == 2;
+}
+
+constexpr int32_t kNumericDepth = 32;
+
+// True when tokens [first, last) are number operands, commas and number operators that leave exactly one value,
+// never needing more than kNumericDepth values at once.
+bool IsNumericRange(const cScriptExpression& tokens, size_t first, size_t last) {
+    int32_t depth = 0;
+    for (size_t i = first; i < last; ++i) {
+        const int32_t kind = tokens[i].kind;
+        if (kind == kTokNumber || kind == kTokLocal || kind == kTokGlobal) {
+            if (++depth > kNumericDepth) {
+                return false;
+            }
+        } else if (kind == kTokComma) {
+            continue;
+        } else if (!IsNumericOperator(kind)) {
+            return false;
+        } else if (IsUnaryNumber(kind)) {
+            if (depth < 1) {
+                return false;
+            }
+        } else if (--depth < 1) {
+            return false;
+        }
+    }
+    return depth == 1;
+}
+
+void ClassifyNumericForm(cScriptExpression& expression) {
+    const size_t n = expression.size();
+    if (n >= 3 && expression.back().kind == kTokAssign &&
+        (expression[0].kind == kTokGlobal || expression[0].kind == kTokLocal) && IsNumericRange(expression, 1, n - 1)) {
+        expression.numericForm = kNumericAssign;
+    } else if (n > 0 && IsNumericRange(expression, 0, n)) {
+        expression.numericForm = kNumericValue;
+    }
+}
+
+bool TextToNumber(const std::u16string& text, bool isVariable, double& number) {
+    size_t i = 0;
+    while (i < text.size() && IsScriptSpace(text[i])) {
+        ++i;
+    }
+    if (i == text.size()) {
+        number = 0.0;
+        return isVariable;
+    }
+    return ParseWholeNumber(text, number);
+}
+
+} // namespace
+
+bool CompileExpression(const std::u16string& text, const cScriptFunction* function, cScriptProgram& program,
+                       cScriptExpression& out) {
+    std::vector<cScriptToken> tokens;
+    if (!TokenizeExpression(StripBlanksOutsideQuotes(text), function, program, tokens)) {
+        return false;
+    }
+    InsertImplicitConcatenation(tokens);
+    if (!ConvertToPostfix(tokens, out)) {
+        return false;
+    }
+    ClassifyNumericForm(out);
+    return true;
+}
+
+int32_t EvaluateNumeric(const cScriptExpression& expression, const cScriptFrame& frame, double& number) {
+    double values[kNumericDepth];
+    int32_t depth = 0;
+    const size_t first = expression.numericForm == kNumericAssign ? 1 : 0;
+    const size_t last = expression.numericForm == kNumericAssign ? expression.size() - 1 : expression.size();
+    for (size_t i = first; i < last; ++i) {
+        const cScriptToken& token = expression[i];
+        switch (token.kind) {
+        case kTokNumber:
+            values[depth++] = token.number;
+            break;
+        case kTokGlobal:
+        case kTokLocal: {
+            // Nothing here has side effects, so reading a variable now gives what the value stack would read later.
+            const cScriptValue& value = token.kind == kTokGlobal ? token.global->value : frame[size_t(token.slot)];
+            if (value.isText) {
+                return kNumericFallBack;
+            }
+            values[depth++] = value.number;
+            break;
+        }
+        case kTokComma:
+            break;
+        default:
+            if (IsUnaryNumber(token.kind)) {
+                values[depth - 1] = UnaryNumber(token.kind, values[depth - 1]);
+            } else {
+                --depth;
+                if (!BinaryNumber(token.kind, values[depth - 1], values[depth], values[depth - 1])) {
+                    return kNumericFailed;
+                }
+            }
+            break;
+        }
+    }
+    number = values[0];
+    return kNumericDone;
+}
+
+bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame) {
+    if (expression.numericForm == kNumericAssign) {
+        double number;
+        const int32_t outcome = EvaluateNumeric(expression, frame, number);
+        if (outcome != kNumericFallBack) {
+            if (outcome == kNumericFailed) {
+                return false;
+            }
+            const cScriptToken& target = expression[0];
+            cScriptValue& value = target.kind == kTokGlobal ? target.global->value : frame[size_t(target.slot)];
+            value.isText = false;
+            value.number = number;
+            value.text.clear();
+            return true;
+        }
+    }
+    cScriptStack& st = program.stack;
+    const size_t base = st.size();
+    const bool ok = EvaluateRange(program, expression, frame, base) && st.size() > base;
+    st.resize(base);
+    return ok;
+}
+
+bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                        cStackEntry& result) {
+    cScriptStack& st = program.stack;
+    const size_t base = st.size();
+    const bool ok = EvaluateRange(program, expression, frame, base) && st.size() > base;
+    if (ok) {
+        result = std::move(st.back());
+    }
+    st.resize(base);
+    return ok;
+}
+
+cScriptValue& ReferencedValue(const cStackEntry& entry, cScriptFrame& frame) {
+    return entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+}
+
+bool TokenToNumber(const cStackEntry& entry, const cScriptFrame& frame, double& number) {
+    switch (entry.kind) {
+    case kTokNumber:
+        number = entry.number;
+        return true;
+    case kTokString:
+        return TextToNumber(entry.text, false, number);
+    default: {
+        const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+        if (!value.isText) {
+            number = value.number;
+            return true;
+        }
+        return TextToNumber(value.text, true, number);
+    }
+    }
+}
+
+void TokenToText(const cStackEntry& entry, const cScriptFrame& frame, std::u16string& text) {
+    switch (entry.kind) {
+    case kTokNumber:
+        FormatScriptNumber(entry.number, text);
+        return;
+    case kTokString:
+        text = entry.text;
+        return;
+    default: {
+        const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+        if (value.isText) {
+            text = value.text;
+        } else {
+            FormatScriptNumber(value.number, text);
+        }
+        return;
+    }
+    }
+}
+
+void FormatScriptNumber(double number, std::u16string& text) {
+    const double a = std::fabs(number);
+    if (a - std::trunc(a) < 0.000001 && a < 2147483647.0) {
+        char buffer[16];
+        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), int32_t(number));
+        text.assign(buffer, result.ptr);
+    } else {
+        FormatFixed(number, 6, text);
+    }
+}
+
+bool ParseWholeNumber(const std::u16string& text, double& number) {
+    // Plain decimal numbers, by far the most common, are checked and read here; the scan stops at the first unit
+    // that cannot continue a number, so a long text that is no number costs nothing (a script that appends to a
+    // text tests it after every fragment). Hexadecimal, infinities and NaN go to the C-library reader.
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n && IsScriptSpace(text[i])) {
+        ++i;
+    }
+    const size_t start = i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        ++i;
+    }
+    const size_t afterSign = i;
+    bool digits = false;
+    while (i < n && nWideText::IsDigit(text[i])) {
+        ++i;
+        digits = true;
+    }
+    const bool hex = i == afterSign + 1 && text[afterSign] == u'0' && i < n && (text[i] == u'x' || text[i] == u'X');
+    if (digits && i - afterSign <= 15) {
+        // An integer of at most 15 digits is exact in a double: read it directly (function results come back as
+        // such texts).
+        size_t end = i;
+        while (end < n && IsScriptSpace(text[end])) {
+            ++end;
+        }
+        if (end == n) {
+            int64_t value = 0;
+            for (size_t k = afterSign; k < i; ++k) {
+                value = value * 10 + (text[k] - u'0');
+            }
+            number = text[start] == u'-' ? -double(value) : double(value);
+            return true;
+        }
+    }
+    if (!hex) {
+        if (i < n && text[i] == u'.') {
+            ++i;
+            while (i < n && nWideText::IsDigit(text[i])) {
+                ++i;
+                digits = true;
+            }
+        }
+        if (!digits) {
+            const char16_t c = afterSign < n ? nWideText::ToLower(text[afterSign]) : 0;
+            if (c != u'i' && c != u'n') {
+                return false;
+            }
+        } else {
+            if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+                size_t e = i + 1;
+                if (e < n && (text[e] == u'+' || text[e] == u'-')) {
+                    ++e;
+                }
+                if (e < n && nWideText::IsDigit(text[e])) {
+                    while (e < n && nWideText::IsDigit(text[e])) {
+                        ++e;
+                    }
+                    i = e;
+                }
+            }
+            const size_t numberEnd = i;
+            while (i < n && IsScriptSpace(text[i])) {
+                ++i;
+            }
+            if (i != n) {
+                return false;
+            }
+            std::string narrow;
+            narrow.reserve(numberEnd - start);
+            for (size_t k = text[start] == u'+' ? start + 1 : start; k < numberEnd; ++k) {
+                narrow += char(text[k]);
+            }
+            const auto result = std::from_chars(narrow.data(), narrow.data() + narrow.size(), number);
+            if (result.ec == std::errc() && result.ptr == narrow.data() + narrow.size()) {
+                return true;
+            }
+            // Out of range: the C-library reader gives the infinity or zero it rounds to.
+        }
+    }
+    const char16_t* begin = text.c_str();
+    const char16_t* end = begin;
+    number = nWideText::ReadDouble(begin, &end);
+    if (end == begin) {
+        return false;
+    }
+    while (*end) {
+        if (!IsScriptSpace(*end)) {
+            return false;
+        }
+        ++end;
+    }
+    return size_t(end - begin) == n;
+}
+
+[[gnu::noinline]] void StoreConverted(cScriptValue& target, const cStackEntry& entry, const cScriptFrame& frame) {
+    double number;
+    if (TokenToNumber(entry, frame, number)) {
+        target.isText = false;
+        target.number = number;
+        target.text.clear();
+    } else {
+        std::u16string text;
+        TokenToText(entry, frame, text);
+        target.isText = true;
+        target.text = std::move(text);
+    }
+}
+
+} // namespace nTolvex

@@ -1,0 +1,318 @@
+#pragma once
+// The Tolvex interpreter's own types, shared by its units (loader, statements, expressions, variables); no other
+// folder includes this header.
+//
+// Texts of the interpreter are std::u16string rather than cWString: a script decides how much text it builds, and
+// an allocation that fails must end the run with a message (std::bad_alloc, caught by RunScript) instead of
+// aborting the program as the string pool does.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cWString;
+
+namespace nTolvex {
+
+// A number or a text; a variable or slot that was never assigned holds a text.
+struct cScriptValue {
+    bool isText = true;
+    double number = 0.0;
+    std::u16string text;
+};
+
+// One global variable, chained in its bucket.
+struct cScriptVariable {
+    std::u16string name;
+    cScriptValue value;
+    cScriptVariable* next = nullptr;
+};
+
+// The globals of one program: 433 buckets of chains, entries owned by the table and never moved.
+class cScriptGlobals {
+public:
+    static constexpr int32_t kBucketCount = 433;
+    cScriptGlobals();
+    ~cScriptGlobals();
+    cScriptGlobals(const cScriptGlobals&) = delete;
+    cScriptGlobals& operator=(const cScriptGlobals&) = delete;
+
+    cScriptVariable* Find(const std::u16string& name) const;
+    // The variable of that name; a new one holds its own name as text value.
+    cScriptVariable* FindOrCreate(const std::u16string& name);
+
+private:
+    std::vector<cScriptVariable*> mBuckets;
+};
+
+int32_t HashScriptName(const std::u16string& name);
+
+// Statement kinds of a line.
+enum eScriptKind : int32_t {
+    kKindNone = 0,
+    kKindWhile,
+    kKindDo,
+    kKindIf,
+    kKindFor,
+    kKindElse,
+    kKindEnd,
+    kKindUntil,
+    kKindPrint,
+    kKindExpression,
+    kKindCommand,
+    kKindParse,
+    kKindConnect,
+    kKindExit,
+    kKindParam,
+    kKindReturn,
+    kKindLocal,
+    kKindEmpty,
+    kKindInclude,
+    kKindFunction,
+};
+
+// Token kinds. The operator class (a smaller class binds tighter) is the code divided by 256; codes below 256 are
+// brackets and operands.
+enum eTokenKind : int32_t {
+    kTokOpen = 1,
+    kTokClose = 2,
+    kTokString = 3,
+    kTokNumber = 4,
+    kTokLocal = 5,
+    kTokGlobal = 6,
+
+    kTokSin = 0x200,
+    kTokCos,
+    kTokTan,
+    kTokAsin,
+    kTokAcos,
+    kTokAtan,
+    kTokSqr,
+    kTokLog,
+    kTokLog10,
+    kTokExp,
+    kTokRnd,
+    kTokAbs,
+    kTokNot,
+    kTokPlusSign,
+    kTokMinusSign,
+    kTokDate,
+    kTokTime,
+    kTokVersion,
+    kTokLen,
+    kTokTrunc,
+    kTokCut,
+    kTokChar,
+    kTokCmp,
+    kTokConcat,
+    kTokImplicitConcat,
+    kTokArray,
+    kTokCall,
+
+    kTokPower = 0x300,
+    kTokMultiply = 0x400,
+    kTokDivide,
+    kTokAdd = 0x500,
+    kTokSubtract,
+    kTokGreater = 0x700,
+    kTokLess,
+    kTokLessEqual,
+    kTokGreaterEqual,
+    kTokEqual = 0x800,
+    kTokNotEqual,
+    kTokBitAnd = 0x900,
+    kTokBitOr = 0x1100,
+    kTokAnd = 0x1200,
+    kTokOr = 0x1300,
+    kTokPow,
+    kTokAssign = 0x1500,
+    kTokAddAssign,
+    kTokSubtractAssign,
+    kTokMultiplyAssign,
+    kTokDivideAssign,
+    kTokAndAssign,
+    kTokOrAssign,
+    kTokIncrement,
+    kTokDecrement,
+    kTokComma = 0x1600,
+};
+
+inline int32_t TokenClass(int32_t kind) {
+    return kind >> 8;
+}
+
+struct cScriptFunction;
+
+// One token of a compiled expression, in postfix order.
+struct cScriptToken {
+    int32_t kind = 0;
+    std::u16string text; // string literal or array name
+    double number = 0.0; // number literal
+    cScriptVariable* global = nullptr;
+    int32_t slot = 0;
+    cScriptFunction* function = nullptr;
+    bool assignsResult = false; // a concatenation whose result the next token assigns (appended in place)
+};
+// A compiled expression: its tokens in postfix order, and whether it is a numbers-only form that can be evaluated
+// on a small array of numbers (it falls back to the value stack as soon as a variable holds a text).
+enum eNumericForm : int32_t {
+    kNumericNone = 0,
+    kNumericValue,  // operands and number operators giving one value
+    kNumericAssign, // a variable, such a value, then "="
+};
+struct cScriptExpression : std::vector<cScriptToken> {
+    int32_t numericForm = kNumericNone;
+};
+
+struct cScriptLine {
+    std::u16string fileName;
+    std::u16string textAsRead;
+    int32_t lineNumber = 0;
+    std::u16string statement;
+    int32_t kind = kKindNone;
+    std::u16string commandName;
+    std::vector<cScriptExpression> expressions;
+    cScriptFunction* function = nullptr;
+    cScriptLine* partner = nullptr;
+    cScriptLine* previous = nullptr;
+    cScriptLine* next = nullptr;
+};
+
+struct cScriptFunction {
+    std::u16string name;
+    int32_t parameterCount = 0;
+    cScriptLine* line = nullptr;
+    std::vector<std::u16string> slotNames;
+};
+
+typedef std::vector<cScriptValue> cScriptFrame;
+
+// One entry of the evaluation stack: a value, or a reference to a local slot or a global.
+struct cStackEntry {
+    int32_t kind = kTokNumber; // kTokNumber, kTokString, kTokLocal or kTokGlobal
+    double number = 0.0;
+    int32_t slot = 0;
+    cScriptVariable* global = nullptr;
+    std::u16string text;
+};
+
+// The evaluation stack. Entries above the top stay constructed and are reused, so that pushing a value costs no
+// construction and a text pushed again keeps its storage; a pushed entry holds stale fields until the caller sets
+// its kind and the fields that kind uses.
+class cScriptStack {
+public:
+    size_t size() const { return mTop; }
+    cStackEntry& back() { return mEntries[mTop - 1]; }
+    cStackEntry& operator[](size_t i) { return mEntries[i]; }
+    void pop_back() { --mTop; }
+    // Only ever shrinks.
+    void resize(size_t n) { mTop = n < mTop ? n : mTop; }
+    cStackEntry& emplace_back() {
+        if (mTop == mEntries.size()) {
+            Grow();
+        }
+        return mEntries[mTop++];
+    }
+    void push_back(cStackEntry&& entry) { emplace_back() = std::move(entry); }
+
+private:
+    [[gnu::noinline]] void Grow() { mEntries.resize(mEntries.empty() ? 64 : mEntries.size() * 2); }
+
+    std::vector<cStackEntry> mEntries;
+    size_t mTop = 0;
+};
+
+class cScriptProgram {
+public:
+    // Loads the script (reads, classifies, defines functions, compiles and links); loadFailed stays 1 when a step
+    // failed, its messages shown already.
+    explicit cScriptProgram(const std::u16string& path);
+    ~cScriptProgram();
+    cScriptProgram(const cScriptProgram&) = delete;
+    cScriptProgram& operator=(const cScriptProgram&) = delete;
+
+    cScriptLine* AppendLine();
+
+    std::u16string directory;
+    std::u16string fileName;
+    std::vector<std::u16string> includedNames;
+    cScriptLine* first = nullptr;
+    cScriptLine* last = nullptr;
+    std::vector<std::unique_ptr<cScriptLine>> lineStore; // owns the lines, also when a load step throws
+    cScriptGlobals globals;
+    std::vector<std::unique_ptr<cScriptFunction>> functions;
+    cScriptLine* mainEnd = nullptr;
+    cScriptLine* mainStart = nullptr;
+    int32_t loadFailed = 1;
+    bool userBreak = false;
+
+    // Run state.
+    int32_t includeDepth = 0;
+    int32_t callDepth = 0;
+    int64_t steps = 0;
+    int64_t lastBreakPoll = 0;
+    std::vector<cScriptFrame> framePool; // frames of returned calls, kept for the next call
+    cScriptStack stack;                  // the evaluation stack, shared by nested evaluations
+    std::vector<char16_t> commandOutput; // the dispatcher's answer buffer, made at the first command
+};
+
+// --- loader ---
+std::u16string ToU16(const cWString& text);
+cWString ToWString(const std::u16string& text);
+void AddMessage(const std::u16string& text);
+// The report of a failing line: file name, "LINE <n>", the general message and the line as read.
+std::u16string LineReport(const cScriptLine& line, const char16_t* generalMessage);
+// Splits a script path: quotes dropped, "\" made "/", folder (with its separator) and name. False for an empty path.
+bool SplitScriptPath(std::u16string path, std::u16string& directory, std::u16string& name);
+// Appends to a text, failing like an exhausted allocation beyond the text limit.
+void AppendBounded(std::u16string& target, const char16_t* text, size_t length);
+inline void AppendBounded(std::u16string& target, const std::u16string& text) {
+    AppendBounded(target, text.data(), text.size());
+}
+[[noreturn]] void TextTooLong();
+
+// --- statements ---
+cScriptLine* ClassifyScriptLines(cScriptProgram& program);
+cScriptLine* CompileScriptLines(cScriptProgram& program);
+cScriptLine* LinkScriptBlocks(cScriptProgram& program);
+cScriptLine* FindMainProgram(cScriptProgram& program);
+cScriptLine* CheckUnmatchedEnds(cScriptProgram& program);
+void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
+cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine);
+bool IsScriptSpace(char16_t c);
+bool IsScriptLetter(char16_t c);
+// Words of a statement text, split at white space outside single and double quotes.
+std::vector<std::u16string> SplitScriptWords(const std::u16string& text);
+std::u16string StripBlanksOutsideQuotes(const std::u16string& text);
+
+// --- expressions ---
+
+// Compiles one expression text (already lower-cased outside quotes); messages go to the message list.
+bool CompileExpression(const std::u16string& text, const cScriptFunction* function, cScriptProgram& program,
+                       cScriptExpression& out);
+// Evaluates into result; false on failure.
+bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                        cStackEntry& result);
+// Evaluates for the side effects only (an expression statement).
+bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame);
+// A numbers-only expression's value without the value stack. kNumericDone with the number, kNumericFailed when the
+// evaluation fails, kNumericFallBack when the value stack must evaluate it (a variable holds a text).
+enum { kNumericDone, kNumericFailed, kNumericFallBack };
+int32_t EvaluateNumeric(const cScriptExpression& expression, const cScriptFrame& frame, double& number);
+bool TokenToNumber(const cStackEntry& entry, const cScriptFrame& frame, double& number);
+void TokenToText(const cStackEntry& entry, const cScriptFrame& frame, std::u16string& text);
+void FormatScriptNumber(double number, std::u16string& text);
+bool ParseWholeNumber(const std::u16string& text, double& number);
+// Stores a value into a variable: a number when it converts as a whole, else its text.
+void StoreConverted(cScriptValue& target, const cStackEntry& entry, const cScriptFrame& frame);
+// The value a variable reference refers to.
+cScriptValue& ReferencedValue(const cStackEntry& entry, cScriptFrame& frame);
+
+// --- variables and functions ---
+cScriptLine* DefineScriptFunctions(cScriptProgram& program);
+bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t base, int32_t& argumentCount,
+                         const cScriptToken& token, cScriptFrame& frame);
+bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base, const cScriptToken& token,
+                      cScriptFrame& frame);
+
+} // namespace nTolvex

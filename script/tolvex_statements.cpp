@@ -1,0 +1,791 @@
+// Tolvex statements: classifying the lines, linking blocks, finding the main program and running statements.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "foundation/wide_string.h"
+#include "platform/wide_text.h"
+#include "script/command_dispatcher.h"
+#include "script/tolvex.h"
+#include "script/tolvex_program.h"
+#include "shell/desktop_services.h"
+
+namespace nTolvex {
+namespace {
+
+constexpr int64_t kBreakPollMilliseconds = 500;
+constexpr int32_t kBreakClockEvery = 64; // statements between two looks at the clock
+
+tScriptUserBreakTest gUserBreakTest = nullptr;
+tScriptCommandRunner gCommandRunner = nullptr;
+
+bool DefaultUserBreakTest() {
+    return IsUserBreak();
+}
+
+int64_t NowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Lower-cases ASCII letters outside quotes.
+void LowerOutsideQuotes(std::u16string& text) {
+    bool inDouble = false;
+    bool inSingle = false;
+    for (char16_t& c : text) {
+        if (c == u'"' && !inSingle) {
+            inDouble = !inDouble;
+        } else if (c == u'\'' && !inDouble) {
+            inSingle = !inSingle;
+        } else if (!inDouble && !inSingle) {
+            c = nWideText::ToLower(c);
+        }
+    }
+}
+
+bool StartsWith(const std::u16string& text, const char16_t* word) {
+    const size_t n = nWideText::Length(word);
+    return text.size() >= n && text.compare(0, n, word) == 0;
+}
+
+// The keyword alone or followed by white space.
+bool IsBareKeyword(const std::u16string& text, const char16_t* word) {
+    const size_t n = nWideText::Length(word);
+    return StartsWith(text, word) && (text.size() == n || IsScriptSpace(text[n]));
+}
+
+bool IsNameChar(char16_t c) {
+    return IsScriptLetter(c) || nWideText::IsDigit(c) || c == u'_';
+}
+
+// The command rule: a first word of letters, digits and "_" that is not followed by an assignment or a call.
+bool IsCommandLine(const std::u16string& text, size_t& wordEnd) {
+    size_t i = 0;
+    while (i < text.size() && !IsScriptSpace(text[i])) {
+        ++i;
+    }
+    wordEnd = i;
+    if (i == 0 || !(IsScriptLetter(text[0]) || text[0] == u'_')) {
+        return false;
+    }
+    for (size_t k = 0; k < i; ++k) {
+        if (!IsNameChar(text[k])) {
+            return false;
+        }
+    }
+    size_t j = i;
+    while (j < text.size() && IsScriptSpace(text[j])) {
+        ++j;
+    }
+    const char16_t c1 = j < text.size() ? text[j] : 0;
+    size_t k = j + 1;
+    while (k < text.size() && IsScriptSpace(text[k])) {
+        ++k;
+    }
+    const char16_t c2 = j < text.size() && k < text.size() ? text[k] : 0;
+    if (c1 == u'=' || (c1 == u'(' && j == i)) {
+        return false;
+    }
+    if ((c1 == u'&' || c1 == u'*' || c1 == u'/' || c1 == u'|') && c2 == u'=') {
+        return false;
+    }
+    if (c1 == u'+' && (c2 == u'+' || c2 == u'=')) {
+        return false;
+    }
+    if (c1 == u'-' && (c2 == u'-' || c2 == u'=')) {
+        return false;
+    }
+    return true;
+}
+
+// The For line's operand: "variable init stop [step]", from "i = 1 to 10 step 2".
+bool ClassifyFor(const std::u16string& rest, std::u16string& statement) {
+    const size_t to = rest.find(u" to ");
+    if (to == std::u16string::npos) {
+        AddMessage(u"ERROR: missing TO in a FOR line.");
+        return false;
+    }
+    struct cMark {
+        size_t at;
+        size_t length;
+    };
+    std::vector<cMark> marks = {{to, 4}};
+    const size_t step = rest.find(u" step ");
+    if (step != std::u16string::npos && (step >= to + 4 || step + 6 <= to)) {
+        marks.push_back({step, 6});
+    }
+    std::sort(marks.begin(), marks.end(), [](const cMark& a, const cMark& b) { return a.at < b.at; });
+    std::u16string joined;
+    size_t from = 0;
+    for (const cMark& mark : marks) {
+        joined += StripBlanksOutsideQuotes(rest.substr(from, mark.at - from));
+        joined += u' ';
+        from = mark.at + mark.length;
+    }
+    joined += StripBlanksOutsideQuotes(rest.substr(from));
+    const size_t equals = joined.find(u'=');
+    if (equals == std::u16string::npos) {
+        AddMessage(u"ERROR: missing initialisation in a FOR line.");
+        return false;
+    }
+    statement = joined.substr(0, equals) + u' ' + joined;
+    return true;
+}
+
+struct cKeyword {
+    const char16_t* word; // with its blank where the keyword needs an operand
+    int32_t kind;
+    int32_t operand; // how the statement text is taken
+    const char16_t* trailingError;
+};
+enum { kOperandNone, kOperandStripped, kOperandRaw, kOperandFor, kOperandAlone };
+
+constexpr cKeyword kKeywords[] = {
+    {u"end", kKindEnd, kOperandAlone, u"ERROR: illegal instruction after END."},
+    {u"do", kKindDo, kOperandAlone, u"ERROR: illegal instruction after DO."},
+    {u"else", kKindElse, kOperandAlone, u"ERROR: illegal instruction after ELSE."},
+    {u"exit", kKindExit, kOperandAlone, u"ERROR: illegal instruction after EXIT."},
+    {u"while ", kKindWhile, kOperandStripped, nullptr},
+    {u"if ", kKindIf, kOperandStripped, nullptr},
+    {u"until ", kKindUntil, kOperandStripped, nullptr},
+    {u"function ", kKindFunction, kOperandStripped, nullptr},
+    {u"for ", kKindFor, kOperandFor, nullptr},
+    {u"print ", kKindPrint, kOperandRaw, nullptr},
+    {u"parse ", kKindParse, kOperandRaw, nullptr},
+    {u"param ", kKindParam, kOperandNone, nullptr},
+    {u"connect ", kKindConnect, kOperandRaw, nullptr},
+    {u"return ", kKindReturn, kOperandRaw, nullptr},
+    {u"local ", kKindLocal, kOperandRaw, nullptr},
+    {u"include", kKindInclude, kOperandNone, nullptr},
+};
+
+// Classifies one line; false (after its message) when the line is malformed.
+bool ClassifyLine(cScriptLine& line) {
+    const std::u16string& read = line.textAsRead;
+    size_t start = 0;
+    while (start < read.size() && IsScriptSpace(read[start])) {
+        ++start;
+    }
+    std::u16string text = read.substr(start);
+    const size_t comment = text.find(u"//");
+    if (comment != std::u16string::npos) {
+        text.resize(comment);
+    }
+    LowerOutsideQuotes(text);
+    line.statement.clear();
+    if (text.empty()) {
+        line.kind = kKindEmpty;
+        return true;
+    }
+    const bool hashed = text[0] == u'#';
+    const std::u16string body = hashed ? text.substr(1) : text;
+    for (const cKeyword& keyword : kKeywords) {
+        const size_t n = nWideText::Length(keyword.word);
+        if (keyword.operand == kOperandAlone ? !IsBareKeyword(body, keyword.word) : !StartsWith(body, keyword.word)) {
+            continue;
+        }
+        line.kind = keyword.kind;
+        switch (keyword.operand) {
+        case kOperandAlone:
+            if (StripBlanksOutsideQuotes(body).size() > n) {
+                AddMessage(keyword.trailingError);
+                return false;
+            }
+            break;
+        case kOperandStripped:
+            line.statement = StripBlanksOutsideQuotes(body.substr(n - 1));
+            break;
+        case kOperandRaw:
+            line.statement = body.substr(n);
+            break;
+        case kOperandFor:
+            return ClassifyFor(body.substr(n), line.statement);
+        default:
+            break;
+        }
+        return true;
+    }
+    if (hashed) {
+        line.kind = kKindExpression;
+        line.statement = StripBlanksOutsideQuotes(body);
+        return true;
+    }
+    size_t wordEnd = 0;
+    if (IsCommandLine(text, wordEnd)) {
+        line.kind = kKindCommand;
+        line.commandName = text.substr(0, wordEnd);
+        size_t i = wordEnd;
+        while (i < text.size() && IsScriptSpace(text[i])) {
+            ++i;
+        }
+        line.statement = text.substr(i);
+        return true;
+    }
+    line.kind = kKindExpression;
+    line.statement = StripBlanksOutsideQuotes(text);
+    return true;
+}
+
+bool IsSingleVariable(const cScriptExpression& expression) {
+    return expression.size() == 1 && (expression[0].kind == kTokLocal || expression[0].kind == kTokGlobal);
+}
+
+// Compiles a line's expressions and checks the For and Parse operands; false (after its messages) on failure.
+bool CompileLine(cScriptProgram& program, cScriptLine& line) {
+    switch (line.kind) {
+    case kKindWhile:
+    case kKindIf:
+    case kKindUntil:
+    case kKindExpression:
+        line.expressions.resize(1);
+        if (!CompileExpression(line.statement, line.function, program, line.expressions[0])) {
+            AddMessage(u"ERROR: illegal mathematical expression.");
+            return false;
+        }
+        return true;
+    case kKindFor:
+    case kKindPrint:
+    case kKindCommand:
+    case kKindConnect:
+    case kKindReturn:
+    case kKindParse:
+        break;
+    default:
+        return true;
+    }
+    const std::vector<std::u16string> words = SplitScriptWords(line.statement);
+    line.expressions.resize(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!CompileExpression(words[i], line.function, program, line.expressions[i])) {
+            AddMessage(u"ERROR: illegal mathematical expression.");
+            return false;
+        }
+    }
+    const std::vector<cScriptExpression>& e = line.expressions;
+    if (line.kind == kKindFor) {
+        if (e.empty() || !IsSingleVariable(e[0]) || e.size() < 2) {
+            AddMessage(u"ERROR in initialization of FOR loop.");
+            return false;
+        }
+        if (e.size() < 3) {
+            AddMessage(u"ERROR in stop condition of FOR loop.");
+            return false;
+        }
+        if (e.size() > 4) {
+            AddMessage(u"ERROR in step of FOR loop.");
+            return false;
+        }
+    } else if (line.kind == kKindParse) {
+        if (e.empty()) {
+            AddMessage(u"ERROR: illegal source expression in PARSE.");
+            return false;
+        }
+        if (e.size() < 2) {
+            AddMessage(u"ERROR: illegal destination expression in PARSE.");
+            return false;
+        }
+        for (size_t i = 1; i < e.size(); ++i) {
+            if (e[i].size() != 1) {
+                AddMessage(u"ERROR: illegal destination expression in PARSE.");
+                return false;
+            }
+            if (!IsSingleVariable(e[i])) {
+                AddMessage(u"ERROR: PARSE destination must be variable.");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool IsOpener(int32_t kind) {
+    return kind == kKindWhile || kind == kKindDo || kind == kKindIf || kind == kKindFor || kind == kKindFunction;
+}
+
+bool IsCloser(int32_t kind) {
+    return kind == kKindEnd || kind == kKindUntil;
+}
+
+// Counts one statement and polls the user break (at most every 500 ms); a run past its step limit counts as
+// stopped by the user.
+bool CheckUserBreak(cScriptProgram& program) {
+    ++program.steps;
+    const int64_t maxSteps = GetScriptLimits().maxSteps;
+    if (maxSteps > 0 && program.steps > maxSteps) {
+        return true;
+    }
+    if (program.steps % kBreakClockEvery != 0) {
+        return false;
+    }
+    const int64_t now = NowMilliseconds();
+    if (now - program.lastBreakPoll < kBreakPollMilliseconds) {
+        return false;
+    }
+    program.lastBreakPoll = now;
+    return (gUserBreakTest ? gUserBreakTest : &DefaultUserBreakTest)();
+}
+
+[[gnu::noinline]] bool EvaluateNumber(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
+                                      double& number) {
+    if (expression.numericForm == kNumericValue) {
+        const int32_t outcome = EvaluateNumeric(expression, frame, number);
+        if (outcome != kNumericFallBack) {
+            return outcome == kNumericDone;
+        }
+    }
+    // Loop bounds and conditions are often a lone number or numeric variable: read without the stack.
+    if (expression.size() == 1) {
+        const cScriptToken& token = expression[0];
+        const cScriptValue* value = token.kind == kTokGlobal  ? &token.global->value
+                                    : token.kind == kTokLocal ? &frame[size_t(token.slot)]
+                                                              : nullptr;
+        if (token.kind == kTokNumber) {
+            number = token.number;
+            return true;
+        }
+        if (value && !value->isText) {
+            number = value->number;
+            return true;
+        }
+    }
+    cStackEntry result;
+    return EvaluateExpression(program, expression, frame, result) && TokenToNumber(result, frame, number);
+}
+
+// The words of a statement evaluated to texts and joined with single blanks.
+bool EvaluateWords(cScriptProgram& program, const cScriptLine& line, size_t firstWord, cScriptFrame& frame,
+                   std::u16string& text) {
+    text.clear();
+    cStackEntry result;
+    std::u16string word;
+    for (size_t i = firstWord; i < line.expressions.size(); ++i) {
+        const cScriptExpression& expression = line.expressions[i];
+        double number;
+        const int32_t outcome =
+            expression.numericForm == kNumericValue ? EvaluateNumeric(expression, frame, number) : kNumericFallBack;
+        if (outcome == kNumericFailed) {
+            return false;
+        }
+        if (outcome == kNumericDone) {
+            FormatScriptNumber(number, word);
+        } else if (EvaluateExpression(program, expression, frame, result)) {
+            TokenToText(result, frame, word);
+        } else {
+            return false;
+        }
+        if (i > firstWord) {
+            AppendBounded(text, u" ", 1);
+        }
+        AppendBounded(text, word);
+    }
+    return true;
+}
+
+cScriptValue& DestinationOf(const cScriptExpression& expression, cScriptFrame& frame) {
+    const cScriptToken& token = expression[0];
+    return token.kind == kTokLocal ? frame[size_t(token.slot)] : token.global->value;
+}
+
+void StoreText(cScriptValue& target, std::u16string text) {
+    target.isText = true;
+    target.text = std::move(text);
+}
+
+void StoreWord(cScriptValue& target, const std::u16string& word) {
+    double number;
+    if (ParseWholeNumber(word, number)) {
+        target.isText = false;
+        target.number = number;
+        target.text.clear();
+    } else {
+        StoreText(target, word);
+    }
+}
+
+// Splits the source text over the destinations; the last one takes the rest of the text as it stands.
+[[gnu::noinline]] bool ExecuteParse(cScriptProgram& program, const cScriptLine& line, cScriptFrame& frame) {
+    cStackEntry result;
+    if (!EvaluateExpression(program, line.expressions[0], frame, result)) {
+        return false;
+    }
+    std::u16string text;
+    TokenToText(result, frame, text);
+    size_t pos = 0;
+    while (pos < text.size() && IsScriptSpace(text[pos])) {
+        ++pos;
+    }
+    const size_t destinations = line.expressions.size() - 1;
+    for (size_t k = 0; k < destinations; ++k) {
+        cScriptValue& target = DestinationOf(line.expressions[k + 1], frame);
+        if (pos >= text.size()) {
+            StoreText(target, std::u16string());
+            continue;
+        }
+        const size_t wordStart = pos;
+        std::u16string word;
+        if (text[pos] == u'"' || text[pos] == u'\'') {
+            const size_t close = text.find(text[pos], pos + 1);
+            const size_t end = close == std::u16string::npos ? text.size() : close;
+            word = text.substr(pos + 1, end - pos - 1);
+            pos = close == std::u16string::npos ? text.size() : close + 1;
+        } else {
+            size_t end = pos;
+            while (end < text.size() && !IsScriptSpace(text[end])) {
+                ++end;
+            }
+            word = text.substr(pos, end - pos);
+            pos = end;
+        }
+        while (pos < text.size() && IsScriptSpace(text[pos])) {
+            ++pos;
+        }
+        if (k + 1 == destinations && pos < text.size()) {
+            StoreText(target, text.substr(wordStart));
+        } else {
+            StoreWord(target, word);
+        }
+    }
+    return true;
+}
+
+// Runs one command text through the dispatcher; the answer (empty when there is none) lands in "result".
+void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::u16string& answer) {
+    std::vector<char16_t>& out = program.commandOutput;
+    out.assign(size_t(kCommandOutputCapacity) + 1, 0);
+    const int32_t length = (gCommandRunner ? gCommandRunner : &ExecuteCommandW)(text.c_str(), out.data());
+    out[kCommandOutputCapacity] = 0; // a runner that filled the whole buffer still leaves a terminated text
+    if (length == 0) {
+        answer.clear();
+    } else {
+        answer = out.data();
+    }
+}
+
+// The statements that build texts. Kept out of ExecuteStatements, whose frame every nested user-function call
+// repeats, so that deep recursion needs little stack.
+[[gnu::noinline]] bool ExecuteTextStatement(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& line) {
+    std::u16string text;
+    switch (line.kind) {
+    case kKindPrint:
+        if (!EvaluateWords(program, line, 0, frame, text)) {
+            return false;
+        }
+        ShowScriptMessage(ToWString(text));
+        return true;
+    case kKindCommand: {
+        if (!EvaluateWords(program, line, 0, frame, text)) {
+            return false;
+        }
+        std::u16string command = line.commandName;
+        AppendBounded(command, u" ", 1);
+        AppendBounded(command, text);
+        std::u16string answer;
+        RunScriptCommand(program, command, answer);
+        StoreText(program.globals.FindOrCreate(u"result")->value, std::move(answer));
+        return true;
+    }
+    case kKindParse:
+        return ExecuteParse(program, line, frame);
+    case kKindConnect:
+        return EvaluateWords(program, line, 0, frame, text);
+    case kKindReturn:
+        if (!EvaluateWords(program, line, 0, frame, text)) {
+            return false;
+        }
+        StoreText(frame[0], std::move(text));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// End, Else and Until act by the line that opened their block.
+[[gnu::noinline]] bool ExecuteCloser(cScriptProgram& program, cScriptFrame& frame, cScriptLine*& line, bool& ended) {
+    cScriptLine* partner = line->partner;
+    if (!partner) {
+        return false;
+    }
+    switch (partner->kind) {
+    case kKindDo: {
+        if (line->expressions.empty()) {
+            return false; // an End cannot close a Do: only an Until has the condition
+        }
+        double value;
+        if (!EvaluateNumber(program, line->expressions[0], frame, value)) {
+            return false;
+        }
+        line = value != 0.0 ? line->next : partner;
+        return true;
+    }
+    case kKindWhile:
+        line = partner;
+        return true;
+    case kKindIf:
+        line = line->next;
+        return true;
+    case kKindFor: {
+        const std::vector<cScriptExpression>& e = partner->expressions;
+        double value;
+        double stop;
+        double step = 1.0;
+        if (!EvaluateNumber(program, e[0], frame, value) || !EvaluateNumber(program, e[2], frame, stop) ||
+            (e.size() > 3 && !EvaluateNumber(program, e[3], frame, step))) {
+            return false;
+        }
+        const double next = value + step;
+        cScriptValue& variable = DestinationOf(e[0], frame);
+        variable.isText = false;
+        variable.number = next;
+        variable.text.clear();
+        const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
+        line = again ? partner->next : line->next;
+        return true;
+    }
+    case kKindEnd:
+        line = partner->next;
+        return true;
+    case kKindFunction:
+        ended = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool IsScriptSpace(char16_t c) {
+    return nWideText::IsSpace(c);
+}
+
+bool IsScriptLetter(char16_t c) {
+    return nWideText::IsLower(c) || nWideText::IsUpper(c);
+}
+
+std::u16string StripBlanksOutsideQuotes(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    bool inDouble = false;
+    bool inSingle = false;
+    for (char16_t c : text) {
+        if (c == u'"' && !inSingle) {
+            inDouble = !inDouble;
+        } else if (c == u'\'' && !inDouble) {
+            inSingle = !inSingle;
+        } else if (!inDouble && !inSingle && IsScriptSpace(c)) {
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::u16string> SplitScriptWords(const std::u16string& text) {
+    std::vector<std::u16string> words;
+    std::u16string word;
+    bool inDouble = false;
+    bool inSingle = false;
+    bool any = false;
+    for (char16_t c : text) {
+        if (c == u'"' && !inSingle) {
+            inDouble = !inDouble;
+        } else if (c == u'\'' && !inDouble) {
+            inSingle = !inSingle;
+        } else if (!inDouble && !inSingle && IsScriptSpace(c)) {
+            if (any) {
+                words.push_back(word);
+                word.clear();
+                any = false;
+            }
+            continue;
+        }
+        word += c;
+        any = true;
+    }
+    if (any) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+cScriptLine* ClassifyScriptLines(cScriptProgram& program) {
+    for (cScriptLine* line = program.first; line; line = line->next) {
+        if (!ClassifyLine(*line)) {
+            return line;
+        }
+    }
+    return nullptr;
+}
+
+cScriptLine* CompileScriptLines(cScriptProgram& program) {
+    for (cScriptLine* line = program.first; line; line = line->next) {
+        if (!CompileLine(program, *line)) {
+            return line;
+        }
+    }
+    return nullptr;
+}
+
+cScriptLine* LinkScriptBlocks(cScriptProgram& program) {
+    for (cScriptLine* opener = program.first; opener; opener = opener->next) {
+        if (!IsOpener(opener->kind) && opener->kind != kKindElse) {
+            continue;
+        }
+        int32_t depth = 1;
+        cScriptLine* line = opener->next;
+        for (; line; line = line->next) {
+            if (IsOpener(line->kind)) {
+                ++depth;
+            } else if (IsCloser(line->kind)) {
+                --depth;
+            } else if (line->kind == kKindElse && depth == 1 && opener->kind == kKindIf) {
+                opener->partner = line;
+                line->partner = opener;
+                break;
+            }
+            if (depth == 0) {
+                line->partner = opener->kind == kKindElse ? opener->partner : opener;
+                opener->partner = line;
+                break;
+            }
+        }
+        if (!line) {
+            AddMessage(u"ERROR: missing end.");
+            return opener;
+        }
+    }
+    return nullptr;
+}
+
+cScriptLine* FindMainProgram(cScriptProgram& program) {
+    cScriptLine* start = program.first;
+    while (start && (start->kind == kKindEmpty || start->function)) {
+        start = start->next;
+    }
+    if (!start) {
+        AddMessage(u"ERROR: Unable to find start of the program.");
+        return program.last;
+    }
+    cScriptLine* end = start;
+    while (end->next && !end->next->function) {
+        end = end->next;
+    }
+    for (cScriptLine* line = end->next; line; line = line->next) {
+        if (line->kind != kKindEmpty && !line->function) {
+            AddMessage(u"ERROR: main program can't be truncated.");
+            return line;
+        }
+    }
+    program.mainStart = start;
+    program.mainEnd = end;
+    return nullptr;
+}
+
+cScriptLine* CheckUnmatchedEnds(cScriptProgram& program) {
+    for (cScriptLine* line = program.first; line; line = line->next) {
+        if (IsCloser(line->kind) && !line->partner) {
+            AddMessage(u"ERROR: unexpected end.");
+            return line;
+        }
+    }
+    return nullptr;
+}
+
+cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine) {
+    const cScriptLine* stop = firstLine == program.mainStart ? program.mainEnd->next : nullptr;
+    cScriptLine* line = firstLine;
+    while (line && line != stop) {
+        if (CheckUserBreak(program)) {
+            program.userBreak = true;
+            return line;
+        }
+        switch (line->kind) {
+        case kKindWhile:
+        case kKindIf: {
+            double value;
+            if (!EvaluateNumber(program, line->expressions[0], frame, value)) {
+                return line;
+            }
+            line = value != 0.0 ? line->next : line->partner->next;
+            break;
+        }
+        case kKindDo:
+        case kKindParam:
+        case kKindLocal:
+        case kKindEmpty:
+        case kKindInclude:
+        case kKindFunction:
+            line = line->next;
+            break;
+        case kKindFor: {
+            const std::vector<cScriptExpression>& e = line->expressions;
+            double start;
+            double stopValue;
+            double step = 1.0;
+            if (!EvaluateNumber(program, e[1], frame, start) || !EvaluateNumber(program, e[2], frame, stopValue) ||
+                (e.size() > 3 && !EvaluateNumber(program, e[3], frame, step))) {
+                return line;
+            }
+            const bool enter =
+                (start < stopValue && step > 0.0) || (start > stopValue && step < 0.0) || start == stopValue;
+            line = enter ? line->next : line->partner->next;
+            break;
+        }
+        case kKindElse:
+        case kKindEnd:
+        case kKindUntil: {
+            bool ended = false;
+            if (!ExecuteCloser(program, frame, line, ended)) {
+                return line;
+            }
+            if (ended) {
+                return nullptr;
+            }
+            break;
+        }
+        case kKindExpression:
+            if (!EvaluateForEffect(program, line->expressions[0], frame)) {
+                return line;
+            }
+            line = line->next;
+            break;
+        case kKindPrint:
+        case kKindCommand:
+        case kKindParse:
+        case kKindConnect:
+            if (!ExecuteTextStatement(program, frame, *line)) {
+                return line;
+            }
+            line = line->next;
+            break;
+        case kKindExit:
+            return nullptr;
+        case kKindReturn:
+            return ExecuteTextStatement(program, frame, *line) ? nullptr : line;
+        default:
+            return line;
+        }
+    }
+    return nullptr;
+}
+
+void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
+    StoreText(program.globals.FindOrCreate(u"result")->value, arguments);
+    cScriptFrame frame(16);
+    program.lastBreakPoll = NowMilliseconds();
+    if (cScriptLine* failed = ExecuteStatements(program, frame, program.mainStart)) {
+        AddMessage(LineReport(*failed, program.userBreak ? u"User break." : u"Execution ERROR."));
+        ShowScriptMessages();
+    }
+}
+
+} // namespace nTolvex
+
+void SetScriptUserBreakTest(tScriptUserBreakTest test) {
+    nTolvex::gUserBreakTest = test;
+}
+
+void SetScriptCommandRunner(tScriptCommandRunner runner) {
+    nTolvex::gCommandRunner = runner;
+}

@@ -1,0 +1,293 @@
+// Tolvex variables: the globals table, array elements, user functions and their calls.
+#include <string>
+#include <vector>
+
+#include "platform/wide_text.h"
+#include "script/tolvex.h"
+#include "script/tolvex_program.h"
+
+namespace nTolvex {
+namespace {
+
+bool IsNameStart(char16_t c) {
+    return IsScriptLetter(c) || c == u'_';
+}
+
+bool IsNameChar(char16_t c) {
+    return IsNameStart(c) || nWideText::IsDigit(c);
+}
+
+size_t NameEnd(const std::u16string& text, size_t i) {
+    while (i < text.size() && IsNameChar(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
+    for (const std::u16string& known : names) {
+        if (known == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads "name", "name()" or "name(a,b)" (blanks removed); false after its message.
+bool ReadFunctionHeader(const std::u16string& header, cScriptFunction& function) {
+    if (header.empty() || !IsNameStart(header[0])) {
+        AddMessage(u"ERROR: illegal function name.");
+        return false;
+    }
+    size_t i = NameEnd(header, 0);
+    function.name = header.substr(0, i);
+    if (i == header.size()) {
+        return true;
+    }
+    if (header[i] != u'(') {
+        AddMessage(u"ERROR: missing parenthesis around function parameters.");
+        return false;
+    }
+    ++i;
+    if (header.compare(i, std::u16string::npos, u")") == 0) {
+        return true;
+    }
+    for (;;) {
+        if (i >= header.size() || !IsNameStart(header[i])) {
+            AddMessage(u"ERROR: illegal name of function parameter.");
+            return false;
+        }
+        const size_t end = NameEnd(header, i);
+        std::u16string name = header.substr(i, end - i);
+        if (Contains(function.slotNames, name)) {
+            AddMessage(u"ERROR: two names of parameters identical.");
+            return false;
+        }
+        function.slotNames.push_back(std::move(name));
+        i = end;
+        if (i < header.size() && header[i] == u',') {
+            ++i;
+            continue;
+        }
+        if (i + 1 == header.size() && header[i] == u')') {
+            break;
+        }
+        AddMessage(u"ERROR: missing comma between Function parameters.");
+        return false;
+    }
+    function.parameterCount = int32_t(function.slotNames.size());
+    return true;
+}
+
+// Declares the names of a Local line as slots of the function.
+bool DeclareLocals(const std::u16string& text, cScriptFunction& function) {
+    size_t i = 0;
+    while (i < text.size() && IsScriptSpace(text[i])) {
+        ++i;
+    }
+    if (i == text.size()) {
+        AddMessage(u"ERROR: missing parameters after LOCAL.");
+        return false;
+    }
+    while (i < text.size()) {
+        if (!IsNameStart(text[i])) {
+            AddMessage(u"ERROR: illegal name of local variable.");
+            return false;
+        }
+        const size_t end = NameEnd(text, i);
+        if (end < text.size() && !IsScriptSpace(text[end])) {
+            AddMessage(u"ERROR: missing spaces between local variables.");
+            return false;
+        }
+        std::u16string name = text.substr(i, end - i);
+        if (Contains(function.slotNames, name)) {
+            AddMessage(u"ERROR: multiple declaration of local variable.");
+            return false;
+        }
+        function.slotNames.push_back(std::move(name));
+        i = end;
+        while (i < text.size() && IsScriptSpace(text[i])) {
+            ++i;
+        }
+    }
+    return true;
+}
+
+// A frame for a call, from the frames of calls that returned: one empty text slot per slot name, and slot 0 also
+// for a function without names (a Return stores its text there). Out of line, as are the other helpers of
+// CallUserFunction, so that each nested call takes little stack.
+[[gnu::noinline]] void TakeFrame(cScriptProgram& program, const cScriptFunction& function, cScriptFrame& frame) {
+    if (!program.framePool.empty()) {
+        frame.swap(program.framePool.back());
+        program.framePool.pop_back();
+    }
+    frame.resize(function.slotNames.empty() ? 1 : function.slotNames.size());
+    for (cScriptValue& slot : frame) {
+        slot.isText = true;
+        slot.text.clear();
+    }
+}
+
+[[gnu::noinline]] void PushResult(cScriptStack& stack, cScriptValue& value) {
+    cStackEntry& result = stack.emplace_back();
+    if (value.isText) {
+        result.kind = kTokString;
+        result.text = std::move(value.text);
+    } else {
+        result.kind = kTokNumber;
+        result.number = value.number;
+    }
+}
+
+} // namespace
+
+int32_t HashScriptName(const std::u16string& name) {
+    uint32_t h = 0;
+    for (char16_t u : name) {
+        const uint32_t sign = (h & 0x80000000u) ? 0xFFFFFFFFu : 0u;
+        h = ((h << 1) | sign) + u;
+    }
+    return int32_t(h);
+}
+
+cScriptGlobals::cScriptGlobals() : mBuckets(kBucketCount, nullptr) {}
+
+cScriptGlobals::~cScriptGlobals() {
+    for (cScriptVariable* entry : mBuckets) {
+        while (entry) {
+            cScriptVariable* next = entry->next;
+            delete entry;
+            entry = next;
+        }
+    }
+}
+
+cScriptVariable* cScriptGlobals::Find(const std::u16string& name) const {
+    for (cScriptVariable* entry = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount]; entry; entry = entry->next) {
+        if (entry->name == name) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+cScriptVariable* cScriptGlobals::FindOrCreate(const std::u16string& name) {
+    if (cScriptVariable* found = Find(name)) {
+        return found;
+    }
+    auto* entry = new cScriptVariable;
+    entry->name = name;
+    entry->value.text = name;
+    cScriptVariable*& head = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount];
+    entry->next = head;
+    head = entry;
+    return entry;
+}
+
+cScriptLine* DefineScriptFunctions(cScriptProgram& program) {
+    cScriptLine* line = program.first;
+    while (line) {
+        if (line->kind == kKindLocal || line->kind == kKindReturn) {
+            AddMessage(u"ERROR: LOCAL or RETURN outside a function.");
+            return line;
+        }
+        if (line->kind != kKindFunction) {
+            line->function = nullptr;
+            line = line->next;
+            continue;
+        }
+        cScriptLine* end = line->next;
+        int32_t depth = 1;
+        for (; end; end = end->next) {
+            const int32_t kind = end->kind;
+            if (kind == kKindFunction) {
+                AddMessage(u"ERROR: Function declared inside an other function.");
+                return end;
+            }
+            if (kind == kKindWhile || kind == kKindDo || kind == kKindIf || kind == kKindFor) {
+                ++depth;
+            } else if ((kind == kKindEnd || kind == kKindUntil) && --depth == 0) {
+                break;
+            }
+        }
+        if (!end) {
+            AddMessage(u"ERROR: Missing END or UNTIL line.");
+            return line;
+        }
+        auto function = std::make_unique<cScriptFunction>();
+        function->line = line;
+        if (!ReadFunctionHeader(line->statement, *function)) {
+            return line;
+        }
+        for (const auto& known : program.functions) {
+            if (known->name == function->name && known->parameterCount == function->parameterCount) {
+                AddMessage(u"ERROR: multiple definition of function.");
+                return line;
+            }
+        }
+        for (cScriptLine* body = line->next; body != end; body = body->next) {
+            if (body->kind == kKindLocal && !DeclareLocals(body->statement, *function)) {
+                return body;
+            }
+        }
+        cScriptFunction* defined = function.get();
+        program.functions.push_back(std::move(function));
+        for (cScriptLine* body = line;; body = body->next) {
+            body->function = defined;
+            if (body == end) {
+                break;
+            }
+        }
+        line = end->next;
+    }
+    return nullptr;
+}
+
+bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t base, int32_t& argumentCount,
+                         const cScriptToken& token, cScriptFrame& frame) {
+    const size_t indexes = size_t(argumentCount) + 1;
+    if (stack.size() - base < indexes) {
+        return false;
+    }
+    std::u16string name = token.text;
+    std::u16string index;
+    for (size_t i = stack.size() - indexes; i < stack.size(); ++i) {
+        TokenToText(stack[i], frame, index);
+        AppendBounded(name, u".", 1);
+        AppendBounded(name, index);
+    }
+    stack.resize(stack.size() - indexes);
+    cStackEntry& element = stack.emplace_back();
+    element.kind = kTokGlobal;
+    element.global = program.globals.FindOrCreate(name);
+    argumentCount = 0;
+    return true;
+}
+
+bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base, const cScriptToken& token,
+                      cScriptFrame& frame) {
+    const cScriptFunction& function = *token.function;
+    if (program.callDepth >= GetScriptLimits().maxCallDepth) {
+        return false; // deeper recursion would exhaust the machine stack
+    }
+    const size_t parameters = size_t(function.parameterCount);
+    if (stack.size() - base < parameters) {
+        return false;
+    }
+    cScriptFrame callFrame;
+    TakeFrame(program, function, callFrame);
+    for (size_t k = parameters; k-- > 0;) {
+        StoreConverted(callFrame[k], stack.back(), frame);
+        stack.pop_back();
+    }
+    ++program.callDepth;
+    const cScriptLine* failed = ExecuteStatements(program, callFrame, function.line);
+    --program.callDepth;
+    if (!failed) {
+        PushResult(stack, callFrame[0]);
+    }
+    program.framePool.push_back(std::move(callFrame));
+    return failed == nullptr;
+}
+
+} // namespace nTolvex
