@@ -400,7 +400,7 @@ TEST_F(LocalisationTest, ShippedEnglishFileVerifiesWithTheInstalledKey) {
     const fs::path shipped = runtime / "data" / "english.corvana.loc";
     ASSERT_TRUE(fs::exists(shipped.string() + ".sig"));
     ASSERT_TRUE(fs::exists(runtime / "data" / "signature_key.pem"));
-    const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "data" / "data" / "english.corvana.loc";
+    const fs::path source = fs::path(CORVANA_SOURCE_DIR) / "data" / "data" / "english.corvana.loc";
     EXPECT_EQ(ReadTestFile(shipped), ReadTestFile(source));
 
     UseInstallFolder(runtime);

@@ -1,108 +1,27 @@
 // The built program started as a user would start it (headless, with its own configuration and runtime folders):
 // what the first start makes, and the starts that must stop before a window opens.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/internal/program_run_test_support.h"
 #include "foundation/internal/file_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// Under the sanitizers, on a busy machine, a start can take a while.
-constexpr auto kPatience = 120s;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
+using namespace nProgramRunTest;
 
 mode_t ModeOf(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : mode_t(-1);
 }
-
-// One run of the program with its output in files; killed when still running at the end.
-class cProgramRun {
-public:
-    cProgramRun(const std::string& program, const std::vector<std::string>& environment, const std::string& output)
-        : mOut(output + ".out"), mErr(output + ".err") {
-        std::vector<std::string> arguments = {program};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables = environment;
-        std::vector<char*> envp;
-        for (std::string& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~cProgramRun() {
-        if (mPid > 0 && !mEnded) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    cProgramRun(const cProgramRun&) = delete;
-    cProgramRun& operator=(const cProgramRun&) = delete;
-
-    pid_t Pid() const { return mPid; }
-    std::string Out() const { return ReadTestFile(mOut); }
-    std::string Err() const { return ReadTestFile(mErr); }
-    // The exit code once the program has ended by itself within the limit; -1 when it is still running, -2 when a
-    // signal ended it.
-    int WaitForExit(std::chrono::seconds limit) {
-        WaitFor(
-            [this] {
-                int status = 0;
-                if (mEnded || waitpid(mPid, &status, WNOHANG) != mPid)
-                    return mEnded;
-                mEnded = true;
-                mCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-                return true;
-            },
-            limit);
-        return mEnded ? mCode : -1;
-    }
-    bool IsRunning() const { return !mEnded && kill(mPid, 0) == 0; }
-
-private:
-    pid_t mPid = -1;
-    bool mEnded = false;
-    int mCode = -1;
-    std::string mOut;
-    std::string mErr;
-};
 
 // The targets of the program's open descriptors.
 std::vector<std::string> OpenFiles(pid_t pid) {
@@ -116,37 +35,11 @@ std::vector<std::string> OpenFiles(pid_t pid) {
     return targets;
 }
 
-class ProgramStartTest : public ::testing::Test {
+class ProgramStartTest : public cProgramRunTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::is_regular_file(mProgram)) << mProgram;
-        ASSERT_FALSE(mBase.empty());
-        fs::create_directories(mConfigHome);
-        fs::create_directories(mTemp);
-        ASSERT_EQ(mkdir(mRuntime.c_str(), 0700), 0);
-    }
-
-    // The child's environment: no display, the headless switch, private folders; the sanitizer options of this run.
-    std::vector<std::string> Environment(const std::string& configHome, const std::string& temp) const {
-        std::vector<std::string> environment = {"CORVANA_HEADLESS=1",
-                                                "XDG_CONFIG_HOME=" + configHome,
-                                                "XDG_RUNTIME_DIR=" + mRuntime,
-                                                "TMPDIR=" + temp,
-                                                "HOME=" + mBase,
-                                                "LANG=C.UTF-8"};
-        for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-            if (const char* value = std::getenv(name))
-                environment.push_back(std::string(name) + "=" + value);
-        }
-        return environment;
-    }
-
     std::unique_ptr<cProgramRun> Run(const std::string& program, const std::string& configHome,
                                      const std::string& temp) {
-        auto run = std::make_unique<cProgramRun>(program, Environment(configHome, temp),
-                                                 mBase + "/run" + std::to_string(++mRuns));
-        EXPECT_GT(run->Pid(), 0);
-        return run;
+        return Start({program}, Environment(configHome, temp));
     }
 
     // A copy of the installation whose data folder the case changes; the program is linked (or copied) into it, so
@@ -176,13 +69,6 @@ protected:
         return program;
     }
 
-    const std::string mProgram = std::string(CORVANA_RUNTIME_DIR) + "/CorvanaStudio";
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    const std::string mConfigHome = mBase + "/config";
-    const std::string mTemp = mBase + "/tmp";
-    const std::string mRuntime = mBase + "/runtime";
-    int mRuns = 0;
     std::unique_ptr<cTempFolder> mInstallFolder;
 };
 

@@ -92,3 +92,16 @@ double Uniform::Sample() {
 }
 
 } // namespace RNG
+
+namespace {
+thread_local uint32_t gRuntimeRandState = 1;
+} // namespace
+
+int32_t RuntimeRand() {
+    gRuntimeRandState = gRuntimeRandState * 214013u + 2531011u;
+    return int32_t((gRuntimeRandState >> 16) & 0x7FFF);
+}
+
+void RuntimeSrand(uint32_t seed) {
+    gRuntimeRandState = seed;
+}

@@ -77,3 +77,9 @@ private:
 };
 
 } // namespace RNG
+
+// The run-time library's rand(): the 15-bit linear congruential sequence (state x 214013 + 2531011, result bits 16
+// to 30), one state per thread, first seeded with 1. Script and paint code share it, as they shared the C library's.
+int32_t RuntimeRand();
+// Seeds the calling thread's sequence (the run-time library's srand()).
+void RuntimeSrand(uint32_t seed);

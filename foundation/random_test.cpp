@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -163,6 +164,28 @@ TEST(RandomTest, UniformOrdersItsBounds) {
     RNG::MLCG a(0, 0);
     RNG::Uniform scaled(2, 10, &a);
     EXPECT_EQ(scaled(), 0.7765048328861146 * 8.0 + 2.0);
+}
+
+} // namespace
+
+namespace {
+
+// The run-time generator gives the C library's well-known sequence from seed 1, each thread its own.
+TEST(RuntimeRandTest, KnownSequencePerThreadAndReseeded) {
+    const std::vector<int32_t> fromOne = {41, 18467, 6334, 26500, 19169};
+    auto draw = [] {
+        std::vector<int32_t> values;
+        for (int i = 0; i < 5; ++i)
+            values.push_back(RuntimeRand());
+        return values;
+    };
+    std::vector<int32_t> other;
+    std::thread([&] { other = draw(); }).join();
+    EXPECT_EQ(other, fromOne);
+    RuntimeSrand(1);
+    EXPECT_EQ(draw(), fromOne);
+    RuntimeSrand(1);
+    EXPECT_EQ(RuntimeRand(), 41);
 }
 
 } // namespace

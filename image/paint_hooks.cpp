@@ -2,13 +2,13 @@
 
 #include <atomic>
 
+#include "foundation/random.h"
+
 namespace {
 
-// Default shared sequence: the run-time library's 15-bit linear congruential generator, one state per thread.
+// Default shared sequence: the run-time library's 15-bit generator, one state per thread.
 int32_t DefaultRandom() {
-    thread_local uint32_t state = 1;
-    state = state * 214013u + 2531011u;
-    return int32_t((state >> 16) & 0x7FFF);
+    return RuntimeRand();
 }
 
 bool DefaultReliefSwitch() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/random.h"
 #include "platform/wide_text.h"
 #include "script/tolvex_program.h"
 
@@ -21,13 +22,6 @@ int32_t ToInt32(double x) {
         return INT32_MIN;
     }
     return int32_t(x);
-}
-
-// The C run-time's rand(): the same 15-bit sequence, one state per thread, first seeded with 1.
-int32_t RuntimeRand() {
-    thread_local uint32_t state = 1;
-    state = state * 214013u + 2531011u;
-    return int32_t((state >> 16) & 0x7FFF);
 }
 
 void AppendAscii(std::u16string& text, const char* begin, const char* end) {

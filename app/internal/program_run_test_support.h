@@ -1,0 +1,151 @@
+#pragma once
+
+// Tests that start the built program as a user would: headless, with private configuration, runtime and
+// temporary folders, its output in files. Shared by the tests of every folder that drives the real program.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/internal/file_test_support.h"
+
+namespace nProgramRunTest {
+
+// Under the sanitizers, on a busy machine, a start can take a while.
+inline constexpr std::chrono::seconds kPatience{120};
+
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// One run of the program (arguments[0] is the program) with its output in files; killed when still running at
+// the end.
+class cProgramRun {
+public:
+    cProgramRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                const std::string& output)
+        : mOut(output + ".out"), mErr(output + ".err") {
+        std::vector<std::string> words = arguments;
+        std::vector<std::string> variables = environment;
+        std::vector<char*> argv;
+        std::vector<char*> envp;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, mOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, mErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (argv[0] == nullptr || posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~cProgramRun() {
+        if (mPid > 0 && !mEnded) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    cProgramRun(const cProgramRun&) = delete;
+    cProgramRun& operator=(const cProgramRun&) = delete;
+
+    pid_t Pid() const { return mPid; }
+    std::string Out() const { return ReadTestFile(mOut); }
+    std::string Err() const { return ReadTestFile(mErr); }
+    // The exit code once the program has ended by itself within the limit; -1 while it runs, -2 after a signal.
+    int WaitForExit(std::chrono::seconds limit) {
+        WaitFor(
+            [this] {
+                int status = 0;
+                if (mEnded || waitpid(mPid, &status, WNOHANG) != mPid)
+                    return mEnded;
+                mEnded = true;
+                mCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+                return true;
+            },
+            limit);
+        return mEnded ? mCode : -1;
+    }
+    bool IsRunning() const { return !mEnded && kill(mPid, 0) == 0; }
+    // Asks the program to end as the session would, and waits for it.
+    int Stop() {
+        if (mPid > 0 && !mEnded)
+            kill(mPid, SIGTERM);
+        return WaitForExit(kPatience);
+    }
+
+private:
+    pid_t mPid = -1;
+    bool mEnded = false;
+    int mCode = -1;
+    std::string mOut;
+    std::string mErr;
+};
+
+// Private folders for the runs of one test and the environment that points the program at them.
+class cProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::is_regular_file(mProgram)) << mProgram;
+        ASSERT_FALSE(mBase.empty());
+        std::filesystem::create_directories(mConfigHome);
+        std::filesystem::create_directories(mTemp);
+        ASSERT_EQ(mkdir(mRuntime.c_str(), 0700), 0);
+    }
+
+    // No display, the headless switch, private folders; the sanitizer options of this run.
+    std::vector<std::string> Environment(const std::string& configHome, const std::string& temp) const {
+        std::vector<std::string> environment = {"CORVANA_HEADLESS=1",
+                                                "XDG_CONFIG_HOME=" + configHome,
+                                                "XDG_RUNTIME_DIR=" + mRuntime,
+                                                "TMPDIR=" + temp,
+                                                "HOME=" + mBase,
+                                                "LANG=C.UTF-8"};
+        for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
+        }
+        return environment;
+    }
+    std::vector<std::string> Environment() const { return Environment(mConfigHome, mTemp); }
+
+    // Starts a program (the built one unless arguments[0] names another) in the given folders.
+    std::unique_ptr<cProgramRun> Start(std::vector<std::string> arguments, const std::vector<std::string>& environment) {
+        auto run = std::make_unique<cProgramRun>(arguments, environment, mBase + "/run" + std::to_string(++mRuns));
+        EXPECT_GT(run->Pid(), 0);
+        return run;
+    }
+
+    const std::string mProgram = std::string(CORVANA_RUNTIME_DIR) + "/CorvanaStudio";
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    const std::string mConfigHome = mBase + "/config";
+    const std::string mTemp = mBase + "/tmp";
+    const std::string mRuntime = mBase + "/runtime";
+    int mRuns = 0;
+};
+
+} // namespace nProgramRunTest
