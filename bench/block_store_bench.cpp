@@ -4,10 +4,11 @@
 // to the backing file, then read back. Beside it, the same chunks written with pwrite and read with pread on an
 // unnamed file in the same folder (through the system's cache, and with the cache bypassed), and copied into and
 // out of std::vector buffers in memory.
-// Page cache: 1 MiB written as 262,144 int32 values, one Write each, beside one pwrite of 4 bytes each and beside
-// appending to a std::vector.
-// Counters: "vs_pwrite" and "vs_vector" are the baseline's time divided by the measured one (above 1: faster than
-// the baseline), measured in the same run; "direct" tells whether the store's file bypasses the system's cache.
+// Page cache: 1 MiB written as 262,144 int32 values, one Write each, beside appending to a std::vector in the same
+// loop (a floor, not a peer: it keeps everything in memory), and one pwrite of 4 bytes each for scale.
+// Counters: "vs_pwrite", "vs_vector" and "vs_vector_floor" are the baseline's time divided by the measured one (above
+// 1: faster than the baseline), measured in the same run; "direct" tells whether the store's file bypasses the
+// system's cache.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -287,30 +288,37 @@ double VectorValues() {
     return Since(start);
 }
 
-// 0 the page cache, 1 pwrite (through the system's cache), 2 std::vector.
-void BM_SmallValueWrites(benchmark::State& state) {
-    const int kind = int(state.range(0));
+// The page cache and a fresh std::vector appended to, in the same loop. The vector is only a floor: it keeps
+// everything in memory, while the cache keeps one page and stores the others in the block store.
+void BM_PageCacheSmallWritesVsVectorFloor(benchmark::State& state) {
     OpenStore();
-    const int fd = ScratchFile(false);
-    static const double pwriteSeconds = Best([&] { return PwriteValues(fd); });
-    static const double vectorSeconds = Best([] { return VectorValues(); });
-    double seconds = 0;
+    double ours = 0;
+    double theirs = 0;
     for (auto _ : state) {
-        const double pass = kind == 0 ? CacheValues() : kind == 1 ? PwriteValues(fd) : VectorValues();
+        const double pass = CacheValues();
         if (pass < 0) {
             state.SkipWithError("a value was not stored");
             break;
         }
         state.SetIterationTime(pass);
-        seconds += pass;
+        ours += pass;
+        theirs += VectorValues();
     }
-    ::close(fd);
-    const double perPass = seconds / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * kValues * 4);
     state.SetItemsProcessed(int64_t(state.iterations()) * kValues);
-    state.counters["vs_pwrite"] = pwriteSeconds / perPass;
-    state.counters["vs_vector"] = vectorSeconds / perPass;
+    state.counters["vs_vector_floor"] = ours > 0 ? theirs / ours : 0;
 }
-BENCHMARK(BM_SmallValueWrites)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageCacheSmallWritesVsVectorFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same values with one pwrite each (through the system's cache), for scale.
+void BM_PwriteSmallValues(benchmark::State& state) {
+    const int fd = ScratchFile(false);
+    for (auto _ : state) {
+        state.SetIterationTime(PwriteValues(fd));
+    }
+    ::close(fd);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kValues);
+}
+BENCHMARK(BM_PwriteSmallValues)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,13 @@
-// The overhead of one parallel run of 1,000 trivial items: the worker pool beside a fork/join of fresh std::threads
-// and beside oneTBB's parallel_for. Wall-clock time, since the work is spread over threads.
+// The cost of one parallel run of 1,000 trivial items on 1, 2 and 4 threads: the worker pool beside oneTBB's
+// parallel_for in a task arena of the same size, each run timed alike on the same output buffer; and beside
+// a fork/join of fresh std::threads. Wall-clock time, since the work is spread over threads. The counter "vs_tbb" is
+// oneTBB's time over ours (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -15,42 +19,79 @@ namespace {
 
 constexpr int32_t kItems = 1000;
 
+using tClock = std::chrono::steady_clock;
+
+double Since(tClock::time_point start) {
+    return std::chrono::duration<double>(tClock::now() - start).count();
+}
+
 class cTrivialItems : public nOS::cParallelProcess {
 public:
+    explicit cTrivialItems(int32_t* out) : mOut(out) {}
     void Run() override { RunParallel(0, kItems - 1); }
     void ProcessItem(int32_t index) override { mOut[index] = index * 3; }
 
-    int32_t mOut[kItems] = {};
+    int32_t* mOut;
 };
 
 // The same items worked on as contiguous jobs, without the shared item counter.
 class cTrivialRanges : public cTrivialItems {
 public:
+    using cTrivialItems::cTrivialItems;
     void ProcessRange(int32_t first, int32_t last) override {
         for (int32_t i = first; i <= last; i++)
             mOut[i] = i * 3;
     }
 };
 
-// Args: worker spin off (0) or on (1); items handed out one at a time (0) or contiguous jobs (1).
+// Args: threads; worker spin off (0) or on (1); items handed out by the default loop (0) or contiguous jobs (1).
 void BM_RunParallel(benchmark::State& state) {
-    nOS::SetWorkerSpin(state.range(0) != 0);
-    cTrivialItems items;
-    cTrivialRanges ranges;
-    cTrivialItems& process = state.range(1) != 0 ? ranges : items;
-    process.Run(); // the first run creates the workers
+    const int32_t threads = int32_t(state.range(0));
+    nOS::SetProcessorOverride(threads);
+    nOS::SetWorkerSpin(state.range(1) != 0);
+    std::vector<int32_t> out(kItems);
+    cTrivialItems items(out.data());
+    cTrivialRanges ranges(out.data());
+    cTrivialItems& process = state.range(2) != 0 ? ranges : items;
+    tbb::task_arena arena(threads);
+    auto tbbRun = [&] {
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<int32_t>(0, kItems), [&out](const tbb::blocked_range<int32_t>& range) {
+                for (int32_t i = range.begin(); i < range.end(); i++)
+                    out[size_t(i)] = i * 3;
+            });
+        });
+    };
+    // The first runs create the workers on both sides.
+    process.Run();
+    tbbRun();
+    double ours = 0;
     for (auto _ : state) {
+        const tClock::time_point start = tClock::now();
         process.Run();
-        benchmark::DoNotOptimize(process.mOut);
+        benchmark::DoNotOptimize(out.data());
+        const double pass = Since(start);
+        state.SetIterationTime(pass);
+        ours += pass;
+    }
+    // oneTBB as many times, each run timed alike. Not interleaved with ours: oneTBB's workers keep spinning for a
+    // while after a run and would take the processors our workers are woken on (and the other way round).
+    double theirs = 0;
+    for (int64_t i = 0; i < int64_t(state.iterations()); i++) {
+        const tClock::time_point start = tClock::now();
+        tbbRun();
+        benchmark::DoNotOptimize(out.data());
+        theirs += Since(start);
     }
     nOS::SetWorkerSpin(false);
-    state.counters["threads"] = nOS::GetProcessorCount();
+    nOS::SetProcessorOverride(0);
+    state.counters["vs_tbb"] = theirs / ours;
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 
-// One thread per processor, created and joined every run, each on a contiguous part of the items.
+// One thread per participant, created and joined every run, each on a contiguous part of the items.
 void BM_ForkJoinThreads(benchmark::State& state) {
-    const int32_t count = nOS::GetProcessorCount();
+    const int32_t count = int32_t(state.range(0));
     std::vector<int32_t> out(kItems);
     std::vector<std::thread> threads;
     threads.reserve(size_t(count));
@@ -68,24 +109,13 @@ void BM_ForkJoinThreads(benchmark::State& state) {
         threads.clear();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["threads"] = count;
-    state.SetItemsProcessed(state.iterations() * kItems);
-}
-
-void BM_TbbParallelFor(benchmark::State& state) {
-    std::vector<int32_t> out(kItems);
-    for (auto _ : state) {
-        tbb::parallel_for(tbb::blocked_range<int32_t>(0, kItems), [&out](const tbb::blocked_range<int32_t>& range) {
-            for (int32_t i = range.begin(); i < range.end(); i++)
-                out[size_t(i)] = i * 3;
-        });
-        benchmark::DoNotOptimize(out.data());
-    }
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 
 } // namespace
 
-BENCHMARK(BM_RunParallel)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"spin", "ranges"})->UseRealTime();
-BENCHMARK(BM_ForkJoinThreads)->UseRealTime();
-BENCHMARK(BM_TbbParallelFor)->UseRealTime();
+BENCHMARK(BM_RunParallel)
+    ->ArgsProduct({{1, 2, 4}, {0, 1}, {0, 1}})
+    ->ArgNames({"threads", "spin", "ranges"})
+    ->UseManualTime();
+BENCHMARK(BM_ForkJoinThreads)->Arg(1)->Arg(2)->Arg(4)->ArgName("threads")->UseRealTime();

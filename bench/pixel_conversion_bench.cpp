@@ -1,14 +1,15 @@
 // Span conversions over 1920-pixel rows (one video line), our plain and vector twins beside libyuv doing the same
 // work on the same bytes: premultiply (ARGBAttenuate), un-premultiply (ARGBUnattenuate), packing to 4:2:2
-// (ARGBToUYVY: the same Cb Y Cr Y order) and unpacking (UYVYToARGB). Throughput is in pixels per second
-// ("items_per_second"); the counter "vs_libyuv" is libyuv's time per row divided by ours (above 1: we are faster).
-// libyuv uses its own colour matrix, so the 4:2:2 pairs compare speed only, not bytes.
+// (ARGBToUYVY: the same Cb Y Cr Y order) and unpacking (UYVYToARGB). Both sides run in the same loop on the same
+// buffers: each iteration times a batch of 8 of our calls, then 8 of libyuv's, with the same clock. The reported time
+// (per batch of 8 rows) and throughput ("items_per_second", pixels) are ours; the counter "vs_libyuv" is libyuv's total
+// time divided by ours (above 1: we are faster). libyuv uses its own colour matrix and rounding, so the pairs compare
+// speed only.
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from_argb.h>
 #include <libyuv/planar_functions.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -37,29 +38,32 @@ std::vector<cRGBAPixel> MixedRow(bool premultiplied) {
     return row;
 }
 
-// Seconds per call of the libyuv routine, best of a few batches.
-template <typename tCall> double SecondsPerCall(tCall call) {
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 200; ++i) {
-            call();
-        }
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200);
-    }
-    return best;
-}
-
-// Runs our routine in the benchmark loop and sets the throughput and the ratio to libyuv.
+// Each iteration: a batch of our calls timed, then a batch of libyuv's timed the same way; the benchmark's time is
+// ours (manual time), and the ratio of the two totals is the counter.
 template <typename tOurs, typename tTheirs> void Measure(benchmark::State& state, tOurs ours, tTheirs theirs) {
-    const auto start = std::chrono::steady_clock::now();
+    constexpr int kBatch = 8;
+    using tClock = std::chrono::steady_clock;
+    double oursTotal = 0.0;
+    double theirsTotal = 0.0;
     for (auto _ : state) {
-        ours();
-        benchmark::ClobberMemory();
+        const auto start = tClock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            ours();
+            benchmark::ClobberMemory();
+        }
+        const auto middle = tClock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            theirs();
+            benchmark::ClobberMemory();
+        }
+        const auto end = tClock::now();
+        const double oursSeconds = std::chrono::duration<double>(middle - start).count();
+        oursTotal += oursSeconds;
+        theirsTotal += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(oursSeconds);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRow);
-    state.counters["vs_libyuv"] = SecondsPerCall(theirs) / (seconds / double(state.iterations()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * kRow);
+    state.counters["vs_libyuv"] = oursTotal > 0.0 ? theirsTotal / oursTotal : 0.0;
 }
 
 // Argument 0: plain path, 1: vector twin.
@@ -126,10 +130,10 @@ void BM_Yuv422WithAlphaToSpan(benchmark::State& state) {
         });
 }
 
-BENCHMARK(BM_Premultiply)->Arg(0)->Arg(1)->ArgName("vector");
-BENCHMARK(BM_Unpremultiply)->Arg(0)->Arg(1)->ArgName("vector");
-BENCHMARK(BM_SpanToYuv422)->Arg(0)->Arg(1)->ArgName("vector");
-BENCHMARK(BM_Yuv422ToSpan)->Arg(0)->Arg(1)->ArgName("vector");
-BENCHMARK(BM_Yuv422WithAlphaToSpan)->Arg(0)->Arg(1)->ArgName("vector");
+BENCHMARK(BM_Premultiply)->Arg(0)->Arg(1)->ArgName("vector")->UseManualTime();
+BENCHMARK(BM_Unpremultiply)->Arg(0)->Arg(1)->ArgName("vector")->UseManualTime();
+BENCHMARK(BM_SpanToYuv422)->Arg(0)->Arg(1)->ArgName("vector")->UseManualTime();
+BENCHMARK(BM_Yuv422ToSpan)->Arg(0)->Arg(1)->ArgName("vector")->UseManualTime();
+BENCHMARK(BM_Yuv422WithAlphaToSpan)->Arg(0)->Arg(1)->ArgName("vector")->UseManualTime();
 
 } // namespace

@@ -1,9 +1,11 @@
 // The Tolvex interpreter beside Lua 5.4 and Python 3 on three small programs: a numeric loop of 10^6 additions,
-// building a text of 10^5 fragments and 10^5 user-function calls. Lua and Python run as separate processes; every
-// language's processor time has the median processor time of an empty script, measured the same way, subtracted. Each
-// program is written as that language is usually written for speed: Lua with locals, Python inside a function (whose
-// locals are fast and whose text appends happen in place). The Python benchmarks print each program's ratios of the
-// median net times (Tolvex / Python, Lua / Python) as counters.
+// building a text of 10^5 fragments and 10^5 user-function calls, all in processor time and as the best of several
+// runs (a loaded machine only ever adds time). Tolvex runs in this process, less the time of an empty script run the
+// same way. Lua and Python run as separate processes; each times the program itself, and the process time less that
+// of an empty script is shown beside it. Each program is written as that language is usually written for speed: Lua
+// with locals and table.concat, Python inside a function (whose locals are fast and whose text appends happen in
+// place). The Python benchmarks, run last, print each program's ratios of the best times (Tolvex / Python, Lua /
+// Python) as counters.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,7 +49,7 @@ const cProgram kPrograms[] = {
      "def f(a):\n    return a + 1\ndef main():\n    x = 0\n    for i in range(100000):\n        x = f(x)\nmain()\n"},
 };
 constexpr int kProgramCount = 3;
-constexpr int kRuns = 11;
+constexpr int kRuns = 9; // runs of each program and of each empty script, in every language
 
 // Functions must stand outside the main program: the calls' main program is placed before the function.
 std::string TolvexSource(int index) {
@@ -83,91 +87,168 @@ double RunTolvex(const std::string& path) {
     return ThreadSeconds() - start;
 }
 
-// Runs an interpreter on a script file as a separate process; a negative time when it could not run.
-double RunProcess(const char* interpreter, const std::string& path) {
+// Each interpreter runs a program through a small timer script of its own language, which compiles the program, runs
+// it once to warm the interpreter's memory (as the earlier runs warm this process for Tolvex), collects the garbage of
+// that run (Tolvex frees a run's memory as it ends), then runs it again and writes the processor time of that run:
+// start-up and compilation fall outside the time by construction, where subtracting an empty script's time leaves the
+// start-up's run-to-run variation in the result.
+constexpr const char* kLuaTimer = "local run = assert(loadfile(arg[1]))\nrun()\ncollectgarbage()\n"
+                                  "local start = os.clock()\nrun()\n"
+                                  "io.write(string.format('%.9f', os.clock() - start))\n";
+constexpr const char* kPythonTimer =
+    "import gc, sys, time\npath = sys.argv[1]\ncode = compile(open(path).read(), path, 'exec')\n"
+    "exec(code, {'__name__': '__main__'})\ngc.collect()\nstart = time.process_time()\n"
+    "exec(code, {'__name__': '__main__'})\nsys.stdout.write('%.9f' % (time.process_time() - start))\n";
+
+struct cProcessTimes {
+    double process = -1.0; // the whole process, start-up included
+    double inside = -1.0;  // the program alone, as the interpreter measured it
+};
+
+// Runs an interpreter on a script file (through its timer script) as a separate process; negative times when it could
+// not run. The system's own interpreter (/usr/bin) is preferred to one found first on the search path, which may be a
+// wrapper (a version manager's shell script) whose start-up would swamp the programs. Python starts with -S:
+// importing the site packages varies from run to run and changes nothing in how the program itself runs.
+cProcessTimes RunProcess(const char* interpreter, const std::string& timer, const std::string& path) {
+    cProcessTimes times;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        return times;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(interpreter), const_cast<char*>(path.c_str()), nullptr};
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string system = std::string("/usr/bin/") + interpreter;
+    const char* program = access(system.c_str(), X_OK) == 0 ? system.c_str() : interpreter;
+    const bool python = std::string(interpreter) == "python3";
+    char noSite[] = "-S";
+    std::vector<char*> argv = {const_cast<char*>(interpreter)};
+    if (python) {
+        argv.push_back(noSite);
+    }
+    argv.push_back(const_cast<char*>(timer.c_str()));
+    argv.push_back(const_cast<char*>(path.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, interpreter, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string written;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof(buffer))) != 0;) {
+        if (n > 0) {
+            written.append(buffer, size_t(n));
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    close(out[0]);
     if (spawned != 0) {
-        return -1.0;
+        return times;
     }
     int status = 0;
     rusage usage = {};
     wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return times;
+    }
     // The child's processor time, user and system.
-    const double seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+    times.process = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    char* end = nullptr;
+    const double inside = std::strtod(written.c_str(), &end);
+    times.inside = end != written.c_str() && inside >= 0.0 ? inside : -1.0;
+    return times;
 }
 
-// The median of several runs, robust against the odd run that a busy machine slows down.
-template <class F> double Median(F run) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        times.push_back(run());
+// The best times of one language on one program: the net time and, for a separate process, the process time of
+// the program and of the empty script.
+struct cBest {
+    double net = 1e30;
+    double process = 1e30;
+    double emptyProcess = 1e30;
+};
+
+// Lua or Python: the empty script and then the program, each as a separate process.
+void RunInterpreter(const char* interpreter, const std::string& timer, const std::string& program,
+                    const std::string& empty, cBest& best) {
+    const cProcessTimes start = RunProcess(interpreter, timer, empty);
+    const cProcessTimes run = RunProcess(interpreter, timer, program);
+    if (start.process >= 0.0) {
+        best.emptyProcess = std::min(best.emptyProcess, start.process);
     }
-    std::sort(times.begin(), times.end());
-    return times[kRuns / 2];
+    if (run.process >= 0.0) {
+        best.process = std::min(best.process, run.process);
+    }
+    if (run.inside >= 0.0) {
+        best.net = std::min(best.net, run.inside);
+    }
 }
 
-// The median net times of the programs, by language: 0 Tolvex, 1 Lua, 2 Python.
-double gNet[3][kProgramCount];
-
-void Measure(benchmark::State& state, int language, const char* interpreter, const char* extension,
-             const std::string& source, const std::string& empty) {
+// One program in the three languages, interleaved in every iteration so that all three see the same load. Tolvex
+// runs in this process, its net time the program's run less an empty script's run. Lua and Python run as separate
+// processes that time the program themselves; the best process time less the best empty script's process time is
+// shown beside it ("..._start_subtracted_ms"), only as exact as the start-up is steady. The iteration time is the
+// Tolvex run; the counters hold the best times in milliseconds and their ratios.
+void BM_TolvexLuaPython(benchmark::State& state) {
     const int index = int(state.range(0));
-    const std::string program = WriteScript("program" + std::to_string(index) + extension, source);
-    const std::string nothing = WriteScript(std::string("empty") + extension, empty);
-    auto run = [&](const std::string& path) { return interpreter ? RunProcess(interpreter, path) : RunTolvex(path); };
-    const double start = Median([&] { return run(nothing); });
-    if (start < 0.0 || run(program) < 0.0) {
-        state.SkipWithError("the interpreter could not run");
-        return;
-    }
-    double net = 0.0;
+    const cProgram& p = kPrograms[index];
+    const std::string number = std::to_string(index);
+    const std::string tolvex = WriteScript("program" + number + ".tlx", TolvexSource(index));
+    const std::string tolvexEmpty = WriteScript("empty.tlx", "x=0\n");
+    const std::string luaTimer = WriteScript("timer.lua", kLuaTimer);
+    const std::string lua = WriteScript("program" + number + ".lua", p.lua);
+    const std::string luaEmpty = WriteScript("empty.lua", "local x = 0\n");
+    const std::string pythonTimer = WriteScript("timer.py", kPythonTimer);
+    const std::string python = WriteScript("program" + number + ".py", p.python);
+    const std::string pythonEmpty = WriteScript("empty.py", "x = 0\n");
+    const bool haveLua = RunProcess("lua5.4", luaTimer, luaEmpty).inside >= 0.0;
+    const bool havePython = RunProcess("python3", pythonTimer, pythonEmpty).inside >= 0.0;
+    cBest tolvexBest;
+    cBest luaBest;
+    cBest pythonBest;
+    double tolvexEmptyBest = 1e30;
     for (auto _ : state) {
-        net = std::max(run(program) - start, 1e-6);
-        state.SetIterationTime(net);
+        const double start = RunTolvex(tolvexEmpty);
+        const double seconds = RunTolvex(tolvex);
+        tolvexEmptyBest = std::min(tolvexEmptyBest, start);
+        tolvexBest.process = std::min(tolvexBest.process, seconds);
+        state.SetIterationTime(std::max(seconds - start, 1e-6));
+        if (haveLua) {
+            RunInterpreter("lua5.4", luaTimer, lua, luaEmpty, luaBest);
+        }
+        if (havePython) {
+            RunInterpreter("python3", pythonTimer, python, pythonEmpty, pythonBest);
+        }
     }
-    gNet[language][index] = Median([&] { return run(program) - start; });
-    state.SetLabel(kPrograms[index].name);
-}
-
-void BM_TolvexScript(benchmark::State& state) {
-    Measure(state, 0, nullptr, ".tlx", TolvexSource(int(state.range(0))), "x=0\n");
-}
-
-void BM_Lua54Script(benchmark::State& state) {
-    Measure(state, 1, "lua5.4", ".lua", kPrograms[state.range(0)].lua, "local x = 0\n");
-}
-
-void BM_Python3Script(benchmark::State& state) {
-    const int index = int(state.range(0));
-    Measure(state, 2, "python3", ".py", kPrograms[index].python, "x = 0\n");
-    if (gNet[2][index] > 0.0) {
-        state.counters["tolvex/python"] = gNet[0][index] / gNet[2][index];
-        state.counters["lua/python"] = gNet[1][index] / gNet[2][index];
+    state.SetLabel(p.name);
+    tolvexBest.net = std::max(tolvexBest.process - tolvexEmptyBest, 1e-6);
+    state.counters["tolvex_ms"] = tolvexBest.net * 1e3;
+    struct cLanguage {
+        const char* name;
+        const cBest& best;
+    };
+    for (const cLanguage& language : {cLanguage{"lua", luaBest}, cLanguage{"python", pythonBest}}) {
+        if (language.best.net >= 1e30) {
+            continue; // not installed, or it failed
+        }
+        const std::string name = language.name;
+        state.counters[name + "_ms"] = language.best.net * 1e3;
+        // The timer runs the program twice: the process time less the empty script's, per run.
+        state.counters[name + "_start_subtracted_ms"] = (language.best.process - language.best.emptyProcess) * 0.5e3;
+    }
+    if (pythonBest.net < 1e30 && pythonBest.net > 0.0) {
+        state.counters["tolvex/python"] = tolvexBest.net / pythonBest.net;
+        if (luaBest.net < 1e30) {
+            state.counters["lua/python"] = luaBest.net / pythonBest.net;
+        }
     }
 }
 
-BENCHMARK(BM_TolvexScript)
+BENCHMARK(BM_TolvexLuaPython)
     ->DenseRange(0, kProgramCount - 1)
     ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua54Script)
-    ->DenseRange(0, kProgramCount - 1)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Python3Script)
-    ->DenseRange(0, kProgramCount - 1)
-    ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(kRuns)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

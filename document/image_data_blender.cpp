@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "document/image_list.h"
 #include "document/image_tiles.h"
 #include "foundation/disk_block_store.h"
+#include "foundation/memory_releaser.h"
 #include "foundation/process_lock.h"
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
@@ -170,4 +174,212 @@ int32_t cImageList::BlendImage(cRGBABlock* target, int32_t position, int32_t opa
         return PackSlotBlendImage(entry->mPackedFrame, target, opacity, mode);
     }
     return 1;
+}
+
+// ---- several layers, one row of tiles per item ----------------------------------------------------------------------
+
+namespace {
+
+// Most coded bytes copied out for one parallel run; a longer run of layers is blended in several runs. A whole
+// 1920 x 1080 layer of the largest tiles fits.
+constexpr int64_t kMaxLayerRunBytes = int64_t(16) << 20;
+
+// Room for copied-out tiles.
+struct cLayerRunBuffer {
+    uint8_t* bytes = nullptr;
+    int64_t capacity = 0;
+
+    ~cLayerRunBuffer() { std::free(bytes); }
+    void Free() {
+        std::free(bytes);
+        bytes = nullptr;
+        capacity = 0;
+    }
+    bool Reserve(int64_t size) {
+        if (size <= capacity) {
+            return true;
+        }
+        auto* grown = static_cast<uint8_t*>(std::realloc(bytes, size_t(size)));
+        if (grown == nullptr) {
+            return false;
+        }
+        bytes = grown;
+        capacity = size;
+        return true;
+    }
+};
+
+// The buffer kept between frames, so that a frame pays no allocation; the memory releaser gives it back while no
+// blend uses it. A blend that finds it in use (on another thread, or nested in a job) takes a buffer of its own.
+std::mutex gLayerRunGate;
+cLayerRunBuffer gLayerRunBuffer;
+bool gLayerRunBusy = false;
+std::once_flag gLayerRunReleaserOnce;
+
+void ReleaseLayerRunBuffer() {
+    std::lock_guard<std::mutex> hold(gLayerRunGate);
+    if (!gLayerRunBusy) {
+        gLayerRunBuffer.Free();
+    }
+}
+
+struct cStagedLayer {
+    tBlendRunKernel kernel;
+    int32_t opacity;
+};
+
+// A run of tiled layers of one size, staged: per layer and tile the offset of its coded bytes (-1: nothing to blend).
+class cLayerRowBlender : public nOS::cParallelProcess {
+public:
+    cLayerRowBlender(cRGBABlock* target, int32_t columns, int32_t rows)
+        : mTarget(target), mColumns(columns), mRows(rows), mTileCount(columns * rows) {}
+
+    void Run() override { RunParallel(0, mRows - 1); }
+
+    // Tile by tile along the row, every layer in turn, so that a tile's pixels stay in the cache across the layers.
+    void ProcessItem(int32_t row) override {
+        const int32_t width = mTarget->Width();
+        const int32_t height = mTarget->Height();
+        const int32_t layerCount = int32_t(mLayers.size());
+        for (int32_t t = row * mColumns; t < (row + 1) * mColumns; ++t) {
+            int32_t left, top, tileWidth, tileHeight;
+            cImageTiles::TileRect(t, mColumns, width, height, left, top, tileWidth, tileHeight);
+            if (tileWidth <= 0 || tileHeight <= 0) {
+                continue;
+            }
+            for (int32_t l = 0; l < layerCount; ++l) {
+                const int32_t offset = mOffsets[size_t(l) * size_t(mTileCount) + size_t(t)];
+                if (offset < 0) {
+                    continue;
+                }
+                const cStagedLayer& layer = mLayers[size_t(l)];
+                const uint8_t* source = mBytes + offset;
+                for (int32_t r = 0; r < tileHeight; ++r) {
+                    source = layer.kernel(mTarget->Row(top + r) + left, source, tileWidth, layer.opacity);
+                }
+            }
+        }
+    }
+
+    // Copies one tile set's coded bytes after `used` bytes of the buffer; false when it does not fit in `limit`.
+    // Requires the store lock.
+    bool Stage(const cImageTiles* tiles, tBlendRunKernel kernel, int32_t opacity, cLayerRunBuffer& buffer,
+               int64_t& used, int64_t limit) {
+        // Room for every tile, counting a run of tiles that share one entry once.
+        int64_t wanted = 0;
+        const cDiskMapEntry* previous = nullptr;
+        for (int32_t t = 0; t < mTileCount; ++t) {
+            const cImageTile* tile = tiles->Tile(t);
+            const int32_t length = tile != nullptr ? tile->DataLength() : 0;
+            if (length > 0 && length <= kTileBufferBytes && tile->mData != previous) {
+                wanted += length;
+                previous = tile->mData;
+            }
+        }
+        if (used + wanted > limit || !buffer.Reserve(used + wanted)) {
+            return false;
+        }
+        mLayers.push_back(cStagedLayer{kernel, opacity});
+        mOffsets.resize(mOffsets.size() + size_t(mTileCount), -1);
+        int32_t* offsets = mOffsets.data() + mOffsets.size() - size_t(mTileCount);
+        const cDiskMapEntry* last = nullptr;
+        int32_t lastOffset = -1;
+        for (int32_t t = 0; t < mTileCount; ++t) {
+            const cImageTile* tile = tiles->Tile(t);
+            const int32_t length = tile != nullptr ? tile->DataLength() : 0;
+            if (length <= 0 || length > kTileBufferBytes) {
+                continue;
+            }
+            if (tile->mData == last) {
+                offsets[t] = lastOffset;
+            } else if (cDiskMapEntry::Read(tile->mData, buffer.bytes + used, length)) {
+                // A tile that cannot be read is skipped, as the single-image blend skips it.
+                offsets[t] = int32_t(used);
+                last = tile->mData;
+                lastOffset = int32_t(used);
+                used += length;
+            }
+        }
+        return true;
+    }
+
+    bool Empty() const { return mLayers.empty(); }
+    int32_t TileCount() const { return mTileCount; }
+    void SetBytes(const uint8_t* bytes) { mBytes = bytes; }
+
+private:
+    cRGBABlock* mTarget;
+    int32_t mColumns;
+    int32_t mRows;
+    int32_t mTileCount;
+    std::vector<cStagedLayer> mLayers;
+    std::vector<int32_t> mOffsets;
+    const uint8_t* mBytes = nullptr;
+};
+
+} // namespace
+
+int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int32_t count) {
+    if (target == nullptr || layers == nullptr || count <= 0) {
+        return 0;
+    }
+    std::call_once(gLayerRunReleaserOnce, [] { AddMemoryReleaser(&ReleaseLayerRunBuffer); });
+    cLayerRunBuffer ownBuffer;
+    bool shared = false;
+    {
+        std::lock_guard<std::mutex> hold(gLayerRunGate);
+        shared = !gLayerRunBusy;
+        gLayerRunBusy = true;
+    }
+    cLayerRunBuffer& buffer = shared ? gLayerRunBuffer : ownBuffer;
+    const int32_t columns = (target->Width() + kImageTileSize - 1) / kImageTileSize;
+    const int32_t rows = (target->Height() + kImageTileSize - 1) / kImageTileSize;
+    int32_t blended = 0;
+    int32_t next = 0;
+    while (next < count) {
+        cLayerRowBlender run(target, columns, rows);
+        // A layer that is not a tile set of the target's size (a packed frame, or a layer that does not fit in
+        // the buffer by itself) goes the single-image way, after the run before it.
+        bool alone = false;
+        int64_t used = 0;
+        {
+            nOS::cProcessLockGuard hold(GetImageStoreLock());
+            for (; next < count; ++next) {
+                const cImageBlendLayer& layer = layers[next];
+                cImageList* list = layer.list;
+                if (list == nullptr || target->Width() != list->Width() || target->Height() != list->Height()) {
+                    continue;
+                }
+                cLayerImage* entry = ResolveLink(list->GetEntry(layer.position));
+                if (entry == nullptr) {
+                    continue;
+                }
+                if (entry->mTiles == nullptr && entry->mPackedFrame == nullptr) {
+                    ++blended;
+                    continue;
+                }
+                const tBlendRunKernel kernel = GetBlendingModeRunKernel(layer.mode);
+                if (entry->mTiles == nullptr || !target->HasPixels() || kernel == nullptr ||
+                    entry->mTiles->TileCount() != run.TileCount() ||
+                    !run.Stage(entry->mTiles, kernel, layer.opacity, buffer, used, kMaxLayerRunBytes)) {
+                    alone = run.Empty();
+                    break;
+                }
+                ++blended;
+            }
+        }
+        if (!run.Empty()) {
+            run.SetBytes(buffer.bytes);
+            run.Run();
+        }
+        if (alone) {
+            const cImageBlendLayer& layer = layers[next++];
+            blended += layer.list->BlendImage(target, layer.position, layer.opacity, layer.mode) != 0 ? 1 : 0;
+        }
+    }
+    if (shared) {
+        std::lock_guard<std::mutex> hold(gLayerRunGate);
+        gLayerRunBusy = false;
+    }
+    return blended;
 }

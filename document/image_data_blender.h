@@ -4,6 +4,7 @@
 #include "foundation/parallel.h"
 #include "image/rle_compose.h"
 
+class cImageList;
 class cImageTiles;
 class cRGBABlock;
 
@@ -42,3 +43,19 @@ private:
     const uint8_t* mStagedBytes = nullptr;
     bool mTakeRows = false;
 };
+
+// One layer of a blend of several images onto one target: the entry at `position` of `list` (links resolved), in a
+// paint mode at an opacity.
+struct cImageBlendLayer {
+    cImageList* list;
+    int32_t position;
+    int32_t opacity;
+    int32_t mode;
+};
+
+// Blends the layers onto the target in order, giving what BlendImage gives called for each layer in turn. Runs of
+// layers held as tiles are blended together: their coded tiles are copied out under the image store lock, which is
+// then let go, and one parallel run takes a row of tiles as its item, laying every layer of the run on each tile
+// before the next. Returns how many layers were blended: a layer whose list differs from the target in size, or
+// whose entry is missing, is left out, as BlendImage leaves it.
+int32_t BlendImageLayers(cRGBABlock* target, const cImageBlendLayer* layers, int32_t count);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "document/image_list.h"
 #include "document/image_tiles.h"
@@ -179,6 +180,67 @@ TEST_F(ImageDataBlender, StagedAndDirectBlendsAgree) {
             blender.ProcessRange(0, tiles->TileCount() - 1);
         }
         EXPECT_TRUE(SamePixels(direct, expected));
+    }
+}
+
+// Blending several layers at once gives the bytes and the count that BlendImage gives layer by layer: layers from
+// two lists, a link, an empty entry, a missing entry, a list of another size, modes and opacities mixed, edge tiles
+// narrower and shorter; and layers whose coded tiles do not fit in one run (the large frame, four times over).
+TEST_F(ImageDataBlender, LayersBlendAsImagesInTurn) {
+    struct cCase {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        bool sparse;
+    };
+    const cCase cases[] = {{"small, sparse", 300, 200, true}, {"large, more than one run", 1088, 1040, false}};
+    for (const cCase& test : cases) {
+        cImageList first("first", test.width, test.height, 1.0);
+        cImageList second("second", test.width, test.height, 1.0);
+        cImageList other("other", test.width + 1, test.height, 1.0);
+        cRGBABlock image(test.width, test.height);
+        for (int32_t i = 0; i < 2; ++i) {
+            FillRandom(image, mRandom);
+            if (test.sparse) {
+                for (int32_t y = 0; y < test.height; ++y) {
+                    for (int32_t x = 0; x < test.width; ++x) {
+                        if (((x / 64) + (y / 64) + i) % 3 != 0) {
+                            image.At(x, y) = cRGBAPixel{0, 0, 0, 0};
+                        }
+                    }
+                }
+            }
+            ASSERT_NE(first.InsertImage(&image, i), 0u);
+        }
+        FillRandom(image, mRandom);
+        ASSERT_NE(second.InsertImage(&image, 0), 0u);
+        ASSERT_NE(second.InsertImage(nullptr, 1), 0u);
+        ASSERT_NE(second.InsertLink(0), 0u);
+        cRGBABlock wide(test.width + 1, test.height);
+        ASSERT_NE(other.InsertImage(&wide, 0), 0u);
+        const std::vector<cImageBlendLayer> layers = {
+            {&first, 0, 255, kBlendColor},   {&second, 2, 128, kBlendMultiply}, {&other, 0, 255, kBlendColor},
+            {&first, 1, 200, kBlendColor},   {&second, 1, 255, kBlendAdd},      {&first, 7, 255, kBlendColor},
+            {&second, 0, 255, kBlendScreen}, {&first, 0, 90, kBlendDifference},
+        };
+        cRGBABlock background(test.width, test.height);
+        FillRandom(background, mRandom);
+        cRGBABlock expected(test.width, test.height);
+        cRGBABlock::CopyPixelsTo(&background, &expected);
+        int32_t expectedCount = 0;
+        for (const cImageBlendLayer& layer : layers) {
+            expectedCount += layer.list->BlendImage(&expected, layer.position, layer.opacity, layer.mode) != 0;
+        }
+        EXPECT_EQ(expectedCount, 6);
+        for (int32_t processors : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << test.name << " on " << processors << " processors");
+            nOS::SetProcessorOverride(processors);
+            cRGBABlock target(test.width, test.height);
+            cRGBABlock::CopyPixelsTo(&background, &target);
+            EXPECT_EQ(BlendImageLayers(&target, layers.data(), int32_t(layers.size())), expectedCount);
+            EXPECT_TRUE(SamePixels(target, expected));
+        }
+        nOS::SetProcessorOverride(0);
     }
 }
 

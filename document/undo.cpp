@@ -3,7 +3,9 @@
 #include <charconv>
 #include <new>
 #include <string>
+#include <typeinfo>
 
+#include "document/document.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
 #include "document/layer_list.h"
@@ -82,6 +84,42 @@ void Remeasure(cUndoRecord* record) {
     Measure(record);
 }
 
+// One node kept from the last record freed, with its name buffer, for the next push: in the steady state of a long
+// session every push frees the oldest record, so nodes go round without a trip to the allocator or the string pool.
+cUndoRecord* gSpareRecord = nullptr;
+
+cUndoRecord* NewRecord(const cWString& name) {
+    cUndoRecord* record = gSpareRecord;
+    gSpareRecord = nullptr;
+    if (!record) {
+        record = new (std::nothrow) cUndoRecord{};
+        if (!record)
+            return nullptr;
+    }
+    record->name = name; // keeps the spare's buffer when the name fits it
+    return record;
+}
+
+void DeleteRecord(cUndoRecord* record) {
+    if (gSpareRecord) {
+        delete record;
+        return;
+    }
+    // Back to the state of a new node, field by field: the name keeps its buffer.
+    record->link = {};
+    record->owner = nullptr;
+    record->allLink = {};
+    record->object = nullptr;
+    record->undo = nullptr;
+    record->redo = nullptr;
+    record->size = nullptr;
+    record->free = nullptr;
+    record->cachedSize = 0;
+    record->mark = 0;
+    record->expanded = 0;
+    gSpareRecord = record;
+}
+
 // Takes the record out of every list, frees its object and the node. list: the group list holding a member.
 void FreeRecord(cUndoRecord* record, cIntrusiveList* list) {
     if (IsAccounted(record)) {
@@ -95,7 +133,7 @@ void FreeRecord(cUndoRecord* record, cIntrusiveList* list) {
     list->Unlink(&record->link);
     if (record->free)
         record->free(record->object);
-    delete record;
+    DeleteRecord(record);
 }
 
 void FreeList(cIntrusiveList* list) {
@@ -168,6 +206,25 @@ void InterfaceFree(void* object) {
 void InvalidateCurrentProxy() {
     if (cMultiProject* clip = GetCurrentProject())
         clip->InvalidateProxy();
+}
+
+// The clip's storyboard: a check of the exact type before the general cast, which costs more than the rest of a push.
+cStoryboard* StoryboardOf(cMultiProject* clip) {
+    cDocument* document = clip ? clip->mDocument : nullptr;
+    if (document && typeid(*document) == typeid(cStoryboard))
+        return static_cast<cStoryboard*>(document);
+    return clip ? clip->GetStoryboard() : nullptr;
+}
+
+// What cMultiProject::InvalidateProxy does, with the storyboard found once for the two calls of a push: the clip's
+// proxy starts over and the document's proxy thread looks at every clip again.
+void InvalidateClip(cMultiProject* clip, cStoryboard* storyboard) {
+    if (!clip)
+        return;
+    if (clip->mProxy)
+        clip->mProxy->Invalidate();
+    if (storyboard)
+        storyboard->GetProxyThread()->Rescan();
 }
 
 // The status bar (the main window's information bar).
@@ -264,13 +321,14 @@ void* cUndoHistory::Push(const cWString& name, void* object, tUndoFunction undo,
                          tUndoSizeFunction size, tUndoFreeFunction free) {
     if (gApplying)
         return nullptr;
-    InvalidateCurrentProxy();
+    cMultiProject* clip = GetCurrentProject();
+    cStoryboard* storyboard = StoryboardOf(clip);
+    InvalidateClip(clip, storyboard);
     ClearRedo();
     Evict();
-    auto* record = new (std::nothrow) cUndoRecord{};
+    cUndoRecord* record = NewRecord(name);
     if (!record)
         return nullptr;
-    record->name = name;
     record->object = object;
     record->undo = undo;
     record->redo = redo;
@@ -287,7 +345,7 @@ void* cUndoHistory::Push(const cWString& name, void* object, tUndoFunction undo,
     gAllRecords.Append(&record->allLink.node);
     ++gUnmeasured;
     ++mChangeCounter;
-    InvalidateCurrentProxy();
+    InvalidateClip(clip, storyboard);
     return object;
 }
 
@@ -535,6 +593,8 @@ void ClearAllUndoRecords() {
 void FreeAllUndoRecords() {
     while (cIntrusiveNode* head = gAllRecords.Head())
         FreeRecord(RecordOfAllLink(head), nullptr);
+    delete gSpareRecord;
+    gSpareRecord = nullptr;
 }
 
 int64_t GetUndoMemoryCap() {

@@ -389,6 +389,43 @@ TEST_F(UndoHistoryTest, EvictionFreesTheOldestRecordsOfAllDocuments) {
     EXPECT_EQ(Ids(A().GetUndoList()), "13,14");
 }
 
+// Nodes freed by eviction serve later pushes; a reused node must carry nothing of the record it held, whether it goes
+// to the undo list or into an open group.
+TEST_F(UndoHistoryTest, NodesFreedByEvictionStartCleanWhenReused) {
+    SetUndoMemoryCap(10); // every push from the third on frees the oldest record
+    auto push = [](int32_t id, const char16_t* name) {
+        auto* record = new cTestRecord{id, 10, -1, 0};
+        gLive[id] = 10;
+        ASSERT_NE(PushUndo(cWString(name), record, TestUndo, TestRedo, TestSize, TestFree), nullptr);
+    };
+    push(1, u"a rather long name that needs a large buffer");
+    ToggleNewestUndoMark();
+    GetNthNewestUndoRecord(0)->expanded = 1;
+    push(2, u"two");
+    push(3, u"three"); // frees record 1
+    EXPECT_EQ(Ids(A().GetUndoList()), "2,3");
+    for (int32_t i = 0; i < 2; ++i) {
+        cUndoRecord* newest = GetNthNewestUndoRecord(i);
+        EXPECT_EQ(newest->mark, 0);
+        EXPECT_EQ(newest->expanded, 0);
+        EXPECT_EQ(newest->owner, &A().GetUndoList());
+    }
+    EXPECT_EQ(std::u16string(GetNthNewestUndoRecord(0)->name.View()), u"three");
+
+    ASSERT_EQ(BeginUndoGroup(), 1);
+    push(4, u"member"); // frees record 2; its node becomes the member
+    EXPECT_EQ(Ids(A().GetUndoList()), "3");
+    EXPECT_EQ(EndUndoGroup(cWString(u"group")), 1);
+    cUndoRecord* member = GetUndoGroupMember(GetNthNewestUndoRecord(0), 0);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(std::u16string(member->name.View()), u"member");
+    EXPECT_EQ(member->owner, nullptr);
+    EXPECT_EQ(member->mark, 0);
+    EXPECT_EQ(static_cast<cTestRecord*>(member->object)->id, 4);
+    EXPECT_EQ(Ids(A().GetUndoList()), "3,g");
+    EXPECT_EQ(A().GetChangeCounter(), 4);
+}
+
 // After every push the records kept before the new one are those from the newest back to the one at which their
 // total reaches the cap: the ones newer than the oldest kept stay below the cap, and when a push evicted, the kept
 // ones reach it.

@@ -45,12 +45,6 @@ bool cFileCache::Flush() {
     return true;
 }
 
-// Forgets the current page's bytes (unstored changes included); the next access reloads from the store.
-void cFileCache::DropPageBuffer() {
-    mCurrentPage = -1;
-    mDirty = false;
-}
-
 bool cFileCache::LoadPage(int64_t page) {
     if (page == mCurrentPage) {
         return true;
@@ -83,6 +77,15 @@ bool cFileCache::LoadPage(int64_t page) {
     return true;
 }
 
+// Makes `page` the current page, storing the current one first when it holds changes. A page that cannot be stored
+// stays current with its changes, and the caller stops short of the other page.
+bool cFileCache::SwitchTo(int64_t page) {
+    if (mDirty && mCurrentPage != page && !Flush()) {
+        return false;
+    }
+    return LoadPage(page);
+}
+
 int32_t cFileCache::Read(void* buffer, int32_t length) {
     if (length <= 0 || mPosition < 0 || mPosition >= mSize) {
         return 0;
@@ -94,10 +97,7 @@ int32_t cFileCache::Read(void* buffer, int32_t length) {
         const int64_t page = mPosition / kPageSize;
         const int32_t offset = int32_t(mPosition % kPageSize);
         const int32_t chunk = std::min(count - done, kPageSize - offset);
-        if (mDirty && mCurrentPage != page && !Flush()) {
-            DropPageBuffer();
-        }
-        if (!LoadPage(page)) {
+        if (!SwitchTo(page)) {
             break;
         }
         std::memcpy(out + done, mPage + offset, size_t(chunk));
@@ -107,48 +107,28 @@ int32_t cFileCache::Read(void* buffer, int32_t length) {
     return done;
 }
 
+// The page written stays in memory until the file moves to another page (or is cloned), so a run of small writes
+// stores each page once instead of once per write.
 int32_t cFileCache::Write(const void* buffer, int32_t length) {
     if (length <= 0 || mPosition < 0) {
         return 0;
     }
-    const int64_t start = mPosition;
     const auto* in = static_cast<const uint8_t*>(buffer);
     int32_t done = 0;
-    int32_t stored = 0; // bytes of this call that are in the store
-    bool failed = false;
     while (done < length) {
         const int64_t page = mPosition / kPageSize;
         const int32_t offset = int32_t(mPosition % kPageSize);
         const int32_t chunk = std::min(length - done, kPageSize - offset);
-        if (mDirty && mCurrentPage != page) {
-            if (!Flush()) {
-                failed = true;
-                break;
-            }
-            stored = done;
-        }
-        if (!LoadPage(page)) {
-            failed = true;
+        if (!SwitchTo(page)) {
             break;
         }
         std::memcpy(mPage + offset, in + done, size_t(chunk));
         mDirty = true;
         done += chunk;
         mPosition += chunk;
+        mSize = std::max(mSize, mPosition);
     }
-    if (!failed) {
-        if (Flush()) {
-            stored = done;
-        } else {
-            failed = true;
-        }
-    }
-    if (failed) {
-        DropPageBuffer();
-    }
-    mPosition = start + stored;
-    mSize = std::max(mSize, mPosition);
-    return stored;
+    return done;
 }
 
 int32_t cFileCache::Seek(int64_t offset, int32_t origin) {
@@ -180,10 +160,16 @@ int32_t cFileCache::Close() {
 }
 
 cFileCache* cFileCache::Clone() {
-    if (mDirty && !Flush()) {
-        DropPageBuffer();
-    }
     auto* clone = new cFileCache;
+    if (mDirty && !Flush()) {
+        // The changed page cannot be stored: each file keeps it in memory, so neither loses the changes.
+        clone->mPage = static_cast<uint8_t*>(std::malloc(kPageSize));
+        if (clone->mPage != nullptr) {
+            std::memcpy(clone->mPage, mPage, kPageSize);
+            clone->mCurrentPage = mCurrentPage;
+            clone->mDirty = true;
+        }
+    }
     if (mEntries.Count() > 0) {
         clone->mEntries.Append(nullptr, mEntries.Count());
     }
@@ -194,10 +180,11 @@ cFileCache* cFileCache::Clone() {
     }
     clone->mSize = mSize;
     clone->mPosition = mPosition;
-    std::free(mPage);
-    mPage = nullptr;
-    mCurrentPage = -1;
-    mDirty = false;
+    if (!mDirty) {
+        std::free(mPage);
+        mPage = nullptr;
+        mCurrentPage = -1;
+    }
     return clone;
 }
 

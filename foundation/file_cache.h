@@ -9,8 +9,9 @@ class cDiskMapEntry;
 // A memory-like file for large temporary data: its content lives in 4096-byte pages stored as entries of the disk
 // block store (foundation/disk_block_store.h), and only the page being read or written is held in memory. Clones
 // share the stored pages, so a snapshot of a large buffer copies no data. A page never written reads as zeros.
-// Every Write ends with its last page stored. A page that cannot be stored (the store is closed or full) makes the
-// Write short: it returns the bytes that were stored, and the page keeps its previous content. One thread at a time.
+// The page being written is kept in memory until the file moves to another page, so small writes store each page
+// once. A changed page that cannot be stored (the store is closed or full) stays in memory with its changes, and a
+// Read or Write that needs another page stops short there. One thread at a time.
 class cFileCache : public cFileInterface {
 public:
     static constexpr int32_t kPageSize = 4096;
@@ -28,7 +29,7 @@ public:
     int32_t OpenWrite(const cFilePath&) override { return 0; }
     // Never past the size; 0 at a position outside the content. A page that cannot be read back ends it early.
     int32_t Read(void* buffer, int32_t length) override;
-    // The bytes stored (see above); the position moves by exactly that much.
+    // The bytes taken (see above); the position moves by exactly that much.
     int32_t Write(const void* buffer, int32_t length) override;
     // Origin 0 sets the position, 1 adds to it, 2 sets it to size minus offset (as the memory file does); any other
     // origin leaves it. No bounds check; always 0.
@@ -45,13 +46,14 @@ public:
     // The value Mode reports: 1 for a cache to be read back, 2 for one to be written.
     void SetMode(int32_t mode) { mMode = mode; }
 
-    // The stored entry of a page (null when never written).
+    // The stored entry of a page (null when never stored); the current page's changes are not in it until the file
+    // moves to another page.
     const cDiskMapEntry* PageEntry(int32_t page) const;
 
 private:
     bool Flush();
     bool LoadPage(int64_t page);
-    void DropPageBuffer();
+    bool SwitchTo(int64_t page);
     void ReleasePages();
 
     int64_t mSize;

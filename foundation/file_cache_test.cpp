@@ -93,7 +93,10 @@ TEST_F(FileCache, ReadsAndWritesAcrossPagesMatchAMemoryModel) {
         }
         EXPECT_EQ(cache.Tell(), step.position + step.expected);
         EXPECT_EQ(cache.Size(), int64_t(model.size()));
-        if (&step == &steps.front()) {
+        if (&step == &steps[0]) {
+            EXPECT_EQ(cache.PageEntry(1), nullptr) << "the page written stays in memory until the file moves on";
+        }
+        if (&step == &steps[1]) {
             EXPECT_EQ(cache.PageEntry(0), nullptr) << "a page never written is no entry";
             EXPECT_NE(cache.PageEntry(1), nullptr);
         }
@@ -105,10 +108,16 @@ TEST_F(FileCache, ReadsAndWritesAcrossPagesMatchAMemoryModel) {
 
 TEST_F(FileCache, SmallTypedValuesRoundTrip) {
     cFileCache cache;
+    // Three pages written in small pieces store each page once, when the file moves past it: a third store fails.
+    cDiskMap::cFaults faults;
+    faults.storesLetThrough = 2;
+    faults.stores = 1;
+    cDiskMap::SetFaultsForTesting(faults);
     for (int32_t i = 0; i < 3000; ++i) {
         const int32_t value = i * 7919 - 100000;
         ASSERT_EQ(cache.Write(&value, 4), 4);
     }
+    cDiskMap::SetFaultsForTesting(cDiskMap::cFaults());
     EXPECT_EQ(cache.Size(), 12000);
     cache.SetMode(1);
     EXPECT_EQ(cache.Mode(), 1);
@@ -148,6 +157,10 @@ TEST_F(FileCache, ClonesSharePagesAndChangeIndependently) {
     auto source = std::make_unique<cFileCache>();
     const std::vector<uint8_t> original = Bytes(3 * kPage, 5);
     ASSERT_EQ(source->Write(original.data(), int32_t(original.size())), 3 * kPage);
+    // Moving back to the first page stores the last one.
+    ASSERT_EQ(source->Seek(10, 0), 0);
+    uint8_t byte = 0;
+    ASSERT_EQ(source->Read(&byte, 1), 1);
     ASSERT_EQ(source->Seek(10, 0), 0);
     const int64_t inUse = cDiskMap::Statistics(1);
 
@@ -203,7 +216,9 @@ TEST_F(FileCache, CloseEmptiesAndAllowsANewContent) {
     EXPECT_EQ(Content(cache), std::vector<uint8_t>(bytes.begin() + 100, bytes.begin() + 104));
 }
 
-TEST_F(FileCache, PagesThatCannotBeStoredGiveShortWrites) {
+// A changed page that cannot be stored stays in memory with its changes; a Read or Write that needs another page
+// stops short there, and once the store works again nothing was lost.
+TEST_F(FileCache, PagesThatCannotBeStoredStayInMemory) {
     cFileCache cache;
     std::vector<uint8_t> before(2 * kPage, 'A');
     std::fill(before.begin() + kPage, before.end(), 'C');
@@ -213,14 +228,15 @@ TEST_F(FileCache, PagesThatCannotBeStoredGiveShortWrites) {
         const char* name;
         int64_t position;
         int32_t length;
-        int32_t letThrough; // pages stored before the failure
-        int32_t expected;
+        int32_t letThrough;   // stores that succeed before the one that fails
+        int32_t written;      // bytes the Write takes
+        int32_t readWhileDue; // bytes a read from the start returns while the failing store is still due
     };
     const std::vector<cCase> cases = {
-        {"inside one page", 100, 10, 0, 0},
-        {"the second of two pages", 1000, 6000, 1, kPage - 1000},
-        {"the first of two pages", 1000, 6000, 0, 0},
-        {"growing past the end", 2 * kPage - 10, 30, 1, 10},
+        {"inside one page: held, the read stops at its end", 100, 10, 0, 10, kPage},
+        {"the first of two pages fails: the write stops at its end", 1000, 6000, 0, kPage - 1000, 2 * kPage},
+        {"the second of two pages is held", 1000, 6000, 1, 6000, 0},
+        {"growing past the end", 2 * kPage - 10, 30, 0, 10, 2 * kPage},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,23 +247,42 @@ TEST_F(FileCache, PagesThatCannotBeStoredGiveShortWrites) {
         cDiskMap::SetFaultsForTesting(faults);
         const std::vector<uint8_t> bytes(size_t(c.length), 'B');
         ASSERT_EQ(cache.Seek(c.position, 0), 0);
-        EXPECT_EQ(cache.Write(bytes.data(), c.length), c.expected);
-        EXPECT_EQ(cache.Tell(), c.position + c.expected);
+        EXPECT_EQ(cache.Write(bytes.data(), c.length), c.written);
+        EXPECT_EQ(cache.Tell(), c.position + c.written);
+        EXPECT_EQ(Content(cache).size(), size_t(c.readWhileDue));
         cDiskMap::SetFaultsForTesting(cDiskMap::cFaults());
-        // What was stored is there; the page that failed kept its previous content.
         std::vector<uint8_t> expected = old;
-        expected.resize(std::max(old.size(), size_t(c.position + c.expected)));
-        std::fill(expected.begin() + c.position, expected.begin() + c.position + c.expected, 'B');
+        expected.resize(std::max(old.size(), size_t(c.position + c.written)));
+        std::fill(expected.begin() + c.position, expected.begin() + c.position + c.written, 'B');
         EXPECT_EQ(Content(cache), expected);
     }
 
-    // With the store closed nothing can be stored: nothing is written, and nothing reads as zeros.
+    // A clone taken while the changed page cannot be stored holds the changes too.
+    const std::vector<uint8_t> bytes(20, 'D');
+    ASSERT_EQ(cache.Seek(5, 0), 0);
+    ASSERT_EQ(cache.Write(bytes.data(), 20), 20);
+    cDiskMap::cFaults faults;
+    faults.stores = 1;
+    cDiskMap::SetFaultsForTesting(faults);
+    std::unique_ptr<cFileCache> clone(cache.Clone());
+    cDiskMap::SetFaultsForTesting(cDiskMap::cFaults());
+    const std::vector<uint8_t> expected = Content(cache);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin() + 5));
+    EXPECT_EQ(Content(*clone), expected);
+
+    // With the store closed the page written is held but never stored: a write stops at the end of its first page.
     cDiskMap::Shutdown();
     cFileCache orphan;
-    const uint8_t byte = 1;
-    EXPECT_EQ(orphan.Write(&byte, 1), 0);
-    EXPECT_EQ(orphan.Size(), 0);
-    EXPECT_EQ(orphan.Tell(), 0);
+    const uint8_t pair[2] = {1, 2};
+    ASSERT_EQ(orphan.Seek(kPage - 1, 0), 0);
+    EXPECT_EQ(orphan.Write(pair, 2), 1);
+    EXPECT_EQ(orphan.Size(), kPage);
+    EXPECT_EQ(orphan.Tell(), kPage);
+    uint8_t out[2] = {};
+    ASSERT_EQ(orphan.Seek(kPage - 2, 0), 0);
+    EXPECT_EQ(orphan.Read(out, 2), 2);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 1);
 }
 
 } // namespace

@@ -18,6 +18,8 @@ namespace nOS {
 namespace {
 
 constexpr int32_t kMaxWorkers = 64;
+// How long the caller waits on the processor for the workers' last jobs before it sleeps.
+constexpr double kCallerSpinSeconds = 50e-6;
 
 // The next-job word: the run's generation in the high half, the index of the next job to take in the low half
 // (counted downwards, -1 when none is left). One word, so that taking a job and checking its run are one step.
@@ -119,13 +121,26 @@ cParallelProcess::~cParallelProcess() = default;
 void cParallelProcess::ProcessItem(int32_t index) {}
 
 void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
+    // Items are handed out in chunks that shrink with what is left (a share of it per participant), so that a run of
+    // many small items costs a few interlocked steps per participant instead of one per item, and its last items
+    // still go one at a time to whichever thread is free. The number of participants is judged from the share of
+    // the range this job was given.
+    const int64_t total = int64_t(mLast) - int64_t(mFirst) + 1;
+    const int64_t share = std::max<int64_t>(int64_t(last) - int64_t(first) + 1, 1);
+    const int64_t split = 2 * std::clamp<int64_t>(total / share, 1, kMaxWorkers);
     for (;;) {
-        int32_t i = NextItem();
+        const int64_t next = mItemCounter.Get();
         // The counter runs a little past the last item (once per participant); a range that ends near the top of
-        // the int32 range would wrap around, which the second test catches.
-        if (i > mLast || i < mFirst)
+        // the int32 range would wrap around, which the lower bound catches.
+        if (next > mLast || next < mFirst)
             return;
-        ProcessItem(i);
+        const int32_t chunk = int32_t(std::max<int64_t>((int64_t(mLast) - next + 1) / split, 1));
+        const int64_t begin = mItemCounter.Add(chunk);
+        if (begin > mLast || begin < mFirst)
+            return;
+        const int64_t end = std::min<int64_t>(begin + chunk - 1, mLast);
+        for (int64_t i = begin; i <= end; i++)
+            ProcessItem(int32_t(i));
     }
 }
 
@@ -187,6 +202,15 @@ void cParallelProcess::RunParallel(int32_t first, int32_t last) {
         }
 
         RunJobs(state, own);
+        // The jobs still held by workers are mostly short: wait for them on the processor for a moment before
+        // sleeping, since a sleep and its wake-up cost more than a short job. The done event is consumed either way.
+        if (state.remaining.Get() > 0) {
+            const double until = GetMonotonicTime() + kCallerSpinSeconds;
+            while (state.remaining.Get() > 0 && GetMonotonicTime() < until) {
+                for (int32_t i = 0; i < 16; i++)
+                    CpuRelax();
+            }
+        }
         state.done.Wait();
     }
 

@@ -6,7 +6,8 @@
 namespace nOS {
 
 // Data-parallel work over an inclusive range of item indices. A subclass either overrides ProcessItem and keeps
-// the default ProcessRange (items handed out one at a time to whichever thread asks next), or overrides
+// the default ProcessRange (items handed out from one shared counter, in chunks that shrink to single items as the
+// range runs out, to whichever thread asks next), or overrides
 // ProcessRange to work on one contiguous job [first, last], possibly taking items with NextItem.
 //
 // RunParallel spreads the range over the program-wide worker pool plus the calling thread and returns when every
@@ -23,7 +24,8 @@ public:
     // The subclass's entry: sets up its work and calls RunParallel.
     virtual void Run() = 0;
     virtual void ProcessItem(int32_t index);
-    // Default: takes items with NextItem until they pass the run's last index; the job's bounds are not used.
+    // Default: takes chunks of items from the shared counter until they pass the run's last index; the job's bounds
+    // only tell how many participants share the range.
     virtual void ProcessRange(int32_t first, int32_t last);
 
     void RunParallel(int32_t first, int32_t last);

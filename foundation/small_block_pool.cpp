@@ -1,5 +1,7 @@
 #include "foundation/small_block_pool.h"
 
+#include <atomic>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,13 @@ void* SharedSystemAlloc(size_t bytes) {
     return gSharedSystemAlloc ? gSharedSystemAlloc(bytes) : malloc(bytes);
 }
 
+// The smallest power of two of at least 8 bytes that holds the request and the header: 2^(class + 2). A local
+// copy, so that the hot paths inline it.
+inline int32_t ClassOf(int32_t size) {
+    const uint64_t needed = uint64_t(size < 0 ? 0 : size) + cSmallBlockPool::kHeaderBytes;
+    return int32_t(std::bit_width(needed - 1)) - 2;
+}
+
 cBlockHeader ReadHeader(void* blockStart) {
     POOL_UNPOISON(blockStart, sizeof(cBlockHeader));
     cBlockHeader header;
@@ -66,14 +75,7 @@ cSmallBlockPool::~cSmallBlockPool() {
 }
 
 int32_t cSmallBlockPool::SizeClass(int32_t size) {
-    const int64_t needed = int64_t(size < 0 ? 0 : size) + kHeaderBytes;
-    int32_t sizeClass = 1;
-    int64_t blockBytes = 8;
-    while (blockBytes < needed) {
-        blockBytes *= 2;
-        ++sizeClass;
-    }
-    return sizeClass;
+    return ClassOf(size);
 }
 
 void cSmallBlockPool::Push(cPointerArray& list, void* item) {
@@ -110,7 +112,7 @@ bool cSmallBlockPool::Refill(int32_t sizeClass) {
 }
 
 void* cSmallBlockPool::Alloc(int32_t size, int32_t* granted) {
-    const int32_t sizeClass = SizeClass(size);
+    const int32_t sizeClass = ClassOf(size);
     const int64_t blockBytes = BlockBytes(sizeClass);
     if (granted) {
         *granted = int32_t(blockBytes - kHeaderBytes);
@@ -123,6 +125,30 @@ void* cSmallBlockPool::Alloc(int32_t size, int32_t* granted) {
     ++mLiveCount;
     POOL_UNPOISON(block + kHeaderBytes, size_t(blockBytes - kHeaderBytes));
     return block + kHeaderBytes;
+}
+
+int32_t cSmallBlockPool::TakeBlocks(int32_t sizeClass, void** blocks, int32_t n) {
+    cPointerArray& list = mFreeLists[sizeClass];
+    if (list.Count() == 0 && !Refill(sizeClass)) {
+        return 0;
+    }
+    const int32_t taken = list.Count() < n ? list.Count() : n;
+    const int32_t first = list.Count() - taken;
+    memcpy(blocks, list.Items() + first, sizeof(void*) * size_t(taken));
+    list.RemoveAt(first, taken);
+    mLiveCount += taken;
+    return taken;
+}
+
+void cSmallBlockPool::ReturnBlocks(int32_t sizeClass, void* const* blocks, int32_t n) {
+    cPointerArray& list = mFreeLists[sizeClass];
+    if (list.Capacity() < list.Count() + n) {
+        list.SetCapacity(list.Count() + n + list.Capacity());
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        list.Append(blocks[i]);
+    }
+    mLiveCount -= n;
 }
 
 void cSmallBlockPool::Free(void* address) {
@@ -139,45 +165,264 @@ void cSmallBlockPool::Free(void* address) {
     --mLiveCount;
 }
 
-void* cSmallBlockPool::SharedAlloc(int32_t size, int32_t* granted) {
-    void* block;
+// ---------------------------------------------------------------------------------------------------------------
+// The process-wide pool and the thread caches in front of it.
+//
+// The shared pool counts a block live from the moment it leaves a free list, so its own live count is the blocks in
+// use plus those resting in thread caches. The pool dies when that count equals what the freeing thread caches
+// itself: then no block is in use and no other thread holds one, and the caller's cache is simply emptied.
+// A cache is touched only by its thread; batches move under the shared lock.
+
+namespace {
+
+constexpr int32_t kCachedClasses = cSmallBlockPool::kLastChunkedClass + 1; // classes 1 to 9; 0 holds no blocks
+constexpr int32_t kCacheSlots = 64;
+
+// Free blocks kept per class: 64 (32 of the 2048-byte class), taken and given back half at a time.
+constexpr int32_t CacheLimit(int32_t sizeClass) {
+    return sizeClass == cSmallBlockPool::kLastChunkedClass ? kCacheSlots / 2 : kCacheSlots;
+}
+
+struct cThreadCache {
+    int32_t count[kCachedClasses] = {};
+    // Blocks cached over all classes; read by other threads only for the live count.
+    std::atomic<int32_t> total{0};
+    cThreadCache* previous = nullptr;
+    cThreadCache* next = nullptr;
+    void* blocks[kCachedClasses][kCacheSlots];
+};
+
+// Every registered cache, so that the live count can leave out cached blocks. Under the shared lock.
+constinit cThreadCache* gCaches = nullptr;
+
+// The shared pool's own live count, mirrored after every change under the lock so that a cached free can see without
+// the lock whether the pool might have nothing left in use. On its own cache line: written only on slow paths.
+alignas(64) constinit std::atomic<int32_t> gSharedOut{0};
+
+enum : uint8_t { kCacheNone, kCacheLive, kCacheGone };
+constinit thread_local cThreadCache* tCache = nullptr;
+constinit thread_local uint8_t tCacheState = kCacheNone;
+
+void SetTotal(cThreadCache* cache, int32_t total) {
+    cache->total.store(total, std::memory_order_relaxed);
+}
+
+void MirrorLiveCount() {
+    gSharedOut.store(gSharedPool ? gSharedPool->LiveCount() : 0, std::memory_order_relaxed);
+}
+
+// Under the lock: destroys the pool when every block it has out sits in the given cache (or there is none and no
+// block is out). The cache is emptied with it.
+void DieIfIdle(cThreadCache* cache) {
+    const int32_t cached = cache ? cache->total.load(std::memory_order_relaxed) : 0;
+    if (gSharedPool && gSharedPool->LiveCount() == cached) {
+        if (cache) {
+            for (int32_t& count : cache->count) {
+                count = 0;
+            }
+            SetTotal(cache, 0);
+        }
+        delete gSharedPool;
+        gSharedPool = nullptr;
+    }
+    MirrorLiveCount();
+}
+
+// Under the lock: gives the class's oldest cached blocks back to the pool, keeping `keep`.
+void GiveBack(cThreadCache* cache, int32_t sizeClass, int32_t keep) {
+    int32_t& count = cache->count[sizeClass];
+    const int32_t given = count - keep;
+    if (given <= 0) {
+        return;
+    }
+    void** blocks = cache->blocks[sizeClass];
+    gSharedPool->ReturnBlocks(sizeClass, blocks, given);
+    memmove(blocks, blocks + given, sizeof(void*) * size_t(keep));
+    count = keep;
+    SetTotal(cache, cache->total.load(std::memory_order_relaxed) - given);
+}
+
+void ReleaseCache(cThreadCache* cache) {
+    std::lock_guard<std::mutex> hold(gSharedLock);
+    if (gSharedPool) {
+        for (int32_t sizeClass = 1; sizeClass < kCachedClasses; ++sizeClass) {
+            GiveBack(cache, sizeClass, 0);
+        }
+    }
+    DieIfIdle(cache);
+}
+
+// Gives the cache back at the thread's end; frees from later destructors of the thread go straight to the pool.
+struct cCacheOwner {
+    ~cCacheOwner() {
+        cThreadCache* cache = tCache;
+        tCacheState = kCacheGone;
+        tCache = nullptr;
+        if (!cache) {
+            return;
+        }
+        ReleaseCache(cache);
+        {
+            std::lock_guard<std::mutex> hold(gSharedLock);
+            (cache->previous ? cache->previous->next : gCaches) = cache->next;
+            if (cache->next) {
+                cache->next->previous = cache->previous;
+            }
+        }
+        delete cache;
+    }
+};
+
+// The calling thread's cache, made on its first use; null once the thread is ending or when none can be made.
+cThreadCache* ThreadCache() {
+    if (tCacheState != kCacheNone) {
+        return tCache;
+    }
+    tCacheState = kCacheGone;
+    auto* cache = new (std::nothrow) cThreadCache;
+    if (!cache) {
+        return nullptr;
+    }
+    thread_local cCacheOwner owner; // registers the give-back at the thread's end
+    (void)owner;
+    {
+        std::lock_guard<std::mutex> hold(gSharedLock);
+        cache->next = gCaches;
+        if (gCaches) {
+            gCaches->previous = cache;
+        }
+        gCaches = cache;
+    }
+    tCache = cache;
+    tCacheState = kCacheLive;
+    return cache;
+}
+
+[[noreturn]] void OutOfMemory(int32_t size) {
+    fprintf(stderr, "Out of memory: the string pool could not obtain a block of %d bytes.\n", size);
+    fflush(stderr);
+    abort();
+}
+
+void* UnpoisonedPayload(void* block, int32_t sizeClass, int32_t* granted) {
+    const int32_t payload = int32_t(cSmallBlockPool::BlockBytes(sizeClass)) - cSmallBlockPool::kHeaderBytes;
+    if (granted) {
+        *granted = payload;
+    }
+    auto* address = static_cast<unsigned char*>(block) + cSmallBlockPool::kHeaderBytes;
+    POOL_UNPOISON(address, size_t(payload));
+    return address;
+}
+
+} // namespace
+
+// The paths that take the lock, kept out of line so that a cached allocation or free stays a leaf.
+[[gnu::noinline]] void* cSmallBlockPool::SharedAllocLocked(int32_t size, int32_t sizeClass, int32_t* granted) {
+    const bool cacheable = sizeClass < kCachedClasses;
+    cThreadCache* cache = tCache;
+    if (!cache && cacheable) {
+        cache = ThreadCache();
+    }
+    void* block = nullptr;
     {
         std::lock_guard<std::mutex> hold(gSharedLock);
         if (!gSharedPool) {
             gSharedPool = new cSmallBlockPool(SharedSystemAlloc);
         }
-        block = gSharedPool->Alloc(size, granted);
-        if (!block && gSharedPool->LiveCount() == 0) {
-            delete gSharedPool;
-            gSharedPool = nullptr;
+        if (cacheable && cache) {
+            // An empty cache takes half its room at once and hands out first what the free list would have.
+            int32_t& count = cache->count[sizeClass];
+            count = gSharedPool->TakeBlocks(sizeClass, cache->blocks[sizeClass], CacheLimit(sizeClass) / 2);
+            if (count > 0) {
+                block = cache->blocks[sizeClass][--count];
+                SetTotal(cache, cache->total.load(std::memory_order_relaxed) + count);
+            }
+        } else if (void* address = gSharedPool->Alloc(size, granted)) {
+            block = static_cast<unsigned char*>(address) - kHeaderBytes;
         }
+        if (!block) {
+            DieIfIdle(cache);
+        }
+        MirrorLiveCount();
     }
     if (!block) {
-        fprintf(stderr, "Out of memory: the string pool could not obtain a block of %d bytes.\n", size);
-        fflush(stderr);
-        abort();
+        OutOfMemory(size);
     }
-    return block;
+    return UnpoisonedPayload(block, sizeClass, granted);
 }
 
-void cSmallBlockPool::SharedFree(void* block) {
-    if (!block) {
-        return;
+[[gnu::noinline]] void cSmallBlockPool::SharedFreeLocked(void* address, int32_t sizeClass) {
+    unsigned char* block = static_cast<unsigned char*>(address) - kHeaderBytes;
+    const bool cacheable = sizeClass > 0 && sizeClass < kCachedClasses;
+    cThreadCache* cache = tCache;
+    if (!cache && cacheable) {
+        cache = ThreadCache();
     }
     std::lock_guard<std::mutex> hold(gSharedLock);
     if (!gSharedPool) {
         return;
     }
-    gSharedPool->Free(block);
-    if (gSharedPool->LiveCount() == 0) {
-        delete gSharedPool;
-        gSharedPool = nullptr;
+    if (cacheable && cache) {
+        // A full cache gives back its older half.
+        if (cache->count[sizeClass] == CacheLimit(sizeClass)) {
+            GiveBack(cache, sizeClass, CacheLimit(sizeClass) / 2);
+        }
+        POOL_POISON(block, size_t(BlockBytes(sizeClass)));
+        cache->blocks[sizeClass][cache->count[sizeClass]++] = block;
+        SetTotal(cache, cache->total.load(std::memory_order_relaxed) + 1);
+    } else {
+        gSharedPool->Free(address);
     }
+    // The last block in use may just have come back.
+    DieIfIdle(cache);
+}
+
+void* cSmallBlockPool::SharedAlloc(int32_t size, int32_t* granted) {
+    const int32_t sizeClass = ClassOf(size);
+    cThreadCache* cache = tCache;
+    if (sizeClass < kCachedClasses && cache && cache->count[sizeClass] > 0) {
+        void* block = cache->blocks[sizeClass][--cache->count[sizeClass]];
+        SetTotal(cache, cache->total.load(std::memory_order_relaxed) - 1);
+        return UnpoisonedPayload(block, sizeClass, granted);
+    }
+    return SharedAllocLocked(size, sizeClass, granted);
+}
+
+void cSmallBlockPool::SharedFree(void* address) {
+    if (!address) {
+        return;
+    }
+    unsigned char* block = static_cast<unsigned char*>(address) - kHeaderBytes;
+    const int32_t sizeClass = ReadHeader(block).sizeClass;
+    if (uint32_t(sizeClass) >= uint32_t(kClassCount)) {
+        return;
+    }
+    cThreadCache* cache = tCache;
+    if (sizeClass > 0 && sizeClass < kCachedClasses && cache && cache->count[sizeClass] < CacheLimit(sizeClass)) {
+        // The pool has out at least the blocks in use and those cached here. When this free may bring the two
+        // together, or this thread has not yet seen a change of the pool, it is settled under the lock.
+        const int32_t total = cache->total.load(std::memory_order_relaxed) + 1;
+        if (total < gSharedOut.load(std::memory_order_relaxed)) {
+            // A free block is the pool's again: the whole of it is poisoned, header included.
+            POOL_POISON(block, size_t(BlockBytes(sizeClass)));
+            cache->blocks[sizeClass][cache->count[sizeClass]++] = block;
+            SetTotal(cache, total);
+            return;
+        }
+    }
+    SharedFreeLocked(address, sizeClass);
 }
 
 int32_t cSmallBlockPool::SharedLiveCount() {
     std::lock_guard<std::mutex> hold(gSharedLock);
-    return gSharedPool ? gSharedPool->LiveCount() : 0;
+    if (!gSharedPool) {
+        return 0;
+    }
+    int32_t live = gSharedPool->LiveCount();
+    for (const cThreadCache* cache = gCaches; cache; cache = cache->next) {
+        live -= cache->total.load(std::memory_order_relaxed);
+    }
+    return live;
 }
 
 bool cSmallBlockPool::SharedExists() {
@@ -188,4 +433,10 @@ bool cSmallBlockPool::SharedExists() {
 void cSmallBlockPool::SetSharedSystemAlloc(tSystemAlloc systemAlloc) {
     std::lock_guard<std::mutex> hold(gSharedLock);
     gSharedSystemAlloc = systemAlloc;
+}
+
+void cSmallBlockPool::ReleaseThreadCache() {
+    if (cThreadCache* cache = tCache) {
+        ReleaseCache(cache);
+    }
 }

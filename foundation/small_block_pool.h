@@ -11,8 +11,12 @@
 // class's free list and are reused; memory returns to the system only when the pool is destroyed.
 //
 // A pool object itself takes no lock. The process-wide pool is reached through the Shared* functions, which
-// create it on first use, destroy it when its live count falls to zero, and run every operation under one
-// process-lifetime lock.
+// create it on first use and destroy it when its live count falls to zero. Each thread keeps a small cache of free
+// blocks of up to 2048 bytes in front of the shared free lists and meets the one process-lifetime lock only to
+// take or give back a batch, so threads churning strings do not queue on one lock. Cached blocks are free: the live
+// count leaves them out. The pool dies when nothing is in use and every block it has out rests in the cache of the
+// thread that frees or gives back (at its end, or through ReleaseThreadCache); while another thread still caches
+// blocks of it, it waits for that thread.
 class cSmallBlockPool {
 public:
     static constexpr int32_t kClassCount = 32;
@@ -46,13 +50,24 @@ public:
     static void* SharedAlloc(int32_t size, int32_t* granted);
     // Returns a block to the process-wide pool and destroys the pool when nothing is left alive in it.
     static void SharedFree(void* block);
-    // Live blocks of the process-wide pool; 0 when there is none.
+    // Live blocks of the process-wide pool (blocks in use, not those resting in thread caches); 0 when there is none.
     static int32_t SharedLiveCount();
     static bool SharedExists();
     // Replaces how the process-wide pool obtains memory from now on (null: malloc).
     static void SetSharedSystemAlloc(tSystemAlloc systemAlloc);
+    // Gives the calling thread's cached free blocks back to the process-wide pool (done by itself at the thread's
+    // end); a long-lived thread may call it before it goes idle, so that the pool can die with its last string.
+    static void ReleaseThreadCache();
+
+    // Batch moves between a free list and a thread cache. TakeBlocks moves up to n blocks of the class into
+    // blocks[0..], the block the list would have handed out first last, and counts them live; it returns how many
+    // it moved (0 when the system refuses memory). ReturnBlocks pushes blocks[0..n-1] back in that order.
+    int32_t TakeBlocks(int32_t sizeClass, void** blocks, int32_t n);
+    void ReturnBlocks(int32_t sizeClass, void* const* blocks, int32_t n);
 
 private:
+    static void* SharedAllocLocked(int32_t size, int32_t sizeClass, int32_t* granted);
+    static void SharedFreeLocked(void* address, int32_t sizeClass);
     bool Refill(int32_t sizeClass);
     static void Push(cPointerArray& list, void* item);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +148,7 @@ TEST(SmallBlockPool, RefusedMemoryGivesNoBlock) {
 
 TEST(SmallBlockPoolShared, AllocAndFreeKeepTheLiveCount) {
     const int32_t before = cSmallBlockPool::SharedLiveCount();
+    const bool existedBefore = cSmallBlockPool::SharedExists();
     int32_t granted = 0;
     void* a = cSmallBlockPool::SharedAlloc(100, &granted);
     void* b = cSmallBlockPool::SharedAlloc(100, &granted);
@@ -156,9 +158,106 @@ TEST(SmallBlockPoolShared, AllocAndFreeKeepTheLiveCount) {
     cSmallBlockPool::SharedFree(a);
     cSmallBlockPool::SharedFree(b);
     EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), before);
-    if (before == 0) {
+    if (!existedBefore) {
         EXPECT_FALSE(cSmallBlockPool::SharedExists());
     }
+}
+
+TEST(SmallBlockPoolShared, BlocksFreedOnAnotherThreadAndCacheOverflow) {
+    // One thread takes far more blocks of each size than a thread keeps at hand, another frees them: the live count
+    // follows every step, no block is handed out twice, and the pool dies with the last thread's cache when it was
+    // made for this test.
+    const bool existedBefore = cSmallBlockPool::SharedExists();
+    const int32_t before = cSmallBlockPool::SharedLiveCount();
+    constexpr int kBlocks = 300;
+    const int32_t sizes[] = {1, 24, 200, 2040, 5000}; // classes 2, 3, 6, 9 and one beyond the cached ones
+    std::vector<void*> blocks;
+    std::thread([&] {
+        for (int i = 0; i < kBlocks; ++i) {
+            for (int32_t size : sizes) {
+                int32_t granted = 0;
+                void* block = cSmallBlockPool::SharedAlloc(size, &granted);
+                memset(block, 0, size_t(granted));
+                memcpy(block, &i, sizeof i);
+                blocks.push_back(block);
+            }
+        }
+    }).join();
+    EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), before + kBlocks * 5);
+    std::vector<void*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+
+    std::thread([&] {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            int stored = -1;
+            memcpy(&stored, blocks[i], sizeof stored);
+            EXPECT_EQ(stored, int(i / 5));
+            cSmallBlockPool::SharedFree(blocks[i]);
+            if (i == blocks.size() / 2) {
+                EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), before + kBlocks * 5 - int32_t(i) - 1);
+            }
+        }
+        EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), before);
+    }).join();
+    EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), before);
+    if (!existedBefore) {
+        EXPECT_FALSE(cSmallBlockPool::SharedExists());
+    }
+}
+
+TEST(SmallBlockPoolShared, ThreadCachesKeepThePoolUntilGivenBack) {
+    if (cSmallBlockPool::SharedExists()) {
+        GTEST_SKIP() << "blocks made elsewhere keep the pool alive";
+    }
+    // Blocks freed on a thread rest in its cache: they are not live, but while a thread other than the one freeing
+    // the last block in use holds some, the pool stays until the caches are given back.
+    std::atomic<int> step{0};
+    auto waitFor = [&](int value) {
+        while (step.load() != value) {
+            std::this_thread::yield();
+        }
+    };
+    int32_t granted = 0;
+    void* mine = cSmallBlockPool::SharedAlloc(30, &granted);
+    std::thread worker([&] {
+        int32_t workerGranted = 0;
+        void* a = cSmallBlockPool::SharedAlloc(30, &workerGranted);
+        void* b = cSmallBlockPool::SharedAlloc(100, &workerGranted);
+        cSmallBlockPool::SharedFree(a);
+        step = 1;
+        waitFor(2);
+        cSmallBlockPool::SharedFree(b);
+        step = 3;
+        waitFor(4);
+        cSmallBlockPool::ReleaseThreadCache();
+        step = 5;
+    });
+    waitFor(1);
+    EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), 2);
+    step = 2;
+    waitFor(3);
+    EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), 1);
+    cSmallBlockPool::SharedFree(mine);
+    EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), 0);
+    EXPECT_TRUE(cSmallBlockPool::SharedExists()); // the worker still caches blocks
+    step = 4;
+    waitFor(5);
+    worker.join();
+    EXPECT_EQ(cSmallBlockPool::SharedLiveCount(), 0);
+    cSmallBlockPool::ReleaseThreadCache(); // this thread held the rest
+    EXPECT_FALSE(cSmallBlockPool::SharedExists());
+
+    // A thread alone with the pool kills it with its last free.
+    std::thread([] {
+        int32_t threadGranted = 0;
+        void* a = cSmallBlockPool::SharedAlloc(30, &threadGranted);
+        void* b = cSmallBlockPool::SharedAlloc(30, &threadGranted);
+        cSmallBlockPool::SharedFree(a);
+        EXPECT_TRUE(cSmallBlockPool::SharedExists());
+        cSmallBlockPool::SharedFree(b);
+        EXPECT_FALSE(cSmallBlockPool::SharedExists());
+    }).join();
 }
 
 TEST(SmallBlockPoolShared, FirstUseFromSeveralThreads) {
@@ -235,6 +334,27 @@ TEST(SmallBlockPool, FreeBlocksAndHeadersArePoisoned) {
     EXPECT_EQ(pool.Alloc(40, &granted), block);
     EXPECT_FALSE(__asan_region_is_poisoned(block, size_t(granted)));
     pool.Free(block);
+}
+
+TEST(SmallBlockPoolShared, FreedBlocksArePoisonedInTheThreadCacheToo) {
+    // A block freed on this thread rests in its cache; a cache that overflows gives blocks back to the free lists.
+    // Either way the block stays poisoned until it is handed out again.
+    int32_t granted = 0;
+    void* keeper = cSmallBlockPool::SharedAlloc(8, &granted);
+    std::vector<char*> blocks;
+    for (int i = 0; i < 200; ++i) {
+        blocks.push_back(static_cast<char*>(cSmallBlockPool::SharedAlloc(40, &granted)));
+    }
+    for (char* block : blocks) {
+        EXPECT_FALSE(__asan_region_is_poisoned(block, size_t(granted)));
+        EXPECT_TRUE(__asan_address_is_poisoned(block - 1));
+        cSmallBlockPool::SharedFree(block);
+    }
+    for (char* block : blocks) {
+        EXPECT_TRUE(__asan_address_is_poisoned(block));
+        EXPECT_TRUE(__asan_address_is_poisoned(block + granted - 1));
+    }
+    cSmallBlockPool::SharedFree(keeper);
 }
 #endif
 

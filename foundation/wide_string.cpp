@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/small_block_pool.h"
 #include "platform/wide_text.h"
@@ -12,6 +13,11 @@ namespace {
 
 // The one read-only empty buffer shared by every string that has no buffer of its own.
 const cWString::cBuffer kSharedEmpty = {0, 1, {0}};
+
+// The member test, repeated here so that the buffer routines of this file inline it.
+inline bool OwnsBuffer(const cWString::cBuffer* buffer) {
+    return buffer && buffer != &kSharedEmpty;
+}
 
 constexpr int32_t kBufferHeaderBytes = 12; // length, capacity and the terminator
 constexpr int32_t kFormatUnits = 8192;
@@ -28,7 +34,7 @@ int32_t MeasureLength(const char16_t* text, int32_t length) {
         return 0;
     }
     if (length < 0) {
-        const size_t n = nWideText::Length(text);
+        const size_t n = std::char_traits<char16_t>::length(text); // inlined: most texts here are short literals
         if (n > size_t(INT32_MAX)) {
             TooLong(int64_t(n));
         }
@@ -44,6 +50,62 @@ int32_t CheckedLength(int64_t n) {
     return int32_t(n);
 }
 
+// The buffer routines of cWString, here so that the routines of this file inline them: a buffer for n characters
+// asks the pool for 2 n + 12 bytes and keeps as capacity what the granted block holds.
+inline cWString::cBuffer* NewBuffer(int32_t n) {
+    const int64_t bytes = 2 * int64_t(n < 0 ? 0 : n) + kBufferHeaderBytes;
+    if (bytes > INT32_MAX - cSmallBlockPool::kHeaderBytes) {
+        TooLong(n);
+    }
+    int32_t granted = 0;
+    auto* buffer = static_cast<cWString::cBuffer*>(cSmallBlockPool::SharedAlloc(int32_t(bytes), &granted));
+    buffer->length = 0;
+    buffer->capacity = (granted - kBufferHeaderBytes) / 2;
+    buffer->text[0] = 0;
+    return buffer;
+}
+
+inline void ReleaseBuffer(cWString::cBuffer* buffer) {
+    if (OwnsBuffer(buffer)) {
+        cSmallBlockPool::SharedFree(buffer);
+    }
+}
+
+// Moves n bytes (the two ranges may overlap). Most texts are a few dozen bytes: those are moved inline, the first and
+// the last piece of a power-of-two size read before either is written, so that no byte outside the ranges is touched.
+template <size_t tPiece>
+inline void MovePieces(void* destination, const void* source, size_t n) {
+    unsigned char head[tPiece], tail[tPiece];
+    __builtin_memcpy(head, source, tPiece);
+    __builtin_memcpy(tail, static_cast<const unsigned char*>(source) + n - tPiece, tPiece);
+    __builtin_memcpy(destination, head, tPiece);
+    __builtin_memcpy(static_cast<unsigned char*>(destination) + n - tPiece, tail, tPiece);
+}
+
+inline void MoveBytes(void* destination, const void* source, size_t n) {
+    if (n > 64) {
+        memmove(destination, source, n);
+    } else if (n >= 32) {
+        MovePieces<32>(destination, source, n);
+    } else if (n >= 16) {
+        MovePieces<16>(destination, source, n);
+    } else if (n >= 8) {
+        MovePieces<8>(destination, source, n);
+    } else if (n >= 4) {
+        MovePieces<4>(destination, source, n);
+    } else if (n >= 2) {
+        MovePieces<2>(destination, source, n);
+    }
+}
+
+// Copies count units and terminates; the two may overlap.
+inline void CopyUnits(const char16_t* source, char16_t* destination, int32_t count) {
+    if (source != destination && count > 0) {
+        MoveBytes(destination, source, size_t(count) * 2);
+    }
+    destination[count > 0 ? count : 0] = 0;
+}
+
 } // namespace
 
 // --- buffers ---
@@ -53,7 +115,7 @@ cWString::cBuffer* cWString::SharedEmptyBuffer() {
 }
 
 bool cWString::HasOwnBuffer(const cBuffer* buffer) {
-    return buffer && buffer != &kSharedEmpty;
+    return OwnsBuffer(buffer);
 }
 
 bool cWString::IsSharedEmpty() const {
@@ -61,38 +123,27 @@ bool cWString::IsSharedEmpty() const {
 }
 
 cWString::cBuffer* cWString::AllocBuffer(int32_t n) {
-    const int64_t bytes = 2 * int64_t(n < 0 ? 0 : n) + kBufferHeaderBytes;
-    if (bytes > INT32_MAX - cSmallBlockPool::kHeaderBytes) {
-        TooLong(n);
-    }
-    int32_t granted = 0;
-    auto* buffer = static_cast<cBuffer*>(cSmallBlockPool::SharedAlloc(int32_t(bytes), &granted));
-    buffer->length = 0;
-    buffer->capacity = (granted - kBufferHeaderBytes) / 2;
-    buffer->text[0] = 0;
-    return buffer;
+    return NewBuffer(n);
 }
 
 void cWString::FreeBuffer(cBuffer* buffer) {
-    if (HasOwnBuffer(buffer)) {
-        cSmallBlockPool::SharedFree(buffer);
-    }
+    ReleaseBuffer(buffer);
 }
 
 cWString::cBuffer* cWString::AssignBuffer(cBuffer* target, const char16_t* text, int32_t length) {
     length = MeasureLength(text, length);
-    if (HasOwnBuffer(target) && target->capacity >= length) {
+    if (OwnsBuffer(target) && target->capacity >= length) {
         if (length > 0) {
-            memmove(target->text, text, size_t(length) * 2); // the text may be part of the target itself
+            MoveBytes(target->text, text, size_t(length) * 2); // the text may be part of the target itself
         }
         target->length = length;
         target->text[length] = 0;
         return target;
     }
-    cBuffer* buffer = AllocBuffer(length);
-    CopyWideText(text, buffer->text, length);
+    cBuffer* buffer = NewBuffer(length);
+    CopyUnits(text, buffer->text, length);
     buffer->length = length;
-    FreeBuffer(target);
+    ReleaseBuffer(target);
     return buffer;
 }
 
@@ -101,22 +152,22 @@ cWString::cBuffer* cWString::CopyBuffer(cBuffer* target, const cBuffer* source) 
         return target;
     }
     if (source->length == 0) {
-        if (HasOwnBuffer(target)) {
+        if (OwnsBuffer(target)) {
             target->length = 0;
             target->text[0] = 0;
             return target;
         }
         return SharedEmptyBuffer();
     }
-    if (HasOwnBuffer(target) && target->capacity >= source->length) {
-        CopyWideText(source->text, target->text, source->length);
+    if (OwnsBuffer(target) && target->capacity >= source->length) {
+        CopyUnits(source->text, target->text, source->length);
         target->length = source->length;
         return target;
     }
-    cBuffer* buffer = AllocBuffer(source->length);
-    CopyWideText(source->text, buffer->text, source->length);
+    cBuffer* buffer = NewBuffer(source->length);
+    CopyUnits(source->text, buffer->text, source->length);
     buffer->length = source->length;
-    FreeBuffer(target);
+    ReleaseBuffer(target);
     return buffer;
 }
 
@@ -125,26 +176,25 @@ cWString::cBuffer* cWString::ConcatBuffer(cBuffer* buffer, const char16_t* first
     firstLength = MeasureLength(first, firstLength);
     secondLength = MeasureLength(second, secondLength);
     const int32_t total = CheckedLength(int64_t(firstLength) + secondLength);
-    const bool secondInside =
-        HasOwnBuffer(buffer) && second >= buffer->text && second <= buffer->text + buffer->capacity;
-    if (!HasOwnBuffer(buffer) || buffer->capacity < total || secondInside) {
-        cBuffer* fresh = AllocBuffer(total);
+    const bool secondInside = OwnsBuffer(buffer) && second >= buffer->text && second <= buffer->text + buffer->capacity;
+    if (!OwnsBuffer(buffer) || buffer->capacity < total || secondInside) {
+        cBuffer* fresh = NewBuffer(total);
         if (firstLength > 0) {
-            memcpy(fresh->text, first, size_t(firstLength) * 2);
+            MoveBytes(fresh->text, first, size_t(firstLength) * 2);
         }
         if (secondLength > 0) {
-            memcpy(fresh->text + firstLength, second, size_t(secondLength) * 2);
+            MoveBytes(fresh->text + firstLength, second, size_t(secondLength) * 2);
         }
         fresh->length = total;
         fresh->text[total] = 0;
-        FreeBuffer(buffer);
+        ReleaseBuffer(buffer);
         return fresh;
     }
     if (firstLength > 0 && first != buffer->text) {
-        memmove(buffer->text, first, size_t(firstLength) * 2);
+        MoveBytes(buffer->text, first, size_t(firstLength) * 2);
     }
     if (secondLength > 0) {
-        memcpy(buffer->text + firstLength, second, size_t(secondLength) * 2);
+        MoveBytes(buffer->text + firstLength, second, size_t(secondLength) * 2);
     }
     buffer->length = total;
     buffer->text[total] = 0;
@@ -155,24 +205,24 @@ cWString::cBuffer* cWString::PrependBuffer(cBuffer* buffer, const char16_t* text
     length = MeasureLength(text, length);
     const int32_t oldLength = buffer ? buffer->length : 0;
     const int32_t total = CheckedLength(int64_t(oldLength) + length);
-    const bool inside = HasOwnBuffer(buffer) && text >= buffer->text && text <= buffer->text + buffer->capacity;
-    if (!HasOwnBuffer(buffer) || buffer->capacity < total || inside) {
-        cBuffer* fresh = AllocBuffer(total);
+    const bool inside = OwnsBuffer(buffer) && text >= buffer->text && text <= buffer->text + buffer->capacity;
+    if (!OwnsBuffer(buffer) || buffer->capacity < total || inside) {
+        cBuffer* fresh = NewBuffer(total);
         if (length > 0) {
-            memcpy(fresh->text, text, size_t(length) * 2);
+            MoveBytes(fresh->text, text, size_t(length) * 2);
         }
         if (oldLength > 0) {
-            memcpy(fresh->text + length, buffer->text, size_t(oldLength) * 2);
+            MoveBytes(fresh->text + length, buffer->text, size_t(oldLength) * 2);
         }
         fresh->length = total;
         fresh->text[total] = 0;
-        FreeBuffer(buffer);
+        ReleaseBuffer(buffer);
         return fresh;
     }
     // The old text and its terminator move up, copied from the end.
-    memmove(buffer->text + length, buffer->text, (size_t(oldLength) + 1) * 2);
+    MoveBytes(buffer->text + length, buffer->text, (size_t(oldLength) + 1) * 2);
     if (length > 0) {
-        memcpy(buffer->text, text, size_t(length) * 2);
+        MoveBytes(buffer->text, text, size_t(length) * 2);
     }
     buffer->length = total;
     return buffer;
@@ -182,12 +232,12 @@ char16_t* cWString::ResizeBuffer(int32_t n) {
     if (n < 0) {
         n = 0;
     }
-    if (!HasOwnBuffer(mBuffer) || mBuffer->capacity < n) {
-        cBuffer* fresh = AllocBuffer(n);
+    if (!OwnsBuffer(mBuffer) || mBuffer->capacity < n) {
+        cBuffer* fresh = NewBuffer(n);
         if (mBuffer) {
-            CopyWideText(mBuffer->text, fresh->text, mBuffer->length);
+            CopyUnits(mBuffer->text, fresh->text, mBuffer->length);
         }
-        FreeBuffer(mBuffer);
+        ReleaseBuffer(mBuffer);
         mBuffer = fresh;
     }
     mBuffer->length = n;
@@ -195,10 +245,7 @@ char16_t* cWString::ResizeBuffer(int32_t n) {
 }
 
 void CopyWideText(const char16_t* source, char16_t* destination, int32_t count) {
-    if (source != destination && count > 0) {
-        memmove(destination, source, size_t(count) * 2);
-    }
-    destination[count > 0 ? count : 0] = 0;
+    CopyUnits(source, destination, count);
 }
 
 // --- construction and assignment ---
@@ -217,7 +264,7 @@ cWString::cWString(const cWSubString& range)
     : mBuffer(AssignBuffer(nullptr, range.Text(), range.Length() > 0 ? range.Length() : 0)) {}
 
 cWString::~cWString() {
-    FreeBuffer(mBuffer);
+    ReleaseBuffer(mBuffer);
     mBuffer = nullptr;
 }
 

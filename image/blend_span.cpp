@@ -5,6 +5,7 @@
 
 #include "foundation/byte_helpers.h"
 #include "foundation/system_info.h"
+#include "image/blend_span_avx2.h"
 #include "image/internal/blend_arithmetic.h"
 
 using namespace nBlendArithmetic;
@@ -251,12 +252,29 @@ int32_t Overlay2(int32_t u, int32_t v) {
         BlendSpan##name(source, destination, count, 256);                                                              \
     }
 
-CORVANA_TWIN_KERNELS(Color)
+// The same, taking the eight-pixel twin where the processor has AVX2.
+#define CORVANA_TWIN_KERNELS_AVX2(name)                                                                                \
+    void BlendSpan##name(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {          \
+        if (count <= 0)                                                                                                \
+            return;                                                                                                    \
+        opacity = opacity >= 255 ? 256 : std::max(opacity, 0);                                                         \
+        if (!nOS::UseSSE())                                                                                            \
+            name##Plain(source, destination, count, opacity);                                                          \
+        else if (HasBlendSpanAvx2())                                                                                   \
+            nBlendVectorAvx2::name(source, destination, count, opacity);                                               \
+        else                                                                                                           \
+            nBlendVector::name(source, destination, count, opacity);                                                   \
+    }                                                                                                                  \
+    void BlendSpan##name##Full(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {                     \
+        BlendSpan##name(source, destination, count, 256);                                                              \
+    }
+
+CORVANA_TWIN_KERNELS_AVX2(Color)
 CORVANA_TWIN_KERNELS(Behind)
 CORVANA_TWIN_KERNELS(Erase)
 CORVANA_TWIN_KERNELS(Shade)
 CORVANA_TWIN_KERNELS(Light)
-CORVANA_TWIN_KERNELS(Add)
+CORVANA_TWIN_KERNELS_AVX2(Add)
 CORVANA_TWIN_KERNELS(Sub)
 CORVANA_TWIN_KERNELS(Multiply)
 CORVANA_TWIN_KERNELS(Screen)
@@ -270,7 +288,19 @@ CORVANA_TWIN_KERNELS(Sub2)
         Separable(source, destination, count, 256, name);                                                              \
     }
 
-CORVANA_SEPARABLE_KERNELS(Difference)
+// Darken, Lighten and Difference also have an AVX2 form with the plain bytes, taken while the processor switch is on.
+#define CORVANA_SEPARABLE_KERNELS_AVX2(name)                                                                           \
+    void BlendSpan##name(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {          \
+        if (count > 0 && nOS::UseSSE() && HasBlendSpanAvx2())                                                          \
+            nBlendVectorAvx2::name(source, destination, count, opacity);                                               \
+        else                                                                                                           \
+            Separable(source, destination, count, std::max(opacity, 0), name);                                         \
+    }                                                                                                                  \
+    void BlendSpan##name##Full(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {                     \
+        BlendSpan##name(source, destination, count, 256);                                                              \
+    }
+
+CORVANA_SEPARABLE_KERNELS_AVX2(Difference)
 CORVANA_SEPARABLE_KERNELS(Divide)
 CORVANA_SEPARABLE_KERNELS(Overlay)
 CORVANA_SEPARABLE_KERNELS(Light2)
@@ -279,8 +309,8 @@ CORVANA_SEPARABLE_KERNELS(HardLight)
 CORVANA_SEPARABLE_KERNELS(SoftLight)
 CORVANA_SEPARABLE_KERNELS(GrainExtract)
 CORVANA_SEPARABLE_KERNELS(GrainMerge)
-CORVANA_SEPARABLE_KERNELS(Darken)
-CORVANA_SEPARABLE_KERNELS(Lighten)
+CORVANA_SEPARABLE_KERNELS_AVX2(Darken)
+CORVANA_SEPARABLE_KERNELS_AVX2(Lighten)
 CORVANA_SEPARABLE_KERNELS(Overlay2)
 
 void BlendSpanReplace(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {

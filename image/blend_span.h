@@ -9,8 +9,10 @@
 // opacity in 256ths at every value. Source and destination are either the same run or do not overlap.
 //
 // The kernels of Color, Behind, Erase, Shade, Light, Add, Sub, Multiply, Screen and Sub2 (both forms) and the Copy
-// span kernel switch to a vector path when nOS::UseSSE() is on. The vector path gives the same bytes except for
-// Color below full opacity (the source is scaled by (c x o) >> 8) and Multiply (a rounded mix clamped at 255).
+// span kernel switch to a vector path when nOS::UseSSE() is on (SSE2; for Color and Add the AVX2 form where the
+// processor has it, with the same bytes). The vector path gives the same bytes except for Color below full opacity
+// (the source is scaled by (c x o) >> 8) and Multiply (a rounded mix clamped at 255). Darken, Lighten and Difference
+// take an AVX2 form with exactly the plain bytes under the same switch.
 
 using tBlendSpanKernel = void (*)(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 using tBlendSpanFullKernel = void (*)(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);

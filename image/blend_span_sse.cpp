@@ -24,10 +24,11 @@ inline __m128i Pack(const cHalves& h) {
     return _mm_packus_epi16(h.lo, h.hi);
 }
 
-// x * y / 255 rounded, lane by lane, for values 0-255.
+// x * y / 255 rounded, lane by lane, for values 0-255: (t + (t >> 8)) >> 8 with t = x * y + 128 equals
+// (t * 257) >> 16.
 inline __m128i Mul255(__m128i x, __m128i y) {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // The alpha lane of each pixel copied into its four lanes.
@@ -78,12 +79,38 @@ inline __m128i Weigh(__m128i x, int32_t opacity) {
     return opacity >= 256 ? x : Scale(x, _mm_set1_epi16(int16_t(opacity)));
 }
 
+inline bool AllZero(__m128i v) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// Every alpha byte is 255.
+inline bool AllOpaque(__m128i v) {
+    __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, colour), _mm_set1_epi8(-1))) == 0xFFFF;
+}
+
+// As Run, with a group of four source pixels that are all 0 left alone (every twin here leaves such a destination
+// unchanged), and, where opaqueStores is set, a group of four opaque source pixels stored as it is.
+template <class tOp>
+void RunSkipping(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, bool opaqueStores, tOp op) {
+    int32_t lead = count & 3;
+    Run(source, destination, lead, op);
+    for (int32_t i = lead; i < count; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        if (AllZero(s))
+            continue;
+        __m128i* d = reinterpret_cast<__m128i*>(destination + i);
+        _mm_storeu_si128(d, opaqueStores && AllOpaque(s) ? s : op(s, _mm_loadu_si128(d)));
+    }
+}
+
 } // namespace
 
 void Color(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
     if (opacity <= 0)
         return;
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
+    // At full strength an opaque source pixel replaces the destination, which is what the formula gives.
+    RunSkipping(source, destination, count, opacity >= 256, [opacity](__m128i s8, __m128i d8) {
         return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
             s = Weigh(s, opacity);
             __m128i uncovered = _mm_sub_epi16(_mm_set1_epi16(255), Alpha(s));
@@ -133,10 +160,14 @@ void Light(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int
 }
 
 void Add(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity) {
-    Run(source, destination, count, [opacity](__m128i s8, __m128i d8) {
-        return Halves(s8, d8, [opacity](__m128i s, __m128i d) {
-            return _mm_min_epi16(_mm_add_epi16(d, Weigh(s, opacity)), _mm_set1_epi16(255));
-        });
+    // min(255, d + w) is the unsigned saturating byte add; the weighted source (s * o) >> 8 fits a byte.
+    if (opacity >= 256) {
+        RunSkipping(source, destination, count, false, [](__m128i s8, __m128i d8) { return _mm_adds_epu8(d8, s8); });
+        return;
+    }
+    RunSkipping(source, destination, count, false, [opacity](__m128i s8, __m128i d8) {
+        cHalves s = Unpack(s8);
+        return _mm_adds_epu8(d8, Pack({Weigh(s.lo, opacity), Weigh(s.hi, opacity)}));
     });
 }
 

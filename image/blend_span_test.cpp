@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/blend_span_avx2.h"
 #include "image/blending_modes.h"
 #include "image/color_operators.h"
+#include "image/internal/blend_arithmetic.h"
 #include "image/internal/pixel_test_support.h"
 
 namespace {
@@ -300,6 +302,113 @@ TEST_F(BlendSpanTwins, RecolouringModesKeepAlpha) {
                     }
                 }
             }
+        }
+    }
+}
+
+// ---- the vector paths' group shortcuts and their widths ----
+
+// Valid premultiplied pixels in stretches of 1 to 20 that are all 0, all opaque or random, so that whole groups of
+// four or eight take the shortcuts for transparent and opaque sources, and some destinations are all 0.
+std::vector<cRGBAPixel> Stretches(std::mt19937& random, int32_t count) {
+    std::vector<cRGBAPixel> pixels;
+    while (int32_t(pixels.size()) < count) {
+        const int32_t kind = int32_t(random() % 3);
+        std::vector<cRGBAPixel> stretch = RandomPremultiplied(random, 1 + int32_t(random() % 20));
+        for (cRGBAPixel& p : stretch) {
+            if (kind == 0)
+                p = kZero;
+            else if (kind == 1)
+                p.a = 255;
+        }
+        pixels.insert(pixels.end(), stretch.begin(), stretch.end());
+    }
+    pixels.resize(size_t(count));
+    return pixels;
+}
+
+using tTwin = void (*)(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+
+struct cTwinCase {
+    const char* what;
+    tTwin twin;
+    bool avx2;
+    int32_t mode;    // the plain kernel to match
+    tTwin reference; // or, where set, this twin to match (Color below full opacity)
+    bool belowFull;  // compared below full opacity as well
+};
+
+// Each twin against the plain kernel (or its SSE2 twin) over runs of every remainder, from unaligned starts, and in
+// place (source and destination the same run). Twins take an opacity already brought to 0-256.
+TEST(BlendSpanVectorPaths, SameBytesAsTheirReference) {
+    const cTwinCase cases[] = {
+        {"sse2 colour", nBlendVector::Color, false, 0, nullptr, false},
+        {"sse2 add", nBlendVector::Add, false, 7, nullptr, true},
+        {"avx2 colour", nBlendVectorAvx2::Color, true, 0, nullptr, false},
+        {"avx2 colour below full", nBlendVectorAvx2::Color, true, 0, nBlendVector::Color, true},
+        {"avx2 add", nBlendVectorAvx2::Add, true, 7, nullptr, true},
+        {"avx2 darken", nBlendVectorAvx2::Darken, true, 25, nullptr, true},
+        {"avx2 lighten", nBlendVectorAvx2::Lighten, true, 26, nullptr, true},
+        {"avx2 difference", nBlendVectorAvx2::Difference, true, 15, nullptr, true},
+    };
+    std::mt19937 random(77);
+    for (const cTwinCase& c : cases) {
+        if (c.avx2 && !HasBlendSpanAvx2())
+            continue;
+        for (int32_t count : {1, 3, 7, 8, 9, 15, 16, 17, 31, 203}) {
+            for (int32_t opacity : {256, 0, 1, 64, 128, 200, 254}) {
+                if (opacity < 256 && !c.belowFull)
+                    continue;
+                for (int32_t trial = 0; trial < 6; ++trial) {
+                    const std::vector<cRGBAPixel> source = Stretches(random, count + 1);
+                    const std::vector<cRGBAPixel> start = Stretches(random, count + 1);
+                    const bool inPlace = trial == 0;
+                    std::vector<cRGBAPixel> expected = inPlace ? source : start;
+                    std::vector<cRGBAPixel> got = expected;
+                    if (c.reference != nullptr) {
+                        c.reference(inPlace ? expected.data() + 1 : source.data() + 1, expected.data() + 1, count,
+                                    opacity);
+                    } else {
+                        cSwitchGuard guard;
+                        nOS::SetUseSSE(false);
+                        ApplyBlendingModeSpanWithOpacity(inPlace ? expected.data() + 1 : source.data() + 1,
+                                                         expected.data() + 1, count, opacity, c.mode);
+                    }
+                    c.twin(inPlace ? got.data() + 1 : source.data() + 1, got.data() + 1, count, opacity);
+                    for (int32_t i = 0; i <= count; ++i)
+                        ASSERT_TRUE(Equal(got[i], expected[i]))
+                            << c.what << " count " << count << " opacity " << opacity << " in place " << inPlace
+                            << " pixel " << i << " source " << Show(inPlace ? start[i] : source[i]) << " got "
+                            << Show(got[i]) << " expected " << Show(expected[i]);
+                }
+            }
+        }
+    }
+}
+
+// The separable kernels take their vector form while the switch is on: the same bytes as the plain frame over every
+// valid source pixel, on destinations of every kind of alpha.
+TEST(BlendSpanVectorPaths, SeparableModesOverEverySourcePixel) {
+    std::vector<cRGBAPixel> source;
+    for (int32_t a = 0; a < 256; ++a)
+        for (int32_t c = 0; c <= a; ++c)
+            source.push_back({uint8_t(c), uint8_t(a - c), uint8_t(c / 3), uint8_t(a)});
+    std::mt19937 random(5);
+    const std::vector<cRGBAPixel> start = Stretches(random, int32_t(source.size()));
+    for (int32_t mode : {15, 25, 26}) {
+        for (int32_t opacity : {256, 255, 100}) {
+            std::vector<cRGBAPixel> plain = start, vector = start;
+            {
+                cSwitchGuard guard;
+                nOS::SetUseSSE(false);
+                ApplyBlendingModeSpanWithOpacity(source.data(), plain.data(), int32_t(source.size()), opacity, mode);
+                nOS::SetUseSSE(true);
+                ApplyBlendingModeSpanWithOpacity(source.data(), vector.data(), int32_t(source.size()), opacity, mode);
+            }
+            for (size_t i = 0; i < source.size(); ++i)
+                ASSERT_TRUE(Equal(plain[i], vector[i]))
+                    << "mode " << mode << " opacity " << opacity << " source " << Show(source[i]) << " destination "
+                    << Show(start[i]) << " plain " << Show(plain[i]) << " vector " << Show(vector[i]);
         }
     }
 }

@@ -103,26 +103,81 @@ inline __m128i UnpremultiplyFour(const cRGBAPixel* source) {
     return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
 }
 
-// Eight pixels at a time with the same lane arithmetic, on processors with AVX2.
-__attribute__((target("avx2"))) void PremultiplyEightsAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
-                                                           int32_t count) {
-    const __m256i zero = _mm256_setzero_si256();
+// Eight pixels at a time with the same formula, on processors with AVX2. The pixels are split into (B, R) and
+// (G, A) 16-bit lanes by masks and shifts rather than shuffles; the alpha lane is multiplied by 255, which gives
+// alpha back, so the two halves recombine without a blend.
+__attribute__((target("avx2"))) inline __m256i PremultiplyEight(__m256i pixels) {
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     const __m256i bias = _mm256_set1_epi16(128);
     const __m256i k257 = _mm256_set1_epi16(257);
-    const __m256i alphaBytes = _mm256_set1_epi32(int32_t(0xFF000000u));
+    // Each pixel's alpha in both 16-bit halves of its 32-bit lane.
+    const __m256i alphaBoth =
+        _mm256_shuffle_epi8(pixels, _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1,
+                                                     3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1));
+    const __m256i alphaAnd255 = _mm256_or_si256(alphaBoth, _mm256_set1_epi32(0x00FF0000));
+    __m256i blueRed = _mm256_and_si256(pixels, lowBytes);
+    __m256i greenAlpha = _mm256_srli_epi16(pixels, 8);
+    blueRed = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(blueRed, alphaBoth), bias), k257);
+    greenAlpha = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(greenAlpha, alphaAnd255), bias), k257);
+    return _mm256_or_si256(blueRed, _mm256_slli_epi16(greenAlpha, 8));
+}
+
+__attribute__((target("avx2"))) void PremultiplyEightsAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
+                                                           int32_t count) {
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), PremultiplyEight(a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i + 8), PremultiplyEight(b));
+    }
+    for (; i < count; i += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), PremultiplyEight(pixels));
+    }
+}
+
+// Eight pixels at a time with the vector twin's arithmetic, on processors with AVX2: f = 255 / a by a
+// correctly rounded division (the same single-precision value as the scalar quotient; zero where a = 0), each colour
+// byte times f converted with round-to-nearest-even, and the saturating packs clamp to 255.
+__attribute__((target("avx2"))) inline __m256i ScaleEight(__m256i channel, __m256 factor) {
+    return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), factor));
+}
+
+__attribute__((target("avx2"))) inline __m256i UnpremultiplyEight(__m256i pixels) {
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i alpha = _mm256_srli_epi32(pixels, 24);
+    const __m256 factor = _mm256_andnot_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())),
+                                           _mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(alpha)));
+    const __m256i b = ScaleEight(_mm256_and_si256(pixels, byteMask), factor);
+    const __m256i g = ScaleEight(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), byteMask), factor);
+    const __m256i r = ScaleEight(_mm256_and_si256(_mm256_srli_epi32(pixels, 16), byteMask), factor);
+    // B0..B3 G0..G3 R0..R3 A0..A3 in each 128-bit lane, then interleaved per pixel.
+    const __m256i planes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, alpha));
+    return _mm256_shuffle_epi8(planes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8,
+                                                        12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+}
+
+__attribute__((target("avx2"))) void UnpremultiplyEightsAvx2(const cRGBAPixel* source, cRGBAPixel* destination,
+                                                             int32_t count) {
     for (int32_t i = 0; i < count; i += 8) {
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-        __m256i lo = _mm256_unpacklo_epi8(pixels, zero);
-        __m256i hi = _mm256_unpackhi_epi8(pixels, zero);
-        const __m256i alphaLo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xFF), 0xFF);
-        const __m256i alphaHi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xFF), 0xFF);
-        lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(lo, alphaLo), bias), k257);
-        hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(hi, alphaHi), bias), k257);
-        const __m256i colour = _mm256_packus_epi16(lo, hi);
-        const __m256i result =
-            _mm256_or_si256(_mm256_andnot_si256(alphaBytes, colour), _mm256_and_si256(alphaBytes, pixels));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), result);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), UnpremultiplyEight(pixels));
     }
+}
+
+// Stores alpha byte i into pixel i and premultiplies, eight pixels at a time; returns the pixels done.
+__attribute__((target("avx2"))) int32_t SetAlphaAndPremultiplyAvx2(const uint8_t* alpha, cRGBAPixel* span,
+                                                                   int32_t count) {
+    const int32_t eights = count & ~7;
+    for (int32_t i = 0; i < eights; i += 8) {
+        const __m256i colour = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(span + i)),
+                                                _mm256_set1_epi32(0x00FFFFFF));
+        const __m256i alphas =
+            _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i))), 24);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span + i), PremultiplyEight(_mm256_or_si256(colour, alphas)));
+    }
+    return eights;
 }
 
 bool HasAvx2() {
@@ -159,14 +214,16 @@ void PremultiplySpanPlain(const cRGBAPixel* source, cRGBAPixel* destination, int
     }
 }
 
-void PremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
+namespace {
+
+void PremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, bool avx2) {
     if (count <= 0) {
         return;
     }
     const int32_t leadIn = count % 4;
     PremultiplySpanPlain(source, destination, leadIn);
     int32_t i = leadIn;
-    if (HasAvx2()) {
+    if (avx2) {
         const int32_t eights = (count - leadIn) & ~7;
         PremultiplyEightsAvx2(source + i, destination + i, eights);
         i += eights;
@@ -175,6 +232,35 @@ void PremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, in
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), PremultiplyFour(v));
     }
+}
+
+void UnpremultiplyVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, bool avx2) {
+    if (count <= 0) {
+        return;
+    }
+    const int32_t leadIn = count % 4;
+    for (int32_t i = 0; i < leadIn; ++i) {
+        destination[i] = UnpremultiplyPixelVector(source[i]);
+    }
+    int32_t i = leadIn;
+    if (avx2) {
+        const int32_t eights = (count - leadIn) & ~7;
+        UnpremultiplyEightsAvx2(source + i, destination + i, eights);
+        i += eights;
+    }
+    for (; i < count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), UnpremultiplyFour(source + i));
+    }
+}
+
+} // namespace
+
+void PremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
+    PremultiplyVector(source, destination, count, HasAvx2());
+}
+
+void PremultiplySpanSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
+    PremultiplyVector(source, destination, count, false);
 }
 
 void PremultiplySpan(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
@@ -196,16 +282,11 @@ void UnpremultiplySpanPlain(const cRGBAPixel* source, cRGBAPixel* destination, i
 }
 
 void UnpremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
-    if (count <= 0) {
-        return;
-    }
-    const int32_t leadIn = count % 4;
-    for (int32_t i = 0; i < leadIn; ++i) {
-        destination[i] = UnpremultiplyPixelVector(source[i]);
-    }
-    for (int32_t i = leadIn; i < count; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), UnpremultiplyFour(source + i));
-    }
+    UnpremultiplyVector(source, destination, count, HasAvx2());
+}
+
+void UnpremultiplySpanSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
+    UnpremultiplyVector(source, destination, count, false);
 }
 
 void UnpremultiplySpan(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
@@ -262,10 +343,12 @@ void Yuv422ToSpan(const uint8_t* source, const uint8_t* alpha, cRGBAPixel* desti
     if (!alpha) {
         return;
     }
-    for (int32_t i = 0; i < count; ++i) {
+    // Both premultiply twins give the same bytes, so the AVX2 groups may set alpha and premultiply in one pass.
+    const int32_t done = nOS::UseSSE() && HasAvx2() ? SetAlphaAndPremultiplyAvx2(alpha, destination, count) : 0;
+    for (int32_t i = done; i < count; ++i) {
         destination[i].a = alpha[i];
     }
-    PremultiplySpan(destination, destination, count);
+    PremultiplySpan(destination + done, destination + done, count - done);
 }
 
 void SwapBytes16InPlace(void* row, int32_t count) {

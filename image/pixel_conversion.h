@@ -14,11 +14,14 @@ void PremultiplySpanInPlace(cRGBAPixel* span, int32_t count);
 void UnpremultiplySpan(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void UnpremultiplySpanInPlace(cRGBAPixel* span, int32_t count);
 
-// The two twins, for tests and benchmarks.
+// The two twins, for tests and benchmarks; the vector ones use groups of eight where the processor has AVX2.
 void PremultiplySpanPlain(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void PremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void UnpremultiplySpanPlain(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 void UnpremultiplySpanVector(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
+// The vector twins with their AVX2 groups of eight turned off (SSE groups of four only), for tests.
+void PremultiplySpanSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
+void UnpremultiplySpanSse(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count);
 
 // Packs count (rounded down to even) pixels into a 4:2:2 row (Cb, Y0, Cr, Y1 per pair).
 void SpanToYuv422(const cRGBAPixel* source, uint8_t* destination, int32_t count);

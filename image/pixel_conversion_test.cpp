@@ -96,13 +96,15 @@ TEST_F(PixelConversion, PremultiplyTwinsGiveTheSameBytesForEveryPixel) {
         auto expected = [&p](uint8_t c) { return uint8_t(std::lround(c * p.a / 255.0)); };
         ASSERT_EQ(plain[i], (cRGBAPixel{expected(p.b), expected(p.g), expected(p.r), p.a})) << p;
     }
-    // Odd lengths and unaligned starts: lead-in plus groups of four.
+    // Odd lengths and unaligned starts: lead-in plus groups of eight (AVX2) and four, and the groups of four alone.
     std::vector<cRGBAPixel> buffer(pixels.size() + 4);
-    for (int32_t offset : {0, 1, 2, 3}) {
-        const int32_t count = int32_t(pixels.size()) - offset;
-        std::memcpy(buffer.data() + 1, pixels.data() + offset, size_t(count) * 4);
-        PremultiplySpanVector(buffer.data() + 1, buffer.data() + 1, count);
-        EXPECT_EQ(std::memcmp(buffer.data() + 1, plain.data() + offset, size_t(count) * 4), 0) << offset;
+    for (auto* twin : {&PremultiplySpanVector, &PremultiplySpanSse}) {
+        for (int32_t offset : {0, 1, 2, 3, 4, 5}) {
+            const int32_t count = int32_t(pixels.size()) - offset;
+            std::memcpy(buffer.data() + 1, pixels.data() + offset, size_t(count) * 4);
+            twin(buffer.data() + 1, buffer.data() + 1, count);
+            EXPECT_EQ(std::memcmp(buffer.data() + 1, plain.data() + offset, size_t(count) * 4), 0) << offset;
+        }
     }
     std::vector<cRGBAPixel> inPlace = pixels;
     PremultiplySpanInPlace(inPlace.data(), int32_t(inPlace.size()));
@@ -137,6 +139,39 @@ TEST_F(PixelConversion, UnpremultiplyTwinsDifferOnlyByRounding) {
     std::vector<cRGBAPixel> inPlace = pixels;
     UnpremultiplySpanInPlace(inPlace.data(), count);
     EXPECT_EQ(std::memcmp(inPlace.data(), plain.data(), plain.size() * 4), 0);
+}
+
+// The vector twin's arithmetic, pixel by pixel: f = 255 / a in single precision, c * f rounded to nearest even and
+// saturated, alpha 0 clearing the pixel. Every (colour, alpha) pair, colour above alpha included, through the groups
+// of eight and of four and the lead-in (odd counts, unaligned starts) gives exactly these bytes.
+TEST_F(PixelConversion, UnpremultiplyVectorGroupsGiveTheSinglePrecisionBytes) {
+    const std::vector<cRGBAPixel> pixels = AllPairs(false);
+    std::vector<cRGBAPixel> expected(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const cRGBAPixel& p = pixels[i];
+        if (p.a == 0) {
+            expected[i] = cRGBAPixel{0, 0, 0, 0};
+            continue;
+        }
+        const float f = 255.0f / float(p.a);
+        auto scale = [f](uint8_t c) {
+            volatile float product = float(c) * f; // one rounding to single precision, as the lanes do
+            const float v = std::nearbyint(product);
+            return uint8_t(v > 255.0f ? 255.0f : v);
+        };
+        expected[i] = cRGBAPixel{scale(p.b), scale(p.g), scale(p.r), p.a};
+    }
+    std::vector<cRGBAPixel> out(pixels.size() + 2);
+    for (auto* twin : {&UnpremultiplySpanVector, &UnpremultiplySpanSse}) {
+        for (int32_t offset : {0, 1, 3, 4, 7}) {
+            const int32_t count = int32_t(pixels.size()) - offset;
+            twin(pixels.data() + offset, out.data() + 1, count);
+            for (int32_t i = 0; i < count; ++i) {
+                ASSERT_EQ(out[size_t(i) + 1], expected[size_t(i + offset)])
+                    << pixels[size_t(i + offset)] << " offset " << offset;
+            }
+        }
+    }
 }
 
 // Straight -> premultiplied -> straight and premultiplied -> straight -> premultiplied.
@@ -256,6 +291,17 @@ TEST_F(PixelConversion, Yuv422UnpackTwinsGiveTheSameBytes) {
         nOS::SetUseSSE(true);
         Yuv422ToBgra(vector.data(), packed.data(), count);
         ASSERT_EQ(plain, vector) << trim;
+        // Each width of vector group alone.
+        for (auto* groups : {&Yuv422ToBgraSse41, &Yuv422ToBgraAvx2}) {
+            if (groups == &Yuv422ToBgraAvx2 && !YuvKernelsHaveAvx2()) {
+                continue;
+            }
+            std::vector<cRGBAPixel> alone(plain.size(), cRGBAPixel{1, 2, 3, 4});
+            const int32_t done = groups(alone.data(), packed.data(), count);
+            ASSERT_EQ(done, count & (groups == &Yuv422ToBgraAvx2 ? ~7 : ~3));
+            ASSERT_EQ(std::memcmp(alone.data(), plain.data(), size_t(done) * 4), 0) << trim;
+            ASSERT_EQ(alone[size_t(done)], (cRGBAPixel{1, 2, 3, 4}));
+        }
     }
 }
 
@@ -278,6 +324,17 @@ TEST_F(PixelConversion, Yuv422PackTwinsGiveTheSameBytes) {
         nOS::SetUseSSE(true);
         SpanToYuv422(pixels.data(), vector.data(), count);
         ASSERT_EQ(plain, vector) << trim;
+        // Each width of vector group alone.
+        for (auto* groups : {&BgraToYuv422Sse41, &BgraToYuv422Avx2}) {
+            if (groups == &BgraToYuv422Avx2 && !YuvKernelsHaveAvx2()) {
+                continue;
+            }
+            std::vector<uint8_t> alone(plain.size(), 0xEE);
+            const int32_t done = groups(alone.data(), pixels.data(), count);
+            ASSERT_EQ(done, count & (groups == &BgraToYuv422Avx2 ? ~15 : ~7));
+            ASSERT_EQ(std::memcmp(alone.data(), plain.data(), size_t(done) * 2), 0) << trim;
+            ASSERT_EQ(alone[size_t(done) * 2], 0xEE);
+        }
     }
 }
 
@@ -353,6 +410,34 @@ TEST_F(PixelConversion, Yuv422WithAlphaPlane) {
     Yuv422ToSpan(packed.data(), alpha.data(), back.data(), 1500);
     EXPECT_EQ(back[0], back[1499]);
     EXPECT_LE(std::abs(back[1499].r - 70), 2);
+}
+
+// With an alpha plane, every twin gives the bytes of the plain sequence: unpack opaque, store each alpha, premultiply.
+TEST_F(PixelConversion, Yuv422WithAlphaPlaneTwinsGiveTheSameBytes) {
+    std::mt19937 random(77);
+    std::vector<uint8_t> packed(2100), alpha(1050);
+    for (uint8_t& b : packed) {
+        b = uint8_t(random());
+    }
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        alpha[i] = i % 5 == 0 ? 0 : (i % 5 == 1 ? 255 : uint8_t(random()));
+    }
+    for (int32_t count : {1, 9, 16, 23, 1049}) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        std::vector<cRGBAPixel> expected(size_t(count) + 1, cRGBAPixel{9, 8, 7, 6});
+        nOS::SetUseSSE(false);
+        Yuv422ToBgra(expected.data(), packed.data(), count);
+        for (int32_t i = 0; i < count; ++i) {
+            expected[size_t(i)].a = alpha[size_t(i)];
+        }
+        PremultiplySpanPlain(expected.data(), expected.data(), count);
+        for (bool sse : {false, true}) {
+            nOS::SetUseSSE(sse);
+            std::vector<cRGBAPixel> out(size_t(count) + 1, cRGBAPixel{9, 8, 7, 6});
+            Yuv422ToSpan(packed.data(), alpha.data(), out.data(), count);
+            EXPECT_EQ(out, expected) << "sse " << sse;
+        }
+    }
 }
 
 TEST_F(PixelConversion, SwapBytes16TwinsAndCounts) {

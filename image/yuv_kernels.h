@@ -14,3 +14,11 @@ void BgraToYuva444(uint8_t* destination, const cRGBAPixel* source, int32_t count
 // For each of count / 2 groups: two opaque pixels. A count below 2 writes nothing. With nOS::UseSSE() a vector
 // twin (same bytes) converts groups of four pixels.
 void Yuv422ToBgra(cRGBAPixel* destination, const uint8_t* source, int32_t count);
+
+// The vector groups behind the twins, for tests: each converts the leading whole groups (8 or 16 pixels with AVX2,
+// 4 or 8 with SSE4.1) and returns the number of pixels converted. Call the AVX2 ones only when YuvKernelsHaveAvx2().
+bool YuvKernelsHaveAvx2();
+int32_t BgraToYuv422Avx2(uint8_t* destination, const cRGBAPixel* source, int32_t count);
+int32_t BgraToYuv422Sse41(uint8_t* destination, const cRGBAPixel* source, int32_t count);
+int32_t Yuv422ToBgraAvx2(cRGBAPixel* destination, const uint8_t* source, int32_t count);
+int32_t Yuv422ToBgraSse41(cRGBAPixel* destination, const uint8_t* source, int32_t count);

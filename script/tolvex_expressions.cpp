@@ -1,13 +1,16 @@
 // Tolvex expressions: the tokenizer, the reordering to postfix, the evaluation stack, the operators, the built-in
 // functions and the conversions between numbers and texts (always in the C locale).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "foundation/random.h"
 #include "platform/wide_text.h"
+#include "script/tolvex.h"
 #include "script/tolvex_program.h"
 
 namespace nTolvex {
@@ -385,6 +388,8 @@ bool Power(double base, double exponent, double& result) {
     return true;
 }
 
+} // namespace
+
 bool BinaryNumber(int32_t kind, double a, double b, double& result) {
     switch (kind) {
     case kTokPower:
@@ -435,6 +440,8 @@ bool BinaryNumber(int32_t kind, double a, double b, double& result) {
         return false;
     }
 }
+
+namespace {
 
 double UnaryNumber(int32_t kind, double x) {
     switch (kind) {
@@ -571,14 +578,12 @@ enum { kTextFailed, kTextDone, kTextAssigned };
     if (token.assignsResult && depth >= 3 && IsVariable(st[first]) && SameVariable(st[first], st[first - 1])) {
         cScriptValue& target = ReferencedValue(st[first], frame);
         if (target.isText) {
-            std::u16string fragment;
-            TokenToText(st.back(), frame, fragment);
-            AppendBounded(target.text, fragment);
-            double number;
-            if (ParseWholeNumber(target.text, number)) {
-                target.isText = false;
-                target.number = number;
-                target.text.clear();
+            if (st.back().kind == kTokString) {
+                AppendToVariableText(target, st.back().text);
+            } else {
+                std::u16string fragment;
+                TokenToText(st.back(), frame, fragment);
+                AppendToVariableText(target, fragment);
             }
             st.resize(first); // the variable below stays as the assignment's value
             return kTextAssigned;
@@ -828,13 +833,55 @@ bool IsNumericRange(const cScriptExpression& tokens, size_t first, size_t last) 
     return depth == 1;
 }
 
+bool IsVariableToken(const cScriptToken& token) {
+    return token.kind == kTokGlobal || token.kind == kTokLocal;
+}
+
+bool IsOperandToken(const cScriptToken& token) {
+    return token.kind == kTokNumber || IsVariableToken(token);
+}
+
+bool SameVariableToken(const cScriptToken& a, const cScriptToken& b) {
+    return a.kind == b.kind && (a.kind == kTokLocal ? a.slot == b.slot : a.global == b.global);
+}
+
 void ClassifyNumericForm(cScriptExpression& expression) {
     const size_t n = expression.size();
-    if (n >= 3 && expression.back().kind == kTokAssign &&
-        (expression[0].kind == kTokGlobal || expression[0].kind == kTokLocal) && IsNumericRange(expression, 1, n - 1)) {
+    size_t first = 0;
+    if (n >= 3 && expression.back().kind == kTokAssign && IsVariableToken(expression[0]) &&
+        IsNumericRange(expression, 1, n - 1)) {
         expression.numericForm = kNumericAssign;
+        first = 1;
     } else if (n > 0 && IsNumericRange(expression, 0, n)) {
         expression.numericForm = kNumericValue;
+    } else {
+        // v = v "text", postfix: v v "text" concatenation =
+        if (n == 5 && IsVariableToken(expression[0]) && SameVariableToken(expression[0], expression[1]) &&
+            expression[2].kind == kTokString && expression[3].assignsResult && expression[4].kind == kTokAssign) {
+            expression.shape = kShapeAppendLiteral;
+        }
+        // v = f(a, b), postfix: v a b , call =
+        if (n >= 3 && IsVariableToken(expression[0]) && expression[n - 2].kind == kTokCall &&
+            expression[n - 1].kind == kTokAssign) {
+            size_t operands = 0;
+            bool plain = true;
+            for (size_t t = 1; t + 2 < n; ++t) {
+                operands += IsOperandToken(expression[t]) ? 1 : 0;
+                plain = plain && (IsOperandToken(expression[t]) || expression[t].kind == kTokComma);
+            }
+            if (plain && operands == size_t(expression[n - 2].function->parameterCount)) {
+                expression.shape = kShapeAssignCall;
+            }
+        }
+        return;
+    }
+    const size_t values = n - first - (first ? 1 : 0);
+    const cScriptToken* tokens = expression.data() + first;
+    if (values == 1) {
+        expression.shape = kShapeOperand;
+    } else if (values == 3 && IsOperandToken(tokens[0]) && IsOperandToken(tokens[1]) &&
+               !IsUnaryNumber(tokens[2].kind)) {
+        expression.shape = kShapeBinary;
     }
 }
 
@@ -866,7 +913,7 @@ bool CompileExpression(const std::u16string& text, const cScriptFunction* functi
     return true;
 }
 
-int32_t EvaluateNumeric(const cScriptExpression& expression, const cScriptFrame& frame, double& number) {
+int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScriptFrame& frame, double& number) {
     double values[kNumericDepth];
     int32_t depth = 0;
     const size_t first = expression.numericForm == kNumericAssign ? 1 : 0;
@@ -905,6 +952,43 @@ int32_t EvaluateNumeric(const cScriptExpression& expression, const cScriptFrame&
     return kNumericDone;
 }
 
+namespace {
+
+// v = f(operands): the arguments go straight onto the stack and the result into the variable, as the token walk
+// would do it.
+bool AssignCallResult(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame) {
+    cScriptStack& st = program.stack;
+    const size_t base = st.size();
+    const size_t n = expression.size();
+    for (size_t t = 1; t + 2 < n; ++t) {
+        const cScriptToken& token = expression[t];
+        if (token.kind == kTokComma) {
+            continue;
+        }
+        cStackEntry& e = st.emplace_back();
+        e.kind = token.kind;
+        e.number = token.number;
+        e.slot = token.slot;
+        e.global = token.global;
+    }
+    const bool ok = CallUserFunction(program, st, base, expression[n - 2], frame);
+    if (ok) {
+        const cScriptToken& target = expression[0];
+        cScriptValue& value = target.kind == kTokGlobal ? target.global->value : frame[size_t(target.slot)];
+        if (st.back().kind == kTokNumber) {
+            value.isText = false;
+            value.number = st.back().number;
+            value.text.clear();
+        } else {
+            StoreConverted(value, st.back(), frame);
+        }
+    }
+    st.resize(base);
+    return ok;
+}
+
+} // namespace
+
 bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame) {
     if (expression.numericForm == kNumericAssign) {
         double number;
@@ -920,6 +1004,15 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
             value.text.clear();
             return true;
         }
+    } else if (expression.shape == kShapeAppendLiteral) {
+        const cScriptToken& target = expression[0];
+        cScriptValue& value = target.kind == kTokGlobal ? target.global->value : frame[size_t(target.slot)];
+        if (value.isText) {
+            AppendToVariableText(value, expression[2].text);
+            return true;
+        }
+    } else if (expression.shape == kShapeAssignCall) {
+        return AssignCallResult(program, expression, frame);
     }
     cScriptStack& st = program.stack;
     const size_t base = st.size();
@@ -1100,6 +1193,36 @@ bool ParseWholeNumber(const std::u16string& text, double& number) {
         TokenToText(entry, frame, text);
         target.isText = true;
         target.text = std::move(text);
+    }
+}
+
+void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) {
+    std::u16string& text = target.text;
+    if (text.size() + fragment.size() > text.capacity()) {
+        // A text built by appends grows its room fourfold, within the text limit: a long text is moved and fresh
+        // memory touched far less often than with the library's doubling. When that much memory is not to be had,
+        // the append below grows it as usual.
+        const size_t limit = size_t(GetScriptLimits().maxTextLength);
+        const size_t wanted = std::max(text.size() + fragment.size(), std::min(text.capacity() * 4, limit));
+        if (wanted <= limit) {
+            try {
+                text.reserve(wanted);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    AppendBounded(text, fragment);
+    // A text whose first unit is a letter that cannot start "inf" or "nan" never reads as a number: most appended
+    // texts end here without a scan.
+    const char16_t c = target.text[0] | 0x20;
+    if (c >= u'a' && c <= u'z' && c != u'i' && c != u'n') {
+        return;
+    }
+    double number;
+    if (ParseWholeNumber(target.text, number)) {
+        target.isText = false;
+        target.number = number;
+        target.text.clear();
     }
 }
 

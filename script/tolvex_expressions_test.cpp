@@ -314,6 +314,23 @@ TEST_F(TolvexExpressionTest, AppendingInPlaceKeepsTheAssignmentRules) {
               "13|12x|12x12x");
     EXPECT_EQ(RunJoined("s=\"a\"\nt=\"b\"\ns=t s\nprint s\ns=concat(s,\"c\")\nprint s\ns=s s\nprint s\n"),
               "ts|tsc|ss"); // blanks go: "t s" is the name ts
+    // Each text that reads whole as a number becomes that number, whatever its first character; a variable that
+    // holds a number is converted to its text before the append.
+    struct cCase {
+        const char* script;
+        const char* shown;
+    };
+    const cCase cases[] = {
+        {"s=\"1.5e\"\ns=s \"3\"\nprint s\n", "1500"},
+        {"s=\" \"\ns=s \"7\"\nprint len(s)\n", "1"},
+        {"s=\"In\"\ns=s \"f\"\nprint s\n", "inf"},
+        {"s=\"Ab\"\ns=s \"1\"\nprint s\n", "Ab1"},
+        {"s=2.5\ns=s \"x\"\nprint s\n", "2.500000x"},
+        {"function f()\nlocal s\ns=\"-\"\ns=s \"3\"\nreturn s+1\nend\nprint f()\n", "-2"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(RunJoined(c.script), c.shown) << c.script;
+    }
 }
 
 } // namespace

@@ -160,8 +160,19 @@ enum eNumericForm : int32_t {
     kNumericValue,  // operands and number operators giving one value
     kNumericAssign, // a variable, such a value, then "="
 };
+// Shapes of the commonest expressions, recognised at compile time so that a loop runs them without the token walk:
+// a lone operand, two operands and a number operator (both also as the value of a numbers-only assignment),
+// "v = v text-literal", which appends the literal to a variable that holds a text, and "v = f(operands)".
+enum eExpressionShape : int32_t {
+    kShapeNone = 0,
+    kShapeOperand,
+    kShapeBinary,
+    kShapeAppendLiteral,
+    kShapeAssignCall,
+};
 struct cScriptExpression : std::vector<cScriptToken> {
     int32_t numericForm = kNumericNone;
+    int32_t shape = kShapeNone;
 };
 
 struct cScriptLine {
@@ -250,10 +261,11 @@ public:
     int32_t includeDepth = 0;
     int32_t callDepth = 0;
     int64_t steps = 0;
+    int64_t nextStepCheck = 0; // the step count at which the step limit or the clock must be looked at
     int64_t lastBreakPoll = 0;
-    std::vector<cScriptFrame> framePool; // frames of returned calls, kept for the next call
-    cScriptStack stack;                  // the evaluation stack, shared by nested evaluations
-    std::vector<char16_t> commandOutput; // the dispatcher's answer buffer, made at the first command
+    std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
+    cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
+    std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command
 };
 
 // --- loader ---
@@ -279,6 +291,8 @@ cScriptLine* FindMainProgram(cScriptProgram& program);
 cScriptLine* CheckUnmatchedEnds(cScriptProgram& program);
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
 cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine);
+// Runs a user function from its Function line; the failing line, or null when it returned.
+cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScriptLine* functionLine);
 bool IsScriptSpace(char16_t c);
 bool IsScriptLetter(char16_t c);
 // Words of a statement text, split at white space outside single and double quotes.
@@ -298,13 +312,61 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
 // A numbers-only expression's value without the value stack. kNumericDone with the number, kNumericFailed when the
 // evaluation fails, kNumericFallBack when the value stack must evaluate it (a variable holds a text).
 enum { kNumericDone, kNumericFailed, kNumericFallBack };
-int32_t EvaluateNumeric(const cScriptExpression& expression, const cScriptFrame& frame, double& number);
+int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScriptFrame& frame, double& number);
+// A two-operand number operator; false when it fails (division by zero, a negative power).
+bool BinaryNumber(int32_t kind, double a, double b, double& result);
+
+// The number an operand token (literal or variable) holds; false for a variable that holds a text.
+inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, double& number) {
+    if (token.kind == kTokNumber) {
+        number = token.number;
+        return true;
+    }
+    const cScriptValue& value = token.kind == kTokGlobal ? token.global->value : frame[size_t(token.slot)];
+    number = value.number;
+    return !value.isText;
+}
+
+// A numbers-only expression's value: the common shapes here, every other form by its tokens.
+[[gnu::always_inline]] inline int32_t EvaluateNumeric(const cScriptExpression& expression, const cScriptFrame& frame,
+                                                      double& number) {
+    const cScriptToken* tokens = expression.data() + (expression.numericForm == kNumericAssign ? 1 : 0);
+    switch (expression.shape) {
+    case kShapeOperand:
+        return OperandNumber(tokens[0], frame, number) ? kNumericDone : kNumericFallBack;
+    case kShapeBinary: {
+        double a;
+        double b;
+        if (!OperandNumber(tokens[0], frame, a) || !OperandNumber(tokens[1], frame, b)) {
+            return kNumericFallBack;
+        }
+        switch (tokens[2].kind) {
+        case kTokAdd:
+            number = a + b;
+            return kNumericDone;
+        case kTokSubtract:
+            number = a - b;
+            return kNumericDone;
+        case kTokMultiply:
+            number = a * b;
+            return kNumericDone;
+        default:
+            return BinaryNumber(tokens[2].kind, a, b, number) ? kNumericDone : kNumericFailed;
+        }
+    }
+    default:
+        return EvaluateNumericTokens(expression, frame, number);
+    }
+}
 bool TokenToNumber(const cStackEntry& entry, const cScriptFrame& frame, double& number);
 void TokenToText(const cStackEntry& entry, const cScriptFrame& frame, std::u16string& text);
 void FormatScriptNumber(double number, std::u16string& text);
 bool ParseWholeNumber(const std::u16string& text, double& number);
 // Stores a value into a variable: a number when it converts as a whole, else its text.
 void StoreConverted(cScriptValue& target, const cStackEntry& entry, const cScriptFrame& frame);
+// Appends to a variable's text in place and stores the result as a number when it now reads as one, as the
+// assignment of the concatenated text would.
+void AppendToVariableText(cScriptValue& target, const std::u16string& fragment);
 // The value a variable reference refers to.
 cScriptValue& ReferencedValue(const cStackEntry& entry, cScriptFrame& frame);
 

@@ -1,6 +1,7 @@
 // Tolvex statements: classifying the lines, linking blocks, finding the main program and running statements.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -307,17 +308,7 @@ bool IsCloser(int32_t kind) {
     return kind == kKindEnd || kind == kKindUntil;
 }
 
-// Counts one statement and polls the user break (at most every 500 ms); a run past its step limit counts as
-// stopped by the user.
-bool CheckUserBreak(cScriptProgram& program) {
-    ++program.steps;
-    const int64_t maxSteps = GetScriptLimits().maxSteps;
-    if (maxSteps > 0 && program.steps > maxSteps) {
-        return true;
-    }
-    if (program.steps % kBreakClockEvery != 0) {
-        return false;
-    }
+[[gnu::noinline]] bool PollUserBreak(cScriptProgram& program) {
     const int64_t now = NowMilliseconds();
     if (now - program.lastBreakPoll < kBreakPollMilliseconds) {
         return false;
@@ -326,10 +317,30 @@ bool CheckUserBreak(cScriptProgram& program) {
     return (gUserBreakTest ? gUserBreakTest : &DefaultUserBreakTest)();
 }
 
-[[gnu::noinline]] bool EvaluateNumber(cScriptProgram& program, const cScriptExpression& expression, cScriptFrame& frame,
-                                      double& number) {
+// The step count reached a point where something may happen: past the step limit, or at a look at the clock. Sets
+// the next such point.
+[[gnu::noinline]] bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits) {
+    if (limits.maxSteps > 0 && program.steps > limits.maxSteps) {
+        return true;
+    }
+    int64_t next = (program.steps / kBreakClockEvery + 1) * kBreakClockEvery;
+    if (limits.maxSteps > 0 && limits.maxSteps + 1 < next) {
+        next = limits.maxSteps + 1;
+    }
+    program.nextStepCheck = next;
+    return program.steps % kBreakClockEvery == 0 && PollUserBreak(program);
+}
+
+// Counts one statement and polls the user break (at most every 500 ms); a run past its step limit counts as
+// stopped by the user.
+inline bool CheckUserBreak(cScriptProgram& program, const cScriptLimits& limits) {
+    return ++program.steps >= program.nextStepCheck && CheckStepsSlowly(program, limits);
+}
+
+[[gnu::noinline]] bool EvaluateNumberSlowly(cScriptProgram& program, const cScriptExpression& expression,
+                                            cScriptFrame& frame, double& number) {
     if (expression.numericForm == kNumericValue) {
-        const int32_t outcome = EvaluateNumeric(expression, frame, number);
+        const int32_t outcome = EvaluateNumericTokens(expression, frame, number);
         if (outcome != kNumericFallBack) {
             return outcome == kNumericDone;
         }
@@ -351,6 +362,18 @@ bool CheckUserBreak(cScriptProgram& program) {
     }
     cStackEntry result;
     return EvaluateExpression(program, expression, frame, result) && TokenToNumber(result, frame, number);
+}
+
+// Loop bounds and conditions, with the common shapes (a lone operand, two operands and an operator) inline.
+[[gnu::always_inline]] inline bool EvaluateNumber(cScriptProgram& program, const cScriptExpression& expression,
+                                                  cScriptFrame& frame, double& number) {
+    if (expression.numericForm == kNumericValue && expression.shape != kShapeNone) {
+        const int32_t outcome = EvaluateNumeric(expression, frame, number);
+        if (outcome != kNumericFallBack) {
+            return outcome == kNumericDone;
+        }
+    }
+    return EvaluateNumberSlowly(program, expression, frame, number);
 }
 
 // The words of a statement evaluated to texts and joined with single blanks.
@@ -462,6 +485,31 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     }
 }
 
+// A Return of one numbers-only word whose number prints as an integer: the text it returns ("%d" of the number
+// cut to 32 bits) reads back exactly as that integer, and every use of the returned value (as a number, as a text,
+// by len or a concatenation) gives the same result from the integer, so the call returns the integer and skips
+// formatting and reading the text back. False when the line needs the general path.
+[[gnu::noinline]] bool ReturnWholeNumber(const cScriptLine& line, cScriptFrame& frame) {
+    if (line.expressions.size() != 1 || line.expressions[0].numericForm != kNumericValue) {
+        return false;
+    }
+    double number;
+    if (EvaluateNumeric(line.expressions[0], frame, number) != kNumericDone) {
+        return false; // a failure is reported by the general path, which evaluates again without side effects
+    }
+    // The integer form of FormatScriptNumber; below 2^31 the conversion to int64_t is the truncation. Eleven units
+    // ("-2147483646") always fit unless the text limit is set below them.
+    const double a = std::fabs(number);
+    if (!(a < 2147483647.0) || !(a - double(int64_t(a)) < 0.000001) || GetScriptLimits().maxTextLength < 11) {
+        return false;
+    }
+    cScriptValue& slot = frame[0];
+    slot.isText = false;
+    slot.number = double(int32_t(number));
+    slot.text.clear();
+    return true;
+}
+
 // The statements that build texts. Kept out of ExecuteStatements, whose frame every nested user-function call
 // repeats, so that deep recursion needs little stack.
 [[gnu::noinline]] bool ExecuteTextStatement(cScriptProgram& program, cScriptFrame& frame, const cScriptLine& line) {
@@ -500,6 +548,31 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     }
 }
 
+// The End of a For loop: the loop variable steps on, and the body runs again unless it has passed the stop.
+[[gnu::always_inline]] inline bool StepFor(cScriptProgram& program, cScriptFrame& frame, cScriptLine*& line) {
+    const cScriptLine* partner = line->partner;
+    const cScriptExpression* e = partner->expressions.data();
+    // The loop variable first (its word is the variable alone), then the stop and the step.
+    cScriptValue& variable = DestinationOf(e[0], frame);
+    double value = variable.number;
+    double stop;
+    double step = 1.0;
+    if ((variable.isText && !EvaluateNumber(program, e[0], frame, value)) ||
+        !EvaluateNumber(program, e[2], frame, stop) ||
+        (partner->expressions.size() > 3 && !EvaluateNumber(program, e[3], frame, step))) {
+        return false;
+    }
+    const double next = value + step;
+    if (variable.isText) {
+        variable.isText = false;
+        variable.text.clear();
+    }
+    variable.number = next;
+    const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
+    line = again ? partner->next : line->next;
+    return true;
+}
+
 // End, Else and Until act by the line that opened their block.
 [[gnu::noinline]] bool ExecuteCloser(cScriptProgram& program, cScriptFrame& frame, cScriptLine*& line, bool& ended) {
     cScriptLine* partner = line->partner;
@@ -524,24 +597,8 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     case kKindIf:
         line = line->next;
         return true;
-    case kKindFor: {
-        const std::vector<cScriptExpression>& e = partner->expressions;
-        double value;
-        double stop;
-        double step = 1.0;
-        if (!EvaluateNumber(program, e[0], frame, value) || !EvaluateNumber(program, e[2], frame, stop) ||
-            (e.size() > 3 && !EvaluateNumber(program, e[3], frame, step))) {
-            return false;
-        }
-        const double next = value + step;
-        cScriptValue& variable = DestinationOf(e[0], frame);
-        variable.isText = false;
-        variable.number = next;
-        variable.text.clear();
-        const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
-        line = again ? partner->next : line->next;
-        return true;
-    }
+    case kKindFor:
+        return StepFor(program, frame, line);
     case kKindEnd:
         line = partner->next;
         return true;
@@ -695,8 +752,9 @@ cScriptLine* CheckUnmatchedEnds(cScriptProgram& program) {
 cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine) {
     const cScriptLine* stop = firstLine == program.mainStart ? program.mainEnd->next : nullptr;
     cScriptLine* line = firstLine;
+    const cScriptLimits& limits = GetScriptLimits();
     while (line && line != stop) {
-        if (CheckUserBreak(program)) {
+        if (CheckUserBreak(program, limits)) {
             program.userBreak = true;
             return line;
         }
@@ -732,8 +790,15 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             line = enter ? line->next : line->partner->next;
             break;
         }
-        case kKindElse:
         case kKindEnd:
+            if (line->partner && line->partner->kind == kKindFor) {
+                if (!StepFor(program, frame, line)) {
+                    return line;
+                }
+                break;
+            }
+            [[fallthrough]];
+        case kKindElse:
         case kKindUntil: {
             bool ended = false;
             if (!ExecuteCloser(program, frame, line, ended)) {
@@ -744,12 +809,25 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             }
             break;
         }
-        case kKindExpression:
-            if (!EvaluateForEffect(program, line->expressions[0], frame)) {
+        case kKindExpression: {
+            const cScriptExpression& expression = line->expressions[0];
+            double number;
+            const int32_t outcome = expression.numericForm == kNumericAssign && expression.shape != kShapeNone
+                                        ? EvaluateNumeric(expression, frame, number)
+                                        : kNumericFallBack;
+            if (outcome == kNumericDone) {
+                cScriptValue& target = DestinationOf(expression, frame);
+                target.isText = false;
+                target.number = number;
+                target.text.clear();
+            } else if (expression.shape == kShapeAppendLiteral && DestinationOf(expression, frame).isText) {
+                AppendToVariableText(DestinationOf(expression, frame), expression[2].text);
+            } else if (outcome == kNumericFailed || !EvaluateForEffect(program, expression, frame)) {
                 return line;
             }
             line = line->next;
             break;
+        }
         case kKindPrint:
         case kKindCommand:
         case kKindParse:
@@ -762,12 +840,28 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindExit:
             return nullptr;
         case kKindReturn:
-            return ExecuteTextStatement(program, frame, *line) ? nullptr : line;
+            return ReturnWholeNumber(*line, frame) || ExecuteTextStatement(program, frame, *line) ? nullptr : line;
         default:
             return line;
         }
     }
     return nullptr;
+}
+
+cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScriptLine* functionLine) {
+    cScriptLine* body = functionLine->next;
+    if (body->kind != kKindReturn) {
+        return ExecuteStatements(program, frame, functionLine);
+    }
+    // The Function line and a Return right after it, as the statement loop runs them.
+    const cScriptLimits& limits = GetScriptLimits();
+    for (cScriptLine* line : {functionLine, body}) {
+        if (CheckUserBreak(program, limits)) {
+            program.userBreak = true;
+            return line;
+        }
+    }
+    return ReturnWholeNumber(*body, frame) || ExecuteTextStatement(program, frame, *body) ? nullptr : body;
 }
 
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {

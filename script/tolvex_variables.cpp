@@ -113,30 +113,38 @@ bool DeclareLocals(const std::u16string& text, cScriptFunction& function) {
     return true;
 }
 
-// A frame for a call, from the frames of calls that returned: one empty text slot per slot name, and slot 0 also
-// for a function without names (a Return stores its text there). Out of line, as are the other helpers of
-// CallUserFunction, so that each nested call takes little stack.
-[[gnu::noinline]] void TakeFrame(cScriptProgram& program, const cScriptFunction& function, cScriptFrame& frame) {
-    if (!program.framePool.empty()) {
-        frame.swap(program.framePool.back());
-        program.framePool.pop_back();
+// The frame for a call at the current depth, kept from the last call at that depth: one empty text slot per slot
+// name, and slot 0 also for a function without names (a Return stores its text there). Frames are held by pointer,
+// so that the frames of the calls in progress stay in place while deeper ones are added.
+cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
+    const size_t depth = size_t(program.callDepth);
+    if (depth == program.frames.size()) {
+        program.frames.push_back(std::make_unique<cScriptFrame>());
     }
+    cScriptFrame& frame = *program.frames[depth];
     frame.resize(function.slotNames.empty() ? 1 : function.slotNames.size());
     for (cScriptValue& slot : frame) {
         slot.isText = true;
         slot.text.clear();
     }
+    return frame;
 }
 
+// A text result moves onto the stack.
 [[gnu::noinline]] void PushResult(cScriptStack& stack, cScriptValue& value) {
     cStackEntry& result = stack.emplace_back();
-    if (value.isText) {
-        result.kind = kTokString;
-        result.text = std::move(value.text);
-    } else {
-        result.kind = kTokNumber;
-        result.number = value.number;
+    result.kind = kTokString;
+    result.text = std::move(value.text);
+}
+
+// A variable that holds a number, and its number.
+bool IsNumberVariable(const cStackEntry& entry, const cScriptFrame& frame, double& number) {
+    if (entry.kind != kTokLocal && entry.kind != kTokGlobal) {
+        return false;
     }
+    const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+    number = value.number;
+    return !value.isText;
 }
 
 } // namespace
@@ -274,20 +282,36 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
     if (stack.size() - base < parameters) {
         return false;
     }
-    cScriptFrame callFrame;
-    TakeFrame(program, function, callFrame);
+    cScriptFrame& callFrame = TakeFrame(program, function);
     for (size_t k = parameters; k-- > 0;) {
-        StoreConverted(callFrame[k], stack.back(), frame);
+        const cStackEntry& argument = stack.back();
+        cScriptValue& slot = callFrame[k];
+        double number;
+        if (argument.kind == kTokNumber) {
+            slot.isText = false;
+            slot.number = argument.number;
+        } else if (IsNumberVariable(argument, frame, number)) {
+            slot.isText = false;
+            slot.number = number;
+        } else {
+            StoreConverted(slot, argument, frame);
+        }
         stack.pop_back();
     }
     ++program.callDepth;
-    const cScriptLine* failed = ExecuteStatements(program, callFrame, function.line);
+    const cScriptLine* failed = ExecuteFunction(program, callFrame, function.line);
     --program.callDepth;
-    if (!failed) {
-        PushResult(stack, callFrame[0]);
+    if (failed) {
+        return false;
     }
-    program.framePool.push_back(std::move(callFrame));
-    return failed == nullptr;
+    if (callFrame[0].isText) {
+        PushResult(stack, callFrame[0]);
+    } else {
+        cStackEntry& result = stack.emplace_back();
+        result.kind = kTokNumber;
+        result.number = callFrame[0].number;
+    }
+    return true;
 }
 
 } // namespace nTolvex

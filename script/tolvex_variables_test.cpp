@@ -53,6 +53,70 @@ TEST_F(TolvexVariableTest, UserFunctionsReturnTheirFirstSlot) {
     }
 }
 
+// A returned number is a text: its text form, its length, its reading back as a number and its comparisons are
+// those of the text, whether the function returns a number word (f) or a word that is already a text (g).
+TEST_F(TolvexVariableTest, ReturnedNumbersAreTheirTexts) {
+    struct cCase {
+        const char* value;
+        const char* text;
+        const char* length;
+        const char* scaledDifference; // (returned - 3) * 10^7, showing digits the text lost
+    };
+    const cCase cases[] = {
+        {"7", "7", "1", "40000000"},
+        {"-12", "-12", "3", "-150000000"},
+        {"0*-1", "0", "1", "-30000000"}, // -0 prints as 0
+        {"-0.0000001", "0", "1", "-30000000"},
+        {"3.0000001", "3", "1", "0"}, // within the integer rounding: the text drops the fraction
+        {"2.9999999", "3.000000", "8", "0"},
+        {"2.5", "2.500000", "8", "-5000000"},
+        {"2147483646", "2147483646", "10", "21474836430000000.000000"},
+        {"-2147483646", "-2147483646", "11", "-21474836490000000.000000"},
+        {"2147483647", "2147483647.000000", "17", "21474836440000000.000000"},
+        {"-2147483647.5", "-2147483647.500000", "18", "-21474836505000000.000000"},
+        {"123456789.123456789", "123456789.123457", "16", "1234567861234570.000000"},
+    };
+    const std::string functions = "function f(a)\nreturn a\nend\nfunction g(a)\nreturn a\"\"\nend\n";
+    const std::string uses = "print f(x)\nprint len(f(x))\nprint (f(x)-3)*10000000\n"
+                             "print f(x)==g(x) f(x)<g(x) cmp(f(x),g(x)) len(f(x)\"\")==len(g(x)\"\")\n"
+                             "y=f(x)\nz=g(x)\nprint y==z len(y)==len(z) cmp(y,z)\n";
+    for (const cCase& c : cases) {
+        const std::vector<std::string> expected = {c.text, c.length, c.scaledDifference, "1 0 1 1", "1 1 1"};
+        EXPECT_EQ(Run(functions + "x=" + c.value + "\n" + uses), expected) << c.value;
+    }
+    // Numbers computed in the Return line and returned through several calls keep the same rules.
+    EXPECT_EQ(RunJoined("function f(a,b)\nreturn a*b+0.5\nend\nfunction h(a)\nreturn f(a,2)\nend\n"
+                        "print h(3) len(h(3)) h(3)*2\n"),
+              "6.500000 8 13");
+    // A returned text longer than the text limit is an exhausted allocation, even for a number never printed.
+    cScriptLimits limits;
+    limits.maxTextLength = 5;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunJoined("function f(a)\nreturn a\nend\nprint f(12345)\nx=f(123456)\nprint 2\n"),
+              "12345|Alert! Alert! Fatal ERROR of memory allocation.");
+}
+
+TEST_F(TolvexVariableTest, CallsAssignedToAVariableKeepTheAssignmentRules) {
+    const cScriptCase cases[] = {
+        {"function f(a,b)\nreturn a-b\nend\nx=f(7,2)\nprint x\n", "5"},
+        {"function f()\nreturn 4\nend\nx=f()\nprint x\n", "4"},
+        {"function f(a)\nreturn a\"x\"\nend\nx=f(1)\nprint x len(x)\n", "1x 2"},
+        {"function f(a)\nreturn a\".5\"\nend\nx=f(1)\nprint x\n", "1.500000"}, // a text that reads as a number
+        {"function f(a)\nx=9\nreturn a\nend\nx=1\nx=f(x)\nprint x\n", "1"},    // the result is assigned last
+        {"function f(n)\nlocal m r\nm=n-1\nr=0\nif n>0\nr=f(m)\nend\nreturn r+n\nend\nx=f(4)\nprint x\n", "10"},
+        {"function f(a)\nreturn 1/a\nend\nx=f(0)\n", nullptr},
+    };
+    for (const cScriptCase& c : cases) {
+        const std::vector<std::string> shown = Run(c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, std::vector<std::string>{c.shown}) << c.script;
+        } else {
+            ASSERT_EQ(shown.size(), 1u) << c.script;
+            EXPECT_NE(shown[0].find("Execution ERROR."), std::string::npos) << c.script;
+        }
+    }
+}
+
 TEST_F(TolvexVariableTest, RecursionBeyondTheLimitFailsTheCallingLine) {
     const char* script = "function f(n)\nreturn f(n+1)\nend\nprint 1\nx=f(1)\n";
     EXPECT_EQ(RunJoined(script), "1|" + Report(5, "Execution ERROR.", "x=f(1)"));
