@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "document/document.h"
 #include "document/image_change.h"
@@ -570,7 +571,10 @@ void cMultiProject::SetPixelAspect(double aspect) {
     }
 }
 
+// A check of the exact type first: the general cast costs more than an undo push, which asks twice per push.
 cStoryboard* cMultiProject::GetStoryboard() const {
+    if (mDocument != nullptr && typeid(*mDocument) == typeid(cStoryboard))
+        return static_cast<cStoryboard*>(mDocument);
     return dynamic_cast<cStoryboard*>(mDocument);
 }
 

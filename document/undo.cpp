@@ -3,7 +3,6 @@
 #include <charconv>
 #include <new>
 #include <string>
-#include <typeinfo>
 
 #include "document/document.h"
 #include "document/image_change.h"
@@ -208,25 +207,6 @@ void InvalidateCurrentProxy() {
         clip->InvalidateProxy();
 }
 
-// The clip's storyboard: a check of the exact type before the general cast, which costs more than the rest of a push.
-cStoryboard* StoryboardOf(cMultiProject* clip) {
-    cDocument* document = clip ? clip->mDocument : nullptr;
-    if (document && typeid(*document) == typeid(cStoryboard))
-        return static_cast<cStoryboard*>(document);
-    return clip ? clip->GetStoryboard() : nullptr;
-}
-
-// What cMultiProject::InvalidateProxy does, with the storyboard found once for the two calls of a push: the clip's
-// proxy starts over and the document's proxy thread looks at every clip again.
-void InvalidateClip(cMultiProject* clip, cStoryboard* storyboard) {
-    if (!clip)
-        return;
-    if (clip->mProxy)
-        clip->mProxy->Invalidate();
-    if (storyboard)
-        storyboard->GetProxyThread()->Rescan();
-}
-
 // The status bar (the main window's information bar).
 void ShowStatus(int32_t textId, bool highlighted) {
     if (auto setText = nBase::nUserInteraction::GetMainWindowHooks().setInfoBarText)
@@ -322,8 +302,8 @@ void* cUndoHistory::Push(const cWString& name, void* object, tUndoFunction undo,
     if (gApplying)
         return nullptr;
     cMultiProject* clip = GetCurrentProject();
-    cStoryboard* storyboard = StoryboardOf(clip);
-    InvalidateClip(clip, storyboard);
+    if (clip)
+        clip->InvalidateProxy();
     ClearRedo();
     Evict();
     cUndoRecord* record = NewRecord(name);
@@ -345,7 +325,8 @@ void* cUndoHistory::Push(const cWString& name, void* object, tUndoFunction undo,
     gAllRecords.Append(&record->allLink.node);
     ++gUnmeasured;
     ++mChangeCounter;
-    InvalidateClip(clip, storyboard);
+    if (clip)
+        clip->InvalidateProxy();
     return object;
 }
 
