@@ -3,17 +3,16 @@
 // Store: 64 MiB in entries of 64 KiB (image tiles) written into the store with a 16 MiB cache, so most of it goes
 // to the backing file, then read back. Beside it, the same chunks written with pwrite and read with pread on an
 // unnamed file in the same folder (through the system's cache, and with the cache bypassed), and copied into and
-// out of std::vector buffers in memory.
+// out of std::vector buffers in memory (a floor, not a peer).
 // Page cache: 1 MiB written as 262,144 int32 values, one Write each, beside appending to a std::vector in the same
 // loop (a floor, not a peer: it keeps everything in memory), and one pwrite of 4 bytes each for scale.
-// Counters: "vs_pwrite", "vs_vector" and "vs_vector_floor" are the baseline's time divided by the measured one (above
-// 1: faster than the baseline), measured in the same run; "direct" tells whether the store's file bypasses the
-// system's cache.
+// Counters: "vs_pwrite", "vs_pwrite_direct" and "vs_vector_floor" are the baseline's time divided by the measured
+// one (above 1: faster than the baseline), measured in turns in the same loop; "direct" tells whether the store's file
+// bypasses the system's cache.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -38,15 +37,6 @@ using tClock = std::chrono::steady_clock;
 
 double Since(tClock::time_point start) {
     return std::chrono::duration<double>(tClock::now() - start).count();
-}
-
-// The best of three runs of a pass, in seconds.
-template <typename tPass> double Best(tPass pass) {
-    double best = 1e30;
-    for (int i = 0; i < 3; ++i) {
-        best = std::min(best, pass());
-    }
-    return best;
 }
 
 const std::vector<uint8_t>& Tiles() {
@@ -144,74 +134,115 @@ double VectorRead(const std::vector<std::vector<uint8_t>>& chunks, std::vector<u
     return Since(start);
 }
 
-// The baselines of the store: {pwrite buffered, pwrite direct, vector} seconds for writing and for reading.
-struct cBaselines {
-    double write[3];
-    double read[3];
-};
-
-const cBaselines& StoreBaselines() {
-    static const cBaselines baselines = [] {
-        cBaselines b{};
-        std::vector<uint8_t> out(kEntryBytes);
-        auto* aligned = static_cast<uint8_t*>(nPlatform::AllocatePages(kEntryBytes));
-        for (int kind = 0; kind < 2; ++kind) {
-            const int fd = ScratchFile(kind == 1);
-            b.write[kind] = Best([&] { return PlainWrite(fd, aligned); });
-            b.read[kind] = Best([&] { return PlainRead(fd, aligned, out); });
+// The store's baselines, run in turns with the store in the same loop on the same sizes: pwrite/pread on a file
+// through the system's cache, the same with the cache bypassed, and std::vector copies (a floor: memory only).
+class cStorePeers {
+public:
+    cStorePeers()
+        : mAligned(static_cast<uint8_t*>(nPlatform::AllocatePages(kEntryBytes))), mFiles{ScratchFile(false),
+                                                                                         ScratchFile(true)},
+          mChunks(kEntries), mOut(kEntryBytes) {}
+    ~cStorePeers() {
+        for (int fd : mFiles) {
             ::close(fd);
         }
-        std::vector<std::vector<uint8_t>> chunks(kEntries);
-        b.write[2] = Best([&] { return VectorWrite(chunks); });
-        b.read[2] = Best([&] { return VectorRead(chunks, out); });
-        nPlatform::FreePages(aligned, kEntryBytes);
-        return b;
-    }();
-    return baselines;
-}
+        nPlatform::FreePages(mAligned, kEntryBytes);
+    }
+    cStorePeers(const cStorePeers&) = delete;
+    cStorePeers& operator=(const cStorePeers&) = delete;
 
-void SetStoreCounters(benchmark::State& state, double seconds, const double baseline[3]) {
-    const double perPass = seconds / double(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * kStoreBytes);
-    state.counters["vs_pwrite"] = baseline[0] / perPass;
-    state.counters["vs_pwrite_direct"] = baseline[1] / perPass;
-    state.counters["vs_vector"] = baseline[2] / perPass;
-    state.counters["direct"] = cDiskMap::IsFileDirectForTesting() ? 1 : 0;
-}
+    void Write() {
+        for (int kind = 0; kind < 2; ++kind) {
+            mSeconds[kind] += PlainWrite(mFiles[kind], mAligned);
+        }
+        mSeconds[2] += VectorWrite(mChunks);
+        // Untimed: the system writes the buffered file's pages back now rather than during the store's next pass.
+        ::fdatasync(mFiles[0]);
+    }
+    // Reading needs the data in place first (not timed).
+    void Fill() {
+        for (int kind = 0; kind < 2; ++kind) {
+            PlainWrite(mFiles[kind], mAligned);
+        }
+        VectorWrite(mChunks);
+    }
+    void Read() {
+        for (int kind = 0; kind < 2; ++kind) {
+            mSeconds[kind] += PlainRead(mFiles[kind], mAligned, mOut);
+        }
+        mSeconds[2] += VectorRead(mChunks, mOut);
+    }
+
+    // Ratios of the peers' time over ours.
+    void SetCounters(benchmark::State& state, double ours) const {
+        state.SetBytesProcessed(int64_t(state.iterations()) * kStoreBytes);
+        if (ours > 0) {
+            state.counters["vs_pwrite"] = mSeconds[0] / ours;
+            state.counters["vs_pwrite_direct"] = mSeconds[1] / ours;
+            state.counters["vs_vector_floor"] = mSeconds[2] / ours;
+        }
+        state.counters["direct"] = cDiskMap::IsFileDirectForTesting() ? 1 : 0;
+    }
+
+private:
+    uint8_t* mAligned;
+    int mFiles[2];
+    std::vector<std::vector<uint8_t>> mChunks;
+    std::vector<uint8_t> mOut;
+    double mSeconds[3] = {};
+};
 
 // ---- store ----
 
+// Ours and the peers in turns, each first every other iteration.
 void BM_DiskMapWrite(benchmark::State& state) {
     OpenStore();
-    const cBaselines& baselines = StoreBaselines();
+    cStorePeers peers;
     std::vector<cDiskMapEntry*> entries(kEntries);
     double seconds = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
+        if (!oursFirst) {
+            peers.Write();
+        }
         const double pass = StoreWrite(entries);
         state.SetIterationTime(pass);
         seconds += pass;
         ReleaseAll(entries);
+        if (oursFirst) {
+            peers.Write();
+        }
+        oursFirst = !oursFirst;
     }
-    SetStoreCounters(state, seconds, baselines.write);
+    peers.SetCounters(state, seconds);
 }
 BENCHMARK(BM_DiskMapWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DiskMapRead(benchmark::State& state) {
     OpenStore();
-    const cBaselines& baselines = StoreBaselines();
+    cStorePeers peers;
+    peers.Fill();
     std::vector<cDiskMapEntry*> entries(kEntries);
     std::vector<uint8_t> out(kEntryBytes);
     StoreWrite(entries);
     while (cDiskMap::BackgroundStep(true)) {
     }
     double seconds = 0;
+    bool oursFirst = true;
     for (auto _ : state) {
+        if (!oursFirst) {
+            peers.Read();
+        }
         const double pass = StoreRead(entries, out);
         state.SetIterationTime(pass);
         seconds += pass;
+        if (oursFirst) {
+            peers.Read();
+        }
+        oursFirst = !oursFirst;
     }
     ReleaseAll(entries);
-    SetStoreCounters(state, seconds, baselines.read);
+    peers.SetCounters(state, seconds);
 }
 BENCHMARK(BM_DiskMapRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,12 @@
 // Whole-frame composition: a 1920 x 1080 frame from 1, 10 and 50 layers in the normal mode at full opacity. Each
 // layer is mostly transparent with soft painted blobs, a stroke of dabs and, on some layers, a flat area; it is held
 // as 64 x 64 tiles of run-length rows (a tile with nothing painted has no block and is skipped), and composed row by
-// row through the run kernel onto a white frame, on one thread or on the worker pool with each row of tiles a job
-// (the job lays the white under its rows first, with 16-byte stores). Beside it, in the same run, pixman composes the
-// same layers held as whole premultiplied a8r8g8b8 images with PIXMAN_OP_OVER onto the same white frame laid by
-// pixman_fill, one thread. Both give the same bytes (same_as_pixman = 1).
-// Counters: fps, vs_pixman (pixman's frame time over ours: above 1 we are faster), vs_one_thread for the pool.
+// row through the run kernel onto a white frame, on the worker pool with each row of tiles an item (the item lays
+// the white under its rows first, with 16-byte stores) and the thread count as an argument (1, 2, 4).
+// Beside it, in the same loop, pixman composes the same layers, held as whole premultiplied a8r8g8b8 images, with
+// the same empty-tile skip and the same rows of tiles on the same worker pool: per row, pixman_fill lays the white,
+// then every painted tile of every layer goes through PIXMAN_OP_OVER. Both give the same bytes (same_as_pixman = 1).
+// Counters: fps, vs_pixman (pixman's frame time over ours: above 1 we are faster), tiles_per_layer.
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
 #include <pixman.h>
@@ -148,10 +149,6 @@ public:
         : mLayers(Layers(layers)), mCount(layers), mFrame(frame), mKernel(GetBlendingModeRunKernel(kBlendColor)) {}
 
     void Run() override { RunParallel(0, kTilesDown - 1); }
-    void RunOneThread() {
-        for (int32_t ty = 0; ty < kTilesDown; ++ty)
-            ProcessItem(ty);
-    }
 
     // One row of tiles: paper, then every layer bottom up, tile by tile.
     void ProcessItem(int32_t ty) override {
@@ -179,19 +176,19 @@ private:
     tBlendRunKernel mKernel;
 };
 
-// The same frame through pixman from the whole layer images.
-class cPixmanFrame {
+// The same frame through pixman from the whole layer images, tile by painted tile, one row of tiles per item.
+class cPixmanFrame : public nOS::cParallelProcess {
 public:
-    cPixmanFrame(int32_t layers, std::vector<cRGBAPixel>& frame) : mFrame(frame) {
-        for (const cLayer& layer : Layers(layers))
-            if (int32_t(mImages.size()) < layers)
-                mImages.push_back(pixman_image_create_bits(
-                    PIXMAN_a8r8g8b8, kWidth, kHeight,
-                    const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(layer.pixels.data())), kWidth * 4));
+    cPixmanFrame(int32_t layers, std::vector<cRGBAPixel>& frame) : mLayers(Layers(layers)), mFrame(frame) {
+        for (int32_t l = 0; l < layers; ++l)
+            mImages.push_back(pixman_image_create_bits(
+                PIXMAN_a8r8g8b8, kWidth, kHeight,
+                const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(mLayers[size_t(l)].pixels.data())),
+                kWidth * 4));
         mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                                 reinterpret_cast<uint32_t*>(frame.data()), kWidth * 4);
     }
-    ~cPixmanFrame() {
+    ~cPixmanFrame() override {
         for (pixman_image_t* image : mImages)
             pixman_image_unref(image);
         pixman_image_unref(mDestination);
@@ -199,80 +196,76 @@ public:
     cPixmanFrame(const cPixmanFrame&) = delete;
     cPixmanFrame& operator=(const cPixmanFrame&) = delete;
 
-    void Compose() {
-        pixman_fill(reinterpret_cast<uint32_t*>(mFrame.data()), kWidth, 32, 0, 0, kWidth, kHeight, kPaperWord);
-        for (pixman_image_t* image : mImages)
-            pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, mDestination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    void Run() override { RunParallel(0, kTilesDown - 1); }
+
+    void ProcessItem(int32_t ty) override {
+        const int32_t y = ty * kTile, h = std::min(kTile, kHeight - y);
+        pixman_fill(reinterpret_cast<uint32_t*>(mFrame.data()), kWidth, 32, 0, y, kWidth, h, kPaperWord);
+        for (size_t l = 0; l < mImages.size(); ++l) {
+            const cLayer& layer = mLayers[l];
+            for (int32_t tx = 0; tx < kTilesAcross; ++tx) {
+                if (layer.tileOffset[size_t(ty) * kTilesAcross + tx] < 0)
+                    continue;
+                const int32_t x = tx * kTile, w = std::min(kTile, kWidth - x);
+                pixman_image_composite32(PIXMAN_OP_OVER, mImages[l], nullptr, mDestination, x, y, 0, 0, x, y, w, h);
+            }
+        }
     }
 
 private:
+    const std::vector<cLayer>& mLayers;
     std::vector<cRGBAPixel>& mFrame;
     std::vector<pixman_image_t*> mImages;
     pixman_image_t* mDestination = nullptr;
 };
 
-// Seconds per call, best of a few batches of at least 0.1 s.
-template <typename tCall> double SecondsPerFrame(tCall call) {
-    call();
-    double best = 1e30;
-    for (int batch = 0; batch < 3; ++batch) {
-        int32_t calls = 0;
-        const auto start = std::chrono::steady_clock::now();
-        double elapsed = 0;
-        do {
-            call();
-            ++calls;
-            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        } while (elapsed < 0.1);
-        best = std::min(best, elapsed / calls);
-    }
-    return best;
+using tClock = std::chrono::steady_clock;
+
+double Since(tClock::time_point start) {
+    return std::chrono::duration<double>(tClock::now() - start).count();
 }
 
-// Reference times, measured right after each benchmark's own loop so that both see the same machine load.
-double PixmanSeconds(int32_t layers) {
-    std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
-    cPixmanFrame pixman(layers, frame);
-    return SecondsPerFrame([&] { pixman.Compose(); });
-}
-
-double OneThreadSeconds(int32_t layers) {
-    std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
-    nOS::SetUseSSE(true);
-    cFrameComposer composer(layers, frame);
-    return SecondsPerFrame([&] { composer.RunOneThread(); });
-}
-
-// Arguments: layers, threads (1 or 0 for the whole pool), vector switch.
+// Arguments: layers, threads, vector switch. Ours and pixman take turns in the same loop, each timed alone.
 void BM_FrameRunKernels(benchmark::State& state) {
     const int32_t layers = int32_t(state.range(0));
-    const bool pool = state.range(1) == 0;
+    const int32_t threads = int32_t(state.range(1));
     nOS::SetUseSSE(state.range(2) != 0);
     std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
-    cFrameComposer composer(layers, frame);
-    // Same bytes as pixman's frame?
     std::vector<cRGBAPixel> reference(frame.size());
-    cPixmanFrame(layers, reference).Compose();
+    cFrameComposer composer(layers, frame);
+    cPixmanFrame pixman(layers, reference);
+    // pixman works out each image's properties on its first use: a first frame on one thread, so that the threads
+    // after it only read them. Then the first runs start the workers, and the frames are compared.
+    nOS::SetProcessorOverride(1);
+    pixman.Run();
+    nOS::SetProcessorOverride(threads);
     composer.Run();
+    pixman.Run();
     const bool same = frame == reference;
-    if (pool)
-        composer.Run(); // the first run starts the workers
-    const auto start = std::chrono::steady_clock::now();
+    double ours = 0.0, theirs = 0.0;
+    bool oursFirst = true;
     for (auto _ : state) {
-        if (pool)
-            composer.Run();
-        else
-            composer.RunOneThread();
-        benchmark::DoNotOptimize(frame.data());
+        double mine = 0.0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const tClock::time_point start = tClock::now();
+            if ((turn == 0) == oursFirst) {
+                composer.Run();
+                benchmark::DoNotOptimize(frame.data());
+                mine = Since(start);
+            } else {
+                pixman.Run();
+                benchmark::DoNotOptimize(reference.data());
+                theirs += Since(start);
+            }
+        }
+        oursFirst = !oursFirst;
+        ours += mine;
+        state.SetIterationTime(mine);
     }
-    const double ours =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
     nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(0);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["vs_pixman"] = PixmanSeconds(layers) / ours;
-    if (pool)
-        state.counters["vs_one_thread"] = OneThreadSeconds(layers) / ours;
-    state.counters["threads"] = pool ? nOS::GetProcessorCount() : 1;
+    state.counters["vs_pixman"] = ours > 0.0 ? theirs / ours : 0.0;
     state.counters["same_as_pixman"] = same ? 1 : 0;
     int64_t blocks = 0;
     for (int32_t l = 0; l < layers; ++l)
@@ -281,22 +274,11 @@ void BM_FrameRunKernels(benchmark::State& state) {
     state.counters["tiles_per_layer"] = double(blocks) / layers;
 }
 
-void BM_FramePixman(benchmark::State& state) {
-    const int32_t layers = int32_t(state.range(0));
-    std::vector<cRGBAPixel> frame(size_t(kWidth) * kHeight);
-    cPixmanFrame pixman(layers, frame);
-    for (auto _ : state) {
-        pixman.Compose();
-        benchmark::DoNotOptimize(frame.data());
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 void FrameArguments(benchmark::internal::Benchmark* b) {
     for (int64_t layers : {1, 10, 50}) {
-        b->Args({layers, 1, 1});
+        for (int64_t threads : {1, 2, 4})
+            b->Args({layers, threads, 1});
         b->Args({layers, 1, 0});
-        b->Args({layers, 0, 1});
     }
 }
 
@@ -304,7 +286,6 @@ void FrameArguments(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_FrameRunKernels)
     ->Apply(FrameArguments)
-    ->ArgNames({"layers", "one_thread", "vector"})
-    ->UseRealTime()
+    ->ArgNames({"layers", "threads", "vector"})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FramePixman)->Arg(1)->Arg(10)->Arg(50)->ArgName("layers")->UseRealTime()->Unit(benchmark::kMillisecond);

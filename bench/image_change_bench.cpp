@@ -3,14 +3,18 @@
 // cMultiProject::SaveImageForUndo copies the old image into the undo store, codes and stores the changed tiles (and
 // the thumbnail every store makes) and pushes the undo record. Two cases: a stroke inside one tile, and strokes
 // over the whole frame (every tile dirty). Only the mark and the save are timed; the painting is not.
-// Beside it, in the same run, zlib compress2 at level 1 of the same dirty tiles' pixels (one call per tile): the
-// store's work is coding and storing the changed tiles.
+// Beside it, after every commit and in turns, the same dirty tiles coded once more alone, row by row with the
+// store's run-length coder, and by zlib with its run-length strategy (deflate level 1, Z_RLE, one stream per tile fed
+// row by row), both on this thread and reusing their stream and output buffers. The commit's parts are shown apart:
+// the mark, and the save (the copy of the old image for undo, coding and storing the tiles, which the store may spread
+// over the worker pool, the thumbnail, the undo push).
 // Fixed commit counts (2000 and 150), so that the undo history reaches the same depth in every run.
-// Counters: commits_per_s, ms_per_commit, ms_last_tenth (the last tenth of the commits), vs_zlib (zlib's time over
-// ours: above 1 we are faster), zlib_ms, thumbnail_ms (one thumbnail of the frame alone), dirty_tiles, records (held
-// after the run), undo_cap_MB, undo_peak_MB (the largest sum of the held records' sizes, measured afresh after every
-// commit near the cap, every 16th below half of it) and peak_over_cap (the largest amount by which that sum exceeded
-// the cap, in newest records: at most 1).
+// Counters: commits_per_s, ms_per_commit, ms_last_tenth (the last tenth of the commits), mark_ms, save_ms, coding_ms
+// (the tiles' coding alone, one thread), zlib_rle_ms, vs_zlib_rle (zlib's coding time over ours: above 1 we are
+// faster), thumbnail_ms (one thumbnail of the frame alone), dirty_tiles, records (held after the run), undo_cap_MB,
+// undo_peak_MB (the largest sum of the held records' sizes, measured afresh after every commit near the cap, every
+// 16th below half of it) and peak_over_cap (the largest amount by which that sum exceeded the cap, in newest records:
+// at most 1).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -30,6 +34,7 @@
 #include "document/undo.h"
 #include "foundation/disk_block_store.h"
 #include "image/rgba_block.h"
+#include "image/rle_block.h"
 
 namespace {
 
@@ -109,20 +114,40 @@ cPainted PaintEverywhere(cRGBABlock& image, uint32_t n) {
     return {0, 0, kWidth - 1, kHeight - 1};
 }
 
-// The dirty tiles' pixels compressed with zlib level 1, one call per tile, as the store codes one tile at a time.
-void CompressDirtyTiles(const cRGBABlock& image, const std::vector<int32_t>& tiles, std::vector<uint8_t>& pixels,
-                        std::vector<uint8_t>& out) {
+void DirtyTileRect(int32_t i, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
     const int32_t across = (kWidth + kTile - 1) / kTile;
+    left = (i % across) * kTile;
+    top = (i / across) * kTile;
+    width = std::min(kTile, kWidth - left);
+    height = std::min(kTile, kHeight - top);
+}
+
+// The dirty tiles coded row by row with the store's run-length coder, one tile at a time as the store codes them.
+void CodeDirtyTiles(const cRGBABlock& image, const std::vector<int32_t>& tiles, std::vector<uint8_t>& coded) {
     for (int32_t i : tiles) {
-        const int32_t left = (i % across) * kTile, top = (i / across) * kTile;
-        const int32_t width = std::min(kTile, kWidth - left), height = std::min(kTile, kHeight - top);
-        pixels.clear();
+        int32_t left, top, width, height;
+        DirtyTileRect(i, left, top, width, height);
+        coded.clear();
+        for (int32_t row = 0; row < height; ++row)
+            EncodeRLEBlock32(image.Row(top + row) + left, width, coded);
+        benchmark::DoNotOptimize(coded.data());
+    }
+}
+
+// The same tiles through zlib's run-length strategy: one deflate stream per tile, fed row by row.
+void DeflateDirtyTiles(const cRGBABlock& image, const std::vector<int32_t>& tiles, z_stream& stream,
+                       std::vector<uint8_t>& out) {
+    for (int32_t i : tiles) {
+        int32_t left, top, width, height;
+        DirtyTileRect(i, left, top, width, height);
+        deflateReset(&stream);
+        stream.next_out = out.data();
+        stream.avail_out = uInt(out.size());
         for (int32_t row = 0; row < height; ++row) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(image.Row(top + row) + left);
-            pixels.insert(pixels.end(), bytes, bytes + width * 4);
+            stream.next_in = reinterpret_cast<Bytef*>(image.Row(top + row) + left);
+            stream.avail_in = uInt(width * 4);
+            deflate(&stream, row + 1 < height ? Z_NO_FLUSH : Z_FINISH);
         }
-        uLongf size = uLongf(out.size());
-        compress2(out.data(), &size, pixels.data(), uLong(pixels.size()), 1);
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -171,9 +196,13 @@ void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
         cUndoHistory& history = *document.GetUndoHistory();
 
         cRGBABlock& image = *GetCurrentImage();
-        std::vector<uint8_t> pixels, out(compressBound(uLong(kTile * kTile * 4)));
+        std::vector<uint8_t> coded, out(compressBound(uLong(kTile * kTile * 4)));
+        coded.reserve(out.size());
+        z_stream stream{};
+        deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE);
         std::vector<int32_t> dirty;
-        double ours = 0.0, zlib = 0.0;
+        double ours = 0.0, marking = 0.0, coding = 0.0, zlib = 0.0;
+        bool codeFirst = true;
         int64_t peak = 0, overCap = 0, failures = 0;
         double peakOverRecords = 0.0;
         uint32_t n = 0;
@@ -199,14 +228,23 @@ void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
                                    std::chrono::duration<double>(saved - listed).count();
             state.SetIterationTime(seconds);
             ours += seconds;
+            marking += std::chrono::duration<double>(marked - start).count();
             if (n > lateFrom) {
                 late += seconds;
                 ++lateCount;
             }
 
-            const auto zlibStart = std::chrono::steady_clock::now();
-            CompressDirtyTiles(image, dirty, pixels, out);
-            zlib += std::chrono::duration<double>(std::chrono::steady_clock::now() - zlibStart).count();
+            for (int turn = 0; turn < 2; ++turn) {
+                const auto codeStart = std::chrono::steady_clock::now();
+                if ((turn == 0) == codeFirst) {
+                    CodeDirtyTiles(image, dirty, coded);
+                    coding += std::chrono::duration<double>(std::chrono::steady_clock::now() - codeStart).count();
+                } else {
+                    DeflateDirtyTiles(image, dirty, stream, out);
+                    zlib += std::chrono::duration<double>(std::chrono::steady_clock::now() - codeStart).count();
+                }
+            }
+            codeFirst = !codeFirst;
 
             // Measuring every record afresh walks the whole undo store per record: while the held records are far
             // below the cap, every 16th commit is enough.
@@ -221,6 +259,7 @@ void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
                     peakOverRecords = std::max(peakOverRecords, double(held - kUndoCap) / double(newest));
             }
         }
+        deflateEnd(&stream);
         const double iterations = double(state.iterations());
         const auto thumbStart = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < 20; ++i)
@@ -230,8 +269,11 @@ void Commit(benchmark::State& state, cPainted (*paint)(cRGBABlock&, uint32_t)) {
         state.counters["commits_per_s"] = ours > 0.0 ? iterations / ours : 0.0;
         state.counters["ms_per_commit"] = iterations > 0.0 ? ours * 1e3 / iterations : 0.0;
         state.counters["ms_last_tenth"] = lateCount > 0 ? late * 1e3 / double(lateCount) : 0.0;
-        state.counters["zlib_ms"] = iterations > 0.0 ? zlib * 1e3 / iterations : 0.0;
-        state.counters["vs_zlib"] = ours > 0.0 ? zlib / ours : 0.0;
+        state.counters["coding_ms"] = iterations > 0.0 ? coding * 1e3 / iterations : 0.0;
+        state.counters["mark_ms"] = iterations > 0.0 ? marking * 1e3 / iterations : 0.0;
+        state.counters["save_ms"] = iterations > 0.0 ? (ours - marking) * 1e3 / iterations : 0.0;
+        state.counters["zlib_rle_ms"] = iterations > 0.0 ? zlib * 1e3 / iterations : 0.0;
+        state.counters["vs_zlib_rle"] = coding > 0.0 ? zlib / coding : 0.0;
         state.counters["thumbnail_ms"] = thumbnail * 1e3 / 20;
         state.counters["dirty_tiles"] = double(dirty.size());
         state.counters["records"] = double(history.GetUndoList().Count());

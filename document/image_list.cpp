@@ -399,11 +399,7 @@ int32_t cImageList::Encode(cLayerImage* entry, const cRGBABlock& image, uint8_t*
         (TileCount() > 0 && !image.HasPixels())) {
         return 0;
     }
-    // With a dirty map only the thumbnail pixels that sample a changed tile are worked out again.
-    cImageTiles* built =
-        cImageTiles::Create(*this, dirtyFlags != nullptr && entry->mTiles != nullptr
-                                       ? UpdateThumbnail(image, kThumbnailSize, *entry->mTiles, dirtyFlags)
-                                       : MakeThumbnail(image, kThumbnailSize));
+    cImageTiles* built = cImageTiles::Create(*this, MakeThumbnail(image, kThumbnailSize));
     if (built == nullptr) {
         return 0;
     }

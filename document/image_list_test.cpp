@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -600,54 +601,92 @@ TEST_F(ImageStore, ThumbnailSizesAndContent) {
     }
 }
 
-// The thumbnail as every thumbnail pixel's own average of its up to 4 x 4 samples, the way it was first written.
-std::unique_ptr<cRGBABlock> PlainThumbnail(const cRGBABlock& image, int32_t tw, int32_t th) {
-    auto thumbnail = std::make_unique<cRGBABlock>(tw, th);
-    const int32_t width = image.Width(), height = image.Height();
-    for (int32_t y = 0; y < th; ++y) {
-        const int32_t y0 = int32_t(int64_t(y) * height / th);
-        const int32_t y1 = std::max(y0 + 1, int32_t(int64_t(y + 1) * height / th));
-        const int32_t ny = std::min(4, y1 - y0);
-        for (int32_t x = 0; x < tw; ++x) {
-            const int32_t x0 = int32_t(int64_t(x) * width / tw);
-            const int32_t x1 = std::max(x0 + 1, int32_t(int64_t(x + 1) * width / tw));
-            const int32_t nx = std::min(4, x1 - x0);
-            uint32_t sb = 0, sg = 0, sr = 0, sa = 0;
-            for (int32_t j = 0; j < ny; ++j) {
-                const cRGBAPixel* row = image.Row(y0 + (2 * j + 1) * (y1 - y0) / (2 * ny));
-                for (int32_t i = 0; i < nx; ++i) {
-                    const cRGBAPixel& p = row[x0 + (2 * i + 1) * (x1 - x0) / (2 * nx)];
-                    sb += p.b;
-                    sg += p.g;
-                    sr += p.r;
-                    sa += p.a;
-                }
-            }
-            const uint32_t n = uint32_t(nx * ny);
-            thumbnail->At(x, y) = cRGBAPixel{uint8_t(sb / n), uint8_t(sg / n), uint8_t(sr / n), uint8_t(sa / n)};
+// A side that is not reduced takes whole pixels: a strip of alternating black and white columns, reduced only along
+// its length, keeps pure black and white pixels instead of averaging them to grey.
+TEST_F(ImageStore, ThumbnailOfAStripTakesWholePixels) {
+    constexpr cRGBAPixel kBlack{0, 0, 0, 255};
+    constexpr cRGBAPixel kWhite{255, 255, 255, 255};
+    for (const bool across : {true, false}) {
+        SCOPED_TRACE(across ? "200 x 1" : "1 x 200");
+        cRGBABlock image(across ? 200 : 1, across ? 1 : 200);
+        for (int32_t i = 0; i < 200; ++i) {
+            (across ? image.At(i, 0) : image.At(0, i)) = i % 2 ? kWhite : kBlack;
+        }
+        std::unique_ptr<cRGBABlock> thumbnail(MakeThumbnail(image, kThumbnailSize));
+        ASSERT_NE(thumbnail, nullptr);
+        ASSERT_EQ(thumbnail->Width() * thumbnail->Height(), 96);
+        for (int32_t i = 0; i < 96; ++i) {
+            const cRGBAPixel p = across ? thumbnail->At(i, 0) : thumbnail->At(0, i);
+            EXPECT_TRUE(p == kBlack || p == kWhite) << i;
         }
     }
-    return thumbnail;
 }
 
-TEST_F(ImageStore, ThumbnailEqualsThePlainAverage) {
+// A thumbnail averages every pixel it covers: a one-pixel line on transparency shows faintly in the thumbnail column
+// or row that covers it (about its share of the pixels covered), and nothing else turns up.
+TEST_F(ImageStore, ThumbnailKeepsThinLines) {
     struct cCase {
-        int32_t width, height, size;
+        int32_t width, height;
+        bool vertical;
+        int32_t at;
     };
-    const cCase cases[] = {{1920, 1080, 96}, {97, 3, 96},  {3, 97, 96},   {1, 1, 96},
-                           {200, 200, 96},   {95, 96, 96}, {401, 17, 96}, {300, 250, 7}};
+    const cCase cases[] = {
+        {960, 540, true, 5}, {960, 540, false, 7}, {1000, 200, true, 998}, {400, 960, false, 954}};
+    constexpr cRGBAPixel kWhite{255, 255, 255, 255};
     for (const cCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.size);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.vertical ? " column " : " row ") << c.at);
         cRGBABlock image(c.width, c.height);
-        FillRandom(image, mRandom);
-        std::unique_ptr<cRGBABlock> thumbnail(MakeThumbnail(image, c.size));
+        for (int32_t i = 0; i < (c.vertical ? c.height : c.width); ++i) {
+            (c.vertical ? image.At(c.at, i) : image.At(i, c.at)) = kWhite;
+        }
+        std::unique_ptr<cRGBABlock> thumbnail(MakeThumbnail(image, kThumbnailSize));
         ASSERT_NE(thumbnail, nullptr);
-        EXPECT_TRUE(SamePixels(*thumbnail, *PlainThumbnail(image, thumbnail->Width(), thumbnail->Height())));
+        const int32_t tw = thumbnail->Width(), th = thumbnail->Height();
+        const int32_t line = c.vertical ? c.at * tw / c.width : c.at * th / c.height;
+        // White spread over the pixels that one thumbnail pixel covers across the line.
+        const double share = 255.0 * (c.vertical ? double(tw) / c.width : double(th) / c.height);
+        for (int32_t y = 0; y < th; ++y) {
+            for (int32_t x = 0; x < tw; ++x) {
+                const cRGBAPixel p = thumbnail->At(x, y);
+                ASSERT_TRUE(p.b == p.a && p.g == p.a && p.r == p.a) << x << ", " << y;
+                const int32_t distance = std::abs((c.vertical ? x : y) - line);
+                if (distance == 0) {
+                    EXPECT_GE(p.a, 0.5 * share) << x << ", " << y;
+                    EXPECT_LE(p.a, 1.5 * share) << x << ", " << y;
+                } else if (distance > 1) {
+                    ASSERT_EQ(p.a, 0) << x << ", " << y;
+                }
+            }
+        }
     }
 }
 
-// A dirty-map store works out only the thumbnail pixels that sample a changed tile; the thumbnail is still the whole
-// image's, to the byte.
+// A thumbnail read at another size is scaled by area: columns that alternate black and white read as grey at half
+// the width, where a nearest-pixel copy would keep one colour of each pair.
+TEST_F(ImageStore, ThumbnailReadAtAnotherSizeIsAveraged) {
+    cImageList* list = NewList(192, 96);
+    cRGBABlock image(192, 96);
+    for (int32_t y = 0; y < 96; ++y) {
+        for (int32_t x = 0; x < 192; ++x) {
+            image.At(x, y) = (x / 2) % 2 == 0 ? cRGBAPixel{255, 255, 255, 255} : cRGBAPixel{0, 0, 0, 255};
+        }
+    }
+    ASSERT_NE(list->InsertImage(&image, -1), 0u);
+    cRGBABlock full(96, 48);
+    list->GetThumbnail(0, &full);
+    EXPECT_EQ(full.At(0, 0), (cRGBAPixel{255, 255, 255, 255}));
+    EXPECT_EQ(full.At(1, 47), (cRGBAPixel{0, 0, 0, 255}));
+    cRGBABlock half(48, 24);
+    list->GetThumbnail(0, &half);
+    for (int32_t y = 0; y < 24; ++y) {
+        for (int32_t x = 0; x < 47; ++x) {
+            ASSERT_NEAR(half.At(x, y).g, 127, 2) << x << ", " << y;
+            ASSERT_EQ(half.At(x, y).a, 255) << x << ", " << y;
+        }
+    }
+}
+
+// After dirty-map stores the thumbnail is still the whole image's, to the byte.
 TEST_F(ImageStore, DirtyStoreThumbnailEqualsTheWholeImagesThumbnail) {
     struct cCase {
         int32_t width, height;
@@ -686,7 +725,6 @@ TEST_F(ImageStore, DirtyStoreThumbnailEqualsTheWholeImagesThumbnail) {
                 ASSERT_TRUE(TilesAt(list, 0)->ReadThumbnail(stored));
             }
             EXPECT_TRUE(SamePixels(stored, *expected)) << "round " << round;
-            EXPECT_TRUE(SamePixels(*expected, *PlainThumbnail(image, expected->Width(), expected->Height())));
         }
     }
 }

@@ -394,7 +394,7 @@ void cImageTiles::GetThumbnail(cRGBABlock* image) const {
         image->Clear();
         return;
     }
-    CopyScaledNearest(decoded, *image);
+    decoded.CopyScaledFastTrilinearTo(0, image, 0);
 }
 
 void cImageTiles::TileRect(int32_t index, int32_t columns, int32_t width, int32_t height, int32_t& left, int32_t& top,
@@ -485,21 +485,24 @@ bool SameTileContent(const cImageTiles* a, const cImageTiles* b) {
 
 namespace {
 
-// An empty thumbnail of the reduced size for the image (longer side size, aspect kept, each side at least 1); null
-// for an image without pixels or when memory is short.
+// An empty thumbnail of the reduced size for the image: the longer side (height counted at pixel aspect 1) is size,
+// the other side size / longer x shorter truncated, at least 1; null for an image without pixels or when memory is
+// short. The sides are worked out in double precision, as every scaled copy of an image is sized.
 cRGBABlock* NewThumbnail(const cRGBABlock& image, int32_t size) {
     const int32_t width = image.Width();
     const int32_t height = image.Height();
-    if (width <= 0 || height <= 0 || !image.HasPixels() || size <= 0) {
+    if (width <= 0 || height <= 0 || !image.HasPixels()) {
         return nullptr;
     }
+    const int32_t n = std::max(size, 1);
+    const double h = double(height);
     int32_t tw, th;
-    if (width >= height) {
-        tw = size;
-        th = std::max<int32_t>(1, int32_t(int64_t(height) * size / width));
+    if (width > h) {
+        tw = n;
+        th = std::max(1, int32_t(double(n) / width * h));
     } else {
-        th = size;
-        tw = std::max<int32_t>(1, int32_t(int64_t(width) * size / height));
+        th = n;
+        tw = std::max(1, int32_t(double(n) / std::max(h, 1.0) * width));
     }
     auto* thumbnail = new (std::nothrow) cRGBABlock(tw, th);
     if (thumbnail != nullptr && !thumbnail->HasPixels()) {
@@ -509,110 +512,19 @@ cRGBABlock* NewThumbnail(const cRGBABlock& image, int32_t size) {
     return thumbnail;
 }
 
-// Every thumbnail pixel averages up to 4 x 4 source pixels spread evenly over the box it covers, so a commit pays a
-// bounded cost for the thumbnail whatever the image size. Averages of premultiplied pixels stay premultiplied. The
-// sampled columns are worked out once; each thumbnail row then reads its sampled image rows left to right. With a
-// dirty map (one byte per 64 x 64 tile of the image, tileColumns across) only the pixels with a sample in a dirty
-// tile are written. False when memory is short.
-bool SampleThumbnail(const cRGBABlock& image, cRGBABlock& thumbnail, const uint8_t* dirty, int32_t tileColumns) {
-    constexpr int32_t kSamples = 4;
-    const int32_t width = image.Width(), height = image.Height();
-    const int32_t tw = thumbnail.Width(), th = thumbnail.Height();
-    std::unique_ptr<int32_t[]> columns(new (std::nothrow) int32_t[size_t(tw) * kSamples]);
-    std::unique_ptr<int32_t[]> counts(new (std::nothrow) int32_t[size_t(tw)]);
-    std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[size_t(tw) * 4]);
-    std::unique_ptr<uint8_t[]> wanted(new (std::nothrow) uint8_t[size_t(tw)]);
-    if (!columns || !counts || !sums || !wanted) {
-        return false;
-    }
-    for (int32_t x = 0; x < tw; ++x) {
-        const int32_t x0 = int32_t(int64_t(x) * width / tw);
-        const int32_t x1 = std::max(x0 + 1, int32_t(int64_t(x + 1) * width / tw));
-        const int32_t nx = std::min(kSamples, x1 - x0);
-        counts[x] = nx;
-        for (int32_t i = 0; i < nx; ++i) {
-            columns[size_t(x) * kSamples + i] = x0 + (2 * i + 1) * (x1 - x0) / (2 * nx);
-        }
-    }
-    int32_t sampledRows[kSamples];
-    for (int32_t y = 0; y < th; ++y) {
-        const int32_t y0 = int32_t(int64_t(y) * height / th);
-        const int32_t y1 = std::max(y0 + 1, int32_t(int64_t(y + 1) * height / th));
-        const int32_t ny = std::min(kSamples, y1 - y0);
-        for (int32_t j = 0; j < ny; ++j) {
-            sampledRows[j] = y0 + (2 * j + 1) * (y1 - y0) / (2 * ny);
-        }
-        // The pixels of this row to work out: all, or those whose samples reach a dirty tile.
-        bool any = dirty == nullptr;
-        for (int32_t x = 0; x < tw; ++x) {
-            uint8_t want = 1;
-            if (dirty != nullptr) {
-                want = 0;
-                const int32_t c0 = columns[size_t(x) * kSamples] / kImageTileSize;
-                const int32_t c1 = columns[size_t(x) * kSamples + counts[x] - 1] / kImageTileSize;
-                for (int32_t r = sampledRows[0] / kImageTileSize; r <= sampledRows[ny - 1] / kImageTileSize; ++r) {
-                    for (int32_t c = c0; c <= c1; ++c) {
-                        want |= dirty[size_t(r) * size_t(tileColumns) + size_t(c)] != 0 ? 1 : 0;
-                    }
-                }
-                any = any || want != 0;
-            }
-            wanted[x] = want;
-        }
-        if (!any) {
-            continue;
-        }
-        std::fill(sums.get(), sums.get() + size_t(tw) * 4, 0u);
-        for (int32_t j = 0; j < ny; ++j) {
-            const cRGBAPixel* row = image.Row(sampledRows[j]);
-            for (int32_t x = 0; x < tw; ++x) {
-                if (!wanted[x]) {
-                    continue;
-                }
-                const int32_t* sampled = &columns[size_t(x) * kSamples];
-                uint32_t* sum = &sums[size_t(x) * 4];
-                for (int32_t i = 0; i < counts[x]; ++i) {
-                    const cRGBAPixel& p = row[sampled[i]];
-                    sum[0] += p.b;
-                    sum[1] += p.g;
-                    sum[2] += p.r;
-                    sum[3] += p.a;
-                }
-            }
-        }
-        cRGBAPixel* out = thumbnail.Row(y);
-        for (int32_t x = 0; x < tw; ++x) {
-            if (!wanted[x]) {
-                continue;
-            }
-            const uint32_t n = uint32_t(counts[x] * ny);
-            const uint32_t* sum = &sums[size_t(x) * 4];
-            out[x] = cRGBAPixel{uint8_t(sum[0] / n), uint8_t(sum[1] / n), uint8_t(sum[2] / n), uint8_t(sum[3] / n)};
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 cRGBABlock* MakeThumbnail(const cRGBABlock& image, int32_t size) {
     cRGBABlock* thumbnail = NewThumbnail(image, size);
-    if (thumbnail != nullptr && !SampleThumbnail(image, *thumbnail, nullptr, 0)) {
-        delete thumbnail;
+    if (thumbnail == nullptr) {
         return nullptr;
     }
+    // Reduced on both sides: every covered pixel is averaged in, so thin lines and fine detail are not lost between
+    // samples. A side that is not reduced (a strip, or an image smaller than the thumbnail) takes the nearest pixels.
+    if (thumbnail->Width() < image.Width() && thumbnail->Height() < image.Height()) {
+        image.CopyScaledFastTrilinearTo(0, thumbnail, 0);
+    } else {
+        CopyScaledNearest(image, *thumbnail);
+    }
     return thumbnail;
-}
-
-cRGBABlock* UpdateThumbnail(const cRGBABlock& image, int32_t size, const cImageTiles& old, const uint8_t* dirty) {
-    std::unique_ptr<cRGBABlock> thumbnail(NewThumbnail(image, size));
-    const int32_t columns = (image.Width() + kImageTileSize - 1) / kImageTileSize;
-    const int32_t rows = (image.Height() + kImageTileSize - 1) / kImageTileSize;
-    if (thumbnail == nullptr || old.TileCount() != columns * rows || !old.ReadThumbnail(*thumbnail)) {
-        return MakeThumbnail(image, size);
-    }
-    if (!SampleThumbnail(image, *thumbnail, dirty, columns)) {
-        return MakeThumbnail(image, size);
-    }
-    return thumbnail.release();
 }

@@ -107,7 +107,7 @@ public:
     // Replaces the thumbnail with the image's pixels coded as one sequence (null: no thumbnail). Takes ownership of
     // the image and deletes it.
     void SetThumbnail(cRGBABlock* image);
-    // Decodes the thumbnail into the image, scaled when the sizes differ; cleared without a thumbnail.
+    // Decodes the thumbnail into the image, scaled by area when the sizes differ; cleared without a thumbnail.
     void GetThumbnail(cRGBABlock* image) const;
     // Decodes the thumbnail into an image of exactly its size: false without one, for another size, or when it cannot
     // be read.
@@ -156,11 +156,7 @@ private:
 bool SameTileContent(const cImageTiles* a, const cImageTiles* b);
 
 // A reduced copy whose longer side is size pixels (each side at least 1, aspect kept); the caller owns it; null when
-// memory is short. Seam: the image formats library makes thumbnails; until it exists this is a sampled box
-// reduction of its own.
+// memory is short or the image has no pixels. A reduction is the area-averaging scaler's
+// (cRGBABlock::CopyScaledFastTrilinearTo); an image smaller than the thumbnail is enlarged with the nearest pixels.
+// Seam: the image formats library makes thumbnails; until it exists this one is made here.
 cRGBABlock* MakeThumbnail(const cRGBABlock& image, int32_t size);
-// The same thumbnail for an image that replaces the old tile set's image in the dirty tiles only (dirty: one byte per
-// tile, nonzero = changed): the pixels that sample no dirty tile are taken from the old set's thumbnail, which was
-// made from those same pixels; the others are worked out afresh. Made in full when the old set has no readable
-// thumbnail of that size or another geometry. Requires the store lock.
-cRGBABlock* UpdateThumbnail(const cRGBABlock& image, int32_t size, const cImageTiles& old, const uint8_t* dirty);

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
+#include "document/image_data_blender.h"
 #include "document/image_list.h"
 #include "document/image_tiles.h"
 #include "document/multi_project.h"
@@ -456,7 +458,9 @@ int32_t cLayer::BlendImageInto(cRGBABlock& target, int32_t frame, int32_t opacit
         return 0;
     }
     const int32_t index = mType == kTypeImage ? 0 : frame - mFirstFrame;
-    return list->BlendImage(&target, index, opacity, mBlendingMode);
+    // The row-of-tiles blender copies the tiles out and lets the image store lock go before the workers compose.
+    const cImageBlendLayer layer{list, index, opacity, mBlendingMode};
+    return BlendImageLayers(&target, &layer, 1);
 }
 
 cWString cLayer::GetImageName(int32_t frame) const {
@@ -863,13 +867,37 @@ bool cLayer::CopyFrameFrom(int32_t frame, const cLayer& source, int32_t sourceFr
         ++mLastFrame;
         SetImage(image, mFirstFrame + front, nullptr);
     };
-    // The image the source shows at g at the source's size; false when it has to be scaled to this size.
+    // Mark and name of the new entry at f from the source's entry at g.
+    auto copyMarkAndName = [&]() {
+        SetImageMark(mFirstFrame + front, source.GetImageMark(sourceFrame));
+        SetImageName(mFirstFrame + front, source.GetImageName(sourceFrame));
+    };
+    // The image the source shows at g (its edit image when asked) decoded at the source's size, then brought to this
+    // layer's size: bilinearly for an edit image, else by the area-averaging scaler. Null when it cannot be had.
     cRGBABlock decoded(source.mWidth, source.mHeight);
-    auto decodeSameSize = [&]() {
-        if (!sameSize || !decoded.HasPixels()) {
-            return false;
+    std::unique_ptr<cRGBABlock> scaled;
+    auto decodeToThisSize = [&](bool editImage) -> const cRGBABlock* {
+        if (!decoded.HasPixels()) {
+            return nullptr;
         }
-        return source.GetImage(decoded, sourceFrame) != 0;
+        const int32_t read =
+            editImage ? source.GetEditImage(decoded, sourceFrame) : source.GetImage(decoded, sourceFrame);
+        if (read == 0) {
+            return nullptr;
+        }
+        if (sameSize) {
+            return &decoded;
+        }
+        scaled.reset(new (std::nothrow) cRGBABlock(mWidth, mHeight));
+        if (!scaled || !scaled->HasPixels()) {
+            return nullptr;
+        }
+        if (editImage) {
+            decoded.CopyScaledTo(0, scaled.get(), 0);
+        } else {
+            decoded.ScaleTo(0, scaled.get(), 0);
+        }
+        return scaled.get();
     };
 
     switch (mType) {
@@ -887,12 +915,11 @@ bool cLayer::CopyFrameFrom(int32_t frame, const cLayer& source, int32_t sourceFr
             mSingleImages->RemoveImage(1);
             return true;
         }
-        // Images of another size need the raster scaler, which is not part of this library yet.
-        if (!decodeSameSize()) {
-            return false;
+        if (const cRGBABlock* image = decodeToThisSize(false)) {
+            SetImage(*image, frame, nullptr);
+            return true;
         }
-        SetImage(decoded, frame, nullptr);
-        return true;
+        return false;
     case kTypeSequence: {
         if (mSequenceImages == nullptr) {
             return false;
@@ -915,8 +942,11 @@ bool cLayer::CopyFrameFrom(int32_t frame, const cLayer& source, int32_t sourceFr
             ++mLastFrame;
             return true;
         }
-        if (source.mType == kTypeScribbles && decodeSameSize()) {
-            insertImageAt(mSequenceImages, decoded);
+        if (const cRGBABlock* image = decodeToThisSize(false)) {
+            insertImageAt(mSequenceImages, *image);
+            if (!sameSize && (source.mType == kTypeSequence || source.mType == kTypeScribbles)) {
+                copyMarkAndName();
+            }
             return true;
         }
         return false;
@@ -930,8 +960,19 @@ bool cLayer::CopyFrameFrom(int32_t frame, const cLayer& source, int32_t sourceFr
             copyInstanceSettings();
             return true;
         }
+        if (!sameSize) {
+            // The source image scaled in; the result list gets an empty entry beside it.
+            const cRGBABlock* image = decodeToThisSize(true);
+            if (image == nullptr) {
+                return false;
+            }
+            mScribblesResult->InsertImage(nullptr, front - 1);
+            insertImageAt(mScribblesSource, *image);
+            copyMarkAndName();
+            return true;
+        }
         const int32_t index = source.EntryIndex(sourceFrame);
-        if (!sameSize || index < 0 || source.mScribblesSource == nullptr || source.mScribblesResult == nullptr) {
+        if (index < 0 || source.mScribblesSource == nullptr || source.mScribblesResult == nullptr) {
             return false;
         }
         if (source.mScribblesSource->CopyImageTo(index, mScribblesSource, front) == 0) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/thread.h"
 #include "foundation/wide_string.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -357,5 +358,65 @@ TEST(SmallBlockPoolShared, FreedBlocksArePoisonedInTheThreadCacheToo) {
     cSmallBlockPool::SharedFree(keeper);
 }
 #endif
+
+// A program thread gives back its cached blocks as soon as its Run ends: another thread gets them while the ended
+// thread is still held up in the deletion of its owner, long before the system ends it.
+TEST(SmallBlockPoolShared, EndedProgramThreadGivesItsCacheBack) {
+    constexpr int32_t kSize = 1000; // the 1024-byte class, which nothing else here churns
+    struct cShared {
+        std::vector<void*> freed;
+        std::atomic<bool> deleting{false};
+        std::atomic<bool> proceed{false};
+    };
+    class cChurn : public nOS::cThread {
+    public:
+        explicit cChurn(cShared& shared) : cThread(cWString(u"churn")), mShared(shared) {}
+        ~cChurn() override {
+            mShared.deleting = true;
+            while (!mShared.proceed) {
+                std::this_thread::yield();
+            }
+        }
+        void Run() override {
+            int32_t granted = 0;
+            void* blocks[16];
+            for (void*& block : blocks) {
+                block = cSmallBlockPool::SharedAlloc(kSize, &granted);
+            }
+            for (void* block : blocks) {
+                mShared.freed.push_back(block);
+                cSmallBlockPool::SharedFree(block);
+            }
+        }
+
+    private:
+        cShared& mShared;
+    };
+
+    int32_t granted = 0;
+    // A block that keeps the pool alive throughout; then nothing of the class rests in this thread's cache.
+    void* keeper = cSmallBlockPool::SharedAlloc(kSize, &granted);
+    cSmallBlockPool::ReleaseThreadCache();
+    cShared shared;
+    auto* churn = new cChurn(shared);
+    churn->SetAutoDelete();
+    ASSERT_TRUE(churn->Start());
+    while (!shared.deleting) {
+        std::this_thread::yield();
+    }
+    std::vector<void*> taken;
+    for (int i = 0; i < 64; ++i) {
+        taken.push_back(cSmallBlockPool::SharedAlloc(kSize, &granted));
+    }
+    shared.proceed = true;
+    ASSERT_EQ(shared.freed.size(), 16u);
+    for (void* block : shared.freed) {
+        EXPECT_NE(std::find(taken.begin(), taken.end(), block), taken.end()) << "a block stayed in the ended thread";
+    }
+    for (void* block : taken) {
+        cSmallBlockPool::SharedFree(block);
+    }
+    cSmallBlockPool::SharedFree(keeper);
+}
 
 } // namespace

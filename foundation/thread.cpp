@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/internal/thread_internal.h"
+#include "foundation/small_block_pool.h"
 #include "foundation/system_info.h"
 #include "platform/thread.h"
 
@@ -63,6 +64,9 @@ void ThreadEntry(void* argument) {
         state->threadId = nPlatform::GetCurrentThreadId();
     }
     owner->Run();
+    // The blocks this thread cached go back to the shared lists now, before anyone can see it has stopped, rather
+    // than when the system ends the thread after a detached owner is deleted.
+    cSmallBlockPool::ReleaseThreadCache();
     // Once running is false the owner may delete the object, so everything needed afterwards is read first.
     bool autoDelete = state->autoDelete.load();
     {

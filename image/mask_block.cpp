@@ -167,3 +167,21 @@ void cMask16Block::Clear() {
         ZeroBytes(mSamples, int64_t(mWidth) * mHeight * 2);
     }
 }
+
+void cMask16Block::Harden(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!mSamples) {
+        return;
+    }
+    // Clipped in 64 bits, so that a rectangle reaching past the mask never writes outside it.
+    const int64_t x0 = std::max<int64_t>(x, 0);
+    const int64_t y0 = std::max<int64_t>(y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(x) + width, mWidth);
+    const int64_t y1 = std::min<int64_t>(int64_t(y) + height, mHeight);
+    for (int64_t row = y0; row < y1; ++row) {
+        uint16_t* samples = mSamples + row * mWidth;
+        for (int64_t column = x0; column < x1; ++column) {
+            const int32_t v = 2 * int32_t(samples[column]) - 65534;
+            samples[column] = uint16_t(std::clamp(v, 0, 65535));
+        }
+    }
+}

@@ -60,6 +60,17 @@ public:
     bool HasSamples() const { return mSamples != nullptr; }
     uint16_t* Row(int32_t y) const { return mSamples + int64_t(y) * mWidth; }
 
+    // Every sample v of the rectangle becomes min(max(2 v - 65534, 0), 65535): the upper half of the range is
+    // stretched over the whole of it. The rectangle is clipped to the mask.
+    void Harden(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Gaussian blur of the rectangle (defined in image/fast_gauss.cpp): a row pass with radius x, then a column pass
+    // with radius y, each clamped to half the mask's size - 1 and skipped when 0. Taps reach out to ceil(radius),
+    // samples outside the mask count as 0, and the whole row or column of the mask is read while only the
+    // rectangle's samples are written. Mode 0 replaces each sample with the blurred value, mode 1 adds twice the
+    // blurred value to it (saturating at 65535); any other mode writes nothing. The rectangle is clipped to the mask.
+    void GaussianBlur(double radiusX, double radiusY, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t mode);
+
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     uint16_t* mSamples = nullptr;

@@ -299,7 +299,8 @@ bool cRGBABlock::CopyTo(cRGBABlock* destination) const {
         return false;
     }
     if (mWidth != destination->mWidth || mHeight != destination->mHeight) {
-        return false;
+        ScaleToRect(0, destination, 0, 0, 0, destination->mWidth, destination->mHeight, 0);
+        return true;
     }
     if (mPixels != nullptr && destination->mPixels != nullptr && mPixels != destination->mPixels) {
         CopyPixels32(destination->mPixels, mPixels, int64_t(mWidth) * mHeight);

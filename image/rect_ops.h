@@ -22,9 +22,8 @@
 //   rectangle from (sx, sy) of this image to (dx, dy) of the destination. The destination may be this image,
 //   rectangles overlapping or not. The three forms differ only in which clipping their callers rely on.
 // CopyRectInClip (..., x0, y0, x1, y1): the same, also limited to the inclusive clip rectangle of the destination.
-// CopyTo (destination): same width and height: copies every pixel. Otherwise this image would be scaled over the
-//   whole destination by the scaled-blit code, which this library does not have yet: then nothing is copied and
-//   false is returned.
+// CopyTo (destination): same width and height: copies every pixel. Otherwise this image is scaled over the whole
+//   destination (ScaleToRect, no field options, no angle). False only for a null destination.
 //
 // BlendOnto (sx, sy, destination, dx, dy, width, height, opacity): composes the rectangle onto the destination with
 //   the Color paint mode at the opacity (0-256; 255 and above are full strength).

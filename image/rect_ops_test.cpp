@@ -282,16 +282,25 @@ TEST(RectOpsCopy, OverlappingCopyWithinOneImage) {
     }
 }
 
-TEST(RectOpsCopy, CopyToCopiesEqualSizesOnly) {
+TEST(RectOpsCopy, CopyToCopiesEqualSizesAndScalesOtherSizes) {
     cTestImage source(6, 5, 1);
     cTestImage same(6, 5, 2);
     EXPECT_TRUE(source.image.CopyTo(&same.image));
     ExpectPixels(same.pixels, source.pixels, 6, "same size");
 
+    // Another size: the whole destination gets the image scaled over it, exactly as ScaleTo makes it.
     cTestImage other(5, 6, 3);
-    const std::vector<cRGBAPixel> before = other.pixels;
-    EXPECT_FALSE(source.image.CopyTo(&other.image));
-    ExpectPixels(other.pixels, before, 5, "other size");
+    cTestImage scaled(5, 6, 4);
+    EXPECT_TRUE(source.image.CopyTo(&other.image));
+    source.image.ScaleTo(0, &scaled.image, 0);
+    ExpectPixels(other.pixels, scaled.pixels, 5, "other size");
+
+    const uint32_t colour = 0x80402010;
+    cRGBABlock flat = cRGBABlock::ConstructFilled(4, 4, &colour);
+    cTestImage smaller(2, 3, 5);
+    EXPECT_TRUE(flat.CopyTo(&smaller.image));
+    ExpectPixels(smaller.pixels, std::vector<cRGBAPixel>(6, Pixel(colour)), 2, "flat colour scaled");
+
     EXPECT_FALSE(source.image.CopyTo(nullptr));
 }
 

@@ -106,6 +106,39 @@ public:
     void ComposeCheckeredTint(const cRGBABlock* source, int32_t x, int32_t y, int32_t width, int32_t height, double d,
                               double e);
 
+    // Scaled blits and blends, defined in image/scaled_blit.cpp (see image/scaled_blit.h). The field mode (0 whole
+    // frame, 1 odd rows, 2 even rows) says which source rows form the picture; the row selection (0 all, 1 odd, 2 even,
+    // by the absolute destination row) says which destination rows are written; opacity 0-256; paint mode a number of
+    // the paint-mode registry; a non-zero angle takes the half-turn paths.
+    void CopyScaledTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection) const;
+    void ScaleBilinearTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
+                         int32_t width, int32_t height, int32_t angle) const;
+    void BlitRectTo(float sourceX, float sourceY, float sourceWidth, float sourceHeight, int32_t fieldMode,
+                    cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y, int32_t width,
+                    int32_t height) const;
+    void ScaleTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection) const;
+    void ScaleToRect(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
+                     int32_t width, int32_t height, int32_t angle) const;
+    void CopyScaledFastTrilinearTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection) const;
+    void ScaleBoxLinearTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
+                          int32_t width, int32_t height) const;
+    void BlendScaledTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t opacity,
+                       int32_t paintMode) const;
+    void BlendScaledToRect(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
+                           int32_t width, int32_t height, int32_t opacity, int32_t angle, int32_t paintMode) const;
+    void BlendScaledFastToRect(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x,
+                               int32_t y, int32_t width, int32_t height, int32_t opacity, int32_t paintMode) const;
+
+    // Quarter-turn scaling and deinterlacing, defined in image/quarter_turn.cpp (see image/quarter_turn.h).
+    void RotateScaledTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
+                        int32_t width, int32_t height, int32_t angle) const;
+    void BlendRotatedScaledTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
+                              int32_t width, int32_t height, int32_t opacity, int32_t angle, int32_t paintMode) const;
+    void DeinterlaceTo(int32_t mode, cRGBABlock* destination, int32_t rowSelection) const;
+    void DeinterlaceRectTo(int32_t mode, int32_t sourceX, int32_t sourceY, cRGBABlock* destination,
+                           int32_t rowSelection, int32_t x, int32_t y, int32_t width, int32_t height) const;
+    void DeinterlaceBlendTo(int32_t mode, cRGBABlock* destination, int32_t rowSelection, int32_t weight) const;
+
     // Fading, defined in image/compositing.cpp: ScaleSpanByOpacity with the factor on every row.
     void ScaleByOpacity(int32_t factor);
     // The scan cleaner on this image with a curve table of its own, defined in image/scan_cleaning.cpp.

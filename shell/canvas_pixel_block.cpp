@@ -1,9 +1,12 @@
 #include "shell/canvas_pixel_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "foundation/parallel.h"
+#include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
@@ -40,7 +43,109 @@ bool Usable(const cRGBABlock* image) {
     return image && image->HasPixels();
 }
 
+// Converts rows of a video frame into an image, a range of rows per job.
+class cConvertVideoBlock : public nOS::cParallelProcess {
+public:
+    cConvertVideoBlock(cRGBABlock* image, const cVideoFrameDescription* frame) : mImage(image), mFrame(frame) {
+        const bool oneField = frame->fieldNumber == 1 || frame->fieldNumber == 2;
+        const int64_t delivered = std::max(frame->rowsDelivered, 0);
+        int64_t rows = oneField ? 2 * delivered : delivered;
+        // A progressive frame has only the rows delivered, whatever its field number says.
+        if (frame->fieldOrder == 0)
+            rows = std::min(rows, delivered);
+        mRows = int32_t(std::min<int64_t>(rows, image->Height()));
+        mColumns = std::min(frame->width, image->Width());
+        // Never read past a row of the stride given.
+        const int32_t bytesPerPixel = frame->pixelFormat == 1 || frame->pixelFormat == 2 ? 2 : 4;
+        if (frame->rowStride > 0)
+            mColumns = std::min(mColumns, frame->rowStride / bytesPerPixel);
+    }
+
+    void Run() override {
+        if (mRows > 0 && mColumns > 0)
+            RunParallel(0, mRows - 1);
+    }
+
+    void ProcessRange(int32_t first, int32_t last) override {
+        for (int32_t row = first; row <= last; ++row)
+            ConvertRow(row);
+    }
+
+private:
+    void ConvertRow(int32_t row) {
+        const cVideoFrameDescription& frame = *mFrame;
+        const uint8_t* pixels = frame.pixels;
+        const uint8_t* alpha = frame.alpha;
+        int64_t line = row;
+        if (frame.fieldOrder != 0) {
+            // Both fields in one delivery: even rows from B for field order 1 (from A otherwise), odd rows from the
+            // other buffer.
+            const bool fromB = (row % 2 == 0) == (frame.fieldOrder == 1);
+            pixels = fromB ? frame.fieldB : frame.fieldA;
+            alpha = fromB ? frame.alphaB : frame.alpha;
+            line = row / 2;
+        }
+        if (!pixels)
+            return;
+        const uint8_t* source = pixels + line * frame.rowStride;
+        const uint8_t* alphaRow = alpha ? alpha + line * frame.alphaStride : nullptr;
+        cRGBAPixel* target = mImage->Row(row);
+        switch (frame.pixelFormat) {
+        case 0:
+            CopyPixels32(target, reinterpret_cast<const cRGBAPixel*>(source), mColumns);
+            break;
+        case 3:
+            CopyPixels32(target, reinterpret_cast<const cRGBAPixel*>(source), mColumns);
+            MakeSpanOpaque(target, mColumns);
+            break;
+        case 1:
+            if (mColumns >= 2)
+                Yuv422ToSpan(source, alphaRow, target, mColumns);
+            break;
+        case 2:
+            if (const uint8_t* swapped = mColumns >= 2 ? SwappedRow(source) : nullptr)
+                Yuv422ToSpan(swapped, alphaRow, target, mColumns);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The row with the bytes of every 16-bit unit swapped (Y0 Cb Y1 Cr to Cb Y0 Cr Y1), in this thread's buffer;
+    // null when memory is short.
+    const uint8_t* SwappedRow(const uint8_t* source) {
+        thread_local std::vector<uint32_t> buffer;
+        const size_t words = (size_t(mColumns) + 1) / 2;
+        if (buffer.size() < words) {
+            try {
+                buffer.resize(words);
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
+        }
+        if (reinterpret_cast<uintptr_t>(source) % alignof(uint32_t) == 0) {
+            SwapBytes16(buffer.data(), source, mColumns);
+        } else {
+            std::memcpy(buffer.data(), source, size_t(mColumns) * 2);
+            SwapBytes16InPlace(buffer.data(), mColumns);
+        }
+        return reinterpret_cast<const uint8_t*>(buffer.data());
+    }
+
+    cRGBABlock* mImage;
+    const cVideoFrameDescription* mFrame;
+    int32_t mRows = 0;
+    int32_t mColumns = 0;
+};
+
 } // namespace
+
+void ConvertVideoFrame(cRGBABlock* image, const cVideoFrameDescription* frame) {
+    if (!Usable(image) || !frame)
+        return;
+    cConvertVideoBlock job(image, frame);
+    job.Run();
+}
 
 cPCPixelBlock::cPCPixelBlock(int32_t width, int32_t height) {
     mWidth = width;
@@ -61,8 +166,8 @@ cRGBABlock* cPCPixelBlock::GetImage() {
 }
 
 void cPCPixelBlock::PutVideoFrame(const cVideoFrameDescription* frame) {
-    if (EnsureImage() && frame && Seams().convertVideoFrame)
-        Seams().convertVideoFrame(mImage.get(), frame);
+    if (EnsureImage())
+        ConvertVideoFrame(mImage.get(), frame);
 }
 
 void cPCPixelBlock::PutImage(const cRGBABlock* source) {
@@ -70,9 +175,9 @@ void cPCPixelBlock::PutImage(const cRGBABlock* source) {
         return;
     if (source->Width() == mImage->Width() && source->Height() == mImage->Height())
         source->CopyTo(mImage.get());
-    else if (Seams().blitRectTo)
-        Seams().blitRectTo(source, 0, 0, source->Width(), source->Height(), mImage.get(), 0, 0, mImage->Width(),
-                           mImage->Height());
+    else
+        source->BlitRectTo(0, 0, float(source->Width()), float(source->Height()), 0, mImage.get(), 0, 0, 0,
+                           mImage->Width(), mImage->Height());
 }
 
 void cPCPixelBlock::MapQuadArea(const cRGBABlock* source, const cPoint2D (&sourceCorners)[4],
@@ -166,11 +271,9 @@ void cPCPixelBlock::ReadRect(double x, double y, double width, double height, cR
                              int32_t destY, int32_t destWidth, int32_t destHeight) {
     if (!EnsureImage() || !Usable(destination) || destWidth <= 0 || destHeight <= 0)
         return;
-    const bool whole = x == int32_t(x) && y == int32_t(y) && width == destWidth && height == destHeight;
-    if (whole)
-        mImage->CopyRectTo(int32_t(x), int32_t(y), destination, destX, destY, destWidth, destHeight);
-    else if (Seams().blitRectTo)
-        Seams().blitRectTo(mImage.get(), x, y, width, height, destination, destX, destY, destWidth, destHeight);
+    // A whole-pixel rectangle of the destination's size is copied by the blit itself.
+    mImage->BlitRectTo(float(x), float(y), float(width), float(height), 0, destination, 0, destX, destY, destWidth,
+                       destHeight);
 }
 
 bool cPCPixelBlock::Flush(const cFlushRectList& rects) {

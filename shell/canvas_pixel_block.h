@@ -3,13 +3,43 @@
 // its overlay drawings into the block (the surface) and flushes rectangles of it into the main window. The surface is
 // a plain premultiplied 32-bit image in memory; flushing copies its rows to the window through the screen output.
 // User-interface thread only.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "foundation/geometry.h"
 
 class cRGBABlock;
-struct cVideoFrameDescription;
+
+// One frame or field as a video device delivers it. The device owns the buffers; the record only points at them.
+struct cVideoFrameDescription {
+    int32_t width = 0;
+    // Lines of the frame, or of one field.
+    int32_t rowsDelivered = 0;
+    // 1 or 2 when the delivery is one field of an interlaced frame, any other value for a whole frame.
+    int32_t fieldNumber = 0;
+    int32_t bytesPerPixel = 0;
+    int32_t rowStride = 0;
+    // 0 32-bit BGRA, 1 4:2:2 as Cb Y0 Cr Y1, 2 4:2:2 as Y0 Cb Y1 Cr, 3 32-bit BGR with an ignored fourth byte.
+    int32_t pixelFormat = 0;
+    const uint8_t* pixels = nullptr;
+    int32_t alphaStride = 0;
+    // The 8-bit alpha plane of the rows at pixels, or of field buffer A.
+    const uint8_t* alpha = nullptr;
+    const uint8_t* alphaB = nullptr;
+    // Both fields of a frame in one delivery.
+    const uint8_t* fieldA = nullptr;
+    const uint8_t* fieldB = nullptr;
+    // 0 progressive; 1 or 2 which field buffer holds the even rows (B for 1, A for 2).
+    int32_t fieldOrder = 0;
+};
+static_assert(offsetof(cVideoFrameDescription, pixels) == 24 && offsetof(cVideoFrameDescription, alpha) == 40 &&
+              offsetof(cVideoFrameDescription, fieldA) == 56 && offsetof(cVideoFrameDescription, fieldOrder) == 72);
+
+// Converts the frame into the image's rows on the worker pool: min(frame width, image width) columns and
+// min(rows, image height) rows, a field delivery counting twice its rows. Rows of a missing field buffer and columns
+// beyond the frame are left as they are. Nothing happens when either is missing.
+void ConvertVideoFrame(cRGBABlock* image, const cVideoFrameDescription* frame);
 
 // One rectangle to flush: where it is in the surface, where it goes in the main window's client area, its size.
 struct cFlushRect {
@@ -101,16 +131,9 @@ private:
 // A new surface with a cleared backing image of the size; null only when the image object cannot be made.
 cPCPixelBlock* CreateCanvasPixelBlock(int32_t width, int32_t height);
 
-// --- calls into the image library's parts built later ---
-// Each is installed when the image library has it; until then the operation that needs it leaves the surface
-// unchanged.
+// --- the perspective mapper of the image library, built later ---
+// Installed when the image library has it; until then the mapping operations leave the surface unchanged.
 struct cCanvasPixelSeams {
-    // Converts a video frame into the image over min(frame, image) columns and rows.
-    void (*convertVideoFrame)(cRGBABlock* image, const cVideoFrameDescription* frame) = nullptr;
-    // Scales a source rectangle into a destination rectangle with bilinear sampling.
-    void (*blitRectTo)(const cRGBABlock* source, double x, double y, double width, double height,
-                       cRGBABlock* destination, int32_t destX, int32_t destY, int32_t destWidth,
-                       int32_t destHeight) = nullptr;
     // Maps the source quadrilateral onto the destination quadrilateral in perspective with the "Copy" kernel at
     // full opacity; quality 0, 1 or 2.
     void (*mapQuad)(const cRGBABlock* source, const cPoint2D (&sourceCorners)[4], cRGBABlock* destination,

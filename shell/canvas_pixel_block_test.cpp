@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -109,29 +110,242 @@ TEST_F(CanvasPixelBlockTest, ComposeOverIntoPutsTheTopOverTheBottom) {
     EXPECT_EQ(Surface(15, 3), (cRGBAPixel{3, 3, 200, 255}));
 }
 
-TEST_F(CanvasPixelBlockTest, PutImageCopiesTheSameSizeAndScalesOtherSizesThroughTheImageLibrary) {
+TEST_F(CanvasPixelBlockTest, PutImageCopiesTheSameSizeAndScalesOtherSizesOverTheWholeSurface) {
     auto same = Tagged(16, 12, 7);
     mBlock->PutImage(same.get());
     EXPECT_EQ(Surface(15, 11), (cRGBAPixel{15, 11, 7, 255}));
+    // Half the size, bilinear: corners land on corners, the pixels between follow the source's ramps.
     auto halfSize = Tagged(8, 6, 9);
     mBlock->PutImage(halfSize.get());
-    EXPECT_EQ(Surface(15, 11), (cRGBAPixel{15, 11, 7, 255})) << "no scaler installed: unchanged";
-    static int32_t scaled = 0;
-    scaled = 0;
-    cCanvasPixelSeams seams;
-    seams.blitRectTo = [](const cRGBABlock*, double, double, double width, double, cRGBABlock* destination, int32_t,
-                          int32_t, int32_t destWidth, int32_t) {
-        EXPECT_EQ(width, 8.0);
-        EXPECT_EQ(destWidth, 16);
-        ++scaled;
+    EXPECT_EQ(Surface(0, 0), (cRGBAPixel{0, 0, 9, 255}));
+    EXPECT_EQ(Surface(15, 11), (cRGBAPixel{7, 5, 9, 255}));
+    for (int32_t y = 0; y < 12; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            const cRGBAPixel p = Surface(x, y);
+            ASSERT_EQ(p.a, 255) << x << ", " << y;
+            ASSERT_EQ(p.r, 9) << x << ", " << y;
+            ASSERT_NEAR(p.b, x * 7.0 / 15.0, 0.51) << x << ", " << y;
+            ASSERT_NEAR(p.g, y * 5.0 / 11.0, 0.51) << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(CanvasPixelBlockTest, ReadRectCopiesWholePixelsAndScalesEverythingElse) {
+    // Blue steps by 10 a column, green by 10 a row.
+    cRGBABlock ramps(16, 12);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            ramps.At(x, y) = {uint8_t(10 * x), uint8_t(10 * y), 0, 255};
+    mBlock->PutImage(&ramps);
+    constexpr cRGBAPixel kUntouched{1, 2, 3, 4};
+    struct cCase {
+        const char* name;
+        double x, y, width, height;
+        int32_t destX, destY, destWidth, destHeight;
+        // Blue and green of the first and last pixel written.
+        int32_t firstBlue, firstGreen, lastBlue, lastGreen;
     };
-    SetCanvasPixelSeams(seams);
-    mBlock->PutImage(halfSize.get());
-    EXPECT_EQ(scaled, 1);
-    // Reading a whole-pixel rectangle of the same size copies it.
-    cRGBABlock target(4, 4);
-    mBlock->ReadRect(2, 3, 4, 4, &target, 0, 0, 4, 4);
-    EXPECT_EQ(target.At(0, 0), (cRGBAPixel{2, 3, 7, 255}));
+    const cCase cases[] = {
+        {"whole pixels, same size: copied", 2, 3, 4, 4, 1, 1, 4, 4, 20, 30, 50, 60},
+        {"a fractional origin interpolates", 1.5, 3, 4, 1, 1, 1, 4, 1, 15, 30, 45, 30},
+        {"twice the size", 2, 3, 4, 4, 1, 1, 8, 8, 20, 30, 50, 60},
+        {"half the size", 0, 0, 9, 9, 1, 1, 5, 5, 0, 0, 80, 80},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cRGBABlock target(10, 10);
+        target.Fill(reinterpret_cast<const uint32_t*>(&kUntouched));
+        mBlock->ReadRect(c.x, c.y, c.width, c.height, &target, c.destX, c.destY, c.destWidth, c.destHeight);
+        const cRGBAPixel first = target.At(c.destX, c.destY);
+        const cRGBAPixel last = target.At(c.destX + c.destWidth - 1, c.destY + c.destHeight - 1);
+        EXPECT_EQ(first, (cRGBAPixel{uint8_t(c.firstBlue), uint8_t(c.firstGreen), 0, 255}));
+        EXPECT_EQ(last, (cRGBAPixel{uint8_t(c.lastBlue), uint8_t(c.lastGreen), 0, 255}));
+        // Between them the ramps stay ramps.
+        for (int32_t i = 1; i < c.destWidth; ++i)
+            EXPECT_GE(target.At(c.destX + i, c.destY).b, target.At(c.destX + i - 1, c.destY).b) << i;
+        EXPECT_EQ(target.At(c.destX - 1, c.destY), kUntouched);
+        EXPECT_EQ(target.At(c.destX + c.destWidth, c.destY + c.destHeight - 1), kUntouched);
+        EXPECT_EQ(target.At(c.destX, c.destY + c.destHeight), kUntouched);
+    }
+}
+
+// Rows of 32-bit pixels whose green byte names the row (base + row) and blue byte the column, opaque red 1.
+std::vector<uint32_t> NamedRows(int32_t width, int32_t rows, uint8_t base) {
+    std::vector<uint32_t> words(size_t(width) * size_t(rows));
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            words[size_t(y) * size_t(width) + size_t(x)] = 0xFF010000u | (uint32_t(base + y) << 8) | uint32_t(x);
+    return words;
+}
+
+const uint8_t* Bytes(const std::vector<uint32_t>& words) {
+    return reinterpret_cast<const uint8_t*>(words.data());
+}
+
+TEST_F(CanvasPixelBlockTest, VideoFramesConvertPixelFormatsIntoTheSurface) {
+    // Two pixel pairs: (Cb 90, Y 120, Cr 200, Y 235) and black then white at neutral chroma, studio range.
+    const uint8_t cbYCrY[8] = {90, 120, 200, 235, 128, 16, 128, 235};
+    const uint8_t yCbYCr[8] = {120, 90, 235, 200, 16, 128, 235, 128};
+    const uint8_t bgra[16] = {1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 200, 13, 14, 15, 16};
+    const uint8_t halfAlpha[4] = {128, 128, 255, 0};
+    constexpr cRGBAPixel kUntouched{9, 9, 9, 9};
+    struct cCase {
+        const char* name;
+        int32_t format;
+        const uint8_t* pixels;
+        const uint8_t* alpha;
+        cRGBAPixel expected[4];
+    };
+    const cCase cases[] = {
+        {"BGRA as it is", 0, bgra, nullptr, {{1, 2, 3, 4}, {5, 6, 7, 0}, {9, 10, 11, 200}, {13, 14, 15, 16}}},
+        {"BGR made opaque", 3, bgra, nullptr, {{1, 2, 3, 255}, {5, 6, 7, 255}, {9, 10, 11, 255}, {13, 14, 15, 255}}},
+        {"Cb Y0 Cr Y1",
+         1,
+         cbYCrY,
+         nullptr,
+         {{44, 77, 236, 255}, {178, 211, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}},
+        {"Y0 Cb Y1 Cr",
+         2,
+         yCbYCr,
+         nullptr,
+         {{44, 77, 236, 255}, {178, 211, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}}},
+        {"with an alpha plane, premultiplied",
+         1,
+         cbYCrY,
+         halfAlpha,
+         {{22, 39, 118, 128}, {89, 106, 128, 128}, {0, 0, 0, 255}, {0, 0, 0, 0}}},
+        {"an unknown format leaves the rows", 7, bgra, nullptr, {kUntouched, kUntouched, kUntouched, kUntouched}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mBlock->GetImage()->Fill(reinterpret_cast<const uint32_t*>(&kUntouched));
+        // Aligned copies, and only as many bytes as the frame has: reading past them is caught.
+        std::vector<uint32_t> pixels(c.format == 1 || c.format == 2 ? 2 : 4);
+        std::memcpy(pixels.data(), c.pixels, pixels.size() * 4);
+        cVideoFrameDescription frame;
+        frame.width = 4;
+        frame.rowsDelivered = 1;
+        frame.pixelFormat = c.format;
+        frame.bytesPerPixel = c.format == 1 || c.format == 2 ? 2 : 4;
+        frame.rowStride = 4 * frame.bytesPerPixel;
+        frame.pixels = Bytes(pixels);
+        frame.alpha = c.alpha;
+        frame.alphaStride = 4;
+        mBlock->PutVideoFrame(&frame);
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(Surface(x, 0), c.expected[x]) << "pixel " << x;
+        EXPECT_EQ(Surface(4, 0), kUntouched) << "columns past the frame";
+        EXPECT_EQ(Surface(0, 1), kUntouched) << "rows past the frame";
+    }
+}
+
+TEST_F(CanvasPixelBlockTest, VideoFieldsInterleaveAndFramesAreCutToTheSurface) {
+    constexpr cRGBAPixel kUntouched{9, 9, 9, 9};
+    const std::vector<uint32_t> fieldA = NamedRows(16, 3, 100), fieldB = NamedRows(16, 3, 200);
+    const std::vector<uint32_t> wide = NamedRows(20, 20, 0), narrow = NamedRows(5, 3, 0);
+    struct cCase {
+        const char* name;
+        int32_t width, rows, fieldNumber, fieldOrder;
+        const std::vector<uint32_t>* pixels;
+        const std::vector<uint32_t>* a;
+        const std::vector<uint32_t>* b;
+        // Green byte of surface rows 0 to 6 in column 0 (-1: the row is left untouched), and the last column written.
+        int32_t green[7];
+        int32_t lastColumn;
+    };
+    const cCase cases[] = {
+        {"field order 1: even rows from B",
+         16,
+         3,
+         1,
+         1,
+         nullptr,
+         &fieldA,
+         &fieldB,
+         {200, 100, 201, 101, 202, 102, -1},
+         15},
+        {"field order 2: even rows from A",
+         16,
+         3,
+         2,
+         2,
+         nullptr,
+         &fieldA,
+         &fieldB,
+         {100, 200, 101, 201, 102, 202, -1},
+         15},
+        {"a missing field buffer leaves its rows",
+         16,
+         3,
+         1,
+         1,
+         nullptr,
+         &fieldA,
+         nullptr,
+         {-1, 100, -1, 101, -1, 102, -1},
+         15},
+        {"a whole frame with both fields counts its rows once",
+         16,
+         3,
+         0,
+         1,
+         nullptr,
+         &fieldA,
+         &fieldB,
+         {200, 100, 201, -1, -1, -1, -1},
+         15},
+        {"a progressive frame reads only the rows delivered",
+         16,
+         3,
+         1,
+         0,
+         &fieldA,
+         nullptr,
+         nullptr,
+         {100, 101, 102, -1, -1, -1, -1},
+         15},
+        {"a larger frame is cut to the surface", 20, 20, 0, 0, &wide, nullptr, nullptr, {0, 1, 2, 3, 4, 5, 6}, 15},
+        {"a narrower frame leaves the rest of each row",
+         5,
+         3,
+         0,
+         0,
+         &narrow,
+         nullptr,
+         nullptr,
+         {0, 1, 2, -1, -1, -1, -1},
+         4},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mBlock->GetImage()->Fill(reinterpret_cast<const uint32_t*>(&kUntouched));
+        cVideoFrameDescription frame;
+        frame.width = c.width;
+        frame.rowsDelivered = c.rows;
+        frame.fieldNumber = c.fieldNumber;
+        frame.fieldOrder = c.fieldOrder;
+        frame.bytesPerPixel = 4;
+        frame.rowStride = 4 * c.width;
+        frame.pixels = c.pixels ? Bytes(*c.pixels) : nullptr;
+        frame.fieldA = c.a ? Bytes(*c.a) : nullptr;
+        frame.fieldB = c.b ? Bytes(*c.b) : nullptr;
+        mBlock->PutVideoFrame(&frame);
+        for (int32_t y = 0; y < 7; ++y) {
+            const cRGBAPixel expected = c.green[y] < 0 ? kUntouched : cRGBAPixel{0, uint8_t(c.green[y]), 1, 255};
+            EXPECT_EQ(Surface(0, y), expected) << "row " << y;
+        }
+        const int32_t written = c.green[0] < 0 ? 1 : 0;
+        EXPECT_EQ(Surface(c.lastColumn, written).b, c.lastColumn);
+        if (c.lastColumn < 15) {
+            EXPECT_EQ(Surface(c.lastColumn + 1, written), kUntouched);
+        }
+        if (c.rows == 20) {
+            EXPECT_EQ(Surface(15, 11), (cRGBAPixel{15, 11, 1, 255})) << "the surface's last row";
+        }
+    }
+    // No frame: the surface stays.
+    mBlock->PutVideoFrame(nullptr);
+    EXPECT_EQ(Surface(0, 1), (cRGBAPixel{0, 1, 1, 255}));
 }
 
 TEST_F(CanvasPixelBlockTest, MappingChoosesTheMappersQualityAndTheWholeSource) {

@@ -1,7 +1,12 @@
 #pragma once
 // Test support for pixel kernels: random valid premultiplied pixels and a guard for the processor switch.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/system_info.h"
@@ -30,6 +35,48 @@ inline std::vector<cRGBAPixel> RandomPremultiplied(std::mt19937& random, int32_t
         p = {channel(), channel(), channel(), a};
     }
     return pixels;
+}
+
+// "(b, g, r, a)" for failure messages.
+inline std::string PixelText(cRGBAPixel p) {
+    return "(" + std::to_string(p.b) + ", " + std::to_string(p.g) + ", " + std::to_string(p.r) + ", " +
+           std::to_string(p.a) + ")";
+}
+
+// A w x h image whose pixel (i, j) is f(i, j).
+inline std::unique_ptr<cRGBABlock> MakeImageFrom(int32_t w, int32_t h,
+                                                 const std::function<cRGBAPixel(int32_t, int32_t)>& f) {
+    auto image = std::make_unique<cRGBABlock>(w, h);
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i)
+            image->At(i, j) = f(i, j);
+    return image;
+}
+
+// A w x h image of random valid premultiplied pixels; with opaque set, random opaque colours instead.
+inline std::unique_ptr<cRGBABlock> RandomImageOf(int32_t w, int32_t h, uint32_t seed, bool opaque = false) {
+    std::mt19937 random(seed);
+    const std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, w * h);
+    return MakeImageFrom(w, h, [&](int32_t i, int32_t j) {
+        cRGBAPixel p = pixels[size_t(i + w * j)];
+        if (opaque)
+            p = cRGBAPixel{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+        return p;
+    });
+}
+
+// Largest difference of the four bytes of two pixels.
+inline int32_t ByteDistance(cRGBAPixel a, cRGBAPixel b) {
+    return std::max({std::abs(a.b - b.b), std::abs(a.g - b.g), std::abs(a.r - b.r), std::abs(a.a - b.a)});
+}
+
+// Runs check once with the plain kernels and once with the vector twins, then restores the switch.
+inline void ForPlainAndVector(const std::function<void(bool vector)>& check) {
+    cSwitchGuard guard;
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        check(vector);
+    }
 }
 
 // Scripted draws for the shared paint random source: once installed, the kernels see gPaintScript in order

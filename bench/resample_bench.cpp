@@ -1,0 +1,140 @@
+// Resampling a whole BGRA frame through the widest Lanczos kernel (ResampleInto: radius 7.875 source pixels, 16 x 16
+// taps), beside OpenCV's cv::resize with INTER_LANCZOS4 and libswscale's sws_scale with SWS_LANCZOS doing the same
+// resize on the same buffers. Cases: 1920x1080 to 960x540 (the halving of a mip-map level) and to 1280x720. Each
+// iteration times ours, then OpenCV, then swscale, with the same clock; the reported time is ours, and "vs_opencv" /
+// "vs_swscale" are the peer's total time divided by ours (above 1: we are faster). The thread count is an argument:
+// the worker pool, OpenCV's pool (cv::setNumThreads) and swscale's slice threads (its "threads" option) get the same
+// number; the vector switch is another. The kernels differ (OpenCV keeps 8 x 8 taps whatever the scale, swscale
+// filters the two axes separately in fixed point and ours keeps the alpha of a bilinear read), so the pairs compare
+// speed only.
+#include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cstdint>
+
+#include "foundation/system_info.h"
+#include "image/resample.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+using tClock = std::chrono::steady_clock;
+
+double Since(tClock::time_point start) {
+    return std::chrono::duration<double>(tClock::now() - start).count();
+}
+
+struct cResampleCase {
+    int32_t sourceWidth, sourceHeight, width, height;
+};
+
+constexpr cResampleCase kCases[] = {
+    {1920, 1080, 960, 540},  // half the size
+    {1920, 1080, 1280, 720}, // two thirds
+};
+
+// A frame of gradients with sharp translucent and transparent patches, premultiplied.
+void FillFrame(cRGBABlock& image) {
+    for (int32_t y = 0; y < image.mHeight; ++y) {
+        cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.mWidth; ++x) {
+            const int32_t patch = ((x >> 5) + (y >> 5)) % 4;
+            const uint8_t a = patch == 0 ? 0 : patch == 1 ? 128 : 255;
+            auto channel = [a](int32_t v) { return uint8_t((v & 255) * a / 255); };
+            row[x] = cRGBAPixel{channel(x * 3), channel(y), channel(x ^ y), a};
+        }
+    }
+}
+
+SwsContext* MakeLanczosContext(const cResampleCase& c, int threads) {
+    SwsContext* context = sws_alloc_context();
+    if (context == nullptr) {
+        return nullptr;
+    }
+    av_opt_set_int(context, "srcw", c.sourceWidth, 0);
+    av_opt_set_int(context, "srch", c.sourceHeight, 0);
+    av_opt_set_int(context, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(context, "dstw", c.width, 0);
+    av_opt_set_int(context, "dsth", c.height, 0);
+    av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(context, "sws_flags", SWS_LANCZOS, 0);
+    av_opt_set_int(context, "threads", threads, 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        sws_freeContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+// Arguments: case (0 half, 1 two thirds), threads, vector switch.
+void BM_ResampleLanczos(benchmark::State& state) {
+    const cResampleCase& c = kCases[state.range(0)];
+    const int32_t threads = int32_t(state.range(1));
+    nOS::SetUseSSE(state.range(2) != 0);
+
+    cRGBABlock source(c.sourceWidth, c.sourceHeight);
+    cRGBABlock destination(c.width, c.height);
+    cRGBABlock peerDestination(c.width, c.height);
+    FillFrame(source);
+    cv::Mat cvSource(c.sourceHeight, c.sourceWidth, CV_8UC4, source.mPixels);
+    cv::Mat cvDestination(c.height, c.width, CV_8UC4, peerDestination.mPixels);
+    SwsContext* sws = MakeLanczosContext(c, threads);
+    if (sws == nullptr) {
+        state.SkipWithError("swscale context");
+        return;
+    }
+    const uint8_t* swsSource[4] = {reinterpret_cast<const uint8_t*>(source.mPixels), nullptr, nullptr, nullptr};
+    const int swsSourceStride[4] = {c.sourceWidth * 4, 0, 0, 0};
+    uint8_t* swsDestination[4] = {reinterpret_cast<uint8_t*>(peerDestination.mPixels), nullptr, nullptr, nullptr};
+    const int swsDestinationStride[4] = {c.width * 4, 0, 0, 0};
+
+    nOS::SetProcessorOverride(threads);
+    cv::setNumThreads(threads);
+    // One untimed round of each starts the thread pools.
+    ResampleInto(&source, &destination);
+    cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cv::INTER_LANCZOS4);
+    sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
+
+    double oursTotal = 0.0;
+    double opencvTotal = 0.0;
+    double swscaleTotal = 0.0;
+    for (auto _ : state) {
+        tClock::time_point start = tClock::now();
+        ResampleInto(&source, &destination);
+        benchmark::DoNotOptimize(destination.mPixels);
+        const double mine = Since(start);
+        oursTotal += mine;
+        state.SetIterationTime(mine);
+
+        start = tClock::now();
+        cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cv::INTER_LANCZOS4);
+        benchmark::DoNotOptimize(cvDestination.data);
+        opencvTotal += Since(start);
+
+        start = tClock::now();
+        sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
+        benchmark::DoNotOptimize(swsDestination[0]);
+        swscaleTotal += Since(start);
+    }
+    sws_freeContext(sws);
+    nOS::SetProcessorOverride(0);
+    nOS::SetUseSSE(true);
+    state.SetItemsProcessed(int64_t(state.iterations()) * c.width * c.height);
+    state.counters["vs_opencv"] = oursTotal > 0.0 ? opencvTotal / oursTotal : 0.0;
+    state.counters["vs_swscale"] = oursTotal > 0.0 ? swscaleTotal / oursTotal : 0.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ResampleLanczos)
+    ->ArgsProduct({{0, 1}, {1, 4}, {1}})
+    ->Args({0, 1, 0})
+    ->ArgNames({"case", "threads", "vector"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

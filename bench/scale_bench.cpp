@@ -1,0 +1,161 @@
+// Scaling a whole BGRA image: ScaleTo (bilinear when enlarging, area averaging when shrinking) and, for thumbnails,
+// CopyScaledFastTrilinearTo, beside OpenCV's cv::resize and libswscale's sws_scale doing the same resize on the same
+// buffers. Cases: 960x540 enlarged twice (to 1920x1080), 1920x1080 shrunk twice (to 960x540) and a 1920x1080 frame
+// made a 96x54 thumbnail. The peers' filter is an argument: linear (INTER_LINEAR, SWS_BILINEAR) or area (INTER_AREA,
+// SWS_AREA). Each iteration times ours, then OpenCV, then swscale, with the same clock; the reported time is ours, and
+// "vs_opencv" / "vs_swscale" are the peer's total time divided by ours (above 1: we are faster). The thread count is an
+// argument: the worker pool, OpenCV's pool (cv::setNumThreads) and swscale's slice threads (its "threads" option,
+// where the library has it) get the same number. The filters differ in detail, so the pairs compare speed only.
+#include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/system_info.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+using tClock = std::chrono::steady_clock;
+
+double Since(tClock::time_point start) {
+    return std::chrono::duration<double>(tClock::now() - start).count();
+}
+
+struct cScaleCase {
+    int32_t sourceWidth, sourceHeight, width, height;
+};
+
+constexpr cScaleCase kCases[] = {
+    {960, 540, 1920, 1080}, // twice as large
+    {1920, 1080, 960, 540}, // half the size
+    {1920, 1080, 96, 54},   // thumbnail
+};
+
+// A frame of smooth gradients with translucent and transparent patches, premultiplied.
+void FillFrame(cRGBABlock& image) {
+    for (int32_t y = 0; y < image.mHeight; ++y) {
+        cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.mWidth; ++x) {
+            const int32_t patch = ((x >> 6) + (y >> 6)) % 4;
+            const uint8_t a = patch == 0 ? 0 : patch == 1 ? 128 : 255;
+            auto channel = [a](int32_t v) { return uint8_t((v & 255) * a / 255); };
+            row[x] = cRGBAPixel{channel(x), channel(y), channel(x + y), a};
+        }
+    }
+}
+
+// A swscale context for BGRA to BGRA with the filter and, where the library offers it, slice threads.
+SwsContext* MakeSwsContext(const cScaleCase& c, int flags, int threads) {
+    SwsContext* context = sws_alloc_context();
+    if (context == nullptr) {
+        return nullptr;
+    }
+    av_opt_set_int(context, "srcw", c.sourceWidth, 0);
+    av_opt_set_int(context, "srch", c.sourceHeight, 0);
+    av_opt_set_int(context, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(context, "dstw", c.width, 0);
+    av_opt_set_int(context, "dsth", c.height, 0);
+    av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(context, "sws_flags", flags, 0);
+    av_opt_set_int(context, "threads", threads, 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        sws_freeContext(context);
+        return nullptr;
+    }
+    return context;
+}
+
+// Arguments: case (0 enlarge, 1 shrink, 2 thumbnail), ours (0 ScaleTo, 1 CopyScaledFastTrilinearTo), the peers'
+// filter (0 linear, 1 area), threads.
+void BM_ScaleImage(benchmark::State& state) {
+    const cScaleCase& c = kCases[state.range(0)];
+    const bool fast = state.range(1) != 0;
+    const bool area = state.range(2) != 0;
+    const int32_t threads = int32_t(state.range(3));
+
+    cRGBABlock source(c.sourceWidth, c.sourceHeight);
+    cRGBABlock destination(c.width, c.height);
+    FillFrame(source);
+    cv::Mat cvSource(c.sourceHeight, c.sourceWidth, CV_8UC4, source.mPixels);
+    cv::Mat cvDestination(c.height, c.width, CV_8UC4, destination.mPixels);
+    SwsContext* sws = MakeSwsContext(c, area ? SWS_AREA : SWS_BILINEAR, threads);
+    if (sws == nullptr) {
+        state.SkipWithError("swscale context");
+        return;
+    }
+    const uint8_t* swsSource[4] = {reinterpret_cast<const uint8_t*>(source.mPixels), nullptr, nullptr, nullptr};
+    const int swsSourceStride[4] = {c.sourceWidth * 4, 0, 0, 0};
+    uint8_t* swsDestination[4] = {reinterpret_cast<uint8_t*>(destination.mPixels), nullptr, nullptr, nullptr};
+    const int swsDestinationStride[4] = {c.width * 4, 0, 0, 0};
+    const int cvFilter = area ? cv::INTER_AREA : cv::INTER_LINEAR;
+
+    nOS::SetProcessorOverride(threads);
+    cv::setNumThreads(threads);
+    auto ours = [&] {
+        if (fast) {
+            source.CopyScaledFastTrilinearTo(0, &destination, 0);
+        } else {
+            source.ScaleTo(0, &destination, 0);
+        }
+        benchmark::DoNotOptimize(destination.mPixels);
+    };
+    // One untimed round of each starts the thread pools.
+    ours();
+    cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cvFilter);
+    sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
+
+    double oursTotal = 0.0;
+    double opencvTotal = 0.0;
+    double swscaleTotal = 0.0;
+    for (auto _ : state) {
+        tClock::time_point start = tClock::now();
+        ours();
+        const double mine = Since(start);
+        oursTotal += mine;
+        state.SetIterationTime(mine);
+
+        start = tClock::now();
+        cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cvFilter);
+        benchmark::DoNotOptimize(cvDestination.data);
+        opencvTotal += Since(start);
+
+        start = tClock::now();
+        sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
+        benchmark::DoNotOptimize(swsDestination[0]);
+        swscaleTotal += Since(start);
+    }
+    sws_freeContext(sws);
+    nOS::SetProcessorOverride(0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * c.width * c.height);
+    state.counters["vs_opencv"] = oursTotal > 0.0 ? opencvTotal / oursTotal : 0.0;
+    state.counters["vs_swscale"] = oursTotal > 0.0 ? swscaleTotal / oursTotal : 0.0;
+}
+
+void ScaleArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t scaleCase : {0, 1, 2}) {
+        for (int64_t threads : {1, 4}) {
+            for (int64_t area : {0, 1}) {
+                b->Args({scaleCase, 0, area, threads});
+                if (scaleCase == 2) {
+                    b->Args({scaleCase, 1, area, threads});
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ScaleImage)
+    ->Apply(ScaleArguments)
+    ->ArgNames({"case", "fast", "area", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

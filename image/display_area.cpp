@@ -1,0 +1,591 @@
+#include "image/display_area.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "foundation/matrix.h"
+#include "foundation/system_info.h"
+#include "image/blending_modes.h"
+#include "image/rgba_block.h"
+
+namespace nImage8 {
+
+namespace {
+
+// The worker's buffer of source points for one row (with room for a vector step past the end).
+cDisplayAreaFLOAT::cPoint* RowPoints(int32_t count) {
+    thread_local std::vector<cDisplayAreaFLOAT::cPoint> points;
+    const size_t wanted = size_t(count) + 16;
+    if (points.size() < wanted)
+        points.resize(wanted);
+    return points.data();
+}
+
+// trunc(v) clamped to 0 .. size - 1, clamping before the conversion so that no value (not even a NaN) can leave the
+// range.
+inline int32_t ClampedIndex(float v, int32_t size) {
+    return int32_t(std::fmin(std::fmax(v, 0.0f), float(size - 1)));
+}
+
+inline __m128 PixelToFloats(const cRGBAPixel* p, __m128i zero) {
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+}
+
+// The walk "while (from <= to && holds(from)) ++from" as a bisection, for a test that, from `from` on, holds on a
+// leading run of indices and fails on the rest.
+template <typename tTest> int32_t FirstFailing(int32_t from, int32_t to, tTest holds) {
+    if (from > to || !holds(from))
+        return from;
+    int32_t low = from; // holds
+    int32_t high = to + 1; // fails, or past the end
+    while (high - low > 1) {
+        const int32_t middle = low + (high - low) / 2;
+        (holds(middle) ? low : high) = middle;
+    }
+    return high;
+}
+
+// The walk "while (to >= from && holds(to)) --to" as a bisection, for a test that, from `to` down, holds on a
+// trailing run of indices and fails below it.
+template <typename tTest> int32_t LastFailing(int32_t from, int32_t to, tTest holds) {
+    if (to < from || !holds(to))
+        return to;
+    int32_t low = from - 1; // fails, or before the start
+    int32_t high = to;      // holds
+    while (high - low > 1) {
+        const int32_t middle = low + (high - low) / 2;
+        (holds(middle) ? high : low) = middle;
+    }
+    return low;
+}
+
+} // namespace
+
+cDisplayAreaFLOAT::cDisplayAreaFLOAT(const cRGBABlock* source, cRGBABlock* destination, int32_t x0, int32_t y0,
+                                     int32_t n, int32_t m, uint8_t bilinear, int32_t opacity,
+                                     const float coefficients[6])
+    : mSource(source), mDestination(destination), mX0(x0), mY0(y0), mN(n), mM(m), mBilinear(bilinear),
+      mSourceWidth(source->Width()), mSourceHeight(source->Height()), mSourcePixels(source->Pixels()),
+      mOpacity(opacity), mA(coefficients[0]), mB(coefficients[1]), mC(coefficients[2]), mD(coefficients[3]),
+      mE(coefficients[4]), mF(coefficients[5]), mVector(nOS::UseSSE()) {}
+
+cDisplayAreaFLOAT::~cDisplayAreaFLOAT() = default;
+
+void cDisplayAreaFLOAT::Draw(const cTransform2D& transform, const cRGBABlock* source, cRGBABlock* destination,
+                             int32_t x0, int32_t y0, int32_t n, int32_t m, uint8_t bilinear, int32_t opacity) {
+    if (!source || !destination || !source->HasPixels() || !destination->HasPixels() || source->Width() <= 0 ||
+        source->Height() <= 0)
+        return;
+    float coefficients[6];
+    for (int32_t i = 0; i < 6; ++i) {
+        coefficients[i] = float(transform.current.m[i]);
+        if (!std::isfinite(coefficients[i]))
+            return;
+    }
+    // Only the part of the rectangle inside the destination is drawn.
+    const int64_t left = std::max<int64_t>(x0, 0);
+    const int64_t top = std::max<int64_t>(y0, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x0) + std::max(n, 0), destination->Width());
+    const int64_t bottom = std::min<int64_t>(int64_t(y0) + std::max(m, 0), destination->Height());
+    if (right <= left || bottom <= top)
+        return;
+    cDisplayAreaFLOAT job(source, destination, int32_t(left), int32_t(top), int32_t(right - left),
+                          int32_t(bottom - top), bilinear, opacity, coefficients);
+    job.Run();
+}
+
+void cDisplayAreaFLOAT::SourceCoordinates(float x, float y, int32_t count, cPoint* out) const {
+    PointsFrom(x, y, 0, count, out);
+}
+
+void cDisplayAreaFLOAT::PointsFrom(float x, float y, int32_t first, int32_t count, cPoint* out) const {
+    const float xOffset = y * mB + mC;
+    const float yOffset = y * mE + mF;
+    int32_t i = 0;
+    if (mVector) {
+        const __m128 a = _mm_set1_ps(mA);
+        const __m128 d = _mm_set1_ps(mD);
+        const __m128 xo = _mm_set1_ps(xOffset);
+        const __m128 yo = _mm_set1_ps(yOffset);
+        const __m128 start = _mm_set1_ps(x);
+        const __m128i four = _mm_set1_epi32(4);
+        __m128i index = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+        for (; i + 4 <= count; i += 4, index = _mm_add_epi32(index, four)) {
+            const __m128 column = _mm_add_ps(_mm_cvtepi32_ps(index), start);
+            const __m128 px = _mm_add_ps(_mm_mul_ps(column, a), xo);
+            const __m128 py = _mm_add_ps(_mm_mul_ps(column, d), yo);
+            float* o = &out[i].x;
+            _mm_storeu_ps(o, _mm_unpacklo_ps(px, py));
+            _mm_storeu_ps(o + 4, _mm_unpackhi_ps(px, py));
+        }
+    }
+    for (; i < count; ++i) {
+        const float column = float(first + i) + x;
+        out[i].x = column * mA + xOffset;
+        out[i].y = column * mD + yOffset;
+    }
+}
+
+void cDisplayAreaFLOAT::Run() {
+    RunParallel(mY0, mY0 + mM - 1);
+}
+
+void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
+    for (int32_t r = NextItem(); r >= First() && r <= Last(); r = NextItem())
+        DrawRow(r);
+}
+
+void cDisplayAreaFLOAT::DrawRow(int32_t r) {
+    const float width = float(mSourceWidth);
+    const float height = float(mSourceHeight);
+    // Pixel centres, nudged off the half.
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(r) + 0.50001f;
+    const float xs = mA * X + mB * Y + mC;
+    const float xe = mA * (float(mN) + X) + mB * Y + mC;
+    const float ys = mD * X + mE * Y + mF;
+    const float ye = mD * (float(mN) + X) + mE * Y + mF;
+    if (!std::isfinite(xs) || !std::isfinite(xe) || !std::isfinite(ys) || !std::isfinite(ye))
+        return;
+    if ((xs < 0 && xe < 0) || (ys < 0 && ye < 0) || (xs >= width && xe >= width) || (ys >= height && ye >= height))
+        return;
+
+    // Cut the row's ends whose points lie outside the source. Only the points looked at are computed, each as
+    // SourceCoordinates gives it.
+    const float xOffset = Y * mB + mC;
+    const float yOffset = Y * mE + mF;
+    auto pointX = [&](int32_t i) { return (float(i) + X) * mA + xOffset; };
+    auto pointY = [&](int32_t i) { return (float(i) + X) * mD + yOffset; };
+    int32_t j = 0;
+    int32_t k = mN - 1;
+    if (std::isfinite(xOffset) && std::isfinite(yOffset)) {
+        // With finite offsets each coordinate is a monotone function of the index (every step of its arithmetic
+        // rounds monotonically), so each cut lands where the one-by-one walk below would stop.
+        j = FirstFailing(j, k, [&](int32_t i) { return pointX(i) < 0; });
+        j = FirstFailing(j, k, [&](int32_t i) { return pointY(i) < 0; });
+        j = FirstFailing(j, k, [&](int32_t i) { return pointX(i) >= width; });
+        j = FirstFailing(j, k, [&](int32_t i) { return pointY(i) >= height; });
+        k = LastFailing(j, k, [&](int32_t i) { return pointX(i) < 0; });
+        k = LastFailing(j, k, [&](int32_t i) { return pointY(i) < 0; });
+        k = LastFailing(j, k, [&](int32_t i) { return pointX(i) >= width; });
+        k = LastFailing(j, k, [&](int32_t i) { return pointY(i) >= height; });
+    } else {
+        while (j <= k && pointX(j) < 0)
+            ++j;
+        while (j <= k && pointY(j) < 0)
+            ++j;
+        while (j <= k && pointX(j) >= width)
+            ++j;
+        while (j <= k && pointY(j) >= height)
+            ++j;
+        while (k >= j && pointX(k) < 0)
+            --k;
+        while (k >= j && pointY(k) < 0)
+            --k;
+        while (k >= j && pointX(k) >= width)
+            --k;
+        while (k >= j && pointY(k) >= height)
+            --k;
+    }
+    if (j > k)
+        return;
+
+    cRGBAPixel* out = mDestination->Row(r) + mX0;
+    if (mBilinear != 0) {
+        if (!(mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f) && DrawBilinearShifted(X, Y, j, k, out))) {
+            cPoint* points = RowPoints(k - j + 1);
+            PointsFrom(X, Y, j, k - j + 1, points);
+            DrawBilinear(points, k - j + 1, out + j);
+        }
+    } else if (mA == 1.0f && mB == 0.0f && mD == 0.0f) {
+        // One source row at unit step: a block copy.
+        const float U = float(mX0 + j) + 0.500001f;
+        const float V = float(r) + 0.500001f;
+        const int32_t sx = ClampedIndex(mA * U + mB * V + mC, mSourceWidth);
+        const int32_t sy = ClampedIndex(mD * U + mE * V + mF, mSourceHeight);
+        const cRGBAPixel* row = mSourcePixels + int64_t(sy) * mSourceWidth;
+        const int32_t count = k - j + 1;
+        // The copy never runs past the row's last pixel; any pixels beyond it repeat that pixel.
+        const int32_t copied = std::min(count, mSourceWidth - sx);
+        CopyPixels32(out + j, row + sx, copied);
+        for (int32_t i = j + copied; i <= k; ++i)
+            out[i] = row[mSourceWidth - 1];
+    } else {
+        DrawNearest(X, Y, j, k, out);
+    }
+    if (mOpacity < 255)
+        ScaleSpanByOpacity(out + j, k - j + 1, mOpacity);
+}
+
+// Nearest sampling of pixels j .. k of the row whose first pixel centre is (x, y); each point is computed as
+// SourceCoordinates gives it and sampled at once.
+void cDisplayAreaFLOAT::DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const {
+    const float xOffset = y * mB + mC;
+    const float yOffset = y * mE + mF;
+    const float lastX = float(mSourceWidth - 1);
+    const float lastY = float(mSourceHeight - 1);
+    auto inside = [&](int32_t i) {
+        const float column = float(i) + x;
+        const float px = column * mA + xOffset;
+        const float py = column * mD + yOffset;
+        return px >= 0 && px <= lastX && py >= 0 && py <= lastY;
+    };
+    // Points move steadily along a row, so every point between two inside ones is inside too; otherwise every index
+    // is clamped (before its conversion, so that no value can leave the source).
+    const bool clamp = !(inside(j) && inside(k));
+    const cRGBAPixel* pixels = mSourcePixels;
+    const int64_t stride = mSourceWidth;
+    const float nudge = 0.00001f;
+    int32_t i = j;
+    if (mVector) {
+        const __m128 a = _mm_set1_ps(mA);
+        const __m128 d = _mm_set1_ps(mD);
+        const __m128 xo = _mm_set1_ps(xOffset);
+        const __m128 yo = _mm_set1_ps(yOffset);
+        const __m128 start = _mm_set1_ps(x);
+        const __m128 step = _mm_set1_ps(nudge);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 highX = _mm_set1_ps(lastX);
+        const __m128 highY = _mm_set1_ps(lastY);
+        const __m128i four = _mm_set1_epi32(4);
+        __m128i index = _mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3));
+        alignas(16) int32_t sx[4];
+        alignas(16) int32_t sy[4];
+        for (; i + 3 <= k; i += 4, index = _mm_add_epi32(index, four)) {
+            const __m128 column = _mm_add_ps(_mm_cvtepi32_ps(index), start);
+            __m128 px = _mm_add_ps(_mm_add_ps(_mm_mul_ps(column, a), xo), step);
+            __m128 py = _mm_add_ps(_mm_add_ps(_mm_mul_ps(column, d), yo), step);
+            if (clamp) {
+                px = _mm_min_ps(_mm_max_ps(px, zero), highX);
+                py = _mm_min_ps(_mm_max_ps(py, zero), highY);
+            }
+            _mm_store_si128(reinterpret_cast<__m128i*>(sx), _mm_cvttps_epi32(px));
+            _mm_store_si128(reinterpret_cast<__m128i*>(sy), _mm_cvttps_epi32(py));
+            out[i] = pixels[sy[0] * stride + sx[0]];
+            out[i + 1] = pixels[sy[1] * stride + sx[1]];
+            out[i + 2] = pixels[sy[2] * stride + sx[2]];
+            out[i + 3] = pixels[sy[3] * stride + sx[3]];
+        }
+    }
+    for (; i <= k; ++i) {
+        const float column = float(i) + x;
+        const float px = column * mA + xOffset + nudge;
+        const float py = column * mD + yOffset + nudge;
+        const int32_t sx = clamp ? ClampedIndex(px, mSourceWidth) : int32_t(px);
+        const int32_t sy = clamp ? ClampedIndex(py, mSourceHeight) : int32_t(py);
+        out[i] = pixels[sy * stride + sx];
+    }
+}
+
+namespace {
+
+// Channels of four pixels as floats.
+inline __m128 ChannelB(__m128i pixels) {
+    return _mm_cvtepi32_ps(_mm_and_si128(pixels, _mm_set1_epi32(0xFF)));
+}
+inline __m128 ChannelG(__m128i pixels) {
+    return _mm_cvtepi32_ps(_mm_srli_epi32(_mm_slli_epi32(pixels, 16), 24));
+}
+inline __m128 ChannelR(__m128i pixels) {
+    return _mm_cvtepi32_ps(_mm_srli_epi32(_mm_slli_epi32(pixels, 8), 24));
+}
+inline __m128 ChannelA(__m128i pixels) {
+    return _mm_cvtepi32_ps(_mm_srli_epi32(pixels, 24));
+}
+
+// Two neighbouring pixels (p, p + 1) of each of four places: the left ones in `left`, the right ones in `right`.
+inline void LoadPairs(const cRGBAPixel* p0, const cRGBAPixel* p1, const cRGBAPixel* p2, const cRGBAPixel* p3,
+                      __m128i& left, __m128i& right) {
+    const __m128i a = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+    const __m128i b = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
+    left = _mm_unpacklo_epi64(a, b);
+    right = _mm_unpackhi_epi64(a, b);
+}
+
+// One channel of four pixels, bilinear in single precision, rounded to nearest.
+inline __m128i Mix(__m128 p00, __m128 p10, __m128 p01, __m128 p11, __m128 fx, __m128 gx, __m128 fy, __m128 gy) {
+    const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
+    return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
+}
+
+// The source as the vector steps read it: the pixels, the row stride, and the offsets of the right and lower
+// neighbours (0 in a source one pixel wide or high).
+struct cSourceView {
+    const cRGBAPixel* pixels;
+    int64_t stride;
+    int64_t right;
+    int64_t down;
+};
+
+// Four pixels from the corner offsets u, v (point - 0.49999, at least 0); each lane does what the single-pixel step
+// does, so the bytes are the same. Needs right neighbours (a source at least two pixels wide).
+inline void BilinearFour(const cSourceView& source, __m128 u, __m128 v, cRGBAPixel* out) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i iu = _mm_cvttps_epi32(u);
+    const __m128i iv = _mm_cvttps_epi32(v);
+    const __m128 fx = _mm_sub_ps(u, _mm_cvtepi32_ps(iu));
+    const __m128 fy = _mm_sub_ps(v, _mm_cvtepi32_ps(iv));
+    const __m128 gx = _mm_sub_ps(one, fx);
+    const __m128 gy = _mm_sub_ps(one, fy);
+    alignas(16) int32_t ix[4];
+    alignas(16) int32_t iy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ix), iu);
+    _mm_store_si128(reinterpret_cast<__m128i*>(iy), iv);
+    const cRGBAPixel* t0 = source.pixels + iy[0] * source.stride + ix[0];
+    const cRGBAPixel* t1 = source.pixels + iy[1] * source.stride + ix[1];
+    const cRGBAPixel* t2 = source.pixels + iy[2] * source.stride + ix[2];
+    const cRGBAPixel* t3 = source.pixels + iy[3] * source.stride + ix[3];
+    const int64_t down = source.down;
+    __m128i q00, q10, q01, q11;
+    LoadPairs(t0, t1, t2, t3, q00, q10);
+    LoadPairs(t0 + down, t1 + down, t2 + down, t3 + down, q01, q11);
+    const __m128i b = Mix(ChannelB(q00), ChannelB(q10), ChannelB(q01), ChannelB(q11), fx, gx, fy, gy);
+    const __m128i g = Mix(ChannelG(q00), ChannelG(q10), ChannelG(q01), ChannelG(q11), fx, gx, fy, gy);
+    const __m128i r = Mix(ChannelR(q00), ChannelR(q10), ChannelR(q01), ChannelR(q11), fx, gx, fy, gy);
+    const __m128i a = Mix(ChannelA(q00), ChannelA(q10), ChannelA(q01), ChannelA(q11), fx, gx, fy, gy);
+    // Bytes B R G A (four pixels each), then interleaved back into B G R A per pixel.
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(b, r), _mm_packs_epi32(g, a));
+    const __m128i pairs = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8)));
+}
+
+// ---- eight pixels at a time where the processor has AVX2: the same operations lane by lane, so the same bytes ----
+
+__attribute__((target("avx2"))) inline __m256 ChannelB8(__m256i pixels) {
+    return _mm256_cvtepi32_ps(_mm256_and_si256(pixels, _mm256_set1_epi32(0xFF)));
+}
+__attribute__((target("avx2"))) inline __m256 ChannelG8(__m256i pixels) {
+    return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_slli_epi32(pixels, 16), 24));
+}
+__attribute__((target("avx2"))) inline __m256 ChannelR8(__m256i pixels) {
+    return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_slli_epi32(pixels, 8), 24));
+}
+__attribute__((target("avx2"))) inline __m256 ChannelA8(__m256i pixels) {
+    return _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
+}
+
+__attribute__((target("avx2"))) inline __m256i Mix8(__m256 p00, __m256 p10, __m256 p01, __m256 p11, __m256 fx,
+                                                    __m256 gx, __m256 fy, __m256 gy) {
+    const __m256 top = _mm256_add_ps(_mm256_mul_ps(p10, fx), _mm256_mul_ps(p00, gx));
+    const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(p11, fx), _mm256_mul_ps(p01, gx));
+    return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_mul_ps(top, gy), _mm256_mul_ps(bottom, fy)));
+}
+
+// Pixels 0 .. count - 1 (a multiple of 8) of the points, from a source at least two pixels wide.
+__attribute__((target("avx2"))) void BilinearEightsAvx2(const cSourceView& source,
+                                                        const cDisplayAreaFLOAT::cPoint* points, int32_t count,
+                                                        cRGBAPixel* out) {
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 centre = _mm256_set1_ps(0.49999f);
+    const int64_t down = source.down;
+    alignas(32) int32_t ix[8];
+    alignas(32) int32_t iy[8];
+    for (int32_t i = 0; i < count; i += 8) {
+        // x0 y0 .. x3 y3 and x4 y4 .. x7 y7, split into the x and the y of pixels 0 .. 7.
+        const __m256 p0 = _mm256_loadu_ps(&points[i].x);
+        const __m256 p1 = _mm256_loadu_ps(&points[i + 4].x);
+        const __m256 xs = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256 ys = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256 u = _mm256_sub_ps(xs, centre);
+        const __m256 v = _mm256_sub_ps(ys, centre);
+        const __m256i iu = _mm256_cvttps_epi32(u);
+        const __m256i iv = _mm256_cvttps_epi32(v);
+        const __m256 fx = _mm256_sub_ps(u, _mm256_cvtepi32_ps(iu));
+        const __m256 fy = _mm256_sub_ps(v, _mm256_cvtepi32_ps(iv));
+        const __m256 gx = _mm256_sub_ps(one, fx);
+        const __m256 gy = _mm256_sub_ps(one, fy);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ix), iu);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(iy), iv);
+        const cRGBAPixel* t[8];
+        for (int32_t l = 0; l < 8; ++l)
+            t[l] = source.pixels + iy[l] * source.stride + ix[l];
+        __m128i l00, l10, l01, l11, h00, h10, h01, h11;
+        LoadPairs(t[0], t[1], t[2], t[3], l00, l10);
+        LoadPairs(t[0] + down, t[1] + down, t[2] + down, t[3] + down, l01, l11);
+        LoadPairs(t[4], t[5], t[6], t[7], h00, h10);
+        LoadPairs(t[4] + down, t[5] + down, t[6] + down, t[7] + down, h01, h11);
+        const __m256i q00 = _mm256_inserti128_si256(_mm256_castsi128_si256(l00), h00, 1);
+        const __m256i q10 = _mm256_inserti128_si256(_mm256_castsi128_si256(l10), h10, 1);
+        const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(l01), h01, 1);
+        const __m256i q11 = _mm256_inserti128_si256(_mm256_castsi128_si256(l11), h11, 1);
+        const __m256i b = Mix8(ChannelB8(q00), ChannelB8(q10), ChannelB8(q01), ChannelB8(q11), fx, gx, fy, gy);
+        const __m256i g = Mix8(ChannelG8(q00), ChannelG8(q10), ChannelG8(q01), ChannelG8(q11), fx, gx, fy, gy);
+        const __m256i r = Mix8(ChannelR8(q00), ChannelR8(q10), ChannelR8(q01), ChannelR8(q11), fx, gx, fy, gy);
+        const __m256i a = Mix8(ChannelA8(q00), ChannelA8(q10), ChannelA8(q01), ChannelA8(q11), fx, gx, fy, gy);
+        // Per half: bytes B R G A of its four pixels, interleaved back into B G R A per pixel.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, r), _mm256_packs_epi32(g, a));
+        const __m256i pairs = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)));
+    }
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Below this in both directions the other three pixels weigh less than 255 x 2 x 2^-12 = 0.125 together (with the
+// rounding of single precision far below that), so the vector twin's rounding to nearest gives the corner pixel's
+// bytes unchanged.
+constexpr float kCopyFraction = 1.0f / 4096.0f;
+
+} // namespace
+
+bool cDisplayAreaFLOAT::DrawBilinearShifted(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const {
+    // Every point of the row has the same y (d = 0) and its x moves by one pixel per pixel (a = +-1). With both ends
+    // inside the area where the four neighbours exist, every point is, and none is pulled in.
+    if (mSourceWidth < 2)
+        return false;
+    cPoint ends[2];
+    PointsFrom(x, y, j, 1, &ends[0]);
+    PointsFrom(x, y, k, 1, &ends[1]);
+    const float highX = float(mSourceWidth - 1);
+    const float highY = std::max(float(mSourceHeight - 1), 0.5f);
+    for (const cPoint& p : ends) {
+        if (!(p.x >= 0.5f && p.x <= highX && p.y >= 0.5f && p.y <= highY))
+            return false;
+    }
+    const float v = ends[0].y - 0.49999f;
+    const int32_t iv = int32_t(v);
+    const cSourceView source{mSourcePixels, mSourceWidth, 1, mSourceHeight > 1 ? int64_t(mSourceWidth) : 0};
+    const cRGBAPixel* row = mSourcePixels + int64_t(iv) * mSourceWidth;
+    // The fraction of v is the same for the whole row: too large, and nothing is copied.
+    const bool copyRow = v - float(iv) < kCopyFraction;
+    const bool forward = mA > 0.0f;
+    const float xOffset = y * mB + mC;
+    const __m128 a = _mm_set1_ps(mA);
+    const __m128 xo = _mm_set1_ps(xOffset);
+    const __m128 start = _mm_set1_ps(x);
+    const __m128 centre = _mm_set1_ps(0.49999f);
+    const __m128 vs = _mm_set1_ps(v);
+    const __m128 small = _mm_set1_ps(kCopyFraction);
+    const __m128i ramp = forward ? _mm_setr_epi32(0, 1, 2, 3) : _mm_setr_epi32(0, -1, -2, -3);
+    const __m128i four = _mm_set1_epi32(4);
+    __m128i index = _mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3));
+    int32_t i = j;
+    for (; i + 3 <= k; i += 4, index = _mm_add_epi32(index, four)) {
+        // The points as PointsFrom gives them.
+        const __m128 column = _mm_add_ps(_mm_cvtepi32_ps(index), start);
+        const __m128 u = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(column, a), xo), centre);
+        const __m128i iu = _mm_cvttps_epi32(u);
+        const __m128 fx = _mm_sub_ps(u, _mm_cvtepi32_ps(iu));
+        // Four neighbouring source pixels, each hit within a tiny fraction of its centre: their bytes.
+        const __m128i expected = _mm_add_epi32(_mm_shuffle_epi32(iu, 0), ramp);
+        if (copyRow && _mm_movemask_ps(_mm_cmplt_ps(fx, small)) == 0xF &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(iu, expected)) == 0xFFFF) {
+            const int32_t first = _mm_cvtsi128_si32(iu);
+            if (forward) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first)));
+            } else {
+                const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first - 3));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 1, 2, 3)));
+            }
+        } else {
+            BilinearFour(source, u, vs, out + i);
+        }
+    }
+    if (i <= k) {
+        cPoint tail[4];
+        PointsFrom(x, y, i, k - i + 1, tail);
+        DrawBilinear(tail, k - i + 1, out + i);
+    }
+    return true;
+}
+
+void cDisplayAreaFLOAT::DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* out) const {
+    // Points near the edges are pulled in to where all four neighbours exist. A source one pixel wide (or high) has
+    // no such place: its points are pinned to the centre of that one column (row), whose neighbour is itself.
+    const float lowX = 0.5f;
+    const float lowY = 0.5f;
+    const float highX = std::max(float(mSourceWidth - 1), lowX);
+    const float highY = std::max(float(mSourceHeight - 1), lowY);
+    auto inside = [&](const cPoint& p) { return p.x >= lowX && p.x <= highX && p.y >= lowY && p.y <= highY; };
+    auto clamp = [&](cPoint& p) {
+        p.x = std::fmin(std::fmax(p.x, lowX), highX);
+        p.y = std::fmin(std::fmax(p.y, lowY), highY);
+    };
+    for (int32_t i = 0; i < count && !inside(points[i]); ++i)
+        clamp(points[i]);
+    for (int32_t i = count - 1; i >= 0 && !inside(points[i]); --i)
+        clamp(points[i]);
+
+    const cRGBAPixel* pixels = mSourcePixels;
+    const int64_t stride = mSourceWidth;
+    const int64_t right = mSourceWidth > 1 ? 1 : 0;
+    const int64_t down = mSourceHeight > 1 ? stride : 0;
+    if (mVector) {
+        const cSourceView source{pixels, stride, right, down};
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 centre = _mm_set1_ps(0.49999f);
+        int32_t i = 0;
+        // A source one pixel wide has no right neighbours to load in pairs and takes the single-pixel steps.
+        if (right != 0 && HasAvx2()) {
+            i = count & ~7;
+            BilinearEightsAvx2(source, points, i, out);
+        }
+        for (; right != 0 && i + 4 <= count; i += 4) {
+            const __m128 p01 = _mm_loadu_ps(&points[i].x);
+            const __m128 p23 = _mm_loadu_ps(&points[i + 2].x);
+            const __m128 u = _mm_sub_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)), centre);
+            const __m128 v = _mm_sub_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)), centre);
+            BilinearFour(source, u, v, out + i);
+        }
+        const __m128i zero = _mm_setzero_si128();
+        for (; i < count; ++i) {
+            const float u = points[i].x - 0.49999f;
+            const float v = points[i].y - 0.49999f;
+            const int32_t iu = int32_t(u);
+            const int32_t iv = int32_t(v);
+            const __m128 fx = _mm_set1_ps(u - float(iu));
+            const __m128 fy = _mm_set1_ps(v - float(iv));
+            const __m128 gx = _mm_sub_ps(one, fx);
+            const __m128 gy = _mm_sub_ps(one, fy);
+            const cRGBAPixel* p = pixels + iv * stride + iu;
+            const __m128 p00 = PixelToFloats(p, zero);
+            const __m128 p10 = PixelToFloats(p + right, zero);
+            const __m128 p01 = PixelToFloats(p + down, zero);
+            const __m128 p11 = PixelToFloats(p + down + right, zero);
+            const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
+            const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
+            const __m128i value = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
+            const __m128i packed = _mm_packs_epi32(value, value);
+            const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+            std::memcpy(out + i, &word, 4);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const float u = points[i].x - 0.5f;
+        const float v = points[i].y - 0.5f;
+        const int32_t iu = int32_t(u);
+        const int32_t iv = int32_t(v);
+        const float fx = u - float(iu);
+        const float fy = v - float(iv);
+        const uint8_t* p00 = reinterpret_cast<const uint8_t*>(pixels + iv * stride + iu);
+        const uint8_t* p10 = reinterpret_cast<const uint8_t*>(pixels + iv * stride + iu + right);
+        const uint8_t* p01 = reinterpret_cast<const uint8_t*>(pixels + iv * stride + down + iu);
+        const uint8_t* p11 = reinterpret_cast<const uint8_t*>(pixels + iv * stride + down + iu + right);
+        uint8_t* o = reinterpret_cast<uint8_t*>(out + i);
+        for (int32_t c = 0; c < 4; ++c) {
+            const int32_t a00 = p00[c], a10 = p10[c], a01 = p01[c], a11 = p11[c];
+            const float value =
+                (float(a11 + a00 - a10 - a01) * fx - float(a00) + float(a01)) * fy + float(a00) + float(a10 - a00) * fx;
+            o[c] = uint8_t(std::fmin(std::fmax(value, 0.0f), 255.0f));
+        }
+    }
+}
+
+} // namespace nImage8

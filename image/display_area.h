@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/parallel.h"
+
+class cRGBABlock;
+struct cRGBAPixel;
+struct cTransform2D;
+
+namespace nImage8 {
+
+// Paints a rectangle of a destination image with a source image seen through a 2D affine transform: each destination
+// pixel centre (x, y) maps to the source point (a x + b y + c, d x + e y + f), taken from the first two rows of the
+// transform's current matrix and rounded to floats. The point is sampled (nearest pixel, or bilinear) and written,
+// scaled by the opacity when it is below 255. Destination pixels whose point falls outside the source are left as
+// they are. Rows are handed out one at a time over the worker pool.
+class cDisplayAreaFLOAT : public nOS::cParallelProcess {
+public:
+    struct cPoint {
+        float x;
+        float y;
+    };
+
+    // Draws rows y0 .. y0 + m - 1, columns x0 .. x0 + n - 1 of the destination (clipped to it); returns when every
+    // row is drawn. bilinear: 1 bilinear sampling, 0 nearest pixel. opacity 0 .. 256; 255 and above draw unchanged.
+    // A transform with a coefficient that is not a finite float draws nothing.
+    static void Draw(const cTransform2D& transform, const cRGBABlock* source, cRGBABlock* destination, int32_t x0,
+                     int32_t y0, int32_t n, int32_t m, uint8_t bilinear, int32_t opacity);
+
+    // The job over an already clipped rectangle of a source with pixels; Draw makes one on its stack and runs it.
+    cDisplayAreaFLOAT(const cRGBABlock* source, cRGBABlock* destination, int32_t x0, int32_t y0, int32_t n, int32_t m,
+                      uint8_t bilinear, int32_t opacity, const float coefficients[6]);
+    ~cDisplayAreaFLOAT() override;
+
+    // out[i] = ((i + x) a + (y b + c), (i + x) d + (y e + f)) in single precision, for i = 0 .. count - 1.
+    void SourceCoordinates(float x, float y, int32_t count, cPoint* out) const;
+
+    void Run() override;
+    // Takes destination rows from the shared counter until it passes the last row, whatever band it is given.
+    void ProcessRange(int32_t first, int32_t last) override;
+
+private:
+    // The points of the row's pixels first .. first + count - 1, into out[0 .. count - 1] (the same bytes as
+    // SourceCoordinates gives them).
+    void PointsFrom(float x, float y, int32_t first, int32_t count, cPoint* out) const;
+    void DrawRow(int32_t r);
+    void DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
+    void DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* out) const;
+    // Bilinear pixels j .. k of a row whose source x moves by +-1 per pixel at a fixed y, copying the source pixels
+    // where the points hit their centres; false (nothing drawn) when the row does not qualify.
+    bool DrawBilinearShifted(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
+
+    const cRGBABlock* mSource;
+    cRGBABlock* mDestination;
+    int32_t mX0;
+    int32_t mY0;
+    int32_t mN;
+    int32_t mM;
+    uint8_t mBilinear;
+    int32_t mSourceWidth;
+    int32_t mSourceHeight;
+    const cRGBAPixel* mSourcePixels;
+    int32_t mOpacity;
+    float mA;
+    float mB;
+    float mC;
+    float mD;
+    float mE;
+    float mF;
+    bool mVector;
+};
+
+} // namespace nImage8

@@ -1,0 +1,346 @@
+#include "image/display_area.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "foundation/matrix.h"
+#include "foundation/system_info.h"
+#include "image/internal/pixel_test_support.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+using nImage8::cDisplayAreaFLOAT;
+
+// Pixels of exactly width x height with no spare rows after them, so that any read or write past the image is caught
+// by the address checker.
+struct cPixels {
+    cPixels(int32_t w, int32_t h, std::vector<cRGBAPixel> p)
+        : pixels(std::move(p)), image(cRGBABlock::ConstructWrapping(pixels.data(), w, h, 1)) {}
+    cPixels(int32_t w, int32_t h, cRGBAPixel fill) : cPixels(w, h, std::vector<cRGBAPixel>(size_t(w) * h, fill)) {}
+
+    cRGBAPixel& At(int32_t x, int32_t y) { return pixels[size_t(y) * image.mWidth + x]; }
+    int32_t Width() const { return image.mWidth; }
+    int32_t Height() const { return image.mHeight; }
+
+    std::vector<cRGBAPixel> pixels;
+    cRGBABlock image;
+};
+
+cPixels RandomPixels(int32_t w, int32_t h, uint32_t seed) {
+    std::mt19937 random(seed);
+    return cPixels(w, h, RandomPremultiplied(random, w * h));
+}
+
+constexpr cRGBAPixel kSentinel{1, 2, 3, 250};
+
+// Destination (x, y) maps to source (a x + b y + c, d x + e y + f).
+cTransform2D Affine(double a, double b, double c, double d, double e, double f) {
+    cTransform2D t;
+    t.current.Set(a, b, c, d, e, f, 0, 0, 1);
+    return t;
+}
+
+void DrawAll(const cTransform2D& t, cPixels& source, cPixels& destination, uint8_t bilinear, int32_t opacity = 256) {
+    cDisplayAreaFLOAT::Draw(t, &source.image, &destination.image, 0, 0, destination.Width(), destination.Height(),
+                            bilinear, opacity);
+}
+
+// Where a destination pixel's colour comes from under nearest sampling: false when it stays untouched.
+using tNearestMap = std::function<bool(int32_t x, int32_t y, int32_t& sx, int32_t& sy)>;
+
+struct cNearestCase {
+    const char* name;
+    double a, b, c, d, e, f;
+    int32_t width, height; // destination
+    int32_t x0, y0, n, m;  // drawn rectangle
+    tNearestMap map;
+};
+
+// Nearest sampling over a 6 x 4 source: copies, zooms, flips, a quarter turn, shifts that leave parts untouched, the
+// unit-step block copy beside the general path, and rectangles that reach past the destination.
+TEST(DisplayArea, NearestSamplingMapsEveryPixel) {
+    const cNearestCase cases[] = {
+        {"identity", 1, 0, 0, 0, 1, 0, 6, 4, 0, 0, 6, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = x, sy = y, true; }},
+        {"identity sub-rectangle", 1, 0, 0, 0, 1, 0, 6, 4, 1, 1, 3, 2,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) {
+             return sx = x, sy = y, x >= 1 && x < 4 && y >= 1 && y < 3;
+         }},
+        {"rectangle past the destination", 1, 0, 0, 0, 1, 0, 6, 4, -2, -1, 10, 10,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = x, sy = y, true; }},
+        {"zoom 2", 0.5, 0, 0, 0, 0.5, 0, 12, 8, 0, 0, 12, 8,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = x / 2, sy = y / 2, true; }},
+        {"zoom 0.5", 2, 0, 0, 0, 2, 0, 3, 2, 0, 0, 3, 2,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = 2 * x + 1, sy = 2 * y + 1, true; }},
+        {"zoom 0.5, beyond the source", 2, 0, 0, 0, 2, 0, 5, 4, 0, 0, 5, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = 2 * x + 1, sy = 2 * y + 1, x < 3 && y < 2; }},
+        {"horizontal flip", -1, 0, 6, 0, 1, 0, 6, 4, 0, 0, 6, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = 5 - x, sy = y, true; }},
+        {"vertical flip (unit step)", 1, 0, 0, 0, -1, 4, 6, 4, 0, 0, 6, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = x, sy = 3 - y, true; }},
+        {"both flips", -1, 0, 6, 0, -1, 4, 6, 4, 0, 0, 6, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = 5 - x, sy = 3 - y, true; }},
+        {"quarter turn", 0, 1, 0, -1, 0, 4, 4, 6, 0, 0, 4, 6,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = y, sy = 3 - x, true; }},
+        {"shift, unit step", 1, 0, -2.5, 0, 1, 1, 6, 4, 0, 0, 6, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = x - 2, sy = y + 1, x >= 2 && y < 3; }},
+        {"shift, general path", 1, 1e-9, -2.5, 0, 1, 1, 6, 4, 0, 0, 6, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = x - 2, sy = y + 1, x >= 2 && y < 3; }},
+        // The block copy starts from the first pixel's centre nudged by less than the general path's: a shift just
+        // over half a pixel puts that start one column to the left.
+        {"unit step start nudge", 1, 0, -0.500005, 0, 1, 0, 6, 4, 2, 0, 4, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = x - 1, sy = y, x >= 2; }},
+        {"general path nudge", 1, 1e-9, -0.500005, 0, 1, 0, 6, 4, 2, 0, 4, 4,
+         [](int32_t x, int32_t y, int32_t& sx, int32_t& sy) { return sx = x, sy = y, x >= 2; }},
+        {"all left of the source", 1, 0, -7, 0, 1, 0, 6, 4, 0, 0, 6, 4,
+         [](int32_t, int32_t, int32_t&, int32_t&) { return false; }},
+        {"all below the source", -1, 0, 6, 0, 1, 9, 6, 4, 0, 0, 6, 4,
+         [](int32_t, int32_t, int32_t&, int32_t&) { return false; }},
+        {"turned away from the source", 0, -1, -1, 1, 0, 0, 6, 4, 0, 0, 6, 4,
+         [](int32_t, int32_t, int32_t&, int32_t&) { return false; }},
+    };
+    for (const cNearestCase& test : cases) {
+        for (bool vector : {false, true}) {
+            SCOPED_TRACE(testing::Message() << test.name << (vector ? " vector" : " plain"));
+            cSwitchGuard guard;
+            nOS::SetUseSSE(vector);
+            cPixels source = RandomPixels(6, 4, 11);
+            cPixels destination(test.width, test.height, kSentinel);
+            cDisplayAreaFLOAT::Draw(Affine(test.a, test.b, test.c, test.d, test.e, test.f), &source.image,
+                                    &destination.image, test.x0, test.y0, test.n, test.m, 0, 256);
+            for (int32_t y = 0; y < test.height; ++y) {
+                for (int32_t x = 0; x < test.width; ++x) {
+                    int32_t sx = -1, sy = -1;
+                    const bool drawn = test.map(x, y, sx, sy);
+                    ASSERT_EQ(destination.At(x, y), drawn ? source.At(sx, sy) : kSentinel) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+struct cBilinearCase {
+    const char* name;
+    int32_t width, height; // source
+    bool alongY;           // the gradient runs down the columns instead of along the rows
+    int32_t outWidth, outHeight;
+    int32_t x0; // first drawn column
+};
+
+// A two-step gradient (0 then 253, opaque grey) at zoom 2: the first column takes the first source column, the point
+// a quarter pixel in takes a quarter of the step, points past the last centre take the mix halfway between the last
+// two columns. The plain routine truncates from the pixel centre, the vector twin rounds from a centre nudged by
+// 0.00001. Sources one pixel high (or wide) only have their one row (column) to read. Rows of four pixels and rows
+// of fewer take different steps in the vector twin.
+TEST(DisplayArea, BilinearGradientAtZoom2) {
+    const cBilinearCase cases[] = {
+        {"along x", 2, 2, false, 4, 4, 0}, {"along x, short rows", 2, 2, false, 4, 4, 1},
+        {"along y", 2, 2, true, 4, 4, 0},  {"along y, short rows", 2, 2, true, 4, 4, 2},
+        {"one row", 2, 1, false, 4, 2, 0}, {"one column", 1, 2, true, 2, 4, 0},
+    };
+    const uint8_t plain[4] = {0, 63, 126, 126};
+    const uint8_t rounded[4] = {0, 63, 127, 127};
+    for (const cBilinearCase& test : cases) {
+        for (bool vector : {false, true}) {
+            SCOPED_TRACE(testing::Message() << test.name << (vector ? " vector" : " plain"));
+            cSwitchGuard guard;
+            nOS::SetUseSSE(vector);
+            const bool alongY = test.alongY;
+            cPixels source(test.width, test.height, cRGBAPixel{0, 0, 0, 255});
+            for (int32_t y = 0; y < test.height; ++y)
+                for (int32_t x = 0; x < test.width; ++x)
+                    if ((alongY ? y : x) == 1)
+                        source.At(x, y) = cRGBAPixel{253, 253, 253, 255};
+            cPixels destination(test.outWidth, test.outHeight, kSentinel);
+            cDisplayAreaFLOAT::Draw(Affine(0.5, 0, 0, 0, 0.5, 0), &source.image, &destination.image, test.x0, 0,
+                                    test.outWidth - test.x0, test.outHeight, 1, 256);
+            for (int32_t y = 0; y < test.outHeight; ++y) {
+                for (int32_t x = 0; x < test.outWidth; ++x) {
+                    const uint8_t v = (vector ? rounded : plain)[alongY ? y : x];
+                    ASSERT_EQ(destination.At(x, y), (x < test.x0 ? kSentinel : cRGBAPixel{v, v, v, 255}))
+                        << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Over many transforms (zooms, flips, turns, shifts half off the source) and source shapes down to one pixel: a
+// pixel is drawn when its centre maps clearly inside the source and left alone when it maps clearly outside; a
+// uniform source gives its colour everywhere it draws. Sources have no spare rows, so a read past them is caught.
+TEST(DisplayArea, DrawsExactlyThePixelsOverTheSource) {
+    struct cShape {
+        int32_t width, height;
+    };
+    const cShape shapes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {9, 5}};
+    const double kPi = 3.14159265358979323846;
+    const cRGBAPixel colour{30, 60, 90, 200};
+    for (const cShape& shape : shapes) {
+        const double w = shape.width, h = shape.height;
+        struct cView {
+            double zoom, angle, flip;
+        };
+        const cView views[] = {{1, 0, 1},    {4, 0, 1},  {0.37, 0, 1},   {1, 0, -1},
+                               {2.5, 30, 1}, {1, 90, 1}, {0.7, 200, -1}, {3, -45, 1}};
+        for (const cView& view : views) {
+            // Centre the source in a 24 x 20 destination, zoomed and turned about the destination's centre; then
+            // push it half off to the left.
+            for (double shift : {0.0, 10.0}) {
+                const double cs = std::cos(view.angle * kPi / 180) / view.zoom;
+                const double sn = std::sin(view.angle * kPi / 180) / view.zoom;
+                const double a = cs * view.flip, b = -sn, d = sn * view.flip, e = cs;
+                const double cx = 12 + shift, cy = 10;
+                const double c = w / 2 - (a * cx + b * cy), f = h / 2 - (d * cx + e * cy);
+                const cTransform2D t = Affine(a, b, c, d, e, f);
+                for (uint8_t bilinear : {0, 1}) {
+                    for (bool vector : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << shape.width << "x" << shape.height << " zoom " << view.zoom << " angle "
+                                     << view.angle << " flip " << view.flip << " shift " << shift << " bilinear "
+                                     << int(bilinear) << (vector ? " vector" : " plain"));
+                        cSwitchGuard guard;
+                        nOS::SetUseSSE(vector);
+                        cPixels source(shape.width, shape.height, colour);
+                        cPixels destination(24, 20, kSentinel);
+                        DrawAll(t, source, destination, bilinear);
+                        for (int32_t y = 0; y < 20; ++y) {
+                            for (int32_t x = 0; x < 24; ++x) {
+                                const double px = a * (x + 0.5) + b * (y + 0.5) + c;
+                                const double py = d * (x + 0.5) + e * (y + 0.5) + f;
+                                const double margin = 0.01;
+                                const bool in = px > margin && px < w - margin && py > margin && py < h - margin;
+                                const bool out = px < -margin || px > w + margin || py < -margin || py > h + margin;
+                                if (in)
+                                    ASSERT_EQ(destination.At(x, y), colour) << x << "," << y;
+                                else if (out)
+                                    ASSERT_EQ(destination.At(x, y), kSentinel) << x << "," << y;
+                                else
+                                    ASSERT_TRUE(destination.At(x, y) == colour || destination.At(x, y) == kSentinel);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Opacity below 255 scales the drawn pixels by opacity / 256, rounding down; 255 and 256 draw unchanged, 0 draws
+// zero. Untouched pixels stay untouched.
+TEST(DisplayArea, OpacityScalesDrawnPixels) {
+    for (int32_t opacity : {0, 1, 128, 254, 255, 256}) {
+        for (bool flip : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "opacity " << opacity << (flip ? " flipped" : ""));
+            cPixels source = RandomPixels(9, 3, 21);
+            cPixels destination(9, 4, kSentinel);
+            const cTransform2D t = flip ? Affine(-1, 0, 9, 0, 1, 0) : Affine(1, 0, 0, 0, 1, 0);
+            DrawAll(t, source, destination, 0, opacity);
+            for (int32_t x = 0; x < 9; ++x) {
+                for (int32_t y = 0; y < 3; ++y) {
+                    const cRGBAPixel p = source.At(flip ? 8 - x : x, y);
+                    auto scale = [&](uint8_t v) { return opacity >= 255 ? v : uint8_t((v * opacity) >> 8); };
+                    ASSERT_EQ(destination.At(x, y), (cRGBAPixel{scale(p.b), scale(p.g), scale(p.r), scale(p.a)}))
+                        << x << "," << y;
+                }
+                ASSERT_EQ(destination.At(x, 3), kSentinel);
+            }
+        }
+    }
+}
+
+// The row's source points: four at a time in the vector twin, one at a time in the plain routine, the same bytes.
+TEST(DisplayArea, SourceCoordinatesTwinsGiveTheFormula) {
+    cPixels source(4, 4, kSentinel);
+    cPixels destination(4, 4, kSentinel);
+    struct cCase {
+        float coefficients[6];
+        float x, y;
+    };
+    const cCase cases[] = {
+        {{2, 3, 4, 5, 6, 7}, 0.5f, 1.5f},
+        {{0.8660254f, -0.5f, 13.37f, 0.5f, 0.8660254f, -7.25f}, 100.50001f, 37.50001f},
+        {{-2.7027027f, 0, 1919.3f, 0, 2.7027027f, 0.1f}, 0.50001f, 1079.50001f},
+    };
+    for (const cCase& test : cases) {
+        for (int32_t count : {1, 4, 11}) {
+            std::vector<cDisplayAreaFLOAT::cPoint> outputs[2];
+            for (bool vector : {false, true}) {
+                cSwitchGuard guard;
+                nOS::SetUseSSE(vector);
+                cDisplayAreaFLOAT job(&source.image, &destination.image, 0, 0, 4, 4, 0, 256, test.coefficients);
+                outputs[vector].resize(size_t(count) + 1, cDisplayAreaFLOAT::cPoint{-1, -1});
+                job.SourceCoordinates(test.x, test.y, count, outputs[vector].data());
+            }
+            const float* k = test.coefficients;
+            for (int32_t i = 0; i < count; ++i) {
+                const float column = float(i) + test.x;
+                const float ex = column * k[0] + (test.y * k[1] + k[2]);
+                const float ey = column * k[3] + (test.y * k[4] + k[5]);
+                for (const auto& out : outputs) {
+                    EXPECT_EQ(out[i].x, ex) << i;
+                    EXPECT_EQ(out[i].y, ey) << i;
+                }
+            }
+            for (const auto& out : outputs)
+                EXPECT_EQ(out[count].x, -1) << "written past the count";
+        }
+    }
+    // Known values of the first case: (2i + 9.5, 5i + 18.5).
+    cDisplayAreaFLOAT job(&source.image, &destination.image, 0, 0, 4, 4, 0, 256, cases[0].coefficients);
+    cDisplayAreaFLOAT::cPoint points[6];
+    job.SourceCoordinates(0.5f, 1.5f, 6, points);
+    for (int32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(points[i].x, 2.0f * i + 9.5f);
+        EXPECT_EQ(points[i].y, 5.0f * i + 18.5f);
+    }
+}
+
+// A large turned and zoomed repaint over the worker pool: the twins draw the same pixels, within one step of each
+// other on every byte (they differ only in rounding), and nearest sampling only ever writes source pixels.
+TEST(DisplayArea, TwinsAgreeOnLargeTurnedRepaint) {
+    cPixels source = RandomPixels(300, 200, 5);
+    const double kPi = 3.14159265358979323846;
+    const double cs = std::cos(30 * kPi / 180) / 1.3, sn = std::sin(30 * kPi / 180) / 1.3;
+    const cTransform2D t = Affine(cs, -sn, 40, sn, cs, -60);
+    cPixels plain(320, 240, kSentinel), vector(320, 240, kSentinel);
+    {
+        cSwitchGuard guard;
+        nOS::SetUseSSE(false);
+        DrawAll(t, source, plain, 1);
+        nOS::SetUseSSE(true);
+        DrawAll(t, source, vector, 1);
+    }
+    int32_t drawn = 0;
+    for (size_t i = 0; i < plain.pixels.size(); ++i) {
+        const cRGBAPixel p = plain.pixels[i], v = vector.pixels[i];
+        ASSERT_EQ(p == kSentinel, v == kSentinel) << i;
+        drawn += p == kSentinel ? 0 : 1;
+        ASSERT_LE(std::abs(p.b - v.b), 1) << i;
+        ASSERT_LE(std::abs(p.g - v.g), 1) << i;
+        ASSERT_LE(std::abs(p.r - v.r), 1) << i;
+        ASSERT_LE(std::abs(p.a - v.a), 1) << i;
+    }
+    EXPECT_GT(drawn, 30000);
+
+    cPixels nearest(320, 240, kSentinel);
+    DrawAll(t, source, nearest, 0);
+    for (int32_t y = 0; y < 240; ++y) {
+        for (int32_t x = 0; x < 320; ++x) {
+            if (nearest.At(x, y) == kSentinel)
+                continue;
+            const double px = cs * (x + 0.5) - sn * (y + 0.5) + 40, py = sn * (x + 0.5) + cs * (y + 0.5) - 60;
+            const int32_t sx = int32_t(std::floor(px)), sy = int32_t(std::floor(py));
+            if (std::abs(px - std::round(px)) > 0.01 && std::abs(py - std::round(py)) > 0.01) {
+                ASSERT_EQ(nearest.At(x, y), source.At(sx, sy)) << x << "," << y;
+            }
+        }
+    }
+}
+
+} // namespace

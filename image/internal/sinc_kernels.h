@@ -1,0 +1,191 @@
+#pragma once
+// The weight tables and the tap arithmetic of the windowed-sinc reads, shared by the per-position reads and the
+// resampler, which computes the same sums in the same order a row at a time.
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "image/internal/bilinear_kernels.h"
+#include "image/internal/blend_arithmetic.h"
+#include "image/internal/sampling_support.h"
+#include "image/point_sampling.h"
+#include "image/rgba_block.h"
+
+namespace nSinc {
+
+using nBilinear::PixelToFloats;
+
+inline constexpr int32_t kBlackmanPhases = 256;
+inline constexpr int32_t kBlackmanTaps = 12;
+inline constexpr int32_t kLanczosWidths = 32;
+inline constexpr int32_t kLanczosPhases = 128;
+inline constexpr int32_t kLanczosTaps = 16;
+
+// Filled at start by image/sinc_sampling.cpp. The Blackman weights are kept in double and, for the sums, in single.
+extern double gBlackmanWeights[kBlackmanPhases][kBlackmanTaps];
+extern float gBlackmanWeightsSingle[kBlackmanPhases][kBlackmanTaps];
+extern float gLanczosWeights[kLanczosWidths][kLanczosPhases][kLanczosTaps];
+extern int32_t gLanczosHalfWidth[kLanczosWidths];
+
+// Edge rule of one axis: taps outside skipped, limited to the edge, or wrapped.
+enum eEdge { kEdgeClear, kEdgeClamp, kEdgeTile };
+
+// The taps of one axis after the edge rule: source index and weight of each tap that is read.
+struct cAxisTaps {
+    int32_t count;
+    int32_t index[kLanczosTaps];
+    float weight[kLanczosTaps];
+};
+
+// Taps base + first .. base + last of an axis of the size, weights taken from weights[first .. last].
+inline void ResolveTaps(int32_t base, const float* weights, int32_t first, int32_t last, int32_t size, eEdge edge,
+                        cAxisTaps* taps) {
+    int32_t n = 0;
+    for (int32_t k = first; k <= last; ++k) {
+        int32_t index = base + k;
+        if (uint32_t(index) >= uint32_t(size)) {
+            if (edge == kEdgeClear)
+                continue;
+            if (edge == kEdgeClamp)
+                index = index < 0 ? 0 : size - 1;
+            else
+                index = ((index % size) + size) % size;
+        }
+        taps->index[n] = index;
+        taps->weight[n] = weights[k];
+        ++n;
+    }
+    taps->count = n;
+}
+
+// The weighted sum of the window, B, G, R, A: column by column, each column's rows summed first, then weighted by
+// the column's weight. The plain and vector forms do the same single-precision operations in the same order.
+inline void SumWindowPlain(const cRGBABlock* image, const cAxisTaps& columns, const cAxisTaps& rows, float sums[4]) {
+    const cRGBAPixel* rowStart[kLanczosTaps];
+    for (int32_t r = 0; r < rows.count; ++r)
+        rowStart[r] = image->Row(rows.index[r]);
+    sums[0] = sums[1] = sums[2] = sums[3] = 0.0f;
+    for (int32_t c = 0; c < columns.count; ++c) {
+        const int32_t column = columns.index[c];
+        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int32_t r = 0; r < rows.count; ++r) {
+            const cRGBAPixel& p = rowStart[r][column];
+            const float w = rows.weight[r];
+            sum[0] += w * float(p.b);
+            sum[1] += w * float(p.g);
+            sum[2] += w * float(p.r);
+            sum[3] += w * float(p.a);
+        }
+        const float w = columns.weight[c];
+        for (int32_t ch = 0; ch < 4; ++ch)
+            sums[ch] += w * sum[ch];
+    }
+}
+
+inline __m128 SumWindowVector(const cRGBABlock* image, const cAxisTaps& columns, const cAxisTaps& rows) {
+    const cRGBAPixel* rowStart[kLanczosTaps];
+    for (int32_t r = 0; r < rows.count; ++r)
+        rowStart[r] = image->Row(rows.index[r]);
+    __m128 sums = _mm_setzero_ps();
+    for (int32_t c = 0; c < columns.count; ++c) {
+        const int32_t column = columns.index[c];
+        __m128 sum = _mm_setzero_ps();
+        for (int32_t r = 0; r < rows.count; ++r)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(rows.weight[r]), PixelToFloats(rowStart[r][column])));
+        sums = _mm_add_ps(sums, _mm_mul_ps(_mm_set1_ps(columns.weight[c]), sum));
+    }
+    return sums;
+}
+
+// Alpha limited to [0, 255], each colour to [0, alpha], truncated to bytes.
+inline cRGBAPixel LimitTruncated(const float sums[4]) {
+    const float a = std::min(std::max(sums[3], 0.0f), 255.0f);
+    auto colour = [a](float v) { return uint8_t(int32_t(std::min(std::max(v, 0.0f), a))); };
+    return cRGBAPixel{colour(sums[0]), colour(sums[1]), colour(sums[2]), uint8_t(int32_t(a))};
+}
+
+// The same limits, rounded to nearest (ties to even).
+inline cRGBAPixel LimitRounded(__m128 sums) {
+    const __m128 zero = _mm_setzero_ps();
+    __m128 alpha = _mm_shuffle_ps(sums, sums, _MM_SHUFFLE(3, 3, 3, 3));
+    alpha = _mm_min_ps(_mm_max_ps(alpha, zero), _mm_set1_ps(255.0f));
+    const __m128 limited = _mm_min_ps(_mm_max_ps(sums, zero), alpha);
+    const __m128i words = _mm_cvtps_epi32(limited);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
+    const uint32_t packed = uint32_t(_mm_cvtsi128_si32(bytes));
+    cRGBAPixel result;
+    std::memcpy(&result, &packed, 4);
+    return result;
+}
+
+// floor(n / a) = (n x kStraightScale[a]) >> 32 for n up to 255 x 255 and a from 1 to 255: the division of the
+// straight colour without a divide instruction.
+inline constexpr auto kStraightScale = [] {
+    std::array<uint64_t, 256> scale{};
+    for (uint64_t a = 1; a < 256; ++a)
+        scale[a] = (uint64_t(1) << 32) / a + 1;
+    return scale;
+}();
+
+// The Lanczos colour in straight form, given the bilinear alpha and premultiplied again. The colour bytes never
+// exceed the summed alpha, so a summed alpha of 0 means all four bytes are 0: transparent.
+inline cRGBAPixel FinishLanczos(cRGBAPixel summed, uint8_t alpha) {
+    if (summed.a == 0)
+        return nSampling::kClear;
+    if (summed.a != 255) {
+        const uint64_t scale = kStraightScale[summed.a];
+        summed.b = uint8_t((uint64_t(summed.b) * 255u * scale) >> 32);
+        summed.g = uint8_t((uint64_t(summed.g) * 255u * scale) >> 32);
+        summed.r = uint8_t((uint64_t(summed.r) * 255u * scale) >> 32);
+    }
+    if (alpha == 255)
+        return cRGBAPixel{summed.b, summed.g, summed.r, 255};
+    using nBlendArithmetic::Mul255;
+    return cRGBAPixel{uint8_t(Mul255(summed.b, alpha)), uint8_t(Mul255(summed.g, alpha)),
+                      uint8_t(Mul255(summed.r, alpha)), alpha};
+}
+
+// The Lanczos width index of a blend: blend limited to [0, 1], s = trunc(31 blend + 0.5).
+inline int32_t LanczosWidthIndex(double blend) {
+    if (!(blend >= 0.0))
+        blend = 0.0;
+    if (blend > 1.0)
+        blend = 1.0;
+    return int32_t(blend * 31.0 + 0.5);
+}
+
+// The edge rules of the five Lanczos reads, each with the bilinear read whose alpha it keeps.
+template <eEdge tX, eEdge tY> inline cRGBAPixel BilinearOfRule(const cRGBABlock* image, double x, double y) {
+    if constexpr (tX == kEdgeClear && tY == kEdgeClear)
+        return SampleBilinear(image, x, y);
+    else if constexpr (tX == kEdgeClamp)
+        return SampleBilinearClamp(image, x, y);
+    else if constexpr (tX == kEdgeTile && tY == kEdgeTile)
+        return SampleBilinearTile(image, x, y);
+    else if constexpr (tX == kEdgeTile)
+        return SampleBilinearTileX(image, x, y);
+    else
+        return SampleBilinearTileY(image, x, y);
+}
+
+// The window origin and phase of one axis for position p (x - 8.5 or y - 8.5): wrapped first on a tiled axis.
+// False when the whole window lies outside a transparent-outside axis (the sum would be 0) or the position is
+// not a number on a tiled axis.
+inline bool LanczosAxis(double p, int32_t size, eEdge edge, int32_t* origin, int32_t* phase) {
+    if (edge == kEdgeTile) {
+        if (!nSampling::WrapReal(p, size, &p))
+            return false;
+    } else if (edge == kEdgeClear && !(p >= -15.0 && p < double(size))) {
+        return false;
+    }
+    p = nSampling::LimitCoordinate(p);
+    const double f = std::floor(p);
+    *origin = int32_t(f);
+    *phase = int32_t((p - f) * double(kLanczosPhases));
+    return true;
+}
+
+} // namespace nSinc

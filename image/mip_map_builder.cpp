@@ -1,0 +1,206 @@
+#include "image/mip_map_builder.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "foundation/system_info.h"
+#include "image/rgba_block.h"
+
+namespace nImage8 {
+
+namespace {
+
+// The worker's sums for one destination row: B, G, R, A as 32-bit sums per pixel, zeroed.
+uint32_t* RowSums(int32_t pixels) {
+    thread_local std::vector<uint32_t> sums;
+    const size_t count = size_t(pixels) * 4;
+    if (sums.size() < count)
+        sums.resize(count);
+    std::memset(sums.data(), 0, count * sizeof(uint32_t));
+    return sums.data();
+}
+
+// Adds one source row's samples of `count` whole blocks, starting at destination column `first`. kG is the factor
+// when it is known at compile time, 0 otherwise.
+template <int32_t kG>
+void AddBlocksPlain(const cRGBAPixel* row, int32_t g, int32_t first, int32_t count, uint32_t* sums) {
+    const int32_t step = kG > 0 ? kG : g;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(row + int64_t(first) * step);
+    for (int32_t x = 0; x < count; ++x, sums += 4) {
+        uint32_t b = 0, gr = 0, r = 0, a = 0;
+        for (int32_t k = 0; k < step; ++k, p += 4) {
+            b += p[0];
+            gr += p[1];
+            r += p[2];
+            a += p[3];
+        }
+        sums[0] += b;
+        sums[1] += gr;
+        sums[2] += r;
+        sums[3] += a;
+    }
+}
+
+// The blocks that run past the row's last column: each column is clamped to it.
+void AddClampedBlocks(const cRGBAPixel* row, int32_t width, int32_t g, int32_t first, int32_t count, uint32_t* sums) {
+    for (int32_t x = 0; x < count; ++x, sums += 4) {
+        const int64_t left = int64_t(first + x) * g;
+        for (int32_t k = 0; k < g; ++k) {
+            const cRGBAPixel& p = row[std::min<int64_t>(left + k, width - 1)];
+            sums[0] += p.b;
+            sums[1] += p.g;
+            sums[2] += p.r;
+            sums[3] += p.a;
+        }
+    }
+}
+
+inline __m128i LoadPixel(const uint8_t* p) {
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    return _mm_cvtsi32_si128(word);
+}
+
+// Vector twin of AddBlocksPlain for g up to 256: a block's samples are summed in 16-bit lanes, two pixels at a time,
+// then widened into the 32-bit sums.
+void AddBlocksSSE(const cRGBAPixel* row, int32_t g, int32_t first, int32_t count, uint32_t* sums) {
+    const __m128i zero = _mm_setzero_si128();
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(row + int64_t(first) * g);
+    int32_t x = 0;
+    if (g == 2) {
+        // Two destination pixels from one load of four source pixels.
+        for (; x + 2 <= count; x += 2, p += 16, sums += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i lo = _mm_unpacklo_epi8(v, zero);
+            __m128i hi = _mm_unpackhi_epi8(v, zero);
+            lo = _mm_add_epi16(lo, _mm_srli_si128(lo, 8));
+            hi = _mm_add_epi16(hi, _mm_srli_si128(hi, 8));
+            __m128i* s = reinterpret_cast<__m128i*>(sums);
+            _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), _mm_unpacklo_epi16(lo, zero)));
+            _mm_storeu_si128(s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), _mm_unpacklo_epi16(hi, zero)));
+        }
+    }
+    const int32_t pairs = g / 2;
+    const bool odd = (g & 1) != 0;
+    for (; x < count; ++x, sums += 4) {
+        __m128i acc = zero;
+        for (int32_t k = 0; k < pairs; ++k, p += 8)
+            acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero));
+        if (odd) {
+            acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(LoadPixel(p), zero));
+            p += 4;
+        }
+        acc = _mm_add_epi16(acc, _mm_srli_si128(acc, 8));
+        __m128i* s = reinterpret_cast<__m128i*>(sums);
+        _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), _mm_unpacklo_epi16(acc, zero)));
+    }
+}
+
+// Truncated averages (a shift for g = 2, 4 and 8).
+void StorePlain(const uint32_t* sums, cRGBAPixel* out, int32_t count, int32_t g) {
+    uint8_t* o = reinterpret_cast<uint8_t*>(out);
+    const int32_t total = count * 4;
+    const int32_t shift = g == 2 ? 2 : g == 4 ? 4 : g == 8 ? 6 : 0;
+    if (shift != 0) {
+        for (int32_t i = 0; i < total; ++i)
+            o[i] = uint8_t(sums[i] >> shift);
+        return;
+    }
+    const uint32_t area = uint32_t(g) * uint32_t(g);
+    for (int32_t i = 0; i < total; ++i)
+        o[i] = uint8_t(sums[i] / area);
+}
+
+// Vector averages: a shift for g = 2 and 4, otherwise sum x (1 / g^2) in single precision rounded to nearest;
+// saturated to 0 .. 255.
+void StoreSSE(const uint32_t* sums, cRGBAPixel* out, int32_t count, int32_t g) {
+    const int32_t shift = g == 2 ? 2 : g == 4 ? 4 : 0;
+    const __m128 scale = _mm_set1_ps(1.0f / float(int64_t(g) * g));
+    auto average = [&](const uint32_t* s) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        if (shift == 2)
+            return _mm_srli_epi32(v, 2);
+        if (shift == 4)
+            return _mm_srli_epi32(v, 4);
+        return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(v), scale));
+    };
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4, sums += 16) {
+        const __m128i lo = _mm_packs_epi32(average(sums), average(sums + 4));
+        const __m128i hi = _mm_packs_epi32(average(sums + 8), average(sums + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+    for (; x < count; ++x, sums += 4) {
+        const __m128i v = _mm_packs_epi32(average(sums), average(sums));
+        const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+        std::memcpy(out + x, &word, 4);
+    }
+}
+
+} // namespace
+
+cMipMapBuilder::cMipMapBuilder(const cRGBABlock* source, cRGBABlock* destination, int32_t x0, int32_t y0, int32_t n,
+                               int32_t m, int32_t g)
+    : mSource(source), mDestination(destination), mX0(0), mY0(0), mN(0), mM(0), mG(g), mVector(nOS::UseSSE()) {
+    if (!source || !destination || !source->HasPixels() || !destination->HasPixels() || g < 1 || source->Width() <= 0 ||
+        source->Height() <= 0 || n <= 0 || m <= 0)
+        return;
+    // Only the part of the rectangle inside the destination is written.
+    const int64_t left = std::max<int64_t>(x0, 0);
+    const int64_t top = std::max<int64_t>(y0, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x0) + n, destination->Width());
+    const int64_t bottom = std::min<int64_t>(int64_t(y0) + m, destination->Height());
+    if (right <= left || bottom <= top)
+        return;
+    mX0 = int32_t(left);
+    mY0 = int32_t(top);
+    mN = int32_t(right - left);
+    mM = int32_t(bottom - top);
+    Run();
+}
+
+cMipMapBuilder::~cMipMapBuilder() = default;
+
+void cMipMapBuilder::Run() {
+    if (mN > 0 && mM > 0)
+        RunParallel(mY0, mY0 + mM - 1);
+}
+
+void cMipMapBuilder::ProcessRange(int32_t, int32_t) {
+    for (int32_t y = NextItem(); y >= First() && y <= Last(); y = NextItem())
+        BuildRow(y);
+}
+
+void cMipMapBuilder::BuildRow(int32_t y) {
+    const int32_t width = mSource->Width();
+    const int32_t height = mSource->Height();
+    const int32_t g = mG;
+    uint32_t* sums = RowSums(mN);
+    // Destination columns below width / g have their whole block inside the row.
+    const int32_t whole = int32_t(std::clamp<int64_t>(int64_t(width / g) - mX0, 0, mN));
+    const bool vector = mVector && g <= 256;
+    for (int32_t k = 0; k < g; ++k) {
+        const cRGBAPixel* row = mSource->Row(int32_t(std::min<int64_t>(int64_t(y) * g + k, height - 1)));
+        if (vector)
+            AddBlocksSSE(row, g, mX0, whole, sums);
+        else if (g == 2)
+            AddBlocksPlain<2>(row, g, mX0, whole, sums);
+        else if (g == 4)
+            AddBlocksPlain<4>(row, g, mX0, whole, sums);
+        else if (g == 8)
+            AddBlocksPlain<8>(row, g, mX0, whole, sums);
+        else
+            AddBlocksPlain<0>(row, g, mX0, whole, sums);
+        AddClampedBlocks(row, width, g, mX0 + whole, mN - whole, sums + size_t(whole) * 4);
+    }
+    cRGBAPixel* out = mDestination->Row(y) + mX0;
+    if (mVector)
+        StoreSSE(sums, out, mN, g);
+    else
+        StorePlain(sums, out, mN, g);
+}
+
+} // namespace nImage8

@@ -1,0 +1,327 @@
+#include "image/point_sampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/system_info.h"
+#include "image/internal/pixel_test_support.h"
+#include "image/mask_block.h"
+
+namespace {
+
+const cRGBAPixel kClearPixel = {0, 0, 0, 0};
+
+cRGBAPixel Grey(int32_t v, int32_t a = 255) {
+    return cRGBAPixel{uint8_t(v), uint8_t(v), uint8_t(v), uint8_t(a)};
+}
+
+// Every pixel of the 4 x 3 image differs, so a read names the pixel it took.
+cRGBAPixel Unique(int32_t i, int32_t j) {
+    return cRGBAPixel{uint8_t(10 + i), uint8_t(20 + j), uint8_t(30 + i + 8 * j), 255};
+}
+
+using tNearest = cRGBAPixel (*)(const cRGBABlock*, double, double);
+
+struct cNearestCase {
+    const char* name;
+    tNearest kernel;
+    double x;
+    double y;
+    int32_t i; // expected pixel; -1: transparent
+    int32_t j;
+};
+
+const cNearestCase kNearestCases[] = {
+    {"Nearest inside", SampleNearest, 0.0, 0.0, 0, 0},
+    {"Nearest last pixel", SampleNearest, 3.99, 2.99, 3, 2},
+    {"Nearest right of the edge", SampleNearest, 4.0, 1.0, -1, -1},
+    {"Nearest just left", SampleNearest, -0.01, 1.0, -1, -1},
+    {"Nearest above", SampleNearest, 1.0, -0.5, -1, -1},
+    {"Nearest below", SampleNearest, 1.5, 3.0, -1, -1},
+    {"Clamped above left", SampleNearestClamped, -5.0, -5.0, 0, 0},
+    {"Clamped right", SampleNearestClamped, 10.0, 1.5, 3, 1},
+    {"Clamped below", SampleNearestClamped, 2.5, 100.0, 2, 2},
+    {"Clamped left floor", SampleNearestClamped, -0.5, 2.2, 0, 2},
+    {"Tile -0.5 reads the last column", SampleNearestTile, -0.5, 0.5, 3, 0},
+    {"Tile right and above", SampleNearestTile, 4.2, -0.1, 0, 2},
+    {"Tile floors before wrapping", SampleNearestTile, -4.5, 3.5, 3, 0},
+    {"Tile far", SampleNearestTile, 9.0, 7.0, 1, 1},
+    {"TileX -0.5 reads column 0", SampleNearestTileX, -0.5, 1.5, 0, 1},
+    {"TileX -1.5 wraps", SampleNearestTileX, -1.5, 0.0, 3, 0},
+    {"TileX right", SampleNearestTileX, 5.7, 2.9, 1, 2},
+    {"TileX above", SampleNearestTileX, 1.0, -0.5, -1, -1},
+    {"TileX below", SampleNearestTileX, 1.0, 3.0, -1, -1},
+    {"TileY -0.5 reads row 0", SampleNearestTileY, 1.5, -0.5, 1, 0},
+    {"TileY -1.5 wraps", SampleNearestTileY, 0.0, -1.5, 0, 2},
+    {"TileY below", SampleNearestTileY, 2.0, 7.9, 2, 1},
+    {"TileY left", SampleNearestTileY, -0.1, 1.0, -1, -1},
+    {"TileY right", SampleNearestTileY, 4.0, 1.0, -1, -1},
+    {"Inside origin", SampleNearestInside, 0.0, 0.0, 0, 0},
+    {"Inside negative fraction", SampleNearestInside, -0.5, 1.0, -1, -1},
+    {"Inside last", SampleNearestInside, 3.99, 2.5, 3, 2},
+    {"Inside right", SampleNearestInside, 4.0, 1.0, -1, -1},
+    {"Inside just above", SampleNearestInside, 1.0, -0.0001, -1, -1},
+    {"Unchecked", SampleNearestUnchecked, 2.7, 1.2, 2, 1},
+};
+
+TEST(NearestSampling, EdgeRules) {
+    const auto image = MakeImageFrom(4, 3, Unique);
+    for (const cNearestCase& c : kNearestCases) {
+        const cRGBAPixel expected = c.i < 0 ? kClearPixel : Unique(c.i, c.j);
+        EXPECT_EQ(PixelText(c.kernel(image.get(), c.x, c.y)), PixelText(expected)) << c.name;
+    }
+}
+
+TEST(NearestSampling, InsideMatchesNearestAndEmptyImagesAreTransparent) {
+    const auto image = MakeImageFrom(4, 3, Unique);
+    for (double y = -2.0; y <= 4.0; y += 0.25)
+        for (double x = -2.0; x <= 5.0; x += 0.25)
+            EXPECT_EQ(SampleNearestInside(image.get(), x, y), SampleNearest(image.get(), x, y)) << x << ", " << y;
+    const cRGBABlock empty(0, 0);
+    for (tNearest kernel : {SampleNearest, SampleNearestClamped, SampleNearestTile, SampleNearestTileX,
+                            SampleNearestTileY, SampleNearestInside}) {
+        EXPECT_EQ(kernel(&empty, 0.5, 0.5), kClearPixel);
+        EXPECT_EQ(kernel(nullptr, 0.5, 0.5), kClearPixel);
+        if (kernel != SampleNearestClamped) {
+            EXPECT_EQ(kernel(image.get(), NAN, 0.5), kClearPixel) << "a position that is not a number";
+        }
+    }
+}
+
+struct cLineCase {
+    const char* name;
+    double x, y, stepx, stepy;
+    int32_t count;
+    std::vector<int32_t> expected; // pixel index i + 4 j, -1 transparent, -2 left as it was
+};
+
+const cLineCase kLineCases[] = {
+    {"count 0 writes nothing", 0.5, 0.5, 1.0, 0.0, 0, {-2}},
+    {"unit step copies the row", 0.5, 1.2, 1.0, 0.0, 4, {4, 5, 6, 7}},
+    {"unit step within the tolerance", 0.2, 2.0, 1.000009, 0.000009, 3, {8, 9, 10}},
+    {"step below 1 never copies past the row", 0.00001, 0.0, 0.999991, 0.0, 5, {0, 1, 2, 3, -2}},
+    {"diagonal inside", 0.0, 0.0, 0.5, 0.5, 5, {0, 0, 5, 5, 10}},
+    {"diagonal entering", -1.0, 0.0, 1.0, 1.0, 3, {-1, 4, 9}},
+    {"horizontal leaving on the right", 2.5, 1.0, 1.0, 0.0, 4, {6, 7, -1, -1}},
+    {"horizontal entering from the left", -1.5, 0.0, 1.0, 0.0, 3, {-1, -1, 0}},
+    {"row above the image", 0.0, -0.5, 1.0, 0.0, 3, {-1, -1, -1}},
+    {"row below the image", 0.0, 3.0, 0.5, 0.0, 2, {-1, -1}},
+};
+
+TEST(NearestSampling, Line) {
+    const auto image = MakeImageFrom(4, 3, Unique);
+    const cRGBAPixel sentinel = {1, 2, 3, 4};
+    for (const cLineCase& c : kLineCases) {
+        std::vector<cRGBAPixel> values(c.expected.size(), sentinel);
+        SampleNearestLine(image.get(), c.x, c.y, c.stepx, c.stepy, values.data(), c.count);
+        for (size_t k = 0; k < c.expected.size(); ++k) {
+            const int32_t e = c.expected[k];
+            const cRGBAPixel expected = e == -2 ? sentinel : e == -1 ? kClearPixel : Unique(e % 4, e / 4);
+            EXPECT_EQ(PixelText(values[k]), PixelText(expected)) << c.name << ", value " << k;
+        }
+    }
+}
+
+// Bilinear reads in the plain arithmetic (the switch off), with known bytes.
+using tBilinear = std::function<cRGBAPixel(const cRGBABlock*, double, double)>;
+
+struct cBilinearCase {
+    const char* name;
+    tBilinear kernel;
+    double x;
+    double y;
+    cRGBAPixel expected;
+};
+
+cRGBAPixel Bilinear(const cRGBABlock* image, double x, double y) {
+    return SampleBilinear(image, x, y);
+}
+cRGBAPixel BilinearFloat(const cRGBABlock* image, double x, double y) {
+    return SampleBilinearFloat(image, float(x), float(y));
+}
+cRGBAPixel BilinearUnchecked(const cRGBABlock* image, double x, double y) {
+    return SampleBilinearUnchecked(image, float(x), float(y));
+}
+tBilinear Field(int32_t mode) {
+    return [mode](const cRGBABlock* image, double x, double y) { return SampleBilinearField(image, x, y, mode); };
+}
+tBilinear FieldTile(int32_t mode) {
+    return [mode](const cRGBABlock* image, double x, double y) { return SampleBilinearFieldTile(image, x, y, mode); };
+}
+
+void CheckCases(const cRGBABlock* image, const std::vector<cBilinearCase>& cases) {
+    for (const cBilinearCase& c : cases)
+        EXPECT_EQ(PixelText(c.kernel(image, c.x, c.y)), PixelText(c.expected)) << c.name << " at " << c.x << ", " << c.y;
+}
+
+// Colour steps 0 -> 3 between columns 1 and 2: at a third of the way the interpolant is just below 1, so only the
+// bias decides whether the byte is 1 or 0.
+TEST(BilinearSampling, BiasBeforeTruncation) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(false);
+    const auto image = MakeImageFrom(4, 2, [](int32_t i, int32_t) { return Grey(i < 2 ? 0 : 3); });
+    const double below1e5 = 1.833331; // 3 fx = 0.999993
+    const double below1e3 = 1.8332;   // 3 fx = 0.9996
+    const cRGBAPixel one = Grey(1);
+    const cRGBAPixel zero = Grey(0);
+    CheckCases(image.get(), {
+                                {"Bilinear, bias 1e-5", Bilinear, below1e5, 0.5, one},
+                                {"Bilinear, too small for 1e-5", Bilinear, below1e3, 0.5, zero},
+                                {"Float, bias 0.001", BilinearFloat, below1e5, 0.5, one},
+                                {"Float, bias 0.001", BilinearFloat, below1e3, 0.5, one},
+                                {"Unchecked, bias 0.001", BilinearUnchecked, below1e3, 0.5, one},
+                                {"Field, bias 0.001", Field(0), below1e3, 0.5, one},
+                                {"FieldTile, bias 0.001", FieldTile(0), below1e3, 0.5, one},
+                                {"Clamp, no bias", SampleBilinearClamp, below1e5, 0.5, zero},
+                                {"Tile, no bias", SampleBilinearTile, below1e5, 0.5, zero},
+                                {"TileX, no bias", SampleBilinearTileX, below1e5, 0.5, zero},
+                                {"TileY, no bias", SampleBilinearTileY, below1e5, 0.5, zero},
+                            });
+}
+
+// A 3 x 2 opaque grey image: row 0 40, 80, 120; row 1 160, 200, 240.
+cRGBAPixel Ramp(int32_t i, int32_t j) {
+    return Grey(40 * (i + 1) + 120 * j);
+}
+
+TEST(BilinearSampling, EdgeRules) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(false);
+    const auto image = MakeImageFrom(3, 2, Ramp);
+    CheckCases(image.get(), {
+                                {"Bilinear at a centre", Bilinear, 1.5, 1.5, Grey(200)},
+                                {"Bilinear between four", Bilinear, 1.0, 1.0, Grey(120)},
+                                {"Bilinear left half transparent", Bilinear, 0.0, 0.5, Grey(20, 127)},
+                                {"Bilinear at the right edge", Bilinear, 3.0, 0.5, Grey(60, 127)},
+                                {"Bilinear at -0.5", Bilinear, -0.5, 0.5, kClearPixel},
+                                {"Bilinear below", Bilinear, 1.5, 2.5, kClearPixel},
+                                {"Clamp raises u and v to 0.5", SampleBilinearClamp, 0.5, 0.5, Grey(120)},
+                                {"Clamp far above left", SampleBilinearClamp, -10.0, -10.0, Grey(120)},
+                                {"Clamp last pixel", SampleBilinearClamp, 2.5, 1.5, Grey(240)},
+                                {"Clamp far right keeps the last column", SampleBilinearClamp, 100.0, 0.5, Grey(180)},
+                                {"Tile at the origin blends the corners", SampleBilinearTile, 0.0, 0.0, Grey(140)},
+                                {"Tile one period on", SampleBilinearTile, 3.5, 2.5, Grey(40)},
+                                {"Tile left of the image", SampleBilinearTile, -1.0, 0.5, Grey(100)},
+                                {"TileX wraps in x", SampleBilinearTileX, 0.0, 1.0, Grey(140)},
+                                {"TileX row above transparent", SampleBilinearTileX, 1.5, -0.25, Grey(20, 63)},
+                                {"TileX row below transparent", SampleBilinearTileX, 1.5, 2.25, Grey(50, 63)},
+                                {"TileX at v = -1", SampleBilinearTileX, 1.5, -0.5, kClearPixel},
+                                {"TileX one period right", SampleBilinearTileX, 3.5, 0.5, Grey(40)},
+                                {"TileY wraps in y", SampleBilinearTileY, 1.0, 0.0, Grey(120)},
+                                {"TileY column left transparent", SampleBilinearTileY, -0.25, 0.5, Grey(10, 63)},
+                                {"TileY column right transparent", SampleBilinearTileY, 3.25, 0.5, Grey(30, 63)},
+                                {"TileY at u = -1", SampleBilinearTileY, -0.5, 0.5, kClearPixel},
+                            });
+}
+
+TEST(BilinearSampling, KnownPositions) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(false);
+    const cRGBAPixel first = {200, 100, 50, 255};
+    const auto image = MakeImageFrom(4, 3, [&](int32_t i, int32_t j) { return i == 0 && j == 0 ? first : Grey(9); });
+    // (0.2, 0.5): the left neighbour is transparent, pixel (0, 0) weighs fx = 0.7 (single precision).
+    const auto right = MakeImageFrom(4, 3, [](int32_t i, int32_t) {
+        return i == 3 ? cRGBAPixel{201, 100, 51, 255} : Grey(0);
+    });
+    const auto pixel1x1 = MakeImageFrom(1, 1, [](int32_t, int32_t) { return cRGBAPixel{7, 8, 9, 10}; });
+    // An invalid pixel (colour above alpha) shows that a zero alpha clears the colour too.
+    const auto invalid = MakeImageFrom(2, 1, [](int32_t i, int32_t) {
+        return i == 0 ? cRGBAPixel{255, 0, 0, 1} : kClearPixel;
+    });
+    CheckCases(image.get(), {
+                                {"centre of the first pixel", Bilinear, 0.5, 0.5, first},
+                                {"fx 0.7 on the left edge", Bilinear, 0.2, 0.5, {140, 70, 35, 178}},
+                                {"Float at a centre", BilinearFloat, 0.5, 0.5, first},
+                                {"Unchecked at a centre", BilinearUnchecked, 0.5, 0.5, first},
+                            });
+    CheckCases(right.get(), {{"half of the last column at x = w", Bilinear, 4.0, 1.5, {100, 50, 25, 127}}});
+    CheckCases(pixel1x1.get(), {
+                                   {"1 x 1 TileX far away", SampleBilinearTileX, 7.3, -9.0, {7, 8, 9, 10}},
+                                   {"1 x 1 TileY far away", SampleBilinearTileY, -7.3, 9.0, {7, 8, 9, 10}},
+                               });
+    CheckCases(invalid.get(), {{"alpha truncating to 0", Bilinear, 1.0, 0.5, kClearPixel}});
+}
+
+// Rows 40, 80, 120, 160 (every column alike, two columns).
+TEST(BilinearSampling, FieldRows) {
+    cSwitchGuard guard;
+    nOS::SetUseSSE(false);
+    const auto image = MakeImageFrom(2, 4, [](int32_t, int32_t j) { return Grey(40 * (j + 1)); });
+    const auto three = MakeImageFrom(2, 3, [](int32_t, int32_t j) { return Grey(40 * (j + 1)); });
+    const auto one = MakeImageFrom(2, 1, [](int32_t, int32_t) { return Grey(90); });
+    CheckCases(image.get(), {
+                                {"mode 0", Field(0), 1.0, 1.0, Grey(60)},
+                                {"mode 1, l even: rows 0 (for -1) and 1", Field(1), 1.0, 1.0, Grey(70)},
+                                {"mode 1, l odd: rows 1 and 3", Field(1), 1.0, 2.0, Grey(100)},
+                                {"mode 2, l odd: rows 0 and 2", Field(2), 1.0, 2.0, Grey(100)},
+                                {"mode 2, l even: rows 2 and 3 (for 4)", Field(2), 1.0, 3.0, Grey(130)},
+                                {"other modes count as 0", Field(7), 1.0, 1.0, Grey(60)},
+                                {"x = w - 0.5 reads the last column whole", Field(0), 1.5, 1.0, Grey(60)},
+                                {"u below 0 raised to 0", Field(0), -0.25, 0.5, Grey(40)},
+                                {"x = -0.5 outside", Field(0), -0.5, 1.0, kClearPixel},
+                                {"x past w - 0.5 outside", Field(0), 1.6, 1.0, kClearPixel},
+                                {"y past h - 0.5 outside", Field(0), 1.0, 3.6, kClearPixel},
+                                {"tile mode 1 above row 0: last odd row", FieldTile(1), 1.0, 0.5, Grey(120)},
+                                {"tile mode 1 below: wraps to row 1", FieldTile(1), 1.0, 4.0, Grey(140)},
+                                {"tile mode 2 below: wraps to row 0", FieldTile(2), 1.0, 4.0, Grey(60)},
+                                {"tile mode 0 below: wraps to row 0", FieldTile(0), 1.0, 4.0, Grey(100)},
+                                {"tile right neighbour wraps", FieldTile(0), 2.0, 1.0, Grey(60)},
+                            });
+    CheckCases(three.get(), {{"three rows: the last odd row is 1", FieldTile(1), 1.0, 0.5, Grey(80)}});
+    CheckCases(one.get(), {
+                              {"one row: mode 1 reads row 0 above", FieldTile(1), 1.0, 0.5, Grey(90)},
+                              {"one row: mode 1 reads row 0 below", FieldTile(1), 1.0, 0.9, Grey(90)},
+                          });
+}
+
+TEST(BilinearSampling, MaskTile) {
+    cMask8Block mask(2, 2, 1);
+    mask.Row(0)[0] = 0;
+    mask.Row(0)[1] = 100;
+    mask.Row(1)[0] = 200;
+    mask.Row(1)[1] = 40;
+    EXPECT_EQ(SampleMaskBilinearTile(&mask, 0.0, 0.0), 85) << "the four corners";
+    EXPECT_EQ(SampleMaskBilinearTile(&mask, 1.0, 0.5), 50);
+    EXPECT_EQ(SampleMaskBilinearTile(&mask, 2.5, -0.5), 200) << "wrapped in both axes";
+    EXPECT_EQ(SampleMaskBilinearTile(&mask, 1.0, 0.25), 67)
+        << "v = -0.25 wraps to 1.75: 120 + (50 - 120) x 0.75, truncated";
+    EXPECT_EQ(SampleMaskBilinearTile(nullptr, 1.0, 1.0), 0);
+}
+
+// The vector twin rounds to nearest (ties to even) without a bias; the plain path truncates.
+TEST(BilinearSampling, VectorTwin) {
+    cSwitchGuard guard;
+    const auto pair = MakeImageFrom(2, 1, [](int32_t i, int32_t) { return Grey(101 + i); });
+    nOS::SetUseSSE(true);
+    EXPECT_EQ(PixelText(SampleBilinear(pair.get(), 1.0, 0.5)), PixelText(Grey(102, 255)));
+    nOS::SetUseSSE(false);
+    EXPECT_EQ(PixelText(SampleBilinear(pair.get(), 1.0, 0.5)), PixelText(Grey(101, 255)));
+
+    std::mt19937 random(7);
+    const std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, 9 * 7);
+    const auto image = MakeImageFrom(9, 7, [&](int32_t i, int32_t j) { return pixels[size_t(i + 9 * j)]; });
+    std::uniform_real_distribution<double> position(-1.5, 10.5);
+    for (int32_t n = 0; n < 2000; ++n) {
+        const double x = position(random);
+        const double y = position(random) * 0.75;
+        nOS::SetUseSSE(false);
+        const cRGBAPixel plain = SampleBilinear(image.get(), x, y);
+        nOS::SetUseSSE(true);
+        const cRGBAPixel vector = SampleBilinear(image.get(), x, y);
+        const uint8_t* p = &plain.b;
+        const uint8_t* v = &vector.b;
+        for (int32_t c = 0; c < 4; ++c)
+            ASSERT_LE(std::abs(int32_t(p[c]) - int32_t(v[c])), 1)
+                << x << ", " << y << " " << PixelText(plain) << " " << PixelText(vector);
+        ASSERT_LE(vector.b, vector.a);
+        ASSERT_LE(vector.r, vector.a);
+    }
+}
+
+} // namespace

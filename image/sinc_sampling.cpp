@@ -1,0 +1,191 @@
+#include "image/sinc_sampling.h"
+
+#include <cmath>
+
+#include "foundation/system_info.h"
+#include "image/internal/sinc_kernels.h"
+
+namespace nSinc {
+
+double gBlackmanWeights[kBlackmanPhases][kBlackmanTaps];
+float gBlackmanWeightsSingle[kBlackmanPhases][kBlackmanTaps];
+alignas(16) float gLanczosWeights[kLanczosWidths][kLanczosPhases][kLanczosTaps];
+int32_t gLanczosHalfWidth[kLanczosWidths];
+
+} // namespace nSinc
+
+using namespace nSinc;
+
+namespace {
+
+// Row p weighs the pixel at distance t = (k - 6) - p / 256 with a Blackman window over 6 pixels times sin(b) / b
+// (b = t x pi, with pi rounded to single precision); each row is normalised to sum 1.
+void BuildBlackmanTable() {
+    for (int32_t p = 0; p < kBlackmanPhases; ++p) {
+        const float a = float(p) / 256.0f;
+        double sum = 0.0;
+        for (int32_t k = 0; k < kBlackmanTaps; ++k) {
+            const double t = double(float(k - 6) - a);
+            double weight = 1.0;
+            if (t != 0.0) {
+                const double b = t * 3.1415927410125732;
+                const double c = b * (1.0 / 6.0);
+                weight = (0.42 + 0.5 * std::cos(c) + 0.08 * std::cos(2.0 * c)) * std::sin(b) / b;
+            }
+            gBlackmanWeights[p][k] = weight;
+            sum += weight;
+        }
+        for (int32_t k = 0; k < kBlackmanTaps; ++k) {
+            gBlackmanWeights[p][k] /= sum;
+            gBlackmanWeightsSingle[p][k] = float(gBlackmanWeights[p][k]);
+        }
+    }
+}
+
+// The tables are filled while the library starts, before any thread samples.
+struct cTablesAtStart {
+    cTablesAtStart() {
+        BuildBlackmanTable();
+        BuildLanczosTable();
+    }
+};
+const cTablesAtStart gTablesAtStart;
+
+template <eEdge tEdge> cRGBAPixel SampleBlackmanRule(const cRGBABlock* image, double x, double y) {
+    if (!nSampling::Usable(image))
+        return nSampling::kClear;
+    const int32_t w = image->mWidth;
+    const int32_t h = image->mHeight;
+    const double xs = double(float(x - 6.5));
+    const double ys = double(float(y - 6.5));
+    // A window whose first tap is at -12 or below, or at the size or beyond, lies wholly outside.
+    if (tEdge != kEdgeTile && !(xs >= -11.0 && xs < double(w) && ys >= -11.0 && ys < double(h)))
+        return nSampling::kClear;
+    const double fx = std::floor(xs);
+    const double fy = std::floor(ys);
+    int32_t ix;
+    int32_t iy;
+    if constexpr (tEdge == kEdgeTile) {
+        if (!nSampling::WrapIndex(fx, w, &ix) || !nSampling::WrapIndex(fy, h, &iy))
+            return nSampling::kClear;
+    } else {
+        ix = int32_t(fx);
+        iy = int32_t(fy);
+    }
+    const int32_t px = int32_t((xs - fx) * 256.0);
+    const int32_t py = int32_t((ys - fy) * 256.0);
+    cAxisTaps columns;
+    cAxisTaps rows;
+    ResolveTaps(ix, gBlackmanWeightsSingle[px], 0, kBlackmanTaps - 1, w, tEdge, &columns);
+    ResolveTaps(iy, gBlackmanWeightsSingle[py], 0, kBlackmanTaps - 1, h, tEdge, &rows);
+    if (nOS::UseSSE())
+        return LimitRounded(SumWindowVector(image, columns, rows));
+    float sums[4];
+    SumWindowPlain(image, columns, rows, sums);
+    return LimitTruncated(sums);
+}
+
+template <eEdge tX, eEdge tY> cRGBAPixel SampleLanczosRule(const cRGBABlock* image, double x, double y, double blend) {
+    const cRGBAPixel bilinear = BilinearOfRule<tX, tY>(image, x, y);
+    if (bilinear.a < 2)
+        return bilinear;
+    const int32_t s = LanczosWidthIndex(blend);
+    const int32_t hw = gLanczosHalfWidth[s];
+    int32_t ix;
+    int32_t iy;
+    int32_t px;
+    int32_t py;
+    if (!LanczosAxis(x - 8.5, image->mWidth, tX, &ix, &px) || !LanczosAxis(y - 8.5, image->mHeight, tY, &iy, &py))
+        return nSampling::kClear;
+    cAxisTaps columns;
+    cAxisTaps rows;
+    ResolveTaps(ix, gLanczosWeights[s][px], 8 - hw, 7 + hw, image->mWidth, tX, &columns);
+    ResolveTaps(iy, gLanczosWeights[s][py], 8 - hw, 7 + hw, image->mHeight, tY, &rows);
+    cRGBAPixel summed;
+    if (nOS::UseSSE()) {
+        summed = LimitRounded(SumWindowVector(image, columns, rows));
+    } else {
+        float sums[4];
+        SumWindowPlain(image, columns, rows, sums);
+        summed = LimitTruncated(sums);
+    }
+    return FinishLanczos(summed, bilinear.a);
+}
+
+} // namespace
+
+void BuildLanczosTable() {
+    constexpr double kPi = 3.141592653589793;
+    for (int32_t s = 0; s < kLanczosWidths; ++s) {
+        const float e = 1.0f + float(s) * 0.03125f;
+        const int32_t hw = int32_t(std::ceil(4.0f * e));
+        const float m = 1.0f / e;
+        gLanczosHalfWidth[s] = hw;
+        for (int32_t p = 0; p < kLanczosPhases; ++p) {
+            const float o = float(p) * 0.0078125f;
+            float* row = gLanczosWeights[s][p];
+            for (int32_t k = 0; k < kLanczosTaps; ++k) {
+                const double t = double((float(k - 8) - o) * m);
+                const double u = std::fabs(t);
+                double weight = 0.0;
+                if (u < 4.0) {
+                    const double b = kPi * u;
+                    const double sinc = u == 0.0 ? 1.0 : std::sin(b) / b;
+                    const double window = u == 0.0 ? 1.0 : std::sin(b / 4.0) / (b / 4.0);
+                    weight = sinc * window;
+                }
+                row[k] = float(weight);
+            }
+            float sum = 0.0f;
+            for (int32_t k = 8 - hw; k <= 7 + hw; ++k)
+                sum += row[k];
+            const float scale = 1.0f / sum;
+            for (int32_t k = 0; k < kLanczosTaps; ++k)
+                row[k] *= scale;
+        }
+    }
+}
+
+cRGBAPixel SampleBlackman(const cRGBABlock* image, double x, double y) {
+    return SampleBlackmanRule<kEdgeClear>(image, x, y);
+}
+
+cRGBAPixel SampleBlackmanClamp(const cRGBABlock* image, double x, double y) {
+    return SampleBlackmanRule<kEdgeClamp>(image, x, y);
+}
+
+cRGBAPixel SampleBlackmanTile(const cRGBABlock* image, double x, double y) {
+    return SampleBlackmanRule<kEdgeTile>(image, x, y);
+}
+
+cRGBAPixel SampleLanczos(const cRGBABlock* image, double x, double y, double blend) {
+    return SampleLanczosRule<kEdgeClear, kEdgeClear>(image, x, y, blend);
+}
+
+cRGBAPixel SampleLanczosClamp(const cRGBABlock* image, double x, double y, double blend) {
+    return SampleLanczosRule<kEdgeClamp, kEdgeClamp>(image, x, y, blend);
+}
+
+cRGBAPixel SampleLanczosTile(const cRGBABlock* image, double x, double y, double blend) {
+    return SampleLanczosRule<kEdgeTile, kEdgeTile>(image, x, y, blend);
+}
+
+cRGBAPixel SampleLanczosTileX(const cRGBABlock* image, double x, double y, double blend) {
+    return SampleLanczosRule<kEdgeTile, kEdgeClear>(image, x, y, blend);
+}
+
+cRGBAPixel SampleLanczosTileY(const cRGBABlock* image, double x, double y, double blend) {
+    return SampleLanczosRule<kEdgeClear, kEdgeTile>(image, x, y, blend);
+}
+
+const double* BlackmanWeightRow(int32_t phase) {
+    return gBlackmanWeights[std::clamp(phase, 0, kBlackmanPhases - 1)];
+}
+
+const float* LanczosWeightRow(int32_t widthIndex, int32_t phase) {
+    return gLanczosWeights[std::clamp(widthIndex, 0, kLanczosWidths - 1)][std::clamp(phase, 0, kLanczosPhases - 1)];
+}
+
+int32_t LanczosHalfWidth(int32_t widthIndex) {
+    return gLanczosHalfWidth[std::clamp(widthIndex, 0, kLanczosWidths - 1)];
+}
