@@ -19,6 +19,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "document/frame_composition.h"
 #include "document/undo.h"
 #include "image/blending_modes.h"
 #include "image/time_code_image.h"
@@ -96,6 +97,7 @@ int32_t RunApplicationStandIn() {
     }
     SetBlendingModeTextLookup([](uint32_t id) { return cWString(GetLocalizedText(id)); });
     InstallTimeCodeImageHook();
+    InstallClipBackgroundLookup();
     SetUndoSettingsAccess(ReadUndoSetting, WriteUndoSetting);
     LoadUndoSettings();
     if (OpenDiskBlockStore() != 0) {

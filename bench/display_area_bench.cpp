@@ -1,12 +1,12 @@
 // Repainting a 1920 x 1080 window area from a 1920 x 1080 picture through the view transform, as the project window
 // does: at zoom 1 (nearest sampling is then a block copy per row), zoomed out to 0.37 (the picture centred in the
 // window) and turned by 30 degrees about the window's centre, each with nearest and bilinear sampling, on 1 and 4
-// threads. Beside ours, on the same buffers and in the same loop, each timed alike: OpenCV's warpAffine with the same
-// matrix as an inverse map (INTER_NEAREST / INTER_LINEAR, transparent border, cv::setNumThreads to our count) and
-// pixman compositing the picture with the same transform (PIXMAN_OP_SRC, PIXMAN_FILTER_NEAREST / BILINEAR), split
-// into bands of rows over the same worker pool. The time reported is ours (manual time); "vs_opencv" and
-// "vs_pixman" are the peer's total time over ours (above 1: we are faster). The three differ in pixel-centre
-// conventions and in what they do outside the picture, so the pairs compare speed only.
+// threads. Beside ours, from the same picture and in the same loop, each timed alike and each into a destination of
+// its own: OpenCV's warpAffine with the same matrix as an inverse map (INTER_NEAREST / INTER_LINEAR, transparent
+// border, cv::setNumThreads to our count) and pixman compositing the picture with the same transform (PIXMAN_OP_SRC,
+// PIXMAN_FILTER_NEAREST / BILINEAR), split into bands of rows over the same worker pool. The time reported is ours
+// (manual time); "vs_opencv" and "vs_pixman" are the peer's total time over ours (above 1: we are faster). The three
+// differ in pixel-centre conventions and in what they do outside the picture, so the pairs compare speed only.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -98,19 +98,21 @@ void BM_DisplayArea(benchmark::State& state) {
     cv::setNumThreads(threads);
 
     const cRGBABlock& picture = Picture();
-    cRGBABlock ours(kWidth, kHeight), theirs(kWidth, kHeight);
+    // A destination of its own for each side: each was last written one iteration before, so none finds its
+    // destination freshly in the cache because another side has just written it.
+    cRGBABlock ours(kWidth, kHeight), openCVOutput(kWidth, kHeight), pixmanOutput(kWidth, kHeight);
     const cTransform2D transform = ViewTransform(view);
     const double* m = transform.current.m;
 
     cv::Mat sourceMat(kHeight, kWidth, CV_8UC4, picture.Pixels());
-    cv::Mat destinationMat(kHeight, kWidth, CV_8UC4, theirs.Pixels());
+    cv::Mat destinationMat(kHeight, kWidth, CV_8UC4, openCVOutput.Pixels());
     const cv::Mat matrix = (cv::Mat_<double>(2, 3) << m[0], m[1], m[2], m[3], m[4], m[5]);
     const int flags = (bilinear ? cv::INTER_LINEAR : cv::INTER_NEAREST) | cv::WARP_INVERSE_MAP;
 
     pixman_image_t* pixmanSource = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                                             reinterpret_cast<uint32_t*>(picture.Pixels()), kWidth * 4);
     pixman_image_t* pixmanDestination = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(theirs.Pixels()), kWidth * 4);
+        PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(pixmanOutput.Pixels()), kWidth * 4);
     pixman_transform_t pixmanTransform;
     pixman_transform_init_identity(&pixmanTransform);
     for (int32_t row = 0; row < 2; ++row)

@@ -6,6 +6,7 @@
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
 
+class cFileInterface;
 class cImageTiles;
 class cRGBABlock;
 class cTileRunStore;
@@ -181,6 +182,25 @@ public:
     // premultiplied: the check for tile data read from files. Takes no lock.
     static bool IsValidTileData(const uint8_t* data, int32_t size, int32_t width, int32_t height);
 
+    // Image records (document/image_record_stream.h): one entry as a length-prefixed record of a stream, its tiles in
+    // their coded form. The writer writes the entry at position as one record in one write: 1 written, 0 when the
+    // entry is missing, -1 when a tile or the thumbnail cannot be read, memory is short or the write falls short
+    // (nothing is then reported as written).
+    int32_t WriteImageRecord(int32_t position, cFileInterface& stream);
+    // Reads one record whose length field the caller has read, as a new entry at position (the list's count appends
+    // it). Positive when a record was read (1, or the new entry's unique id for shared and empty records); 0 for a
+    // type this reader does not know (the stream is stepped back over the type), a failed copy of a shared record or
+    // a link entry that cannot be allocated; -1 on failure. The caller goes on at the end of the record whatever the
+    // reader consumed.
+    int32_t ReadImageRecord(int32_t position, cFileInterface& stream, int32_t length);
+    // The same for pixels whose channels lie at the given byte positions (a permutation of 0 to 3); they are
+    // rewritten to B, G, R, A. Every unknown type is read as a tile record; damaged tiles never ask the user.
+    int32_t ReadImageRecordReordered(int32_t position, cFileInterface& stream, int32_t length, int32_t redByte,
+                                     int32_t greenByte, int32_t blueByte, int32_t alphaByte);
+    // The record reader's tile check: length bytes hold the complete coded rows of this list's tile at tileIndex,
+    // no run crossing a row end or the length; bytes after the last row are allowed and pixels are not judged.
+    bool IsValidTileData(int32_t tileIndex, const uint8_t* data, int32_t length) const;
+
     // Blends the image the entry shows onto the target with an opacity and paint mode, tile by tile on the worker
     // pool: 1, or 0 for a target of another size or a missing entry.
     int32_t BlendImage(cRGBABlock* target, int32_t position, int32_t opacity, int32_t mode);
@@ -210,6 +230,9 @@ private:
     tValue ReadField(int32_t position, tValue cLayerImage::*field, tValue missing, bool resolve = false);
     template <class tValue> void WriteField(int32_t position, tValue cLayerImage::*field, const tValue& value);
     int32_t Encode(cLayerImage* entry, const cRGBABlock& image, uint8_t* dirtyFlags, bool useScratch);
+    // The record readers' common body; reorder is null for pixels already in B, G, R, A order.
+    int32_t ReadRecord(int32_t position, cFileInterface& stream, int32_t length, const uint8_t* reorder);
+    int32_t ReadTileRecord(int32_t position, cFileInterface& stream, int32_t length, const uint8_t* reorder);
     void DecodeTiles(const cImageTiles* tiles, cRGBABlock* image, bool& ok);
 
     cLayerImage* mFirst = nullptr;

@@ -7,6 +7,7 @@
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 
+class cConfigFileInterface;
 class cImageList;
 class cMultiProject;
 class cPointerArray;
@@ -167,6 +168,14 @@ public:
     void RemoveScribblesListener(const cScribblesListener& listener);
     // Calls every listener in order.
     void NotifyScribblesListeners();
+
+    // The layer's extension settings (document/layer_extension.cpp): the names and identity AUIDs of its sequence,
+    // scribbles source and result images and the settings of a Scribbles layer, as sections of a configuration file.
+    // SaveExtension answers false when a value could not be stored (a name holding a line break); the other rows are
+    // written all the same. LoadExtension applies such a file to a layer whose image lists were just read; the
+    // scribbles source ids it reads are positions in the clip's layer list until the reader resolves them.
+    bool SaveExtension(cConfigFileInterface& settings) const;
+    void LoadExtension(cConfigFileInterface& settings);
 
     // The list of the layer's type that holds its editable images (single, sequence, scribbles source), or null.
     cImageList* GetEditList() const;

@@ -652,16 +652,7 @@ void RefreshLayerPanel(bool full) {
         gLayerPanelRefreshPending = 1;
         return;
     }
-    if (cMultiProject* clip = GetCurrentProject()) {
-        for (cIntrusiveNode* node = clip->mViews.Head(); node != nullptr;) {
-            cIntrusiveNode* next = node->next;
-            cClipView* view = static_cast<cClipView*>(node);
-            if ((view->mEventMask & cClipView::kEventFrameOrLayer) != 0) {
-                view->Notify(cClipView::kEventFrameOrLayer, 0);
-            }
-            node = next;
-        }
-    }
+    SendViewEvent(GetCurrentProject(), cClipView::kEventFrameOrLayer);
     nMainWindow::Hooks().RedrawLayerPanels(full);
 }
 

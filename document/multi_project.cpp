@@ -96,17 +96,6 @@ uint32_t FieldDisplayFlags(int32_t fieldOrder, int32_t displayMode) {
     return 0;
 }
 
-void NotifyViews(cMultiProject* clip, uint32_t event, intptr_t parameter) {
-    for (cIntrusiveNode* node = clip->mViews.Head(); node != nullptr;) {
-        cIntrusiveNode* next = node->next;
-        cClipView* view = static_cast<cClipView*>(node);
-        if ((view->mEventMask & event) != 0) {
-            view->Notify(event, parameter);
-        }
-        node = next;
-    }
-}
-
 struct cWaitCursor {
     int32_t saved = 0;
     cWaitCursor() {
@@ -188,11 +177,16 @@ cMultiProject::~cMultiProject() {
     if (gCurrentClip == this) {
         gCurrentClip = nullptr;
     }
+    // Every view is detached and told to close, so no active or pointer view is left pointing at it.
     while (cIntrusiveNode* node = mViews.Head()) {
-        mViews.Unlink(node);
-        static_cast<cClipView*>(node)->mClip = nullptr;
-        node->previous = nullptr;
-        node->next = nullptr;
+        cClipView* view = static_cast<cClipView*>(node);
+        if (view->mClip != this) {
+            mViews.Unlink(node);
+            node->previous = nullptr;
+            node->next = nullptr;
+            continue;
+        }
+        DetachView(view, cClipView::kCloseClipDestroyed);
     }
     delete mStoredSpareImage;
     mStoredSpareImage = nullptr;
@@ -300,6 +294,8 @@ uint32_t MakeProjectCurrent(uint32_t id) {
         return 0;
     }
     cWaitCursor wait;
+    // The active view belongs to the current clip: the switch lets go of it first.
+    SetActiveView(nullptr);
     cMultiProject* previous = gCurrentClip;
     if (previous != nullptr) {
         previous->Deactivate();

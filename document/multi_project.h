@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "document/neighbours.h"
 #include "foundation/config_file.h"
 #include "foundation/intrusive_list.h"
@@ -152,8 +153,29 @@ public:
     void InvalidateProxy();
     void SetProxy(cProxyClip* proxy);
 
+    // Region update and composition (frame_composition.h). Flags of UpdateRegion: 1 the display buffer is already
+    // composed, 4 zoom windows are not called, 8 no field display; the views get them with their redraw.
+    void UpdateRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
+    void UpdateAll();
+    void SetRedrawPending() { mRedrawPending = 1; }
+    // The overlay refresh of the idle step, done at once.
+    void RedrawOverlays();
+    void ApplyFieldDisplay(int32_t x, int32_t y, int32_t width, int32_t height);
+    void RecomposeThroughStack();
+    void PrepareLayerBlending();
+    void FillBackground(cRGBABlock& image) const;
+    int32_t ApplyBackground(cRGBABlock& image, bool flatten) const;
+    void ResendVideoOutput();
+    // The clip's zoom windows among its views (clip_views.h).
+    int32_t CountZoomWindows() const;
+    void ActivateNextZoomWindow();
+    void ActivatePreviousZoomWindow();
+    void BroadcastToViews(intptr_t data);
+
     // The record, fields in order (public: the layer Parts, undo records and panels read them directly).
     cDocument* mDocument = nullptr;
+    // The clip record that owns this content; null until one adopts it.
+    cStoryboard::cDrawing* mDrawing = nullptr;
     uint32_t mId = 0;
     cWString mName;
     int32_t mWidth = 0;
@@ -187,6 +209,10 @@ public:
     int32_t mTilesDown = 0;
     cProxyClip* mProxy = nullptr;
     uint8_t mIsCurrent = 0;
+    // The animated stencil overlay: the next row to draw, the phase of the pass and when the next pass may start.
+    int32_t mStencilRow = 0;
+    int32_t mStencilPhase = 0;
+    double mStencilNextTime = 0.0;
     uint8_t mRedrawPending = 0;
     cValueArray<int32_t> mMarks;
     int32_t mXSheetColumnWidth = 60;

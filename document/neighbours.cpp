@@ -25,9 +25,12 @@ DEFINE_NEIGHBOUR_HOOKS(nScripting, cScriptingHooks)
 DEFINE_NEIGHBOUR_HOOKS(nComposition, cCompositionHooks)
 DEFINE_NEIGHBOUR_HOOKS(nEffectStackPanel, cEffectStackPanelHooks)
 DEFINE_NEIGHBOUR_HOOKS(nStoryboard, cStoryboardHooks)
+DEFINE_NEIGHBOUR_HOOKS(nCustomPanels, cCustomPanelHooks)
+DEFINE_NEIGHBOUR_HOOKS(nClipboard, cClipboardHooks)
 DEFINE_NEIGHBOUR_HOOKS(nProjectWindow, cProjectWindowHooks)
 DEFINE_NEIGHBOUR_HOOKS(nClipSettings, cClipSettingsHooks)
 DEFINE_NEIGHBOUR_HOOKS(nVideoDevice, cVideoDeviceHooks)
+DEFINE_NEIGHBOUR_HOOKS(nImageFormats, cImageFormatHooks)
 
 #undef DEFINE_NEIGHBOUR_HOOKS
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "document/clip_views.h"
 #include "foundation/intrusive_list.h"
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
@@ -12,7 +13,9 @@
 // this file.
 
 class cConfigFile;
+class cMask8Block;
 class cMultiProject;
+class cRGBABlock;
 class cStoryboard;
 class cWStringList;
 
@@ -21,28 +24,6 @@ class cWStringList;
 class cHudContext {
 public:
     virtual ~cHudContext() = default;
-};
-
-// One view of a clip (project window, navigator, external display). The event mask selects the events the view
-// receives; the same bit is the event delivered.
-class cClipView : public cIntrusiveNode {
-public:
-    static constexpr uint32_t kEventFollowsCurrent = 0x2;
-    static constexpr uint32_t kEventBecameCurrent = 0x4;
-    static constexpr uint32_t kEventDeactivated = 0x8;
-    static constexpr uint32_t kEventFrameOrLayer = 0x200000;
-
-    virtual ~cClipView() = default;
-    // Event with its parameter; the default does nothing.
-    virtual void Notify(uint32_t event, intptr_t parameter) {
-        (void)event;
-        (void)parameter;
-    }
-    // Redraw of the whole clip, asked after the view moved to another clip.
-    virtual void RedrawAll() {}
-
-    cMultiProject* mClip = nullptr;
-    uint32_t mEventMask = 0;
 };
 
 // Windowing and GUI toolkit: the registered panels, deferred screen updates and the hold on screen flushes around
@@ -69,6 +50,24 @@ public:
     virtual void ThawDisplay() {}
     // Mode 0 ends the current input mode (and its selection).
     virtual void BeginInputMode(int32_t mode) { (void)mode; }
+    // The kind of the current input mode, 0 when none (6: the storyboard clip selection).
+    virtual int32_t GetInputModeKind() { return 0; }
+    // Functions that the main loop runs once per turn while no mouse button is held, each with its object; removal
+    // matches both.
+    virtual void AddMainLoopCallback(void (*callback)(void*), void* data) {
+        (void)callback;
+        (void)data;
+    }
+    virtual void RemoveMainLoopCallback(void (*callback)(void*), void* data) {
+        (void)callback;
+        (void)data;
+    }
+    // The window under a screen point (compared with a view's window by its hit test), or null.
+    virtual void* GetWindowUnderPoint(int32_t x, int32_t y) {
+        (void)x;
+        (void)y;
+        return nullptr;
+    }
 };
 cToolkitHooks& Hooks();
 void InstallHooks(cToolkitHooks* hooks);
@@ -103,6 +102,39 @@ public:
     virtual cWString GetCurrentToolDisplayName() { return cWString(); }
     // Kind 1001 tools add no display name to a change's name.
     virtual int32_t GetCurrentToolKind() { return 0; }
+    // The stencil display switch, and the clip's painted stencil while it is active (it exists and is not disabled),
+    // else null.
+    virtual bool IsStencilDisplayOn() { return false; }
+    virtual const cMask8Block* GetActivePaintedStencil(const cMultiProject* clip) {
+        (void)clip;
+        return nullptr;
+    }
+    // Clears the program-wide changed-area rectangle.
+    virtual void ClearChangedArea() {}
+    // The guidelines of the clip take a press on one of its views.
+    virtual void GuidelinesTakePress(cMultiProject* clip) { (void)clip; }
+    // Draws the clip's overlays again after its views' overlays were cleared: frame guides and guidelines, the
+    // plug-ins' and the current tool's overlays and the timeline's.
+    virtual void RedrawClipOverlays(cMultiProject* clip) { (void)clip; }
+    // Draws one row of the clip's stencil overlay with the animation phase.
+    virtual void DrawStencilOverlayRow(cMultiProject* clip, int32_t row, int32_t phase) {
+        (void)clip;
+        (void)row;
+        (void)phase;
+    }
+    // Maps a layer's image into the destination through a view transform (offset x, offset y, angle, scale) with the
+    // clip's field order and pixel aspect, the blending mode and the density (0-255). False when it was not drawn.
+    virtual bool DrawThroughViewTransform(cRGBABlock& destination, const cRGBABlock& layerImage,
+                                          const cMultiProject* clip, const double transform[4], int32_t mode,
+                                          int32_t density) {
+        (void)destination;
+        (void)layerImage;
+        (void)clip;
+        (void)transform;
+        (void)mode;
+        (void)density;
+        return false;
+    }
 };
 cToolHooks& Hooks();
 void InstallHooks(cToolHooks* hooks);
@@ -126,6 +158,15 @@ public:
     virtual void NotifyActiveAnimPanel(int32_t frame) { (void)frame; }
     // Clip panel and timeline follow the current clip.
     virtual void RefreshClipPanel() {}
+    virtual void RefreshLayerPanelContent() {}
+    // The program's display mode flags (0x10 and 0x20: the field views).
+    virtual uint32_t GetDisplayFlags() { return 0; }
+    virtual bool IsQuitting() { return false; }
+    virtual bool IsMinimised() { return false; }
+    virtual bool IsMouseButtonDown() { return false; }
+    // A press on a view of the current clip: the pointer state is refreshed and the canvas hover state cleared.
+    virtual void RefreshPointerState() {}
+    virtual void ClearCanvasHover() {}
 };
 cMainWindowObserver& Hooks();
 void InstallHooks(cMainWindowObserver* hooks);
@@ -218,6 +259,16 @@ public:
     virtual ~cProxyStoryboard() = default;
     void Rescan() { mIdle = 0; }
     bool IsIdle() const { return mIdle != 0; }
+    uint8_t GetState() const { return mActive; }
+    void Resume() { mActive = 1; }
+    // True when the thread was active.
+    bool Pause() {
+        const bool wasActive = mActive != 0;
+        mActive = 0;
+        return wasActive;
+    }
+    // Drops the pending work of every clip of the document.
+    void DiscardJobs() {}
 
     cStoryboard* mDocument;
     uint8_t mActive = 0;
@@ -267,6 +318,16 @@ struct cEnvelopeSimple {
 class cTrack {
 public:
     virtual ~cTrack() = default;
+};
+
+// The track of a document that plays the sound of its clips in storyboard order; always the mixer's first track.
+class cTrackStoryboard : public cTrack {
+public:
+    explicit cTrackStoryboard(cStoryboard* document) : mDocument(document) {}
+    // Follows the document's clips again.
+    void Refresh() {}
+
+    cStoryboard* mDocument;
 };
 
 // A track playing one sound's sample data.
@@ -325,27 +386,41 @@ public:
     explicit cRemoteControl(cStoryboard* document) : mDocument(document) {}
     virtual ~cRemoteControl() = default;
     virtual void Refresh() {}
+    virtual bool IsPlaying() const { return false; }
 
     cStoryboard* mDocument;
 };
 
 // Composition of the current frame: the stencil mask and blending stack of the frame, the redraw of the whole clip
-// and the video output's notice that the whole clip changed. They belong to the clip's region update, not built yet;
-// the defaults report success and draw nothing.
+// and the video output's notice that the whole clip changed. The defaults are the clip's own region update
+// (frame_composition.h); tests install recorders in their place.
 namespace nComposition {
 class cCompositionHooks {
 public:
     virtual ~cCompositionHooks() = default;
-    virtual int32_t PrepareCurrentFrame(cMultiProject* clip) {
-        (void)clip;
-        return 1;
-    }
-    virtual void UpdateAll(cMultiProject* clip) { (void)clip; }
-    virtual void InvalidateVideoOutput(cMultiProject* clip) { (void)clip; }
+    virtual int32_t PrepareCurrentFrame(cMultiProject* clip);
+    virtual void UpdateAll(cMultiProject* clip);
+    virtual void InvalidateVideoOutput(cMultiProject* clip);
 };
 cCompositionHooks& Hooks();
 void InstallHooks(cCompositionHooks* hooks);
 } // namespace nComposition
+
+// Image file formats: the program-wide image flags word that the image savers read.
+namespace nImageFormats {
+constexpr uint32_t kImageFlagStencil = 0x80;
+class cImageFormatHooks {
+public:
+    virtual ~cImageFormatHooks() = default;
+    // Sets (on) or clears bits of the flags word.
+    virtual void SetImageFlags(uint32_t bits, bool on) {
+        (void)bits;
+        (void)on;
+    }
+};
+cImageFormatHooks& Hooks();
+void InstallHooks(cImageFormatHooks* hooks);
+} // namespace nImageFormats
 
 // Storyboard: the thumbnail of a clip shown in the storyboard.
 namespace nStoryboard {
@@ -353,10 +428,51 @@ class cStoryboardHooks {
 public:
     virtual ~cStoryboardHooks() = default;
     virtual void InvalidateThumbnail(cMultiProject* clip) { (void)clip; }
+    // With now set the storyboard panel is redrawn at once when shown, else it is marked for redrawing.
+    virtual void RefreshStoryboardPanel(bool now) { (void)now; }
 };
 cStoryboardHooks& Hooks();
 void InstallHooks(cStoryboardHooks* hooks);
 } // namespace nStoryboard
+
+// Custom panels that belong to a document: shown while it is current, destroyed with it.
+namespace nCustomPanels {
+class cCustomPanelHooks {
+public:
+    virtual ~cCustomPanelHooks() = default;
+    virtual void ShowDocumentPanels(cStoryboard* document, bool show) {
+        (void)document;
+        (void)show;
+    }
+    virtual void DestroyDocumentPanels(cStoryboard* document) { (void)document; }
+};
+cCustomPanelHooks& Hooks();
+void InstallHooks(cCustomPanelHooks* hooks);
+} // namespace nCustomPanels
+
+// The internal clipboard: it lets go of storyboard clips of a document that is destroyed.
+namespace nClipboard {
+class cClipboardHooks {
+public:
+    virtual ~cClipboardHooks() = default;
+    virtual void ForgetStoryboardClips(cStoryboard* document) { (void)document; }
+};
+cClipboardHooks& Hooks();
+void InstallHooks(cClipboardHooks* hooks);
+} // namespace nClipboard
+
+// The library of images of a document, bound to it. It holds no images until the library is built.
+class cLibraryImages {
+public:
+    explicit cLibraryImages(cStoryboard* document) : mDocument(document) {}
+    // A copy of the source's library bound to another document.
+    cLibraryImages(const cLibraryImages& source, cStoryboard* document) : mDocument(document) { (void)source; }
+    virtual ~cLibraryImages() = default;
+    cLibraryImages(const cLibraryImages&) = delete;
+    cLibraryImages& operator=(const cLibraryImages&) = delete;
+
+    cStoryboard* mDocument;
+};
 
 // Project windows: a clip without a view gets a project window.
 namespace nProjectWindow {
@@ -391,6 +507,8 @@ namespace nVideoDevice {
 class cVideoOutFeed {
 public:
     virtual ~cVideoOutFeed() = default;
+    // The whole clip changed: the feed sends it again.
+    virtual void WholeClipChanged() {}
 };
 class cVideoDeviceHooks {
 public:

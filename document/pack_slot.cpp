@@ -30,3 +30,11 @@ void MarkPackSlotInUse(tPackSlot) {}
 bool PackSlotBelongsTo(tPackSlot, const void*) {
     return false;
 }
+
+tPackSlot FindPackSlot(int32_t, int32_t) {
+    return nullptr;
+}
+
+bool WritePackSlotReference(tPackSlot, cFileInterface&) {
+    return false;
+}

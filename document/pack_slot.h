@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class cFileInterface;
 class cRGBABlock;
 
 // Counted references to frame slots of packed animation sources, as image-list entries hold them. A slot reference
@@ -25,3 +26,9 @@ cRGBABlock* PackSlotGetPreview(tPackSlot slot, cRGBABlock* image);
 void MarkPackSlotInUse(tPackSlot slot);
 // True when the slot belongs to the source (a slot reference of that source's parent).
 bool PackSlotBelongsTo(tPackSlot slot, const void* source);
+// The slot at index of the first source with that identifier (the numbering of the saved sources); null when there
+// is none or the index is out of its range. No reference is taken.
+tPackSlot FindPackSlot(int32_t index, int32_t sourceId);
+// Writes the 16-byte image record that names the slot by its index and its source's identifier; false when the slot
+// has no identified source or the write falls short.
+bool WritePackSlotReference(tPackSlot slot, cFileInterface& stream);

@@ -42,7 +42,7 @@ inline __m128 PixelToFloats(const cRGBAPixel* p, __m128i zero) {
 template <typename tTest> int32_t FirstFailing(int32_t from, int32_t to, tTest holds) {
     if (from > to || !holds(from))
         return from;
-    int32_t low = from; // holds
+    int32_t low = from;    // holds
     int32_t high = to + 1; // fails, or past the end
     while (high - low > 1) {
         const int32_t middle = low + (high - low) / 2;
@@ -63,6 +63,282 @@ template <typename tTest> int32_t LastFailing(int32_t from, int32_t to, tTest ho
         (holds(middle) ? high : low) = middle;
     }
     return low;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// count pixels in reverse order (a mirrored row): out[i] = in[-i].
+void CopyRowReversed(cRGBAPixel* out, const cRGBAPixel* in, int32_t count) {
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in - i - 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+    for (; i < count; ++i)
+        out[i] = in[-i];
+}
+
+// Channels of four pixels as floats.
+inline __m128 ChannelB(__m128i pixels) {
+    return _mm_cvtepi32_ps(_mm_and_si128(pixels, _mm_set1_epi32(0xFF)));
+}
+inline __m128 ChannelG(__m128i pixels) {
+    return _mm_cvtepi32_ps(_mm_srli_epi32(_mm_slli_epi32(pixels, 16), 24));
+}
+inline __m128 ChannelR(__m128i pixels) {
+    return _mm_cvtepi32_ps(_mm_srli_epi32(_mm_slli_epi32(pixels, 8), 24));
+}
+inline __m128 ChannelA(__m128i pixels) {
+    return _mm_cvtepi32_ps(_mm_srli_epi32(pixels, 24));
+}
+
+// Two neighbouring pixels (p, p + 1) of each of four places: the left ones in `left`, the right ones in `right`.
+inline void LoadPairs(const cRGBAPixel* p0, const cRGBAPixel* p1, const cRGBAPixel* p2, const cRGBAPixel* p3,
+                      __m128i& left, __m128i& right) {
+    const __m128i a = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
+    const __m128i b = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
+    left = _mm_unpacklo_epi64(a, b);
+    right = _mm_unpackhi_epi64(a, b);
+}
+
+// One channel of four pixels, bilinear in single precision, rounded to nearest.
+inline __m128i Mix(__m128 p00, __m128 p10, __m128 p01, __m128 p11, __m128 fx, __m128 gx, __m128 fy, __m128 gy) {
+    const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
+    return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
+}
+
+// The source as the vector steps read it: the pixels, the row stride, and the offsets of the right and lower
+// neighbours (0 in a source one pixel wide or high).
+struct cSourceView {
+    const cRGBAPixel* pixels;
+    int64_t stride;
+    int64_t right;
+    int64_t down;
+};
+
+// Four pixels from the corner offsets u, v (point - 0.49999, at least 0); each lane does what the single-pixel step
+// does, so the bytes are the same. Needs right neighbours (a source at least two pixels wide).
+inline void BilinearFour(const cSourceView& source, __m128 u, __m128 v, cRGBAPixel* out) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128i iu = _mm_cvttps_epi32(u);
+    const __m128i iv = _mm_cvttps_epi32(v);
+    const __m128 fx = _mm_sub_ps(u, _mm_cvtepi32_ps(iu));
+    const __m128 fy = _mm_sub_ps(v, _mm_cvtepi32_ps(iv));
+    const __m128 gx = _mm_sub_ps(one, fx);
+    const __m128 gy = _mm_sub_ps(one, fy);
+    alignas(16) int32_t ix[4];
+    alignas(16) int32_t iy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ix), iu);
+    _mm_store_si128(reinterpret_cast<__m128i*>(iy), iv);
+    const cRGBAPixel* t0 = source.pixels + iy[0] * source.stride + ix[0];
+    const cRGBAPixel* t1 = source.pixels + iy[1] * source.stride + ix[1];
+    const cRGBAPixel* t2 = source.pixels + iy[2] * source.stride + ix[2];
+    const cRGBAPixel* t3 = source.pixels + iy[3] * source.stride + ix[3];
+    const int64_t down = source.down;
+    __m128i q00, q10, q01, q11;
+    LoadPairs(t0, t1, t2, t3, q00, q10);
+    LoadPairs(t0 + down, t1 + down, t2 + down, t3 + down, q01, q11);
+    const __m128i b = Mix(ChannelB(q00), ChannelB(q10), ChannelB(q01), ChannelB(q11), fx, gx, fy, gy);
+    const __m128i g = Mix(ChannelG(q00), ChannelG(q10), ChannelG(q01), ChannelG(q11), fx, gx, fy, gy);
+    const __m128i r = Mix(ChannelR(q00), ChannelR(q10), ChannelR(q01), ChannelR(q11), fx, gx, fy, gy);
+    const __m128i a = Mix(ChannelA(q00), ChannelA(q10), ChannelA(q01), ChannelA(q11), fx, gx, fy, gy);
+    // Bytes B R G A (four pixels each), then interleaved back into B G R A per pixel.
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(b, r), _mm_packs_epi32(g, a));
+    const __m128i pairs = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8)));
+}
+
+// ---- eight pixels at a time where the processor has AVX2: the same operations lane by lane, so the same bytes ----
+
+__attribute__((target("avx2"))) inline __m256 ChannelB8(__m256i pixels) {
+    return _mm256_cvtepi32_ps(_mm256_and_si256(pixels, _mm256_set1_epi32(0xFF)));
+}
+__attribute__((target("avx2"))) inline __m256 ChannelG8(__m256i pixels) {
+    return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_slli_epi32(pixels, 16), 24));
+}
+__attribute__((target("avx2"))) inline __m256 ChannelR8(__m256i pixels) {
+    return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_slli_epi32(pixels, 8), 24));
+}
+__attribute__((target("avx2"))) inline __m256 ChannelA8(__m256i pixels) {
+    return _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
+}
+
+__attribute__((target("avx2"))) inline __m256i Mix8(__m256 p00, __m256 p10, __m256 p01, __m256 p11, __m256 fx,
+                                                    __m256 gx, __m256 fy, __m256 gy) {
+    const __m256 top = _mm256_add_ps(_mm256_mul_ps(p10, fx), _mm256_mul_ps(p00, gx));
+    const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(p11, fx), _mm256_mul_ps(p01, gx));
+    return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_mul_ps(top, gy), _mm256_mul_ps(bottom, fy)));
+}
+
+// Pixels 0 .. count - 1 (a multiple of 8) of the points, from a source at least two pixels wide.
+__attribute__((target("avx2"))) void
+BilinearEightsAvx2(const cSourceView& source, const cDisplayAreaFLOAT::cPoint* points, int32_t count, cRGBAPixel* out) {
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 centre = _mm256_set1_ps(0.49999f);
+    const int64_t down = source.down;
+    alignas(32) int32_t ix[8];
+    alignas(32) int32_t iy[8];
+    for (int32_t i = 0; i < count; i += 8) {
+        // x0 y0 .. x3 y3 and x4 y4 .. x7 y7, split into the x and the y of pixels 0 .. 7.
+        const __m256 p0 = _mm256_loadu_ps(&points[i].x);
+        const __m256 p1 = _mm256_loadu_ps(&points[i + 4].x);
+        const __m256 xs = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256 ys = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256 u = _mm256_sub_ps(xs, centre);
+        const __m256 v = _mm256_sub_ps(ys, centre);
+        const __m256i iu = _mm256_cvttps_epi32(u);
+        const __m256i iv = _mm256_cvttps_epi32(v);
+        const __m256 fx = _mm256_sub_ps(u, _mm256_cvtepi32_ps(iu));
+        const __m256 fy = _mm256_sub_ps(v, _mm256_cvtepi32_ps(iv));
+        const __m256 gx = _mm256_sub_ps(one, fx);
+        const __m256 gy = _mm256_sub_ps(one, fy);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ix), iu);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(iy), iv);
+        const cRGBAPixel* t[8];
+        for (int32_t l = 0; l < 8; ++l)
+            t[l] = source.pixels + iy[l] * source.stride + ix[l];
+        // The source pixels of the group after next are requested early: along a turned row they lie on other
+        // source rows every few pixels.
+        if (i + 24 <= count) {
+            for (int32_t l : {16, 19, 23}) {
+                const cRGBAPixel* p = source.pixels + int32_t(points[i + l].y - 0.49999f) * source.stride +
+                                      int32_t(points[i + l].x - 0.49999f);
+                _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(p + down), _MM_HINT_T0);
+            }
+        }
+        __m128i l00, l10, l01, l11, h00, h10, h01, h11;
+        LoadPairs(t[0], t[1], t[2], t[3], l00, l10);
+        LoadPairs(t[0] + down, t[1] + down, t[2] + down, t[3] + down, l01, l11);
+        LoadPairs(t[4], t[5], t[6], t[7], h00, h10);
+        LoadPairs(t[4] + down, t[5] + down, t[6] + down, t[7] + down, h01, h11);
+        const __m256i q00 = _mm256_inserti128_si256(_mm256_castsi128_si256(l00), h00, 1);
+        const __m256i q10 = _mm256_inserti128_si256(_mm256_castsi128_si256(l10), h10, 1);
+        const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(l01), h01, 1);
+        const __m256i q11 = _mm256_inserti128_si256(_mm256_castsi128_si256(l11), h11, 1);
+        const __m256i b = Mix8(ChannelB8(q00), ChannelB8(q10), ChannelB8(q01), ChannelB8(q11), fx, gx, fy, gy);
+        const __m256i g = Mix8(ChannelG8(q00), ChannelG8(q10), ChannelG8(q01), ChannelG8(q11), fx, gx, fy, gy);
+        const __m256i r = Mix8(ChannelR8(q00), ChannelR8(q10), ChannelR8(q01), ChannelR8(q11), fx, gx, fy, gy);
+        const __m256i a = Mix8(ChannelA8(q00), ChannelA8(q10), ChannelA8(q01), ChannelA8(q11), fx, gx, fy, gy);
+        // Per half: bytes B R G A of its four pixels, interleaved back into B G R A per pixel.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, r), _mm256_packs_epi32(g, a));
+        const __m256i pairs = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)));
+    }
+}
+
+// A point this close to a pixel centre in both directions (its fraction below it, or above 1 minus it) gives the
+// other three pixels less than 255 x 2 x 2^-12 = 0.125 of weight together (with the rounding of single precision
+// far below that), so the vector twin's rounding to nearest gives that pixel's bytes unchanged.
+constexpr float kCopyFraction = 1.0f / 4096.0f;
+
+// The pixel index a corner offset u >= 0 hits (its fraction below kCopyFraction or above 1 - kCopyFraction), or -1.
+inline int32_t HitIndex(float u) {
+    const int32_t i = int32_t(u);
+    const float fraction = u - float(i);
+    if (fraction < kCopyFraction)
+        return i;
+    return 1.0f - fraction < kCopyFraction ? i + 1 : -1;
+}
+
+// What DrawShiftedRow needs of the job: the source (with right neighbours), its size, and the row's x coordinates:
+// x of pixel i is (float(i) + x) a + xOffset.
+struct cShiftedRow {
+    cSourceView source;
+    int32_t sourceWidth;
+    int32_t sourceHeight;
+    float a;
+    float x;
+    float xOffset;
+};
+
+// Whether the x coordinates of pixels j .. k of a shifted row all hit centres of neighbouring source pixels (see
+// HitIndex), and the pixel hit by pixel j. They depend on x, a and xOffset alone, which are the same for every row
+// of a view without shear, so each thread keeps its last answer.
+struct cShiftedColumns {
+    uint32_t key[3] = {};
+    int32_t j = 0;
+    int32_t k = -1;
+    bool hits = false;
+    int32_t first = 0;
+};
+
+bool ShiftedColumnsHit(const cShiftedRow& job, int32_t j, int32_t k, int32_t* first) {
+    thread_local cShiftedColumns last;
+    uint32_t key[3];
+    std::memcpy(&key[0], &job.x, 4);
+    std::memcpy(&key[1], &job.a, 4);
+    std::memcpy(&key[2], &job.xOffset, 4);
+    if (!(last.j == j && last.k == k && std::memcmp(last.key, key, sizeof(key)) == 0)) {
+        // The arithmetic of the vector steps, one lane at a time.
+        auto corner = [&](int32_t i) { return (float(i) + job.x) * job.a + job.xOffset - 0.49999f; };
+        const int32_t step = job.a > 0.0f ? 1 : -1;
+        const int32_t start = HitIndex(corner(j));
+        bool hits = start >= 0;
+        for (int32_t i = j; i <= k && hits; ++i)
+            hits = HitIndex(corner(i)) == start + (i - j) * step;
+        std::memcpy(last.key, key, sizeof(key));
+        last.j = j;
+        last.k = k;
+        last.hits = hits;
+        last.first = start;
+    }
+    *first = last.first;
+    return last.hits;
+}
+
+// A bilinear row whose source x moves by +-1 per pixel at a fixed y (a = +-1, d = 0), drawn as a copy of a source
+// row when every point of pixels j .. k hits a source pixel centre. pointAt(i) is the point of pixel i as PointsFrom
+// gives it; general(from, to) draws pixels from .. to the general way. False, with nothing drawn, when the row does
+// not qualify.
+template <typename tPointAt, typename tGeneral>
+bool DrawShiftedRow(const cShiftedRow& job, int32_t j, int32_t k, cRGBAPixel* out, tPointAt pointAt, tGeneral general) {
+    // Every point of the row has the same y and its x moves by one pixel per pixel. The points within half a pixel
+    // of the source's left or right edge (at most one at each end) are pulled in as in DrawBilinear; between them
+    // every point lies where its four neighbours exist.
+    if (job.sourceWidth < 2)
+        return false;
+    const float highX = float(job.sourceWidth - 1);
+    const float highY = std::max(float(job.sourceHeight - 1), 0.5f);
+    auto insideX = [&](int32_t i) {
+        const float px = pointAt(i).x;
+        return px >= 0.5f && px <= highX;
+    };
+    const float py = pointAt(j).y;
+    if (!(py >= 0.5f && py <= highY))
+        return false;
+    const int32_t iv = HitIndex(py - 0.49999f);
+    if (iv < 0)
+        return false;
+    int32_t from = j;
+    int32_t to = k;
+    while (from <= to && !insideX(from))
+        ++from;
+    while (to >= from && !insideX(to))
+        --to;
+    int32_t first = 0;
+    if (from > to || !ShiftedColumnsHit(job, from, to, &first))
+        return false;
+    const cRGBAPixel* row = job.source.pixels + int64_t(iv) * job.source.stride;
+    if (job.a > 0.0f)
+        CopyPixels32(out + from, row + first, to - from + 1);
+    else
+        CopyRowReversed(out + from, row + first, to - from + 1);
+    // The edge points, pulled in.
+    if (j < from)
+        general(j, from - 1);
+    if (to < k)
+        general(to + 1, k);
+    return true;
 }
 
 } // namespace
@@ -198,11 +474,25 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r) {
 
     cRGBAPixel* out = mDestination->Row(r) + mX0;
     if (mBilinear != 0) {
-        if (!(mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f) && DrawBilinearShifted(X, Y, j, k, out))) {
-            cPoint* points = RowPoints(k - j + 1);
-            PointsFrom(X, Y, j, k - j + 1, points);
-            DrawBilinear(points, k - j + 1, out + j);
-        }
+        auto general = [&](int32_t from, int32_t to) {
+            cPoint* points = RowPoints(to - from + 1);
+            PointsFrom(X, Y, from, to - from + 1, points);
+            DrawBilinear(points, to - from + 1, out + from);
+        };
+        auto pointAt = [&](int32_t i) {
+            cPoint p;
+            PointsFrom(X, Y, i, 1, &p);
+            return p;
+        };
+        const cShiftedRow shifted{{mSourcePixels, mSourceWidth, 1, mSourceHeight > 1 ? int64_t(mSourceWidth) : 0},
+                                  mSourceWidth,
+                                  mSourceHeight,
+                                  mA,
+                                  X,
+                                  xOffset};
+        if (!(mVector && mD == 0.0f && (mA == 1.0f || mA == -1.0f) &&
+              DrawShiftedRow(shifted, j, k, out, pointAt, general)))
+            general(j, k);
     } else if (mA == 1.0f && mB == 0.0f && mD == 0.0f) {
         // One source row at unit step: a block copy.
         const float U = float(mX0 + j) + 0.500001f;
@@ -281,228 +571,6 @@ void cDisplayAreaFLOAT::DrawNearest(float x, float y, int32_t j, int32_t k, cRGB
         const int32_t sy = clamp ? ClampedIndex(py, mSourceHeight) : int32_t(py);
         out[i] = pixels[sy * stride + sx];
     }
-}
-
-namespace {
-
-// Channels of four pixels as floats.
-inline __m128 ChannelB(__m128i pixels) {
-    return _mm_cvtepi32_ps(_mm_and_si128(pixels, _mm_set1_epi32(0xFF)));
-}
-inline __m128 ChannelG(__m128i pixels) {
-    return _mm_cvtepi32_ps(_mm_srli_epi32(_mm_slli_epi32(pixels, 16), 24));
-}
-inline __m128 ChannelR(__m128i pixels) {
-    return _mm_cvtepi32_ps(_mm_srli_epi32(_mm_slli_epi32(pixels, 8), 24));
-}
-inline __m128 ChannelA(__m128i pixels) {
-    return _mm_cvtepi32_ps(_mm_srli_epi32(pixels, 24));
-}
-
-// Two neighbouring pixels (p, p + 1) of each of four places: the left ones in `left`, the right ones in `right`.
-inline void LoadPairs(const cRGBAPixel* p0, const cRGBAPixel* p1, const cRGBAPixel* p2, const cRGBAPixel* p3,
-                      __m128i& left, __m128i& right) {
-    const __m128i a = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)));
-    const __m128i b = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p3)));
-    left = _mm_unpacklo_epi64(a, b);
-    right = _mm_unpackhi_epi64(a, b);
-}
-
-// One channel of four pixels, bilinear in single precision, rounded to nearest.
-inline __m128i Mix(__m128 p00, __m128 p10, __m128 p01, __m128 p11, __m128 fx, __m128 gx, __m128 fy, __m128 gy) {
-    const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
-    const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
-    return _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
-}
-
-// The source as the vector steps read it: the pixels, the row stride, and the offsets of the right and lower
-// neighbours (0 in a source one pixel wide or high).
-struct cSourceView {
-    const cRGBAPixel* pixels;
-    int64_t stride;
-    int64_t right;
-    int64_t down;
-};
-
-// Four pixels from the corner offsets u, v (point - 0.49999, at least 0); each lane does what the single-pixel step
-// does, so the bytes are the same. Needs right neighbours (a source at least two pixels wide).
-inline void BilinearFour(const cSourceView& source, __m128 u, __m128 v, cRGBAPixel* out) {
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128i iu = _mm_cvttps_epi32(u);
-    const __m128i iv = _mm_cvttps_epi32(v);
-    const __m128 fx = _mm_sub_ps(u, _mm_cvtepi32_ps(iu));
-    const __m128 fy = _mm_sub_ps(v, _mm_cvtepi32_ps(iv));
-    const __m128 gx = _mm_sub_ps(one, fx);
-    const __m128 gy = _mm_sub_ps(one, fy);
-    alignas(16) int32_t ix[4];
-    alignas(16) int32_t iy[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ix), iu);
-    _mm_store_si128(reinterpret_cast<__m128i*>(iy), iv);
-    const cRGBAPixel* t0 = source.pixels + iy[0] * source.stride + ix[0];
-    const cRGBAPixel* t1 = source.pixels + iy[1] * source.stride + ix[1];
-    const cRGBAPixel* t2 = source.pixels + iy[2] * source.stride + ix[2];
-    const cRGBAPixel* t3 = source.pixels + iy[3] * source.stride + ix[3];
-    const int64_t down = source.down;
-    __m128i q00, q10, q01, q11;
-    LoadPairs(t0, t1, t2, t3, q00, q10);
-    LoadPairs(t0 + down, t1 + down, t2 + down, t3 + down, q01, q11);
-    const __m128i b = Mix(ChannelB(q00), ChannelB(q10), ChannelB(q01), ChannelB(q11), fx, gx, fy, gy);
-    const __m128i g = Mix(ChannelG(q00), ChannelG(q10), ChannelG(q01), ChannelG(q11), fx, gx, fy, gy);
-    const __m128i r = Mix(ChannelR(q00), ChannelR(q10), ChannelR(q01), ChannelR(q11), fx, gx, fy, gy);
-    const __m128i a = Mix(ChannelA(q00), ChannelA(q10), ChannelA(q01), ChannelA(q11), fx, gx, fy, gy);
-    // Bytes B R G A (four pixels each), then interleaved back into B G R A per pixel.
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(b, r), _mm_packs_epi32(g, a));
-    const __m128i pairs = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(pairs, _mm_srli_si128(pairs, 8)));
-}
-
-// ---- eight pixels at a time where the processor has AVX2: the same operations lane by lane, so the same bytes ----
-
-__attribute__((target("avx2"))) inline __m256 ChannelB8(__m256i pixels) {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(pixels, _mm256_set1_epi32(0xFF)));
-}
-__attribute__((target("avx2"))) inline __m256 ChannelG8(__m256i pixels) {
-    return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_slli_epi32(pixels, 16), 24));
-}
-__attribute__((target("avx2"))) inline __m256 ChannelR8(__m256i pixels) {
-    return _mm256_cvtepi32_ps(_mm256_srli_epi32(_mm256_slli_epi32(pixels, 8), 24));
-}
-__attribute__((target("avx2"))) inline __m256 ChannelA8(__m256i pixels) {
-    return _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
-}
-
-__attribute__((target("avx2"))) inline __m256i Mix8(__m256 p00, __m256 p10, __m256 p01, __m256 p11, __m256 fx,
-                                                    __m256 gx, __m256 fy, __m256 gy) {
-    const __m256 top = _mm256_add_ps(_mm256_mul_ps(p10, fx), _mm256_mul_ps(p00, gx));
-    const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(p11, fx), _mm256_mul_ps(p01, gx));
-    return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_mul_ps(top, gy), _mm256_mul_ps(bottom, fy)));
-}
-
-// Pixels 0 .. count - 1 (a multiple of 8) of the points, from a source at least two pixels wide.
-__attribute__((target("avx2"))) void BilinearEightsAvx2(const cSourceView& source,
-                                                        const cDisplayAreaFLOAT::cPoint* points, int32_t count,
-                                                        cRGBAPixel* out) {
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 centre = _mm256_set1_ps(0.49999f);
-    const int64_t down = source.down;
-    alignas(32) int32_t ix[8];
-    alignas(32) int32_t iy[8];
-    for (int32_t i = 0; i < count; i += 8) {
-        // x0 y0 .. x3 y3 and x4 y4 .. x7 y7, split into the x and the y of pixels 0 .. 7.
-        const __m256 p0 = _mm256_loadu_ps(&points[i].x);
-        const __m256 p1 = _mm256_loadu_ps(&points[i + 4].x);
-        const __m256 xs = _mm256_castpd_ps(_mm256_permute4x64_pd(
-            _mm256_castps_pd(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
-        const __m256 ys = _mm256_castpd_ps(_mm256_permute4x64_pd(
-            _mm256_castps_pd(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
-        const __m256 u = _mm256_sub_ps(xs, centre);
-        const __m256 v = _mm256_sub_ps(ys, centre);
-        const __m256i iu = _mm256_cvttps_epi32(u);
-        const __m256i iv = _mm256_cvttps_epi32(v);
-        const __m256 fx = _mm256_sub_ps(u, _mm256_cvtepi32_ps(iu));
-        const __m256 fy = _mm256_sub_ps(v, _mm256_cvtepi32_ps(iv));
-        const __m256 gx = _mm256_sub_ps(one, fx);
-        const __m256 gy = _mm256_sub_ps(one, fy);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ix), iu);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(iy), iv);
-        const cRGBAPixel* t[8];
-        for (int32_t l = 0; l < 8; ++l)
-            t[l] = source.pixels + iy[l] * source.stride + ix[l];
-        __m128i l00, l10, l01, l11, h00, h10, h01, h11;
-        LoadPairs(t[0], t[1], t[2], t[3], l00, l10);
-        LoadPairs(t[0] + down, t[1] + down, t[2] + down, t[3] + down, l01, l11);
-        LoadPairs(t[4], t[5], t[6], t[7], h00, h10);
-        LoadPairs(t[4] + down, t[5] + down, t[6] + down, t[7] + down, h01, h11);
-        const __m256i q00 = _mm256_inserti128_si256(_mm256_castsi128_si256(l00), h00, 1);
-        const __m256i q10 = _mm256_inserti128_si256(_mm256_castsi128_si256(l10), h10, 1);
-        const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(l01), h01, 1);
-        const __m256i q11 = _mm256_inserti128_si256(_mm256_castsi128_si256(l11), h11, 1);
-        const __m256i b = Mix8(ChannelB8(q00), ChannelB8(q10), ChannelB8(q01), ChannelB8(q11), fx, gx, fy, gy);
-        const __m256i g = Mix8(ChannelG8(q00), ChannelG8(q10), ChannelG8(q01), ChannelG8(q11), fx, gx, fy, gy);
-        const __m256i r = Mix8(ChannelR8(q00), ChannelR8(q10), ChannelR8(q01), ChannelR8(q11), fx, gx, fy, gy);
-        const __m256i a = Mix8(ChannelA8(q00), ChannelA8(q10), ChannelA8(q01), ChannelA8(q11), fx, gx, fy, gy);
-        // Per half: bytes B R G A of its four pixels, interleaved back into B G R A per pixel.
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, r), _mm256_packs_epi32(g, a));
-        const __m256i pairs = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)));
-    }
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-// Below this in both directions the other three pixels weigh less than 255 x 2 x 2^-12 = 0.125 together (with the
-// rounding of single precision far below that), so the vector twin's rounding to nearest gives the corner pixel's
-// bytes unchanged.
-constexpr float kCopyFraction = 1.0f / 4096.0f;
-
-} // namespace
-
-bool cDisplayAreaFLOAT::DrawBilinearShifted(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const {
-    // Every point of the row has the same y (d = 0) and its x moves by one pixel per pixel (a = +-1). With both ends
-    // inside the area where the four neighbours exist, every point is, and none is pulled in.
-    if (mSourceWidth < 2)
-        return false;
-    cPoint ends[2];
-    PointsFrom(x, y, j, 1, &ends[0]);
-    PointsFrom(x, y, k, 1, &ends[1]);
-    const float highX = float(mSourceWidth - 1);
-    const float highY = std::max(float(mSourceHeight - 1), 0.5f);
-    for (const cPoint& p : ends) {
-        if (!(p.x >= 0.5f && p.x <= highX && p.y >= 0.5f && p.y <= highY))
-            return false;
-    }
-    const float v = ends[0].y - 0.49999f;
-    const int32_t iv = int32_t(v);
-    const cSourceView source{mSourcePixels, mSourceWidth, 1, mSourceHeight > 1 ? int64_t(mSourceWidth) : 0};
-    const cRGBAPixel* row = mSourcePixels + int64_t(iv) * mSourceWidth;
-    // The fraction of v is the same for the whole row: too large, and nothing is copied.
-    const bool copyRow = v - float(iv) < kCopyFraction;
-    const bool forward = mA > 0.0f;
-    const float xOffset = y * mB + mC;
-    const __m128 a = _mm_set1_ps(mA);
-    const __m128 xo = _mm_set1_ps(xOffset);
-    const __m128 start = _mm_set1_ps(x);
-    const __m128 centre = _mm_set1_ps(0.49999f);
-    const __m128 vs = _mm_set1_ps(v);
-    const __m128 small = _mm_set1_ps(kCopyFraction);
-    const __m128i ramp = forward ? _mm_setr_epi32(0, 1, 2, 3) : _mm_setr_epi32(0, -1, -2, -3);
-    const __m128i four = _mm_set1_epi32(4);
-    __m128i index = _mm_add_epi32(_mm_set1_epi32(j), _mm_setr_epi32(0, 1, 2, 3));
-    int32_t i = j;
-    for (; i + 3 <= k; i += 4, index = _mm_add_epi32(index, four)) {
-        // The points as PointsFrom gives them.
-        const __m128 column = _mm_add_ps(_mm_cvtepi32_ps(index), start);
-        const __m128 u = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(column, a), xo), centre);
-        const __m128i iu = _mm_cvttps_epi32(u);
-        const __m128 fx = _mm_sub_ps(u, _mm_cvtepi32_ps(iu));
-        // Four neighbouring source pixels, each hit within a tiny fraction of its centre: their bytes.
-        const __m128i expected = _mm_add_epi32(_mm_shuffle_epi32(iu, 0), ramp);
-        if (copyRow && _mm_movemask_ps(_mm_cmplt_ps(fx, small)) == 0xF &&
-            _mm_movemask_epi8(_mm_cmpeq_epi32(iu, expected)) == 0xFFFF) {
-            const int32_t first = _mm_cvtsi128_si32(iu);
-            if (forward) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first)));
-            } else {
-                const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first - 3));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 1, 2, 3)));
-            }
-        } else {
-            BilinearFour(source, u, vs, out + i);
-        }
-    }
-    if (i <= k) {
-        cPoint tail[4];
-        PointsFrom(x, y, i, k - i + 1, tail);
-        DrawBilinear(tail, k - i + 1, out + i);
-    }
-    return true;
 }
 
 void cDisplayAreaFLOAT::DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* out) const {

@@ -46,9 +46,6 @@ private:
     void DrawRow(int32_t r);
     void DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
     void DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* out) const;
-    // Bilinear pixels j .. k of a row whose source x moves by +-1 per pixel at a fixed y, copying the source pixels
-    // where the points hit their centres; false (nothing drawn) when the row does not qualify.
-    bool DrawBilinearShifted(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
 
     const cRGBABlock* mSource;
     cRGBABlock* mDestination;

@@ -343,4 +343,115 @@ TEST(DisplayArea, TwinsAgreeOnLargeTurnedRepaint) {
     }
 }
 
+// The bilinear result of a point, pixel by pixel the straightforward way: the vector twin rounds from a corner nudged
+// by 0.00001, the plain routine truncates; points near the edges are pulled in to where all four neighbours exist.
+cRGBAPixel BilinearReference(const cPixels& source, cDisplayAreaFLOAT::cPoint p, bool vector) {
+    const int32_t w = source.Width(), h = source.Height();
+    p.x = std::fmin(std::fmax(p.x, 0.5f), std::max(float(w - 1), 0.5f));
+    p.y = std::fmin(std::fmax(p.y, 0.5f), std::max(float(h - 1), 0.5f));
+    const float u = p.x - (vector ? 0.49999f : 0.5f), v = p.y - (vector ? 0.49999f : 0.5f);
+    const int32_t iu = int32_t(u), iv = int32_t(v);
+    const float fx = u - float(iu), fy = v - float(iv);
+    auto at = [&](int32_t x, int32_t y) {
+        return reinterpret_cast<const uint8_t*>(&source.pixels[size_t(std::min(y, h - 1)) * w + std::min(x, w - 1)]);
+    };
+    const uint8_t *p00 = at(iu, iv), *p10 = at(iu + 1, iv), *p01 = at(iu, iv + 1), *p11 = at(iu + 1, iv + 1);
+    uint8_t out[4];
+    for (int32_t c = 0; c < 4; ++c) {
+        const int32_t a00 = p00[c], a10 = p10[c], a01 = p01[c], a11 = p11[c];
+        float value;
+        if (vector) {
+            const float top = float(a10) * fx + float(a00) * (1.0f - fx);
+            const float bottom = float(a11) * fx + float(a01) * (1.0f - fx);
+            value = std::nearbyint(top * (1.0f - fy) + bottom * fy);
+        } else {
+            value =
+                (float(a11 + a00 - a10 - a01) * fx - float(a00) + float(a01)) * fy + float(a00) + float(a10 - a00) * fx;
+        }
+        out[c] = uint8_t(std::fmin(std::fmax(value, 0.0f), 255.0f));
+    }
+    return cRGBAPixel{out[0], out[1], out[2], out[3]};
+}
+
+// Bilinear repaints checked pixel by pixel against the straightforward formula, with both twins, on random sources
+// of odd sizes: shifts by whole pixels, flips, and shifts by a fraction just below and just above where the vector
+// twin copies the source pixels, on either side of a centre (one byte off would show on these contrasts); shears,
+// turns and zooms, sources one pixel high or wide, rectangles of every length modulo 8, and opacity. A pixel is drawn
+// exactly when its point lies on the source.
+TEST(DisplayArea, BilinearMatchesTheFormulaPixelByPixel) {
+    struct cCase {
+        const char* name;
+        double a, b, c, d, e, f;
+        int32_t sourceWidth, sourceHeight;
+        int32_t x0, y0, n, m;
+        int32_t opacity;
+    };
+    const double kPi = 3.14159265358979323846;
+    const double cs = std::cos(30 * kPi / 180), sn = std::sin(30 * kPi / 180);
+    const cCase cases[] = {
+        {"identity", 1, 0, 0, 0, 1, 0, 37, 23, 0, 0, 45, 30, 256},
+        {"whole-pixel shift", 1, 0, 5, 0, 1, -3, 37, 23, 0, 0, 45, 30, 256},
+        {"negative shift", 1, 0, -7, 0, 1, 4, 37, 23, 0, 0, 45, 30, 256},
+        {"mirrored", -1, 0, 37, 0, 1, 0, 37, 23, 0, 0, 45, 30, 256},
+        {"mirrored and upside down, shifted", -1, 0, 40, 0, -1, 21, 37, 23, 0, 0, 45, 30, 256},
+        {"fraction 0.0002 across", 1, 0, 0.0002, 0, 1, 0, 37, 23, 0, 0, 45, 30, 256},
+        {"fraction 0.0003 across", 1, 0, 0.0003, 0, 1, 0, 37, 23, 0, 0, 45, 30, 256},
+        {"fraction 0.004 across", 1, 0, 0.004, 0, 1, 0, 37, 23, 0, 0, 45, 30, 256},
+        {"fraction -0.0002 across", 1, 0, -0.0002, 0, 1, 0, 37, 23, 0, 0, 45, 30, 256},
+        {"fraction -0.004 across and down", 1, 0, -0.004, 0, 1, -0.004, 37, 23, 0, 0, 45, 30, 256},
+        {"fraction 0.0002 down", 1, 0, 0, 0, 1, 0.0002, 37, 23, 0, 0, 45, 30, 256},
+        {"fraction 0.0003 down", 1, 0, 0, 0, 1, 0.0003, 37, 23, 0, 0, 45, 30, 256},
+        {"fraction -0.0002 down", 1, 0, 0, 0, 1, -0.0002, 37, 23, 0, 0, 45, 30, 256},
+        {"half-pixel shift", 1, 0, 0.5, 0, 1, 0.25, 37, 23, 0, 0, 45, 30, 256},
+        {"mirrored with a fraction", -1, 0, 37.0002, 0, 1, 0, 37, 23, 0, 0, 45, 30, 256},
+        {"shear", 1, 0.5, -3, 0, 1, 0, 37, 23, 0, 0, 45, 30, 256},
+        {"sub-rectangles with opacity", 1, 0, 2, 0, 1, 1, 37, 23, 3, 2, 29, 15, 100},
+        {"short rows", 1, 0, 0, 0, 1, 0, 37, 23, 5, 0, 7, 23, 256},
+        {"far from the origin", 1, 0, 1000, 0, 1, 0, 1500, 3, 0, 0, 600, 3, 256},
+        {"one pixel high", 1, 0, 0, 0, 1, 0, 19, 1, 0, 0, 21, 2, 256},
+        {"one pixel wide", 1, 0, 0, 0, 1, 0, 1, 9, 0, 0, 3, 11, 256},
+        {"turned 30 degrees", cs, -sn, 8, sn, cs, -6, 37, 23, 0, 0, 45, 30, 256},
+        {"zoomed out", 2.7027027, 0, 0.3, 0, 2.7027027, 0.1, 37, 23, 0, 0, 45, 30, 256},
+        {"zoomed in and mirrored", -0.37, 0, 20, 0, 0.37, 1, 37, 23, 0, 0, 45, 30, 256},
+    };
+    uint32_t seed = 60;
+    for (const cCase& test : cases) {
+        cPixels source = RandomPixels(test.sourceWidth, test.sourceHeight, ++seed);
+        const int32_t width = test.x0 + test.n + 2, height = test.y0 + test.m + 1;
+        ForPlainAndVector([&](bool vector) {
+            SCOPED_TRACE(testing::Message() << test.name << (vector ? " vector" : " plain"));
+            cPixels destination(width, height, kSentinel);
+            const cTransform2D t = Affine(test.a, test.b, test.c, test.d, test.e, test.f);
+            cDisplayAreaFLOAT::Draw(t, &source.image, &destination.image, test.x0, test.y0, test.n, test.m, 1,
+                                    test.opacity);
+            const float k[6] = {float(test.a), float(test.b), float(test.c),
+                                float(test.d), float(test.e), float(test.f)};
+            cDisplayAreaFLOAT job(&source.image, &destination.image, 0, 0, width, height, 1, 256, k);
+            std::vector<cDisplayAreaFLOAT::cPoint> points(size_t(test.n));
+            int32_t drawn = 0;
+            for (int32_t y = 0; y < height; ++y) {
+                job.SourceCoordinates(float(test.x0) + 0.50001f, float(y) + 0.50001f, test.n, points.data());
+                for (int32_t x = 0; x < width; ++x) {
+                    cRGBAPixel expected = kSentinel;
+                    const bool inRectangle =
+                        x >= test.x0 && x < test.x0 + test.n && y >= test.y0 && y < test.y0 + test.m;
+                    if (inRectangle) {
+                        const cDisplayAreaFLOAT::cPoint p = points[size_t(x - test.x0)];
+                        if (p.x >= 0 && p.x < float(source.Width()) && p.y >= 0 && p.y < float(source.Height())) {
+                            expected = BilinearReference(source, p, vector);
+                            if (test.opacity < 255) {
+                                auto scale = [&](uint8_t b) { return uint8_t((b * test.opacity) >> 8); };
+                                expected = {scale(expected.b), scale(expected.g), scale(expected.r), scale(expected.a)};
+                            }
+                            ++drawn;
+                        }
+                    }
+                    ASSERT_EQ(destination.At(x, y), expected) << "at " << x << "," << y;
+                }
+            }
+            EXPECT_GT(drawn, 0);
+        });
+    }
+}
+
 } // namespace

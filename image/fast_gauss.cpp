@@ -1,6 +1,6 @@
 #include "image/fast_gauss.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -439,10 +439,27 @@ struct cLanes16 {
     int16_t c[4];
 };
 
+__attribute__((target("avx2"))) int32_t PixelsToLanesAvx2(const cRGBAPixel* source, int32_t count,
+                                                          cLanes16* destination) {
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i + 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), _mm256_cvtepu8_epi16(a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i + 4), _mm256_cvtepu8_epi16(b));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 void PixelsToLanes(const cRGBAPixel* source, int32_t count, cLanes16* destination) {
     const __m128i zero = _mm_setzero_si128();
     auto* to = reinterpret_cast<__m128i*>(destination);
-    int32_t i = 0;
+    int32_t i = count >= 8 && HasAvx2() ? PixelsToLanesAvx2(source, count, destination) : 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
         _mm_storeu_si128(to + i / 2, _mm_unpacklo_epi8(v, zero));
@@ -522,9 +539,41 @@ inline void SumTwo(const tTaps& at, const cLanes* pairs, int32_t taps, __m128i* 
     *hi = h;
 }
 
+// The results are stored as bytes of pixels, or as 16-bit lanes (the rows of the ring of the sweep below); either way
+// each rounded value, saturated to 16 bits by the packing, is saturated to 0 .. 255.
+inline __m128i Saturated(__m128i words) {
+    return _mm_min_epi16(_mm_max_epi16(words, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// Four pixels: the words of pixels 0, 1 in a and of pixels 2, 3 in b.
+inline void StoreFour(cRGBAPixel* out, __m128i a, __m128i b) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+}
+inline void StoreFour(cLanes16* out, __m128i a, __m128i b) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Saturated(a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), Saturated(b));
+}
+
+// Two pixels, or one (kSingle) from the low words.
+template <bool kSingle> inline void StoreWords(cRGBAPixel* out, __m128i words) {
+    const __m128i bytes = _mm_packus_epi16(words, words);
+    if (kSingle) {
+        SetWord(out, uint32_t(_mm_cvtsi128_si32(bytes)));
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    }
+}
+template <bool kSingle> inline void StoreWords(cLanes16* out, __m128i words) {
+    if (kSingle) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), Saturated(words));
+    } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Saturated(words));
+    }
+}
+
 // Four neighbouring pixels: two independent pairs, so that their multiply-adds overlap.
-template <typename tTaps>
-inline void Blur4Lanes(const tTaps& at, const cLanes* pairs, int32_t taps, __m128 factor, cRGBAPixel* out) {
+template <typename tTaps, typename tOut>
+inline void Blur4Lanes(const tTaps& at, const cLanes* pairs, int32_t taps, __m128 factor, tOut* out) {
     const __m128i zero = _mm_setzero_si128();
     const tTaps second = at.Shifted(8);
     const __m128i w0 = _mm_castps_si128(pairs[0].v);
@@ -557,28 +606,120 @@ inline void Blur4Lanes(const tTaps& at, const cLanes* pairs, int32_t taps, __m12
         b0 = _mm_add_epi32(b0, _mm_madd_epi16(_mm_unpacklo_epi16(pb, zero), w));
         b1 = _mm_add_epi32(b1, _mm_madd_epi16(_mm_unpackhi_epi16(pb, zero), w));
     }
-    const __m128i a = _mm_packs_epi32(Scaled(a0, factor), Scaled(a1, factor));
-    const __m128i b = _mm_packs_epi32(Scaled(b0, factor), Scaled(b1, factor));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+    StoreFour(out, _mm_packs_epi32(Scaled(a0, factor), Scaled(a1, factor)),
+              _mm_packs_epi32(Scaled(b0, factor), Scaled(b1, factor)));
+}
+
+// ---- eight pixels at a time where the processor has AVX2 ----
+// The same whole-number sums (exact in any order) and the same conversion, product and rounding lane by lane, so the
+// same bytes.
+
+__attribute__((target("avx2"))) inline __m256i LoadLanes8(const int16_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+template <typename tTaps> __attribute__((target("avx2"))) inline __m256i PairSum8(const tTaps& taps, int32_t i) {
+    return _mm256_add_epi16(LoadLanes8(taps.At(-i)), LoadLanes8(taps.At(i)));
+}
+
+__attribute__((target("avx2"))) inline __m256i Scaled8(__m256i sum, __m256 factor) {
+    return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), factor));
+}
+
+// Eight pixels: the words of pixels 0 1 | 2 3 in a and of pixels 4 5 | 6 7 in b. As bytes they come out as
+// 0 1 4 5 | 2 3 6 7 and are put in order.
+__attribute__((target("avx2"))) inline void StoreEight(cRGBAPixel* out, __m256i a, __m256i b) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+__attribute__((target("avx2"))) inline void StoreEight(cLanes16* out, __m256i a, __m256i b) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i high = _mm256_set1_epi16(255);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_min_epi16(_mm256_max_epi16(a, zero), high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4), _mm256_min_epi16(_mm256_max_epi16(b, zero), high));
+}
+
+// Eight neighbouring pixels: two groups of four (pixels 0, 1 | 2, 3 and 4, 5 | 6, 7 of the register halves).
+template <typename tTaps, typename tOut>
+__attribute__((target("avx2"))) inline void Blur8Lanes(const tTaps& at, const __m256i* pairs, int32_t taps,
+                                                       __m256 factor, tOut* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const tTaps second = at.Shifted(16);
+    const __m256i w0 = pairs[0];
+    const __m256i firstA = taps > 1 ? PairSum8(at, 1) : zero;
+    const __m256i firstB = taps > 1 ? PairSum8(second, 1) : zero;
+    const __m256i ca = LoadLanes8(at.At(0));
+    const __m256i cb = LoadLanes8(second.At(0));
+    __m256i a0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(ca, firstA), w0);
+    __m256i a1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(ca, firstA), w0);
+    __m256i b0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(cb, firstB), w0);
+    __m256i b1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(cb, firstB), w0);
+    int32_t i = 2;
+    for (; i + 1 < taps; i += 2) {
+        const __m256i w = pairs[i / 2];
+        const __m256i pa = PairSum8(at, i);
+        const __m256i qa = PairSum8(at, i + 1);
+        const __m256i pb = PairSum8(second, i);
+        const __m256i qb = PairSum8(second, i + 1);
+        a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(pa, qa), w));
+        a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(pa, qa), w));
+        b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi16(pb, qb), w));
+        b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi16(pb, qb), w));
+    }
+    if (i < taps) {
+        const __m256i w = pairs[i / 2];
+        const __m256i pa = PairSum8(at, i);
+        const __m256i pb = PairSum8(second, i);
+        a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(pa, zero), w));
+        a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(pa, zero), w));
+        b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi16(pb, zero), w));
+        b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi16(pb, zero), w));
+    }
+    StoreEight(out, _mm256_packs_epi32(Scaled8(a0, factor), Scaled8(a1, factor)),
+               _mm256_packs_epi32(Scaled8(b0, factor), Scaled8(b1, factor)));
+}
+
+// The most weight pairs the whole-number path has (a total of 65793 takes about 320 taps).
+constexpr int32_t kMaxWidePairs = 192;
+
+// Groups of eight of count neighbouring pixels; returns the pixels done.
+template <typename tTaps, typename tOut>
+__attribute__((target("avx2"))) int32_t BlurEightsLanes(const tTaps& at, int32_t count, const cLanes* pairs,
+                                                        int32_t taps, __m128 factor, tOut* out) {
+    const int32_t pairCount = (taps + 1) / 2;
+    if (pairCount > kMaxWidePairs) {
+        return 0;
+    }
+    // The weight pairs and the factor in both halves.
+    __m256i wide[kMaxWidePairs];
+    for (int32_t k = 0; k < pairCount; ++k) {
+        wide[k] = _mm256_broadcastsi128_si256(_mm_castps_si128(pairs[k].v));
+    }
+    const __m256 factor8 = _mm256_broadcast_ps(&factor);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Blur8Lanes(at.Shifted(4 * i), wide, taps, factor8, out + i);
+    }
+    return i;
 }
 
 // count neighbouring pixels starting at the taps at, written to out[0 .. count - 1].
-template <typename tTaps>
-void BlurRunLanes(const tTaps& at, int32_t count, const cLanes* pairs, int32_t taps, __m128 factor, cRGBAPixel* out) {
-    int32_t i = 0;
+template <typename tTaps, typename tOut>
+void BlurRunLanes(const tTaps& at, int32_t count, const cLanes* pairs, int32_t taps, __m128 factor, tOut* out) {
+    int32_t i = count >= 8 && HasAvx2() ? BlurEightsLanes(at, count, pairs, taps, factor, out) : 0;
     for (; i + 4 <= count; i += 4) {
         Blur4Lanes(at.Shifted(4 * i), pairs, taps, factor, out + i);
     }
     __m128i lo, hi;
     if (i + 2 <= count) {
         SumTwo<false>(at.Shifted(4 * i), pairs, taps, &lo, &hi);
-        const __m128i words = _mm_packs_epi32(Scaled(lo, factor), Scaled(hi, factor));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+        StoreWords<false>(out + i, _mm_packs_epi32(Scaled(lo, factor), Scaled(hi, factor)));
         i += 2;
     }
     if (i < count) {
         SumTwo<true>(at.Shifted(4 * i), pairs, taps, &lo, &hi);
-        SetWord(out + i, FloatsToWord(_mm_mul_ps(_mm_cvtepi32_ps(lo), factor)));
+        const __m128i value = Scaled(lo, factor);
+        StoreWords<true>(out + i, _mm_packs_epi32(value, value));
     }
 }
 
@@ -646,6 +787,138 @@ void ColumnsLanes(const cRGBABlock& image, const cPassSetup& pass, int32_t first
             BlurRunLanes(cRowTaps{window.data() + pad, 0}, width, pairs.data(), pass.taps, factor, image.Row(y) + x0);
         }
     }
+}
+
+// ---- both passes of the vector twin in one sweep --------------------------------------------------------------
+// The row pass and the column pass read and write the whole image once each. Swept together, band by band, the image
+// is read and written once: a band keeps a ring of its rows after the row pass (in 16-bit lanes, full width) and
+// writes each row after its column pass. The bytes are those of the two passes one after the other, because every row
+// of the ring is filtered from the original pixels with the row pass's arithmetic and saturated to bytes' range before
+// the column pass reads it. A band reads rows up to pad rows beyond its ends, which the neighbouring bands overwrite at
+// their own pace: the rows within pad of any band's ends are saved, original, before the sweep starts.
+
+// Above this the ring of a band no longer fits the second-level cache; the passes then run one after the other.
+constexpr size_t kFusedRingBytes = 512 * 1024;
+
+// Saved rows up to this size are copied by the calling thread alone, without waking the pool.
+constexpr size_t kSerialSaveBytes = 1024 * 1024;
+
+struct cFusedBlur {
+    const cRGBABlock* image;
+    cPassSetup rows;
+    cPassSetup columns;
+    int32_t bands;
+    cRGBAPixel* saved;
+    std::vector<int32_t> savedSlot; // per image row: its saved copy, or -1
+    std::vector<int32_t> savedRows; // the rows saved, slot by slot
+
+    int32_t BandTop(int32_t band) const { return int32_t(int64_t(image->mHeight) * band / bands); }
+    const cRGBAPixel* Original(int32_t row) const {
+        const int32_t slot = savedSlot[size_t(row)];
+        return slot < 0 ? image->Row(row) : saved + ptrdiff_t(slot) * image->mWidth;
+    }
+};
+
+void SaveRowsJob(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
+    cFusedBlur& job = *static_cast<cFusedBlur*>(user);
+    const size_t width = size_t(job.image->mWidth);
+    for (int32_t slot = first; slot <= last; ++slot) {
+        std::memcpy(job.saved + size_t(slot) * width, job.image->Row(job.savedRows[size_t(slot)]), width * 4);
+    }
+}
+
+void FusedBandsJob(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
+    const cFusedBlur& job = *static_cast<const cFusedBlur*>(user);
+    const cRGBABlock& image = *job.image;
+    const int32_t width = image.mWidth;
+    const int32_t height = image.mHeight;
+    const int32_t rowPad = job.rows.taps - 1;
+    const int32_t pad = job.columns.taps - 1;
+    const int32_t ringRows = 2 * pad + 1;
+    std::vector<cLanes> rowPairs, columnPairs;
+    MakeWeightPairs(job.rows, &rowPairs);
+    MakeWeightPairs(job.columns, &columnPairs);
+    const __m128 rowFactor = _mm_set1_ps((256.0f / float(job.rows.total)) * (1.0f / 256.0f));
+    const __m128 columnFactor = _mm_set1_ps((256.0f / float(job.columns.total)) * (1.0f / 256.0f));
+    // The ring, then the padded line of the row pass.
+    const size_t ringLanes = size_t(ringRows) * size_t(width);
+    cLanes16* ring = Scratch<cLanes16>(ringLanes + size_t(width) + 2 * size_t(rowPad));
+    cLanes16* line = ring + ringLanes + rowPad;
+    std::vector<const cLanes16*> window(static_cast<size_t>(ringRows));
+    for (int32_t band = first; band <= last; ++band) {
+        const int32_t top = job.BandTop(band);
+        const int32_t bottom = job.BandTop(band + 1) - 1;
+        auto slot = [&](int32_t r) { return ring + ptrdiff_t((r - top + pad) % ringRows) * width; };
+        // Row r of the padded column (r from top - pad to bottom + pad) after the row pass, into its slot.
+        auto fill = [&](int32_t r) {
+            cLanes16* to = slot(r);
+            const int32_t source = SourceIndex(r, height, job.columns.mode);
+            if (source < 0) {
+                std::fill_n(to, width, cLanes16{});
+                return;
+            }
+            PixelsToLanes(job.Original(source), width, line);
+            PadLine(line, width, rowPad, job.rows.mode);
+            BlurRunLanes(cLineTaps{line->c, 4}, width, rowPairs.data(), job.rows.taps, rowFactor, to);
+        };
+        for (int32_t r = top - pad; r < top + pad; ++r) {
+            fill(r);
+        }
+        for (int32_t y = top; y <= bottom; ++y) {
+            fill(y + pad);
+            for (int32_t k = 0; k < ringRows; ++k) {
+                window[size_t(k)] = slot(y - pad + k);
+            }
+            BlurRunLanes(cRowTaps{window.data() + pad, 0}, width, columnPairs.data(), job.columns.taps, columnFactor,
+                         image.Row(y));
+        }
+    }
+}
+
+// Both passes in one sweep when the vector twin takes its whole-number path in both and a band's ring fits the
+// cache; false (nothing done) otherwise.
+bool RunFused(cRGBABlock* image, const cPassSetup& rows, const cPassSetup& columns) {
+    if (!nOS::UseSSE() || rows.confine || rows.total > kExactLaneTotal || columns.total > kExactLaneTotal) {
+        return false;
+    }
+    const int32_t height = image->mHeight;
+    const int32_t pad = columns.taps - 1;
+    if (size_t(2 * pad + 1) * size_t(image->mWidth) * sizeof(cLanes16) > kFusedRingBytes) {
+        return false;
+    }
+    cFusedBlur job{image, rows, columns, 1, nullptr, {}, {}};
+    // A few bands per participant, each at least about 8 x pad rows high so that few rows need saving.
+    const int32_t participants = std::max(nOS::GetProcessorCount(), 1);
+    if (participants > 1) {
+        const int32_t perParticipant = std::clamp(height / (8 * std::max(pad, 1) * participants), 1, 4);
+        job.bands = std::clamp(participants * perParticipant, 1, height);
+    }
+    job.savedSlot.assign(size_t(height), -1);
+    for (int32_t band = 0; band < job.bands; ++band) {
+        const int32_t top = job.BandTop(band);
+        const int32_t bottom = job.BandTop(band + 1) - 1;
+        for (int32_t r = top; r <= bottom; ++r) {
+            if ((r - top < pad || bottom - r < pad) && job.savedSlot[size_t(r)] < 0) {
+                job.savedSlot[size_t(r)] = int32_t(job.savedRows.size());
+                job.savedRows.push_back(r);
+            }
+        }
+    }
+    // The saved rows stay with the calling thread for the next blur (it waits for the sweep to end).
+    thread_local std::vector<cRGBAPixel> saved;
+    if (saved.size() < job.savedRows.size() * size_t(image->mWidth)) {
+        saved.resize(job.savedRows.size() * size_t(image->mWidth));
+    }
+    job.saved = saved.data();
+    // A few rows are copied at once; many are spread over the pool.
+    const int32_t savedCount = int32_t(job.savedRows.size());
+    if (savedCount * size_t(image->mWidth) * 4 <= kSerialSaveBytes) {
+        SaveRowsJob(nullptr, 0, savedCount - 1, &job);
+    } else {
+        nOS::RunParallelCallback(&SaveRowsJob, 0, savedCount - 1, &job);
+    }
+    nOS::RunParallelCallback(&FusedBandsJob, 0, job.bands - 1, &job);
+    return true;
 }
 
 // ---- plain routines of the 16-bit mask -------------------------------------------------------------------------
@@ -826,6 +1099,30 @@ cFastGauss2::~cFastGauss2() {
 
 void cFastGauss2::Run() {
     if (!mImage || !mImage->HasPixels()) {
+        return;
+    }
+    if (mRadiusX > 0.0 && mRadiusY > 0.0) {
+        // Both tables first: the vector twin may sweep both passes at once.
+        mPass = 0;
+        delete[] mRowWeights;
+        mRowTotal = BuildWeights(mRadiusX, &mRowWeights, &mRowTaps);
+        delete[] mColumnWeights;
+        mColumnTotal = BuildWeights(mRadiusY, &mColumnWeights, &mColumnTaps);
+        if (mRowTaps > 0 && mColumnTaps > 0) {
+            const cPassSetup rows = {mRowWeights, mRowTaps, mRowTotal, mBorderMode, mConfine != 0};
+            const cPassSetup columns = {mColumnWeights, mColumnTaps, mColumnTotal, mBorderMode, mConfine != 0};
+            if (RunFused(mImage, rows, columns)) {
+                mPass = 1;
+                return;
+            }
+        }
+        if (mRowTaps > 0) {
+            RunParallel(0, mImage->mHeight - 1);
+        }
+        mPass = 1;
+        if (mColumnTaps > 0) {
+            RunParallel(0, mImage->mWidth - 1);
+        }
         return;
     }
     if (mRadiusX > 0.0) {

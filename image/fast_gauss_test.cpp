@@ -423,6 +423,35 @@ TEST(FastGauss, ColumnChunksOnOneThread) {
     }
 }
 
+// Both passes over bands of rows spread over 1 to 8 participants (bands shorter than the radius among them), in
+// every mode: the same bytes as the reference. Also a column pass alone that runs through several chunks of columns
+// on one thread, and an image too wide to sweep both passes at once.
+TEST(FastGauss, BandsMatchReferenceForAnyParticipantCount) {
+    struct tCase {
+        int32_t width;
+        int32_t height;
+        double rx;
+        double ry;
+        int32_t participants;
+    };
+    const std::vector<tCase> cases = {
+        {53, 97, 1.5, 1.5, 1},  {53, 97, 1.5, 1.5, 3},  {53, 97, 2.5, 7.0, 2},   {53, 97, 2.5, 7.0, 8},
+        {29, 61, 4.0, 20.0, 8}, {29, 23, 3.0, 21.0, 5}, {450, 70, 0.0, 30.0, 1}, {2200, 40, 2.0, 15.0, 4},
+    };
+    std::mt19937 random(99);
+    for (const tCase& c : cases) {
+        nOS::SetProcessorOverride(c.participants);
+        const std::vector<cRGBAPixel> pixels = RandomPremultiplied(random, c.width * c.height);
+        for (int32_t mode : {kZero, kExtend, kWrap}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r " << c.rx << "," << c.ry << " on "
+                                            << c.participants << " mode " << mode);
+            std::vector<cRGBAPixel> reference;
+            EXPECT_EQ(RunBlur(pixels, c.width, c.height, c.rx, c.ry, mode, false, true, &reference), reference);
+        }
+    }
+    nOS::SetProcessorOverride(0);
+}
+
 // Radii whose total passes 65793 (about 320) leave the sums of the vector twin to single precision, which can round
 // once the sums pass 2^24 / 256: the results stay within one unit of the exact reference and of the plain routines.
 TEST(FastGauss, VeryLargeRadii) {

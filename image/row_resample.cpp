@@ -1,12 +1,14 @@
 #include "image/row_resample.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "foundation/system_info.h"
+#include "image/internal/row_plan.h"
 
 // The plain forms work byte by byte (integer fixed point where they can); the vector twins hold one pixel as four
 // single-precision lanes. A neighbour whose weight is zero is never read, so a row that ends at the end of its
@@ -286,3 +288,481 @@ void ResampleRowBox(const cRGBAPixel* source, cRGBAPixel* output, int32_t source
         }
     }
 }
+
+// ---- planned forms ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> gWideKernels{true};
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has && gWideKernels.load(std::memory_order_relaxed);
+}
+
+// Two pixels of eight float lanes rounded and saturated as StorePixel does.
+__attribute__((target("avx2"))) inline void StoreTwoPixels(cRGBAPixel* p, __m256 v) {
+    const __m256i i = _mm256_cvtps_epi32(v);
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+}
+
+// Four pixels as sixteen float lanes stored at once.
+__attribute__((target("avx2"))) inline void StoreFourPixels(cRGBAPixel* p, __m256 low, __m256 high) {
+    const __m256i l = _mm256_cvtps_epi32(low);
+    const __m256i h = _mm256_cvtps_epi32(high);
+    const __m128i a = _mm_packs_epi32(_mm256_castsi256_si128(l), _mm256_extracti128_si256(l, 1));
+    const __m128i b = _mm_packs_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+}
+
+// Two pixels (each a 32-bit word) as eight float lanes.
+__attribute__((target("avx2"))) inline __m256 LoadTwoPixels(const cRGBAPixel* p, const cRGBAPixel* q) {
+    uint32_t a;
+    uint32_t b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, q, 4);
+    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(a)), _mm_cvtsi32_si128(int32_t(b)));
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pair));
+}
+
+__attribute__((target("avx2"))) void ConvertRowAvx2(const cRGBAPixel* row, int32_t width, float* output) {
+    int32_t i = 0;
+    for (; i + 2 <= width; i += 2) {
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+        _mm256_storeu_ps(output + i * 4, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pair)));
+    }
+    for (; i < width; ++i) {
+        _mm_storeu_ps(output + i * 4, LoadPixel(row + i));
+    }
+}
+
+// Two columns i and i + 1 of the bilinear sampler. Each column's left and right pixels are neighbours in the float
+// row: one load holds both, and the two columns' loads are regrouped into left pixels and right pixels.
+__attribute__((target("avx2"))) inline __m256 BilinearTwo(const float* rowA, const float* rowB, const int32_t* index,
+                                                          const float* grouped, __m256 upper, __m256 lower, int32_t i) {
+    const __m256 fraction = _mm256_loadu_ps(grouped + i * 8);
+    const __m256 rest = _mm256_loadu_ps(grouped + i * 8 + 8);
+    const __m256 ap = _mm256_loadu_ps(rowA + index[i] * 4);
+    const __m256 aq = _mm256_loadu_ps(rowA + index[i + 1] * 4);
+    const __m256 bp = _mm256_loadu_ps(rowB + index[i] * 4);
+    const __m256 bq = _mm256_loadu_ps(rowB + index[i + 1] * 4);
+    const __m256 aLeft = _mm256_permute2f128_ps(ap, aq, 0x20);
+    const __m256 aRight = _mm256_permute2f128_ps(ap, aq, 0x31);
+    const __m256 bLeft = _mm256_permute2f128_ps(bp, bq, 0x20);
+    const __m256 bRight = _mm256_permute2f128_ps(bp, bq, 0x31);
+    __m256 sum = _mm256_mul_ps(aLeft, _mm256_mul_ps(upper, rest));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(aRight, _mm256_mul_ps(upper, fraction)));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(bLeft, _mm256_mul_ps(lower, rest)));
+    return _mm256_add_ps(sum, _mm256_mul_ps(bRight, _mm256_mul_ps(lower, fraction)));
+}
+
+__attribute__((target("avx2"))) void SampleRowPairAvx2(const float* rowA, const float* rowB,
+                                                       const nRowPlan::cBilinearColumns& columns, float fy,
+                                                       cRGBAPixel* output) {
+    const int32_t count = columns.Count();
+    const int32_t* index = columns.mIndex.data();
+    const float* grouped = columns.mGrouped.data();
+    const __m256 upper = _mm256_set1_ps(1.0f - fy);
+    const __m256 lower = _mm256_set1_ps(fy);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256 low = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i);
+        StoreFourPixels(output + i, low, BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 2));
+    }
+    for (; i + 2 <= count; i += 2) {
+        StoreTwoPixels(output + i, BilinearTwo(rowA, rowB, index, grouped, upper, lower, i));
+    }
+    if (i < count) {
+        // The grouped form pairs an odd last column with itself.
+        StorePixel(output + i, _mm256_castps256_ps128(BilinearTwo(rowA, rowB, index, grouped, upper, lower, i)));
+    }
+}
+
+void SampleRowPairPlannedSse(const float* rowA, const float* rowB, const nRowPlan::cBilinearColumns& columns, float fy,
+                             cRGBAPixel* output) {
+    const int32_t count = columns.Count();
+    const float upper = 1.0f - fy;
+    for (int32_t i = 0; i < count; ++i) {
+        const float fx = columns.mFraction[i];
+        const float rest = 1.0f - fx;
+        const float* a = rowA + columns.mIndex[i] * 4;
+        const float* b = rowB + columns.mIndex[i] * 4;
+        __m128 sum = _mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(upper * rest));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(a + 4), _mm_set1_ps(upper * fx)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(b), _mm_set1_ps(fy * rest)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(b + 4), _mm_set1_ps(fy * fx)));
+        StorePixel(output + i, sum);
+    }
+}
+
+// One area column: its first pixel weighted, the whole pixels, the end pixel weighted, divided by the span.
+inline __m128 AreaColumn(const cRGBAPixel* source, const nRowPlan::cAreaColumns& columns, int32_t i) {
+    const int32_t first = columns.mFirst[i];
+    __m128 sum = _mm_mul_ps(LoadPixel(source + first), _mm_set1_ps(columns.mFirstWeight[i]));
+    for (int32_t j = first + 1, end = first + 1 + columns.mMiddle[i]; j < end; ++j) {
+        sum = _mm_add_ps(sum, LoadPixel(source + j));
+    }
+    sum = _mm_add_ps(sum, _mm_mul_ps(LoadPixel(source + columns.mEnd[i]), _mm_set1_ps(columns.mEndWeight[i])));
+    const __m128 scaled = columns.mExactReciprocal ? _mm_mul_ps(sum, _mm_set1_ps(1.0f / columns.mDivisor))
+                                                   : _mm_div_ps(sum, _mm_set1_ps(columns.mDivisor));
+    return _mm_add_ps(scaled, _mm_set1_ps(0.01f));
+}
+
+// Two area columns i and i + 1 with the same number of whole pixels.
+__attribute__((target("avx2"))) inline __m256 AreaTwo(const cRGBAPixel* source, const int32_t* first,
+                                                      const int32_t* end, const float* grouped, int32_t middle,
+                                                      int32_t i) {
+    const cRGBAPixel* p = source + first[i];
+    const cRGBAPixel* q = source + first[i + 1];
+    __m256 sum = _mm256_mul_ps(LoadTwoPixels(p, q), _mm256_loadu_ps(grouped + i * 8));
+    for (int32_t j = 1; j <= middle; ++j) {
+        sum = _mm256_add_ps(sum, LoadTwoPixels(p + j, q + j));
+    }
+    return _mm256_add_ps(
+        sum, _mm256_mul_ps(LoadTwoPixels(source + end[i], source + end[i + 1]), _mm256_loadu_ps(grouped + i * 8 + 8)));
+}
+
+template <int32_t tMiddle, bool tExact>
+__attribute__((target("avx2"))) void ResampleAreaAvx2(const cRGBAPixel* source, const nRowPlan::cAreaColumns& columns,
+                                                      cRGBAPixel* output) {
+    const int32_t count = columns.mOutputCount;
+    const int32_t middle = tMiddle >= 0 ? tMiddle : columns.mSameMiddle;
+    const int32_t* first = columns.mFirst.data();
+    const int32_t* end = columns.mEnd.data();
+    const float* grouped = columns.mGrouped.data();
+    const __m256 divisor = _mm256_set1_ps(columns.mDivisor);
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / columns.mDivisor);
+    const __m256 bias = _mm256_set1_ps(0.01f);
+    int32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m256 sum = AreaTwo(source, first, end, grouped, middle, i);
+        const __m256 scaled = tExact ? _mm256_mul_ps(sum, reciprocal) : _mm256_div_ps(sum, divisor);
+        StoreTwoPixels(output + i, _mm256_add_ps(scaled, bias));
+    }
+    if (i < count) {
+        StorePixel(output + i, AreaColumn(source, columns, i));
+    }
+}
+
+template <bool tExact>
+void ResampleAreaAvx2Dispatch(const cRGBAPixel* source, const nRowPlan::cAreaColumns& columns, cRGBAPixel* output) {
+    switch (columns.mSameMiddle) {
+    case 0:
+        ResampleAreaAvx2<0, tExact>(source, columns, output);
+        return;
+    case 1:
+        ResampleAreaAvx2<1, tExact>(source, columns, output);
+        return;
+    case 2:
+        ResampleAreaAvx2<2, tExact>(source, columns, output);
+        return;
+    default:
+        ResampleAreaAvx2<-1, tExact>(source, columns, output);
+        return;
+    }
+}
+
+// Pairs of pixels averaged, rounded half up: the exact result of the area form for whole pairs.
+void HalveRow(const cRGBAPixel* source, cRGBAPixel* output, int32_t n) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(source + i * 2));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(source + i * 2 + 4));
+        const __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_avg_epu8(even, odd));
+    }
+    const uint8_t* src = Bytes(source);
+    uint8_t* out = Bytes(output);
+    for (; i < n; ++i) {
+        for (int32_t c = 0; c < 4; ++c) {
+            out[i * 4 + c] = uint8_t((src[i * 8 + c] + src[i * 8 + 4 + c] + 1) >> 1);
+        }
+    }
+}
+
+// Groups of a power of two of pixels averaged, rounded half up.
+void AverageGroups(const cRGBAPixel* source, cRGBAPixel* output, int32_t n, int32_t group) {
+    int32_t shift = 0;
+    while ((1 << shift) < group) {
+        ++shift;
+    }
+    const __m128i half = _mm_set1_epi32(group / 2);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    for (int32_t i = 0; i < n; ++i) {
+        __m128i sum = half;
+        for (int32_t j = 0; j < group; ++j) {
+            sum = _mm_add_epi32(sum, LoadPixelLanes(source + i * group + j));
+        }
+        sum = _mm_srl_epi32(sum, count);
+        sum = _mm_packs_epi32(sum, sum);
+        const uint32_t word = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+        std::memcpy(output + i, &word, 4);
+    }
+}
+
+// The Copy span kernel over 16 pixels held as words: d + ((o × (s - d)) >> 8) as (d × (256 - o) + s × o) >> 8.
+__attribute__((target("avx2"))) inline void MixSixteen(__m256i* d, const cRGBAPixel* row, __m256i o, __m256i rest) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_unpacklo_epi8(s, zero);
+    const __m256i hi = _mm256_unpackhi_epi8(s, zero);
+    d[0] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d[0], rest), _mm256_mullo_epi16(lo, o)), 8);
+    d[1] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d[1], rest), _mm256_mullo_epi16(hi, o)), 8);
+}
+
+__attribute__((target("avx2"))) int32_t MixRowsAvx2(const cRGBAPixel* const* rows, const int32_t* opacities,
+                                                    int32_t rowCount, int32_t width, cRGBAPixel* output) {
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        __m256i d[2];
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + i));
+        d[0] = _mm256_unpacklo_epi8(first, zero);
+        d[1] = _mm256_unpackhi_epi8(first, zero);
+        _mm_prefetch(reinterpret_cast<const char*>(rows[0] + i + 128), _MM_HINT_T0);
+        for (int32_t r = 1; r < rowCount; ++r) {
+            const int32_t o = opacities[r];
+            if (o <= 0) {
+                continue;
+            }
+            _mm_prefetch(reinterpret_cast<const char*>(rows[r] + i + 128), _MM_HINT_T0);
+            if (o >= 255) {
+                const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r] + i));
+                d[0] = _mm256_unpacklo_epi8(s, zero);
+                d[1] = _mm256_unpackhi_epi8(s, zero);
+                continue;
+            }
+            MixSixteen(d, rows[r] + i, _mm256_set1_epi16(int16_t(o)), _mm256_set1_epi16(int16_t(256 - o)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + i), _mm256_packus_epi16(d[0], d[1]));
+    }
+    return i;
+}
+
+} // namespace
+
+namespace nRowPlan {
+
+void SetWideKernels(bool allowed) {
+    gWideKernels.store(allowed, std::memory_order_relaxed);
+}
+
+void MixRows(const cRGBAPixel* const* rows, const int32_t* opacities, int32_t rowCount, int32_t width,
+             cRGBAPixel* output) {
+    // Many rows go in passes of a few (the output taking the place of the first row): a few streams of reads at a
+    // time stay with the cache's prefetching.
+    constexpr int32_t kRowsPerPass = 3;
+    if (rowCount > kRowsPerPass) {
+        MixRows(rows, opacities, kRowsPerPass, width, output);
+        for (int32_t r = kRowsPerPass; r < rowCount; r += kRowsPerPass - 1) {
+            const cRGBAPixel* pass[kRowsPerPass] = {output};
+            int32_t passOpacities[kRowsPerPass] = {256};
+            const int32_t n = std::min(kRowsPerPass - 1, rowCount - r);
+            for (int32_t k = 0; k < n; ++k) {
+                pass[k + 1] = rows[r + k];
+                passOpacities[k + 1] = opacities[r + k];
+            }
+            MixRows(pass, passOpacities, n + 1, width, output);
+        }
+        return;
+    }
+    const int32_t done = HasAvx2() ? MixRowsAvx2(rows, opacities, rowCount, width, output) : 0;
+    // The rest pixel by pixel, in the same integer form.
+    for (int32_t i = done; i < width; ++i) {
+        const uint8_t* first = Bytes(rows[0] + i);
+        int32_t d[4] = {first[0], first[1], first[2], first[3]};
+        for (int32_t r = 1; r < rowCount; ++r) {
+            const int32_t o = opacities[r];
+            const uint8_t* s = Bytes(rows[r] + i);
+            for (int32_t c = 0; c < 4 && o > 0; ++c) {
+                d[c] = o >= 255 ? s[c] : d[c] + ((o * (s[c] - d[c])) >> 8);
+            }
+        }
+        uint8_t* out = Bytes(output + i);
+        for (int32_t c = 0; c < 4; ++c) {
+            out[c] = uint8_t(d[c]);
+        }
+    }
+}
+
+void ConvertRowToFloat(const cRGBAPixel* row, const cRGBAPixel* beyond, int32_t width, float* output) {
+    if (HasAvx2()) {
+        ConvertRowAvx2(row, width, output);
+    } else {
+        for (int32_t i = 0; i < width; ++i) {
+            _mm_storeu_ps(output + i * 4, LoadPixel(row + i));
+        }
+    }
+    _mm_storeu_ps(output + width * 4, LoadPixel(beyond));
+    const __m128 last = LoadPixel(row + width - 1);
+    _mm_storeu_ps(output + (width + 1) * 4, last);
+    _mm_storeu_ps(output + (width + 2) * 4, last);
+}
+
+void cBilinearColumns::Clear(int32_t width) {
+    mWidth = width;
+    mCount = 0;
+    mIndex.clear();
+    mFraction.clear();
+}
+
+void cBilinearColumns::Add(float x, float step, int32_t count, int32_t base, bool lastSpan) {
+    // The positions, indices and fractions of SampleRowPairVector.
+    for (int32_t i = 0; i < count; ++i, x += step) {
+        const int32_t k = int32_t(x);
+        const float fx = x - float(k);
+        int32_t index = base + k;
+        if (lastSpan) {
+            // From the last pixel on, the pair is the last pixel twice.
+            index = index >= mWidth - 1 ? mWidth + 1 : index;
+        } else {
+            index = std::clamp(index, 0, mWidth - 1);
+        }
+        mIndex.push_back(index);
+        mFraction.push_back(fx);
+    }
+}
+
+void cBilinearColumns::Finish() {
+    const int32_t count = int32_t(mIndex.size());
+    const int32_t groups = (count + 1) / 2;
+    mGrouped.resize(size_t(groups) * 16);
+    mIndex.reserve(size_t(groups) * 2);
+    for (int32_t g = 0; g < groups; ++g) {
+        for (int32_t half = 0; half < 2; ++half) {
+            const int32_t column = std::min(g * 2 + half, count - 1);
+            const float fx = mFraction[column];
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                mGrouped[g * 16 + half * 4 + lane] = fx;
+                mGrouped[g * 16 + 8 + half * 4 + lane] = 1.0f - fx;
+            }
+        }
+    }
+    mCount = count;
+    // An odd last column is paired with itself.
+    if ((count & 1) != 0) {
+        mIndex.push_back(mIndex[count - 1]);
+    }
+}
+
+void SampleRowPair(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy,
+                   cRGBAPixel* output) {
+    if (HasAvx2()) {
+        SampleRowPairAvx2(rowA, rowB, columns, fy, output);
+    } else {
+        SampleRowPairPlannedSse(rowA, rowB, columns, fy, output);
+    }
+}
+
+void cAreaColumns::Plan(int32_t sourceCount, int32_t outputCount) {
+    mSourceCount = sourceCount;
+    mOutputCount = outputCount;
+    const int32_t n = std::max(outputCount, 0);
+    mFirst.assign(size_t(n) + 1, 0);
+    mMiddle.assign(size_t(n) + 1, 0);
+    mEnd.assign(size_t(n) + 1, 0);
+    mFirstWeight.assign(size_t(n) + 1, 0.0f);
+    mEndWeight.assign(size_t(n) + 1, 0.0f);
+    mSameMiddle = -1;
+    if (sourceCount <= outputCount || outputCount <= 0) {
+        return;
+    }
+    // The spans of ShrinkRowAreaVector.
+    const float b = float(sourceCount) / float(outputCount);
+    mDivisor = b;
+    int exponent = 0;
+    mExactReciprocal = std::frexp(b, &exponent) == 0.5f;
+    float start = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        const float end = std::min(b * float(i + 1), float(sourceCount));
+        const int32_t s = int32_t(start);
+        const int32_t d = int32_t(end);
+        const float fs = start - float(s);
+        const float fe = end - float(d);
+        mFirst[i] = s;
+        if (d <= s) {
+            mFirstWeight[i] = fe - fs;
+            mEnd[i] = s;
+        } else {
+            mFirstWeight[i] = 1.0f - fs;
+            mMiddle[i] = d - s - 1;
+            // A weightless end pixel adds exactly zero; the first pixel stands in so that nothing past the row is read.
+            mEnd[i] = fe != 0.0f ? d : s;
+            mEndWeight[i] = fe;
+        }
+        start = end;
+    }
+    // An odd last column is paired with a copy of itself.
+    mFirst[n] = mFirst[n - 1];
+    mMiddle[n] = mMiddle[n - 1];
+    mEnd[n] = mEnd[n - 1];
+    mFirstWeight[n] = mFirstWeight[n - 1];
+    mEndWeight[n] = mEndWeight[n - 1];
+    mSameMiddle = mMiddle[0];
+    mWholeGroup = 0;
+    const int32_t group = int32_t(b);
+    if (mExactReciprocal && float(group) == b && group <= 32) {
+        mWholeGroup = group;
+        for (int32_t i = 0; i < n; ++i) {
+            if (mFirst[i] != i * group || mFirstWeight[i] != 1.0f || mEndWeight[i] != 0.0f || mMiddle[i] != group - 1) {
+                mWholeGroup = 0;
+                break;
+            }
+        }
+    }
+    for (int32_t i = 1; i < n; ++i) {
+        if (mMiddle[i] != mSameMiddle) {
+            mSameMiddle = -1;
+            break;
+        }
+    }
+    const int32_t groups = (n + 1) / 2;
+    mGrouped.resize(size_t(groups) * 16);
+    for (int32_t g = 0; g < groups; ++g) {
+        for (int32_t half = 0; half < 2; ++half) {
+            const int32_t column = g * 2 + half;
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                mGrouped[g * 16 + half * 4 + lane] = mFirstWeight[column];
+                mGrouped[g * 16 + 8 + half * 4 + lane] = mEndWeight[column];
+            }
+        }
+    }
+}
+
+void ResampleArea(const cRGBAPixel* source, const cAreaColumns& columns, cRGBAPixel* output) {
+    const int32_t m = columns.mSourceCount;
+    const int32_t n = columns.mOutputCount;
+    if (m <= 0 || n <= 0) {
+        return;
+    }
+    if (m <= n) {
+        ResampleRowArea(source, output, m, n);
+        return;
+    }
+    if (columns.mWholeGroup == 2) {
+        HalveRow(source, output, n);
+        return;
+    }
+    if (columns.mWholeGroup > 2) {
+        AverageGroups(source, output, n, columns.mWholeGroup);
+        return;
+    }
+    if (HasAvx2() && columns.mSameMiddle >= 0) {
+        if (columns.mExactReciprocal) {
+            ResampleAreaAvx2Dispatch<true>(source, columns, output);
+        } else {
+            ResampleAreaAvx2Dispatch<false>(source, columns, output);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        StorePixel(output + i, AreaColumn(source, columns, i));
+    }
+}
+
+} // namespace nRowPlan

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/blend_span.h"
 #include "image/internal/pixel_test_support.h"
+#include "image/internal/row_plan.h"
 
 namespace {
 
@@ -254,6 +256,156 @@ TEST(RowResampleTest, TwinsAgreeOnRandomRows) {
                 }
             }
         }
+    }
+}
+
+// ---- Planned forms ---------------------------------------------------------------------------------------------
+
+// Runs the body with the planned forms on AVX2 (where the processor has it) and kept to SSE2.
+template <class tRun> void BothWidths(tRun run) {
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "SSE2");
+        nRowPlan::SetWideKernels(wide);
+        run();
+    }
+    nRowPlan::SetWideKernels(true);
+}
+
+// The planned area columns give the vector twin's bytes for every kind of span: whole groups of a power of two (the
+// integer average), other whole groups, fractional spans with varying numbers of whole pixels, spans inside one pixel,
+// enlarging and equal sizes, odd counts.
+TEST(RowPlanTest, AreaColumnsGiveTheVectorTwinsBytes) {
+    std::mt19937 random(11);
+    struct cSize {
+        int32_t m, n;
+    };
+    const cSize sizes[] = {{1920, 960}, {1921, 960}, {14, 7},  {28, 7},  {56, 7},  {448, 14}, {640, 20},
+                           {1920, 96},  {60, 20},    {3, 2},   {99, 66}, {7, 3},   {13, 12},  {1000, 999},
+                           {5, 1},      {2, 1},      {33, 32}, {17, 64}, {40, 40}, {2, 9},    {1, 1}};
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    for (const cSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.m << " to " << size.n);
+        // Held at exactly their length: a read past the row is caught.
+        const tRow source = RandomPremultiplied(random, size.m);
+        tRow expected(size.n);
+        ResampleRowArea(source.data(), expected.data(), size.m, size.n);
+        nRowPlan::cAreaColumns columns;
+        columns.Plan(size.m, size.n);
+        BothWidths([&] {
+            tRow planned(size.n);
+            nRowPlan::ResampleArea(source.data(), columns, planned.data());
+            EXPECT_EQ(planned, expected);
+        });
+    }
+}
+
+// Whole pairs average with rounding half up exactly as the area form divides: every pair of byte values.
+TEST(RowPlanTest, HalvingMatchesTheAreaFormForEveryPairOfValues) {
+    tRow source(65536 * 2 / 4);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(source.data());
+    for (int32_t v = 0; v < 65536; ++v) {
+        // Channel c of pixel 2k holds one value of the pair, pixel 2k + 1 the other.
+        const int32_t pixel = (v / 4) * 2;
+        const int32_t channel = v % 4;
+        bytes[pixel * 4 + channel] = uint8_t(v & 255);
+        bytes[(pixel + 1) * 4 + channel] = uint8_t(v >> 8);
+    }
+    const int32_t m = int32_t(source.size());
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    tRow expected(m / 2);
+    ResampleRowArea(source.data(), expected.data(), m, m / 2);
+    nRowPlan::cAreaColumns columns;
+    columns.Plan(m, m / 2);
+    ASSERT_EQ(columns.mWholeGroup, 2);
+    BothWidths([&] {
+        tRow planned(m / 2);
+        nRowPlan::ResampleArea(source.data(), columns, planned.data());
+        EXPECT_EQ(planned, expected);
+    });
+}
+
+// The planned bilinear columns on float rows give the bytes of SampleRowPairBilinear's vector twin: starts, steps
+// (growing, shrinking, backwards), weights of the second row from 0 to nearly 1, odd counts, the last pixel sampled
+// exactly.
+TEST(RowPlanTest, BilinearColumnsGiveTheVectorTwinsBytes) {
+    std::mt19937 random(5);
+    const int32_t width = 37;
+    // One spare pixel after each row, as the sampler may read it.
+    const tRow a = RandomPremultiplied(random, width + 1);
+    const tRow b = RandomPremultiplied(random, width + 1);
+    std::vector<float> floatA(size_t(width + nRowPlan::kFloatRowSpare) * 4);
+    std::vector<float> floatB(floatA.size());
+    nRowPlan::ConvertRowToFloat(a.data(), a.data() + width, width, floatA.data());
+    nRowPlan::ConvertRowToFloat(b.data(), b.data() + width, width, floatB.data());
+    struct cCase {
+        float x, step;
+        int32_t count;
+    };
+    const cCase cases[] = {{0.0f, 36.0f / 70.0f, 71}, {0.3f, 0.25f, 9},         {2.0f, 1.0f, 30}, {35.5f, -0.7f, 51},
+                           {0.0f, 36.0f / 5.0f, 6},   {1.25f, 0.0f, 3},         {0.0f, 1.9f, 19}, {11.0f, 0.5f, 1},
+                           {0.1f, 0.1f, 349},         {0.0f, 36.0f / 36.0f, 37}};
+    cSwitchGuard guard;
+    nOS::SetUseSSE(true);
+    for (const cCase& c : cases) {
+        for (float fy : {0.0f, 0.37f, 0.5f, 0.999f}) {
+            SCOPED_TRACE(testing::Message()
+                         << "x " << c.x << " step " << c.step << " count " << c.count << " fy " << fy);
+            tRow expected(c.count);
+            SampleRowPairBilinear(a.data(), b.data(), expected.data(), c.x, fy, c.step, c.count);
+            nRowPlan::cBilinearColumns columns;
+            columns.Clear(width);
+            columns.Add(c.x, c.step, c.count, 0, false);
+            columns.Finish();
+            BothWidths([&] {
+                tRow planned(c.count);
+                nRowPlan::SampleRowPair(floatA.data(), floatB.data(), columns, fy, planned.data());
+                EXPECT_EQ(planned, expected);
+            });
+        }
+    }
+}
+
+// The one-pass vertical accumulation equals copying the first row and laying each further one over it with the Copy
+// span kernel, on both twins' kernels; opacities at and beyond the ends (nothing, a plain copy) included.
+TEST(RowPlanTest, MixRowsEqualsCopyKernelPasses) {
+    std::mt19937 random(3);
+    struct cCase {
+        int32_t width;
+        std::vector<int32_t> opacities;
+    };
+    const cCase cases[] = {
+        {1, {256, 128}},
+        {7, {256, 128, 85}},
+        {8, {256, 0, 255, 300}},
+        {31, {256, 1, 254, 2}},
+        {1920, {256, 128}},
+        {45, {256, 200, 100, 50, 25, 12, 6, 3, 1, 128}},
+        {17, {256}},
+        {96, {256, -5, 129, 64, 170}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " pixels, " << c.opacities.size() << " rows");
+        std::vector<tRow> rows;
+        std::vector<const cRGBAPixel*> pointers;
+        for (size_t r = 0; r < c.opacities.size(); ++r) {
+            rows.push_back(RandomPremultiplied(random, c.width));
+        }
+        for (const tRow& row : rows) {
+            pointers.push_back(row.data());
+        }
+        BothTwins([&](bool) {
+            tRow expected = rows[0];
+            for (size_t r = 1; r < rows.size(); ++r) {
+                BlendSpanCopy(rows[r].data(), expected.data(), c.width, c.opacities[r]);
+            }
+            BothWidths([&] {
+                tRow mixed(c.width);
+                nRowPlan::MixRows(pointers.data(), c.opacities.data(), int32_t(rows.size()), c.width, mixed.data());
+                EXPECT_EQ(mixed, expected);
+            });
+        });
     }
 }
 

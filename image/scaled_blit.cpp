@@ -5,8 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/compositing.h"
+#include "image/internal/row_plan.h"
 #include "image/row_resample.h"
 
 namespace {
@@ -91,12 +93,17 @@ void ExtendRow(cRGBAPixel* row, int32_t count) {
 // span (between the last two, or on the last), beyond the last pixel. Ordered along increasing positions.
 enum eSampleZone : int32_t { kZoneBefore, kZoneInside, kZoneLastSpan, kZoneBeyond };
 
-// Samples count pixels of the row pair at x, x + step, ... Positions before the first or beyond the last pixel (a
-// source rectangle reaching past the image) take the edge pixel. The sampler adds up its positions step by step, so
-// near the end of a long row it may come out a little past the last pixel: the positions within the last span are
-// sampled from a copy of the last two pixels with the last one repeated, so that no read leaves the row.
-void SampleClamped(const cRGBAPixel* rowA, const cRGBAPixel* rowB, cRGBAPixel* output, float x, float fy, float step,
-                   int32_t count, int32_t width) {
+// Splits count positions x, x + step, ... of a row of the width into runs the sampler can take: run(first, n, start,
+// runStep, lastSpan) samples n outputs from output first on at start, start + runStep, ... Positions before the
+// first or beyond the last pixel (a source rectangle reaching past the image) take the edge pixel. The sampler adds
+// up its positions step by step, so near the end of a long row it may come out a little past the last pixel: the
+// positions within the last span form runs with lastSpan set, whose start is counted from pixel LastSpanBase and
+// which are sampled from the last two pixels with the last one repeated, so that no read leaves the row.
+int32_t LastSpanBase(int32_t width) {
+    return std::max(width - 2, 0);
+}
+
+template <class tRun> void SplitSampledRow(float x, float step, int32_t count, int32_t width, tRun run) {
     if (count <= 0) {
         return;
     }
@@ -104,11 +111,11 @@ void SampleClamped(const cRGBAPixel* rowA, const cRGBAPixel* rowB, cRGBAPixel* o
     const float last = float(lastPixel);
     const float end = x + float(count - 1) * step;
     if (x >= 0.0f && x <= last - 1.0f && end >= 0.0f && end <= last - 1.0f) {
-        SampleRowPairBilinear(rowA, rowB, output, x, fy, step, count);
+        run(0, count, x, step, false);
         return;
     }
     if (!std::isfinite(x) || !std::isfinite(step)) {
-        SampleRowPairBilinear(rowA, rowB, output, 0.0f, fy, 0.0f, count);
+        run(0, count, 0.0f, 0.0f, false);
         return;
     }
     auto zone = [&](int32_t i) {
@@ -139,9 +146,6 @@ void SampleClamped(const cRGBAPixel* rowA, const cRGBAPixel* rowB, cRGBAPixel* o
         }
         boundaries[r] = low;
     }
-    const int32_t tailBase = std::max(lastPixel - 1, 0);
-    cRGBAPixel tailA[kPad];
-    cRGBAPixel tailB[kPad];
     for (int32_t r = 0; r < 4; ++r) {
         const int32_t first = boundaries[r];
         const int32_t n = boundaries[r + 1] - first;
@@ -151,19 +155,35 @@ void SampleClamped(const cRGBAPixel* rowA, const cRGBAPixel* rowB, cRGBAPixel* o
         const eSampleZone kind = eSampleZone(backwards ? kZoneBeyond - r : r);
         const float start = x + float(first) * step;
         if (kind == kZoneBefore) {
-            SampleRowPairBilinear(rowA, rowB, output + first, 0.0f, fy, 0.0f, n);
+            run(first, n, 0.0f, 0.0f, false);
         } else if (kind == kZoneBeyond) {
-            SampleRowPairBilinear(rowA, rowB, output + first, last, fy, 0.0f, n);
+            run(first, n, last, 0.0f, false);
         } else if (kind == kZoneInside) {
-            SampleRowPairBilinear(rowA, rowB, output + first, start, fy, step, n);
+            run(first, n, start, step, false);
         } else {
-            for (int32_t k = 0; k < kPad; ++k) {
-                tailA[k] = rowA[std::min(tailBase + k, lastPixel)];
-                tailB[k] = rowB[std::min(tailBase + k, lastPixel)];
-            }
-            SampleRowPairBilinear(tailA, tailB, output + first, start - float(tailBase), fy, step, n);
+            run(first, n, start - float(LastSpanBase(width)), step, true);
         }
     }
+}
+
+// Samples count pixels of the row pair at x, x + step, ... (see SplitSampledRow).
+void SampleClamped(const cRGBAPixel* rowA, const cRGBAPixel* rowB, cRGBAPixel* output, float x, float fy, float step,
+                   int32_t count, int32_t width) {
+    SplitSampledRow(x, step, count, width, [&](int32_t first, int32_t n, float start, float runStep, bool lastSpan) {
+        if (!lastSpan) {
+            SampleRowPairBilinear(rowA, rowB, output + first, start, fy, runStep, n);
+            return;
+        }
+        const int32_t lastPixel = width - 1;
+        const int32_t base = LastSpanBase(width);
+        cRGBAPixel tailA[kPad];
+        cRGBAPixel tailB[kPad];
+        for (int32_t k = 0; k < kPad; ++k) {
+            tailA[k] = rowA[std::min(base + k, lastPixel)];
+            tailB[k] = rowB[std::min(base + k, lastPixel)];
+        }
+        SampleRowPairBilinear(tailA, tailB, output + first, start, fy, runStep, n);
+    });
 }
 
 // Bilinear samples of one destination row: source row position y (fractional), count pixels from x by step.
@@ -180,6 +200,83 @@ void SampleSourceRow(const cRGBABlock* source, int32_t fieldMode, float y, float
         (weight == 0.0f || row1 == row0) ? rowA : ReadableRow(source, row1, ScratchRow(kScratchRowB, width));
     SampleClamped(rowA, rowB, output, x, weight, step, count, width);
 }
+
+// Bilinear destination rows of one job that share their columns (x, step and count): with the vector twin the columns
+// are planned once and every source row is converted to float lanes once while consecutive destination rows use it;
+// the plain twin samples each row with SampleSourceRow.
+class cBilinearRows {
+public:
+    cBilinearRows(const cRGBABlock* source, int32_t fieldMode, float x, float step, int32_t count)
+        : mSource(source), mFieldMode(fieldMode), mX(x), mStep(step), mCount(count), mPlanned(nOS::UseSSE()) {
+        if (!mPlanned) {
+            return;
+        }
+        const int32_t width = source->mWidth;
+        mColumns.Clear(width);
+        SplitSampledRow(x, step, count, width, [&](int32_t, int32_t n, float start, float runStep, bool lastSpan) {
+            mColumns.Add(start, runStep, n, lastSpan ? LastSpanBase(width) : 0, lastSpan);
+        });
+        mColumns.Finish();
+        mRowLength = size_t(width + nRowPlan::kFloatRowSpare) * 4;
+        mRows.resize(mRowLength * kSlots);
+    }
+
+    // The row at source row position y (fractional).
+    void Sample(float y, cRGBAPixel* output) {
+        if (!mPlanned) {
+            SampleSourceRow(mSource, mFieldMode, y, mX, mStep, output, mCount);
+            return;
+        }
+        int32_t row0 = 0;
+        int32_t row1 = 0;
+        float weight = 0.0f;
+        GetFieldRowPair(mSource->mHeight, mFieldMode, y, &row0, &row1, &weight);
+        const float* rowA = FloatRow(row0);
+        // With no weight on the second row it is not read at all.
+        const float* rowB = (weight == 0.0f || row1 == row0) ? rowA : FloatRow(row1);
+        nRowPlan::SampleRowPair(rowA, rowB, mColumns, weight, output);
+    }
+
+private:
+    static constexpr int32_t kSlots = 3;
+
+    // Source row r as float lanes; the least recently used of the slots takes a new row.
+    const float* FloatRow(int32_t row) {
+        ++mClock;
+        int32_t oldest = 0;
+        for (int32_t i = 0; i < kSlots; ++i) {
+            if (mHeld[i] == row) {
+                mUsed[i] = mClock;
+                return mRows.data() + mRowLength * i;
+            }
+            if (mUsed[i] < mUsed[oldest]) {
+                oldest = i;
+            }
+        }
+        const int32_t width = mSource->mWidth;
+        const cRGBAPixel* line = mSource->Row(row);
+        // The pixel a reader fetches past the row: the next row's first one, or the last pixel after the last row.
+        const cRGBAPixel* beyond = row < mSource->mHeight - 1 ? line + width : line + width - 1;
+        float* slot = mRows.data() + mRowLength * oldest;
+        nRowPlan::ConvertRowToFloat(line, beyond, width, slot);
+        mHeld[oldest] = row;
+        mUsed[oldest] = mClock;
+        return slot;
+    }
+
+    const cRGBABlock* mSource;
+    int32_t mFieldMode;
+    float mX;
+    float mStep;
+    int32_t mCount;
+    bool mPlanned;
+    nRowPlan::cBilinearColumns mColumns;
+    std::vector<float> mRows;
+    size_t mRowLength = 0;
+    int32_t mHeld[kSlots] = {-1, -1, -1};
+    int64_t mUsed[kSlots] = {0, 0, 0};
+    int64_t mClock = 0;
+};
 
 // Bilinear step between the ends of a span: 0 for a single pixel.
 float EndToEndStep(float sourceSize, int32_t size) {
@@ -292,46 +389,80 @@ int32_t LastRowWeight(const cFootprint& f, float coverage) {
 template <bool tFast>
 void BlitAreaRow(const cRGBABlock* source, int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection,
                  int32_t xOffset, int32_t yOffset, int32_t widthUsed, int32_t x, int32_t y, int32_t width, float scale,
-                 int32_t item) {
+                 int32_t item, const nRowPlan::cAreaColumns* columns) {
     const int64_t row = int64_t(y) + item;
     if (row < 0 || row >= destination->mHeight || !RowSelected(row, rowSelection)) {
         return;
     }
     const cFootprint f = AreaFootprint(item, scale, float(yOffset), fieldMode);
     cRGBAPixel* accumulator = ScratchRow(kScratchAccumulator, widthUsed);
-    if (InsideSource(source, f.first)) {
-        std::memcpy(accumulator, source->Row(f.first) + xOffset, size_t(widthUsed) * sizeof(cRGBAPixel));
+    if (nOS::UseSSE()) {
+        // The same rows and opacities gathered first, then laid over each other in one pass.
+        thread_local std::vector<const cRGBAPixel*> rows;
+        thread_local std::vector<int32_t> opacities;
+        rows.assign(1, InsideSource(source, f.first) ? source->Row(f.first) + xOffset : TransparentRow(widthUsed));
+        opacities.assign(1, 256);
+        float coverage = float(f.first + 1) - f.top;
+        for (int32_t r = f.first + 1; r < f.last; ++r) {
+            if (!InField(r, fieldMode)) {
+                continue;
+            }
+            coverage += 1.0f;
+            if (InsideSource(source, r)) {
+                rows.push_back(source->Row(r) + xOffset);
+                opacities.push_back(int32_t(256.0f / coverage));
+            }
+        }
+        // A row of no weight changes nothing and is left out.
+        const int32_t lastWeight = LastRowWeight(f, coverage);
+        if (InsideSource(source, f.last) && !(tFast && f.last == f.first) && lastWeight > 0) {
+            rows.push_back(source->Row(f.last) + xOffset);
+            opacities.push_back(lastWeight);
+        }
+        nRowPlan::MixRows(rows.data(), opacities.data(), int32_t(rows.size()), widthUsed, accumulator);
     } else {
-        std::memset(accumulator, 0, size_t(widthUsed) * sizeof(cRGBAPixel));
-    }
-    float coverage = float(f.first + 1) - f.top;
-    for (int32_t r = f.first + 1; r < f.last; ++r) {
-        if (!InField(r, fieldMode)) {
-            continue;
+        if (InsideSource(source, f.first)) {
+            std::memcpy(accumulator, source->Row(f.first) + xOffset, size_t(widthUsed) * sizeof(cRGBAPixel));
+        } else {
+            std::memset(accumulator, 0, size_t(widthUsed) * sizeof(cRGBAPixel));
         }
-        coverage += 1.0f;
-        if (InsideSource(source, r)) {
-            BlendSpanCopy(source->Row(r) + xOffset, accumulator, widthUsed, int32_t(256.0f / coverage));
+        float coverage = float(f.first + 1) - f.top;
+        for (int32_t r = f.first + 1; r < f.last; ++r) {
+            if (!InField(r, fieldMode)) {
+                continue;
+            }
+            coverage += 1.0f;
+            if (InsideSource(source, r)) {
+                BlendSpanCopy(source->Row(r) + xOffset, accumulator, widthUsed, int32_t(256.0f / coverage));
+            }
         }
-    }
-    if (InsideSource(source, f.last) && !(tFast && f.last == f.first)) {
-        BlendSpanCopy(source->Row(f.last) + xOffset, accumulator, widthUsed, LastRowWeight(f, coverage));
+        if (InsideSource(source, f.last) && !(tFast && f.last == f.first)) {
+            BlendSpanCopy(source->Row(f.last) + xOffset, accumulator, widthUsed, LastRowWeight(f, coverage));
+        }
     }
     ExtendRow(accumulator, widthUsed);
     cRGBAPixel* output = destination->Row(int32_t(row)) + x;
     if (tFast) {
         ResampleRowBox(accumulator, output, widthUsed, width);
+    } else if (columns != nullptr) {
+        nRowPlan::ResampleArea(accumulator, *columns, output);
     } else {
         ResampleRowArea(accumulator, output, widthUsed, width);
     }
 }
 
-// Horizontally resampled source rows of one job, the last two kept: consecutive destination rows share rows.
+// Horizontally resampled source rows of one job, the last two kept: consecutive destination rows share rows. With
+// the vector twin the area columns are planned once for the job.
 class cResampledRows {
 public:
     cResampledRows(const cRGBABlock* source, int32_t offset, int32_t used, int32_t width, bool box, cRGBAPixel* slotA,
                    cRGBAPixel* slotB)
-        : mSource(source), mOffset(offset), mUsed(used), mWidth(width), mBox(box), mSlots{slotA, slotB} {}
+        : mSource(source), mOffset(offset), mUsed(used), mWidth(width), mBox(box), mSlots{slotA, slotB},
+          mPlanned(!box && nOS::UseSSE()) {
+        if (mPlanned) {
+            mColumns.Plan(used, width);
+        }
+    }
 
     const cRGBAPixel* Get(int32_t row) {
         if (!InsideSource(mSource, row)) {
@@ -347,6 +478,8 @@ public:
         const cRGBAPixel* line = ReadableRow(mSource, row, ScratchRow(kScratchRowA, mSource->mWidth)) + mOffset;
         if (mBox) {
             ResampleRowBox(line, mSlots[slot], mUsed, mWidth);
+        } else if (mPlanned) {
+            nRowPlan::ResampleArea(line, mColumns, mSlots[slot]);
         } else {
             ResampleRowArea(line, mSlots[slot], mUsed, mWidth);
         }
@@ -364,6 +497,8 @@ private:
     cRGBAPixel* mSlots[2];
     int32_t mRows[2] = {-1, -1};
     int32_t mRecent = 1;
+    bool mPlanned;
+    nRowPlan::cAreaColumns mColumns;
 };
 
 // Construction of the area blends: scales, the grows-taller choice and horizontal clipping. False when nothing is
@@ -540,7 +675,18 @@ void cBlitBilinear::Run() {
     }
     const int32_t first = std::max(mY, 0);
     const int32_t last = int32_t(std::min<int64_t>(int64_t(mY) + mHeight, mDestination->mHeight) - 1);
-    RunParallel(first, last);
+    // Each job samples a contiguous part of the rows with its own planned columns and converted source rows.
+    auto job = [](nOS::cParallelProcess*, int32_t from, int32_t to, void* user) {
+        cBlitBilinear* blit = static_cast<cBlitBilinear*>(user);
+        cBilinearRows rows(blit->mSource, blit->mFieldMode, blit->mSourceX, blit->mStepX, blit->mWidth);
+        for (int32_t row = from; row <= to; ++row) {
+            if (RowSelected(row, blit->mRowSelection)) {
+                rows.Sample(float(int64_t(row) - blit->mY) * blit->mStepY + blit->mSourceY,
+                            blit->mDestination->Row(row) + blit->mX);
+            }
+        }
+    };
+    nOS::RunParallelCallback(job, first, last, this);
 }
 
 void cBlitBilinear::ProcessItem(int32_t row) {
@@ -585,9 +731,14 @@ void cBlitTrilinear::Run() {
 void cBlitTrilinear::ProcessItem(int32_t) {}
 
 void cBlitTrilinear::ProcessRange(int32_t, int32_t) {
+    nRowPlan::cAreaColumns columns;
+    const bool planned = nOS::UseSSE();
+    if (planned) {
+        columns.Plan(mWidthUsed, mWidth);
+    }
     for (int32_t item = NextItem(); item <= Last(); item = NextItem()) {
         BlitAreaRow<false>(mSource, mFieldMode, mDestination, mRowSelection, mXOffset, mYOffset, mWidthUsed, mX, mY,
-                           mWidth, mScaleY, item);
+                           mWidth, mScaleY, item, planned ? &columns : nullptr);
     }
 }
 
@@ -627,7 +778,7 @@ void cBlitFastTrilinear::ProcessRange(int32_t first, int32_t last) {
     const float scale = float(mHeightUsed) / (float(mHeight) - 0.001f);
     for (int32_t item = first; item <= last; ++item) {
         BlitAreaRow<true>(mSource, mFieldMode, mDestination, mRowSelection, mXOffset, mYOffset, mWidthUsed, mX, mY,
-                          mWidth, scale, item);
+                          mWidth, scale, item, nullptr);
     }
 }
 
@@ -667,6 +818,7 @@ void cBlendBilinear::ProcessItem(int32_t) {}
 
 void cBlendBilinear::ProcessRange(int32_t first, int32_t last) {
     cRGBAPixel* temporary = ScratchRow(kScratchTemp, mWidth);
+    cBilinearRows rows(mSource, mFieldMode, mSourceXStart, mStepX, mWidth);
     for (int32_t item = first; item <= last; ++item) {
         const int64_t row = int64_t(mY) + item;
         if (row >= mDestination->mHeight) {
@@ -676,7 +828,7 @@ void cBlendBilinear::ProcessRange(int32_t first, int32_t last) {
             continue;
         }
         const float y = mAngle != 0 ? float(mSource->mHeight - 1) - float(item) * mStepY : float(item) * mStepY;
-        SampleSourceRow(mSource, mFieldMode, y, mSourceXStart, mStepX, temporary, mWidth);
+        rows.Sample(y, temporary);
         if (mAngle != 0) {
             std::reverse(temporary, temporary + mWidth);
         }
@@ -822,6 +974,7 @@ void cRGBABlock::ScaleBilinearTo(int32_t fieldMode, cRGBABlock* destination, int
     }
     const float start = SpanStart(mWidth, stepX, clipped, width, unclipped, true);
     std::vector<cRGBAPixel> temporary(size_t(width) + kPad);
+    cBilinearRows rows(this, fieldMode, start, stepX, width);
     for (int32_t item = 0; item < height; ++item) {
         const int64_t row = int64_t(y) + item;
         if (row >= destination->mHeight) {
@@ -830,8 +983,7 @@ void cRGBABlock::ScaleBilinearTo(int32_t fieldMode, cRGBABlock* destination, int
         if (row < 0 || !RowSelected(row, rowSelection)) {
             continue;
         }
-        SampleSourceRow(this, fieldMode, TurnedRowPosition(mHeight, item, stepY), start, stepX, temporary.data(),
-                        width);
+        rows.Sample(TurnedRowPosition(mHeight, item, stepY), temporary.data());
         std::reverse_copy(temporary.data(), temporary.data() + width, destination->Row(int32_t(row)) + x);
     }
 }
@@ -917,6 +1069,11 @@ void cRGBABlock::ScaleBoxLinearTo(int32_t fieldMode, cRGBABlock* destination, in
     std::vector<cRGBAPixel> buffers[2] = {std::vector<cRGBAPixel>(size_t(written) + kPad),
                                           std::vector<cRGBAPixel>(size_t(written) + kPad)};
     int32_t held[2] = {-1, -1};
+    nRowPlan::cAreaColumns columns;
+    const bool planned = nOS::UseSSE();
+    if (planned) {
+        columns.Plan(used, written);
+    }
     // The resampled row r in one of the two buffers, keeping the other (the row needed beside it) intact.
     auto resampled = [&](int32_t r, int32_t keep) -> const cRGBAPixel* {
         for (int32_t i = 0; i < 2; ++i) {
@@ -925,7 +1082,12 @@ void cRGBABlock::ScaleBoxLinearTo(int32_t fieldMode, cRGBABlock* destination, in
             }
         }
         const int32_t slot = held[0] == keep ? 1 : 0;
-        ResampleRowArea(ReadableRow(this, r, spare.data()) + offset, buffers[slot].data(), used, written);
+        const cRGBAPixel* line = ReadableRow(this, r, spare.data()) + offset;
+        if (planned) {
+            nRowPlan::ResampleArea(line, columns, buffers[slot].data());
+        } else {
+            ResampleRowArea(line, buffers[slot].data(), used, written);
+        }
         held[slot] = r;
         return buffers[slot].data();
     };

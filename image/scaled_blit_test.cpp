@@ -14,6 +14,7 @@
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
 #include "image/internal/pixel_test_support.h"
+#include "image/internal/row_plan.h"
 #include "image/row_resample.h"
 
 namespace {
@@ -667,6 +668,86 @@ TEST(ScaledBlitWorkers, RunDrawsTheSameRowsAgain) {
     {
         nField::cBlendFastTrilinear worker(&source.image, 0, &destination.image, 0, 1, -1, 6, 5, 256, kBlendColor);
         check(worker, "fast area blend");
+    }
+}
+
+// ---- Whole-job forms against row-by-row sampling
+// ------------------------------------------------------------------
+
+// A bilinear blit run as jobs (columns planned once, source rows converted once) gives exactly the bytes of sampling
+// each row on its own (ProcessItem), on both twins and with the wide kernels on and off: source rectangles inside,
+// reaching past every edge and backwards, long rows whose summed positions run into the last span, fields, row
+// selections, clipping on every side, odd sizes.
+TEST(ScaledBlitWorkers, JobsGiveTheBytesOfRowByRowSampling) {
+    struct cCase {
+        const char* what;
+        int32_t sourceWidth, sourceHeight;
+        float sourceX, sourceY, sourceWidthUsed, sourceHeightUsed;
+        int32_t fieldMode, rowSelection;
+        int32_t x, y, width, height;
+        int32_t destinationWidth, destinationHeight;
+    };
+    const cCase cases[] = {
+        {"twice as large", 48, 27, 0.0f, 0.0f, 48.0f, 27.0f, 0, 0, 0, 0, 96, 54, 96, 54},
+        {"odd sizes, clipped on every side", 13, 9, 0.0f, 0.0f, 13.0f, 9.0f, 0, 0, -5, -3, 41, 29, 31, 22},
+        {"fractional rectangle past the edges", 17, 11, -2.25f, 0.5f, 21.5f, 12.75f, 0, 0, 1, 2, 37, 23, 40, 26},
+        {"backwards", 15, 8, 14.0f, 0.0f, -14.0f, 8.0f, 0, 0, 0, 0, 29, 15, 29, 15},
+        {"shrinking bilinear", 40, 30, 0.3f, 0.7f, 38.0f, 27.0f, 0, 0, 0, 0, 11, 9, 11, 9},
+        {"odd field, odd rows", 19, 14, 0.0f, 0.0f, 19.0f, 14.0f, 1, 1, 0, 0, 45, 33, 45, 33},
+        {"even field, even rows", 19, 13, 0.0f, 0.0f, 19.0f, 13.0f, 2, 2, 2, -1, 45, 33, 44, 30},
+        {"long rows into the last span", 2999, 3, 0.0f, 0.0f, 2999.0f, 3.0f, 0, 0, 0, 0, 7001, 5, 7001, 5},
+        {"one column, one row", 5, 4, 0.0f, 0.0f, 5.0f, 4.0f, 0, 0, 0, 0, 1, 1, 1, 1},
+        {"one-pixel source", 1, 1, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0, 0, 0, 7, 6, 7, 6},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        cTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 91);
+        ForBothTwins([&](const std::string& twin) {
+            for (bool wide : {true, false}) {
+                nRowPlan::SetWideKernels(wide);
+                const std::string what = twin + (wide ? " wide" : " SSE2");
+                cTestImage jobs(c.destinationWidth, c.destinationHeight, kMarker);
+                nField::cBlitBilinear worker(&source.image, c.fieldMode, &jobs.image, c.rowSelection, c.sourceX,
+                                             c.sourceY, c.sourceWidthUsed, c.sourceHeightUsed, c.x, c.y, c.width,
+                                             c.height);
+                const std::vector<cRGBAPixel> byJobs = jobs.pixels;
+                std::fill(jobs.pixels.begin(), jobs.pixels.end(), kMarker);
+                for (int32_t row = std::max(c.y, 0); row < std::min(c.y + c.height, c.destinationHeight); ++row) {
+                    worker.ProcessItem(row);
+                }
+                EXPECT_EQ(byJobs, jobs.pixels) << what;
+                EXPECT_NE(byJobs, std::vector<cRGBAPixel>(byJobs.size(), kMarker)) << what;
+            }
+            nRowPlan::SetWideKernels(true);
+        });
+    }
+}
+
+// The area paths with the wide kernels and kept to SSE2 give the same bytes (the whole-pair, whole-group, fractional
+// and growing-taller column kinds, clipped and fielded).
+TEST(ScaledBlitWorkers, AreaPathsGiveTheSameBytesOnEitherKernelWidth) {
+    struct cCase {
+        int32_t sourceWidth, sourceHeight, fieldMode, x, y, width, height;
+    };
+    const cCase cases[] = {{64, 48, 0, 0, 0, 32, 24},  {77, 45, 0, -3, 2, 38, 22}, {160, 90, 1, 0, 0, 10, 9},
+                           {61, 37, 2, 1, -2, 17, 12}, {33, 9, 0, 0, 0, 32, 20},   {128, 64, 0, 0, 0, 4, 2}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
+                                        << c.height << " field " << c.fieldMode);
+        cTestImage source = RandomImage(c.sourceWidth, c.sourceHeight, 17);
+        cSwitchGuard guard;
+        nOS::SetUseSSE(true);
+        for (const cPath& path : Paths()) {
+            std::vector<cRGBAPixel> results[2];
+            for (bool wide : {true, false}) {
+                nRowPlan::SetWideKernels(wide);
+                cTestImage destination(c.width, c.height, kMarker);
+                path.run(source.image, c.fieldMode, &destination.image, 0, c.x, c.y, c.width, c.height);
+                results[wide ? 0 : 1] = destination.pixels;
+            }
+            nRowPlan::SetWideKernels(true);
+            EXPECT_EQ(results[0], results[1]) << path.what;
+        }
     }
 }
 

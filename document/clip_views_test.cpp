@@ -1,0 +1,381 @@
+#include "document/clip_views.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "document/frame_composition.h"
+#include "document/internal/clip_test_support.h"
+#include "document/internal/clip_view_test_support.h"
+#include "document/undo.h"
+
+namespace {
+
+constexpr uint32_t kZoom = cClipView::kKindZoomWindow;
+constexpr uint32_t kActivity = cClipView::kEventActivated | cClipView::kEventLostActive;
+
+class cWindowRecorder : public nMainWindow::cMainWindowObserver, public nToolkit::cToolkitHooks {
+public:
+    bool IsQuitting() override { return quitting; }
+    bool IsMouseButtonDown() override { return buttonDown; }
+    void RefreshPointerState() override { ++pointerRefreshes; }
+    void* GetWindowUnderPoint(int32_t, int32_t) override { return windowUnderPoint; }
+
+    bool quitting = false;
+    bool buttonDown = false;
+    int32_t pointerRefreshes = 0;
+    void* windowUnderPoint = nullptr;
+};
+
+std::vector<cRedraw> gCallbackUpdates;
+void RecordUpdate(int32_t x, int32_t y, int32_t width, int32_t height) {
+    gCallbackUpdates.push_back(cRedraw{x, y, width, height, 0});
+}
+
+int32_t NoStep(void*) {
+    return 1;
+}
+
+class ClipViews : public cClipTest {
+protected:
+    void SetUp() override {
+        nMainWindow::InstallHooks(&mWindow);
+        nToolkit::InstallHooks(&mWindow);
+        OpenDocument(100, 50, u"clip");
+    }
+    void TearDown() override {
+        cClipTest::TearDown();
+        // Closing the clip detached every view: no active or pointer view is left behind.
+        EXPECT_EQ(GetActiveView(), nullptr);
+        EXPECT_EQ(GetPointerView(), nullptr);
+        SetUpdateCallback(nullptr);
+        gCallbackUpdates.clear();
+        ThawViewUpdates();
+        nMainWindow::InstallHooks(nullptr);
+        nToolkit::InstallHooks(nullptr);
+    }
+
+    cRecordingClipView& Attach(cRecordingClipView& view) {
+        view.mClip = mClip;
+        AttachView(&view, true);
+        return view;
+    }
+
+    static void ClearRecords(std::initializer_list<cRecordingClipView*> views) {
+        for (cRecordingClipView* view : views) {
+            view->events.clear();
+            view->redraws.clear();
+            view->closes.clear();
+        }
+    }
+
+    // One change on the document's history, so its undo change counter moves.
+    void PushChange() { ASSERT_NE(PushUndo(cWString(u"change"), this, NoStep, NoStep, nullptr, nullptr), nullptr); }
+
+    cWindowRecorder mWindow;
+    cRecordingClipView mA{kZoom, kActivity};
+    cRecordingClipView mB{kZoom, kActivity};
+    cRecordingClipView mNavigator{0, cClipView::kEventActivated};
+    cRecordingClipView mExternal{0, cClipView::kMaskExternalDisplay | cClipView::kEventDeferred};
+};
+
+TEST_F(ClipViews, ActiveViewChangesAreSentAsTheMasksAllow) {
+    Attach(mA);
+    Attach(mNavigator);
+    SetActiveView(&mA);
+    EXPECT_EQ(mA.events, std::vector<uint32_t>{cClipView::kEventActivated});
+    SetActiveView(&mA);
+    EXPECT_EQ(mA.events.size(), 1u);
+    SetActiveView(&mNavigator);
+    EXPECT_EQ(mA.events, (std::vector<uint32_t>{cClipView::kEventActivated, cClipView::kEventLostActive}));
+    EXPECT_EQ(mNavigator.events, std::vector<uint32_t>{cClipView::kEventActivated});
+    // The navigator does not subscribe to losing the activity.
+    SetActiveView(nullptr);
+    EXPECT_EQ(mNavigator.events.size(), 1u);
+    EXPECT_EQ(GetActiveView(), nullptr);
+}
+
+TEST_F(ClipViews, NextAndPreviousZoomWindowsWrapAround) {
+    Attach(mA);
+    Attach(mNavigator); // not a zoom window: skipped
+    Attach(mB);
+    EXPECT_EQ(mClip->CountZoomWindows(), 2);
+    SetActiveView(&mB);
+    ClearRecords({&mA, &mB});
+
+    mClip->ActivateNextZoomWindow();
+    EXPECT_EQ(GetActiveView(), &mA);
+    EXPECT_EQ(mA.events, (std::vector<uint32_t>{cClipView::kEventBringForward, cClipView::kEventActivated}));
+    EXPECT_EQ(mB.events, std::vector<uint32_t>{cClipView::kEventLostActive});
+    mClip->ActivatePreviousZoomWindow();
+    EXPECT_EQ(GetActiveView(), &mB);
+    mClip->ActivatePreviousZoomWindow();
+    EXPECT_EQ(GetActiveView(), &mA);
+
+    // The active view is not a zoom window of the clip: nothing happens.
+    SetActiveView(&mNavigator);
+    ClearRecords({&mA, &mB});
+    mClip->ActivateNextZoomWindow();
+    EXPECT_EQ(GetActiveView(), &mNavigator);
+    EXPECT_TRUE(mA.events.empty());
+    // With one zoom window left there is nothing to cycle through.
+    DetachView(&mB, 0);
+    SetActiveView(&mA);
+    mClip->ActivateNextZoomWindow();
+    EXPECT_EQ(mA.events, std::vector<uint32_t>{cClipView::kEventActivated});
+}
+
+TEST_F(ClipViews, DetachingHandsTheActivityToAnotherZoomWindow) {
+    Attach(mA);
+    Attach(mB);
+    SetActiveView(&mA);
+    DetachView(&mA, 0);
+    EXPECT_EQ(GetActiveView(), &mB);
+    EXPECT_EQ(mA.closes, std::vector<int32_t>{0});
+    EXPECT_EQ(mA.mClip, nullptr);
+    EXPECT_EQ(mClip->mViews.Contains(&mA), nullptr);
+
+    // The only zoom window leaves no active view; while quitting the reason carries 0x1.
+    mWindow.quitting = true;
+    DetachView(&mB, 0);
+    EXPECT_EQ(GetActiveView(), nullptr);
+    EXPECT_EQ(mB.closes, std::vector<int32_t>{cClipView::kCloseQuitting});
+    // A view that is not listed any more is not closed twice.
+    DetachView(&mB, 0);
+    EXPECT_EQ(mB.closes.size(), 1u);
+}
+
+TEST_F(ClipViews, SwitchingClipsLetsGoOfTheActiveView) {
+    auto* other = new cMultiProject(100, 50, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument.get());
+    Attach(mA);
+    SetActiveView(&mA);
+    ASSERT_EQ(MakeProjectCurrent(other->mId), other->mId);
+    EXPECT_EQ(GetActiveView(), nullptr);
+    EXPECT_EQ(mA.events, (std::vector<uint32_t>{cClipView::kEventActivated, cClipView::kEventLostActive}));
+    ASSERT_EQ(MakeProjectCurrent(mClip->mId), mClip->mId);
+    cMultiProject::Close(other);
+}
+
+TEST_F(ClipViews, DestroyingTheClipClosesItsViews) {
+    Attach(mA);
+    Attach(mExternal);
+    SetActiveView(&mA);
+    cMultiProject::Close(mClip);
+    mClip = nullptr;
+    EXPECT_EQ(mA.closes, std::vector<int32_t>{cClipView::kCloseClipDestroyed});
+    EXPECT_EQ(mExternal.closes, std::vector<int32_t>{cClipView::kCloseClipDestroyed});
+    EXPECT_EQ(GetActiveView(), nullptr);
+    EXPECT_EQ(mA.mClip, nullptr);
+}
+
+TEST_F(ClipViews, ADeferredViewRedrawsOnceAfterTheStrokeIsRecorded) {
+    Attach(mA);
+    Attach(mExternal);
+    mExternal.mImageStamp = History().GetChangeCounter();
+    // The stroke: several updates, and pixels written one by one.
+    mClip->UpdateRegion(5, 5, 1, 1, 0);
+    mClip->UpdateRegion(70, 40, 1, 1, 0);
+    WriteDisplayPixel(99, 49, 0);
+    EXPECT_EQ(mA.redraws.size(), 2u);
+    EXPECT_EQ(mA.pixels, (std::vector<cRedraw>{{99, 49, 1, 1, 0}}));
+    EXPECT_TRUE(mExternal.redraws.empty());
+    EXPECT_TRUE(mExternal.pixels.empty());
+    EXPECT_EQ(mExternal.mPendingCount, 3);
+
+    // Nothing is drawn until the change is on the history.
+    FlushAllPendingRects();
+    EXPECT_TRUE(mExternal.redraws.empty());
+    PushChange();
+    FlushAllPendingRects();
+    EXPECT_EQ(mExternal.redraws, (std::vector<cRedraw>{{0, 0, 100, 50, 0}}));
+    EXPECT_EQ(mExternal.mPendingCount, 0);
+    FlushAllPendingRects();
+    EXPECT_EQ(mExternal.redraws.size(), 1u);
+
+    // Pixels outside the clip and updates while frozen reach nobody.
+    WriteDisplayPixel(100, 0, 0);
+    WriteDisplayPixel(-1, 0, 0);
+    FreezeViewUpdates();
+    WriteDisplayPixel(1, 1, 0);
+    EXPECT_EQ(mA.pixels.size(), 1u);
+    EXPECT_EQ(mExternal.mPendingCount, 0);
+}
+
+TEST_F(ClipViews, EventsReachTheViewsThatSubscribe) {
+    cRecordingClipView window(kZoom, cClipView::kMaskProjectWindow);
+    cRecordingClipView resumeOnly(0, cClipView::kEventVideoResume);
+    Attach(window);
+    Attach(resumeOnly);
+    Attach(mExternal);
+    struct cCase {
+        uint32_t event;
+        bool window, resumeOnly, external;
+    };
+    const cCase cases[] = {
+        {cClipView::kEventVideoResume, true, false, false}, // received through the video-frame bit
+        {cClipView::kEventVideoPause, true, false, false},   {cClipView::kEventFrameRate, true, false, true},
+        {cClipView::kEventTitleChanged, true, false, false}, {cClipView::kEventFrameOrLayer, true, false, false},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.event);
+        ClearRecords({&window, &resumeOnly, &mExternal});
+        SendViewEvent(mClip, c.event);
+        EXPECT_EQ(window.events, c.window ? std::vector<uint32_t>{c.event} : std::vector<uint32_t>{});
+        EXPECT_EQ(resumeOnly.events, c.resumeOnly ? std::vector<uint32_t>{c.event} : std::vector<uint32_t>{});
+        EXPECT_EQ(mExternal.events, c.external ? std::vector<uint32_t>{c.event} : std::vector<uint32_t>{});
+    }
+
+    // NotifyViews: any shared bit; the mask is the event delivered, with its data.
+    ClearRecords({&window, &resumeOnly, &mExternal});
+    NotifyViews(mClip, cClipView::kEventFrameRate | cClipView::kEventVideoResume, 42);
+    EXPECT_EQ(resumeOnly.events, std::vector<uint32_t>{cClipView::kEventFrameRate | cClipView::kEventVideoResume});
+    EXPECT_EQ(resumeOnly.data, std::vector<intptr_t>{42});
+    EXPECT_EQ(mExternal.events.size(), 1u);
+    // A broadcast reaches every view whatever its mask.
+    mClip->BroadcastToViews(7);
+    EXPECT_EQ(resumeOnly.events.back(), cClipView::kEventBroadcast);
+    EXPECT_EQ(window.data.back(), 7);
+    EXPECT_EQ(mExternal.events.back(), cClipView::kEventBroadcast);
+
+    DetachView(&window, 0);
+    DetachView(&resumeOnly, 0);
+}
+
+TEST_F(ClipViews, DisplayChangeReachesTheOtherClipsFirst) {
+    auto* other = new cMultiProject(100, 50, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument.get());
+    std::vector<const cClipView*> order;
+    class cOrderView : public cClipView {
+    public:
+        explicit cOrderView(std::vector<const cClipView*>& order) : mOrder(order) { mEventMask = kEventDisplayChange; }
+        void Notify(uint32_t, intptr_t) override { mOrder.push_back(this); }
+        std::vector<const cClipView*>& mOrder;
+    };
+    cOrderView current(order);
+    cOrderView elsewhere(order);
+    current.mClip = mClip;
+    elsewhere.mClip = other;
+    AttachView(&current, true);
+    AttachView(&elsewhere, true);
+    NotifyDisplayChange(nullptr);
+    EXPECT_EQ(order, (std::vector<const cClipView*>{&elsewhere, &current}));
+    NotifyDisplayChange(mClip);
+    EXPECT_EQ(order.back(), &current);
+    EXPECT_EQ(order.size(), 3u);
+    DetachView(&current, 0);
+    cMultiProject::Close(other);
+    EXPECT_EQ(elsewhere.mClip, nullptr);
+}
+
+TEST_F(ClipViews, PickingAsksTheViewsInOrderThenTheActiveView) {
+    double x = 0.0;
+    double y = 0.0;
+    EXPECT_FALSE(PickViewPoint(1.0, 2.0, x, y)); // no views
+    Attach(mA);
+    Attach(mB);
+    mB.hits = true;
+    mB.offset = 10.0;
+    EXPECT_TRUE(PickViewPoint(1.0, 2.0, x, y));
+    EXPECT_EQ(x, 11.0);
+    EXPECT_EQ(y, 12.0);
+    EXPECT_TRUE(GetLastPickResult());
+    EXPECT_EQ(mA.picks, 1);
+
+    // No view holds the point: the active view answers anyway.
+    mB.hits = false;
+    EXPECT_FALSE(PickViewPoint(1.0, 2.0, x, y));
+    EXPECT_FALSE(GetLastPickResult());
+    SetActiveView(&mA);
+    mA.offset = 5.0;
+    EXPECT_TRUE(PickViewPoint(1.0, 2.0, x, y));
+    EXPECT_EQ(x, 6.0);
+    EXPECT_FALSE(GetLastPickResult());
+
+    // A press makes the view the pointer view: it alone answers while the button is held.
+    mB.OnPress();
+    EXPECT_EQ(GetPointerView(), &mB);
+    EXPECT_EQ(mWindow.pointerRefreshes, 1);
+    mWindow.buttonDown = true;
+    const int32_t picksOfA = mA.picks;
+    EXPECT_FALSE(PickViewPoint(1.0, 2.0, x, y));
+    EXPECT_EQ(mA.picks, picksOfA);
+    EXPECT_EQ(GetPointerView(), &mB);
+    // Released: the pointer view lets go.
+    mWindow.buttonDown = false;
+    PickViewPoint(1.0, 2.0, x, y);
+    EXPECT_EQ(GetPointerView(), nullptr);
+}
+
+TEST_F(ClipViews, ThePointFilterHitsInsideTheCanvasOfTheWindowUnderThePointer) {
+    Attach(mA);
+    int window = 0;
+    mWindow.windowUnderPoint = &window;
+    const int32_t windowRect[4] = {100, 200, 300, 250};
+    const int32_t canvas[4] = {10, 20, 200, 100};
+    struct cCase {
+        int32_t x, y;
+        bool hit;
+    };
+    const cCase cases[] = {
+        {110, 220, true},  {309, 319, true},  {109, 220, false}, {110, 219, false},
+        {310, 220, false}, {110, 320, false}, {398, 300, false},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        SetActiveView(nullptr);
+        int32_t x = c.x;
+        int32_t y = c.y;
+        EXPECT_EQ(mA.PointFilter(&window, windowRect, x, y, canvas), c.hit ? 1 : 0);
+        if (c.hit) {
+            EXPECT_EQ(x, c.x - 110);
+            EXPECT_EQ(y, c.y - 220);
+            EXPECT_EQ(GetActiveView(), &mA);
+            EXPECT_EQ(GetLastViewUnderPointer(), nullptr);
+        } else {
+            EXPECT_EQ(x, c.x);
+            EXPECT_EQ(GetLastViewUnderPointer(), &mA);
+        }
+    }
+    // A canvas larger than its window: the window's last column and row do not count.
+    const int32_t wide[4] = {0, 0, 1000, 1000};
+    int32_t inside[2] = {100 + 298, 200 + 248};
+    EXPECT_EQ(mA.PointFilter(&window, windowRect, inside[0], inside[1], wide), 1);
+    int32_t edge[2] = {100 + 299, 200 + 10};
+    EXPECT_EQ(mA.PointFilter(&window, windowRect, edge[0], edge[1], wide), 0);
+    // Another window covers the point.
+    int other = 0;
+    mWindow.windowUnderPoint = &other;
+    int32_t x = 150;
+    int32_t y = 250;
+    EXPECT_EQ(mA.PointFilter(&window, windowRect, x, y, canvas), 0);
+    // The pointer view holds the pointer wherever it is.
+    mA.OnPress();
+    x = 0;
+    y = 0;
+    EXPECT_EQ(mA.PointFilter(&window, windowRect, x, y, canvas), 1);
+    EXPECT_EQ(x, -110);
+}
+
+TEST_F(ClipViews, AttachingDrawsTheClipAndBroadcastsReachImmediateViews) {
+    mA.mClip = mClip;
+    AttachView(&mA, false);
+    EXPECT_EQ(mA.redraws, (std::vector<cRedraw>{{0, 0, 100, 50, 0}}));
+    SetUpdateCallback(&RecordUpdate);
+    mB.mClip = mClip;
+    AttachView(&mB, false);
+    EXPECT_TRUE(mB.redraws.empty());
+    EXPECT_EQ(gCallbackUpdates, (std::vector<cRedraw>{{0, 0, 100, 50, 0}}));
+
+    Attach(mExternal);
+    DrawLineOnViews(0, 0, 1, 1, 0);
+    EXPECT_EQ(mA.lines, 1);
+    EXPECT_EQ(mExternal.lines, 0);
+    // The pointer view draws at once even when deferred.
+    mExternal.OnPress();
+    DrawLineOnViews(0, 0, 1, 1, 0);
+    EXPECT_EQ(mExternal.lines, 1);
+    FreezeViewUpdates();
+    DrawLineOnViews(0, 0, 1, 1, 0);
+    EXPECT_EQ(mA.lines, 2);
+}
+
+} // namespace
