@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_cache.h"
 #include "foundation/system_folders.h"
@@ -33,11 +34,6 @@ constexpr int64_t kStoreBytes = int64_t(kEntryBytes) * kEntries;
 constexpr int64_t kBudget = 16 * 1024 * 1024;
 constexpr int32_t kValues = 256 * 1024;
 
-using tClock = std::chrono::steady_clock;
-
-double Since(tClock::time_point start) {
-    return std::chrono::duration<double>(tClock::now() - start).count();
-}
 
 const std::vector<uint8_t>& Tiles() {
     static const std::vector<uint8_t> tiles = [] {

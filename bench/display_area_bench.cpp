@@ -18,6 +18,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench/bench_support.h"
 #include "foundation/matrix.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
@@ -29,11 +30,6 @@ namespace {
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 
-using tClock = std::chrono::steady_clock;
-
-double Since(tClock::time_point start) {
-    return std::chrono::duration<double>(tClock::now() - start).count();
-}
 
 // A picture of valid premultiplied pixels from a seeded generator: smooth colour with translucent patches.
 const cRGBABlock& Picture() {

@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
 #include "image/blending_modes.h"
@@ -219,11 +220,6 @@ private:
     pixman_image_t* mDestination = nullptr;
 };
 
-using tClock = std::chrono::steady_clock;
-
-double Since(tClock::time_point start) {
-    return std::chrono::duration<double>(tClock::now() - start).count();
-}
 
 // Arguments: layers, threads, vector switch. Ours and pixman take turns in the same loop, each timed alone.
 void BM_FrameRunKernels(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 constexpr int32_t kItems = 1000;
 
-using tClock = std::chrono::steady_clock;
-
-double Since(tClock::time_point start) {
-    return std::chrono::duration<double>(tClock::now() - start).count();
-}
 
 class cTrivialItems : public nOS::cParallelProcess {
 public:

@@ -10,25 +10,15 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
-extern "C" {
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <chrono>
 #include <cstdint>
 
+#include "bench/bench_support.h"
 #include "foundation/system_info.h"
 #include "image/resample.h"
 #include "image/rgba_block.h"
 
 namespace {
-
-using tClock = std::chrono::steady_clock;
-
-double Since(tClock::time_point start) {
-    return std::chrono::duration<double>(tClock::now() - start).count();
-}
 
 struct cResampleCase {
     int32_t sourceWidth, sourceHeight, width, height;
@@ -52,26 +42,6 @@ void FillFrame(cRGBABlock& image) {
     }
 }
 
-SwsContext* MakeLanczosContext(const cResampleCase& c, int threads) {
-    SwsContext* context = sws_alloc_context();
-    if (context == nullptr) {
-        return nullptr;
-    }
-    av_opt_set_int(context, "srcw", c.sourceWidth, 0);
-    av_opt_set_int(context, "srch", c.sourceHeight, 0);
-    av_opt_set_int(context, "src_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(context, "dstw", c.width, 0);
-    av_opt_set_int(context, "dsth", c.height, 0);
-    av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(context, "sws_flags", SWS_LANCZOS, 0);
-    av_opt_set_int(context, "threads", threads, 0);
-    if (sws_init_context(context, nullptr, nullptr) < 0) {
-        sws_freeContext(context);
-        return nullptr;
-    }
-    return context;
-}
-
 // Arguments: case (0 half, 1 two thirds), threads, vector switch.
 void BM_ResampleLanczos(benchmark::State& state) {
     const cResampleCase& c = kCases[state.range(0)];
@@ -84,7 +54,7 @@ void BM_ResampleLanczos(benchmark::State& state) {
     FillFrame(source);
     cv::Mat cvSource(c.sourceHeight, c.sourceWidth, CV_8UC4, source.mPixels);
     cv::Mat cvDestination(c.height, c.width, CV_8UC4, peerDestination.mPixels);
-    SwsContext* sws = MakeLanczosContext(c, threads);
+    SwsContext* sws = MakeBgraSwsContext(c.sourceWidth, c.sourceHeight, c.width, c.height, SWS_LANCZOS, threads);
     if (sws == nullptr) {
         state.SkipWithError("swscale context");
         return;

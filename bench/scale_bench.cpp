@@ -9,25 +9,15 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
-extern "C" {
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "foundation/system_info.h"
 #include "image/rgba_block.h"
 
 namespace {
-
-using tClock = std::chrono::steady_clock;
-
-double Since(tClock::time_point start) {
-    return std::chrono::duration<double>(tClock::now() - start).count();
-}
 
 struct cScaleCase {
     int32_t sourceWidth, sourceHeight, width, height;
@@ -52,27 +42,6 @@ void FillFrame(cRGBABlock& image) {
     }
 }
 
-// A swscale context for BGRA to BGRA with the filter and, where the library offers it, slice threads.
-SwsContext* MakeSwsContext(const cScaleCase& c, int flags, int threads) {
-    SwsContext* context = sws_alloc_context();
-    if (context == nullptr) {
-        return nullptr;
-    }
-    av_opt_set_int(context, "srcw", c.sourceWidth, 0);
-    av_opt_set_int(context, "srch", c.sourceHeight, 0);
-    av_opt_set_int(context, "src_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(context, "dstw", c.width, 0);
-    av_opt_set_int(context, "dsth", c.height, 0);
-    av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(context, "sws_flags", flags, 0);
-    av_opt_set_int(context, "threads", threads, 0);
-    if (sws_init_context(context, nullptr, nullptr) < 0) {
-        sws_freeContext(context);
-        return nullptr;
-    }
-    return context;
-}
-
 // Arguments: case (0 enlarge, 1 shrink, 2 thumbnail), ours (0 ScaleTo, 1 CopyScaledFastTrilinearTo), the peers'
 // filter (0 linear, 1 area), threads.
 void BM_ScaleImage(benchmark::State& state) {
@@ -86,7 +55,8 @@ void BM_ScaleImage(benchmark::State& state) {
     FillFrame(source);
     cv::Mat cvSource(c.sourceHeight, c.sourceWidth, CV_8UC4, source.mPixels);
     cv::Mat cvDestination(c.height, c.width, CV_8UC4, destination.mPixels);
-    SwsContext* sws = MakeSwsContext(c, area ? SWS_AREA : SWS_BILINEAR, threads);
+    SwsContext* sws =
+        MakeBgraSwsContext(c.sourceWidth, c.sourceHeight, c.width, c.height, area ? SWS_AREA : SWS_BILINEAR, threads);
     if (sws == nullptr) {
         state.SkipWithError("swscale context");
         return;

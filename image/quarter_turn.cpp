@@ -9,38 +9,23 @@
 #include "image/blend_span.h"
 #include "image/blending_modes.h"
 #include "image/compositing.h"
+#include "image/internal/scaled_rows.h"
 #include "image/row_resample.h"
 
 namespace {
 
-// Spare entries after every scratch row or column: the row sampler may read one past the last.
-constexpr int32_t kPad = 8;
+using nScaledRows::kPad;
+using nScaledRows::RowSelected;
+using nScaledRows::ThreadScratchRow;
+using nScaledRows::Usable;
 
 enum eScratch : int32_t { kScratchColumnA, kScratchColumnB, kScratchRow, kScratchSlots };
 
-bool Usable(const cRGBABlock* image) {
-    return image != nullptr && image->mPixels != nullptr && image->mWidth > 0 && image->mHeight > 0;
-}
+struct cTurnScratch;
 
-bool RowSelected(int64_t row, int32_t selection) {
-    if (selection == 1) {
-        return (row & 1) != 0;
-    }
-    if (selection == 2) {
-        return (row & 1) == 0;
-    }
-    return true;
-}
-
-// A scratch buffer of the calling thread with room for count entries and the spare ones; it only grows.
+// A scratch row of the calling thread (see nScaledRows::ThreadScratchRow).
 cRGBAPixel* Scratch(int32_t slot, int64_t count) {
-    thread_local std::vector<cRGBAPixel> buffers[kScratchSlots];
-    std::vector<cRGBAPixel>& buffer = buffers[slot];
-    const size_t needed = size_t(count + kPad);
-    if (buffer.size() < needed) {
-        buffer.resize(needed);
-    }
-    return buffer.data();
+    return ThreadScratchRow<cTurnScratch, kScratchSlots>(slot, count);
 }
 
 // (a + b) >> 1 in each byte of two packed pixels.

@@ -9,12 +9,15 @@
 #include "image/blending_modes.h"
 #include "image/compositing.h"
 #include "image/internal/row_plan.h"
+#include "image/internal/scaled_rows.h"
 #include "image/row_resample.h"
 
 namespace {
 
-// Spare pixels after every scratch row: the row routines may read one pixel past a row.
-constexpr int32_t kPad = 8;
+using nScaledRows::kPad;
+using nScaledRows::RowSelected;
+using nScaledRows::ThreadScratchRow;
+using nScaledRows::Usable;
 
 // Scratch rows of a thread, by slot.
 enum eScratch : int32_t {
@@ -28,40 +31,16 @@ enum eScratch : int32_t {
     kScratchSlots
 };
 
-bool Usable(const cRGBABlock* image) {
-    return image != nullptr && image->mPixels != nullptr && image->mWidth > 0 && image->mHeight > 0;
-}
-
-bool RowSelected(int64_t row, int32_t selection) {
-    if (selection == 1) {
-        return (row & 1) != 0;
-    }
-    if (selection == 2) {
-        return (row & 1) == 0;
-    }
-    return true;
-}
-
+// Whether a source row belongs to the field that the field mode reads (the same parity rule as the row selection).
 bool InField(int32_t row, int32_t fieldMode) {
-    if (fieldMode == 1) {
-        return (row & 1) != 0;
-    }
-    if (fieldMode == 2) {
-        return (row & 1) == 0;
-    }
-    return true;
+    return RowSelected(row, fieldMode);
 }
 
-// A scratch row of the calling thread with room for count pixels and the spare ones. The rows of one slot live as
-// long as the thread and only grow, so the workers allocate once per thread, not per row.
+struct cBlitScratch;
+
+// A scratch row of the calling thread (see nScaledRows::ThreadScratchRow).
 cRGBAPixel* ScratchRow(int32_t slot, int64_t count) {
-    thread_local std::vector<cRGBAPixel> rows[kScratchSlots];
-    std::vector<cRGBAPixel>& row = rows[slot];
-    const size_t needed = size_t(count + kPad);
-    if (row.size() < needed) {
-        row.resize(needed);
-    }
-    return row.data();
+    return ThreadScratchRow<cBlitScratch, kScratchSlots>(slot, count);
 }
 
 // A zero row of count pixels for rows that lie outside the source.
