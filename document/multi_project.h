@@ -172,7 +172,7 @@ public:
     void ActivatePreviousZoomWindow();
     void BroadcastToViews(intptr_t data);
 
-    // The record, fields in order (public: the layer Parts, undo records and panels read them directly).
+    // The record, fields in order (public: the layer code, undo records and panels read them directly).
     cDocument* mDocument = nullptr;
     // The clip record that owns this content; null until one adopts it.
     cStoryboard::cDrawing* mDrawing = nullptr;
