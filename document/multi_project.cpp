@@ -4,6 +4,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "document/clip_settings.h"
 #include "document/document.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
@@ -137,6 +138,7 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
     }
     mXSheetSources.resize(kXSheetSourceRecords);
     ClipList().InsertAt(0, this);
+    nClipInfo::WriteCreationInfo(mInformation);
 
     // The first layer: a Sequence with the layer defaults.
     cLayer* layer = new (std::nothrow) cLayer(this, width, height, cLayer::kTypeSequence);
@@ -698,11 +700,13 @@ nVideoDevice::cVideoOutFeed* cMultiProject::GetVideoOutput() {
 }
 
 void cMultiProject::SaveSettings() {
+    nClipInfo::SaveClipInformation(*this);
     nClipSettings::Hooks().SaveSettings(this);
 }
 
 void cMultiProject::LoadSettings(bool skipAudio, nSound::cSoundSource* audioSource) {
     nClipSettings::Hooks().LoadSettings(this, skipAudio, audioSource);
+    nClipInfo::LoadClipInformation(*this);
 }
 
 void RemapXSheetLayerSources(cMultiProject* copy, cMultiProject* source) {

@@ -1,0 +1,208 @@
+#include "document/clip_settings.h"
+
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
+
+namespace nClipInfo {
+
+namespace {
+
+cClipInfoHooks gDefaultHooks;
+cClipInfoHooks* gHooks = &gDefaultHooks;
+
+const char16_t* const kInfo = u"Info";
+constexpr uint32_t kTextTemplatePrompt = 23003;
+
+} // namespace
+
+void InstallHooks(cClipInfoHooks* hooks) {
+    gHooks = hooks ? hooks : &gDefaultHooks;
+}
+
+cClipInfoHooks& Hooks() {
+    return *gHooks;
+}
+
+cWString FormatStampTime(time_t when) {
+    struct tm parts {};
+    localtime_r(&when, &parts);
+    return cWString::Format(u"%04d:%02d:%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                            parts.tm_hour, parts.tm_min, parts.tm_sec);
+}
+
+cWString MakeAuthorText(const cWString& first, const cWString& second) {
+    cWString text(first);
+    if (!second.IsEmpty()) {
+        text += u' ';
+        text += second;
+    }
+    return text;
+}
+
+void WriteCreationInfo(cConfigFileInterface& information) {
+    cClipInfoHooks& hooks = Hooks();
+    const cWString first = hooks.GetUserText(1);
+    const cWString second = hooks.GetUserText(2);
+    const cWString now = FormatStampTime(hooks.Now());
+    const cWString version = hooks.GetVersionText();
+    information.SetString(kInfo, u"UserInfo1", first);
+    information.SetString(kInfo, u"UserInfo2", second);
+    information.SetString(kInfo, u"UserInfo3", now);
+    information.SetString(kInfo, u"CreateBy", MakeAuthorText(first, second));
+    information.SetString(kInfo, u"CreationVersion", version);
+    information.SetString(kInfo, u"CreationDate", now);
+    information.SetString(kInfo, u"CreationOS", u"WIN64");
+    information.SetString(kInfo, u"CreationBuild", u"Nov  2 2017");
+    cWString host(u"CRV Studio 11 (");
+    host += version;
+    host += u')';
+    information.SetString(kInfo, u"CreationHost", host);
+}
+
+void SaveClipInformation(cMultiProject& clip) {
+    cClipInfoHooks& hooks = Hooks();
+    cConfigFile& information = clip.mInformation;
+    information.SetString(kInfo, u"LastChangeBy", MakeAuthorText(hooks.GetUserText(1), hooks.GetUserText(2)));
+    information.SetString(kInfo, u"LastChangeVersion", hooks.GetVersionText());
+    information.SetString(kInfo, u"LastChangeDate", FormatStampTime(hooks.Now()));
+    information.SetDouble(u"Layers", u"Attenuation", clip.mAttenuation);
+    information.SetBool(u"Layers", u"AttenuationActivate", clip.mAttenuationActive != 0);
+    information.SetDouble(u"LayersScribbles", u"CheckBoardValue1", clip.mCheckboardValue1);
+    information.SetDouble(u"LayersScribbles", u"CheckBoardValue2", clip.mCheckboardValue2);
+}
+
+void LoadClipInformation(cMultiProject& clip) {
+    const cConfigFile& information = clip.mInformation;
+    clip.mAttenuation = information.GetDouble(u"Layers", u"Attenuation", 0.2);
+    clip.mAttenuationActive = information.GetBool(u"Layers", u"AttenuationActivate", false) ? 1 : 0;
+    clip.mCheckboardValue1 = information.GetDouble(u"LayersScribbles", u"CheckBoardValue1", 0.1);
+    clip.mCheckboardValue2 = information.GetDouble(u"LayersScribbles", u"CheckBoardValue2", -0.1);
+}
+
+cWString FormatMarks(const cValueArray<int32_t>& marks) {
+    cWString text;
+    for (int32_t i = 0; i < marks.Count(); ++i) {
+        text += cWString::Format(u"%d ", marks[i]);
+    }
+    return text;
+}
+
+cWString MakeTemplateFileName(const cWString& typed) {
+    cWString name;
+    for (int32_t i = 0; i < typed.Length(); ++i) {
+        const char16_t c = typed[i];
+        const bool kept = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                          c == u' ' || c == u'-' || c == u'_' || c == u'.';
+        name += kept ? c : u'_';
+    }
+    return name;
+}
+
+void WriteProjectTemplate(cConfigFileInterface& file, cMultiProject& clip, const cWString& templateName) {
+    const char16_t* const project = u"project";
+    cFilePath clipPath(clip.mName);
+    clipPath.RemoveExtension();
+    file.SetString(project, u"projectname", clipPath.GetFileName());
+    file.SetString(project, u"name", templateName);
+    file.SetInt(project, u"width", clip.mWidth);
+    file.SetInt(project, u"height", clip.mHeight);
+    file.SetDouble(project, u"aspectratio", clip.mPixelAspect > 0.0 ? 1.0 / clip.mPixelAspect : 1.0);
+    const double rate = clip.GetStoryboard() ? clip.GetStoryboard()->GetFrameRate() : 24.0;
+    file.SetDouble(project, u"framerate", rate);
+    file.SetInt(project, u"fieldorder", clip.mFieldOrder);
+    file.SetInt(project, u"startframe", clip.GetStartFrame());
+    file.SetColor(project, u"bgcolor1", clip.mBackgroundColor1);
+    file.SetColor(project, u"bgcolor2", clip.mBackgroundColor2);
+    file.SetInt(project, u"bgmode", int32_t(clip.mBackgroundFlags & cMultiProject::kBackgroundModeMask));
+    file.SetString(project, u"marks", FormatMarks(clip.mMarks));
+    const int32_t current = clip.mCurrentLayer ? cMultiProject::GetLayerIndex(&clip, clip.mCurrentLayer) : -1;
+    file.SetInt(project, u"currentlayer", current < 0 ? 0 : current);
+    file.SetInt(project, u"layercount", clip.mLayerCount);
+    for (int32_t n = 0; n < clip.mLayerCount; ++n) {
+        const cLayer* layer = cMultiProject::GetLayerAt(&clip, n);
+        if (!layer) {
+            break;
+        }
+        const cWString section = cWString::Format(u"layer%d", n);
+        file.SetString(section, u"name", layer->mName);
+        file.SetInt(section, u"type", layer->mType);
+        file.SetInt(section, u"density", layer->mDensity);
+        file.SetInt(section, u"flags", int32_t(layer->mFlags));
+        file.SetInt(section, u"uicolor", layer->mColorGroup);
+        file.SetInt(section, u"prebehavior", layer->mPreBehaviour);
+        file.SetInt(section, u"postbehavior", layer->mPostBehaviour);
+        file.SetInt(section, u"firstimage", layer->mFirstFrame);
+        file.SetInt(section, u"lastimage", layer->mLastFrame);
+        file.SetBool(section, u"small", layer->mSmall != 0);
+        file.SetBool(section, u"allicons", layer->mAllIcons != 0);
+    }
+}
+
+void SaveProjectTemplate() {
+    cMultiProject* clip = GetCurrentProject();
+    if (!clip) {
+        return;
+    }
+    cFilePath clipPath(clip->mName);
+    clipPath.RemoveExtension();
+    cWString typed = clipPath.GetFileName();
+    cClipInfoHooks& hooks = Hooks();
+    if (!hooks.RequestString(nBase::nUserInteraction::LocalizedText(kTextTemplatePrompt), typed)) {
+        return;
+    }
+    const cWString fileName = MakeTemplateFileName(typed);
+    // "." and ".." survive the character filter but would name a folder, not a file in "templates".
+    if (fileName.IsEmpty() || fileName.View() == u"." || fileName.View() == u"..") {
+        return;
+    }
+    cFilePath folder = hooks.GetConfigFolder();
+    folder.AppendComponent(cWString(u"templates"));
+    if (!folder.ExistsOnDisk()) {
+        folder.MakeDirectory(true, 0777);
+    }
+    cFilePath path(folder);
+    path.AppendComponent(fileName);
+    cConfigFile file(path);
+    file.Clear(); // a template saved again under the same name keeps nothing of the old one
+    WriteProjectTemplate(file, *clip, typed);
+    file.Save(); // a folder or file that cannot be written is not reported
+}
+
+} // namespace nClipInfo
+
+namespace {
+
+const char16_t* const kLayerDefault = u"LayerDefault";
+
+int32_t ReadDefault(const char16_t* key, int32_t present) {
+    return nClipInfo::Hooks().GetConfigString(kLayerDefault, key, cWString::Format(u"%d", present)).ToInt();
+}
+
+void WriteDefault(const char16_t* key, int32_t value) {
+    nClipInfo::Hooks().SetConfigString(kLayerDefault, key, cWString::Format(u"%d", value));
+}
+
+} // namespace
+
+void LoadLayerDefaults() {
+    cLayerDefaults& defaults = LayerDefaults();
+    defaults.autoBreakInstance = ReadDefault(u"AutoBreakInstance", defaults.autoBreakInstance) != 0;
+    defaults.autoCreateInstance = ReadDefault(u"AutoStretchLayer", defaults.autoCreateInstance) != 0;
+    defaults.colorGroup = ReadDefault(u"Group", defaults.colorGroup);
+    defaults.preBehaviour = ReadDefault(u"PreBehavior", defaults.preBehaviour);
+    defaults.postBehaviour = ReadDefault(u"PostBehavior", defaults.postBehaviour);
+    defaults.lockPosition = ReadDefault(u"LockPosition", defaults.lockPosition) != 0;
+}
+
+void SaveLayerDefaults() {
+    const cLayerDefaults& defaults = LayerDefaults();
+    WriteDefault(u"AutoBreakInstance", defaults.autoBreakInstance);
+    WriteDefault(u"AutoStretchLayer", defaults.autoCreateInstance);
+    WriteDefault(u"Group", defaults.colorGroup);
+    WriteDefault(u"PreBehavior", defaults.preBehaviour);
+    WriteDefault(u"PostBehavior", defaults.postBehaviour);
+    WriteDefault(u"LockPosition", defaults.lockPosition);
+}
