@@ -101,6 +101,22 @@ int32_t SourceIndex(int32_t r, int32_t length, int32_t mode) {
     }
 }
 
+// Fills a strip of `width` columns for every padded position r (-pad .. length + pad - 1): the line it takes its
+// samples from is loaded by load(line, to); positions outside the image that the border mode leaves zero get zero.
+template <typename tSample, typename tLoad>
+void GatherColumnStrip(tSample* strip, int32_t length, int32_t pad, int32_t width, int32_t mode, tSample zero,
+                       const tLoad& load) {
+    for (int32_t r = -pad; r < length + pad; ++r) {
+        tSample* to = strip + ptrdiff_t(r + pad) * width;
+        const int32_t source = SourceIndex(r, length, mode);
+        if (source < 0) {
+            std::fill_n(to, width, zero);
+        } else {
+            load(source, to);
+        }
+    }
+}
+
 inline uint32_t Word(const cRGBAPixel* pixel) {
     uint32_t word;
     std::memcpy(&word, pixel, 4);
@@ -230,15 +246,9 @@ void ColumnsPlain(const cRGBABlock& image, const cPassSetup& pass, int32_t first
     const float inverseTotal = 1.0f / float(pass.total);
     for (int32_t x0 = first; x0 <= last; x0 += kStrip) {
         const int32_t width = std::min(kStrip, last - x0 + 1);
-        for (int32_t r = -pad; r < length + pad; ++r) {
-            uint32_t* to = strip + ptrdiff_t(r + pad) * width;
-            const int32_t source = SourceIndex(r, length, pass.mode);
-            if (source < 0) {
-                std::fill_n(to, width, 0u);
-            } else {
-                std::memcpy(to, image.Row(source) + x0, size_t(width) * 4);
-            }
-        }
+        GatherColumnStrip(strip, length, pad, width, pass.mode, 0u, [&](int32_t line, uint32_t* to) {
+            std::memcpy(to, image.Row(line) + x0, size_t(width) * 4);
+        });
         for (int32_t y = 0; y < length; ++y) {
             const uint32_t* centre = strip + ptrdiff_t(y + pad) * width;
             cRGBAPixel* out = image.Row(y) + x0;
@@ -404,15 +414,8 @@ void ColumnsVector(const cRGBABlock& image, const cPassSetup& pass, int32_t firs
     __m128* strip = &Scratch<cLanes>((size_t(length) + 2 * size_t(pad)) * kStrip)->v;
     for (int32_t x0 = first; x0 <= last; x0 += kStrip) {
         const int32_t width = std::min(kStrip, last - x0 + 1);
-        for (int32_t r = -pad; r < length + pad; ++r) {
-            __m128* to = strip + ptrdiff_t(r + pad) * width;
-            const int32_t source = SourceIndex(r, length, pass.mode);
-            if (source < 0) {
-                std::fill_n(to, width, _mm_setzero_ps());
-            } else {
-                PixelsToFloats(image.Row(source) + x0, width, to);
-            }
-        }
+        GatherColumnStrip(strip, length, pad, width, pass.mode, _mm_setzero_ps(),
+                          [&](int32_t line, __m128* to) { PixelsToFloats(image.Row(line) + x0, width, to); });
         for (int32_t y = 0; y < length; ++y) {
             BlurRunVector(strip + ptrdiff_t(y + pad) * width, width, width, pass, w, scale, image.Row(y) + x0);
         }
@@ -957,15 +960,8 @@ void MaskColumns(const cMask16Block& mask, const cPassSetup& pass, int32_t first
     const float inverseTotal = 1.0f / float(pass.total);
     for (int32_t x0 = first; x0 <= last; x0 += kMaskStrip) {
         const int32_t width = std::min(kMaskStrip, last - x0 + 1);
-        for (int32_t r = -pad; r < length + pad; ++r) {
-            uint16_t* to = strip + ptrdiff_t(r + pad) * width;
-            const int32_t source = SourceIndex(r, length, pass.mode);
-            if (source < 0) {
-                std::fill_n(to, width, uint16_t(0));
-            } else {
-                std::memcpy(to, mask.Row(source) + x0, size_t(width) * 2);
-            }
-        }
+        GatherColumnStrip(strip, length, pad, width, pass.mode, uint16_t(0),
+                          [&](int32_t line, uint16_t* to) { std::memcpy(to, mask.Row(line) + x0, size_t(width) * 2); });
         for (int32_t y = 0; y < length; ++y) {
             const uint16_t* centre = strip + ptrdiff_t(y + pad) * width;
             uint16_t* out = mask.Row(y) + x0;
