@@ -11,6 +11,13 @@
 #include "app/product.h"
 #include "app/start_up.h"
 #include "app/system_message.h"
+#include "document/clip_settings.h"
+#include "document/color_groups.h"
+#include "document/document.h"
+#include "document/frame_composition.h"
+#include "document/project_file.h"
+#include "document/project_info.h"
+#include "document/undo.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
@@ -19,8 +26,6 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
-#include "document/frame_composition.h"
-#include "document/undo.h"
 #include "image/blending_modes.h"
 #include "image/time_code_image.h"
 #include "platform/instance_link.h"
@@ -51,6 +56,31 @@ void WriteUndoSetting(const cWString& section, const cWString& key, const cWStri
     SetConfigString(section, key, value);
 }
 
+// What the clips' information, the layer defaults, the templates and the save reminder take from the program: the
+// configuration set, the user's name, the version, and questions through the user-interaction hooks.
+class cProgramClipInfo : public nClipInfo::cClipInfoHooks {
+public:
+    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
+        return ::GetConfigString(section, key, defaultValue);
+    }
+    int32_t SetConfigString(const cWString& section, const cWString& key, const cWString& value) override {
+        return ::SetConfigString(section, key, value);
+    }
+    // The first text is the user's login name; no second text is kept.
+    cWString GetUserText(int32_t index) override { return index == 1 ? nOS::GetUserName() : cWString(); }
+    cWString GetVersionText() override { return ::GetVersionText(7); }
+    bool RequestString(const cWString& prompt, cWString& text) override {
+        cWString answer(text);
+        if (!nBase::nUserInteraction::AskText(prompt, answer))
+            return false;
+        text = answer;
+        return true;
+    }
+    cFilePath GetConfigFolder() override { return cConfigManager::Get()->GetSetFolder(); }
+};
+
+cProgramClipInfo gClipInfo;
+
 // The main window's wait cursor for the lower layers. Its information bar does not exist yet: until it does, the texts
 // meant for it reach the user as messages, and its progress is not shown.
 void InstallMainWindowHooks() {
@@ -72,7 +102,7 @@ void InstallCommandDispatcher() {
 }
 
 // The command texts and scripts of the command line: "cmd=<text>" runs the text, "script=<name>" and ".tlx" names
-// run the script. Other names (documents) wait for the document loader.
+// run the script. Project files were opened before (OpenProjectFiles); other documents wait for their loaders.
 void RunCommandLineScripts() {
     for (int32_t i = 0; i < gFilesToOpen.Count(); ++i) {
         const cWString& name = gFilesToOpen[i];
@@ -105,6 +135,9 @@ int32_t RunApplicationStandIn() {
         return 1;
     }
     InstallMainWindowHooks();
+    nClipInfo::InstallHooks(&gClipInfo);
+    LoadLayerDefaults();
+    LoadColorGroupDefaults();
 
     cNarrowText version(GetProgramVersionShort());
     cNarrowText platform(nOS::GetPlatformName());
@@ -112,8 +145,11 @@ int32_t RunApplicationStandIn() {
     std::fflush(stdout);
 
     InstallCommandDispatcher();
+    StartSaveAlarm();
     LoadScriptWriteFilePopup();
     RunStartupScripts();
+    // Projects named on the command line open before its scripts run, so that a script works on them.
+    OpenProjectFiles(gFilesToOpen);
     RunCommandLineScripts();
 
     // The window and the least main loop, which answers second instances, until the window is closed or the
@@ -121,9 +157,17 @@ int32_t RunApplicationStandIn() {
     AddInputSource(GetHandOverInputSource());
     const int32_t loop = RunStandInMainLoop();
 
+    StopSaveAlarm();
+    // The projects still open are closed. Nothing in this run can change a project yet, so none holds unsaved work;
+    // asking to save modified projects belongs to the application's finishing phase.
+    while (CountOpenDocuments() > 0)
+        delete GetOpenDocument(0);
     SaveUndoSettings();
+    SaveLayerDefaults();
+    SaveColorGroupDefaults();
     FreeAllUndoRecords();
     const int32_t saved = SaveSettingsAtExit();
+    nClipInfo::InstallHooks(nullptr);
     nBase::nUserInteraction::SetMainWindowHooks(nBase::nUserInteraction::cMainWindowHooks());
     cDiskMap::Shutdown();
     cConfigManager::Destroy();

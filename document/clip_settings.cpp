@@ -1,9 +1,14 @@
 #include "document/clip_settings.h"
 
+#include <new>
+
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "foundation/file_path.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 
 namespace nClipInfo {
@@ -14,7 +19,10 @@ cClipInfoHooks gDefaultHooks;
 cClipInfoHooks* gHooks = &gDefaultHooks;
 
 const char16_t* const kInfo = u"Info";
+const char16_t* const kCameraData = u"CameraData";
 constexpr uint32_t kTextTemplatePrompt = 23003;
+// A damaged file may claim any number of camera points; more than this are not read.
+constexpr int32_t kMaxCameraPoints = 65536;
 
 } // namespace
 
@@ -54,12 +62,52 @@ void WriteCreationInfo(cConfigFileInterface& information) {
     information.SetString(kInfo, u"CreateBy", MakeAuthorText(first, second));
     information.SetString(kInfo, u"CreationVersion", version);
     information.SetString(kInfo, u"CreationDate", now);
-    information.SetString(kInfo, u"CreationOS", u"WIN64");
+    information.SetString(kInfo, u"CreationOS", nOS::GetPlatformName());
     information.SetString(kInfo, u"CreationBuild", u"Nov  2 2017");
     cWString host(u"CRV Studio 11 (");
     host += version;
     host += u')';
     information.SetString(kInfo, u"CreationHost", host);
+}
+
+void SaveCameraPath(cConfigFileInterface& information, const cCameraPath& path) {
+    // Written anew, so that a path that lost points leaves none of their keys behind.
+    information.RemoveSection(kCameraData);
+    information.SetBool(kCameraData, u"mLockAll", path.mLockAll != 0);
+    const int32_t count = int32_t(path.mPoints.size());
+    information.SetInt(kCameraData, u"PathCount", count);
+    for (int32_t i = 0; i < count; ++i) {
+        const cPlacement& point = path.mPoints[size_t(i)];
+        information.SetDouble(kCameraData, cWString::Format(u"mPoints-%d-X", i), point.x);
+        information.SetDouble(kCameraData, cWString::Format(u"mPoints-%d-Y", i), point.y);
+        information.SetDouble(kCameraData, cWString::Format(u"mPoints-%d-Rotation", i), point.rotation);
+        information.SetDouble(kCameraData, cWString::Format(u"mPoints-%d-ZoomFactor", i), point.zoom);
+    }
+    path.mProfile.Save(information, kCameraData, cWString(u"mProfile_"));
+    information.SetInt(kCameraData, u"mMode", path.mMode);
+    information.SetDouble(kCameraData, u"mMotionBlur", path.mMotionBlur);
+    information.SetInt(kCameraData, u"mEditedPoint", path.mEditedPoint);
+}
+
+void LoadCameraPath(cConfigFileInterface& information, cCameraPath& path) {
+    path.mLockAll = information.GetBool(kCameraData, u"mLockAll", path.mLockAll != 0) ? 1 : 0;
+    int32_t count = information.GetInt(kCameraData, u"PathCount", 0);
+    count = count < 0 ? 0 : (count > kMaxCameraPoints ? kMaxCameraPoints : count);
+    path.mPoints.clear();
+    path.mPoints.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        // Points missing from the file read as 0 in every value.
+        cPlacement point;
+        point.x = information.GetDouble(kCameraData, cWString::Format(u"mPoints-%d-X", i), 0.0);
+        point.y = information.GetDouble(kCameraData, cWString::Format(u"mPoints-%d-Y", i), 0.0);
+        point.rotation = information.GetDouble(kCameraData, cWString::Format(u"mPoints-%d-Rotation", i), 0.0);
+        point.zoom = information.GetDouble(kCameraData, cWString::Format(u"mPoints-%d-ZoomFactor", i), 0.0);
+        path.mPoints.push_back(point);
+    }
+    path.mProfile.Load(information, kCameraData, cWString(u"mProfile_"));
+    path.mMode = information.GetInt(kCameraData, u"mMode", cCameraPath::kModeLocalSpline);
+    path.mMotionBlur = information.GetDouble(kCameraData, u"mMotionBlur", 0.0);
+    path.mEditedPoint = information.GetInt(kCameraData, u"mEditedPoint", -1);
 }
 
 void SaveClipInformation(cMultiProject& clip) {
@@ -68,14 +116,48 @@ void SaveClipInformation(cMultiProject& clip) {
     information.SetString(kInfo, u"LastChangeBy", MakeAuthorText(hooks.GetUserText(1), hooks.GetUserText(2)));
     information.SetString(kInfo, u"LastChangeVersion", hooks.GetVersionText());
     information.SetString(kInfo, u"LastChangeDate", FormatStampTime(hooks.Now()));
+    if (clip.mColorGroups != nullptr) {
+        clip.mColorGroups->SaveWithDisplayFlags(information, cWString(u"GUIObjectColors"));
+    }
+    information.SetBool(u"XSheet", u"ShowXSheetOnly", clip.mXSheetCursor.mShowXSheetOnly != 0);
+    if (cStoryboard* document = clip.GetStoryboard(); document != nullptr && clip.mAudioMixer != nullptr) {
+        nPlayback::Hooks().SaveMixerTracks(clip.mAudioMixer, nullptr, information, cWString(u"AUDIO"),
+                                           document->GetPath().GetParent());
+    }
+    SaveCameraPath(information, clip.mCameraPath);
+    if (clip.mGuidelines != nullptr) {
+        clip.mGuidelines->Save(information, cWString(u"Guideline"));
+    }
     information.SetDouble(u"Layers", u"Attenuation", clip.mAttenuation);
     information.SetBool(u"Layers", u"AttenuationActivate", clip.mAttenuationActive != 0);
     information.SetDouble(u"LayersScribbles", u"CheckBoardValue1", clip.mCheckboardValue1);
     information.SetDouble(u"LayersScribbles", u"CheckBoardValue2", clip.mCheckboardValue2);
 }
 
-void LoadClipInformation(cMultiProject& clip) {
-    const cConfigFile& information = clip.mInformation;
+void LoadClipInformation(cMultiProject& clip, bool skipAudio, nSound::cSoundSource* audioSource) {
+    cConfigFile& information = clip.mInformation;
+    if (clip.mColorGroups != nullptr) {
+        clip.mColorGroups->LoadWithDisplayFlags(information, cWString(u"GUIObjectColors"));
+    }
+    clip.mXSheetCursor.mShowXSheetOnly =
+        information.GetBool(u"XSheet", u"ShowXSheetOnly", clip.mXSheetCursor.mShowXSheetOnly != 0) ? 1 : 0;
+    if (!skipAudio && clip.mAudioMixer != nullptr) {
+        cStoryboard* document = clip.GetStoryboard();
+        if (audioSource != nullptr || document == nullptr) {
+            nPlayback::Hooks().LoadMixerTracksFromSource(clip.mAudioMixer, information, cWString(u"AUDIO"),
+                                                         audioSource);
+        } else {
+            document->AddProjectFolderToSearchLists();
+            nPlayback::Hooks().LoadMixerTracks(clip.mAudioMixer, nullptr, information, cWString(u"AUDIO"),
+                                               document->GetSearchList(1));
+        }
+    }
+    LoadCameraPath(information, clip.mCameraPath);
+    delete clip.mGuidelines;
+    clip.mGuidelines = new (std::nothrow) cGuidelines(&clip);
+    if (clip.mGuidelines != nullptr) {
+        clip.mGuidelines->Load(information, cWString(u"Guideline"));
+    }
     clip.mAttenuation = information.GetDouble(u"Layers", u"Attenuation", 0.2);
     clip.mAttenuationActive = information.GetBool(u"Layers", u"AttenuationActivate", false) ? 1 : 0;
     clip.mCheckboardValue1 = information.GetDouble(u"LayersScribbles", u"CheckBoardValue1", 0.1);
@@ -171,7 +253,44 @@ void SaveProjectTemplate() {
     file.Save(); // a folder or file that cannot be written is not reported
 }
 
+bool ReadTemplateFormat(const cConfigFileInterface& file, cTemplateFormat& format) {
+    const char16_t* const project = u"project";
+    format = cTemplateFormat();
+    format.width = file.GetInt(project, u"width", 0);
+    format.height = file.GetInt(project, u"height", 1080);
+    // A template without a size is not used; neither is one whose size no clip can have.
+    if (format.width <= 0 || format.height <= 0) {
+        return false;
+    }
+    format.frameRate = file.GetDouble(project, u"framerate", 24.0);
+    const double aspect = file.GetDouble(project, u"aspectratio", 1.0);
+    // A ratio of 0 (or below) would give no pixel aspect at all: such a template keeps square pixels.
+    format.pixelAspect = aspect > 0.0 ? 1.0 / aspect : 1.0;
+    format.startFrame = file.GetInt(project, u"startframe", 1);
+    format.fieldOrder = file.GetInt(project, u"fieldorder", 0);
+    return true;
+}
+
+cMultiProject* CreateProjectFromTemplate(const cFilePath& path, const cWString& name) {
+    const cConfigFile file(path);
+    cTemplateFormat format;
+    if (!ReadTemplateFormat(file, format)) {
+        return nullptr;
+    }
+    return CreateProjectDocument(format.width, format.height, name, format.frameRate, format.pixelAspect,
+                                 format.fieldOrder, format.startFrame);
+}
+
 } // namespace nClipInfo
+
+void cMultiProject::ResetSettings() {
+    mSettings.Clear();
+    nEffectStackPanel::Hooks().StoreStack(mSettings);
+}
+
+void cMultiProject::LoadEffectStack() {
+    nEffectStackPanel::Hooks().LoadStack(mSettings);
+}
 
 namespace {
 

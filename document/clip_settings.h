@@ -8,6 +8,10 @@
 #include "foundation/wide_string.h"
 
 class cMultiProject;
+struct cCameraPath;
+namespace nSound {
+class cSoundSource;
+}
 
 namespace nClipInfo {
 
@@ -54,10 +58,16 @@ cWString MakeAuthorText(const cWString& first, const cWString& second);
 // Writes the "Info" keys a new clip starts with.
 void WriteCreationInfo(cConfigFileInterface& information);
 
-// The parts of the information file the clip itself keeps. Saving stamps the last change in "Info" and writes the
-// layer display values; loading reads the display values back, missing keys giving the usual defaults.
+// The clip's state in its information file. Saving stamps the last change in "Info" and writes the colour groups,
+// the exposure-sheet switch, the sound tracks (of a clip of a project document, relative to the project's folder),
+// the camera path, the guidelines and the layer display values. Loading reads them back, missing keys giving their
+// defaults; the sound tracks are skipped on request, else read with the given source or, without one, found through
+// the project's sound search list.
 void SaveClipInformation(cMultiProject& clip);
-void LoadClipInformation(cMultiProject& clip);
+void LoadClipInformation(cMultiProject& clip, bool skipAudio, nSound::cSoundSource* audioSource);
+// The camera path alone, into and from the "CameraData" section (which saving writes anew).
+void SaveCameraPath(cConfigFileInterface& information, const cCameraPath& path);
+void LoadCameraPath(cConfigFileInterface& information, cCameraPath& path);
 
 // Every mark as "%d " in order.
 cWString FormatMarks(const cValueArray<int32_t>& marks);
@@ -69,6 +79,21 @@ void WriteProjectTemplate(cConfigFileInterface& file, cMultiProject& clip, const
 // Asks for a template name and writes the current clip as a template file into the "templates" folder of the
 // configuration set. Nothing without a current clip, on Cancel, or for a name that gives no usable file name.
 void SaveProjectTemplate();
+
+// The format a template gives a new project: size, frame rate, pixel aspect, start frame and field order.
+struct cTemplateFormat {
+    int32_t width = 1920;
+    int32_t height = 1080;
+    double frameRate = 24.0;
+    double pixelAspect = 1.0;
+    int32_t startFrame = 1;
+    int32_t fieldOrder = 0;
+};
+// Reads the format of a template; false when the template is not used (no width, or a size that is not positive).
+bool ReadTemplateFormat(const cConfigFileInterface& file, cTemplateFormat& format);
+// A new project document in the template file's format; its first clip's content, or null when the template is
+// not used or the document cannot be made.
+cMultiProject* CreateProjectFromTemplate(const cFilePath& path, const cWString& name);
 
 } // namespace nClipInfo
 

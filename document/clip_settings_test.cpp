@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
@@ -119,7 +120,7 @@ TEST_F(ClipSettingsProgram, CreationInfoNamesAuthorTimeAndProgram) {
         EXPECT_EQ(Str(info.GetValue(u"Info", u"UserInfo3")), u"2024:03:05 07:08:09");
         EXPECT_EQ(Str(info.GetValue(u"Info", u"CreationDate")), u"2024:03:05 07:08:09");
         EXPECT_EQ(Str(info.GetValue(u"Info", u"CreationVersion")), u"7.1");
-        EXPECT_EQ(Str(info.GetValue(u"Info", u"CreationOS")), u"WIN64");
+        EXPECT_EQ(Str(info.GetValue(u"Info", u"CreationOS")), u"LINUX64");
         EXPECT_EQ(Str(info.GetValue(u"Info", u"CreationBuild")), u"Nov  2 2017");
         EXPECT_EQ(Str(info.GetValue(u"Info", u"CreationHost")), u"CRV Studio 11 (7.1)");
     }
@@ -313,7 +314,7 @@ TEST_F(ClipTemplate, InformationKeepsDisplayValuesAndStampsTheLastChange) {
     // Missing keys read their defaults; "on" reads as true.
     clip->mInformation.Clear();
     clip->mInformation.SetString(u"Layers", u"AttenuationActivate", u"on");
-    nClipInfo::LoadClipInformation(*clip);
+    nClipInfo::LoadClipInformation(*clip, true, nullptr);
     EXPECT_EQ(clip->mAttenuation, 0.2);
     EXPECT_EQ(clip->mAttenuationActive, 1);
     EXPECT_EQ(clip->mCheckboardValue1, 0.1);
@@ -398,6 +399,322 @@ TEST_F(ProjectTemplateFile, TheTemplatesFolderIsMadeWhenMissing) {
     ASSERT_FALSE(std::filesystem::exists(Templates()));
     nClipInfo::SaveProjectTemplate();
     EXPECT_TRUE(std::filesystem::is_regular_file(Templates() / "plain"));
+}
+
+TEST(ClipSettingsText, TemplateFormatTakesDefaultsAndRefusesTemplatesWithoutASize) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char16_t*, const char16_t*>> keys;
+        bool used;
+        nClipInfo::cTemplateFormat format;
+    } cases[] = {
+        {"empty", {}, false, {}},
+        {"zero width", {{u"width", u"0"}}, false, {}},
+        {"negative width", {{u"width", u"-640"}}, false, {}},
+        {"zero height", {{u"width", u"640"}, {u"height", u"0"}}, false, {}},
+        {"width only", {{u"width", u"640"}}, true, {640, 1080, 24.0, 1.0, 1, 0}},
+        {"every key",
+         {{u"width", u"720"},
+          {u"height", u"576"},
+          {u"framerate", u"25"},
+          {u"aspectratio", u"2"},
+          {u"startframe", u"0"},
+          {u"fieldorder", u"2"}},
+         true,
+         {720, 576, 25.0, 0.5, 0, 2}},
+        {"aspect ratio 0",
+         {{u"width", u"8"}, {u"height", u"4"}, {u"aspectratio", u"0"}},
+         true,
+         {8, 4, 24.0, 1.0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        cConfigFile file;
+        for (const auto& [key, value] : c.keys) {
+            file.SetString(u"project", key, value);
+        }
+        nClipInfo::cTemplateFormat format;
+        ASSERT_EQ(nClipInfo::ReadTemplateFormat(file, format), c.used) << c.name;
+        if (!c.used) {
+            continue;
+        }
+        EXPECT_EQ(format.width, c.format.width) << c.name;
+        EXPECT_EQ(format.height, c.format.height) << c.name;
+        EXPECT_EQ(format.frameRate, c.format.frameRate) << c.name;
+        EXPECT_EQ(format.pixelAspect, c.format.pixelAspect) << c.name;
+        EXPECT_EQ(format.startFrame, c.format.startFrame) << c.name;
+        EXPECT_EQ(format.fieldOrder, c.format.fieldOrder) << c.name;
+    }
+}
+
+TEST_F(ClipTemplate, NewClipsTakeTheBuiltInLayerDefaults) {
+    ASSERT_TRUE(mDiskMap.IsOpen());
+    const cLayerDefaults saved = LayerDefaults();
+    LayerDefaults() = cLayerDefaults{};
+    cMultiProject* clip = NewClip(u"c", false);
+    LayerDefaults() = saved;
+    const cLayer* layer = clip->mCurrentLayer;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->IsAutoBreakInstance());
+    EXPECT_TRUE(layer->IsAutoCreateInstance());
+    EXPECT_NE(layer->mFlags & cLayer::kFlagLockPosition, 0u);
+    EXPECT_EQ(layer->mColorGroup, 0);
+    EXPECT_EQ(layer->mPreBehaviour, cLayer::kBehaviourNone);
+    EXPECT_EQ(layer->mPostBehaviour, cLayer::kBehaviourHold);
+}
+
+TEST_F(ClipTemplate, CameraPathIsWrittenAnewAndReadBack) {
+    ASSERT_TRUE(mDiskMap.IsOpen());
+    cMultiProject* clip = NewClip(u"c", true);
+    cConfigFile& info = clip->mInformation;
+    // A profile as a file holds it: kept through the rewrite of the section.
+    info.SetString(u"CameraData", u"mProfile_Prof_NumPoint", u"2");
+    info.SetString(u"CameraData", u"mProfile_Prof_point0", u"0 0.25");
+    info.SetString(u"CameraData", u"mOther", u"gone");
+    clip->LoadSettings(true, nullptr);
+    cCameraPath& path = clip->mCameraPath;
+    path.mLockAll = 1;
+    path.mPoints = {{1.5, 2.0, 30.0, 1.25}, {-4.0, 8.0, 0.0, 2.0}, {0.0, 0.0, -90.0, 0.5}};
+    path.mMode = cCameraPath::kModeSpline;
+    path.mMotionBlur = 0.25;
+    path.mEditedPoint = 2;
+    clip->SaveSettings();
+    const std::map<std::u16string, std::u16string> written = {
+        {u"mLockAll", u"1"},
+        {u"PathCount", u"3"},
+        {u"mPoints-0-X", u"1.5"},
+        {u"mPoints-0-Rotation", u"30"},
+        {u"mPoints-0-ZoomFactor", u"1.25"},
+        {u"mPoints-1-X", u"-4"},
+        {u"mPoints-2-Rotation", u"-90"},
+        {u"mMode", u"1"},
+        {u"mMotionBlur", u"0.25"},
+        {u"mEditedPoint", u"2"},
+        {u"mProfile_Prof_NumPoint", u"2"},
+        {u"mProfile_Prof_point0", u"0 0.25"},
+    };
+    for (const auto& [key, value] : written) {
+        EXPECT_EQ(Value(info, u"CameraData", key.c_str()), value) << cNarrowText(cWString(key.c_str())).Data();
+    }
+    EXPECT_FALSE(info.HasKey(u"CameraData", u"mOther"));
+
+    cCameraPath before = path;
+    path = cCameraPath();
+    clip->LoadSettings(true, nullptr);
+    EXPECT_EQ(path.mLockAll, 1);
+    ASSERT_EQ(path.mPoints.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(path.mPoints[i].x, before.mPoints[i].x) << i;
+        EXPECT_EQ(path.mPoints[i].y, before.mPoints[i].y) << i;
+        EXPECT_EQ(path.mPoints[i].rotation, before.mPoints[i].rotation) << i;
+        EXPECT_EQ(path.mPoints[i].zoom, before.mPoints[i].zoom) << i;
+    }
+    EXPECT_EQ(path.mMode, cCameraPath::kModeSpline);
+    EXPECT_EQ(path.mMotionBlur, 0.25);
+    EXPECT_EQ(path.mEditedPoint, 2);
+    EXPECT_EQ(path.mProfile.mKeys.size(), 2u);
+
+    // A path that lost points leaves none of their keys behind.
+    path.mPoints.resize(1);
+    clip->SaveSettings();
+    EXPECT_EQ(Value(info, u"CameraData", u"PathCount"), u"1");
+    EXPECT_TRUE(info.HasKey(u"CameraData", u"mPoints-0-Y"));
+    EXPECT_FALSE(info.HasKey(u"CameraData", u"mPoints-1-X"));
+    EXPECT_FALSE(info.HasKey(u"CameraData", u"mPoints-2-ZoomFactor"));
+}
+
+TEST_F(ClipTemplate, CameraPathReadingBoundsThePointCountAndFillsDefaults) {
+    ASSERT_TRUE(mDiskMap.IsOpen());
+    const struct {
+        const char16_t* count;
+        size_t points;
+    } cases[] = {{u"3", 3}, {u"-4", 0}, {u"", 0}, {u"100000000", 65536}};
+    for (const auto& c : cases) {
+        cConfigFile info;
+        if (c.count[0] != 0) {
+            info.SetString(u"CameraData", u"PathCount", c.count);
+        }
+        info.SetString(u"CameraData", u"mPoints-0-X", u"7");
+        cCameraPath path;
+        path.mLockAll = 1;
+        path.mMode = 0;
+        path.mMotionBlur = 3.0;
+        path.mEditedPoint = 4;
+        nClipInfo::LoadCameraPath(info, path);
+        ASSERT_EQ(path.mPoints.size(), c.points) << c.points;
+        if (c.points > 1) {
+            EXPECT_EQ(path.mPoints[0].x, 7.0);
+            // Points missing from the file read as 0 in every value.
+            const cPlacement& missing = path.mPoints[c.points - 1];
+            EXPECT_EQ(missing.x, 0.0);
+            EXPECT_EQ(missing.y, 0.0);
+            EXPECT_EQ(missing.rotation, 0.0);
+            EXPECT_EQ(missing.zoom, 0.0);
+        }
+        EXPECT_EQ(path.mLockAll, 1); // the present value
+        EXPECT_EQ(path.mMode, cCameraPath::kModeLocalSpline);
+        EXPECT_EQ(path.mMotionBlur, 0.0);
+        EXPECT_EQ(path.mEditedPoint, -1);
+    }
+}
+
+TEST_F(ClipTemplate, ColourGroupsExposureSheetSwitchAndGuidelinesFollowTheSettings) {
+    ASSERT_TRUE(mDiskMap.IsOpen());
+    cMultiProject* clip = NewClip(u"c", true);
+    ASSERT_NE(clip->mColorGroups, nullptr);
+    clip->mColorGroups->SetName(3, cWString(u"Sky"));
+    clip->mColorGroups->SetLayerGroupDisplayed(5, true);
+    clip->mXSheetCursor.mShowXSheetOnly = 1;
+    clip->SaveSettings();
+    const cConfigFile& info = clip->mInformation;
+    EXPECT_EQ(Value(info, u"GUIObjectColors", u"Name03"), u"Sky");
+    EXPECT_EQ(Value(info, u"GUIObjectColors", u"LayerGroupDisplayed05"), u"1");
+    EXPECT_EQ(Value(info, u"XSheet", u"ShowXSheetOnly"), u"1");
+
+    clip->mColorGroups->SetName(3, cWString(u"Sea"));
+    clip->mColorGroups->SetLayerGroupDisplayed(5, false);
+    clip->mXSheetCursor.mShowXSheetOnly = 0;
+    EXPECT_EQ(clip->mGuidelines, nullptr);
+    clip->LoadSettings(true, nullptr);
+    EXPECT_EQ(Str(clip->mColorGroups->GetName(3)), u"Sky");
+    EXPECT_TRUE(clip->mColorGroups->IsLayerGroupDisplayed(5));
+    EXPECT_EQ(clip->mXSheetCursor.mShowXSheetOnly, 1);
+    ASSERT_NE(clip->mGuidelines, nullptr);
+    EXPECT_EQ(clip->mGuidelines->mClip, clip);
+
+    // Without the key the switch keeps its present value.
+    clip->mInformation.RemoveSection(u"XSheet");
+    clip->LoadSettings(true, nullptr);
+    EXPECT_EQ(clip->mXSheetCursor.mShowXSheetOnly, 1);
+}
+
+// Records the sound mixer's loads and saves.
+struct cMixerRecorder : nPlayback::cPlaybackHooks {
+    struct cCall {
+        char kind; // 's' save, 'l' load through the search list, 'f' load from a source
+        nSound::cTrackMixer* mixer;
+        std::u16string section;
+        std::u16string folder;
+        const cFilePathList* searchList;
+        nSound::cSoundSource* source;
+    };
+    int32_t SaveMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* skip, cConfigFile&, const cWString& section,
+                            const cFilePath& folder) override {
+        EXPECT_EQ(skip, nullptr);
+        calls.push_back({'s', mixer, Str(section), Str(folder.GetText()), nullptr, nullptr});
+        return 0;
+    }
+    void LoadMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* keep, const cConfigFile&, const cWString& section,
+                         const cFilePathList& searchList) override {
+        EXPECT_EQ(keep, nullptr);
+        calls.push_back({'l', mixer, Str(section), u"", &searchList, nullptr});
+    }
+    void LoadMixerTracksFromSource(nSound::cTrackMixer* mixer, const cConfigFile&, const cWString& section,
+                                   nSound::cSoundSource* source) override {
+        calls.push_back({'f', mixer, Str(section), u"", nullptr, source});
+    }
+    std::vector<cCall> calls;
+};
+
+TEST_F(ClipTemplate, SoundTracksAreStoredOnlyForProjectClipsAndReadFromTheirSource) {
+    ASSERT_TRUE(mDiskMap.IsOpen());
+    cMixerRecorder recorder;
+    nPlayback::InstallHooks(&recorder);
+    int token = 0;
+    auto* source = reinterpret_cast<nSound::cSoundSource*>(&token);
+    for (bool onStoryboard : {true, false}) {
+        if (mClip != nullptr) {
+            cMultiProject::Close(mClip);
+            mClip = nullptr;
+        }
+        mDocument.reset();
+        cMultiProject* clip = NewClip(u"c", onStoryboard);
+        if (onStoryboard) {
+            mDocument->SetFilePath(cFilePath(cWString(u"/projects/scene/a.crvp")));
+        }
+        recorder.calls.clear();
+        clip->SaveSettings();
+        clip->LoadSettings(true, source); // sound skipped
+        clip->LoadSettings(false, source);
+        clip->LoadSettings(false, nullptr);
+        const std::u16string name = onStoryboard ? u"project clip" : u"free clip";
+        if (onStoryboard) {
+            ASSERT_EQ(recorder.calls.size(), 3u) << Str(cWString(name.c_str())).size();
+            EXPECT_EQ(recorder.calls[0].kind, 's');
+            EXPECT_EQ(recorder.calls[0].folder, u"/projects/scene");
+            EXPECT_EQ(recorder.calls[1].kind, 'f');
+            EXPECT_EQ(recorder.calls[1].source, source);
+            EXPECT_EQ(recorder.calls[2].kind, 'l');
+            // The project's folder is searched for the sound files first.
+            EXPECT_EQ(recorder.calls[2].searchList, &mDocument->GetSearchList(1));
+            ASSERT_EQ(mDocument->GetSearchList(1).Count(), 1);
+            EXPECT_EQ(Str(mDocument->GetSearchList(1).Get(0).GetText()), u"/projects/scene");
+        } else {
+            // Not saved, but read with the given source (or none).
+            ASSERT_EQ(recorder.calls.size(), 2u);
+            EXPECT_EQ(recorder.calls[0].kind, 'f');
+            EXPECT_EQ(recorder.calls[0].source, source);
+            EXPECT_EQ(recorder.calls[1].kind, 'f');
+            EXPECT_EQ(recorder.calls[1].source, nullptr);
+        }
+        for (const auto& call : recorder.calls) {
+            EXPECT_EQ(call.mixer, clip->mAudioMixer);
+            EXPECT_EQ(call.section, u"AUDIO");
+        }
+    }
+    nPlayback::InstallHooks(nullptr);
+}
+
+TEST_F(ClipTemplate, EffectStackSettingsAreClearedAndHandedToThePanel) {
+    ASSERT_TRUE(mDiskMap.IsOpen());
+    struct cPanel : nEffectStackPanel::cEffectStackPanelHooks {
+        void StoreStack(cConfigFile& settings) override {
+            stored.push_back(settings.HasSection(u"Old"));
+            settings.SetInt(u"Stack", u"Count", 4);
+        }
+        void LoadStack(const cConfigFile& settings) override {
+            loaded.push_back(settings.GetInt(u"Stack", u"Count", 0));
+        }
+        std::vector<bool> stored;
+        std::vector<int32_t> loaded;
+    } panel;
+    cMultiProject* clip = NewClip(u"c", true);
+    clip->mSettings.SetInt(u"Old", u"Value", 1);
+    nEffectStackPanel::InstallHooks(&panel);
+    clip->ResetSettings();
+    clip->LoadEffectStack();
+    nEffectStackPanel::InstallHooks(nullptr);
+    EXPECT_EQ(panel.stored, std::vector<bool>{false});
+    EXPECT_EQ(panel.loaded, std::vector<int32_t>{4});
+    EXPECT_FALSE(clip->mSettings.HasSection(u"Old"));
+    // Without an open panel the file is only cleared.
+    clip->mSettings.SetInt(u"Old", u"Value", 1);
+    clip->ResetSettings();
+    EXPECT_FALSE(clip->mSettings.HasSection(u"Old"));
+    EXPECT_FALSE(clip->mSettings.HasSection(u"Stack"));
+}
+
+TEST_F(ProjectTemplateFile, ANewProjectTakesTheFormatOfASavedTemplate) {
+    mClip->SetPixelAspect(0.5);
+    mClip->SetStartFrame(3);
+    mProgram.answer = u"wide";
+    nClipInfo::SaveProjectTemplate();
+    const cFilePath path(cWString((mProgram.folder + u"/templates/wide").c_str()));
+    cMultiProject* made = nClipInfo::CreateProjectFromTemplate(path, cWString(u"From template"));
+    ASSERT_NE(made, nullptr);
+    cStoryboard* document = made->GetStoryboard();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(made->mWidth, 64);
+    EXPECT_EQ(made->mHeight, 48);
+    EXPECT_EQ(made->mPixelAspect, 0.5);
+    EXPECT_EQ(made->mFieldOrder, 1);
+    EXPECT_EQ(made->GetStartFrame(), 3);
+    EXPECT_EQ(Str(made->mName), u"From template");
+    EXPECT_EQ(document->GetFrameRate(), 30.0);
+    delete document;
+
+    EXPECT_EQ(nClipInfo::CreateProjectFromTemplate(cFilePath(cWString((mProgram.folder + u"/templates/none").c_str())),
+                                                   cWString(u"x")),
+              nullptr);
 }
 
 } // namespace

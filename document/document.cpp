@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "document/color_groups.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -24,8 +25,6 @@ constexpr int32_t kTextPasswordNew = 60362;
 constexpr int32_t kInputModeClipSelection = 6;
 // The longest pause between two changes that still counts as working time.
 constexpr double kMaxWorkStep = 60.0;
-// Result of the save entry points while the project file cannot be written (the writer is not part of this code).
-constexpr int32_t kSaveFailed = FourCC("save");
 
 cPointerArray& OpenDocuments() {
     static cPointerArray documents;
@@ -146,6 +145,7 @@ cStoryboard::cStoryboard(int32_t width, int32_t height, double frameRate, double
     mCamera.frameRate = mFrameRate;
     mCamera.pixelAspectRatio = mPixelAspectRatio;
     mLibraryImages = new cLibraryImages(this);
+    mColourGroups = new cLayerColorGroups(cLayerColorGroups::kOwnerDocument);
     Register();
     MakeSoundAndThreads();
     if (!empty) {
@@ -260,6 +260,8 @@ cStoryboard::~cStoryboard() {
     mWorkImage = nullptr;
     delete mLibraryImages;
     mLibraryImages = nullptr;
+    delete mColourGroups;
+    mColourGroups = nullptr;
     delete mDisplayBuffer;
     mDisplayBuffer = nullptr;
     if (gCurrentStoryboard == this) {
@@ -340,12 +342,6 @@ void cStoryboard::Activate() {
     mLastChangeTime = nOS::GetTime();
 }
 
-bool cStoryboard::IsActivationRecord(const cUndoRecord* record) {
-    // No clip-activation records are made yet.
-    (void)record;
-    return false;
-}
-
 bool cStoryboard::IsModified() {
     const int32_t counter = mUndoHistory->GetChangeCounter();
     if (counter == mSavedChangeCount) {
@@ -361,19 +357,6 @@ bool cStoryboard::IsModified() {
         }
     }
     return true;
-}
-
-int32_t cStoryboard::Save() {
-    return kSaveFailed;
-}
-
-int32_t cStoryboard::SaveAs() {
-    return kSaveFailed;
-}
-
-int32_t cStoryboard::SaveAsPath(const cFilePath& path) {
-    (void)path;
-    return kSaveFailed;
 }
 
 void cStoryboard::MakeCopyPath(cDocument* source, const cWString& suffix) {
@@ -440,8 +423,21 @@ void cStoryboard::CopyIdentity(cStoryboard* source, bool withPath) {
 }
 
 void cStoryboard::CopyColourGroupsTo(cStoryboard* other) {
-    // The colour groups are not kept yet: both documents have none.
-    (void)other;
+    if (other == nullptr || other == this) {
+        return;
+    }
+    cLayerColorGroups* copy = mColourGroups != nullptr ? new cLayerColorGroups(*mColourGroups)
+                                                       : new cLayerColorGroups(cLayerColorGroups::kOwnerDocument);
+    delete other->mColourGroups;
+    other->mColourGroups = copy;
+}
+
+void cStoryboard::StoreColorGroups() {
+    mColourGroups->Save(mSettings, u"GUIGroup");
+}
+
+void cStoryboard::LoadColorGroups() {
+    mColourGroups->Load(mSettings, u"GUIGroup");
 }
 
 void cStoryboard::SetLibraryImagesFrom(cStoryboard* other) {

@@ -13,6 +13,7 @@ class cMultiProject;
 class cProxyStoryboard;
 class cRGBABlock;
 class cRemoteControl;
+class cTagFile;
 class cUndoHistory;
 class cWin32Sound;
 struct cUndoRecord;
@@ -83,11 +84,17 @@ public:
     // The duplicate: the source's format, texts, settings, camera, lock and shots (cloned), a new history, a free
     // copy path.
     explicit cStoryboard(cStoryboard* source);
+    // Reads a project tree from the tag file, which stands at its root chunk (project_file.cpp). The document may
+    // end up without shots; the caller then discards it.
+    cStoryboard(const cFilePath& path, cTagFile& file);
     ~cStoryboard() override;
 
     cDocument* Clone() override { return Duplicate(); }
     void Close() override;
     cWString GetTitle() override;
+    // The tooltip of the document in the list of open projects: format, current shot, clip and layer, selection,
+    // authors and current frame (project_info.cpp).
+    cWString BuildInfoText();
     void Activate() override;
     bool IsModified() override;
     int32_t Save() override;
@@ -99,6 +106,10 @@ public:
     // A copy of the document, or null when the copy holds no clip with a content (nothing of it stays).
     virtual cStoryboard* Duplicate();
     virtual int32_t SaveAsPath(const cFilePath& path);
+    // Writes the whole project tree into the tag file; the progress report carries the title.
+    int32_t Write(cTagFile& file, const cWString& progressTitle);
+    // Saves the document to its path through a temporary file beside it, keeping a dated backup of the old file.
+    int32_t WriteFile();
     virtual void SetInfo(const cWString& text) { mInfo = text; }
     virtual cWString GetInfo() { return mInfo; }
     virtual void SetAuthor(const cWString& text) { mAuthor = text; }
@@ -190,6 +201,35 @@ public:
     int32_t RenderFrame(int32_t frame, cRGBABlock& image, uint32_t flags);
     // Whether an undo record is the activation of a clip (such records leave the document unmodified).
     static bool IsActivationRecord(const cUndoRecord* record);
+
+    // Storyboard edits (storyboard_edit.cpp). Each records its undo on this document's history; indices are those of
+    // the current arrays (0 to the count).
+    // 0, or 'acti' ('cmd ') when another clip is current afterwards.
+    int32_t ActivateDrawing(cDrawing* drawing);
+    int32_t ActivateDrawingFrame(cDrawing* drawing, int32_t frame);
+    int32_t NewDrawing(cShot* shot, int32_t index, bool activate);
+    // Inserts a clip the caller made for the shot.
+    int32_t InsertDrawing(cShot* shot, cDrawing* drawing, int32_t index, bool activate);
+    void NewShot(int32_t index, bool activate);
+    // Removing the only clip of a shot removes the shot; removing the only shot puts a new one in its place.
+    int32_t RemoveDrawing(cDrawing* drawing);
+    int32_t RemoveShot(cShot* shot);
+    int32_t HideDrawing(cDrawing* drawing, bool hidden);
+    void DuplicateDrawing(cDrawing* drawing);
+    void DuplicateShot(cShot* shot);
+    // A copy of the source clip (of any document) at the index of the shot: 0, or 'clip' when it cannot be copied.
+    int32_t PasteDrawing(cDrawing* source, cShot* shot, int32_t index);
+    // A shot left empty by a move leaves the document.
+    void MoveDrawing(cDrawing* drawing, cShot* target, int32_t index);
+    int32_t MoveDrawingToNewShot(cDrawing* drawing, int32_t index);
+    void MoveShot(cShot* shot, int32_t index);
+    // The clips from the index on go into a new shot after the shot.
+    void SplitShot(cShot* shot, int32_t index);
+    // The clips of the following shot join the end of the shot.
+    void JoinShot(cShot* shot);
+    // Appends the storyboard's next clip (layers, sound tracks, bookmarks) to the clip and removes it.
+    void MergeDrawing(cDrawing* drawing);
+    void ClearProtection();
     // A copy of a clip content made for this document; null when it cannot be made.
     cMultiProject* AdaptClipContent(cMultiProject* clip);
 
@@ -204,6 +244,13 @@ public:
 
     // Copies between documents.
     void CopyColourGroupsTo(cStoryboard* other);
+
+    // The colour groups of the clips' labels (never null). StoreColorGroups writes them into the settings under
+    // "GUIGroup", before the settings go into the project file; LoadColorGroups reads them back from there after the
+    // file was read.
+    cLayerColorGroups* GetColorGroups() const { return mColourGroups; }
+    void StoreColorGroups();
+    void LoadColorGroups();
     void SetLibraryImagesFrom(cStoryboard* other);
 
     // The user's password lock on the storyboard lock. Both return false when the user cancels.
@@ -245,7 +292,7 @@ public:
     cStoryboardCamera mCamera;
     cRGBABlock* mWorkImage = nullptr; // owned
     uint8_t mLocked = 0;
-    cLayerColorGroups* mColourGroups = nullptr; // owned; null until the colour groups are built
+    cLayerColorGroups* mColourGroups = nullptr; // owned
     uint8_t mProtected = 0;
     cWString mPassword;
     uint8_t mSaveDependencies = 0;
@@ -258,6 +305,8 @@ public:
     // Not part of the record: the storyboard track (owned by the mixer) and the composed display image.
     nSound::cTrackStoryboard* mStoryboardTrack = nullptr;
     cRGBABlock* mDisplayBuffer = nullptr; // owned
+    // Parts of the file that could not be read (clips, the sound section) and were left out when it was opened.
+    int32_t mUnreadParts = 0;
 
 private:
     void Register();

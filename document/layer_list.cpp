@@ -498,6 +498,20 @@ int32_t SelectFrame(int32_t frame) {
     return SetCurrentLayerAndFrame(clip, clip->mCurrentLayer, frame);
 }
 
+int32_t GoToFrame(cLayer* layer, int32_t frame) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr) {
+        return 0;
+    }
+    if (layer == nullptr) {
+        layer = clip->mCurrentLayer;
+    }
+    if (layer == nullptr || clip->mLayers.Contains(layer) == nullptr) {
+        return 0;
+    }
+    return SetCurrentLayerAndFrame(clip, layer, frame);
+}
+
 cRGBABlock* GetLayerThumbnail(cMultiProject* clip, cLayer* layer, int32_t frame) {
     clip = const_cast<cMultiProject*>(ClipOrCurrent(clip));
     if (clip == nullptr) {

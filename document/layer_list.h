@@ -50,6 +50,9 @@ int32_t MoveCurrentLayer(int32_t position, int32_t frameShift);
 int32_t SelectLayerAndFrame(cLayer* layer, int32_t frame);
 // Makes a frame of the current layer current, recorded as one undo entry.
 int32_t SelectFrame(int32_t frame);
+// Makes a frame (and the layer; null: the current layer) of the current clip current without an undo entry. The
+// result is that of SelectLayerAndFrame. (The sound is not repositioned yet: playback does not exist.)
+int32_t GoToFrame(cLayer* layer, int32_t frame);
 
 // The clip's thumbnail image (made on first use, fitted within 96 pixels with the pixel aspect, reused by every
 // call) holding the layer's thumbnail at the frame clamped into the layer. Null without a clip or layer.

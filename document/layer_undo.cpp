@@ -349,18 +349,46 @@ int32_t cMUDLayerSetUserData::Redo() {
     return 1;
 }
 
-cMUDMoveMarks::cMUDMoveMarks(int32_t frame, int32_t shift)
-    : cUndoInterface(Name(kTextMoveMarks)), mFrame(frame), mShift(shift) {}
+cMUDMoveMarks::cMUDMoveMarks(int32_t frame, int32_t shift, const cValueArray<int32_t>* removed)
+    : cUndoInterface(Name(kTextMoveMarks)), mFrame(frame), mShift(shift) {
+    if (removed)
+        mRemovedByChange = *removed;
+}
+
+int64_t cMUDMoveMarks::MemorySize() {
+    return 16 + int64_t(mRemovedByChange.Count() + mRemovedByUndo.Count()) * int64_t(sizeof(int32_t));
+}
+
+namespace {
+
+// Puts bookmarks back into the ascending list, leaving out those already there.
+void RestoreMarks(cMultiProject* clip, const cValueArray<int32_t>& marks) {
+    for (int32_t i = 0; i < marks.Count(); ++i) {
+        int32_t at = 0;
+        while (at < clip->mMarks.Count() && clip->mMarks[at] < marks[i])
+            ++at;
+        if (at == clip->mMarks.Count() || clip->mMarks[at] != marks[i])
+            clip->mMarks.InsertAt(at, marks[i]);
+    }
+}
+
+} // namespace
 
 int32_t cMUDMoveMarks::Undo() {
-    if (cMultiProject* clip = GetCurrentProject())
-        clip->ShiftMarks(mFrame, -mShift);
+    if (cMultiProject* clip = GetCurrentProject()) {
+        mRemovedByUndo.Clear();
+        clip->ShiftMarks(mFrame, -mShift, &mRemovedByUndo);
+        RestoreMarks(clip, mRemovedByChange);
+    }
     return 1;
 }
 
 int32_t cMUDMoveMarks::Redo() {
-    if (cMultiProject* clip = GetCurrentProject())
-        clip->ShiftMarks(mFrame, mShift);
+    if (cMultiProject* clip = GetCurrentProject()) {
+        mRemovedByChange.Clear();
+        clip->ShiftMarks(mFrame, mShift, &mRemovedByChange);
+        RestoreMarks(clip, mRemovedByUndo);
+    }
     return 1;
 }
 
@@ -439,8 +467,8 @@ void PushScribblesSourcesUndo(cLayer* layer, const cValueArray<int32_t>& oldIds,
     Keep(new (std::nothrow) cMUDLayerScribblesChangeSources(layer, oldIds, newIds));
 }
 
-void PushMoveMarksUndo(int32_t frame, int32_t shift) {
-    Keep(new (std::nothrow) cMUDMoveMarks(frame, shift));
+void PushMoveMarksUndo(int32_t frame, int32_t shift, const cValueArray<int32_t>* removed) {
+    Keep(new (std::nothrow) cMUDMoveMarks(frame, shift, removed));
 }
 
 // ---- Scribbles records ------------------------------------------------------------------------------------------

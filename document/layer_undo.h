@@ -216,15 +216,20 @@ public:
     cValueArray<int32_t> mNew;
 };
 
-// The current clip's bookmarks at or after a frame moved by a shift.
+// The current clip's bookmarks at or after a frame moved by a shift. The bookmarks that a shift removes (those that
+// would land before the frame) are kept and put back by the step the other way, so undo and redo restore the list
+// exactly.
 class cMUDMoveMarks : public cUndoInterface {
 public:
-    cMUDMoveMarks(int32_t frame, int32_t shift);
-    int64_t MemorySize() override { return 16; }
+    // removed: the bookmarks that the change removed (ShiftMarks gives them), or null when it removed none.
+    cMUDMoveMarks(int32_t frame, int32_t shift, const cValueArray<int32_t>* removed = nullptr);
+    int64_t MemorySize() override;
     int32_t Undo() override;
     int32_t Redo() override;
     int32_t mFrame;
     int32_t mShift;
+    cValueArray<int32_t> mRemovedByChange;
+    cValueArray<int32_t> mRemovedByUndo;
 };
 
 void PushAddInstancesUndo(cLayer* layer, int32_t frame, int32_t count);
@@ -246,7 +251,7 @@ void PushLayerSetUserDataUndo(cLayer* layer, int32_t frame, nBase::cUserDataElem
 void PushScribblesBackgroundUndo(cLayer* layer, const cScribblesColor& oldEntry, const cScribblesColor& newEntry);
 void PushScribblesColorsUndo(cLayer* layer, const tScribblesColorList& oldColors, const tScribblesColorList& newColors);
 void PushScribblesSourcesUndo(cLayer* layer, const cValueArray<int32_t>& oldIds, const cValueArray<int32_t>& newIds);
-void PushMoveMarksUndo(int32_t frame, int32_t shift);
+void PushMoveMarksUndo(int32_t frame, int32_t shift, const cValueArray<int32_t>* removed = nullptr);
 
 // Plain records.
 // The current layer and frame changed. A run of selection changes merges into the newest selection record.

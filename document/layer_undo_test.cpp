@@ -223,6 +223,40 @@ TEST_F(LayerUndo, BookmarksMoveBackAndOneThatWouldLandBeforeTheFrameGoes) {
     EXPECT_EQ(mClip->mMarks[1], 20);
 }
 
+TEST_F(LayerUndo, BookmarksThatAShiftRemovedComeBackExactly) {
+    // Frames 10 to 14 go: the bookmarks on them are removed, the one at 20 moves to 15.
+    for (int32_t mark : {3, 10, 12, 20})
+        mClip->mMarks.Append(mark);
+    cValueArray<int32_t> removed;
+    mClip->ShiftMarks(10, -5, &removed);
+    ASSERT_EQ(removed.Count(), 2);
+    PushMoveMarksUndo(10, -5, &removed);
+    auto marksAre = [&](std::vector<int32_t> expected) {
+        std::vector<int32_t> actual;
+        for (int32_t i = 0; i < mClip->mMarks.Count(); ++i)
+            actual.push_back(mClip->mMarks[i]);
+        return actual == expected;
+    };
+    ASSERT_TRUE(marksAre({3, 15}));
+    for (int32_t round = 0; round < 2; ++round) {
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_TRUE(marksAre({3, 10, 12, 20})) << round;
+        ASSERT_EQ(RedoLastChange(), 1);
+        EXPECT_TRUE(marksAre({3, 15})) << round;
+    }
+
+    // A bookmark that the undo of an insertion drops comes back with the redo.
+    mClip->mMarks.Clear();
+    mClip->mMarks.Append(20);
+    mClip->ShiftMarks(10, 3);
+    PushMoveMarksUndo(10, 3);
+    mClip->mMarks.InsertAt(0, 11);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(marksAre({20}));
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_TRUE(marksAre({11, 23}));
+}
+
 TEST_F(LayerUndo, UserDataIsPutBackAndRemovedAgain) {
     cPointerArray* list = mLayer->GetImageUserData(0);
     ASSERT_NE(list, nullptr);

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "document/clip_settings.h"
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/image_change.h"
 #include "document/image_list.h"
@@ -125,11 +126,13 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
     if (mName.IsEmpty()) {
         mName = nBase::nUserInteraction::LocalizedText(kTextUntitledClip);
     }
+    mColorGroups = new cLayerColorGroups(cLayerColorGroups::kOwnerClip);
     if (cMultiProject* current = gCurrentClip) {
         mBackgroundColor1 = current->mBackgroundColor1;
         mBackgroundColor2 = current->mBackgroundColor2;
         mBackgroundFlags = current->mBackgroundFlags & kBackgroundModeMask;
         mLightTableMode = current->mLightTableMode;
+        *mColorGroups = *current->mColorGroups;
     }
     mProxy = CreateClipProxy(this);
     mAudioMixer = new (std::nothrow) nSound::cTrackMixer();
@@ -210,6 +213,10 @@ cMultiProject::~cMultiProject() {
     mDirtyTiles = nullptr;
     delete mThumbnail;
     mThumbnail = nullptr;
+    delete mColorGroups;
+    mColorGroups = nullptr;
+    delete mGuidelines;
+    mGuidelines = nullptr;
 
     ClipList().Remove(this);
     // A document that holds the clip lets go of it.
@@ -537,9 +544,7 @@ void cMultiProject::SetStartFrame(int32_t value) {
 }
 
 uint8_t cMultiProject::GetLayerGroupFlag(const cLayer* layer) const {
-    // No colour group is protected until the clip has its colour groups.
-    (void)layer;
-    return 0;
+    return layer != nullptr && mColorGroups->GetFlag(layer->mColorGroup) ? 1 : 0;
 }
 
 bool cMultiProject::IsLayerUnlocked(const cLayer* layer) const {
@@ -706,7 +711,7 @@ void cMultiProject::SaveSettings() {
 
 void cMultiProject::LoadSettings(bool skipAudio, nSound::cSoundSource* audioSource) {
     nClipSettings::Hooks().LoadSettings(this, skipAudio, audioSource);
-    nClipInfo::LoadClipInformation(*this);
+    nClipInfo::LoadClipInformation(*this, skipAudio, audioSource);
 }
 
 void RemapXSheetLayerSources(cMultiProject* copy, cMultiProject* source) {
@@ -739,7 +744,7 @@ void OpenDefaultView(cMultiProject* clip) {
 
 // ---- Bookmarks --------------------------------------------------------------------------------------------------
 
-void cMultiProject::ShiftMarks(int32_t from, int32_t delta) {
+void cMultiProject::ShiftMarks(int32_t from, int32_t delta, cValueArray<int32_t>* removed) {
     for (int32_t i = 0; i < mMarks.Count();) {
         const int64_t mark = mMarks[i];
         if (mark < from) {
@@ -748,6 +753,9 @@ void cMultiProject::ShiftMarks(int32_t from, int32_t delta) {
         }
         const int64_t moved = mark + delta;
         if (moved < from || moved > INT32_MAX) {
+            if (removed != nullptr) {
+                removed->Append(int32_t(mark));
+            }
             mMarks.RemoveRange(i, 1);
         } else {
             mMarks[i] = static_cast<int32_t>(moved);

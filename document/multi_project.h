@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "document/neighbours.h"
+#include "document/notes_tile_table.h"
 #include "foundation/config_file.h"
 #include "foundation/intrusive_list.h"
 #include "foundation/pointer_array.h"
@@ -30,6 +31,13 @@ struct cXSheetSource {
     int32_t mType = 0;
     cWString mName = cWString(u"<NONE>");
     int32_t mLayerId = 0; // 0: no layer
+    // A layer source read from a file names its layer by position until the reader resolves it (-1: none).
+    int32_t mLayerPosition = -1;
+};
+
+// The clip's exposure-sheet cursor: the exposure-sheet-only switch (shown in the clip's settings).
+struct cXSheetCursor {
+    uint8_t mShowXSheetOnly = 0;
 };
 
 // Results of cMultiProject::AddAudioTrack.
@@ -97,6 +105,7 @@ public:
     static bool IsLayerEditableAt(const cMultiProject* clip, const cLayer* layer, int32_t frame);
     bool IsLayerUnlocked(const cLayer* layer) const;
     bool IsCurrentLayerUnlocked() const;
+    // 1 when the layer's colour group is protected (such a layer counts as locked), else 0.
     uint8_t GetLayerGroupFlag(const cLayer* layer) const;
 
     void SetPixelAspect(double aspect);
@@ -121,13 +130,18 @@ public:
     // The clip's information and settings files written and read back (the clip settings code does the work).
     void SaveSettings();
     void LoadSettings(bool skipAudio, nSound::cSoundSource* audioSource);
+    // Clears the settings file and, while the effect-stack panel is open, lets it store its stack there.
+    void ResetSettings();
+    // While the effect-stack panel is open, lets it load its stack from the settings file.
+    void LoadEffectStack();
     int64_t EstimateMemory() const;
     void SetXSheetColumnWidth(int32_t width);
     void SetFieldDisplay(int32_t mode);
     bool IsInterlaced() const { return mFieldOrder != 0; }
 
-    // Bookmarks ("marks"): ascending, without duplicates.
-    void ShiftMarks(int32_t from, int32_t delta);
+    // Bookmarks ("marks"): ascending, without duplicates. ShiftMarks appends the bookmarks it removes to `removed`
+    // when given, so that an undo can put them back.
+    void ShiftMarks(int32_t from, int32_t delta, cValueArray<int32_t>* removed = nullptr);
     bool GetNextMark(int32_t frame, int32_t& mark) const;
     bool GetPreviousMark(int32_t frame, int32_t& mark) const;
 
@@ -216,8 +230,7 @@ public:
     uint8_t mRedrawPending = 0;
     cValueArray<int32_t> mMarks;
     int32_t mXSheetColumnWidth = 60;
-    // Null until the colour groups are built: then no group is protected.
-    cLayerColorGroups* mColorGroups = nullptr;
+    cLayerColorGroups* mColorGroups = nullptr; // owned; the colour groups of the layers
     uint8_t mFullUpdatePending = 1;
     int32_t mLastSeenUndoChange = 0;
     int32_t mUndoRefreshRequests = 0;
@@ -229,6 +242,18 @@ public:
     cConfigFile mSettings;
     cConfigFile mInformation;
     std::vector<cXSheetSource> mXSheetSources;
+    cXSheetCursor mXSheetCursor;
+    cCameraPath mCameraPath;
+    cGuidelines* mGuidelines = nullptr; // owned; made when the settings are loaded
+    // Exposure-sheet panel settings kept with the clip: the custom column width switch (the width is
+    // mXSheetColumnWidth), a second switch and the panel's split ratio (0.1 to 0.9).
+    uint8_t mXSheetCustomWidth = 0;
+    uint8_t mXSheetSecondSwitch = 0;
+    double mXSheetSplitRatio = 0.5;
+    // The effect-stack state of the clip, filled by the effect-stack panel.
+    cConfigFile mEffectStack;
+    // The timeline notes drawing over the clip's frames.
+    cNotesTileTable mNotesTiles;
 };
 
 // After a clip was duplicated: every layer source of the copy that names a layer of the source clip names the layer
@@ -278,10 +303,10 @@ void RefreshToolState(void* caller, int32_t previousType);
 struct cLayerDefaults {
     bool autoBreakInstance = true;
     bool autoCreateInstance = true;
-    bool lockPosition = false;
+    bool lockPosition = true;
     int32_t colorGroup = 0;
     int32_t preBehaviour = 0;
-    int32_t postBehaviour = 0;
+    int32_t postBehaviour = 3; // hold
 };
 cLayerDefaults& LayerDefaults();
 

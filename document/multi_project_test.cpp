@@ -157,6 +157,7 @@ TEST_F(ClipContent, SwitchLoadsTheCurrentLayerImage) {
     // A current frame on which the layer shows nothing loads a cleared image.
     cMultiProject* other = NewClip(70, 70);
     Paint(other, 0, kA);
+    other->mCurrentLayer->mPostBehaviour = cLayer::kBehaviourNone; // new layers hold their last image
     other->mCurrentFrame = 5;
     ASSERT_EQ(MakeProjectCurrent(other->mId), other->mId);
     EXPECT_EQ(GetCurrentImage()->At(0, 0), cRGBAPixel{});

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "foundation/config_file.h"
+
 // Each neighbour's installed implementation, or its do-nothing default.
 #define DEFINE_NEIGHBOUR_HOOKS(space, type)                                                                            \
     namespace space {                                                                                                  \
@@ -27,6 +29,7 @@ DEFINE_NEIGHBOUR_HOOKS(nEffectStackPanel, cEffectStackPanelHooks)
 DEFINE_NEIGHBOUR_HOOKS(nStoryboard, cStoryboardHooks)
 DEFINE_NEIGHBOUR_HOOKS(nCustomPanels, cCustomPanelHooks)
 DEFINE_NEIGHBOUR_HOOKS(nClipboard, cClipboardHooks)
+DEFINE_NEIGHBOUR_HOOKS(nTimeline, cTimelineHooks)
 DEFINE_NEIGHBOUR_HOOKS(nProjectWindow, cProjectWindowHooks)
 DEFINE_NEIGHBOUR_HOOKS(nClipSettings, cClipSettingsHooks)
 DEFINE_NEIGHBOUR_HOOKS(nVideoDevice, cVideoDeviceHooks)
@@ -86,5 +89,37 @@ void nSound::cTrackSimple::SetEnvelope(cEnvelopeSimple* envelope) {
 nSound::cTrackMixer::~cTrackMixer() {
     for (int32_t i = 0; i < mTracks.Count(); ++i) {
         delete static_cast<cTrack*>(mTracks[i]);
+    }
+}
+
+// ---- Camera path profile ----------------------------------------------------------------------------------------
+
+namespace {
+struct cProfileKeys {
+    const cWString* prefix;
+    std::vector<std::pair<cWString, cWString>>* keys;
+};
+} // namespace
+
+void cProfile::Load(cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
+    mKeys.clear();
+    cProfileKeys walk{&prefix, &mKeys};
+    file.EnumerateKeys(
+        section,
+        [](const cWString&, const cWString& key, const cWString& value, void* data) -> int32_t {
+            auto* walk = static_cast<cProfileKeys*>(data);
+            if (key.Length() >= walk->prefix->Length() && key.EqualsNoCase(*walk->prefix, walk->prefix->Length())) {
+                walk->keys->emplace_back(key, value);
+            }
+            return 0;
+        },
+        &walk);
+}
+
+void cProfile::Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
+    for (const auto& [key, value] : mKeys) {
+        if (key.Length() >= prefix.Length() && key.EqualsNoCase(prefix, prefix.Length())) {
+            file.SetString(section, key, value);
+        }
     }
 }

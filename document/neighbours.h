@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "document/clip_views.h"
 #include "foundation/intrusive_list.h"
@@ -13,7 +15,12 @@
 // this file.
 
 class cConfigFile;
+class cConfigFileInterface;
+class cFileInterface;
+class cFilePath;
+class cFilePathList;
 class cMask8Block;
+class cTagFile;
 class cMultiProject;
 class cRGBABlock;
 class cStoryboard;
@@ -67,6 +74,11 @@ public:
         (void)x;
         (void)y;
         return nullptr;
+    }
+    // Colour number 0 to 46 of the current colour scheme (alpha in the top byte); opaque black without a scheme.
+    virtual uint32_t GetSchemeColor(int32_t index) {
+        (void)index;
+        return 0xff000000u;
     }
 };
 cToolkitHooks& Hooks();
@@ -175,6 +187,7 @@ void InstallHooks(cMainWindowObserver* hooks);
 namespace nSound {
 class cDataCache;
 class cSoundSource;
+class cTrack;
 class cTrackMixer;
 } // namespace nSound
 class cWin32Sound;
@@ -201,6 +214,51 @@ public:
     virtual cWin32Sound* CreateSoundPlayer(nSound::cTrackMixer* mixer) {
         (void)mixer;
         return nullptr;
+    }
+    // The project file. The sample data to store with the document (of its mixer's and its clips' sounds, each
+    // once, taken when it exists and the document stores its dependencies or the sound lives only in memory), one
+    // reference each, appended to `sounds`.
+    virtual void CollectStoredSounds(cStoryboard* document, cPointerArray& sounds) {
+        (void)document;
+        (void)sounds;
+    }
+    // Writes one sound's sample data into the open chunk; reads it back, registering it in memory under its file
+    // path, and gives one reference (null when it cannot be read).
+    virtual int32_t WriteSoundData(nSound::cDataCache* data, cTagFile& file) {
+        (void)data;
+        (void)file;
+        return 0;
+    }
+    virtual nSound::cDataCache* ReadSoundData(cTagFile& file) {
+        (void)file;
+        return nullptr;
+    }
+    // Saves the mixer's tracks other than `skip` under the section, with paths relative to the folder.
+    virtual int32_t SaveMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* skip, cConfigFile& config,
+                                    const cWString& section, const cFilePath& folder) {
+        (void)mixer;
+        (void)skip;
+        (void)config;
+        (void)section;
+        (void)folder;
+        return 0;
+    }
+    // Replaces the mixer's tracks other than `keep` (which stays first) by those of the section.
+    virtual void LoadMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* keep, const cConfigFile& config,
+                                 const cWString& section, const cFilePathList& searchList) {
+        (void)mixer;
+        (void)keep;
+        (void)config;
+        (void)section;
+        (void)searchList;
+    }
+    // A clip's mixer: replaces its tracks by those of the section, their sounds taken from the source.
+    virtual void LoadMixerTracksFromSource(nSound::cTrackMixer* mixer, const cConfigFile& config,
+                                           const cWString& section, nSound::cSoundSource* source) {
+        (void)mixer;
+        (void)config;
+        (void)section;
+        (void)source;
     }
 };
 cPlaybackHooks& Hooks();
@@ -229,6 +287,8 @@ public:
     // The parameter editors show frame values as time codes (on) or plain numbers.
     virtual void SetTimeCodeDisplay(bool on) { (void)on; }
     virtual void Refresh() {}
+    // Whether the panel exists (a clip's stored effect-stack state is read only while it does).
+    virtual bool IsOpen() { return false; }
     // While the panel is open: its stack is written into (read from) a clip's settings file.
     virtual void StoreStack(cConfigFile& settings) { (void)settings; }
     virtual void LoadStack(const cConfigFile& settings) { (void)settings; }
@@ -367,8 +427,31 @@ public:
     int32_t CountTracks() const { return mTracks.Count(); }
     cTrack* GetTrack(int32_t index) const { return static_cast<cTrack*>(mTracks[index]); }
 
+    // The annotation table: texts keyed by a time in seconds, one per key; a text set under a key that has one
+    // replaces it.
+    void SetAnnotation(double seconds, const cWString& text) {
+        for (auto& entry : mAnnotations) {
+            if (entry.first == seconds) {
+                entry.second = text;
+                return;
+            }
+        }
+        mAnnotations.emplace_back(seconds, text);
+    }
+    // Null when no text has the key.
+    const cWString* FindAnnotation(double seconds) const {
+        for (const auto& entry : mAnnotations) {
+            if (entry.first == seconds) {
+                return &entry.second;
+            }
+        }
+        return nullptr;
+    }
+    int32_t CountAnnotations() const { return int32_t(mAnnotations.size()); }
+
 private:
     cPointerArray mTracks;
+    std::vector<std::pair<double, cWString>> mAnnotations;
 };
 } // namespace nSound
 
@@ -445,6 +528,17 @@ public:
         (void)show;
     }
     virtual void DestroyDocumentPanels(cStoryboard* document) { (void)document; }
+    // The document's custom panels in its project file.
+    virtual int32_t WriteDocumentPanels(cStoryboard* document, cFileInterface& stream) {
+        (void)document;
+        (void)stream;
+        return 0;
+    }
+    virtual int32_t ReadDocumentPanels(cStoryboard* document, cFileInterface& stream) {
+        (void)document;
+        (void)stream;
+        return 0;
+    }
 };
 cCustomPanelHooks& Hooks();
 void InstallHooks(cCustomPanelHooks* hooks);
@@ -461,6 +555,21 @@ cClipboardHooks& Hooks();
 void InstallHooks(cClipboardHooks* hooks);
 } // namespace nClipboard
 
+// Timeline and x-sheet: the sound tracks of the current clip, changed under undo.
+namespace nTimeline {
+class cTimelineHooks {
+public:
+    virtual ~cTimelineHooks() = default;
+    // Adds a copy of the track that starts `seconds` later to the current clip's mixer, with its undo record.
+    virtual void AddShiftedTrackCopy(const nSound::cTrack* track, double seconds) {
+        (void)track;
+        (void)seconds;
+    }
+};
+cTimelineHooks& Hooks();
+void InstallHooks(cTimelineHooks* hooks);
+} // namespace nTimeline
+
 // The library of images of a document, bound to it. It holds no images until the library is built.
 class cLibraryImages {
 public:
@@ -470,6 +579,16 @@ public:
     virtual ~cLibraryImages() = default;
     cLibraryImages(const cLibraryImages&) = delete;
     cLibraryImages& operator=(const cLibraryImages&) = delete;
+
+    // The library's nested chunks in the project file.
+    virtual int32_t Write(cTagFile& file) {
+        (void)file;
+        return 0;
+    }
+    virtual int32_t Read(cTagFile& file) {
+        (void)file;
+        return 0;
+    }
 
     cStoryboard* mDocument;
 };
@@ -519,3 +638,65 @@ public:
 cVideoDeviceHooks& Hooks();
 void InstallHooks(cVideoDeviceHooks* hooks);
 } // namespace nVideoDevice
+
+// Guidelines of a clip: the guides and frame guides drawn over its views, kept in a section of the clip's
+// information file. Until the guidelines are built a clip's list holds no guide and leaves its section in the file
+// as it was read.
+class cGuidelines {
+public:
+    explicit cGuidelines(cMultiProject* clip) : mClip(clip) {}
+    virtual ~cGuidelines() = default;
+    cGuidelines(const cGuidelines&) = delete;
+    cGuidelines& operator=(const cGuidelines&) = delete;
+
+    virtual void Load(const cConfigFileInterface& file, const cWString& section) {
+        (void)file;
+        (void)section;
+    }
+    virtual void Save(cConfigFileInterface& file, const cWString& section) const {
+        (void)file;
+        (void)section;
+    }
+
+    cMultiProject* mClip;
+};
+
+// The camera path of a clip: key placements of the camera frame, an easing profile, an interpolation mode and
+// locks. The clip keeps it and its settings store it; the camera tools and the path's evaluation come with the
+// tools.
+struct cPlacement {
+    double x = 0.0;
+    double y = 0.0;
+    double rotation = 0.0;
+    double zoom = 1.0;
+};
+
+// An easing profile as stored under a key prefix. Until the profile curves are built it keeps the stored keys as
+// they are, so that a camera path read and saved again loses none of its profile.
+class cProfile {
+public:
+    // Every key of the section that starts with the prefix (compared without regard to case), as stored.
+    void Load(cConfigFileInterface& file, const cWString& section, const cWString& prefix);
+    // Writes back the kept keys that start with the prefix.
+    void Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const;
+
+    std::vector<std::pair<cWString, cWString>> mKeys;
+};
+
+struct cCameraPath {
+    // Interpolation modes: straight segments, smooth spline, local smooth spline.
+    static constexpr int32_t kModeLinear = 0;
+    static constexpr int32_t kModeSpline = 1;
+    static constexpr int32_t kModeLocalSpline = 2;
+
+    uint8_t mLockAll = 0;
+    std::vector<cPlacement> mPoints;
+    cProfile mProfile;
+    int32_t mMode = kModeLocalSpline;
+    uint8_t mXLock = 0;
+    uint8_t mYLock = 0;
+    uint8_t mRotationLock = 0;
+    uint8_t mZoomLock = 0;
+    double mMotionBlur = 0.0;
+    int32_t mEditedPoint = -1; // -1: none
+};

@@ -38,3 +38,11 @@ tPackSlot FindPackSlot(int32_t, int32_t) {
 bool WritePackSlotReference(tPackSlot, cFileInterface&) {
     return false;
 }
+
+int32_t ReadPackedSources(cFileInterface&, cMultiProject*, int64_t, const cFilePathList*) {
+    return 0;
+}
+
+int32_t WritePackedSources(cFileInterface&, const cMultiProject&) {
+    return 0;
+}

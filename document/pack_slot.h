@@ -2,6 +2,8 @@
 #include <cstdint>
 
 class cFileInterface;
+class cFilePathList;
+class cMultiProject;
 class cRGBABlock;
 
 // Counted references to frame slots of packed animation sources, as image-list entries hold them. A slot reference
@@ -32,3 +34,10 @@ tPackSlot FindPackSlot(int32_t index, int32_t sourceId);
 // Writes the 16-byte image record that names the slot by its index and its source's identifier; false when the slot
 // has no identified source or the write falls short.
 bool WritePackSlotReference(tPackSlot slot, cFileInterface& stream);
+// Reads the "PRTL" payload of a clip content stream (length bytes from the stream's position): the packed animation
+// sources that the clip's layers use, their files found through the search list. 0, or a result code; the caller
+// goes on at the end of the payload whatever was read.
+int32_t ReadPackedSources(cFileInterface& stream, cMultiProject* clip, int64_t length, const cFilePathList* searchList);
+// Writes the "PRTL" chunk of a clip content stream, one 4212-byte record per packed animation source that the
+// clip's layers use, when there is at least one; nothing otherwise. 0, or a result code when a write fell short.
+int32_t WritePackedSources(cFileInterface& stream, const cMultiProject& clip);

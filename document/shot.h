@@ -9,12 +9,16 @@
 
 class cFilePathList;
 class cRGBABlock;
+class cTagFile;
 
 // A shot of the storyboard: an ordered list of clips that it owns.
 class cStoryboard::cShot {
 public:
     // An empty shot (marks 0); with withDrawing, one clip on a new content of the document's format.
     cShot(cStoryboard* document, const cWString& name, bool withDrawing);
+    // Reads the shot's chunk (entered by the caller) from the project file: its information, then its clips. A clip
+    // that cannot be read is left out and counted in the document's unread parts (project_file.cpp).
+    cShot(cStoryboard* document, cTagFile& file, nBase::nUserInteraction::cProgressBarInterface* progress);
     virtual ~cShot();
     cShot(const cShot&) = delete;
     cShot& operator=(const cShot&) = delete;
@@ -22,6 +26,8 @@ public:
     // A copy for the target document: new id, same name and marks, every clip cloned. After each clip the progress
     // report is asked whether to stop; stopping gives the shot with the clips cloned so far.
     virtual cShot* Clone(cStoryboard* target, nBase::nUserInteraction::cProgressBarInterface* progress);
+    // Writes the shot's information and clips into the open shot chunk; 'ubrk' when the user stops the save.
+    int32_t Save(cTagFile& file, nBase::nUserInteraction::cProgressBarInterface* progress);
 
     // A clip on a new content, at the index (0 to the clip count); records no undo.
     cDrawing* InsertNewDrawing(int32_t index);
@@ -59,11 +65,16 @@ public:
     // A copy for the target document: same shot pointer (the caller re-points it), texts, sizes, marks, hidden
     // state and colour label; a copy of the content made for the target.
     cDrawing(const cDrawing& source, cStoryboard* target);
+    // Reads the clip's chunk (entered by the caller): its information and its content. A clip whose content cannot
+    // be read has none (GetContent null).
+    cDrawing(cShot* shot, cTagFile& file);
     virtual ~cDrawing();
     cDrawing(const cDrawing&) = delete;
     cDrawing& operator=(const cDrawing&) = delete;
 
     virtual cDrawing* Clone(cStoryboard* target);
+    // Writes the clip's information and content into the open clip chunk; 'save' when the content fails.
+    int32_t Save(cTagFile& file);
 
     cMultiProject* GetContent() const { return mContent; }
     cStoryboard* GetStoryboard() const { return mShot != nullptr ? mShot->mDocument : nullptr; }

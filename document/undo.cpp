@@ -539,6 +539,10 @@ cUndoInterface* GetNewestUndoInterface() {
     return record && record->undo == InterfaceUndo ? static_cast<cUndoInterface*>(record->object) : nullptr;
 }
 
+cUndoInterface* GetUndoInterface(const cUndoRecord* record) {
+    return record && record->undo == InterfaceUndo ? static_cast<cUndoInterface*>(record->object) : nullptr;
+}
+
 cUndoRecord* GetNthNewestUndoRecord(int32_t i) {
     cUndoHistory* history = GetCurrentUndoHistory();
     if (!history || i < 0)

@@ -135,6 +135,8 @@ void RedoToNextMark();
 void* GetNewestUndoObject();
 tUndoFunction GetNewestUndoFunction();
 cUndoInterface* GetNewestUndoInterface();
+// The record's object when it is a cUndoInterface, else null.
+cUndoInterface* GetUndoInterface(const cUndoRecord* record);
 cUndoRecord* GetNthNewestUndoRecord(int32_t i);
 cUndoRecord* GetUndoGroupMember(cUndoRecord* record, int32_t i);
 bool IsUndoGroupRecord(const cUndoRecord* record);

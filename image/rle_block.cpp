@@ -10,11 +10,6 @@ uint32_t PixelBits(const cRGBAPixel& pixel) {
     return bits;
 }
 
-void AppendPixel(std::vector<uint8_t>& out, const cRGBAPixel& pixel) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&pixel);
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
 // Steps over fillers; the first byte of the next run, or end.
 const uint8_t* SkipFillers(const uint8_t* data, const uint8_t* end) {
     while (data < end && *data == kRLEFiller)
@@ -53,37 +48,51 @@ size_t RLEBlock32MaxBytes(int64_t count) {
     return 4 * n + (n + kRLEMaxRunPixels - 1) / kRLEMaxRunPixels;
 }
 
-void EncodeRLEBlock32(const cRGBAPixel* pixels, int32_t count, std::vector<uint8_t>& out) {
-    int32_t i = 0;
+size_t RunLengthEncodePixels(const cRGBAPixel* pixels, uint8_t* destination, int64_t count) {
+    uint8_t* out = destination;
+    int64_t i = 0;
     while (count - i >= 2) {
-        const int32_t n = count - i < kRLEMaxRunPixels ? count - i : kRLEMaxRunPixels;
+        const int64_t n = count - i < kRLEMaxRunPixels ? count - i : kRLEMaxRunPixels;
         const uint32_t first = PixelBits(pixels[i]);
         if (first == PixelBits(pixels[i + 1])) {
-            int32_t length = 2;
+            int64_t length = 2;
             while (length < n && PixelBits(pixels[i + length]) == first)
                 ++length;
-            out.push_back(static_cast<uint8_t>(static_cast<int8_t>(1 - length)));
-            AppendPixel(out, pixels[i]);
+            *out++ = static_cast<uint8_t>(static_cast<int8_t>(1 - length));
+            std::memcpy(out, &pixels[i], 4);
+            out += 4;
             i += length;
         } else {
             // A literal run stops just before a pixel equal to its successor (the row's last pixel has none).
-            int32_t length = 1;
+            int64_t length = 1;
             while (length < n) {
-                const int32_t at = i + length;
+                const int64_t at = i + length;
                 if (at + 1 < count && PixelBits(pixels[at]) == PixelBits(pixels[at + 1]))
                     break;
                 ++length;
             }
-            out.push_back(static_cast<uint8_t>(length - 1));
-            for (int32_t j = 0; j < length; ++j)
-                AppendPixel(out, pixels[i + j]);
+            *out++ = static_cast<uint8_t>(length - 1);
+            std::memcpy(out, &pixels[i], 4 * static_cast<size_t>(length));
+            out += 4 * length;
             i += length;
         }
     }
     if (count - i == 1) {
-        out.push_back(0);
-        AppendPixel(out, pixels[i]);
+        *out++ = 0;
+        std::memcpy(out, &pixels[i], 4);
+        out += 4;
     }
+    return static_cast<size_t>(out - destination);
+}
+
+int32_t RunLengthEncodeRow(const cRGBAPixel* pixels, uint8_t* destination, int32_t count) {
+    return static_cast<int32_t>(RunLengthEncodePixels(pixels, destination, count));
+}
+
+void EncodeRLEBlock32(const cRGBAPixel* pixels, int32_t count, std::vector<uint8_t>& out) {
+    const size_t start = out.size();
+    out.resize(start + RLEBlock32MaxBytes(count));
+    out.resize(start + RunLengthEncodePixels(pixels, out.data() + start, count));
 }
 
 const uint8_t* DecodeRLEBlock32(const uint8_t* data, const uint8_t* end, cRGBAPixel* pixels, int32_t count) {

@@ -21,6 +21,10 @@ size_t RLEBlock32MaxBytes(int64_t count);
 
 // Appends the canonical coding of count pixels to out. Used per row for tiles, or once for a whole-image sequence.
 void EncodeRLEBlock32(const cRGBAPixel* pixels, int32_t count, std::vector<uint8_t>& out);
+// The same canonical coding written to destination, which holds at least RLEBlock32MaxBytes(count) bytes; returns
+// the bytes written. RunLengthEncodeRow is the 32-bit form for callers that code a row (or a tile) into a fixed buffer.
+size_t RunLengthEncodePixels(const cRGBAPixel* pixels, uint8_t* destination, int64_t count);
+int32_t RunLengthEncodeRow(const cRGBAPixel* pixels, uint8_t* destination, int32_t count);
 
 // Decodes exactly count pixels starting at data, reading no byte at or past end. Returns the position after the last
 // run consumed, or null when the data ends early, a run crosses the count (a row end) or a pixel is not premultiplied;

@@ -1,0 +1,991 @@
+#include "document/project_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/clip_settings.h"
+#include "document/color_groups.h"
+#include "document/internal/project_test_support.h"
+#include "foundation/file_cache.h"
+#include "foundation/result_code.h"
+#include "foundation/tag_file.h"
+#include "foundation/wide_string_list.h"
+#include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+// ---- Raw bytes of the container, read and made without the container's own code ---------------------------------
+
+struct cRawChunk {
+    cGUID kind;
+    std::string payload;
+    std::vector<cRawChunk> children;
+};
+
+uint64_t BigEndian(const std::string& bytes, size_t at, int count) {
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+    }
+    return value;
+}
+
+std::string BigEndianBytes(uint64_t value, int count) {
+    std::string bytes(size_t(count), '\0');
+    for (int i = count - 1; i >= 0; --i, value >>= 8) {
+        bytes[size_t(i)] = char(value & 0xFF);
+    }
+    return bytes;
+}
+
+bool IsContainer(const cGUID& kind) {
+    return kind == nProjectChunk::kStoryboard || kind == nProjectChunk::kIcon || kind == nProjectChunk::kShot ||
+           kind == nProjectChunk::kDrawing;
+}
+
+// Splits the bytes into chunks that must fill them exactly; containers are split further.
+bool ParseChunks(const std::string& bytes, std::vector<cRawChunk>& chunks) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 24) {
+            return false;
+        }
+        cRawChunk chunk;
+        std::copy_n(bytes.begin() + ptrdiff_t(at), 16, chunk.kind.bytes);
+        const uint64_t length = BigEndian(bytes, at + 16, 8);
+        if (length > bytes.size() - at - 24) {
+            return false;
+        }
+        chunk.payload = bytes.substr(at + 24, size_t(length));
+        if (IsContainer(chunk.kind) && !ParseChunks(chunk.payload, chunk.children)) {
+            return false;
+        }
+        chunks.push_back(std::move(chunk));
+        at += 24 + size_t(length);
+    }
+    return true;
+}
+
+std::string Chunk(const cGUID& kind, const std::string& payload) {
+    return std::string(reinterpret_cast<const char*>(kind.bytes), 16) + BigEndianBytes(payload.size(), 8) + payload;
+}
+
+std::string Counted(const std::string& text) {
+    std::string bytes = BigEndianBytes(text.size(), 2);
+    for (char c : text) {
+        bytes += BigEndianBytes(uint8_t(c), 2);
+    }
+    return bytes;
+}
+
+using tPairs = std::vector<std::pair<std::string, std::string>>;
+
+std::string MapBytes(const tPairs& pairs) {
+    std::string bytes = BigEndianBytes(pairs.size(), 4);
+    for (const auto& [key, value] : pairs) {
+        bytes += Counted(key) + Counted(value);
+    }
+    return bytes;
+}
+
+// The pairs of a stored string map (ASCII texts), or an empty list when the bytes are not exactly one map.
+tPairs ParseMap(const std::string& bytes) {
+    tPairs pairs;
+    if (bytes.size() < 4) {
+        return pairs;
+    }
+    const uint64_t count = BigEndian(bytes, 0, 4);
+    size_t at = 4;
+    auto text = [&](std::string& out) {
+        if (bytes.size() - at < 2) {
+            return false;
+        }
+        const size_t units = size_t(BigEndian(bytes, at, 2));
+        at += 2;
+        if ((bytes.size() - at) / 2 < units) {
+            return false;
+        }
+        for (size_t i = 0; i < units; ++i, at += 2) {
+            out += char(BigEndian(bytes, at, 2));
+        }
+        return true;
+    };
+    for (uint64_t i = 0; i < count; ++i) {
+        std::string key;
+        std::string value;
+        if (!text(key) || !text(value)) {
+            return {};
+        }
+        pairs.emplace_back(key, value);
+    }
+    return at == bytes.size() ? pairs : tPairs();
+}
+
+std::string Value(const tPairs& pairs, const std::string& key) {
+    for (const auto& [k, v] : pairs) {
+        if (k == key) {
+            return v;
+        }
+    }
+    return "<missing>";
+}
+
+std::vector<std::string> Keys(const tPairs& pairs) {
+    std::vector<std::string> keys;
+    for (const auto& pair : pairs) {
+        keys.push_back(pair.first);
+    }
+    return keys;
+}
+
+std::vector<cGUID> Kinds(const std::vector<cRawChunk>& chunks) {
+    std::vector<cGUID> kinds;
+    for (const cRawChunk& chunk : chunks) {
+        kinds.push_back(chunk.kind);
+    }
+    return kinds;
+}
+
+std::string Rebuild(const cRawChunk& chunk) {
+    if (chunk.children.empty()) {
+        return Chunk(chunk.kind, chunk.payload);
+    }
+    std::string payload;
+    for (const cRawChunk& child : chunk.children) {
+        payload += Rebuild(child);
+    }
+    return Chunk(chunk.kind, payload);
+}
+
+std::string Narrow(const cWString& text) {
+    cNarrowText narrow(text, true);
+    return narrow.Data();
+}
+
+cFilePath PathOf(const std::string& path) {
+    return cFilePath(MultiByteToWString(path.c_str(), 1));
+}
+
+// ---- Neighbours -------------------------------------------------------------------------------------------------
+
+class cProgramLevel : public nClipInfo::cClipInfoHooks, public nProjectFile::cProjectFileHooks {
+public:
+    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
+        const auto found = config.find(Narrow(section) + "/" + Narrow(key));
+        return found != config.end() ? MultiByteToWString(found->second.c_str(), 1) : defaultValue;
+    }
+    time_t Now() override { return now; }
+
+    void AddRecentFile(const cFilePath& path) override { recent.push_back(Narrow(path.GetText())); }
+    bool ChooseSavePath(const cFilePath& proposed, const cWString& title, cFilePath& chosen) override {
+        proposals.push_back(Narrow(proposed.GetText()));
+        if (choices.empty()) {
+            return false;
+        }
+        chosen = PathOf(choices.front());
+        choices.erase(choices.begin());
+        return true;
+    }
+    bool ConfirmOverwrite(const cFilePath& path) override {
+        ++overwriteQuestions;
+        return overwrite;
+    }
+
+    std::map<std::string, std::string> config;
+    time_t now = 1509633000; // 2 November 2017, afternoon
+    std::vector<std::string> recent;
+    std::vector<std::string> choices;
+    std::vector<std::string> proposals;
+    bool overwrite = false;
+    int32_t overwriteQuestions = 0;
+};
+
+// Fails one kind of file step, at its n-th call (counting from 1), or cuts a write short as a full disk does.
+class cFailingSteps : public nProjectFile::cSaveSteps {
+public:
+    enum eStep { kWrite, kShortWrite, kSync, kClose, kRename };
+    cFailingSteps(eStep step, int32_t at) : mStep(step), mAt(at) {}
+
+    int64_t Write(int fd, const void* buffer, size_t count) override {
+        if ((mStep == kWrite || mStep == kShortWrite) && ++mCalls == mAt) {
+            return mStep == kWrite ? -1 : cSaveSteps::Write(fd, buffer, count / 2);
+        }
+        return cSaveSteps::Write(fd, buffer, count);
+    }
+    bool Sync(int fd) override { return mStep == kSync ? false : cSaveSteps::Sync(fd); }
+    bool Close(int fd) override {
+        const bool closed = cSaveSteps::Close(fd);
+        return mStep == kClose ? false : closed;
+    }
+    bool Rename(const char* source, const char* destination) override {
+        return mStep == kRename ? false : cSaveSteps::Rename(source, destination);
+    }
+
+private:
+    eStep mStep;
+    int32_t mAt;
+    int32_t mCalls = 0;
+};
+
+std::vector<std::string> gWarnings;
+
+void RecordWarning(const cWString& message, const cWString&) {
+    gWarnings.push_back(Narrow(message));
+}
+
+const cWString& Texts(uint32_t identifier) {
+    static const std::map<uint32_t, cWString> texts = {
+        {9580106, cWString(u"Shot")},     {9580105, cWString(u"Clip")},         {9580060, cWString(u"[create] ")},
+        {9580061, cWString(u"[write] ")}, {9580062, cWString(u"[close] ")},     {9580063, cWString(u"[list] ")},
+        {9580066, cWString(u"[in use]")}, {9580067, cWString(u"[incomplete]")}, {9580100, cWString(u"Untitled")}};
+    static const cWString none;
+    const auto found = texts.find(identifier);
+    return found != texts.end() ? found->second : none;
+}
+
+class cProjectFile : public cProjectTest {
+protected:
+    void SetUp() override {
+        cProjectTest::SetUp();
+        ASSERT_FALSE(mFolder.Path().empty());
+        nClipInfo::InstallHooks(&mProgram);
+        nProjectFile::InstallHooks(&mProgram);
+        nBase::nUserInteraction::SetLocalizedTextHook(&Texts);
+        nBase::nUserInteraction::SetWarningHook(&RecordWarning);
+        gWarnings.clear();
+    }
+    void TearDown() override {
+        nProjectFile::InstallSteps(nullptr);
+        nProjectFile::InstallHooks(nullptr);
+        nClipInfo::InstallHooks(nullptr);
+        cProjectTest::TearDown();
+    }
+
+    // A small document with texts, marks and two clips in its first shot and one in a second shot.
+    cStoryboard* MakeDocument(const std::string& name) {
+        cStoryboard* document = NewDocument(40, 24);
+        document->GetShot(0)->InsertNewDrawing(1);
+        document->InsertShot(1, true);
+        document->SetInfo(cWString(u"info text"));
+        document->SetNotes(cWString(u"notes"));
+        document->mCamera.safeArea = 1;
+        cStoryboard::cDrawing* clip = document->GetDrawingAt(1);
+        clip->SetDialog(cWString(u"Hello"));
+        clip->SetMarkInEnabled(true);
+        clip->SetMarkInFrame(0);
+        clip->SetColorIdx(3);
+        clip->mContent->mName = cWString(u"middle");
+        document->GetColorGroups()->SetName(3, cWString(u"Backgrounds"));
+        document->SetFilePath(PathOf(mFolder / name));
+        // The current clip gives the icon.
+        document->Activate();
+        return document;
+    }
+
+    std::string Save(cStoryboard* document) {
+        EXPECT_EQ(document->WriteFile(), 0);
+        return ReadTestFile(Narrow(document->mPath.GetText()));
+    }
+
+    static std::vector<cRawChunk> Tree(const std::string& bytes) {
+        std::vector<cRawChunk> chunks;
+        EXPECT_TRUE(ParseChunks(bytes, chunks));
+        return chunks;
+    }
+
+    // Writes a file and opens it with nothing of it open yet.
+    cStoryboard* OpenBytes(const std::string& name, const std::string& bytes) {
+        EXPECT_TRUE(WriteTestFile(mFolder / name, bytes));
+        return OpenProject(PathOf(mFolder / name));
+    }
+
+    cTempFolder mFolder;
+    cProgramLevel mProgram;
+};
+
+const std::vector<std::string> kInfoKeys = {"Width",
+                                            "Height",
+                                            "FrameRate",
+                                            "PixelAspectRatio",
+                                            "FieldOrder",
+                                            "StartFrame",
+                                            "UniqueID",
+                                            "Shots",
+                                            "Drawings",
+                                            "Info",
+                                            "Notes",
+                                            "Author",
+                                            "Build",
+                                            "Host",
+                                            "OS",
+                                            "CreationDate",
+                                            "LastChangeDate",
+                                            "Camera.Width",
+                                            "Camera.Height",
+                                            "Camera.FieldOrder",
+                                            "Camera.FrameRate",
+                                            "Camera.PixelAspectRatio",
+                                            "Camera.Antialiasing",
+                                            "Camera.Show43Border",
+                                            "Camera.SafeArea",
+                                            "Camera.SafeArea.BorderOut",
+                                            "Camera.SafeArea.BorderIn",
+                                            "Locked",
+                                            "Protected",
+                                            "Password",
+                                            "SaveDependencies",
+                                            "UserWorkDuration",
+                                            "UserWorkChange"};
+
+const std::vector<std::string> kClipKeys = {
+    "Name",           "Dialog",  "Action",          "Note",   "DialogSize", "ActionSize", "NoteSize", "MarkIn",
+    "MarkInPosition", "MarkOut", "MarkOutPosition", "Hidden", "ColorIdx"};
+
+// ---- The tree ---------------------------------------------------------------------------------------------------
+
+TEST_F(cProjectFile, DefaultProjectHasTheWholeTreeInOrder) {
+    cStoryboard* document = CreateDefaultStoryboard();
+    document->SetFilePath(PathOf(mFolder / "default.crvp"));
+    const std::string bytes = Save(document);
+
+    // One root chunk filling the file; every length adds up (the parser refuses anything else).
+    const std::vector<cRawChunk> top = Tree(bytes);
+    ASSERT_EQ(top.size(), 1u);
+    const cRawChunk& root = top[0];
+    EXPECT_EQ(root.kind, nProjectChunk::kStoryboard);
+    const std::vector<cGUID> expected = {
+        nProjectChunk::kInfo,         nProjectChunk::kIcon,         nProjectChunk::kSound, nProjectChunk::kConfig,
+        nProjectChunk::kCustomPanels, nProjectChunk::kLibraryImage, nProjectChunk::kShot};
+    ASSERT_EQ(Kinds(root.children), expected);
+
+    const tPairs info = ParseMap(root.children[0].payload);
+    EXPECT_EQ(Keys(info), kInfoKeys);
+    const std::map<std::string, std::string> values = {{"Width", "1920"},
+                                                       {"Height", "1080"},
+                                                       {"FrameRate", "24.000000"},
+                                                       {"PixelAspectRatio", "1.000000"},
+                                                       {"Shots", "1"},
+                                                       {"Drawings", "1"},
+                                                       {"OS", "LINUX64"},
+                                                       {"Camera.Width", "1920"},
+                                                       {"Camera.SafeArea", "0"},
+                                                       {"Camera.SafeArea.BorderOut", "0.050000"},
+                                                       {"Locked", "0"},
+                                                       {"UniqueID", Narrow(document->mUniqueId.ToText())}};
+    for (const auto& [key, value] : values) {
+        EXPECT_EQ(Value(info, key), value) << key;
+    }
+    EXPECT_EQ(Value(info, "Build").size(), 11u);
+    EXPECT_EQ(Value(info, "LastChangeDate"), Narrow(document->GetLastChangeDate()));
+
+    // The icon: its information, then exactly Width x Height x 3 bytes of pixels.
+    const cRawChunk& icon = root.children[1];
+    ASSERT_EQ(Kinds(icon.children), (std::vector<cGUID>{nProjectChunk::kIconInfo, nProjectChunk::kIconData}));
+    const tPairs iconInfo = ParseMap(icon.children[0].payload);
+    EXPECT_EQ(Keys(iconInfo), (std::vector<std::string>{"Width", "Height", "Type"}));
+    EXPECT_EQ(Value(iconInfo, "Width"), "128");
+    EXPECT_EQ(Value(iconInfo, "Height"), "72");
+    EXPECT_EQ(Value(iconInfo, "Type"), "0");
+    EXPECT_EQ(icon.children[1].payload.size(), 128u * 72u * 3u);
+
+    // Configuration texts start with the byte-order mark.
+    EXPECT_EQ(root.children[3].payload.substr(0, 3), "\xEF\xBB\xBF");
+
+    const cRawChunk& shot = root.children[6];
+    ASSERT_EQ(Kinds(shot.children), (std::vector<cGUID>{nProjectChunk::kShotInfo, nProjectChunk::kDrawing}));
+    EXPECT_EQ(ParseMap(shot.children[0].payload), (tPairs{{"Name", "Shot 0"}, {"Drawings", "1"}}));
+    const cRawChunk& clip = shot.children[1];
+    ASSERT_EQ(Kinds(clip.children), (std::vector<cGUID>{nProjectChunk::kDrawingInfo, nProjectChunk::kDrawingProject}));
+    EXPECT_EQ(Keys(ParseMap(clip.children[0].payload)), kClipKeys);
+    const std::string& content = clip.children[1].payload;
+    ASSERT_GE(content.size(), 12u);
+    EXPECT_EQ(content.substr(0, 4), "FORM");
+    EXPECT_EQ(BigEndian(content, 4, 4) + 8, content.size());
+    EXPECT_EQ(content.substr(8, 4), "CRVP");
+
+    // Saved: the document is no longer modified and the file is among the recent ones.
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(mProgram.recent, std::vector<std::string>{mFolder / "default.crvp"});
+}
+
+TEST_F(cProjectFile, OpenedProjectSavesTheSameTreeAndFields) {
+    cStoryboard* document = MakeDocument("scene.crvp");
+    const std::string first = Save(document);
+    const cGUID id = document->mUniqueId;
+    delete document;
+
+    cStoryboard* opened = OpenProjectAndActivate(PathOf(mFolder / "scene.crvp"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->mUniqueId, id);
+    EXPECT_EQ(opened->GetWidth(), 40);
+    EXPECT_EQ(opened->GetHeight(), 24);
+    EXPECT_EQ(opened->GetFrameRate(), 24.0);
+    EXPECT_EQ(Narrow(opened->GetInfo()), "info text");
+    EXPECT_EQ(opened->mCamera.safeArea, 1);
+    ASSERT_EQ(opened->CountShots(), 2);
+    ASSERT_EQ(opened->GetShot(0)->CountDrawings(), 2);
+    const cStoryboard::cDrawing* clip = opened->GetDrawingAt(1);
+    EXPECT_EQ(Narrow(clip->GetDialog()), "Hello");
+    EXPECT_EQ(Narrow(clip->mContent->mName), "middle");
+    EXPECT_EQ(clip->mContent->mDrawing, clip);
+    EXPECT_TRUE(clip->IsMarkInEnabled());
+    EXPECT_EQ(clip->GetColorIdx(), 3);
+    EXPECT_EQ(clip->GetDialogSize(), 0.4);
+    EXPECT_EQ(Narrow(opened->GetColorGroups()->GetName(3)), "Backgrounds");
+    EXPECT_TRUE(gWarnings.empty());
+
+    // Saved again elsewhere, only the change date differs.
+    ASSERT_EQ(opened->SaveAsPath(PathOf(mFolder / "again")), 0);
+    EXPECT_EQ(Narrow(opened->mPath.GetFileName()), "again.crvp");
+    std::vector<cRawChunk> a = Tree(first);
+    std::vector<cRawChunk> b = Tree(ReadTestFile(mFolder / "again.crvp"));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    tPairs infoA = ParseMap(a[0].children[0].payload);
+    tPairs infoB = ParseMap(b[0].children[0].payload);
+    ASSERT_EQ(Keys(infoA), Keys(infoB));
+    for (size_t i = 0; i < infoA.size(); ++i) {
+        if (infoA[i].first != "LastChangeDate") {
+            EXPECT_EQ(infoA[i].second, infoB[i].second) << infoA[i].first;
+        }
+    }
+    a[0].children.erase(a[0].children.begin());
+    b[0].children.erase(b[0].children.begin());
+    EXPECT_TRUE(Rebuild(a[0]) == Rebuild(b[0]));
+}
+
+TEST_F(cProjectFile, OpeningAnOpenPathOrACopyOfIt) {
+    cStoryboard* document = MakeDocument("scene.crvp");
+    const std::string bytes = Save(document);
+    mProgram.recent.clear();
+
+    // The open document is given back, nothing is read.
+    EXPECT_EQ(OpenProject(PathOf(mFolder / "scene.crvp")), document);
+    EXPECT_EQ(mProgram.recent, std::vector<std::string>{mFolder / "scene.crvp"});
+    const int32_t open = CountOpenDocuments();
+    EXPECT_EQ(OpenProjectAndActivate(PathOf(mFolder / "scene.crvp")), document);
+    EXPECT_EQ(CountOpenDocuments(), open);
+
+    // A copy under another name keeps the content but not the identifier.
+    cStoryboard* copy = OpenBytes("copy.crvp", bytes);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->mUniqueId, document->mUniqueId);
+    EXPECT_EQ(copy->GetDrawingCount(), 3);
+}
+
+TEST_F(cProjectFile, OpenedFromMemoryAndFromTheCommandLine) {
+    cStoryboard* document = MakeDocument("scene.crvp");
+    const std::string bytes = Save(document);
+    delete document;
+
+    cFileCache stream;
+    ASSERT_EQ(stream.Write(bytes.data(), int32_t(bytes.size())), int32_t(bytes.size()));
+    cStoryboard* received = OpenProjectFromStream(stream);
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->mPath.GetComponentCount(), 0);
+    EXPECT_EQ(GetActiveDocument(), received);
+    EXPECT_EQ(received->GetDrawingCount(), 3);
+    delete received;
+
+    ASSERT_TRUE(WriteTestFile(mFolder / "picture.png", bytes));
+    cWStringList names;
+    names.AppendDoubling(PathOf(mFolder / "scene.crvp").GetText());
+    names.AppendDoubling(PathOf(mFolder / "picture.png").GetText());
+    names.AppendDoubling(PathOf(mFolder / "missing.crvp").GetText());
+    EXPECT_EQ(OpenProjectFiles(names), 1);
+    ASSERT_NE(GetActiveDocument(), nullptr);
+    EXPECT_EQ(Narrow(GetActiveDocument()->mPath.GetFileName()), "scene.crvp");
+}
+
+// ---- Reading damaged and partial files --------------------------------------------------------------------------
+
+class cProjectReading : public cProjectFile {
+protected:
+    void SetUp() override {
+        cProjectFile::SetUp();
+        cStoryboard* document = MakeDocument("source.crvp");
+        const std::vector<cRawChunk> tree = Tree(Save(document));
+        delete document;
+        ASSERT_EQ(tree.size(), 1u);
+        mRoot = tree[0];
+        mInfo = ParseMap(mRoot.children[0].payload);
+        for (const cRawChunk& chunk : mRoot.children) {
+            if (chunk.kind == nProjectChunk::kShot) {
+                mShots.push_back(chunk);
+            }
+        }
+        ASSERT_EQ(mShots.size(), 2u);
+    }
+
+    std::string Project(const tPairs& info, const std::vector<cRawChunk>& chunks) {
+        std::string payload = Chunk(nProjectChunk::kInfo, MapBytes(info));
+        for (const cRawChunk& chunk : chunks) {
+            payload += Rebuild(chunk);
+        }
+        return Chunk(nProjectChunk::kStoryboard, payload);
+    }
+
+    tPairs Without(const std::string& key) {
+        tPairs pairs;
+        for (const auto& pair : mInfo) {
+            if (pair.first != key) {
+                pairs.push_back(pair);
+            }
+        }
+        return pairs;
+    }
+
+    tPairs With(const std::string& key, const std::string& value) {
+        tPairs pairs = Without(key);
+        pairs.emplace_back(key, value);
+        return pairs;
+    }
+
+    cRawChunk mRoot;
+    tPairs mInfo;
+    std::vector<cRawChunk> mShots;
+};
+
+TEST_F(cProjectReading, FilesThatAreNoProjects) {
+    const std::string other = Chunk(nProjectChunk::kShot, "");
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t header;
+    } cases[] = {
+        {"empty", "", nProjectFile::kResultNoTag},
+        {"cut header", Rebuild(mRoot).substr(0, 20), nProjectFile::kResultNoTag},
+        {"other root", other, nProjectFile::kResultNotProject},
+        {"no information", Chunk(nProjectChunk::kStoryboard, Rebuild(mShots[0])), nProjectFile::kResultNoInformation},
+        {"no shots", Project(With("Shots", "0"), mShots), 0},
+        {"shots missing", Project(Without("Shots"), mShots), 0},
+        {"no size", Project(With("Width", "0"), mShots), 0},
+        {"huge size", Project(With("Height", "2000000000"), mShots), 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = mFolder / (std::string(c.name) + ".crvp");
+        ASSERT_TRUE(WriteTestFile(path, c.bytes));
+        const int32_t open = CountOpenDocuments();
+        EXPECT_EQ(OpenProject(PathOf(path)), nullptr) << c.name;
+        EXPECT_EQ(CountOpenDocuments(), open) << c.name;
+        EXPECT_EQ(ReadProjectHeader(PathOf(path), nullptr, nullptr), c.header) << c.name;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_EQ(ReadProjectHeader(PathOf(mFolder / "source.crvp"), &width, &height), 0);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 24);
+    EXPECT_NE(ReadProjectHeader(PathOf(mFolder / "nothing.crvp"), &width, &height), 0);
+    EXPECT_TRUE(gWarnings.empty());
+}
+
+TEST_F(cProjectReading, MissingKeysTakeTheirDefaults) {
+    cStoryboard* document = OpenBytes("defaults.crvp", Project(Without("FrameRate"), mShots));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetFrameRate(), 30.0);
+    delete document;
+
+    tPairs info;
+    for (const auto& pair : mInfo) {
+        if (pair.first.rfind("Camera.", 0) != 0 && pair.first != "UserWorkDuration") {
+            info.push_back(pair);
+        }
+    }
+    document = OpenBytes("camera.crvp", Project(info, mShots));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->mCamera.width, 40);
+    EXPECT_EQ(document->mCamera.frameRate, 24.0);
+    EXPECT_EQ(document->mCamera.safeArea, 0);
+    EXPECT_EQ(document->mCamera.safeAreaBorderIn, 0.1);
+    EXPECT_EQ(document->mUserWorkChange, 0);
+    EXPECT_FALSE(document->GetCreationDate().IsEmpty());
+    delete document;
+}
+
+TEST_F(cProjectReading, UnreadableClipsAreLeftOutAndTheRestIsRead) {
+    // The first shot's middle clip loses its content stream; the second shot loses all its clips.
+    std::vector<cRawChunk> shots = mShots;
+    cRawChunk& damaged = shots[0].children[1].children[1];
+    damaged.payload.replace(0, 4, "XXXX");
+    shots[0].children.insert(shots[0].children.begin() + 1, shots[0].children[2]);
+    shots[0].children[0].payload = MapBytes({{"Name", "Shot 0"}, {"Drawings", "3"}});
+    shots[1].children[1].children[1].payload = "FORM";
+    std::vector<cRawChunk> chunks = {shots[1], shots[0], mShots[1]};
+
+    cStoryboard* document = OpenBytes("damaged.crvp", Project(mInfo, chunks));
+    ASSERT_NE(document, nullptr);
+    // The empty shot does not count: the two readable shots after it are read.
+    ASSERT_EQ(document->CountShots(), 2);
+    EXPECT_EQ(document->GetShot(0)->CountDrawings(), 2);
+    EXPECT_EQ(document->GetShot(1)->CountDrawings(), 1);
+    EXPECT_EQ(document->mUnreadParts, 2);
+    EXPECT_EQ(gWarnings, std::vector<std::string>{"[incomplete]"});
+}
+
+TEST_F(cProjectReading, IconsAreReadOnlyWhenWhole) {
+    const cRawChunk& icon = mRoot.children[1];
+    ASSERT_EQ(icon.kind, nProjectChunk::kIcon);
+    std::unique_ptr<cRGBABlock> image(ReadProjectIcon(PathOf(mFolder / "source.crvp")));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Value(ParseMap(icon.children[0].payload), "Width"), std::to_string(image->Width()));
+    EXPECT_EQ(Value(ParseMap(icon.children[0].payload), "Height"), std::to_string(image->Height()));
+    const std::string& pixels = icon.children[1].payload;
+    const cRGBAPixel last = image->At(image->Width() - 1, image->Height() - 1);
+    const size_t at = pixels.size() - 3;
+    EXPECT_EQ(last, (cRGBAPixel{uint8_t(pixels[at + 2]), uint8_t(pixels[at + 1]), uint8_t(pixels[at]), 255}));
+
+    auto iconOf = [&](const tPairs& info, const std::string& data) {
+        return Chunk(nProjectChunk::kIcon,
+                     Chunk(nProjectChunk::kIconInfo, MapBytes(info)) + Chunk(nProjectChunk::kIconData, data));
+    };
+    const struct {
+        const char* name;
+        std::string icon;
+        bool shown;
+    } cases[] = {
+        {"plain", iconOf({{"Width", "2"}, {"Height", "1"}, {"Type", "0"}}, "\x01\x02\x03\x04\x05\x06"), true},
+        {"other type", iconOf({{"Width", "2"}, {"Height", "1"}, {"Type", "1"}}, "\x01\x02\x03\x04\x05\x06"), false},
+        {"no width", iconOf({{"Width", "0"}, {"Height", "1"}, {"Type", "0"}}, ""), false},
+        {"too wide", iconOf({{"Width", "129"}, {"Height", "1"}, {"Type", "0"}}, std::string(387, '\x10')), false},
+        {"short data", iconOf({{"Width", "2"}, {"Height", "2"}, {"Type", "0"}}, "\x01\x02\x03\x04\x05\x06"), false},
+        {"no icon", Rebuild(mRoot.children[2]), false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = mFolder / (std::string(c.name) + ".crvp");
+        const std::string bytes =
+            Chunk(nProjectChunk::kStoryboard, Chunk(nProjectChunk::kInfo, MapBytes(mInfo)) + c.icon);
+        ASSERT_TRUE(WriteTestFile(path, bytes));
+        std::unique_ptr<cRGBABlock> read(ReadProjectIcon(PathOf(path)));
+        EXPECT_EQ(read != nullptr, c.shown) << c.name;
+        if (read != nullptr) {
+            EXPECT_EQ(read->At(1, 0), (cRGBAPixel{6, 5, 4, 255}));
+        }
+    }
+}
+
+// The sound tracks pass through the project file as a configuration text; tracks that cannot be read are left out.
+class cTrackRecorder : public nPlayback::cPlaybackHooks {
+public:
+    int32_t SaveMixerTracks(nSound::cTrackMixer*, nSound::cTrack* skip, cConfigFile& config, const cWString& section,
+                            const cFilePath&) override {
+        // The clips store their own tracks under another section.
+        if (section != u"Sound") {
+            return 0;
+        }
+        skipped = skip;
+        config.SetString(section, cWString(u"Track0"), cWString(u"voice.wav"));
+        return 0;
+    }
+    void LoadMixerTracks(nSound::cTrackMixer*, nSound::cTrack* keep, const cConfigFile& config, const cWString& section,
+                         const cFilePathList&) override {
+        if (section != u"Sound") {
+            return;
+        }
+        kept = keep;
+        loaded.push_back(Narrow(config.GetString(section, cWString(u"track0"), u"<none>")));
+    }
+
+    // Sample data: each stored sound is a few bytes of its own.
+    class cSound : public nSound::cDataCache {
+    public:
+        cSound(int32_t& live, std::string bytes) : mLive(live), mBytes(std::move(bytes)) { ++mLive; }
+        void Release() override {
+            --mLive;
+            delete this;
+        }
+        int32_t& mLive;
+        std::string mBytes;
+    };
+    void CollectStoredSounds(cStoryboard*, cPointerArray& sounds) override {
+        for (const std::string& bytes : stored) {
+            sounds.Append(new cSound(live, bytes));
+        }
+    }
+    int32_t WriteSoundData(nSound::cDataCache* data, cTagFile& file) override {
+        const std::string& bytes = static_cast<cSound*>(data)->mBytes;
+        return file.WriteBytes(bytes.data(), int32_t(bytes.size()));
+    }
+    nSound::cDataCache* ReadSoundData(cTagFile& file) override {
+        char bytes[3] = {};
+        if (file.ReadBytes(bytes, 3) != 0) {
+            return nullptr;
+        }
+        read.emplace_back(bytes, 3);
+        return new cSound(live, read.back());
+    }
+
+    nSound::cTrack* skipped = nullptr;
+    nSound::cTrack* kept = nullptr;
+    std::vector<std::string> loaded;
+    std::vector<std::string> stored;
+    std::vector<std::string> read;
+    int32_t live = 0;
+};
+
+TEST_F(cProjectReading, StoredSoundDataGoesIntoItsOwnChunks) {
+    cTrackRecorder sounds;
+    nPlayback::InstallHooks(&sounds);
+    cStoryboard* document = MakeDocument("sound.crvp");
+    sounds.stored = {"abc", "xyz"};
+    const std::vector<cRawChunk> tree = Tree(Save(document));
+    EXPECT_EQ(sounds.live, 0);
+    ASSERT_EQ(tree[0].children[2].kind, nProjectChunk::kSoundCache);
+    std::vector<cRawChunk> cache;
+    const std::string& payload = tree[0].children[2].payload;
+    const size_t mapSize = MapBytes({{"Count", "2"}}).size();
+    EXPECT_EQ(ParseMap(payload.substr(0, mapSize)), (tPairs{{"Count", "2"}}));
+    ASSERT_TRUE(ParseChunks(payload.substr(mapSize), cache));
+    ASSERT_EQ(Kinds(cache), (std::vector<cGUID>{nProjectChunk::kSoundData, nProjectChunk::kSoundData}));
+    EXPECT_EQ(cache[1].payload, "xyz");
+    delete document;
+
+    document = OpenBytes("sound.crvp", Rebuild(tree[0]));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(sounds.read, (std::vector<std::string>{"abc", "xyz"}));
+    // The references taken while reading are given back; the data stays with whoever registered it.
+    EXPECT_EQ(sounds.live, 0);
+
+    // A document that stores its dependencies has the chunk even without sounds.
+    sounds.stored.clear();
+    document->SetSaveDependencies(true);
+    const std::vector<cRawChunk> empty = Tree(Save(document));
+    nPlayback::InstallHooks(nullptr);
+    // (The opened document has no current clip, so no icon comes first.)
+    ASSERT_EQ(empty[0].children[1].kind, nProjectChunk::kSoundCache);
+    EXPECT_EQ(ParseMap(empty[0].children[1].payload), (tPairs{{"Count", "0"}}));
+}
+
+TEST_F(cProjectReading, SoundTracksAndTheirDamage) {
+    cTrackRecorder tracks;
+    nPlayback::InstallHooks(&tracks);
+    cStoryboard* document = MakeDocument("sound.crvp");
+    const std::vector<cRawChunk> tree = Tree(Save(document));
+    EXPECT_EQ(tracks.skipped, static_cast<nSound::cTrack*>(document->mStoryboardTrack));
+    delete document;
+    ASSERT_EQ(tree[0].children[2].kind, nProjectChunk::kSound);
+    cRawChunk sound = tree[0].children[2];
+
+    document = OpenBytes("good.crvp", Project(mInfo, {sound, mShots[0], mShots[1]}));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(tracks.loaded, std::vector<std::string>{"voice.wav"});
+    EXPECT_EQ(tracks.kept, static_cast<nSound::cTrack*>(document->mStoryboardTrack));
+    delete document;
+
+    // A section header that is never closed: the tracks are left out, the shots after them are read.
+    sound.payload = "\xEF\xBB\xBF[Sound\nTrack0=x\n";
+    tracks.loaded.clear();
+    document = OpenBytes("damaged.crvp", Project(mInfo, {sound, mShots[0], mShots[1]}));
+    nPlayback::InstallHooks(nullptr);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(tracks.loaded.empty());
+    EXPECT_EQ(document->CountShots(), 2);
+    EXPECT_EQ(document->mUnreadParts, 1);
+    EXPECT_EQ(gWarnings, std::vector<std::string>{"[incomplete]"});
+}
+
+// ---- Saving -----------------------------------------------------------------------------------------------------
+
+TEST_F(cProjectFile, EveryFailedSaveLeavesTheOldFileAlone) {
+    cStoryboard* document = MakeDocument("scene.crvp");
+    const std::string before = Save(document);
+    const std::vector<std::string> namesBefore = mFolder.Names();
+    using eStep = cFailingSteps::eStep;
+    const struct {
+        const char* name;
+        eStep step;
+        int32_t at;
+        const char* message;
+    } cases[] = {
+        {"first write", eStep::kWrite, 1, "[write] "},    {"later write", eStep::kWrite, 3, "[write] "},
+        {"disk full", eStep::kShortWrite, 2, "[write] "}, {"sync", eStep::kSync, 1, "[close] "},
+        {"close", eStep::kClose, 1, "[close] "},          {"rename", eStep::kRename, 1, "[write] "},
+    };
+    for (const auto& c : cases) {
+        document->SetInfo(cWString::Format(u"changed %s", c.name));
+        ASSERT_NE(PushUndo(
+                      cWString(u"edit"), document, [](void*) { return int32_t(1); }, [](void*) { return int32_t(1); },
+                      nullptr, nullptr),
+                  nullptr);
+        cFailingSteps steps(c.step, c.at);
+        nProjectFile::InstallSteps(&steps);
+        gWarnings.clear();
+        ++mProgram.now;
+        EXPECT_NE(document->WriteFile(), 0) << c.name;
+        nProjectFile::InstallSteps(nullptr);
+        EXPECT_TRUE(ReadTestFile(mFolder / "scene.crvp") == before) << c.name;
+        EXPECT_EQ(gWarnings, std::vector<std::string>{c.message + mFolder / "scene.crvp"}) << c.name;
+        EXPECT_TRUE(document->IsModified()) << c.name;
+        // No temporary file stays behind (a backup link of the unchanged file may).
+        for (const std::string& name : mFolder.Names()) {
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.name << ": " << name;
+        }
+    }
+    // The user stops the save through its progress report.
+    class cStopping : public nBase::nUserInteraction::cProgressBarDefault {
+    public:
+        bool SetPosition(int32_t) override { return true; }
+    };
+    nBase::nUserInteraction::SetProgressBarFactory(
+        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cStopping(); });
+    EXPECT_EQ(document->WriteFile(), nProjectFile::kResultUserBreak);
+    nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+    EXPECT_TRUE(ReadTestFile(mFolder / "scene.crvp") == before);
+
+    // A text longer than a counted string holds fails the save instead of being stored cut.
+    document->SetInfo(cWString(u"x").Repeat(65536));
+    EXPECT_EQ(document->WriteFile(), nProjectFile::kResultTextTooLong);
+    EXPECT_TRUE(ReadTestFile(mFolder / "scene.crvp") == before);
+    document->SetInfo(cWString(u"x").Repeat(65535));
+    EXPECT_EQ(document->WriteFile(), 0);
+    EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(cProjectFile, TemporaryNamesAvoidLeftovers) {
+    cStoryboard* document = MakeDocument("scene.crvp");
+    ASSERT_TRUE(WriteTestFile(mFolder / "scene.crvp.tmp", "left over"));
+    ASSERT_TRUE(WriteTestFile(mFolder / "scene.crvp.0.tmp", "left over too"));
+    Save(document);
+    EXPECT_EQ(ReadTestFile(mFolder / "scene.crvp.tmp"), "left over");
+    EXPECT_EQ(ReadTestFile(mFolder / "scene.crvp.0.tmp"), "left over too");
+    std::vector<std::string> names = mFolder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"scene.crvp", "scene.crvp.0.tmp", "scene.crvp.tmp"}));
+}
+
+TEST_F(cProjectFile, BackupsArePrunedToTheConfiguredCount) {
+    mProgram.config["Main/AutoBackup"] = "3";
+    cStoryboard* document = MakeDocument("scene.crvp");
+    // Names that only look like backups are never pruned.
+    const std::vector<std::string> foreign = {"scene.crvp.20171102.153000.txt", "scene.crvp.2017110x.153000",
+                                              "Scene.crvp.20171102.153000", "scene.crvp.20171102-153000"};
+    for (const std::string& name : foreign) {
+        ASSERT_TRUE(WriteTestFile(mFolder / name, "mine"));
+    }
+    // Nor is a folder with a backup's name.
+    ASSERT_TRUE(MakeTestFolder(mFolder / "scene.crvp.20000101.000000"));
+    ASSERT_TRUE(WriteTestFile(mFolder / "scene.crvp.20000101.000000/inside", "kept"));
+    std::vector<std::string> versions;
+    for (int32_t i = 0; i < 5; ++i) {
+        document->SetNotes(cWString::Format(u"version %d", i));
+        mProgram.now += 60;
+        versions.push_back(Save(document));
+        if (i == 0) {
+            // The first save of a new project has nothing to back up.
+            cWStringList none;
+            ASSERT_EQ(ListProjectBackups(document, document->mPath, none), 0);
+            EXPECT_EQ(none.Count(), 0);
+        }
+    }
+    cWStringList backups;
+    ASSERT_EQ(ListProjectBackups(document, document->mPath, backups), 0);
+    ASSERT_EQ(backups.Count(), 3);
+    // Oldest first; the oldest backup (of version 0) went first.
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(ReadTestFile(Narrow(backups[i])) == versions[size_t(i) + 1]) << i;
+    }
+    for (const std::string& name : foreign) {
+        EXPECT_EQ(ReadTestFile(mFolder / name), "mine") << name;
+    }
+    EXPECT_EQ(ReadTestFile(mFolder / "scene.crvp.20000101.000000/inside"), "kept");
+
+    // Without backups configured, none stays.
+    mProgram.config["Main/AutoBackup"] = "0";
+    mProgram.now += 60;
+    Save(document);
+    cWStringList after;
+    ASSERT_EQ(ListProjectBackups(document, document->mPath, after), 0);
+    EXPECT_EQ(after.Count(), 0);
+}
+
+TEST_F(cProjectFile, BackupsWithinOneSecondKeepTheOlderOne) {
+    mProgram.config["Main/AutoBackup"] = "5";
+    cStoryboard* document = MakeDocument("scene.crvp");
+    const std::string first = Save(document);
+    document->SetNotes(cWString(u"second"));
+    const std::string second = Save(document);
+    document->SetNotes(cWString(u"third"));
+    const std::string third = Save(document);
+    EXPECT_TRUE(ReadTestFile(mFolder / "scene.crvp") == third);
+    cWStringList backups;
+    ASSERT_EQ(ListProjectBackups(document, document->mPath, backups), 0);
+    ASSERT_EQ(backups.Count(), 1);
+    EXPECT_EQ(Narrow(cFilePath(backups[0]).GetFileName()),
+              "scene.crvp" + Narrow(nOS::FormatTime(double(mProgram.now), cWString(u".%Y%m%d.%H%M%S"))));
+    EXPECT_TRUE(ReadTestFile(Narrow(backups[0])) == first);
+}
+
+TEST_F(cProjectFile, BackupFolderFromTheConfiguration) {
+    const std::string folder = mFolder / "backups";
+    ASSERT_TRUE(MakeTestFolder(folder));
+    mProgram.config["Main/AutoBackupFolder"] = folder;
+    mProgram.config["Main/AutoBackup"] = "2";
+    cStoryboard* document = MakeDocument("scene.crvp");
+    const std::string first = Save(document);
+    mProgram.now += 1;
+    Save(document);
+    EXPECT_EQ(Narrow(GetBackupPath(document->mPath).GetParent().GetText()), folder);
+    cWStringList backups;
+    ASSERT_EQ(ListProjectBackups(document, document->mPath, backups), 0);
+    ASSERT_EQ(backups.Count(), 1);
+    EXPECT_TRUE(ReadTestFile(Narrow(backups[0])) == first);
+
+    // A backup folder that cannot be listed: the project is saved all the same, and the user is told.
+    mProgram.config["Main/AutoBackupFolder"] = mFolder / "missing";
+    document->SetNotes(cWString(u"saved"));
+    gWarnings.clear();
+    EXPECT_EQ(document->WriteFile(), 0);
+    EXPECT_EQ(gWarnings, std::vector<std::string>{"[list] " + mFolder / "scene.crvp"});
+    EXPECT_FALSE(document->IsModified());
+    cStoryboard* reopened = nullptr;
+    delete document;
+    reopened = OpenProject(PathOf(mFolder / "scene.crvp"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Narrow(reopened->GetNotes()), "saved");
+}
+
+TEST_F(cProjectFile, SaveEntryPoints) {
+    cStoryboard* other = MakeDocument("other.crvp");
+    cStoryboard* document = NewDocument(40, 24);
+
+    // Without a path, Save asks for one; the proposal is in the documents folder with the project extension.
+    EXPECT_EQ(document->Save(), nProjectFile::kResultCancelled);
+    ASSERT_EQ(mProgram.proposals.size(), 1u);
+    EXPECT_EQ(Narrow(PathOf(mProgram.proposals[0]).GetExtension()), ".crvp");
+
+    // A path another document has is refused with a warning, and the chooser asked again.
+    mProgram.choices = {mFolder / "other", mFolder / "mine.txt"};
+    EXPECT_EQ(document->SaveAs(), 0);
+    EXPECT_EQ(gWarnings, std::vector<std::string>{mFolder / "other.crvp" + "\n[in use]"});
+    EXPECT_EQ(Narrow(document->mPath.GetText()), mFolder / "mine.crvp");
+    EXPECT_FALSE(ReadTestFile(mFolder / "mine.crvp").empty());
+
+    // An existing file is replaced only when the user agrees; the document's own path is not asked about.
+    ASSERT_TRUE(WriteTestFile(mFolder / "taken.crvp", "someone's"));
+    mProgram.choices = {mFolder / "taken.crvp", mFolder / "mine.crvp"};
+    EXPECT_EQ(document->SaveAs(), nProjectFile::kResultNoOverwrite);
+    EXPECT_EQ(ReadTestFile(mFolder / "taken.crvp"), "someone's");
+    EXPECT_EQ(document->SaveAs(), 0);
+    EXPECT_EQ(mProgram.overwriteQuestions, 1);
+    EXPECT_EQ(Narrow(document->mPath.GetText()), mFolder / "mine.crvp");
+
+    // Save on an existing project file writes it without asking.
+    mProgram.proposals.clear();
+    EXPECT_EQ(document->Save(), 0);
+    EXPECT_TRUE(mProgram.proposals.empty());
+
+    // The script's save: the extension is set; another document's path is refused.
+    gWarnings.clear();
+    EXPECT_EQ(document->SaveAsPath(PathOf(mFolder / "other.txt")), nProjectFile::kResultPathInUse);
+    EXPECT_EQ(gWarnings.size(), 1u);
+    EXPECT_EQ(document->SaveAsPath(PathOf(mFolder / "script.txt")), 0);
+    EXPECT_EQ(Narrow(document->mPath.GetText()), mFolder / "script.crvp");
+    EXPECT_EQ(Narrow(other->mPath.GetText()), mFolder / "other.crvp");
+}
+
+} // namespace

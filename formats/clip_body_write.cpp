@@ -1,0 +1,246 @@
+#include "formats/clip_body_write.h"
+
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "document/clip_settings.h"
+#include "document/image_list.h"
+#include "foundation/compressor.h"
+#include "foundation/compressor_multi_thread.h"
+#include "foundation/file.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "image/codec_helpers.h"
+#include "image/rgba_block.h"
+#include "image/rle_block.h"
+
+namespace {
+
+constexpr uint32_t kTextStopSaveQuestion = 3331;
+constexpr uint32_t kTextStopSaveYes = 11003335;
+constexpr uint32_t kTextStopSaveNo = 11003336;
+
+constexpr int32_t kCompressionLevel = 6;
+constexpr uint8_t kBodyPad = 0x80;
+
+bool WriteAll(cFileInterface& stream, const void* data, size_t length) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (length > 0) {
+        const int32_t piece = length > size_t(0x40000000) ? 0x40000000 : int32_t(length);
+        if (stream.Write(bytes, piece) != piece)
+            return false;
+        bytes += piece;
+        length -= size_t(piece);
+    }
+    return true;
+}
+
+void StoreBigEndian32(uint8_t* at, uint32_t value) {
+    at[0] = uint8_t(value >> 24);
+    at[1] = uint8_t(value >> 16);
+    at[2] = uint8_t(value >> 8);
+    at[3] = uint8_t(value);
+}
+
+} // namespace
+
+void cClipChunkBuilder::Put16(uint32_t value) {
+    mBytes.push_back(uint8_t(value >> 8));
+    mBytes.push_back(uint8_t(value));
+}
+
+void cClipChunkBuilder::Put32(uint32_t value) {
+    uint8_t bytes[4];
+    StoreBigEndian32(bytes, value);
+    mBytes.insert(mBytes.end(), bytes, bytes + 4);
+}
+
+void cClipChunkBuilder::PutBytes(const void* data, size_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    mBytes.insert(mBytes.end(), bytes, bytes + count);
+}
+
+bool WriteClipUInt32(cFileInterface& stream, uint32_t value) {
+    uint8_t bytes[4];
+    StoreBigEndian32(bytes, value);
+    return stream.Write(bytes, 4) == 4;
+}
+
+bool WriteClipChunk(cFileInterface& stream, uint32_t id, const void* payload, size_t length, bool sizeCountsPad) {
+    const bool odd = (length & 1) != 0;
+    const uint64_t size = uint64_t(length) + (odd && sizeCountsPad ? 1 : 0);
+    if (size > std::numeric_limits<uint32_t>::max())
+        return false;
+    uint8_t head[8];
+    StoreBigEndian32(head, id);
+    StoreBigEndian32(head + 4, uint32_t(size));
+    if (!WriteAll(stream, head, 8) || !WriteAll(stream, payload, length))
+        return false;
+    if (odd) {
+        const uint8_t pad = 0;
+        return stream.Write(&pad, 1) == 1;
+    }
+    return true;
+}
+
+bool IsClipCompressionOn() {
+    return nClipInfo::Hooks().GetConfigString(u"SaveProject", u"ZlibCompression", u"0") == cWString(u"1");
+}
+
+int32_t WriteCompressedChunk(const uint8_t* chunk, int64_t length, cFileInterface& stream) {
+    if (chunk == nullptr || length < 8)
+        return -1;
+    nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kCompressionLevel);
+    if (compressor.Compress(chunk, length) != 0)
+        return -1;
+    const int64_t n = compressor.ContainerSize();
+    const bool odd = (n & 1) != 0;
+    const int64_t size = n + 8 + (odd ? 1 : 0);
+    if (size > int64_t(std::numeric_limits<uint32_t>::max()))
+        return -1;
+    uint8_t head[16];
+    StoreBigEndian32(head, ClipChunkId("ZCHK"));
+    StoreBigEndian32(head + 4, uint32_t(size));
+    // The inner identifier and size field as they stand in the inner chunk.
+    for (int32_t i = 0; i < 8; ++i)
+        head[8 + i] = chunk[i];
+    if (!WriteAll(stream, head, sizeof head) || compressor.WriteContainer(stream) != n)
+        return -1;
+    if (odd) {
+        const uint8_t pad = 0;
+        if (stream.Write(&pad, 1) != 1)
+            return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Writes what a memory file holds as one "ZCHK" chunk.
+int32_t WriteMemoryAsCompressedChunk(cFileMemory& memory, cFileInterface& stream) {
+    const int64_t length = memory.Size();
+    if (memory.Close() != 0 || memory.GetData() == nullptr)
+        return -1;
+    return WriteCompressedChunk(memory.GetData(), length, stream);
+}
+
+void ReportWriteFailure() {
+    ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextClipWriteFailed));
+}
+
+} // namespace
+
+int32_t WriteRunLengthBody(cFileInterface& stream, uint8_t* workBuffer, const cRGBABlock& image, uint32_t id) {
+    if (!WriteClipUInt32(stream, id) || !WriteClipUInt32(stream, ClipChunkId("CRV8"))) {
+        ReportWriteFailure();
+        return -1;
+    }
+    const int64_t sizeEnd = stream.Tell();
+    const int32_t width = image.Width();
+    const int32_t height = image.HasPixels() ? image.Height() : 0;
+    const int64_t flushLimit = (int64_t(kClipFlushPixels) - width) * 4;
+    const size_t rowMax = RLEBlock32MaxBytes(width);
+    // Rows too wide for the work buffer (widths from 32,512 pixels on) are coded through a buffer of their own.
+    int32_t result = 0;
+    std::unique_ptr<uint8_t[]> wideRow;
+    if (rowMax > size_t(kClipWorkBufferSize)) {
+        wideRow.reset(new (std::nothrow) uint8_t[rowMax]);
+        if (!wideRow) {
+            nBase::nUserInteraction::WarningDefault();
+            result = -1;
+        }
+    }
+    size_t pending = 0;
+    for (int32_t y = 0; y < height && result == 0; ++y) {
+        if (wideRow) {
+            if (pending > 0 && !WriteAll(stream, workBuffer, pending)) {
+                ReportWriteFailure();
+                result = -1;
+                break;
+            }
+            pending = 0;
+            const int32_t coded = RunLengthEncodeRow(image.Row(y), wideRow.get(), width);
+            if (!WriteAll(stream, wideRow.get(), size_t(coded))) {
+                ReportWriteFailure();
+                result = -1;
+            }
+            continue;
+        }
+        pending += size_t(RunLengthEncodeRow(image.Row(y), workBuffer + pending, width));
+        if (int64_t(pending) > flushLimit) {
+            if (!WriteAll(stream, workBuffer, pending)) {
+                ReportWriteFailure();
+                result = -1;
+            }
+            pending = 0;
+        }
+    }
+    if (result == 0 && pending > 0 && !WriteAll(stream, workBuffer, pending)) {
+        ReportWriteFailure();
+        result = -1;
+    }
+    if ((stream.Tell() & 1) != 0) {
+        const uint8_t pad = kBodyPad;
+        if (stream.Write(&pad, 1) != 1)
+            result = -1;
+    }
+    const int64_t end = stream.Tell();
+    const int64_t size = end - sizeEnd;
+    if (size < 0 || size > int64_t(std::numeric_limits<uint32_t>::max()) || stream.Seek(sizeEnd - 4, 0) != 0 ||
+        !WriteClipUInt32(stream, uint32_t(size)))
+        result = -1;
+    stream.Seek(0, 2);
+    return result;
+}
+
+int32_t WriteImageBodyChunk(cFileInterface& stream, uint8_t* workBuffer, const cRGBABlock& image, uint32_t id) {
+    if (!IsClipCompressionOn())
+        return WriteRunLengthBody(stream, workBuffer, image, id);
+    cFileMemory memory;
+    if (WriteRunLengthBody(memory, workBuffer, image, id) != 0)
+        return -1;
+    if (WriteMemoryAsCompressedChunk(memory, stream) != 0) {
+        ReportWriteFailure();
+        return -1;
+    }
+    return 0;
+}
+
+int32_t WriteRawImageChunk(cFileInterface& stream, cImageList& list, int32_t index, bool colourGroupFlag) {
+    const uint32_t id = colourGroupFlag ? ClipChunkId("PRAW") : ClipChunkId("SRAW");
+    if (IsClipCompressionOn()) {
+        cFileMemory memory;
+        if (!WriteClipUInt32(memory, id) || list.WriteImageRecord(index, memory) != 1)
+            return 0;
+        return WriteMemoryAsCompressedChunk(memory, stream) == 0 ? 1 : 0;
+    }
+    // A record that cannot be written leaves nothing of its chunk: the stream goes back to where the chunk began.
+    const int64_t start = stream.Tell();
+    if (WriteClipUInt32(stream, id) && list.WriteImageRecord(index, stream) == 1)
+        return 1;
+    stream.Seek(start, 0);
+    return 0;
+}
+
+void cClipWriteProgress::CountImage(bool askStop) {
+    ++imageCounter;
+    if (imageCounter % 32 != 0 || gauge == nullptr)
+        return;
+    const bool stopRequested = gauge->SetPosition(imageCounter);
+    if (!askStop || !stopRequested)
+        return;
+    using namespace nBase::nUserInteraction;
+    if (AskYesNo(LocalizedText(kTextStopSaveQuestion), LocalizedText(kTextStopSaveYes), LocalizedText(kTextStopSaveNo)))
+        errorState = -1;
+}
+
+void WriteImageRange(cFileInterface& stream, int32_t first, int32_t last, int32_t start, cImageList& list,
+                     bool colourGroupFlag, cClipWriteProgress& progress) {
+    progress.CountImage(false);
+    for (int64_t frame = start; frame <= last && progress.errorState == 0; ++frame) {
+        if (WriteRawImageChunk(stream, list, int32_t(frame - first), colourGroupFlag) == 0)
+            progress.errorState = 1;
+        progress.CountImage(true);
+    }
+}

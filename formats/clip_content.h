@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+class cDocument;
+class cFileInterface;
+class cFilePathList;
+class cMultiProject;
+
+// The content of one clip (size, layers and their images, exposure-sheet settings and sources, marks, background,
+// effect-stack state and clip settings) as one IFF "FORM" stream of form type "CRVP". The project file holds one such
+// stream per clip; a clip file holds exactly one.
+
+// Writes the clip as the FORM stream from the stream's offset 0 (the form size at offset 4 is patched at the end).
+// True on success; false when a body failed to write, the user stopped the save, or memory ran out.
+bool WriteClipContent(cMultiProject& clip, cFileInterface& stream);
+
+// Reads one FORM stream into a new clip, or null. searchFolders is an array of three path lists: the first finds
+// files the clip refers to, the second goes to the clip-settings loader. With a document (the one that will own the
+// clip; null for a clip file) the document's folder is added to its own search lists and those are used instead; a
+// document that is not a project document gives null.
+cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document);

@@ -1,0 +1,669 @@
+// The reader of the clip content stream: the "FORM"/"CRVP" container, the chunk loop, the clip-level chunks and the
+// finishing of the clip. The layer chunks are read in clip_layers_read.cpp, the chunks of older clip files in
+// clip_older_chunks.cpp.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "document/document.h"
+#include "document/image_list.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/pack_slot.h"
+#include "document/xsheet_source_keys.h"
+#include "formats/clip_content.h"
+#include "formats/internal/clip_read_state.h"
+#include "foundation/config_file.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+
+namespace {
+
+namespace nUI = nBase::nUserInteraction;
+
+constexpr uint32_t kTextReadingClip = 3332;
+constexpr uint32_t kTextDiskFull = 60060;
+
+// The most bytes the reader keeps of the fixed records; longer payloads are skipped after them.
+constexpr int64_t kMostGlobalBytes = 8;
+constexpr int64_t kMostLocationBytes = 8;
+constexpr int64_t kMostWordBytes = 16;
+
+// "TLNT": tiles of 512 x 200 pixels, at most 5 bytes per pixel when run-length coded.
+constexpr int64_t kNotesTileWidth = 512;
+constexpr int64_t kNotesTileHeight = 200;
+constexpr int64_t kNotesEntryBuffer = kNotesTileWidth * kNotesTileHeight * 5;
+constexpr int64_t kNotesHeaderBytes = 80;
+
+// "XSRC": more sources than this are not read (the panel numbers them with two digits).
+constexpr int32_t kMostXSheetSources = 10000;
+
+const cWString kXSheetSection(u"XSheet Sources");
+
+// Reads the size field and up to `most` bytes of the payload into bytes; the stream is then at the payload's even
+// end. Returns the bytes read, -1 when the size field is missing.
+int64_t ReadSmallPayload(cFileInterface& stream, uint8_t* bytes, int64_t most, uint32_t& size) {
+    if (!ReadClipUInt32(stream, size)) {
+        return -1;
+    }
+    const int64_t start = stream.Tell();
+    const int64_t wanted = std::min<int64_t>(most, size);
+    const int32_t got = stream.Read(bytes, int32_t(wanted));
+    SeekClipChunkEnd(stream, start, size);
+    return got < 0 ? 0 : got;
+}
+
+cMultiProject* CreateClip(cClipReadState& state) {
+    if (state.width <= 0 || state.height <= 0) {
+        return nullptr;
+    }
+    const double aspect = state.aspectX != 0 ? double(state.aspectY) / double(state.aspectX) : 1.0;
+    auto* clip =
+        new (std::nothrow) cMultiProject(state.width, state.height, cWString(), 30.0, aspect, 0, 0, state.document);
+    if (clip != nullptr && !clip->HasLayers()) {
+        cMultiProject::Close(clip);
+        return nullptr;
+    }
+    return clip;
+}
+
+eClipChunk ReadDisplayGlobals(cClipReadState& state) {
+    uint8_t bytes[kMostGlobalBytes] = {};
+    uint32_t size = 0;
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostGlobalBytes, size);
+    if (got < 0) {
+        return eClipChunk::kEndLoop;
+    }
+    if (got >= 4) {
+        state.displayWidth = ClipBigEndian16(bytes);
+        state.displayHeight = ClipBigEndian16(bytes + 2);
+    }
+    if (got >= 6) {
+        state.compression = ClipBigEndian16(bytes + 4);
+    }
+    if (got >= 8) {
+        state.aspectX = bytes[6];
+        state.aspectY = bytes[7];
+    }
+    state.dgblSeen = true;
+    return eClipChunk::kContinue;
+}
+
+// "DPEL": the bit offset of each element grows by its depth; the four channels must land on four distinct whole
+// bytes of the pixel, otherwise the stream's pixels are taken as the writer's own layout.
+eClipChunk ReadPixelElements(cClipReadState& state) {
+    cFileInterface& stream = *state.stream;
+    uint32_t size = 0;
+    if (!ReadClipUInt32(stream, size)) {
+        return eClipChunk::kEndLoop;
+    }
+    const int64_t start = stream.Tell();
+    uint32_t count = 0;
+    int32_t offsets[4] = {-1, -1, -1, -1}; // red, green, blue, alpha, in bits
+    bool whole = true;
+    if (size >= 4 && ReadClipUInt32(stream, count)) {
+        const uint32_t fitting = std::min<uint32_t>(count, (size - 4) / 4);
+        int64_t bit = 0;
+        for (uint32_t i = 0; i < fitting; ++i) {
+            uint8_t element[4];
+            if (stream.Read(element, 4) != 4) {
+                break;
+            }
+            const uint16_t type = ClipBigEndian16(element);
+            const uint16_t depth = ClipBigEndian16(element + 2);
+            const int32_t channel = type == 1 ? 0 : type == 2 ? 1 : type == 3 ? 2 : type == 17 ? 3 : -1;
+            if (channel >= 0) {
+                if (bit % 8 != 0 || bit >= 32) {
+                    whole = false;
+                } else {
+                    offsets[channel] = int32_t(bit);
+                }
+            }
+            bit += depth;
+        }
+    }
+    SeekClipChunkEnd(stream, start, size);
+    bool seen[4] = {};
+    bool valid = whole;
+    for (int32_t offset : offsets) {
+        const int32_t position = offset / 8;
+        if (offset < 0 || seen[position]) {
+            valid = false;
+            break;
+        }
+        seen[position] = true;
+    }
+    if (valid) {
+        state.redPos = offsets[0] / 8;
+        state.greenPos = offsets[1] / 8;
+        state.bluePos = offsets[2] / 8;
+        state.alphaPos = offsets[3] / 8;
+    } else {
+        state.redPos = state.greenPos = state.bluePos = state.alphaPos = -1;
+    }
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadLocation(cClipReadState& state) {
+    uint8_t bytes[kMostLocationBytes] = {};
+    uint32_t size = 0;
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostLocationBytes, size);
+    if (got < 0) {
+        return eClipChunk::kEndLoop;
+    }
+    // A second location record cannot make a second clip.
+    if (state.clip != nullptr) {
+        return eClipChunk::kContinue;
+    }
+    state.width = got >= 2 ? ClipBigEndian16(bytes) : 0;
+    state.height = got >= 4 ? ClipBigEndian16(bytes + 2) : 0;
+    state.dlocSeen = true;
+    state.clip = CreateClip(state);
+    return state.clip != nullptr ? eClipChunk::kContinue : eClipChunk::kEndLoop;
+}
+
+// "BGMD" and "CRLR": the first four bytes of the payload.
+eClipChunk ReadWord(cClipReadState& state, uint32_t& value, bool& read) {
+    uint8_t bytes[kMostWordBytes] = {};
+    uint32_t size = 0;
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostWordBytes, size);
+    if (got < 0) {
+        return eClipChunk::kEndLoop;
+    }
+    if (got >= 4) {
+        value = ClipBigEndian32(bytes);
+        read = true;
+    }
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadAspectRatio(cClipReadState& state) {
+    uint8_t bytes[8] = {};
+    uint32_t size = 0;
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, 8, size);
+    if (got < 0) {
+        return eClipChunk::kEndLoop;
+    }
+    if (got == 8) {
+        const int32_t denominator = int32_t(ClipBigEndian32(bytes));
+        const int32_t numerator = int32_t(ClipBigEndian32(bytes + 4));
+        // Only a positive ratio can be a pixel aspect; the clip keeps its own otherwise.
+        if (denominator != 0 && double(numerator) / double(denominator) > 0.0) {
+            state.clip->SetPixelAspect(double(numerator) / double(denominator));
+        }
+    }
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadBackgroundColor(cClipReadState& state, uint32_t& color) {
+    uint8_t bytes[4] = {};
+    uint32_t size = 0;
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, 4, size);
+    if (got < 0) {
+        return eClipChunk::kEndLoop;
+    }
+    if (got == 4) {
+        color = uint32_t(bytes[3]) << 24 | uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]);
+    }
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadFields(cClipReadState& state) {
+    uint8_t bytes[8] = {};
+    uint32_t size = 0;
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, 8, size);
+    if (got < 0) {
+        return eClipChunk::kEndLoop;
+    }
+    if (got >= 4) {
+        const int32_t value = int32_t(ClipBigEndian32(bytes));
+        state.clip->mFieldOrder = value <= 5 ? 0 : value - 5;
+    }
+    if (got >= 8) {
+        state.clip->SetStartFrame(int32_t(ClipBigEndian32(bytes + 4)));
+    }
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadMarks(cClipReadState& state) {
+    cFileInterface& stream = *state.stream;
+    uint32_t size = 0;
+    if (!ReadClipUInt32(stream, size)) {
+        return eClipChunk::kEndLoop;
+    }
+    const int64_t start = stream.Tell();
+    const uint32_t count = size / 8;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t entry[8];
+        if (stream.Read(entry, 8) != 8) {
+            break;
+        }
+        state.clip->mMarks.Append(int32_t(ClipBigEndian32(entry)));
+    }
+    SeekClipChunkEnd(stream, start, size);
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadImageMarks(cClipReadState& state) {
+    cFileInterface& stream = *state.stream;
+    uint32_t size = 0;
+    if (!ReadClipUInt32(stream, size)) {
+        return eClipChunk::kEndLoop;
+    }
+    const int64_t start = stream.Tell();
+    const uint32_t count = size / 12;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t entry[12];
+        const int32_t got = stream.Read(entry, 12);
+        if (got < 8) {
+            break;
+        }
+        cClipImageMark mark;
+        mark.layer = int32_t(ClipBigEndian32(entry));
+        mark.frame = int32_t(ClipBigEndian32(entry + 4));
+        mark.mark = got == 12 ? ClipBigEndian32(entry + 8) : 1;
+        state.imageMarks.push_back(mark);
+        if (got < 12) {
+            break;
+        }
+    }
+    SeekClipChunkEnd(stream, start, size);
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadXSheetSettings(cClipReadState& state) {
+    cFileInterface& stream = *state.stream;
+    uint32_t size = 0;
+    if (!ReadClipUInt32(stream, size)) {
+        return eClipChunk::kEndLoop;
+    }
+    const int64_t start = stream.Tell();
+    uint8_t bytes[12] = {};
+    const int32_t got = stream.Read(bytes, int32_t(std::min<uint32_t>(size, 12)));
+    cMultiProject& clip = *state.clip;
+    if (got >= 4) {
+        const int32_t width = int32_t(ClipBigEndian32(bytes));
+        clip.mXSheetCustomWidth = width >= 1 && width <= 128 ? 1 : 0;
+        clip.mXSheetColumnWidth = width >= 60 && width <= 128 ? width : 60;
+    }
+    if (got >= 8) {
+        clip.mXSheetSecondSwitch = ClipBigEndian32(bytes + 4) != 0 ? 1 : 0;
+    }
+    clip.mXSheetSplitRatio = 0.5;
+    if (got >= 12) {
+        int32_t ratio = int32_t(ClipBigEndian32(bytes + 8));
+        if (ratio < 1000 || ratio > 9000) {
+            ratio = 5000;
+        }
+        clip.mXSheetSplitRatio = ratio * 0.0001;
+    }
+    SeekClipChunkEnd(stream, start, size);
+    return eClipChunk::kContinue;
+}
+
+// "TLNT": the header names the tile size; every entry must fit the entry buffer and the chunk, and must decode to
+// exactly one tile, or it is left out. Reading stops at the first entry that does not fit.
+eClipChunk ReadTimelineNotes(cClipReadState& state) {
+    cFileInterface& stream = *state.stream;
+    uint32_t size = 0;
+    if (!ReadClipUInt32(stream, size)) {
+        return eClipChunk::kEndLoop;
+    }
+    const int64_t start = stream.Tell();
+    const int64_t end = start + int64_t(size);
+    uint8_t header[kNotesHeaderBytes];
+    if (size >= kNotesHeaderBytes && stream.Read(header, int32_t(kNotesHeaderBytes)) == kNotesHeaderBytes &&
+        ClipBigEndian32(header) == kNotesTileWidth && ClipBigEndian32(header + 4) == kNotesTileHeight) {
+        const uint32_t count = ClipBigEndian32(header + 12);
+        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size_t(kNotesEntryBuffer)]);
+        std::unique_ptr<uint8_t[]> tile(new (std::nothrow) uint8_t[size_t(kNotesTileWidth * kNotesTileHeight * 4)]);
+        for (uint32_t i = 0; i < count && data && tile; ++i) {
+            uint8_t entry[8];
+            if (end - stream.Tell() < 8 || stream.Read(entry, 8) != 8) {
+                break;
+            }
+            const int32_t key = int32_t(ClipBigEndian32(entry));
+            const int64_t length = ClipBigEndian32(entry + 4);
+            if (length > kNotesEntryBuffer || length > end - stream.Tell() ||
+                stream.Read(data.get(), int32_t(length)) != length) {
+                break;
+            }
+            RearrangeClipPacketPixels(state, data.get(), size_t(length));
+            if (!DecodeClipPackets(data.get(), size_t(length), tile.get(),
+                                   size_t(kNotesTileWidth * kNotesTileHeight))) {
+                continue;
+            }
+            if (cDiskMapEntry* stored = cDiskMap::CreateEntry(data.get(), int32_t(length))) {
+                state.clip->mNotesTiles.Set(key, stored);
+            }
+        }
+    }
+    SeekClipChunkEnd(stream, start, size);
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadSpareImage(cClipReadState& state) {
+    bool skipped = false;
+    bool endLoop = false;
+    cRGBABlock* image = ReadClipImageBody(state, 2442, true, skipped, endLoop);
+    if (image == nullptr) {
+        return endLoop ? eClipChunk::kEndLoop : eClipChunk::kContinue;
+    }
+    cMultiProject& clip = *state.clip;
+    auto* list = new (std::nothrow) cImageList("", clip.mWidth, clip.mHeight, clip.mPixelAspect);
+    if (list == nullptr || list->InsertImage(image, 0) == 0) {
+        delete list;
+        return eClipChunk::kContinue;
+    }
+    delete clip.mStoredSpareImage;
+    clip.mStoredSpareImage = list;
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadPackedSourcesChunk(cClipReadState& state) {
+    cFileInterface& stream = *state.stream;
+    uint32_t size = 0;
+    if (!ReadClipUInt32(stream, size)) {
+        return eClipChunk::kEndLoop;
+    }
+    const int64_t start = stream.Tell();
+    ReadPackedSources(stream, state.clip, int64_t(size), state.ReferenceFolders());
+    SeekClipChunkEnd(stream, start, size);
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadEffectStack(cClipReadState& state) {
+    if (!nEffectStackPanel::Hooks().IsOpen()) {
+        return SkipClipChunk(*state.stream) ? eClipChunk::kContinue : eClipChunk::kEndLoop;
+    }
+    cConfigFile settings;
+    if (ReadClipConfigChunk(state, settings)) {
+        state.clip->mEffectStack = settings;
+    }
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadXSheetSources(cClipReadState& state) {
+    cConfigFile settings;
+    if (!ReadClipConfigChunk(state, settings)) {
+        return eClipChunk::kContinue;
+    }
+    const int32_t count = std::min(settings.GetInt(kXSheetSection, cWString(u"count"), 0), kMostXSheetSources);
+    // The sources read replace the empty records the clip starts with.
+    std::vector<cXSheetSource>& sources = state.clip->mXSheetSources;
+    sources.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "Src%02d_", int(i));
+        sources.push_back(ReadXSheetSourceKeys(settings, kXSheetSection, MultiByteToWString(prefix, 1)));
+    }
+    return eClipChunk::kContinue;
+}
+
+eClipChunk ReadClipSettings(cClipReadState& state) {
+    cConfigFile settings;
+    if (!ReadClipConfigChunk(state, settings)) {
+        return eClipChunk::kContinue;
+    }
+    state.clip->mSettings = settings;
+    state.clip->LoadSettings(state.olderSoundRead, nullptr);
+    return eClipChunk::kContinue;
+}
+
+// The clip-level chunks. Those that set clip properties are skipped while there is no clip yet.
+eClipChunk ReadClipLevelChunk(cClipReadState& state, uint32_t id) {
+    cFileInterface& stream = *state.stream;
+    auto needsClip = [&]() { return state.clip == nullptr; };
+    auto skip = [&]() { return SkipClipChunk(stream) ? eClipChunk::kContinue : eClipChunk::kEndLoop; };
+    switch (id) {
+    case ClipChunkId("DGBL"):
+        return ReadDisplayGlobals(state);
+    case ClipChunkId("DPEL"):
+        return ReadPixelElements(state);
+    case ClipChunkId("DLOC"):
+        return ReadLocation(state);
+    case ClipChunkId("BGMD"): {
+        uint32_t mode = 0;
+        bool read = false;
+        const eClipChunk result = ReadWord(state, mode, read);
+        if (read) {
+            state.backgroundMode = mode == 4 ? 8 : mode;
+            state.backgroundModeRead = true;
+        }
+        return result;
+    }
+    case ClipChunkId("CRLR"): {
+        uint32_t position = 0;
+        bool read = false;
+        const eClipChunk result = ReadWord(state, position, read);
+        if (read) {
+            state.currentLayerPosition = int32_t(position);
+            state.currentLayerRead = true;
+        }
+        return result;
+    }
+    case ClipChunkId("FRAT"):
+        return skip();
+    case ClipChunkId("ARAT"):
+        return needsClip() ? skip() : ReadAspectRatio(state);
+    case ClipChunkId("BGP1"):
+        return needsClip() ? skip() : ReadBackgroundColor(state, state.clip->mBackgroundColor1);
+    case ClipChunkId("BGP2"):
+        return needsClip() ? skip() : ReadBackgroundColor(state, state.clip->mBackgroundColor2);
+    case ClipChunkId("FILD"):
+        return needsClip() ? skip() : ReadFields(state);
+    case ClipChunkId("MARK"):
+        return needsClip() ? skip() : ReadMarks(state);
+    case ClipChunkId("IMRK"):
+        return needsClip() ? skip() : ReadImageMarks(state);
+    case ClipChunkId("XSHT"):
+        return needsClip() ? skip() : ReadXSheetSettings(state);
+    case ClipChunkId("TLNT"):
+        return needsClip() ? skip() : ReadTimelineNotes(state);
+    case ClipChunkId("SPAR"):
+        return needsClip() ? skip() : ReadSpareImage(state);
+    case ClipChunkId("PRTL"):
+        return needsClip() ? skip() : ReadPackedSourcesChunk(state);
+    case ClipChunkId("STCK"):
+        return needsClip() ? skip() : ReadEffectStack(state);
+    case ClipChunkId("XSRC"):
+        return needsClip() ? skip() : ReadXSheetSources(state);
+    case ClipChunkId("FCFG"):
+        return needsClip() ? skip() : ReadClipSettings(state);
+    default:
+        return eClipChunk::kNotMine;
+    }
+}
+
+// An identifier no handler knows: one whose fourth byte is 0x80 or more, or four zero bytes, ends the loop; any
+// other is skipped by its size.
+eClipChunk SkipUnknownChunk(cFileInterface& stream, uint32_t id) {
+    if (id == 0 || (id & 0xFF) >= 0x80) {
+        return eClipChunk::kEndLoop;
+    }
+    uint32_t size = 0;
+    if (!ReadClipUInt32(stream, size) || int32_t(size) < 0) {
+        return eClipChunk::kEndLoop;
+    }
+    SeekClipChunkEnd(stream, stream.Tell(), size);
+    return eClipChunk::kContinue;
+}
+
+// One chunk: a "ZCHK" is dispatched by the identifier it wraps (and skipped whole when no handler takes it).
+eClipChunk ReadOneChunk(cClipReadState& state, uint32_t id) {
+    cFileInterface& stream = *state.stream;
+    if (id == ClipChunkId("ZCHK")) {
+        const int64_t at = stream.Tell();
+        uint8_t peek[12];
+        if (stream.Read(peek, 12) != 12) {
+            return eClipChunk::kEndLoop;
+        }
+        stream.Seek(at, 0);
+        const uint32_t inner = ClipBigEndian32(peek + 4);
+        state.wrapped = true;
+        eClipChunk result = ReadLayerChunk(state, inner);
+        if (result == eClipChunk::kNotMine) {
+            result = ReadOlderClipChunk(state, inner);
+        }
+        state.wrapped = false;
+        if (result == eClipChunk::kNotMine) {
+            result = SkipClipChunk(stream) ? eClipChunk::kContinue : eClipChunk::kEndLoop;
+        }
+        return result;
+    }
+    eClipChunk result = ReadClipLevelChunk(state, id);
+    if (result == eClipChunk::kNotMine) {
+        result = ReadLayerChunk(state, id);
+    }
+    if (result == eClipChunk::kNotMine) {
+        result = ReadOlderClipChunk(state, id);
+    }
+    if (result == eClipChunk::kNotMine) {
+        result = SkipUnknownChunk(stream, id);
+    }
+    return result;
+}
+
+// The layer's references to other layers, stored as positions in the layer list, become the ids of those layers.
+void ResolveLayerReferences(cMultiProject& clip) {
+    for (cLayer* layer = clip.FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
+        if (layer->mType != cLayer::kTypeScribbles || layer->mScribbles == nullptr) {
+            continue;
+        }
+        cValueArray<int32_t>& sources = layer->mScribbles->mSourceIds;
+        cValueArray<int32_t> ids;
+        for (int32_t i = 0; i < sources.Count(); ++i) {
+            const cLayer* source = cMultiProject::GetLayerAt(&clip, sources[i]);
+            if (source != nullptr && source != layer) {
+                ids.Append(source->mId);
+            }
+        }
+        sources = ids;
+        layer->ScheduleScribblesUpdate();
+    }
+}
+
+void FinishClip(cClipReadState& state) {
+    cMultiProject& clip = *state.clip;
+    FinishOlderClipChunks(state);
+    if (state.backgroundModeRead) {
+        clip.mBackgroundFlags = (clip.mBackgroundFlags & ~cMultiProject::kBackgroundModeMask) |
+                                (state.backgroundMode & cMultiProject::kBackgroundModeMask);
+    }
+    if (clip.mLayerCount > 1) {
+        cLayer* defaultLayer = clip.FirstLayer();
+        // Positions count the layers read; the default layer is still the head here.
+        cLayer* current = state.currentLayerRead && state.currentLayerPosition >= 0
+                              ? cMultiProject::GetLayerAt(&clip, state.currentLayerPosition + 1)
+                              : nullptr;
+        if (current == nullptr) {
+            current = static_cast<cLayer*>(defaultLayer->next);
+        }
+        clip.mCurrentLayer = current;
+        const int32_t before = clip.mLayerCount;
+        cMultiProject::UnlinkLayer(&clip, defaultLayer);
+        if (clip.mLayerCount < before) {
+            DeleteLayer(defaultLayer);
+        }
+        clip.mCurrentFrame = current->mFirstFrame;
+    }
+    for (const cClipImageMark& mark : state.imageMarks) {
+        if (mark.layer < 0 || mark.layer >= clip.mLayerCount) {
+            continue;
+        }
+        if (cLayer* layer = cMultiProject::GetLayerAt(&clip, mark.layer)) {
+            layer->SetImageMark(mark.frame, mark.mark);
+        }
+    }
+    ResolveLayerReferences(clip);
+    for (cXSheetSource& source : clip.mXSheetSources) {
+        if (!ResolveXSheetSource(clip, source)) {
+            break;
+        }
+    }
+}
+
+} // namespace
+
+cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document) {
+    cStoryboard* storyboard = nullptr;
+    if (document != nullptr) {
+        storyboard = dynamic_cast<cStoryboard*>(document);
+        if (storyboard == nullptr) {
+            return nullptr;
+        }
+        storyboard->AddProjectFolderToSearchLists();
+        searchFolders = storyboard->mSearchLists;
+    }
+    uint8_t header[12];
+    if (stream.Read(header, 12) != 12 || std::memcmp(header, "FORM", 4) != 0 ||
+        std::memcmp(header + 8, "CRVP", 4) != 0) {
+        return nullptr;
+    }
+
+    cClipReadState state;
+    state.stream = &stream;
+    state.searchFolders = searchFolders;
+    state.document = storyboard;
+    std::unique_ptr<nUI::cProgressBarInterface> gauge(nUI::CreateProgressBar(state.gauge));
+    if (gauge) {
+        gauge->SetTitle(nUI::LocalizedText(kTextReadingClip));
+        gauge->SetTotal(int32_t(std::min<int64_t>(stream.Size() / 1048576 + 1, INT32_MAX)));
+        gauge->Show();
+    }
+    auto closeGauge = [&]() {
+        if (gauge) {
+            gauge->Hide();
+        }
+    };
+    if (cDiskMap::IsGrowthBlocked()) {
+        nUI::WarningDefaultButton(nUI::LocalizedText(kTextDiskFull));
+        closeGauge();
+        return nullptr;
+    }
+
+    for (;;) {
+        const int64_t before = stream.Tell();
+        uint8_t idBytes[4];
+        if (stream.Read(idBytes, 4) != 4) {
+            break;
+        }
+        if (ReadOneChunk(state, ClipBigEndian32(idBytes)) == eClipChunk::kEndLoop) {
+            break;
+        }
+        const int64_t position = stream.Tell();
+        // Every chunk moves the stream on; one that did not (a failed seek) would be read again forever.
+        if (position <= before) {
+            break;
+        }
+        if (gauge && position / 1048576 > state.gaugePosition) {
+            state.gaugePosition = position / 1048576;
+            if (gauge->SetPosition(int32_t(std::min<int64_t>(state.gaugePosition, INT32_MAX)))) {
+                closeGauge();
+                if (state.clip != nullptr) {
+                    cMultiProject::Close(state.clip);
+                }
+                return nullptr;
+            }
+        }
+        if (cDiskMap::IsGrowthBlocked()) {
+            nUI::WarningDefaultButton(nUI::LocalizedText(kTextDiskFull));
+            break;
+        }
+    }
+
+    if (state.clip == nullptr) {
+        closeGauge();
+        return nullptr;
+    }
+    FinishClip(state);
+    closeGauge();
+    return state.clip;
+}

@@ -1,0 +1,242 @@
+// What the clip writer stores beyond plain layers comes back through the reader: Scribbles layers with both lists,
+// the spare image, the timeline notes, the images' user data and names, the exposure-sheet sources and the clip
+// settings, also for bodies long enough to pass through the work buffer more than once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/clip_settings.h"
+#include "document/image_list.h"
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "document/notes_tile_table.h"
+#include "formats/clip_content.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/file.h"
+#include "foundation/pointer_array.h"
+#include "foundation/ref_count.h"
+#include "foundation/user_data.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+#include "image/rle_block.h"
+
+namespace {
+
+int32_t gWarnings = 0;
+void CountWarning(const cWString&, const cWString&) {
+    ++gWarnings;
+}
+
+// Premultiplied pixels with runs among them, so that both packet kinds occur.
+void FillRuns(cRGBABlock& image, uint32_t seed) {
+    std::mt19937 random(seed);
+    cRGBAPixel pixel{0, 0, 0, 0};
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            if (random() % 3 == 0) {
+                const uint8_t alpha = uint8_t(random());
+                pixel = {uint8_t(random() % (alpha + 1u)), uint8_t(random() % (alpha + 1u)),
+                         uint8_t(random() % (alpha + 1u)), alpha};
+            }
+            image.At(x, y) = pixel;
+        }
+    }
+}
+
+class ClipRoundTrip : public cClipTest {
+protected:
+    void Open(int32_t width, int32_t height) {
+        OpenDocument(width, height, u"Clip");
+        gWarnings = 0;
+        nBase::nUserInteraction::SetWarningHook(&CountWarning);
+    }
+    void TearDown() override {
+        cMultiProject::Close(mRead);
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+        cClipTest::TearDown();
+    }
+
+    cMultiProject* WriteAndRead() {
+        cFileMemory out;
+        EXPECT_TRUE(WriteClipContent(*mClip, out));
+        EXPECT_EQ(out.Close(), 0);
+        cFileMemory in(out.GetData(), out.Size());
+        mRead = ReadClipContent(in, nullptr, nullptr);
+        EXPECT_EQ(gWarnings, 0);
+        return mRead;
+    }
+
+    static void ExpectSameImages(cImageList* written, cImageList* read, int32_t count) {
+        ASSERT_NE(written, nullptr);
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->Count(), count);
+        cRGBABlock a(written->Width(), written->Height());
+        cRGBABlock b(read->Width(), read->Height());
+        for (int32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(written->GetImage(&a, i), 1);
+            ASSERT_EQ(read->GetImage(&b, i), 1);
+            EXPECT_TRUE(SamePixels(a, b)) << "image " << i;
+        }
+    }
+
+    cMultiProject* mRead = nullptr;
+};
+
+// A Scribbles layer of n frames: the painted list comes back from the body and n - 1 raw images, the computed list
+// from the n raw images after "LRSR"; the frames do not grow with the second list.
+TEST_F(ClipRoundTrip, ScribblesLayerKeepsBothLists) {
+    Open(40, 24);
+    auto* layer = new cLayer(mClip, 40, 24, cLayer::kTypeScribbles);
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
+    layer->mName = cWString(u"Scribbles");
+    layer->mFirstFrame = 2;
+    layer->mLastFrame = 2;
+    for (int32_t i = 1; i < 3; ++i)
+        ASSERT_TRUE(layer->InsertEmptyFrame(1 + i));
+    cRGBABlock image(40, 24);
+    for (int32_t i = 0; i < 3; ++i) {
+        FillRuns(image, uint32_t(i + 1));
+        ASSERT_EQ(layer->mScribblesSource->SetImage(image, i), 1);
+        FillRuns(image, uint32_t(i + 50));
+        ASSERT_EQ(layer->mScribblesResult->SetImage(image, i), 1);
+    }
+
+    cMultiProject* read = WriteAndRead();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->mLayerCount, 2);
+    const cLayer* back = cMultiProject::GetLayerAt(read, 1);
+    EXPECT_EQ(back->mType, cLayer::kTypeScribbles);
+    EXPECT_EQ(back->mName, cWString(u"Scribbles"));
+    EXPECT_EQ(back->mFirstFrame, 2);
+    EXPECT_EQ(back->mLastFrame, 4);
+    ExpectSameImages(layer->mScribblesSource, back->mScribblesSource, 3);
+    ExpectSameImages(layer->mScribblesResult, back->mScribblesResult, 3);
+}
+
+// A clip wide enough that its bodies pass through the work buffer in several pieces; the spare image too.
+TEST_F(ClipRoundTrip, LargeBodiesAndTheSpareImage) {
+    Open(1500, 90);
+    cRGBABlock image(1500, 90);
+    FillRuns(image, 7);
+    ASSERT_EQ(mClip->FirstLayer()->SetImage(image, 0, nullptr), 1);
+    auto* spare = new cImageList("spare", 1500, 90, 1.0);
+    cRGBABlock spareImage(1500, 90);
+    FillRuns(spareImage, 8);
+    ASSERT_NE(spare->InsertImage(&spareImage, -1), 0u);
+    mClip->mStoredSpareImage = spare;
+
+    cMultiProject* read = WriteAndRead();
+    ASSERT_NE(read, nullptr);
+    cRGBABlock back(1500, 90);
+    ASSERT_EQ(cMultiProject::GetLayerAt(read, 0)->GetImage(back, 0), 1);
+    EXPECT_TRUE(SamePixels(back, image));
+    ASSERT_NE(read->mStoredSpareImage, nullptr);
+    ASSERT_EQ(read->mStoredSpareImage->GetImage(&back, 0), 1);
+    EXPECT_TRUE(SamePixels(back, spareImage));
+}
+
+// The notes tiles come back under their keys with the same coded bytes; keys without a tile stay empty.
+TEST_F(ClipRoundTrip, TimelineNotesTiles) {
+    Open(16, 16);
+    const int32_t pixels = cNotesTileTable::kTileWidth * cNotesTileTable::kTileHeight;
+    std::vector<std::vector<uint8_t>> tiles;
+    for (uint32_t seed : {1u, 2u}) {
+        cRGBABlock tile(cNotesTileTable::kTileWidth, cNotesTileTable::kTileHeight);
+        FillRuns(tile, seed);
+        std::vector<uint8_t> coded;
+        EncodeRLEBlock32(tile.Pixels(), pixels, coded);
+        tiles.push_back(coded);
+    }
+    mClip->mNotesTiles.Set(0, cDiskMap::CreateEntry(tiles[0].data(), int32_t(tiles[0].size())));
+    mClip->mNotesTiles.Set(5, cDiskMap::CreateEntry(tiles[1].data(), int32_t(tiles[1].size())));
+
+    cMultiProject* read = WriteAndRead();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->mNotesTiles.Count(), 2);
+    for (const auto& [key, index] : {std::pair{0, 0}, std::pair{5, 1}}) {
+        const cDiskMapEntry* entry = read->mNotesTiles.Get(key);
+        ASSERT_NE(entry, nullptr) << key;
+        std::vector<uint8_t> stored(static_cast<size_t>(cDiskMapEntry::Size(entry)));
+        ASSERT_TRUE(cDiskMapEntry::Read(entry, stored.data(), int32_t(stored.size())));
+        EXPECT_EQ(stored, tiles[size_t(index)]) << key;
+    }
+    EXPECT_EQ(read->mNotesTiles.Get(1), nullptr);
+}
+
+// User data of the images: a Sequence layer per frame, an Image layer's one list once (not once per frame).
+TEST_F(ClipRoundTrip, ImageUserDataAndNames) {
+    Open(16, 16);
+    auto attach = [](cPointerArray* list, const char16_t* name) {
+        ASSERT_NE(list, nullptr);
+        nBase::cUserDataElement* element = nBase::cUserDataElement::Create(cWString(name));
+        UserDataSet(*list, element);
+        nBase::cRefCountObject::Release(element);
+    };
+    cLayer* sequence = mClip->FirstLayer();
+    ASSERT_EQ(sequence->mType, cLayer::kTypeSequence);
+    ASSERT_TRUE(sequence->InsertEmptyFrame(0));
+    ASSERT_TRUE(sequence->InsertEmptyFrame(1));
+    attach(sequence->GetImageUserData(0), u"first");
+    attach(sequence->GetImageUserData(2), u"third");
+    sequence->SetImageName(1, cWString(u"middle"));
+    sequence->mName = cWString(u"odd");
+
+    auto* image = new cLayer(mClip, 16, 16, cLayer::kTypeImage);
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), image);
+    image->mName = cWString(u"even \u00e9");
+    image->mLastFrame = 3;
+    attach(image->GetImageUserData(0), u"paper");
+
+    cMultiProject* read = WriteAndRead();
+    ASSERT_NE(read, nullptr);
+    const cLayer* sequenceBack = cMultiProject::GetLayerAt(read, 0);
+    EXPECT_EQ(sequenceBack->mName, cWString(u"odd"));
+    EXPECT_EQ(sequenceBack->GetImageName(1), cWString(u"middle"));
+    ASSERT_NE(sequenceBack->GetImageUserData(0), nullptr);
+    EXPECT_NE(UserDataFind(*sequenceBack->GetImageUserData(0), cWString(u"first")), nullptr);
+    EXPECT_EQ(sequenceBack->GetImageUserData(1)->Count(), 0);
+    EXPECT_NE(UserDataFind(*sequenceBack->GetImageUserData(2), cWString(u"third")), nullptr);
+
+    const cLayer* imageBack = cMultiProject::GetLayerAt(read, 1);
+    EXPECT_EQ(imageBack->mName, cWString(u"even \u00e9"));
+    EXPECT_EQ(imageBack->mLastFrame, 3);
+    ASSERT_NE(imageBack->GetImageUserData(0), nullptr);
+    EXPECT_EQ(imageBack->GetImageUserData(0)->Count(), 1);
+}
+
+// Exposure-sheet sources and the clip's settings file.
+TEST_F(ClipRoundTrip, SourcesAndSettings) {
+    Open(16, 16);
+    auto* second = new cLayer(mClip, 16, 16, cLayer::kTypeImage);
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), second);
+    second->mName = cWString(u"Ink");
+    mClip->mXSheetSources.clear(); // a new clip holds empty records
+    cXSheetSource layerSource;
+    layerSource.mType = cXSheetSource::kTypeLayer;
+    layerSource.mName = cWString(u"ink source");
+    layerSource.mLayerId = second->mId;
+    mClip->mXSheetSources.push_back(layerSource);
+    cXSheetSource other;
+    other.mType = 3;
+    other.mName = cWString(u"other");
+    mClip->mXSheetSources.push_back(other);
+    ASSERT_TRUE(mClip->mSettings.SetString(cWString(u"Camera"), cWString(u"Mode"), cWString(u"pan \u00e9")));
+
+    cMultiProject* read = WriteAndRead();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->mXSheetSources.size(), 2u);
+    EXPECT_EQ(read->mXSheetSources[0].mType, cXSheetSource::kTypeLayer);
+    EXPECT_EQ(read->mXSheetSources[0].mName, cWString(u"ink source"));
+    EXPECT_EQ(read->mXSheetSources[0].mLayerId, cMultiProject::GetLayerAt(read, 1)->mId);
+    EXPECT_EQ(read->mXSheetSources[1].mType, 3);
+    EXPECT_EQ(read->mXSheetSources[1].mName, cWString(u"other"));
+    EXPECT_EQ(read->mSettings.GetString(cWString(u"Camera"), cWString(u"Mode"), u""), cWString(u"pan \u00e9"));
+}
+
+} // namespace

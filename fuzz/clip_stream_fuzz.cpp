@@ -1,0 +1,89 @@
+// fuzz-deps: corvana_formats corvana_document corvana_image corvana_foundation
+// Clip content streams come from project files and clip files of anywhere. The bytes are read as one stream; a clip
+// that comes back must hold layers with a current one, every layer's images must decode at each end of its frames,
+// and it must close cleanly. Streams whose clip would be larger than a million pixels are not read (the work images
+// alone would exceed the fuzzer's memory limit).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "formats/clip_content.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/file.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+#include "platform/file_ops.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+std::string gFolder;
+
+void Silent(const cWString&, const cWString&) {}
+
+void Setup() {
+    char pattern[] = "/tmp/corvana-fuzz-XXXXXX";
+    Check(mkdtemp(pattern) != nullptr);
+    gFolder = pattern;
+    SetPreferredTempFolder(MultiByteToWString(pattern, 1));
+    Check(cDiskMap::Initialise(int64_t(64) << 20));
+    nBase::nUserInteraction::SetWarningHook(&Silent);
+    std::atexit([] {
+        cDiskMap::Shutdown();
+        nPlatform::RemoveTree(gFolder.c_str());
+    });
+}
+
+// True when some "DLOC" record of the bytes names a clip of more than a million pixels.
+bool NamesHugeClip(const uint8_t* data, size_t size) {
+    for (size_t at = 0; at + 12 <= size; ++at) {
+        if (std::memcmp(data + at, "DLOC", 4) == 0) {
+            const int64_t width = int64_t(data[at + 8]) << 8 | data[at + 9];
+            const int64_t height = int64_t(data[at + 10]) << 8 | data[at + 11];
+            if (width * height > (int64_t(1) << 20)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        Setup();
+        return true;
+    }();
+    (void)ready;
+    if (size == 0 || NamesHugeClip(data, size))
+        return 0;
+    cFileMemory stream(data, int64_t(size));
+    cMultiProject* clip = ReadClipContent(stream, nullptr, nullptr);
+    if (clip == nullptr)
+        return 0;
+    Check(clip->mLayerCount >= 1);
+    Check(clip->mCurrentLayer != nullptr);
+    cRGBABlock image(clip->mWidth, clip->mHeight);
+    Check(image.HasPixels());
+    int32_t counted = 0;
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
+        Check(layer->mFirstFrame <= layer->mLastFrame);
+        layer->GetImage(image, layer->mFirstFrame);
+        layer->GetImage(image, layer->mLastFrame);
+        ++counted;
+    }
+    Check(counted == clip->mLayerCount);
+    cMultiProject::Close(clip);
+    return 0;
+}

@@ -1,0 +1,102 @@
+// fuzz-deps: corvana_document corvana_formats corvana_image corvana_foundation
+// Project files come from anywhere. The bytes are read as a project file three ways: the header, the icon and the
+// whole document. A document that opens is written back into memory; when the writer takes it, reading what it
+// wrote must give the same shots and clips.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "document/document.h"
+#include "document/project_file.h"
+#include "document/shot.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/file.h"
+#include "foundation/file_cache.h"
+#include "foundation/tag_file.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+#include "platform/file_ops.h"
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+std::string gFolder;
+
+void Silent(const cWString&, const cWString&) {}
+
+void Setup() {
+    char pattern[] = "/tmp/corvana-fuzz-XXXXXX";
+    Check(mkdtemp(pattern) != nullptr);
+    gFolder = pattern;
+    SetPreferredTempFolder(MultiByteToWString(pattern, 1));
+    Check(cDiskMap::Initialise(int64_t(64) << 20));
+    nBase::nUserInteraction::SetWarningHook(&Silent);
+    std::atexit([] {
+        cDiskMap::Shutdown();
+        nPlatform::RemoveTree(gFolder.c_str());
+    });
+}
+
+int32_t CountClips(const cStoryboard* document) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < document->CountShots(); ++i)
+        count += document->GetShot(i)->CountDrawings();
+    return count;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        Setup();
+        return true;
+    }();
+    (void)ready;
+
+    const std::string name = gFolder + "/input.crvp";
+    FILE* out = fopen(name.c_str(), "wb");
+    Check(out != nullptr);
+    Check(size == 0 || fwrite(data, 1, size, out) == size);
+    Check(fclose(out) == 0);
+    const cFilePath path(MultiByteToWString(name.c_str(), 1));
+
+    int32_t width = -1;
+    int32_t height = -1;
+    ReadProjectHeader(path, &width, &height);
+    delete ReadProjectIcon(path);
+
+    cStoryboard* document = OpenProject(path);
+    unlink(name.c_str());
+    if (document == nullptr)
+        return 0;
+    Check(document->CountShots() > 0);
+
+    // A clip may hold an image that was read damaged; its writer then refuses the save, which is all it may do.
+    cFileCache stream;
+    stream.SetMode(2);
+    int32_t written = 0;
+    {
+        cTagFile file(&stream, true);
+        written = document->Write(file, cWString());
+    }
+    const int32_t shots = document->CountShots();
+    const int32_t clips = CountClips(document);
+    delete document;
+    if (written != 0)
+        return 0;
+
+    cStoryboard* again = OpenProjectFromStream(stream);
+    Check(again != nullptr);
+    Check(again->CountShots() == shots);
+    Check(CountClips(again) == clips);
+    delete again;
+    return 0;
+}
