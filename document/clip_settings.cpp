@@ -71,8 +71,10 @@ void WriteCreationInfo(cConfigFileInterface& information) {
 }
 
 void SaveCameraPath(cConfigFileInterface& information, const cCameraPath& path) {
-    // Written anew, so that a path that lost points leaves none of their keys behind.
-    information.RemoveSection(kCameraData);
+    // Written anew, so that a path that lost points leaves none of their keys behind. The keys go rather than the
+    // section, which keeps the section in its place: a clip saved again gives the same text.
+    information.EnumerateKeys(
+        kCameraData, [](const cWString&, const cWString&, const cWString&, void*) -> int32_t { return -1; }, nullptr);
     information.SetBool(kCameraData, u"mLockAll", path.mLockAll != 0);
     const int32_t count = int32_t(path.mPoints.size());
     information.SetInt(kCameraData, u"PathCount", count);

@@ -729,6 +729,24 @@ cMultiProject* cStoryboard::AdaptClipContent(cMultiProject* clip) {
     copy->mVideoInputMix = clip->mVideoInputMix;
     copy->mMarks = clip->mMarks;
     copy->mXSheetColumnWidth = clip->mXSheetColumnWidth;
+    copy->mXSheetCustomWidth = clip->mXSheetCustomWidth;
+    copy->mXSheetSecondSwitch = clip->mXSheetSecondSwitch;
+    copy->mXSheetSplitRatio = clip->mXSheetSplitRatio;
+    copy->mXSheetCursor = clip->mXSheetCursor;
+    copy->mCameraPath = clip->mCameraPath;
+    if (copy->mColorGroups != nullptr && clip->mColorGroups != nullptr) {
+        *copy->mColorGroups = *clip->mColorGroups;
+    }
+    if (clip->mGuidelines != nullptr && copy->mGuidelines == nullptr) {
+        copy->mGuidelines = new (std::nothrow) cGuidelines(copy);
+    }
+    if (copy->mGuidelines != nullptr && clip->mGuidelines != nullptr) {
+        // The guidelines copy themselves through the section they are stored in.
+        cConfigFile guidelines;
+        clip->mGuidelines->Save(guidelines, cWString(u"Guideline"));
+        copy->mGuidelines->Load(guidelines, cWString(u"Guideline"));
+    }
+    copy->mNotesTiles.CopyFrom(clip->mNotesTiles);
     copy->mSettings = clip->mSettings;
     copy->mInformation = clip->mInformation;
     copy->mXSheetSources = clip->mXSheetSources;

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer_undo.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
 #include "foundation/system_info.h"
 #include "image/rgba_block.h"
@@ -430,6 +432,40 @@ TEST_F(cProjectDocument, DuplicateCopiesShotsClipsAndIdentity) {
     EXPECT_EQ(copy->GetCurrentDrawing(), clip);
     // The copy is not current until it is activated.
     EXPECT_EQ(GetActiveDocument(), source);
+}
+
+// A copied clip keeps what the clip holds beside its layers: exposure-sheet switches, camera path, colour groups,
+// guidelines and the timeline notes tiles (shared with the source, each with its own reference).
+TEST_F(cProjectDocument, CopiedClipKeepsItsPanelsNotesAndCameraPath) {
+    auto* document = NewDocument();
+    cMultiProject* source = document->GetDrawingAt(0)->mContent;
+    source->mXSheetCustomWidth = 1;
+    source->mXSheetSecondSwitch = 1;
+    source->mXSheetSplitRatio = 0.3;
+    source->mXSheetCursor.mShowXSheetOnly = 1;
+    source->mCameraPath.mPoints.push_back({12.0, -4.0, 30.0, 2.0});
+    source->mColorGroups->SetName(3, cWString(u"Background"));
+    const uint8_t bytes[5] = {0x81, 1, 2, 3, 4};
+    cDiskMapEntry* tile = cDiskMap::CreateEntry(bytes, 5);
+    ASSERT_NE(tile, nullptr);
+    cDiskMap::AddRef(tile); // our own, to read the count
+    source->mNotesTiles.Set(7, tile);
+
+    cMultiProject* copy = document->AdaptClipContent(source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->mXSheetCustomWidth, 1);
+    EXPECT_EQ(copy->mXSheetSecondSwitch, 1);
+    EXPECT_EQ(copy->mXSheetSplitRatio, 0.3);
+    EXPECT_EQ(copy->mXSheetCursor.mShowXSheetOnly, 1);
+    ASSERT_EQ(copy->mCameraPath.mPoints.size(), 1u);
+    EXPECT_EQ(copy->mCameraPath.mPoints[0].rotation, 30.0);
+    EXPECT_EQ(copy->mColorGroups->GetName(3), cWString(u"Background"));
+    EXPECT_NE(copy->mColorGroups, source->mColorGroups);
+    EXPECT_EQ(copy->mNotesTiles.Get(7), tile);
+    EXPECT_EQ(cDiskMap::RefCount(tile), 3);
+    cMultiProject::Close(copy);
+    EXPECT_EQ(cDiskMap::RefCount(tile), 2);
+    cDiskMap::ReleaseEntry(tile);
 }
 
 TEST_F(cProjectDocument, IdentityAndSearchLists) {

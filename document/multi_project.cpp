@@ -384,7 +384,7 @@ uint32_t MakeProjectCurrent(uint32_t id) {
     clip->mRedrawPending = 1;
     nTools::Hooks().ToolContextChanged(kToolContextSwitch);
     nMainWindow::Hooks().RefreshProxyProgress();
-    nEffectStackPanel::Hooks().LoadStack(clip->mSettings);
+    clip->LoadEffectStack();
     nMainWindow::Hooks().RefreshClipPanel();
     nToolkit::Hooks().NotifyPanels(kPanelEventRefresh);
     nMainWindow::Hooks().RequestMainMenuRefresh();
@@ -407,8 +407,7 @@ void cMultiProject::Deactivate() {
         return;
     }
     nToolkit::Hooks().NotifyPanels(kPanelEventDeactivating);
-    mSettings.Clear();
-    nEffectStackPanel::Hooks().StoreStack(mSettings);
+    ResetSettings();
     SaveSettings();
     nPlayback::Hooks().StopClipAudio(this);
     nTools::Hooks().ToolContextChanged(kToolContextSwitch);
@@ -706,11 +705,9 @@ nVideoDevice::cVideoOutFeed* cMultiProject::GetVideoOutput() {
 
 void cMultiProject::SaveSettings() {
     nClipInfo::SaveClipInformation(*this);
-    nClipSettings::Hooks().SaveSettings(this);
 }
 
 void cMultiProject::LoadSettings(bool skipAudio, nSound::cSoundSource* audioSource) {
-    nClipSettings::Hooks().LoadSettings(this, skipAudio, audioSource);
     nClipInfo::LoadClipInformation(*this, skipAudio, audioSource);
 }
 

@@ -239,7 +239,10 @@ public:
     nSound::cTrackMixer* mAudioMixer = nullptr;          // owned
     cWin32Sound* mAudioPlayer = nullptr;                 // owned
     nVideoDevice::cVideoOutFeed* mVideoOutput = nullptr; // owned
+    // The settings file: the effect-stack panel's state for this clip (stored as the stream's "STCK").
     cConfigFile mSettings;
+    // The information file: identity texts, colour groups, sound tracks, camera path, guidelines and display values
+    // (SaveSettings/LoadSettings; stored as the stream's "FCFG").
     cConfigFile mInformation;
     std::vector<cXSheetSource> mXSheetSources;
     cXSheetCursor mXSheetCursor;
@@ -250,8 +253,6 @@ public:
     uint8_t mXSheetCustomWidth = 0;
     uint8_t mXSheetSecondSwitch = 0;
     double mXSheetSplitRatio = 0.5;
-    // The effect-stack state of the clip, filled by the effect-stack panel.
-    cConfigFile mEffectStack;
     // The timeline notes drawing over the clip's frames.
     cNotesTileTable mNotesTiles;
 };

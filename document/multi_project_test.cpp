@@ -769,11 +769,7 @@ TEST_F(ClipContent, DefaultViewUnlessSuppressed) {
 }
 
 TEST_F(ClipContent, SwitchSavesAndLoadsClipSettings) {
-    struct cSettings : nClipSettings::cClipSettingsHooks, nEffectStackPanel::cEffectStackPanelHooks {
-        void SaveSettings(cMultiProject* clip) override { calls.push_back({clip, 's'}); }
-        void LoadSettings(cMultiProject* clip, bool skipAudio, nSound::cSoundSource*) override {
-            calls.push_back({clip, skipAudio ? 'l' : 'L'});
-        }
+    struct cStack : nEffectStackPanel::cEffectStackPanelHooks {
         void StoreStack(cConfigFile& settings) override {
             EXPECT_FALSE(settings.HasSection(u"Old")); // cleared first
             settings.SetInt(u"Stack", u"Count", ++stored);
@@ -781,23 +777,23 @@ TEST_F(ClipContent, SwitchSavesAndLoadsClipSettings) {
         void LoadStack(const cConfigFile& settings) override {
             loaded.push_back(settings.GetInt(u"Stack", u"Count", 0));
         }
-        std::vector<std::pair<cMultiProject*, char>> calls;
         std::vector<int32_t> loaded;
         int32_t stored = 0;
-    } settings;
-    nClipSettings::InstallHooks(&settings);
-    nEffectStackPanel::InstallHooks(&settings);
+    } stack;
+    nEffectStackPanel::InstallHooks(&stack);
     cMultiProject* a = NewClip(8, 8);
     ASSERT_EQ(MakeProjectCurrent(a->mId), a->mId);
     a->mSettings.SetInt(u"Old", u"Value", 1);
+    a->mAttenuation = 0.75;
     cMultiProject* b = NewClip(8, 8); // made while a clip is current: its information is saved
+    EXPECT_TRUE(b->mInformation.HasSection(u"Layers"));
     ASSERT_EQ(MakeProjectCurrent(b->mId), b->mId);
+    // Leaving a stored its display values in its information file; coming back reads them from there.
+    EXPECT_EQ(a->mInformation.GetDouble(u"Layers", u"Attenuation", 0.0), 0.75);
+    a->mInformation.SetDouble(u"Layers", u"Attenuation", 0.25);
     ASSERT_EQ(MakeProjectCurrent(a->mId), a->mId);
-    const std::vector<std::pair<cMultiProject*, char>> expected = {{a, 'l'}, {b, 's'}, {a, 's'},
-                                                                   {b, 'l'}, {b, 's'}, {a, 'l'}};
-    EXPECT_EQ(settings.calls, expected);
-    EXPECT_EQ(settings.loaded, (std::vector<int32_t>{0, 0, 1}));
-    nClipSettings::InstallHooks(nullptr);
+    EXPECT_EQ(a->mAttenuation, 0.25);
+    EXPECT_EQ(stack.loaded, (std::vector<int32_t>{0, 0, 1}));
     nEffectStackPanel::InstallHooks(nullptr);
 }
 

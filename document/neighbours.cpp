@@ -31,7 +31,6 @@ DEFINE_NEIGHBOUR_HOOKS(nCustomPanels, cCustomPanelHooks)
 DEFINE_NEIGHBOUR_HOOKS(nClipboard, cClipboardHooks)
 DEFINE_NEIGHBOUR_HOOKS(nTimeline, cTimelineHooks)
 DEFINE_NEIGHBOUR_HOOKS(nProjectWindow, cProjectWindowHooks)
-DEFINE_NEIGHBOUR_HOOKS(nClipSettings, cClipSettingsHooks)
 DEFINE_NEIGHBOUR_HOOKS(nVideoDevice, cVideoDeviceHooks)
 DEFINE_NEIGHBOUR_HOOKS(nImageFormats, cImageFormatHooks)
 

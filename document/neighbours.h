@@ -604,23 +604,6 @@ cProjectWindowHooks& Hooks();
 void InstallHooks(cProjectWindowHooks* hooks);
 } // namespace nProjectWindow
 
-// The clip's settings and information files: what the clip stores there and reads back (cMultiProject::SaveSettings
-// and LoadSettings pass through here until that code exists; the default stores and reads nothing).
-namespace nClipSettings {
-class cClipSettingsHooks {
-public:
-    virtual ~cClipSettingsHooks() = default;
-    virtual void SaveSettings(cMultiProject* clip) { (void)clip; }
-    virtual void LoadSettings(cMultiProject* clip, bool skipAudio, nSound::cSoundSource* audioSource) {
-        (void)clip;
-        (void)skipAudio;
-        (void)audioSource;
-    }
-};
-cClipSettingsHooks& Hooks();
-void InstallHooks(cClipSettingsHooks* hooks);
-} // namespace nClipSettings
-
 // Video devices: the clip's video-output feed record.
 namespace nVideoDevice {
 class cVideoOutFeed {

@@ -33,3 +33,14 @@ void cNotesTileTable::Clear() {
     }
     mTiles.clear();
 }
+
+void cNotesTileTable::CopyFrom(const cNotesTileTable& source) {
+    if (&source == this) {
+        return;
+    }
+    Clear();
+    for (const auto& [key, entry] : source.mTiles) {
+        cDiskMap::AddRef(entry);
+        mTiles.emplace(key, entry);
+    }
+}

@@ -26,6 +26,8 @@ public:
     cDiskMapEntry* Get(int32_t key) const;
     int32_t Count() const { return int32_t(mTiles.size()); }
     void Clear();
+    // Makes this table share the tiles of the source (a reference on each); the tiles it held are given back.
+    void CopyFrom(const cNotesTileTable& source);
     // Keys in ascending order with their entries.
     const std::map<int32_t, cDiskMapEntry*>& Tiles() const { return mTiles; }
 

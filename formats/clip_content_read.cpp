@@ -385,7 +385,7 @@ eClipChunk ReadEffectStack(cClipReadState& state) {
     }
     cConfigFile settings;
     if (ReadClipConfigChunk(state, settings)) {
-        state.clip->mEffectStack = settings;
+        state.clip->mSettings = settings;
     }
     return eClipChunk::kContinue;
 }
@@ -412,7 +412,7 @@ eClipChunk ReadClipSettings(cClipReadState& state) {
     if (!ReadClipConfigChunk(state, settings)) {
         return eClipChunk::kContinue;
     }
-    state.clip->mSettings = settings;
+    state.clip->mInformation = settings;
     state.clip->LoadSettings(state.olderSoundRead, nullptr);
     return eClipChunk::kContinue;
 }

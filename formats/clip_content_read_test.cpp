@@ -476,9 +476,11 @@ TEST_F(ClipContentReadTest, ChunksBeforeTheClipAreSkipped) {
 }
 
 TEST_F(ClipContentReadTest, ConfigurationChunks) {
+    const std::string stack = "[Stack]\nEffect=Blur\n";
     const std::string settings = "[Info]\nAuthor=someone\n";
     const std::string sources =
         "[XSheet Sources]\ncount=2\nSrc00_Type=1\nSrc00_Name=ink\nSrc00_LayerPos=1\nSrc01_Type=0\nSrc01_Name=none\n";
+    tBytes stackText(stack.begin(), stack.end());
     tBytes settingsText(settings.begin(), settings.end());
     tBytes sourcesText(sources.begin(), sources.end());
     cStream stream;
@@ -487,12 +489,12 @@ TEST_F(ClipContentReadTest, ConfigurationChunks) {
         stream.Add(Chunk("LRHD", HeaderBytes(cHeader{})))
             .Add(Body("DBOD", EncodeRows(Pattern(8, 8, i), 8, 8, kStandard)));
     }
-    stream.Add(Chunk("STCK", settingsText)).Add(Chunk("XSRC", sourcesText)).Add(Chunk("FCFG", settingsText));
+    stream.Add(Chunk("STCK", stackText)).Add(Chunk("XSRC", sourcesText)).Add(Chunk("FCFG", settingsText));
     cMultiProject* clip = Read(stream);
     ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(clip->mSettings.GetString(cWString(u"Info"), cWString(u"Author"), u""), cWString(u"someone"));
-    // Without the effect-stack panel the stack is not read.
-    EXPECT_FALSE(clip->mEffectStack.HasSection(cWString(u"Info")));
+    // The clip's information file comes from "FCFG"; without the effect-stack panel the stack is not read.
+    EXPECT_EQ(clip->mInformation.GetString(cWString(u"Info"), cWString(u"Author"), u""), cWString(u"someone"));
+    EXPECT_FALSE(clip->mSettings.HasSection(cWString(u"Stack")));
     ASSERT_EQ(clip->mXSheetSources.size(), 2u);
     EXPECT_EQ(clip->mXSheetSources[0].mName, cWString(u"ink"));
     EXPECT_EQ(clip->mXSheetSources[0].mLayerId, LayerAt(clip, 1)->mId);
@@ -507,7 +509,8 @@ TEST_F(ClipContentReadTest, ConfigurationChunks) {
     cMultiProject* withPanel = Read(stream);
     nEffectStackPanel::InstallHooks(nullptr);
     ASSERT_NE(withPanel, nullptr);
-    EXPECT_EQ(withPanel->mEffectStack.GetString(cWString(u"Info"), cWString(u"Author"), u""), cWString(u"someone"));
+    EXPECT_EQ(withPanel->mSettings.GetString(cWString(u"Stack"), cWString(u"Effect"), u""), cWString(u"Blur"));
+    EXPECT_FALSE(withPanel->mSettings.HasSection(cWString(u"Info")));
 }
 
 TEST_F(ClipContentReadTest, DocumentOwnsTheClipAndLendsItsSearchFolders) {

@@ -309,8 +309,7 @@ bool WriteClipContent(cMultiProject& clip, cFileInterface& stream) {
     // The current clip's effect stack and settings are taken fresh; a clip that is not current stored them when it
     // was left.
     if (clip.mIsCurrent != 0) {
-        clip.mEffectStack.Clear();
-        nEffectStackPanel::Hooks().StoreStack(clip.mEffectStack);
+        clip.ResetSettings();
         clip.SaveSettings();
     }
     std::unique_ptr<cRGBABlock> workImage(new (std::nothrow) cRGBABlock(clip.mWidth, clip.mHeight));
@@ -351,10 +350,10 @@ bool WriteClipContent(cMultiProject& clip, cFileInterface& stream) {
     WriteSpareChunk(state);
     WriteClipLayers(state);
 
-    WriteConfigChunk(state, "STCK", clip.mEffectStack);
+    WriteConfigChunk(state, "STCK", clip.mSettings);
     WriteSourcesChunk(state);
     clip.SaveSettings();
-    WriteConfigChunk(state, "FCFG", clip.mSettings);
+    WriteConfigChunk(state, "FCFG", clip.mInformation);
 
     const int64_t end = stream.Tell();
     if (end < 8 || end - 8 > int64_t(0xFFFFFFFFu) || stream.Seek(4, 0) != 0 ||

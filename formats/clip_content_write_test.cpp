@@ -316,7 +316,6 @@ TEST_F(ClipContentWriter, LayerChunksByType) {
             EXPECT_EQ(separator->size, 0u);
         }
         delete cMultiProject::UnlinkLayer(mClip, layer);
-        --mClip->mLayerCount;
     }
 }
 
@@ -516,44 +515,34 @@ public:
     int32_t stores = 0;
 };
 
-class cSettingsStore : public nClipSettings::cClipSettingsHooks {
-public:
-    void SaveSettings(cMultiProject* clip) override {
-        ++saves;
-        clip->mSettings.SetInt(cWString(u"Info"), cWString(u"Saves"), saves);
-    }
-    int32_t saves = 0;
-};
-
 TEST_F(ClipContentWriter, StackAndSettingsAreStoredBeforeTheyAreWritten) {
     cStackPanel panel;
-    cSettingsStore settings;
     nEffectStackPanel::InstallHooks(&panel);
-    nClipSettings::InstallHooks(&settings);
     auto text = [](const cWrittenChunk* chunk) {
         return chunk != nullptr ? std::string(chunk->payload.begin(), chunk->payload.end()) : std::string();
     };
 
+    mClip->mAttenuation = 0.25;
     std::vector<cWrittenChunk> chunks = Write();
     EXPECT_EQ(panel.stores, 1);
-    EXPECT_EQ(settings.saves, 2);
     EXPECT_EQ(text(Find(chunks, "STCK")).rfind("\xEF\xBB\xBF", 0), 0u) << "configuration text with its mark";
     EXPECT_NE(text(Find(chunks, "STCK")).find("effect=Blur"), std::string::npos);
-    EXPECT_NE(text(Find(chunks, "FCFG")).find("saves=2"), std::string::npos);
+    // The information file is stored just before it is written: it carries the clip's values of now.
+    EXPECT_NE(text(Find(chunks, "FCFG")).find("attenuation=0.25"), std::string::npos) << text(Find(chunks, "FCFG"));
+    EXPECT_NE(text(Find(chunks, "FCFG")).find("lastchangedate="), std::string::npos);
+    EXPECT_EQ(text(Find(chunks, "FCFG")).find("effect="), std::string::npos) << "the stack stays in its own chunk";
 
-    // A clip that is not current keeps the stack it stored when it was left.
+    // A clip that is not current keeps the stack it stored when it was left; its information is stored again.
     mClip->Deactivate();
     panel.stores = 0;
-    settings.saves = 0;
-    mClip->mEffectStack.Clear();
-    mClip->mEffectStack.SetString(cWString(u"Stack"), cWString(u"Effect"), cWString(u"Kept"));
+    mClip->mSettings.Clear();
+    mClip->mSettings.SetString(cWString(u"Stack"), cWString(u"Effect"), cWString(u"Kept"));
+    mClip->mAttenuation = 0.5;
     chunks = Write();
     EXPECT_EQ(panel.stores, 0);
-    EXPECT_EQ(settings.saves, 1);
     EXPECT_NE(text(Find(chunks, "STCK")).find("effect=Kept"), std::string::npos);
-    EXPECT_NE(text(Find(chunks, "FCFG")).find("saves=1"), std::string::npos);
+    EXPECT_NE(text(Find(chunks, "FCFG")).find("attenuation=0.5"), std::string::npos);
 
-    nClipSettings::InstallHooks(nullptr);
     nEffectStackPanel::InstallHooks(nullptr);
 }
 

@@ -226,7 +226,7 @@ TEST_F(ClipRoundTrip, SourcesAndSettings) {
     other.mType = 3;
     other.mName = cWString(u"other");
     mClip->mXSheetSources.push_back(other);
-    ASSERT_TRUE(mClip->mSettings.SetString(cWString(u"Camera"), cWString(u"Mode"), cWString(u"pan \u00e9")));
+    ASSERT_TRUE(mClip->mInformation.SetString(cWString(u"Camera"), cWString(u"Mode"), cWString(u"pan \u00e9")));
 
     cMultiProject* read = WriteAndRead();
     ASSERT_NE(read, nullptr);
@@ -236,7 +236,7 @@ TEST_F(ClipRoundTrip, SourcesAndSettings) {
     EXPECT_EQ(read->mXSheetSources[0].mLayerId, cMultiProject::GetLayerAt(read, 1)->mId);
     EXPECT_EQ(read->mXSheetSources[1].mType, 3);
     EXPECT_EQ(read->mXSheetSources[1].mName, cWString(u"other"));
-    EXPECT_EQ(read->mSettings.GetString(cWString(u"Camera"), cWString(u"Mode"), u""), cWString(u"pan \u00e9"));
+    EXPECT_EQ(read->mInformation.GetString(cWString(u"Camera"), cWString(u"Mode"), u""), cWString(u"pan \u00e9"));
 }
 
 } // namespace
