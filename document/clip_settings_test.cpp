@@ -11,6 +11,7 @@
 
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/internal/clip_info_test_support.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -26,21 +27,12 @@ std::u16string Str(const cWString& text) {
 }
 
 // Keeps the configuration set in a map and gives fixed program texts and time.
-class cFakeProgram : public nClipInfo::cClipInfoHooks {
+class cFakeProgram : public cMapConfig {
 public:
-    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
-        auto found = values.find(Str(section) + u"/" + Str(key));
-        return found == values.end() ? defaultValue : cWString(found->second.c_str());
-    }
-    int32_t SetConfigString(const cWString& section, const cWString& key, const cWString& value) override {
-        values[Str(section) + u"/" + Str(key)] = Str(value);
-        return 1;
-    }
     cWString GetUserText(int32_t index) override { return index == 1 ? first : second; }
     cWString GetVersionText() override { return cWString(u"7.1"); }
     time_t Now() override { return now; }
 
-    std::map<std::u16string, std::u16string> values;
     cWString first;
     cWString second;
     time_t now = 0;

@@ -98,21 +98,7 @@ uint32_t FieldDisplayFlags(int32_t fieldOrder, int32_t displayMode) {
     return 0;
 }
 
-struct cWaitCursor {
-    int32_t saved = 0;
-    cWaitCursor() {
-        const auto& hooks = nBase::nUserInteraction::GetMainWindowHooks();
-        if (hooks.pushWaitCursor != nullptr) {
-            saved = hooks.pushWaitCursor();
-        }
-    }
-    ~cWaitCursor() {
-        const auto& hooks = nBase::nUserInteraction::GetMainWindowHooks();
-        if (hooks.popCursor != nullptr) {
-            hooks.popCursor(saved);
-        }
-    }
-};
+using nBase::nUserInteraction::cWaitCursor;
 
 } // namespace
 

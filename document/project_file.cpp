@@ -8,6 +8,7 @@
 
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/internal/project_icon.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
@@ -32,7 +33,6 @@ constexpr uint32_t kTextOpening = 9580050;
 constexpr uint32_t kTextOpenedIncomplete = 9580067;
 constexpr uint32_t kTextNotOpened = 9580068;
 constexpr int32_t kChunkHeaderSize = 24;
-constexpr int32_t kIconBox = 128;
 // The largest side of a project that is read; anything larger is a damaged value.
 constexpr int32_t kMaxProjectSide = 65535;
 
@@ -472,15 +472,12 @@ cRGBABlock* ReadProjectIcon(const cFilePath& path) {
     if (!image->HasPixels()) {
         return nullptr;
     }
-    uint8_t row[kIconBox * 3];
+    uint8_t row[kIconRowBytes];
     for (int32_t y = 0; y < height; ++y) {
         if (file.ReadBytes(row, width * 3) != 0) {
             return nullptr;
         }
-        cRGBAPixel* pixel = image->Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            pixel[x] = cRGBAPixel{row[x * 3 + 2], row[x * 3 + 1], row[x * 3], 255};
-        }
+        LoadIconRow(row, width, image->Row(y));
     }
     return image.release();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/clip_settings.h"
+#include "document/internal/clip_info_test_support.h"
 #include "document/internal/project_test_support.h"
 #include "foundation/system_info.h"
 
@@ -25,20 +26,6 @@ const cWString& BracketText(uint32_t identifier) {
     }
     return found->second;
 }
-
-// The configuration set in a map.
-class cFakeConfig : public nClipInfo::cClipInfoHooks {
-public:
-    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
-        auto found = values.find(Str(section) + u"/" + Str(key));
-        return found == values.end() ? defaultValue : cWString(found->second.c_str());
-    }
-    int32_t SetConfigString(const cWString& section, const cWString& key, const cWString& value) override {
-        values[Str(section) + u"/" + Str(key)] = Str(value);
-        return 1;
-    }
-    std::map<std::u16string, std::u16string> values;
-};
 
 // A project whose modified state and save result the test sets, and which counts its saves.
 class cTestProject : public cStoryboard {
@@ -101,7 +88,7 @@ protected:
         SetSaveAlarmMode(mode);
     }
 
-    cFakeConfig mConfig;
+    cMapConfig mConfig;
     int32_t mDelayMinutes = 10;
 };
 

@@ -8,6 +8,7 @@
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/internal/project_icon.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/project_file.h"
@@ -38,7 +39,6 @@ constexpr uint32_t kTextCannotListBackups = 9580063;
 constexpr uint32_t kTextSaveAsTitle = 9580065;
 constexpr uint32_t kTextPathInUse = 9580066;
 constexpr int32_t kMaxCountedString = 65535;
-constexpr int32_t kIconBox = 128;
 // Length of ".YYYYMMDD.hhmmss" after the project file name.
 constexpr int32_t kBackupSuffixLength = 16;
 // How many numbered temporary names a save tries before it gives up.
@@ -312,14 +312,9 @@ int32_t WriteProjectIcon(const cRGBABlock& image, cTagFile& file) {
             return map.Write(file);
         });
         Keep(result, WriteChunk(file, nProjectChunk::kIconData, [&]() {
-                 uint8_t row[kIconBox * 3];
+                 uint8_t row[kIconRowBytes];
                  for (int32_t y = 0; y < height; ++y) {
-                     const cRGBAPixel* pixel = image.Row(y);
-                     for (int32_t x = 0; x < width; ++x) {
-                         row[x * 3] = pixel[x].r;
-                         row[x * 3 + 1] = pixel[x].g;
-                         row[x * 3 + 2] = pixel[x].b;
-                     }
+                     StoreIconRow(image.Row(y), width, row);
                      if (const int32_t written = file.WriteBytes(row, width * 3); written != 0) {
                          return written;
                      }

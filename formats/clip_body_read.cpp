@@ -69,6 +69,31 @@ void SeekClipChunkEnd(cFileInterface& stream, int64_t start, int64_t size) {
     stream.Seek(start + ((size + 1) & ~int64_t(1)), 0);
 }
 
+bool BeginClipChunk(cFileInterface& stream, cClipChunkSpan& span) {
+    uint32_t size = 0;
+    if (!ReadClipUInt32(stream, size)) {
+        return false;
+    }
+    span.size = size;
+    span.start = stream.Tell();
+    span.available = std::clamp<int64_t>(ClipBytesLeft(stream), 0, span.size);
+    return true;
+}
+
+eClipChunk EndClipChunk(cFileInterface& stream, const cClipChunkSpan& span) {
+    SeekClipChunkEnd(stream, span.start, span.size);
+    return eClipChunk::kContinue;
+}
+
+int32_t ReadClipPayloadStart(cFileInterface& stream, const cClipChunkSpan& span, void* bytes, int64_t most) {
+    const int32_t wanted = int32_t(std::min<int64_t>(most, span.available));
+    if (wanted <= 0) {
+        return 0;
+    }
+    const int32_t got = stream.Read(bytes, wanted);
+    return got < 0 ? 0 : got;
+}
+
 bool SkipClipChunk(cFileInterface& stream) {
     uint32_t size = 0;
     if (!ReadClipUInt32(stream, size)) {
@@ -189,14 +214,13 @@ void CloseClipChunk(cClipReadState& state, cClipChunkSource& source, int64_t pay
 
 bool ReadClipConfigChunk(cClipReadState& state, cConfigFile& settings) {
     cFileInterface& stream = *state.stream;
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return false;
     }
-    const int64_t start = stream.Tell();
     // A payload longer than the stream holds, or one that cannot be held in memory, is skipped.
-    const int64_t length = std::min<int64_t>(size, ClipBytesLeft(stream));
-    const bool whole = length == int64_t(size) && length <= INT32_MAX;
+    const int64_t length = span.available;
+    const bool whole = length == span.size && length <= INT32_MAX;
     std::unique_ptr<uint8_t[]> text(whole ? new (std::nothrow) uint8_t[size_t(length) + 1] : nullptr);
     bool read = false;
     if (text && stream.Read(text.get(), int32_t(length)) == length) {
@@ -204,7 +228,7 @@ bool ReadClipConfigChunk(cClipReadState& state, cConfigFile& settings) {
         settings.Read(memory);
         read = true;
     }
-    SeekClipChunkEnd(stream, start, size);
+    EndClipChunk(stream, span);
     return read;
 }
 

@@ -23,40 +23,25 @@
 
 namespace {
 
-// The configuration set of the program: only "SaveProject"/"ZlibCompression" is asked for.
-class cCompressionSetting : public nClipInfo::cClipInfoHooks {
-public:
-    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
-        if (section == cWString(u"SaveProject") && key == cWString(u"ZlibCompression") && set)
-            return value;
-        return defaultValue;
-    }
-    bool set = false;
-    cWString value;
-};
-
-int32_t gWarnings = 0;
-void CountWarning(const cWString&, const cWString&) {
-    ++gWarnings;
+// Whether the bytes are a "ZCHK" chunk around the plain chunk: the inner identifier and size field stand as they
+// are, and the container holds the whole plain chunk.
+::testing::AssertionResult WrapsChunk(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& plain) {
+    if (bytes.size() < 24 || plain.size() < 8 || std::string(bytes.begin(), bytes.begin() + 4) != "ZCHK")
+        return ::testing::AssertionFailure() << "no compressed chunk";
+    if (!std::equal(plain.begin(), plain.begin() + 8, bytes.begin() + 8))
+        return ::testing::AssertionFailure() << "the inner identifier or size field differs";
+    if (DecompressContainer(bytes.data() + 16) != plain)
+        return ::testing::AssertionFailure() << "the container does not hold the plain chunk";
+    return ::testing::AssertionSuccess();
 }
 
 class ClipBodyWriter : public ::testing::Test {
 protected:
-    void SetUp() override {
-        nClipInfo::InstallHooks(&mSetting);
-        gWarnings = 0;
-        nBase::nUserInteraction::SetWarningHook(&CountWarning);
-    }
-    void TearDown() override {
-        nBase::nUserInteraction::SetWarningHook(nullptr);
-        nClipInfo::InstallHooks(nullptr);
-    }
-    void SetCompression(const char16_t* value) {
-        mSetting.set = value != nullptr;
-        mSetting.value = cWString(value != nullptr ? value : u"");
-    }
+    // The program's configuration holds no compression setting unless a test stores one.
+    void SetUp() override { SetCompression(nullptr); }
+    void SetCompression(const char16_t* value) { mHooks.SetCompression(value); }
 
-    cCompressionSetting mSetting;
+    cClipWriteHooks mHooks;
     std::vector<uint8_t> mWork = std::vector<uint8_t>(kClipWorkBufferSize);
 };
 
@@ -209,7 +194,7 @@ TEST_F(ClipBodyWriter, ShortWriteFailsTheBodyButPatchesItsSize) {
     cRecordingStream stream;
     stream.refuse = [](cRecordingStream&, const uint8_t*, int32_t length) { return length > 4; };
     EXPECT_EQ(WriteRunLengthBody(stream, mWork.data(), image, ClipChunkId("DBOD")), -1);
-    EXPECT_EQ(gWarnings, 1);
+    EXPECT_EQ(mHooks.Warnings(), 1);
     const std::vector<uint8_t> bytes = stream.Contents();
     ASSERT_EQ(bytes.size(), 8u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "DBOD");
@@ -235,7 +220,6 @@ TEST_F(ClipBodyWriter, CompressedChunkWrapsTheWholeInnerChunk) {
         const uint32_t size = BigEndian32(&bytes[4]);
         ASSERT_EQ(size_t(size) + 8, bytes.size()) << "the size counts the pad byte";
         const size_t n = bytes.size() - 16;
-        nBase::cDecompressorMultiThread decompressor;
         // The container tells its own length; the byte after it, when there is one, is the zero pad.
         const uint32_t containerSize = BigEndian32(&bytes[20]);
         ASSERT_LE(containerSize, n);
@@ -250,10 +234,7 @@ TEST_F(ClipBodyWriter, CompressedChunkWrapsTheWholeInnerChunk) {
         }
         EXPECT_EQ(std::string(bytes.begin() + 16, bytes.begin() + 20), "czmp");
         ASSERT_EQ(BigEndian32(&bytes[28]), uint32_t(nBase::kCompressionZLib)) << "method 100";
-        ASSERT_EQ(decompressor.Decompress(bytes.data() + 16, containerSize), 0);
-        std::vector<uint8_t> out(size_t(decompressor.UncompressedSize()));
-        decompressor.CopyOut(out.data(), int64_t(out.size()));
-        EXPECT_EQ(out, inner);
+        EXPECT_EQ(DecompressContainer(bytes.data() + 16), inner);
     }
     EXPECT_TRUE(sawOdd && sawEven);
     cRecordingStream stream;
@@ -284,13 +265,7 @@ TEST_F(ClipBodyWriter, BodyIsCompressedOnlyForTheExactSetting) {
             EXPECT_EQ(bytes, plainBytes);
             continue;
         }
-        ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "ZCHK");
-        EXPECT_TRUE(std::equal(plainBytes.begin(), plainBytes.begin() + 8, bytes.begin() + 8));
-        nBase::cDecompressorMultiThread decompressor;
-        ASSERT_EQ(decompressor.Decompress(bytes.data() + 16, BigEndian32(&bytes[20])), 0);
-        std::vector<uint8_t> out(size_t(decompressor.UncompressedSize()));
-        decompressor.CopyOut(out.data(), int64_t(out.size()));
-        EXPECT_EQ(out, plainBytes);
+        EXPECT_TRUE(WrapsChunk(bytes, plainBytes));
     }
 }
 
@@ -341,13 +316,7 @@ TEST_F(ClipRawImageWriter, CompressedRawChunk) {
     ASSERT_NE(WriteRawImageChunk(stream, *mList, 1, false), 0);
     const std::vector<uint8_t> bytes = stream.Contents();
     const std::vector<uint8_t> plainBytes = plain.Contents();
-    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "ZCHK");
-    EXPECT_TRUE(std::equal(plainBytes.begin(), plainBytes.begin() + 8, bytes.begin() + 8));
-    nBase::cDecompressorMultiThread decompressor;
-    ASSERT_EQ(decompressor.Decompress(bytes.data() + 16, BigEndian32(&bytes[20])), 0);
-    std::vector<uint8_t> out(size_t(decompressor.UncompressedSize()));
-    decompressor.CopyOut(out.data(), int64_t(out.size()));
-    EXPECT_EQ(out, plainBytes);
+    EXPECT_TRUE(WrapsChunk(bytes, plainBytes));
 }
 
 // A record that cannot be written leaves nothing of its chunk behind.

@@ -49,15 +49,14 @@ const cWString kXSheetSection(u"XSheet Sources");
 
 // Reads the size field and up to `most` bytes of the payload into bytes; the stream is then at the payload's even
 // end. Returns the bytes read, -1 when the size field is missing.
-int64_t ReadSmallPayload(cFileInterface& stream, uint8_t* bytes, int64_t most, uint32_t& size) {
-    if (!ReadClipUInt32(stream, size)) {
+int64_t ReadSmallPayload(cFileInterface& stream, uint8_t* bytes, int64_t most) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return -1;
     }
-    const int64_t start = stream.Tell();
-    const int64_t wanted = std::min<int64_t>(most, size);
-    const int32_t got = stream.Read(bytes, int32_t(wanted));
-    SeekClipChunkEnd(stream, start, size);
-    return got < 0 ? 0 : got;
+    const int32_t got = ReadClipPayloadStart(stream, span, bytes, most);
+    EndClipChunk(stream, span);
+    return got;
 }
 
 cMultiProject* CreateClip(cClipReadState& state) {
@@ -76,8 +75,7 @@ cMultiProject* CreateClip(cClipReadState& state) {
 
 eClipChunk ReadDisplayGlobals(cClipReadState& state) {
     uint8_t bytes[kMostGlobalBytes] = {};
-    uint32_t size = 0;
-    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostGlobalBytes, size);
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostGlobalBytes);
     if (got < 0) {
         return eClipChunk::kEndLoop;
     }
@@ -100,16 +98,15 @@ eClipChunk ReadDisplayGlobals(cClipReadState& state) {
 // bytes of the pixel, otherwise the stream's pixels are taken as the writer's own layout.
 eClipChunk ReadPixelElements(cClipReadState& state) {
     cFileInterface& stream = *state.stream;
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    const int64_t start = stream.Tell();
     uint32_t count = 0;
     int32_t offsets[4] = {-1, -1, -1, -1}; // red, green, blue, alpha, in bits
     bool whole = true;
-    if (size >= 4 && ReadClipUInt32(stream, count)) {
-        const uint32_t fitting = std::min<uint32_t>(count, (size - 4) / 4);
+    if (span.size >= 4 && ReadClipUInt32(stream, count)) {
+        const uint32_t fitting = uint32_t(std::min<int64_t>(count, (span.size - 4) / 4));
         int64_t bit = 0;
         for (uint32_t i = 0; i < fitting; ++i) {
             uint8_t element[4];
@@ -129,7 +126,7 @@ eClipChunk ReadPixelElements(cClipReadState& state) {
             bit += depth;
         }
     }
-    SeekClipChunkEnd(stream, start, size);
+    EndClipChunk(stream, span);
     bool seen[4] = {};
     bool valid = whole;
     for (int32_t offset : offsets) {
@@ -153,8 +150,7 @@ eClipChunk ReadPixelElements(cClipReadState& state) {
 
 eClipChunk ReadLocation(cClipReadState& state) {
     uint8_t bytes[kMostLocationBytes] = {};
-    uint32_t size = 0;
-    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostLocationBytes, size);
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostLocationBytes);
     if (got < 0) {
         return eClipChunk::kEndLoop;
     }
@@ -172,8 +168,7 @@ eClipChunk ReadLocation(cClipReadState& state) {
 // "BGMD" and "CRLR": the first four bytes of the payload.
 eClipChunk ReadWord(cClipReadState& state, uint32_t& value, bool& read) {
     uint8_t bytes[kMostWordBytes] = {};
-    uint32_t size = 0;
-    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostWordBytes, size);
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, kMostWordBytes);
     if (got < 0) {
         return eClipChunk::kEndLoop;
     }
@@ -186,8 +181,7 @@ eClipChunk ReadWord(cClipReadState& state, uint32_t& value, bool& read) {
 
 eClipChunk ReadAspectRatio(cClipReadState& state) {
     uint8_t bytes[8] = {};
-    uint32_t size = 0;
-    const int64_t got = ReadSmallPayload(*state.stream, bytes, 8, size);
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, 8);
     if (got < 0) {
         return eClipChunk::kEndLoop;
     }
@@ -204,8 +198,7 @@ eClipChunk ReadAspectRatio(cClipReadState& state) {
 
 eClipChunk ReadBackgroundColor(cClipReadState& state, uint32_t& color) {
     uint8_t bytes[4] = {};
-    uint32_t size = 0;
-    const int64_t got = ReadSmallPayload(*state.stream, bytes, 4, size);
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, 4);
     if (got < 0) {
         return eClipChunk::kEndLoop;
     }
@@ -217,8 +210,7 @@ eClipChunk ReadBackgroundColor(cClipReadState& state, uint32_t& color) {
 
 eClipChunk ReadFields(cClipReadState& state) {
     uint8_t bytes[8] = {};
-    uint32_t size = 0;
-    const int64_t got = ReadSmallPayload(*state.stream, bytes, 8, size);
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, 8);
     if (got < 0) {
         return eClipChunk::kEndLoop;
     }
@@ -234,32 +226,29 @@ eClipChunk ReadFields(cClipReadState& state) {
 
 eClipChunk ReadMarks(cClipReadState& state) {
     cFileInterface& stream = *state.stream;
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    const int64_t start = stream.Tell();
-    const uint32_t count = size / 8;
-    for (uint32_t i = 0; i < count; ++i) {
+    const int64_t count = span.size / 8;
+    for (int64_t i = 0; i < count; ++i) {
         uint8_t entry[8];
         if (stream.Read(entry, 8) != 8) {
             break;
         }
         state.clip->mMarks.Append(int32_t(ClipBigEndian32(entry)));
     }
-    SeekClipChunkEnd(stream, start, size);
-    return eClipChunk::kContinue;
+    return EndClipChunk(stream, span);
 }
 
 eClipChunk ReadImageMarks(cClipReadState& state) {
     cFileInterface& stream = *state.stream;
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    const int64_t start = stream.Tell();
-    const uint32_t count = size / 12;
-    for (uint32_t i = 0; i < count; ++i) {
+    const int64_t count = span.size / 12;
+    for (int64_t i = 0; i < count; ++i) {
         uint8_t entry[12];
         const int32_t got = stream.Read(entry, 12);
         if (got < 8) {
@@ -274,19 +263,15 @@ eClipChunk ReadImageMarks(cClipReadState& state) {
             break;
         }
     }
-    SeekClipChunkEnd(stream, start, size);
-    return eClipChunk::kContinue;
+    return EndClipChunk(stream, span);
 }
 
 eClipChunk ReadXSheetSettings(cClipReadState& state) {
-    cFileInterface& stream = *state.stream;
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    uint8_t bytes[12] = {};
+    const int64_t got = ReadSmallPayload(*state.stream, bytes, 12);
+    if (got < 0) {
         return eClipChunk::kEndLoop;
     }
-    const int64_t start = stream.Tell();
-    uint8_t bytes[12] = {};
-    const int32_t got = stream.Read(bytes, int32_t(std::min<uint32_t>(size, 12)));
     cMultiProject& clip = *state.clip;
     if (got >= 4) {
         const int32_t width = int32_t(ClipBigEndian32(bytes));
@@ -304,7 +289,6 @@ eClipChunk ReadXSheetSettings(cClipReadState& state) {
         }
         clip.mXSheetSplitRatio = ratio * 0.0001;
     }
-    SeekClipChunkEnd(stream, start, size);
     return eClipChunk::kContinue;
 }
 
@@ -312,14 +296,13 @@ eClipChunk ReadXSheetSettings(cClipReadState& state) {
 // exactly one tile, or it is left out. Reading stops at the first entry that does not fit.
 eClipChunk ReadTimelineNotes(cClipReadState& state) {
     cFileInterface& stream = *state.stream;
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    const int64_t start = stream.Tell();
-    const int64_t end = start + int64_t(size);
+    const int64_t end = span.start + span.size;
     uint8_t header[kNotesHeaderBytes];
-    if (size >= kNotesHeaderBytes && stream.Read(header, int32_t(kNotesHeaderBytes)) == kNotesHeaderBytes &&
+    if (span.size >= kNotesHeaderBytes && stream.Read(header, int32_t(kNotesHeaderBytes)) == kNotesHeaderBytes &&
         ClipBigEndian32(header) == kNotesTileWidth && ClipBigEndian32(header + 4) == kNotesTileHeight) {
         const uint32_t count = ClipBigEndian32(header + 12);
         std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size_t(kNotesEntryBuffer)]);
@@ -345,8 +328,7 @@ eClipChunk ReadTimelineNotes(cClipReadState& state) {
             }
         }
     }
-    SeekClipChunkEnd(stream, start, size);
-    return eClipChunk::kContinue;
+    return EndClipChunk(stream, span);
 }
 
 eClipChunk ReadSpareImage(cClipReadState& state) {
@@ -369,14 +351,12 @@ eClipChunk ReadSpareImage(cClipReadState& state) {
 
 eClipChunk ReadPackedSourcesChunk(cClipReadState& state) {
     cFileInterface& stream = *state.stream;
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    const int64_t start = stream.Tell();
-    ReadPackedSources(stream, state.clip, int64_t(size), state.ReferenceFolders());
-    SeekClipChunkEnd(stream, start, size);
-    return eClipChunk::kContinue;
+    ReadPackedSources(stream, state.clip, span.size, state.ReferenceFolders());
+    return EndClipChunk(stream, span);
 }
 
 eClipChunk ReadEffectStack(cClipReadState& state) {

@@ -16,6 +16,7 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "formats/internal/clip_read_state.h"
+#include "formats/internal/clip_stream_test_support.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
@@ -29,24 +30,6 @@
 #include "image/rgba_block.h"
 
 namespace {
-
-using tBytes = std::vector<uint8_t>;
-
-void Put32(tBytes& out, uint32_t value) {
-    out.push_back(uint8_t(value >> 24));
-    out.push_back(uint8_t(value >> 16));
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
-
-void Put16(tBytes& out, uint32_t value) {
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
-
-void PutText(tBytes& out, const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
-}
 
 // A chunk: identifier, size, payload and a zero pad byte when the size is odd.
 tBytes Chunk(const char* id, const tBytes& payload) {

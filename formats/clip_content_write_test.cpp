@@ -30,34 +30,9 @@ namespace {
 using tBytes = std::vector<uint8_t>;
 using tIds = std::vector<std::string>;
 
-class cCompressionSetting : public nClipInfo::cClipInfoHooks {
-public:
-    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
-        if (section == cWString(u"SaveProject") && key == cWString(u"ZlibCompression"))
-            return value;
-        return defaultValue;
-    }
-    cWString value = cWString(u"0");
-};
-
-int32_t gWarnings = 0;
-void CountWarning(const cWString&, const cWString&) {
-    ++gWarnings;
-}
-
 class ClipContentWriter : public cClipTest {
 protected:
-    void SetUp() override {
-        OpenDocument(20, 10, u"Clip");
-        nClipInfo::InstallHooks(&mSetting);
-        gWarnings = 0;
-        nBase::nUserInteraction::SetWarningHook(&CountWarning);
-    }
-    void TearDown() override {
-        nBase::nUserInteraction::SetWarningHook(nullptr);
-        nClipInfo::InstallHooks(nullptr);
-        cClipTest::TearDown();
-    }
+    void SetUp() override { OpenDocument(20, 10, u"Clip"); }
 
     // A new layer of the type after the last one, of `frames` frames from frame `first`, each image flat in its own
     // colour.
@@ -110,7 +85,7 @@ protected:
         EXPECT_EQ(mStream->Tell(), 8) << "the stream stands after the form size";
     }
 
-    cCompressionSetting mSetting;
+    cClipWriteHooks mHooks;
     std::unique_ptr<cRecordingStream> mStream;
     tBytes mBytes;
 };
@@ -420,7 +395,7 @@ TEST_F(ClipContentWriter, CompressionWrapsOnlyImageChunks) {
     AddLayer(cLayer::kTypeSequence, 0, 2);
     const std::vector<cWrittenChunk> plain = Write();
     const tBytes plainBytes = mBytes;
-    mSetting.value = cWString(u"1");
+    mHooks.SetCompression(u"1");
     const std::vector<cWrittenChunk> packed = Write();
     ExpectFramed(packed);
     ASSERT_EQ(plain.size(), packed.size());
@@ -435,10 +410,7 @@ TEST_F(ClipContentWriter, CompressionWrapsOnlyImageChunks) {
         EXPECT_EQ(std::string(packed[i].payload.begin(), packed[i].payload.begin() + 4), plain[i].id);
         const uint32_t containerSize = BigEndian32(&packed[i].payload[12]);
         EXPECT_EQ(packed[i].size, containerSize + 8 + (containerSize & 1));
-        nBase::cDecompressorMultiThread decompressor;
-        ASSERT_EQ(decompressor.Decompress(packed[i].payload.data() + 8, containerSize), 0);
-        tBytes inner(static_cast<size_t>(decompressor.UncompressedSize()));
-        decompressor.CopyOut(inner.data(), int64_t(inner.size()));
+        const tBytes inner = DecompressContainer(packed[i].payload.data() + 8);
         const size_t plainLength = 8 + ((plain[i].size + 1) & ~1u);
         ASSERT_EQ(inner.size(), plainLength);
         EXPECT_TRUE(std::equal(inner.begin(), inner.end(), plainBytes.begin() + long(plain[i].offset)));
@@ -462,7 +434,7 @@ TEST_F(ClipContentWriter, FailedBodyEndsTheLayersButClosesTheForm) {
         return false;
     };
     EXPECT_FALSE(WriteClipContent(*mClip, *mStream));
-    EXPECT_EQ(gWarnings, 1) << "the body writer reports the failure";
+    EXPECT_EQ(mHooks.Warnings(), 1) << "the body writer reports the failure";
     mBytes = mStream->Contents();
     const std::vector<cWrittenChunk> chunks = WalkChunks(mBytes, 12);
     ExpectFramed(chunks);

@@ -32,29 +32,7 @@ constexpr uint32_t kTextCannotOpen = 3301;
 // The document listeners' event for a clip that was opened.
 constexpr int32_t kEventClipOpened = 12;
 
-// The wait cursor for the life of the object.
-class cWaitCursor {
-public:
-    cWaitCursor() {
-        const auto& hooks = nBase::nUserInteraction::GetMainWindowHooks();
-        if (hooks.pushWaitCursor != nullptr) {
-            mSaved = hooks.pushWaitCursor();
-            mPushed = true;
-        }
-    }
-    ~cWaitCursor() {
-        const auto& hooks = nBase::nUserInteraction::GetMainWindowHooks();
-        if (mPushed && hooks.popCursor != nullptr) {
-            hooks.popCursor(mSaved);
-        }
-    }
-    cWaitCursor(const cWaitCursor&) = delete;
-    cWaitCursor& operator=(const cWaitCursor&) = delete;
-
-private:
-    int32_t mSaved = 0;
-    bool mPushed = false;
-};
+using nBase::nUserInteraction::cWaitCursor;
 
 void WarnWithPath(uint32_t text, const char16_t* separator, const cFilePath& path) {
     cWString message = LocalizedText(text);

@@ -71,17 +71,14 @@ eClipChunk SkipOrEnd(cFileInterface& stream) {
 // "LNAM" (ANSI) and "LNAW" (UTF-8): the text up to its zero byte becomes the pending name.
 eClipChunk ReadLayerName(cClipReadState& state, bool utf8) {
     cFileInterface& stream = *state.stream;
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    const int64_t start = stream.Tell();
     char text[kMostNameBytes + 1];
-    const int32_t got = stream.Read(text, int32_t(std::min<int64_t>(size, kMostNameBytes)));
-    text[got > 0 ? got : 0] = '\0';
+    text[ReadClipPayloadStart(stream, span, text, kMostNameBytes)] = '\0';
     state.pendingName = MultiByteToWString(text, utf8 ? 1 : 0);
-    SeekClipChunkEnd(stream, start, size);
-    return eClipChunk::kContinue;
+    return EndClipChunk(stream, span);
 }
 
 // Sets the fields of a new layer from the pending header (step 4 of making a layer); withLast takes the header's last
@@ -121,15 +118,14 @@ cLayer* AppendLayer(cClipReadState& state, int32_t type) {
 }
 
 // "LRHD", "LRSH", "LRXS": the header becomes the pending header.
-eClipChunk ReadLayerHeader(cClipReadState& state, uint32_t id, uint32_t& size, int64_t& start) {
+eClipChunk ReadLayerHeader(cClipReadState& state, uint32_t id, cClipChunkSpan& span) {
     cFileInterface& stream = *state.stream;
-    if (!ReadClipUInt32(stream, size)) {
+    if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    start = stream.Tell();
     state.scribbleState = id == ClipChunkId("LRSH") ? 1 : 0;
     std::memset(state.pendingHeader.bytes, 0, sizeof state.pendingHeader.bytes);
-    const int32_t got = stream.Read(state.pendingHeader.bytes, int32_t(std::min<int64_t>(size, kHeaderBytes)));
+    const int32_t got = stream.Read(state.pendingHeader.bytes, int32_t(std::min<int64_t>(span.size, kHeaderBytes)));
     if (got < 0) {
         return eClipChunk::kEndLoop;
     }
@@ -157,7 +153,7 @@ bool ReadCountedText(cFileInterface& stream, int64_t end, cWString& text, int64_
 }
 
 // "LRXS": the exposure-sheet layer is made at once, with its source name and one cell name per frame.
-eClipChunk ReadXSheetLayer(cClipReadState& state, uint32_t size, int64_t start) {
+eClipChunk ReadXSheetLayer(cClipReadState& state, const cClipChunkSpan& span) {
     cFileInterface& stream = *state.stream;
     if (state.clip != nullptr && state.clip->mLayerCount > kMostLayers) {
         return eClipChunk::kEndLoop;
@@ -175,8 +171,8 @@ eClipChunk ReadXSheetLayer(cClipReadState& state, uint32_t size, int64_t start) 
     state.readerLayer = layer;
     state.pendingName = cWString();
 
-    const int64_t end = start + int64_t(size);
-    stream.Seek(start + kHeaderBytes, 0);
+    const int64_t end = span.start + span.size;
+    stream.Seek(span.start + kHeaderBytes, 0);
     int64_t textBytes = 0;
     bool refused = !ReadCountedText(stream, end, layer->mDefaultSourceName, textBytes);
     // One cell per frame; the cells that the chunk does not hold stay empty.
@@ -198,8 +194,7 @@ eClipChunk ReadXSheetLayer(cClipReadState& state, uint32_t size, int64_t start) 
         ReportClipStreamError(1902);
         return eClipChunk::kEndLoop;
     }
-    SeekClipChunkEnd(stream, start, size);
-    return eClipChunk::kContinue;
+    return EndClipChunk(stream, span);
 }
 
 // "LRSR": the second scribble list follows. Its size field may be missing: four non-zero bytes are the next
@@ -326,15 +321,14 @@ eClipChunk ReadLayerUserData(cClipReadState& state) {
     if (layer == nullptr) {
         return SkipOrEnd(stream);
     }
-    uint32_t size = 0;
-    if (!ReadClipUInt32(stream, size)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(stream, span)) {
         return eClipChunk::kEndLoop;
     }
-    const int64_t start = stream.Tell();
-    if (int64_t(size) <= ClipBytesLeft(stream) && size <= uint32_t(INT32_MAX)) {
-        std::unique_ptr<uint8_t[]> payload(new (std::nothrow) uint8_t[size_t(size) + 1]);
-        if (payload && stream.Read(payload.get(), int32_t(size)) == int32_t(size)) {
-            cFileMemory memory(payload.get(), int64_t(size));
+    if (span.available == span.size && span.size <= INT32_MAX) {
+        std::unique_ptr<uint8_t[]> payload(new (std::nothrow) uint8_t[size_t(span.size) + 1]);
+        if (payload && stream.Read(payload.get(), int32_t(span.size)) == int32_t(span.size)) {
+            cFileMemory memory(payload.get(), span.size);
             cTagFile tags(&memory, true);
             cGUID kind;
             uint64_t length = 0;
@@ -352,8 +346,7 @@ eClipChunk ReadLayerUserData(cClipReadState& state) {
             }
         }
     }
-    SeekClipChunkEnd(stream, start, size);
-    return eClipChunk::kContinue;
+    return EndClipChunk(stream, span);
 }
 
 } // namespace
@@ -382,17 +375,15 @@ eClipChunk ReadLayerChunk(cClipReadState& state, uint32_t id) {
     case ClipChunkId("LRHD"):
     case ClipChunkId("LRSH"):
     case ClipChunkId("LRXS"): {
-        uint32_t size = 0;
-        int64_t start = 0;
-        const eClipChunk result = ReadLayerHeader(state, id, size, start);
+        cClipChunkSpan span;
+        const eClipChunk result = ReadLayerHeader(state, id, span);
         if (result != eClipChunk::kContinue) {
             return result;
         }
         if (id == ClipChunkId("LRXS")) {
-            return ReadXSheetLayer(state, size, start);
+            return ReadXSheetLayer(state, span);
         }
-        SeekClipChunkEnd(stream, start, size);
-        return eClipChunk::kContinue;
+        return EndClipChunk(stream, span);
     }
     case ClipChunkId("LRSR"):
         return ReadScribbleSwitch(state);

@@ -44,39 +44,17 @@ int32_t ClampToInt32(int64_t value) {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// Where a chunk's payload starts and where the next chunk starts.
-struct cChunkSpan {
-    int64_t start = 0;
-    int64_t size = 0;
-    // The payload bytes that the stream really holds.
-    int64_t available = 0;
-};
-
-// Reads the size field; false when the stream ends inside it.
-bool BeginChunk(cClipReadState& state, cChunkSpan& span) {
-    uint32_t size = 0;
-    if (!ReadClipUInt32(*state.stream, size)) {
-        return false;
+// Reads a chunk whose payload starts with a record of kCapacity bytes: the record (zeroed where the chunk or the
+// stream ends first) goes to `use`, and when that answers kContinue the stream goes on at the chunk's even end.
+template <int32_t kCapacity, class tUse> eClipChunk ReadRecordChunk(cClipReadState& state, tUse&& use) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(*state.stream, span)) {
+        return eClipChunk::kEndLoop;
     }
-    span.size = size;
-    span.start = state.stream->Tell();
-    span.available = std::clamp<int64_t>(ClipBytesLeft(*state.stream), 0, span.size);
-    return true;
-}
-
-eClipChunk EndChunk(cClipReadState& state, const cChunkSpan& span) {
-    SeekClipChunkEnd(*state.stream, span.start, span.size);
-    return eClipChunk::kContinue;
-}
-
-// Reads the first bytes of the payload into a zeroed record of `capacity` bytes: never more than the record, the
-// chunk or the stream holds.
-void ReadRecord(cClipReadState& state, const cChunkSpan& span, uint8_t* record, int32_t capacity) {
-    std::memset(record, 0, size_t(capacity));
-    const int32_t wanted = int32_t(std::min<int64_t>(capacity, span.available));
-    if (wanted > 0) {
-        state.stream->Read(record, wanted);
-    }
+    uint8_t record[kCapacity] = {};
+    ReadClipPayloadStart(*state.stream, span, record, kCapacity);
+    const eClipChunk result = use(static_cast<const uint8_t*>(record));
+    return result == eClipChunk::kContinue ? EndClipChunk(*state.stream, span) : result;
 }
 
 // The ANSI text stored at `offset` of a record, up to its zero byte or the record's end.
@@ -112,70 +90,58 @@ bool FindStoredFile(const cClipReadState& state, const cWString& stored, cFilePa
 
 // A record of a sound file: the file's samples become a track of the clip's mixer.
 eClipChunk ReadSoundFileChunk(cClipReadState& state) {
-    cChunkSpan span;
-    if (!BeginChunk(state, span)) {
-        return eClipChunk::kEndLoop;
-    }
-    uint8_t record[kFileRecordSize];
-    ReadRecord(state, span, record, kFileRecordSize);
-    state.olderSoundRead = true;
-    cFilePath path;
-    if (state.clip != nullptr && FindStoredFile(state, RecordText(record, kFileRecordSize, 40), path)) {
-        if (nSound::cSoundSource* source = nClipFile::Hooks().LoadSoundFile(path)) {
-            // A sound that cannot be played is left out; the clip reads on.
-            state.clip->AddAudioTrack(source, 0.0);
+    return ReadRecordChunk<kFileRecordSize>(state, [&](const uint8_t* record) {
+        state.olderSoundRead = true;
+        cFilePath path;
+        if (state.clip != nullptr && FindStoredFile(state, RecordText(record, kFileRecordSize, 40), path)) {
+            if (nSound::cSoundSource* source = nClipFile::Hooks().LoadSoundFile(path)) {
+                // A sound that cannot be played is left out; the clip reads on.
+                state.clip->AddAudioTrack(source, 0.0);
+            }
         }
-    }
-    return EndChunk(state, span);
+        return eClipChunk::kContinue;
+    });
 }
 
 // A record of a movie background, applied when the clip is finished.
 eClipChunk ReadBackgroundChunk(cClipReadState& state) {
-    cChunkSpan span;
-    if (!BeginChunk(state, span)) {
-        return eClipChunk::kEndLoop;
-    }
-    uint8_t record[kFileRecordSize];
-    ReadRecord(state, span, record, kFileRecordSize);
-    state.olderBackgroundRead = true;
-    state.olderBackground.startFrame = BigEndian32(record + 8);
-    state.olderBackground.count = BigEndian32(record + 12);
-    state.olderBackground.mode = BigEndian32(record + 16);
-    state.olderBackground.path = RecordText(record, kFileRecordSize, 40);
-    return EndChunk(state, span);
+    return ReadRecordChunk<kFileRecordSize>(state, [&](const uint8_t* record) {
+        state.olderBackgroundRead = true;
+        state.olderBackground.startFrame = BigEndian32(record + 8);
+        state.olderBackground.count = BigEndian32(record + 12);
+        state.olderBackground.mode = BigEndian32(record + 16);
+        state.olderBackground.path = RecordText(record, kFileRecordSize, 40);
+        return eClipChunk::kContinue;
+    });
 }
 
 // The mixer record: the current layer, the background mode and the first background colour.
 eClipChunk ReadMixerChunk(cClipReadState& state) {
-    cChunkSpan span;
-    if (!BeginChunk(state, span)) {
-        return eClipChunk::kEndLoop;
-    }
-    uint8_t record[kMixerRecordSize];
-    ReadRecord(state, span, record, kMixerRecordSize);
-    const int32_t a = BigEndian32(record + 36);
-    const int32_t b = BigEndian32(record + 40);
-    const int32_t c = BigEndian32(record + 44);
-    int32_t position = a;
-    if (a == 1) {
-        position = b != 0 ? 1 : 0;
-    } else if (a == 2) {
-        position = b != 0 ? 2 : 1;
-        if (c == 0) {
-            --position;
+    return ReadRecordChunk<kMixerRecordSize>(state, [&](const uint8_t* record) {
+        const int32_t a = BigEndian32(record + 36);
+        const int32_t b = BigEndian32(record + 40);
+        const int32_t c = BigEndian32(record + 44);
+        int32_t position = a;
+        if (a == 1) {
+            position = b != 0 ? 1 : 0;
+        } else if (a == 2) {
+            position = b != 0 ? 2 : 1;
+            if (c == 0) {
+                --position;
+            }
         }
-    }
-    state.currentLayerRead = true;
-    state.currentLayerPosition = position;
-    const uint32_t mode = uint32_t(BigEndian32(record + 52));
-    state.backgroundModeRead = true;
-    state.backgroundMode = mode == 4 ? 8 : mode;
-    if (state.clip != nullptr) {
-        const uint8_t* colour = record + 56;
-        state.clip->mBackgroundColor1 =
-            uint32_t(colour[3]) << 24 | uint32_t(colour[0]) << 16 | uint32_t(colour[1]) << 8 | uint32_t(colour[2]);
-    }
-    return EndChunk(state, span);
+        state.currentLayerRead = true;
+        state.currentLayerPosition = position;
+        const uint32_t mode = uint32_t(BigEndian32(record + 52));
+        state.backgroundModeRead = true;
+        state.backgroundMode = mode == 4 ? 8 : mode;
+        if (state.clip != nullptr) {
+            const uint8_t* colour = record + 56;
+            state.clip->mBackgroundColor1 =
+                uint32_t(colour[3]) << 24 | uint32_t(colour[0]) << 16 | uint32_t(colour[1]) << 8 | uint32_t(colour[2]);
+        }
+        return eClipChunk::kContinue;
+    });
 }
 
 // Reads count bytes of the payload at the stream's position, never past `limit` (the end of what the chunk holds).
@@ -210,8 +176,8 @@ bool ReadPayloadText(cClipReadState& state, int64_t limit, int32_t length, cWStr
 
 // Sound annotations: texts at frames, kept in the mixer's annotation table by their time in seconds.
 eClipChunk ReadAnnotationChunk(cClipReadState& state) {
-    cChunkSpan span;
-    if (!BeginChunk(state, span)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(*state.stream, span)) {
         return eClipChunk::kEndLoop;
     }
     nSound::cTrackMixer* mixer = state.clip != nullptr ? state.clip->mAudioMixer : nullptr;
@@ -231,13 +197,13 @@ eClipChunk ReadAnnotationChunk(cClipReadState& state) {
             mixer->SetAnnotation(frame / frameRate, text);
         }
     }
-    return EndChunk(state, span);
+    return EndClipChunk(*state.stream, span);
 }
 
 // An exposure-sheet source; only layer sources (kind 1) are kept.
 eClipChunk ReadXSheetSourceChunk(cClipReadState& state) {
-    cChunkSpan span;
-    if (!BeginChunk(state, span)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(*state.stream, span)) {
         return eClipChunk::kEndLoop;
     }
     const int64_t limit = span.start + span.available;
@@ -257,68 +223,64 @@ eClipChunk ReadXSheetSourceChunk(cClipReadState& state) {
         source.mLayerId = layer != nullptr ? layer->mId : 0;
         state.clip->mXSheetSources.push_back(source);
     }
-    return EndChunk(state, span);
+    return EndClipChunk(*state.stream, span);
 }
 
 // A layer showing a movie or image sequence file, with the settings of the pending layer header.
 eClipChunk ReadMovieLayerChunk(cClipReadState& state) {
-    cChunkSpan span;
-    if (!BeginChunk(state, span)) {
-        return eClipChunk::kEndLoop;
-    }
-    uint8_t record[kFileRecordSize];
-    ReadRecord(state, span, record, kFileRecordSize);
-    cMultiProject* clip = state.clip;
-    if (clip == nullptr) {
-        return EndChunk(state, span);
-    }
-    if (clip->mLayerCount > kMaxLayerCount) {
-        return eClipChunk::kEndLoop;
-    }
-    const cWString stored = RecordText(record, kFileRecordSize, 80);
-    cFilePath path;
-    if (!FindStoredFile(state, stored, path)) {
-        cWString message = nBase::nUserInteraction::LocalizedText(kTextMovieNotFound);
-        message += u"\n";
-        message += stored;
-        nBase::nUserInteraction::WarningDefaultButton(message);
-        return EndChunk(state, span);
-    }
-    const int32_t first = BigEndian32(record);
-    const int32_t last = BigEndian32(record + 4);
-    const int32_t mode = BigEndian32(record + 8) & 3;
-    cLayer* layer = nClipFile::Hooks().CreateMovieLayer(clip, path, mode == 3 ? 0 : mode, mode == 3, first,
-                                                        ClampToInt32(int64_t(last) - first + 1),
-                                                        BigEndian32(record + 12), BigEndian32(record + 16));
-    if (layer == nullptr) {
-        return EndChunk(state, span);
-    }
-    layer->mName = state.pendingName;
-    state.pendingName = cWString();
-    const uint8_t* header = state.pendingHeader.bytes;
-    const int32_t shift = BigEndian32(header + 4);
-    layer->mFirstFrame = ClampToInt32(int64_t(layer->mFirstFrame) + shift);
-    layer->mLastFrame = ClampToInt32(int64_t(layer->mLastFrame) + shift);
-    layer->mFlags = uint32_t(BigEndian32(header + 28));
-    layer->mPostBehaviour = BigEndian16(header + 44);
-    layer->mSmall = BigEndian16(header + 46) != 0 ? 1 : 0;
-    layer->mPreBehaviour = BigEndian16(header + 52);
-    cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), layer);
-    return EndChunk(state, span);
+    return ReadRecordChunk<kFileRecordSize>(state, [&](const uint8_t* record) {
+        cMultiProject* clip = state.clip;
+        if (clip == nullptr) {
+            return eClipChunk::kContinue;
+        }
+        if (clip->mLayerCount > kMaxLayerCount) {
+            return eClipChunk::kEndLoop;
+        }
+        const cWString stored = RecordText(record, kFileRecordSize, 80);
+        cFilePath path;
+        if (!FindStoredFile(state, stored, path)) {
+            cWString message = nBase::nUserInteraction::LocalizedText(kTextMovieNotFound);
+            message += u"\n";
+            message += stored;
+            nBase::nUserInteraction::WarningDefaultButton(message);
+            return eClipChunk::kContinue;
+        }
+        const int32_t first = BigEndian32(record);
+        const int32_t last = BigEndian32(record + 4);
+        const int32_t mode = BigEndian32(record + 8) & 3;
+        cLayer* layer = nClipFile::Hooks().CreateMovieLayer(clip, path, mode == 3 ? 0 : mode, mode == 3, first,
+                                                            ClampToInt32(int64_t(last) - first + 1),
+                                                            BigEndian32(record + 12), BigEndian32(record + 16));
+        if (layer == nullptr) {
+            return eClipChunk::kContinue;
+        }
+        layer->mName = state.pendingName;
+        state.pendingName = cWString();
+        const uint8_t* header = state.pendingHeader.bytes;
+        const int32_t shift = BigEndian32(header + 4);
+        layer->mFirstFrame = ClampToInt32(int64_t(layer->mFirstFrame) + shift);
+        layer->mLastFrame = ClampToInt32(int64_t(layer->mLastFrame) + shift);
+        layer->mFlags = uint32_t(BigEndian32(header + 28));
+        layer->mPostBehaviour = BigEndian16(header + 44);
+        layer->mSmall = BigEndian16(header + 46) != 0 ? 1 : 0;
+        layer->mPreBehaviour = BigEndian16(header + 52);
+        cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), layer);
+        return eClipChunk::kContinue;
+    });
 }
 
 // A delta frame: the reader layer's last image XOR the decoded pixels becomes a new last frame.
 eClipChunk ReadDeltaChunk(cClipReadState& state) {
     cLayer* layer = state.readerLayer;
     if (layer == nullptr || state.clip == nullptr) {
-        cChunkSpan span;
-        return BeginChunk(state, span) ? EndChunk(state, span) : eClipChunk::kEndLoop;
+        cClipChunkSpan span;
+        return BeginClipChunk(*state.stream, span) ? EndClipChunk(*state.stream, span) : eClipChunk::kEndLoop;
     }
     if (layer->mType != cLayer::kTypeSequence && !layer->ConvertToSequence()) {
         return eClipChunk::kEndLoop;
     }
-    cChunkSpan span;
-    if (!BeginChunk(state, span)) {
+    cClipChunkSpan span;
+    if (!BeginClipChunk(*state.stream, span)) {
         return eClipChunk::kEndLoop;
     }
     cRGBABlock* delta = GetClipWorkImage(state, 1);
@@ -359,7 +321,7 @@ eClipChunk ReadDeltaChunk(cClipReadState& state) {
         return eClipChunk::kEndLoop;
     }
     layer->SetImage(*frame, newLast, nullptr);
-    return EndChunk(state, span);
+    return EndClipChunk(*state.stream, span);
 }
 
 } // namespace

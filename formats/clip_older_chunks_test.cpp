@@ -13,6 +13,7 @@
 #include "formats/clip_content.h"
 #include "formats/clip_file.h"
 #include "formats/internal/clip_read_state.h"
+#include "formats/internal/clip_stream_test_support.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -21,24 +22,6 @@
 #include "platform/testing/temp_folder.h"
 
 namespace {
-
-using tBytes = std::vector<uint8_t>;
-
-void Put32(tBytes& out, uint32_t value) {
-    out.push_back(uint8_t(value >> 24));
-    out.push_back(uint8_t(value >> 16));
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
-
-void Put16(tBytes& out, uint16_t value) {
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
-
-void PutText(tBytes& out, const std::string& text) {
-    out.insert(out.end(), text.begin(), text.end());
-}
 
 void Set32(tBytes& record, size_t offset, uint32_t value) {
     record[offset] = uint8_t(value >> 24);

@@ -293,27 +293,7 @@ public:
     cLockHold& operator=(const cLockHold&) = delete;
 };
 
-// The wait cursor for the length of a scope.
-class cWaitCursor {
-public:
-    cWaitCursor() {
-        const nUI::cMainWindowHooks& hooks = nUI::GetMainWindowHooks();
-        if (hooks.pushWaitCursor != nullptr) {
-            mSaved = hooks.pushWaitCursor();
-        }
-    }
-    ~cWaitCursor() {
-        const nUI::cMainWindowHooks& hooks = nUI::GetMainWindowHooks();
-        if (hooks.pushWaitCursor != nullptr && hooks.popCursor != nullptr) {
-            hooks.popCursor(mSaved);
-        }
-    }
-    cWaitCursor(const cWaitCursor&) = delete;
-    cWaitCursor& operator=(const cWaitCursor&) = delete;
-
-private:
-    int32_t mSaved = 0;
-};
+using nUI::cWaitCursor;
 
 void SetInfoBarText(const cWString& text) {
     const nUI::cMainWindowHooks& hooks = nUI::GetMainWindowHooks();

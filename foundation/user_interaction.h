@@ -86,6 +86,30 @@ struct cMainWindowHooks {
 void SetMainWindowHooks(const cMainWindowHooks& hooks);
 const cMainWindowHooks& GetMainWindowHooks();
 
+// The wait cursor for the life of the object: shown when the hooks can show it, the saved shape restored at the end.
+class cWaitCursor {
+public:
+    cWaitCursor() {
+        const cMainWindowHooks& hooks = GetMainWindowHooks();
+        if (hooks.pushWaitCursor != nullptr) {
+            mSaved = hooks.pushWaitCursor();
+            mPushed = true;
+        }
+    }
+    ~cWaitCursor() {
+        const cMainWindowHooks& hooks = GetMainWindowHooks();
+        if (mPushed && hooks.popCursor != nullptr) {
+            hooks.popCursor(mSaved);
+        }
+    }
+    cWaitCursor(const cWaitCursor&) = delete;
+    cWaitCursor& operator=(const cWaitCursor&) = delete;
+
+private:
+    int32_t mSaved = 0;
+    bool mPushed = false;
+};
+
 // The console defaults. They print through the C library to standard output (message texts in the ANSI code page)
 // and read answers from standard input one line at a time.
 void ConsoleWarning(const cWString& message, const cWString& buttonLabel);

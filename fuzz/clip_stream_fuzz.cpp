@@ -3,45 +3,24 @@
 // that comes back must hold layers with a current one, every layer's images must decode at each end of its frames,
 // and it must close cleanly. Streams whose clip would be larger than a million pixels are not read (the work images
 // alone would exceed the fuzzer's memory limit).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "formats/clip_content.h"
-#include "foundation/disk_block_store.h"
 #include "foundation/file.h"
-#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "fuzz/disk_store_setup.h"
 #include "image/rgba_block.h"
-#include "platform/file_ops.h"
 
 namespace {
 
 void Check(bool condition) {
     if (!condition)
         std::abort();
-}
-
-std::string gFolder;
-
-void Silent(const cWString&, const cWString&) {}
-
-void Setup() {
-    char pattern[] = "/tmp/corvana-fuzz-XXXXXX";
-    Check(mkdtemp(pattern) != nullptr);
-    gFolder = pattern;
-    SetPreferredTempFolder(MultiByteToWString(pattern, 1));
-    Check(cDiskMap::Initialise(int64_t(64) << 20));
-    nBase::nUserInteraction::SetWarningHook(&Silent);
-    std::atexit([] {
-        cDiskMap::Shutdown();
-        nPlatform::RemoveTree(gFolder.c_str());
-    });
 }
 
 // True when some "DLOC" record of the bytes names a clip of more than a million pixels.
@@ -61,11 +40,7 @@ bool NamesHugeClip(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Setup();
-        return true;
-    }();
-    (void)ready;
+    cFuzzDiskStore::Folder();
     if (size == 0 || NamesHugeClip(data, size))
         return 0;
     cFileMemory stream(data, int64_t(size));

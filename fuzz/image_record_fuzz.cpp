@@ -3,21 +3,18 @@
 // order; the rest is a run of length-prefixed records, read as the clip reader reads them (the plain reader first,
 // the reordering reader for what it leaves, on at each record's end, stop at a failure). Every entry read is then
 // written back, the writer must take it, and reading those records into a second list must give the same images.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "document/image_list.h"
-#include "foundation/disk_block_store.h"
 #include "foundation/file.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "fuzz/disk_store_setup.h"
 #include "image/rgba_block.h"
-#include "platform/file_ops.h"
 
 namespace {
 
@@ -26,28 +23,11 @@ void Check(bool condition) {
         std::abort();
 }
 
-std::string gFolder;
 int32_t gQuestions = 0;
 
 // Damaged tiles are continued past and stopped at in turn.
 bool AlternateAnswer(const cWString&, const cWString&, const cWString&) {
     return (gQuestions++ % 2) == 0;
-}
-
-void Silent(const cWString&, const cWString&) {}
-
-void Setup() {
-    char pattern[] = "/tmp/corvana-fuzz-XXXXXX";
-    Check(mkdtemp(pattern) != nullptr);
-    gFolder = pattern;
-    SetPreferredTempFolder(MultiByteToWString(pattern, 1));
-    Check(cDiskMap::Initialise(int64_t(64) << 20));
-    nBase::nUserInteraction::SetYesNoHook(&AlternateAnswer);
-    nBase::nUserInteraction::SetWarningHook(&Silent);
-    std::atexit([] {
-        cDiskMap::Shutdown();
-        nPlatform::RemoveTree(gFolder.c_str());
-    });
 }
 
 int32_t BigEndian(const uint8_t* at) {
@@ -89,7 +69,8 @@ bool SameImages(cImageList& a, cImageList& b, int32_t position) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        Setup();
+        cFuzzDiskStore::Folder();
+        nBase::nUserInteraction::SetYesNoHook(&AlternateAnswer);
         return true;
     }();
     (void)ready;

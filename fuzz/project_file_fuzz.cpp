@@ -2,47 +2,28 @@
 // Project files come from anywhere. The bytes are read as a project file three ways: the header, the icon and the
 // whole document. A document that opens is written back into memory; when the writer takes it, reading what it
 // wrote must give the same shots and clips.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "document/document.h"
 #include "document/project_file.h"
 #include "document/shot.h"
-#include "foundation/disk_block_store.h"
 #include "foundation/file.h"
 #include "foundation/file_cache.h"
 #include "foundation/tag_file.h"
-#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "fuzz/disk_store_setup.h"
 #include "image/rgba_block.h"
-#include "platform/file_ops.h"
 
 namespace {
 
 void Check(bool condition) {
     if (!condition)
         std::abort();
-}
-
-std::string gFolder;
-
-void Silent(const cWString&, const cWString&) {}
-
-void Setup() {
-    char pattern[] = "/tmp/corvana-fuzz-XXXXXX";
-    Check(mkdtemp(pattern) != nullptr);
-    gFolder = pattern;
-    SetPreferredTempFolder(MultiByteToWString(pattern, 1));
-    Check(cDiskMap::Initialise(int64_t(64) << 20));
-    nBase::nUserInteraction::SetWarningHook(&Silent);
-    std::atexit([] {
-        cDiskMap::Shutdown();
-        nPlatform::RemoveTree(gFolder.c_str());
-    });
 }
 
 int32_t CountClips(const cStoryboard* document) {
@@ -55,13 +36,9 @@ int32_t CountClips(const cStoryboard* document) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        Setup();
-        return true;
-    }();
-    (void)ready;
+    const std::string& folder = cFuzzDiskStore::Folder();
 
-    const std::string name = gFolder + "/input.crvp";
+    const std::string name = folder + "/input.crvp";
     FILE* out = fopen(name.c_str(), "wb");
     Check(out != nullptr);
     Check(size == 0 || fwrite(data, 1, size, out) == size);

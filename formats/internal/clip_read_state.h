@@ -163,6 +163,21 @@ int64_t ClipBytesLeft(cFileInterface& stream);
 // Moves the stream to the even end of a payload of `size` bytes that starts at `start`.
 void SeekClipChunkEnd(cFileInterface& stream, int64_t start, int64_t size);
 
+// A chunk's payload: where it starts, the size its field states and how much of that the stream really holds.
+struct cClipChunkSpan {
+    int64_t start = 0;
+    int64_t size = 0;
+    int64_t available = 0;
+};
+// Reads the size field the stream stands at and notes where the payload starts; false when the stream ends inside
+// the field.
+bool BeginClipChunk(cFileInterface& stream, cClipChunkSpan& span);
+// Moves the stream to the payload's even end, where the chunk loop goes on.
+eClipChunk EndClipChunk(cFileInterface& stream, const cClipChunkSpan& span);
+// Reads the first bytes of the payload (the stream at its start) into bytes: never more than `most`, the chunk or the
+// stream holds. Returns the count read.
+int32_t ReadClipPayloadStart(cFileInterface& stream, const cClipChunkSpan& span, void* bytes, int64_t most);
+
 // Reads a "ZCHK" wrapper (the stream at its size field) and decompresses the inner chunk into a new buffer of the
 // inner size + 8 bytes: the inner identifier, its size field and its payload. 0 on success with the buffer and its
 // length; otherwise a four-character code and no buffer. The stream is left at the wrapper's even end either way

@@ -1,13 +1,53 @@
 #pragma once
-// Test support for the clip content writers: a memory stream that records its writes and can refuse them, and a walk
-// over the chunks of a written stream.
+// Test support for the clip content writers: the hooks a writer asks, a memory stream that records its writes and can
+// refuse them, and a walk over the chunks of a written stream.
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "document/clip_settings.h"
+#include "foundation/compressor_multi_thread.h"
 #include "foundation/file.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+
+// The hooks installed while the object lives: the clip-info hooks answer "SaveProject"/"ZlibCompression" with the
+// test's setting ("0" unless changed; the caller's default while it is unset), and the warnings shown are counted.
+class cClipWriteHooks : public nClipInfo::cClipInfoHooks {
+public:
+    cClipWriteHooks() {
+        sWarnings = 0;
+        nClipInfo::InstallHooks(this);
+        nBase::nUserInteraction::SetWarningHook(&CountWarning);
+    }
+    ~cClipWriteHooks() override {
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+        nClipInfo::InstallHooks(nullptr);
+    }
+    cClipWriteHooks(const cClipWriteHooks&) = delete;
+    cClipWriteHooks& operator=(const cClipWriteHooks&) = delete;
+
+    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
+        if (mSet && section == cWString(u"SaveProject") && key == cWString(u"ZlibCompression"))
+            return mCompression;
+        return defaultValue;
+    }
+    // The stored compression setting; null leaves it unset.
+    void SetCompression(const char16_t* value) {
+        mSet = value != nullptr;
+        mCompression = cWString(value != nullptr ? value : u"");
+    }
+    int32_t Warnings() const { return sWarnings; }
+
+private:
+    static void CountWarning(const cWString&, const cWString&) { ++sWarnings; }
+
+    static inline int32_t sWarnings = 0;
+    bool mSet = true;
+    cWString mCompression = cWString(u"0");
+};
 
 // A memory file that keeps the size of every write and refuses the writes the predicate picks (nothing is stored
 // and 0 is returned). The predicate sees the stream before the write and the bytes to be written.
@@ -69,6 +109,17 @@ inline std::vector<cWrittenChunk> WalkChunks(const std::vector<uint8_t>& bytes, 
         offset = start + ((size_t(chunk.size) + 1) & ~size_t(1));
     }
     return chunks;
+}
+
+// What a compressed container (its first byte; its size field follows the four-byte tag) decompresses to; empty when
+// it does not decompress.
+inline std::vector<uint8_t> DecompressContainer(const uint8_t* container) {
+    nBase::cDecompressorMultiThread decompressor;
+    if (decompressor.Decompress(container, BigEndian32(container + 4)) != 0)
+        return {};
+    std::vector<uint8_t> out(static_cast<size_t>(decompressor.UncompressedSize()));
+    decompressor.CopyOut(out.data(), int64_t(out.size()));
+    return out;
 }
 
 inline std::vector<std::string> ChunkIds(const std::vector<cWrittenChunk>& chunks) {
