@@ -1,7 +1,9 @@
 // The cost of one parallel run of 1,000 trivial items on 1, 2 and 4 threads: the worker pool beside oneTBB's
 // parallel_for in a task arena of the same size, each run timed alike on the same output buffer; and beside
 // a fork/join of fresh std::threads. Wall-clock time, since the work is spread over threads. The counter "vs_tbb" is
-// oneTBB's time over ours (above 1: ours is faster).
+// oneTBB's time over ours (above 1: ours is faster). oneTBB's body is inlined over its range, while items handed out
+// one at a time reach ProcessItem through one virtual call each; "vs_tbb_item_call" is oneTBB's time when its body
+// makes that same call for every item (runs of items only).
 #include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -19,7 +21,6 @@
 namespace {
 
 constexpr int32_t kItems = 1000;
-
 
 class cTrivialItems : public nOS::cParallelProcess {
 public:
@@ -58,6 +59,19 @@ void BM_RunParallel(benchmark::State& state) {
             });
         });
     };
+    // The same work per item as ours: ProcessItem through the base class, read from a volatile slot so that the
+    // compiler can neither inline nor devirtualize the call.
+    nOS::cParallelProcess* volatile opaque = &process;
+    auto tbbItemCallRun = [&] {
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<int32_t>(0, kItems),
+                              [&opaque](const tbb::blocked_range<int32_t>& range) {
+                                  nOS::cParallelProcess* items = opaque;
+                                  for (int32_t i = range.begin(); i < range.end(); i++)
+                                      items->ProcessItem(i);
+                              });
+        });
+    };
     // The first runs create the workers on both sides.
     process.Run();
     tbbRun();
@@ -78,6 +92,16 @@ void BM_RunParallel(benchmark::State& state) {
         tbbRun();
         benchmark::DoNotOptimize(out.data());
         theirs += Since(start);
+    }
+    if (state.range(2) == 0) {
+        double itemCalls = 0;
+        for (int64_t i = 0; i < int64_t(state.iterations()); i++) {
+            const tClock::time_point start = tClock::now();
+            tbbItemCallRun();
+            benchmark::DoNotOptimize(out.data());
+            itemCalls += Since(start);
+        }
+        state.counters["vs_tbb_item_call"] = itemCalls / ours;
     }
     nOS::SetWorkerSpin(false);
     nOS::SetProcessorOverride(0);

@@ -442,3 +442,146 @@ void ThawViewUpdates() {
 bool AreViewUpdatesFrozen() {
     return gFreezeCounter != 0;
 }
+
+// ---- The clip as an overlay -------------------------------------------------------------------------------------
+
+void cHudContext::DrawDashedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) {
+    // Beyond 16 levels the dashes are far below a pixel; the cap keeps the count of lines bounded.
+    const int32_t pieces = 1 << std::clamp(levels, 0, 16);
+    const cPoint2D step = (to - from) * (1.0 / pieces);
+    for (int32_t i = 0; i < pieces; ++i) {
+        const cPoint2D start = from + step * double(i);
+        DrawLine(start, start + step * 0.5, style);
+    }
+}
+
+namespace {
+
+// Calls the drawing on the overlay of every view of the clip that has one, in list order. Views see only the
+// style's colour.
+template <class tDraw> void ForwardToOverlays(const cMultiProject* clip, const cHudStyle& style, tDraw draw) {
+    const cHudStyle colourOnly(style.mColor);
+    for (cClipView* view = FirstView(clip); view != nullptr;) {
+        cClipView* next = Next(view);
+        if (cHudContext* overlay = view->GetOverlay()) {
+            draw(*overlay, colourOnly);
+        }
+        view = next;
+    }
+}
+
+// The overlay that maps the clip's points: the active view's. Otherwise the clip's first zoom window answers, and
+// when no view is active and the clip is current it becomes the active view, without notices. The active view
+// stays a view of the current clip: another clip's points are never mapped through it, nor does it move to them.
+cHudContext* MappingOverlay(const cMultiProject* clip) {
+    cClipView* view = gActiveView;
+    if (view == nullptr || view->mClip != clip) {
+        view = ZoomWindowAt(clip, 0);
+        if (gActiveView == nullptr && clip == GetCurrentProject()) {
+            gActiveView = view;
+        }
+    }
+    return view != nullptr ? view->GetOverlay() : nullptr;
+}
+
+} // namespace
+
+void cMultiProject::Clear() {
+    ForwardToOverlays(this, cHudStyle(), [](cHudContext& overlay, const cHudStyle&) { overlay.Clear(); });
+}
+
+void cMultiProject::DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) { overlay.DrawLine(from, to, s); });
+}
+
+void cMultiProject::DrawQuadraticCurve(const cPoint2D& start, const cPoint2D& control, const cPoint2D& end,
+                                       const cHudStyle& style) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) {
+        overlay.DrawQuadraticCurve(start, control, end, s);
+    });
+}
+
+void cMultiProject::DrawPolyline(const cPoint2D* points, int32_t count, uint8_t closed, const cHudStyle& style) {
+    ForwardToOverlays(
+        this, style, [&](cHudContext& overlay, const cHudStyle& s) { overlay.DrawPolyline(points, count, closed, s); });
+}
+
+void cMultiProject::DrawPointHandle(const cPoint2D& point, int32_t kind, const cHudStyle& style, uint8_t highlighted) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) {
+        overlay.DrawPointHandle(point, kind, s, highlighted);
+    });
+}
+
+void cMultiProject::DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) {
+    ForwardToOverlays(this, style,
+                      [&](cHudContext& overlay, const cHudStyle& s) { overlay.DrawHandleAt(point, kind, s, size); });
+}
+
+void cMultiProject::DrawText(const cPoint2D& point, const char* text, uint32_t placement, const cHudStyle& style) {
+    ForwardToOverlays(this, style,
+                      [&](cHudContext& overlay, const cHudStyle& s) { overlay.DrawText(point, text, placement, s); });
+}
+
+void cMultiProject::DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation,
+                                const cHudStyle& style, uint8_t screenUnits) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) {
+        overlay.DrawEllipse(centre, radiusX, radiusY, rotation, s, screenUnits);
+    });
+}
+
+void cMultiProject::DrawArc(const cPoint2D& centre, double radiusX, double radiusY, double rotation, double fromAngle,
+                            double toAngle, const cHudStyle& style, uint8_t screenUnits) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) {
+        overlay.DrawArc(centre, radiusX, radiusY, rotation, fromAngle, toAngle, s, screenUnits);
+    });
+}
+
+void cMultiProject::DrawGrid(const cPoint2D& offset, double cellWidth, double cellHeight, const cHudStyle& style) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) {
+        overlay.DrawGrid(offset, cellWidth, cellHeight, s);
+    });
+}
+
+void cMultiProject::DrawAnimatorDisk(const cHudStyle& style) {
+    ForwardToOverlays(this, style, [](cHudContext& overlay, const cHudStyle& s) { overlay.DrawAnimatorDisk(s); });
+}
+
+void cMultiProject::DrawWarpedImage(const cRGBABlock& image, const cPoint2D& p1, const cPoint2D& p2, const cPoint2D& p3,
+                                    const cPoint2D& p4, double opacity) {
+    // No style here: everything is passed on unchanged.
+    ForwardToOverlays(this, cHudStyle(), [&](cHudContext& overlay, const cHudStyle&) {
+        overlay.DrawWarpedImage(image, p1, p2, p3, p4, opacity);
+    });
+}
+
+void cMultiProject::DrawFilledPolygon(const cPoint2D* points, int32_t count, const cHudStyle& style, uint8_t flag) {
+    ForwardToOverlays(this, style, [&](cHudContext& overlay, const cHudStyle& s) {
+        overlay.DrawFilledPolygon(points, count, s, flag);
+    });
+}
+
+cPoint2D cMultiProject::CanvasToScreen(const cPoint2D& point) {
+    cHudContext* overlay = MappingOverlay(this);
+    return overlay != nullptr ? overlay->CanvasToScreen(point) : point;
+}
+
+cPoint2D cMultiProject::ScreenToCanvas(const cPoint2D& point) {
+    cHudContext* overlay = MappingOverlay(this);
+    return overlay != nullptr ? overlay->ScreenToCanvas(point) : point;
+}
+
+cPoint2D cMultiProject::CanvasToScreenVector(const cPoint2D& direction) {
+    cHudContext* overlay = MappingOverlay(this);
+    return overlay != nullptr ? overlay->CanvasToScreenVector(direction) : direction;
+}
+
+cPoint2D cMultiProject::ScreenToCanvasVector(const cPoint2D& direction) {
+    cHudContext* overlay = MappingOverlay(this);
+    return overlay != nullptr ? overlay->ScreenToCanvasVector(direction) : direction;
+}
+
+cPoint2D cMultiProject::ScreenDelta(const cPoint2D& from, const cPoint2D& to) {
+    // Only an active view of this clip answers; no view is made active for it.
+    cHudContext* overlay = gActiveView != nullptr && gActiveView->mClip == this ? gActiveView->GetOverlay() : nullptr;
+    return overlay != nullptr ? overlay->ScreenDelta(from, to) : to - from;
+}

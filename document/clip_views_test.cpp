@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "document/frame_composition.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/clip_view_test_support.h"
 #include "document/undo.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -379,3 +382,229 @@ TEST_F(ClipViews, AttachingDrawsTheClipAndBroadcastsReachImmediateViews) {
 }
 
 } // namespace
+
+// ---- The clip as an overlay -------------------------------------------------------------------------------------
+
+namespace {
+
+// An overlay that records each drawing with its style and arguments, and maps points by doubling them and adding
+// its shift.
+class cRecordingOverlay : public cHudContext {
+public:
+    struct cCall {
+        std::string name;
+        uint32_t color;
+        bool wordsClear;
+        std::vector<double> values;
+        bool operator==(const cCall&) const = default;
+    };
+
+    void Clear() override { Record("Clear", cHudStyle(), {}); }
+    void DrawLine(const cPoint2D& p, const cPoint2D& q, const cHudStyle& s) override {
+        Record("Line", s, {p.x, p.y, q.x, q.y});
+    }
+    void DrawQuadraticCurve(const cPoint2D& a, const cPoint2D& b, const cPoint2D& c, const cHudStyle& s) override {
+        Record("Curve", s, {a.x, b.x, c.x});
+    }
+    void DrawPolyline(const cPoint2D* points, int32_t count, uint8_t closed, const cHudStyle& s) override {
+        Record("Polyline", s, {points[count - 1].y, double(count), double(closed)});
+    }
+    void DrawPointHandle(const cPoint2D& p, int32_t kind, const cHudStyle& s, uint8_t highlighted) override {
+        Record("PointHandle", s, {p.x, double(kind), double(highlighted)});
+    }
+    void DrawHandleAt(const cPoint2D& p, int32_t kind, const cHudStyle& s, int32_t size) override {
+        Record("HandleAt", s, {p.x, double(kind), double(size)});
+    }
+    void DrawText(const cPoint2D& p, const char* text, uint32_t placement, const cHudStyle& s) override {
+        Record(std::string("Text ") + text, s, {p.x, double(placement)});
+    }
+    void DrawEllipse(const cPoint2D& c, double rx, double ry, double rotation, const cHudStyle& s,
+                     uint8_t screen) override {
+        Record("Ellipse", s, {c.x, rx, ry, rotation, double(screen)});
+    }
+    void DrawArc(const cPoint2D& c, double rx, double ry, double rotation, double from, double to, const cHudStyle& s,
+                 uint8_t screen) override {
+        Record("Arc", s, {c.x, rx, ry, rotation, from, to, double(screen)});
+    }
+    void DrawGrid(const cPoint2D& offset, double w, double h, const cHudStyle& s) override {
+        Record("Grid", s, {offset.x, w, h});
+    }
+    void DrawAnimatorDisk(const cHudStyle& s) override { Record("Disk", s, {}); }
+    void DrawWarpedImage(const cRGBABlock&, const cPoint2D& p1, const cPoint2D&, const cPoint2D&, const cPoint2D& p4,
+                         double opacity) override {
+        Record("Warp", cHudStyle(), {p1.x, p4.y, opacity});
+    }
+    void DrawFilledPolygon(const cPoint2D* points, int32_t count, const cHudStyle& s, uint8_t flag) override {
+        Record("Polygon", s, {points[0].x, double(count), double(flag)});
+    }
+    cPoint2D CanvasToScreen(const cPoint2D& p) override { return {p.x * 2 + shift, p.y * 2}; }
+    cPoint2D ScreenToCanvas(const cPoint2D& p) override { return {(p.x - shift) / 2, p.y / 2}; }
+    cPoint2D CanvasToScreenVector(const cPoint2D& d) override { return d * 2; }
+    cPoint2D ScreenToCanvasVector(const cPoint2D& d) override { return d * 0.5; }
+    cPoint2D ScreenDelta(const cPoint2D& a, const cPoint2D& b) override { return (b - a) * 2; }
+
+    std::vector<cCall> calls;
+    double shift = 0.0;
+
+private:
+    void Record(const std::string& name, const cHudStyle& s, std::vector<double> values) {
+        bool clear = true;
+        for (uint32_t word : s.mWords) {
+            clear = clear && word == 0;
+        }
+        calls.push_back(cCall{name, s.mColor, clear, std::move(values)});
+    }
+};
+
+class cOverlayView : public cRecordingClipView {
+public:
+    cOverlayView(uint32_t kind, cHudContext* overlay) : cRecordingClipView(kind, 0), mOverlay(overlay) {}
+    cHudContext* GetOverlay() override { return mOverlay; }
+    cHudContext* mOverlay;
+};
+
+} // namespace
+
+// Every drawing reaches the overlay of every view that has one, in list order, with its arguments as given and the
+// style cut down to its colour.
+TEST_F(ClipViews, OverlayDrawingsReachEveryViewsOverlayWithTheColourOnly) {
+    cRecordingOverlay first;
+    cRecordingOverlay second;
+    cOverlayView a(kZoom, &first);
+    cOverlayView none(0, nullptr);
+    cOverlayView b(0, &second);
+    for (cOverlayView* view : {&a, &none, &b}) {
+        view->mClip = mClip;
+        AttachView(view, true);
+    }
+    cHudStyle style(0xff00ff00);
+    style.mWords[0] = 3;
+    style.mWords[6] = 9;
+    const cPoint2D points[3] = {{1, 2}, {3, 4}, {5, 6}};
+    cRGBABlock image(4, 4);
+    using tCall = cRecordingOverlay::cCall;
+    struct cCase {
+        std::function<void(cMultiProject&)> draw;
+        tCall expected;
+    };
+    const cCase cases[] = {
+        {[&](cMultiProject& c) { c.Clear(); }, tCall{"Clear", 0, true, {}}},
+        {[&](cMultiProject& c) {
+             c.DrawLine({1, 2}, {3, 4}, style);
+         },
+         tCall{"Line", 0xff00ff00, true, {1, 2, 3, 4}}},
+        {[&](cMultiProject& c) {
+             c.DrawQuadraticCurve({1, 0}, {2, 0}, {3, 0}, style);
+         },
+         tCall{"Curve", 0xff00ff00, true, {1, 2, 3}}},
+        {[&](cMultiProject& c) { c.DrawPolyline(points, 3, 1, style); },
+         tCall{"Polyline", 0xff00ff00, true, {6, 3, 1}}},
+        {[&](cMultiProject& c) {
+             c.DrawPointHandle({7, 0}, 2, style, 1);
+         },
+         tCall{"PointHandle", 0xff00ff00, true, {7, 2, 1}}},
+        {[&](cMultiProject& c) {
+             c.DrawHandleAt({7, 0}, 1, style, 1);
+         },
+         tCall{"HandleAt", 0xff00ff00, true, {7, 1, 1}}},
+        {[&](cMultiProject& c) {
+             c.DrawReticule({8, 0}, style, 0);
+         },
+         tCall{"HandleAt", 0xff00ff00, true, {8, 8, 0}}},
+        {[&](cMultiProject& c) {
+             c.DrawText({9, 0}, "Cam", 4, style);
+         },
+         tCall{"Text Cam", 0xff00ff00, true, {9, 4}}},
+        {[&](cMultiProject& c) {
+             c.DrawEllipse({1, 0}, 2, 3, 0.5, style, 1);
+         },
+         tCall{"Ellipse", 0xff00ff00, true, {1, 2, 3, 0.5, 1}}},
+        {[&](cMultiProject& c) {
+             c.DrawArc({1, 0}, 2, 3, 0.5, 0.25, 1.5, style, 0);
+         },
+         tCall{"Arc", 0xff00ff00, true, {1, 2, 3, 0.5, 0.25, 1.5, 0}}},
+        {[&](cMultiProject& c) {
+             c.DrawGrid({1, 0}, 8, 16, style);
+         },
+         tCall{"Grid", 0xff00ff00, true, {1, 8, 16}}},
+        {[&](cMultiProject& c) { c.DrawAnimatorDisk(style); }, tCall{"Disk", 0xff00ff00, true, {}}},
+        {[&](cMultiProject& c) {
+             c.DrawWarpedImage(image, {1, 0}, {2, 0}, {3, 0}, {0, 4}, 0.75);
+         },
+         tCall{"Warp", 0, true, {1, 4, 0.75}}},
+        {[&](cMultiProject& c) { c.DrawFilledPolygon(points, 3, style, 1); },
+         tCall{"Polygon", 0xff00ff00, true, {1, 3, 1}}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.expected.name);
+        first.calls.clear();
+        second.calls.clear();
+        c.draw(*mClip);
+        EXPECT_EQ(first.calls, std::vector<tCall>{c.expected});
+        EXPECT_EQ(second.calls, std::vector<tCall>{c.expected});
+    }
+
+    // A dashed line on the clip: 2^levels pieces, the first half of each drawn.
+    first.calls.clear();
+    mClip->DrawDashedLine(2, {0, 0}, {8, 0}, style);
+    const std::vector<tCall> dashes = {
+        tCall{"Line", 0xff00ff00, true, {0, 0, 1, 0}}, tCall{"Line", 0xff00ff00, true, {2, 0, 3, 0}},
+        tCall{"Line", 0xff00ff00, true, {4, 0, 5, 0}}, tCall{"Line", 0xff00ff00, true, {6, 0, 7, 0}}};
+    EXPECT_EQ(first.calls, dashes);
+    for (cOverlayView* view : {&a, &none, &b}) {
+        DetachView(view, 0);
+    }
+}
+
+// Points map through the active view's overlay; with no active view the clip's first zoom window becomes active
+// without notices; with no view, or a view without an overlay, points stay as they are.
+TEST_F(ClipViews, OverlayPointsMapThroughTheActiveView) {
+    const cPoint2D p{3, 5};
+    EXPECT_EQ(mClip->CanvasToScreen(p), p);
+    EXPECT_EQ(mClip->ScreenToCanvasVector(p), p);
+    EXPECT_EQ(mClip->ScreenDelta({1, 1}, p), (cPoint2D{2, 4}));
+
+    cRecordingOverlay firstOverlay;
+    cRecordingOverlay secondOverlay;
+    firstOverlay.shift = 100;
+    secondOverlay.shift = 200;
+    cOverlayView navigator(0, &secondOverlay);
+    cOverlayView zoom(kZoom, &firstOverlay);
+    cOverlayView bare(kZoom, nullptr);
+    for (cOverlayView* view : {&navigator, &zoom, &bare}) {
+        view->mClip = mClip;
+        view->mEventMask = cClipView::kEventActivated;
+        AttachView(view, true);
+    }
+    ASSERT_EQ(GetActiveView(), nullptr);
+
+    // A clip that is not current maps through its own first zoom window, and the active view stays put.
+    cRecordingOverlay otherOverlay;
+    otherOverlay.shift = 300;
+    auto* other = new cMultiProject(100, 50, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument.get());
+    cOverlayView otherZoom(kZoom, &otherOverlay);
+    otherZoom.mClip = other;
+    AttachView(&otherZoom, true);
+    EXPECT_EQ(other->CanvasToScreen(p), (cPoint2D{306, 10}));
+    EXPECT_EQ(GetActiveView(), nullptr);
+    DetachView(&otherZoom, 0);
+    cMultiProject::Close(other);
+
+    EXPECT_EQ(mClip->CanvasToScreen(p), (cPoint2D{106, 10}));
+    EXPECT_EQ(GetActiveView(), &zoom);
+    EXPECT_TRUE(zoom.events.empty());
+    EXPECT_EQ(mClip->ScreenToCanvas({106, 10}), p);
+    EXPECT_EQ(mClip->CanvasToScreenVector(p), (cPoint2D{6, 10}));
+    EXPECT_EQ(mClip->ScreenToCanvasVector(p), (cPoint2D{1.5, 2.5}));
+    EXPECT_EQ(mClip->ScreenDelta({1, 1}, p), (cPoint2D{4, 8}));
+
+    SetActiveView(&navigator);
+    EXPECT_EQ(mClip->CanvasToScreen(p), (cPoint2D{206, 10}));
+    EXPECT_EQ(navigator.events, std::vector<uint32_t>{cClipView::kEventActivated});
+    SetActiveView(&bare);
+    EXPECT_EQ(mClip->CanvasToScreen(p), p);
+    EXPECT_EQ(mClip->ScreenDelta({1, 1}, p), (cPoint2D{2, 4}));
+    for (cOverlayView* view : {&navigator, &zoom, &bare}) {
+        DetachView(view, 0);
+    }
+}

@@ -175,6 +175,8 @@ cStoryboard::cStoryboard(cStoryboard* source)
     mUserWorkChange = source->mUserWorkChange;
     Register();
     MakeSoundAndThreads();
+    // The duplicate plays the same sound: the source's tracks beside its own storyboard track.
+    source->CopySoundTo(this);
 
     using namespace nBase::nUserInteraction;
     cProgressBarInterface* progress = nullptr;
@@ -430,6 +432,38 @@ void cStoryboard::CopyColourGroupsTo(cStoryboard* other) {
                                                        : new cLayerColorGroups(cLayerColorGroups::kOwnerDocument);
     delete other->mColourGroups;
     other->mColourGroups = copy;
+}
+
+int32_t cStoryboard::CopySoundTo(cStoryboard* target) {
+    if (target == nullptr || target == this || mMixer == nullptr || target->mMixer == nullptr) {
+        return 0;
+    }
+    // Each mixer's storyboard track belongs to its own document: it is left out of the copy and stays first.
+    const cWString section(u"Sound");
+    cConfigFile tracks;
+    const int32_t saved =
+        nPlayback::Hooks().SaveMixerTracks(mMixer, mStoryboardTrack, tracks, section, mPath.GetParent());
+    if (saved != 0) {
+        return saved;
+    }
+    nPlayback::Hooks().LoadMixerTracks(target->mMixer, target->mStoryboardTrack, tracks, section, mSearchLists[1]);
+    return 0;
+}
+
+void cStoryboard::CollectSoundFiles(cFilePathList& files) const {
+    if (mMixer != nullptr) {
+        cFilePathList own;
+        nPlayback::Hooks().CollectMixerSoundFiles(mMixer, own);
+        for (int32_t i = 0; i < own.Count(); ++i) {
+            files.AddUnique(own.Get(i));
+        }
+    }
+    for (int32_t i = 0; i < mShots.Count(); ++i) {
+        const cShot* shot = GetShot(i);
+        for (int32_t j = 0; j < shot->CountDrawings(); ++j) {
+            shot->GetDrawing(j)->CollectSoundFiles(files);
+        }
+    }
 }
 
 void cStoryboard::StoreColorGroups() {
@@ -751,6 +785,13 @@ cMultiProject* cStoryboard::AdaptClipContent(cMultiProject* clip) {
     copy->mInformation = clip->mInformation;
     copy->mXSheetSources = clip->mXSheetSources;
     RemapXSheetLayerSources(copy, clip);
+    // The clip's sound goes with it. When the tracks cannot be copied the copy keeps its own empty mixer, so that
+    // sound can still be added to it.
+    if (clip->mAudioMixer != nullptr && clip->mAudioMixer->CountTracks() > 0) {
+        if (nSound::cTrackMixer* mixer = nPlayback::Hooks().CopyTrackMixer(clip->mAudioMixer)) {
+            copy->SetTrackMixer(mixer);
+        }
+    }
     return copy;
 }
 

@@ -244,6 +244,12 @@ public:
 
     // Copies between documents.
     void CopyColourGroupsTo(cStoryboard* other);
+    // Replaces the target's sound tracks (all but its storyboard track) by copies of this document's, their paths
+    // taken relative to this document's folder and found again through its sound search list. 0, or the result of
+    // writing the tracks (then the target keeps its own).
+    int32_t CopySoundTo(cStoryboard* target);
+    // Adds the files of the document's own tracks, then those of every clip in storyboard order, each file once.
+    void CollectSoundFiles(cFilePathList& files) const;
 
     // The colour groups of the clips' labels (never null). StoreColorGroups writes them into the settings under
     // "GUIGroup", before the settings go into the project file; LoadColorGroups reads them back from there after the

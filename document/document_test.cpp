@@ -468,6 +468,148 @@ TEST_F(cProjectDocument, CopiedClipKeepsItsPanelsNotesAndCameraPath) {
     cDiskMap::ReleaseEntry(tile);
 }
 
+// A copied clip takes its sound with it: the sound code copies the mixer. When it cannot, the copy keeps an empty
+// mixer of its own (never the source's, which the source still owns), so sound can be added to it later.
+TEST_F(cProjectDocument, CopiedClipTakesItsSound) {
+    struct cMixerCopier : nPlayback::cPlaybackHooks {
+        nSound::cTrackMixer* CopyTrackMixer(const nSound::cTrackMixer* mixer) override {
+            ++calls;
+            if (!copies) {
+                return nullptr;
+            }
+            auto* copy = new nSound::cTrackMixer();
+            for (int32_t i = 0; i < mixer->CountTracks(); ++i) {
+                copy->AddTrack(new nSound::cTrackSimple(nullptr));
+            }
+            return copy;
+        }
+        int32_t calls = 0;
+        bool copies = true;
+    } copier;
+    nPlayback::InstallHooks(&copier);
+    struct cUninstall {
+        ~cUninstall() { nPlayback::InstallHooks(nullptr); }
+    } uninstall;
+    auto* document = NewDocument();
+    cMultiProject* source = document->GetDrawingAt(0)->mContent;
+
+    // Without tracks there is nothing to copy.
+    cMultiProject* silent = document->AdaptClipContent(source);
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(copier.calls, 0);
+    EXPECT_FALSE(silent->HasAudioTracks());
+    cMultiProject::Close(silent);
+
+    source->mAudioMixer->AddTrack(new nSound::cTrackSimple(nullptr));
+    source->mAudioMixer->AddTrack(new nSound::cTrackSimple(nullptr));
+    for (bool copies : {true, false}) {
+        SCOPED_TRACE(copies ? "copied" : "copy refused");
+        copier.copies = copies;
+        cMultiProject* copy = document->AdaptClipContent(source);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy->mAudioMixer, nullptr);
+        EXPECT_NE(copy->mAudioMixer, source->mAudioMixer);
+        EXPECT_EQ(copy->mAudioMixer->CountTracks(), copies ? 2 : 0);
+        EXPECT_EQ(source->mAudioMixer->CountTracks(), 2);
+        cMultiProject::Close(copy);
+    }
+    EXPECT_EQ(copier.calls, 2);
+}
+
+// Sound between documents goes through the mixers' own save and load: the source's tracks without its storyboard
+// track, paths relative to the source's folder, found again through the source's sound search list; a failed write
+// leaves the target's tracks alone. The files of a document are its own tracks' then its clips', each once.
+TEST_F(cProjectDocument, SoundTracksAndFilesBetweenDocuments) {
+    struct cMixerRecorder : nPlayback::cPlaybackHooks {
+        int32_t SaveMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* skip, cConfigFile& config,
+                                const cWString& section, const cFilePath& folder) override {
+            saved.push_back(mixer);
+            skipped = skip;
+            savedFolder = folder.GetText();
+            config.SetString(section, cWString(u"Track0"), cWString(u"voice.wav"));
+            return saveResult;
+        }
+        void LoadMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* keep, const cConfigFile& config,
+                             const cWString& section, const cFilePathList& searchList) override {
+            loaded.push_back(mixer);
+            kept = keep;
+            loadedTrack = config.GetString(section, cWString(u"Track0"), u"");
+            searchCount = searchList.Count();
+        }
+        void CollectMixerSoundFiles(const nSound::cTrackMixer* mixer, cFilePathList& files) override {
+            for (const auto& [owner, name] : files_) {
+                if (owner == mixer) {
+                    files.AddUnique(cFilePath(cWString(name)));
+                }
+            }
+        }
+        std::vector<nSound::cTrackMixer*> saved;
+        std::vector<nSound::cTrackMixer*> loaded;
+        nSound::cTrack* skipped = nullptr;
+        nSound::cTrack* kept = nullptr;
+        cWString savedFolder;
+        cWString loadedTrack;
+        int32_t searchCount = -1;
+        int32_t saveResult = 0;
+        std::vector<std::pair<const nSound::cTrackMixer*, const char16_t*>> files_;
+    } recorder;
+    nPlayback::InstallHooks(&recorder);
+    struct cUninstall {
+        ~cUninstall() { nPlayback::InstallHooks(nullptr); }
+    } uninstall;
+
+    auto* source = NewDocument();
+    auto* target = NewDocument();
+    source->SetFilePath(cFilePath(cWString(u"/projects/scene.crvp")));
+    cFilePathList sounds;
+    sounds.AddUnique(cFilePath(cWString(u"/sounds")));
+    source->SetSearchLists(cFilePathList(), sounds, cFilePathList());
+
+    EXPECT_EQ(source->CopySoundTo(target), 0);
+    ASSERT_EQ(recorder.saved.size(), 1u);
+    EXPECT_EQ(recorder.saved[0], source->GetMixer());
+    EXPECT_EQ(recorder.skipped, source->GetMixer()->GetTrack(0));
+    EXPECT_EQ(recorder.savedFolder, cWString(u"/projects"));
+    ASSERT_EQ(recorder.loaded.size(), 1u);
+    EXPECT_EQ(recorder.loaded[0], target->GetMixer());
+    EXPECT_EQ(recorder.kept, target->GetMixer()->GetTrack(0));
+    EXPECT_EQ(recorder.loadedTrack, cWString(u"voice.wav"));
+    EXPECT_EQ(recorder.searchCount, 1);
+
+    // A write that fails is reported and the target is not touched.
+    recorder.saveResult = FourCC("writ");
+    EXPECT_EQ(source->CopySoundTo(target), FourCC("writ"));
+    EXPECT_EQ(recorder.loaded.size(), 1u);
+    EXPECT_EQ(source->CopySoundTo(source), 0);
+    EXPECT_EQ(source->CopySoundTo(nullptr), 0);
+    EXPECT_EQ(recorder.saved.size(), 2u);
+
+    // A duplicate takes the source's tracks into its own mixer.
+    recorder.saveResult = 0;
+    auto* duplicate = source->Duplicate();
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_EQ(recorder.saved.back(), source->GetMixer());
+    EXPECT_EQ(recorder.loaded.back(), duplicate->GetMixer());
+    EXPECT_NE(duplicate->GetMixer(), source->GetMixer());
+
+    // Files: the document's own first, then the clips' in storyboard order, each once.
+    source->InsertShot(1, true);
+    recorder.files_ = {
+        {source->GetDrawingAt(1)->mContent->mAudioMixer, u"/s/b.wav"},
+        {source->GetMixer(), u"/s/a.wav"},
+        {source->GetDrawingAt(0)->mContent->mAudioMixer, u"/s/c.wav"},
+        {source->GetDrawingAt(0)->mContent->mAudioMixer, u"/s/a.wav"},
+        {source->GetDrawingAt(1)->mContent->mAudioMixer, u"/s/c.wav"},
+    };
+    cFilePathList files;
+    files.AddUnique(cFilePath(cWString(u"/s/b.wav")));
+    source->CollectSoundFiles(files);
+    ASSERT_EQ(files.Count(), 3);
+    EXPECT_EQ(files.Get(0).GetText(), cWString(u"/s/b.wav"));
+    EXPECT_EQ(files.Get(1).GetText(), cWString(u"/s/a.wav"));
+    EXPECT_EQ(files.Get(2).GetText(), cWString(u"/s/c.wav"));
+}
+
 TEST_F(cProjectDocument, IdentityAndSearchLists) {
     auto* source = NewDocument();
     auto* target = NewDocument();

@@ -9,9 +9,11 @@
 
 #include "document/clip_views.h"
 #include "document/image_data_blender.h"
+#include "document/image_list.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/proxy_frame_key.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
@@ -432,6 +434,52 @@ void cMultiProject::ResendVideoOutput() {
     }
 }
 
+void cMultiProject::CollectFrameImages(int32_t frame, cProxyFrameKey& out) const {
+    out.mItems.Clear();
+    out.mBackground1 = 0;
+    out.mBackground2 = 0;
+    const bool allLayers = mAllLayersDisplay != 0;
+    tImageRefList references;
+    tLayerStack visited;
+    for (cLayer* layer = allLayers ? FirstLayer() : mCurrentLayer; layer != nullptr;
+         layer = allLayers ? NextLayer(layer) : nullptr) {
+        if (allLayers && (layer->mFlags & cLayer::kFlagHidden) != 0) {
+            continue;
+        }
+        int32_t resolved = 0;
+        bool reversed = false;
+        if (!cLayer::ResolveFrame(this, layer, frame, &resolved, &reversed)) {
+            continue;
+        }
+        references.Clear();
+        visited.Clear();
+        cLayer::CollectImageRefs(layer, resolved, references, visited, LayerOpacity(layer));
+        for (int32_t i = 0; i < references.Count(); ++i) {
+            const cImageRef& reference = references[i];
+            cProxyFrameKey::cItem item;
+            item.mContentAUID = reference.mList->GetContentAUID(reference.mList->FindImageId(reference.mUniqueId));
+            item.mOpacity = static_cast<float>(reference.mOpacity);
+            item.mBlendingMode = reference.mBlendingMode;
+            item.mFieldFlag = static_cast<uint8_t>((reference.mFieldFlag != 0) != reversed ? 1 : 0);
+            out.mItems.Append(item);
+        }
+    }
+    if (allLayers) {
+        switch (BackgroundMode(this)) {
+        case kBackgroundPlain:
+            out.mBackground1 = static_cast<int32_t>(mBackgroundColor1);
+            out.mBackground2 = static_cast<int32_t>(mBackgroundColor1);
+            break;
+        case kBackgroundChecker:
+            out.mBackground1 = static_cast<int32_t>(mBackgroundColor1);
+            out.mBackground2 = static_cast<int32_t>(mBackgroundColor2);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void RunClipMainLoopStep(cMultiProject* clip) {
     if (clip == nullptr || clip != GetCurrentProject()) {
         return;
@@ -477,6 +525,7 @@ void RunClipIdleStep(cMultiProject* clip) {
 
 void cMultiProject::RedrawOverlays() {
     // Each view drops its overlay drawing and redraws its canvas; the overlays are then drawn anew.
+    Clear();
     for (cIntrusiveNode* node = mViews.Head(); node != nullptr;) {
         cIntrusiveNode* next = node->next;
         static_cast<cClipView*>(node)->Invalidate();

@@ -1110,6 +1110,47 @@ void cLayer::ScheduleScribblesUpdate() {
 
 // ---- Frame resolution -------------------------------------------------------------------------------------------
 
+bool cLayer::CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList& references, tLayerStack& visited,
+                              double opacity) {
+    if (layer == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < visited.Count(); ++i) {
+        if (visited[i] == layer) {
+            return false;
+        }
+    }
+    if (layer->IsOutside(frame)) {
+        return false;
+    }
+    cImageList* list = nullptr;
+    switch (layer->mType) {
+    case kTypeImage:
+        list = layer->mSingleImages;
+        break;
+    case kTypeSequence:
+        list = layer->mSequenceImages;
+        break;
+    case kTypeScribbles:
+        list = layer->mScribblesResult;
+        break;
+    default:
+        // XSheet cells name images of the clip's exposure-sheet sources; that resolution belongs to the
+        // exposure-sheet code, which is not part of this library yet. Video layers have no images.
+        return false;
+    }
+    if (list == nullptr) {
+        return false;
+    }
+    cImageRef reference;
+    reference.mList = list;
+    reference.mUniqueId = list->GetImageId(layer->EntryIndex(frame));
+    reference.mOpacity = opacity;
+    reference.mBlendingMode = layer->mBlendingMode;
+    references.Append(reference);
+    return true;
+}
+
 bool cLayer::ResolveFrame(const cMultiProject* clip, const cLayer* layer, int32_t frame, int32_t* outFrame,
                           bool* outReversed) {
     if (layer == nullptr) {

@@ -4,15 +4,29 @@
 #include "document/layer_scribbles.h"
 #include "foundation/guid.h"
 #include "foundation/intrusive_list.h"
+#include "foundation/value_array.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 
 class cConfigFileInterface;
 class cImageList;
+class cLayer;
 class cMultiProject;
 class cPointerArray;
 class cRGBABlock;
 class cTileRunStore;
+
+// One image a layer shows at a frame: the list holding it (not owned), the unique id of its entry, the opacity
+// (0..1), the field flag (0 here; whoever keys the frame adds the layer's reversal) and the blending mode.
+struct cImageRef {
+    cImageList* mList = nullptr;
+    uint32_t mUniqueId = 0;
+    double mOpacity = 1.0;
+    int32_t mFieldFlag = 0;
+    int32_t mBlendingMode = 0;
+};
+using tImageRefList = cValueArray<cImageRef>;
+using tLayerStack = cValueArray<const cLayer*>;
 
 // One row of a clip: a run of clip frames [mFirstFrame, mLastFrame] on which the layer shows images, with its
 // settings. The type decides where the images live: an Image layer keeps one image shown on every frame, a Sequence
@@ -144,6 +158,13 @@ public:
     // except reversed) when nothing is shown; reversed is set only on interlaced clips. Null layer: false.
     static bool ResolveFrame(const cMultiProject* clip, const cLayer* layer, int32_t frame, int32_t* outFrame,
                              bool* outReversed);
+
+    // Appends to references the images the layer shows at its own frame `frame`, top image first, each at the given
+    // opacity. False for a frame outside the layer, a type without images, and a layer already on the visited stack
+    // (a source that contains itself). XSheet layers resolve their cells through the exposure-sheet code; until it
+    // exists they give false.
+    static bool CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList& references, tLayerStack& visited,
+                                 double opacity);
 
     // Saves a change of the layer's image at the frame for undo and stores the given image (of the clip's size) there,
     // writing the tiles of the clip's dirty map; the results are those of cMultiProject::SaveImageForUndo

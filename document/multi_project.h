@@ -19,6 +19,7 @@ class cLayer;
 class cLayerColorGroups;
 class cMask16Block;
 class cMask8Block;
+struct cProxyFrameKey;
 class cRGBABlock;
 class cStoryboard;
 class cUndoHistory;
@@ -180,11 +181,40 @@ public:
     void FillBackground(cRGBABlock& image) const;
     int32_t ApplyBackground(cRGBABlock& image, bool flatten) const;
     void ResendVideoOutput();
+    // The key of what the clip shows at the frame: the images of the shown layers (every layer not hidden while all
+    // layers are displayed, else the current layer), top first, and in all-layers display the background pair.
+    void CollectFrameImages(int32_t frame, cProxyFrameKey& out) const;
     // The clip's zoom windows among its views (clip_views.h).
     int32_t CountZoomWindows() const;
     void ActivateNextZoomWindow();
     void ActivatePreviousZoomWindow();
     void BroadcastToViews(intptr_t data);
+
+    // The clip as an overlay (clip_views.cpp): each drawing goes to the overlay of every view that has one, the style
+    // cut to its colour; points are mapped through the active view's overlay (the clip's first zoom window when no
+    // view is active), unchanged when there is none.
+    void Clear() override;
+    void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override;
+    void DrawQuadraticCurve(const cPoint2D& start, const cPoint2D& control, const cPoint2D& end,
+                            const cHudStyle& style) override;
+    void DrawPolyline(const cPoint2D* points, int32_t count, uint8_t closed, const cHudStyle& style) override;
+    void DrawPointHandle(const cPoint2D& point, int32_t kind, const cHudStyle& style, uint8_t highlighted) override;
+    void DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) override;
+    void DrawText(const cPoint2D& point, const char* text, uint32_t placement, const cHudStyle& style) override;
+    void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation, const cHudStyle& style,
+                     uint8_t screenUnits) override;
+    void DrawArc(const cPoint2D& centre, double radiusX, double radiusY, double rotation, double fromAngle,
+                 double toAngle, const cHudStyle& style, uint8_t screenUnits) override;
+    void DrawGrid(const cPoint2D& offset, double cellWidth, double cellHeight, const cHudStyle& style) override;
+    void DrawAnimatorDisk(const cHudStyle& style) override;
+    void DrawWarpedImage(const cRGBABlock& image, const cPoint2D& p1, const cPoint2D& p2, const cPoint2D& p3,
+                         const cPoint2D& p4, double opacity) override;
+    void DrawFilledPolygon(const cPoint2D* points, int32_t count, const cHudStyle& style, uint8_t flag) override;
+    cPoint2D CanvasToScreen(const cPoint2D& point) override;
+    cPoint2D ScreenToCanvas(const cPoint2D& point) override;
+    cPoint2D CanvasToScreenVector(const cPoint2D& direction) override;
+    cPoint2D ScreenToCanvasVector(const cPoint2D& direction) override;
+    cPoint2D ScreenDelta(const cPoint2D& from, const cPoint2D& to) override;
 
     // The record, fields in order (public: the layer code, undo records and panels read them directly).
     cDocument* mDocument = nullptr;

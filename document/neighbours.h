@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/clip_views.h"
+#include "foundation/geometry.h"
 #include "foundation/intrusive_list.h"
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
@@ -26,11 +27,119 @@ class cRGBABlock;
 class cStoryboard;
 class cWStringList;
 
-// Overlay drawing on a clip as a whole (the on-canvas manipulators' interface). The clip forwards the overlay
-// operations to its views; none are needed yet beyond the virtual destructor.
+// The style of an overlay drawing: the colour (0xAARRGGBB) and seven further words of the drawing code. A colour
+// converts to a style with the other words 0.
+struct cHudStyle {
+    uint32_t mColor = 0;
+    uint32_t mWords[7] = {};
+
+    cHudStyle() = default;
+    cHudStyle(uint32_t color) : mColor(color) {} // NOLINT(google-explicit-constructor): a colour is a style
+};
+
+// Overlay drawing in canvas coordinates (the on-canvas manipulators' interface). A view's overlay draws on its own
+// canvas; a clip is itself such an overlay and passes every drawing on to the overlays of its views. The defaults
+// draw nothing and map points unchanged.
 class cHudContext {
 public:
     virtual ~cHudContext() = default;
+
+    // Splits the line at its midpoint `levels` times and draws the first half of each of the 2^levels pieces.
+    virtual void DrawDashedLine(int32_t levels, const cPoint2D& from, const cPoint2D& to, const cHudStyle& style);
+    // The reticule mark: the handle of kind 8.
+    virtual void DrawReticule(const cPoint2D& point, const cHudStyle& style, int32_t size) {
+        DrawHandleAt(point, 8, style, size);
+    }
+
+    virtual void Clear() {}
+    virtual void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) {
+        (void)from;
+        (void)to;
+        (void)style;
+    }
+    virtual void DrawQuadraticCurve(const cPoint2D& start, const cPoint2D& control, const cPoint2D& end,
+                                    const cHudStyle& style) {
+        (void)start;
+        (void)control;
+        (void)end;
+        (void)style;
+    }
+    virtual void DrawPolyline(const cPoint2D* points, int32_t count, uint8_t closed, const cHudStyle& style) {
+        (void)points;
+        (void)count;
+        (void)closed;
+        (void)style;
+    }
+    virtual void DrawPointHandle(const cPoint2D& point, int32_t kind, const cHudStyle& style, uint8_t highlighted) {
+        (void)point;
+        (void)kind;
+        (void)style;
+        (void)highlighted;
+    }
+    virtual void DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) {
+        (void)point;
+        (void)kind;
+        (void)style;
+        (void)size;
+    }
+    // Placement bits: 1 above the point, 2 below it, 4 ending left of it, 8 starting right of it.
+    virtual void DrawText(const cPoint2D& point, const char* text, uint32_t placement, const cHudStyle& style) {
+        (void)point;
+        (void)text;
+        (void)placement;
+        (void)style;
+    }
+    // Radii in canvas units, or screen pixels with screenUnits set; the rotation in radians.
+    virtual void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation,
+                             const cHudStyle& style, uint8_t screenUnits) {
+        (void)centre;
+        (void)radiusX;
+        (void)radiusY;
+        (void)rotation;
+        (void)style;
+        (void)screenUnits;
+    }
+    virtual void DrawArc(const cPoint2D& centre, double radiusX, double radiusY, double rotation, double fromAngle,
+                         double toAngle, const cHudStyle& style, uint8_t screenUnits) {
+        (void)centre;
+        (void)radiusX;
+        (void)radiusY;
+        (void)rotation;
+        (void)fromAngle;
+        (void)toAngle;
+        (void)style;
+        (void)screenUnits;
+    }
+    virtual void DrawGrid(const cPoint2D& offset, double cellWidth, double cellHeight, const cHudStyle& style) {
+        (void)offset;
+        (void)cellWidth;
+        (void)cellHeight;
+        (void)style;
+    }
+    virtual void DrawAnimatorDisk(const cHudStyle& style) { (void)style; }
+    // The image mapped in perspective onto the four points (its corners from the top left, clockwise).
+    virtual void DrawWarpedImage(const cRGBABlock& image, const cPoint2D& p1, const cPoint2D& p2, const cPoint2D& p3,
+                                 const cPoint2D& p4, double opacity) {
+        (void)image;
+        (void)p1;
+        (void)p2;
+        (void)p3;
+        (void)p4;
+        (void)opacity;
+    }
+    virtual void DrawFilledPolygon(const cPoint2D* points, int32_t count, const cHudStyle& style, uint8_t flag) {
+        (void)points;
+        (void)count;
+        (void)style;
+        (void)flag;
+    }
+
+    // Canvas points and directions to screen pixels and back; the difference of two points as a vector.
+    virtual cPoint2D CanvasToScreen(const cPoint2D& point) { return point; }
+    virtual cPoint2D ScreenToCanvas(const cPoint2D& point) { return point; }
+    virtual cPoint2D CanvasToScreenVector(const cPoint2D& direction) { return direction; }
+    virtual cPoint2D ScreenToCanvasVector(const cPoint2D& direction) { return direction; }
+    virtual cPoint2D ScreenDelta(const cPoint2D& from, const cPoint2D& to) { return to - from; }
 };
 
 // Windowing and GUI toolkit: the registered panels, deferred screen updates and the hold on screen flushes around
@@ -208,6 +317,16 @@ public:
     virtual nSound::cDataCache* GetSoundDataCache(nSound::cSoundSource* source, bool force) {
         (void)source;
         (void)force;
+        return nullptr;
+    }
+    // Appends the files of the mixer's tracks to the list.
+    virtual void CollectMixerSoundFiles(const nSound::cTrackMixer* mixer, cFilePathList& files) {
+        (void)mixer;
+        (void)files;
+    }
+    // A new mixer holding copies of the mixer's tracks (the caller owns it), or null when it cannot be made.
+    virtual nSound::cTrackMixer* CopyTrackMixer(const nSound::cTrackMixer* mixer) {
+        (void)mixer;
         return nullptr;
     }
     // The audio output of a clip over its mixer (the caller owns it), or null.

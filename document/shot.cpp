@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/clip_views.h"
+#include "document/color_groups.h"
 #include "document/frame_composition.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -240,6 +241,23 @@ bool cStoryboard::cDrawing::IsThumbnailStale() const {
         return mThumbnailStamp != counter || mThumbnailFrame != frame;
     }
     return mThumbnailStamp == -1;
+}
+
+uint32_t cStoryboard::cDrawing::GetLabelColor() const {
+    const cStoryboard* document = GetStoryboard();
+    const cLayerColorGroups* groups = document != nullptr ? document->GetColorGroups() : nullptr;
+    return groups != nullptr ? groups->GetColor(mColorIdx) : 0;
+}
+
+void cStoryboard::cDrawing::CollectSoundFiles(cFilePathList& files) const {
+    if (mContent == nullptr || mContent->mAudioMixer == nullptr) {
+        return;
+    }
+    cFilePathList own;
+    nPlayback::Hooks().CollectMixerSoundFiles(mContent->mAudioMixer, own);
+    for (int32_t i = 0; i < own.Count(); ++i) {
+        files.AddUnique(own.Get(i));
+    }
 }
 
 int64_t cStoryboard::cDrawing::GetMemorySize() const {

@@ -139,6 +139,10 @@ public:
     void InvalidateThumbnail() { mThumbnailStamp = -1; }
 
     int64_t GetMemorySize() const;
+    // The colour of the clip's label in its document's colour groups.
+    uint32_t GetLabelColor() const;
+    // Adds the files of the content's sound tracks to the list, skipping files already in it.
+    void CollectSoundFiles(cFilePathList& files) const;
 
     cShot* mShot;
     cMultiProject* mContent; // owned

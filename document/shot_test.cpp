@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/clip_views.h"
+#include "document/color_groups.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/shot.h"
@@ -175,6 +176,22 @@ TEST_F(cShotsAndClips, TitlesNumberUnnamedClips) {
     EXPECT_EQ(clip->GetTitle(true), cWString(u"Walk"));
     EXPECT_EQ(clip->GetTitle(false), cWString(u"Walk"));
     EXPECT_EQ(clip->GetClipId(), clip->mContent->mId);
+}
+
+// The label colour is the document's own colour group of the clip's index, and follows the document's groups.
+TEST_F(cShotsAndClips, LabelColourComesFromTheDocumentsGroups) {
+    auto* document = NewDocument();
+    cStoryboard::cDrawing* clip = document->GetDrawingAt(0);
+    document->GetColorGroups()->SetColor(4, 0xff123456);
+    clip->SetColorIdx(4);
+    EXPECT_EQ(clip->GetLabelColor(), 0xff123456u);
+    clip->SetColorIdx(0);
+    EXPECT_EQ(clip->GetLabelColor(), document->GetColorGroups()->GetColor(0));
+    auto* other = NewDocument();
+    other->GetColorGroups()->SetColor(4, 0xff654321);
+    other->CopyColourGroupsTo(document);
+    clip->SetColorIdx(4);
+    EXPECT_EQ(clip->GetLabelColor(), 0xff654321u);
 }
 
 TEST_F(cShotsAndClips, MarkChangesAreOneUndoEntryEach) {
