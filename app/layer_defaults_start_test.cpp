@@ -17,18 +17,7 @@ using namespace nProgramRunTest;
 
 class ProgramLayerDefaults : public cProgramRunTest {
 protected:
-    // Starts the program, waits until it runs and ends it as the session would.
-    void RunOnce() {
-        auto run = Start({mProgram}, Environment());
-        ASSERT_TRUE(WaitFor([&] { return run->Out().find("CRV Studio 11 (") != std::string::npos; }, kPatience))
-            << "out: " << run->Out() << "\nerr: " << run->Err();
-        EXPECT_EQ(run->Stop(), 0) << run->Err();
-    }
-
-    cFilePath ConfigPath() const {
-        const std::string path = mConfigHome + "/crv studio 11/default/config.ini";
-        return cFilePath(MultiByteToWString(path.c_str(), 0));
-    }
+    cFilePath ConfigPath() const { return cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)); }
 
     std::map<std::string, std::string> LayerDefaults() const {
         const cConfigFile config(ConfigPath());

@@ -26,6 +26,11 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "formats/deep_file.h"
+#include "gui/color_scheme.h"
+#include "gui/cursor_shapes.h"
+#include "gui/icon_theme.h"
+#include "gui/interface_text.h"
 #include "image/blending_modes.h"
 #include "image/time_code_image.h"
 #include "platform/instance_link.h"
@@ -98,6 +103,7 @@ void InstallMainWindowHooks() {
 void InstallCommandDispatcher() {
     cMainWindowSeams seams;
     seams.runQueuedCommand = RunQueuedCommand;
+    seams.releaseFontCache = ReleaseTextRenderer;
     SetMainWindowSeams(seams);
 }
 
@@ -135,6 +141,10 @@ int32_t RunApplicationStandIn() {
         return 1;
     }
     InstallMainWindowHooks();
+    InstallCursorShapes();
+    LoadCurrentColorScheme();
+    SetIconFileLoader(LoadDeepImageFile);
+    SetIconTheme(GetColorScheme().mIconSet);
     nClipInfo::InstallHooks(&gClipInfo);
     LoadLayerDefaults();
     LoadColorGroupDefaults();
@@ -166,7 +176,11 @@ int32_t RunApplicationStandIn() {
     SaveLayerDefaults();
     SaveColorGroupDefaults();
     FreeAllUndoRecords();
+    SavePendingColorScheme();
     const int32_t saved = SaveSettingsAtExit();
+    FreeIconThemes();
+    FreeColorSchemeList();
+    ReleaseTextRenderer();
     nClipInfo::InstallHooks(nullptr);
     nBase::nUserInteraction::SetMainWindowHooks(nBase::nUserInteraction::cMainWindowHooks());
     cDiskMap::Shutdown();

@@ -282,3 +282,7 @@ void ExitProgram(int32_t code) {
 void SetDesktopSeams(const cDesktopSeams& seams) {
     Desktop().seams = seams;
 }
+
+const cDesktopSeams& GetDesktopSeams() {
+    return Desktop().seams;
+}

@@ -64,3 +64,5 @@ struct cDesktopSeams {
     void (*invalidateMainWindow)() = nullptr;
 };
 void SetDesktopSeams(const cDesktopSeams& seams);
+// The seams installed now, so that one subsystem can add its own without removing the others'.
+const cDesktopSeams& GetDesktopSeams();

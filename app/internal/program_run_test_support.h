@@ -139,6 +139,17 @@ protected:
         return run;
     }
 
+    // Starts the program, waits for its version line and ends it as the session would.
+    void RunOnce() {
+        auto run = Start({mProgram}, Environment());
+        ASSERT_TRUE(WaitFor([&] { return run->Out().find("CRV Studio 11 (") != std::string::npos; }, kPatience))
+            << "out: " << run->Out() << "\nerr: " << run->Err();
+        EXPECT_EQ(run->Stop(), 0) << run->Err();
+    }
+
+    // The settings file of the default configuration set these runs use.
+    std::string ConfigSetFile() const { return mConfigHome + "/crv studio 11/default/config.ini"; }
+
     const std::string mProgram = std::string(CORVANA_RUNTIME_DIR) + "/CorvanaStudio";
     cTempFolder mFolder;
     const std::string mBase = mFolder.Path();

@@ -1,0 +1,114 @@
+#include "gui/interface_scale.h"
+
+#include "foundation/geometry.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+int32_t gUiScale = 1;
+int32_t gConfiguredUiScale = 1;
+tThemeIconLoader gThemeIconLoader = nullptr;
+
+cRGBABlock* LoadThemeIcon(const cWString& name) {
+    return gThemeIconLoader ? gThemeIconLoader(name) : nullptr;
+}
+
+} // namespace
+
+void SetUiScale(int32_t n) {
+    const int32_t scale = n < 1 ? 1 : (n > 3 ? 3 : n);
+    gUiScale = scale;
+    gConfiguredUiScale = scale;
+}
+
+int32_t GetUiScale() {
+    return gUiScale;
+}
+
+int32_t UiScale(int32_t n) {
+    return n * gUiScale;
+}
+
+double UiScaleReal(double x) {
+    return double(gUiScale) * x;
+}
+
+int32_t UiUnscale(int32_t n) {
+    return n / gUiScale;
+}
+
+int32_t UiUnscaleCeil(int32_t n) {
+    const int32_t remainder = n % gUiScale;
+    return remainder != 0 ? (n + gUiScale - remainder) / gUiScale : n / gUiScale;
+}
+
+int32_t UiUnscaleFloor(int32_t n) {
+    return (n - n % gUiScale) / gUiScale;
+}
+
+void ScaleLayoutRect(cIntRect& rect) {
+    rect.empty = false;
+    rect.x *= gUiScale;
+    rect.y *= gUiScale;
+    rect.width *= gUiScale;
+    rect.height *= gUiScale;
+}
+
+void UnscaleLayoutRect(cIntRect& rect) {
+    rect.empty = false;
+    rect.x /= gUiScale;
+    rect.y /= gUiScale;
+    rect.width /= gUiScale;
+    rect.height /= gUiScale;
+}
+
+void ScalePoint(cIntPoint& point) {
+    point.x *= gUiScale;
+    point.y *= gUiScale;
+}
+
+int32_t GetConfiguredUiScale() {
+    return gConfiguredUiScale;
+}
+
+void SetConfiguredUiScale(int32_t n) {
+    gConfiguredUiScale = n;
+}
+
+int32_t SpreadRemainder(int32_t length, int32_t count, int32_t index) {
+    if (count <= 0)
+        return 0;
+    const int32_t q = length / count;
+    const int32_t r = length % count;
+    if (r == 0)
+        return q;
+    bool extra;
+    if (count % 2 == 0)
+        extra = index < r / 2 || index > count - (r + 1) / 2 - 1;
+    else
+        extra = index < r / 2 || index > count - r / 2 - 1 || (index == (count - 1) / 2 && r % 2 != 0);
+    return extra ? q + 1 : q;
+}
+
+void SetThemeIconLoader(tThemeIconLoader loader) {
+    gThemeIconLoader = loader;
+}
+
+cRGBABlock* LoadIcon(const cWString& name) {
+    if (gUiScale != 1) {
+        // The stem is everything before the last '.'; a name without one gives an empty stem.
+        const std::u16string_view view = name.View();
+        const size_t dot = view.rfind(u'.');
+        const int32_t stemLength = dot == std::u16string_view::npos ? 0 : int32_t(dot);
+        cWString variant(name.Text(), stemLength);
+        variant += cWString::Format(u"-x%d.dip", gUiScale);
+        if (cRGBABlock* image = LoadThemeIcon(variant))
+            return image;
+    }
+    return LoadThemeIcon(name);
+}
+
+cRGBABlock* LoadIconCopy(const cWString& name) {
+    return cRGBABlock::Clone(LoadIcon(name));
+}

@@ -1,0 +1,436 @@
+#include "gui/interface_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_LCD_FILTER_H
+
+#include "app/localisation.h"
+#include "app/system_message.h"
+#include "foundation/wide_string.h"
+#include "gui/interface_scale.h"
+#include "image/compositing.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+// Used when text 31 is missing or 0, where the system would pick its own default height.
+constexpr int32_t kDefaultCharacterHeight = 12;
+// The same hinting and rendering for measuring and drawing, so that both see the same advances.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LCD;
+
+struct cTextRenderer {
+    FcConfig* config = nullptr;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    cWString faceName;
+    int32_t ascent = 0;
+    int32_t descent = 0;
+    bool initialised = false;
+    // Set after a failed attempt, so that the font search is not repeated on every measurement.
+    bool failed = false;
+    cRGBABlock* render = nullptr;
+    // Advances already measured: the toolkit measures the same few characters over and over.
+    std::unordered_map<char32_t, int32_t> advances;
+};
+
+cTextRenderer gRenderer;
+// The failure message is shown once per run, not once per attempt.
+bool gFailureReported = false;
+
+std::string NarrowUtf8(const cWString& text) {
+    cNarrowText narrow(text, true);
+    return std::string(narrow.View());
+}
+
+// The next code point of a UTF-16 run; an unpaired surrogate stands for itself (the font has no glyph for it).
+char32_t NextCodePoint(const char16_t* text, int32_t count, int32_t& index) {
+    const char32_t unit = text[index++];
+    if (unit >= 0xD800 && unit < 0xDC00 && index < count) {
+        const char32_t low = text[index];
+        if (low >= 0xDC00 && low < 0xE000) {
+            ++index;
+            return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        }
+    }
+    return unit;
+}
+
+int32_t CharacterHeightSetting() {
+    // Text 31: the character height.
+    const char* text = GetLocalizedTextA(31);
+    std::string_view view(text);
+    while (!view.empty() && (view.front() == ' ' || view.front() == '\t'))
+        view.remove_prefix(1);
+    int32_t n = 0;
+    std::from_chars(view.data(), view.data() + view.size(), n);
+    return n;
+}
+
+// The pixel height of the font: |n| x interface scale.
+int32_t PixelHeight() {
+    int32_t n = std::abs(CharacterHeightSetting());
+    if (n == 0)
+        n = kDefaultCharacterHeight;
+    return n * GetUiScale();
+}
+
+// The family the fontconfig pattern names first, and its file.
+bool ReadMatch(FcPattern* match, std::string& family, std::string& file, int& index) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &value) != FcResultMatch)
+        return false;
+    family = reinterpret_cast<const char*>(value);
+    if (FcPatternGetString(match, FC_FILE, 0, &value) != FcResultMatch)
+        return false;
+    file = reinterpret_cast<const char*>(value);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    return true;
+}
+
+FcPattern* MakePattern(const std::string& family, int32_t pixelHeight) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr)
+        return nullptr;
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, double(pixelHeight));
+    FcConfigSubstitute(gRenderer.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+// Opens the face at the pixel height; false (nothing kept) when FreeType cannot use it.
+bool OpenFace(const std::string& file, int index, int32_t pixelHeight) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(gRenderer.library, file.c_str(), index, &face) != 0)
+        return false;
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelHeight)) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    gRenderer.face = face;
+    return true;
+}
+
+// A listed face is used only when fontconfig answers with exactly that family.
+bool OpenListedFace(const std::string& family, int32_t pixelHeight) {
+    FcPattern* pattern = MakePattern(family, pixelHeight);
+    if (pattern == nullptr)
+        return false;
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(gRenderer.config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return false;
+    std::string matched, file;
+    int index = 0;
+    const bool opened =
+        ReadMatch(match, matched, file, index) && matched == family && OpenFace(file, index, pixelHeight);
+    FcPatternDestroy(match);
+    return opened;
+}
+
+// The system's own choice: the first face of its preference list that FreeType can open. Its family becomes the
+// face name.
+bool OpenDefaultFace(int32_t pixelHeight, std::string& family) {
+    FcPattern* pattern = MakePattern(std::string(), pixelHeight);
+    if (pattern == nullptr)
+        return false;
+    FcResult result = FcResultNoMatch;
+    FcFontSet* fonts = FcFontSort(gRenderer.config, pattern, FcFalse, nullptr, &result);
+    bool opened = false;
+    if (fonts != nullptr) {
+        for (int i = 0; i < fonts->nfont && !opened; ++i) {
+            FcPattern* candidate = FcFontRenderPrepare(gRenderer.config, pattern, fonts->fonts[i]);
+            if (candidate == nullptr)
+                continue;
+            std::string file;
+            int index = 0;
+            opened = ReadMatch(candidate, family, file, index) && OpenFace(file, index, pixelHeight);
+            FcPatternDestroy(candidate);
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcPatternDestroy(pattern);
+    return opened;
+}
+
+void FreeRenderer() {
+    if (gRenderer.face != nullptr)
+        FT_Done_Face(gRenderer.face);
+    if (gRenderer.library != nullptr)
+        FT_Done_FreeType(gRenderer.library);
+    if (gRenderer.config != nullptr)
+        FcConfigDestroy(gRenderer.config);
+    delete gRenderer.render;
+    gRenderer = cTextRenderer();
+}
+
+// The advance of one code point in whole pixels, as drawn.
+int32_t Advance(char32_t codePoint) {
+    const auto known = gRenderer.advances.find(codePoint);
+    if (known != gRenderer.advances.end())
+        return known->second;
+    const FT_UInt glyph = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
+    int32_t advance = 0;
+    if (FT_Load_Glyph(gRenderer.face, glyph, kLoadFlags) == 0)
+        advance = int32_t((gRenderer.face->glyph->advance.x + 32) >> 6);
+    gRenderer.advances.emplace(codePoint, advance);
+    return advance;
+}
+
+// Writes the rendered glyph bitmap into the render image with its origin at (penX, baseline), keeping the larger
+// coverage where glyphs overlap. Widens the touched column range.
+void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight) {
+    cRGBABlock& render = *gRenderer.render;
+    int32_t pixelWidth = int32_t(bitmap.width);
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD)
+        pixelWidth /= 3;
+    else if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+        return;
+    const int32_t row0 = gRenderer.ascent - top;
+    for (int32_t gy = 0; gy < int32_t(bitmap.rows); ++gy) {
+        const int32_t ry = row0 + gy;
+        if (ry < 0 || ry >= render.Height())
+            continue;
+        const uint8_t* source = bitmap.buffer + int64_t(gy) * bitmap.pitch;
+        for (int32_t gx = 0; gx < pixelWidth; ++gx) {
+            const int32_t rx = left + gx;
+            if (rx < 0 || rx >= render.Width())
+                continue;
+            uint8_t red, green, blue;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD) {
+                red = source[gx * 3];
+                green = source[gx * 3 + 1];
+                blue = source[gx * 3 + 2];
+            } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                red = green = blue = source[gx];
+            } else {
+                red = green = blue = (source[gx >> 3] & (0x80 >> (gx & 7))) ? 255 : 0;
+            }
+            if ((red | green | blue) == 0)
+                continue;
+            cRGBAPixel& pixel = render.At(rx, ry);
+            pixel.r = std::max(pixel.r, red);
+            pixel.g = std::max(pixel.g, green);
+            pixel.b = std::max(pixel.b, blue);
+            touchedLeft = std::min(touchedLeft, rx);
+            touchedRight = std::max(touchedRight, rx);
+        }
+    }
+}
+
+int32_t TextLength(const char16_t* text) {
+    int32_t length = 0;
+    while (text[length] != 0)
+        ++length;
+    return length;
+}
+
+} // namespace
+
+bool InitTextRenderer() {
+    if (gRenderer.initialised)
+        return true;
+    if (gRenderer.failed)
+        return false;
+    const int32_t pixelHeight = PixelHeight();
+    gRenderer.config = FcInitLoadConfigAndFonts();
+    bool made = gRenderer.config != nullptr && FT_Init_FreeType(&gRenderer.library) == 0;
+    if (made) {
+        // Subpixel coverage with the usual filter against colour fringes; FreeType builds without it still give
+        // per-channel coverage by their own method.
+        FT_Library_SetLcdFilter(gRenderer.library, FT_LCD_FILTER_DEFAULT);
+        // Text 30: the faces to try, separated by line feeds.
+        const cWString& list = GetLocalizedText(30);
+        std::string faces = NarrowUtf8(list);
+        bool found = false;
+        size_t start = 0;
+        while (!found && start <= faces.size()) {
+            size_t end = faces.find('\n', start);
+            if (end == std::string::npos)
+                end = faces.size();
+            const std::string family = faces.substr(start, end - start);
+            if (!family.empty() && OpenListedFace(family, pixelHeight)) {
+                gRenderer.faceName = MultiByteToWString(family.c_str(), 1);
+                found = true;
+            }
+            start = end + 1;
+        }
+        if (!found) {
+            std::string family;
+            found = OpenDefaultFace(pixelHeight, family);
+            if (found)
+                gRenderer.faceName = MultiByteToWString(family.c_str(), 1);
+        }
+        made = found;
+    }
+    // The configuration only serves the choice; the face stays open on its own.
+    if (gRenderer.config != nullptr) {
+        FcConfigDestroy(gRenderer.config);
+        gRenderer.config = nullptr;
+    }
+    if (!made) {
+        FreeRenderer();
+        gRenderer.failed = true;
+        if (!gFailureReported) {
+            gFailureReported = true;
+            ShowSystemWarning(cWString(u"CreateFont Error !"));
+        }
+        return false;
+    }
+    const FT_Size_Metrics& metrics = gRenderer.face->size->metrics;
+    gRenderer.ascent = int32_t((metrics.ascender + 63) >> 6);
+    gRenderer.descent = int32_t((-metrics.descender + 63) >> 6);
+    gRenderer.initialised = true;
+    return true;
+}
+
+void ReleaseTextRenderer() {
+    FreeRenderer();
+}
+
+int32_t MeasureText(const char16_t* text, int32_t count) {
+    if (text == nullptr || count <= 0 || !InitTextRenderer())
+        return 0;
+    int32_t width = 0;
+    for (int32_t i = 0; i < count;)
+        width += Advance(NextCodePoint(text, count, i));
+    return width;
+}
+
+int32_t MeasureTextPrefix(const cWString& text, int32_t n) {
+    if (n < 0)
+        return 0;
+    return MeasureText(text.Text(), std::min(n, text.Length()));
+}
+
+void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int32_t x, int32_t y, int32_t x1,
+                  int32_t y1, int32_t x2, int32_t y2) {
+    if (text == nullptr || target == nullptr || !target->HasPixels() || !InitTextRenderer())
+        return;
+    if (x2 < 0 || y2 < 0 || x1 >= target->Width() || y1 >= target->Height())
+        return;
+    const int32_t renderHeight = gRenderer.ascent + gRenderer.descent + 1;
+    if (gRenderer.render == nullptr || gRenderer.render->Width() < target->Width()) {
+        delete gRenderer.render;
+        gRenderer.render = new cRGBABlock(target->Width(), renderHeight);
+        if (!gRenderer.render->HasPixels()) {
+            delete gRenderer.render;
+            gRenderer.render = nullptr;
+            return;
+        }
+    }
+    const int32_t left = std::max(x1, 0);
+    const int32_t right = std::min(target->Width() - 1, x2);
+    const int32_t top = std::max(y1, 0);
+    const int32_t bottom = std::min(target->Height() - 1, y2);
+
+    // Render white on black, glyph by glyph from x, and take the width from the same advances.
+    const int32_t length = TextLength(text);
+    int32_t touchedLeft = INT32_MAX, touchedRight = INT32_MIN;
+    int32_t pen = x;
+    for (int32_t i = 0; i < length;) {
+        const char32_t codePoint = NextCodePoint(text, length, i);
+        const FT_UInt glyph = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
+        if (FT_Load_Glyph(gRenderer.face, glyph, kLoadFlags) != 0)
+            continue;
+        FT_GlyphSlot slot = gRenderer.face->glyph;
+        const int32_t advance = int32_t((slot->advance.x + 32) >> 6);
+        // Glyphs wholly outside the clip columns are only measured; the LCD filter may spread a glyph by a pixel.
+        const int32_t inkLeft = pen + int32_t(slot->metrics.horiBearingX >> 6) - 2;
+        const int32_t inkRight = pen + int32_t((slot->metrics.horiBearingX + slot->metrics.width + 63) >> 6) + 2;
+        if (inkRight >= left && inkLeft <= right && FT_Render_Glyph(slot, FT_RENDER_MODE_LCD) == 0)
+            PlaceGlyph(slot->bitmap, pen + slot->bitmap_left, slot->bitmap_top, touchedLeft, touchedRight);
+        pen += advance;
+    }
+    const int32_t width = pen - x;
+
+    const cRGBAPixel paint{uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), uint8_t(colour >> 24)};
+    const int32_t channels[3] = {paint.b, paint.g, paint.r};
+    const cRGBABlock& render = *gRenderer.render;
+    const int32_t columnFrom = std::max({left, x, touchedLeft});
+    const int32_t columnTo = std::min({right, x + width - 1, touchedRight});
+    for (int32_t r = 0; r < renderHeight && columnFrom <= columnTo; ++r) {
+        const int32_t i = y - gRenderer.ascent + r;
+        if (i < top || i > bottom)
+            continue;
+        const cRGBAPixel* source = render.Row(r);
+        cRGBAPixel* destination = target->Row(i);
+        for (int32_t column = columnFrom; column <= columnTo; ++column) {
+            const cRGBAPixel coverage = source[column];
+            if (coverage.r == 0 && coverage.g == 0 && coverage.b == 0)
+                continue;
+            cRGBAPixel& pixel = destination[column];
+            if (pixel.a > 252) {
+                uint8_t* bytes[3] = {&pixel.b, &pixel.g, &pixel.r};
+                const int32_t weights[3] = {coverage.b, coverage.g, coverage.r};
+                for (int32_t k = 0; k < 3; ++k) {
+                    const int32_t d = (channels[k] - int32_t(*bytes[k])) * weights[k] + 128;
+                    *bytes[k] = uint8_t(int32_t(*bytes[k]) + ((d + (d >> 8)) >> 8));
+                }
+                pixel.a = 255;
+            } else {
+                const int32_t grey = (int32_t(coverage.r) + coverage.g + coverage.b) / 3;
+                ComposePixelOverWithOpacity(&pixel, paint, pixel, grey);
+            }
+        }
+    }
+
+    // Back to black for the next line; only the touched columns were written.
+    if (touchedLeft <= touchedRight) {
+        const cRGBAPixel black{0, 0, 0, 0};
+        for (int32_t r = 0; r < renderHeight; ++r)
+            std::fill(gRenderer.render->Row(r) + touchedLeft, gRenderer.render->Row(r) + touchedRight + 1, black);
+    }
+}
+
+void DrawTextLineOnBox(const char16_t* text, cRGBABlock* target, uint32_t textColour, uint32_t boxColour, int32_t x,
+                       int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (text == nullptr || target == nullptr || !InitTextRenderer())
+        return;
+    const int32_t width = MeasureText(text, TextLength(text));
+    const cRGBAPixel box{uint8_t(boxColour), uint8_t(boxColour >> 8), uint8_t(boxColour >> 16),
+                         uint8_t(boxColour >> 24)};
+    target->FillRectInClip(x, y - gRenderer.ascent + 1, x + width, y + gRenderer.descent - 1, &box, x1, y1, x2, y2);
+    DrawTextLine(text, target, textColour, x, y, x1, y1, x2, y2);
+}
+
+int32_t GetInterfaceFontHeight() {
+    return -PixelHeight();
+}
+
+const char* GetInterfaceFontFaceAnsi() {
+    static std::string face;
+    static bool made = false;
+    if (!made) {
+        InitTextRenderer();
+        face = NarrowUtf8(gRenderer.faceName);
+        made = true;
+    }
+    return face.c_str();
+}
+
+int32_t GetDesktopCharset() {
+    return 0;
+}
+
+const cWString& GetTextRendererFaceName() {
+    return gRenderer.faceName;
+}
+int32_t GetTextRendererAscent() {
+    return gRenderer.ascent;
+}
+int32_t GetTextRendererDescent() {
+    return gRenderer.descent;
+}
