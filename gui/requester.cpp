@@ -15,9 +15,7 @@ namespace {
 constexpr int32_t kReqBackgroundColor = 10;
 
 int32_t gRequesterSerial = 0;
-cPointerArray gRegistry;            // every requester, creation order
-cAIRequester* gBackMost = nullptr;  // window list head
-cAIRequester* gFrontMost = nullptr; // window list tail
+cPointerArray gRegistry; // every requester, creation order
 cAIRequester* gActive = nullptr;
 bool gQuitting = false;
 tAIGrabHook gGrabHook = nullptr;
@@ -29,25 +27,6 @@ struct cRequesterRef {
     int32_t serial;
     bool StillThere() const { return IsRequesterValid(requester) && requester->mSerial == serial; }
 };
-
-// Links the requester into the window list just behind `front` (at the front end when `front` is null).
-void LinkBehind(cAIRequester* requester, cAIRequester* front) {
-    cAIRequester* back = front != nullptr ? front->mBackLink : gFrontMost;
-    requester->mFrontLink = front;
-    requester->mBackLink = back;
-    if (front != nullptr)
-        front->mBackLink = requester;
-    else
-        gFrontMost = requester;
-    if (back != nullptr)
-        back->mFrontLink = requester;
-    else
-        gBackMost = requester;
-}
-
-bool IsLinked(const cAIRequester* requester) {
-    return requester->mFrontLink != nullptr || requester->mBackLink != nullptr || gBackMost == requester;
-}
 
 // Takes the back buffers away; the requester stays valid and keeps its gadgets.
 void DropBackBuffers(cAIRequester* requester) {
@@ -124,15 +103,21 @@ cAIRequester::cAIRequester() : mSerial(gRequesterSerial++), mBackgroundColor(Get
 }
 
 cAIRequester::~cAIRequester() {
-    mSerial = -1;
-    gRegistry.Remove(this);
-    UnlinkRequester(this);
-    // Leaving a bin or a parent gadget's list of attached requesters comes with docking and child attachment.
+    // Leaving a bin comes with docking. A child leaves its parent gadget's list of attached requesters, so the
+    // gadget never holds the freed record.
+    if (mBin == nullptr && mParentGadget == nullptr && mShown)
+        Hide(this);
+    if (mParentGadget != nullptr)
+        mParentGadget->DetachRequester(this);
+    // Unlinked and no longer active in every case, so no list or pointer keeps the freed record.
+    Unlink(this);
+    if (gActive == this)
+        gActive = GetBackRequester();
     DeleteGadgets(this);
     DeleteSystemGadgets(this);
     DropBackBuffers(this);
-    if (gActive == this)
-        gActive = gBackMost;
+    gRegistry.Remove(this);
+    mSerial = -1;
 }
 
 bool IsRequesterValid(const cAIRequester* requester) {
@@ -143,48 +128,12 @@ const cPointerArray& GetRequesterRegistry() {
     return gRegistry;
 }
 
-cAIRequester* GetBackRequester() {
-    return gBackMost;
-}
-
-cAIRequester* GetFrontRequester() {
-    return gFrontMost;
-}
-
 cAIRequester* GetActiveRequester() {
     return gActive;
 }
 
-void UnlinkRequester(cAIRequester* requester) {
-    if (requester == nullptr || !IsLinked(requester))
-        return;
-    if (requester->mFrontLink != nullptr)
-        requester->mFrontLink->mBackLink = requester->mBackLink;
-    else
-        gFrontMost = requester->mBackLink;
-    if (requester->mBackLink != nullptr)
-        requester->mBackLink->mFrontLink = requester->mFrontLink;
-    else
-        gBackMost = requester->mFrontLink;
-    requester->mFrontLink = nullptr;
-    requester->mBackLink = nullptr;
-}
-
-// The list runs from the highest level at the back to the lowest at the front.
-void InsertRequesterAtLevel(cAIRequester* requester) {
-    UnlinkRequester(requester);
-    cAIRequester* front = gBackMost;
-    while (front != nullptr && front->mLevel >= requester->mLevel)
-        front = front->mFrontLink;
-    LinkBehind(requester, front);
-}
-
-void SendRequesterToBackOfLevel(cAIRequester* requester) {
-    UnlinkRequester(requester);
-    cAIRequester* front = gBackMost;
-    while (front != nullptr && front->mLevel > requester->mLevel)
-        front = front->mFrontLink;
-    LinkBehind(requester, front);
+void SetActiveRequester(cAIRequester* requester) {
+    gActive = requester;
 }
 
 void SetToolkitQuitting(bool quitting) {
@@ -199,7 +148,7 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
                                 const cWString& title, tAIEventCallback callback, uint32_t options, int32_t level) {
     using R = cAIRequester;
     if ((flags & R::kCreateInFront) != 0)
-        level = gFrontMost != nullptr ? gFrontMost->mLevel - 1 : -2;
+        level = GetFrontRequester() != nullptr ? GetFrontRequester()->mLevel - 1 : -2;
 
     const uint32_t noTitleHeight = R::kCreateNoTitleGadget | R::kCreateNoTitleHeight | R::kCreateNoClose;
     enum class eBorder { kNone, kBorderOnly, kFramed } border;
@@ -594,7 +543,7 @@ int32_t DefaultTextHandler(const cWString& text, int32_t, cAIRequester* requeste
 
 int32_t ForEachRequester(tAIRequesterVisitor function, void* userData) {
     std::vector<cRequesterRef> refs;
-    for (cAIRequester* requester = gBackMost; requester != nullptr; requester = requester->mFrontLink)
+    for (cAIRequester* requester = GetBackRequester(); requester != nullptr; requester = requester->mFrontLink)
         refs.push_back({requester, requester->mSerial});
     for (const cRequesterRef& ref : refs) {
         if (!ref.StillThere())

@@ -10,6 +10,7 @@ class cAIRequester;
 class cPenEvent;
 class cRGBABlock;
 struct cIntRect;
+struct cPoint2D;
 
 // Event callback of a requester: (requester, code, data record or null) -> answer, read as a 32-bit integer.
 using tAIEventCallback = int64_t (*)(cAIRequester* requester, uint32_t code, void* data);
@@ -166,6 +167,27 @@ public:
     static void DeleteGadgets(cAIRequester* window);
     static bool DeleteGadget(cAIRequester* window, int32_t id);
 
+    // Window list: ordered by level, lower levels nearer the front. Docked and child requesters are never members.
+    static void Unlink(cAIRequester* requester);
+    // Enters a free requester in front of the others of its level.
+    static void InsertByLevel(cAIRequester* requester);
+    static void SetLevel(cAIRequester* requester, int32_t level);
+    // Raises it to the front of its level group (never one that stays behind). The title flash is not built yet.
+    static void BringToFront(cAIRequester* requester, bool flash);
+    // Lowers it behind the others of its level group.
+    static void SendToBack(cAIRequester* requester);
+
+    // Visibility. Showing one requester also shows every hidden member of the window list.
+    static void Show(cAIRequester* requester);
+    static void ShowEx(cAIRequester* requester, bool alone);
+    static void Hide(cAIRequester* requester);
+
+    // Shown, open, not pointer-transparent and the screen point lies in the frame.
+    static bool HitTest(const cAIRequester* requester, int32_t x, int32_t y);
+    // Screen point to frame coordinates (through the parents of a child requester); true when inside the frame.
+    static bool ScreenToLocal(const cAIRequester* requester, cPoint2D screen, cPoint2D* local);
+    static bool ScreenToLocalInt(const cAIRequester* requester, int32_t x, int32_t y, int32_t* localX, int32_t* localY);
+
     int32_t mSerial = 0;
     bool mOpen = false;
     bool mCollapsed = false;
@@ -253,10 +275,51 @@ cAIRequester* GetBackRequester();
 cAIRequester* GetFrontRequester();
 // The last created (or last pressed) requester.
 cAIRequester* GetActiveRequester();
+void SetActiveRequester(cAIRequester* requester);
 // Window-list placement: in front of every requester of the same level, or behind them.
 void InsertRequesterAtLevel(cAIRequester* requester);
 void SendRequesterToBackOfLevel(cAIRequester* requester);
 void UnlinkRequester(cAIRequester* requester);
+
+// Hides every shown member of level at most `level` that is not kept on hide-all; returns how many it met.
+int32_t HideRequestersUpTo(int32_t level);
+// Shows every member of the window list, back to front; returns how many changed.
+int32_t ShowAllRequesters();
+// Hides the shown requesters of level 0 and below, or when there are none shows every member.
+void ToggleShownRequesters();
+// Takes the update lock once on every member (while the program shuts down; never released).
+void LockAllRequesterUpdates();
+// The front-most requester hit at the screen point, or null.
+cAIRequester* RequesterAt(int32_t x, int32_t y);
+// The front-most modal requester, or null.
+cAIRequester* FindModalRequester();
+// 1 ordinary, 0 hidden auxiliary window, 2 docked by the maximise mode.
+int32_t GetPanelState(const cAIRequester* requester);
+
+// Calls the typed-text handler of every member of the window list, front to back.
+void BroadcastTypedText(const cWString& text, int32_t keyCode, int32_t modifiers);
+// Pointer-move input (kind 7) to the requester, or with none to every requester asking for it (notification 0x1).
+void SendPointerMoveInput(cAIRequester* requester);
+// Sizing input (kind 6) to the requester, or with none to every requester asking for it (notification 0x2 or 0x4).
+void SendSizingInput(cAIRequester* requester);
+
+// A refresh listener: the invoker is called with the record itself.
+struct cAIRefreshListener {
+    void (*function)(void* object) = nullptr;
+    void* object = nullptr;
+    void (*invoker)(const cAIRefreshListener& record) = nullptr;
+};
+// The same record may be added twice.
+void AddRefreshListener(const cAIRefreshListener& listener);
+// Removes the first record with the same function and object; returns 1.
+int32_t RemoveRefreshListener(const cAIRefreshListener& listener);
+// Calls every listener in order, then passes refresh input (kind 12) to every registered requester.
+void NotifyRefresh();
+
+// Repaints what a requester leaves uncovered over a screen rectangle: `fromFront` false walks from the back-most
+// member up to `stop`, true from the front-most member back to `stop`. Installed by the painter.
+using tAIUncoverHook = void (*)(cAIRequester* stop, int32_t x, int32_t y, int32_t w, int32_t h, bool fromFront);
+void SetUncoverAreaHook(tAIUncoverHook hook);
 
 int32_t DefaultDeleteHandler(cAIRequester* requester);
 int32_t DefaultCloseHandler(cAIRequester* requester);
