@@ -7,6 +7,7 @@
 
 #include "foundation/geometry.h"
 #include "gui/button.h"
+#include "gui/internal/requester_test_support.h"
 #include "gui/requester.h"
 #include "platform/display_headless.h"
 #include "shell/desktop_services.h"
@@ -27,19 +28,6 @@ void RecordUncover(cAIRequester* stop, int32_t x, int32_t y, int32_t w, int32_t 
 std::vector<cAIRequester*> gFlushed;
 void RecordFlush(cAIRequester* requester, int32_t, int32_t, int32_t, int32_t) {
     gFlushed.push_back(requester);
-}
-
-// The window list from back to front, checking the links both ways.
-std::vector<cAIRequester*> WindowList() {
-    std::vector<cAIRequester*> list;
-    cAIRequester* previous = nullptr;
-    for (cAIRequester* r = GetBackRequester(); r != nullptr; r = r->mFrontLink) {
-        EXPECT_EQ(r->mBackLink, previous);
-        list.push_back(r);
-        previous = r;
-    }
-    EXPECT_EQ(GetFrontRequester(), previous);
-    return list;
 }
 
 class RequesterStackingTest : public ::testing::Test {

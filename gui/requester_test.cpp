@@ -9,6 +9,7 @@
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/gadget_list.h"
+#include "gui/internal/requester_test_support.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
 #include "image/rgba_block.h"
@@ -57,19 +58,6 @@ std::vector<int32_t> SystemGadgetIds(const cAIRequester* r) {
     for (int32_t i = 0; i < r->mSystemGadgets.Count(); ++i)
         ids.push_back(static_cast<cAIButton*>(r->mSystemGadgets[i])->mId);
     return ids;
-}
-
-// The window list from back to front, checking both directions of its links.
-std::vector<cAIRequester*> WindowList() {
-    std::vector<cAIRequester*> list;
-    cAIRequester* previous = nullptr;
-    for (cAIRequester* r = GetBackRequester(); r != nullptr; r = r->mFrontLink) {
-        EXPECT_EQ(r->mBackLink, previous);
-        list.push_back(r);
-        previous = r;
-    }
-    EXPECT_EQ(GetFrontRequester(), previous);
-    return list;
 }
 
 std::vector<std::vector<int32_t>> gFlushes;
