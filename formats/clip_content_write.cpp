@@ -15,6 +15,7 @@
 #include "document/xsheet_source_keys.h"
 #include "formats/clip_body_write.h"
 #include "formats/clip_content.h"
+#include "formats/thumbnail_chunk.h"
 #include "formats/internal/clip_write_state.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
@@ -65,20 +66,8 @@ void WriteThumbnail(cClipWriteState& state) {
     if (!thumbnail)
         return;
     ComposeClipFrameScaled(&clip, clip.mCurrentFrame, *thumbnail, 0);
-    const int32_t width = thumbnail->Width();
-    const int32_t height = thumbnail->Height();
     cClipChunkBuilder payload;
-    payload.Put16(uint32_t(width));
-    payload.Put16(uint32_t(height));
-    payload.Put16(0);
-    for (int32_t y = 0; y < height; ++y) {
-        const cRGBAPixel* row = thumbnail->Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            payload.Put8(row[x].r);
-            payload.Put8(row[x].g);
-            payload.Put8(row[x].b);
-        }
-    }
+    AppendThumbnailPayload(payload.Bytes(), *thumbnail);
     WriteChunk(state, "XS24", payload, true);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/image_tiles.h"
+#include "formats/clip_body_write.h"
 #include "foundation/file.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
@@ -24,36 +25,23 @@ bool WriteThumbnailChunkToFile(cFileInterface* file, const cRGBABlock* image) {
         nBase::nUserInteraction::WarningDefault();
         return true;
     }
-    const int32_t width = preview->Width();
-    const int32_t height = preview->Height();
-    const uint32_t pixelBytes = uint32_t(width) * uint32_t(height) * 3;
-    const uint32_t size = (pixelBytes + 6 + 1) & ~1u;
-    std::vector<uint8_t> chunk;
-    chunk.reserve(size + 8);
-    const uint8_t head[14] = {'X',
-                              'S',
-                              '2',
-                              '4',
-                              uint8_t(size >> 24),
-                              uint8_t(size >> 16),
-                              uint8_t(size >> 8),
-                              uint8_t(size),
-                              uint8_t(width >> 8),
-                              uint8_t(width),
-                              uint8_t(height >> 8),
-                              uint8_t(height),
-                              0,
-                              0};
-    chunk.insert(chunk.end(), head, head + sizeof head);
+    std::vector<uint8_t> payload;
+    AppendThumbnailPayload(payload, *preview);
+    return WriteClipChunk(*file, ClipChunkId("XS24"), payload.data(), payload.size(), true);
+}
+
+void AppendThumbnailPayload(std::vector<uint8_t>& out, const cRGBABlock& preview) {
+    const int32_t width = preview.Width();
+    const int32_t height = preview.Height();
+    out.reserve(out.size() + 6 + size_t(width) * size_t(height) * 3);
+    const uint8_t head[6] = {uint8_t(width >> 8), uint8_t(width), uint8_t(height >> 8), uint8_t(height), 0, 0};
+    out.insert(out.end(), head, head + sizeof head);
     for (int32_t y = 0; y < height; ++y) {
-        const cRGBAPixel* row = preview->Row(y);
+        const cRGBAPixel* row = preview.Row(y);
         for (int32_t x = 0; x < width; ++x) {
-            chunk.push_back(row[x].r);
-            chunk.push_back(row[x].g);
-            chunk.push_back(row[x].b);
+            out.push_back(row[x].r);
+            out.push_back(row[x].g);
+            out.push_back(row[x].b);
         }
     }
-    if (pixelBytes % 2 != 0)
-        chunk.push_back(0);
-    return file->Write(chunk.data(), int32_t(chunk.size())) == int32_t(chunk.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class cFileInterface;
 class cRGBABlock;
@@ -10,3 +11,7 @@ class cRGBABlock;
 // When the preview cannot be made the out-of-memory warning is shown and nothing is written (true: the surrounding
 // file is still complete).
 bool WriteThumbnailChunkToFile(cFileInterface* file, const cRGBABlock* image);
+
+// The payload of an "XS24" chunk for a preview that is already made: width, height, two zero bytes, then the pixels
+// as red, green, blue, rows top to bottom. Appended to `out`.
+void AppendThumbnailPayload(std::vector<uint8_t>& out, const cRGBABlock& preview);
