@@ -3,7 +3,9 @@
 // its command line, loads the localised texts, opens the disk block store, prints the version line, opens its window
 // and runs until it is closed. Settings that cannot be kept, texts that cannot be loaded and a store that cannot be
 // opened are told to the user and end the start with 1 before the window opens.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "app/config_access.h"
 #include "app/config_manager.h"
@@ -15,6 +17,7 @@
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
+#include "document/neighbours.h"
 #include "document/project_file.h"
 #include "document/project_info.h"
 #include "document/undo.h"
@@ -28,11 +31,15 @@
 #include "foundation/wide_string_list.h"
 #include "formats/deep_file.h"
 #include "gui/color_scheme.h"
+#include "gui/button.h"
 #include "gui/cursor_shapes.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_text.h"
+#include "gui/requester.h"
+#include "gui/screen_clipping.h"
 #include "image/blending_modes.h"
 #include "image/time_code_image.h"
+#include "platform/display.h"
 #include "platform/instance_link.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
@@ -41,6 +48,7 @@
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
+#include "shell/screen_output.h"
 #include "shell/program_entry.h"
 
 namespace {
@@ -99,12 +107,42 @@ void InstallMainWindowHooks() {
     nBase::nUserInteraction::SetMainWindowHooks(hooks);
 }
 
-// Commands of second instances run through the script dispatcher, which answers them.
-void InstallCommandDispatcher() {
+// The toolkit's answers to the document layer: the colours of the current scheme.
+class cProgramToolkitHooks : public nToolkit::cToolkitHooks {
+public:
+    uint32_t GetSchemeColor(int32_t index) override { return ::GetSchemeColor(index); }
+};
+cProgramToolkitHooks gToolkitHooks;
+
+void AddActiveInputListener(tAIActiveInputListener listener) {
+    GetActiveInputListeners().push_back(listener);
+}
+
+void RemoveActiveInputListener(tAIActiveInputListener listener) {
+    std::vector<tAIActiveInputListener>& listeners = GetActiveInputListeners();
+    if (auto found = std::find(listeners.begin(), listeners.end(), listener); found != listeners.end())
+        listeners.erase(found);
+}
+
+// The main window is drawn by the toolkit: an uncovered area shows the desktop colour and the requesters over it,
+// and a change of the screen's depth repaints every requester. Commands of second instances run through the script
+// dispatcher, which answers them.
+void InstallMainWindowSeams() {
     cMainWindowSeams seams;
     seams.runQueuedCommand = RunQueuedCommand;
     seams.releaseFontCache = ReleaseTextRenderer;
+    seams.uncoverArea = [](const nPlatform::cDisplayRect& area) {
+        UncoverArea(nullptr, area.left, area.top, area.width, area.height);
+    };
+    seams.lockScreenQuietly = LockScreen;
+    seams.unlockScreen = UnlockScreen;
+    seams.addActiveInputListener = AddActiveInputListener;
+    seams.removeActiveInputListener = RemoveActiveInputListener;
     SetMainWindowSeams(seams);
+    cScreenOutputSeams output;
+    output.redrawAllRequesters = [] { RedrawAllRequesters(false); };
+    SetScreenOutputSeams(output);
+    nToolkit::InstallHooks(&gToolkitHooks);
 }
 
 // The command texts and scripts of the command line: "cmd=<text>" runs the text, "script=<name>" and ".tlx" names
@@ -154,7 +192,7 @@ int32_t RunApplicationStandIn() {
     std::printf("%s %s %s\n", version.Data(), GetBuildDate(), platform.Data());
     std::fflush(stdout);
 
-    InstallCommandDispatcher();
+    InstallMainWindowSeams();
     StartSaveAlarm();
     LoadScriptWriteFilePopup();
     RunStartupScripts();
@@ -182,6 +220,7 @@ int32_t RunApplicationStandIn() {
     FreeColorSchemeList();
     ReleaseTextRenderer();
     nClipInfo::InstallHooks(nullptr);
+    nToolkit::InstallHooks(nullptr);
     nBase::nUserInteraction::SetMainWindowHooks(nBase::nUserInteraction::cMainWindowHooks());
     cDiskMap::Shutdown();
     cConfigManager::Destroy();

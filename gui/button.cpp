@@ -5,6 +5,7 @@
 
 #include "gui/color_scheme.h"
 #include "gui/gadget_list.h"
+#include "gui/gadget_painter.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 
@@ -147,7 +148,10 @@ bool cAIButton::CallUserCallback(cAIRequester* requester, int32_t argument) {
     return mUserCallback(requester, this, argument, requester) != 0;
 }
 
-void cAIButton::PaintStandard(int32_t, int32_t, int32_t, int32_t) {}
+// The standard painter always paints the whole gadget, whatever part was asked for.
+void cAIButton::PaintStandard(int32_t, int32_t, int32_t, int32_t) {
+    DrawGadget(mOwner, this);
+}
 
 void cAIButton::SetLabel(const cWString& text) {
     mLabel = text;
@@ -210,6 +214,12 @@ bool cAIButton::IsFrameless() const {
     if ((mFlags & kBackground) != 0)
         return true;
     return (mFlags & kHighlight) != 0 && (mFlags & (kLit | kPressed | kSelected)) == 0;
+}
+
+cRGBABlock* cAIButton::CurrentImage() const {
+    if ((mFlags & kSelected) != 0 && mSelectedImage != nullptr)
+        return mSelectedImage;
+    return mImage;
 }
 
 void cAIButton::AttachRequester(cAIRequester* child) {

@@ -9,7 +9,7 @@ class cAIButton;
 class cAIRequester;
 class cRGBABlock;
 class cAIScroller;
-class cAIChoice;
+class cAIChoiceBar;
 class cAIMenuBar;
 
 using tAIGadgetDrawCallback = void (*)(cAIRequester* requester, cAIButton* gadget);
@@ -39,7 +39,7 @@ struct cAIInputHandler {
 
 // The text record of a one-line text field.
 struct cAITextRecord {
-    int32_t mReserved = 0;
+    uint32_t mTextColor = 0; // ARGB; 0 for the scheme's selectable-text colour
     cWString mText;
     uint32_t mFlags = 0;
     int32_t mLeftMargin = 4;
@@ -156,6 +156,8 @@ public:
     void Select();
     void Deselect();
     bool IsFrameless() const;
+    // mSelectedImage while selected and present, else mImage.
+    cRGBABlock* CurrentImage() const;
     void AttachRequester(cAIRequester* child);
     void DetachRequester(cAIRequester* child);
 
@@ -165,7 +167,7 @@ public:
 
     // Frees the records owned by other parts of the toolkit; each installs its own when it is built.
     static inline void (*sFreeScroller)(cAIScroller* scroller) = nullptr;
-    static inline void (*sFreeChoice)(cAIChoice* choice) = nullptr;
+    static inline void (*sFreeChoice)(cAIChoiceBar* choice) = nullptr;
     static inline void (*sFreeMenuBar)(cAIMenuBar* menuBar) = nullptr;
 
     int32_t mId = 0;
@@ -205,7 +207,7 @@ public:
     tAIGadgetUserCallback mUserCallback = nullptr;
     tAIGadgetReleaseCallback mReleaseCallback = nullptr;
     cAIScroller* mScroller = nullptr; // owned
-    cAIChoice* mChoice = nullptr;     // owned
+    cAIChoiceBar* mChoice = nullptr;  // owned
     tAIGadgetChoiceCallback mChoiceCallback = nullptr;
     cAIMenuBar* mMenuBar = nullptr; // owned
     tAIGadgetMenuBarCallback mMenuBarCallback = nullptr;
@@ -215,7 +217,7 @@ public:
     cAIInputHandler mInputHandler;
 
 private:
-    // The standard painter is not built yet: it draws nothing.
+    // The standard painter (DrawGadget) into the owner's back buffer.
     void PaintStandard(int32_t x, int32_t y, int32_t w, int32_t h);
 };
 

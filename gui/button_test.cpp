@@ -221,7 +221,7 @@ TEST_F(ButtonTest, FramelessWhenOnBackgroundOrAnUnlitHighlight) {
 TEST_F(ButtonTest, DrawEntriesPreferTheirOwnCallback) {
     auto gadget = Make(0, 4, 5, 13, 9);
     gadget->Draw();
-    gadget->DrawRect(1, 2, 3, 4); // the standard painter draws nothing yet
+    gadget->DrawRect(1, 2, 3, 4); // the standard painter, no callback
     EXPECT_TRUE(draws.empty());
 
     Counted(gadget.get());

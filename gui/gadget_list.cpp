@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "gui/button.h"
+#include "gui/choice_bar.h"
+#include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/requester.h"
+#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -92,7 +96,11 @@ int32_t NextGadgetSerial() {
 cAIButton* NewGadget(cAIRequester* window, int32_t id) {
     if (id == 0 || !IsRequesterValid(window))
         return nullptr;
-    // A string gadget being edited in this window would end its edit here; text fields are not built yet.
+    // A text field of this window that is being edited ends its entry first.
+    const cAIButton* active = GetActiveInputGadget();
+    if (active != nullptr && active->mText != nullptr && GetActiveInputRequester() == window &&
+        ToolkitSeams().endTextEntry != nullptr)
+        ToolkitSeams().endTextEntry();
     auto* gadget = new cAIButton(window, id, NextGadgetSerial());
     window->mGadgets.Append(gadget);
     return gadget;
@@ -159,4 +167,126 @@ bool cAIRequester::DeleteGadget(cAIRequester* window, int32_t id) {
     window->mGadgets.Remove(gadget);
     delete gadget;
     return true;
+}
+
+namespace {
+
+// The line height of the interface font (0 when it cannot be made).
+int32_t InterfaceLineHeight() {
+    if (!InitTextRenderer())
+        return 0;
+    return GetTextRendererAscent() + GetTextRendererDescent();
+}
+
+} // namespace
+
+cAIButton* NewLabelGadget(cAIRequester* window, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                          const cWString& label) {
+    cAIButton* gadget = NewGadget(window, id);
+    if (gadget == nullptr)
+        return nullptr;
+    gadget->mX1 = x;
+    gadget->mY1 = y;
+    gadget->SetLabel(label);
+    gadget->mLabelFlags = cAIButton::kLabelLeftOutside;
+    // Fitted to the text as the painter places a label inside: the margin on both sides, and the one-pixel edge
+    // the label clip keeps above and below the line.
+    if (width == 0)
+        width = MeasureText(label.Text(), label.Length()) + 2 * UiScale(4);
+    if (height == 0)
+        height = InterfaceLineHeight() + 2;
+    gadget->mX2 = x + width - 1;
+    gadget->mY2 = y + height - 1;
+    window->RedrawGadget(gadget);
+    return gadget;
+}
+
+cAIButton* NewStringGadget(cAIRequester* window, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                           const cWString& text) {
+    cAIButton* gadget = NewGadget(window, id);
+    if (gadget == nullptr)
+        return nullptr;
+    // One text line inside the field's border and the one-pixel gap the text clip keeps within it.
+    if (height <= 0)
+        height = InterfaceLineHeight() + 2 * (UiScale(1) + 1);
+    gadget->mX1 = x;
+    gadget->mY1 = y;
+    gadget->mX2 = x + width - 1;
+    gadget->mY2 = y + height - 1;
+    gadget->mFlags = cAIButton::kIsTextField | cAIButton::kInverted;
+    auto* record = new cAITextRecord;
+    record->mFlags = 0;
+    record->mLeftMargin = UiScale(4);
+    record->mTopMargin = UiScale(3);
+    record->mText = text;
+    gadget->mText = record;
+    gadget->mLabelFlags = cAIButton::kLabelLeftOutside;
+    window->RedrawGadget(gadget);
+    return gadget;
+}
+
+cAIButton* NewChoiceGadget(cAIRequester* window, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                           int32_t current, const cWStringList& items, tAIGadgetChoiceCallback changed,
+                           uint32_t style) {
+    cAIButton* gadget = NewGadget(window, id);
+    if (gadget == nullptr)
+        return nullptr;
+    gadget->mX1 = x;
+    gadget->mY1 = y;
+    gadget->mX2 = x + width - 1;
+    gadget->mY2 = y + height - 1;
+    gadget->mFlags = cAIButton::kBackground | cAIButton::kDisabled;
+    gadget->mChoice = new cAIChoiceBar(items, current, style);
+    // The press handling of the bar comes with the pop-up menus and input polling; until then a press on the bar
+    // does nothing.
+    gadget->mUserCallback = nullptr;
+    gadget->mChoiceCallback = changed;
+    gadget->mChoice->Bind(window, gadget);
+    return gadget;
+}
+
+int32_t GetChoiceIndex(const cAIButton* gadget) {
+    if (gadget == nullptr || gadget->mChoice == nullptr)
+        return -1;
+    return gadget->mChoice->mCurrent;
+}
+
+int32_t GetChoiceIndexAt(cAIRequester*, cAIButton* gadget, int32_t x) {
+    if (gadget == nullptr || gadget->mChoice == nullptr)
+        return -1;
+    return gadget->mChoice->TabAt(x);
+}
+
+namespace {
+
+// After the current tab or the items changed: shows the bar as it now is (so the highlighted tab matches the index),
+// then tells the owner. The callback comes last because it may remove the gadget.
+void ChoiceChanged(cAIRequester* window, cAIButton* gadget) {
+    if (window != nullptr && !window->mCollapsed)
+        gadget->mChoice->Draw();
+    if (gadget->mChoiceCallback != nullptr)
+        gadget->mChoiceCallback(window, gadget);
+}
+
+} // namespace
+
+int32_t SetChoiceIndex(cAIRequester* window, cAIButton* gadget, int32_t index) {
+    if (gadget == nullptr || gadget->mChoice == nullptr)
+        return 0;
+    gadget->mChoice->mCurrent = index;
+    gadget->mChoice->Layout(true);
+    ChoiceChanged(window, gadget);
+    return 1;
+}
+
+int32_t SetChoiceItems(cAIRequester* window, cAIButton* gadget, int32_t index, const cWStringList& items) {
+    if (gadget == nullptr || gadget->mChoice == nullptr)
+        return 0;
+    cAIChoiceBar* choice = gadget->mChoice;
+    choice->mItems = items;
+    choice->mNeedsLayout = 1;
+    choice->mCurrent = index;
+    choice->Layout(true);
+    ChoiceChanged(window, gadget);
+    return 1;
 }

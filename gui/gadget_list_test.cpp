@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
+#include "foundation/wide_string_list.h"
 #include "gui/button.h"
+#include "gui/choice_bar.h"
+#include "gui/color_scheme.h"
+#include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/requester.h"
+#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -20,6 +27,7 @@ protected:
         flushes.clear();
     }
     void TearDown() override {
+        SetUiScale(1);
         while (GetRequesterRegistry().Count() > 0)
             delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
     }
@@ -66,6 +74,40 @@ TEST_F(GadgetListTest, NewGadgetAppendsWithFreshSerials) {
     delete gone;
     EXPECT_EQ(NewGadget(gone, 1), nullptr);
     EXPECT_EQ(NewGadget(nullptr, 1), nullptr);
+}
+
+TEST_F(GadgetListTest, NewGadgetEndsTheEntryOfAFieldOfItsWindow) {
+    static int32_t sEnded = 0;
+    sEnded = 0;
+    cToolkitSeams seams;
+    seams.endTextEntry = [] { ++sEnded; };
+    SetToolkitSeams(seams);
+    cAIButton* field = NewGadget(window, 1);
+    field->mText = new cAITextRecord;
+    cAIButton* plain = NewGadget(window, 2);
+    cAIRequester* other = CreateRequesterEx(10, 10, 0, 0, 0x40000E, cWString(), nullptr, 0, 0);
+    struct cCase {
+        const char* what;
+        cAIRequester* requester;
+        cAIButton* gadget;
+        int32_t ended;
+    };
+    const cCase cases[] = {
+        {"nothing edited", nullptr, nullptr, 0},
+        {"a field of this window", window, field, 1},
+        {"a field of another window", other, field, 0},
+        {"an input gadget without text", window, plain, 0},
+    };
+    int32_t id = 10;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sEnded = 0;
+        SetActiveInputGadget(c.requester, c.gadget);
+        EXPECT_NE(NewGadget(window, ++id), nullptr);
+        EXPECT_EQ(sEnded, c.ended);
+    }
+    SetActiveInputGadget(nullptr, nullptr);
+    ResetToolkitSeams();
 }
 
 TEST_F(GadgetListTest, SystemGadgetsComeFromTheMaskInTheirOwnOrder) {
@@ -203,6 +245,202 @@ TEST_F(GadgetListTest, DeleteGadgetOnlyRemovesTheRecordWhenNothingIsShown) {
     window->mBackBuffer = buffer;
     window->mOpen = true;
     window->mCollapsed = false;
+}
+
+int32_t LineHeight() {
+    InitTextRenderer();
+    return GetTextRendererAscent() + GetTextRendererDescent();
+}
+
+cWStringList ItemList(std::initializer_list<const char16_t*> texts) {
+    cWStringList items;
+    for (const char16_t* text : texts)
+        items.Append(cWString(text));
+    return items;
+}
+
+TEST_F(GadgetListTest, LabelGadgetFitsItsTextUnlessSizesAreGiven) {
+    window->mFlushHandler = RecordFlush;
+    const cWString label(u"Opacity");
+    const int32_t t = MeasureText(label.Text(), label.Length());
+    struct cCase {
+        int32_t scale, width, height;
+        int32_t wantWidth, wantHeight; // -1: fitted
+    };
+    const cCase cases[] = {
+        {1, 0, 0, -1, -1}, {2, 0, 0, -1, -1}, {1, 40, 0, 40, -1}, {1, 0, 9, -1, 9}, {2, 33, 12, 33, 12},
+    };
+    int32_t id = 10;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " size " << c.width << "x" << c.height);
+        SetUiScale(c.scale);
+        flushes.clear();
+        cAIButton* gadget = NewLabelGadget(window, ++id, 6, 4, c.width, c.height, label);
+        ASSERT_NE(gadget, nullptr);
+        const int32_t width = c.wantWidth >= 0 ? c.wantWidth : MeasureText(label.Text(), label.Length()) + 8 * c.scale;
+        const int32_t height = c.wantHeight >= 0 ? c.wantHeight : LineHeight() + 2;
+        EXPECT_EQ(gadget->mX1, 6);
+        EXPECT_EQ(gadget->mY1, 4);
+        EXPECT_EQ(gadget->mX2 - gadget->mX1 + 1, width);
+        EXPECT_EQ(gadget->mY2 - gadget->mY1 + 1, height);
+        EXPECT_EQ(gadget->mLabel, label);
+        EXPECT_EQ(gadget->mLabelFlags, cAIButton::kLabelLeftOutside);
+        EXPECT_EQ(R::FindGadget(window, id), gadget);
+        // Drawn and shown: the flushes start with the gadget's rectangle.
+        ASSERT_FALSE(flushes.empty());
+        EXPECT_EQ(flushes[0], (std::vector<int32_t>{6, 4, width, height}));
+    }
+    SetUiScale(1);
+    EXPECT_GT(t, 0);
+    EXPECT_EQ(NewLabelGadget(window, 0, 0, 0, 0, 0, label), nullptr);
+}
+
+TEST_F(GadgetListTest, StringGadgetGetsAFreshTextRecord) {
+    window->mFlushHandler = RecordFlush;
+    struct cCase {
+        int32_t scale, height;
+        int32_t wantHeight; // -1: from the font
+    };
+    const cCase cases[] = {{1, 0, -1}, {2, 0, -1}, {1, 19, 19}, {3, 25, 25}};
+    int32_t id = 20;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " height " << c.height);
+        SetUiScale(c.scale);
+        flushes.clear();
+        cAIButton* gadget = NewStringGadget(window, ++id, 3, 7, 30, c.height, cWString(u"12.5"));
+        ASSERT_NE(gadget, nullptr);
+        const int32_t height = c.wantHeight >= 0 ? c.wantHeight : LineHeight() + 2 * (c.scale + 1);
+        EXPECT_EQ(gadget->mX1, 3);
+        EXPECT_EQ(gadget->mX2, 32);
+        EXPECT_EQ(gadget->mY1, 7);
+        EXPECT_EQ(gadget->mY2, 7 + height - 1);
+        EXPECT_EQ(gadget->mFlags, 0x180u);
+        EXPECT_EQ(gadget->mLabelFlags, cAIButton::kLabelLeftOutside);
+        ASSERT_NE(gadget->mText, nullptr);
+        EXPECT_EQ(gadget->mText->mText, u"12.5");
+        EXPECT_EQ(gadget->mText->mFlags, 0u);
+        EXPECT_EQ(gadget->mText->mLeftMargin, 4 * c.scale);
+        EXPECT_EQ(gadget->mText->mTopMargin, 3 * c.scale);
+        EXPECT_EQ(gadget->mText->mCaret, -1);
+        EXPECT_EQ(gadget->mText->mKeyFilter, nullptr);
+        ASSERT_FALSE(flushes.empty());
+        EXPECT_EQ(flushes[0], (std::vector<int32_t>{3, 7, 30, height}));
+    }
+    SetUiScale(1);
+    EXPECT_EQ(NewStringGadget(window, 0, 0, 0, 10, 0, cWString()), nullptr);
+}
+
+// Change-callback records: the index the gadget held when its owner was told.
+struct cChoiceCall {
+    cAIRequester* window;
+    int32_t id;
+    int32_t index;
+};
+std::vector<cChoiceCall> gChoiceCalls;
+void RecordChoice(cAIRequester* window, cAIButton* gadget) {
+    gChoiceCalls.push_back({window, gadget->mId, GetChoiceIndex(gadget)});
+}
+void RemoveChoiceGadget(cAIRequester* window, cAIButton* gadget) {
+    RecordChoice(window, gadget);
+    R::DeleteGadget(window, gadget->mId);
+}
+
+TEST_F(GadgetListTest, ChoiceGadgetIsBoundAndLaidOut) {
+    gChoiceCalls.clear();
+    const cWStringList items = ItemList({u"One", u"Two", u"Three", u"Four", u"Five"});
+    cAIButton* gadget = NewChoiceGadget(window, 4, 2, 3, 250, 17, 4, items, RecordChoice, 0x2);
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_EQ(gadget->mX1, 2);
+    EXPECT_EQ(gadget->mY1, 3);
+    EXPECT_EQ(gadget->mX2, 251);
+    EXPECT_EQ(gadget->mY2, 19);
+    EXPECT_EQ(gadget->mFlags, 0x808u);
+    EXPECT_EQ(gadget->mChoiceCallback, RecordChoice);
+    EXPECT_EQ(gadget->mUserCallback, nullptr);
+    cAIChoiceBar* bar = gadget->mChoice;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->mRequester, window);
+    EXPECT_EQ(bar->mGadget, gadget);
+    EXPECT_EQ(bar->mItems.Count(), 5);
+    EXPECT_EQ(bar->mItems[4], u"Five");
+    EXPECT_EQ(bar->mStyle, 0x12);
+    // 250 - 44 leaves room for three tabs of 69; the current tab 4 is brought into view.
+    EXPECT_EQ(bar->mTabWidth, 69);
+    EXPECT_EQ(bar->mFirstVisible, 2);
+    EXPECT_EQ(bar->mLastVisible, 4);
+    EXPECT_TRUE(gChoiceCalls.empty());
+
+    EXPECT_EQ(GetChoiceIndex(gadget), 4);
+    EXPECT_EQ(GetChoiceIndexAt(window, gadget, 21), -1);
+    EXPECT_EQ(GetChoiceIndexAt(window, gadget, 22), 2);
+    EXPECT_EQ(GetChoiceIndexAt(window, gadget, 22 + 69), 3);
+
+    EXPECT_EQ(NewChoiceGadget(window, 0, 0, 0, 10, 10, 0, items, nullptr, 0), nullptr);
+    cAIButton* plain = NewGadget(window, 9);
+    EXPECT_EQ(GetChoiceIndex(plain), -1);
+    EXPECT_EQ(GetChoiceIndex(nullptr), -1);
+    EXPECT_EQ(GetChoiceIndexAt(window, plain, 5), -1);
+    EXPECT_EQ(SetChoiceIndex(window, plain, 1), 0);
+    EXPECT_EQ(SetChoiceItems(window, plain, 1, items), 0);
+    // The gadget frees its bar (the sanitizer reports a leak otherwise).
+    EXPECT_TRUE(R::DeleteGadget(window, 4));
+}
+
+TEST_F(GadgetListTest, SettingTheIndexOrItemsLaysOutAndTellsTheOwner) {
+    gChoiceCalls.clear();
+    // A window wide enough for the bar.
+    window = CreateRequesterEx(260, 20, 0, 0, 0x40000E, cWString(), nullptr, 0, 0);
+    cAIButton* gadget =
+        NewChoiceGadget(window, 4, 0, 0, 250, 17, 0, ItemList({u"a", u"b", u"c", u"d", u"e", u"f"}), RecordChoice, 0x2);
+    ASSERT_NE(gadget, nullptr);
+    cAIChoiceBar* bar = gadget->mChoice;
+    ASSERT_EQ(bar->mLastVisible, 2);
+
+    // The bar is shown again: the third visible tab (x 160 .. 228) turns from another tab into the current one.
+    auto probe = [&] {
+        const cRGBAPixel p = window->mBackBuffer->At(225, 8);
+        return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
+    };
+    bar->Draw();
+    EXPECT_EQ(probe(), GetSchemeColor(37));
+    EXPECT_EQ(SetChoiceIndex(window, gadget, 5), 1);
+    EXPECT_EQ(probe(), GetSchemeColor(38));
+    EXPECT_EQ(bar->mCurrent, 5);
+    EXPECT_EQ(bar->mFirstVisible, 3);
+    EXPECT_EQ(bar->mLastVisible, 5);
+    ASSERT_EQ(gChoiceCalls.size(), 1u);
+    EXPECT_EQ(gChoiceCalls[0].window, window);
+    EXPECT_EQ(gChoiceCalls[0].id, 4);
+    EXPECT_EQ(gChoiceCalls[0].index, 5);
+
+    // Fewer items than the array holds: the array is kept; the range follows the new list.
+    const cWString* storage = bar->mItems.Items();
+    EXPECT_EQ(SetChoiceItems(window, gadget, 1, ItemList({u"x", u"y"})), 1);
+    EXPECT_EQ(bar->mItems.Items(), storage);
+    EXPECT_EQ(bar->mItems.Count(), 2);
+    EXPECT_EQ(bar->mItems[1], u"y");
+    EXPECT_EQ(bar->mCurrent, 1);
+    EXPECT_EQ(bar->mAllFit, 1);
+    EXPECT_EQ(bar->mFirstVisible, 0);
+    EXPECT_EQ(bar->mLastVisible, 1);
+    ASSERT_EQ(gChoiceCalls.size(), 2u);
+    EXPECT_EQ(gChoiceCalls[1].index, 1);
+
+    // More items than before; the current one is brought into view.
+    cWStringList many;
+    for (int32_t i = 0; i < 30; ++i)
+        many.Append(cWString::Format(u"Page %d", i));
+    EXPECT_EQ(SetChoiceItems(window, gadget, 20, many), 1);
+    EXPECT_EQ(bar->mItems.Count(), 30);
+    EXPECT_EQ(bar->mItems[29], u"Page 29");
+    EXPECT_EQ(bar->mLastVisible, 20);
+    EXPECT_EQ(gChoiceCalls.size(), 3u);
+
+    // An owner may remove the gadget from its change callback.
+    gadget->mChoiceCallback = RemoveChoiceGadget;
+    EXPECT_EQ(SetChoiceIndex(window, gadget, 3), 1);
+    EXPECT_EQ(R::FindGadget(window, 4), nullptr);
+    EXPECT_EQ(gChoiceCalls.size(), 4u);
 }
 
 } // namespace

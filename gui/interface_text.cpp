@@ -406,6 +406,30 @@ void DrawTextLineOnBox(const char16_t* text, cRGBABlock* target, uint32_t textCo
     DrawTextLine(text, target, textColour, x, y, x1, y1, x2, y2);
 }
 
+cWString FitTextWithEllipsis(const cWString& text, int32_t width) {
+    std::u16string result(text.View());
+    auto fits = [&result, width] { return MeasureText(result.data(), int32_t(result.size())) <= width; };
+    if (fits())
+        return text;
+    while (!result.empty() && result.back() == u' ')
+        result.pop_back();
+    // Words move together: the blanks between them go first, from the left.
+    for (size_t blank = result.find(u' '); !fits() && blank != std::u16string::npos; blank = result.find(u' '))
+        result.erase(blank, 1);
+    if (!fits() && result.size() > 3) {
+        const size_t middle = result.size() / 2;
+        result.replace(middle - 1, 3, u"...");
+    }
+    while (!fits()) {
+        const size_t length = result.size();
+        if (length < 5)
+            return cWString(length >= 3 ? u"..." : length == 2 ? u".." : u".");
+        // The middle gives way one character at a time around the dots.
+        result = result.substr(0, length / 2 - 1) + u"..." + result.substr(length / 2 + 3);
+    }
+    return cWString(result.data(), int32_t(result.size()));
+}
+
 int32_t GetInterfaceFontHeight() {
     return -PixelHeight();
 }

@@ -33,6 +33,10 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
 void DrawTextLineOnBox(const char16_t* text, cRGBABlock* target, uint32_t textColour, uint32_t boxColour, int32_t x,
                        int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// The text shortened to fit the pixel width in the interface font: trailing blanks go, then the blanks between
+// words one by one from the first, then the middle of the text gives way to "..." one character at a time.
+cWString FitTextWithEllipsis(const cWString& text, int32_t width);
+
 // -(|n| x interface scale), n from text 31 (12 when it is missing or 0), for the input-method window.
 int32_t GetInterfaceFontHeight();
 // The face name in the ANSI code page, made on the first call and kept for the rest of the run.

@@ -375,4 +375,36 @@ TEST_F(InterfaceText, AFontThatCannotBeMadeIsReportedOnceAndRecovers) {
     EXPECT_STREQ(GetInterfaceFontFaceAnsi(), "");
 }
 
+TEST_F(InterfaceText, FitTextWithEllipsisShortensStepByStep) {
+    const struct {
+        const char16_t* text;
+        const char16_t* fitTo; // the width allowed is this text's width; null for 0
+        const char16_t* expected;
+    } cases[] = {
+        {u"Fits", u"Fits", u"Fits"},
+        {u"Fits", u"Fits wider", u"Fits"},
+        {u"abc   ", u"abc", u"abc"},
+        // Words move together: the first blank goes first, then the next.
+        {u"a b c d", u"ab c d", u"ab c d"},
+        {u"a b c d", u"abcd", u"abcd"},
+        {u"Hello world", u"Helloworld", u"Helloworld"},
+        // One word too wide: its three middle characters become dots, then one more character goes each time.
+        {u"abcdefgh", u"abc...gh", u"abc...gh"},
+        {u"abcdefgh", u"abc...h", u"abc...h"},
+        {u"abcdefgh", u"ab...h", u"ab...h"},
+        {u"abcdefgh", u"ab...", u"ab..."},
+        {u"abcdefgh", u"a...", u"a..."},
+        {u"abcdefgh", nullptr, u"..."},
+        {u"abcd", nullptr, u"..."},
+        {u"abc", nullptr, u"..."},
+        {u"ab", nullptr, u".."},
+        {u"a", nullptr, u"."},
+    };
+    for (const auto& c : cases) {
+        const int32_t width = c.fitTo != nullptr ? Measure(c.fitTo) : 0;
+        const cWString result = FitTextWithEllipsis(cWString(c.text), width);
+        EXPECT_EQ(Narrow(result), Narrow(cWString(c.expected))) << Narrow(cWString(c.text)) << " in " << width;
+    }
+}
+
 } // namespace

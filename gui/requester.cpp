@@ -8,7 +8,9 @@
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
+#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
+#include "shell/desktop_services.h"
 
 namespace {
 
@@ -63,8 +65,7 @@ void SendToAllInCreationOrder(uint32_t code) {
             ref.requester->SendEvent(code, nullptr);
 }
 
-// Gives a frame gadget its other identifier (maximise and restore, sizing on and off). The frame layout and its
-// redraw follow once the frame painter exists.
+// Gives a frame gadget its other identifier (maximise and restore, sizing on and off).
 bool RenameSystemGadget(cAIRequester* requester, int32_t from, int32_t to) {
     for (int32_t i = 0; i < requester->mSystemGadgets.Count(); ++i) {
         auto* gadget = static_cast<cAIButton*>(requester->mSystemGadgets[i]);
@@ -84,15 +85,19 @@ bool HasSystemGadget(const cAIRequester* requester, int32_t id) {
 }
 
 // A move or resize of a maximised requester first asks to restore it (event 121). False when that was refused or
-// the requester went away.
-bool LeaveMaximised(cAIRequester* requester) {
+// the requester went away. A drag shows the maximise gadget again at once; a resize redraws the whole frame when
+// its bounds change, so there only the gadget's identifier changes.
+bool LeaveMaximised(cAIRequester* requester, bool redrawFrameGadgets) {
     if (!requester->mMaximised)
         return true;
     const cRequesterRef ref{requester, requester->mSerial};
     if (requester->mEventCallback == nullptr || requester->SendEvent(121, nullptr) == 0 || !ref.StillThere())
         return false;
     requester->mMaximised = false;
-    RenameSystemGadget(requester, cAIRequester::kRestoreGadget, cAIRequester::kMaximiseGadget);
+    if (redrawFrameGadgets)
+        requester->MarkRestored();
+    else
+        RenameSystemGadget(requester, cAIRequester::kRestoreGadget, cAIRequester::kMaximiseGadget);
     return true;
 }
 
@@ -103,18 +108,41 @@ cAIRequester::cAIRequester() : mSerial(gRequesterSerial++), mBackgroundColor(Get
 }
 
 cAIRequester::~cAIRequester() {
-    // Leaving a bin comes with docking. A child leaves its parent gadget's list of attached requesters, so the
-    // gadget never holds the freed record.
-    if (mBin == nullptr && mParentGadget == nullptr && mShown)
-        Hide(this);
-    if (mParentGadget != nullptr)
+    // The delete handler refuses from here on, so a callback reached during the teardown cannot free the record a
+    // second time.
+    mDeleting = true;
+    Close();
+    if (mParentGadget != nullptr) {
         mParentGadget->DetachRequester(this);
-    // Unlinked and no longer active in every case, so no list or pointer keeps the freed record.
+    } else if (mBin != nullptr) {
+        if (ToolkitSeams().removeFromBin != nullptr)
+            ToolkitSeams().removeFromBin(this);
+        mBin = nullptr;
+    } else if (IsRequesterValid(this)) {
+        if (ToolkitSeams().dropTextEntry != nullptr)
+            ToolkitSeams().dropTextEntry(this);
+        if (mShown)
+            Hide(this);
+    }
+    // Whatever its state, no list, grab or active pointer keeps the freed record.
+    if (ToolkitSeams().getGrabRequester != nullptr && ToolkitSeams().getGrabRequester() == this &&
+        ToolkitSeams().clearGrab != nullptr)
+        ToolkitSeams().clearGrab();
     Unlink(this);
     if (gActive == this)
         gActive = GetBackRequester();
-    DeleteGadgets(this);
+
     DeleteSystemGadgets(this);
+    DeleteGadgets(this);
+    if (ToolkitSeams().removeEdgeWindow != nullptr)
+        ToolkitSeams().removeEdgeWindow(this);
+    SendActivationOnRemoval(this);
+
+    // A callback above may have attached it again or made it active.
+    if (mParentGadget != nullptr)
+        mParentGadget->DetachRequester(this);
+    if (gActive == this)
+        gActive = GetBackRequester();
     DropBackBuffers(this);
     gRegistry.Remove(this);
     mSerial = -1;
@@ -143,6 +171,40 @@ void SetToolkitQuitting(bool quitting) {
 bool IsToolkitQuitting() {
     return gQuitting;
 }
+
+namespace {
+
+// The frame position at the pointer: centred across it, 10 pixels above it, then kept on the monitor under the
+// pointer (moved left and up to fit, but never past the monitor's left and top edges). Without a known pointer the
+// position stays as asked.
+void PlaceAtPointer(int32_t frameWidth, int32_t frameHeight, int32_t* x, int32_t* y) {
+    int32_t pointerX = 0, pointerY = 0;
+    if (ToolkitSeams().getPointerPosition == nullptr || !ToolkitSeams().getPointerPosition(&pointerX, &pointerY))
+        return;
+    *x = pointerX - frameWidth / 2;
+    *y = pointerY - 10;
+    int32_t left = 0, top = 0, width = -1, height = -1;
+    GetMonitorArea(pointerX, pointerY, left, top, width, height);
+    if (width < 0 || height < 0)
+        return; // no main window: no monitor to keep it on
+    *x = std::max(std::min(*x, left + width - frameWidth), left);
+    *y = std::max(std::min(*y, top + height - frameHeight), top);
+}
+
+// The frame position a popup of this size takes; with no popup placement installed, the pointer, else the
+// screen's top-left corner.
+void PlaceAsPopup(int32_t frameWidth, int32_t frameHeight, int32_t* x, int32_t* y) {
+    if (ToolkitSeams().getPopupPosition != nullptr) {
+        ToolkitSeams().getPopupPosition(frameWidth, frameHeight, x, y);
+        return;
+    }
+    if (ToolkitSeams().getPointerPosition == nullptr || !ToolkitSeams().getPointerPosition(x, y)) {
+        *x = 0;
+        *y = 0;
+    }
+}
+
+} // namespace
 
 cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_t y, uint32_t flags,
                                 const cWString& title, tAIEventCallback callback, uint32_t options, int32_t level) {
@@ -214,21 +276,17 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
     if ((flags & R::kCreateBackdrop) != 0)
         level = R::kBackdropLevel;
 
-    auto* requester = new cAIRequester;
+    // A child waits in the window list, closed, until it is attached to a gadget.
     const bool child = (flags & R::kCreateChild) != 0;
-    requester->mWidth = frameWidth;
-    requester->mHeight = frameHeight;
-    requester->mFlags = requesterFlags;
-    requester->mLevel = level;
-    if (!child) {
-        requester->mOpen = true;
-        requester->mBackBuffer = new cRGBABlock(frameWidth, frameHeight);
-        requester->mSaveBuffer = new cRGBABlock(frameWidth, frameHeight);
-        // Text entry in progress ends and the frame is drawn here once text fields and the frame painter exist.
+    cAIRequester* requester = nullptr;
+    if (child) {
+        requester = new cAIRequester(frameWidth, frameHeight, false);
+        requester->mFlags = requesterFlags;
+        requester->mLevel = level;
+        InsertRequesterAtLevel(requester);
+    } else {
+        requester = NewTopLevelRequester(frameWidth, frameHeight, requesterFlags, level);
     }
-    InsertRequesterAtLevel(requester);
-    if (!child)
-        gActive = requester;
 
     cAIRequester::CreateSystemGadgets(requester, mask);
     if (cAIButton* titleGadget = cAIRequester::FindGadget(requester, R::kTitleGadget);
@@ -240,6 +298,8 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
     requester->mInnerHeight = height;
     switch (border) {
     case eBorder::kNone:
+        requester->mInnerLeft = 0;
+        requester->mInnerTop = 0;
         break;
     case eBorder::kBorderOnly:
         requester->mInnerLeft = UiScale(1);
@@ -250,9 +310,12 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
         requester->mInnerTop = (flags & noTitleHeight) == noTitleHeight ? UiScale(1) : UiScale(22) + UiScale(2);
         break;
     }
+    requester->mSavedX = 0;
+    requester->mSavedY = 0;
     requester->mSavedWidth = width;
     requester->mSavedHeight = height;
 
+    requester->LayoutSystemGadgets();
     // The pointer dispatcher comes with event dispatch.
     requester->mCloseHandler = DefaultCloseHandler;
     requester->mDeleteHandler = DefaultDeleteHandler;
@@ -262,10 +325,17 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
     if ((flags & R::kCreateSizable) != 0)
         requester->mResizeHandler = DefaultResizeHandler;
 
-    // Placement at the pointer and by the popup position, and the clamping into the monitors, come with the
-    // geometry operations; until then the requested position is taken as it is.
-    requester->mX = x - requester->mInnerLeft;
-    requester->mY = y - requester->mInnerTop;
+    int32_t frameX = x - requester->mInnerLeft;
+    int32_t frameY = y - requester->mInnerTop;
+    if ((flags & R::kCreateAtPointer) != 0)
+        PlaceAtPointer(frameWidth, frameHeight, &frameX, &frameY);
+    else if ((flags & R::kCreatePopupPosition) != 0)
+        PlaceAsPopup(frameWidth, frameHeight, &frameX, &frameY);
+    // A child's position lies inside the gadget it will be attached to, so the screen does not limit it.
+    if (child)
+        requester->MoveToUnclamped(frameX, frameY, true);
+    else
+        requester->MoveToClamped(frameX, frameY);
 
     const cRequesterRef ref{requester, requester->mSerial};
     if ((options & R::kOptionNoRefresh) == 0 && callback != nullptr) {
@@ -276,14 +346,29 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
 
     if ((flags & R::kCreateUpdateLocked) != 0 || (options & R::kOptionUpdateLocked) != 0)
         cAIRequester::BeginUpdate(requester);
+    if ((flags & R::kCreateCollapsed) != 0) {
+        requester->Collapse();
+        if (!ref.StillThere())
+            return nullptr;
+    }
+    if ((flags & R::kCreateMaximised) != 0) {
+        requester->MaximiseAt(requester->mX + requester->mWidth / 2, requester->mY + requester->mHeight / 2);
+        if (!ref.StillThere())
+            return nullptr;
+    }
 
     if (child)
         return requester;
-    requester->mShown = true;
+    if ((flags & R::kCreateShowAlone) != 0)
+        cAIRequester::ShowEx(requester, true);
+    else
+        cAIRequester::Show(requester);
+    if (!ref.StillThere())
+        return nullptr;
     if ((requester->mFlags & R::kStaysBehind) != 0)
-        SendRequesterToBackOfLevel(requester);
-    if ((requester->mFlags & R::kFrontOnOpen) != 0)
-        InsertRequesterAtLevel(requester);
+        cAIRequester::SendToBack(requester);
+    else if ((requester->mFlags & R::kFrontOnOpen) != 0)
+        cAIRequester::BringToFront(requester, false);
     return requester;
 }
 
@@ -406,7 +491,10 @@ int32_t cAIRequester::SetSizable(bool on) {
         mFlags |= kSizable;
         if (HasSystemGadget(this, kSizingGadget))
             return 1;
-        RenameSystemGadget(this, kSizingOffGadget, kSizingGadget);
+        if (RenameSystemGadget(this, kSizingOffGadget, kSizingGadget)) {
+            LayoutSystemGadgets();
+            DrawSystemGadgets();
+        }
         mResizeHandler = DefaultResizeHandler;
         return 1;
     }
@@ -415,6 +503,8 @@ int32_t cAIRequester::SetSizable(bool on) {
         return 1;
     if (!RenameSystemGadget(this, kSizingGadget, kSizingOffGadget))
         return 0;
+    LayoutSystemGadgets();
+    DrawSystemGadgets();
     mResizeHandler = nullptr;
     return 1;
 }
@@ -441,9 +531,9 @@ int32_t DefaultDeleteHandler(cAIRequester* requester) {
     if (!ref.StillThere())
         return 0;
 
-    // Closing proper (event 129 and the redraw behind) comes with the open/close operations; here the requester
-    // gives up its back buffers.
-    DropBackBuffers(requester);
+    requester->Close();
+    if (!ref.StillThere())
+        return 0;
     cAIWindowGeometry geometry = InnerGeometry(requester);
     requester->mDeleting = true;
     const int64_t answer = requester->mEventCallback != nullptr ? requester->SendEvent(101, &geometry) : 0;
@@ -454,7 +544,9 @@ int32_t DefaultDeleteHandler(cAIRequester* requester) {
         requester->mDeleting = false;
         return 0;
     }
-    requester->mShown = false;
+    cAIRequester::Hide(requester);
+    if (!ref.StillThere())
+        return 0;
     delete requester;
     return 1;
 }
@@ -486,10 +578,15 @@ int32_t DefaultDepthHandler(cAIRequester* requester) {
 cAIRequester* DefaultMoveHandler(cAIRequester* requester, int32_t* x, int32_t* y) {
     if (!IsRequesterValid(requester))
         return nullptr;
-    if (requester->mMaximised && !LeaveMaximised(requester))
+    if (requester->mMaximised && !LeaveMaximised(requester, true))
         return IsRequesterValid(requester) ? requester : nullptr;
-    // The pointer position and the Control key of the drag come with the toolkit's input state.
-    cAIMoveEvent move{requester, *x + requester->mInnerLeft, *y + requester->mInnerTop, false, 0, 0, false};
+    const cToolkitSeams& seams = ToolkitSeams();
+    int32_t pointerX = 0, pointerY = 0;
+    if (seams.getPointerPosition == nullptr || !seams.getPointerPosition(&pointerX, &pointerY))
+        pointerX = pointerY = 0;
+    const bool control = seams.getModifiers != nullptr && (seams.getModifiers() & 0x2) != 0;
+    cAIMoveEvent move{requester, *x + requester->mInnerLeft, *y + requester->mInnerTop, false, pointerX, pointerY,
+                      control};
     requester->SendEvent(108, &move);
     cAIRequester* target = move.requester;
     if (!IsRequesterValid(target))
@@ -501,7 +598,7 @@ cAIRequester* DefaultMoveHandler(cAIRequester* requester, int32_t* x, int32_t* y
 
 cAIRequester* DefaultResizeHandler(cAIRequester* requester, int32_t* x, int32_t* y, int32_t* w, int32_t* h,
                                    uint32_t edges) {
-    if (!IsRequesterValid(requester) || !LeaveMaximised(requester))
+    if (!IsRequesterValid(requester) || !LeaveMaximised(requester, false))
         return nullptr;
     const cRequesterRef ref{requester, requester->mSerial};
     const int32_t extraWidth = requester->mWidth - requester->mInnerWidth;

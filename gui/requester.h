@@ -158,6 +158,60 @@ public:
     // Switches the sizing handle between -4 (on) and -8 (off) and installs or removes the resize handler.
     int32_t SetSizable(bool on);
 
+    // Initial state for a frame of w x h pixels, with or without its own back buffers (registered, not listed).
+    cAIRequester(int32_t width, int32_t height, bool ownBuffers);
+
+    // Opening, closing, drawing and flushing. Frame coordinates unless stated.
+    void Open();
+    void OpenOrShowBin();
+    void Close();
+    void Redraw();
+    void DrawFrame();
+    void DrawGadgets();
+    void DrawSystemGadgets();
+    // Draws every system gadget and gadget through its draw slot without flushing (when open).
+    void DrawAllGadgets();
+    void FlushRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    void FlushGadget(const cAIButton* gadget);
+    // Inner coordinates, corners in any order.
+    void FillInnerRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color);
+    // Interface units.
+    cIntRect GetRect(int32_t kind) const;
+    cIntRect GetInnerRect() const;
+    bool SendEvent208(cAIPointerEvent* event);
+    int64_t SendPointerEvent(cAIButton* gadget, int32_t value);
+    void SendInnerPointerEvent();
+    void DeliverPress(int32_t x, int32_t y);
+    // The default blit of a window to the screen (window coordinates), cut around the windows in front.
+    void BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t height);
+
+    // Gadget painting.
+    void RedrawGadget(cAIButton* gadget);
+    void DrawGadgetUnflushed(cAIButton* gadget);
+    void StyleAsRadioButton(cAIButton* gadget);
+    uint32_t GetGadgetBackground(const cAIButton* gadget) const;
+
+    // The frame: system-gadget layout, expanding, collapsing and the title's selected look.
+    void LayoutSystemGadgets();
+    void Expand();
+    void Collapse();
+    void SetTitleSelected(bool selected);
+
+    // Geometry: the bounds core, moves, maximising.
+    bool ApplyBounds(int32_t x, int32_t y, int32_t width, int32_t height);
+    bool MoveToClamped(int32_t x, int32_t y);
+    bool MoveToUnclamped(int32_t x, int32_t y, bool noClamp);
+    void StoreNormalRect();
+    int32_t Maximise();
+    int32_t MaximiseAt(int32_t x, int32_t y);
+    int32_t Restore();
+    int32_t MarkMaximised();
+    int32_t MarkRestored();
+
+    // The background effect behind a modal requester, over a rectangle of the back buffer.
+    bool ApplyDimEffect(int32_t x, int32_t y, int32_t width, int32_t height);
+    void UndoDimEffect();
+
     // Gadget lists.
     static cAIButton* FindGadget(const cAIRequester* window, int32_t id);
     static cAIButton* FindGadgetBySerial(const cAIRequester* window, int32_t serial);
@@ -172,7 +226,7 @@ public:
     // Enters a free requester in front of the others of its level.
     static void InsertByLevel(cAIRequester* requester);
     static void SetLevel(cAIRequester* requester, int32_t level);
-    // Raises it to the front of its level group (never one that stays behind). The title flash is not built yet.
+    // Raises it to the front of its level group (never one that stays behind); with flash the title bar blinks.
     static void BringToFront(cAIRequester* requester, bool flash);
     // Lowers it behind the others of its level group.
     static void SendToBack(cAIRequester* requester);
@@ -182,8 +236,9 @@ public:
     static void ShowEx(cAIRequester* requester, bool alone);
     static void Hide(cAIRequester* requester);
 
-    // Shown, open, not pointer-transparent and the screen point lies in the frame.
-    static bool HitTest(const cAIRequester* requester, int32_t x, int32_t y);
+    // Shown, open, not pointer-transparent and the screen point lies in the frame (with descend, through the
+    // parents of a child requester).
+    static bool HitTest(const cAIRequester* requester, int32_t x, int32_t y, bool descend = false);
     // Screen point to frame coordinates (through the parents of a child requester); true when inside the frame.
     static bool ScreenToLocal(const cAIRequester* requester, cPoint2D screen, cPoint2D* local);
     static bool ScreenToLocalInt(const cAIRequester* requester, int32_t x, int32_t y, int32_t* localX, int32_t* localY);
@@ -289,8 +344,9 @@ int32_t ShowAllRequesters();
 void ToggleShownRequesters();
 // Takes the update lock once on every member (while the program shuts down; never released).
 void LockAllRequesterUpdates();
-// The front-most requester hit at the screen point, or null.
-cAIRequester* RequesterAt(int32_t x, int32_t y);
+// The front-most requester hit at the screen point, or null; with descend, the deepest shown child requester of the
+// area gadgets under the point.
+cAIRequester* RequesterAt(int32_t x, int32_t y, bool descend = false);
 // The front-most modal requester, or null.
 cAIRequester* FindModalRequester();
 // 1 ordinary, 0 hidden auxiliary window, 2 docked by the maximise mode.
@@ -316,11 +372,6 @@ int32_t RemoveRefreshListener(const cAIRefreshListener& listener);
 // Calls every listener in order, then passes refresh input (kind 12) to every registered requester.
 void NotifyRefresh();
 
-// Repaints what a requester leaves uncovered over a screen rectangle: `fromFront` false walks from the back-most
-// member up to `stop`, true from the front-most member back to `stop`. Installed by the painter.
-using tAIUncoverHook = void (*)(cAIRequester* stop, int32_t x, int32_t y, int32_t w, int32_t h, bool fromFront);
-void SetUncoverAreaHook(tAIUncoverHook hook);
-
 int32_t DefaultDeleteHandler(cAIRequester* requester);
 int32_t DefaultCloseHandler(cAIRequester* requester);
 int32_t DefaultDepthHandler(cAIRequester* requester);
@@ -344,3 +395,49 @@ void SetGrabHook(tAIGrabHook hook);
 // The program is quitting: closes and final destructions can no longer be refused.
 void SetToolkitQuitting(bool quitting);
 bool IsToolkitQuitting();
+
+// --- opening, closing, drawing and flushing ---
+// Repaints every requester (giving those without an own background the scheme's colour when `resetBackground`) and
+// the uncovered desktop.
+void RedrawAllRequesters(bool resetBackground);
+// Repaints every gadget that carries an action name (after the action table changed).
+void RedrawActionGadgets();
+// The default flush handler (requester pixels).
+void DefaultFlushRect(cAIRequester* requester, int32_t x, int32_t y, int32_t width, int32_t height);
+// Repaints the desktop and the requesters behind `stop` over a screen rectangle; the companion walk goes from the
+// front-most requester backward to `stop` (after a requester was lowered or its level changed).
+void UncoverArea(cAIRequester* stop, int32_t x, int32_t y, int32_t width, int32_t height);
+void UncoverAreaFromFront(cAIRequester* stop, int32_t x, int32_t y, int32_t width, int32_t height);
+// Event 142 to each requester in registry order until one answers 42; 42 or 0.
+int32_t OfferPressToRequesters();
+// One input poll in the mode, mapped: left press 1, left release 2, right press 3, right release 4, else 0.
+int32_t PollInputKind(int32_t mode);
+
+// --- requesters without a window-list place ---
+// A listed requester of w x h frame pixels with its own buffers, level and requester flags; made active.
+cAIRequester* NewTopLevelRequester(int32_t width, int32_t height, uint32_t flags, int32_t level);
+// A frameless surface of w x h inner pixels at (0, 0), shown, never listed (the child an area gadget hosts).
+cAIRequester* NewSurfaceRequester(int32_t width, int32_t height);
+// The grab requester when there is one, else the requester at the point (descending into area gadgets).
+cAIRequester* RequesterUnderPointer(int32_t x, int32_t y);
+
+// --- maximise mode ---
+void ActivateFloatingWindow(cAIRequester* requester, bool flash);
+void DemoteMaximisedWindows();
+void SendActivationOnRemoval(cAIRequester* requester);
+
+// --- the frame ---
+// Event 127, the pointer-shape query over a gadget: the callback writes a shape number, -1 keeps the default.
+struct cAICursorQuery {
+    cAIRequester* requester = nullptr;
+    int32_t gadget = 0;
+    int32_t x = 0; // relative to the gadget
+    int32_t y = 0;
+    int32_t modifiers = 0; // Shift 1, Control 2, Alt 4
+    int32_t userValue = 0;
+    int32_t shape = -1;
+};
+// The pointer shape over a requester's frame (frame coordinates); the gadget under the point, or null to look it up.
+int32_t RequesterFrameCursor(cAIRequester* requester, cAIButton* gadget, int32_t x, int32_t y);
+// The 8-bit grey value of a premultiplied ARGB colour: (2R + 3G + B) / 6 un-premultiplied.
+int32_t ColorLuminance(uint32_t color);

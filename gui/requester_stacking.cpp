@@ -4,23 +4,36 @@
 #include <vector>
 
 #include "foundation/geometry.h"
+#include "foundation/system_info.h"
+#include "foundation/thread.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
+#include "gui/toolkit_seams.h"
+#include "image/rgba_block.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
+#include "shell/program_settings.h"
 
 namespace {
 
 cAIRequester* gBackMost = nullptr;  // window list head
 cAIRequester* gFrontMost = nullptr; // window list tail
-tAIUncoverHook gUncoverHook = nullptr;
 
 constexpr int32_t kWaitCursor = 2;
 constexpr uint32_t kPanelProject = 0x2;
 constexpr uint32_t kPanelFloating = 0x4;
 constexpr uint32_t kPanelDocked = 0x8;
 constexpr uint32_t kPanelHiddenAux = 0x10;
+
+constexpr uint32_t kNoTextEntryEnd = 0x2;
+constexpr uint32_t kNotDimmed = 0x2 | 0x8;
+constexpr double kTitleFlashSeconds = 0.2;
+
+constexpr uint32_t kEventDemote = 113;
+constexpr uint32_t kEventMaximise = 114;
+constexpr uint32_t kEventCollapse = 132;
+constexpr uint32_t kEventCollapsed = 134;
 
 // A requester and the serial it had when a walk began, so a record freed and replaced at the same address by a
 // callback is not mistaken for the one that was there.
@@ -53,21 +66,35 @@ void LinkBehind(cAIRequester* requester, cAIRequester* front) {
         gBackMost = requester;
 }
 
-// Sends the whole frame to the screen, or collects it while updates are locked.
+// Sends the whole frame through the flush handler (which collects it while updates are locked).
 void FlushWhole(cAIRequester* requester) {
-    if (!requester->mOpen)
-        return;
-    if (requester->mUpdateLock > 0) {
-        requester->AddDirtyRect(0, 0, requester->mWidth - 1, requester->mHeight - 1);
-        return;
-    }
-    if (requester->mFlushHandler != nullptr)
-        requester->mFlushHandler(requester, 0, 0, requester->mWidth, requester->mHeight);
+    requester->FlushRect(0, 0, requester->mWidth, requester->mHeight);
 }
 
-void Uncover(cAIRequester* stop, const cAIRequester* area, bool fromFront) {
-    if (gUncoverHook != nullptr)
-        gUncoverHook(stop, area->mX, area->mY, area->mWidth, area->mHeight, fromFront);
+// Repaints what lies behind the requester's frame rectangle, from the back up to `stop`.
+void UncoverFrame(cAIRequester* stop, const cAIRequester* area) {
+    UncoverArea(stop, area->mX, area->mY, area->mWidth, area->mHeight);
+}
+
+// Repaints the requester's frame rectangle from the front-most requester back to `stop`.
+void UncoverFrameFromFront(cAIRequester* stop, const cAIRequester* area) {
+    UncoverAreaFromFront(stop, area->mX, area->mY, area->mWidth, area->mHeight);
+}
+
+bool MaximiseModeOn() {
+    return ToolkitSeams().isMaximiseModeOn != nullptr && ToolkitSeams().isMaximiseModeOn();
+}
+
+int32_t ModeMessageNesting() {
+    return ToolkitSeams().getModeMessageNesting != nullptr ? ToolkitSeams().getModeMessageNesting() : 0;
+}
+
+cAIRequester* GrabRequester() {
+    return ToolkitSeams().getGrabRequester != nullptr ? ToolkitSeams().getGrabRequester() : nullptr;
+}
+
+int32_t PollInputOnce() {
+    return ToolkitSeams().pollInput != nullptr ? ToolkitSeams().pollInput(0) : 0;
 }
 
 // A title bar left beyond the virtual screen (a monitor went away) is pulled back where it can be reached.
@@ -87,8 +114,7 @@ void PullTitleBarIntoScreen(cAIRequester* member) {
     member->mY = y;
     if (member->mShown && member->mOpen) {
         FlushWhole(member);
-        if (gUncoverHook != nullptr)
-            gUncoverHook(member, oldX, oldY, member->mWidth, member->mHeight, false);
+        UncoverArea(member, oldX, oldY, member->mWidth, member->mHeight);
     }
 }
 
@@ -111,10 +137,6 @@ cAIRequester* GetBackRequester() {
 
 cAIRequester* GetFrontRequester() {
     return gFrontMost;
-}
-
-void SetUncoverAreaHook(tAIUncoverHook hook) {
-    gUncoverHook = hook;
 }
 
 void cAIRequester::Unlink(cAIRequester* requester) {
@@ -160,22 +182,71 @@ void cAIRequester::SetLevel(cAIRequester* requester, int32_t level) {
     Unlink(requester);
     InsertByLevel(requester);
     if (requester->mShown && requester->mOpen)
-        Uncover(requester->mBackLink, requester, true);
+        UncoverFrameFromFront(requester->mBackLink, requester);
 }
 
-void cAIRequester::BringToFront(cAIRequester* requester, bool) {
+namespace {
+
+// A child goes before the first requester of its parent gadget with a lower level, so the gadget's list stays sorted
+// by level like the window list.
+void ResortChild(cAIRequester* child) {
+    cPointerArray& siblings = child->mParentGadget->mAttached;
+    if (siblings.Remove(child) == 0)
+        return;
+    int32_t index = 0;
+    while (index < siblings.Count() && static_cast<cAIRequester*>(siblings[index])->mLevel >= child->mLevel)
+        ++index;
+    siblings.InsertAt(index, child);
+    if (child->mOpen && child->mParent != nullptr && child->mParent->mOpen)
+        FlushWhole(child);
+}
+
+// Makes the title bar blink for a moment so the user sees which window was meant. Input is polled in between, so
+// the requester may go away or lose its buffers on the way.
+void FlashTitle(cAIRequester* requester) {
+    const cRequesterRef ref{requester, requester->mSerial};
+    ShowAllRequesters();
+    if (!ref.StillThere())
+        return;
+    if (requester->mBin != nullptr && ToolkitSeams().showBin != nullptr) {
+        ToolkitSeams().showBin(requester->mBin, false);
+        if (!ref.StillThere())
+            return;
+    }
+    const double end = nOS::GetMonotonicTime() + kTitleFlashSeconds;
+    while (nOS::GetMonotonicTime() < end) {
+        for (int32_t half = 0; half < 2; ++half) {
+            const cAIButton* title = cAIRequester::FindGadget(requester, cAIRequester::kTitleGadget);
+            if (title == nullptr || requester->mBackBuffer == nullptr)
+                return;
+            requester->mBackBuffer->InvertRect(title->mX1, title->mY1, title->mX2, title->mY2);
+            requester->FlushGadget(title);
+            nOS::Sleep(2);
+        }
+        PollInputOnce();
+        if (!ref.StillThere())
+            return;
+    }
+}
+
+} // namespace
+
+void cAIRequester::BringToFront(cAIRequester* requester, bool flash) {
     if (!IsRequesterValid(requester) || (requester->mFlags & kStaysBehind) != 0)
         return;
-    // Re-sorting a child among its parent gadget's requesters and the title flash come with those parts of the
-    // toolkit.
-    if (!IsFree(requester))
-        return;
-    const cAIRequester* front = requester->mFrontLink;
-    if (front == nullptr || front->mLevel < requester->mLevel)
-        return;
-    Unlink(requester);
-    InsertByLevel(requester);
-    FlushWhole(requester);
+    if (requester->mParentGadget != nullptr) {
+        ResortChild(requester);
+    } else if (requester->mBin == nullptr) {
+        const cAIRequester* front = requester->mFrontLink;
+        if (front != nullptr && front->mLevel >= requester->mLevel) {
+            Unlink(requester);
+            InsertByLevel(requester);
+            if (requester->mOpen)
+                FlushWhole(requester);
+        }
+    }
+    if (flash && IsRequesterValid(requester) && requester->mOpen && FindGadget(requester, kTitleGadget) != nullptr)
+        FlashTitle(requester);
 }
 
 void cAIRequester::SendToBack(cAIRequester* requester) {
@@ -190,7 +261,7 @@ void cAIRequester::SendToBack(cAIRequester* requester) {
         member = member->mFrontLink;
     LinkBehind(requester, member);
     if (requester->mShown)
-        Uncover(requester, requester, true);
+        UncoverFrameFromFront(requester, requester);
 }
 
 void cAIRequester::Show(cAIRequester* requester) {
@@ -227,16 +298,30 @@ void cAIRequester::ShowEx(cAIRequester* requester, bool alone) {
 void cAIRequester::Hide(cAIRequester* requester) {
     if (!IsRequesterValid(requester) || !requester->mShown)
         return;
-    // Clearing the grab comes with the input state; redrawing a child's parent gadget with the gadget painter.
+    if (GrabRequester() == requester && ToolkitSeams().clearGrab != nullptr) {
+        ToolkitSeams().clearGrab();
+        if (!IsRequesterValid(requester) || !requester->mShown)
+            return;
+    }
     requester->mShown = false;
-    if (IsFree(requester))
-        Uncover(requester->mFrontLink, requester, false);
+    if (requester->mParentGadget != nullptr) {
+        if (IsRequesterValid(requester->mParent))
+            requester->mParent->RedrawGadget(requester->mParentGadget);
+    } else if (requester->mBin == nullptr) {
+        UncoverFrame(requester->mFrontLink, requester);
+    }
 }
 
-bool cAIRequester::HitTest(const cAIRequester* requester, int32_t x, int32_t y) {
-    return requester != nullptr && requester->mShown && requester->mOpen &&
-           (requester->mFlags & kPointerTransparent) == 0 && x >= requester->mX && y >= requester->mY &&
-           x - requester->mX < requester->mWidth && y - requester->mY < requester->mHeight;
+bool cAIRequester::HitTest(const cAIRequester* requester, int32_t x, int32_t y, bool descend) {
+    if (requester == nullptr || !requester->mShown || !requester->mOpen ||
+        (requester->mFlags & kPointerTransparent) != 0)
+        return false;
+    // Descending works in the coordinates of a child requester, through its parents; a free requester's own frame
+    // position is all that counts otherwise.
+    if (descend)
+        return ScreenToLocalInt(requester, x, y, nullptr, nullptr);
+    return x >= requester->mX && y >= requester->mY && x - requester->mX < requester->mWidth &&
+           y - requester->mY < requester->mHeight;
 }
 
 bool cAIRequester::ScreenToLocal(const cAIRequester* requester, cPoint2D screen, cPoint2D* local) {
@@ -325,12 +410,46 @@ void LockAllRequesterUpdates() {
         cAIRequester::BeginUpdate(member);
 }
 
-cAIRequester* RequesterAt(int32_t x, int32_t y) {
-    // Descending into the child requesters of an area gadget comes with child attachment.
-    for (cAIRequester* member = gFrontMost; member != nullptr; member = member->mBackLink)
-        if (cAIRequester::HitTest(member, x, y))
-            return member;
+namespace {
+
+// The shown, pointer-opaque child requester of the gadget that contains the point (gadget coordinates), searched
+// from the last attached, which lies on top.
+cAIRequester* ChildAt(const cAIButton* gadget, int32_t x, int32_t y) {
+    for (int32_t i = gadget->mAttached.Count() - 1; i >= 0; --i) {
+        auto* child = static_cast<cAIRequester*>(gadget->mAttached[i]);
+        if (child->mShown && (child->mFlags & cAIRequester::kPointerTransparent) == 0 && x >= child->mX &&
+            y >= child->mY && x - child->mX < child->mWidth && y - child->mY < child->mHeight)
+            return child;
+    }
     return nullptr;
+}
+
+} // namespace
+
+cAIRequester* RequesterAt(int32_t x, int32_t y, bool descend) {
+    cAIRequester* hit = gFrontMost;
+    while (hit != nullptr && !cAIRequester::HitTest(hit, x, y))
+        hit = hit->mBackLink;
+    if (hit == nullptr || !descend)
+        return hit;
+    // Into the requesters hosted by the gadget under the point, as deep as they go. The depth is bounded so a
+    // child attached to its own descendant cannot hold the walk.
+    int32_t localX = x - hit->mX;
+    int32_t localY = y - hit->mY;
+    for (int32_t depth = 0; depth < 64; ++depth) {
+        const cAIButton* gadget = cAIRequester::GadgetAt(hit, localX, localY);
+        if (gadget == nullptr || gadget->mAttached.Count() == 0)
+            break;
+        const int32_t gadgetX = localX - gadget->mX1;
+        const int32_t gadgetY = localY - gadget->mY1;
+        cAIRequester* child = ChildAt(gadget, gadgetX, gadgetY);
+        if (child == nullptr)
+            break;
+        hit = child;
+        localX = gadgetX - child->mX;
+        localY = gadgetY - child->mY;
+    }
+    return hit;
 }
 
 cAIRequester* FindModalRequester() {
@@ -421,4 +540,201 @@ void NotifyRefresh() {
         if (listener.invoker != nullptr)
             listener.invoker(listener);
     SendInputKind(nullptr, kRefreshInput, 0);
+}
+
+namespace {
+
+// Where a new frame goes: centred on the pop-up centre when one is set inside the screen, else centred on the
+// screen; never further up or left than -4, so a frame larger than the screen still shows its top-left corner.
+void PlaceNewFrame(cAIRequester* requester) {
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    if (const cDisplayRecord* display = GetMainDisplay(); display != nullptr) {
+        screenWidth = std::min(display->width, display->usableWidth);
+        screenHeight = std::min(display->height, display->usableHeight);
+    }
+    int32_t popupX = 0;
+    int32_t popupY = 0;
+    GetPopupCentre(popupX, popupY);
+    const int32_t w = requester->mWidth;
+    const int32_t h = requester->mHeight;
+    int32_t x = (screenWidth - w) / 2;
+    int32_t y = (screenHeight - h) / 2;
+    if (popupX > 0 && popupX < screenWidth && popupY > 0 && popupY < screenHeight) {
+        x = popupX - w / 2;
+        y = popupY - h / 2;
+    }
+    requester->mX = std::max(x, -4);
+    requester->mY = std::max(y, -4);
+}
+
+} // namespace
+
+cAIRequester::cAIRequester(int32_t width, int32_t height, bool ownBuffers) : cAIRequester() {
+    mOpen = ownBuffers;
+    mWidth = width;
+    mHeight = height;
+    if (ownBuffers) {
+        mBackBuffer = new cRGBABlock(width, height);
+        mSaveBuffer = new cRGBABlock(width, height);
+    }
+    // The creation core replaces the inner area; these suit a plain 4-pixel border.
+    mInnerWidth = width - 8;
+    mInnerHeight = height - 8;
+    mInnerLeft = 4;
+    mInnerTop = 4;
+    mFlushHandler = DefaultFlushRect;
+    mCursorHandler = RequesterFrameCursor;
+    mSavedWidth = width;
+    mSavedHeight = height;
+    PlaceNewFrame(this);
+}
+
+cAIRequester* NewTopLevelRequester(int32_t width, int32_t height, uint32_t flags, int32_t level) {
+    auto* requester = new cAIRequester(width, height, true);
+    requester->mLevel = level;
+    requester->mFlags = flags;
+    if ((flags & kNoTextEntryEnd) == 0 && ToolkitSeams().endTextEntry != nullptr)
+        ToolkitSeams().endTextEntry();
+    requester->DrawFrame();
+    cAIRequester::InsertByLevel(requester);
+    SetActiveRequester(requester);
+    return requester;
+}
+
+cAIRequester* NewSurfaceRequester(int32_t width, int32_t height) {
+    auto* requester = new cAIRequester(width, height, true);
+    requester->mX = 0;
+    requester->mY = 0;
+    requester->mInnerWidth = width;
+    requester->mInnerHeight = height;
+    requester->mInnerLeft = 0;
+    requester->mInnerTop = 0;
+    requester->mFlags = cAIRequester::kFrameless;
+    requester->DrawFrame();
+    requester->mShown = true;
+    return requester;
+}
+
+void cAIRequester::Collapse() {
+    if (mCollapsed || (mFlags & kCollapsible) == 0 || mEventCallback == nullptr)
+        return;
+    const cRequesterRef ref{this, mSerial};
+    // The saved rectangle is what expanding brings back; a maximised requester keeps the one from before.
+    if (!mMaximised) {
+        mSavedX = mX + mInnerLeft;
+        mSavedY = mY + mInnerTop;
+        mSavedWidth = mInnerWidth;
+        mSavedHeight = mInnerHeight;
+    }
+    if (SendEvent(kEventCollapse, nullptr) == 0 || !ref.StillThere())
+        return;
+    mCollapsed = true;
+    ApplyBounds(mX, mY, mWidth, 2 * UiScale(2) + UiScale(22));
+    if (ref.StillThere())
+        SendEvent(kEventCollapsed, nullptr);
+}
+
+void cAIRequester::SetTitleSelected(bool selected) {
+    if (selected)
+        mFlags &= ~kFrameVariant2;
+    else
+        mFlags |= kFrameVariant2;
+    LayoutSystemGadgets();
+    DrawSystemGadgets();
+}
+
+void cAIRequester::DrawAllGadgets() {
+    if (!mOpen)
+        return;
+    // Copies of the lists, so a draw callback that adds or removes gadgets cannot make the walk read freed slots.
+    for (const cPointerArray* list : {&mSystemGadgets, &mGadgets}) {
+        const cPointerArray gadgets = *list;
+        for (int32_t i = 0; i < gadgets.Count(); ++i) {
+            auto* gadget = static_cast<cAIButton*>(gadgets[i]);
+            if (list->IndexOf(gadget) >= 0)
+                gadget->Draw();
+        }
+    }
+}
+
+namespace {
+
+// The background effect dims a requester lying behind the modal one (at its level or further back), unless its
+// flags exempt it.
+bool DimmedByModal(const cAIRequester* requester) {
+    if ((requester->mFlags & kNotDimmed) != 0 || requester->mBackBuffer == nullptr)
+        return false;
+    const cAIRequester* modal = FindModalRequester();
+    return modal != nullptr && modal != requester && requester->mLevel >= modal->mLevel;
+}
+
+} // namespace
+
+bool cAIRequester::ApplyDimEffect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!mOpen || !DimmedByModal(this) || ToolkitSeams().applyBackgroundEffect == nullptr)
+        return false;
+    if (mSaveBuffer == nullptr)
+        mSaveBuffer = new cRGBABlock(mBackBuffer->Width(), mBackBuffer->Height());
+    else
+        mSaveBuffer->Resize(mBackBuffer->Width(), mBackBuffer->Height());
+    return ToolkitSeams().applyBackgroundEffect(this, x, y, width, height);
+}
+
+void cAIRequester::UndoDimEffect() {
+    if (!DimmedByModal(this) || mSaveBuffer == nullptr || ToolkitSeams().undoBackgroundEffect == nullptr)
+        return;
+    ToolkitSeams().undoBackgroundEffect(this);
+}
+
+cAIRequester* RequesterUnderPointer(int32_t x, int32_t y) {
+    if (cAIRequester* grab = GrabRequester(); grab != nullptr)
+        return grab;
+    return RequesterAt(x, y, true);
+}
+
+void ActivateFloatingWindow(cAIRequester* requester, bool flash) {
+    if (!IsRequesterValid(requester) || ModeMessageNesting() != 0)
+        return;
+    if (MaximiseModeOn() && (requester->mPanelFlags & kPanelProject) != 0 &&
+        (requester->mPanelFlags & kPanelDocked) == 0)
+        requester->SendEvent(kEventMaximise, nullptr);
+    else
+        cAIRequester::BringToFront(requester, flash);
+}
+
+void DemoteMaximisedWindows() {
+    // Each receiver clears its flags; one that does not is asked only once, so the loop always ends.
+    std::vector<cRequesterRef> asked;
+    const auto wasAsked = [&asked](const cAIRequester* member) {
+        return std::any_of(asked.begin(), asked.end(), [member](const cRequesterRef& ref) {
+            return ref.requester == member && ref.serial == member->mSerial;
+        });
+    };
+    for (;;) {
+        cAIRequester* target = gFrontMost;
+        while (target != nullptr && ((target->mPanelFlags & kPanelProject) == 0 ||
+                                     (target->mPanelFlags & (kPanelDocked | kPanelHiddenAux)) == 0 || wasAsked(target)))
+            target = target->mBackLink;
+        if (target == nullptr)
+            return;
+        asked.push_back({target, target->mSerial});
+        if (ToolkitSeams().addModeMessageNesting != nullptr)
+            ToolkitSeams().addModeMessageNesting(1);
+        target->SendEvent(kEventDemote, nullptr);
+        if (ToolkitSeams().addModeMessageNesting != nullptr)
+            ToolkitSeams().addModeMessageNesting(-1);
+    }
+}
+
+void SendActivationOnRemoval(cAIRequester* requester) {
+    if (requester == nullptr || !MaximiseModeOn() || ModeMessageNesting() != 0 ||
+        (requester->mPanelFlags & (kPanelProject | kPanelDocked)) == 0)
+        return;
+    // Only the back-most window that may be maximised is asked to take the free area.
+    cAIRequester* target = gBackMost;
+    while (target != nullptr && (target == requester || (target->mPanelFlags & kPanelProject) == 0))
+        target = target->mFrontLink;
+    if (target != nullptr && target->mEventCallback != nullptr)
+        target->SendEvent(kEventMaximise, nullptr);
 }

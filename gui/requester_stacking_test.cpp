@@ -6,41 +6,44 @@
 #include <vector>
 
 #include "foundation/geometry.h"
+#include "foundation/system_info.h"
 #include "gui/button.h"
+#include "gui/interface_scale.h"
 #include "gui/internal/requester_test_support.h"
 #include "gui/requester.h"
+#include "gui/toolkit_seams.h"
+#include "image/rgba_block.h"
 #include "platform/display_headless.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
+#include "shell/program_settings.h"
 
 namespace {
 
-struct cUncoverCall {
-    cAIRequester* stop;
+// Every flush that reaches a requester's handler, with its rectangle (requester pixels).
+struct cFlush {
+    cAIRequester* requester;
     int32_t x, y, w, h;
-    bool fromFront;
+    bool operator==(const cFlush&) const = default;
 };
-std::vector<cUncoverCall> gUncovered;
-void RecordUncover(cAIRequester* stop, int32_t x, int32_t y, int32_t w, int32_t h, bool fromFront) {
-    gUncovered.push_back({stop, x, y, w, h, fromFront});
-}
-
 std::vector<cAIRequester*> gFlushed;
-void RecordFlush(cAIRequester* requester, int32_t, int32_t, int32_t, int32_t) {
+std::vector<cFlush> gFlushes;
+void RecordFlush(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h) {
     gFlushed.push_back(requester);
+    gFlushes.push_back({requester, x, y, w, h});
+}
+void ClearFlushes() {
+    gFlushed.clear();
+    gFlushes.clear();
 }
 
 class RequesterStackingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        gUncovered.clear();
-        gFlushed.clear();
-        SetUncoverAreaHook(RecordUncover);
-    }
+    void SetUp() override { ClearFlushes(); }
     void TearDown() override {
         while (GetRequesterRegistry().Count() > 0)
             delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
-        SetUncoverAreaHook(nullptr);
+        ResetToolkitSeams();
     }
     // A shown, open free requester with its frame at (x, y), 100 x 50.
     static cAIRequester* Make(int32_t level, uint32_t requesterFlags = 0, int32_t x = 0, int32_t y = 0) {
@@ -87,29 +90,29 @@ TEST_F(RequesterStackingTest, InsertionKeepsTheListOrderedByLevel) {
 TEST_F(RequesterStackingTest, SetLevelMovesOnlyWhenTheOrderBreaks) {
     struct cCase {
         int32_t level;
-        std::vector<int32_t> order; // indices of the requesters, back to front
-        bool repainted;
+        std::vector<int32_t> order;     // indices of the requesters, back to front
+        std::vector<int32_t> repainted; // flushed by the repaint, front to back
     };
-    // Levels 4, 2, 0 from back to front; the middle one changes.
+    // Levels 4, 2, 0 from back to front, all over the same rectangle; the middle one changes. The repaint runs from
+    // the front down to the moved requester's new back neighbour.
     const cCase cases[] = {
-        {2, {0, 1, 2}, false}, {3, {0, 1, 2}, false}, {4, {0, 1, 2}, false}, {0, {0, 1, 2}, false},
-        {-1, {0, 2, 1}, true}, {5, {1, 0, 2}, true},  {1, {0, 1, 2}, false},
+        {2, {0, 1, 2}, {}},      {3, {0, 1, 2}, {}},        {4, {0, 1, 2}, {}}, {0, {0, 1, 2}, {}},
+        {-1, {0, 2, 1}, {1, 2}}, {5, {1, 0, 2}, {2, 0, 1}}, {1, {0, 1, 2}, {}},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.level);
         cAIRequester* r[] = {Make(4), Make(2), Make(0)};
-        gUncovered.clear();
+        ClearFlushes();
         cAIRequester::SetLevel(r[1], c.level);
         EXPECT_EQ(r[1]->mLevel, c.level);
         std::vector<cAIRequester*> expected;
         for (int32_t i : c.order)
             expected.push_back(r[i]);
         EXPECT_EQ(WindowList(), expected);
-        ASSERT_EQ(gUncovered.size(), c.repainted ? 1u : 0u);
-        if (c.repainted) {
-            EXPECT_TRUE(gUncovered[0].fromFront);
-            EXPECT_EQ(gUncovered[0].stop, r[1]->mBackLink);
-        }
+        std::vector<cAIRequester*> repainted;
+        for (int32_t i : c.repainted)
+            repainted.push_back(r[i]);
+        EXPECT_EQ(gFlushed, repainted);
         for (cAIRequester* each : r)
             delete each;
     }
@@ -118,10 +121,10 @@ TEST_F(RequesterStackingTest, SetLevelMovesOnlyWhenTheOrderBreaks) {
     cAIRequester* back = Make(1);
     cAIRequester* hidden = Make(0);
     hidden->mShown = false;
-    gUncovered.clear();
+    ClearFlushes();
     cAIRequester::SetLevel(hidden, 3);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{hidden, back}));
-    EXPECT_TRUE(gUncovered.empty());
+    EXPECT_TRUE(gFlushed.empty());
     cAIButton host(nullptr, 1, 1);
     hidden->mParentGadget = &host;
     cAIRequester::SetLevel(hidden, -7);
@@ -135,14 +138,14 @@ TEST_F(RequesterStackingTest, BringToFrontAndSendToBackStayWithinTheLevelGroup) 
     cAIRequester* b = Make(0);
     cAIRequester* c = Make(0);
     cAIRequester* front = Make(-1);
-    gFlushed.clear();
+    ClearFlushes();
 
     cAIRequester::BringToFront(a, false);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{backdrop, b, c, a, front}));
     EXPECT_EQ(gFlushed, std::vector<cAIRequester*>{a});
 
     // Already the front-most of its group, or the front-most of all: no flush.
-    gFlushed.clear();
+    ClearFlushes();
     cAIRequester::BringToFront(a, false);
     cAIRequester::BringToFront(front, false);
     EXPECT_TRUE(gFlushed.empty());
@@ -151,21 +154,20 @@ TEST_F(RequesterStackingTest, BringToFrontAndSendToBackStayWithinTheLevelGroup) 
     cAIRequester::BringToFront(backdrop, false);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{backdrop, b, c, a, front}));
 
-    gUncovered.clear();
+    // Lowered: its rectangle is repainted from the front-most back to it, the backdrop behind it untouched.
+    ClearFlushes();
     cAIRequester::SendToBack(a);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{backdrop, a, b, c, front}));
-    ASSERT_EQ(gUncovered.size(), 1u);
-    EXPECT_EQ(gUncovered[0].stop, a);
-    EXPECT_TRUE(gUncovered[0].fromFront);
+    EXPECT_EQ(gFlushed, (std::vector<cAIRequester*>{front, c, b, a}));
 
     // Already at the back of its group, or closed: nothing.
-    gUncovered.clear();
+    ClearFlushes();
     cAIRequester::SendToBack(a);
     cAIRequester::SendToBack(backdrop);
     c->mOpen = false;
     cAIRequester::SendToBack(c);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{backdrop, a, b, c, front}));
-    EXPECT_TRUE(gUncovered.empty());
+    EXPECT_TRUE(gFlushed.empty());
 
     // The only member of its level is already the back of its group; within a group it goes behind the others.
     cAIRequester::SendToBack(front);
@@ -180,40 +182,37 @@ TEST_F(RequesterStackingTest, ShowingOneShowsEveryHiddenMember) {
     cAIRequester* b = Make(0);
     cAIRequester::Hide(a);
     EXPECT_FALSE(a->mShown);
-    ASSERT_EQ(gUncovered.size(), 1u);
-    EXPECT_EQ(gUncovered[0].stop, b); // repainted up to its front neighbour
-    EXPECT_FALSE(gUncovered[0].fromFront);
-    EXPECT_EQ(gUncovered[0].x, 10);
-    EXPECT_EQ(gUncovered[0].y, 20);
-    EXPECT_EQ(gUncovered[0].w, 100);
-    EXPECT_EQ(gUncovered[0].h, 50);
+    // What it uncovers is repainted behind it only: the overlapping part of `back`, not `b` in front.
+    EXPECT_EQ(gFlushes, (std::vector<cFlush>{{back, 10, 20, 90, 30}}));
 
     // Hiding again, or an unregistered record, does nothing.
-    gUncovered.clear();
+    ClearFlushes();
     cAIRequester::Hide(a);
     cAIRequester::Hide(nullptr);
-    EXPECT_TRUE(gUncovered.empty());
+    EXPECT_TRUE(gFlushed.empty());
 
     cAIRequester::Hide(back);
     cAIRequester::Hide(b);
-    gFlushed.clear();
+    ClearFlushes();
     cAIRequester::ShowEx(b, true); // alone
     EXPECT_EQ(gFlushed, std::vector<cAIRequester*>{b});
     EXPECT_FALSE(a->mShown);
     EXPECT_FALSE(back->mShown);
 
-    gFlushed.clear();
+    ClearFlushes();
     cAIRequester::Show(b); // already shown: nothing
     EXPECT_TRUE(gFlushed.empty());
     cAIRequester::Show(a);
     EXPECT_TRUE(a->mShown && back->mShown);
     EXPECT_EQ(gFlushed, (std::vector<cAIRequester*>{a, back})); // front to back
 
-    // A requester that comes to the front when opened is raised by the show; an update lock collects the flush.
+    // A requester that comes to the front when opened is raised by the show; under an update lock the default
+    // flush collects the flush.
     cAIRequester::Hide(a);
     a->mFlags |= cAIRequester::kFrontOnOpen;
+    a->mFlushHandler = DefaultFlushRect;
     cAIRequester::BeginUpdate(a);
-    gFlushed.clear();
+    ClearFlushes();
     cAIRequester::Show(a);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{back, b, a}));
     EXPECT_TRUE(gFlushed.empty());
@@ -248,7 +247,7 @@ TEST_F(RequesterStackingTest, HideAllAndToggleKeepPopupsAndHigherLevels) {
     EXPECT_TRUE(hiddenHigh->mShown);
     EXPECT_TRUE(popup->mShown);
 
-    gFlushed.clear();
+    ClearFlushes();
     EXPECT_EQ(ShowAllRequesters(), 2);
     EXPECT_EQ(gFlushed, (std::vector<cAIRequester*>{a, front})); // back to front
     EXPECT_EQ(ShowAllRequesters(), 0);
@@ -333,12 +332,11 @@ TEST_F(RequesterStackingTest, DestroyingTheActiveOneActivatesTheBackMost) {
     cAIRequester* active = Make(0);
     cAIRequester::Hide(backHidden);
     ASSERT_EQ(GetActiveRequester(), active);
-    gUncovered.clear();
+    ClearFlushes();
     delete active;
     EXPECT_EQ(GetActiveRequester(), backHidden);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{backHidden, middle}));
-    ASSERT_EQ(gUncovered.size(), 1u); // a shown requester is hidden on its way out
-    EXPECT_EQ(gUncovered[0].stop, nullptr);
+    EXPECT_EQ(gFlushed, std::vector<cAIRequester*>{middle}); // a shown requester is hidden on its way out
 
     // Another requester going away leaves the active one alone.
     SetActiveRequester(middle);
@@ -505,31 +503,660 @@ TEST_F(RequesterStackingTest, ShowPullsTitleBarsBackFromBeyondTheVirtualScreen) 
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        cAIRequester* lost = Make(0, 0, c.x, c.y);
-        cAIRequester* untitled = Make(0, 0, c.x, c.y);
-        cAIRequester::DeleteSystemGadgets(untitled); // no title gadget: stays where it is
+        // `behind` and `untitled` have no title gadget and stay where they are. Placed only once all are made, as
+        // making one already shows the others.
+        cAIRequester* behind = Make(1);
+        cAIRequester::DeleteSystemGadgets(behind);
+        cAIRequester* lost = Make(0);
+        cAIRequester* untitled = Make(0);
+        cAIRequester::DeleteSystemGadgets(untitled);
         cAIRequester* hidden = Make(0);
+        for (cAIRequester* r : {behind, lost, untitled}) {
+            r->mX = c.x;
+            r->mY = c.y;
+        }
         cAIRequester::Hide(hidden);
-        gUncovered.clear();
-        gFlushed.clear();
+        ClearFlushes();
         cAIRequester::Show(hidden);
         EXPECT_EQ(lost->mX, c.pulledX);
         EXPECT_EQ(lost->mY, c.pulledY);
         EXPECT_EQ(untitled->mX, c.x);
         EXPECT_EQ(untitled->mY, c.y);
-        const bool moved = c.x != c.pulledX || c.y != c.pulledY;
-        EXPECT_EQ(gFlushed, moved ? (std::vector<cAIRequester*>{hidden, lost}) : std::vector<cAIRequester*>{hidden});
-        ASSERT_EQ(gUncovered.size(), moved ? 1u : 0u);
-        if (moved) {
-            EXPECT_EQ(gUncovered[0].stop, lost);
-            EXPECT_EQ(gUncovered[0].x, c.x);
-            EXPECT_EQ(gUncovered[0].y, c.y);
-        }
-        for (cAIRequester* r : {lost, untitled, hidden})
+        // A pulled one is flushed at its new place and its old rectangle repainted behind it (not in front).
+        std::vector<cFlush> expected{{hidden, 0, 0, 100, 50}};
+        if (c.x != c.pulledX || c.y != c.pulledY)
+            expected.insert(expected.end(), {{lost, 0, 0, 100, 50}, {behind, 0, 0, 100, 50}});
+        EXPECT_EQ(gFlushes, expected);
+        for (cAIRequester* r : {behind, lost, untitled, hidden})
             delete r;
     }
     DestroyMainWindow(display);
     SetDisplayBackend(nullptr);
+}
+
+// Events a requester's callback received, and how the callback answers.
+struct cEventCall {
+    cAIRequester* requester;
+    uint32_t code;
+    int32_t nesting; // the mode-message nesting while it ran
+};
+std::vector<cEventCall> gEvents;
+uint32_t gRefusedCode = 0;      // answered with 0
+uint32_t gDeleteOnCode = 0;     // the requester is deleted by the callback
+uint32_t gClearPanelOnCode = 0; // the receiver leaves its maximised state (panel flags 0x8 and 0x10) unless it
+                                // carries user data
+int32_t gNesting = 0;
+int64_t RecordEvent(cAIRequester* requester, uint32_t code, void*) {
+    gEvents.push_back({requester, code, gNesting});
+    if (code == gClearPanelOnCode && requester->mUserData == nullptr)
+        requester->mPanelFlags &= ~0x18u;
+    if (code == gDeleteOnCode) {
+        delete requester;
+        return 1;
+    }
+    return code == gRefusedCode ? 0 : 1;
+}
+std::vector<uint32_t> EventCodes() {
+    std::vector<uint32_t> codes;
+    for (const cEventCall& call : gEvents)
+        codes.push_back(call.code);
+    return codes;
+}
+
+// The seams of the input state and the maximise mode, as a test sets them.
+bool gModeOn = false;
+cAIRequester* gGrab = nullptr;
+int32_t gGrabsCleared = 0;
+int32_t gTextEntriesEnded = 0;
+int32_t gPolls = 0;
+bool ModeOn() {
+    return gModeOn;
+}
+int32_t GetNesting() {
+    return gNesting;
+}
+void AddNesting(int32_t delta) {
+    gNesting += delta;
+}
+cAIRequester* GetGrab() {
+    return gGrab;
+}
+void ClearGrab() {
+    gGrab = nullptr;
+    ++gGrabsCleared;
+}
+void EndTextEntry() {
+    ++gTextEntriesEnded;
+}
+int32_t CountPoll(int32_t mode) {
+    EXPECT_EQ(mode, 0);
+    ++gPolls;
+    return 0;
+}
+
+class RequesterLifetimeTest : public RequesterStackingTest {
+protected:
+    void SetUp() override {
+        RequesterStackingTest::SetUp();
+        gEvents.clear();
+        gRefusedCode = gDeleteOnCode = gClearPanelOnCode = 0;
+        gNesting = 0;
+        gModeOn = false;
+        gGrab = nullptr;
+        gGrabsCleared = gTextEntriesEnded = gPolls = 0;
+        cToolkitSeams seams;
+        seams.isMaximiseModeOn = ModeOn;
+        seams.getModeMessageNesting = GetNesting;
+        seams.addModeMessageNesting = AddNesting;
+        seams.getGrabRequester = GetGrab;
+        seams.clearGrab = ClearGrab;
+        seams.endTextEntry = EndTextEntry;
+        seams.pollInput = CountPoll;
+        SetToolkitSeams(seams);
+    }
+};
+
+TEST_F(RequesterLifetimeTest, NewRecordStartsFromItsInitialState) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own);
+        const int32_t registered = GetRequesterRegistry().Count();
+        auto* r = new cAIRequester(120, 80, own);
+        EXPECT_TRUE(IsRequesterValid(r));
+        EXPECT_EQ(GetRequesterRegistry().Count(), registered + 1);
+        EXPECT_EQ(r->mOpen, own);
+        EXPECT_FALSE(r->mShown);
+        EXPECT_EQ(r->mBackBuffer != nullptr, own);
+        EXPECT_EQ(r->mSaveBuffer != nullptr, own);
+        if (own) {
+            EXPECT_EQ(r->mBackBuffer->Width(), 120);
+            EXPECT_EQ(r->mSaveBuffer->Height(), 80);
+            EXPECT_TRUE(r->mBackBuffer->IsEmpty());
+        }
+        EXPECT_EQ(r->mWidth, 120);
+        EXPECT_EQ(r->mHeight, 80);
+        EXPECT_EQ(r->mInnerWidth, 112);
+        EXPECT_EQ(r->mInnerHeight, 72);
+        EXPECT_EQ(r->mInnerLeft, 4);
+        EXPECT_EQ(r->mInnerTop, 4);
+        EXPECT_EQ(r->mSavedWidth, 120);
+        EXPECT_EQ(r->mSavedHeight, 80);
+        EXPECT_TRUE(r->mFlushHandler == DefaultFlushRect);
+        EXPECT_TRUE(r->mCursorHandler == RequesterFrameCursor);
+        EXPECT_EQ(r->mInputHandler, nullptr);
+        EXPECT_EQ(WindowList(), std::vector<cAIRequester*>{}); // registered, not listed
+        delete r;
+    }
+}
+
+TEST_F(RequesterLifetimeTest, NewFrameIsCentredOnThePopupCentreOrTheScreen) {
+    SetDisplayBackend(std::make_unique<nPlatform::cHeadlessDisplay>());
+    cDisplayRecord* display = CreateMainWindow();
+    ASSERT_NE(display, nullptr);
+    // The screen counts as 600 x 300: the smaller of the drawable and the usable size, each way.
+    display->width = 800;
+    display->usableWidth = 600;
+    display->height = 300;
+    display->usableHeight = 500;
+
+    struct cCase {
+        const char* name;
+        int32_t popupX, popupY;
+        int32_t w, h;
+        int32_t x, y;
+    };
+    const cCase cases[] = {
+        {"no pop-up centre", 0, 0, 100, 60, 250, 120},
+        {"on the pop-up centre", 200, 100, 100, 60, 150, 70},
+        {"pop-up centre right of the usable width", 600, 100, 100, 60, 250, 120},
+        {"pop-up centre below the drawable height", 200, 300, 100, 60, 250, 120},
+        {"near the corner: not further than -4", 10, 20, 100, 60, -4, -4},
+        {"larger than the screen", 0, 0, 700, 400, -4, -4},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPopupCentre(c.popupX, c.popupY);
+        cAIRequester r(c.w, c.h, false);
+        EXPECT_EQ(r.mX, c.x);
+        EXPECT_EQ(r.mY, c.y);
+    }
+    SetPopupCentre(0, 0);
+    DestroyMainWindow(display);
+    SetDisplayBackend(nullptr);
+}
+
+TEST_F(RequesterLifetimeTest, TopLevelAndSurfaceRequesters) {
+    cAIRequester* back = NewTopLevelRequester(100, 60, 0, 2);
+    cAIRequester* front = NewTopLevelRequester(100, 60, 0x2, 0);
+    cAIRequester* middle = NewTopLevelRequester(80, 40, cAIRequester::kModal, 1);
+    // Listed by level, each made active in turn; the flag 0x2 keeps the text entry going.
+    EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{back, middle, front}));
+    EXPECT_EQ(GetActiveRequester(), middle);
+    EXPECT_EQ(gTextEntriesEnded, 2);
+    EXPECT_EQ(middle->mFlags, cAIRequester::kModal);
+    EXPECT_EQ(middle->mLevel, 1);
+    EXPECT_TRUE(middle->mOpen);
+    EXPECT_FALSE(middle->mShown); // shown later by whoever made it
+    ASSERT_NE(middle->mBackBuffer, nullptr);
+    EXPECT_EQ(middle->mBackBuffer->Width(), 80);
+
+    cAIRequester* surface = NewSurfaceRequester(30, 20);
+    EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{back, middle, front}));
+    EXPECT_EQ(GetActiveRequester(), middle);
+    EXPECT_TRUE(surface->mShown && surface->mOpen);
+    EXPECT_EQ(surface->mFlags, cAIRequester::kFrameless);
+    EXPECT_EQ(surface->mX, 0);
+    EXPECT_EQ(surface->mY, 0);
+    EXPECT_EQ(surface->mWidth, 30);
+    EXPECT_EQ(surface->mInnerWidth, 30);
+    EXPECT_EQ(surface->mInnerHeight, 20);
+    EXPECT_EQ(surface->mInnerLeft, 0);
+    EXPECT_EQ(surface->mInnerTop, 0);
+}
+
+TEST_F(RequesterLifetimeTest, CollapseKeepsTheInnerRectangleForLater) {
+    struct cCase {
+        const char* name;
+        uint32_t flags;
+        bool callback;
+        bool collapsed;
+        bool maximised;
+        uint32_t refused;
+        std::vector<uint32_t> events;
+        bool collapses;
+    };
+    const cCase cases[] = {
+        {"collapsible", cAIRequester::kCollapsible, true, false, false, 0, {132, 122, 123, 134}, true},
+        {"refused", cAIRequester::kCollapsible, true, false, false, 132, {132}, false},
+        {"not collapsible", 0, true, false, false, 0, {}, false},
+        {"no callback", cAIRequester::kCollapsible, false, false, false, 0, {}, false},
+        {"already collapsed", cAIRequester::kCollapsible, true, true, false, 0, {}, false},
+        {"maximised", cAIRequester::kCollapsible, true, false, true, 0, {132, 122, 123, 134}, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cAIRequester* r = NewTopLevelRequester(100, 60, c.flags, 0);
+        r->mX = 30;
+        r->mY = 40;
+        r->mCollapsed = c.collapsed;
+        r->mMaximised = c.maximised;
+        r->mSavedX = r->mSavedY = 7;
+        if (c.callback)
+            r->SetEventCallback(RecordEvent);
+        gEvents.clear();
+        gRefusedCode = c.refused;
+        r->Collapse();
+        EXPECT_EQ(EventCodes(), c.events);
+        EXPECT_EQ(r->mCollapsed, c.collapsed || c.collapses);
+        EXPECT_EQ(r->mHeight, c.collapses ? 2 * UiScale(2) + UiScale(22) : 60);
+        EXPECT_EQ(r->mWidth, 100);
+        EXPECT_EQ(r->mX, 30);
+        // The rectangle to expand to: the inner one before the collapse, unless maximised or nothing was asked.
+        const bool saved = !c.maximised && !c.events.empty();
+        EXPECT_EQ(r->mSavedX, saved ? 34 : 7);
+        EXPECT_EQ(r->mSavedY, saved ? 44 : 7);
+        if (saved) {
+            EXPECT_EQ(r->mSavedWidth, 92);
+            EXPECT_EQ(r->mSavedHeight, 52);
+        }
+        delete r;
+    }
+
+    // The callback may delete the requester while it is asked.
+    cAIRequester* doomed = NewTopLevelRequester(100, 60, cAIRequester::kCollapsible, 0);
+    doomed->SetEventCallback(RecordEvent);
+    gDeleteOnCode = 132;
+    doomed->Collapse();
+    EXPECT_FALSE(IsRequesterValid(doomed));
+}
+
+int32_t gDraws = 0;
+void CountDraw(cAIRequester*, cAIButton*) {
+    ++gDraws;
+}
+
+TEST_F(RequesterLifetimeTest, DrawAllGadgetsDrawsEachOnceWithoutFlushing) {
+    cAIRequester* r = Make(0);
+    cAIButton* user = new cAIButton(r, 5, 100);
+    r->mGadgets.Append(user);
+    for (cPointerArray* list : {&r->mSystemGadgets, &r->mGadgets})
+        for (int32_t i = 0; i < list->Count(); ++i)
+            static_cast<cAIButton*>((*list)[i])->mDrawCallback = CountDraw;
+    const int32_t gadgets = r->mSystemGadgets.Count() + r->mGadgets.Count();
+    ASSERT_GT(r->mSystemGadgets.Count(), 0);
+
+    gDraws = 0;
+    r->DrawAllGadgets();
+    EXPECT_EQ(gDraws, gadgets);
+    EXPECT_TRUE(gFlushed.empty());
+
+    r->mOpen = false;
+    gDraws = 0;
+    r->DrawAllGadgets();
+    EXPECT_EQ(gDraws, 0);
+
+    // The title's selected look is frame variant 2 cleared.
+    r->mOpen = true;
+    r->SetTitleSelected(false);
+    EXPECT_NE(r->mFlags & cAIRequester::kFrameVariant2, 0u);
+    r->SetTitleSelected(true);
+    EXPECT_EQ(r->mFlags & cAIRequester::kFrameVariant2, 0u);
+}
+
+// The effect's calls, each with whether the save buffer was ready (of the back buffer's size) when it ran.
+struct cEffectCall {
+    cAIRequester* requester;
+    int32_t x, y, w, h;
+    bool saveBufferReady;
+    bool operator==(const cEffectCall&) const = default;
+};
+std::vector<cEffectCall> gEffectApplied;
+std::vector<cAIRequester*> gEffectUndone;
+bool ApplyEffect(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const cRGBABlock* save = requester->mSaveBuffer;
+    const bool ready = save != nullptr && save->Width() == requester->mBackBuffer->Width() &&
+                       save->Height() == requester->mBackBuffer->Height();
+    gEffectApplied.push_back({requester, x, y, w, h, ready});
+    return true;
+}
+void UndoEffect(cAIRequester* requester) {
+    gEffectUndone.push_back(requester);
+}
+
+TEST_F(RequesterLifetimeTest, DimEffectOnlyBehindAnotherModalRequester) {
+    EXPECT_FALSE(Make(0)->ApplyDimEffect(1, 2, 3, 4)); // no effect installed
+    cToolkitSeams seams;
+    seams.applyBackgroundEffect = ApplyEffect;
+    seams.undoBackgroundEffect = UndoEffect;
+    SetToolkitSeams(seams);
+
+    cAIRequester* modal = Make(0, cAIRequester::kModal);
+    struct cCase {
+        const char* name;
+        int32_t level;
+        uint32_t flags;
+        bool open;
+        bool saveBuffer;
+        bool dimmed;
+    };
+    const cCase cases[] = {
+        {"behind the modal one", 3, 0, true, true, true},
+        {"at its level", 0, 0, true, true, true},
+        {"without a save buffer yet", 0, 0, true, false, true},
+        {"in front of it", -1, 0, true, true, false},
+        {"flag 0x2", 0, 0x2, true, true, false},
+        {"flag 0x8", 0, 0x8, true, true, false},
+        {"closed", 0, 0, false, true, false},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cAIRequester* r = Make(c.level, c.flags);
+        r->mOpen = c.open;
+        if (!c.saveBuffer) {
+            delete r->mSaveBuffer;
+            r->mSaveBuffer = nullptr;
+        }
+        gEffectApplied.clear();
+        gEffectUndone.clear();
+        EXPECT_EQ(r->ApplyDimEffect(1, 2, 3, 4), c.dimmed);
+        r->UndoDimEffect();
+        std::vector<cEffectCall> applied;
+        if (c.dimmed)
+            applied.push_back({r, 1, 2, 3, 4, true});
+        EXPECT_EQ(gEffectApplied, applied);
+        if (c.open) {
+            EXPECT_EQ(gEffectUndone, c.dimmed ? std::vector<cAIRequester*>{r} : std::vector<cAIRequester*>{});
+        }
+        delete r;
+    }
+
+    // The modal requester itself is never dimmed, and nothing is dimmed once it has gone.
+    cAIRequester* other = Make(5);
+    gEffectApplied.clear();
+    gEffectUndone.clear();
+    EXPECT_FALSE(modal->ApplyDimEffect(1, 2, 3, 4));
+    delete modal;
+    EXPECT_FALSE(other->ApplyDimEffect(1, 2, 3, 4));
+    other->UndoDimEffect();
+    EXPECT_TRUE(gEffectApplied.empty());
+    EXPECT_TRUE(gEffectUndone.empty());
+}
+
+TEST_F(RequesterLifetimeTest, DescendFindsTheChildRequesterUnderThePoint) {
+    cAIRequester* host = Make(0, 0, 100, 100);
+    cAIRequester::DeleteSystemGadgets(host);    // the area gadget alone under the points
+    cAIRequester* cover = Make(1, 0, 100, 100); // behind the host: never hit where the host is
+    auto* area = new cAIButton(host, 1, 1);
+    area->mX1 = 10;
+    area->mY1 = 10;
+    area->mX2 = 89;
+    area->mY2 = 39;
+    host->mGadgets.Append(area);
+    // Children in gadget coordinates: `under` is covered by `top` where they overlap; `transparent` and `hidden`
+    // never count.
+    cAIRequester* under = NewSurfaceRequester(40, 20);
+    cAIRequester* top = NewSurfaceRequester(20, 20);
+    cAIRequester* transparent = NewSurfaceRequester(60, 30);
+    cAIRequester* hidden = NewSurfaceRequester(60, 30);
+    transparent->mFlags |= cAIRequester::kPointerTransparent;
+    hidden->mShown = false;
+    top->mX = 20;
+    for (cAIRequester* child : {under, top, transparent, hidden})
+        area->AttachRequester(child);
+    // A gadget of `top` hosts a grandchild at (2, 2) of it.
+    auto* inner = new cAIButton(top, 2, 2);
+    inner->mX1 = 0;
+    inner->mY1 = 0;
+    inner->mX2 = 19;
+    inner->mY2 = 19;
+    top->mGadgets.Append(inner);
+    cAIRequester* grandchild = NewSurfaceRequester(5, 5);
+    grandchild->mX = grandchild->mY = 2;
+    inner->AttachRequester(grandchild);
+
+    struct cCase {
+        int32_t x, y;
+        cAIRequester* plain;
+        cAIRequester* descended;
+    };
+    const cCase cases[] = {
+        {115, 115, host, under},      // in `under` only
+        {145, 125, host, top},        // `top` lies over `under`, beside its own child
+        {133, 113, host, grandchild}, // through `top` into its gadget's child
+        {150, 115, host, host},       // only the transparent and hidden children are here
+        {105, 105, host, host},       // outside the area gadget
+        {250, 250, nullptr, nullptr},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(RequesterAt(c.x, c.y), c.plain);
+        EXPECT_EQ(RequesterAt(c.x, c.y, true), c.descended);
+        EXPECT_EQ(RequesterUnderPointer(c.x, c.y), c.descended);
+    }
+    EXPECT_TRUE(cAIRequester::HitTest(grandchild, 133, 113, true));
+    EXPECT_FALSE(cAIRequester::HitTest(grandchild, 138, 113, true));
+
+    // A grab takes every point.
+    gGrab = cover;
+    EXPECT_EQ(RequesterUnderPointer(115, 115), cover);
+    EXPECT_EQ(RequesterUnderPointer(-50, -50), cover);
+    gGrab = nullptr;
+
+    for (cAIRequester* child : {grandchild, under, top, transparent, hidden})
+        delete child;
+}
+
+TEST_F(RequesterLifetimeTest, HideLetsTheGrabGoAndRepaintsAChildsGadget) {
+    cAIRequester* grabbed = Make(0);
+    cAIRequester* other = Make(0);
+    gGrab = grabbed;
+    cAIRequester::Hide(other);
+    EXPECT_EQ(gGrabsCleared, 0);
+    cAIRequester::Hide(grabbed);
+    EXPECT_EQ(gGrabsCleared, 1);
+    EXPECT_EQ(gGrab, nullptr);
+
+    cAIRequester* host = Make(0);
+    auto* area = new cAIButton(host, 1, 1);
+    area->mX2 = area->mY2 = 20;
+    area->mDrawCallback = CountDraw;
+    host->mGadgets.Append(area);
+    cAIRequester* child = NewSurfaceRequester(10, 10);
+    area->AttachRequester(child);
+    gDraws = 0;
+    ClearFlushes();
+    cAIRequester::Hide(child);
+    EXPECT_FALSE(child->mShown);
+    EXPECT_EQ(gDraws, 1);
+    delete child;
+}
+
+TEST_F(RequesterLifetimeTest, BringToFrontResortsAChildAmongItsSiblings) {
+    cAIRequester* host = Make(0);
+    auto* area = new cAIButton(host, 1, 1);
+    host->mGadgets.Append(area);
+    cAIRequester* low = NewSurfaceRequester(10, 10);
+    cAIRequester* high = NewSurfaceRequester(10, 10);
+    cAIRequester* moved = NewSurfaceRequester(10, 10);
+    high->mLevel = 3;
+    moved->mLevel = 1;
+    for (cAIRequester* child : {high, moved, low})
+        area->AttachRequester(child);
+    moved->mFlushHandler = RecordFlush;
+    ClearFlushes();
+    cAIRequester::BringToFront(moved, false);
+    // Before the first sibling of a lower level; flushed whole as it and its parent are open.
+    ASSERT_EQ(area->mAttached.Count(), 3);
+    EXPECT_EQ(area->mAttached[0], high);
+    EXPECT_EQ(area->mAttached[1], moved);
+    EXPECT_EQ(area->mAttached[2], low);
+    EXPECT_EQ(gFlushes, (std::vector<cFlush>{{moved, 0, 0, 10, 10}}));
+    EXPECT_EQ(WindowList(), std::vector<cAIRequester*>{host}); // children stay out of the window list
+
+    // The lowest level goes last; with the parent closed nothing is flushed.
+    moved->mLevel = -1;
+    host->mOpen = false;
+    ClearFlushes();
+    cAIRequester::BringToFront(moved, false);
+    EXPECT_EQ(area->mAttached[2], moved);
+    EXPECT_TRUE(gFlushed.empty());
+    for (cAIRequester* child : {low, high, moved})
+        delete child;
+}
+
+TEST_F(RequesterLifetimeTest, TitleFlashBlinksAndLeavesTheTitleAsItWas) {
+    cAIRequester* hidden = Make(1, 0, 300, 300);
+    cAIRequester* r = Make(0);
+    cAIRequester* front = Make(0, 0, 200, 0);
+    cAIRequester::Hide(hidden);
+    cAIButton* title = cAIRequester::FindGadget(r, cAIRequester::kTitleGadget);
+    ASSERT_NE(title, nullptr);
+    title->mX1 = 2;
+    title->mY1 = 2;
+    title->mX2 = 11;
+    title->mY2 = 5;
+    title->mLabel = cWString();
+    const cRGBAPixel grey{0x40, 0x50, 0x60, 0xff};
+    r->mBackBuffer->At(5, 3) = grey;
+
+    ClearFlushes();
+    const double start = nOS::GetMonotonicTime();
+    cAIRequester::BringToFront(r, true);
+    EXPECT_GE(nOS::GetMonotonicTime() - start, 0.2);
+    EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{hidden, front, r}));
+    EXPECT_TRUE(hidden->mShown); // everything is shown first
+    EXPECT_GT(gPolls, 0);
+    // Raised (one whole flush), the hidden one shown, then two title flushes per poll.
+    ASSERT_GE(gFlushes.size(), 4u);
+    EXPECT_EQ(gFlushes[0], (cFlush{r, 0, 0, 100, 50}));
+    EXPECT_EQ(gFlushes[1], (cFlush{hidden, 0, 0, 100, 50}));
+    EXPECT_EQ(gFlushes.size(), 2u + 2u * size_t(gPolls));
+    for (size_t i = 2; i < gFlushes.size(); ++i)
+        EXPECT_EQ(gFlushes[i], (cFlush{r, 2, 2, 10, 4})) << i;
+    EXPECT_EQ(r->mBackBuffer->At(5, 3), grey); // inverted an even number of times
+
+    // Without a title gadget, or closed, there is no flash.
+    gPolls = 0;
+    cAIRequester::DeleteSystemGadgets(front);
+    cAIRequester::BringToFront(front, true);
+    r->mOpen = false;
+    cAIRequester::BringToFront(r, true);
+    EXPECT_EQ(gPolls, 0);
+}
+
+TEST_F(RequesterLifetimeTest, MaximiseModeMessages) {
+    // Activation: a window that may be maximised but is floating is asked to take the free area while the mode is
+    // on; otherwise it is raised.
+    struct cCase {
+        const char* name;
+        bool mode;
+        int32_t nesting;
+        uint32_t panelFlags;
+        bool asked;
+        bool raised;
+    };
+    const cCase cases[] = {
+        {"floating, mode on", true, 0, 0x6, true, false},      {"already maximised", true, 0, 0xA, false, true},
+        {"not a project window", true, 0, 0x0, false, true},   {"mode off", false, 0, 0x6, false, true},
+        {"during a mode message", true, 1, 0x6, false, false},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cAIRequester* r = Make(0);
+        r->SetEventCallback(RecordEvent);
+        r->mPanelFlags = c.panelFlags;
+        cAIRequester* front = Make(0);
+        gModeOn = c.mode;
+        gNesting = c.nesting;
+        gEvents.clear();
+        ActivateFloatingWindow(r, false);
+        EXPECT_EQ(EventCodes(), c.asked ? std::vector<uint32_t>{114} : std::vector<uint32_t>{});
+        EXPECT_EQ(GetFrontRequester() == r, c.raised);
+        delete r;
+        delete front;
+    }
+    gNesting = 0;
+    ActivateFloatingWindow(nullptr, false);
+
+    // Demoting asks every maximised or hidden project window, front to back, with the nesting raised during each
+    // message; one that keeps its flags is asked only once.
+    cAIRequester* stubborn = Make(0);
+    cAIRequester* placeholder = Make(0);
+    cAIRequester* floating = Make(0);
+    cAIRequester* maximised = Make(0);
+    cAIRequester* plain = Make(0);
+    stubborn->mPanelFlags = 0xA;
+    placeholder->mPanelFlags = 0x12;
+    floating->mPanelFlags = 0x6;
+    maximised->mPanelFlags = 0xA;
+    plain->mPanelFlags = 0x8; // not a project window
+    for (cAIRequester* r : {stubborn, placeholder, floating, maximised, plain})
+        r->SetEventCallback(RecordEvent);
+    int32_t keepsItsFlags = 0;
+    cAIRequester::SetUserData(stubborn, &keepsItsFlags);
+    gClearPanelOnCode = 113;
+    gEvents.clear();
+    DemoteMaximisedWindows();
+    ASSERT_EQ(gEvents.size(), 3u);
+    const cAIRequester* expected[] = {maximised, placeholder, stubborn};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(gEvents[i].requester, expected[i]) << i;
+        EXPECT_EQ(gEvents[i].code, 113u) << i;
+        EXPECT_EQ(gEvents[i].nesting, 1) << i;
+    }
+    EXPECT_EQ(gNesting, 0);
+    EXPECT_EQ(placeholder->mPanelFlags, 0x2u);
+    EXPECT_EQ(stubborn->mPanelFlags, 0xAu);
+}
+
+TEST_F(RequesterLifetimeTest, RemovalActivatesTheBackMostProjectWindow) {
+    cAIRequester* front = Make(0);
+    cAIRequester* project = Make(1);
+    cAIRequester* backProject = Make(2);
+    cAIRequester* removed = Make(3);
+    front->mPanelFlags = 0x6;
+    project->mPanelFlags = 0x6;
+    removed->mPanelFlags = 0xA;
+    for (cAIRequester* r : {front, project, removed})
+        r->SetEventCallback(RecordEvent);
+
+    struct cCase {
+        const char* name;
+        bool mode;
+        int32_t nesting;
+        uint32_t removedFlags;
+        uint32_t backFlags;
+        bool backCallback;
+        cAIRequester* asked;
+    };
+    const cCase cases[] = {
+        {"maximised one removed", true, 0, 0xA, 0x6, true, backProject},
+        {"project one removed", true, 0, 0x2, 0x6, true, backProject},
+        {"back-most is no project window", true, 0, 0xA, 0x0, true, project},
+        {"back-most has no callback: nothing", true, 0, 0xA, 0x6, false, nullptr},
+        {"ordinary window removed", true, 0, 0x0, 0x6, true, nullptr},
+        {"mode off", false, 0, 0xA, 0x6, true, nullptr},
+        {"during a mode message", true, 1, 0xA, 0x6, true, nullptr},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gModeOn = c.mode;
+        gNesting = c.nesting;
+        removed->mPanelFlags = c.removedFlags;
+        backProject->mPanelFlags = c.backFlags;
+        backProject->SetEventCallback(c.backCallback ? RecordEvent : nullptr);
+        gEvents.clear();
+        // The removed window has already left the list when it is asked for.
+        cAIRequester::Unlink(removed);
+        SendActivationOnRemoval(removed);
+        InsertRequesterAtLevel(removed);
+        if (c.asked == nullptr) {
+            EXPECT_TRUE(gEvents.empty());
+        } else {
+            ASSERT_EQ(gEvents.size(), 1u);
+            EXPECT_EQ(gEvents[0].requester, c.asked);
+            EXPECT_EQ(gEvents[0].code, 114u);
+        }
+    }
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/gadget_list.h"
-#include "gui/internal/requester_test_support.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/requester_test_support.h"
 #include "gui/layout_rect.h"
+#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
+#include "shell/internal/shell_test_support.h"
 
 namespace {
 
@@ -87,6 +89,7 @@ protected:
             delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
         SetToolkitQuitting(false);
         SetUiScale(1);
+        ResetToolkitSeams();
         gLog = cEventLog();
     }
     static cAIRequester* Make(uint32_t flags, int32_t level = 0, tAIEventCallback callback = nullptr,
@@ -135,9 +138,11 @@ TEST_F(RequesterTest, CreationFlagsGiveFrameInsetsFlagsAndFrameGadgets) {
             EXPECT_EQ(r->mInnerTop, c.innerTop * scale);
             EXPECT_EQ(r->mFlags, c.requesterFlags);
             EXPECT_EQ(SystemGadgetIds(r), c.gadgets);
-            // The requested position is that of the inner area.
-            EXPECT_EQ(r->mX + r->mInnerLeft, 200);
-            EXPECT_EQ(r->mY + r->mInnerTop, 300);
+            // The requested position is that of the inner area (a popup position is chosen instead).
+            if ((c.flags & cAIRequester::kCreatePopupPosition) == 0) {
+                EXPECT_EQ(r->mX + r->mInnerLeft, 200);
+                EXPECT_EQ(r->mY + r->mInnerTop, 300);
+            }
             EXPECT_TRUE(r->mOpen);
             EXPECT_TRUE(r->mShown);
             ASSERT_NE(r->mBackBuffer, nullptr);
@@ -149,6 +154,8 @@ TEST_F(RequesterTest, CreationFlagsGiveFrameInsetsFlagsAndFrameGadgets) {
             EXPECT_EQ(r->mBackgroundColor, GetSchemeColor(10));
             EXPECT_EQ(r->mDeleteHandler, &DefaultDeleteHandler);
             EXPECT_EQ(r->mCloseHandler, &DefaultCloseHandler);
+            EXPECT_EQ(r->mFlushHandler, &DefaultFlushRect);
+            EXPECT_EQ(r->mCursorHandler, &RequesterFrameCursor);
             EXPECT_EQ(GetActiveRequester(), r);
             delete r;
         }
@@ -194,6 +201,8 @@ TEST_F(RequesterTest, UnitVariantsScaleAndChildVariantsStayClosed) {
         EXPECT_EQ(c->mBackBuffer, nullptr);
         EXPECT_EQ(c->mSaveBuffer, nullptr);
         EXPECT_TRUE(IsRequesterValid(c));
+        EXPECT_EQ(c->mFlushHandler, &DefaultFlushRect);
+        EXPECT_EQ(c->mCursorHandler, &RequesterFrameCursor);
     }
     // Children wait in the window list but do not become active.
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{r, child, childAt}));
@@ -278,26 +287,30 @@ TEST_F(RequesterTest, SerialsGrowAndEveryRequesterIsRegistered) {
     EXPECT_EQ(cAIRequester::GetUserData(a), nullptr);
 }
 
-TEST_F(RequesterTest, DeleteAsksTwiceAndHonoursEachRefusal) {
+TEST_F(RequesterTest, DeleteAsksClosesAndAsksAgainHonouringEachRefusal) {
     struct cCase {
-        int64_t answer99, answer101;
+        int64_t answer99, answer129, answer101;
         bool quitting;
         std::vector<uint32_t> codes;
         int32_t result;
         bool open; // when it survives
     };
     const cCase cases[] = {
-        {0, 1, false, {99}, 0, true}, {1, 0, false, {99, 101}, 0, false}, {1, 1, false, {99, 101}, 1, false},
-        {0, 1, true, {99}, 0, true},  {1, 0, true, {99, 101}, 1, false},
+        {0, 1, 1, false, {99}, 0, true},
+        {1, 1, 0, false, {99, 129, 101}, 0, false},
+        {1, 1, 1, false, {99, 129, 101}, 1, false},
+        {1, 0, 0, false, {99, 129, 101}, 0, true}, // a refused close leaves it open
+        {0, 1, 1, true, {99}, 0, true},
+        {1, 1, 0, true, {99, 129, 101}, 1, false},
     };
     for (const cCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "answers " << c.answer99 << "," << c.answer101 << " quitting "
-                                        << c.quitting);
+        SCOPED_TRACE(testing::Message() << "answers " << c.answer99 << "," << c.answer129 << "," << c.answer101
+                                        << " quitting " << c.quitting);
         SetToolkitQuitting(c.quitting);
         cAIRequester* r = Make(0, 0, RecordingCallback);
         NewGadget(r, 5);
         gLog.events.clear();
-        gLog.answers = {{99, c.answer99}, {101, c.answer101}};
+        gLog.answers = {{99, c.answer99}, {129, c.answer129}, {101, c.answer101}};
         EXPECT_EQ(cAIRequester::Delete(r), c.result);
         EXPECT_EQ(gLog.Codes(), c.codes);
         if (c.result == 1) {
@@ -311,6 +324,7 @@ TEST_F(RequesterTest, DeleteAsksTwiceAndHonoursEachRefusal) {
         EXPECT_FALSE(r->mDeletePending);
         EXPECT_FALSE(r->mDeleting);
         EXPECT_NE(cAIRequester::FindGadget(r, 5), nullptr);
+        gLog.answers.clear();
         delete r;
     }
 }
@@ -349,10 +363,10 @@ TEST_F(RequesterTest, CloseHandlerAsksBeforeDeleting) {
         bool deleted;
     };
     const cCase cases[] = {
-        {1, false, false, {104, 99, 101}, 1, true},
+        {1, false, false, {104, 99, 129, 101}, 1, true},
         {0, false, false, {104}, 0, false},
         {1, true, false, {104}, 0, false},
-        {0, true, true, {104, 99, 101}, 1, true},
+        {0, true, true, {104, 99, 129, 101}, 1, true},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "answer " << c.answer104 << " refuse " << c.refuse);
@@ -429,11 +443,13 @@ TEST_F(RequesterTest, BroadcastsSkipRequestersDeletedOnTheWay) {
     EXPECT_EQ(requesters(), (std::vector<cAIRequester*>{b, a, c, b, a, c}));
     EXPECT_EQ(gLog.Codes(), (std::vector<uint32_t>{250, 250, 250, 251, 251, 251}));
 
+    // b is closed as it goes (129), and then skipped.
     gLog.events.clear();
     gLog.deleteOnEvent = b;
     gLog.deleteCode = 2000;
     BroadcastEvent(2000, nullptr);
-    EXPECT_EQ(requesters(), (std::vector<cAIRequester*>{c, a}));
+    EXPECT_EQ(requesters(), (std::vector<cAIRequester*>{c, b, a}));
+    EXPECT_EQ(gLog.Codes(), (std::vector<uint32_t>{2000, 129, 2000}));
 
     std::vector<cAIRequester*> visited;
     auto visit = [](cAIRequester* r, void* data) -> int32_t {
@@ -560,12 +576,14 @@ TEST_F(RequesterTest, MovingOrResizingAMaximisedRequesterAsksToRestoreIt) {
     EXPECT_EQ(y, 8);
 }
 
-// Hands each drag step on to another requester, shifted by 5 pixels.
+// Hands each drag step on to another requester, shifted by 5 pixels; keeps the pointer and Control of the step.
 cAIRequester* gSubstitute = nullptr;
+std::vector<int32_t> gDragPointer;
 int64_t SubstitutingCallback(cAIRequester*, uint32_t code, void* data) {
     if (code == 108) {
         auto* move = static_cast<cAIMoveEvent*>(data);
         EXPECT_FALSE(move->final);
+        gDragPointer = {move->pointerX, move->pointerY, move->control ? 1 : 0};
         move->requester = gSubstitute;
         move->x += 5;
     }
@@ -579,6 +597,19 @@ TEST_F(RequesterTest, MoveHandlerLetsTheOwnerSubstituteTheRequester) {
     EXPECT_EQ(dragged->mMoveHandler(dragged, &x, &y), gSubstitute);
     EXPECT_EQ(x, 100 + dragged->mInnerLeft + 5);
     EXPECT_EQ(y, 50 + dragged->mInnerTop);
+    EXPECT_EQ(gDragPointer, (std::vector<int32_t>{0, 0, 0})); // nothing known about the pointer
+
+    // The step carries the pointer and whether Control is held (modifier bit 0x2).
+    cToolkitSeams seams;
+    seams.getPointerPosition = [](int32_t* px, int32_t* py) {
+        *px = 321;
+        *py = 123;
+        return true;
+    };
+    seams.getModifiers = [] { return 0x2 | 0x1; };
+    SetToolkitSeams(seams);
+    EXPECT_EQ(dragged->mMoveHandler(dragged, &x, &y), gSubstitute);
+    EXPECT_EQ(gDragPointer, (std::vector<int32_t>{321, 123, 1}));
 
     delete gSubstitute; // a substitute that no longer exists ends the drag
     EXPECT_EQ(dragged->mMoveHandler(dragged, &x, &y), nullptr);
@@ -601,9 +632,265 @@ TEST_F(RequesterTest, SizableSwitchesTheSizingHandle) {
     EXPECT_NE(r->mFlags & cAIRequester::kSizable, 0u);
     EXPECT_EQ(r->mResizeHandler, &DefaultResizeHandler);
 
+    // The frame is drawn again only when the handle changed.
+    r->mFlushHandler = RecordFlush;
+    gFlushes.clear();
+    EXPECT_EQ(r->SetSizable(true), 1);
+    EXPECT_TRUE(gFlushes.empty());
+    EXPECT_EQ(r->SetSizable(false), 1);
+    EXPECT_FALSE(gFlushes.empty());
+
     cAIRequester* plain = Make(0);
     EXPECT_EQ(plain->SetSizable(false), 0);
     EXPECT_EQ(SystemGadgetIds(plain), (std::vector<int32_t>{-2, -3}));
+}
+
+} // namespace
+
+namespace {
+
+// What the toolkit seams were asked during a test.
+struct cSeamLog {
+    int32_t textEntriesEnded = 0;
+    std::vector<cAIRequester*> droppedEntries;
+    std::vector<cAIRequester*> leftBins;
+    std::vector<cAIRequester*> leftEdges;
+    cAIRequester* grab = nullptr;
+};
+cSeamLog gSeamLog;
+
+void InstallRecordingSeams() {
+    gSeamLog = cSeamLog();
+    cToolkitSeams seams;
+    seams.endTextEntry = [] { ++gSeamLog.textEntriesEnded; };
+    seams.dropTextEntry = [](cAIRequester* r) { gSeamLog.droppedEntries.push_back(r); };
+    seams.removeFromBin = [](cAIRequester* r) { gSeamLog.leftBins.push_back(r); };
+    seams.removeEdgeWindow = [](cAIRequester* r) { gSeamLog.leftEdges.push_back(r); };
+    seams.getGrabRequester = [] { return gSeamLog.grab; };
+    seams.clearGrab = [] { gSeamLog.grab = nullptr; };
+    SetToolkitSeams(seams);
+}
+
+TEST_F(RequesterTest, CreationEndsTheTextEntryForTopLevelRequestersOnly) {
+    InstallRecordingSeams();
+    Make(0);
+    Make(0x40000E);
+    EXPECT_EQ(gSeamLog.textEntriesEnded, 2);
+    Make(0x80000);
+    EXPECT_EQ(gSeamLog.textEntriesEnded, 2);
+}
+
+// Tries to delete its requester again while the requester is being torn down.
+int32_t gNestedDelete = -1;
+int64_t NestedDeleteCallback(cAIRequester* requester, uint32_t code, void*) {
+    gLog.events.push_back({requester, code});
+    if (code == 129)
+        gNestedDelete = cAIRequester::Delete(requester);
+    return 1;
+}
+
+TEST_F(RequesterTest, DestructionClosesFirstAndLeavesEveryPlaceThatHeldTheRequester) {
+    InstallRecordingSeams();
+    cAIRequester* back = Make(0, 5);
+    cAIRequester::Hide(back);
+    cAIRequester* host = Make(0);
+    cAIButton* gadget = NewGadget(host, 7);
+
+    // A child attached to a gadget and holding the pointer grab.
+    cAIRequester* child = CreateChildRequesterAt(3, 4, 20, 10, 0, cWString(), nullptr);
+    cAIRequester::Unlink(child);
+    gadget->AttachRequester(child);
+    gSeamLog.grab = child;
+    delete child;
+    EXPECT_EQ(gadget->mAttached.Count(), 0);
+    EXPECT_EQ(gSeamLog.grab, nullptr);
+    EXPECT_TRUE(gSeamLog.droppedEntries.empty()); // only a free requester can own the text entry
+    EXPECT_EQ(gSeamLog.leftEdges, std::vector<cAIRequester*>{child});
+
+    // A docked requester leaves its bin.
+    cAIRequester* docked = Make(0);
+    cAIRequester::Unlink(docked);
+    int binStandIn = 0;
+    docked->mBin = reinterpret_cast<cAIReqBin*>(&binStandIn);
+    delete docked;
+    EXPECT_EQ(gSeamLog.leftBins, std::vector<cAIRequester*>{docked});
+    EXPECT_TRUE(gSeamLog.droppedEntries.empty());
+
+    // A free, active requester is closed first and cannot be deleted again from inside its teardown; the back-most
+    // requester becomes active even though it is hidden.
+    cAIRequester* active = Make(0, 0, NestedDeleteCallback);
+    ASSERT_EQ(GetActiveRequester(), active);
+    gLog.events.clear();
+    gNestedDelete = -1;
+    delete active;
+    EXPECT_EQ(gLog.Codes(), std::vector<uint32_t>{129});
+    EXPECT_EQ(gNestedDelete, 0);
+    EXPECT_EQ(gSeamLog.droppedEntries, std::vector<cAIRequester*>{active});
+    EXPECT_FALSE(IsRequesterValid(active));
+    EXPECT_EQ(GetActiveRequester(), back);
+    EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{back, host}));
+    EXPECT_EQ(GetRequesterRegistry().Count(), 2);
+}
+
+TEST_F(RequesterTest, CollapsedAtCreationKeepsOnlyItsTitleBar) {
+    SetUiScale(2);
+    cAIRequester* r = Make(0x300000, 0, RecordingCallback);
+    EXPECT_EQ(gLog.Codes(), (std::vector<uint32_t>{100, 132, 122, 123, 134}));
+    EXPECT_TRUE(r->mCollapsed);
+    EXPECT_EQ(r->mHeight, 2 * 4 + 44); // two 2-unit borders around the 22-unit title bar
+    EXPECT_EQ(r->mSavedWidth, 100);
+    EXPECT_EQ(r->mSavedHeight, 50);
+
+    // Not collapsible, or nobody to ask: it opens whole.
+    for (cAIRequester* whole : {Make(0x200000, 0, RecordingCallback), Make(0x300000)}) {
+        EXPECT_FALSE(whole->mCollapsed);
+        EXPECT_EQ(whole->mInnerHeight, 50);
+    }
+}
+
+TEST_F(RequesterTest, ShownAloneLeavesHiddenRequestersHidden) {
+    cAIRequester* hidden = Make(0);
+    cAIRequester::Hide(hidden);
+    cAIRequester* alone = Make(0x10000);
+    EXPECT_TRUE(alone->mShown);
+    EXPECT_FALSE(hidden->mShown);
+    cAIRequester* general = Make(0);
+    EXPECT_TRUE(general->mShown);
+    EXPECT_TRUE(hidden->mShown);
+}
+
+// The pointer the placement tests report.
+bool gPointerKnown = true;
+int32_t gPointerX = 0;
+int32_t gPointerY = 0;
+bool TestPointer(int32_t* x, int32_t* y) {
+    if (!gPointerKnown)
+        return false;
+    *x = gPointerX;
+    *y = gPointerY;
+    return true;
+}
+
+// Two monitors side by side under a main window that covers both: 0..1000 x 0..800 and 1000..1800 x 0..600.
+class RequesterPlacementTest : public cHeadlessWindowTest {
+protected:
+    void SetUp() override {
+        nPlatform::cHeadlessOptions options;
+        options.monitors = {TestMonitor(0, 0, 1000, 800, true), TestMonitor(1000, 0, 800, 600, false)};
+        ASSERT_TRUE(OpenHeadlessWindow(options));
+        mDisplay->SetClientRect({0, 0, 1800, 800});
+        mRecord->width = mRecord->virtualWidth = 1800;
+        mRecord->height = mRecord->virtualHeight = 800;
+        gLog = cEventLog();
+        gPointerKnown = true;
+    }
+    void TearDown() override {
+        while (GetRequesterRegistry().Count() > 0)
+            delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
+        ResetToolkitSeams();
+        CloseHeadlessWindow();
+        gLog = cEventLog();
+    }
+    static void InstallPointer(int32_t x, int32_t y) {
+        gPointerX = x;
+        gPointerY = y;
+        cToolkitSeams seams;
+        seams.getPointerPosition = TestPointer;
+        SetToolkitSeams(seams);
+    }
+};
+
+TEST_F(RequesterPlacementTest, AtThePointerItStaysOnTheMonitorUnderThePointer) {
+    struct cCase {
+        int32_t pointerX, pointerY;
+        int32_t width; // inner; the frame is 2 wider and 75 high
+        int32_t x, y;  // frame position
+    };
+    const cCase cases[] = {
+        {500, 400, 100, 449, 390},   // centred across the pointer, 10 pixels above it
+        {980, 790, 100, 898, 725},   // moved left and up to fit the first monitor
+        {1010, 5, 100, 1000, 0},     // never left of the second monitor or above its top
+        {1790, 590, 100, 1698, 525}, // moved left and up to fit the second monitor
+        {1500, 300, 900, 1000, 290}, // wider than the monitor: its left edge stays on it
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pointer " << c.pointerX << "," << c.pointerY);
+        InstallPointer(c.pointerX, c.pointerY);
+        cAIRequester* r =
+            CreateRequesterEx(c.width, 50, 300, 200, cAIRequester::kCreateAtPointer, cWString(u"Title"), nullptr, 0, 0);
+        EXPECT_EQ(r->mX, c.x);
+        EXPECT_EQ(r->mY, c.y);
+        delete r;
+    }
+
+    // Without a known pointer the requester goes where it was asked to.
+    gPointerKnown = false;
+    cAIRequester* r =
+        CreateRequesterEx(100, 50, 300, 200, cAIRequester::kCreateAtPointer, cWString(u"Title"), nullptr, 0, 0);
+    EXPECT_EQ(r->mX + r->mInnerLeft, 300);
+    EXPECT_EQ(r->mY + r->mInnerTop, 200);
+}
+
+std::vector<std::vector<int32_t>> gPopupAsked;
+void TestPopupPosition(int32_t width, int32_t height, int32_t* x, int32_t* y) {
+    gPopupAsked.push_back({width, height});
+    *x = -5000;
+    *y = 40;
+}
+
+TEST_F(RequesterPlacementTest, PopupPositionComesFromThePopupPlacementElseThePointer) {
+    auto make = [] {
+        return CreateRequesterEx(100, 50, 300, 200, cAIRequester::kCreatePopupPosition, cWString(u"Title"), nullptr, 0,
+                                 0);
+    };
+    cAIRequester* corner = make();
+    EXPECT_EQ(corner->mX, 0);
+    EXPECT_EQ(corner->mY, 0);
+
+    InstallPointer(640, 480);
+    cAIRequester* atPointer = make();
+    EXPECT_EQ(atPointer->mX, 640);
+    EXPECT_EQ(atPointer->mY, 480);
+
+    // The popup placement is asked with the frame size, and its answer is kept on the screen.
+    gPopupAsked.clear();
+    cToolkitSeams seams;
+    seams.getPopupPosition = TestPopupPosition;
+    SetToolkitSeams(seams);
+    cAIRequester* popup = make();
+    EXPECT_EQ(gPopupAsked, (std::vector<std::vector<int32_t>>{{102, 75}}));
+    EXPECT_EQ(popup->mX, 10 - 102);
+    EXPECT_EQ(popup->mY, 40);
+}
+
+TEST_F(RequesterPlacementTest, RequestedPositionsAreKeptOnTheScreenExceptForChildren) {
+    cAIRequester* r = CreateRequesterEx(100, 50, -5000, -5000, 0x40000E, cWString(), nullptr, 0, 0);
+    EXPECT_EQ(r->mX, 10 - 100);
+    EXPECT_EQ(r->mY, 10 - 50);
+    cAIRequester* child = CreateChildRequesterAt(-5000, -5000, 100, 50, 0x40000E, cWString(), nullptr);
+    EXPECT_EQ(child->mX, -5000);
+    EXPECT_EQ(child->mY, -5000);
+}
+
+TEST_F(RequesterPlacementTest, MaximisedAtCreationFillsTheMonitorUnderItsFrameCentre) {
+    gRects.clear();
+    // Inner area at 1200, 100: the frame centre lies on the second monitor.
+    cAIRequester* r = CreateRequesterEx(100, 50, 1200, 100, 0x9000, cWString(u"Title"), SteppingCallback, 0, 0);
+    EXPECT_EQ(gLog.Codes(), (std::vector<uint32_t>{100, 120, 105}));
+    ASSERT_EQ(gRects.size(), 1u);
+    EXPECT_EQ(gRects[0].x, 1000 + 1);
+    EXPECT_EQ(gRects[0].y, 0 + 24);
+    EXPECT_EQ(gRects[0].width, 800 - 102 + 100);
+    EXPECT_EQ(gRects[0].height, 600 - 75 + 50);
+    EXPECT_TRUE(r->mMaximised);
+    EXPECT_NE(cAIRequester::FindGadget(r, cAIRequester::kRestoreGadget), nullptr);
+    EXPECT_EQ(cAIRequester::FindGadget(r, cAIRequester::kMaximiseGadget), nullptr);
+
+    // Refused: it opens as asked.
+    gLog.answers = {{120, 0}};
+    cAIRequester* refused = CreateRequesterEx(100, 50, 1200, 100, 0x9000, cWString(), SteppingCallback, 0, 0);
+    EXPECT_FALSE(refused->mMaximised);
+    EXPECT_EQ(refused->mX + refused->mInnerLeft, 1200);
 }
 
 } // namespace

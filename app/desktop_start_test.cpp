@@ -1,0 +1,112 @@
+// The built program on a real X server: its one window shows the desktop of the current colour scheme, drawn by
+// the toolkit, from the first exposure on.
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/wide_string.h"
+#include "platform/testing/xvfb_server.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+
+struct cShownPixels {
+    bool found = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> probes; // 0xRRGGBB at the probe points
+};
+
+// The program's mapped top-level window (the largest one), and its pixels at points spread over the client area.
+cShownPixels ReadProgramWindow(Display* peer) {
+    cShownPixels shown;
+    ::Window root = DefaultRootWindow(peer), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XSync(peer, False);
+    if (XQueryTree(peer, root, &root, &parent, &children, &count) == 0)
+        return shown;
+    ::Window best = 0;
+    int bestArea = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(peer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+            attributes.width * attributes.height > bestArea) {
+            best = children[i];
+            bestArea = attributes.width * attributes.height;
+            shown.width = attributes.width;
+            shown.height = attributes.height;
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+    if (best == 0 || shown.width < 100 || shown.height < 100)
+        return shown;
+    XImage* image = XGetImage(peer, best, 0, 0, unsigned(shown.width), unsigned(shown.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return shown;
+    for (const double fx : {0.05, 0.5, 0.95})
+        for (const double fy : {0.05, 0.5, 0.95})
+            shown.probes.push_back(uint32_t(XGetPixel(image, int(shown.width * fx), int(shown.height * fy))) &
+                                   0xFFFFFFu);
+    XDestroyImage(image);
+    shown.found = true;
+    return shown;
+}
+
+class ProgramDesktop : public cProgramRunTest {
+protected:
+    // The program's environment on the private server: a display instead of the headless switch.
+    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
+        std::vector<std::string> environment = Environment();
+        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
+                          environment.end());
+        environment.push_back("DISPLAY=" + display);
+        return environment;
+    }
+
+    // Starts the program, waits until every probe shows `expected`, and ends it.
+    void ExpectDesktop(cXvfbServer& server, uint32_t expected) {
+        auto run = Start({mProgram}, DisplayEnvironment(server.DisplayName()));
+        Display* peer = XOpenDisplay(server.DisplayName().c_str());
+        ASSERT_NE(peer, nullptr);
+        cShownPixels shown;
+        const bool painted = WaitFor(
+            [&] {
+                shown = ReadProgramWindow(peer);
+                return shown.found && std::all_of(shown.probes.begin(), shown.probes.end(),
+                                                  [&](uint32_t pixel) { return pixel == expected; });
+            },
+            kPatience);
+        XCloseDisplay(peer);
+        EXPECT_TRUE(painted) << "window found " << shown.found << " " << shown.width << "x" << shown.height
+                             << ", centre " << std::hex << (shown.probes.size() > 4 ? shown.probes[4] : 0)
+                             << "\nerr: " << run->Err();
+        EXPECT_EQ(run->Stop(), 0) << run->Err();
+    }
+};
+
+TEST_F(ProgramDesktop, WindowShowsTheSchemesDesktopColour) {
+    cXvfbServer server;
+    if (!server.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    ExpectDesktop(server, 0x484848); // the default scheme's desktop colour
+
+    // A desktop colour kept in the configuration set is the one shown at the next start.
+    {
+        cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+        config.SetString(u"SysColors", u"mDesktopBackground", u"10 20 30 255");
+        ASSERT_EQ(config.Save(), 0);
+    }
+    ExpectDesktop(server, 0x0a141e);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// The standard gadget painter: every gadget without a draw callback of its own is painted here into its
+// requester's back buffer from the gadget record, the requester and the current colour scheme.
+#include <cstdint>
+
+class cAIButton;
+class cAIRequester;
+class cRGBABlock;
+struct cIntRect;
+
+// Paints the gadget into the back buffer (nothing while the requester is closed or the gadget hidden or outside).
+void DrawGadget(cAIRequester* requester, cAIButton* gadget);
+// The raised edge of a button face.
+void DrawGadgetBevel(cAIRequester* requester, cAIButton* gadget);
+// A sunken well frame of the given thickness around the inclusive rectangle; every band is filled (not blended)
+// and cut to the clip rectangle.
+void DrawSunkenFrame(cRGBABlock* image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t thickness,
+                     const cIntRect& clip);
+
+// Presets the creation functions apply after placing a gadget. A hidden gadget is left unchanged by all but the
+// two separators.
+void StyleAsCheckBox(cAIButton* gadget);
+void StyleAsMiniSlider(cAIButton* gadget);
+void StyleAsHorizontalSeparator(cAIButton* gadget);
+void StyleAsVerticalSeparator(cAIButton* gadget);
+void SetStandardHeight(cAIButton* gadget);

@@ -1,0 +1,217 @@
+#include "gui/screen_clipping.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "gui/color_scheme.h"
+#include "gui/requester.h"
+#include "image/rgba_block.h"
+#include "shell/main_window.h"
+#include "shell/screen_output.h"
+
+namespace {
+
+int32_t gScreenLock = 0;
+
+// An area of the screen (destination) with the matching source position of a copy.
+struct cArea {
+    int32_t sourceX;
+    int32_t sourceY;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+bool TakesPart(const cAIRequester* requester) {
+    return requester->mShown && requester->mOpen;
+}
+
+// Cuts the area around `window` and every requester in front of it and hands each uncovered part to output. With
+// `sidesFirst` the strips are split off in the order left, right, top, bottom, otherwise top, left, right, bottom; the
+// strips cover the same area either way. Each split-off strip only still has to be cut by the requesters after the
+// one that produced it.
+template <typename tOutput>
+void SplitArea(const cAIRequester* window, cArea area, bool sidesFirst, const tOutput& output) {
+    while (area.width > 0 && area.height > 0) {
+        if (window == nullptr) {
+            output(area);
+            return;
+        }
+        const cAIRequester* next = window->mFrontLink;
+        if (!TakesPart(window)) {
+            window = next;
+            continue;
+        }
+        // The window's edges, right and bottom exclusive, worked out in 64 bits against far-off positions.
+        const int64_t left = window->mX;
+        const int64_t top = window->mY;
+        const int64_t right = left + window->mWidth;
+        const int64_t bottom = top + window->mHeight;
+        const int64_t areaRight = int64_t(area.x) + area.width;
+        const int64_t areaBottom = int64_t(area.y) + area.height;
+        if (window->mWidth <= 0 || window->mHeight <= 0 || left >= areaRight || right <= area.x || top >= areaBottom ||
+            bottom <= area.y) {
+            window = next;
+            continue;
+        }
+        auto cutTop = [&]() {
+            if (area.y < top) {
+                const int32_t h = int32_t(top - area.y);
+                SplitArea(next, cArea{area.sourceX, area.sourceY, area.x, area.y, area.width, h}, sidesFirst, output);
+                area.sourceY += h;
+                area.y += h;
+                area.height -= h;
+            }
+        };
+        auto cutSides = [&]() {
+            if (area.x < left) {
+                const int32_t w = int32_t(left - area.x);
+                SplitArea(next, cArea{area.sourceX, area.sourceY, area.x, area.y, w, area.height}, sidesFirst, output);
+                area.sourceX += w;
+                area.x += w;
+                area.width -= w;
+            }
+            const int64_t currentRight = int64_t(area.x) + area.width;
+            if (currentRight > right) {
+                const int32_t keep = int32_t(right - area.x);
+                SplitArea(
+                    next,
+                    cArea{area.sourceX + keep, area.sourceY, area.x + keep, area.y, area.width - keep, area.height},
+                    sidesFirst, output);
+                area.width = keep;
+            }
+        };
+        if (sidesFirst) {
+            cutSides();
+            cutTop();
+        } else {
+            cutTop();
+            cutSides();
+        }
+        if (bottom >= int64_t(area.y) + area.height)
+            return; // the rest lies under the window
+        const int32_t h = int32_t(bottom - area.y);
+        area.sourceY += h;
+        area.y += h;
+        area.height -= h;
+        window = next;
+    }
+}
+
+// Cuts the area to the drawable area, moving the source start by as much as the destination; false when nothing
+// is left.
+bool ClipToScreen(const cDisplayRecord* display, cArea& area) {
+    if (area.x < 0) {
+        area.sourceX -= area.x;
+        area.width += area.x;
+        area.x = 0;
+    }
+    if (area.y < 0) {
+        area.sourceY -= area.y;
+        area.height += area.y;
+        area.y = 0;
+    }
+    area.width = int32_t(std::min<int64_t>(area.width, int64_t(display->width) - area.x));
+    area.height = int32_t(std::min<int64_t>(area.height, int64_t(display->height) - area.y));
+    return area.width > 0 && area.height > 0;
+}
+
+cRGBAPixel PixelFromARGB(uint32_t color) {
+    return {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
+}
+
+} // namespace
+
+void BlitUncovered(cAIRequester* first, const cRGBABlock* source, int32_t sourceX, int32_t sourceY, int32_t destX,
+                   int32_t destY, int32_t width, int32_t height) {
+    cDisplayRecord* display = GetMainDisplay();
+    if (display == nullptr || source == nullptr || !source->HasPixels() || gScreenLock != 0)
+        return;
+    SplitArea(first, cArea{sourceX, sourceY, destX, destY, width, height}, false, [&](cArea area) {
+        if (ClipToScreen(display, area))
+            BlitImage(source, area.sourceX, area.sourceY, display, area.x, area.y, area.width, area.height);
+    });
+}
+
+void FillUncovered(cAIRequester* first, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) {
+    cDisplayRecord* display = GetMainDisplay();
+    if (display == nullptr || gScreenLock != 0)
+        return;
+    const cRGBAPixel pixel = PixelFromARGB(color);
+    SplitArea(first, cArea{0, 0, x, y, width, height}, false, [&](cArea area) {
+        if (ClipToScreen(display, area))
+            FillScreenRect(display, area.x, area.y, area.x + area.width - 1, area.y + area.height - 1, pixel);
+    });
+}
+
+void ForEachUncoveredRect(cAIRequester* first, int32_t x, int32_t y, int32_t width, int32_t height,
+                          tUncoveredRectCallback callback, void* data) {
+    const cDisplayRecord* display = GetMainDisplay();
+    if (callback == nullptr || (display != nullptr && display->iconic != 0))
+        return;
+    SplitArea(first, cArea{0, 0, x, y, width, height}, true, [&](const cArea& area) {
+        callback(area.x, area.y, area.x + area.width - 1, area.y + area.height - 1, data);
+    });
+}
+
+void cAIRequester::BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!TakesPart(this))
+        return;
+    if (mUpdateLock != 0) {
+        AddDirtyRect(x, y, x + width - 1, y + height - 1);
+        return;
+    }
+    // Only the window's own pixels are copied.
+    const int32_t left = std::max(x, 0);
+    const int32_t top = std::max(y, 0);
+    const int32_t right = int32_t(std::min<int64_t>(int64_t(x) + width, mWidth));
+    const int32_t bottom = int32_t(std::min<int64_t>(int64_t(y) + height, mHeight));
+    if (right <= left || bottom <= top)
+        return;
+    BlitUncovered(mFrontLink, mBackBuffer, left, top, mX + left, mY + top, right - left, bottom - top);
+}
+
+void DrawDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) {
+    // Skipped while the screen is locked, as the erasing repaint is, so the inverting outline never stays behind.
+    cDisplayRecord* display = GetMainDisplay();
+    if (display == nullptr || gScreenLock != 0)
+        return;
+    DrawScreenFocusRect(display, x, y, x + width - 1, y + height - 1);
+}
+
+void EraseDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) {
+    UncoverArea(nullptr, x, y, width + 1, 2);
+    UncoverArea(nullptr, x + width - 1, y, 2, height + 1);
+    UncoverArea(nullptr, x, y + height - 1, width + 1, 2);
+    UncoverArea(nullptr, x, y, 2, height + 1);
+}
+
+void LockScreen() {
+    ++gScreenLock;
+}
+
+void UnlockScreen() {
+    if (gScreenLock == 0)
+        return;
+    if (--gScreenLock != 0)
+        return;
+    // The screen missed every copy while it was locked: every shown requester is copied whole, then the desktop.
+    std::vector<cAIRequester*> shown;
+    const cPointerArray& registry = GetRequesterRegistry();
+    for (int32_t i = 0; i < registry.Count(); ++i) {
+        auto* requester = static_cast<cAIRequester*>(registry[i]);
+        if (TakesPart(requester))
+            shown.push_back(requester);
+    }
+    for (cAIRequester* requester : shown) {
+        if (IsRequesterValid(requester) && TakesPart(requester))
+            requester->FlushRect(0, 0, requester->mWidth, requester->mHeight);
+    }
+    if (const cDisplayRecord* display = GetMainDisplay())
+        FillUncovered(GetBackRequester(), 0, 0, display->width, display->height, GetSchemeColor(1));
+}
+
+bool IsScreenLocked() {
+    return gScreenLock != 0;
+}
