@@ -15,10 +15,6 @@ cAIButton* gHoverGadget = nullptr;
 cAIButton* gActiveInputGadget = nullptr;
 cAIRequester* gActiveInputRequester = nullptr;
 
-cRGBAPixel PixelFromARGB(uint32_t color) {
-    return {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
-}
-
 // The base colour with g added to (or taken from) each colour channel, clamped; alpha unchanged.
 cRGBAPixel Shade(cRGBAPixel c, int32_t g) {
     auto channel = [g](uint8_t v) { return uint8_t(std::clamp(int32_t(v) + g, 0, 255)); };
@@ -57,7 +53,7 @@ template <typename tFill> void Gradient(uint32_t color, int32_t length, bool pre
     if (length <= 0)
         return;
     const cColorScheme& scheme = GetColorScheme();
-    cRGBAPixel base = PixelFromARGB(color);
+    cRGBAPixel base = ArgbPixel(color);
     cRGBAPixel light = Shade(base, scheme.mLight);
     cRGBAPixel dark = Shade(base, -scheme.mLight);
     if (!scheme.mMirror) {

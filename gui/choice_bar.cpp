@@ -53,7 +53,7 @@ uint32_t Lighter(uint32_t color) {
 // The inclusive rectangle filled with the ARGB colour, cut to the gadget's rectangle.
 void FillInGadget(cRGBABlock* image, const cAIButton* gadget, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                   uint32_t color) {
-    const cRGBAPixel pixel{uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
+    const cRGBAPixel pixel = ArgbPixel(color);
     image->FillRectInClip(x1, y1, x2, y2, &pixel, gadget->mX1, gadget->mY1, gadget->mX2, gadget->mY2);
 }
 

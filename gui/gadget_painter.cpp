@@ -36,10 +36,6 @@ constexpr int32_t kMenuShortcut = 43;
 constexpr uint32_t kDepthGadgetColor = 0xff9696ff;
 constexpr uint32_t kTranslucentGrey = 0x60606060;
 
-cRGBAPixel Pixel(uint32_t color) {
-    return {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
-}
-
 // Adds delta to R, G and B, clamped to 0..255; alpha unchanged.
 uint32_t ShiftColor(uint32_t color, int32_t delta) {
     uint32_t result = color & 0xff000000;
@@ -75,19 +71,19 @@ struct cBox {
 void Fill(cRGBABlock* image, const cBox& box, uint32_t color) {
     if (box.IsEmpty())
         return;
-    const cRGBAPixel pixel = Pixel(color);
+    const cRGBAPixel pixel = ArgbPixel(color);
     image->FillRect(box.x1, box.y1, box.x2, box.y2, &pixel);
 }
 
 void FillOver(cRGBABlock* image, const cBox& box, uint32_t color) {
     if (box.IsEmpty())
         return;
-    const cRGBAPixel pixel = Pixel(color);
+    const cRGBAPixel pixel = ArgbPixel(color);
     image->FillRectOver(box.x1, box.y1, box.x2, box.y2, &pixel);
 }
 
 void FillInClip(cRGBABlock* image, const cBox& box, uint32_t color, const cBox& clip) {
-    const cRGBAPixel pixel = Pixel(color);
+    const cRGBAPixel pixel = ArgbPixel(color);
     image->FillRectInClip(box.x1, box.y1, box.x2, box.y2, &pixel, clip.x1, clip.y1, clip.x2, clip.y2);
 }
 

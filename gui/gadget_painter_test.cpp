@@ -23,10 +23,6 @@ namespace {
 
 using B = cAIButton;
 
-cRGBAPixel Px(uint32_t argb) {
-    return {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24)};
-}
-
 uint32_t Argb(cRGBAPixel p) {
     return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
 }
@@ -270,10 +266,10 @@ TEST_F(GadgetPainterTest, PlainFillsAndTheCheckBoxLightening) {
 
 TEST_F(GadgetPainterTest, EdgesFollowTheSchemeLook) {
     const uint32_t face = 0xff808080, light = 0xffc0c0c0, dark = 0xff404040, border = GetSchemeColor(16);
-    cRGBAPixel grey = Px(face);
+    cRGBAPixel grey = ArgbPixel(face);
     cRGBABlock scratch(1, 1);
     scratch.At(0, 0) = grey;
-    const cRGBAPixel veil = Px(0x60606060);
+    const cRGBAPixel veil = ArgbPixel(0x60606060);
     scratch.FillRectOver(0, 0, 0, 0, &veil);
     const uint32_t veiled = Argb(scratch.At(0, 0));
     ASSERT_NE(veiled, face);

@@ -23,11 +23,11 @@ struct cKindCase {
     const char* name;
     uint32_t flags;
     std::function<void(cAIRequester*, cAIButton*)> style; // applied after the flags (may be empty)
-    int32_t probeX;                                         // from the gadget's left edge
-    int32_t probeY;                                         // from its top edge; -1: the middle row
-    int32_t schemeColor;                                    // expected scheme colour, -1: the requester background
-    uint32_t addRgb = 0;                                    // added to each channel of the expected colour
-    int32_t flatSchemeColor = -3;                           // in the flat look, when it differs (-3: the same)
+    int32_t probeX;                                       // from the gadget's left edge
+    int32_t probeY;                                       // from its top edge; -1: the middle row
+    int32_t schemeColor;                                  // expected scheme colour, -1: the requester background
+    uint32_t addRgb = 0;                                  // added to each channel of the expected colour
+    int32_t flatSchemeColor = -3;                         // in the flat look, when it differs (-3: the same)
 };
 
 // A one-line text field as its creation leaves it: the flags and an empty text record.
@@ -70,8 +70,8 @@ TEST_F(GadgetScreenTest, EveryKindShowsItsSchemeColourOnTheScreen) {
         {"sticky pop-up", 0x600, {}, 3, -1, 31},
         {"frameless pop-up", 0xc00, {}, 4, -1, -1},
         {"area", 0x84a, {}, 4, -1, -1},
-        {"custom colour", B::kStandardButton | B::kCustomColor, [](cAIRequester*, B* g) { g->mColor = 0xff123456; },
-         4, -1, -2},
+        {"custom colour", B::kStandardButton | B::kCustomColor, [](cAIRequester*, B* g) { g->mColor = 0xff123456; }, 4,
+         -1, -2},
     };
 
     for (const bool flat : {false, true}) {
@@ -104,9 +104,7 @@ TEST_F(GadgetScreenTest, EveryKindShowsItsSchemeColourOnTheScreen) {
             const int32_t x = r->mX + g->mX1 + c.probeX;
             const int32_t y = r->mY + g->mY1 + (c.probeY < 0 ? height / 2 : c.probeY);
             const int32_t color = flat && c.flatSchemeColor != -3 ? c.flatSchemeColor : c.schemeColor;
-            uint32_t expected = color == -1   ? r->mBackgroundColor
-                                : color == -2 ? 0xff123456u
-                                              : GetSchemeColor(color);
+            uint32_t expected = color == -1 ? r->mBackgroundColor : color == -2 ? 0xff123456u : GetSchemeColor(color);
             expected += c.addRgb;
             EXPECT_EQ(Screen(x, y), Rgb(expected)) << std::hex << "at " << std::dec << x << "," << y;
         }

@@ -1,4 +1,5 @@
 #include "gui/requester.h"
+#include "gui/internal/requester_ref.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,14 +23,6 @@ cAIRequester* gActive = nullptr;
 bool gQuitting = false;
 tAIGrabHook gGrabHook = nullptr;
 
-// A requester and the serial it had when a walk began: a record freed and replaced at the same address by a
-// callback is not mistaken for the one that was there.
-struct cRequesterRef {
-    cAIRequester* requester;
-    int32_t serial;
-    bool StillThere() const { return IsRequesterValid(requester) && requester->mSerial == serial; }
-};
-
 // Takes the back buffers away; the requester stays valid and keeps its gadgets.
 void DropBackBuffers(cAIRequester* requester) {
     delete requester->mBackBuffer;
@@ -49,32 +42,10 @@ cAIWindowGeometry InnerGeometry(const cAIRequester* requester) {
     return geometry;
 }
 
-std::vector<cRequesterRef> SnapshotRegistry() {
-    std::vector<cRequesterRef> refs;
-    refs.reserve(size_t(gRegistry.Count()));
-    for (int32_t i = 0; i < gRegistry.Count(); ++i) {
-        auto* requester = static_cast<cAIRequester*>(gRegistry[i]);
-        refs.push_back({requester, requester->mSerial});
-    }
-    return refs;
-}
-
 void SendToAllInCreationOrder(uint32_t code) {
     for (const cRequesterRef& ref : SnapshotRegistry())
         if (ref.StillThere())
             ref.requester->SendEvent(code, nullptr);
-}
-
-// Gives a frame gadget its other identifier (maximise and restore, sizing on and off).
-bool RenameSystemGadget(cAIRequester* requester, int32_t from, int32_t to) {
-    for (int32_t i = 0; i < requester->mSystemGadgets.Count(); ++i) {
-        auto* gadget = static_cast<cAIButton*>(requester->mSystemGadgets[i]);
-        if (gadget->mId == from) {
-            gadget->mId = to;
-            return true;
-        }
-    }
-    return false;
 }
 
 bool HasSystemGadget(const cAIRequester* requester, int32_t id) {
@@ -102,6 +73,27 @@ bool LeaveMaximised(cAIRequester* requester, bool redrawFrameGadgets) {
 }
 
 } // namespace
+
+std::vector<cRequesterRef> SnapshotRegistry() {
+    std::vector<cRequesterRef> refs;
+    refs.reserve(size_t(gRegistry.Count()));
+    for (int32_t i = 0; i < gRegistry.Count(); ++i) {
+        auto* requester = static_cast<cAIRequester*>(gRegistry[i]);
+        refs.push_back({requester, requester->mSerial});
+    }
+    return refs;
+}
+
+bool RenameSystemGadget(cAIRequester* requester, int32_t from, int32_t to) {
+    for (int32_t i = 0; i < requester->mSystemGadgets.Count(); ++i) {
+        auto* gadget = static_cast<cAIButton*>(requester->mSystemGadgets[i]);
+        if (gadget->mId == from) {
+            gadget->mId = to;
+            return true;
+        }
+    }
+    return false;
+}
 
 cAIRequester::cAIRequester() : mSerial(gRequesterSerial++), mBackgroundColor(GetSchemeColor(kReqBackgroundColor)) {
     gRegistry.Append(this);

@@ -10,6 +10,7 @@
 #include "gui/cursor_shapes.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/requester_ref.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
 #include "gui/toolkit_seams.h"
@@ -37,27 +38,6 @@ constexpr int32_t kColorOutlineInLight = 8;
 constexpr int32_t kColorOutlineInDark = 9;
 constexpr int32_t kColorBackground = 10;
 
-cRGBAPixel PixelFromARGB(uint32_t color) {
-    return {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
-}
-
-// A requester and its serial, so a record freed and remade at the same address by a callback is told apart.
-struct cRequesterRef {
-    cAIRequester* requester;
-    int32_t serial;
-    bool StillThere() const { return IsRequesterValid(requester) && requester->mSerial == serial; }
-};
-
-std::vector<cRequesterRef> SnapshotRegistry() {
-    std::vector<cRequesterRef> refs;
-    const cPointerArray& registry = GetRequesterRegistry();
-    for (int32_t i = 0; i < registry.Count(); ++i) {
-        auto* requester = static_cast<cAIRequester*>(registry[i]);
-        refs.push_back({requester, requester->mSerial});
-    }
-    return refs;
-}
-
 bool TakesPart(const cAIRequester* requester) {
     return requester->mShown && requester->mOpen;
 }
@@ -79,7 +59,7 @@ cRGBABlock* NewFrameBuffer(int32_t width, int32_t height) {
 void FillBand(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t schemeColor) {
     if (x0 > x1 || y0 > y1)
         return;
-    const cRGBAPixel pixel = PixelFromARGB(GetSchemeColor(schemeColor));
+    const cRGBAPixel pixel = ArgbPixel(GetSchemeColor(schemeColor));
     image->FillRect(x0, y0, x1, y1, &pixel);
 }
 
@@ -259,7 +239,7 @@ void cAIRequester::DrawFrame() {
     cRGBABlock* image = mBackBuffer;
     if (image == nullptr || !image->HasPixels())
         return;
-    const cRGBAPixel background = PixelFromARGB(mBackgroundColor);
+    const cRGBAPixel background = ArgbPixel(mBackgroundColor);
     image->FillRect(0, 0, image->Width() - 1, image->Height() - 1, &background);
     if ((mFlags & kFrameless) != 0)
         return;
@@ -383,7 +363,7 @@ void cAIRequester::FillInnerRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     const int32_t right = std::max(x1, x2) + mInnerLeft;
     const int32_t bottom = std::max(y1, y2) + mInnerTop;
     if (mBackBuffer != nullptr) {
-        const cRGBAPixel pixel = PixelFromARGB(color);
+        const cRGBAPixel pixel = ArgbPixel(color);
         mBackBuffer->FillRectOver(left, top, right, bottom, &pixel);
     }
     FlushRect(left, top, right - left + 1, bottom - top + 1);

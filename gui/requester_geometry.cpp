@@ -4,6 +4,7 @@
 
 #include "gui/button.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/requester_ref.h"
 #include "gui/layout_rect.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
@@ -12,14 +13,6 @@
 #include "shell/main_window.h"
 
 namespace {
-
-// A requester and the serial it had before a callback, so a record freed and replaced at the same address is not
-// mistaken for the one that was there.
-struct cRequesterRef {
-    cAIRequester* requester;
-    int32_t serial;
-    bool StillThere() const { return IsRequesterValid(requester) && requester->mSerial == serial; }
-};
 
 struct cArea {
     int32_t x = 0;
@@ -63,18 +56,6 @@ cArea MaximiseArea(int32_t x, int32_t y) {
     return {left, top, right - left, bottom - top};
 }
 
-// Gives a frame gadget its other identifier (maximise and restore).
-bool RenameSystemGadget(cAIRequester* requester, int32_t from, int32_t to) {
-    for (int32_t i = 0; i < requester->mSystemGadgets.Count(); ++i) {
-        auto* gadget = static_cast<cAIButton*>(requester->mSystemGadgets[i]);
-        if (gadget->mId == from) {
-            gadget->mId = to;
-            return true;
-        }
-    }
-    return false;
-}
-
 // Lays the frame gadgets out again, draws them and sends the title-bar strip to the screen.
 void RedrawTitleStrip(cAIRequester* requester) {
     if (!requester->mOpen)
@@ -105,6 +86,25 @@ void RepaintInParent(cAIRequester* child, int32_t oldX, int32_t oldY, int32_t ol
     const int32_t y = gadget->mY1 + top;
     gadget->DrawRect(x, y, right - left, bottom - top);
     parent->FlushRect(x, y, right - left, bottom - top);
+}
+
+// Expands a collapsed requester, then asks its owner (event 120 to maximise, 121 to restore) with the busy count
+// raised. False when refused, without a callback, or when the requester went away.
+bool ExpandAndAsk(cAIRequester* requester, uint32_t code) {
+    const cRequesterRef ref{requester, requester->mSerial};
+    if (requester->mCollapsed) {
+        requester->Expand();
+        if (!ref.StillThere())
+            return false;
+    }
+    if (requester->mEventCallback == nullptr)
+        return false;
+    ++requester->mBusyCount;
+    const int64_t answer = requester->SendEvent(code, nullptr);
+    if (!ref.StillThere())
+        return false;
+    --requester->mBusyCount;
+    return answer != 0;
 }
 
 } // namespace
@@ -245,19 +245,7 @@ int32_t cAIRequester::MaximiseAt(int32_t x, int32_t y) {
         return 0;
     const cRequesterRef ref{this, mSerial};
     StoreNormalRect();
-    if (mCollapsed) {
-        Expand();
-        if (!ref.StillThere())
-            return 0;
-    }
-    if (mEventCallback == nullptr)
-        return 0;
-    ++mBusyCount;
-    const int64_t answer = SendEvent(120, nullptr);
-    if (!ref.StillThere())
-        return 0;
-    --mBusyCount;
-    if (answer == 0)
+    if (!ExpandAndAsk(this, 120))
         return 0;
     if (mMaximised)
         return 1;
@@ -279,20 +267,7 @@ int32_t cAIRequester::MaximiseAt(int32_t x, int32_t y) {
 int32_t cAIRequester::Restore() {
     if (!IsRequesterValid(this))
         return 0;
-    const cRequesterRef ref{this, mSerial};
-    if (mCollapsed) {
-        Expand();
-        if (!ref.StillThere())
-            return 0;
-    }
-    if (mEventCallback == nullptr)
-        return 0;
-    ++mBusyCount;
-    const int64_t answer = SendEvent(121, nullptr);
-    if (!ref.StillThere())
-        return 0;
-    --mBusyCount;
-    if (answer == 0)
+    if (!ExpandAndAsk(this, 121))
         return 0;
     if (!mMaximised)
         return 1;

@@ -8,6 +8,7 @@
 #include "foundation/thread.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/requester_ref.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
@@ -34,14 +35,6 @@ constexpr uint32_t kEventDemote = 113;
 constexpr uint32_t kEventMaximise = 114;
 constexpr uint32_t kEventCollapse = 132;
 constexpr uint32_t kEventCollapsed = 134;
-
-// A requester and the serial it had when a walk began, so a record freed and replaced at the same address by a
-// callback is not mistaken for the one that was there.
-struct cRequesterRef {
-    cAIRequester* requester;
-    int32_t serial;
-    bool StillThere() const { return IsRequesterValid(requester) && requester->mSerial == serial; }
-};
 
 bool IsFree(const cAIRequester* requester) {
     return requester->mBin == nullptr && requester->mParentGadget == nullptr;
@@ -478,17 +471,6 @@ constexpr uint32_t kNotifyPointerMove = 0x1;
 constexpr uint32_t kNotifySizing = 0x2 | 0x4;
 
 std::vector<cAIRefreshListener> gRefreshListeners;
-
-std::vector<cRequesterRef> SnapshotRegistry() {
-    const cPointerArray& registry = GetRequesterRegistry();
-    std::vector<cRequesterRef> refs;
-    refs.reserve(size_t(registry.Count()));
-    for (int32_t i = 0; i < registry.Count(); ++i) {
-        auto* requester = static_cast<cAIRequester*>(registry[i]);
-        refs.push_back({requester, requester->mSerial});
-    }
-    return refs;
-}
 
 // Input of the given kind to the requester, or with none to every requester whose notification flags ask for it.
 void SendInputKind(cAIRequester* requester, int32_t kind, uint32_t notifyMask) {

@@ -117,10 +117,6 @@ bool ClipToScreen(const cDisplayRecord* display, cArea& area) {
     return area.width > 0 && area.height > 0;
 }
 
-cRGBAPixel PixelFromARGB(uint32_t color) {
-    return {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
-}
-
 } // namespace
 
 void BlitUncovered(cAIRequester* first, const cRGBABlock* source, int32_t sourceX, int32_t sourceY, int32_t destX,
@@ -138,7 +134,7 @@ void FillUncovered(cAIRequester* first, int32_t x, int32_t y, int32_t width, int
     cDisplayRecord* display = GetMainDisplay();
     if (display == nullptr || gScreenLock != 0)
         return;
-    const cRGBAPixel pixel = PixelFromARGB(color);
+    const cRGBAPixel pixel = ArgbPixel(color);
     SplitArea(first, cArea{0, 0, x, y, width, height}, false, [&](cArea area) {
         if (ClipToScreen(display, area))
             FillScreenRect(display, area.x, area.y, area.x + area.width - 1, area.y + area.height - 1, pixel);

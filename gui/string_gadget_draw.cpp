@@ -20,10 +20,6 @@ constexpr int32_t kGadgetTextSelectable = 19;
 
 int32_t gAnchor = -1;
 
-cRGBAPixel Pixel(uint32_t color) {
-    return {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16), uint8_t(color >> 24)};
-}
-
 // The text as drawn: a protected field shows one asterisk per character.
 cWString ShownText(const cAITextRecord& record) {
     if ((record.mFlags & cAITextRecord::kNoCopy) == 0)
@@ -108,12 +104,12 @@ void DrawStringGadget(cAIRequester* r, cAIButton* g) {
     const int32_t x1 = g->mX1, y1 = g->mY1, x2 = g->mX2, y2 = g->mY2;
 
     if ((g->mFlags & cAIButton::kBackground) != 0) {
-        const cRGBAPixel background = Pixel(r->mBackgroundColor);
+        const cRGBAPixel background = ArgbPixel(r->mBackgroundColor);
         image->FillRect(x1, y1, x2, y2, &background);
     } else {
-        const cRGBAPixel face = Pixel(r->GetGadgetBackground(g));
+        const cRGBAPixel face = ArgbPixel(r->GetGadgetBackground(g));
         image->FillRect(x1, y1, x2, y2, &face);
-        const cRGBAPixel border = Pixel(GetSchemeColor(kGadgetBorder));
+        const cRGBAPixel border = ArgbPixel(GetSchemeColor(kGadgetBorder));
         image->FillRectInClip(x1, y1, x2, y1 + u - 1, &border, x1, y1, x2, y2);
         image->FillRectInClip(x1, y2 - u + 1, x2, y2, &border, x1, y1, x2, y2);
         image->FillRectInClip(x1, y1 + u, x1 + u - 1, y2 - u, &border, x1, y1, x2, y2);
@@ -154,7 +150,7 @@ void DrawStringGadget(cAIRequester* r, cAIButton* g) {
         const double phase = std::floor((nOS::GetTime() - record.mLastEditTime) * 2.0);
         if (std::fmod(phase, 2.0) == 0.0) {
             const int32_t cx = x + Width(shown, 0, caret) - Width(shown, 0, scroll);
-            const cRGBAPixel black = Pixel(0xff000000);
+            const cRGBAPixel black = ArgbPixel(0xff000000);
             image->FillRect(cx, y1, cx + u - 1, y2, &black);
         }
     }

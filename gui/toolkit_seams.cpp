@@ -4,8 +4,7 @@ namespace {
 
 cToolkitSeams gSeams;
 
-template <typename T>
-void Take(T& target, T source) {
+template <typename T> void Take(T& target, T source) {
     if (source != nullptr)
         target = source;
 }

@@ -13,6 +13,11 @@ struct cRGBAPixel {
 };
 static_assert(sizeof(cRGBAPixel) == 4);
 
+// The pixel of an ARGB word (alpha in the top byte, blue in the lowest).
+inline cRGBAPixel ArgbPixel(uint32_t argb) {
+    return {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24)};
+}
+
 class cRGBABlock;
 using tRGBABlockDeleteRoutine = void (*)(cRGBABlock* image);
 using tRGBABlockFillRoutine = void (*)(cRGBABlock* image, uint32_t value);
@@ -126,8 +131,8 @@ public:
                        int32_t paintMode) const;
     void BlendScaledToRect(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
                            int32_t width, int32_t height, int32_t opacity, int32_t angle, int32_t paintMode) const;
-    void BlendScaledFastToRect(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x,
-                               int32_t y, int32_t width, int32_t height, int32_t opacity, int32_t paintMode) const;
+    void BlendScaledFastToRect(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
+                               int32_t width, int32_t height, int32_t opacity, int32_t paintMode) const;
 
     // Quarter-turn scaling and deinterlacing, defined in image/quarter_turn.cpp (see image/quarter_turn.h).
     void RotateScaledTo(int32_t fieldMode, cRGBABlock* destination, int32_t rowSelection, int32_t x, int32_t y,
