@@ -14,13 +14,16 @@
 #include "app/start_up.h"
 #include "app/system_message.h"
 #include "document/clip_settings.h"
+#include "document/clip_views.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/project_file.h"
 #include "document/project_info.h"
 #include "document/undo.h"
+#include "formats/deep_file.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
@@ -29,14 +32,18 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
-#include "formats/deep_file.h"
-#include "gui/color_scheme.h"
 #include "gui/button.h"
+#include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
+#include "gui/event_routing.h"
+#include "gui/gadget_press.h"
 #include "gui/icon_theme.h"
+#include "gui/input_state.h"
 #include "gui/interface_text.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
+#include "gui/toolkit_seams.h"
 #include "image/blending_modes.h"
 #include "image/time_code_image.h"
 #include "platform/display.h"
@@ -48,8 +55,8 @@
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
-#include "shell/screen_output.h"
 #include "shell/program_entry.h"
+#include "shell/screen_output.h"
 
 namespace {
 
@@ -107,10 +114,16 @@ void InstallMainWindowHooks() {
     nBase::nUserInteraction::SetMainWindowHooks(hooks);
 }
 
-// The toolkit's answers to the document layer: the colours of the current scheme.
+// The toolkit's answers to the document layer: the colours of the current scheme and the main-loop callbacks.
 class cProgramToolkitHooks : public nToolkit::cToolkitHooks {
 public:
     uint32_t GetSchemeColor(int32_t index) override { return ::GetSchemeColor(index); }
+    void AddMainLoopCallback(void (*callback)(void*), void* data) override {
+        ::AddMainLoopCallback(cCallbackFunctor{callback, data, nullptr});
+    }
+    void RemoveMainLoopCallback(void (*callback)(void*), void* data) override {
+        ::RemoveMainLoopCallback(cCallbackFunctor{callback, data, nullptr});
+    }
 };
 cProgramToolkitHooks gToolkitHooks;
 
@@ -124,6 +137,39 @@ void RemoveActiveInputListener(tAIActiveInputListener listener) {
         listeners.erase(found);
 }
 
+// Busy mode and the input locks govern the cursor shapes; the screen lock suspends the current clip's view updates.
+void InstallInputLocks() {
+    cCursorShapeSeams cursors;
+    cursors.isBusy = IsBusyMode;
+    cursors.isCursorLocked = IsCursorLocked;
+    SetCursorShapeSeams(cursors);
+    cInputStateSeams seams;
+    seams.suspendViewUpdates = FreezeViewUpdates;
+    seams.endViewUpdateSuspensions = ThawViewUpdates;
+    seams.markClipForFullRedraw = [] {
+        if (cMultiProject* clip = GetCurrentProject())
+            clip->SetRedrawPending();
+    };
+    SetInputStateSeams(seams);
+}
+
+// Title drags and resizes snap to the screen's edges and to other windows unless "Magnet" of section "Main" is off.
+void LoadMagnetSetting() {
+    const cConfigFile* config = GetConfigFile(nullptr);
+    const cWString magnet = config != nullptr && config->HasKey(u"Main", u"Magnet")
+                                ? config->GetValue(u"Main", u"Magnet")
+                                : cWString(u"On");
+    SetMagnetSetting(magnet.Text());
+}
+
+// One pass of the main loop before it waits: the idle work, and the main-loop callbacks (the save reminder among
+// them) while no mouse button is held.
+void MainLoopPass() {
+    RunIdleCallbacks();
+    if (GetHeldButtons() == 0)
+        RunMainLoopCallbacks();
+}
+
 // The main window is drawn by the toolkit: an uncovered area shows the desktop colour and the requesters over it,
 // and a change of the screen's depth repaints every requester. Commands of second instances run through the script
 // dispatcher, which answers them.
@@ -134,15 +180,25 @@ void InstallMainWindowSeams() {
     seams.uncoverArea = [](const nPlatform::cDisplayRect& area) {
         UncoverArea(nullptr, area.left, area.top, area.width, area.height);
     };
-    seams.lockScreenQuietly = LockScreen;
+    seams.lockScreenQuietly = LockScreenQuietly;
     seams.unlockScreen = UnlockScreen;
     seams.addActiveInputListener = AddActiveInputListener;
     seams.removeActiveInputListener = RemoveActiveInputListener;
+    seams.routeInputEvent = RouteInputEvent;
+    seams.mainLoopPass = MainLoopPass;
     SetMainWindowSeams(seams);
     cScreenOutputSeams output;
     output.redrawAllRequesters = [] { RedrawAllRequesters(false); };
     SetScreenOutputSeams(output);
     nToolkit::InstallHooks(&gToolkitHooks);
+}
+
+// The main loop runs the scripts dropped on the window, and a grabbed image becomes a custom brush.
+void InstallEventRoutingSeams() {
+    cToolkitSeams seams;
+    seams.runScriptFile = RunScriptFile;
+    SetToolkitSeams(seams);
+    SetGrabHook(GrabToCustomBrush);
 }
 
 // The command texts and scripts of the command line: "cmd=<text>" runs the text, "script=<name>" and ".tlx" names
@@ -180,7 +236,9 @@ int32_t RunApplicationStandIn() {
     }
     InstallMainWindowHooks();
     InstallCursorShapes();
+    InstallInputLocks();
     LoadCurrentColorScheme();
+    LoadMagnetSetting();
     SetIconFileLoader(LoadDeepImageFile);
     SetIconTheme(GetColorScheme().mIconSet);
     nClipInfo::InstallHooks(&gClipInfo);
@@ -193,6 +251,7 @@ int32_t RunApplicationStandIn() {
     std::fflush(stdout);
 
     InstallMainWindowSeams();
+    InstallEventRoutingSeams();
     StartSaveAlarm();
     LoadScriptWriteFilePopup();
     RunStartupScripts();

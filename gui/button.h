@@ -17,23 +17,28 @@ using tAIGadgetDrawRectCallback = void (*)(cAIRequester* requester, cAIButton* g
                                            int32_t h);
 using tAIGadgetUserCallback = int32_t (*)(cAIRequester* requester, cAIButton* gadget, int32_t argument,
                                           cAIRequester* target);
-using tAIGadgetReleaseCallback = void (*)(cAIRequester* requester, cAIButton* gadget, int32_t argument);
+using tAIGadgetReleaseCallback = int32_t (*)(cAIRequester* requester, cAIButton* gadget, int32_t argument);
 using tAIGadgetChoiceCallback = void (*)(cAIRequester* requester, cAIButton* gadget);
 using tAIGadgetMenuBarCallback = int32_t (*)(cAIRequester* requester, cAIButton* gadget);
 using tAIGadgetDestroyCallback = void (*)(void* argument);
-using tAITextKeyFilter = int32_t (*)(cAIRequester* requester, cAIButton* gadget, int32_t key);
-using tAITextChangeCallback = void (*)(cAIRequester* requester, cAIButton* gadget);
+struct cAITextRecord;
+// Sees every key of the field first; non-zero consumes it.
+using tAITextKeyFilter = int32_t (*)(cAITextRecord* record, cAIRequester* requester, cAIButton* gadget, int32_t keyCode,
+                                     int32_t modifiers);
+// Runs after every change of the field's text; 42 selects what follows the caret.
+using tAITextChangeCallback = int32_t (*)(cAIRequester* requester, cAIButton* gadget);
 using tAIActiveInputListener = void (*)(cAIRequester* requester, cAIButton* gadget);
 
-// Receives the typed text while its gadget is the active input gadget; `end` set when the entry ends.
+// Receives the typed text, key code and modifiers while its gadget is the active input gadget, in place of the
+// standard editing; `end` set when the entry ends. Present when its callable or its invoker is set.
 struct cAIInputHandler {
-    void (*invoke)(void* callable, cAIButton* gadget, const cWString& text, bool end) = nullptr;
+    int32_t (*invoke)(void* callable, cAIButton* gadget, const cWString& text, int32_t keyCode, int32_t modifiers,
+                      bool end) = nullptr;
     void* callable = nullptr;
 
-    bool IsEmpty() const { return invoke == nullptr; }
-    void operator()(cAIButton* gadget, const cWString& text, bool end) const {
-        if (invoke != nullptr)
-            invoke(callable, gadget, text, end);
+    bool IsEmpty() const { return invoke == nullptr && callable == nullptr; }
+    int32_t operator()(cAIButton* gadget, const cWString& text, int32_t keyCode, int32_t modifiers, bool end) const {
+        return invoke != nullptr ? invoke(callable, gadget, text, keyCode, modifiers, end) : 0;
     }
 };
 
@@ -160,6 +165,11 @@ public:
     cRGBABlock* CurrentImage() const;
     void AttachRequester(cAIRequester* child);
     void DetachRequester(cAIRequester* child);
+
+    // Text fields: the active field's selection (start, length; true when one exists) and activating a field with
+    // the caret at its end.
+    static bool GetSelection(const cAIButton* gadget, int32_t* start, int32_t* length);
+    static void ActivateAtEnd(cAIButton* gadget, cAIRequester* requester);
 
     // Button background fills into the owner's surface; colour is ARGB.
     void FillGradientVertical(uint32_t color, int32_t x, int32_t y, int32_t w, int32_t h, bool pressed);

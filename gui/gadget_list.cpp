@@ -7,6 +7,7 @@
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/requester.h"
+#include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 
@@ -98,9 +99,8 @@ cAIButton* NewGadget(cAIRequester* window, int32_t id) {
         return nullptr;
     // A text field of this window that is being edited ends its entry first.
     const cAIButton* active = GetActiveInputGadget();
-    if (active != nullptr && active->mText != nullptr && GetActiveInputRequester() == window &&
-        ToolkitSeams().endTextEntry != nullptr)
-        ToolkitSeams().endTextEntry();
+    if (active != nullptr && active->mText != nullptr && GetActiveInputRequester() == window)
+        EndActiveStringGadgetEdit();
     auto* gadget = new cAIButton(window, id, NextGadgetSerial());
     window->mGadgets.Append(gadget);
     return gadget;

@@ -77,15 +77,19 @@ TEST_F(GadgetListTest, NewGadgetAppendsWithFreshSerials) {
 }
 
 TEST_F(GadgetListTest, NewGadgetEndsTheEntryOfAFieldOfItsWindow) {
+    // Both windows count the entries that end through their input handlers.
     static int32_t sEnded = 0;
     sEnded = 0;
-    cToolkitSeams seams;
-    seams.endTextEntry = [] { ++sEnded; };
-    SetToolkitSeams(seams);
+    const auto countEnd = [](cAIRequester*, cAIButton*, int32_t) -> int64_t {
+        ++sEnded;
+        return 0;
+    };
     cAIButton* field = NewGadget(window, 1);
     field->mText = new cAITextRecord;
     cAIButton* plain = NewGadget(window, 2);
     cAIRequester* other = CreateRequesterEx(10, 10, 0, 0, 0x40000E, cWString(), nullptr, 0, 0);
+    window->mInputHandler = countEnd;
+    other->mInputHandler = countEnd;
     struct cCase {
         const char* what;
         cAIRequester* requester;
@@ -105,9 +109,9 @@ TEST_F(GadgetListTest, NewGadgetEndsTheEntryOfAFieldOfItsWindow) {
         SetActiveInputGadget(c.requester, c.gadget);
         EXPECT_NE(NewGadget(window, ++id), nullptr);
         EXPECT_EQ(sEnded, c.ended);
+        EXPECT_EQ(GetActiveInputGadget(), c.ended != 0 ? nullptr : c.gadget);
     }
     SetActiveInputGadget(nullptr, nullptr);
-    ResetToolkitSeams();
 }
 
 TEST_F(GadgetListTest, SystemGadgetsComeFromTheMaskInTheirOwnOrder) {

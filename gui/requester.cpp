@@ -1,4 +1,5 @@
 #include "gui/requester.h"
+#include "gui/input_state.h"
 #include "gui/internal/requester_ref.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
+#include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "shell/desktop_services.h"
@@ -111,15 +113,13 @@ cAIRequester::~cAIRequester() {
             ToolkitSeams().removeFromBin(this);
         mBin = nullptr;
     } else if (IsRequesterValid(this)) {
-        if (ToolkitSeams().dropTextEntry != nullptr)
-            ToolkitSeams().dropTextEntry(this);
+        DropStringGadgetEdit(this);
         if (mShown)
             Hide(this);
     }
     // Whatever its state, no list, grab or active pointer keeps the freed record.
-    if (ToolkitSeams().getGrabRequester != nullptr && ToolkitSeams().getGrabRequester() == this &&
-        ToolkitSeams().clearGrab != nullptr)
-        ToolkitSeams().clearGrab();
+    if (GetGrabRequester() == this)
+        SetGrabRequester(nullptr);
     Unlink(this);
     if (gActive == this)
         gActive = GetBackRequester();
@@ -167,12 +167,10 @@ bool IsToolkitQuitting() {
 namespace {
 
 // The frame position at the pointer: centred across it, 10 pixels above it, then kept on the monitor under the
-// pointer (moved left and up to fit, but never past the monitor's left and top edges). Without a known pointer the
-// position stays as asked.
+// pointer (moved left and up to fit, but never past the monitor's left and top edges).
 void PlaceAtPointer(int32_t frameWidth, int32_t frameHeight, int32_t* x, int32_t* y) {
     int32_t pointerX = 0, pointerY = 0;
-    if (ToolkitSeams().getPointerPosition == nullptr || !ToolkitSeams().getPointerPosition(&pointerX, &pointerY))
-        return;
+    GetPointerPosition(pointerX, pointerY);
     *x = pointerX - frameWidth / 2;
     *y = pointerY - 10;
     int32_t left = 0, top = 0, width = -1, height = -1;
@@ -183,17 +181,9 @@ void PlaceAtPointer(int32_t frameWidth, int32_t frameHeight, int32_t* x, int32_t
     *y = std::max(std::min(*y, top + height - frameHeight), top);
 }
 
-// The frame position a popup of this size takes; with no popup placement installed, the pointer, else the
-// screen's top-left corner.
+// The frame position a popup of this size takes.
 void PlaceAsPopup(int32_t frameWidth, int32_t frameHeight, int32_t* x, int32_t* y) {
-    if (ToolkitSeams().getPopupPosition != nullptr) {
-        ToolkitSeams().getPopupPosition(frameWidth, frameHeight, x, y);
-        return;
-    }
-    if (ToolkitSeams().getPointerPosition == nullptr || !ToolkitSeams().getPointerPosition(x, y)) {
-        *x = 0;
-        *y = 0;
-    }
+    GetPopupPosition(*x, *y, frameWidth, frameHeight);
 }
 
 } // namespace
@@ -308,7 +298,7 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
     requester->mSavedHeight = height;
 
     requester->LayoutSystemGadgets();
-    // The pointer dispatcher comes with event dispatch.
+    requester->mInputHandler = cAIRequester::DispatchInput;
     requester->mCloseHandler = DefaultCloseHandler;
     requester->mDeleteHandler = DefaultDeleteHandler;
     requester->mDepthHandler = DefaultDepthHandler;
@@ -572,11 +562,9 @@ cAIRequester* DefaultMoveHandler(cAIRequester* requester, int32_t* x, int32_t* y
         return nullptr;
     if (requester->mMaximised && !LeaveMaximised(requester, true))
         return IsRequesterValid(requester) ? requester : nullptr;
-    const cToolkitSeams& seams = ToolkitSeams();
     int32_t pointerX = 0, pointerY = 0;
-    if (seams.getPointerPosition == nullptr || !seams.getPointerPosition(&pointerX, &pointerY))
-        pointerX = pointerY = 0;
-    const bool control = seams.getModifiers != nullptr && (seams.getModifiers() & 0x2) != 0;
+    GetPointerPosition(pointerX, pointerY);
+    const bool control = (GetHeldModifiers() & 0x2) != 0;
     cAIMoveEvent move{requester, *x + requester->mInnerLeft, *y + requester->mInnerTop, false, pointerX, pointerY,
                       control};
     requester->SendEvent(108, &move);

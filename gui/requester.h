@@ -9,6 +9,7 @@ class cAIReqBin;
 class cAIRequester;
 class cPenEvent;
 class cRGBABlock;
+class cWStringList;
 struct cIntRect;
 struct cPoint2D;
 
@@ -19,7 +20,7 @@ using tAIInputHandler = int64_t (*)(cAIRequester* requester, cAIButton* gadget, 
 using tAIRequesterHandler = int32_t (*)(cAIRequester* requester);
 using tAIMoveHandler = cAIRequester* (*)(cAIRequester* requester, int32_t* x, int32_t* y);
 using tAIFlushHandler = void (*)(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h);
-using tAIFramePressHandler = int32_t (*)(cAIRequester* requester, cAIButton* gadget);
+using tAIFramePressHandler = int32_t (*)(cAIRequester* requester, int32_t x, int32_t y);
 using tAIResizeHandler = cAIRequester* (*)(cAIRequester* requester, int32_t* x, int32_t* y, int32_t* w, int32_t* h,
                                            uint32_t edges);
 using tAICursorHandler = int32_t (*)(cAIRequester* requester, cAIButton* gadget, int32_t x, int32_t y);
@@ -211,6 +212,160 @@ public:
     // The background effect behind a modal requester, over a rectangle of the back buffer.
     bool ApplyDimEffect(int32_t x, int32_t y, int32_t width, int32_t height);
     void UndoDimEffect();
+
+    // Event dispatch: the default input handler, turning an input kind (with the gadget or null) into events.
+    static int64_t DispatchInput(cAIRequester* requester, cAIButton* gadget, int32_t kind);
+
+    // Text fields: the next (previous) gadget with a text record in the gadget array, no wrapping; null when
+    // there is none or the gadget is not in the array.
+    static cAIButton* NextStringGadget(const cAIRequester* requester, const cAIButton* gadget);
+    static cAIButton* PreviousStringGadget(const cAIRequester* requester, const cAIButton* gadget);
+
+    // Modal runs (gui/modal_loop.cpp): the run repeats the event loop until EndModal, the requester's deletion or
+    // the program's quit request; the loop answers the first non-zero handler answer.
+    static int32_t RunModal(cAIRequester* requester, int32_t mode);
+    static void EndModal(cAIRequester* requester);
+    static int32_t ModalEventLoop(cAIRequester* requester, bool deliverReleases);
+
+    // Gadget creation and operations by identifier (gui/gadget_ops.cpp). Rect entries take interface units and
+    // answer 0 or 'null'; Px entries take inner-area pixels and answer 1 or 0 (or the gadget); At entries take
+    // pixels and answer 0 or 'null'. A width or height of 0 or less selects the kind's default size.
+    cAIButton* AddButtonPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label,
+                           uint32_t flags);
+    int32_t AddButton(int32_t id, const cIntRect& rect, const cWString& label, uint32_t flags);
+    int32_t AddPlainGadgetPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddActionButton(int32_t id, const cIntRect& rect, const cWString& label);
+    int32_t AddActionButtonPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddStatButton(int32_t id, const cIntRect& rect, const cWString& label);
+    int32_t AddStatButtonPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddDialogButton(int32_t id, const cIntRect& rect, const cWString& label);
+    int32_t AddDialogButtonPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddDragButton(int32_t id, const cIntRect& rect, const cWString& label);
+    int32_t AddDragButtonPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    // Static text; `transparent` lets the pointer pass through it (0x8000). AddTextAligned takes the alignment
+    // argument of SetGadgetLabelAlign.
+    int32_t AddText(int32_t id, const cIntRect& rect, const cWString& label, bool transparent = false);
+    int32_t AddTextAligned(int32_t id, const cIntRect& rect, const cWString& label, uint32_t alignment);
+    int32_t AddTextPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label,
+                      bool transparent = false);
+    int32_t AddTextAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label,
+                      bool transparent = false);
+    int32_t AddInvertedText(int32_t id, const cIntRect& rect, const cWString& label);
+    int32_t AddInvertedTextPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddInvertedTextAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddStringGadget(int32_t id, const cIntRect& rect, const cWString& text);
+    int32_t AddPlainStringGadget(int32_t id, const cIntRect& rect, const cWString& text);
+    int32_t AddStringGadgetPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& text);
+    // Orientation 0 horizontal (with an optional title), 1 vertical, else 'type'.
+    int32_t AddSeparator(int32_t id, int32_t orientation, const cIntRect& rect, const cWString& title);
+    int32_t AddSeparatorHPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& title);
+    int32_t AddSeparatorVPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+    int32_t AddToggleGadget(int32_t id, const cIntRect& rect, const cWString& label, bool selected);
+    int32_t AddToggleGadgetPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label,
+                              bool selected);
+    int32_t AddRadioButton(int32_t id, const cIntRect& rect, const cWString& label, bool selected);
+    int32_t AddRadioButtonPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label,
+                             bool selected);
+    int32_t AddGadgetKind13(int32_t id, const cIntRect& rect, const cWString& label, int32_t style);
+    int32_t AddGadgetKind13Px(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label,
+                              int32_t style);
+    int32_t AddGadgetKind14(int32_t id, const cIntRect& rect, const cWString& label);
+    int32_t AddGadgetKind14Px(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddChoiceList(int32_t id, const cIntRect& rect, const cWStringList& items, int32_t current);
+    int32_t AddChoiceListPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWStringList& items,
+                            int32_t current);
+    int32_t AddGrip(int32_t id, const cIntRect& rect);
+    int32_t AddGripPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, bool horizontal);
+    int32_t AddArea(int32_t id, const cIntRect& rect);
+    int32_t AddAreaPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+    int32_t AddAreaAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+    // The area's embedded requester, or null.
+    cAIRequester* AddAreaWithCallbacks(int32_t id, const cIntRect& rect, tAIEventCallback callback, void* userData);
+    cAIRequester* AddAreaWithCallbacksPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                         tAIEventCallback callback, void* userData);
+    cAIRequester* AddAreaWithCallbacksAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                         tAIEventCallback callback, void* userData);
+    int32_t AddValueField(int32_t id, const cIntRect& rect, const cWString& label);
+    int32_t AddValueFieldPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddGadgetKind21Px(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& label);
+    int32_t AddGadgetKind23(int32_t id, const cIntRect& rect, const cWString& label);
+    int32_t AddVideoViewPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, void* source);
+
+    int32_t EnableGadget(int32_t id, int32_t state);
+    bool IsGadgetEnabled(int32_t id) const;
+    static int32_t SelectGadget(cAIRequester* requester, int32_t id, bool on);
+    bool IsGadgetSelected(int32_t id) const;
+    int32_t SetGadgetPressed(int32_t id, bool on);
+    int32_t ActivateGadget(int32_t id);
+    int32_t EndTextEntry(int32_t id);
+    int32_t SetGadgetLabel(int32_t id, const cWString& text);
+    int32_t SetGadgetTextIfChanged(int32_t id, const cWString& text);
+    int32_t SetGadgetLabelAlign(int32_t id, uint32_t alignment, const cWString& text);
+    int32_t SetGadgetAlignment(int32_t id, uint32_t alignment);
+    static int32_t SetTitle(cAIRequester* requester, const cWString& text);
+    int32_t SetGadgetHelp(int32_t id, const cWString& help, const cWString& action);
+    int32_t SetGadgetColor(int32_t id, uint32_t color, uint32_t options);
+    int32_t ClearGadgetColor(int32_t id);
+    static uint32_t GetGadgetColor(const cAIRequester* requester, int32_t id);
+    int32_t SetGadgetTextColor(int32_t id, uint32_t color, bool on);
+    int32_t SetGadgetHighlight(int32_t id, bool on);
+    int32_t SetGadgetHorizontalGradient(int32_t id, bool on);
+    int32_t SetGadgetHoldReport(int32_t id, bool on);
+    int32_t SetGadgetAutoRepeat(int32_t id, bool on);
+    int32_t SetGadgetUnselectable(int32_t id, bool on);
+    int32_t SetGadgetRightButton(int32_t id, bool on);
+    int32_t SetGadgetUserValue(int32_t id, int32_t value);
+    // The gadget takes ownership of the image.
+    static int32_t SetGadgetImage(cAIRequester* requester, int32_t id, cRGBABlock* image, uint32_t flags);
+    static cRGBABlock* GetGadgetImage(const cAIRequester* requester, int32_t id, bool selected);
+    static int32_t DrawImageInGadget(cAIRequester* requester, int32_t id, int32_t x, int32_t y, int32_t width,
+                                     int32_t height);
+    int32_t RedrawGadget(int32_t id);
+    int32_t GetGadgetKind(int32_t id) const;
+    bool HasGadget(int32_t id) const;
+    static cWString GetGadgetText(const cAIRequester* requester, int32_t id);
+    static cWString GetMultiLineText(cAIRequester* requester, int32_t id);
+    static int32_t SetStringGadgetText(cAIRequester* requester, int32_t id, const cWString& text);
+    int32_t SetStringGadgetSuffix(int32_t id, const cWString& text);
+    static int32_t SetStringGadgetReadOnly(cAIRequester* requester, int32_t id, bool on);
+    static int32_t SetStringGadgetOption(cAIRequester* requester, int32_t id, bool on);
+    int32_t SetChoiceIndex(int32_t id, int32_t index);
+    int32_t SetChoiceItems(int32_t id, int32_t index, const cWStringList& items);
+    int32_t GetChoiceItemAt(int32_t id, int32_t x);
+    int32_t MoveGadget(int32_t id, int32_t x, int32_t y, bool noRedraw);
+    int32_t ScrollGadgets(int32_t dx, int32_t dy, int32_t firstId, int32_t lastId);
+    int32_t ResizeGadget(int32_t id, int32_t width, int32_t height);
+    int32_t RemoveGadget(int32_t id);
+    int32_t RemoveGadgetRange(int32_t firstId, int32_t lastId);
+    static int32_t RemoveAllGadgets(cAIRequester* requester);
+    static int32_t AttachChildRequester(cAIRequester* parent, int32_t id, cAIRequester* child);
+    int32_t AttachSibling(cAIRequester* child);
+    int32_t GetGadgetGeometry(int32_t id, int32_t* x, int32_t* y, int32_t* width, int32_t* height, bool absolute) const;
+    static int32_t GetGadgetSize(const cAIRequester* requester, int32_t id, int32_t* width, int32_t* height);
+    static int32_t GetGadgetSizeChecked(const cAIRequester* requester, int32_t id, int32_t* width, int32_t* height);
+    static int32_t GetGadgetWidth(const cAIRequester* requester, int32_t id);
+    int32_t GetGadgetRect(int32_t id, cIntRect* rect) const;
+    int32_t GetGadgetFrameRect(int32_t id, cIntRect* rect) const;
+    int32_t GetGadgetPositionUnits(int32_t id, int32_t* x, int32_t* y) const;
+    int32_t GetGadgetFramePositionUnits(int32_t id, int32_t* x, int32_t* y) const;
+    static int32_t GetGadgetSizeUnits(const cAIRequester* requester, int32_t id, int32_t* width, int32_t* height);
+    static int32_t GetScrollAreaOffset(const cAIRequester* requester, int32_t id, int32_t* x, int32_t* y,
+                                       int32_t* width, int32_t* height);
+    int32_t GadgetToScreen(int32_t id, int32_t x, int32_t y, int32_t* screenX, int32_t* screenY) const;
+    int32_t ScreenToGadget(int32_t id, int32_t screenX, int32_t screenY, int32_t* x, int32_t* y) const;
+    int32_t TrackGadgetDrag(int32_t id);
+    void SetPointerMoveEvents(bool on);
+    void SetSizingFlags(uint32_t bits);
+
+    // Frame tracking: the interactive resize from the given edges (0x2 left, 0x4 right, 0x8 top, 0x10 bottom), the
+    // resize the sizing gadget starts (right and bottom), and the edge snapping of a title-bar drag step (the snapped
+    // edges; the proposed frame position in, the position to take out).
+    static void TrackResize(cAIRequester* requester, uint32_t edges);
+    static void TrackSizingGadgetResize(cAIRequester* requester);
+    static int32_t SnapMove(cAIRequester* requester, int32_t* x, int32_t* y);
+    // Smallest frame size of an interactive resize (0: no limit beyond the frame itself).
+    int32_t mMinResizeWidth = 0;
+    int32_t mMinResizeHeight = 0;
 
     // Gadget lists.
     static cAIButton* FindGadget(const cAIRequester* window, int32_t id);

@@ -8,6 +8,7 @@
 #include "gui/choice_bar.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/internal/requester_ref.h"
@@ -66,22 +67,18 @@ void FillBand(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
 // The pointer record of the requester's events: the pointer relative to the requester's frame (through its parents),
 // then to the gadget or, without one, to the inner area.
 cAIPointerEvent MakePointerEvent(const cAIRequester* requester, const cAIButton* gadget) {
-    const cToolkitSeams& seams = ToolkitSeams();
     int32_t px = 0;
     int32_t py = 0;
-    if (seams.getPointerPosition == nullptr || !seams.getPointerPosition(&px, &py)) {
-        px = 0;
-        py = 0;
-    }
+    GetPointerPosition(px, py);
     cPoint2D local;
     cAIRequester::ScreenToLocal(requester, cPoint2D(px, py), &local);
     cAIPointerEvent event;
     event.gadget = gadget != nullptr ? gadget->mId : 0;
     event.x = local.x - (gadget != nullptr ? gadget->mX1 : requester->mInnerLeft);
     event.y = local.y - (gadget != nullptr ? gadget->mY1 : requester->mInnerTop);
-    event.buttons = seams.getPointerButtons != nullptr ? seams.getPointerButtons() & 3 : 0;
-    event.modifiers = seams.getModifiers != nullptr ? seams.getModifiers() & 7 : 0;
-    event.pen = seams.getCurrentPen != nullptr ? seams.getCurrentPen() : nullptr;
+    event.buttons = GetHeldButtons();
+    event.modifiers = GetHeldModifiers();
+    event.pen = &GetInputState().currentPenEvent;
     return event;
 }
 
@@ -531,17 +528,15 @@ void UncoverAreaFromFront(cAIRequester* stop, int32_t x, int32_t y, int32_t widt
 }
 
 int32_t OfferPressToRequesters() {
-    const cToolkitSeams& seams = ToolkitSeams();
     cAIPointerEvent event;
     int32_t px = 0;
     int32_t py = 0;
-    if (seams.getPointerPosition != nullptr && seams.getPointerPosition(&px, &py)) {
-        event.x = px;
-        event.y = py;
-    }
-    event.buttons = seams.getPointerButtons != nullptr ? seams.getPointerButtons() & 3 : 0;
-    event.modifiers = seams.getModifiers != nullptr ? seams.getModifiers() & 7 : 0;
-    event.pen = seams.getCurrentPen != nullptr ? seams.getCurrentPen() : nullptr;
+    GetPointerPosition(px, py);
+    event.x = px;
+    event.y = py;
+    event.buttons = GetHeldButtons();
+    event.modifiers = GetHeldModifiers();
+    event.pen = &GetInputState().currentPenEvent;
     for (const cRequesterRef& ref : SnapshotRegistry()) {
         if (!ref.StillThere())
             continue;
@@ -554,9 +549,7 @@ int32_t OfferPressToRequesters() {
 }
 
 int32_t PollInputKind(int32_t mode) {
-    if (ToolkitSeams().pollInput == nullptr)
-        return 0;
-    switch (ToolkitSeams().pollInput(mode)) {
+    switch (PollInput(mode)) {
     case 1:
         return 1;
     case -1:

@@ -6,6 +6,7 @@
 #include "foundation/geometry.h"
 #include "gui/button.h"
 #include "gui/gadget_list.h"
+#include "gui/input_state.h"
 #include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
@@ -413,15 +414,11 @@ TEST_F(RequesterDrawingTest, FillingAnInnerRectangleComposesAndFlushesItsBox) {
 }
 
 TEST_F(RequesterDrawingTest, PointerRecordsAreRelativeToTheTarget) {
-    cToolkitSeams seams;
-    seams.getPointerPosition = [](int32_t* x, int32_t* y) {
-        *x = 120;
-        *y = 90;
-        return true;
-    };
-    seams.getPointerButtons = []() { return 3; };
-    seams.getModifiers = []() { return 5; };
-    SetToolkitSeams(seams);
+    cInputState& input = GetInputState();
+    input.windowX = 120;
+    input.windowY = 90;
+    input.leftDown = input.rightDown = 1;
+    input.shiftDown = input.altDown = 1;
 
     cAIRequester* requester = Window(100, 80, 60, 50, kBackground);
     requester->mEventCallback = Answering;
@@ -434,7 +431,7 @@ TEST_F(RequesterDrawingTest, PointerRecordsAreRelativeToTheTarget) {
     EXPECT_EQ(gPointer.gadget, 3);
     EXPECT_EQ(std::tie(gPointer.x, gPointer.y), std::make_tuple(10.0, 5.0));
     EXPECT_EQ(std::tie(gPointer.buttons, gPointer.modifiers, gPointer.value), std::make_tuple(3, 5, 7));
-    EXPECT_EQ(gPointer.pen, nullptr);
+    EXPECT_EQ(gPointer.pen, &input.currentPenEvent);
 
     requester->SendInnerPointerEvent();
     EXPECT_EQ(gEvents.back(), 211u);
@@ -467,13 +464,8 @@ TEST_F(RequesterDrawingTest, PointerRecordsAreRelativeToTheTarget) {
 }
 
 TEST_F(RequesterDrawingTest, PressOfferStopsAtTheFirstTaker) {
-    cToolkitSeams seams;
-    seams.getPointerPosition = [](int32_t* x, int32_t* y) {
-        *x = 33;
-        *y = 44;
-        return true;
-    };
-    SetToolkitSeams(seams);
+    GetInputState().windowX = 33;
+    GetInputState().windowY = 44;
     static std::vector<int32_t> asked;
     asked.clear();
     auto offer = [](cAIRequester* r, uint32_t code, void* data) -> int64_t {
@@ -498,21 +490,18 @@ TEST_F(RequesterDrawingTest, PressOfferStopsAtTheFirstTaker) {
 }
 
 TEST_F(RequesterDrawingTest, PollResultsAreMappedToPressAndReleaseKinds) {
-    EXPECT_EQ(PollInputKind(0), 0); // no input state yet
-    static int32_t result = 0;
-    static int32_t modeSeen = -1;
-    cToolkitSeams seams;
-    seams.pollInput = [](int32_t mode) {
-        modeSeen = mode;
-        return result;
+    mDisplay->UseManualClock(1000);
+    struct cCase {
+        int32_t button; // 1 left, 2 middle, 3 right
+        bool down;
+        int32_t kind;
     };
-    SetToolkitSeams(seams);
-    const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {-1, 2}, {2, 3}, {-2, 4}, {0, 0}, {3, 0}, {-3, 0}};
-    for (const auto& [polled, kind] : cases) {
-        result = polled;
-        EXPECT_EQ(PollInputKind(11), kind) << polled;
-        EXPECT_EQ(modeSeen, 11);
+    const cCase cases[] = {{1, true, 1}, {1, false, 2}, {3, true, 3}, {3, false, 4}, {2, true, 0}, {2, false, 0}};
+    for (const cCase& c : cases) {
+        mDisplay->PushButton(c.button, c.down, 10, 10);
+        EXPECT_EQ(PollInputKind(11), c.kind) << c.button << " " << c.down;
     }
+    EXPECT_EQ(PollInputKind(11), 0); // an idle tick
 }
 
 TEST_F(RequesterDrawingTest, RedrawingAllRequestersResetsBackgroundsAndHonoursTheAnswer) {

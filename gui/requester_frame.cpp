@@ -4,6 +4,8 @@
 
 #include "gui/button.h"
 #include "gui/color_scheme.h"
+#include "gui/gadget_press.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
@@ -122,8 +124,8 @@ bool InRange(int32_t v, int32_t low, int32_t high) {
 void cAIRequester::LayoutSystemGadgets() {
     if (!mOpen)
         return;
-    // The frame-press handler comes with the press handling; only the cursor handler is installed here.
     mCursorHandler = RequesterFrameCursor;
+    mFramePressHandler = DefaultFramePressHandler;
 
     const int32_t W = mWidth;
     const int32_t H = mHeight;
@@ -303,7 +305,7 @@ int32_t RequesterFrameCursor(cAIRequester* requester, cAIButton* gadget, int32_t
         query.gadget = gadget->mId;
         query.x = x - gadget->mX1;
         query.y = y - gadget->mY1;
-        query.modifiers = ToolkitSeams().getModifiers != nullptr ? ToolkitSeams().getModifiers() : 0;
+        query.modifiers = GetHeldModifiers();
         query.userValue = gadget->mUserValue;
         requester->SendEvent(127, &query);
         return query.shape != -1 ? query.shape : fallback;

@@ -8,6 +8,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
 #include "gui/requester.h"
@@ -58,10 +59,6 @@ int64_t Callback(cAIRequester*, uint32_t code, void* data) {
     return gAnswer;
 }
 
-int32_t ControlHeld() {
-    return 2;
-}
-
 struct cRect {
     int32_t x1, y1, x2, y2;
     bool operator==(const cRect&) const = default;
@@ -91,6 +88,7 @@ protected:
         gIcons.clear();
         SetUiScale(1);
         ResetToolkitSeams();
+        ResetInputState();
         GetColorScheme().ResetToDefaults();
     }
 
@@ -386,9 +384,7 @@ TEST_F(RequesterFrameTest, GadgetUnderThePointerAsksTheOwner) {
     gadget->mX2 = 60;
     gadget->mY2 = 60;
     gadget->mUserValue = 42;
-    cToolkitSeams seams;
-    seams.getModifiers = ControlHeld;
-    SetToolkitSeams(seams);
+    GetInputState().ctrlDown = 1;
     gEvents.clear();
 
     gCursorShape = 17;

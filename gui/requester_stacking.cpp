@@ -7,9 +7,11 @@
 #include "foundation/system_info.h"
 #include "foundation/thread.h"
 #include "gui/button.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_ref.h"
 #include "gui/requester.h"
+#include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "shell/desktop_services.h"
@@ -83,11 +85,11 @@ int32_t ModeMessageNesting() {
 }
 
 cAIRequester* GrabRequester() {
-    return ToolkitSeams().getGrabRequester != nullptr ? ToolkitSeams().getGrabRequester() : nullptr;
+    return GetGrabRequester();
 }
 
 int32_t PollInputOnce() {
-    return ToolkitSeams().pollInput != nullptr ? ToolkitSeams().pollInput(0) : 0;
+    return PollInput(0);
 }
 
 // A title bar left beyond the virtual screen (a monitor went away) is pulled back where it can be reached.
@@ -291,8 +293,8 @@ void cAIRequester::ShowEx(cAIRequester* requester, bool alone) {
 void cAIRequester::Hide(cAIRequester* requester) {
     if (!IsRequesterValid(requester) || !requester->mShown)
         return;
-    if (GrabRequester() == requester && ToolkitSeams().clearGrab != nullptr) {
-        ToolkitSeams().clearGrab();
+    if (GrabRequester() == requester) {
+        SetGrabRequester(nullptr);
         if (!IsRequesterValid(requester) || !requester->mShown)
             return;
     }
@@ -576,8 +578,8 @@ cAIRequester* NewTopLevelRequester(int32_t width, int32_t height, uint32_t flags
     auto* requester = new cAIRequester(width, height, true);
     requester->mLevel = level;
     requester->mFlags = flags;
-    if ((flags & kNoTextEntryEnd) == 0 && ToolkitSeams().endTextEntry != nullptr)
-        ToolkitSeams().endTextEntry();
+    if ((flags & kNoTextEntryEnd) == 0)
+        EndActiveStringGadgetEdit();
     requester->DrawFrame();
     cAIRequester::InsertByLevel(requester);
     SetActiveRequester(requester);

@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 #include "foundation/system_info.h"
 #include "gui/button.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_test_support.h"
 #include "gui/requester.h"
@@ -565,10 +566,7 @@ std::vector<uint32_t> EventCodes() {
 
 // The seams of the input state and the maximise mode, as a test sets them.
 bool gModeOn = false;
-cAIRequester* gGrab = nullptr;
-int32_t gGrabsCleared = 0;
 int32_t gTextEntriesEnded = 0;
-int32_t gPolls = 0;
 bool ModeOn() {
     return gModeOn;
 }
@@ -578,19 +576,10 @@ int32_t GetNesting() {
 void AddNesting(int32_t delta) {
     gNesting += delta;
 }
-cAIRequester* GetGrab() {
-    return gGrab;
-}
-void ClearGrab() {
-    gGrab = nullptr;
-    ++gGrabsCleared;
-}
-void EndTextEntry() {
+// The input handler of a requester holding a field being edited: counts the entries that end.
+int64_t CountEntryEnd(cAIRequester*, cAIButton*, int32_t reason) {
+    EXPECT_EQ(reason, 0);
     ++gTextEntriesEnded;
-}
-int32_t CountPoll(int32_t mode) {
-    EXPECT_EQ(mode, 0);
-    ++gPolls;
     return 0;
 }
 
@@ -602,16 +591,12 @@ protected:
         gRefusedCode = gDeleteOnCode = gClearPanelOnCode = 0;
         gNesting = 0;
         gModeOn = false;
-        gGrab = nullptr;
-        gGrabsCleared = gTextEntriesEnded = gPolls = 0;
+        ResetInputState();
+        gTextEntriesEnded = 0;
         cToolkitSeams seams;
         seams.isMaximiseModeOn = ModeOn;
         seams.getModeMessageNesting = GetNesting;
         seams.addModeMessageNesting = AddNesting;
-        seams.getGrabRequester = GetGrab;
-        seams.clearGrab = ClearGrab;
-        seams.endTextEntry = EndTextEntry;
-        seams.pollInput = CountPoll;
         SetToolkitSeams(seams);
     }
 };
@@ -685,9 +670,23 @@ TEST_F(RequesterLifetimeTest, NewFrameIsCentredOnThePopupCentreOrTheScreen) {
 }
 
 TEST_F(RequesterLifetimeTest, TopLevelAndSurfaceRequesters) {
+    // A field being edited in an unlisted requester, edited again before each creation.
+    auto* host = new cAIRequester(20, 20, false);
+    host->mInputHandler = CountEntryEnd;
+    cAIButton field(host, 1);
+    field.mText = new cAITextRecord;
+    const auto edit = [&] {
+        field.mText->mCaret = 0;
+        SetActiveInputGadget(host, &field);
+    };
+    edit();
     cAIRequester* back = NewTopLevelRequester(100, 60, 0, 2);
+    edit();
     cAIRequester* front = NewTopLevelRequester(100, 60, 0x2, 0);
+    EXPECT_EQ(GetActiveInputGadget(), &field);
     cAIRequester* middle = NewTopLevelRequester(80, 40, cAIRequester::kModal, 1);
+    EXPECT_EQ(GetActiveInputGadget(), nullptr);
+    EXPECT_EQ(field.mText->mCaret, -1);
     // Listed by level, each made active in turn; the flag 0x2 keeps the text entry going.
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{back, middle, front}));
     EXPECT_EQ(GetActiveRequester(), middle);
@@ -936,10 +935,10 @@ TEST_F(RequesterLifetimeTest, DescendFindsTheChildRequesterUnderThePoint) {
     EXPECT_FALSE(cAIRequester::HitTest(grandchild, 138, 113, true));
 
     // A grab takes every point.
-    gGrab = cover;
+    SetGrabRequester(cover);
     EXPECT_EQ(RequesterUnderPointer(115, 115), cover);
     EXPECT_EQ(RequesterUnderPointer(-50, -50), cover);
-    gGrab = nullptr;
+    SetGrabRequester(nullptr);
 
     for (cAIRequester* child : {grandchild, under, top, transparent, hidden})
         delete child;
@@ -948,12 +947,11 @@ TEST_F(RequesterLifetimeTest, DescendFindsTheChildRequesterUnderThePoint) {
 TEST_F(RequesterLifetimeTest, HideLetsTheGrabGoAndRepaintsAChildsGadget) {
     cAIRequester* grabbed = Make(0);
     cAIRequester* other = Make(0);
-    gGrab = grabbed;
+    SetGrabRequester(grabbed);
     cAIRequester::Hide(other);
-    EXPECT_EQ(gGrabsCleared, 0);
+    EXPECT_EQ(GetGrabRequester(), grabbed);
     cAIRequester::Hide(grabbed);
-    EXPECT_EQ(gGrabsCleared, 1);
-    EXPECT_EQ(gGrab, nullptr);
+    EXPECT_EQ(GetGrabRequester(), nullptr);
 
     cAIRequester* host = Make(0);
     auto* area = new cAIButton(host, 1, 1);
@@ -1024,23 +1022,23 @@ TEST_F(RequesterLifetimeTest, TitleFlashBlinksAndLeavesTheTitleAsItWas) {
     EXPECT_GE(nOS::GetMonotonicTime() - start, 0.2);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{hidden, front, r}));
     EXPECT_TRUE(hidden->mShown); // everything is shown first
-    EXPECT_GT(gPolls, 0);
     // Raised (one whole flush), the hidden one shown, then two title flushes per poll.
     ASSERT_GE(gFlushes.size(), 4u);
     EXPECT_EQ(gFlushes[0], (cFlush{r, 0, 0, 100, 50}));
     EXPECT_EQ(gFlushes[1], (cFlush{hidden, 0, 0, 100, 50}));
-    EXPECT_EQ(gFlushes.size(), 2u + 2u * size_t(gPolls));
+    EXPECT_EQ(gFlushes.size() % 2, 0u);
     for (size_t i = 2; i < gFlushes.size(); ++i)
         EXPECT_EQ(gFlushes[i], (cFlush{r, 2, 2, 10, 4})) << i;
     EXPECT_EQ(r->mBackBuffer->At(5, 3), grey); // inverted an even number of times
 
     // Without a title gadget, or closed, there is no flash.
-    gPolls = 0;
     cAIRequester::DeleteSystemGadgets(front);
-    cAIRequester::BringToFront(front, true);
     r->mOpen = false;
+    ClearFlushes();
+    cAIRequester::BringToFront(front, true);
     cAIRequester::BringToFront(r, true);
-    EXPECT_EQ(gPolls, 0);
+    for (const cFlush& flush : gFlushes)
+        EXPECT_NE(flush, (cFlush{r, 2, 2, 10, 4}));
 }
 
 TEST_F(RequesterLifetimeTest, MaximiseModeMessages) {

@@ -9,12 +9,14 @@
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/gadget_list.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_test_support.h"
 #include "gui/layout_rect.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "shell/internal/shell_test_support.h"
+#include "shell/program_settings.h"
 
 namespace {
 
@@ -90,6 +92,7 @@ protected:
         SetToolkitQuitting(false);
         SetUiScale(1);
         ResetToolkitSeams();
+        ResetInputState();
         gLog = cEventLog();
     }
     static cAIRequester* Make(uint32_t flags, int32_t level = 0, tAIEventCallback callback = nullptr,
@@ -600,14 +603,9 @@ TEST_F(RequesterTest, MoveHandlerLetsTheOwnerSubstituteTheRequester) {
     EXPECT_EQ(gDragPointer, (std::vector<int32_t>{0, 0, 0})); // nothing known about the pointer
 
     // The step carries the pointer and whether Control is held (modifier bit 0x2).
-    cToolkitSeams seams;
-    seams.getPointerPosition = [](int32_t* px, int32_t* py) {
-        *px = 321;
-        *py = 123;
-        return true;
-    };
-    seams.getModifiers = [] { return 0x2 | 0x1; };
-    SetToolkitSeams(seams);
+    GetInputState().windowX = 321;
+    GetInputState().windowY = 123;
+    GetInputState().ctrlDown = GetInputState().shiftDown = 1;
     EXPECT_EQ(dragged->mMoveHandler(dragged, &x, &y), gSubstitute);
     EXPECT_EQ(gDragPointer, (std::vector<int32_t>{321, 123, 1}));
 
@@ -652,32 +650,39 @@ namespace {
 // What the toolkit seams were asked during a test.
 struct cSeamLog {
     int32_t textEntriesEnded = 0;
-    std::vector<cAIRequester*> droppedEntries;
     std::vector<cAIRequester*> leftBins;
     std::vector<cAIRequester*> leftEdges;
-    cAIRequester* grab = nullptr;
 };
 cSeamLog gSeamLog;
 
 void InstallRecordingSeams() {
     gSeamLog = cSeamLog();
     cToolkitSeams seams;
-    seams.endTextEntry = [] { ++gSeamLog.textEntriesEnded; };
-    seams.dropTextEntry = [](cAIRequester* r) { gSeamLog.droppedEntries.push_back(r); };
     seams.removeFromBin = [](cAIRequester* r) { gSeamLog.leftBins.push_back(r); };
     seams.removeEdgeWindow = [](cAIRequester* r) { gSeamLog.leftEdges.push_back(r); };
-    seams.getGrabRequester = [] { return gSeamLog.grab; };
-    seams.clearGrab = [] { gSeamLog.grab = nullptr; };
     SetToolkitSeams(seams);
+}
+
+// The input handler of a requester holding a field being edited: counts the entries that end.
+int64_t CountEntryEnd(cAIRequester*, cAIButton*, int32_t) {
+    ++gSeamLog.textEntriesEnded;
+    return 0;
 }
 
 TEST_F(RequesterTest, CreationEndsTheTextEntryForTopLevelRequestersOnly) {
     InstallRecordingSeams();
-    Make(0);
-    Make(0x40000E);
+    cAIRequester* host = Make(0x80000);
+    host->mInputHandler = CountEntryEnd;
+    cAIButton* field = NewGadget(host, 1);
+    field->mText = new cAITextRecord;
+    for (const uint32_t flags : {0x0u, 0x40000Eu, 0x80000u}) {
+        field->mText->mCaret = 0;
+        SetActiveInputGadget(host, field);
+        Make(flags);
+    }
     EXPECT_EQ(gSeamLog.textEntriesEnded, 2);
-    Make(0x80000);
-    EXPECT_EQ(gSeamLog.textEntriesEnded, 2);
+    EXPECT_EQ(GetActiveInputGadget(), field); // a child's creation leaves the entry going
+    SetActiveInputGadget(nullptr, nullptr);
 }
 
 // Tries to delete its requester again while the requester is being torn down.
@@ -695,16 +700,24 @@ TEST_F(RequesterTest, DestructionClosesFirstAndLeavesEveryPlaceThatHeldTheReques
     cAIRequester::Hide(back);
     cAIRequester* host = Make(0);
     cAIButton* gadget = NewGadget(host, 7);
+    // A field being edited, credited to the requester about to go; only a free requester drops its entry.
+    cAIButton field(host, 8);
+    field.mText = new cAITextRecord;
+    const auto edit = [&](cAIRequester* owner) {
+        field.mText->mCaret = 0;
+        SetActiveInputGadget(owner, &field);
+    };
 
     // A child attached to a gadget and holding the pointer grab.
     cAIRequester* child = CreateChildRequesterAt(3, 4, 20, 10, 0, cWString(), nullptr);
     cAIRequester::Unlink(child);
     gadget->AttachRequester(child);
-    gSeamLog.grab = child;
+    SetGrabRequester(child);
+    edit(child);
     delete child;
     EXPECT_EQ(gadget->mAttached.Count(), 0);
-    EXPECT_EQ(gSeamLog.grab, nullptr);
-    EXPECT_TRUE(gSeamLog.droppedEntries.empty()); // only a free requester can own the text entry
+    EXPECT_EQ(GetGrabRequester(), nullptr);
+    EXPECT_EQ(GetActiveInputGadget(), &field);
     EXPECT_EQ(gSeamLog.leftEdges, std::vector<cAIRequester*>{child});
 
     // A docked requester leaves its bin.
@@ -712,20 +725,27 @@ TEST_F(RequesterTest, DestructionClosesFirstAndLeavesEveryPlaceThatHeldTheReques
     cAIRequester::Unlink(docked);
     int binStandIn = 0;
     docked->mBin = reinterpret_cast<cAIReqBin*>(&binStandIn);
+    edit(docked);
     delete docked;
     EXPECT_EQ(gSeamLog.leftBins, std::vector<cAIRequester*>{docked});
-    EXPECT_TRUE(gSeamLog.droppedEntries.empty());
+    EXPECT_EQ(GetActiveInputGadget(), &field);
 
     // A free, active requester is closed first and cannot be deleted again from inside its teardown; the back-most
     // requester becomes active even though it is hidden.
     cAIRequester* active = Make(0, 0, NestedDeleteCallback);
     ASSERT_EQ(GetActiveRequester(), active);
+    active->mInputHandler = CountEntryEnd;
+    edit(active);
     gLog.events.clear();
     gNestedDelete = -1;
     delete active;
     EXPECT_EQ(gLog.Codes(), std::vector<uint32_t>{129});
     EXPECT_EQ(gNestedDelete, 0);
-    EXPECT_EQ(gSeamLog.droppedEntries, std::vector<cAIRequester*>{active});
+    // Its entry is dropped without telling anyone.
+    EXPECT_EQ(GetActiveInputGadget(), nullptr);
+    EXPECT_EQ(GetActiveInputRequester(), nullptr);
+    EXPECT_EQ(field.mText->mCaret, -1);
+    EXPECT_EQ(gSeamLog.textEntriesEnded, 0);
     EXPECT_FALSE(IsRequesterValid(active));
     EXPECT_EQ(GetActiveRequester(), back);
     EXPECT_EQ(WindowList(), (std::vector<cAIRequester*>{back, host}));
@@ -759,18 +779,6 @@ TEST_F(RequesterTest, ShownAloneLeavesHiddenRequestersHidden) {
     EXPECT_TRUE(hidden->mShown);
 }
 
-// The pointer the placement tests report.
-bool gPointerKnown = true;
-int32_t gPointerX = 0;
-int32_t gPointerY = 0;
-bool TestPointer(int32_t* x, int32_t* y) {
-    if (!gPointerKnown)
-        return false;
-    *x = gPointerX;
-    *y = gPointerY;
-    return true;
-}
-
 // Two monitors side by side under a main window that covers both: 0..1000 x 0..800 and 1000..1800 x 0..600.
 class RequesterPlacementTest : public cHeadlessWindowTest {
 protected:
@@ -781,22 +789,22 @@ protected:
         mDisplay->SetClientRect({0, 0, 1800, 800});
         mRecord->width = mRecord->virtualWidth = 1800;
         mRecord->height = mRecord->virtualHeight = 800;
+        mRecord->usableWidth = 1800;
+        mRecord->usableHeight = 800;
         gLog = cEventLog();
-        gPointerKnown = true;
+        ResetInputState();
     }
     void TearDown() override {
         while (GetRequesterRegistry().Count() > 0)
             delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
         ResetToolkitSeams();
+        ResetInputState();
         CloseHeadlessWindow();
         gLog = cEventLog();
     }
     static void InstallPointer(int32_t x, int32_t y) {
-        gPointerX = x;
-        gPointerY = y;
-        cToolkitSeams seams;
-        seams.getPointerPosition = TestPointer;
-        SetToolkitSeams(seams);
+        GetInputState().windowX = x;
+        GetInputState().windowY = y;
     }
 };
 
@@ -822,45 +830,29 @@ TEST_F(RequesterPlacementTest, AtThePointerItStaysOnTheMonitorUnderThePointer) {
         EXPECT_EQ(r->mY, c.y);
         delete r;
     }
-
-    // Without a known pointer the requester goes where it was asked to.
-    gPointerKnown = false;
-    cAIRequester* r =
-        CreateRequesterEx(100, 50, 300, 200, cAIRequester::kCreateAtPointer, cWString(u"Title"), nullptr, 0, 0);
-    EXPECT_EQ(r->mX + r->mInnerLeft, 300);
-    EXPECT_EQ(r->mY + r->mInnerTop, 200);
 }
 
-std::vector<std::vector<int32_t>> gPopupAsked;
-void TestPopupPosition(int32_t width, int32_t height, int32_t* x, int32_t* y) {
-    gPopupAsked.push_back({width, height});
-    *x = -5000;
-    *y = 40;
-}
-
-TEST_F(RequesterPlacementTest, PopupPositionComesFromThePopupPlacementElseThePointer) {
+TEST_F(RequesterPlacementTest, PopupsAreCentredOnTheMonitorUnderThePointerOrOnTheFixedCentre) {
     auto make = [] {
         return CreateRequesterEx(100, 50, 300, 200, cAIRequester::kCreatePopupPosition, cWString(u"Title"), nullptr, 0,
                                  0);
     };
-    cAIRequester* corner = make();
-    EXPECT_EQ(corner->mX, 0);
-    EXPECT_EQ(corner->mY, 0);
-
+    // The frame is 102 x 75.
     InstallPointer(640, 480);
-    cAIRequester* atPointer = make();
-    EXPECT_EQ(atPointer->mX, 640);
-    EXPECT_EQ(atPointer->mY, 480);
+    cAIRequester* first = make();
+    EXPECT_EQ(first->mX, (1000 - 102) / 2);
+    EXPECT_EQ(first->mY, (800 - 75) / 2);
 
-    // The popup placement is asked with the frame size, and its answer is kept on the screen.
-    gPopupAsked.clear();
-    cToolkitSeams seams;
-    seams.getPopupPosition = TestPopupPosition;
-    SetToolkitSeams(seams);
-    cAIRequester* popup = make();
-    EXPECT_EQ(gPopupAsked, (std::vector<std::vector<int32_t>>{{102, 75}}));
-    EXPECT_EQ(popup->mX, 10 - 102);
-    EXPECT_EQ(popup->mY, 40);
+    InstallPointer(1500, 300);
+    cAIRequester* second = make();
+    EXPECT_EQ(second->mX, 1000 + (800 - 102) / 2);
+    EXPECT_EQ(second->mY, (600 - 75) / 2);
+
+    SetPopupCentre(500, 300);
+    cAIRequester* fixed = make();
+    SetPopupCentre(0, 0);
+    EXPECT_EQ(fixed->mX, 500 - 51);
+    EXPECT_EQ(fixed->mY, 300 - 37);
 }
 
 TEST_F(RequesterPlacementTest, RequestedPositionsAreKeptOnTheScreenExceptForChildren) {

@@ -206,7 +206,9 @@ TEST_F(RequesterXvfbTest, FrameTitleButtonsAndGadgetsReachTheWindow) {
     DestroyMainWindow(display);
     SetDisplayBackend(nullptr);
 
-    EXPECT_TRUE(WritePicture("test-artefacts/requester_xvfb.ppm", shown, width, height));
+    const std::filesystem::path artefact =
+        std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "requester_xvfb.ppm";
+    EXPECT_TRUE(WritePicture(artefact, shown, width, height));
     auto at = [&](int32_t x, int32_t y) { return shown[size_t(y) * size_t(width) + size_t(x)]; };
     auto rgb = [](uint32_t argb) { return argb & 0xffffffu; };
     const cColorScheme& scheme = GetColorScheme();

@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "gui/color_scheme.h"
+#include "gui/input_state.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
 
 namespace {
-
-int32_t gScreenLock = 0;
 
 // An area of the screen (destination) with the matching source position of a copy.
 struct cArea {
@@ -122,7 +121,7 @@ bool ClipToScreen(const cDisplayRecord* display, cArea& area) {
 void BlitUncovered(cAIRequester* first, const cRGBABlock* source, int32_t sourceX, int32_t sourceY, int32_t destX,
                    int32_t destY, int32_t width, int32_t height) {
     cDisplayRecord* display = GetMainDisplay();
-    if (display == nullptr || source == nullptr || !source->HasPixels() || gScreenLock != 0)
+    if (display == nullptr || source == nullptr || !source->HasPixels() || IsScreenLocked())
         return;
     SplitArea(first, cArea{sourceX, sourceY, destX, destY, width, height}, false, [&](cArea area) {
         if (ClipToScreen(display, area))
@@ -132,7 +131,7 @@ void BlitUncovered(cAIRequester* first, const cRGBABlock* source, int32_t source
 
 void FillUncovered(cAIRequester* first, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) {
     cDisplayRecord* display = GetMainDisplay();
-    if (display == nullptr || gScreenLock != 0)
+    if (display == nullptr || IsScreenLocked())
         return;
     const cRGBAPixel pixel = ArgbPixel(color);
     SplitArea(first, cArea{0, 0, x, y, width, height}, false, [&](cArea area) {
@@ -171,7 +170,7 @@ void cAIRequester::BlitToScreen(int32_t x, int32_t y, int32_t width, int32_t hei
 void DrawDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) {
     // Skipped while the screen is locked, as the erasing repaint is, so the inverting outline never stays behind.
     cDisplayRecord* display = GetMainDisplay();
-    if (display == nullptr || gScreenLock != 0)
+    if (display == nullptr || IsScreenLocked())
         return;
     DrawScreenFocusRect(display, x, y, x + width - 1, y + height - 1);
 }
@@ -181,33 +180,4 @@ void EraseDragFrame(int32_t x, int32_t y, int32_t width, int32_t height) {
     UncoverArea(nullptr, x + width - 1, y, 2, height + 1);
     UncoverArea(nullptr, x, y + height - 1, width + 1, 2);
     UncoverArea(nullptr, x, y, 2, height + 1);
-}
-
-void LockScreen() {
-    ++gScreenLock;
-}
-
-void UnlockScreen() {
-    if (gScreenLock == 0)
-        return;
-    if (--gScreenLock != 0)
-        return;
-    // The screen missed every copy while it was locked: every shown requester is copied whole, then the desktop.
-    std::vector<cAIRequester*> shown;
-    const cPointerArray& registry = GetRequesterRegistry();
-    for (int32_t i = 0; i < registry.Count(); ++i) {
-        auto* requester = static_cast<cAIRequester*>(registry[i]);
-        if (TakesPart(requester))
-            shown.push_back(requester);
-    }
-    for (cAIRequester* requester : shown) {
-        if (IsRequesterValid(requester) && TakesPart(requester))
-            requester->FlushRect(0, 0, requester->mWidth, requester->mHeight);
-    }
-    if (const cDisplayRecord* display = GetMainDisplay())
-        FillUncovered(GetBackRequester(), 0, 0, display->width, display->height, GetSchemeColor(1));
-}
-
-bool IsScreenLocked() {
-    return gScreenLock != 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Screen output of overlapping requesters: copies and fills cut around the requesters that lie in front, the
-// screen lock, and the dotted outline shown while a window is dragged.
+// Screen output of overlapping requesters: copies and fills cut around the requesters that lie in front (nothing
+// while the screen is locked, gui/input_state.h), and the dotted outline shown while a window is dragged.
 #include <cstdint>
 
 class cAIRequester;
@@ -21,8 +21,3 @@ void ForEachUncoveredRect(cAIRequester* first, int32_t x, int32_t y, int32_t wid
 // The dotted outline of a dragged window: drawn inverting, erased by repainting what lies under its bands.
 void DrawDragFrame(int32_t x, int32_t y, int32_t width, int32_t height);
 void EraseDragFrame(int32_t x, int32_t y, int32_t width, int32_t height);
-
-// The screen lock (a count): while it is held nothing is copied to the screen or filled there.
-void LockScreen();
-void UnlockScreen();
-bool IsScreenLocked();

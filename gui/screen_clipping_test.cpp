@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
@@ -171,8 +172,8 @@ TEST_F(ScreenClippingTest, LockedScreenTakesNoCopiesOrFillsUntilUnlocked) {
     const cRGBAPixel green = {0, 255, 0, 255};
     requester->mBackBuffer->FillRect(0, 0, 29, 29, &green);
     mDisplay->ClearRecords();
-    LockScreen();
-    LockScreen();
+    LockScreenQuietly();
+    LockScreenQuietly();
     EXPECT_TRUE(IsScreenLocked());
     requester->FlushRect(0, 0, 30, 30);
     FillUncovered(nullptr, 50, 50, 10, 10, 0xff0000ff);
@@ -180,10 +181,7 @@ TEST_F(ScreenClippingTest, LockedScreenTakesNoCopiesOrFillsUntilUnlocked) {
     EXPECT_TRUE(Presented().empty());
     EXPECT_EQ(Screen(20, 20), 0xff0000u);
 
-    UnlockScreen(); // still held once
-    EXPECT_TRUE(IsScreenLocked());
-    EXPECT_TRUE(Presented().empty());
-    UnlockScreen(); // the last release repaints the requesters and the desktop
+    UnlockScreen(); // the lock is a flag, not a count: one unlock repaints the requesters and the desktop
     EXPECT_FALSE(IsScreenLocked());
     EXPECT_EQ(Screen(20, 20), 0x00ff00u);
     EXPECT_EQ(Screen(100, 100), Rgb(kDesktop));

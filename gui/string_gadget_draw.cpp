@@ -20,14 +20,8 @@ constexpr int32_t kGadgetTextSelectable = 19;
 
 int32_t gAnchor = -1;
 
-// The text as drawn: a protected field shows one asterisk per character.
 cWString ShownText(const cAITextRecord& record) {
-    if ((record.mFlags & cAITextRecord::kNoCopy) == 0)
-        return record.mText;
-    cWString stars;
-    for (int32_t i = 0; i < record.mText.Length(); ++i)
-        stars += u'*';
-    return stars;
+    return StringGadgetShownText(record);
 }
 
 int32_t Width(const cWString& text, int32_t from, int32_t to) {
@@ -36,8 +30,35 @@ int32_t Width(const cWString& text, int32_t from, int32_t to) {
     return MeasureText(text.Text() + from, to - from);
 }
 
-// Scrolls so that the characters from the first visible one to the caret fit the field's inner width.
-void ScrollToCaret(cAIButton* gadget) {
+void DrawText(const cWString& text, cRGBABlock* image, uint32_t color, int32_t x, int32_t top, int32_t cx1, int32_t cy1,
+              int32_t cx2, int32_t cy2) {
+    DrawTextLine(text.Text(), image, color, x, top + GetTextRendererAscent(), cx1, cy1, cx2, cy2);
+}
+
+} // namespace
+
+cWString StringGadgetShownText(const cAITextRecord& record) {
+    if ((record.mFlags & cAITextRecord::kNoCopy) == 0)
+        return record.mText;
+    cWString stars;
+    for (int32_t i = 0; i < record.mText.Length(); ++i)
+        stars += u'*';
+    return stars;
+}
+
+int32_t StringGadgetCaretAt(const cAITextRecord& record, int32_t x) {
+    const cWString shown = ShownText(record);
+    const int32_t length = shown.Length();
+    const int32_t first = std::clamp(record.mScroll, 0, length);
+    for (int32_t c = first; c < length; ++c)
+        if (Width(shown, first, c) + Width(shown, c, c + 1) / 2 >= x)
+            return c;
+    return length;
+}
+
+void ScrollStringGadgetToCaret(cAIButton* gadget) {
+    if (gadget == nullptr || gadget->mText == nullptr)
+        return;
     cAITextRecord& record = *gadget->mText;
     const cWString shown = ShownText(record);
     record.mScroll = std::min(record.mScroll, record.mCaret);
@@ -49,13 +70,6 @@ void ScrollToCaret(cAIButton* gadget) {
     while (available > 0 && record.mScroll < record.mCaret && Width(shown, record.mScroll, record.mCaret) > available)
         ++record.mScroll;
 }
-
-void DrawText(const cWString& text, cRGBABlock* image, uint32_t color, int32_t x, int32_t top, int32_t cx1, int32_t cy1,
-              int32_t cx2, int32_t cy2) {
-    DrawTextLine(text.Text(), image, color, x, top + GetTextRendererAscent(), cx1, cy1, cx2, cy2);
-}
-
-} // namespace
 
 bool LayoutStringGadget(cAIRequester* r, cAIButton* g) {
     if (r == nullptr || g == nullptr || g->mText == nullptr)
@@ -72,7 +86,7 @@ bool LayoutStringGadget(cAIRequester* r, cAIButton* g) {
             record.mCaret = record.mText.Length();
             NotifySelectionListeners(g);
         }
-        ScrollToCaret(g);
+        ScrollStringGadgetToCaret(g);
     }
     if (g == GetActiveInputGadget() && gAnchor != -1 && record.mCaret >= 0)
         record.mScroll = std::min(record.mScroll, std::min(gAnchor, record.mCaret));
@@ -88,7 +102,7 @@ void AdjustStringGadgetScroll(cAIButton* g) {
     record.mCaret = std::min(record.mCaret, length);
     record.mScroll = std::min(record.mScroll, length);
     if (record.mCaret >= 0)
-        ScrollToCaret(g);
+        ScrollStringGadgetToCaret(g);
     record.mScroll = std::max(record.mScroll, 0);
     NotifySelectionListeners(g);
 }

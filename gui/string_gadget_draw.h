@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/wide_string.h"
+
 class cAIButton;
 class cAIRequester;
+struct cAITextRecord;
 
 // True when the field can be drawn; sets its insets and scrolls so the caret stays visible.
 bool LayoutStringGadget(cAIRequester* requester, cAIButton* gadget);
@@ -14,6 +17,13 @@ bool LayoutStringGadget(cAIRequester* requester, cAIButton* gadget);
 void DrawStringGadget(cAIRequester* requester, cAIButton* gadget);
 // Re-clamps caret and scrolling after the text was replaced.
 void AdjustStringGadgetScroll(cAIButton* gadget);
+// Scrolls so that the characters from the first visible one to the caret fit the field's inner width.
+void ScrollStringGadgetToCaret(cAIButton* gadget);
+// The text as the field shows it: a protected field shows one asterisk per character.
+cWString StringGadgetShownText(const cAITextRecord& record);
+// The caret index for a point x pixels right of where the first visible character is drawn: before the first
+// character, from the first visible one on, whose midpoint lies at or beyond x, else the end of the text.
+int32_t StringGadgetCaretAt(const cAITextRecord& record, int32_t x);
 
 // The selection anchor of the active field: a character index, -1 for none. The selection runs between the anchor
 // and the caret.

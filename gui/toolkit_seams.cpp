@@ -16,16 +16,6 @@ const cToolkitSeams& ToolkitSeams() {
 }
 
 void SetToolkitSeams(const cToolkitSeams& seams) {
-    Take(gSeams.getPointerPosition, seams.getPointerPosition);
-    Take(gSeams.getPopupPosition, seams.getPopupPosition);
-    Take(gSeams.getPointerButtons, seams.getPointerButtons);
-    Take(gSeams.getModifiers, seams.getModifiers);
-    Take(gSeams.getCurrentPen, seams.getCurrentPen);
-    Take(gSeams.pollInput, seams.pollInput);
-    Take(gSeams.getGrabRequester, seams.getGrabRequester);
-    Take(gSeams.clearGrab, seams.clearGrab);
-    Take(gSeams.endTextEntry, seams.endTextEntry);
-    Take(gSeams.dropTextEntry, seams.dropTextEntry);
     Take(gSeams.getActionShortcuts, seams.getActionShortcuts);
     Take(gSeams.applyBackgroundEffect, seams.applyBackgroundEffect);
     Take(gSeams.undoBackgroundEffect, seams.undoBackgroundEffect);
@@ -39,8 +29,23 @@ void SetToolkitSeams(const cToolkitSeams& seams) {
     Take(gSeams.removeFromBin, seams.removeFromBin);
     Take(gSeams.showBin, seams.showBin);
     Take(gSeams.markBinForLayout, seams.markBinForLayout);
+    Take(gSeams.openTooltip, seams.openTooltip);
     Take(gSeams.refreshScrollColors, seams.refreshScrollColors);
     Take(gSeams.drawMenuBar, seams.drawMenuBar);
+    Take(gSeams.addPickCount, seams.addPickCount);
+    Take(gSeams.interruptProxyBuilder, seams.interruptProxyBuilder);
+    Take(gSeams.windowToCanvas, seams.windowToCanvas);
+    Take(gSeams.snapPenToGuidelines, seams.snapPenToGuidelines);
+    Take(gSeams.derivePenChannels, seams.derivePenChannels);
+    Take(gSeams.handleShortcutKey, seams.handleShortcutKey);
+    Take(gSeams.installExtensionPackage, seams.installExtensionPackage);
+    Take(gSeams.runScriptFile, seams.runScriptFile);
+    Take(gSeams.isReadableImage, seams.isReadableImage);
+    Take(gSeams.openDocument, seams.openDocument);
+    Take(gSeams.flipCurrentImage, seams.flipCurrentImage);
+    Take(gSeams.swapSpareImage, seams.swapSpareImage);
+    Take(gSeams.placeAcquiredImage, seams.placeAcquiredImage);
+    Take(gSeams.setCustomBrushFromImage, seams.setCustomBrushFromImage);
 }
 
 void ResetToolkitSeams() {

@@ -1,7 +1,7 @@
 #pragma once
-// Calls from the toolkit's drawing core into toolkit parts that come later (input state, text-field editing, the
-// keyboard table, the background effect, edge-attached windows, docking bins, scrollers and menus). Each is
-// installed by its part when that exists; a null member means the behaviour written beside it.
+// Calls from the toolkit's drawing core into toolkit parts that come later (the keyboard table, the background effect,
+// edge-attached windows, docking bins, scrollers and menus). Each is installed by its part when that exists; a null
+// member means the behaviour written beside it.
 #include <cstdint>
 
 #include "foundation/wide_string.h"
@@ -9,31 +9,11 @@
 class cAIButton;
 class cAIReqBin;
 class cAIRequester;
+class cFilePath;
 class cPenEvent;
+class cRGBABlock;
 
 struct cToolkitSeams {
-    // --- input state ---
-    // The pointer in main-window client pixels; false when unknown (default: false).
-    bool (*getPointerPosition)(int32_t* x, int32_t* y) = nullptr;
-    // The frame position of a popup of this frame size (default: the pointer, else the screen's top-left corner).
-    void (*getPopupPosition)(int32_t width, int32_t height, int32_t* x, int32_t* y) = nullptr;
-    // The held buttons (left 1, right 2), the modifiers (Shift 1, Control 2, Alt 4) and the current pen sample
-    // (defaults: none, none, null).
-    int32_t (*getPointerButtons)() = nullptr;
-    int32_t (*getModifiers)() = nullptr;
-    cPenEvent* (*getCurrentPen)() = nullptr;
-    // One input poll: 1 left press, -1 left release, 2 right press, -2 right release, else 0 (default: 0).
-    int32_t (*pollInput)(int32_t mode) = nullptr;
-    // The requester whose own loop holds the pointer (default: none), and letting it go.
-    cAIRequester* (*getGrabRequester)() = nullptr;
-    void (*clearGrab)() = nullptr;
-
-    // --- text-field editing ---
-    // Ends the text entry in progress (default: nothing is being edited).
-    void (*endTextEntry)() = nullptr;
-    // Drops the entry of a text field of this requester without telling anyone (default: nothing).
-    void (*dropTextEntry)(cAIRequester* requester) = nullptr;
-
     // --- keyboard table ---
     // The key names bound to an action, ready to draw (default: none).
     cWString (*getActionShortcuts)(const cWString& action) = nullptr;
@@ -41,7 +21,8 @@ struct cToolkitSeams {
     // --- background effect behind modal requesters ---
     // Saves the back buffer into the save buffer and renders the effect over the rectangle; true when it did
     // (default: false).
-    bool (*applyBackgroundEffect)(cAIRequester* requester, int32_t x, int32_t y, int32_t width, int32_t height) = nullptr;
+    bool (*applyBackgroundEffect)(cAIRequester* requester, int32_t x, int32_t y, int32_t width,
+                                  int32_t height) = nullptr;
     void (*undoBackgroundEffect)(cAIRequester* requester) = nullptr;
 
     // --- edge-attached windows and the maximise mode ---
@@ -60,11 +41,47 @@ struct cToolkitSeams {
     void (*showBin)(cAIReqBin* bin, bool slide) = nullptr;
     void (*markBinForLayout)(cAIReqBin* bin) = nullptr;
 
+    // --- tooltips ---
+    // Builds and shows the tooltip window of a gadget; null when none can be made (default: null).
+    cAIRequester* (*openTooltip)(cAIRequester* requester, cAIButton* gadget) = nullptr;
+
     // --- scrollers and menus ---
     // Refreshes a scroll gadget's colours, lays it out and draws it (default: the standard painter).
     void (*refreshScrollColors)(cAIRequester* requester, cAIButton* gadget) = nullptr;
     // Draws a menu-bar gadget (default: the standard painter).
     void (*drawMenuBar)(cAIRequester* requester, cAIButton* gadget) = nullptr;
+
+    // --- actions: the screen colour pick ---
+    // Raises (+1) or lowers (-1) the count the display code reads while a colour pick runs (default: nothing).
+    void (*addPickCount)(int32_t delta) = nullptr;
+
+    // --- main-loop routing ---
+    // Tells the current document's proxy-image builder to stop its running frame (default: nothing).
+    void (*interruptProxyBuilder)() = nullptr;
+    // Converts a main-window position into canvas coordinates of the current clip's views; false when no view
+    // takes it (default: false, the canvas position stays).
+    bool (*windowToCanvas)(double windowX, double windowY, double* canvasX, double* canvasY) = nullptr;
+    // Lets the current clip's guidelines snap a sample's canvas position (default: nothing).
+    void (*snapPenToGuidelines)(cPenEvent* pen) = nullptr;
+    // Fills a sample's derived channels: speed, direction, direction strength, their third-position twins, fade
+    // (default: nothing).
+    void (*derivePenChannels)(cPenEvent* pen) = nullptr;
+    // Builds the key name from the code and modifiers (2 Shift, 4 Control, 8 Alt) and runs the bound actions
+    // (default: nothing).
+    void (*handleShortcutKey)(int32_t keyCode, const cWString& text, uint32_t modifiers, int32_t buttonHeld) = nullptr;
+    // Dropped files: an extension package is installed, a script run, an image asked for its information and
+    // opened as a document (defaults: no package is installed and no file is an image, so both give the warning
+    // beep; no script runs).
+    bool (*installExtensionPackage)(const cFilePath& path) = nullptr;
+    void (*runScriptFile)(const cFilePath& path) = nullptr;
+    bool (*isReadableImage)(const cFilePath& path) = nullptr;
+    void (*openDocument)(const cFilePath& path) = nullptr;
+    // The current image's operations (defaults: nothing; the swap answers -1).
+    void (*flipCurrentImage)(bool vertical) = nullptr;
+    int32_t (*swapSpareImage)() = nullptr;
+    void (*placeAcquiredImage)(cRGBABlock* image, int32_t index) = nullptr;
+    // Makes a new custom brush from the image, which the brush then owns (default: the image is freed).
+    void (*setCustomBrushFromImage)(cRGBABlock* image) = nullptr;
 };
 
 // The installed seams; members are replaced one by one by `SetToolkitSeams` (null members keep the old ones).

@@ -95,7 +95,7 @@ cInputEvent* RemoveQueuedLocked(cQueueState& q, int32_t index) {
 // Events a consumer in this mode may take.
 int32_t AvailableCount(int32_t mode) {
     cQueueState& q = Queue();
-    if (mode != 0)
+    if (mode > 0)
         return q.count.load();
     nOS::cProcessLockGuard guard(q.lock);
     return q.queue.Count() - q.deferredCount;

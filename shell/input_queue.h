@@ -175,11 +175,12 @@ cInputEvent* PumpMessages(int32_t mode);
 // Pumps until the window system has nothing left, queueing what it made, then takes the oldest event. In mode 0
 // commands and drops stay queued for the main loop, and the oldest other event is taken.
 cInputEvent* PumpAndPopInputEvent(int32_t mode);
-// Waits for input: returns at once when events are queued (commands and drops count only outside mode 0), and
+// Waits for input: returns at once when events are queued (commands and drops count only in modes above 0), and
 // otherwise waits for the window system, a wake-up or a watched descriptor, with a tick every 10 milliseconds. In
 // mode 0 a tick returns only when something is queued; in other modes every tick returns, so that a main loop runs
-// every 10 milliseconds. Returns the number of events available, plus 1 when the window system has something for
-// the pump.
+// every 10 milliseconds. Mode -1 is the one tick of a local loop: like mode 0 it does not count the commands and
+// drops waiting for the main loop (so a local loop does not spin while one waits), and every tick returns. Returns
+// the number of events available, plus 1 when the window system has something for the pump.
 int32_t WaitForInput(int32_t mode);
 
 // True when no tablet sample has been queued during the last second.

@@ -828,9 +828,13 @@ int32_t RunStandInMainLoop() {
         return 1;
     LoadWindowPlacement();
     while (!IsQuitRequestPending()) {
+        if (Window().seams.mainLoopPass)
+            Window().seams.mainLoopPass();
         WaitForInput(2);
         while (cInputEvent* event = PumpAndPopInputEvent(2)) {
-            if (event->kind == kInputCommand)
+            if (Window().seams.routeInputEvent)
+                Window().seams.routeInputEvent(event);
+            else if (event->kind == kInputCommand)
                 RunQueuedCommand(event);
             DeleteInputEvent(event);
         }

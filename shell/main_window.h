@@ -170,6 +170,12 @@ struct cMainWindowSeams {
     // Script dispatcher: runs a command, fills its result and found flag, then answers it through
     // `ReplyDdeCommand` (default: `RecordQueuedCommand`).
     void (*runQueuedCommand)(cDdeCommand* command) = nullptr;
+    // Toolkit: routes one input event the main loop took; the loop frees it afterwards (default: a command is run,
+    // everything else is dropped).
+    void (*routeInputEvent)(cInputEvent* event) = nullptr;
+    // Toolkit: the work of one pass of the main loop, before it waits for input or the next 10 ms tick (default:
+    // nothing).
+    void (*mainLoopPass)() = nullptr;
 };
 void SetMainWindowSeams(const cMainWindowSeams& seams);
 
@@ -181,9 +187,10 @@ int32_t IsQuitRequestPending();
 void RunQueuedCommand(cInputEvent* event);
 
 // The least main loop, standing in until the application core's exists: makes the window, shows it at its saved
-// placement, and then, until the quit request, waits for input, runs the commands of second instances and lets
-// every other event go; at the end the placement is saved and the window torn down. 0, or 1 when no window could
-// be made.
+// placement, and then, until the quit request, runs one pass of the toolkit's main-loop work, waits for input or the
+// next tick and routes every event (through the toolkit when it is installed, else running the commands of second
+// instances and letting every other event go); at the end the placement is saved and the window torn down. 0, or 1
+// when no window could be made.
 int32_t RunStandInMainLoop();
 
 // Until the script dispatcher exists, commands are recorded and answered as run with an empty result.

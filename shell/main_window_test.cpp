@@ -644,6 +644,23 @@ TEST_F(MainWindowTest, WaitTicksEveryTenMillisecondsOutsideLocalLoops) {
     DeleteInputEvents(events);
 }
 
+TEST_F(MainWindowTest, LocalTickWaitsWhileOnlyTheMainLoopsInputIsQueued) {
+    // A command queued for the main loop ends a main-loop wait at once but not a local loop's tick: a local loop
+    // polling tick by tick would otherwise spin until the main loop runs again.
+    PushInputEvent(QueueDdeCommand(u"cv_x", mAnswers.Reply(), false, 1), false);
+    const int64_t start = mDisplay->NowMilliseconds();
+    EXPECT_GE(WaitForInput(1), 1);
+    EXPECT_EQ(mDisplay->NowMilliseconds(), start) << "the main loop's tick returns at once";
+    EXPECT_EQ(WaitForInput(-1), 0);
+    EXPECT_EQ(mDisplay->NowMilliseconds() - start, 10) << "the local tick waited for the timer";
+    // Input a local loop takes ends its tick at once.
+    mDisplay->PushKey('a', true);
+    EXPECT_GE(WaitForInput(-1), 1);
+    EXPECT_EQ(mDisplay->NowMilliseconds() - start, 10);
+    std::vector<cInputEvent*> events = TakeAll(2);
+    DeleteInputEvents(events);
+}
+
 TEST_F(MainWindowTest, WakeEndsALocalLoopsWaitWithoutFakeInput) {
     // Only a deferred command is queued: a local loop keeps waiting past its tick until woken.
     PushInputEvent(QueueDdeCommand(u"cv_x", mAnswers.Reply(), false, 1), false);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gui/color_scheme.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
@@ -30,6 +31,7 @@ protected:
         GetColorScheme().SetColor(9, kOutlineInDark);
         GetColorScheme().SetColor(10, kBackground);
         ResetToolkitSeams();
+        ResetInputState();
         ASSERT_TRUE(OpenHeadlessWindow());
         ASSERT_EQ(DisplayResized(mRecord), 1);
     }
@@ -39,6 +41,7 @@ protected:
         while (GetRequesterRegistry().Count() > 0)
             delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
         ResetToolkitSeams();
+        ResetInputState();
         CloseHeadlessWindow();
         GetColorScheme() = mSavedScheme;
         SetUiScale(mSavedScale);
