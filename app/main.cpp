@@ -5,6 +5,7 @@
 // opened are told to the user and end the start with 1 before the window opens.
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "app/config_access.h"
@@ -32,6 +33,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "gui/background_effect.h"
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
@@ -40,7 +42,10 @@
 #include "gui/icon_theme.h"
 #include "gui/input_state.h"
 #include "gui/interface_text.h"
+#include "gui/menu.h"
+#include "gui/messages.h"
 #include "gui/modal_loop.h"
+#include "gui/progress.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
 #include "gui/toolkit_seams.h"
@@ -108,6 +113,9 @@ void InstallMainWindowHooks() {
     hooks.pushWaitCursor = [] { return SetCursorShape(2); };
     hooks.popCursor = [](int32_t saved) { SetCursorShape(saved); };
     hooks.setInfoBarText = [](const cWString& text, const cWString& rightText, bool) {
+        // Progress percentages are status texts only: they would be a message for every half percent.
+        if (IsProgressReporting())
+            return;
         if (!text.IsEmpty() || !rightText.IsEmpty())
             nBase::nUserInteraction::Warning(rightText.IsEmpty() ? text : text + u" " + rightText, cWString());
     };
@@ -123,6 +131,9 @@ public:
     }
     void RemoveMainLoopCallback(void (*callback)(void*), void* data) override {
         ::RemoveMainLoopCallback(cCallbackFunctor{callback, data, nullptr});
+    }
+    int32_t ShowPopupMenu(const cWStringList& names, const cPointerArray& icons, int32_t checked) override {
+        return PopupNameList(names, icons, checked);
     }
 };
 cProgramToolkitHooks gToolkitHooks;
@@ -150,7 +161,14 @@ void InstallInputLocks() {
         if (cMultiProject* clip = GetCurrentProject())
             clip->SetRedrawPending();
     };
+    seams.showLockMessage = ShowLockMessage;
+    seams.closeLockMessage = CloseLockMessage;
     SetInputStateSeams(seams);
+}
+
+// Long operations report their progress through the toolkit's gauges, which share one progress window.
+void InstallProgressGauges() {
+    nBase::nUserInteraction::SetProgressBarFactory(CreateProgressGauge);
 }
 
 // Title drags and resizes snap to the screen's edges and to other windows unless "Magnet" of section "Main" is off.
@@ -162,9 +180,24 @@ void LoadMagnetSetting() {
     SetMagnetSetting(magnet.Text());
 }
 
+// Once the main window shows on a display, warnings, errors and questions use the toolkit's question window; the
+// headless back end keeps the console versions. Called on every main-loop pass: it installs the hooks once.
+void InstallMessageWindows() {
+    static bool installed = false;
+    const nPlatform::cDisplayBackend* backend = GetDisplayBackend();
+    if (installed || GetMainDisplay() == nullptr || backend == nullptr ||
+        std::string_view(backend->GetName()) == "headless")
+        return;
+    installed = true;
+    SetSystemMessageBox([](const cWString& message) { ShowSystemWarning(message); });
+    InstallMessageWindowHooks();
+    EnableMessageWindows();
+}
+
 // One pass of the main loop before it waits: the idle work, and the main-loop callbacks (the save reminder among
 // them) while no mouse button is held.
 void MainLoopPass() {
+    InstallMessageWindows();
     RunIdleCallbacks();
     if (GetHeldButtons() == 0)
         RunMainLoopCallbacks();
@@ -237,8 +270,10 @@ int32_t RunApplicationStandIn() {
     InstallMainWindowHooks();
     InstallCursorShapes();
     InstallInputLocks();
+    InstallProgressGauges();
     LoadCurrentColorScheme();
     LoadMagnetSetting();
+    LoadBackgroundEffectSettings();
     SetIconFileLoader(LoadDeepImageFile);
     SetIconTheme(GetColorScheme().mIconSet);
     nClipInfo::InstallHooks(&gClipInfo);
@@ -265,6 +300,12 @@ int32_t RunApplicationStandIn() {
     const int32_t loop = RunStandInMainLoop();
 
     StopSaveAlarm();
+    // The window is gone: messages go back to the system message box, questions to the console.
+    DisableMessageWindows();
+    nBase::nUserInteraction::SetYesNoHook(nullptr);
+    nBase::nUserInteraction::SetChoiceHook(nullptr);
+    nBase::nUserInteraction::SetTextHook(nullptr);
+    InstallMessageBoxHooks();
     // The projects still open are closed. Nothing in this run can change a project yet, so none holds unsaved work;
     // asking to save modified projects belongs to the application's finishing phase.
     while (CountOpenDocuments() > 0)
@@ -274,9 +315,11 @@ int32_t RunApplicationStandIn() {
     SaveColorGroupDefaults();
     FreeAllUndoRecords();
     SavePendingColorScheme();
+    SaveBackgroundEffectSettings();
     const int32_t saved = SaveSettingsAtExit();
     FreeIconThemes();
     FreeColorSchemeList();
+    FreeBackgroundEffect();
     ReleaseTextRenderer();
     nClipInfo::InstallHooks(nullptr);
     nToolkit::InstallHooks(nullptr);

@@ -5,8 +5,10 @@
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/gadget_painter.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 
@@ -300,4 +302,121 @@ void cAIChoiceBar::DrawButtonBox(int32_t x, int32_t y, int32_t w, int32_t h, boo
     }
     const char16_t* name = popup ? u"GadgetTabsPopup.dip" : left ? u"SystemLeft.dip" : u"SystemRight.dip";
     IconInGadget(image, g, LoadIcon(cWString(name)), x, y, right, bottom);
+}
+
+namespace {
+
+// The pointer's x relative to the gadget's left edge.
+int32_t PointerXInGadget(const cAIRequester* requester, const cAIButton* gadget) {
+    const cInputState& state = GetInputState();
+    int32_t x = 0;
+    int32_t y = 0;
+    cAIRequester::ScreenToLocalInt(requester, state.windowX, state.windowY, &x, &y);
+    return x - gadget->mX1;
+}
+
+// What a pointer position over the bar means while a press is tracked.
+enum class eBarSpot { kLeftArrow, kRightArrow, kCloseBox, kTab, kNothing };
+
+} // namespace
+
+int32_t cAIChoiceBar::Press(cAIRequester* requester, cAIButton* gadget, int32_t, cAIRequester*) {
+    if (requester == nullptr || gadget == nullptr || gadget->mChoice == nullptr)
+        return 0;
+    cAIChoiceBar* bar = gadget->mChoice;
+    const int32_t n = bar->mItems.Count();
+    const int32_t gadgetWidth = gadget->mX2 - gadget->mX1 + 1;
+    const int32_t id = gadget->mId;
+
+    if ((bar->mStyle & kPopupButton) != 0 && PointerXInGadget(requester, gadget) > gadgetWidth - 1 - UiScale(19)) {
+        cAIMenu menu;
+        for (int32_t i = 0; i < n; ++i)
+            menu.AddItem(bar->mItems[i], i, kMenuItemNoSplit | (i == bar->mCurrent ? kMenuItemMarked : 0), nullptr,
+                         nullptr);
+        const int32_t chosen = menu.Popup(bar->mCurrent);
+        // The menu may have run the owner's callbacks: the gadget must still be there.
+        if (!IsRequesterValid(requester) || cAIRequester::FindGadget(requester, id) != gadget)
+            return 1;
+        if (chosen >= 0 && chosen < n && chosen != bar->mCurrent) {
+            bar->mCurrent = chosen;
+            bar->Layout(true);
+            bar->Draw();
+            if (gadget->mChoiceCallback != nullptr)
+                gadget->mChoiceCallback(requester, gadget);
+        }
+        return 1;
+    }
+
+    const int32_t arrowWidth = UiScale(19);
+    const int32_t rightArrowEnd = gadgetWidth - ((bar->mStyle & kPopupButton) != 0 ? UiScale(22) : 0);
+    auto spotAt = [&](int32_t x, int32_t* tab) {
+        *tab = -1;
+        if (bar->mArrowsShown) {
+            if (x >= 1 && x <= arrowWidth - 1)
+                return eBarSpot::kLeftArrow;
+            if (x >= rightArrowEnd - arrowWidth && x < rightArrowEnd)
+                return eBarSpot::kRightArrow;
+        }
+        *tab = bar->TabAt(x);
+        if (*tab < 0 || *tab >= n)
+            return eBarSpot::kNothing;
+        if ((bar->mStyle & kCloseBoxes) != 0) {
+            const int32_t right = bar->TabLeft(*tab + 1);
+            if (x >= right - UiScale(19) && x < right - UiScale(4))
+                return eBarSpot::kCloseBox;
+        }
+        return eBarSpot::kTab;
+    };
+
+    const int32_t remembered = bar->mCurrent;
+    int32_t tab = -1;
+    eBarSpot spot = eBarSpot::kNothing;
+    for (;;) {
+        spot = spotAt(PointerXInGadget(requester, gadget), &tab);
+        if (spot == eBarSpot::kLeftArrow || spot == eBarSpot::kRightArrow) {
+            if (bar->mCurrent != remembered) {
+                bar->mCurrent = remembered;
+                bar->Draw();
+            }
+        } else if (spot == eBarSpot::kTab && tab != bar->mCurrent) {
+            bar->mCurrent = tab;
+            bar->Draw();
+        }
+        if (GetInputState().leftDown == 0)
+            break;
+        PollInput(1);
+        if (!IsRequesterValid(requester) || cAIRequester::FindGadget(requester, id) != gadget)
+            return 1;
+    }
+
+    switch (spot) {
+    case eBarSpot::kLeftArrow:
+        if (bar->mFirstVisible > 0) {
+            --bar->mFirstVisible;
+            --bar->mLastVisible;
+            bar->Draw();
+        }
+        break;
+    case eBarSpot::kRightArrow:
+        if (bar->mLastVisible < n - 1) {
+            ++bar->mFirstVisible;
+            ++bar->mLastVisible;
+            bar->Draw();
+        }
+        break;
+    case eBarSpot::kCloseBox: {
+        if (bar->mCurrent != remembered) {
+            bar->mCurrent = remembered;
+            bar->Draw();
+        }
+        int32_t data[2] = {id, tab};
+        requester->SendEvent(221, data);
+        break;
+    }
+    default:
+        if (bar->mCurrent != remembered && gadget->mChoiceCallback != nullptr)
+            gadget->mChoiceCallback(requester, gadget);
+        break;
+    }
+    return 1;
 }

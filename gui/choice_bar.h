@@ -29,6 +29,9 @@ public:
     int32_t TabAt(int32_t x) const;
     // Draws the bar into the owner's back buffer and flushes it (nothing while the owner is not open).
     void Draw();
+    // The left button went down on the bar: the pop-up list, tab choice by dragging, the arrows and the close boxes.
+    // Installed as the gadget's user callback (answers 1: the press is handled).
+    static int32_t Press(cAIRequester* requester, cAIButton* gadget, int32_t argument, cAIRequester* target);
 
     cAIRequester* mRequester = nullptr;
     cAIButton* mGadget = nullptr;

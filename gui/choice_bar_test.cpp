@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "gui/button.h"
 #include "gui/color_scheme.h"
 #include "gui/gadget_list.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -384,6 +388,147 @@ TEST_F(ChoiceBarTest, DrawNeedsAnOpenOwnerAndLaysOutChangedItems) {
     EXPECT_EQ(bar->mTabWidth, 165);
     EXPECT_EQ(flushes, 1);
     sFlushes = nullptr;
+}
+
+// --- presses, driven by scripted input on the headless main window ---
+
+struct cPressLog {
+    int32_t changes = 0;
+    int32_t currentAtChange = -1;
+    std::vector<std::pair<int32_t, int32_t>> closeRequests; // event 221: {gadget id, tab index}
+};
+cPressLog gPressLog;
+
+void LogChange(cAIRequester*, cAIButton* gadget) {
+    ++gPressLog.changes;
+    gPressLog.currentAtChange = gadget->mChoice->mCurrent;
+}
+
+int64_t LogCloseRequest(cAIRequester*, uint32_t code, void* data) {
+    if (code == 221) {
+        const auto* pair = static_cast<const int32_t*>(data);
+        gPressLog.closeRequests.emplace_back(pair[0], pair[1]);
+    }
+    return 1;
+}
+
+class ChoiceBarPressTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        SetUiScale(1);
+        gPressLog = cPressLog{};
+        window = Window(0, 0, 600, 40, 0xff405060);
+        window->mEventCallback = LogCloseRequest;
+    }
+
+    // A bar of gadget 7 over frame (x, 5) .. (x + width - 1, 24); the window is at the screen origin.
+    cAIButton* MakeBar(int32_t count, int32_t current, uint32_t style, int32_t width, int32_t x = 10) {
+        cAIButton* gadget = NewChoiceGadget(window, 7, x, 5, width, 20, current, Items(count), LogChange, style);
+        EXPECT_EQ(gadget->mUserCallback, cAIChoiceBar::Press);
+        return gadget;
+    }
+
+    // Presses at the first x, moves through the others and releases at the last, all at y 15; the bar's press
+    // handler runs as the toolkit runs it, once the press has been taken.
+    void Drag(cAIButton* gadget, const std::vector<int32_t>& xs) {
+        const int32_t first = xs.front();
+        mDisplay->PushMotion(first, 15);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, first, 15);
+        while (GetInputState().leftDown == 0)
+            ASSERT_NE(PollInput(0), kPollNothing);
+        int32_t last = first;
+        for (int32_t x : xs) {
+            mDisplay->PushMotion(x, 15);
+            last = x;
+        }
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, last, 15);
+        EXPECT_EQ(gadget->mUserCallback(window, gadget, 0, window), 1);
+    }
+
+    // The middle of tab i on screen, away from its close box.
+    int32_t TabMiddle(const cAIButton* gadget, int32_t i) const {
+        return gadget->mX1 + gadget->mChoice->TabLeft(i) + 3;
+    }
+
+    cAIRequester* window = nullptr;
+};
+
+TEST_F(ChoiceBarPressTest, DraggingOverTabsShowsThemAtOnceAndReportsAChangeOnlyAtRelease) {
+    struct cCase {
+        const char* name;
+        std::vector<int32_t> path; // tab indexes visited, the last one released over
+        int32_t current;
+        int32_t changes;
+    };
+    const cCase cases[] = {
+        {"click on the second tab", {1}, 1, 1},
+        {"from the first over the third and back", {0, 2, 0}, 0, 0},
+        {"from the first to the third", {0, 1, 2}, 2, 1},
+        {"click on the current tab", {0}, 0, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPressLog = cPressLog{};
+        window->RemoveGadget(7);
+        cAIButton* gadget = MakeBar(3, 0, 0, 400);
+        ASSERT_EQ(gadget->mChoice->mArrowsShown, 0);
+        std::vector<int32_t> xs;
+        for (int32_t tab : c.path)
+            xs.push_back(TabMiddle(gadget, tab));
+        Drag(gadget, xs);
+        EXPECT_EQ(gadget->mChoice->mCurrent, c.current);
+        EXPECT_EQ(gPressLog.changes, c.changes);
+        if (c.changes > 0) {
+            EXPECT_EQ(gPressLog.currentAtChange, c.current);
+        }
+        EXPECT_TRUE(gPressLog.closeRequests.empty());
+    }
+}
+
+TEST_F(ChoiceBarPressTest, ReleasingOverACloseBoxAsksTheOwnerAndKeepsTheCurrentTab) {
+    cAIButton* gadget = MakeBar(3, 0, cAIChoiceBar::kCloseBoxes, 400);
+    const C* bar = gadget->mChoice;
+    // The close box of tab 1 spans the last 19 to 4 pixels of the tab; start on tab 2 so the drag passes tab 1's body.
+    const int32_t closeX = gadget->mX1 + bar->TabLeft(2) - 10;
+    Drag(gadget, {TabMiddle(gadget, 2), TabMiddle(gadget, 1), closeX});
+    EXPECT_EQ(bar->mCurrent, 0);
+    EXPECT_EQ(gPressLog.changes, 0);
+    ASSERT_EQ(gPressLog.closeRequests.size(), 1u);
+    EXPECT_EQ(gPressLog.closeRequests[0], std::make_pair(7, 1));
+
+    // Four pixels before the tab's end is no longer the close box: the tab is chosen.
+    gPressLog = cPressLog{};
+    Drag(gadget, {gadget->mX1 + bar->TabLeft(2) - 3});
+    EXPECT_EQ(bar->mCurrent, 1);
+    EXPECT_EQ(gPressLog.changes, 1);
+    EXPECT_TRUE(gPressLog.closeRequests.empty());
+}
+
+TEST_F(ChoiceBarPressTest, ArrowsScrollTheRangeByOneTabWithinTheItems) {
+    // 240 pixels less 44 for the arrows leave 196: k = 2 tabs of 98.
+    cAIButton* gadget = MakeBar(4, 0, cAIChoiceBar::kArrowsWhenNeeded, 240);
+    C* bar = gadget->mChoice;
+    ASSERT_EQ(bar->mArrowsShown, 1);
+    ASSERT_EQ(bar->mFirstVisible, 0);
+    ASSERT_EQ(bar->mLastVisible, 1);
+    const int32_t left = gadget->mX1 + 5;
+    const int32_t right = gadget->mX2 - 5;
+    struct cStep {
+        int32_t x;
+        int32_t first;
+    };
+    // Left at the start changes nothing; right three times stops at the last item; left comes back.
+    const cStep steps[] = {{left, 0}, {right, 1}, {right, 2}, {right, 2}, {left, 1}};
+    for (const cStep& step : steps) {
+        Drag(gadget, {step.x});
+        EXPECT_EQ(bar->mFirstVisible, step.first) << step.x;
+        EXPECT_EQ(bar->mLastVisible, step.first + 1) << step.x;
+    }
+    // A drag from a tab onto an arrow returns to the tab current before the press.
+    Drag(gadget, {TabMiddle(gadget, 2), right});
+    EXPECT_EQ(bar->mCurrent, 0);
+    EXPECT_EQ(gPressLog.changes, 0);
 }
 
 } // namespace

@@ -237,9 +237,7 @@ cAIButton* NewChoiceGadget(cAIRequester* window, int32_t id, int32_t x, int32_t 
     gadget->mY2 = y + height - 1;
     gadget->mFlags = cAIButton::kBackground | cAIButton::kDisabled;
     gadget->mChoice = new cAIChoiceBar(items, current, style);
-    // The press handling of the bar comes with the pop-up menus and input polling; until then a press on the bar
-    // does nothing.
-    gadget->mUserCallback = nullptr;
+    gadget->mUserCallback = cAIChoiceBar::Press;
     gadget->mChoiceCallback = changed;
     gadget->mChoice->Bind(window, gadget);
     return gadget;

@@ -360,7 +360,7 @@ TEST_F(GadgetListTest, ChoiceGadgetIsBoundAndLaidOut) {
     EXPECT_EQ(gadget->mY2, 19);
     EXPECT_EQ(gadget->mFlags, 0x808u);
     EXPECT_EQ(gadget->mChoiceCallback, RecordChoice);
-    EXPECT_EQ(gadget->mUserCallback, nullptr);
+    EXPECT_EQ(gadget->mUserCallback, cAIChoiceBar::Press);
     cAIChoiceBar* bar = gadget->mChoice;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->mRequester, window);

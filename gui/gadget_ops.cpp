@@ -12,6 +12,7 @@
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/scroller.h"
 #include "gui/string_gadget.h"
 #include "gui/string_gadget_draw.h"
 #include "image/rgba_block.h"
@@ -28,14 +29,6 @@ constexpr int32_t kEventChoiceChanged = 215;
 constexpr int32_t kEventBeforePoll = 216;
 constexpr int32_t kEventMultiLineEdit = 281;
 constexpr uint32_t kVideoFallbackText = 2642;
-
-// Event 106: the text of a field being edited changed; the owner may rewrite text and caret.
-struct cStringChangeRecord {
-    int32_t gadget = 0;
-    cWString text;
-    int32_t position = 0;
-    bool finish = false;
-};
 
 // Event 215: a choice gadget's current index changed.
 struct cChoiceRecord {
@@ -1369,15 +1362,16 @@ int32_t cAIRequester::GetScrollAreaOffset(const cAIRequester* requester, int32_t
     const cAIButton* gadget = FindGadget(requester, id);
     if (gadget == nullptr)
         return kGadgetOpNull;
-    // The scroller's track comes with the scroller record; until then every gadget answers its own area.
+    // A scroller answers its track relative to the gadget; every other gadget its own area.
+    const cAIScroller* scroller = gadget->mScroller;
     if (x != nullptr)
-        *x = 0;
+        *x = scroller != nullptr ? scroller->trackX - gadget->mX1 : 0;
     if (y != nullptr)
-        *y = 0;
+        *y = scroller != nullptr ? scroller->trackY - gadget->mY1 : 0;
     if (width != nullptr)
-        *width = gadget->mX2 - gadget->mX1 + 1;
+        *width = scroller != nullptr ? scroller->trackWidth : gadget->mX2 - gadget->mX1 + 1;
     if (height != nullptr)
-        *height = gadget->mY2 - gadget->mY1 + 1;
+        *height = scroller != nullptr ? scroller->trackHeight : gadget->mY2 - gadget->mY1 + 1;
     return 0;
 }
 

@@ -6,10 +6,10 @@
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
 #include "gui/string_gadget.h"
-#include "gui/toolkit_seams.h"
 #include "platform/display.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
@@ -173,9 +173,7 @@ int64_t LeftPress(cAIRequester* r, cAIButton* g) {
 
 // Shows the gadget's tooltip while the right button is held.
 void ShowTooltipWhileHeld(cAIRequester* r, cAIButton* g) {
-    cAIRequester* tooltip = nullptr;
-    if (ToolkitSeams().openTooltip != nullptr)
-        tooltip = ToolkitSeams().openTooltip(r, g);
+    cAIRequester* tooltip = OpenTooltip(r, g);
     while (GetInputState().rightDown != 0) {
         const int32_t code = WaitInput();
         if (code == kPollNothing || code == -kGadgetPressRight)

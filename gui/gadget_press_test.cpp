@@ -221,26 +221,27 @@ TEST_F(GadgetPressTest, CloseAndDepthGadgets) {
 }
 
 TEST_F(GadgetPressTest, RightPressOnALeftOnlyGadgetShowsTheTooltipWhileHeld) {
-    static cAIRequester* sTooltip = nullptr;
-    cToolkitSeams seams;
-    seams.openTooltip = [](cAIRequester*, cAIButton*) -> cAIRequester* {
-        sTooltip = NewTopLevelRequester(40, 20, 0, 0);
-        sTooltip->mDeleteHandler = DefaultDeleteHandler;
-        sTooltip->mEventCallback = Accept;
-        return sTooltip;
-    };
-    SetToolkitSeams(seams);
+    // The tooltip asks the requester for the gadget's help (219) as it opens; the registry counts its window.
+    static int32_t sHelpQueries = 0;
+    static int32_t sRequesters = 0;
+    sHelpQueries = 0;
+    sRequesters = GetRequesterRegistry().Count();
     cAIButton* gadget = Gadget(5, 20, 20, 40, 20, 0);
+    gadget->mHelp = u"Help";
+    mRequester->mEventCallback = [](cAIRequester*, uint32_t code, void*) -> int64_t {
+        if (code == 219)
+            ++sHelpQueries;
+        return 1;
+    };
     mRequester->mInputHandler = RecordInput;
     Press(ScreenX(gadget, 5), ScreenY(gadget, 5), kButtonRight);
     mDisplay->PushMotion(ScreenX(gadget, 8), ScreenY(gadget, 5));
     mDisplay->PushButton(kButtonRight, false, ScreenX(gadget, 8), ScreenY(gadget, 5));
     EXPECT_EQ(HandleGadgetPress(mRequester, gadget, kGadgetPressRight), 0);
-    ASSERT_NE(sTooltip, nullptr);
-    EXPECT_FALSE(IsRequesterValid(sTooltip));
+    EXPECT_EQ(sHelpQueries, 1);
+    EXPECT_EQ(GetRequesterRegistry().Count(), sRequesters) << "the tooltip is gone with the button";
     EXPECT_EQ(GetInputState().rightDown, 0);
     EXPECT_TRUE(gCalls.empty());
-    sTooltip = nullptr;
 }
 
 // --- auto-repeat ---

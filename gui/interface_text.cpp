@@ -458,3 +458,17 @@ int32_t GetTextRendererAscent() {
 int32_t GetTextRendererDescent() {
     return gRenderer.descent;
 }
+
+std::vector<cWString> SplitTextLines(const cWString& text) {
+    std::vector<cWString> lines;
+    int32_t start = 0;
+    for (;;) {
+        const int32_t end = text.FindChar(u'\n', start);
+        if (end < 0) {
+            lines.emplace_back(text.Text() + start, text.Length() - start);
+            return lines;
+        }
+        lines.emplace_back(text.Text() + start, end - start);
+        start = end + 1;
+    }
+}

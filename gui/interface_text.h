@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "foundation/wide_string.h"
 
 class cRGBABlock;
-class cWString;
 
 // Interface text: every label, field, menu and tooltip is drawn with one interface font through FreeType, chosen
 // with fontconfig from the face list of localised text 30 (faces separated by "\n") at the character height of text
@@ -49,3 +51,6 @@ int32_t GetDesktopCharset();
 const cWString& GetTextRendererFaceName();
 int32_t GetTextRendererAscent();
 int32_t GetTextRendererDescent();
+
+// The lines of a text split at each line feed (an empty text is one empty line).
+std::vector<cWString> SplitTextLines(const cWString& text);

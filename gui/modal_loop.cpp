@@ -10,6 +10,7 @@
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
@@ -224,9 +225,7 @@ public:
             return;
         // Offered once per rest: a gadget without a tooltip is not asked again on every tick.
         mOffered = true;
-        if (ToolkitSeams().openTooltip == nullptr)
-            return;
-        cAIRequester* window = ToolkitSeams().openTooltip(hit.requester, hit.gadget);
+        cAIRequester* window = OpenTooltip(hit.requester, hit.gadget);
         if (window != nullptr && IsRequesterValid(window)) {
             mWindow = {window, window->mSerial};
             mOpenX = state.windowX;

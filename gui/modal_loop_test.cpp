@@ -457,38 +457,52 @@ TEST_F(ModalLoopTest, CommandsAndDropsQueuedDuringTheRunWaitForTheMainLoopAndAre
 TEST_F(ModalLoopTest, TooltipOpensAfterTheRestAndClosesWhenThePointerMovesAway) {
     static double sOpenedAt;
     static int32_t sGadget;
-    static int32_t sRunningAtClose;
+    static int32_t sOpenCount;
+    static int32_t sCountAtEscape;
     static nPlatform::cHeadlessDisplay* sDisplay;
     sOpenedAt = -1;
     sGadget = 0;
-    sRunningAtClose = -1;
+    sOpenCount = -1;
+    sCountAtEscape = -1;
     sDisplay = mDisplay;
-    cToolkitSeams seams;
-    seams.openTooltip = [](cAIRequester*, cAIButton* gadget) -> cAIRequester* {
-        sOpenedAt = ToolkitNow();
-        sGadget = gadget->mId;
-        // 6 pixels away, still over the gadget: only the distance can close the window.
-        sDisplay->PushMotion(146, 130);
-        cAIRequester* window = cRequesterScreenTest::Window(0, 300, 40, 20, 0xffffffe0, -10);
-        window->mDeleteHandler = [](cAIRequester* requester) {
-            sRunningAtClose = gModal->mModalRunning;
-            sDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
-            return DefaultDeleteHandler(requester);
-        };
-        return window;
-    };
-    SetToolkitSeams(seams);
+    // The next idle tick after the tooltip opened sees its window, then moves the pointer 6 pixels (still over the
+    // gadget: only the distance can close the window) and types Escape.
+    static const cCallbackFunctor sAfterOpen{[](void*) {
+                                                 sOpenCount = GetRequesterRegistry().Count();
+                                                 sDisplay->PushMotion(146, 130);
+                                                 sDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+                                                 RemoveIdleCallback(sAfterOpen);
+                                             },
+                                             nullptr, nullptr};
     cAIRequester* modal = Modal();
+    modal->mEventCallback = [](cAIRequester* requester, uint32_t code, void* data) -> int64_t {
+        if (code == 219) {
+            // The tooltip asks for the gadget's help as it opens.
+            sOpenedAt = ToolkitNow();
+            sGadget = static_cast<cAIPointerEvent*>(data)->gadget;
+            AddIdleCallback(sAfterOpen, true);
+        }
+        return ModalCallback(requester, code, data);
+    };
+    modal->mTextHandler = [](const cWString& text, int32_t zero, cAIRequester* requester, int32_t keyCode,
+                             int32_t modifiers) -> int32_t {
+        if (keyCode == 27)
+            sCountAtEscape = GetRequesterRegistry().Count();
+        return ModalTextHandler(text, zero, requester, keyCode, modifiers);
+    };
+    cAIRequester::FindGadget(modal, 1)->mHelp = u"Confirms the choice";
     mDisplay->PushMotion(140, 130);
     const double start = ToolkitNow();
     const int32_t before = GetRequesterRegistry().Count();
     cAIRequester::RunModal(modal, 0);
+    RemoveIdleCallback(sAfterOpen);
     ASSERT_FALSE(WatchdogFired());
     EXPECT_EQ(sGadget, 1);
     // The rest is counted from the first idle tick over the gadget, one 10 ms tick after the start.
     EXPECT_GT(sOpenedAt - start, 0.45);
     EXPECT_LE(sOpenedAt - start, 0.48);
-    EXPECT_EQ(sRunningAtClose, 1) << "closed by the motion while the loop still ran";
+    EXPECT_EQ(sOpenCount, before + 1) << "the tooltip window was open";
+    EXPECT_EQ(sCountAtEscape, before) << "closed by the motion while the loop still ran";
     EXPECT_EQ(GetRequesterRegistry().Count(), before);
 }
 

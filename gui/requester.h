@@ -7,9 +7,11 @@
 class cAIButton;
 class cAIReqBin;
 class cAIRequester;
+class cConfigFileInterface;
 class cPenEvent;
 class cRGBABlock;
 class cWStringList;
+struct cIntPoint;
 struct cIntRect;
 struct cPoint2D;
 
@@ -366,6 +368,81 @@ public:
     // Smallest frame size of an interactive resize (0: no limit beyond the frame itself).
     int32_t mMinResizeWidth = 0;
     int32_t mMinResizeHeight = 0;
+
+    // Multi-line text (gui/multiline_text.cpp): an area gadget of the id hosting an editable or read-only wrapped
+    // text. The rect entry answers 0 or 'null', the Px entry 1 or 0; an identifier in use refuses the creation.
+    int32_t AddMultiLineText(int32_t id, const cIntRect& rect, const cWString& text, bool editable);
+    int32_t AddMultiLineTextPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWString& text,
+                               bool editable);
+
+    // Menus (gui/menu.cpp): the menu bar from a title list (its press sends event 220 {gadget id, title index}),
+    // and a menu tree popped up at a gadget's list rectangle (the chosen id, -1 for none).
+    int32_t AddMenuBarRect(int32_t id, const cIntRect& rect, const cWStringList& titles, bool underline);
+    int32_t AddMenuBarPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, const cWStringList& titles,
+                         bool underline);
+    int32_t PopupGadgetList(int32_t id, struct cAIMenuItem* tree);
+
+    // Scrollers and sliders (gui/scroller.cpp): rect entries take the scroller's own axis (the other gets zeros)
+    // and answer 0 or 'null'; the Px entry answers 1 or 0, the At entry 0 or 'null'. Style 1 horizontal, 2 vertical,
+    // plus 4 for a slider. The own-axis operations answer 0 or 'null'.
+    int32_t AddScroller(int32_t id, const cIntRect& rect, bool vertical, int32_t total, int32_t visible,
+                        int32_t position);
+    int32_t AddSlider(int32_t id, const cIntRect& rect, bool vertical, int32_t total, int32_t visible,
+                      int32_t position);
+    int32_t AddScrollerPx(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style,
+                          int32_t totalX, int32_t visibleX, int32_t valueX, int32_t totalY, int32_t visibleY,
+                          int32_t valueY);
+    int32_t AddScrollerAt(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t style,
+                          int32_t totalX, int32_t visibleX, int32_t valueX, int32_t totalY, int32_t visibleY,
+                          int32_t valueY);
+    int32_t SetScrollerPositions(int32_t id, int32_t horizontal, int32_t vertical);
+    int32_t SetScrollerValuesXY(int32_t id, int32_t totalX, int32_t visibleX, int32_t valueX, int32_t totalY,
+                                int32_t visibleY, int32_t valueY);
+    int32_t GetScrollerValuesXY(int32_t id, int32_t* totalX, int32_t* visibleX, int32_t* valueX, int32_t* totalY,
+                                int32_t* visibleY, int32_t* valueY) const;
+    int32_t GetScrollerVerticalTotal(int32_t id) const;
+    int32_t SetScrollerPosition(int32_t id, int32_t position);
+    int32_t SetScrollerValues(int32_t id, int32_t total, int32_t visible, int32_t position);
+    int32_t SetScrollerValuesOwnAxis(int32_t id, int32_t total, int32_t visible, int32_t position);
+    int32_t GetScrollerValues(int32_t id, int32_t* total, int32_t* visible, int32_t* position) const;
+
+    // Geometry queries and setters, placement and layout persistence (gui/requester_geometry.cpp). Pixels unless
+    // stated; an invalid requester reports the fallback position (screen centre less 100) and size 0.
+    int32_t GetScreenPosition(int32_t* x, int32_t* y) const;
+    int32_t GetPosition(int32_t* x, int32_t* y) const;
+    int32_t GetFramePosition(int32_t* x, int32_t* y) const;
+    int32_t GetInnerSize(int32_t* width, int32_t* height) const;
+    int32_t GetInnerSizeChecked(int32_t* width, int32_t* height) const;
+    int32_t GetInnerSizeUnits(cIntPoint* size) const;
+    int32_t GetNormalPosition(int32_t* x, int32_t* y) const;
+    int32_t GetNormalPositionChecked(int32_t* x, int32_t* y) const;
+    int32_t GetNormalSize(int32_t* width, int32_t* height) const;
+    int32_t GetNormalSizeChecked(int32_t* width, int32_t* height) const;
+    int32_t GetNormalGeometry(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const;
+    int32_t GetGeometry(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const;
+    int32_t GetGeometryRect(cIntRect* rect) const;
+    int32_t GetFrameGeometry(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const;
+    bool IsMaximised() const;
+    void LocalToScreen(int32_t x, int32_t y, int32_t* screenX, int32_t* screenY) const;
+    bool GetMonitorAreaAtGadget(int32_t id, int32_t x, int32_t y, int32_t* areaX, int32_t* areaY, int32_t* areaWidth,
+                                int32_t* areaHeight) const;
+    int32_t MoveToScreen(int32_t x, int32_t y, bool noClamp);
+    void AnimateMove(int32_t fromX, int32_t toX, int32_t fromY, int32_t toY, double seconds);
+    int32_t SetBounds(int32_t x, int32_t y, int32_t width, int32_t height);
+    bool SetBoundsChecked(int32_t x, int32_t y, int32_t width, int32_t height);
+    bool SetRect(const cIntRect& rect);
+    bool SetSize(int32_t width, int32_t height);
+    static int32_t Raise(cAIRequester* requester, bool flash);
+    static void Lower(cAIRequester* requester);
+    int32_t FitToMonitor();
+    void StartResize(uint32_t edges);
+    static bool MoveTo(cAIRequester* requester, int32_t x, int32_t y);
+    void SetFrameSize(int32_t width, int32_t height);
+    void DockInto(cAIReqBin* bin);
+    void LoadLayout(const cConfigFileInterface& file, const cWString& section, const cWString& prefix,
+                    bool defaultVisible, int32_t defaultBinId);
+    void SaveLayout(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const;
+    int32_t mBinOrder = 0; // place in the bin it is docked in
 
     // Gadget lists.
     static cAIButton* FindGadget(const cAIRequester* window, int32_t id);

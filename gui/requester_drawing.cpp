@@ -12,8 +12,10 @@
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "gui/internal/requester_ref.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
+#include "gui/scroller.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
@@ -84,13 +86,12 @@ cAIPointerEvent MakePointerEvent(const cAIRequester* requester, const cAIButton*
 
 // Draws one gadget through the part that owns its kind.
 void PaintGadget(cAIRequester* requester, cAIButton* gadget) {
-    const cToolkitSeams& seams = ToolkitSeams();
     if (gadget->mChoice != nullptr)
         gadget->mChoice->Draw();
-    else if (gadget->mScroller != nullptr && seams.refreshScrollColors != nullptr)
-        seams.refreshScrollColors(requester, gadget);
-    else if (gadget->mMenuBar != nullptr && seams.drawMenuBar != nullptr)
-        seams.drawMenuBar(requester, gadget);
+    else if (gadget->mScroller != nullptr)
+        RefreshScrollColors(requester, gadget);
+    else if (gadget->mMenuBar != nullptr)
+        DrawMenuBar(requester, gadget);
     else
         gadget->Draw();
 }
@@ -487,17 +488,12 @@ void DefaultFlushRect(cAIRequester* requester, int32_t x, int32_t y, int32_t wid
         FlushChild(requester, x, y, width, height);
         return;
     }
-    const cToolkitSeams& seams = ToolkitSeams();
-    bool dimmed = false;
-    if (seams.applyBackgroundEffect != nullptr && requester->mBackBuffer != nullptr && IsDimmedByModal(requester))
-        dimmed = seams.applyBackgroundEffect(requester, 0, 0, requester->mWidth, requester->mHeight);
+    // A requester behind a modal one is shown with the background effect, which is undone right after the copy.
+    const bool dimmed = requester->mBackBuffer != nullptr && IsDimmedByModal(requester) &&
+                        requester->ApplyDimEffect(0, 0, requester->mWidth, requester->mHeight);
     requester->BlitToScreen(x, y, width, height);
-    if (!dimmed)
-        return;
-    if (seams.undoBackgroundEffect != nullptr)
-        seams.undoBackgroundEffect(requester);
-    else
-        cRGBABlock::CopyIfSameSize(requester->mSaveBuffer, requester->mBackBuffer);
+    if (dimmed)
+        requester->UndoDimEffect();
 }
 
 void UncoverArea(cAIRequester* stop, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "foundation/geometry.h"
+#include "gui/background_effect.h"
 #include "gui/button.h"
+#include "gui/color_scheme.h"
 #include "gui/gadget_list.h"
 #include "gui/input_state.h"
 #include "gui/interface_text.h"
@@ -554,20 +556,10 @@ TEST_F(RequesterDrawingTest, OnlyGadgetsWithAnActionAreRedrawn) {
 }
 
 TEST_F(RequesterDrawingTest, RequestersBehindAModalOneAreShownDimmed) {
-    static std::vector<cAIRequester*> dimmed;
-    static int32_t undone = 0;
-    dimmed.clear();
-    undone = 0;
-    cToolkitSeams seams;
-    seams.applyBackgroundEffect = [](cAIRequester* r, int32_t x, int32_t y, int32_t w, int32_t h) {
-        EXPECT_EQ(std::tie(x, y, w, h), std::make_tuple(0, 0, r->mWidth, r->mHeight));
-        dimmed.push_back(r);
-        cRGBABlock::CopyPixelsTo(r->mBackBuffer, r->mSaveBuffer);
-        const cRGBAPixel grey = {80, 80, 80, 255};
-        r->mBackBuffer->FillRect(0, 0, r->mWidth - 1, r->mHeight - 1, &grey);
-        return true;
-    };
-    SetToolkitSeams(seams);
+    cBackgroundEffect* effect = GetBackgroundEffect();
+    const int32_t oldType = effect->mType;
+    effect->mType = cBackgroundEffect::kBlank;
+    const uint32_t blank = GetSchemeColor(10) & 0xffffff;
 
     cAIRequester* behind = Window(10, 10, 40, 40, 0xffff0000, 0);
     cAIRequester* spared = Window(60, 10, 40, 40, 0xffff0000, 0);
@@ -577,19 +569,13 @@ TEST_F(RequesterDrawingTest, RequestersBehindAModalOneAreShownDimmed) {
     modal->mFlags |= cAIRequester::kModal;
     for (cAIRequester* r : {behind, spared, inFront, modal})
         r->FlushRect(0, 0, 40, 40);
-    EXPECT_EQ(dimmed, std::vector<cAIRequester*>{behind});
-    EXPECT_EQ(Screen(30, 30), 0x505050u);
+    EXPECT_EQ(Screen(30, 30), blank);
     EXPECT_EQ(Screen(80, 30), 0xff0000u);
     EXPECT_EQ(Screen(130, 30), 0xff0000u);
     EXPECT_EQ(Screen(180, 30), 0x00ff00u);
-    // Without an undo of its own the buffer comes back from the save buffer.
+    // The back buffer is put back right after the copy to the screen.
     EXPECT_EQ(Argb(behind->mBackBuffer->At(5, 5)), 0xffff0000u);
-
-    seams = {};
-    seams.undoBackgroundEffect = [](cAIRequester*) { ++undone; };
-    SetToolkitSeams(seams);
-    behind->FlushRect(0, 0, 10, 10);
-    EXPECT_EQ(undone, 1);
+    effect->mType = oldType;
 }
 
 TEST_F(RequesterDrawingTest, AChildIsDrawnAndFlushedThroughItsParentGadget) {

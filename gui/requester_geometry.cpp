@@ -1,8 +1,19 @@
 // Geometry of requesters: the bounds core every resize goes through, moves with and without clamping to the screen,
-// the normal rectangle, and maximising to a monitor and restoring.
-#include <algorithm>
+// the normal rectangle, maximising to a monitor and restoring, the position and size queries, docking, and saving
+// and loading panel layouts.
+#include "gui/requester_geometry.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "foundation/config_file.h"
+#include "foundation/geometry.h"
+#include "foundation/system_info.h"
+#include "foundation/thread.h"
 #include "gui/button.h"
+#include "gui/gadget_ops.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_ref.h"
 #include "gui/layout_rect.h"
@@ -20,6 +31,9 @@ struct cArea {
     int32_t width = 0;
     int32_t height = 0;
 };
+
+// Bound of the positions and sizes a layout may give, in interface units: far beyond any screen, far below overflow.
+constexpr int32_t kLayoutValueLimit = 1 << 20;
 
 // Screen size when there is no display yet.
 constexpr int32_t kMinScreenWidth = 320;
@@ -105,6 +119,63 @@ bool ExpandAndAsk(cAIRequester* requester, uint32_t code) {
         return false;
     --requester->mBusyCount;
     return answer != 0;
+}
+
+// The drawable size, 0 x 0 without a display.
+void DrawableSize(int32_t* width, int32_t* height) {
+    const cDisplayRecord* display = GetMainDisplay();
+    *width = display != nullptr ? display->width : 0;
+    *height = display != nullptr ? display->height : 0;
+}
+
+// What the position queries report for a requester that is not valid: the screen centre less 100.
+void FallbackPosition(int32_t* x, int32_t* y) {
+    int32_t width = 0;
+    int32_t height = 0;
+    DrawableSize(&width, &height);
+    if (x != nullptr)
+        *x = width / 2 - 100;
+    if (y != nullptr)
+        *y = height / 2 - 100;
+}
+
+void Put(int32_t* target, int32_t value) {
+    if (target != nullptr)
+        *target = value;
+}
+
+// The inner rectangle a maximised requester gets on an area.
+cAILayoutRect MaximisedRect(const cAIRequester* requester, const cArea& area) {
+    return cAILayoutRect(area.x + requester->mInnerLeft, area.y + requester->mInnerTop,
+                         std::max(1, area.width - requester->mWidth + requester->mInnerWidth),
+                         std::max(1, area.height - requester->mHeight + requester->mInnerHeight), 0);
+}
+
+// The rectangle a layout saves and starts from: the normal one where the requester is maximised (position and
+// size) or collapsed (size), else the current inner one.
+void NormalRect(const cAIRequester* r, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    *x = r->mMaximised ? r->mSavedX : r->mX + r->mInnerLeft;
+    *y = r->mMaximised ? r->mSavedY : r->mY + r->mInnerTop;
+    const bool saved = r->mMaximised || r->mCollapsed;
+    *width = saved ? r->mSavedWidth : r->mInnerWidth;
+    *height = saved ? r->mSavedHeight : r->mInnerHeight;
+}
+
+cAIReqBin* FindBinById(int32_t id) {
+    return ToolkitSeams().findBinById != nullptr ? ToolkitSeams().findBinById(id) : nullptr;
+}
+
+int32_t BinId(const cAIReqBin* bin) {
+    if (bin == nullptr)
+        return 0;
+    return ToolkitSeams().getBinId != nullptr ? ToolkitSeams().getBinId(bin) : 0;
+}
+
+void SetCollapsed(cAIRequester* requester, bool collapsed) {
+    if (collapsed)
+        requester->Collapse();
+    else
+        requester->Expand();
 }
 
 } // namespace
@@ -277,4 +348,489 @@ int32_t cAIRequester::Restore() {
     MarkRestored();
     SendEvent(105, &rect);
     return 1;
+}
+
+// ---- position and size queries ----
+
+int32_t cAIRequester::GetScreenPosition(int32_t* x, int32_t* y) const {
+    if (!IsRequesterValid(this)) {
+        FallbackPosition(x, y);
+        return 0;
+    }
+    Put(x, mX + mInnerLeft);
+    Put(y, mY + mInnerTop);
+    return 1;
+}
+
+int32_t cAIRequester::GetPosition(int32_t* x, int32_t* y) const {
+    return GetScreenPosition(x, y) != 0 ? 0 : kGadgetOpNull;
+}
+
+int32_t cAIRequester::GetFramePosition(int32_t* x, int32_t* y) const {
+    if (!IsRequesterValid(this)) {
+        FallbackPosition(x, y);
+        return kGadgetOpNull;
+    }
+    Put(x, mX);
+    Put(y, mY);
+    return 0;
+}
+
+int32_t cAIRequester::GetInnerSize(int32_t* width, int32_t* height) const {
+    const bool valid = IsRequesterValid(this);
+    Put(width, valid ? mInnerWidth : 0);
+    Put(height, valid ? mInnerHeight : 0);
+    return valid ? 1 : 0;
+}
+
+int32_t cAIRequester::GetInnerSizeChecked(int32_t* width, int32_t* height) const {
+    return GetInnerSize(width, height) != 0 ? 0 : kGadgetOpNull;
+}
+
+int32_t cAIRequester::GetInnerSizeUnits(cIntPoint* size) const {
+    int32_t width = 0;
+    int32_t height = 0;
+    const int32_t valid = GetInnerSize(&width, &height);
+    if (size != nullptr) {
+        size->x = UiUnscaleFloor(width);
+        size->y = UiUnscaleFloor(height);
+    }
+    return valid != 0 ? 0 : kGadgetOpNull;
+}
+
+int32_t cAIRequester::GetNormalPosition(int32_t* x, int32_t* y) const {
+    if (!IsRequesterValid(this)) {
+        FallbackPosition(x, y);
+        return 0;
+    }
+    Put(x, mMaximised ? mSavedX : mX + mInnerLeft);
+    Put(y, mMaximised ? mSavedY : mY + mInnerTop);
+    return 1;
+}
+
+int32_t cAIRequester::GetNormalPositionChecked(int32_t* x, int32_t* y) const {
+    return GetNormalPosition(x, y) != 0 ? 0 : kGadgetOpNull;
+}
+
+int32_t cAIRequester::GetNormalSize(int32_t* width, int32_t* height) const {
+    if (!IsRequesterValid(this)) {
+        Put(width, 0);
+        Put(height, 0);
+        return 0;
+    }
+    const bool saved = mMaximised || mCollapsed;
+    Put(width, saved ? mSavedWidth : mInnerWidth);
+    Put(height, saved ? mSavedHeight : mInnerHeight);
+    return 1;
+}
+
+int32_t cAIRequester::GetNormalSizeChecked(int32_t* width, int32_t* height) const {
+    return GetNormalSize(width, height) != 0 ? 0 : kGadgetOpNull;
+}
+
+int32_t cAIRequester::GetNormalGeometry(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const {
+    GetNormalPosition(x, y);
+    return GetNormalSize(width, height) != 0 ? 0 : kGadgetOpNull;
+}
+
+int32_t cAIRequester::GetGeometry(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const {
+    GetScreenPosition(x, y);
+    return GetInnerSize(width, height) != 0 ? 0 : kGadgetOpNull;
+}
+
+int32_t cAIRequester::GetGeometryRect(cIntRect* rect) const {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    const int32_t answer = GetGeometry(&x, &y, &width, &height);
+    if (rect != nullptr) {
+        rect->Set(x, y, width, height);
+        UnscaleLayoutRect(*rect);
+    }
+    return answer;
+}
+
+int32_t cAIRequester::GetFrameGeometry(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const {
+    GetFramePosition(x, y);
+    return GetInnerSize(width, height) != 0 ? 0 : kGadgetOpNull;
+}
+
+bool cAIRequester::IsMaximised() const {
+    return IsRequesterValid(this) && mMaximised;
+}
+
+void cAIRequester::LocalToScreen(int32_t x, int32_t y, int32_t* screenX, int32_t* screenY) const {
+    int32_t sx = x + mX;
+    int32_t sy = y + mY;
+    // A child's frame position is relative to its parent gadget, which sits in the parent's frame.
+    for (const cAIRequester* child = this; child->mParentGadget != nullptr && child->mParent != nullptr;
+         child = child->mParent) {
+        sx += child->mParentGadget->mX1 + child->mParent->mX;
+        sy += child->mParentGadget->mY1 + child->mParent->mY;
+    }
+    Put(screenX, sx);
+    Put(screenY, sy);
+}
+
+int32_t GetScreenWidth() {
+    int32_t width = 0;
+    int32_t height = 0;
+    DrawableSize(&width, &height);
+    return width;
+}
+
+void GetScreenArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    int32_t w = 0;
+    int32_t h = 0;
+    DrawableSize(&w, &h);
+    Put(x, 0);
+    Put(y, 0);
+    Put(width, std::max(w, kMinScreenWidth));
+    Put(height, std::max(h, kMinScreenHeight));
+}
+
+bool cAIRequester::GetMonitorAreaAtGadget(int32_t id, int32_t x, int32_t y, int32_t* areaX, int32_t* areaY,
+                                          int32_t* areaWidth, int32_t* areaHeight) const {
+    if (!IsRequesterValid(this) || FindGadget(this, id) == nullptr)
+        return false;
+    int32_t screenX = 0;
+    int32_t screenY = 0;
+    GadgetToScreen(id, x, y, &screenX, &screenY);
+    cArea area;
+    if (!GetMonitorArea(screenX, screenY, area.x, area.y, area.width, area.height))
+        return false;
+    int32_t frameX = 0;
+    int32_t frameY = 0;
+    LocalToScreen(0, 0, &frameX, &frameY);
+    Put(areaX, area.x - frameX);
+    Put(areaY, area.y - frameY);
+    Put(areaWidth, area.width);
+    Put(areaHeight, area.height);
+    return true;
+}
+
+// ---- moves and bounds ----
+
+int32_t cAIRequester::MoveToScreen(int32_t x, int32_t y, bool noClamp) {
+    if (!IsRequesterValid(this))
+        return 0;
+    const cRequesterRef ref{this, mSerial};
+    MoveToUnclamped(x - mInnerLeft, y - mInnerTop, noClamp);
+    if (!ref.StillThere())
+        return 1;
+    cAIMoveEvent event{nullptr, mX + mInnerLeft, mY + mInnerTop, true, 0, 0, false};
+    SendEvent(108, &event);
+    return 1;
+}
+
+void cAIRequester::AnimateMove(int32_t fromX, int32_t toX, int32_t fromY, int32_t toY, double seconds) {
+    if (!(seconds > 0) || !IsRequesterValid(this))
+        return;
+    const cRequesterRef ref{this, mSerial};
+    const double start = nOS::GetMonotonicTime();
+    nOS::Sleep(10);
+    for (double now = nOS::GetMonotonicTime(); now < start + seconds; now = nOS::GetMonotonicTime()) {
+        if (!ref.StillThere())
+            return;
+        // Fast at first, slowing down into the target.
+        const double f = std::sin(std::sqrt((now - start) / seconds) * std::numbers::pi / 2);
+        const auto step = [f](int32_t from, int32_t to) {
+            return from + static_cast<int32_t>(std::trunc((to - from + 1) * f));
+        };
+        MoveToUnclamped(step(fromX, toX) - mInnerLeft, step(fromY, toY) - mInnerTop, true);
+        if (!ref.StillThere())
+            return;
+        cAIMoveEvent event{nullptr, mX + mInnerLeft, mY + mInnerTop, true, 0, 0, false};
+        SendEvent(108, &event);
+    }
+    if (ref.StillThere())
+        MoveToScreen(toX, toY, true);
+}
+
+int32_t cAIRequester::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!IsRequesterValid(this))
+        return 0;
+    // Outside the owner's own answer to event 105 a maximised requester is restored to the new bounds rather than
+    // moved while it stays maximised; a collapsed one is expanded to them.
+    if (mCollapsed || (mMaximised && mBusyCount == 0)) {
+        const cRequesterRef ref{this, mSerial};
+        const int32_t saved[4] = {mSavedX, mSavedY, mSavedWidth, mSavedHeight};
+        mSavedX = x;
+        mSavedY = y;
+        mSavedWidth = width;
+        mSavedHeight = height;
+        const int32_t answer = Restore();
+        // A refused restore leaves the geometry as it was, the normal rectangle included.
+        if (answer == 0 && ref.StillThere()) {
+            mSavedX = saved[0];
+            mSavedY = saved[1];
+            mSavedWidth = saved[2];
+            mSavedHeight = saved[3];
+        }
+        return answer;
+    }
+    const bool applied = ApplyBounds(x - mInnerLeft, y - mInnerTop, width + mWidth - mInnerWidth,
+                                     std::max(1, height + mHeight - mInnerHeight));
+    return applied ? 1 : 0;
+}
+
+bool cAIRequester::SetBoundsChecked(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return SetBounds(x, y, width, height) != 0;
+}
+
+bool cAIRequester::SetRect(const cIntRect& rect) {
+    return SetBounds(UiScale(rect.x), UiScale(rect.y), UiScale(rect.width), UiScale(rect.height)) != 0;
+}
+
+bool cAIRequester::SetSize(int32_t width, int32_t height) {
+    int32_t x = 0;
+    int32_t y = 0;
+    GetScreenPosition(&x, &y);
+    return SetBounds(x, y, UiScale(width), UiScale(height)) != 0;
+}
+
+bool cAIRequester::MoveTo(cAIRequester* requester, int32_t x, int32_t y) {
+    if (!IsRequesterValid(requester))
+        return false;
+    cAIRequester* r = requester;
+    if (x == r->mX && y == r->mY)
+        return true;
+    const int32_t oldX = r->mX;
+    const int32_t oldY = r->mY;
+    r->mX = x;
+    r->mY = y;
+    r->StoreNormalRect();
+    if (!r->mOpen)
+        return true;
+    if (r->mBin != nullptr) {
+        if (ToolkitSeams().markBinForLayout != nullptr)
+            ToolkitSeams().markBinForLayout(r->mBin);
+    } else if (IsChild(r)) {
+        RepaintInParent(r, oldX, oldY, r->mWidth, r->mHeight);
+    } else if (r->mShown) {
+        UncoverArea(r->mFrontLink, oldX, oldY, r->mWidth, r->mHeight);
+        if (IsRequesterValid(r))
+            r->FlushRect(0, 0, r->mWidth, r->mHeight);
+    }
+    return true;
+}
+
+void cAIRequester::SetFrameSize(int32_t width, int32_t height) {
+    if (!IsRequesterValid(this))
+        return;
+    // A collapsed or maximised requester keeps its frame; only the size it returns to changes.
+    if (mCollapsed || mMaximised) {
+        mSavedWidth = mInnerWidth + width - mWidth;
+        mSavedHeight = mInnerHeight + height - mHeight;
+        return;
+    }
+    ApplyBounds(mX, mY, width, height);
+}
+
+// ---- stacking and maximised requesters ----
+
+int32_t cAIRequester::Raise(cAIRequester* requester, bool flash) {
+    if (IsRequesterValid(requester))
+        BringToFront(requester, flash);
+    return 0;
+}
+
+void cAIRequester::Lower(cAIRequester* requester) {
+    if (IsRequesterValid(requester))
+        SendToBack(requester);
+}
+
+void SetRequesterLevel(cAIRequester* requester, int32_t level) {
+    if (IsRequesterValid(requester))
+        cAIRequester::SetLevel(requester, level);
+}
+
+int32_t cAIRequester::FitToMonitor() {
+    if (!IsRequesterValid(this) || !mMaximised)
+        return 0;
+    const cArea area = MaximiseArea(mX + mWidth / 2, mY + mHeight / 2);
+    if (area.x == mX && area.y == mY && area.width == mWidth && area.height == mHeight)
+        return 1;
+    cAILayoutRect rect = MaximisedRect(this, area);
+    const cRequesterRef ref{this, mSerial};
+    ++mBusyCount;
+    SendEvent(105, &rect);
+    if (ref.StillThere())
+        --mBusyCount;
+    return 1;
+}
+
+int32_t FitMaximisedRequesters() {
+    if (IsToolkitQuitting())
+        return 0;
+    // The owners' answers may delete or re-sort requesters: walk a copy of the list.
+    std::vector<cRequesterRef> members;
+    for (cAIRequester* r = GetBackRequester(); r != nullptr; r = r->mFrontLink)
+        members.push_back({r, r->mSerial});
+    for (const cRequesterRef& ref : members)
+        if (ref.StillThere() && ref.requester->mMaximised)
+            ref.requester->FitToMonitor();
+    return 1;
+}
+
+void cAIRequester::StartResize(uint32_t edges) {
+    if (!IsRequesterValid(this))
+        return;
+    mResizeHandler = DefaultResizeHandler;
+    TrackResize(this, edges);
+}
+
+// ---- docking ----
+
+void cAIRequester::DockInto(cAIReqBin* bin) {
+    if (!IsRequesterValid(this) || bin == mBin)
+        return;
+    StoreNormalRect();
+    if (mBin != nullptr) {
+        if (ToolkitSeams().removeFromBin != nullptr)
+            ToolkitSeams().removeFromBin(this);
+        mX = mSavedX - mInnerLeft;
+        mY = mSavedY - mInnerTop;
+        mBin = nullptr;
+    } else {
+        cAIRequester* front = mFrontLink;
+        Unlink(this);
+        if (mOpen && mShown)
+            UncoverArea(front, mX, mY, mWidth, mHeight);
+    }
+    if (bin != nullptr) {
+        StoreNormalRect();
+        mBin = bin;
+        LayoutSystemGadgets();
+        DrawSystemGadgets();
+        if (ToolkitSeams().addToBin != nullptr)
+            ToolkitSeams().addToBin(bin, this);
+        return;
+    }
+    InsertByLevel(this);
+    if (mOpen) {
+        LayoutSystemGadgets();
+        DrawSystemGadgets();
+        FlushRect(0, 0, mWidth, mHeight);
+    }
+}
+
+// ---- layouts ----
+
+void cAIRequester::SaveLayout(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
+    if (!IsRequesterValid(this))
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    NormalRect(this, &x, &y, &width, &height);
+    file.SetInt(section, prefix + u"WinX", UiUnscale(x));
+    file.SetInt(section, prefix + u"WinY", UiUnscale(y));
+    file.SetInt(section, prefix + u"WinW", UiUnscale(width));
+    file.SetInt(section, prefix + u"WinH", UiUnscale(height));
+    file.SetBool(section, prefix + u"WinMaximized", mMaximised);
+    file.SetBool(section, prefix + u"WinCollapsed", mCollapsed);
+    file.SetBool(section, prefix + u"WinVisible", mOpen);
+    file.SetInt(section, prefix + u"WinBinID", BinId(mBin));
+    file.SetInt(section, prefix + u"WinBinOrder", mBinOrder);
+}
+
+void cAIRequester::LoadLayout(const cConfigFileInterface& file, const cWString& section, const cWString& prefix,
+                              bool defaultVisible, int32_t defaultBinId) {
+    if (!IsRequesterValid(this))
+        return;
+    const cRequesterRef ref{this, mSerial};
+    // Border-only requesters keep their geometry and are never docked.
+    const bool borderOnly = (mFlags & kKeepOnHideAll) != 0;
+    const bool sizable = (mFlags & kSizable) != 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    NormalRect(this, &x, &y, &width, &height);
+    if (!borderOnly) {
+        // The file may hold anything: values are bounded before scaling so that the arithmetic cannot overflow.
+        const auto read = [&](const char16_t* key, int32_t current) {
+            const int32_t value = file.GetInt(section, prefix + key, UiUnscale(current));
+            return UiScale(std::clamp(value, -kLayoutValueLimit, kLayoutValueLimit));
+        };
+        x = read(u"WinX", x);
+        y = read(u"WinY", y);
+        width = read(u"WinW", width);
+        height = read(u"WinH", height);
+    }
+    const int32_t binId = file.GetInt(section, prefix + u"WinBinID", mBin != nullptr ? BinId(mBin) : defaultBinId);
+    const int32_t binOrder = file.GetInt(section, prefix + u"WinBinOrder", mBinOrder);
+    const bool visible = file.GetBool(section, prefix + u"WinVisible", defaultVisible);
+    const bool collapsed = file.GetBool(section, prefix + u"WinCollapsed", false);
+    const bool maximised = file.GetBool(section, prefix + u"WinMaximized", mMaximised);
+
+    // A free requester with a title bar is kept where its title can be caught.
+    if (FindGadget(this, kTitleGadget) != nullptr && FindBinById(binId) == nullptr) {
+        int32_t screenWidth = 0;
+        int32_t screenHeight = 0;
+        DrawableSize(&screenWidth, &screenHeight);
+        x = std::max(5, std::min(x, screenWidth - std::max(width, 5)));
+        y = std::max(25, std::min(y, screenHeight - std::max(height, 25)));
+    }
+    mSavedX = x;
+    mSavedY = y;
+    if (sizable) {
+        mSavedWidth = width;
+        mSavedHeight = height;
+    }
+
+    bool placed = false;
+    if (maximised && FindGadget(this, kMaximiseGadget) != nullptr && !mMaximised) {
+        Maximise();
+        if (!ref.StillThere())
+            return;
+        mSavedX = x;
+        mSavedY = y;
+        mSavedWidth = width;
+        mSavedHeight = height;
+        placed = true;
+    } else if (maximised && mMaximised) {
+        // Already maximised: it keeps its monitor; the normal rectangle was set above.
+        placed = true;
+    } else if (!maximised && mMaximised) {
+        Restore();
+        if (!ref.StillThere())
+            return;
+        placed = true;
+    }
+    if (!placed) {
+        const int32_t frameHeight =
+            collapsed && mCollapsed ? 2 * UiScale(2) + UiScale(22) : height + mHeight - mInnerHeight;
+        if (!sizable || borderOnly)
+            MoveTo(this, x - mInnerLeft, y - mInnerTop);
+        else
+            ApplyBounds(x - mInnerLeft, y - mInnerTop, mWidth + width - mInnerWidth, frameHeight);
+        if (!ref.StillThere())
+            return;
+    }
+
+    const bool collapsible = (mFlags & kCollapsible) != 0;
+    if (collapsible) {
+        SetCollapsed(this, collapsed);
+        if (!ref.StillThere())
+            return;
+    }
+    if (!borderOnly) {
+        mBinOrder = binOrder;
+        DockInto(FindBinById(binId));
+        if (!ref.StillThere())
+            return;
+        if (collapsible) {
+            SetCollapsed(this, collapsed);
+            if (!ref.StillThere())
+                return;
+        }
+    }
+    if (visible)
+        Open();
+    else
+        Close();
 }

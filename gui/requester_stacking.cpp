@@ -6,6 +6,7 @@
 #include "foundation/geometry.h"
 #include "foundation/system_info.h"
 #include "foundation/thread.h"
+#include "gui/background_effect.h"
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
@@ -656,19 +657,22 @@ bool DimmedByModal(const cAIRequester* requester) {
 } // namespace
 
 bool cAIRequester::ApplyDimEffect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!mOpen || !DimmedByModal(this) || ToolkitSeams().applyBackgroundEffect == nullptr)
+    if (!mOpen || !DimmedByModal(this))
         return false;
     if (mSaveBuffer == nullptr)
         mSaveBuffer = new cRGBABlock(mBackBuffer->Width(), mBackBuffer->Height());
     else
         mSaveBuffer->Resize(mBackBuffer->Width(), mBackBuffer->Height());
-    return ToolkitSeams().applyBackgroundEffect(this, x, y, width, height);
+    cBackgroundEffect* effect = GetBackgroundEffect();
+    BeginBackgroundEffect(effect, mBackBuffer, mSaveBuffer, x, y, width, height);
+    RunBackgroundEffect(effect);
+    return true;
 }
 
 void cAIRequester::UndoDimEffect() {
-    if (!DimmedByModal(this) || mSaveBuffer == nullptr || ToolkitSeams().undoBackgroundEffect == nullptr)
+    if (!DimmedByModal(this) || mSaveBuffer == nullptr)
         return;
-    ToolkitSeams().undoBackgroundEffect(this);
+    RestoreBackgroundEffect(GetBackgroundEffect(), mSaveBuffer, mBackBuffer);
 }
 
 cAIRequester* RequesterUnderPointer(int32_t x, int32_t y) {

@@ -7,7 +7,9 @@
 
 #include "foundation/geometry.h"
 #include "foundation/system_info.h"
+#include "gui/background_effect.h"
 #include "gui/button.h"
+#include "gui/color_scheme.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/requester_test_support.h"
@@ -801,32 +803,17 @@ TEST_F(RequesterLifetimeTest, DrawAllGadgetsDrawsEachOnceWithoutFlushing) {
     EXPECT_EQ(r->mFlags & cAIRequester::kFrameVariant2, 0u);
 }
 
-// The effect's calls, each with whether the save buffer was ready (of the back buffer's size) when it ran.
-struct cEffectCall {
-    cAIRequester* requester;
-    int32_t x, y, w, h;
-    bool saveBufferReady;
-    bool operator==(const cEffectCall&) const = default;
-};
-std::vector<cEffectCall> gEffectApplied;
-std::vector<cAIRequester*> gEffectUndone;
-bool ApplyEffect(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h) {
-    const cRGBABlock* save = requester->mSaveBuffer;
-    const bool ready = save != nullptr && save->Width() == requester->mBackBuffer->Width() &&
-                       save->Height() == requester->mBackBuffer->Height();
-    gEffectApplied.push_back({requester, x, y, w, h, ready});
-    return true;
-}
-void UndoEffect(cAIRequester* requester) {
-    gEffectUndone.push_back(requester);
-}
-
 TEST_F(RequesterLifetimeTest, DimEffectOnlyBehindAnotherModalRequester) {
-    EXPECT_FALSE(Make(0)->ApplyDimEffect(1, 2, 3, 4)); // no effect installed
-    cToolkitSeams seams;
-    seams.applyBackgroundEffect = ApplyEffect;
-    seams.undoBackgroundEffect = UndoEffect;
-    SetToolkitSeams(seams);
+    // The blank effect makes the altered rectangle plain, so what was dimmed and what came back can be read off.
+    cBackgroundEffect* effect = GetBackgroundEffect();
+    const int32_t oldType = effect->mType;
+    effect->mType = cBackgroundEffect::kBlank;
+    const uint32_t blank = GetSchemeColor(10);
+    const uint32_t paper = 0xff123456;
+    auto argb = [](cAIRequester* r, int32_t x, int32_t y) {
+        const cRGBAPixel p = r->mBackBuffer->Pixels()[y * r->mBackBuffer->Width() + x];
+        return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
+    };
 
     cAIRequester* modal = Make(0, cAIRequester::kModal);
     struct cCase {
@@ -854,30 +841,30 @@ TEST_F(RequesterLifetimeTest, DimEffectOnlyBehindAnotherModalRequester) {
             delete r->mSaveBuffer;
             r->mSaveBuffer = nullptr;
         }
-        gEffectApplied.clear();
-        gEffectUndone.clear();
+        r->mBackBuffer->Fill(&paper);
         EXPECT_EQ(r->ApplyDimEffect(1, 2, 3, 4), c.dimmed);
-        r->UndoDimEffect();
-        std::vector<cEffectCall> applied;
-        if (c.dimmed)
-            applied.push_back({r, 1, 2, 3, 4, true});
-        EXPECT_EQ(gEffectApplied, applied);
+        EXPECT_EQ(argb(r, 2, 3), c.dimmed ? blank : paper);
+        EXPECT_EQ(argb(r, 4, 3), paper); // outside the rectangle
+        if (c.dimmed) {
+            ASSERT_NE(r->mSaveBuffer, nullptr);
+            EXPECT_EQ(r->mSaveBuffer->Width(), r->mBackBuffer->Width());
+            EXPECT_EQ(r->mSaveBuffer->Height(), r->mBackBuffer->Height());
+        }
         if (c.open) {
-            EXPECT_EQ(gEffectUndone, c.dimmed ? std::vector<cAIRequester*>{r} : std::vector<cAIRequester*>{});
+            r->UndoDimEffect();
+            EXPECT_EQ(argb(r, 2, 3), paper);
         }
         delete r;
     }
 
     // The modal requester itself is never dimmed, and nothing is dimmed once it has gone.
     cAIRequester* other = Make(5);
-    gEffectApplied.clear();
-    gEffectUndone.clear();
+    other->mBackBuffer->Fill(&paper);
     EXPECT_FALSE(modal->ApplyDimEffect(1, 2, 3, 4));
     delete modal;
     EXPECT_FALSE(other->ApplyDimEffect(1, 2, 3, 4));
-    other->UndoDimEffect();
-    EXPECT_TRUE(gEffectApplied.empty());
-    EXPECT_TRUE(gEffectUndone.empty());
+    EXPECT_EQ(argb(other, 2, 3), paper);
+    effect->mType = oldType;
 }
 
 TEST_F(RequesterLifetimeTest, DescendFindsTheChildRequesterUnderThePoint) {

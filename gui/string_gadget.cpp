@@ -11,6 +11,7 @@
 #include "gui/button.h"
 #include "gui/input_state.h"
 #include "gui/interface_text.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/string_gadget_draw.h"
 #include "shell/clipboard.h"
@@ -45,7 +46,7 @@ constexpr char16_t kEscape = 27;
 constexpr char16_t kDelete = 127;
 
 cWString gUndoText;
-tStringMenuHook gMenuHook = nullptr;
+tStringMenuHook gMenuHook = PopupStringGadgetMenu;
 
 // The last click in the active field, for double clicks.
 bool gHaveLastClick = false;
@@ -423,7 +424,8 @@ void ClickInActiveStringGadget(cAIButton* g, cAIRequester* r) {
 }
 
 int32_t RouteKeyToStringGadget(cAIRequester* r, cAIButton* g, const cInputEvent& event) {
-    if (g == nullptr || r == nullptr || g->mText == nullptr)
+    // A gadget with its own input handler (multi-line text) takes keys without a text record.
+    if (g == nullptr || r == nullptr || (g->mText == nullptr && g->mInputHandler.IsEmpty()))
         return 0;
     const int32_t id = g->mId;
     const int32_t answer = EditStringGadget(GetKeyEventText(&event), g, r, event.code, int32_t(event.modifiers));

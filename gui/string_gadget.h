@@ -25,6 +25,14 @@ inline constexpr int32_t kEditEscape = -1;
 // The x that activates a field with the caret at its end.
 inline constexpr int32_t kCaretAtEnd = 1000000;
 
+// Event 106: the text of a field being edited changed; the owner may rewrite text and caret.
+struct cStringChangeRecord {
+    int32_t gadget = 0;
+    cWString text;
+    int32_t position = 0;
+    bool finish = false;
+};
+
 // Ends the entry of the field with a reason; the answer is that of whoever was told (0 without gadget or requester).
 int64_t EndStringGadgetEdit(cAIButton* gadget, cAIRequester* requester, int32_t reason);
 // Ends the entry of whatever field is active with reason 0.

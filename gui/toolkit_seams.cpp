@@ -17,8 +17,6 @@ const cToolkitSeams& ToolkitSeams() {
 
 void SetToolkitSeams(const cToolkitSeams& seams) {
     Take(gSeams.getActionShortcuts, seams.getActionShortcuts);
-    Take(gSeams.applyBackgroundEffect, seams.applyBackgroundEffect);
-    Take(gSeams.undoBackgroundEffect, seams.undoBackgroundEffect);
     Take(gSeams.relayoutEdgeWindows, seams.relayoutEdgeWindows);
     Take(gSeams.removeEdgeWindow, seams.removeEdgeWindow);
     Take(gSeams.getFreeMainArea, seams.getFreeMainArea);
@@ -29,9 +27,9 @@ void SetToolkitSeams(const cToolkitSeams& seams) {
     Take(gSeams.removeFromBin, seams.removeFromBin);
     Take(gSeams.showBin, seams.showBin);
     Take(gSeams.markBinForLayout, seams.markBinForLayout);
-    Take(gSeams.openTooltip, seams.openTooltip);
-    Take(gSeams.refreshScrollColors, seams.refreshScrollColors);
-    Take(gSeams.drawMenuBar, seams.drawMenuBar);
+    Take(gSeams.findBinById, seams.findBinById);
+    Take(gSeams.getBinId, seams.getBinId);
+    Take(gSeams.addToBin, seams.addToBin);
     Take(gSeams.addPickCount, seams.addPickCount);
     Take(gSeams.interruptProxyBuilder, seams.interruptProxyBuilder);
     Take(gSeams.windowToCanvas, seams.windowToCanvas);

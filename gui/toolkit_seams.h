@@ -18,13 +18,6 @@ struct cToolkitSeams {
     // The key names bound to an action, ready to draw (default: none).
     cWString (*getActionShortcuts)(const cWString& action) = nullptr;
 
-    // --- background effect behind modal requesters ---
-    // Saves the back buffer into the save buffer and renders the effect over the rectangle; true when it did
-    // (default: false).
-    bool (*applyBackgroundEffect)(cAIRequester* requester, int32_t x, int32_t y, int32_t width,
-                                  int32_t height) = nullptr;
-    void (*undoBackgroundEffect)(cAIRequester* requester) = nullptr;
-
     // --- edge-attached windows and the maximise mode ---
     void (*relayoutEdgeWindows)() = nullptr;
     void (*removeEdgeWindow)(cAIRequester* requester) = nullptr;
@@ -40,16 +33,14 @@ struct cToolkitSeams {
     void (*removeFromBin)(cAIRequester* requester) = nullptr;
     void (*showBin)(cAIReqBin* bin, bool slide) = nullptr;
     void (*markBinForLayout)(cAIReqBin* bin) = nullptr;
-
-    // --- tooltips ---
-    // Builds and shows the tooltip window of a gadget; null when none can be made (default: null).
-    cAIRequester* (*openTooltip)(cAIRequester* requester, cAIButton* gadget) = nullptr;
+    // The bin with the identifier, or null (default: there are no bins).
+    cAIReqBin* (*findBinById)(int32_t id) = nullptr;
+    // A bin's identifier (default: 0).
+    int32_t (*getBinId)(const cAIReqBin* bin) = nullptr;
+    // Takes a requester in; the bin places and sizes it (default: nothing).
+    void (*addToBin)(cAIReqBin* bin, cAIRequester* requester) = nullptr;
 
     // --- scrollers and menus ---
-    // Refreshes a scroll gadget's colours, lays it out and draws it (default: the standard painter).
-    void (*refreshScrollColors)(cAIRequester* requester, cAIButton* gadget) = nullptr;
-    // Draws a menu-bar gadget (default: the standard painter).
-    void (*drawMenuBar)(cAIRequester* requester, cAIButton* gadget) = nullptr;
 
     // --- actions: the screen colour pick ---
     // Raises (+1) or lowers (-1) the count the display code reads while a colour pick runs (default: nothing).
