@@ -102,7 +102,9 @@ void RouteWheelEvent(cInputEvent* event) {
     const cInputState& state = GetInputState();
     if (state.leftDown != 0 || state.rightDown != 0)
         return;
-    if (cAIButton* field = GetActiveInputGadget(); field != nullptr) {
+    // A one-line text field being edited takes the turn as a numeric step; other active input gadgets (a multi-line
+    // text) scroll like any gadget under the pointer.
+    if (cAIButton* field = GetActiveInputGadget(); field != nullptr && field->mText != nullptr) {
         StepNumericText(GetActiveInputRequester(), field, state.shiftDown != 0, event->wheel < 0);
         return;
     }

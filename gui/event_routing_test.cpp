@@ -371,16 +371,27 @@ TEST_F(EventRoutingTest, WheelGoesToTheRequesterUnderThePointerOrBecomesAKey) {
 }
 
 TEST_F(EventRoutingTest, WheelOverAnActiveTextFieldReachesNeitherRequesterNorKeys) {
-    cAIRequester* requester = RecordingWindow(20, 20, 50, 50);
-    auto* field = new cAIButton(requester, 5);
-    requester->mGadgets.Append(field);
-    SetActiveInputGadget(requester, field);
-    mSeen.answer = 1;
-    mDisplay->PushMotion(30, 30);
-    mDisplay->PushWheel(1, 30, 30);
-    RouteAll();
-    EXPECT_TRUE(mSeen.requesterEvents.empty());
-    EXPECT_TRUE(mSeen.keys.empty());
+    // A one-line field being edited takes the turn; an active gadget without a text record (a multi-line text)
+    // lets it reach the requester under the pointer, so the text scrolls while it is edited.
+    for (const bool oneLine : {true, false}) {
+        SCOPED_TRACE(oneLine ? "one-line field" : "multi-line text");
+        mSeen.requesterEvents.clear();
+        mSeen.keys.clear();
+        cAIRequester* requester = RecordingWindow(20, 20, 50, 50);
+        auto* field = new cAIButton(requester, 5);
+        if (oneLine)
+            field->mText = new cAITextRecord;
+        requester->mGadgets.Append(field);
+        SetActiveInputGadget(requester, field);
+        mSeen.answer = 42;
+        mDisplay->PushMotion(30, 30);
+        mDisplay->PushWheel(1, 30, 30);
+        RouteAll();
+        EXPECT_EQ(mSeen.requesterEvents.empty(), oneLine);
+        EXPECT_TRUE(mSeen.keys.empty());
+        SetActiveInputGadget(nullptr, nullptr);
+        delete requester;
+    }
 }
 
 TEST_F(EventRoutingTest, KeysReachTheShortcutHandlerWithTheirVirtualKeyCodes) {
