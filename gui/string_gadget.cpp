@@ -350,12 +350,16 @@ void StringGadgetChanged(cAIRequester* r, cAIButton* g) {
         // The callback may close the requester or remove the gadget; what it leaves behind is not touched.
         const bool listed = r != nullptr && IsRequesterValid(r) && IsListed(r, g);
         const int32_t before = g->mText->mText.Length();
+        const int32_t caretBefore = g->mText->mCaret;
         const int32_t answer = g->mText->mChangeCallback(r, g);
         if (r != nullptr && (!IsRequesterValid(r) || (listed && !IsListed(r, g))))
             return;
         cAITextRecord& record = *g->mText;
         const int32_t after = record.mText.Length();
-        if (after < before && record.mCaret >= 0) {
+        // A callback that shortened the text moves the caret back by as much, unless it placed the caret itself (the
+        // requester's filter takes the edit position its owner gives back): moving it twice put typed characters
+        // before the ones a filter kept.
+        if (after < before && record.mCaret >= 0 && record.mCaret == caretBefore) {
             record.mCaret = std::max(record.mCaret - (before - after), 0);
             ScrollStringGadgetToCaret(g);
             record.mScroll = std::max(record.mScroll, 0);

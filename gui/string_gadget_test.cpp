@@ -210,6 +210,33 @@ TEST_F(StringGadgetTest, RefusedInputBeepsAndChangesNothing) {
     }
 }
 
+// A requester's filter (event 106) that keeps only digits and leaves the edit position where it was.
+int64_t DigitsOnly(cAIRequester*, uint32_t code, void* data) {
+    if (code == 106) {
+        auto* change = static_cast<cStringChangeRecord*>(data);
+        cWString digits;
+        for (int32_t i = 0; i < change->text.Length(); ++i)
+            if (change->text.Text()[i] >= u'0' && change->text.Text()[i] <= u'9')
+                digits.Append(change->text.Text() + i, 1);
+        change->text = digits;
+    }
+    return 1;
+}
+
+TEST_F(StringGadgetTest, AFilterThatDropsACharacterKeepsTheCaretAfterTheTypedText) {
+    cAIRequester* filtered = Window(100, 120, 300, 40, kBackground);
+    filtered->mEventCallback = DigitsOnly;
+    ASSERT_EQ(filtered->AddStringGadgetPx(7, 10, 10, 100, 0, u""), 1);
+    B* field = cAIRequester::FindGadget(filtered, 7);
+    ASSERT_NE(field, nullptr);
+    field->mText->mCaret = 0;
+    SetActiveInputGadget(filtered, field);
+    for (const char16_t* typed : {u"1", u"a", u"2", u"b", u"3"})
+        EditStringGadget(cWString(typed), field, filtered, 0x10000, 0);
+    EXPECT_EQ(Narrow(field->mText->mText), "123");
+    EXPECT_EQ(field->mText->mCaret, 3);
+}
+
 TEST_F(StringGadgetTest, ClipboardCutCopyAndPaste) {
     // Copy puts the selection on the clipboard and leaves the text alone.
     SetClipboardText(u"old");
