@@ -656,6 +656,14 @@ bool DimmedByModal(const cAIRequester* requester) {
 
 } // namespace
 
+namespace {
+
+// The requester whose back buffer the background effect altered last; only it can have the effect undone, so an
+// undo without a matching apply never copies stale pixels back.
+cRequesterRef gDimmed{nullptr, -1};
+
+} // namespace
+
 bool cAIRequester::ApplyDimEffect(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!mOpen || !DimmedByModal(this))
         return false;
@@ -666,10 +674,14 @@ bool cAIRequester::ApplyDimEffect(int32_t x, int32_t y, int32_t width, int32_t h
     cBackgroundEffect* effect = GetBackgroundEffect();
     BeginBackgroundEffect(effect, mBackBuffer, mSaveBuffer, x, y, width, height);
     RunBackgroundEffect(effect);
+    gDimmed = {this, mSerial};
     return true;
 }
 
 void cAIRequester::UndoDimEffect() {
+    if (gDimmed.requester != this || gDimmed.serial != mSerial)
+        return;
+    gDimmed = {nullptr, -1};
     if (!DimmedByModal(this) || mSaveBuffer == nullptr)
         return;
     RestoreBackgroundEffect(GetBackgroundEffect(), mSaveBuffer, mBackBuffer);

@@ -853,6 +853,11 @@ TEST_F(RequesterLifetimeTest, DimEffectOnlyBehindAnotherModalRequester) {
         if (c.open) {
             r->UndoDimEffect();
             EXPECT_EQ(argb(r, 2, 3), paper);
+            // A second undo has no apply to match: the buffer drawn since stays as it is.
+            const uint32_t redrawn = 0xff654321;
+            r->mBackBuffer->Fill(&redrawn);
+            r->UndoDimEffect();
+            EXPECT_EQ(argb(r, 2, 3), redrawn);
         }
         delete r;
     }
