@@ -669,10 +669,11 @@ cAIMenuItem* PopupMenuTree(cAIMenuItem* tree, int32_t currentIndex, int32_t plac
         if ((window->mX < screenX - 2 || window->mX + layout.width > right + 2) && ToolkitNow() - lastScroll >= 0.02) {
             lastScroll = ToolkitNow();
             const int32_t k = (pointerX - window->mX - 2) / layout.columnWidth;
+            // Moved through the requester, so the window is shown at its new place and what it uncovers repainted.
             if (window->mX + (k + 1) * layout.columnWidth > right - 5)
-                window->mX -= 10;
+                window->MoveToUnclamped(window->mX - 10, window->mY, true);
             else if (window->mX + k * layout.columnWidth < screenX + 5)
-                window->mX += 10;
+                window->MoveToUnclamped(window->mX + 10, window->mY, true);
         }
 
         // Submenus.
