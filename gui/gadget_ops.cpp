@@ -12,6 +12,7 @@
 #include "gui/gadget_press.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/internal/requester_ref.h"
 #include "gui/scroller.h"
 #include "gui/string_gadget.h"
 #include "gui/string_gadget_draw.h"
@@ -84,16 +85,6 @@ void EraseFrameRect(cAIRequester* requester, int32_t x1, int32_t y1, int32_t x2,
     const cRGBAPixel background = Pixel(requester->mBackgroundColor);
     image->FillRectInClip(x1, y1, x2, y2, &background, 0, 0, image->Width() - 1, image->Height() - 1);
     requester->FlushRect(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
-}
-
-// The handlers a requester made by CreateRequesterEx starts with.
-void SetDefaultHandlers(cAIRequester* requester) {
-    requester->mInputHandler = cAIRequester::DispatchInput;
-    requester->mCloseHandler = DefaultCloseHandler;
-    requester->mDeleteHandler = DefaultDeleteHandler;
-    requester->mDepthHandler = DefaultDepthHandler;
-    requester->mTextHandler = DefaultTextHandler;
-    requester->mMoveHandler = DefaultMoveHandler;
 }
 
 void SendChoiceChanged(cAIRequester* requester, cAIButton* gadget) {
@@ -194,7 +185,7 @@ void AttachToGadget(cAIRequester* parent, cAIButton* gadget, cAIRequester* child
     if (child->mParentGadget != nullptr)
         child->mParentGadget->DetachRequester(child);
     gadget->AttachRequester(child);
-    SetDefaultHandlers(child);
+    InstallDefaultHandlers(child);
     child->mX = -child->mInnerLeft;
     child->mY = -child->mInnerTop;
     child->mParentGadget = gadget;

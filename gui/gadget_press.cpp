@@ -99,6 +99,19 @@ int64_t HandToInputHandler(cAIRequester* r, cAIButton* g, int32_t kind) {
     return r->mInputHandler(r, g, kind);
 }
 
+// The end of a press released over its gadget: the release callback may take it; otherwise the requester's input
+// handler gets the release kind.
+int64_t FinishRelease(cAIRequester* r, cAIButton* g, int32_t serial, int32_t code, int32_t kind) {
+    if (g->mReleaseCallback != nullptr) {
+        if (const int32_t answer = g->mReleaseCallback(r, g, code); answer != 0)
+            return answer;
+        g = Refind(r, serial);
+        if (g == nullptr)
+            return 0;
+    }
+    return CallInputHandler(r, g, kind);
+}
+
 // A press of the left button, after the user callback let it pass.
 int64_t LeftPress(cAIRequester* r, cAIButton* g) {
     const int32_t serial = g->mSerial;
@@ -161,14 +174,7 @@ int64_t LeftPress(cAIRequester* r, cAIButton* g) {
             r->mDeleteHandler(r);
         return 1;
     }
-    if (g->mReleaseCallback != nullptr) {
-        if (const int32_t answer = g->mReleaseCallback(r, g, code); answer != 0)
-            return answer;
-        g = Refind(r, serial);
-        if (g == nullptr)
-            return 0;
-    }
-    return CallInputHandler(r, g, -kGadgetPressLeft);
+    return FinishRelease(r, g, serial, code, -kGadgetPressLeft);
 }
 
 // Shows the gadget's tooltip while the right button is held.
@@ -252,14 +258,7 @@ int64_t RightPress(cAIRequester* r, cAIButton* g) {
     g = Refind(r, serial);
     if (g == nullptr || GadgetUnderPointer(r) != g)
         return 0;
-    if (g->mReleaseCallback != nullptr) {
-        if (const int32_t answer = g->mReleaseCallback(r, g, code); answer != 0)
-            return answer;
-        g = Refind(r, serial);
-        if (g == nullptr)
-            return 0;
-    }
-    return CallInputHandler(r, g, -kGadgetPressRight);
+    return FinishRelease(r, g, serial, code, -kGadgetPressRight);
 }
 
 bool StartsWithOn(const char16_t* text) {

@@ -86,6 +86,15 @@ std::vector<cRequesterRef> SnapshotRegistry() {
     return refs;
 }
 
+void InstallDefaultHandlers(cAIRequester* requester) {
+    requester->mInputHandler = cAIRequester::DispatchInput;
+    requester->mCloseHandler = DefaultCloseHandler;
+    requester->mDeleteHandler = DefaultDeleteHandler;
+    requester->mDepthHandler = DefaultDepthHandler;
+    requester->mTextHandler = DefaultTextHandler;
+    requester->mMoveHandler = DefaultMoveHandler;
+}
+
 bool RenameSystemGadget(cAIRequester* requester, int32_t from, int32_t to) {
     for (int32_t i = 0; i < requester->mSystemGadgets.Count(); ++i) {
         auto* gadget = static_cast<cAIButton*>(requester->mSystemGadgets[i]);
@@ -298,12 +307,7 @@ cAIRequester* CreateRequesterEx(int32_t width, int32_t height, int32_t x, int32_
     requester->mSavedHeight = height;
 
     requester->LayoutSystemGadgets();
-    requester->mInputHandler = cAIRequester::DispatchInput;
-    requester->mCloseHandler = DefaultCloseHandler;
-    requester->mDeleteHandler = DefaultDeleteHandler;
-    requester->mDepthHandler = DefaultDepthHandler;
-    requester->mTextHandler = DefaultTextHandler;
-    requester->mMoveHandler = DefaultMoveHandler;
+    InstallDefaultHandlers(requester);
     if ((flags & R::kCreateSizable) != 0)
         requester->mResizeHandler = DefaultResizeHandler;
 

@@ -32,8 +32,6 @@ constexpr uint32_t kEventPointer = 260;
 constexpr int64_t kTaken = 42;
 constexpr int32_t kInputPressAtPoint = 17;
 constexpr int32_t kWaitCursor = 2;
-// Requester flags of windows the background effect behind a modal requester leaves alone.
-constexpr uint32_t kNotDimmed = 0x2 | 0x8;
 
 constexpr int32_t kColorDesktop = 1;
 constexpr int32_t kColorOutlineOut = 7;
@@ -146,13 +144,6 @@ void FlushChild(cAIRequester* child, int32_t x, int32_t y, int32_t width, int32_
                                ay + ah - 1, 256);
     }
     parent->FlushRect(ax, ay, aw, ah);
-}
-
-// Whether a flush of this free requester shows it under the background effect of the modal requester.
-bool IsDimmedByModal(const cAIRequester* requester) {
-    const cAIRequester* modal = FindModalRequester();
-    return modal != nullptr && modal != requester && (requester->mFlags & kNotDimmed) == 0 &&
-           requester->mLevel >= modal->mLevel;
 }
 
 } // namespace
@@ -488,9 +479,9 @@ void DefaultFlushRect(cAIRequester* requester, int32_t x, int32_t y, int32_t wid
         FlushChild(requester, x, y, width, height);
         return;
     }
-    // A requester behind a modal one is shown with the background effect, which is undone right after the copy.
-    const bool dimmed = requester->mBackBuffer != nullptr && IsDimmedByModal(requester) &&
-                        requester->ApplyDimEffect(0, 0, requester->mWidth, requester->mHeight);
+    // A requester behind a modal one is shown with the background effect (ApplyDimEffect decides whether it is),
+    // which is undone right after the copy.
+    const bool dimmed = requester->ApplyDimEffect(0, 0, requester->mWidth, requester->mHeight);
     requester->BlitToScreen(x, y, width, height);
     if (dimmed)
         requester->UndoDimEffect();

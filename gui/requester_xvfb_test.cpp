@@ -5,7 +5,6 @@
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <time.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,17 +27,12 @@
 #include "image/rgba_block.h"
 #include "platform/display_headless.h"
 #include "platform/display_x11.h"
+#include "platform/testing/x11_expose_wait.h"
 #include "platform/testing/xvfb_server.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
 
 namespace {
-
-int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 int64_t Accept(cAIRequester*, uint32_t, void*) {
     return 1;
@@ -176,14 +170,7 @@ TEST_F(RequesterXvfbTest, FrameTitleButtonsAndGadgetsReachTheWindow) {
     cDisplayRecord* display = CreateMainWindow();
     ASSERT_NE(display, nullptr);
     backend->Show();
-    nPlatform::cPlatformEvent event;
-    bool exposed = false;
-    for (int64_t deadline = NowMs() + 10000; !exposed && NowMs() < deadline;) {
-        backend->Wait(50);
-        while (backend->NextEvent(event))
-            exposed |= event.kind == nPlatform::kEventExpose;
-    }
-    ASSERT_TRUE(exposed);
+    ASSERT_TRUE(WaitForExposure(backend));
     ASSERT_EQ(DisplayResized(display), 1);
     const int32_t width = display->width, height = display->height;
     const cProbePoints points = DrawTestRequester(display);

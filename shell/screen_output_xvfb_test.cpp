@@ -4,7 +4,6 @@
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <time.h>
 
 #include <memory>
 #include <set>
@@ -14,17 +13,12 @@
 #include "image/rgba_block.h"
 #include "platform/display_headless.h"
 #include "platform/display_x11.h"
+#include "platform/testing/x11_expose_wait.h"
 #include "platform/testing/xvfb_server.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
 
 namespace {
-
-int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Draws a blit, fills, lines and a focus rectangle on the main window's display.
 void DrawScene(cDisplayRecord* display) {
@@ -75,14 +69,7 @@ TEST(ScreenOutputXvfb, SameSceneGivesTheSamePixelsAsTheHeadlessScreen) {
         cDisplayRecord* display = CreateMainWindow();
         ASSERT_NE(display, nullptr);
         backend->Show();
-        nPlatform::cPlatformEvent event;
-        bool exposed = false;
-        for (int64_t deadline = NowMs() + 10000; !exposed && NowMs() < deadline;) {
-            backend->Wait(50);
-            while (backend->NextEvent(event))
-                exposed |= event.kind == nPlatform::kEventExpose;
-        }
-        ASSERT_TRUE(exposed);
+        ASSERT_TRUE(WaitForExposure(backend));
         ASSERT_EQ(DisplayResized(display), 1);
         ASSERT_EQ(display->depth, depth);
         DrawScene(display);

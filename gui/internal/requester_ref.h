@@ -20,3 +20,7 @@ bool RenameSystemGadget(cAIRequester* requester, int32_t from, int32_t to);
 
 // Every registered requester with its serial, in creation order, for walks whose callbacks may delete requesters.
 std::vector<cRequesterRef> SnapshotRegistry();
+
+// The handlers every requester made by the creation functions starts with (the input dispatcher, close, delete,
+// depth, typed text and move).
+void InstallDefaultHandlers(cAIRequester* requester);
