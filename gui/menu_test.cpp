@@ -469,4 +469,60 @@ TEST_F(MenuPopupTest, MenuBarTitleOpensItsMenuBelowTheTitle) {
     EXPECT_EQ(window->PopupGadgetList(99, nullptr), -1);
 }
 
+// A pointer resting at one place that samples again at every wait for input, 0.01 s after the last sample; it
+// records where the front window stands at each wait and types Escape once the window has moved four times.
+class cRestingPointer : public cInputSource {
+public:
+    cRestingPointer(nPlatform::cHeadlessDisplay* display, int32_t x, int32_t y) : mDisplay(display), mX(x), mY(y) {}
+    void GetDescriptors(std::vector<int>&) override {}
+    void Serve() override {
+        cAIRequester* front = GetFrontRequester();
+        if (front == nullptr || mDone)
+            return;
+        if (positions.empty() || front->mX != positions.back()) {
+            positions.push_back(front->mX);
+            times.push_back(ToolkitNow());
+        }
+        if (positions.size() == 5) {
+            mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+            mDisplay->PushKey(nPlatform::kKeyEscape, false);
+            mDone = true;
+            return;
+        }
+        mDisplay->AdvanceClock(10);
+        mDisplay->PushMotion(mX, mY);
+    }
+    std::vector<int32_t> positions;
+    std::vector<double> times;
+
+private:
+    nPlatform::cHeadlessDisplay* mDisplay;
+    int32_t mX;
+    int32_t mY;
+    bool mDone = false;
+};
+
+TEST_F(MenuPopupTest, AWindowWiderThanTheScreenScrollsUnderAPointerOnItsRightColumn) {
+    // 4 columns of 63 rows, each column wider than a quarter of the 1920-pixel screen: opened at the pointer near the
+    // right edge, the window is placed at x 0 and sticks out on the right. The first pass and then pointer samples
+    // over the right-hand column move the window 10 pixels left, at most once every 0.02 s.
+    PointerAt(1900, 500);
+    cAIMenu menu;
+    const std::u16string longLabel(80, u'W');
+    for (int32_t i = 0; i < 63 * 4; ++i) {
+        const std::u16string label = longLabel + std::u16string(1, char16_t(u'a' + i % 26)) +
+                                     std::u16string(1, char16_t(u'a' + i / 26));
+        menu.AddItem(cWString(label.c_str()), i + 1, 0, nullptr, nullptr);
+    }
+    cRestingPointer pointer(mDisplay, 1900, 500);
+    AddInputSource(&pointer);
+    EXPECT_EQ(menu.Popup(0), -1);
+    RemoveInputSource(&pointer);
+    EXPECT_EQ(gScript.seen.size(), 1u);
+    EXPECT_EQ(pointer.positions, (std::vector<int32_t>{-10, -20, -30, -40, -50}));
+    for (size_t i = 2; i < pointer.times.size(); ++i)
+        EXPECT_GE(pointer.times[i] - pointer.times[i - 1], 0.02 - 1e-9) << i;
+    EXPECT_EQ(GetRequesterRegistry().Count(), 0);
+}
+
 } // namespace
