@@ -420,6 +420,19 @@ cRGBABlock* GetSpareImage() {
     return gSpareImage;
 }
 
+cRGBABlock* EnsureSpareImage() {
+    if (gSpareImage == nullptr && gCurrentClip != nullptr)
+        gSpareImage = NewSharedImage<cRGBABlock>(gCurrentClip->mWidth, gCurrentClip->mHeight);
+    return gSpareImage;
+}
+
+void ReplaceSpareImage(cRGBABlock* image) {
+    if (image == gSpareImage)
+        return;
+    delete gSpareImage;
+    gSpareImage = image;
+}
+
 cMask16Block* GetCoverageBuffer() {
     return gCoverageBuffer;
 }

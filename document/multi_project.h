@@ -310,6 +310,11 @@ const cPointerArray& GetClipList();
 cRGBABlock* GetCurrentImage();
 cRGBABlock* GetSavedCurrentImage();
 cRGBABlock* GetSpareImage();
+// Replaces the spare image by the image, which is owned from now on; null deletes it.
+void ReplaceSpareImage(cRGBABlock* image);
+// The spare image, made cleared at the current clip's size when there is none: null without a current clip or when
+// it cannot be allocated.
+cRGBABlock* EnsureSpareImage();
 cMask16Block* GetCoverageBuffer();
 // Stencil masks: made by the stencil code on demand, dropped by the switch when the size changes.
 cMask8Block* GetStencilMask();

@@ -144,6 +144,11 @@ public:
                            int32_t rowSelection, int32_t x, int32_t y, int32_t width, int32_t height) const;
     void DeinterlaceBlendTo(int32_t mode, cRGBABlock* destination, int32_t rowSelection, int32_t weight) const;
 
+    // Mirroring in place, defined in image/image_transforms.cpp: pixel j of every row swaps with pixel width - 1 - j,
+    // or row i with row height - 1 - i; the middle column or row of an odd size stays where it is.
+    void MirrorHorizontal();
+    void MirrorVertical();
+
     // Fading, defined in image/compositing.cpp: ScaleSpanByOpacity with the factor on every row.
     void ScaleByOpacity(int32_t factor);
     // The scan cleaner on this image with a curve table of its own, defined in image/scan_cleaning.cpp.
