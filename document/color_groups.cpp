@@ -1,12 +1,18 @@
 #include "document/color_groups.h"
 
+#include <string>
+
 #include "document/clip_settings.h"
 #include "document/neighbours.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
+#include "foundation/file_system.h"
+#include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_scan.h"
+#include "platform/file_io.h"
+#include "platform/file_ops.h"
 
 namespace {
 
@@ -185,6 +191,14 @@ void cLayerColorGroups::SetName(int32_t index, const cWString& name) {
     if (IsGroup(index)) {
         mNames[index] = name;
     }
+}
+
+uint32_t cLayerColorGroups::GetStoredColor(int32_t index) const {
+    return IsEntry(index) ? mColors[index] : 0;
+}
+
+cWString cLayerColorGroups::GetStoredName(int32_t index) const {
+    return IsEntry(index) ? mNames[index] : cWString();
 }
 
 bool cLayerColorGroups::IsVisible(int32_t index) const {
@@ -367,6 +381,14 @@ void SaveColorGroupDefaults() {
     }
 }
 
+void SetColorGroupDefaults(const cLayerColorGroups& groups) {
+    cDefaultSet& defaults = Defaults();
+    for (int32_t index = 0; index < kCount; ++index) {
+        defaults.names[index] = groups.GetStoredName(index);
+        defaults.colors[index] = groups.GetStoredColor(index);
+    }
+}
+
 cWString GetColorGroupDefaultName(int32_t index) {
     return IsEntry(index) ? Defaults().names[index] : cWString();
 }
@@ -401,5 +423,36 @@ int32_t ImportColorGroups(const cFilePath& path, uint32_t colors[cLayerColorGrou
                         (static_cast<uint32_t>(green) & 0xff) << 8 | (static_cast<uint32_t>(blue) & 0xff);
         names[index] = cWString(at, static_cast<int32_t>(end - at));
     }
+    return 0;
+}
+
+int32_t ExportColorGroups(const cFilePath& path, const cLayerColorGroups& groups) {
+    std::string text;
+    for (int32_t index = 0; index < kCount; ++index) {
+        const uint32_t color = groups.GetStoredColor(index);
+        const cNarrowText name(groups.GetStoredName(index), true);
+        text += cNarrowText(RgbText(color) + u" ", true).View();
+        text += name.View();
+        text += '\n';
+    }
+    if (path.GetComponentCount() == 0 || path.TypeOnDisk() == kFileTypeFolder) {
+        return FourCC("open");
+    }
+    // A temporary file beside the target, renamed over it once complete: a failed export leaves the old file.
+    const cFilePath folder = path.GetParent();
+    std::string temporary;
+    const int fd = nPlatform::CreateUniqueFile(folder.GetNarrowText(), temporary);
+    if (fd < 0) {
+        return FourCC("open");
+    }
+    bool written = nPlatform::WriteDescriptor(fd, text.data(), text.size()) == int64_t(text.size());
+    written = written && nPlatform::SyncDescriptor(fd);
+    written = nPlatform::CloseDescriptor(fd) && written;
+    written = written && nPlatform::MoveEntry(temporary.c_str(), path.GetNarrowText());
+    if (!written) {
+        nPlatform::RemoveTree(temporary.c_str());
+        return FourCC("writ");
+    }
+    nPlatform::SyncFolder(folder.GetNarrowText());
     return 0;
 }

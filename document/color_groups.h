@@ -40,6 +40,10 @@ public:
     cWString GetName(int32_t index) const;
     // Index 1 to 12 only.
     void SetName(int32_t index, const cWString& name);
+    // The stored colour and name of an entry 0 to 12, entry 0 included (what the set saves and exports); 0 and an
+    // empty text outside.
+    uint32_t GetStoredColor(int32_t index) const;
+    cWString GetStoredName(int32_t index) const;
 
     // Outside 0 to 12 a group counts as visible.
     bool IsVisible(int32_t index) const;
@@ -102,6 +106,9 @@ void SetBuiltInColorGroupDefaults();
 void LoadColorGroupDefaults();
 // Writes "Name.%02d" and "Color.%02d" of indices 1 to 12 into "GUIObjectColor"; entry 0 is never stored.
 void SaveColorGroupDefaults();
+// The default set takes the stored names and colours of all 13 entries of the set (the colour groups window's "set as
+// default"); SaveColorGroupDefaults keeps them in the configuration.
+void SetColorGroupDefaults(const cLayerColorGroups& groups);
 // The default name and colour of an entry; empty and 0 outside 0 to 12.
 cWString GetColorGroupDefaultName(int32_t index);
 uint32_t GetColorGroupDefaultColor(int32_t index);
@@ -112,3 +119,6 @@ uint32_t GetColorGroupDefaultColor(int32_t index);
 // Returns the open failure unchanged, else 0.
 int32_t ImportColorGroups(const cFilePath& path, uint32_t colors[cLayerColorGroups::kCount],
                           cWString names[cLayerColorGroups::kCount]);
+// Writes the set's stored colours and names as a colour groups text file: 13 lines "red green blue name" in UTF-8,
+// entry 0 first. The file is replaced only once it is written whole; 0, or the failure with the old file intact.
+int32_t ExportColorGroups(const cFilePath& path, const cLayerColorGroups& groups);

@@ -512,6 +512,65 @@ TEST_F(ColorGroups, ImportReadsLinesIntoColoursAndNames) {
     EXPECT_EQ(colors[0], 0x40010203u);
 }
 
+// Export writes the stored entries 0 to 12, entry 0's name included, in a form that import reads back; it replaces an
+// existing file only when it can write the new one.
+TEST_F(ColorGroups, ExportWritesThirteenStoredLinesThatImportReadsBack) {
+    cTempFolder folder;
+    const std::string path = folder.Path() + "/groups.txt";
+    cLayerColorGroups set;
+    set.SetColor(1, 0xff0a0b0cu);
+    set.SetName(1, cWString(u"Bäume / Sträucher"));
+    set.SetName(12, cWString());
+    const cFilePath file(MultiByteToWString(path.c_str(), 1));
+    ASSERT_EQ(ExportColorGroups(file, set), 0);
+
+    std::string text;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
+        text += char(c);
+    }
+    std::fclose(in);
+    const std::string scheme = "32 48 64 #60300\n"; // entry 0: the stored scheme colour and the name "None"
+    ASSERT_EQ(text.compare(0, scheme.size(), scheme), 0) << text;
+    EXPECT_NE(text.find("\n10 11 12 B\xc3\xa4ume / Str\xc3\xa4ucher\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 14), "\n255 255 255 \n"); // an empty name
+    int32_t lines = 0;
+    for (char c : text) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    EXPECT_EQ(lines, cLayerColorGroups::kCount);
+
+    uint32_t colors[cLayerColorGroups::kCount] = {};
+    cWString names[cLayerColorGroups::kCount];
+    ASSERT_EQ(ImportColorGroups(file, colors, names), 0);
+    for (int32_t i = 0; i < cLayerColorGroups::kCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(colors[i], set.GetStoredColor(i) & 0xffffffu);
+        EXPECT_EQ(Str(names[i]), Str(set.GetStoredName(i)));
+    }
+
+    // A folder in the way, or a missing folder: an error, and the old file stays as it was.
+    EXPECT_NE(ExportColorGroups(cFilePath(MultiByteToWString(folder.Path().c_str(), 1)), set), 0);
+    EXPECT_NE(ExportColorGroups(cFilePath(MultiByteToWString((folder.Path() + "/none/g.txt").c_str(), 1)), set), 0);
+    ASSERT_EQ(ImportColorGroups(file, colors, names), 0);
+    EXPECT_EQ(Str(names[1]), u"Bäume / Sträucher");
+}
+
+// Set as default takes every stored entry, entry 0 included, and new sets follow.
+TEST_F(ColorGroups, SetColorGroupDefaultsTakesAllThirteenStoredEntries) {
+    cLayerColorGroups set;
+    set.SetColor(5, 0xff010101u);
+    set.SetName(5, cWString(u"Five"));
+    SetColorGroupDefaults(set);
+    EXPECT_EQ(Str(GetColorGroupDefaultName(0)), u"#60300");
+    EXPECT_EQ(GetColorGroupDefaultColor(0), kScheme45);
+    EXPECT_EQ(Str(GetColorGroupDefaultName(5)), u"Five");
+    EXPECT_EQ(GetColorGroupDefaultColor(5), 0xff010101u);
+    EXPECT_EQ(cLayerColorGroups().GetColor(5), 0xff010101u);
+    EXPECT_EQ(cLayerColorGroups().GetColor(4), GetColorGroupDefaultColor(4));
+}
+
 // The sets of documents and clips.
 class ColorGroupOwners : public cProjectTest {
 protected:

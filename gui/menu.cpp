@@ -514,6 +514,8 @@ int32_t cAIMenu::PopupAtGadget(cAIMenu* menu, int32_t currentIndex, int32_t plac
     int32_t height = 0;
     if (requester->GetGadgetGeometry(id, &x, &y, &width, &height, true) == 0)
         return -1;
+    // The gadget's rectangle is in its requester's frame: the menu is placed on the screen.
+    requester->LocalToScreen(x, y, &x, &y);
     // One pixel more to the left and upward; right and bottom edges unchanged.
     return menu->PopupAtRect(currentIndex, placement, x - 1, y - 1, width + 1, height + 1);
 }

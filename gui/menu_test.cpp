@@ -437,6 +437,50 @@ int64_t BarWithMenu(cAIRequester* requester, uint32_t code, void* data) {
     return gListChoice >= 0 ? 1 : 0;
 }
 
+// Records where the front window stands at the first wait for input after it appeared, and closes it with Escape.
+class cFrontWindowProbe : public cInputSource {
+public:
+    cFrontWindowProbe(nPlatform::cHeadlessDisplay* display, cAIRequester* below) : mDisplay(display), mBelow(below) {}
+    void GetDescriptors(std::vector<int>&) override {}
+    void Serve() override {
+        cAIRequester* front = GetFrontRequester();
+        if (front == nullptr || front == mBelow || seen)
+            return;
+        seen = true;
+        x = front->mX;
+        y = front->mY;
+        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        mDisplay->PushKey(nPlatform::kKeyEscape, false);
+    }
+    bool seen = false;
+    int32_t x = 0;
+    int32_t y = 0;
+
+private:
+    nPlatform::cHeadlessDisplay* mDisplay;
+    cAIRequester* mBelow;
+};
+
+TEST_F(MenuPopupTest, AGadgetsMenuOpensBelowTheGadgetOnTheScreen) {
+    // The gadget lies in a window at (40, 30): the menu's rectangle is the gadget's on the screen, grown by one
+    // pixel up and left, and the menu opens below it.
+    cAIRequester* window = Window(40, 30, 200, 100, 0xff808080);
+    ASSERT_EQ(window->AddActionButtonPx(5, 20, 30, 60, 18, cWString(u"More")), 1);
+    const cAIButton* button = cAIRequester::FindGadget(window, 5);
+    ASSERT_NE(button, nullptr);
+    // The pointer stays on the gadget, as after a click on it.
+    PointerAt(40 + button->mX1 + 5, 30 + button->mY1 + 5);
+    cAIMenu menu;
+    AddPlain(menu, {{u"Reset", 1, 0}, {u"Export", 2, 0}});
+    cFrontWindowProbe probe(mDisplay, window);
+    AddInputSource(&probe);
+    EXPECT_EQ(cAIMenu::PopupAtGadget(&menu, -1, kMenuBelow | kMenuCloseOnClick, window, 5), -1);
+    RemoveInputSource(&probe);
+    ASSERT_TRUE(probe.seen);
+    EXPECT_EQ(probe.x, 40 + button->mX1 - 1);
+    EXPECT_EQ(probe.y, 30 + button->mY2 + 1);
+}
+
 TEST_F(MenuPopupTest, MenuBarTitleOpensItsMenuBelowTheTitle) {
     cAIRequester* window = Window(50, 50, 300, 100, 0xff808080);
     window->mEventCallback = BarWithMenu;

@@ -19,18 +19,6 @@ using namespace nProgramRunTest;
 namespace fs = std::filesystem;
 using cRun = cProgramRun;
 
-// True when the texts appear in the output in this order.
-bool InOrder(const std::string& output, const std::vector<std::string>& texts) {
-    size_t at = 0;
-    for (const std::string& text : texts) {
-        at = output.find(text, at);
-        if (at == std::string::npos)
-            return false;
-        at += text.size();
-    }
-    return true;
-}
-
 class ProgramCommands : public cProgramRunTest {
 protected:
     std::unique_ptr<cRun> Start(std::vector<std::string> arguments = {}) {
@@ -110,7 +98,7 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
     EXPECT_EQ(first->Stop(), 0) << first->Err();
 }
 
-TEST_F(ProgramCommands, StartupScriptsRunBeforeTheCommandLine) {
+TEST_F(ProgramCommands, TheCommandLineIsOpenedBeforeTheStartupScriptRuns) {
     // The first start makes the configuration set; the start-up script goes into it.
     auto make = StartFirst();
     ASSERT_EQ(make->Stop(), 0) << make->Err();
@@ -128,8 +116,8 @@ TEST_F(ProgramCommands, StartupScriptsRunBeforeTheCommandLine) {
     auto run = StartFirst({"cmd=[cv_runscript " + command + "]", "script=" + script, named});
     EXPECT_TRUE(WaitFor(
         [&] {
-            return InOrder(run->Err(), {"startup ran", "command line unbuilt: ERROR -1",
-                                        "script argument unbuilt: ERROR -1", "named script unbuilt: ERROR -1"});
+            return InOrder(run->Err(), {"command line unbuilt: ERROR -1", "script argument unbuilt: ERROR -1",
+                                        "named script unbuilt: ERROR -1", "startup ran"});
         },
         kPatience))
         << run->Err();

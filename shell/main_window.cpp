@@ -550,7 +550,10 @@ void MainWindowProc(const nPlatform::cPlatformEvent& event) {
             window.display->active = event.kind == nPlatform::kEventFocusIn ? 1 : 0;
         break;
     case nPlatform::kEventCloseRequest:
-        SetQuitRequestPending(1);
+        if (window.seams.closeRequested != nullptr)
+            window.seams.closeRequested();
+        else
+            SetQuitRequestPending(1);
         WakeMainLoop();
         break;
     case nPlatform::kEventDisplayChange:
@@ -820,28 +823,6 @@ void RunQueuedCommand(cInputEvent* event) {
         seams.runQueuedCommand(command);
     else
         RecordQueuedCommand(command);
-}
-
-int32_t RunStandInMainLoop() {
-    cDisplayRecord* display = CreateMainWindow();
-    if (!display)
-        return 1;
-    LoadWindowPlacement();
-    while (!IsQuitRequestPending()) {
-        if (Window().seams.mainLoopPass)
-            Window().seams.mainLoopPass();
-        WaitForInput(2);
-        while (cInputEvent* event = PumpAndPopInputEvent(2)) {
-            if (Window().seams.routeInputEvent)
-                Window().seams.routeInputEvent(event);
-            else if (event->kind == kInputCommand)
-                RunQueuedCommand(event);
-            DeleteInputEvent(event);
-        }
-    }
-    SaveWindowPlacement();
-    DestroyMainWindow(display);
-    return 0;
 }
 
 void RecordQueuedCommand(cDdeCommand* command) {

@@ -145,6 +145,8 @@ struct cMainWindowSeams {
     // Application core: the quit request (default: a flag kept here).
     void (*setQuitRequestPending)(int32_t flag) = nullptr;
     int32_t (*isQuitRequestPending)() = nullptr;
+    // Application core: the window was asked to close (default: the quit is requested at once).
+    void (*closeRequested)() = nullptr;
     // Application core: keeps the toolkit windows on the screen; 1 on success (default: 1).
     int32_t (*replaceRequestersOnScreen)() = nullptr;
     // Application core: the last-resort message (default: `ShowSystemWarning`).
@@ -173,9 +175,6 @@ struct cMainWindowSeams {
     // Toolkit: routes one input event the main loop took; the loop frees it afterwards (default: a command is run,
     // everything else is dropped).
     void (*routeInputEvent)(cInputEvent* event) = nullptr;
-    // Toolkit: the work of one pass of the main loop, before it waits for input or the next 10 ms tick (default:
-    // nothing).
-    void (*mainLoopPass)() = nullptr;
 };
 void SetMainWindowSeams(const cMainWindowSeams& seams);
 
@@ -185,13 +184,6 @@ int32_t IsQuitRequestPending();
 // Runs a kind-11 event's command through the script dispatcher and answers it; the event no longer holds the
 // command afterwards.
 void RunQueuedCommand(cInputEvent* event);
-
-// The least main loop, standing in until the application core's exists: makes the window, shows it at its saved
-// placement, and then, until the quit request, runs one pass of the toolkit's main-loop work, waits for input or the
-// next tick and routes every event (through the toolkit when it is installed, else running the commands of second
-// instances and letting every other event go); at the end the placement is saved and the window torn down. 0, or 1
-// when no window could be made.
-int32_t RunStandInMainLoop();
 
 // Until the script dispatcher exists, commands are recorded and answered as run with an empty result.
 void RecordQueuedCommand(cDdeCommand* command);

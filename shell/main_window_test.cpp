@@ -716,32 +716,34 @@ TEST_F(MainWindowTest, WatchedSourcesAreServedWhileWaiting) {
 
 cHeadlessDisplay* gLoopDisplay = nullptr;
 
-TEST(MainWindowLoopTest, StandInLoopRunsCommandsUntilTheWindowIsClosed) {
-    ResetInputQueue();
-    ClearRecordedCommands();
-    SetQuitRequestPending(0);
-    auto owned = std::make_unique<cHeadlessDisplay>();
-    gLoopDisplay = owned.get();
-    SetDisplayBackend(std::move(owned));
-    // The command closes the window once it has run.
-    cMainWindowSeams seams;
-    seams.runQueuedCommand = [](cDdeCommand* command) {
-        RecordQueuedCommand(command);
+int32_t gCloseRequests = 0;
+
+// A close request of the window goes to the application core when it takes it, else it requests the quit.
+TEST(MainWindowLoopTest, ACloseRequestGoesToTheApplicationCoreOrQuits) {
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken);
+        ResetInputQueue();
+        SetQuitRequestPending(0);
+        gCloseRequests = 0;
+        auto owned = std::make_unique<cHeadlessDisplay>();
+        gLoopDisplay = owned.get();
+        SetDisplayBackend(std::move(owned));
+        cMainWindowSeams seams;
+        if (taken)
+            seams.closeRequested = [] { ++gCloseRequests; };
+        SetMainWindowSeams(seams);
+        cDisplayRecord* display = CreateMainWindow();
+        ASSERT_NE(display, nullptr);
         gLoopDisplay->PushCloseRequest();
-    };
-    SetMainWindowSeams(seams);
-    cAnswers answers;
-    QueueDdeCommand(u"cv_corvana2front", answers.Reply(), true, 1);
-    EXPECT_EQ(RunStandInMainLoop(), 0);
-    EXPECT_EQ(GetMainWindowHandle(), nullptr);
-    EXPECT_FALSE(gLoopDisplay->IsWindowOpen());
-    EXPECT_EQ(GetRecordedCommands().size(), 1u);
-    ASSERT_EQ(answers.list.size(), 1u);
-    EXPECT_EQ(answers.list[0].status, nPlatform::kAnswerData);
-    SetDisplayBackend(nullptr);
-    SetMainWindowSeams({});
-    SetQuitRequestPending(0);
-    ClearRecordedCommands();
+        while (cInputEvent* event = PumpAndPopInputEvent(2))
+            DeleteInputEvent(event);
+        EXPECT_EQ(gCloseRequests, taken ? 1 : 0);
+        EXPECT_EQ(IsQuitRequestPending(), taken ? 0 : 1);
+        DestroyMainWindow(display);
+        SetDisplayBackend(nullptr);
+        SetMainWindowSeams({});
+        SetQuitRequestPending(0);
+    }
 }
 
 // Without a display asked for the window opens on the headless screen, which says how the program is ended; a
@@ -780,8 +782,6 @@ TEST(MainWindowBackEndTest, HeadlessOnlyWithoutADisplayAndAnUnusableDisplayIsAnE
             EXPECT_EQ(printed, "");
             ASSERT_EQ(gMessages.size(), 1u);
             EXPECT_NE(Narrow(gMessages[0]).find(std::string("\"") + c.display + "\""), std::string::npos);
-            // The program's loop ends at once with the failure.
-            EXPECT_EQ(RunStandInMainLoop(), 1);
         }
         SetDisplayBackend(nullptr);
         SetMainWindowSeams({});

@@ -24,6 +24,18 @@
 
 namespace nProgramRunTest {
 
+// True when the texts appear in the output in this order.
+inline bool InOrder(const std::string& output, const std::vector<std::string>& texts) {
+    size_t at = 0;
+    for (const std::string& text : texts) {
+        at = output.find(text, at);
+        if (at == std::string::npos)
+            return false;
+        at += text.size();
+    }
+    return true;
+}
+
 // Under the sanitizers, on a busy machine, a start can take a while.
 inline constexpr std::chrono::seconds kPatience{120};
 

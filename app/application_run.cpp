@@ -1,0 +1,1057 @@
+#include "app/application_run.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/config_access.h"
+#include "app/config_manager.h"
+#include "app/current_image_ops.h"
+#include "app/localisation.h"
+#include "app/main_settings.h"
+#include "app/mouse_channels.h"
+#include "app/pen_colors.h"
+#include "app/pointer_routing.h"
+#include "app/product.h"
+#include "app/project_info_window.h"
+#include "app/shared_state.h"
+#include "app/shell_helpers.h"
+#include "app/shutdown.h"
+#include "app/start_up.h"
+#include "app/system_message.h"
+#include "app/tablet_tools.h"
+#include "app/tool_seams.h"
+#include "app/version_lines.h"
+#include "document/clip_settings.h"
+#include "document/clip_views.h"
+#include "document/color_groups.h"
+#include "document/document.h"
+#include "document/frame_composition.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/project_file.h"
+#include "document/project_info.h"
+#include "document/undo.h"
+#include "formats/deep_file.h"
+#include "foundation/config_file.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/file_path.h"
+#include "foundation/random.h"
+#include "foundation/registry.h"
+#include "foundation/result_code.h"
+#include "foundation/system_info.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "gui/background_effect.h"
+#include "gui/button.h"
+#include "gui/color_scheme.h"
+#include "gui/cursor_shapes.h"
+#include "gui/event_dispatch.h"
+#include "gui/event_routing.h"
+#include "gui/gadget_press.h"
+#include "gui/icon_theme.h"
+#include "gui/input_state.h"
+#include "gui/interface_scale.h"
+#include "gui/interface_text.h"
+#include "gui/menu.h"
+#include "gui/messages.h"
+#include "gui/modal_loop.h"
+#include "gui/progress.h"
+#include "gui/requester.h"
+#include "gui/screen_clipping.h"
+#include "gui/toolkit_seams.h"
+#include "image/blending_modes.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "image/time_code_image.h"
+#include "platform/display.h"
+#include "platform/wide_text.h"
+#include "script/command_dispatcher.h"
+#include "script/command_shared.h"
+#include "script/command_table.h"
+#include "script/script_files.h"
+#include "shell/desktop_services.h"
+#include "shell/input_queue.h"
+#include "shell/main_window.h"
+#include "shell/program_entry.h"
+#include "shell/screen_output.h"
+
+namespace nUI = nBase::nUserInteraction;
+
+namespace nApplicationRun {
+
+void cRunSeams::CloseWithSaveQuestion() {
+    if (CanQuit(0) != 0)
+        SetQuitRequested(1);
+}
+
+namespace {
+
+cRunSeams gDefaultSeams;
+cRunSeams* gSeams = &gDefaultSeams;
+
+// Texts the run shows.
+constexpr uint32_t kTextNoDisplay = 1400;
+constexpr uint32_t kTextNoSecondImage = 1401;
+constexpr uint32_t kTextSpareImageFailed = 1420;
+constexpr uint32_t kTextClearSpareQuestion = 7300;
+
+// Toolkit events and cursor shapes of the run.
+constexpr uint32_t kEventClipChanged = 12;
+constexpr uint32_t kCursorArrowShape = 1;
+constexpr uint32_t kCursorBusyShape = 2;
+
+// The main loop's wait modes of the input pump: 2 hands out commands and drops (the main loop's own mode).
+constexpr int32_t kMainPumpMode = 2;
+// The idle loop's wait: returns after each 10 ms tick.
+constexpr int32_t kIdleWaitMode = 3;
+// Seconds without input before the preview builder works, the tooltip opens and the idle table runs.
+constexpr double kPreviewDelay = 0.4;
+constexpr double kTooltipDelay = 0.45;
+constexpr double kIdleTableDelay = 0.5;
+// A tooltip stays while the pointer keeps within 20 pixels of where it opened.
+constexpr int32_t kTooltipRadiusSquared = 400;
+// A frame no clip has: the idle table and the refresh after input run for the first frame they see.
+constexpr int32_t kNoFrame = INT32_MIN;
+// The frame reported while there is no current clip (a frame of its own, so the table runs once for it).
+constexpr int32_t kNoClipFrame = INT32_MIN + 1;
+
+void RefreshChangedProjectWindows();
+void RefreshPrintPreview();
+
+struct cIdleEntry {
+    tIdleEntry callback = nullptr;
+    int32_t lastFrame = kNoFrame;
+};
+
+struct cRunState {
+    bool ready = false;
+    bool settingsLoaded = false;
+    bool pendingClose = false;
+    // The tooltip of the main loop: its window, its anchor, and the window and gadget it belongs to.
+    cAIRequester* tooltip = nullptr;
+    int32_t tooltipX = 0;
+    int32_t tooltipY = 0;
+    cAIRequester* tooltipOwner = nullptr;
+    int32_t tooltipGadget = 0;
+    // The window and gadget found under the pointer.
+    cAIRequester* pointerWindow = nullptr;
+    int32_t pointerGadget = 0;
+    // The idle table and the frame it last ran for; the frame the refresh after input saw last.
+    cIdleEntry idle[2] = {{RefreshChangedProjectWindows, kNoFrame}, {RefreshPrintPreview, kNoFrame}};
+    int32_t lastIdleFrame = kNoFrame;
+    int32_t refreshFrame = kNoFrame;
+    std::vector<int32_t> phases;
+    bool printPhases = std::getenv("CORVANA_PHASE_LOG") != nullptr;
+};
+
+cRunState& State() {
+    static cRunState state;
+    return state;
+}
+
+// --- the program's answers to the lower layers (installed at initialisation) ---
+
+// The undo history keeps its settings ('MaxSize' and the like) in the main configuration file.
+bool ReadUndoSetting(const cWString& section, const cWString& key, cWString& value) {
+    const cConfigFile* config = GetConfigFile(nullptr);
+    if (config == nullptr || !config->HasKey(section, key))
+        return false;
+    value = config->GetValue(section, key);
+    return true;
+}
+
+void WriteUndoSetting(const cWString& section, const cWString& key, const cWString& value) {
+    SetConfigString(section, key, value);
+}
+
+// What the clips' information, the layer defaults, the templates and the save reminder take from the program: the
+// configuration set, the user's name, the version, and questions through the user-interaction hooks.
+class cProgramClipInfo : public nClipInfo::cClipInfoHooks {
+public:
+    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
+        return ::GetConfigString(section, key, defaultValue);
+    }
+    int32_t SetConfigString(const cWString& section, const cWString& key, const cWString& value) override {
+        return ::SetConfigString(section, key, value);
+    }
+    // The first text is the user's login name; no second text is kept.
+    cWString GetUserText(int32_t index) override { return index == 1 ? nOS::GetUserName() : cWString(); }
+    cWString GetVersionText() override { return ::GetVersionText(7); }
+    bool RequestString(const cWString& prompt, cWString& text) override {
+        cWString answer(text);
+        if (!nUI::AskText(prompt, answer))
+            return false;
+        text = answer;
+        return true;
+    }
+    cFilePath GetConfigFolder() override { return cConfigManager::Get()->GetSetFolder(); }
+};
+cProgramClipInfo gClipInfo;
+
+// The main window's wait cursor for the lower layers. Its information bar does not exist yet: until it does, the texts
+// meant for it reach the user as messages, and its progress is not shown.
+void InstallMainWindowHooks() {
+    nUI::cMainWindowHooks hooks;
+    hooks.pushWaitCursor = [] { return SetCursorShape(kCursorBusyShape); };
+    hooks.popCursor = [](int32_t saved) { SetCursorShape(saved); };
+    hooks.setInfoBarText = [](const cWString& text, const cWString& rightText, bool) {
+        // Progress percentages are status texts only: they would be a message for every half percent.
+        if (IsProgressReporting())
+            return;
+        if (!text.IsEmpty() || !rightText.IsEmpty())
+            nUI::Warning(rightText.IsEmpty() ? text : text + u" " + rightText, cWString());
+    };
+    nUI::SetMainWindowHooks(hooks);
+}
+
+// The toolkit's answers to the document layer: the colours of the current scheme and the main-loop callbacks.
+class cProgramToolkitHooks : public nToolkit::cToolkitHooks {
+public:
+    uint32_t GetSchemeColor(int32_t index) override { return ::GetSchemeColor(index); }
+    void AddMainLoopCallback(void (*callback)(void*), void* data) override {
+        ::AddMainLoopCallback(cCallbackFunctor{callback, data, nullptr});
+    }
+    void RemoveMainLoopCallback(void (*callback)(void*), void* data) override {
+        ::RemoveMainLoopCallback(cCallbackFunctor{callback, data, nullptr});
+    }
+    int32_t ShowPopupMenu(const cWStringList& names, const cPointerArray& icons, int32_t checked) override {
+        return PopupNameList(names, icons, checked);
+    }
+};
+cProgramToolkitHooks gToolkitHooks;
+
+void AddActiveInputListener(tAIActiveInputListener listener) {
+    GetActiveInputListeners().push_back(listener);
+}
+
+void RemoveActiveInputListener(tAIActiveInputListener listener) {
+    std::vector<tAIActiveInputListener>& listeners = GetActiveInputListeners();
+    if (auto found = std::find(listeners.begin(), listeners.end(), listener); found != listeners.end())
+        listeners.erase(found);
+}
+
+// Busy mode and the input locks govern the cursor shapes; the screen lock suspends the current clip's view updates.
+void InstallInputLocks() {
+    cCursorShapeSeams cursors;
+    cursors.isBusy = IsBusyMode;
+    cursors.isCursorLocked = IsCursorLocked;
+    SetCursorShapeSeams(cursors);
+    cInputStateSeams seams;
+    seams.suspendViewUpdates = FreezeViewUpdates;
+    seams.endViewUpdateSuspensions = ThawViewUpdates;
+    seams.markClipForFullRedraw = [] {
+        if (cMultiProject* clip = GetCurrentProject())
+            clip->SetRedrawPending();
+    };
+    seams.showLockMessage = ShowLockMessage;
+    seams.closeLockMessage = CloseLockMessage;
+    SetInputStateSeams(seams);
+}
+
+// The main window is drawn by the toolkit: an uncovered area shows the desktop colour and the requesters over it,
+// and a change of the screen's depth repaints every requester. Commands of second instances run through the script
+// dispatcher, which answers them.
+void InstallMainWindowSeams() {
+    cMainWindowSeams seams;
+    seams.runQueuedCommand = RunQueuedCommand;
+    seams.releaseFontCache = ReleaseTextRenderer;
+    seams.uncoverArea = [](const nPlatform::cDisplayRect& area) {
+        UncoverArea(nullptr, area.left, area.top, area.width, area.height);
+    };
+    seams.lockScreenQuietly = LockScreenQuietly;
+    seams.unlockScreen = UnlockScreen;
+    seams.addActiveInputListener = AddActiveInputListener;
+    seams.removeActiveInputListener = RemoveActiveInputListener;
+    seams.routeInputEvent = RouteInputEvent;
+    // Closing the window is a pending close: the main loop asks about unsaved work before it quits.
+    seams.closeRequested = [] { SetPendingClose(true); };
+    SetMainWindowSeams(seams);
+    cScreenOutputSeams output;
+    output.redrawAllRequesters = [] { RedrawAllRequesters(false); };
+    output.getBestOption = [] { return GetMainSettings().displayMode == kDisplayModeBest ? 1 : 0; };
+    SetScreenOutputSeams(output);
+    nToolkit::InstallHooks(&gToolkitHooks);
+}
+
+// Dropped scripts run through the dispatcher, and a grabbed image becomes a custom brush.
+void InstallEventRoutingSeams() {
+    cToolkitSeams seams;
+    seams.runScriptFile = RunScriptFile;
+    // Mouse samples get their pressure, direction and fade from the movement.
+    seams.derivePenChannels = [](cPenEvent* pen) { DeriveMouseChannels(*pen); };
+    // A dropped project file opens like one named on the command line.
+    seams.isReadableImage = [](const cFilePath& path) {
+        return path.GetExtensionName().EqualsNoCase(u"crvp") && path.IsFile();
+    };
+    seams.openDocument = [](const cFilePath& path) {
+        cWStringList names;
+        names.Append(path.GetText());
+        OpenProjectFiles(names);
+    };
+    SetToolkitSeams(seams);
+    InstallCurrentImageOperations();
+    // The script commands that exchange the current image with the spare image.
+    cCommandActionSeams actions;
+    actions.swapSpare = [] { SwapSpareImage(); };
+    SetCommandActionSeams(actions);
+}
+
+// With a display, warnings, errors and questions use the toolkit's windows from the end of the configuration on. The
+// headless back end keeps the console versions: a run without a screen never waits for an answer nobody can give.
+bool HasVisibleDisplay() {
+    const nPlatform::cDisplayBackend* backend = GetDisplayBackend();
+    return GetMainDisplay() != nullptr && backend != nullptr && std::string_view(backend->GetName()) != "headless";
+}
+
+void InstallDialogHooks() {
+    if (!HasVisibleDisplay())
+        return;
+    SetSystemMessageBox([](const cWString& message) { ShowSystemWarning(message); });
+    InstallMessageWindowHooks();
+    EnableMessageWindows();
+}
+
+// Warnings, errors and questions back to the system message box and the console.
+void RestoreConsoleHooks() {
+    DisableMessageWindows();
+    SetSystemMessageBox(nullptr);
+    nUI::SetYesNoHook(nullptr);
+    nUI::SetChoiceHook(nullptr);
+    nUI::SetTextHook(nullptr);
+    InstallMessageBoxHooks();
+}
+
+void EnterPhase(int32_t phase) {
+    cRunState& state = State();
+    state.phases.push_back(phase);
+    if (state.printPhases) {
+        std::printf("phase: %s\n", GetRunPhaseName(phase));
+        std::fflush(stdout);
+    }
+}
+
+void Log(const char16_t* line) {
+    gSeams->WriteStartupLog(cWString(line));
+}
+
+// The current frame of the current clip (kNoFrame without one).
+int32_t CurrentFrame() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? clip->mCurrentFrame : kNoClipFrame;
+}
+
+// The preview builder of the current document: allowed while the loop is idle, held before input is handled.
+cProxyStoryboard* PreviewBuilder() {
+    cStoryboard* document = GetCurrentStoryboard();
+    return document != nullptr ? document->mProxyThread : nullptr;
+}
+
+void AllowPreview() {
+    if (cProxyStoryboard* builder = PreviewBuilder())
+        builder->Resume();
+}
+
+// True when the builder had been allowed.
+bool HoldPreview() {
+    cProxyStoryboard* builder = PreviewBuilder();
+    return builder != nullptr && builder->Pause();
+}
+
+bool IsPreviewRunning() {
+    const cProxyStoryboard* builder = PreviewBuilder();
+    return builder != nullptr && builder->GetState() != 0;
+}
+
+// The idle table's first entry: the project windows of a clip whose current frame changed are drawn again.
+void RefreshChangedProjectWindows() {
+    RefreshImmediateViews();
+}
+
+void RefreshPrintPreview() {
+    gSeams->RefreshPrintPreview();
+}
+
+void ResetIdleEntries(tIdleEntry first, tIdleEntry second) {
+    cRunState& state = State();
+    state.idle[0] = {first != nullptr ? first : RefreshChangedProjectWindows, kNoFrame};
+    state.idle[1] = {second != nullptr ? second : RefreshPrintPreview, kNoFrame};
+    state.lastIdleFrame = kNoFrame;
+}
+
+bool IsButtonHeld() {
+    const cInputState& input = GetInputState();
+    return input.leftDown != 0 || input.rightDown != 0;
+}
+
+// Finds the toolkit window under the pointer and the gadget there (0 when none).
+void FindUnderPointer() {
+    cRunState& state = State();
+    int32_t x = 0;
+    int32_t y = 0;
+    GetPointerPosition(x, y);
+    cAIRequester* window = nullptr;
+    int32_t gadget = 0;
+    // The tooltip opens at the pointer: the search looks through it at the window it explains.
+    const bool tooltipShown = state.tooltip != nullptr && IsRequesterValid(state.tooltip) && state.tooltip->mShown;
+    if (tooltipShown)
+        state.tooltip->mShown = false;
+    const bool found = FindGadgetAtScreen(x, y, &window, &gadget);
+    if (tooltipShown)
+        state.tooltip->mShown = true;
+    if (!found) {
+        window = nullptr;
+        gadget = 0;
+    }
+    state.pointerWindow = window;
+    state.pointerGadget = gadget;
+}
+
+void OpenLoopTooltip(cAIRequester* window, int32_t gadgetId) {
+    cRunState& state = State();
+    RemoveLoopTooltip();
+    if (window == nullptr || gadgetId == 0 || !IsRequesterValid(window))
+        return;
+    cAIButton* gadget = cAIRequester::FindGadget(window, gadgetId);
+    if (gadget == nullptr)
+        return;
+    state.tooltip = OpenTooltip(window, gadget);
+    if (state.tooltip == nullptr)
+        return;
+    GetPointerPosition(state.tooltipX, state.tooltipY);
+    state.tooltipOwner = window;
+    state.tooltipGadget = gadgetId;
+}
+
+// Step 5 of the loop after a pointer move: hover, then keep, move or remove the tooltip. True when the pass goes on
+// to its idle wait, false when it ends.
+bool FollowPointerMove() {
+    cRunState& state = State();
+    FindUnderPointer();
+    int32_t x = 0;
+    int32_t y = 0;
+    GetPointerPosition(x, y);
+    if (state.pointerWindow != nullptr)
+        TrackPointerHover(x, y, state.pointerWindow);
+    if (state.tooltip == nullptr)
+        return false;
+    if (state.tooltipOwner == state.pointerWindow && state.tooltipGadget == state.pointerGadget) {
+        const int32_t dx = x - state.tooltipX;
+        const int32_t dy = y - state.tooltipY;
+        if (dx * dx + dy * dy > kTooltipRadiusSquared) {
+            RemoveLoopTooltip();
+            return false;
+        }
+        return true;
+    }
+    if (state.pointerGadget == 0 || state.pointerGadget == state.tooltipGadget) {
+        RemoveLoopTooltip();
+        return false;
+    }
+    OpenLoopTooltip(state.pointerWindow, state.pointerGadget);
+    return true;
+}
+
+// The main-loop callbacks run before every wait while no button is held; then the wait.
+int32_t WaitWithCallbacks(int32_t mode) {
+    if (!IsButtonHeld())
+        RunMainLoopCallbacks();
+    return WaitForInputIdle(mode);
+}
+
+// Blocks until input comes (a button is held): 10 ms ticks that end early on input or a quit request.
+void WaitBlocking() {
+    while (IsQuitRequested() == 0) {
+        if (WaitWithCallbacks(-1) > 0)
+            return;
+    }
+}
+
+// The idle loop of step 7: its result (-1 pointer moved, 0 input to take, > 0 input taken).
+int32_t RunIdleLoop(int32_t waitMode) {
+    cRunState& state = State();
+    const double t0 = ToolkitNow();
+    for (;;) {
+        if (WaitWithCallbacks(kIdleWaitMode) > 0)
+            return 0;
+        double t = ToolkitNow();
+        if (state.pointerWindow == nullptr && state.pointerGadget == 0)
+            FindUnderPointer();
+        if (t > t0 + kPreviewDelay) {
+            AllowPreview();
+            t = ToolkitNow();
+        }
+        if (t > t0 + kTooltipDelay && state.pointerWindow != nullptr && IsRequesterValid(state.pointerWindow) &&
+            state.pointerGadget != 0 && state.tooltip == nullptr) {
+            OpenLoopTooltip(state.pointerWindow, state.pointerGadget);
+            t = ToolkitNow();
+            if (const int32_t r = PollInputEvents(waitMode))
+                return r;
+        }
+        if (t > t0 + kIdleTableDelay) {
+            if (const int32_t r = RunIdleTable(waitMode, CurrentFrame()))
+                return r;
+            if (const int32_t r = PollInputEvents(waitMode))
+                return r;
+        }
+        RefreshAfterInput();
+        if (const int32_t r = PollInputEvents(waitMode))
+            return r;
+        if (IsQuitRequested() != 0)
+            return 0;
+    }
+}
+
+// Opens the file given as "Spare" into a new spare image of the reference image's size, over the B pen colour.
+void LoadSpareImage() {
+    const cWString& path = GetMainSettings().sparePath;
+    if (path.IsEmpty())
+        return;
+    const cRGBABlock* reference = GetRunImages().reference;
+    const int32_t width = reference != nullptr ? reference->Width() : 1;
+    const int32_t height = reference != nullptr ? reference->Height() : 1;
+    cRGBABlock* image = new (std::nothrow) cRGBABlock(width, height, 1);
+    if (image == nullptr || !image->HasPixels()) {
+        delete image;
+        nUI::WarningDefaultButton(nUI::LocalizedText(kTextSpareImageFailed));
+        return;
+    }
+    const cRGBAPixel background = GetBPenColor();
+    std::fill(image->Pixels(), image->Pixels() + int64_t(width) * height, background);
+    cRGBABlock* loaded = LoadDeepImageFile(cFilePath(path));
+    if (loaded != nullptr && loaded->HasPixels())
+        cRGBABlock::CopyIfSameSize(loaded, image);
+    delete loaded;
+    ::ReplaceSpareImage(image);
+    DiscardStoredSpareImage();
+}
+
+// True when the first queued text names something to open: a command, a script, or a file the probe recognises.
+bool CommandLineNamesSomething() {
+    const cWStringList& queue = GetQueuedFiles();
+    if (queue.Count() == 0)
+        return false;
+    const cWString& first = queue[0];
+    if (nWideText::CompareNoCase(first.Text(), u"cmd=", 4) == 0 ||
+        nWideText::CompareNoCase(first.Text(), u"script=", 7) == 0)
+        return true;
+    const cFilePath path(first);
+    const cToolkitSeams& toolkit = ToolkitSeams();
+    if (toolkit.isReadableImage != nullptr && toolkit.isReadableImage(path))
+        return true;
+    // The program's own documents are always recognised.
+    const cWString extension = path.GetExtensionName();
+    return (extension.EqualsNoCase(u"crvp") || extension.EqualsNoCase(u"crv") || extension.EqualsNoCase(u"tlx")) &&
+           path.Exists();
+}
+
+// The toolkit's refresh after the start: callbacks, event 12 to every window, a full redraw of the clip.
+void RefreshEverything() {
+    NotifyRefresh();
+    if (cMultiProject* clip = GetCurrentProject())
+        clip->SetRedrawPending();
+}
+
+} // namespace
+
+cRunSeams& Seams() {
+    return *gSeams;
+}
+
+void InstallSeams(cRunSeams* seams) {
+    gSeams = seams != nullptr ? seams : &gDefaultSeams;
+}
+
+std::vector<int32_t> GetRunPhaseLog() {
+    return State().phases;
+}
+
+void ClearRunPhaseLog() {
+    State().phases.clear();
+}
+
+const char* GetRunPhaseName(int32_t phase) {
+    switch (phase) {
+    case kPhaseInitialisation:
+        return "initialisation";
+    case kPhaseConfiguration:
+        return "configuration";
+    case kPhaseMainLoop:
+        return "main loop";
+    case kPhaseShareUsers:
+        return "share users";
+    case kPhaseFinish:
+        return "finish";
+    default:
+        return "";
+    }
+}
+
+void SetPhaseLogPrinting(bool on) {
+    State().printPhases = on;
+}
+
+// --- the phases ---
+
+int32_t RunInitialisationPhase() {
+    EnterPhase(kPhaseInitialisation);
+    InstallMessageBoxHooks();
+    nOS::EnableSIMD();
+    RuntimeSrand(uint32_t(std::time(nullptr)));
+    // The interface scale (1 to 3) as configured; the present scale when none is.
+    const cWString scale = GetConfigString(u"AITools", u"ResolutionScaling", cWString::Format(u"%d", GetUiScale()));
+    SetUiScale(int32_t(scale.ToDouble()));
+
+    // Without a configuration root that keeps the settings, or without the localised texts, nothing can be shown.
+    if (CheckConfigurationFolders() != 0)
+        return kRunNoSettingsRoot;
+    if (!LoadLocalisation()) {
+        ShowSystemWarning(u"Local file not found");
+        return kRunNoLocalisation;
+    }
+    SetBlendingModeTextLookup([](uint32_t id) { return cWString(GetLocalizedText(id)); });
+    InstallTimeCodeImageHook();
+    InstallClipBackgroundLookup();
+    SetUndoSettingsAccess(ReadUndoSetting, WriteUndoSetting);
+    InstallMainWindowHooks();
+    InstallCursorShapes();
+    InstallInputLocks();
+    nUI::SetProgressBarFactory(CreateProgressGauge);
+    LoadCurrentColorScheme();
+    SetIconFileLoader(LoadDeepImageFile);
+    SetIconTheme(GetColorScheme().mIconSet);
+    nClipInfo::InstallHooks(&gClipInfo);
+    LoadLayerDefaults();
+    InstallMainWindowSeams();
+    InstallEventRoutingSeams();
+    InstallDocumentWindows();
+    InstallNotificationSounds();
+
+    if (CreateMainWindow() == nullptr) {
+        ShowSystemWarning(GetLocalizedText(kTextNoDisplay));
+        ShutdownAll();
+        return kRunNoScreen;
+    }
+    // Second instances are answered from here on.
+    if (cInputSource* source = GetHandOverInputSource()) {
+        RemoveInputSource(source);
+        AddInputSource(source);
+    }
+
+    cRunImages& images = GetRunImages();
+    images.reference = new (std::nothrow) cRGBABlock(1, 1, 1);
+    if (images.reference == nullptr || !images.reference->HasPixels()) {
+        nUI::WarningDefault();
+        ShutdownAll();
+        return kRunNoScreen;
+    }
+    images.mask = new (std::nothrow) cMask16Block(1, 1, 1);
+    if (images.mask == nullptr || images.mask->Row(0) == nullptr) {
+        nUI::WarningDefault();
+        ShutdownAll();
+        return kRunNoScreen;
+    }
+    images.second = new (std::nothrow) cRGBABlock(1, 1, 0);
+    if (images.second == nullptr || !images.second->HasPixels()) {
+        ShowSystemWarning(GetLocalizedText(kTextNoSecondImage));
+        ShutdownAll();
+        return kRunNoScreen;
+    }
+
+    SetGrabRequester(nullptr);
+    SetHoverGadget(nullptr);
+    if (CreateDefaultStoryboard() == nullptr) {
+        nUI::WarningDefault();
+        ShutdownAll();
+        return kRunNoScreen;
+    }
+    gSeams->CreateFileBrowser();
+    return 0;
+}
+
+int32_t RunConfigurationPhase() {
+    EnterPhase(kPhaseConfiguration);
+    cRunState& state = State();
+    SetCursorShape(kCursorBusyShape);
+    nMainWindow::Hooks().UpdateMainTitle();
+
+    if (!CommandLineNamesSomething() && !RunStartupChoice()) {
+        ShutdownAll();
+        return kRunCancelled;
+    }
+    nMainWindow::Hooks().UpdateMainTitle();
+    LoadWindowPlacement();
+    if (nWideText::CompareNoCase(GetConfigString(u"Main", u"FullScreen", u"0").Text(), u"on", 2) == 0)
+        EnterFullScreen(GetMainDisplay());
+
+    gSeams->OpenStartupLog();
+    SetGrabHook(GrabToCustomBrush);
+    LoadTempFolder();
+
+    cConfigManager* manager = cConfigManager::Get();
+    const cWString plugins = GetConfigString(u"Main", u"PluginsDir", manager->GetPluginsFolder().GetText());
+    manager->SetPluginsFolder(cFilePath(plugins));
+    const cNarrowText brushes(manager->GetSetFolderFile(u"Brushes").GetText());
+    nToolFramework::SetBrushFolder(brushes.Data());
+
+    Log(u"Caches :");
+    if (OpenDiskBlockStore() != 0) {
+        gSeams->CloseStartupLog();
+        ShutdownAll();
+        return kRunNoDiskCache;
+    }
+    // The version line tells a user at a terminal that the program runs.
+    const cNarrowText version(GetProgramVersionShort());
+    const cNarrowText platform(nOS::GetPlatformName());
+    std::printf("%s %s %s\n", version.Data(), GetBuildDate(), platform.Data());
+    std::fflush(stdout);
+
+    Log(u"Init :");
+    LoadMainSettings();
+    state.settingsLoaded = true;
+
+    Log(u"Tools :");
+    nToolFramework::Hooks().CreateToolKinds();
+    cDiskMap::ResizeCache();
+
+    Log(u"Undo :");
+
+    Log(u"Plugins :");
+    gSeams->LoadPlugins();
+    gSeams->OpenMenuBarIfWanted();
+
+    Log(u"Config :");
+    LoadTabletTools();
+    LoadAllSettings();
+    gSeams->ApplyVideoOutSettings();
+    SetCursorShape(kCursorBusyShape);
+    cRGBABlock::CopyIfSameSize(GetRunImages().reference, GetRunImages().second);
+    gSeams->OpenExternalDisplay();
+    gSeams->LoadKeyboardShortcuts();
+    InstallDialogHooks();
+    nToolFramework::Hooks().GetPaperSettingsText();
+    StartSaveAlarm();
+    LoadScriptWriteFilePopup();
+    SetCursorShape(kCursorArrowShape);
+    state.ready = true;
+
+    gSeams->CloseStartupLog();
+    ResetProgress();
+    // Input that came during the start is dropped: it was meant for windows that were not there yet.
+    while (cInputEvent* event = PopInputEvent())
+        DeleteInputEvent(event);
+
+    if (!OpenQueuedFiles(true)) {
+        if (cMultiProject* clip = GetCurrentProject())
+            clip->SetRedrawPending();
+    }
+    LoadSpareImage();
+    cDiskMap::ResizeCache();
+    TakeTypedText();
+    RunStartupScripts();
+
+    ResetProgress();
+    RefreshEverything();
+    ShowSplash();
+    gSeams->StartShareServices();
+    return 0;
+}
+
+int32_t RunShareUserPhase() {
+    EnterPhase(kPhaseShareUsers);
+    const int32_t count = gSeams->CountShareUsers();
+    SetConfigString(u"sharemanager", u"shareuserscount", cWString::Format(u"%d", count));
+    for (int32_t i = 0; i < count; ++i)
+        gSeams->WriteShareUser(i, cWString::Format(u"sharemanager_shareuser%d", i));
+    gSeams->StopShareServices();
+    HoldPreview();
+    State().pendingClose = false;
+    SetQuitRequested(1);
+    return 0;
+}
+
+int32_t RunFinishPhase() {
+    EnterPhase(kPhaseFinish);
+    cRunState& state = State();
+    if (cStoryboard* document = GetCurrentStoryboard())
+        SetLastProject(document->GetPath());
+    SetCursorShape(kCursorBusyShape);
+    nToolFramework::Hooks().EndCallbackTool();
+    RestoreConsoleHooks();
+    LockAllRequesterUpdates();
+
+    const bool keep = state.settingsLoaded && GetStartupMode() != kStartupKeepSettings;
+    if (keep) {
+        SaveTabletTools();
+        SaveWindowPlacement();
+        SaveAllSettings();
+        nMainWindow::Hooks().UpdateMainTitle();
+        SaveMainSettings();
+    }
+    StopSaveAlarm();
+    ShutdownAll();
+
+    cConfigManager* manager = cConfigManager::Get();
+    if (keep) {
+        SavePendingColorScheme();
+    } else if (cConfigFile* config = manager->ConfigFile()) {
+        // Nothing of this run stays: the file is read again as it is on disk.
+        config->Reload();
+        if (GetStartupMode() == kStartupKeepSettings)
+            SetStartupMode(kStartupKeepSettings);
+    }
+    if (manager->GetRootFolder().GetText() != cConfigManager::GetDefaultRootFolder().GetText())
+        SetRegistryString(FourCC("cuch"), GetProductName(), "configsdir", manager->GetRootFolder().GetText());
+    else
+        DeleteRegistryValue(FourCC("cuch"), GetProductName(), "configsdir");
+    const int32_t saved = SaveSettingsAtExit();
+
+    FreeAllUndoRecords();
+    FreeAllLocalizedTextTables();
+    nToolFramework::Hooks().FreeToolKindImages();
+    FreeIconThemes();
+    FreeColorSchemeList();
+    FreeBackgroundEffect();
+    ReleaseTextRenderer();
+    nClipInfo::InstallHooks(nullptr);
+    nToolkit::InstallHooks(nullptr);
+    nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
+    cConfigManager::Destroy();
+    RestoreConsoleMessageHooks();
+    // A failed save was told to the user and left the old file in place; the run still reports it.
+    return saved == 0 ? 0 : kRunSaveFailed;
+}
+
+int32_t RunApplication() {
+    cRunState& state = State();
+    if (const int32_t result = RunInitialisationPhase(); result != 0) {
+        FreeAllLocalizedTextTables();
+        cConfigManager::Destroy();
+        return kRunInitFailed;
+    }
+    if (const int32_t result = RunConfigurationPhase(); result != 0) {
+        FreeAllLocalizedTextTables();
+        cConfigManager::Destroy();
+        return kRunConfigFailed;
+    }
+    if (!state.ready)
+        return kRunNotReady;
+    EnterPhase(kPhaseMainLoop);
+    RunMainLoop();
+    if (RunShareUserPhase() != 0)
+        return kRunShareUsersFailed;
+    if (RunFinishPhase() != 0)
+        return kRunFinishFailed;
+    return 0;
+}
+
+bool IsReady() {
+    return State().ready;
+}
+
+void SetReady(bool ready) {
+    State().ready = ready;
+}
+
+bool AreSettingsLoaded() {
+    return State().settingsLoaded;
+}
+
+void SetPendingClose(bool pending) {
+    cRunState& state = State();
+    if (pending && !state.pendingClose && state.ready) {
+        if (cAIRequester* modal = FindModalRequester()) {
+            PlayFeedbackSound(0);
+            cAIRequester::BringToFront(modal, true);
+            return;
+        }
+    }
+    state.pendingClose = pending;
+}
+
+bool IsClosePending() {
+    return State().pendingClose;
+}
+
+void ClearSpareImage() {
+    nToolFramework::Hooks().ToolContextChanged(nToolFramework::kContextSpareBefore);
+    if (GetSpareImage() != nullptr && nUI::AskYesNoDefault(nUI::LocalizedText(kTextClearSpareQuestion))) {
+        ::ReplaceSpareImage(nullptr);
+        DiscardStoredSpareImage();
+    }
+    nToolFramework::Hooks().ToolContextChanged(nToolFramework::kContextSpare);
+}
+
+cRGBABlock* GetReferenceImage() {
+    return GetRunImages().reference;
+}
+
+// --- the main loop ---
+
+void RunMainLoop() {
+    while (IsQuitRequested() == 0)
+        RunMainLoopPass();
+}
+
+void RunMainLoopPass() {
+    cRunState& state = State();
+    cShape* shape = nToolFramework::Hooks().GetCurrentShape();
+    const int32_t waitMode =
+        (IsButtonHeld() ? 0 : 1) | (shape != nullptr ? nToolFramework::Hooks().GetShapePolling(shape) : 0);
+    ClearProgressStop();
+    OpenQueuedFiles(false);
+
+    int32_t r = PollInputEvents(waitMode);
+    while (r <= 0) {
+        if (IsQuitRequested() != 0)
+            break;
+        if (!IsButtonHeld())
+            RefreshAfterInput();
+        ClearProgressStop();
+        if (r == -1 && !FollowPointerMove())
+            break;
+        if (waitMode == 0) {
+            WaitBlocking();
+        } else {
+            const int32_t idle = RunIdleLoop(waitMode);
+            if (idle == -1) {
+                RemoveLoopTooltip();
+                break;
+            }
+            if (idle > 0)
+                break;
+        }
+        r = PollInputEvents(waitMode);
+        if (r > 0)
+            break;
+    }
+
+    RemoveLoopTooltip();
+    HoldPreview();
+    nPointerRouting::RoutePointer();
+    if (state.pendingClose && IsQuitRequested() == 0) {
+        state.pendingClose = false;
+        gSeams->CloseWithSaveQuestion();
+    }
+    if (!IsButtonHeld() && IsProgressWindowOpen())
+        CloseProgress();
+}
+
+int32_t PollInputEvents(int32_t waitMode) {
+    (void)waitMode;
+    cInputState& input = GetInputState();
+    input.buttonTransition = 0;
+    input.leftPressed = 0;
+    input.rightPressed = 0;
+    const bool previewWasRunning = IsPreviewRunning();
+    int32_t result = 0;
+    bool otherSeen = false;
+    while (cInputEvent* event = TakeInputEvent(kMainPumpMode)) {
+        bool stop = false;
+        if (event->kind == kInputPointerMove && !otherSeen) {
+            int32_t x = 0;
+            int32_t y = 0;
+            GetPointerPosition(x, y);
+            if (int32_t(std::floor(event->pen.x)) != x || int32_t(std::floor(event->pen.y)) != y) {
+                result = -1;
+                stop = GetStopAfterEachMove();
+            }
+        } else if (event->kind != kInputPointerMove) {
+            otherSeen = true;
+            result += 2;
+        }
+        if (result > 0)
+            RemoveLoopTooltip();
+        RouteInputEvent(event);
+        FreeInputEvent(event);
+        if (input.buttonTransition != 0 || IsQuitRequested() != 0 || stop)
+            break;
+    }
+    if (previewWasRunning && IsPreviewRunning())
+        AllowPreview();
+    return result;
+}
+
+void RefreshAfterInput() {
+    cRunState& state = State();
+    const bool wasAllowed = HoldPreview();
+    ApplyViewRefresh();
+    gSeams->SendVideoOutUpdate();
+    AddColorToHistory(GetAPenColor());
+    const int32_t frame = CurrentFrame();
+    if (frame != state.refreshFrame) {
+        state.refreshFrame = frame;
+        BroadcastEvent(kEventClipChanged, nullptr);
+    }
+    if (cShape* shape = nToolFramework::Hooks().GetCurrentShape())
+        nToolFramework::Hooks().CallShapeIdle(shape);
+    nToolFramework::Hooks().FlushDirtyRect();
+    if (wasAllowed)
+        AllowPreview();
+}
+
+int32_t RunIdleTable(int32_t waitMode, int32_t frame) {
+    cRunState& state = State();
+    if (frame == state.lastIdleFrame)
+        return 0;
+    int32_t result = 0;
+    for (cIdleEntry& entry : state.idle) {
+        if (entry.callback == nullptr || entry.lastFrame == frame)
+            continue;
+        entry.callback();
+        entry.lastFrame = frame;
+        result = PollInputEvents(waitMode);
+        if (result != 0)
+            return result;
+    }
+    state.lastIdleFrame = frame;
+    return result;
+}
+
+void SetIdleTableEntries(tIdleEntry first, tIdleEntry second) {
+    ResetIdleEntries(first, second);
+}
+
+void ResetIdleTable() {
+    cRunState& state = State();
+    for (cIdleEntry& entry : state.idle)
+        entry.lastFrame = kNoFrame;
+    state.lastIdleFrame = kNoFrame;
+}
+
+cAIRequester* GetLoopTooltip() {
+    return State().tooltip;
+}
+
+void GetLoopTooltipAnchor(int32_t& x, int32_t& y) {
+    x = State().tooltipX;
+    y = State().tooltipY;
+}
+
+void RemoveLoopTooltip() {
+    cRunState& state = State();
+    if (state.tooltip != nullptr && IsRequesterValid(state.tooltip))
+        cAIRequester::Delete(state.tooltip);
+    state.tooltip = nullptr;
+    state.tooltipOwner = nullptr;
+    state.tooltipGadget = 0;
+}
+
+void ResetRunState() {
+    RemoveLoopTooltip();
+    cRunState& state = State();
+    state.ready = false;
+    state.settingsLoaded = false;
+    state.pendingClose = false;
+    state.pointerWindow = nullptr;
+    state.pointerGadget = 0;
+    state.refreshFrame = kNoFrame;
+    ResetIdleEntries(nullptr, nullptr);
+}
+
+} // namespace nApplicationRun

@@ -1,0 +1,148 @@
+// The built program's whole run, headless and on a private X server: every phase in order, a second instance
+// answered while it runs, the end on SIGTERM and SIGINT with exit code 0 and the settings saved, and the settings of
+// one run seen by the next.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/wide_string.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/xvfb_server.h"
+#include "shell/program_entry.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+
+const std::vector<std::string> kAllPhases = {"phase: initialisation", "phase: configuration", "phase: main loop",
+                                             "phase: share users", "phase: finish"};
+
+class ProgramRun : public cProgramRunTest {
+protected:
+    // The run's environment with the phase record on; with a display name, on that display instead of headless.
+    std::vector<std::string> RunEnvironment(const std::string& display) const {
+        std::vector<std::string> environment = Environment();
+        environment.push_back("CORVANA_PHASE_LOG=1");
+        if (!display.empty()) {
+            environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
+                              environment.end());
+            environment.push_back("DISPLAY=" + display);
+        }
+        return environment;
+    }
+
+    // Starts the program and waits until its main loop runs.
+    std::unique_ptr<cProgramRun> StartRunning(const std::string& display) {
+        auto run = Start({mProgram}, RunEnvironment(display));
+        EXPECT_TRUE(WaitFor([&] { return run->Out().find("phase: main loop") != std::string::npos; }, kPatience))
+            << "out: " << run->Out() << "\nerr: " << run->Err();
+        return run;
+    }
+
+    // A command sent as a second instance sends it, and its answer ("" when refused or unanswered).
+    std::string HandOver(const char* command) {
+        cScopedEnv runtime("XDG_RUNTIME_DIR", mRuntime.c_str());
+        SetDdeClientTimeOut(60000);
+        std::string reply;
+        if (DdeClientConnect(kDdeServiceName, kDdeTopicName))
+            DdeClientSend(command, &reply);
+        DdeClientDisconnect();
+        return reply;
+    }
+
+    cWString ReadSetting(const char16_t* section, const char16_t* key) const {
+        cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+        return config.HasKey(section, key) ? config.GetValue(section, key) : cWString(u"<missing>");
+    }
+};
+
+TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEndsOnSignals) {
+    cXvfbServer server;
+    const bool haveX = server.Start("1280x1024x24");
+    struct cCase {
+        const char* name;
+        bool onX;
+        int signal;
+    };
+    const cCase cases[] = {
+        {"headless, SIGTERM", false, SIGTERM},
+        {"headless, SIGINT", false, SIGINT},
+        {"X server, SIGTERM", true, SIGTERM},
+        {"X server, SIGINT", true, SIGINT},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onX && !haveX)
+            continue; // Xvfb is not installed: the headless cases still run
+        std::error_code ignored;
+        std::filesystem::remove(ConfigSetFile(), ignored);
+        auto run = StartRunning(c.onX ? server.DisplayName() : std::string());
+        // A command that answers without a message (on a display a message waits for the user).
+        EXPECT_EQ(HandOver("[cv_undoopenstack]"), "[]");
+        ASSERT_EQ(kill(run->Pid(), c.signal), 0);
+        EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+        EXPECT_TRUE(InOrder(run->Out(), kAllPhases)) << run->Out();
+        // The finish phase saved the settings of the run.
+        EXPECT_EQ(ReadSetting(u"sharemanager", u"shareuserscount"), cWString(u"0"));
+        EXPECT_NE(ReadSetting(u"Startup", u"LastProject"), cWString(u"<missing>"));
+    }
+    if (!haveX)
+        GTEST_SKIP() << "Xvfb is not available: only the headless starts ran";
+}
+
+TEST_F(ProgramRun, TheNextStartSeesTheSettingsTheRunKept) {
+    // Main settings the finish phase writes; each is read at the next start and written back at its end.
+    struct cSetting {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value; // a value other than the default
+    };
+    const cSetting settings[] = {
+        {u"Main", u"PanelToFront", u"Off"},
+        {u"Main", u"AutoCreateKey", u"Off"},
+        {u"Main", u"Magnet", u"Off"},
+        {u"AITools", u"ResolutionScaling", u"2"},
+    };
+    RunOnce();
+    // A first start keeps the plain interface scale.
+    EXPECT_EQ(ReadSetting(u"AITools", u"ResolutionScaling"), cWString(u"1"));
+    for (const cSetting& s : settings)
+        EXPECT_NE(ReadSetting(s.section, s.key), cWString(u"<missing>")) << cNarrowText(cWString(s.key)).Data();
+    {
+        cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+        for (const cSetting& s : settings)
+            config.SetString(s.section, s.key, s.value);
+        ASSERT_EQ(config.Save(), 0);
+    }
+    auto run = StartRunning(std::string());
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+    for (const cSetting& s : settings) {
+        SCOPED_TRACE(cNarrowText(cWString(s.key)).Data());
+        const cWString kept = ReadSetting(s.section, s.key);
+        EXPECT_TRUE(kept.EqualsNoCase(s.value) || (kept.EqualsNoCase(u"0") && cWString(s.value).EqualsNoCase(u"Off")))
+            << cNarrowText(kept).Data();
+    }
+
+    // Start-up mode 4 keeps the stored settings: nothing of the run is written.
+    {
+        cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+        config.SetString(u"Startup", u"Mode", u"4");
+        config.RemoveKey(u"sharemanager", u"shareuserscount");
+        ASSERT_EQ(config.Save(), 0);
+    }
+    auto kept = StartRunning(std::string());
+    EXPECT_EQ(kept->Stop(), 0) << kept->Err();
+    EXPECT_EQ(ReadSetting(u"sharemanager", u"shareuserscount"), cWString(u"<missing>"));
+    EXPECT_EQ(ReadSetting(u"Startup", u"Mode"), cWString(u"4"));
+}
+
+} // namespace

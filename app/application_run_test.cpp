@@ -1,0 +1,337 @@
+// The main loop's steps on the headless screen with scripted input and the hand-set clock: what a poll reports, when
+// the idle work and the tooltip come, the idle table's once-per-frame rule, the close request while a modal window
+// is open, and closing everything at any point.
+#include "app/application_run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/product.h"
+#include "app/shutdown.h"
+#include "app/version_lines.h"
+#include "foundation/user_interaction.h"
+#include "gui/button.h"
+#include "gui/event_routing.h"
+#include "gui/input_state.h"
+#include "gui/interface_text.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/messages.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "image/rgba_block.h"
+#include "platform/display.h"
+#include "shell/input_queue.h"
+#include "shell/main_window.h"
+
+namespace {
+
+namespace nUI = nBase::nUserInteraction;
+using nApplicationRun::GetLoopTooltip;
+using nPlatform::kButtonLeft;
+
+const cWString& LookUp(uint32_t id) {
+    static const std::map<uint32_t, cWString> texts = {{40, u"#"}, {1005, u"OK"}, {2, u"release"}};
+    static const cWString empty;
+    const auto found = texts.find(id);
+    return found != texts.end() ? found->second : empty;
+}
+
+// Steps run by a main-loop callback when the hand-set clock passes their time (seconds after the start of the script);
+// the script ends the loop after its last step.
+struct cTimedStep {
+    double at = 0;
+    std::function<void()> action;
+};
+
+struct cLoopScript {
+    double start = 0;
+    std::vector<cTimedStep> steps;
+    size_t next = 0;
+    int32_t ticks = 0;
+    bool armed = false; // only while a test runs the loop
+};
+cLoopScript gScript;
+
+void RunScriptStep(void*) {
+    if (!gScript.armed)
+        return;
+    // A loop that never gets here again fails its test instead of hanging it.
+    if (++gScript.ticks > 100000) {
+        SetQuitRequested(1);
+        return;
+    }
+    const double now = ToolkitNow() - gScript.start;
+    while (gScript.next < gScript.steps.size() && now >= gScript.steps[gScript.next].at) {
+        gScript.steps[gScript.next].action();
+        ++gScript.next;
+    }
+    if (gScript.next == gScript.steps.size())
+        SetQuitRequested(1);
+}
+
+// Records what the main loop asks of the subsystems that are not built.
+class cRecordingSeams : public nApplicationRun::cRunSeams {
+public:
+    void CloseWithSaveQuestion() override { ++closeQuestions; }
+    void RefreshPrintPreview() override { ++printRefreshes; }
+    int32_t closeQuestions = 0;
+    int32_t printRefreshes = 0;
+};
+
+class ApplicationRunTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ResetInputQueue();
+        mDisplay->UseManualClock(100000);
+        nUI::SetLocalizedTextHook(LookUp);
+        ASSERT_TRUE(InitTextRenderer());
+        nApplicationRun::ResetRunState();
+        nApplicationRun::InstallSeams(&mSeams);
+        SetQuitRequested(0);
+        gScript = cLoopScript{};
+        gScript.start = ToolkitNow();
+        // The script runs with the main-loop callbacks, just before the loop waits: what it pushes arrives at the wait.
+        AddMainLoopCallback(cCallbackFunctor{RunScriptStep, nullptr, nullptr});
+
+        // A window with one gadget that has help, at 110..159 x 110..129 on the screen.
+        mOwner = Window(100, 100, 200, 100, 0xff808080, 3);
+        mGadget = new cAIButton(mOwner, 5);
+        mGadget->mX1 = 10;
+        mGadget->mY1 = 10;
+        mGadget->mX2 = 59;
+        mGadget->mY2 = 29;
+        mGadget->mHelp = u"Gadget help";
+        mOwner->mGadgets.Append(mGadget);
+    }
+    void TearDown() override {
+        // Wheel turns the windows did not take went the way of keys: a release leaves no key down for later tests.
+        if (cInputEvent* release = NewInputEvent(kInputKey)) {
+            release->code = kKeyReleased;
+            RouteKeyEvent(release);
+            DeleteInputEvent(release);
+        }
+        RemoveMainLoopCallback(cCallbackFunctor{RunScriptStep, nullptr, nullptr});
+        nApplicationRun::ResetRunState();
+        nApplicationRun::InstallSeams(nullptr);
+        SetQuitRequested(0);
+        nUI::SetLocalizedTextHook(nullptr);
+        cRequesterScreenTest::TearDown();
+    }
+
+    // Moves the pointer there and lets the input state see it.
+    void PointerTo(int32_t x, int32_t y) {
+        mDisplay->PushMotion(x, y);
+        nApplicationRun::PollInputEvents(1);
+    }
+
+    void Step(double at, std::function<void()> action) { gScript.steps.push_back({at, std::move(action)}); }
+
+    // Runs the main loop until the script's last step, from the clock's time now.
+    static void RunScript() {
+        gScript.start = ToolkitNow();
+        gScript.armed = true;
+        nApplicationRun::RunMainLoop();
+        gScript.armed = false;
+    }
+
+    double Now() const { return ToolkitNow() - gScript.start; }
+
+    cRecordingSeams mSeams;
+    cAIRequester* mOwner = nullptr;
+    cAIButton* mGadget = nullptr;
+};
+
+TEST_F(ApplicationRunTest, PollReportsMovesOtherInputAndNothing) {
+    struct cCase {
+        const char* name;
+        std::function<void(nPlatform::cHeadlessDisplay*)> input;
+        int32_t result;
+        size_t leftQueued; // display events not taken by the poll
+    };
+    const cCase cases[] = {
+        {"nothing", [](nPlatform::cHeadlessDisplay*) {}, 0, 0},
+        {"a move to another pixel", [](nPlatform::cHeadlessDisplay* d) { d->PushMotion(40, 41); }, -1, 0},
+        {"a move within the same pixel", [](nPlatform::cHeadlessDisplay* d) { d->PushMotion(20, 20); }, 0, 0},
+        {"a wheel turn", [](nPlatform::cHeadlessDisplay* d) { d->PushWheel(1, 20, 20); }, 2, 0},
+        {"a move, then a wheel turn",
+         [](nPlatform::cHeadlessDisplay* d) {
+             d->PushMotion(30, 30);
+             d->PushWheel(1, 30, 30);
+         },
+         1, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerTo(20, 20);
+        c.input(mDisplay);
+        EXPECT_EQ(nApplicationRun::PollInputEvents(1), c.result);
+        EXPECT_EQ(GetInputEventCount(), 0);
+    }
+
+    // A button change ends the poll: what follows it waits for the next one.
+    PointerTo(20, 20);
+    mDisplay->PushButton(kButtonLeft, true, 20, 20);
+    mDisplay->PushMotion(60, 60);
+    EXPECT_GT(nApplicationRun::PollInputEvents(0), 0);
+    EXPECT_EQ(GetInputState().leftDown, 1);
+    EXPECT_EQ(nApplicationRun::PollInputEvents(0), -1);
+    mDisplay->PushButton(kButtonLeft, false, 60, 60);
+    EXPECT_GT(nApplicationRun::PollInputEvents(1), 0);
+}
+
+void RecordTooltipTime(void* at) {
+    auto* openedAt = static_cast<double*>(at);
+    if (*openedAt < 0 && GetLoopTooltip() != nullptr)
+        *openedAt = ToolkitNow() - gScript.start;
+}
+
+TEST_F(ApplicationRunTest, TooltipOpensAfterTheDelayAndFollowsThePointer) {
+    PointerTo(115, 115); // over the gadget
+    double openedAt = -1;
+    std::vector<std::pair<const char*, bool>> seen;
+    auto watch = [&](const char* name) { return [&, name] { seen.emplace_back(name, GetLoopTooltip() != nullptr); }; };
+    // The first tick that shows the tooltip records the time.
+    AddIdleCallback(cCallbackFunctor{RecordTooltipTime, &openedAt, nullptr}, true);
+    Step(0.30, watch("before the delay"));
+    Step(0.60, watch("after the delay"));
+    Step(0.61, [&] { mDisplay->PushMotion(125, 120); }); // 10 pixels right, 5 down: the same gadget
+    Step(0.70, watch("a small move inside the gadget"));
+    Step(0.71, [&] { mDisplay->PushMotion(137, 115); }); // 22 pixels from where it opened
+    Step(0.80, watch("a move beyond 20 pixels"));
+    Step(1.40, watch("shown again after resting"));
+    Step(1.41, [&] { mDisplay->PushMotion(250, 180); }); // inside the window, off the gadget
+    Step(1.50, watch("a move off the gadget"));
+    RunScript();
+    RemoveIdleCallback(cCallbackFunctor{RecordTooltipTime, &openedAt, nullptr});
+
+    const std::vector<std::pair<const char*, bool>> expected = {
+        {"before the delay", false},
+        {"after the delay", true},
+        {"a small move inside the gadget", true},
+        {"a move beyond 20 pixels", false},
+        {"shown again after resting", true},
+        {"a move off the gadget", false},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_GE(openedAt, 0.45);
+    EXPECT_LT(openedAt, 0.48);
+}
+
+// The idle table's entries count their calls.
+int32_t gFirstCalls = 0;
+int32_t gSecondCalls = 0;
+nPlatform::cHeadlessDisplay* gInputOnFirst = nullptr;
+
+TEST_F(ApplicationRunTest, IdleTableRunsOncePerFrameChange) {
+    gFirstCalls = gSecondCalls = 0;
+    gInputOnFirst = nullptr;
+    nApplicationRun::SetIdleTableEntries(
+        [] {
+            ++gFirstCalls;
+            if (gInputOnFirst != nullptr)
+                gInputOnFirst->PushWheel(1, 5, 5);
+        },
+        [] { ++gSecondCalls; });
+    struct cCase {
+        const char* name;
+        int32_t frame;
+        bool inputDuringFirst;
+        int32_t result;
+        int32_t first;
+        int32_t second;
+    };
+    const cCase cases[] = {
+        {"the first frame", 3, false, 0, 1, 1},
+        {"the same frame again", 3, false, 0, 1, 1},
+        {"another frame", 4, false, 0, 2, 2},
+        {"input during the first entry stops the table", 5, true, 2, 3, 2},
+        {"the rest runs for the same frame", 5, false, 0, 3, 3},
+        {"then nothing for that frame", 5, false, 0, 3, 3},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gInputOnFirst = c.inputDuringFirst ? mDisplay : nullptr;
+        EXPECT_EQ(nApplicationRun::RunIdleTable(1, c.frame), c.result);
+        EXPECT_EQ(gFirstCalls, c.first);
+        EXPECT_EQ(gSecondCalls, c.second);
+    }
+}
+
+double gIdleTableAt = -1;
+
+TEST_F(ApplicationRunTest, IdleTableWaitsForHalfASecondWithoutInput) {
+    gIdleTableAt = -1;
+    nApplicationRun::SetIdleTableEntries(
+        [] {
+            if (gIdleTableAt < 0)
+                gIdleTableAt = ToolkitNow() - gScript.start;
+        },
+        nullptr);
+    PointerTo(115, 115);
+    Step(1.0, [] {});
+    RunScript();
+    EXPECT_GE(gIdleTableAt, 0.5);
+    EXPECT_LT(gIdleTableAt, 0.53);
+}
+
+TEST_F(ApplicationRunTest, CloseRequestWaitsForAModalWindowAndRunsOnTheNextPass) {
+    nApplicationRun::SetReady(true);
+    cAIRequester* modal = Window(400, 300, 80, 60, 0xff00ff00, 3);
+    modal->mFlags |= cAIRequester::kModal;
+    cAIRequester::SendToBack(modal);
+    mDisplay->ClearRecords();
+
+    nApplicationRun::SetPendingClose(true);
+    EXPECT_FALSE(nApplicationRun::IsClosePending());
+    EXPECT_EQ(mDisplay->GetBeeps().size(), 1u);
+    EXPECT_EQ(GetFrontRequester(), modal);
+
+    modal->mFlags &= ~cAIRequester::kModal;
+    nApplicationRun::SetPendingClose(true);
+    EXPECT_TRUE(nApplicationRun::IsClosePending());
+    // The next pass asks the save question once and clears the request.
+    mDisplay->PushWheel(1, 5, 5);
+    nApplicationRun::RunMainLoopPass();
+    EXPECT_EQ(mSeams.closeQuestions, 1);
+    EXPECT_FALSE(nApplicationRun::IsClosePending());
+
+    // Before the program is ready a close request is stored whatever is open.
+    nApplicationRun::SetReady(false);
+    modal->mFlags |= cAIRequester::kModal;
+    nApplicationRun::SetPendingClose(true);
+    EXPECT_TRUE(nApplicationRun::IsClosePending());
+}
+
+TEST_F(ApplicationRunTest, ShutdownClosesEveryWindowAndCanRunAgain) {
+    cRunImages& images = GetRunImages();
+    images.reference = new cRGBABlock(1, 1, 1);
+    Window(300, 300, 50, 50, 0xff0000ff, 0);
+    ASSERT_GT(GetRequesterRegistry().Count(), 0);
+    ShutdownAll();
+    EXPECT_EQ(GetFrontRequester(), nullptr);
+    EXPECT_EQ(GetMainDisplay(), nullptr);
+    EXPECT_EQ(images.reference, nullptr);
+    EXPECT_NE(IsQuitRequested(), 0);
+    // Again, with nothing left (as after a failed start): it releases nothing twice.
+    ShutdownAll();
+    mRecord = nullptr;
+    mOwner = nullptr;
+}
+
+TEST(VersionLines, CarryTheVersionTheWordTheDateAndThePlatform) {
+    nUI::SetLocalizedTextHook(LookUp);
+    const std::string text = cNarrowText(GetProgramVersionText()).Data();
+    const std::string longer = cNarrowText(GetProgramVersionLong()).Data();
+    const std::string platform = cNarrowText(GetProgramVersionWithPlatform()).Data();
+    nUI::SetLocalizedTextHook(nullptr);
+    EXPECT_EQ(text, "CRV Studio 11 (11.0.8-64 bits) release");
+    EXPECT_EQ(longer, text + " " + GetBuildDate());
+    EXPECT_EQ(platform, longer + " Linux");
+}
+
+} // namespace

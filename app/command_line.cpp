@@ -1,0 +1,356 @@
+#include "app/command_line.h"
+
+#include <utility>
+
+#include "app/config_access.h"
+#include "app/config_manager.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/project_file.h"
+#include "foundation/config_file.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string_list.h"
+#include "gui/cursor_shapes.h"
+#include "gui/progress.h"
+#include "gui/toolkit_seams.h"
+#include "platform/display.h"
+#include "platform/wide_text.h"
+#include "script/command_dispatcher.h"
+#include "script/script_files.h"
+#include "shell/main_window.h"
+
+namespace {
+
+constexpr uint32_t kOpeningFilesText = 2736;
+constexpr uint32_t kFirstClipName = 28720;
+constexpr int32_t kBusyCursor = 2;
+
+const char16_t* const kStartupSection = u"Startup";
+const char16_t* const kConfigSection = u"Config";
+
+cWStringList gOpenQueue;
+cStartupSeams gSeams;
+
+// True when the text begins with the prefix, case ignored; a shorter text never does.
+bool HasPrefix(const cWString& text, const char16_t* prefix, int32_t length) {
+    return text.Length() >= length && nWideText::CompareNoCase(text.Text(), prefix, length) == 0;
+}
+
+void WriteStartupLog(const cWString& text) {
+    if (gSeams.writeStartupLog != nullptr)
+        gSeams.writeStartupLog(text);
+}
+
+bool IsProjectFile(const cFilePath& path) {
+    return path.GetExtensionName().EqualsNoCase(u"crvp");
+}
+
+// Whether the file's format is recognised: projects by their first chunks, other files by the image formats.
+bool IsRecognisedFile(const cFilePath& path) {
+    if (IsProjectFile(path))
+        return ReadProjectHeader(path, nullptr, nullptr) == 0;
+    const cToolkitSeams& seams = ToolkitSeams();
+    return seams.isReadableImage != nullptr && seams.isReadableImage(path);
+}
+
+// One queued path: a package is installed, a script run, a project or a recognised image opened. A project that
+// cannot be read is told to the user; an unrecognised file is passed over (the probe reports it).
+void OpenQueuedPath(const cWString& name) {
+    const cFilePath path(name);
+    const cWString extension = path.GetExtensionName();
+    const cToolkitSeams& seams = ToolkitSeams();
+    if (extension.EqualsNoCase(u"crvx")) {
+        if (seams.installExtensionPackage != nullptr)
+            seams.installExtensionPackage(path);
+        return;
+    }
+    if (extension.EqualsNoCase(u"tlx")) {
+        RunScriptFile(path);
+        return;
+    }
+    if (IsProjectFile(path)) {
+        cWStringList one;
+        one.AppendDoubling(name);
+        OpenProjectFiles(one);
+        return;
+    }
+    if (IsRecognisedFile(path) && seams.openDocument != nullptr)
+        seams.openDocument(path);
+}
+
+// Runs one queued text; false when the rest of the queue must not run.
+bool OpenQueuedText(const cWString& text) {
+    WriteStartupLog(cWString(u"File: ") + text);
+    if (HasPrefix(text, u"cmd=", 4)) {
+        const cWString answer = RunCommandToString(cWString(text.Text() + 4));
+        return !HasPrefix(answer, u"error", 5);
+    }
+    if (HasPrefix(text, u"script=", 7)) {
+        RunScriptFile(cFilePath(cWString(text.Text() + 7)));
+        return true;
+    }
+    OpenQueuedPath(text);
+    return true;
+}
+
+bool IsOpenDocument(const cDocument* document) {
+    return document != nullptr && GetOpenDocuments().IndexOf(document) >= 0;
+}
+
+// Closes the document that was current before a new one was made, unless it is the new one or already gone.
+void CloseFormerDocument(cStoryboard* former, const cStoryboard* made) {
+    if (former != nullptr && former != made && IsOpenDocument(former))
+        former->Close();
+}
+
+const cConfigFile* CurrentConfig() {
+    return GetConfigFile(nullptr);
+}
+
+int32_t ReadInt(const char16_t* section, const char16_t* key, int32_t defaultValue) {
+    const cConfigFile* config = CurrentConfig();
+    return config != nullptr ? config->GetInt(section, key, defaultValue) : defaultValue;
+}
+
+double ReadDouble(const char16_t* section, const char16_t* key, double defaultValue) {
+    const cConfigFile* config = CurrentConfig();
+    return config != nullptr ? config->GetDouble(section, key, defaultValue) : defaultValue;
+}
+
+// The clip stores the inverse of the page ratio; a ratio that is not a positive number would make it infinite.
+double InverseRatio(double ratio) {
+    return ratio > 0.0 ? 1.0 / ratio : 1.0;
+}
+
+// The new project's clip becomes current and the document that was current before is closed.
+void TakeNewProject(cMultiProject* clip, cStoryboard* former) {
+    cStoryboard* document = clip->GetStoryboard();
+    document->Activate();
+    CloseFormerDocument(former, document);
+}
+
+bool ShowStartupDialog() {
+    if (gSeams.showStartupDialog != nullptr)
+        return gSeams.showStartupDialog();
+    return NewProjectFromDefaults();
+}
+
+bool ActOnStartupMode() {
+    switch (GetStartupMode()) {
+    case kStartupFromDefaults:
+        return NewProjectFromDefaults();
+    case kStartupDialog:
+        return ShowStartupDialog();
+    case kStartupFromTemplate:
+        return NewProjectFromTemplate();
+    case kStartupLoadLastOnce:
+        SetLoadLastProject(true);
+        SetStartupMode(kStartupFromDefaults);
+        return NewProjectFromDefaults();
+    case kStartupKeepSettings:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The template file of the set's "templates" folder; empty when the name is not one plain file name.
+cFilePath TemplateFile(const cWString& name) {
+    if (!cFilePath::IsSafeComponent(name))
+        return cFilePath();
+    return cConfigManager::Get()->GetSetFolderFile(cWString(u"templates/") + name);
+}
+
+} // namespace
+
+// ---- The open queue ------------------------------------------------------------------------------------------------
+
+void QueueFileToOpen(const cWString& text) {
+    gOpenQueue.AppendDoubling(text);
+}
+
+const cWStringList& GetQueuedFiles() {
+    return gOpenQueue;
+}
+
+bool OpenQueuedFiles(bool closeSwitch) {
+    if (gOpenQueue.Count() == 0)
+        return false;
+    // The queue is taken whole: what its commands queue meanwhile waits for the next drain.
+    cWStringList queue;
+    std::swap(queue, gOpenQueue);
+    int32_t cursor = 0;
+    PushCursor(cursor, kBusyCursor);
+    cStoryboard* former = GetCurrentStoryboard();
+    const int32_t total = queue.Count();
+    const bool showProgress = total > 1;
+    if (showProgress) {
+        OpenProgress(nBase::nUserInteraction::LocalizedText(kOpeningFilesText));
+        SuspendProgress();
+    }
+    for (int32_t i = 0; i < total; ++i) {
+        if (!OpenQueuedText(queue[i]))
+            break;
+        if (showProgress) {
+            ResumeProgress();
+            const bool stop = UpdateProgress(i + 1, total) != 0;
+            SuspendProgress();
+            if (stop)
+                break;
+        }
+    }
+    if (showProgress) {
+        ResumeProgress();
+        CloseProgress();
+    }
+    queue.Clear();
+    PopCursor(cursor);
+    // The document the start began with gives way to the files opened, unless the user has worked in it meanwhile.
+    if (closeSwitch && CountOpenDocuments() > 1 && IsOpenDocument(former) && former != GetCurrentStoryboard() &&
+        !former->IsModified()) {
+        former->Close();
+        return true;
+    }
+    return false;
+}
+
+// ---- The start-up choice -------------------------------------------------------------------------------------------
+
+bool RunStartupChoice() {
+    nPlatform::cDisplayBackend* backend = GetDisplayBackend();
+    const uint32_t modifiers = backend != nullptr ? backend->GetModifierState() : 0;
+    const bool result = (modifiers & (nPlatform::kModifierShift | nPlatform::kModifierControl)) != 0
+                            ? ShowStartupDialog()
+                            : ActOnStartupMode();
+    if (!GetLoadLastProject())
+        return result;
+    const cFilePath last = GetLastProject();
+    if (last.GetComponentCount() > 0 && last.IsFile() && IsRecognisedFile(last)) {
+        gOpenQueue.Clear();
+        QueueFileToOpen(last.GetText());
+    }
+    return true;
+}
+
+bool NewProjectFromDefaults() {
+    cStoryboard* former = GetCurrentStoryboard();
+    const int32_t width = ReadInt(kConfigSection, u"PageWidth", 1920);
+    const int32_t height = ReadInt(kConfigSection, u"PageHeight", 1080);
+    const double frameRate = ReadDouble(kConfigSection, u"FrameRate", 24.0);
+    const double ratio = ReadDouble(kConfigSection, u"Ratio", 1.0);
+    const int32_t field = ReadInt(kConfigSection, u"Field", 0);
+    const int32_t startFrame = ReadInt(kConfigSection, u"StartFrame", 1);
+    cMultiProject* clip = CreateProjectDocument(width, height, nBase::nUserInteraction::LocalizedText(kFirstClipName),
+                                                frameRate, InverseRatio(ratio), field, startFrame);
+    if (clip == nullptr)
+        return false;
+    cStoryboardCamera& camera = clip->GetStoryboard()->GetCamera();
+    camera.show43Border = ReadInt(kConfigSection, u"Camera43Border", 0) != 0 ? 1 : 0;
+    camera.safeArea = ReadInt(kConfigSection, u"CameraSafeArea", 0) != 0 ? 1 : 0;
+    camera.safeAreaBorderOut = ReadDouble(kConfigSection, u"CameraSafeAreaBorderOut", 0.05);
+    camera.safeAreaBorderIn = ReadDouble(kConfigSection, u"CameraSafeAreaBorderIn", 0.1);
+    if (clip->mCurrentLayer != nullptr)
+        clip->mCurrentLayer->ConvertToSequence();
+    TakeNewProject(clip, former);
+    return true;
+}
+
+bool NewProjectFromTemplate() {
+    const cFilePath file = TemplateFile(GetStartupTemplate());
+    if (file.GetComponentCount() == 0 || !file.IsFile())
+        return NewProjectFromDefaults();
+    tConfigFileHandle handle = OpenConfigFile(file.GetText());
+    const cConfigFile* config = handle != nullptr ? *handle : nullptr;
+    if (config == nullptr || config->GetInt(u"project", u"width", 0) <= 0) {
+        CloseConfigFile(handle);
+        return NewProjectFromDefaults();
+    }
+    const int32_t width = config->GetInt(u"project", u"width", 1920);
+    const int32_t height = config->GetInt(u"project", u"height", 1080);
+    const double frameRate = config->GetDouble(u"project", u"framerate", 24.0);
+    const double ratio = config->GetDouble(u"project", u"aspectratio", 1.0);
+    const int32_t field = config->GetInt(u"project", u"fieldorder", 0);
+    const int32_t startFrame = config->GetInt(u"project", u"startframe", 1);
+    CloseConfigFile(handle);
+    cStoryboard* former = GetCurrentStoryboard();
+    cMultiProject* clip = CreateProjectDocument(width, height, nBase::nUserInteraction::LocalizedText(kFirstClipName),
+                                                frameRate, InverseRatio(ratio), field, startFrame);
+    if (clip == nullptr)
+        return NewProjectFromDefaults();
+    TakeNewProject(clip, former);
+    if (gSeams.applyTemplate != nullptr)
+        gSeams.applyTemplate(clip, file);
+    return true;
+}
+
+// ---- The "Startup" values ------------------------------------------------------------------------------------------
+
+int32_t GetStartupMode() {
+    return ReadInt(kStartupSection, u"Mode", kStartupFromDefaults);
+}
+
+void SetStartupMode(int32_t mode) {
+    SetConfigString(kStartupSection, u"Mode", cWString::Format(u"%d", mode));
+}
+
+bool GetLoadLastProject() {
+    const cConfigFile* config = CurrentConfig();
+    return config != nullptr && config->GetBool(kStartupSection, u"LoadLastProject", false);
+}
+
+void SetLoadLastProject(bool on) {
+    SetConfigString(kStartupSection, u"LoadLastProject", on ? u"1" : u"0");
+}
+
+cFilePath GetLastProject() {
+    const cConfigFile* config = CurrentConfig();
+    const cWString text = config != nullptr ? config->GetString(kStartupSection, u"LastProject", u"") : cWString();
+    return text.IsEmpty() ? cFilePath() : cFilePath(text);
+}
+
+void SetLastProject(const cFilePath& path) {
+    cWString text = path.GetText();
+    text.ReplaceAll(u"\\", 1, u"/", 1);
+    SetConfigString(kStartupSection, u"LastProject", text);
+}
+
+cWString GetStartupTemplate() {
+    return GetConfigString(kStartupSection, u"Template", cWString());
+}
+
+void SetStartupTemplate(const cWString& name) {
+    SetConfigString(kStartupSection, u"Template", name);
+}
+
+// ---- New page ------------------------------------------------------------------------------------------------------
+
+bool NewPage(int32_t width, int32_t height, int32_t mode, double frameRate, int32_t fieldOrder, double pixelAspect) {
+    cStoryboard* current = GetCurrentStoryboard();
+    if (current == nullptr || width <= 0 || height <= 0)
+        return false;
+    cStoryboard* made = nullptr;
+    if (mode <= 0) {
+        made = new cStoryboard(width, height, frameRate, pixelAspect, fieldOrder, current->GetStartFrame(), false);
+        if (!cStoryboard::HasContent(made)) {
+            delete made;
+            return false;
+        }
+        made->SetFilePath(current->GetPath());
+    } else if (gSeams.copyResized != nullptr) {
+        made = gSeams.copyResized(current, width, height, fieldOrder, frameRate, pixelAspect, mode == 2);
+    }
+    if (made == nullptr)
+        return false;
+    made->Activate();
+    CloseFormerDocument(current, made);
+    return true;
+}
+
+void SetStartupSeams(const cStartupSeams& seams) {
+    gSeams = seams;
+}
+
+const cStartupSeams& GetStartupSeams() {
+    return gSeams;
+}

@@ -1,0 +1,489 @@
+#include "app/main_settings.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/command_line.h"
+#include "app/config_access.h"
+#include "app/history_lists.h"
+#include "app/pen_colors.h"
+#include "app/rooms.h"
+#include "app/shared_state.h"
+#include "document/clip_settings.h"
+#include "document/clip_views.h"
+#include "document/color_groups.h"
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "document/undo.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/parallel.h"
+#include "gui/background_effect.h"
+#include "gui/cursor_shapes.h"
+#include "gui/gadget_press.h"
+#include "gui/interface_scale.h"
+#include "platform/wide_text.h"
+#include "script/command_shared.h"
+#include "shell/main_window.h"
+#include "shell/program_settings.h"
+#include "shell/screen_output.h"
+
+namespace {
+
+constexpr char16_t kMain[] = u"Main";
+constexpr char16_t kConfig[] = u"Config";
+// On/off values and short texts are read into a buffer of this size.
+constexpr int32_t kShortValueSize = 255;
+
+cWString ReadText(const char16_t* section, const char16_t* key, const cWString& defaultValue) {
+    return GetConfigString(section, key, defaultValue);
+}
+
+// On/off texts count as on when their first two characters are "on" in any case; "onward" is on, "1" is off.
+bool IsOnText(const char* text) {
+    return (text[0] == 'o' || text[0] == 'O') && (text[1] == 'n' || text[1] == 'N');
+}
+
+bool ReadOnOff(const char16_t* section, const char16_t* key, const char16_t* defaultValue) {
+    char buffer[kShortValueSize];
+    GetConfigStringA(section, key, buffer, defaultValue, kShortValueSize);
+    return IsOnText(buffer);
+}
+
+// Decimal numbers as the C library reads them: text that does not convert gives 0.
+int32_t ReadInt(const char16_t* section, const char16_t* key, int32_t defaultValue) {
+    return GetConfigString(section, key, cWString::Format(u"%d", defaultValue)).ToInt();
+}
+
+uint8_t ClampByte(int64_t value) {
+    return uint8_t(value < 0 ? 0 : (value > 255 ? 255 : value));
+}
+
+// "red green blue" (with "alpha" when withAlpha), each clamped to 0-255; numbers that are missing or do not convert
+// are 0. Without an alpha number the colour is opaque.
+cRGBAPixel ParseColor(const cWString& text, bool withAlpha) {
+    int64_t values[4] = {0, 0, 0, 255};
+    const char16_t* cursor = text.Text();
+    for (int32_t i = 0; i < (withAlpha ? 4 : 3); ++i) {
+        const char16_t* end = cursor;
+        const int64_t value = nWideText::ReadLong(cursor, &end);
+        if (end == cursor) {
+            values[i] = 0;
+            continue;
+        }
+        values[i] = value;
+        cursor = end;
+    }
+    return cRGBAPixel{ClampByte(values[2]), ClampByte(values[1]), ClampByte(values[0]), ClampByte(values[3])};
+}
+
+cWString ColorText(cRGBAPixel color) {
+    return cWString::Format(u"%d %d %d", color.r, color.g, color.b);
+}
+
+cRGBAPixel ReadColor(const char16_t* key, cRGBAPixel current, bool withAlpha) {
+    const cWString defaultText =
+        withAlpha ? cWString::Format(u"%d %d %d %d", current.r, current.g, current.b, current.a) : ColorText(current);
+    return ParseColor(ReadText(kMain, key, defaultText), withAlpha);
+}
+
+void WriteText(const char16_t* section, const char16_t* key, const cWString& value) {
+    SetConfigString(section, key, value);
+}
+
+void WriteInt(const char16_t* section, const char16_t* key, int32_t value) {
+    SetConfigString(section, key, cWString::Format(u"%d", value));
+}
+
+void WriteReal3(const char16_t* section, const char16_t* key, double value) {
+    SetConfigString(section, key, cWString::Format(u"%.3f", value));
+}
+
+const char16_t* OnOff(bool on) {
+    return on ? u"On" : u"Off";
+}
+
+const char16_t* OnOffLower(bool on) {
+    return on ? u"on" : u"off";
+}
+
+// --- the ordered lists ---
+
+struct cSettingsStep {
+    const char* name;
+    // Null for a subsystem that is not built yet: the step goes to the hooks.
+    void (*run)();
+};
+
+void LoadUndoCap() {
+    LoadUndoSettings();
+}
+
+void LoadCurrentRoom() {
+    const cWString room = ReadText(kMain, u"Room", nRooms::GetCurrentRoomName());
+    if (!room.IsEmpty())
+        nRooms::LoadRoom(room);
+}
+
+void SaveInterfaceScale() {
+    WriteInt(u"AITools", u"ResolutionScaling", GetConfiguredUiScale());
+}
+
+const cSettingsStep kLoaders[] = {
+    {"info bar", nullptr},
+    {"file chooser", nullptr},
+    {"image alpha modes", nullptr},
+    {"new-layer presets", nullptr},
+    {"library images", nullptr},
+    {"request effect", LoadBackgroundEffectSettings},
+    {"main panel shape", nullptr},
+    {"toolkit zoom", nullptr},
+    {"keyboard shortcuts", nullptr},
+    {"main menu", nullptr},
+    {"display settings", LoadDisplaySettings},
+    {"docking mode", nullptr},
+    {"effect-stack panel", nullptr},
+    {"profile editor", nullptr},
+    {"paper settings", nullptr},
+    {"system preferences", nullptr},
+    {"colour picker", nullptr},
+    {"undo memory cap", LoadUndoCap},
+    {"audio", nullptr},
+    {"colour labels", LoadColorGroupDefaults},
+    {"clip colour labels", nullptr},
+    {"document colour labels", nullptr},
+    {"pressure settings", nullptr},
+    {"tools bin", nullptr},
+    {"bigger text panel", nullptr},
+    {"printer settings", nullptr},
+    {"file formats", nullptr},
+    {"spare panel", nullptr},
+    {"path manager", nullptr},
+    {"stroke recorder", nullptr},
+    {"pixel tracker", nullptr},
+    {"gradients", nullptr},
+    {"free splines", nullptr},
+    {"colour panel 1", nullptr},
+    {"render settings", nullptr},
+    {"main window 1", nullptr},
+    {"video in", nullptr},
+    {"video out", nullptr},
+    {"tools window", nullptr},
+    {"display options", nullptr},
+    {"opacity editor", nullptr},
+    {"shape settings", nullptr},
+    {"custom-brush editor", nullptr},
+    {"internal player", nullptr},
+    {"main window 2", nullptr},
+    {"playback", nullptr},
+    {"timeline notes", nullptr},
+    {"playback 2", nullptr},
+    {"colour history", LoadColorHistory},
+    {"Cineon", nullptr},
+    {"layer panel", nullptr},
+    {"colour panel 2", nullptr},
+    {"file history", LoadRecentProjects},
+    {"text history", LoadTextHistory},
+    {"web proxy", nullptr},
+    {"tool grabbing", nullptr},
+    {"peg-holes registration", nullptr},
+    {"undo", nullptr},
+    {"colour panel 3", nullptr},
+    {"timeline loops", nullptr},
+    {"share users", nullptr},
+    {"share services", nullptr},
+    {"guidelines", nullptr},
+    {"flips", nullptr},
+    {"colour checker", nullptr},
+    {"colour panel 4", nullptr},
+    {"paint tools", nullptr},
+    {"flip panel", nullptr},
+    {"draw smoothing", nullptr},
+    {"colour panel 5", nullptr},
+    {"recorder icons", nullptr},
+    {"guidelines panel", nullptr},
+    {"custom panels", nullptr},
+    // The docking bins, frozen since the start, are sorted, laid out and given their windows.
+    {"sort bin panels", [] { nRooms::Hooks().SortBinPanels(); }},
+    {"unfreeze bins", [] { nRooms::Hooks().UnfreezeBins(); }},
+    {"open bin windows", [] { nRooms::Hooks().OpenBinWindows(); }},
+    {"room", LoadCurrentRoom},
+};
+
+const cSettingsStep kSavers[] = {
+    {"image alpha modes", nullptr},
+    {"new-layer presets", nullptr},
+    {"library images", nullptr},
+    {"toolkit zoom", nullptr},
+    {"interface scale", SaveInterfaceScale},
+    {"layer defaults", SaveLayerDefaults},
+    {"request effect", SaveBackgroundEffectSettings},
+    {"colour panel 1", nullptr},
+    {"effect-stack panel", nullptr},
+    {"colour panel 2", nullptr},
+    {"undo", nullptr},
+    {"timeline loops", nullptr},
+    {"colour checker", nullptr},
+    {"instance renaming", nullptr},
+    {"custom panel 1", nullptr},
+    {"profile editor", nullptr},
+    {"custom panel 2", nullptr},
+    {"system preferences", nullptr},
+    {"colour picker", nullptr},
+    {"main panel shape", nullptr},
+    {"undo memory cap", SaveUndoSettings},
+    {"audio", nullptr},
+    {"colour labels", SaveColorGroupDefaults},
+    {"pressure settings", nullptr},
+    {"tools bin", nullptr},
+    {"printer settings", nullptr},
+    {"global filters", nullptr},
+    {"file formats", nullptr},
+    {"spare panel", nullptr},
+    {"stroke recorder", nullptr},
+    {"path manager", nullptr},
+    {"pixel tracker", nullptr},
+    {"paper settings", nullptr},
+    {"full screen and menu", nullptr},
+    {"docking mode", nullptr},
+    {"new-project template", nullptr},
+    {"keyboard shortcuts", nullptr},
+    {"gradients", nullptr},
+    {"free splines", nullptr},
+    {"colour panel 3", nullptr},
+    {"render settings", nullptr},
+    {"main window 1", nullptr},
+    {"playback", nullptr},
+    {"video in", nullptr},
+    {"video out", nullptr},
+    {"tools window", nullptr},
+    {"display options", nullptr},
+    {"opacity editor", nullptr},
+    {"shape settings", nullptr},
+    {"custom-brush editor", nullptr},
+    {"layer panel", nullptr},
+    {"internal player", nullptr},
+    {"bigger text panel", nullptr},
+    {"main window 2", nullptr},
+    {"display background", nullptr},
+    {"flip panel", nullptr},
+    {"draw smoothing", nullptr},
+    {"paint tools", nullptr},
+    {"Cineon", nullptr},
+    {"file history", SaveRecentProjects},
+    {"text history", SaveTextHistory},
+    {"colour history", SaveColorHistory},
+    {"file chooser", nullptr},
+    {"tool grabbing", nullptr},
+    {"web proxy", nullptr},
+    {"peg-holes registration", nullptr},
+    {"timeline notes", nullptr},
+    {"playback remote", nullptr},
+    {"docking bins", nullptr},
+    {"info bar", nullptr},
+};
+
+constexpr int32_t kLoaderCount = int32_t(sizeof(kLoaders) / sizeof(kLoaders[0]));
+constexpr int32_t kSaverCount = int32_t(sizeof(kSavers) / sizeof(kSavers[0]));
+
+} // namespace
+
+cMainSettings& GetMainSettings() {
+    static cMainSettings settings;
+    return settings;
+}
+
+void LoadMainSettings() {
+    cMainSettings& settings = GetMainSettings();
+    nOS::SetWorkerSpin(ReadInt(kMain, u"Barbecue", 0) != 0);
+    settings.panelToFront = ReadOnOff(kMain, u"PanelToFront", u"on");
+    NotifyDisplayChange(nullptr);
+    settings.showLayerIcon = ReadOnOff(kMain, u"ShowLayerIcon", u"on");
+    nMainSettings::Hooks().LoadDisplayAARatio();
+
+    // The cursor shapes take styles 0 to 7 only and show anything else as style 0.
+    int32_t style = ReadInt(kMain, u"Mouse", settings.cursorStyle);
+    style = style < 0 || style > 7 ? 0 : style;
+    settings.cursorStyle = style;
+    SetDefaultCursorStyle(style);
+
+    const cWString display = ReadText(kMain, u"DisplayMode", u"Best");
+    if (display.EqualsNoCase(cWString(u"Test"), 4)) {
+        settings.displayMode = kDisplayModeTest;
+    } else if (display.EqualsNoCase(u"Best")) {
+        settings.displayMode = kDisplayModeBest;
+        nMainSettings::Hooks().SetDisplayBest();
+    } else {
+        settings.displayMode = kDisplayModeFast;
+        nMainSettings::Hooks().SetDisplayFast();
+    }
+
+    SetProgressWindowEnabled(ReadInt(kMain, u"Gauge", IsProgressWindowEnabled() ? 1 : 0) != 0);
+    SetRazud(ReadInt(kMain, u"Razud", GetRazud()));
+    settings.sparePath = ReadText(kMain, u"Spare", settings.sparePath);
+    const cWString project = ReadText(kMain, u"Project", cWString());
+    if (!project.IsEmpty())
+        QueueFileToOpen(project);
+
+    char buffer[kShortValueSize];
+    GetConfigStringA(kMain, u"AutoCreateKey", buffer, u"On", kShortValueSize);
+    settings.autoCreateKey = IsOnText(buffer) || std::atoi(buffer) != 0;
+
+    nMainSettings::Hooks().LoadGlobalFilters();
+}
+
+void LoadDisplaySettings() {
+    cMainSettings& settings = GetMainSettings();
+    if (cMultiProject* clip = GetCurrentProject())
+        clip->mLightTableMode = ReadInt(kConfig, u"LightTableMode", clip->mLightTableMode);
+
+    const cRGBAPixel a = ReadColor(u"APen", GetAPenColor(), false);
+    const cRGBAPixel b = ReadColor(u"BPen", GetBPenColor(), false);
+    SetBPenColor(b);
+    SetAPenColor(a);
+    settings.stencilColor = ReadColor(u"StencilColor", settings.stencilColor, true);
+
+    settings.displayBrushDraw = ReadOnOff(kMain, u"DisplayBrushDraw", u"off");
+    settings.displayBrushShape = ReadOnOff(kMain, u"DisplayBrushShape", u"off");
+    SetMagnetSetting(ReadText(kMain, u"Magnet", u"on").Text());
+    SetAcquireMode(ReadInt(kMain, u"AcquireMode", GetAcquireMode()));
+    settings.timelineDnDImagePopup = ReadInt(kMain, u"TimelineDnDImagePopup", settings.timelineDnDImagePopup) != 0;
+    LoadScriptWriteFilePopup();
+}
+
+void LoadAllSettings() {
+    for (const cSettingsStep& step : kLoaders) {
+        if (step.run != nullptr)
+            step.run();
+        else
+            nMainSettings::Hooks().Load(step.name);
+    }
+}
+
+void SaveAllSettings() {
+    nRooms::Hooks().StoreBinPanelOrder();
+    const cWString room = nRooms::GetCurrentRoomName();
+    if (!room.IsEmpty()) {
+        nRooms::SaveRoom(room);
+        WriteText(kMain, u"Room", room);
+    }
+    for (const cSettingsStep& step : kSavers) {
+        if (step.run != nullptr)
+            step.run();
+        else
+            nMainSettings::Hooks().Save(step.name);
+    }
+}
+
+void SaveMainSettings() {
+    const cMainSettings& settings = GetMainSettings();
+    WriteText(kMain, u"Barbecue", nOS::GetWorkerSpin() ? u"1" : u"0");
+    WriteInt(kMain, u"Mouse", settings.cursorStyle);
+    WriteText(kMain, u"CacheSize", cWString::Format(u"%f", double(cDiskMap::Budget())));
+    WriteText(kMain, u"Magnet", OnOff(IsMagnetOn()));
+    WriteText(kMain, u"PanelToFront", OnOff(settings.panelToFront));
+    WriteText(kMain, u"ShowLayerIcon", OnOff(settings.showLayerIcon));
+    WriteInt(kMain, u"AcquireMode", GetAcquireMode());
+    WriteText(kMain, u"DisplayMode", settings.displayMode == kDisplayModeBest ? u"Best" : u"Fast");
+    WriteText(kMain, u"DisplayBrushDraw", OnOffLower(settings.displayBrushDraw));
+    WriteText(kMain, u"DisplayBrushShape", OnOffLower(settings.displayBrushShape));
+    WriteText(kMain, u"APen", ColorText(GetAPenColor()));
+    WriteText(kMain, u"BPen", ColorText(GetBPenColor()));
+    const cRGBAPixel stencil = settings.stencilColor;
+    WriteText(kMain, u"StencilColor", cWString::Format(u"%d %d %d %d", stencil.r, stencil.g, stencil.b, stencil.a));
+    WriteText(kMain, u"AutoCreateKey", OnOff(settings.autoCreateKey));
+    WriteInt(kMain, u"Razud", GetRazud());
+    WriteInt(kMain, u"TimelineDnDImagePopup", settings.timelineDnDImagePopup ? 1 : 0);
+    WriteInt(kMain, u"TolvexCanWriteFileDisplayPopup", GetScriptWriteFilePopup() ? 1 : 0);
+
+    if (!ReadOnOff(kMain, u"LockPageSize", u"Off"))
+        SavePageDefaults();
+    if (settings.tempFolderChanged)
+        WriteText(kMain, u"temp", GetPreferredTempFolder());
+}
+
+void SavePageDefaults() {
+    cMultiProject* clip = GetCurrentProject();
+    cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : GetCurrentStoryboard();
+    if (document != nullptr) {
+        const cStoryboardCamera& camera = document->GetCamera();
+        WriteText(kConfig, u"Camera43Border", camera.show43Border != 0 ? u"1" : u"0");
+        WriteText(kConfig, u"CameraSafeArea", camera.safeArea != 0 ? u"1" : u"0");
+        WriteReal3(kConfig, u"CameraSafeAreaBorderOut", camera.safeAreaBorderOut);
+        WriteReal3(kConfig, u"CameraSafeAreaBorderIn", camera.safeAreaBorderIn);
+    }
+    if (clip != nullptr) {
+        WriteInt(kConfig, u"PageWidth", clip->mWidth);
+        WriteInt(kConfig, u"PageHeight", clip->mHeight);
+    }
+    WriteReal3(kConfig, u"FrameRate", document != nullptr ? document->GetFrameRate() : 24.0);
+    if (clip != nullptr) {
+        // The clip keeps the inverse of the ratio; a stored value that has no inverse counts as square pixels.
+        const double inverse = clip->mPixelAspect;
+        WriteReal3(kConfig, u"Ratio", std::isfinite(inverse) && inverse > 0.0 ? 1.0 / inverse : 1.0);
+        WriteInt(kConfig, u"StartFrame", clip->GetStartFrame());
+        WriteInt(kConfig, u"Field", clip->mFieldOrder);
+        WriteInt(kConfig, u"LightTableMode", clip->mLightTableMode);
+    }
+    WriteText(kConfig, u"Template", GetPageTemplate());
+}
+
+cWString GetPageTemplate() {
+    const cMainSettings& settings = GetMainSettings();
+    return settings.pageTemplateSet ? settings.pageTemplate : ReadText(kConfig, u"Template", cWString());
+}
+
+void SetPageTemplate(const cWString& name) {
+    GetMainSettings().pageTemplate = name;
+    GetMainSettings().pageTemplateSet = true;
+}
+
+void MarkTempFolderChanged() {
+    GetMainSettings().tempFolderChanged = true;
+}
+
+bool IsTempFolderChanged() {
+    return GetMainSettings().tempFolderChanged;
+}
+
+int32_t CountSettingsLoaders() {
+    return kLoaderCount;
+}
+
+const char* GetSettingsLoaderName(int32_t index) {
+    return index >= 0 && index < kLoaderCount ? kLoaders[index].name : nullptr;
+}
+
+int32_t CountSettingsSavers() {
+    return kSaverCount;
+}
+
+const char* GetSettingsSaverName(int32_t index) {
+    return index >= 0 && index < kSaverCount ? kSavers[index].name : nullptr;
+}
+
+namespace nMainSettings {
+
+namespace {
+cSettingsHooks gDefaultHooks;
+cSettingsHooks* gHooks = &gDefaultHooks;
+} // namespace
+
+void cSettingsHooks::SetDisplayBest() {
+    if (cDisplayRecord* display = GetMainDisplay())
+        UseDirectOutput16(display);
+}
+
+void cSettingsHooks::SetDisplayFast() {
+    if (cDisplayRecord* display = GetMainDisplay())
+        UseDitheredOutput16(display);
+}
+
+cSettingsHooks& Hooks() {
+    return *gHooks;
+}
+
+void InstallHooks(cSettingsHooks* hooks) {
+    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+}
+
+} // namespace nMainSettings

@@ -1,0 +1,159 @@
+#include "app/shell_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/config_manager.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "image/rgba_block.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
+#include "shell/desktop_services.h"
+#include "shell/internal/shell_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> gPlayed;
+
+bool RecordPlayed(const cFilePath& file) {
+    gPlayed.push_back(Narrow(file.GetFileName()));
+    return true;
+}
+
+class ShellHelpersTest : public cHeadlessWindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(mFolder.Path().empty());
+        ASSERT_TRUE(OpenHeadlessWindow());
+        gPlayed.clear();
+    }
+    void TearDown() override {
+        DeleteScreenCapture();
+        SetShellHelperSeams({});
+        SetDesktopSeams({});
+        cConfigManager::Destroy();
+        CloseHeadlessWindow();
+    }
+
+    cTempFolder mFolder;
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mFolder / "xdg"};
+};
+
+TEST_F(ShellHelpersTest, GrabbedFramesAreTheWindowPictureMadeOpaque) {
+    const nPlatform::cFrameBuffer frame = mDisplay->GetFrameBuffer();
+    ASSERT_NE(frame.pixels, nullptr);
+    // Every fourth byte holds something other than 255, as the screen's unused byte may.
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x) {
+            uint8_t* pixel = frame.Row(y) + 4 * x;
+            pixel[0] = uint8_t(x);
+            pixel[1] = uint8_t(y);
+            pixel[2] = uint8_t(x ^ y);
+            pixel[3] = uint8_t(x * 7);
+        }
+    cWinCapture* grabber = GetScreenCapture();
+    ASSERT_NE(grabber, nullptr);
+    EXPECT_EQ(GetScreenCapture(), grabber) << "one grabber at a time";
+    EXPECT_EQ(grabber->GetCaptureWidth(), frame.width);
+    EXPECT_EQ(grabber->GetCaptureHeight(), frame.height);
+    cCaptureCursor cursor;
+    EXPECT_TRUE(grabber->GrabFrame(cursor));
+    const cRGBABlock* target = grabber->GetTarget();
+    ASSERT_TRUE(target->HasPixels());
+    const std::pair<int32_t, int32_t> spots[] = {{0, 0}, {17, 5}, {frame.width - 1, frame.height - 1}};
+    for (const auto& [x, y] : spots)
+        EXPECT_EQ(target->At(x, y), (cRGBAPixel{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255})) << x << "," << y;
+    EXPECT_FALSE(cursor.left);
+    EXPECT_FALSE(cursor.right);
+
+    // The window shrinks while recording: the overlap is grabbed, the rest of the target stays.
+    ASSERT_TRUE(mDisplay->ResizeFrameBuffer(frame.width / 2, frame.height / 2));
+    grabber->GetTarget()->At(frame.width - 1, frame.height - 1) = {9, 9, 9, 9};
+    EXPECT_TRUE(grabber->GrabFrame(cursor));
+    EXPECT_EQ(target->At(frame.width - 1, frame.height - 1), (cRGBAPixel{9, 9, 9, 9}));
+
+    DeleteScreenCapture();
+    EXPECT_NE(GetScreenCapture(), nullptr);
+}
+
+TEST_F(ShellHelpersTest, NotificationSoundsPlayTheInstalledFilesOrBeep) {
+    fs::create_directories(mFolder / "install/Default Config");
+    std::ofstream(mFolder / "install/Default Config/config.ini") << "[Main]\n";
+    fs::create_directories(mFolder / "install/audio");
+    std::ofstream(mFolder / "install/audio/Metronome.wav") << "RIFF";
+    fs::create_directories(mFolder / "root");
+    cConfigManager::Get()->Initialise(PathOf(mFolder / "install"), Wide(mFolder / "root"));
+    struct cCase {
+        int32_t kind;
+        bool player;
+        std::vector<int32_t> beeps;
+        std::vector<std::string> played;
+    };
+    const std::vector<cCase> cases = {
+        {0, true, {nPlatform::kBeepWarning}, {}},  {1, true, {nPlatform::kBeepDefault}, {}},
+        {2, true, {nPlatform::kBeepWarning}, {}},  {3, true, {}, {"Metronome.wav"}},
+        {3, false, {nPlatform::kBeepDefault}, {}}, // no player: the plain beep tells it
+        {4, true, {nPlatform::kBeepWarning}, {}},  // the file is missing
+        {7, true, {nPlatform::kBeepWarning}, {}},
+    };
+    for (const cCase& c : cases) {
+        SetShellHelperSeams({.playSoundFile = c.player ? RecordPlayed : nullptr});
+        mDisplay->ClearRecords();
+        gPlayed.clear();
+        PlayNotificationSound(c.kind);
+        EXPECT_EQ(mDisplay->GetBeeps(), c.beeps) << c.kind;
+        EXPECT_EQ(gPlayed, c.played) << c.kind;
+    }
+    // Installed, the desktop's feedback sounds take the same way.
+    SetShellHelperSeams({.playSoundFile = RecordPlayed});
+    InstallNotificationSounds();
+    gPlayed.clear();
+    PlayFeedbackSound(3);
+    EXPECT_EQ(gPlayed, std::vector<std::string>{"Metronome.wav"});
+}
+
+TEST_F(ShellHelpersTest, EscapeAbortsOnlyAloneAndWithFocus) {
+    struct cCase {
+        bool focus;
+        bool escape;
+        uint32_t modifiers;
+        bool abort;
+    };
+    const cCase cases[] = {
+        {true, true, 0, true},
+        {true, false, 0, false},
+        {false, true, 0, false},
+        {true, true, nPlatform::kModifierShift, false},
+        {true, true, nPlatform::kModifierControl, false},
+        {true, true, nPlatform::kModifierAlt, true},
+    };
+    for (const cCase& c : cases) {
+        mDisplay->SetFocus(c.focus);
+        mDisplay->SetModifierState(c.modifiers);
+        mDisplay->PushKey(nPlatform::kKeyEscape, c.escape, {}, c.modifiers);
+        EXPECT_EQ(IsAbortKeyPressed(), c.abort) << c.focus << c.escape << c.modifiers;
+        mDisplay->PushKey(nPlatform::kKeyEscape, false);
+    }
+}
+
+TEST_F(ShellHelpersTest, OnlyWebAddressesReachTheBrowser) {
+    std::ofstream(mFolder / "notes.txt") << "x";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"https://example.org/a?b=c", true}, {"HTTP://example.org", true},   {"ftp://example.org", false},
+        {mFolder / "notes.txt", false},      {"https://bad address", false}, {"", false},
+    };
+    for (const auto& [address, opened] : cases) {
+        mDisplay->ClearRecords();
+        EXPECT_EQ(OpenInBrowser(Wide(address)), opened) << address;
+        EXPECT_EQ(mDisplay->GetOpenedAddresses().size(), opened ? 1u : 0u) << address;
+    }
+}
+
+} // namespace

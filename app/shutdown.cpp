@@ -1,0 +1,76 @@
+#include "app/shutdown.h"
+
+#include "app/application_run.h"
+#include "app/tool_seams.h"
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "foundation/disk_block_store.h"
+#include "gui/messages.h"
+#include "gui/requester.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "shell/input_queue.h"
+#include "shell/main_window.h"
+#include "shell/program_entry.h"
+
+cRunImages& GetRunImages() {
+    static cRunImages images;
+    return images;
+}
+
+namespace {
+
+// Closes the toolkit windows front to back: each through its own close operation when it has one, else deleted. A
+// window that stays after its close is deleted, so that the walk always ends.
+void CloseAllRequesters() {
+    while (cAIRequester* requester = GetFrontRequester()) {
+        if (requester->mCloseHandler != nullptr)
+            requester->mCloseHandler(requester);
+        if (GetFrontRequester() == requester && IsRequesterValid(requester))
+            cAIRequester::Delete(requester);
+        if (GetFrontRequester() == requester) {
+            // Refused even while quitting: taken out of the list so the rest can close.
+            UnlinkRequester(requester);
+        }
+    }
+}
+
+} // namespace
+
+void ShutdownAll() {
+    SetQuitRequested(1);
+    SetToolkitQuitting(true);
+    nToolFramework::Hooks().EndCallbackTool();
+    if (GetMainDisplay() != nullptr) {
+        LockAllRequesterUpdates();
+        CloseAllRequesters();
+    }
+    nApplicationRun::Seams().ClosePlugins();
+
+    if (cMultiProject* clip = GetCurrentProject())
+        clip->Deactivate();
+    SetCurrentStoryboard(nullptr);
+    while (CountOpenDocuments() > 0)
+        delete GetOpenDocument(0);
+
+    nApplicationRun::Seams().CloseVideoOutputs();
+    nApplicationRun::Seams().FreeLaterSubsystems();
+    nToolFramework::Hooks().FreeToolHistory();
+    cDiskMap::Shutdown();
+
+    cRunImages& images = GetRunImages();
+    delete images.reference;
+    delete images.second;
+    delete images.mask;
+    images = cRunImages();
+    ReplaceSpareImage(nullptr);
+
+    if (cDisplayRecord* display = GetMainDisplay()) {
+        // Second instances find no one to answer once the window is gone.
+        if (cInputSource* source = GetHandOverInputSource())
+            RemoveInputSource(source);
+        DestroyMainWindow(display);
+    }
+    nApplicationRun::Seams().DeleteFileBrowser();
+    SetToolkitQuitting(false);
+}
