@@ -502,7 +502,8 @@ int32_t RunIdleLoop(int32_t waitMode) {
         RefreshAfterInput();
         if (const int32_t r = PollInputEvents(waitMode))
             return r;
-        if (IsQuitRequested() != 0)
+        // A close request of the window brings no input: it ends the idle wait itself.
+        if (IsQuitRequested() != 0 || state.pendingClose)
             return 0;
     }
 }
@@ -908,7 +909,7 @@ void RunMainLoopPass() {
 
     int32_t r = PollInputEvents(waitMode);
     while (r <= 0) {
-        if (IsQuitRequested() != 0)
+        if (IsQuitRequested() != 0 || state.pendingClose)
             break;
         if (!IsButtonHeld())
             RefreshAfterInput();

@@ -1,9 +1,11 @@
 // The built program's whole run, headless and on a private X server: every phase in order, a second instance
-// answered while it runs, the end on SIGTERM and SIGINT with exit code 0 and the settings saved, and the settings of
-// one run seen by the next.
+// answered while it runs, the end on SIGTERM and SIGINT, and on the X server by closing the window, with exit code 0
+// and the settings saved, and the settings of one run seen by the next.
 #include <signal.h>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -65,7 +67,40 @@ protected:
     }
 };
 
-TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEndsOnSignals) {
+// Asks every mapped top-level window of the server to close, as a window manager's close button does (the
+// WM_DELETE_WINDOW message); false when no window was found.
+bool CloseTopWindows(const std::string& display) {
+    Display* peer = XOpenDisplay(display.c_str());
+    if (peer == nullptr)
+        return false;
+    ::Window root = DefaultRootWindow(peer), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool sent = false;
+    if (XQueryTree(peer, root, &root, &parent, &children, &count) != 0) {
+        const Atom protocols = XInternAtom(peer, "WM_PROTOCOLS", False);
+        const Atom deleteWindow = XInternAtom(peer, "WM_DELETE_WINDOW", False);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(peer, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = children[i];
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = long(deleteWindow);
+            event.xclient.data.l[1] = CurrentTime;
+            sent = XSendEvent(peer, children[i], False, NoEventMask, &event) != 0 || sent;
+        }
+        if (children != nullptr)
+            XFree(children);
+    }
+    XSync(peer, False);
+    XCloseDisplay(peer);
+    return sent;
+}
+
+TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEnds) {
     cXvfbServer server;
     const bool haveX = server.Start("1280x1024x24");
     struct cCase {
@@ -78,6 +113,7 @@ TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEndsOnSignals) {
         {"headless, SIGINT", false, SIGINT},
         {"X server, SIGTERM", true, SIGTERM},
         {"X server, SIGINT", true, SIGINT},
+        {"X server, window closed", true, 0},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +124,12 @@ TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEndsOnSignals) {
         auto run = StartRunning(c.onX ? server.DisplayName() : std::string());
         // A command that answers without a message (on a display a message waits for the user).
         EXPECT_EQ(HandOver("[cv_undoopenstack]"), "[]");
-        ASSERT_EQ(kill(run->Pid(), c.signal), 0);
+        // The spare page exchange runs on the start-up document's current image.
+        EXPECT_EQ(HandOver("[cv_swap]"), "[]");
+        if (c.signal != 0)
+            ASSERT_EQ(kill(run->Pid(), c.signal), 0);
+        else
+            ASSERT_TRUE(CloseTopWindows(server.DisplayName()));
         EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
         EXPECT_TRUE(InOrder(run->Out(), kAllPhases)) << run->Out();
         // The finish phase saved the settings of the run.
