@@ -982,6 +982,7 @@ void RefreshAfterInput() {
     cRunState& state = State();
     const bool wasAllowed = HoldPreview();
     ApplyViewRefresh();
+    RunAfterInputCallbacks();
     gSeams->SendVideoOutUpdate();
     AddColorToHistory(GetAPenColor());
     const int32_t frame = CurrentFrame();
@@ -991,6 +992,7 @@ void RefreshAfterInput() {
     }
     if (cShape* shape = nToolFramework::Hooks().GetCurrentShape())
         nToolFramework::Hooks().CallShapeIdle(shape);
+    SendUpdateEvents();
     nToolFramework::Hooks().FlushDirtyRect();
     if (wasAllowed)
         AllowPreview();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "gui/button.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr uint32_t kEventModalPointer = 119;
+// The update event a window asked for with RequestUpdateEvent.
+constexpr uint32_t kUpdateEvent = 6;
 constexpr uint32_t kEventPressOutside = 203;
 constexpr uint32_t kEventPressPassedOn = 204;
 constexpr uint32_t kEventColorRead = 217;
@@ -41,6 +44,9 @@ using tCallbackList = std::vector<cCallbackFunctor>;
 
 tCallbackList gIdleCallbacks;
 tCallbackList gMainLoopCallbacks;
+tCallbackList gAfterInputCallbacks;
+// Windows waiting for their update event, with the serial each had when it asked.
+std::vector<std::pair<cAIRequester*, int32_t>> gUpdateRequests;
 bool gRunningIdleCallbacks = false;
 cKeyHookFunctor gKeyHook;
 
@@ -504,6 +510,39 @@ int32_t RemoveMainLoopCallback(const cCallbackFunctor& functor) {
 
 void RunMainLoopCallbacks() {
     RunList(gMainLoopCallbacks);
+}
+
+int32_t AddAfterInputCallback(const cCallbackFunctor& functor) {
+    MakeRoom(gAfterInputCallbacks, 1);
+    gAfterInputCallbacks.push_back(functor);
+    return 1;
+}
+
+int32_t RemoveAfterInputCallback(const cCallbackFunctor& functor) {
+    RemoveFirstMatch(gAfterInputCallbacks, functor);
+    return 1;
+}
+
+void RunAfterInputCallbacks() {
+    RunList(gAfterInputCallbacks);
+}
+
+void RequestUpdateEvent(cAIRequester* requester) {
+    if (!IsRequesterValid(requester))
+        return;
+    for (const auto& [asking, serial] : gUpdateRequests)
+        if (asking == requester && serial == requester->mSerial)
+            return;
+    gUpdateRequests.emplace_back(requester, requester->mSerial);
+}
+
+void SendUpdateEvents() {
+    // The list is taken first: a window may ask again from its own update event, for the next pass.
+    std::vector<std::pair<cAIRequester*, int32_t>> requests;
+    requests.swap(gUpdateRequests);
+    for (const auto& [requester, serial] : requests)
+        if (IsRequesterValid(requester) && requester->mSerial == serial)
+            requester->SendEvent(kUpdateEvent, nullptr);
 }
 
 cInputEvent* TakeInputEvent(int32_t mode) {

@@ -31,6 +31,16 @@ int32_t AddMainLoopCallback(const cCallbackFunctor& functor);
 int32_t RemoveMainLoopCallback(const cCallbackFunctor& functor);
 void RunMainLoopCallbacks();
 
+// After-input callbacks run by the main loop once the input of a pass was handled, while no button is held. Both
+// answer 1.
+int32_t AddAfterInputCallback(const cCallbackFunctor& functor);
+int32_t RemoveAfterInputCallback(const cCallbackFunctor& functor);
+void RunAfterInputCallbacks();
+// A window asks for one update event (6) that the main loop sends after input; asking twice sends one.
+void RequestUpdateEvent(cAIRequester* requester);
+// Sends event 6 to every window that asked and still exists, and forgets the requests.
+void SendUpdateEvents();
+
 // The next queued input event (the pump's mode: 0 leaves commands and drops for the main loop), then the idle
 // callbacks; null when none is queued.
 cInputEvent* TakeInputEvent(int32_t mode);

@@ -63,6 +63,7 @@ protected:
                 RemoveIdleCallback(Functor(LogCall, object));
                 RemoveIdleCallback(Functor(OtherCall, object));
                 RemoveMainLoopCallback(Functor(LogCall, object));
+                RemoveAfterInputCallback(Functor(LogCall, object));
             }
         }
         gLog = cCallLog{};
@@ -75,6 +76,15 @@ TEST_F(CallbackListTest, IdleCallbacksRunInListOrderAndAtFrontComesFirst) {
     EXPECT_EQ(AddIdleCallback(Functor(LogCall, &gC), false), 1);
     RunIdleCallbacks();
     EXPECT_EQ(gLog.calls, (std::vector<std::string>{"c", "a", "b"}));
+}
+
+TEST_F(CallbackListTest, AfterInputCallbacksRunInTheOrderAdded) {
+    EXPECT_EQ(AddAfterInputCallback(Functor(LogCall, &gB)), 1);
+    EXPECT_EQ(AddAfterInputCallback(Functor(LogCall, &gA)), 1);
+    RunAfterInputCallbacks();
+    EXPECT_EQ(RemoveAfterInputCallback(Functor(LogCall, &gB)), 1);
+    RunAfterInputCallbacks();
+    EXPECT_EQ(gLog.calls, (std::vector<std::string>{"b", "a", "a"}));
 }
 
 TEST_F(CallbackListTest, RemovalMatchesTheFunctionAndAStoredObjectOrANullOne) {
@@ -323,6 +333,29 @@ protected:
 
     cDesktopSeams mSavedDesktop;
 };
+
+int32_t gUpdateEvents = 0;
+
+TEST_F(ModalLoopTest, AnUpdateEventIsSentOnceToEachWindowThatStillExists) {
+    cAIRequester* asking = Window(10, 10, 50, 50, 0xff102030);
+    cAIRequester* gone = Window(100, 10, 50, 50, 0xff102030);
+    for (cAIRequester* window : {asking, gone})
+        window->mEventCallback = [](cAIRequester*, uint32_t code, void*) -> int64_t {
+            if (code == 6)
+                ++gUpdateEvents;
+            return 1;
+        };
+    gUpdateEvents = 0;
+    RequestUpdateEvent(asking);
+    RequestUpdateEvent(asking);
+    RequestUpdateEvent(gone);
+    delete gone;
+    SendUpdateEvents();
+    EXPECT_EQ(gUpdateEvents, 1);
+    // The requests were used up.
+    SendUpdateEvents();
+    EXPECT_EQ(gUpdateEvents, 1);
+}
 
 TEST_F(ModalLoopTest, KeysReachTheTypedTextHandlerUntilEscapeEndsTheRun) {
     cAIRequester* modal = Modal();
