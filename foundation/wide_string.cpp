@@ -351,6 +351,10 @@ cWString operator+(const char16_t* a, const cWString& b) {
     return Concatenate(a ? a : u"", MeasureLength(a, -1), b.Text(), b.Length());
 }
 
+cWString operator+(const cWString& a, const cWSubString& b) {
+    return Concatenate(a.Text(), a.Length(), b.Text(), b.Length() > 0 ? b.Length() : 0);
+}
+
 // --- comparison ---
 
 int32_t cWString::Compare(const cWString& other) const {

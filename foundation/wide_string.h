@@ -168,6 +168,8 @@ private:
 cWString operator+(const cWString& a, const cWString& b);
 cWString operator+(const cWString& a, const char16_t* b);
 cWString operator+(const char16_t* a, const cWString& b);
+// The text followed by the characters of a range of another (or the same) text.
+cWString operator+(const cWString& a, const cWSubString& b);
 
 // Copies count code units and writes a NUL after them; with source == destination only the NUL is written.
 void CopyWideText(const char16_t* source, char16_t* destination, int32_t count);

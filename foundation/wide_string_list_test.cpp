@@ -98,6 +98,22 @@ TEST(WideStringListTest, InsertAt) {
     Fill(list, {u"a", u"b", u"c"});
     list.InsertAt(0, list[2], 2);
     EXPECT_EQ(Contents(list), (std::vector<std::u16string>{u"c", u"c", u"a", u"b", u"c"}));
+
+    // An entry inserted at its own position comes out twice in a row, in place and when a full list grows.
+    cWStringList own;
+    Fill(own, {u"a", u"b", u"c"});
+    own.InsertAt(1, own[1]);
+    EXPECT_EQ(Contents(own), (std::vector<std::u16string>{u"a", u"b", u"b", u"c"}));
+    cWStringList full;
+    for (int32_t i = 0; i < 16; ++i) {
+        full.Append(cWString(std::u16string(1, char16_t(u'a' + i)).c_str()));
+    }
+    full.InsertAt(5, full[5]);
+    EXPECT_EQ(full.Count(), 17);
+    EXPECT_EQ(full.Capacity(), 33);
+    EXPECT_EQ(Contents(full)[5], u"f");
+    EXPECT_EQ(Contents(full)[6], u"f");
+    EXPECT_EQ(Contents(full)[7], u"g");
 }
 
 TEST(WideStringListTest, RemoveRange) {

@@ -199,6 +199,13 @@ TEST(WideStringBuffer, AppendAndPrependForms) {
     EXPECT_EQ(Str(cWString(u"a") + u"bc"), u"abc");
     EXPECT_EQ(Str(u"ab" + cWString(u"c")), u"abc");
     EXPECT_EQ((cWString() + cWString()).Length(), 0);
+
+    // With a range: only its characters, also from the middle of the same string; an invalid range adds nothing.
+    cWString source(u"abcdef");
+    EXPECT_EQ(Str(cWString(u"x") + source.Mid(1, 3)), u"xbcd");
+    EXPECT_EQ(Str(source + source.Mid(2, 2)), u"abcdefcd");
+    EXPECT_EQ(Str(source + source.Mid(4, 9)), u"abcdef");
+    EXPECT_EQ((cWString() + source.Left(0)).Length(), 0);
 }
 
 TEST(WideStringBuffer, ResizeBufferKeepsTheTextAndSetsTheLength) {
