@@ -32,9 +32,14 @@
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
+#include "document/frame_scope.h"
+#include "document/instance_names.h"
+#include "document/layer_presets.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/project_file.h"
+#include "document/position_info.h"
 #include "document/project_info.h"
 #include "document/undo.h"
 #include "formats/deep_file.h"
@@ -49,12 +54,14 @@
 #include "foundation/wide_string.h"
 #include "gui/background_effect.h"
 #include "gui/button.h"
+#include "gui/canvas_flash.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
 #include "gui/event_dispatch.h"
 #include "gui/event_routing.h"
 #include "gui/gadget_press.h"
 #include "gui/icon_theme.h"
+#include "gui/input_modes.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
@@ -223,6 +230,17 @@ public:
     int32_t ShowPopupMenu(const cWStringList& names, const cPointerArray& icons, int32_t checked) override {
         return PopupNameList(names, icons, checked);
     }
+    // A selection kind of the clip is an input mode of the toolkit; leaving the mode leaves the selection.
+    void BeginInputMode(int32_t kind) override {
+        ReleaseInputMode(mSelectionMode);
+        mSelectionMode = ::BeginInputMode(kind);
+        if (mSelectionMode != nullptr)
+            mSelectionMode->mLeaveHandler = [](cInputMode*) { LeaveSelectionMode(); };
+    }
+    int32_t GetInputModeKind() override { return ::GetInputModeKind(); }
+
+private:
+    cInputMode* mSelectionMode = nullptr;
 };
 cProgramToolkitHooks gToolkitHooks;
 
@@ -300,6 +318,42 @@ void InstallEventRoutingSeams() {
     cCommandActionSeams actions;
     actions.swapSpare = [] { SwapSpareImage(); };
     SetCommandActionSeams(actions);
+}
+
+// The new-layer presets come from the configuration set, with the installed defaults file as their fallback.
+class cProgramPresetFiles : public nLayerPresetFiles::cLayerPresetFileHooks {
+public:
+    cWString GetDefaultsPath() override {
+        cFilePath path = cConfigManager::Get()->GetInstallFolder();
+        path.AppendComponent(cWString(u"data"));
+        path.AppendComponent(cWString(u"newlayerpreset.conf"));
+        return path.GetText();
+    }
+    cConfigFileInterface* GetConfigFile() override { return cConfigManager::Get()->ConfigFile(); }
+};
+cProgramPresetFiles gPresetFiles;
+
+// The canvas flashes work on the current clip's image, layer texts are shortened by the interface text, and the
+// instance renaming keeps its options in the configuration file.
+void InstallCanvasAndNameSeams() {
+    cCanvasFlashSeams flashes;
+    flashes.getCurrentImage = GetCurrentImage;
+    flashes.showCurrentClip = [] {
+        if (cMultiProject* clip = GetCurrentProject())
+            clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
+    };
+    flashes.refreshCurrentImage = [] { RefreshCurrentImage(true); };
+    SetCanvasFlashSeams(flashes);
+    SetShortenTextHook(FitTextWithEllipsis);
+    // Copying with no input mode takes the current frame as the image selection.
+    SetSelectCurrentFrameHook([] {
+        if (cMultiProject* clip = GetCurrentProject())
+            SelectImageRange(clip->mCurrentFrame, clip->mCurrentFrame);
+    });
+    cInstanceNameSeams names;
+    names.configuration = []() -> cConfigFileInterface* { return GetConfigFile(nullptr); };
+    SetInstanceNameSeams(names);
+    nLayerPresetFiles::InstallHooks(&gPresetFiles);
 }
 
 // With a display, warnings, errors and questions use the toolkit's windows from the end of the configuration on. The
@@ -632,6 +686,7 @@ int32_t RunInitialisationPhase() {
     InstallEventRoutingSeams();
     InstallDocumentWindows();
     InstallNotificationSounds();
+    InstallCanvasAndNameSeams();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));
@@ -729,6 +784,7 @@ int32_t RunConfigurationPhase() {
     Log(u"Config :");
     LoadTabletTools();
     LoadAllSettings();
+    LoadPresetsFromConfig(GetNewLayerPresets());
     gSeams->ApplyVideoOutSettings();
     SetCursorShape(kCursorBusyShape);
     cRGBABlock::CopyIfSameSize(GetRunImages().reference, GetRunImages().second);
@@ -789,6 +845,7 @@ int32_t RunFinishPhase() {
     const bool keep = state.settingsLoaded && GetStartupMode() != kStartupKeepSettings;
     if (keep) {
         SaveTabletTools();
+        SavePresetsToConfig(GetNewLayerPresets());
         SaveWindowPlacement();
         SaveAllSettings();
         nMainWindow::Hooks().UpdateMainTitle();

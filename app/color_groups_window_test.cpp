@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/window_script_test_support.h"
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
 #include "document/neighbours.h"
@@ -66,21 +67,12 @@ struct cNeighbours : nToolkit::cToolkitHooks, nClipInfo::cClipInfoHooks, nMainWi
     int32_t layerRedraws = 0;
 };
 
-// Scripted steps, run from the idle callbacks: a window step acts on the colour groups window, a popup step on a
-// newly opened menu. A step never runs while a step of the same window is still running (a colour pick polls input
-// from inside its step).
-struct cStep {
-    bool popup = false;
-    std::function<void(cAIRequester*)> run;
-};
-struct cScript {
-    std::vector<cStep> steps;
-    size_t next = 0;
-    std::vector<cAIRequester*> busy;
-    std::vector<cAIRequester*> popupsSeen;
-    int32_t idlePasses = 0;
-    bool windowOpened = false;
-    nPlatform::cHeadlessDisplay* display = nullptr;
+bool IsGroupsWindow(cAIRequester* requester);
+
+using cStep = cWindowScriptStep;
+// The script, which knows the window under test.
+struct cScript : cWindowScript {
+    cScript() { isWindow = IsGroupsWindow; }
 };
 cScript gScript;
 
@@ -89,25 +81,7 @@ bool IsGroupsWindow(cAIRequester* requester) {
 }
 
 void RunScript(void*) {
-    cAIRequester* front = GetFrontRequester();
-    if (front == nullptr || std::find(gScript.busy.begin(), gScript.busy.end(), front) != gScript.busy.end())
-        return;
-    const bool window = IsGroupsWindow(front);
-    gScript.windowOpened = gScript.windowOpened || window;
-    const bool newPopup =
-        !window && std::find(gScript.popupsSeen.begin(), gScript.popupsSeen.end(), front) == gScript.popupsSeen.end();
-    if (gScript.next < gScript.steps.size() && (gScript.steps[gScript.next].popup ? newPopup : window)) {
-        if (!window)
-            gScript.popupsSeen.push_back(front);
-        const cStep& step = gScript.steps[gScript.next++];
-        gScript.busy.push_back(front);
-        step.run(front);
-        std::erase(gScript.busy, front);
-        return;
-    }
-    // A window still open long after the script ended is deleted, so a run that never ends fails instead of hanging.
-    if (++gScript.idlePasses > 20000 && window)
-        cAIRequester::Delete(front);
+    gScript.Run();
 }
 
 // Answers of the file questions, one a call; none left cancels.

@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the benchmarks: the clock that times ours and the peer in the same loop, and a libswscale context
 // for scaling BGRA frames.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 
@@ -14,6 +16,32 @@ using tClock = std::chrono::steady_clock;
 // Seconds from start until now.
 inline double Since(tClock::time_point start) {
     return std::chrono::duration<double>(tClock::now() - start).count();
+}
+
+// Times ours and the peer once each per iteration, the one that goes first alternating from one iteration to the
+// next so that neither always finds the caches as the other left them; each iteration's time is ours. Returns the
+// peer's total time over ours (0 when ours took none).
+template <class tOurs, class tPeer> double TimeInTurns(benchmark::State& state, tOurs&& ours, tPeer&& peer) {
+    double oursTotal = 0.0;
+    double theirs = 0.0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double mine = 0.0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const tClock::time_point start = tClock::now();
+            if ((turn == 0) == oursFirst) {
+                ours();
+                mine = Since(start);
+            } else {
+                peer();
+                theirs += Since(start);
+            }
+        }
+        oursFirst = !oursFirst;
+        oursTotal += mine;
+        state.SetIterationTime(mine);
+    }
+    return oursTotal > 0.0 ? theirs / oursTotal : 0.0;
 }
 
 // A swscale context scaling BGRA to BGRA with the filter flags and, where the library offers it, slice threads; null

@@ -238,30 +238,20 @@ void BM_FrameRunKernels(benchmark::State& state) {
     composer.Run();
     pixman.Run();
     const bool same = frame == reference;
-    double ours = 0.0, theirs = 0.0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double mine = 0.0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const tClock::time_point start = tClock::now();
-            if ((turn == 0) == oursFirst) {
-                composer.Run();
-                benchmark::DoNotOptimize(frame.data());
-                mine = Since(start);
-            } else {
-                pixman.Run();
-                benchmark::DoNotOptimize(reference.data());
-                theirs += Since(start);
-            }
-        }
-        oursFirst = !oursFirst;
-        ours += mine;
-        state.SetIterationTime(mine);
-    }
+    const double ratio = TimeInTurns(
+        state,
+        [&] {
+            composer.Run();
+            benchmark::DoNotOptimize(frame.data());
+        },
+        [&] {
+            pixman.Run();
+            benchmark::DoNotOptimize(reference.data());
+        });
     nOS::SetUseSSE(true);
     nOS::SetProcessorOverride(0);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["vs_pixman"] = ours > 0.0 ? theirs / ours : 0.0;
+    state.counters["vs_pixman"] = ratio;
     state.counters["same_as_pixman"] = same ? 1 : 0;
     int64_t blocks = 0;
     for (int32_t l = 0; l < layers; ++l)

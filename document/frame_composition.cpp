@@ -11,6 +11,7 @@
 #include "document/image_data_blender.h"
 #include "document/image_list.h"
 #include "document/layer.h"
+#include "document/layer_blending.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/proxy_frame_key.h"
@@ -259,11 +260,10 @@ tUpdateCallback GetUpdateCallback() {
 
 namespace nLayerBlending {
 namespace {
-cLayerBlendingHooks gDefault;
 cLayerBlendingHooks* gInstalled = nullptr;
 } // namespace
 cLayerBlendingHooks& Hooks() {
-    return gInstalled != nullptr ? *gInstalled : gDefault;
+    return gInstalled != nullptr ? *gInstalled : StackHooks();
 }
 void InstallHooks(cLayerBlendingHooks* hooks) {
     gInstalled = hooks;

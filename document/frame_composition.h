@@ -85,9 +85,10 @@ cRGBABlock* CreateFittedImage(int32_t width, int32_t height, double pixelAspect,
 void FitSize(int32_t width, int32_t height, double pixelAspect, int32_t boxWidth, int32_t boxHeight,
              int32_t& fittedWidth, int32_t& fittedHeight);
 
-// The clip's layer blending stack (the compositor that keeps per-layer caches and recomposes a rectangle from
-// stored tiles in parallel). The stack's own code installs its implementation; until then no clip has a stack and
-// the region update recomposes the whole frame (with the current image standing in for the current layer's image).
+// The clip's layer blending stack (document/layer_blending.h: the compositor that keeps per-layer caches and
+// recomposes a rectangle from stored tiles in parallel). By default the hooks reach the clips' stacks; a clip without
+// a stack yet (no rebuild so far) has its whole frame recomposed (with the current image standing in for the current
+// layer's image). Installed hooks replace the stacks (tests).
 namespace nLayerBlending {
 class cLayerBlendingHooks {
 public:

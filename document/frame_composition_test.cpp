@@ -227,6 +227,8 @@ TEST_F(FrameComposition, UpdateRegionFlagsReachTheViewsTheyConcern) {
 TEST_F(FrameComposition, UpdateRegionComposesTheCurrentImageOverTheBackground) {
     Paint(mClip->mCurrentLayer, kRed, 100);
     ASSERT_EQ(LoadCurrentImageBuffer(), 1);
+    // The refresh after a layer change rebuilds the blending stack; the next update then composes the whole clip.
+    ASSERT_EQ(PrepareCurrentFrame(), 1);
     // A stroke not yet committed: the current image stands in for the current layer's stored image.
     GetCurrentImage()->At(150, 50) = kBlue;
     mClip->UpdateRegion(150, 50, 1, 1, 0);
@@ -518,6 +520,7 @@ TEST_F(FrameComposition, StoredLayersComposeInOneRunAsTheyDoOneByOne) {
     // The current image standing in for the bottom layer changes nothing while it holds the same pixels.
     ASSERT_EQ(LoadCurrentImageBuffer(), 1);
     mClip->mBackgroundFlags = 0;
+    ASSERT_EQ(PrepareCurrentFrame(), 1);
     mClip->UpdateRegion(0, 0, 1, 1, 0);
     EXPECT_TRUE(SamePixels(*mClip->GetDisplayBuffer(), expected));
 }

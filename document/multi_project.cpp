@@ -10,6 +10,7 @@
 #include "document/image_change.h"
 #include "document/image_list.h"
 #include "document/layer.h"
+#include "document/layer_blending.h"
 #include "document/layer_list.h"
 #include "document/unique_number.h"
 #include "foundation/time_code.h"
@@ -162,6 +163,8 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
 cMultiProject::~cMultiProject() {
     cWaitCursor wait;
     mBeingDestroyed = 1;
+    // The clip's blending stack holds stored tiles of its layers: it goes first.
+    ReleaseLayerBlendingStack(this);
     delete mVideoOutput;
     mVideoOutput = nullptr;
     // A clip destroyed while current leaves no current clip behind rather than a dangling one.

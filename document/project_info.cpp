@@ -4,6 +4,7 @@
 
 #include "document/clip_settings.h"
 #include "document/document.h"
+#include "document/frame_scope.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -346,6 +347,10 @@ namespace {
 cProjectInfoHooks gDefaultHooks;
 cProjectInfoHooks* gHooks = &gDefaultHooks;
 } // namespace
+
+bool cProjectInfoHooks::GetFrameRangeForScope(int32_t scope, int32_t& first, int32_t& last) {
+    return ::GetFrameRangeForScope(scope, first, last);
+}
 
 cProjectInfoHooks& Hooks() {
     return *gHooks;

@@ -56,13 +56,8 @@ class cProjectInfoHooks {
 public:
     virtual ~cProjectInfoHooks() = default;
     // The frame range of the current clip's image selection for a scope (2: the selected images); false when no
-    // image is selected, the outputs untouched.
-    virtual bool GetFrameRangeForScope(int32_t scope, int32_t& first, int32_t& last) {
-        (void)scope;
-        (void)first;
-        (void)last;
-        return false;
-    }
+    // image is selected, the outputs untouched. The default asks the clip's operation scopes.
+    virtual bool GetFrameRangeForScope(int32_t scope, int32_t& first, int32_t& last);
     // The project information window takes new values.
     virtual void ShowProjectInfo(const cProjectInfoValues& values) { (void)values; }
 };

@@ -1,0 +1,49 @@
+#pragma once
+// Test support: a script of steps run from the toolkit's idle callbacks against a window under test and the popup
+// menus it opens. A window step acts on the window, a popup step on a newly opened menu; a step never runs while a
+// step of the same window is still running (a field's menu or a colour pick polls input from inside its step). A
+// window left open long after the script ended is deleted, so that a broken run fails instead of hanging.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "gui/requester.h"
+#include "platform/display_headless.h"
+
+struct cWindowScriptStep {
+    bool popup = false;
+    std::function<void(cAIRequester*)> run;
+};
+
+struct cWindowScript {
+    // Tells the window under test from the popups.
+    bool (*isWindow)(cAIRequester* requester) = nullptr;
+    std::vector<cWindowScriptStep> steps;
+    size_t next = 0;
+    std::vector<cAIRequester*> busy;
+    std::vector<cAIRequester*> popupsSeen;
+    int32_t idlePasses = 0;
+    bool windowOpened = false;
+    nPlatform::cHeadlessDisplay* display = nullptr;
+
+    // One idle call: the next step when its window or popup is in front.
+    void Run() {
+        cAIRequester* front = GetFrontRequester();
+        if (front == nullptr || std::find(busy.begin(), busy.end(), front) != busy.end())
+            return;
+        const bool window = isWindow(front);
+        windowOpened = windowOpened || window;
+        const bool newPopup = !window && std::find(popupsSeen.begin(), popupsSeen.end(), front) == popupsSeen.end();
+        if (next < steps.size() && (steps[next].popup ? newPopup : window)) {
+            if (!window)
+                popupsSeen.push_back(front);
+            const cWindowScriptStep& step = steps[next++];
+            busy.push_back(front);
+            step.run(front);
+            std::erase(busy, front);
+            return;
+        }
+        if (++idlePasses > 20000 && window)
+            cAIRequester::Delete(front);
+    }
+};

@@ -1,0 +1,241 @@
+// The clip's layer blending stack: ComposeRegion of a 1920 x 1080 clip with 1, 10 and 50 layers (the bottom one
+// current, its live image blended by the span kernel, the others run from their stored tiles), over a white
+// background, for the whole frame and for one 64 x 64 dirty tile, on one thread and on every worker.
+// Beside it, in the same loop, pixman composes the same layers, held as whole premultiplied a8r8g8b8 images, over the
+// same white, for the same rectangle, on the same worker pool with one row of tiles an item: pixman_fill, then
+// PIXMAN_OP_OVER for each layer's painted tiles. Both give the same bytes (same_as_pixman = 1). The stack also
+// blends the live current image over every pixel of the rectangle, where pixman skips its empty tiles.
+// Counters: vs_pixman (pixman's time over ours: above 1 we are faster), same_as_pixman.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_blending.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/parallel.h"
+#include "foundation/system_info.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kTile = 64;
+constexpr int32_t kTilesAcross = (kWidth + kTile - 1) / kTile;
+constexpr int32_t kMaxLayers = 50;
+constexpr uint32_t kWhite = 0xffffffffu;
+
+// A layer: mostly transparent, with a few soft opaque or translucent blobs.
+void PaintLayer(cRGBABlock& image, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    image.Clear();
+    const int32_t blobs = 2 + int32_t(random() % 4);
+    for (int32_t i = 0; i < blobs; ++i) {
+        const double cx = unit(random) * kWidth, cy = unit(random) * kHeight, r = 30 + unit(random) * 120;
+        const double colour[3] = {unit(random), unit(random), unit(random)};
+        const double opacity = random() % 3 == 0 ? 0.6 : 1.0;
+        const int32_t x0 = std::max(0, int32_t(cx - r)), x1 = std::min(kWidth - 1, int32_t(cx + r));
+        const int32_t y0 = std::max(0, int32_t(cy - r)), y1 = std::min(kHeight - 1, int32_t(cy + r));
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const double coverage = std::clamp((r - std::hypot(x + 0.5 - cx, y + 0.5 - cy)) / (r * 0.25), 0.0, 1.0);
+                if (coverage <= 0) {
+                    continue;
+                }
+                // Painted over transparency only, so the pixel stays premultiplied.
+                const double a = coverage * opacity;
+                cRGBAPixel& p = image.At(x, y);
+                if (p.a == 0) {
+                    p = cRGBAPixel{uint8_t(colour[2] * a * 255), uint8_t(colour[1] * a * 255),
+                                   uint8_t(colour[0] * a * 255), uint8_t(a * 255)};
+                }
+            }
+        }
+    }
+}
+
+// One clip with 50 layers, made once for every benchmark; the bottom layer is current.
+struct cBenchClip {
+    cBenchClip() {
+        if (!cDiskMap::IsOpen()) {
+            SetPreferredTempFolder(cWString());
+            cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
+        }
+        document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0);
+        clip = new cMultiProject(kWidth, kHeight, cWString(u"bench"), 24.0, 1.0, 0, 0, document);
+        if (MakeProjectCurrent(clip->mId) == 0 || clip->mCurrentLayer == nullptr || GetCurrentImage() == nullptr) {
+            return;
+        }
+        clip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
+        clip->mBackgroundColor1 = kWhite;
+        cRGBABlock image(kWidth, kHeight);
+        for (int32_t l = 0; l < kMaxLayers; ++l) {
+            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, kWidth, kHeight, cLayer::kTypeSequence);
+            if (l > 0) {
+                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
+            }
+            PaintLayer(image, 1000 + uint32_t(l));
+            layer->SetImage(image, 0, nullptr);
+            bottomUp.push_back(layer);
+            pixels.emplace_back(size_t(kWidth) * kHeight);
+            std::memcpy(pixels.back().data(), image.Row(0), size_t(kWidth) * kHeight * 4);
+            if (l == 0) {
+                std::memcpy(GetCurrentImage()->Row(0), image.Row(0), size_t(kWidth) * kHeight * 4);
+            }
+        }
+        ready = true;
+    }
+    // The first `count` layers from the bottom are shown.
+    void Show(int32_t count) {
+        for (int32_t l = 0; l < kMaxLayers; ++l) {
+            bottomUp[size_t(l)]->mFlags = l < count ? 0 : cLayer::kFlagHidden;
+        }
+    }
+
+    cStoryboard* document = nullptr;
+    cMultiProject* clip = nullptr;
+    std::vector<cLayer*> bottomUp;
+    std::vector<std::vector<uint32_t>> pixels;
+    bool ready = false;
+};
+
+cBenchClip& Clip() {
+    static cBenchClip* clip = new cBenchClip();
+    return *clip;
+}
+
+// The same rectangle through pixman, one row of tiles per item.
+class cPixmanStack : public nOS::cParallelProcess {
+public:
+    cPixmanStack(int32_t layers, std::vector<uint32_t>& frame, int32_t x, int32_t y, int32_t width, int32_t height)
+        : mX(x), mY(y), mWidth(width), mHeight(height), mFrame(frame) {
+        for (int32_t l = 0; l < layers; ++l) {
+            mImages.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
+                                                       Clip().pixels[size_t(l)].data(), kWidth * 4));
+            // Which tiles hold any pixel, as the stack's tiles know.
+            std::vector<uint8_t> painted(size_t(kTilesAcross) * ((kHeight + kTile - 1) / kTile), 0);
+            const std::vector<uint32_t>& source = Clip().pixels[size_t(l)];
+            for (int32_t py = 0; py < kHeight; ++py) {
+                for (int32_t px = 0; px < kWidth; ++px) {
+                    if (source[size_t(py) * kWidth + px] != 0) {
+                        painted[size_t(py / kTile) * kTilesAcross + px / kTile] = 1;
+                    }
+                }
+            }
+            mPainted.push_back(std::move(painted));
+        }
+        mDestination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+    }
+    ~cPixmanStack() override {
+        for (pixman_image_t* image : mImages) {
+            pixman_image_unref(image);
+        }
+        pixman_image_unref(mDestination);
+    }
+    cPixmanStack(const cPixmanStack&) = delete;
+    cPixmanStack& operator=(const cPixmanStack&) = delete;
+
+    void Run() override { RunParallel(mY / kTile, (mY + mHeight - 1) / kTile); }
+
+    void ProcessItem(int32_t row) override {
+        const int32_t y = row * kTile, h = std::min(kTile, kHeight - y);
+        pixman_fill(mFrame.data(), kWidth, 32, mX, y, mWidth, h, kWhite);
+        for (size_t l = 0; l < mImages.size(); ++l) {
+            for (int32_t column = mX / kTile; column <= (mX + mWidth - 1) / kTile; ++column) {
+                if (mPainted[l][size_t(row) * kTilesAcross + column] == 0) {
+                    continue;
+                }
+                const int32_t x = column * kTile, w = std::min(kTile, kWidth - x);
+                pixman_image_composite32(PIXMAN_OP_OVER, mImages[l], nullptr, mDestination, x, y, 0, 0, x, y, w, h);
+            }
+        }
+    }
+
+private:
+    int32_t mX, mY, mWidth, mHeight;
+    std::vector<uint32_t>& mFrame;
+    std::vector<pixman_image_t*> mImages;
+    std::vector<std::vector<uint8_t>> mPainted;
+    pixman_image_t* mDestination = nullptr;
+};
+
+// Arguments: layers, region (0 the whole frame, 1 one dirty tile), threads (0: every worker), cache flag (1: the
+// steps read the image store's tiles, 0: the tiles were copied into the stack at build time).
+void BM_LayerBlendingStack(benchmark::State& state) {
+    cBenchClip& bench = Clip();
+    if (!bench.ready) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const int32_t layers = int32_t(state.range(0));
+    const bool tile = state.range(1) != 0;
+    const int32_t x = tile ? 896 : 0, y = tile ? 512 : 0;
+    const int32_t width = tile ? kTile : kWidth, height = tile ? kTile : kHeight;
+    nOS::SetProcessorOverride(int32_t(state.range(2)));
+    bench.Show(layers);
+    SetLayerBlendingCache(uint8_t(state.range(3)));
+    cLayerBlendingStack stack(bench.clip);
+    cRGBABlock scratch(kWidth, kHeight);
+    stack.Build(0, &scratch);
+    cRGBABlock output(kWidth, kHeight);
+    std::vector<uint32_t> reference(size_t(kWidth) * kHeight, 0);
+    cPixmanStack pixman(layers, reference, x, y, width, height);
+
+    // pixman works out each image's properties on its first use: a first run on one thread.
+    const int32_t threads = int32_t(state.range(2));
+    nOS::SetProcessorOverride(1);
+    pixman.Run();
+    nOS::SetProcessorOverride(threads);
+    stack.ComposeRegion(&output, GetCurrentImage(), x, y, width, height);
+    bool same = true;
+    for (int32_t py = y; py < y + height && same; ++py) {
+        same = std::memcmp(output.Row(py) + x, reference.data() + size_t(py) * kWidth + x, size_t(width) * 4) == 0;
+    }
+    const double ratio = TimeInTurns(
+        state,
+        [&] {
+            stack.ComposeRegion(&output, GetCurrentImage(), x, y, width, height);
+            benchmark::DoNotOptimize(output.Row(0));
+        },
+        [&] {
+            pixman.Run();
+            benchmark::DoNotOptimize(reference.data());
+        });
+    nOS::SetProcessorOverride(0);
+    SetLayerBlendingCache(1);
+    state.counters["vs_pixman"] = ratio;
+    state.counters["same_as_pixman"] = same ? 1 : 0;
+}
+
+void StackArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t layers : {1, 10, 50}) {
+        for (int64_t region : {0, 1}) {
+            for (int64_t threads : {1, 0}) {
+                for (int64_t cache : {1, 0}) {
+                    b->Args({layers, region, threads, cache});
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LayerBlendingStack)
+    ->Apply(StackArguments)
+    ->ArgNames({"layers", "tile", "threads", "cache"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

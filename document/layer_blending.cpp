@@ -1,0 +1,892 @@
+#include "document/layer_blending.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "document/clip_settings.h"
+#include "document/frame_composition.h"
+#include "document/image_list.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/wide_string_list.h"
+#include "image/blending_modes.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kTile = kCompositionTile;
+constexpr uint32_t kBackgroundPaper = 0x20;
+constexpr uint32_t kBackgroundStencil = 0x80;
+// The worst case of one coded tile, which is also the read buffer of a stored tile.
+constexpr int32_t kTileBytes = 20480;
+// Slots looked at for out-of-peg transforms; only the first ten of each side have an opacity.
+constexpr int32_t kOutOfPegSlots = 16;
+
+uint8_t gLayerBlendingCache = 1;
+
+// c x i / 255 with the house rounding.
+inline uint32_t Scale255(uint32_t c, uint32_t i) {
+    const uint32_t v = c * i + 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+inline uint32_t WordOf(const cRGBAPixel& p) {
+    uint32_t word;
+    std::memcpy(&word, &p, 4);
+    return word;
+}
+
+inline cRGBAPixel PixelOf(uint32_t word) {
+    cRGBAPixel p;
+    std::memcpy(&p, &word, 4);
+    return p;
+}
+
+// The colour's four channels scaled by i / 255.
+uint32_t ScaleWord(uint32_t color, uint32_t i) {
+    const cRGBAPixel c = PixelOf(color);
+    return WordOf(cRGBAPixel{uint8_t(Scale255(c.b, i)), uint8_t(Scale255(c.g, i)), uint8_t(Scale255(c.r, i)),
+                             uint8_t(Scale255(c.a, i))});
+}
+
+// The colour's red, green and blue scaled by i / 255, alpha 255.
+uint32_t ScaleOpaque(uint32_t color, uint32_t i) {
+    const cRGBAPixel c = PixelOf(color);
+    return WordOf(cRGBAPixel{uint8_t(Scale255(c.b, i)), uint8_t(Scale255(c.g, i)), uint8_t(Scale255(c.r, i)), 255});
+}
+
+inline uint8_t Unpremultiply(uint32_t c, uint32_t a) {
+    return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+}
+
+uint32_t BackgroundMode(const cMultiProject* clip) {
+    return clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
+}
+
+int32_t TilesAcross(int32_t width) {
+    return (width + kTile - 1) / kTile;
+}
+
+void FillRect(cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t word) {
+    const cRGBAPixel p = PixelOf(word);
+    for (int32_t row = 0; row < height; ++row) {
+        std::fill_n(image.Row(y + row) + x, width, p);
+    }
+}
+
+void RunTile(tBlendRunKernel kernel, const uint8_t* data, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+             int32_t height, int32_t opacity) {
+    for (int32_t row = 0; row < height; ++row) {
+        data = kernel(image.Row(y + row) + x, data, width, opacity);
+    }
+}
+
+// Calls visit(pixel) once for every run's pixel of every row of one coded tile, in place.
+template <typename tVisit> void WalkTile(uint8_t* data, int32_t width, int32_t height, tVisit visit) {
+    for (int32_t row = 0; row < height; ++row) {
+        int32_t done = 0;
+        while (done < width) {
+            const int8_t header = int8_t(*data++);
+            if (header == -128) {
+                continue;
+            }
+            if (header < 0) {
+                visit(*reinterpret_cast<cRGBAPixel*>(data));
+                data += 4;
+                done += 1 - header;
+            } else {
+                for (int32_t i = 0; i <= header; ++i) {
+                    visit(*reinterpret_cast<cRGBAPixel*>(data));
+                    data += 4;
+                }
+                done += header + 1;
+            }
+        }
+    }
+}
+
+template <typename tVisit> void WalkTiles(cPointerArray& tiles, int32_t width, int32_t height, tVisit visit) {
+    const int32_t across = TilesAcross(width);
+    for (int32_t i = 0; i < tiles.Count(); ++i) {
+        auto* data = static_cast<uint8_t*>(tiles[i]);
+        if (data == nullptr) {
+            continue;
+        }
+        const int32_t x = (i % across) * kTile;
+        const int32_t y = (i / across) * kTile;
+        if (x >= width || y >= height) {
+            continue;
+        }
+        WalkTile(data, std::min(kTile, width - x), std::min(kTile, height - y), visit);
+    }
+}
+
+void MakeTintTable(uint32_t color, uint32_t table[256]) {
+    for (uint32_t i = 0; i < 256; ++i) {
+        table[i] = ScaleWord(color, i);
+    }
+}
+
+// Dark lines keep 50/255 of the tint, white parts take all of it.
+void TintLuminance(cRGBAPixel& p, const uint32_t table[256]) {
+    uint32_t l = 0;
+    if (p.a != 0) {
+        const uint32_t r = Unpremultiply(p.r, p.a);
+        const uint32_t g = Unpremultiply(p.g, p.a);
+        const uint32_t b = Unpremultiply(p.b, p.a);
+        l = (3 * g + 2 * r + b) / 6;
+    }
+    const cRGBAPixel t = PixelOf(table[50 + (205 * l) / 255]);
+    p = cRGBAPixel{uint8_t(Scale255(t.b, p.a)), uint8_t(Scale255(t.g, p.a)), uint8_t(Scale255(t.r, p.a)), p.a};
+}
+
+// The stencil colour setting "r g b a", each 0-255, as 0xAARRGGBB.
+uint32_t ReadStencilColor() {
+    const cWString text =
+        nClipInfo::Hooks().GetConfigString(cWString(u"Main"), cWString(u"StencilColor"), cWString(u"255 0 0 128"));
+    cWStringList words;
+    text.SplitWords(words, true);
+    int32_t v[4] = {255, 0, 0, 128};
+    if (words.Count() >= 4) {
+        for (int32_t i = 0; i < 4; ++i) {
+            v[i] = std::clamp(words[i].ToInt(), 0, 255);
+        }
+    }
+    return uint32_t(v[3]) << 24 | uint32_t(v[0]) << 16 | uint32_t(v[1]) << 8 | uint32_t(v[2]);
+}
+
+void DeleteSteps(cPointerArray& list) {
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        delete static_cast<cLayerBlending*>(list[i]);
+    }
+    list = cPointerArray();
+}
+
+void ApplyList(const cPointerArray& list, int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+               int32_t height) {
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        static_cast<const cLayerBlending*>(list[i])->Apply(tile, image, x, y, width, height);
+    }
+}
+
+} // namespace
+
+// ---- Steps ------------------------------------------------------------------------------------------------------
+
+void cLayerBlending::Apply(int32_t, cRGBABlock&, int32_t, int32_t, int32_t, int32_t) const {}
+
+cLayerBlendingBasic::cLayerBlendingBasic(int32_t mode, int32_t opacity, const cPointerArray& tiles)
+    : mMode(mode), mKernel(GetBlendingModeRunKernel(mode)), mOpacity(opacity), mTiles(tiles) {}
+
+void cLayerBlendingBasic::Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                int32_t height) const {
+    if (tile < 0 || tile >= mTiles.Count() || mTiles[tile] == nullptr) {
+        return;
+    }
+    RunTile(mKernel, static_cast<const uint8_t*>(mTiles[tile]), image, x, y, width, height, mOpacity);
+}
+
+cLayerBlendingCache::cLayerBlendingCache(int32_t mode, int32_t opacity, const cPointerArray& entries)
+    : mMode(mode), mKernel(GetBlendingModeRunKernel(mode)), mOpacity(opacity), mTiles(entries) {}
+
+cLayerBlendingCache::~cLayerBlendingCache() {
+    cImageList::ReleaseTileEntries(mTiles);
+}
+
+void cLayerBlendingCache::Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                int32_t height) const {
+    if (tile < 0 || tile >= mTiles.Count()) {
+        return;
+    }
+    const auto* entry = static_cast<const cDiskMapEntry*>(mTiles[tile]);
+    const int32_t size = cDiskMapEntry::Size(entry);
+    // A stored tile is never larger than the worst case of the coder; anything else is not run.
+    if (size <= 0 || size > kTileBytes) {
+        return;
+    }
+    alignas(16) uint8_t buffer[kTileBytes];
+    if (!cDiskMapEntry::Read(entry, buffer, size)) {
+        return;
+    }
+    RunTile(mKernel, buffer, image, x, y, width, height, mOpacity);
+}
+
+cLayerBlendingBackground::cLayerBlendingBackground(const cMultiProject* clip) : mClip(clip) {
+    const uint32_t mode = BackgroundMode(clip);
+    for (uint32_t i = 0; i < 256; ++i) {
+        if (mode == cMultiProject::kBackgroundPlain || mode == cMultiProject::kBackgroundChecker) {
+            mTableA[i] = ScaleOpaque(clip->mBackgroundColor1, i);
+            mTableB[i] = ScaleOpaque(clip->mBackgroundColor2, i);
+        } else {
+            mTableA[i] = WordOf(cRGBAPixel{uint8_t(i), uint8_t(i), uint8_t(i), 255});
+            mTableB[i] = mTableA[i];
+        }
+    }
+}
+
+void cLayerBlendingBackground::Apply(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                     int32_t height) const {
+    if (nLayerBlending::Sources().IsLiveInputActive(mClip)) {
+        FillRect(image, x, y, width, height, 0);
+        return;
+    }
+    const uint32_t mode = BackgroundMode(mClip);
+    const cMask8Block* paper =
+        (mClip->mBackgroundFlags & kBackgroundPaper) != 0 ? nLayerBlending::Sources().GetPaperImage(mClip) : nullptr;
+    if (paper != nullptr && paper->mWidth >= x + width && paper->mHeight >= y + height) {
+        for (int32_t row = y; row < y + height; ++row) {
+            cRGBAPixel* out = image.Row(row);
+            const uint8_t* values = paper->Row(row);
+            for (int32_t col = x; col < x + width; ++col) {
+                const bool useB = mode == cMultiProject::kBackgroundChecker && ((col ^ row) & 16) != 0;
+                out[col] = PixelOf((useB ? mTableB : mTableA)[values[col]]);
+            }
+        }
+        return;
+    }
+    if (mode == cMultiProject::kBackgroundPlain) {
+        FillRect(image, x, y, width, height, mClip->mBackgroundColor1);
+    } else if (mode == cMultiProject::kBackgroundChecker) {
+        const cRGBAPixel c1 = PixelOf(mClip->mBackgroundColor1);
+        const cRGBAPixel c2 = PixelOf(mClip->mBackgroundColor2);
+        for (int32_t row = y; row < y + height; ++row) {
+            cRGBAPixel* out = image.Row(row);
+            for (int32_t col = x; col < x + width; ++col) {
+                out[col] = ((col ^ row) & 16) != 0 ? c2 : c1;
+            }
+        }
+    } else {
+        FillRect(image, x, y, width, height, 0);
+    }
+}
+
+cLayerBlendingBackgroundBehind::cLayerBlendingBackgroundBehind(const cMultiProject* clip) : mClip(clip) {
+    const uint32_t mode = BackgroundMode(clip);
+    const bool colored = mode == cMultiProject::kBackgroundPlain || mode == cMultiProject::kBackgroundChecker;
+    for (uint32_t a = 0; a < 256; ++a) {
+        mTableA[a] = colored ? ScaleWord(clip->mBackgroundColor1, 255 - a) : 0;
+        mTableB[a] = colored ? ScaleWord(clip->mBackgroundColor2, 255 - a) : 0;
+    }
+}
+
+void cLayerBlendingBackgroundBehind::Apply(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                           int32_t height) const {
+    if (nLayerBlending::Sources().IsLiveInputActive(mClip)) {
+        return;
+    }
+    const uint32_t mode = BackgroundMode(mClip);
+    if (mode != cMultiProject::kBackgroundPlain && mode != cMultiProject::kBackgroundChecker) {
+        return;
+    }
+    for (int32_t row = y; row < y + height; ++row) {
+        cRGBAPixel* out = image.Row(row);
+        for (int32_t col = x; col < x + width; ++col) {
+            const uint8_t a = out[col].a;
+            if (a == 255) {
+                continue;
+            }
+            const bool useB = mode == cMultiProject::kBackgroundChecker && ((col ^ row) & 16) != 0;
+            // Premultiplied pixel plus background x (255 - a) / 255: no channel carries into the next.
+            out[col] = PixelOf(WordOf(out[col]) + (useB ? mTableB : mTableA)[a]);
+        }
+    }
+}
+
+cLayerBlendingStencil::cLayerBlendingStencil(const cMultiProject* clip, const cMask8Block* mask, uint32_t stencilColor)
+    : mClip(clip), mMask(mask) {
+    const int32_t r = int32_t((stencilColor >> 16) & 0xff);
+    const int32_t g = int32_t((stencilColor >> 8) & 0xff);
+    const int32_t b = int32_t(stencilColor & 0xff);
+    mColorA = 0xff000000u | (stencilColor & 0xffffff);
+    // The lightness complement of the colour.
+    const int32_t t = ((std::min({r, g, b}) + std::max({r, g, b})) & ~1) - 255;
+    const auto channel = [t](int32_t c) { return uint32_t(std::clamp(c - t, 0, 255)); };
+    mColorB = 0xff000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
+    mOpacity = int32_t(stencilColor >> 24);
+}
+
+void cLayerBlendingStencil::Apply(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
+                                  int32_t height) const {
+    if (mMask == nullptr || mMask->mWidth < x + width || mMask->mHeight < y + height) {
+        return;
+    }
+    const cRGBAPixel a = PixelOf(mColorA);
+    const cRGBAPixel b = PixelOf(mColorB);
+    for (int32_t row = y; row < y + height; ++row) {
+        cRGBAPixel* out = image.Row(row);
+        const uint8_t* mask = mMask->Row(row);
+        for (int32_t col = x; col < x + width; ++col) {
+            const int32_t s = mask[col];
+            if (s == 255) {
+                continue;
+            }
+            const int32_t m = ((255 - s) * mOpacity) >> 8;
+            const cRGBAPixel& c = ((col ^ row) & 16) != 0 ? a : b;
+            cRGBAPixel& p = out[col];
+            const auto move = [m](uint8_t value, uint8_t target) {
+                return uint8_t(value + ((int32_t(target) - int32_t(value)) * m >> 8));
+            };
+            p = cRGBAPixel{move(p.b, c.b), move(p.g, c.g), move(p.r, c.r), move(p.a, c.a)};
+        }
+    }
+}
+
+// ---- Light table ------------------------------------------------------------------------------------------------
+
+bool cLightTableState::IsActive() const {
+    if (mActive == 0) {
+        return false;
+    }
+    for (int32_t i = 0; i < kSlotsPerSide; ++i) {
+        if (mPrevSlotOn[i] != 0 || mNextSlotOn[i] != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float cLightTableState::SlotOpacity(bool next, int32_t d) const {
+    if (d < 1 || d > kSlotsPerSide) {
+        return 0.0f;
+    }
+    const uint8_t on = next ? mNextSlotOn[d - 1] : mPrevSlotOn[d - 1];
+    const int32_t value = next ? mNextSlotValue[d - 1] : mPrevSlotValue[d - 1];
+    return on != 0 ? float(value) * float(mDensity) * 0.0001f : 0.0f;
+}
+
+uint32_t cLightTableState::SlotColor(bool next, int32_t d) const {
+    const int32_t mode = next ? mModeNext : mModePrev;
+    if (mode == 2) {
+        // Slot d takes range colour d - 1, so every one of the ten colours is used and no two slots share one.
+        const int32_t index = std::clamp(d, 1, kSlotsPerSide) - 1;
+        return next ? mNextRange[index] : mPrevRange[index];
+    }
+    return next ? mNextColor : mPrevColor;
+}
+
+namespace nLayerBlending {
+namespace {
+cLayerBlendingSources gDefaultSources;
+cLayerBlendingSources* gSources = nullptr;
+} // namespace
+cLayerBlendingSources& Sources() {
+    return gSources != nullptr ? *gSources : gDefaultSources;
+}
+void InstallSources(cLayerBlendingSources* sources) {
+    gSources = sources;
+}
+} // namespace nLayerBlending
+
+// ---- Tints ------------------------------------------------------------------------------------------------------
+
+void cLayerBlendingStack::TintImageFlat(cRGBABlock& image, uint32_t color) {
+    uint32_t table[256];
+    MakeTintTable(color, table);
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            row[x] = PixelOf(table[row[x].a]);
+        }
+    }
+}
+
+void cLayerBlendingStack::TintImageLuminance(cRGBABlock& image, uint32_t color) {
+    uint32_t table[256];
+    MakeTintTable(color, table);
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            TintLuminance(row[x], table);
+        }
+    }
+}
+
+void cLayerBlendingStack::TintTilesFlat(cPointerArray& tiles, int32_t width, int32_t height, uint32_t color) {
+    const cRGBAPixel c = PixelOf(color);
+    WalkTiles(tiles, width, height, [&c](cRGBAPixel& p) {
+        if (p.a == 255) {
+            p = cRGBAPixel{c.b, c.g, c.r, 255};
+        } else if (p.a != 0) {
+            p = cRGBAPixel{uint8_t(Scale255(c.b, p.a)), uint8_t(Scale255(c.g, p.a)), uint8_t(Scale255(c.r, p.a)), p.a};
+        }
+    });
+}
+
+void cLayerBlendingStack::TintTilesLuminance(cPointerArray& tiles, int32_t width, int32_t height, uint32_t color) {
+    uint32_t table[256];
+    MakeTintTable(color, table);
+    WalkTiles(tiles, width, height, [&table](cRGBAPixel& p) { TintLuminance(p, table); });
+}
+
+// ---- Stack ------------------------------------------------------------------------------------------------------
+
+cLayerBlendingStack::cLayerBlendingStack(cMultiProject* clip) : mClip(clip), mStore(cTileRunStore::kDefaultChunkSize) {}
+
+cLayerBlendingStack::~cLayerBlendingStack() {
+    Clear();
+}
+
+void cLayerBlendingStack::Clear() {
+    DeleteSteps(mUpper);
+    DeleteSteps(mLower);
+    mStore.Clear();
+}
+
+namespace {
+
+// The step of one layer image at clip frame f, or null when the layer shows nothing there or its tiles cannot be
+// had.
+cLayerBlending* MakeLayerStep(const cMultiProject* clip, const cLayer* layer, int32_t frame, int32_t opacity,
+                              cTileRunStore& store, cRGBABlock* scratch) {
+    int32_t resolved = 0;
+    bool reversed = false;
+    if (!cLayer::ResolveFrame(clip, layer, frame, &resolved, &reversed)) {
+        return nullptr;
+    }
+    cPointerArray tiles;
+    if (gLayerBlendingCache != 0 && layer->GetImageTileEntries(resolved, tiles)) {
+        auto* step = new (std::nothrow) cLayerBlendingCache(layer->mBlendingMode, opacity, tiles);
+        if (step == nullptr) {
+            cImageList::ReleaseTileEntries(tiles);
+        }
+        return step;
+    }
+    cImageList::ReleaseTileEntries(tiles);
+    tiles = cPointerArray();
+    if (!layer->GetImageTileData(resolved, store, tiles, scratch)) {
+        return nullptr;
+    }
+    return new (std::nothrow) cLayerBlendingBasic(layer->mBlendingMode, opacity, tiles);
+}
+
+void AppendStep(cPointerArray& list, cLayerBlending* step) {
+    if (step != nullptr) {
+        list.Append(step);
+    }
+}
+
+} // namespace
+
+void cLayerBlendingStack::Build(int32_t frame, cRGBABlock* scratch) {
+    Clear();
+    cLightTableState lightTable;
+    nLayerBlending::Sources().GetLightTableSettings(lightTable);
+    const bool lightTableActive = lightTable.IsActive();
+    const bool front = lightTable.mBlendMode != 0;
+
+    AppendStep(mLower, new (std::nothrow) cLayerBlendingBackground(mClip));
+
+    const bool allLayers = mClip->mAllLayersDisplay != 0;
+    const bool others = allLayers || (mClip->mAttenuationActive != 0 && mClip->mAttenuation > 0.0);
+    cLayer* current = mClip->mCurrentLayer;
+    bool erase = current != nullptr && current->mBlendingMode == kBlendErase;
+    cPointerArray tiles;
+    const auto lightTableOn = [&](const cLayer* layer) {
+        return layer->mType == cLayer::kTypeSequence && (layer->mFlags & cLayer::kFlagLightTable) != 0 &&
+               lightTableActive;
+    };
+    const auto addLayer = [&](cLayer* layer, cPointerArray& target) {
+        if ((layer->mFlags & cLayer::kFlagHidden) != 0) {
+            return;
+        }
+        erase = erase || layer->mBlendingMode == kBlendErase;
+        if (lightTableOn(layer) && front) {
+            AddLightTableEntries(layer, frame, scratch, tiles, target, false);
+        }
+        const int32_t opacity = allLayers ? layer->mDensity : int32_t(layer->mDensity * mClip->mAttenuation);
+        AppendStep(target, MakeLayerStep(mClip, layer, frame, opacity, mStore, scratch));
+        if (lightTableOn(layer) && !front) {
+            AddLightTableEntries(layer, frame, scratch, tiles, target, false);
+        }
+    };
+
+    if (others) {
+        for (cLayer* layer = mClip->LastLayer(); layer != nullptr && layer != current;
+             layer = static_cast<cLayer*>(layer->previous)) {
+            addLayer(layer, mLower);
+        }
+    }
+    if (current != nullptr) {
+        if (lightTableOn(current)) {
+            AddLightTableEntries(current, frame, scratch, tiles, front ? mUpper : mLower, false);
+        }
+        if (current->mType == cLayer::kTypeScribbles && (current->mFlags & cLayer::kFlagHidden) == 0) {
+            AppendStep(mLower, MakeLayerStep(mClip, current, frame, current->mDensity, mStore, scratch));
+        }
+        if (others) {
+            for (cLayer* layer = static_cast<cLayer*>(current->previous); layer != nullptr;
+                 layer = static_cast<cLayer*>(layer->previous)) {
+                addLayer(layer, mUpper);
+            }
+        }
+    }
+    if (erase) {
+        AppendStep(mUpper, new (std::nothrow) cLayerBlendingBackgroundBehind(mClip));
+    }
+    if ((mClip->mBackgroundFlags & kBackgroundStencil) != 0 && GetStencilMask() != nullptr) {
+        AppendStep(mUpper, new (std::nothrow) cLayerBlendingStencil(mClip, GetStencilMask(), ReadStencilColor()));
+    }
+    if (current != nullptr && lightTableOn(current)) {
+        AddLightTableEntries(current, frame, scratch, tiles, mUpper, true);
+    }
+}
+
+namespace {
+
+// The first frame of the exposure after the one holding the frame, or false past the layer.
+bool NextExposureStart(const cLayer* layer, int32_t frame, int32_t& found) {
+    for (int32_t g = frame + 1; g <= layer->mLastFrame; ++g) {
+        if (!layer->IsExposure(g)) {
+            found = g;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PreviousExposureStart(const cLayer* layer, int32_t frame, int32_t& found) {
+    const int32_t start = layer->GetInstanceStart(frame);
+    if (start - 1 < layer->mFirstFrame) {
+        return false;
+    }
+    found = layer->GetInstanceStart(start - 1);
+    return found >= layer->mFirstFrame;
+}
+
+bool StepSide(const cMultiProject* clip, const cLayer* layer, const cLightTableState& state, bool next, int32_t from,
+              int32_t& g) {
+    switch (state.mInterval) {
+    case 0:
+        return next ? NextExposureStart(layer, from, g) : PreviousExposureStart(layer, from, g);
+    case 2:
+        return next ? clip->GetNextMark(from, g) : clip->GetPreviousMark(from, g);
+    case 3:
+        return next ? clip->FindNextImageMark(from, g, state.mImageMarkColor)
+                    : clip->FindPreviousImageMark(from, g, state.mImageMarkColor);
+    default:
+        g = next ? from + 1 : from - 1;
+        return true;
+    }
+}
+
+} // namespace
+
+void cLayerBlendingStack::AddLightTableEntries(cLayer* layer, int32_t frame, cRGBABlock* scratch, cPointerArray& tiles,
+                                               cPointerArray& target, bool pegPass) {
+    if (layer == nullptr || scratch == nullptr || !scratch->HasPixels()) {
+        return;
+    }
+    cLightTableState state;
+    nLayerBlending::Sources().GetLightTableSettings(state);
+    double transforms[2][kOutOfPegSlots + 1][4] = {};
+    bool present[2][kOutOfPegSlots + 1] = {};
+    bool any = false;
+    for (int32_t d = 1; d <= kOutOfPegSlots; ++d) {
+        present[0][d] = nLayerBlending::Sources().GetLightTableOutOfPegTransform(-d, transforms[0][d]);
+        present[1][d] = nLayerBlending::Sources().GetLightTableOutOfPegTransform(d, transforms[1][d]);
+        any = any || present[0][d] || present[1][d];
+    }
+    if (pegPass && !any) {
+        return;
+    }
+    const int32_t width = scratch->Width();
+    const int32_t height = scratch->Height();
+    if (pegPass) {
+        scratch->Clear();
+        nLayerBlending::Sources().DrawLightTablePegsBar(*scratch);
+        tiles = cPointerArray();
+        if (EncodeTiles(*scratch, mStore, tiles)) {
+            AppendStep(target, new (std::nothrow) cLayerBlendingBasic(kBlendColor, layer->mDensity, tiles));
+        }
+    }
+    int32_t g[2] = {0, 0};
+    bool has[2] = {StepSide(mClip, layer, state, false, frame, g[0]), StepSide(mClip, layer, state, true, frame, g[1])};
+    cRGBABlock* work = nullptr;
+    bool stop = false;
+    for (int32_t d = 1; d <= kOutOfPegSlots && !stop; ++d) {
+        for (int32_t side = 0; side < 2 && !stop; ++side) {
+            if (!has[side]) {
+                continue;
+            }
+            const bool next = side == 1;
+            const float slotOpacity = state.SlotOpacity(next, d);
+            int32_t resolved = 0;
+            bool reversed = false;
+            const bool usable = slotOpacity != 0.0f &&
+                                cLayer::ResolveFrame(mClip, layer, g[side], &resolved, &reversed) && resolved != frame;
+            if (usable) {
+                const int32_t mode = next ? state.mModeNext : state.mModePrev;
+                const uint32_t color = state.SlotColor(next, d);
+                bool made = false;
+                tiles = cPointerArray();
+                if (present[side][d]) {
+                    if (pegPass) {
+                        scratch->Clear();
+                        nLayerBlending::Sources().DrawLightTablePegsBar(*scratch);
+                    } else {
+                        layer->GetImage(*scratch, resolved);
+                    }
+                    if (mode == 1 || mode == 2) {
+                        TintImageFlat(*scratch, color);
+                    } else if (mode == 3) {
+                        TintImageLuminance(*scratch, color);
+                    }
+                    if (work == nullptr) {
+                        work = new (std::nothrow) cRGBABlock(width, height);
+                    }
+                    if (work == nullptr || !work->HasPixels()) {
+                        stop = true;
+                        break;
+                    }
+                    work->Clear();
+                    nTools::Hooks().DrawThroughViewTransform(*work, *scratch, mClip, transforms[side][d], kBlendColor,
+                                                             255);
+                    made = EncodeTiles(*work, mStore, tiles);
+                } else if (!pegPass && layer->GetImageTileData(resolved, mStore, tiles, scratch)) {
+                    if (mode == 1 || mode == 2) {
+                        TintTilesFlat(tiles, width, height, color);
+                    } else if (mode == 3) {
+                        TintTilesLuminance(tiles, width, height, color);
+                    }
+                    made = true;
+                }
+                if (made) {
+                    const int32_t opacity = int32_t(float(layer->mDensity) * slotOpacity);
+                    AppendStep(target, new (std::nothrow) cLayerBlendingBasic(layer->mBlendingMode, opacity, tiles));
+                }
+            }
+            has[side] = StepSide(mClip, layer, state, next, g[side], g[side]);
+        }
+    }
+    delete work;
+}
+
+void cLayerBlendingStack::ComposeRegion(cRGBABlock* output, const cRGBABlock* currentImage, int32_t x, int32_t y,
+                                        int32_t width, int32_t height) {
+    if (output == nullptr || !output->HasPixels() || output->Width() != mClip->mWidth ||
+        output->Height() != mClip->mHeight || width <= 0 || height <= 0) {
+        return;
+    }
+    // Clipped to the clip, so a rectangle from outside never reaches past the images.
+    const int32_t x0 = std::max(x, 0);
+    const int32_t y0 = std::max(y, 0);
+    const int32_t x1 = int32_t(std::min<int64_t>(int64_t(x) + width, mClip->mWidth));
+    const int32_t y1 = int32_t(std::min<int64_t>(int64_t(y) + height, mClip->mHeight));
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    mFirstColumn = x0 / kTile;
+    mColumns = (x1 - 1) / kTile - mFirstColumn + 1;
+    mFirstRow = y0 / kTile;
+    mRows = (y1 - 1) / kTile - mFirstRow + 1;
+    mOutput = output;
+    mCurrentImage = currentImage != nullptr && currentImage->HasPixels() && currentImage->Width() == output->Width() &&
+                            currentImage->Height() == output->Height()
+                        ? currentImage
+                        : nullptr;
+    const cLayer* current = mClip->mCurrentLayer;
+    const bool allLayers = mClip->mAllLayersDisplay != 0;
+    mCurrentKernel = current != nullptr && current->mType != cLayer::kTypeScribbles &&
+                     !(allLayers && (current->mFlags & cLayer::kFlagHidden) != 0);
+    mCurrentMode = allLayers && current != nullptr ? current->mBlendingMode : kBlendColor;
+    mCurrentOpacity = current != nullptr ? current->mDensity : 255;
+    // The stencil masks are remade at the clip's size without a rebuild; the display reads the one of the moment.
+    for (int32_t i = 0; i < mUpper.Count(); ++i) {
+        if (auto* stencil = dynamic_cast<cLayerBlendingStencil*>(static_cast<cLayerBlending*>(mUpper[i]))) {
+            stencil->mMask = GetStencilMask();
+        }
+    }
+    mScribblesOverlay = current != nullptr && current->mType == cLayer::kTypeScribbles && allLayers &&
+                        (current->mFlags & (cLayer::kFlagHidden | cLayer::kFlagScribblesHidden)) == 0;
+    Run();
+    mOutput = nullptr;
+    mCurrentImage = nullptr;
+}
+
+void cLayerBlendingStack::Run() {
+    RunParallel(mFirstRow, mFirstRow + mRows - 1);
+}
+
+void cLayerBlendingStack::ProcessItem(int32_t row) {
+    cRGBABlock& output = *mOutput;
+    const int32_t outWidth = output.Width();
+    const int32_t y = row * kTile;
+    const int32_t rows = std::min(output.Height(), y + kTile) - y;
+    const int32_t across = TilesAcross(mClip->mWidth);
+    const auto applyList = [&](const cPointerArray& list) {
+        for (int32_t c = mFirstColumn; c < mFirstColumn + mColumns; ++c) {
+            const int32_t x = c * kTile;
+            ApplyList(list, c + row * across, output, x, y, std::min(outWidth, x + kTile) - x, rows);
+        }
+    };
+    const int32_t x0 = mFirstColumn * kTile;
+    const int32_t count = std::min(mColumns * kTile, outWidth - x0);
+    applyList(mLower);
+    if (mCurrentKernel && mCurrentImage != nullptr) {
+        const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mCurrentMode);
+        for (int32_t i = 0; i < rows; ++i) {
+            kernel(mCurrentImage->Row(y + i) + x0, output.Row(y + i) + x0, count, mCurrentOpacity);
+        }
+    }
+    applyList(mUpper);
+    if (mScribblesOverlay && mCurrentImage != nullptr) {
+        const int32_t reduce1 = int32_t(255 * mClip->mCheckboardValue1);
+        const int32_t reduce2 = int32_t(255 * mClip->mCheckboardValue2);
+        for (int32_t i = 0; i < rows; ++i) {
+            const int32_t py = y + i;
+            const cRGBAPixel* source = mCurrentImage->Row(py);
+            cRGBAPixel* out = output.Row(py);
+            for (int32_t px = x0; px < x0 + count; ++px) {
+                const cRGBAPixel p = source[px];
+                if (p.a == 0) {
+                    continue;
+                }
+                const int32_t reduce = (((py / 5) ^ (px / 5)) & 1) != 0 ? reduce2 : reduce1;
+                const auto channel = [&](uint8_t c) {
+                    const int32_t v = std::clamp(int32_t(Unpremultiply(c, p.a)) - reduce, 0, 255);
+                    return uint8_t(Scale255(uint32_t(v), p.a));
+                };
+                out[px] = cRGBAPixel{channel(p.b), channel(p.g), channel(p.r), p.a};
+            }
+        }
+    }
+}
+
+// ---- Cache flag and the clips' stacks ---------------------------------------------------------------------------
+
+void SetLayerBlendingCache(uint8_t flag) {
+    gLayerBlendingCache = flag;
+}
+
+uint8_t GetLayerBlendingCache() {
+    return gLayerBlendingCache;
+}
+
+namespace {
+
+// The stacks of the clips, with the id of the clip each was made for. A stack whose clip is no longer in the clip
+// list (or whose address a new clip took) is deleted on the next look-up; the clip's own destruction releases its
+// stack at once through ReleaseLayerBlendingStack. Never destroyed, so no stack is lost at exit.
+struct cStackEntry {
+    cMultiProject* clip;
+    uint32_t id;
+    cLayerBlendingStack* stack;
+};
+
+std::mutex& StackRegistryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<cStackEntry>& StackRegistry() {
+    static auto* entries = new std::vector<cStackEntry>();
+    return *entries;
+}
+
+bool IsLiveClip(const cStackEntry& entry) {
+    return GetClipList().IndexOf(entry.clip) >= 0 && entry.clip->mId == entry.id;
+}
+
+} // namespace
+
+cLayerBlendingStack* GetLayerBlendingStack(cMultiProject* clip, bool create) {
+    std::vector<cLayerBlendingStack*> stale;
+    cLayerBlendingStack* found = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(StackRegistryLock());
+        auto& entries = StackRegistry();
+        for (size_t i = 0; i < entries.size();) {
+            if (!IsLiveClip(entries[i])) {
+                stale.push_back(entries[i].stack);
+                entries.erase(entries.begin() + int64_t(i));
+                continue;
+            }
+            if (entries[i].clip == clip) {
+                found = entries[i].stack;
+            }
+            ++i;
+        }
+        if (found == nullptr && create && clip != nullptr) {
+            found = new (std::nothrow) cLayerBlendingStack(clip);
+            if (found != nullptr) {
+                entries.push_back(cStackEntry{clip, clip->mId, found});
+            }
+        }
+    }
+    for (cLayerBlendingStack* stack : stale) {
+        delete stack;
+    }
+    return found;
+}
+
+void ReleaseLayerBlendingStack(cMultiProject* clip) {
+    cLayerBlendingStack* stack = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(StackRegistryLock());
+        auto& entries = StackRegistry();
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->clip == clip) {
+                stack = it->stack;
+                entries.erase(it);
+                break;
+            }
+        }
+    }
+    delete stack;
+}
+
+namespace nLayerBlending {
+namespace {
+
+// The region update's link to the clips' stacks. The display image is the document's, shared by its clips, so the
+// first region update after a rebuild composes the whole clip: whatever the display held before (another frame,
+// another clip) is replaced before only changed regions are composed.
+class cStackHooks : public cLayerBlendingHooks {
+public:
+    bool HasStack(const cMultiProject* clip) override {
+        return GetLayerBlendingStack(const_cast<cMultiProject*>(clip), false) != nullptr;
+    }
+    void Rebuild(cMultiProject* clip, cRGBABlock* workImage) override {
+        if (cLayerBlendingStack* stack = GetLayerBlendingStack(clip, true)) {
+            stack->Build(clip->mCurrentFrame, workImage);
+            std::lock_guard<std::mutex> guard(StackRegistryLock());
+            mComposeAll = stack;
+        }
+    }
+    void ComposeRect(cMultiProject* clip, cRGBABlock* destination, const cRGBABlock* currentImage, int32_t x, int32_t y,
+                     int32_t width, int32_t height) override {
+        cLayerBlendingStack* stack = GetLayerBlendingStack(clip, false);
+        if (stack == nullptr) {
+            return;
+        }
+        bool all = false;
+        {
+            std::lock_guard<std::mutex> guard(StackRegistryLock());
+            all = mComposeAll == stack;
+            mComposeAll = nullptr;
+        }
+        if (all) {
+            stack->ComposeRegion(destination, currentImage, 0, 0, clip->mWidth, clip->mHeight);
+        } else {
+            stack->ComposeRegion(destination, currentImage, x, y, width, height);
+        }
+    }
+
+private:
+    // The stack rebuilt last, until its next composition.
+    const cLayerBlendingStack* mComposeAll = nullptr;
+};
+
+} // namespace
+
+cLayerBlendingHooks& StackHooks() {
+    static cStackHooks hooks;
+    return hooks;
+}
+
+} // namespace nLayerBlending

@@ -1,0 +1,618 @@
+#include "document/layer_blending.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "document/frame_composition.h"
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/run_length_row.h"
+#include "document/tile_run_store.h"
+#include "foundation/system_info.h"
+#include "image/blending_modes.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kSize = 70; // 2 x 2 tiles, the right and bottom ones 6 pixels wide or high
+
+// ---- The reference: every pixel on its own, written from the formulas ------------------------------------------
+
+uint32_t Mul255(uint32_t x, uint32_t y) {
+    const uint32_t v = x * y + 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+uint32_t Word(const cRGBAPixel& p) {
+    uint32_t w;
+    std::memcpy(&w, &p, 4);
+    return w;
+}
+
+cRGBAPixel Pixel(uint32_t w) {
+    cRGBAPixel p;
+    std::memcpy(&p, &w, 4);
+    return p;
+}
+
+bool Bit4Differs(int32_t x, int32_t y) {
+    return ((x >> 4) & 1) != ((y >> 4) & 1);
+}
+
+// The live current layer goes through the span kernels: the source scaled with rounding.
+void SpanColor(const cRGBAPixel& source, cRGBAPixel& d, int32_t opacity) {
+    if (opacity <= 0) {
+        return;
+    }
+    uint8_t s[4] = {source.b, source.g, source.r, source.a};
+    if (opacity < 255) {
+        for (uint8_t& c : s) {
+            c = uint8_t(Mul255(c, uint32_t(opacity)));
+        }
+    }
+    const cRGBAPixel sp{s[0], s[1], s[2], s[3]};
+    if (Word(sp) == 0) {
+        return;
+    }
+    if (sp.a == 255 || Word(d) == 0) {
+        d = sp;
+        return;
+    }
+    const uint32_t keep = 255u - sp.a;
+    d = cRGBAPixel{uint8_t(sp.b + Mul255(d.b, keep)), uint8_t(sp.g + Mul255(d.g, keep)),
+                   uint8_t(sp.r + Mul255(d.r, keep)), uint8_t(sp.a + Mul255(d.a, keep))};
+}
+
+void SpanErase(const cRGBAPixel& s, cRGBAPixel& d, int32_t opacity) {
+    if (Word(s) == 0 || Word(d) == 0) {
+        return;
+    }
+    if (opacity >= 255) {
+        const uint32_t keep = 255u - s.a;
+        d = cRGBAPixel{uint8_t(Mul255(d.b, keep)), uint8_t(Mul255(d.g, keep)), uint8_t(Mul255(d.r, keep)),
+                       uint8_t(Mul255(d.a, keep))};
+        return;
+    }
+    const uint32_t f = 256 - Mul255(uint32_t(opacity), s.a);
+    d = cRGBAPixel{uint8_t((d.b * f) >> 8), uint8_t((d.g * f) >> 8), uint8_t((d.r * f) >> 8), uint8_t((d.a * f) >> 8)};
+}
+
+// The stored layers go through the run kernels: below full opacity the source is scaled by (o x c) >> 8, and a
+// pixel whose weight (o x alpha) >> 8 is 0 is left out.
+void RunColor(const cRGBAPixel& s, cRGBAPixel& d, int32_t opacity) {
+    const bool full = opacity >= 255;
+    if (s.a == 0) {
+        return;
+    }
+    const uint32_t k = full ? s.a : (uint32_t(opacity) * s.a) >> 8;
+    if (k == 0) {
+        return;
+    }
+    const auto scale = [&](uint8_t c) { return full ? c : uint8_t((uint32_t(opacity) * c) >> 8); };
+    const cRGBAPixel p{scale(s.b), scale(s.g), scale(s.r), scale(s.a)};
+    if (p.a == 255 || d.a == 0) {
+        d = p;
+        return;
+    }
+    d = cRGBAPixel{uint8_t(p.b + Mul255(d.b, 255 - k)), uint8_t(p.g + Mul255(d.g, 255 - k)),
+                   uint8_t(p.r + Mul255(d.r, 255 - k)), uint8_t(p.a + Mul255(d.a, 255 - k))};
+}
+
+void RunErase(const cRGBAPixel& s, cRGBAPixel& d, int32_t opacity) {
+    const bool full = opacity >= 255;
+    if (s.a == 0 || (!full && ((uint32_t(opacity) * s.a) >> 8) == 0)) {
+        return;
+    }
+    const uint32_t f = full ? 255u - s.a : 256 - Mul255(uint32_t(opacity), s.a);
+    const auto apply = [&](uint8_t c) { return uint8_t(full ? Mul255(c, f) : (c * f) >> 8); };
+    d = cRGBAPixel{apply(d.b), apply(d.g), apply(d.r), apply(d.a)};
+}
+
+void RefBlend(bool live, int32_t mode, const cRGBAPixel& s, cRGBAPixel& d, int32_t opacity) {
+    if (mode == kBlendErase) {
+        (live ? SpanErase : RunErase)(s, d, opacity);
+    } else {
+        (live ? SpanColor : RunColor)(s, d, opacity);
+    }
+}
+
+// One layer of the reference, bottom first.
+struct cRefLayer {
+    const cRGBABlock* image;
+    int32_t mode;
+    int32_t opacity;
+    bool live = false; // the current image, through the span kernel
+};
+
+struct cRefFrame {
+    uint32_t background = 0; // mode bits
+    uint32_t color1 = 0;
+    uint32_t color2 = 0;
+    std::vector<cRefLayer> layers;
+    bool behind = false;
+    const cMask8Block* stencil = nullptr;
+    uint32_t stencilA = 0; // pixel words
+    uint32_t stencilB = 0;
+    int32_t stencilOpacity = 0;
+};
+
+cRGBAPixel RefPixel(const cRefFrame& frame, int32_t x, int32_t y) {
+    const uint32_t mode = frame.background & 0x18;
+    const bool checker = mode == 0x10;
+    const uint32_t bg = checker && Bit4Differs(x, y) ? frame.color2 : frame.color1;
+    cRGBAPixel d = mode == 0x08 || checker ? Pixel(bg) : Pixel(0);
+    for (const cRefLayer& layer : frame.layers) {
+        RefBlend(layer.live, layer.mode, layer.image->At(x, y), d, layer.opacity);
+    }
+    if (frame.behind && (mode == 0x08 || checker) && d.a < 255) {
+        const cRGBAPixel b = Pixel(bg);
+        const uint32_t k = 255u - d.a;
+        d = cRGBAPixel{uint8_t(d.b + Mul255(b.b, k)), uint8_t(d.g + Mul255(b.g, k)), uint8_t(d.r + Mul255(b.r, k)),
+                       uint8_t(d.a + Mul255(b.a, k))};
+    }
+    if (frame.stencil != nullptr && frame.stencil->Row(y)[x] < 255) {
+        const int32_t m = ((255 - frame.stencil->Row(y)[x]) * frame.stencilOpacity) >> 8;
+        const cRGBAPixel c = Pixel(Bit4Differs(x, y) ? frame.stencilA : frame.stencilB);
+        const auto move = [m](uint8_t v, uint8_t t) { return uint8_t(v + ((int32_t(t) - int32_t(v)) * m >> 8)); };
+        d = cRGBAPixel{move(d.b, c.b), move(d.g, c.g), move(d.r, c.r), move(d.a, c.a)};
+    }
+    return d;
+}
+
+// A premultiplied test pattern: squares of 5 pixels of four colours and three alphas (0 included), different for
+// every seed, so that tile edges, runs and literals all occur.
+cRGBABlock Pattern(int32_t seed) {
+    cRGBABlock image(kSize, kSize);
+    static const uint8_t kAlphas[] = {0, 90, 255, 160};
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            const int32_t cell = (x / 5 + seed) * 7 + (y / 5) * 3 + seed;
+            const uint8_t a = kAlphas[cell % 4];
+            const uint8_t r = uint8_t(Mul255(uint32_t((cell * 37) & 255), a));
+            const uint8_t g = uint8_t(Mul255(uint32_t((cell * 91 + x) & 255), a));
+            const uint8_t b = uint8_t(Mul255(uint32_t((cell * 53 + y) & 255), a));
+            image.At(x, y) = cRGBAPixel{b, g, r, a};
+        }
+    }
+    return cRGBABlock::CopyConstruct(image);
+}
+
+class LayerBlending : public cClipTest {
+protected:
+    void SetUp() override {
+        mSSE = nOS::UseSSE();
+        // The reference follows the plain kernels, whose bytes the vector twins do not all match.
+        nOS::SetUseSSE(false);
+        OpenDocument(kSize, kSize, u"clip");
+    }
+    void TearDown() override {
+        SetStencilMasks(nullptr, nullptr);
+        SetLayerBlendingCache(1);
+        nOS::SetUseSSE(mSSE);
+        cClipTest::TearDown();
+    }
+
+    // A new Sequence layer showing the image at frame 0, put above `below` (null: on top).
+    cLayer* AddLayer(const cRGBABlock& image, int32_t mode, int32_t density) {
+        auto* layer = new cLayer(mClip, kSize, kSize, cLayer::kTypeSequence);
+        cMultiProject::InsertLayerAfter(mClip, nullptr, layer);
+        layer->SetBlendingMode(mode);
+        layer->mDensity = density;
+        EXPECT_EQ(layer->SetImage(image, 0, nullptr), 1);
+        return layer;
+    }
+
+    // Builds a stack and composes the rectangle into an output prefilled with a sentinel.
+    cRGBABlock Compose(const cRGBABlock& current, int32_t x, int32_t y, int32_t width, int32_t height) {
+        cLayerBlendingStack stack(mClip);
+        cRGBABlock scratch(kSize, kSize);
+        stack.Build(mClip->mCurrentFrame, &scratch);
+        cRGBABlock output(kSize, kSize);
+        for (int32_t py = 0; py < kSize; ++py) {
+            std::fill_n(output.Row(py), kSize, cRGBAPixel{1, 2, 3, 4});
+        }
+        stack.ComposeRegion(&output, &current, x, y, width, height);
+        return cRGBABlock::CopyConstruct(output);
+    }
+
+    bool mSSE = false;
+};
+
+void ExpectFrame(const cRGBABlock& output, const cRefFrame& reference, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t failures = 0;
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+            const uint32_t expected = inside ? Word(RefPixel(reference, x, y)) : Word(cRGBAPixel{1, 2, 3, 4});
+            const uint32_t got = Word(output.At(x, y));
+            if (got != expected && ++failures <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got " << std::hex << got << ", expected "
+                              << expected;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// ---- The composition against the reference ----------------------------------------------------------------------
+
+// The clip from the bottom: layer A (below), the current layer, layer B (above); the table varies the settings.
+TEST_F(LayerBlending, ComposeRegionMatchesThePerPixelReference) {
+    struct cCase {
+        const char* name;
+        int32_t allLayers;
+        uint8_t attenuationActive;
+        double attenuation;
+        uint32_t background;
+        int32_t modeA, densityA;
+        int32_t modeCurrent, densityCurrent;
+        int32_t modeB, densityB;
+        bool hideCurrent, hideB;
+        bool stencil;
+        int32_t x, y, width, height; // the composed pixel rectangle
+    };
+    const cCase cases[] = {
+        {"all layers, plain", 1, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 255, kBlendColor, 200, false, false,
+         false, 0, 0, kSize, kSize},
+        {"checkerboard, partial opacities", 1, 0, 0.0, 0x10, kBlendColor, 120, kBlendColor, 77, kBlendColor, 255, false,
+         false, false, 0, 0, kSize, kSize},
+        {"no background", 1, 0, 0.0, 0x00, kBlendColor, 255, kBlendColor, 255, kBlendColor, 128, false, false, false, 0,
+         0, kSize, kSize},
+        {"attenuated others", 0, 1, 0.45, 0x08, kBlendColor, 255, kBlendErase, 200, kBlendColor, 201, false, false,
+         false, 0, 0, kSize, kSize},
+        {"attenuation off: current only", 0, 0, 0.45, 0x10, kBlendColor, 255, kBlendColor, 255, kBlendColor, 255, false,
+         false, false, 0, 0, kSize, kSize},
+        {"attenuation 0: current only", 0, 1, 0.0, 0x08, kBlendColor, 255, kBlendColor, 180, kBlendColor, 255, false,
+         false, false, 0, 0, kSize, kSize},
+        {"hidden current composed without all layers", 0, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 255, kBlendColor,
+         255, true, false, false, 0, 0, kSize, kSize},
+        {"hidden current left out with all layers", 1, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 255, kBlendColor,
+         255, true, false, false, 0, 0, kSize, kSize},
+        {"erase above lays the background behind", 1, 0, 0.0, 0x10, kBlendColor, 255, kBlendColor, 255, kBlendErase,
+         255, false, false, false, 0, 0, kSize, kSize},
+        {"partial erase below", 1, 0, 0.0, 0x08, kBlendErase, 140, kBlendColor, 255, kBlendColor, 90, false, false,
+         false, 0, 0, kSize, kSize},
+        {"hidden erase layer adds nothing", 1, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 255, kBlendErase, 255,
+         false, true, false, 0, 0, kSize, kSize},
+        {"stencil display", 1, 0, 0.0, 0x88, kBlendColor, 255, kBlendColor, 160, kBlendColor, 255, false, false, true,
+         0, 0, kSize, kSize},
+        {"stencil over checkerboard, erase current", 1, 0, 0.0, 0x90, kBlendColor, 255, kBlendErase, 255, kBlendColor,
+         255, false, false, true, 0, 0, kSize, kSize},
+        {"one dirty tile", 1, 0, 0.0, 0x10, kBlendColor, 255, kBlendColor, 200, kBlendColor, 200, false, false, false,
+         0, 0, 64, 64},
+        {"edge tile only", 1, 0, 0.0, 0x08, kBlendColor, 255, kBlendColor, 200, kBlendColor, 200, false, false, true,
+         64, 64, 6, 6},
+        {"right column", 1, 0, 0.0, 0x10, kBlendColor, 255, kBlendColor, 200, kBlendErase, 200, false, false, false, 64,
+         0, 6, kSize},
+    };
+    const cRGBABlock imageA = Pattern(1);
+    const cRGBABlock imageCurrent = Pattern(2);
+    const cRGBABlock imageB = Pattern(3);
+    // Mask values 0 to 255 across, with a band of 255 (unprotected) rows.
+    cMask8Block mask(kSize, kSize, 1);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            mask.Row(y)[x] = y >= 30 && y < 36 ? 255 : uint8_t(x * 255 / (kSize - 1));
+        }
+    }
+
+    cLayer* current = mClip->mCurrentLayer;
+    cLayer* layerA = current; // the clip's first layer is at the bottom; a new current goes above it
+    cLayer* layerCurrent = AddLayer(Pattern(9), kBlendColor, 255);
+    cLayer* layerB = AddLayer(imageB, kBlendColor, 255);
+    ASSERT_EQ(layerA->SetImage(imageA, 0, nullptr), 1);
+    mClip->mCurrentLayer = layerCurrent;
+    mClip->mBackgroundColor1 = 0xff3080c0;
+    mClip->mBackgroundColor2 = 0xffe0d0a0;
+
+    for (const uint8_t cache : {uint8_t(1), uint8_t(0)}) {
+        SetLayerBlendingCache(cache);
+        for (const cCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (cache != 0 ? " (cache)" : " (copied tiles)"));
+            mClip->mAllLayersDisplay = c.allLayers;
+            mClip->mAttenuationActive = c.attenuationActive;
+            mClip->mAttenuation = c.attenuation;
+            mClip->mBackgroundFlags = c.background;
+            layerA->SetBlendingMode(c.modeA);
+            layerA->mDensity = c.densityA;
+            layerCurrent->SetBlendingMode(c.modeCurrent);
+            layerCurrent->mDensity = c.densityCurrent;
+            layerCurrent->mFlags = c.hideCurrent ? cLayer::kFlagHidden : 0;
+            layerB->SetBlendingMode(c.modeB);
+            layerB->mDensity = c.densityB;
+            layerB->mFlags = c.hideB ? cLayer::kFlagHidden : 0;
+            SetStencilMasks(c.stencil ? &mask : nullptr, nullptr);
+
+            cRefFrame reference;
+            reference.background = c.background;
+            reference.color1 = mClip->mBackgroundColor1;
+            reference.color2 = mClip->mBackgroundColor2;
+            const bool others = c.allLayers != 0 || (c.attenuationActive != 0 && c.attenuation > 0.0);
+            const auto otherOpacity = [&](int32_t density) {
+                return c.allLayers != 0 ? density : int32_t(density * c.attenuation);
+            };
+            if (others) {
+                reference.layers.push_back(cRefLayer{&imageA, c.modeA, otherOpacity(c.densityA)});
+            }
+            if (!(c.allLayers != 0 && c.hideCurrent)) {
+                reference.layers.push_back(
+                    cRefLayer{&imageCurrent, c.allLayers != 0 ? c.modeCurrent : kBlendColor, c.densityCurrent, true});
+            }
+            if (others && !c.hideB) {
+                reference.layers.push_back(cRefLayer{&imageB, c.modeB, otherOpacity(c.densityB)});
+            }
+            reference.behind = c.modeCurrent == kBlendErase || (others && c.modeA == kBlendErase) ||
+                               (others && !c.hideB && c.modeB == kBlendErase);
+            if (c.stencil && (c.background & 0x80) != 0) {
+                // The default stencil colour 255 0 0 128: red, and its lightness complement.
+                reference.stencil = &mask;
+                reference.stencilA = 0xffff0000;
+                reference.stencilB = 0xffff0101;
+                reference.stencilOpacity = 128;
+            }
+            const cRGBABlock output = Compose(imageCurrent, c.x, c.y, c.width, c.height);
+            // The whole tiles of the rectangle are composed.
+            const int32_t x0 = c.x / 64 * 64;
+            const int32_t y0 = c.y / 64 * 64;
+            const int32_t x1 = std::min(kSize, ((c.x + c.width - 1) / 64 + 1) * 64);
+            const int32_t y1 = std::min(kSize, ((c.y + c.height - 1) / 64 + 1) * 64);
+            ExpectFrame(output, reference, x0, y0, x1, y1);
+        }
+    }
+}
+
+TEST_F(LayerBlending, BuildPlacesTheStepsInTheirLists) {
+    cLayer* below = mClip->mCurrentLayer;
+    cLayer* current = AddLayer(Pattern(1), kBlendColor, 255);
+    AddLayer(Pattern(2), kBlendErase, 255);
+    mClip->mCurrentLayer = current;
+    mClip->mBackgroundFlags = 0x88;
+    cMask8Block mask(kSize, kSize, 1);
+    SetStencilMasks(&mask, nullptr);
+    below->mPostBehaviour = cLayer::kBehaviourNone;
+
+    cLayerBlendingStack stack(mClip);
+    cRGBABlock scratch(kSize, kSize);
+    stack.Build(0, &scratch);
+    ASSERT_EQ(stack.LowerList().Count(), 2); // background, the layer below
+    ASSERT_EQ(stack.UpperList().Count(), 3); // the layer above, background behind, stencil
+    EXPECT_NE(dynamic_cast<cLayerBlendingBackground*>(static_cast<cLayerBlending*>(stack.LowerList()[0])), nullptr);
+    EXPECT_NE(dynamic_cast<cLayerBlendingCache*>(static_cast<cLayerBlending*>(stack.LowerList()[1])), nullptr);
+    EXPECT_NE(dynamic_cast<cLayerBlendingBackgroundBehind*>(static_cast<cLayerBlending*>(stack.UpperList()[1])),
+              nullptr);
+    EXPECT_NE(dynamic_cast<cLayerBlendingStencil*>(static_cast<cLayerBlending*>(stack.UpperList()[2])), nullptr);
+
+    // Copied tiles without the cache flag; a layer outside its frames adds no step.
+    SetLayerBlendingCache(0);
+    stack.Build(5, &scratch);
+    EXPECT_EQ(stack.LowerList().Count(), 1);
+    stack.Build(0, &scratch);
+    EXPECT_NE(dynamic_cast<cLayerBlendingBasic*>(static_cast<cLayerBlending*>(stack.LowerList()[1])), nullptr);
+    stack.Clear();
+    EXPECT_EQ(stack.LowerList().Count(), 0);
+    EXPECT_EQ(stack.UpperList().Count(), 0);
+}
+
+// ---- Steps on their own -----------------------------------------------------------------------------------------
+
+TEST_F(LayerBlending, StencilColoursFollowTheSetting) {
+    struct cCase {
+        uint32_t color; // 0xAARRGGBB as the setting gives it
+        uint32_t a, b;
+        int32_t opacity;
+    };
+    // B is the lightness complement: t = ((min + max) & ~1) - 255 taken from every channel.
+    const cCase cases[] = {
+        {0x80ff0000, 0xffff0000, 0xffff0101, 0x80}, // the default: mid lightness, t = -1
+        {0x4010c020, 0xff10c020, 0xff3fef4f, 0x40},
+        {0xff000000, 0xff000000, 0xffffffff, 0xff},
+        {0x00ffffff, 0xffffffff, 0xff000000, 0x00},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.color);
+        const cLayerBlendingStencil step(mClip, nullptr, c.color);
+        EXPECT_EQ(step.mColorA, c.a);
+        EXPECT_EQ(step.mColorB, c.b);
+        EXPECT_EQ(step.mOpacity, c.opacity);
+    }
+}
+
+TEST_F(LayerBlending, BackgroundBehindAddsTheScaledBackground) {
+    mClip->mBackgroundFlags = 0x08;
+    mClip->mBackgroundColor1 = 0xff204060;
+    const cLayerBlendingBackgroundBehind plain(mClip);
+    cRGBABlock image(4, 1);
+    image.At(0, 0) = cRGBAPixel{0, 0, 0, 0};
+    image.At(1, 0) = cRGBAPixel{10, 20, 30, 100};
+    image.At(2, 0) = cRGBAPixel{1, 2, 3, 255};
+    image.At(3, 0) = cRGBAPixel{0, 0, 0, 254};
+    plain.Apply(0, image, 0, 0, 4, 1);
+    EXPECT_EQ(Word(image.At(0, 0)), 0xff204060u);
+    EXPECT_EQ(Word(image.At(1, 0)), Word(cRGBAPixel{uint8_t(10 + Mul255(0x60, 155)), uint8_t(20 + Mul255(0x40, 155)),
+                                                    uint8_t(30 + Mul255(0x20, 155)), 255}));
+    EXPECT_EQ(Word(image.At(2, 0)), Word(cRGBAPixel{1, 2, 3, 255}));
+    EXPECT_EQ(Word(image.At(3, 0)), Word(cRGBAPixel{0, 0, 0, 255}));
+
+    // Neither plain nor checkerboard: nothing behind.
+    mClip->mBackgroundFlags = 0;
+    const cLayerBlendingBackgroundBehind none(mClip);
+    cRGBABlock clear(2, 1);
+    none.Apply(0, clear, 0, 0, 2, 1);
+    EXPECT_EQ(Word(clear.At(0, 0)), 0u);
+}
+
+TEST_F(LayerBlending, BackgroundUsesThePaperImageAndTheLiveInput) {
+    struct cSources : nLayerBlending::cLayerBlendingSources {
+        const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
+        bool IsLiveInputActive(const cMultiProject*) override { return live; }
+        const cMask8Block* paper = nullptr;
+        bool live = false;
+    } sources;
+    nLayerBlending::InstallSources(&sources);
+    cMask8Block paper(kSize, kSize, 1);
+    for (int32_t x = 0; x < kSize; ++x) {
+        paper.Row(0)[x] = uint8_t(x * 3);
+        paper.Row(17)[x] = uint8_t(x * 3);
+    }
+    sources.paper = &paper;
+    mClip->mBackgroundColor1 = 0xff80ff40;
+    mClip->mBackgroundColor2 = 0xff102030;
+    cRGBABlock image(kSize, kSize);
+
+    struct cCase {
+        uint32_t flags;
+        int32_t x, y;
+        uint32_t expected;
+    };
+    const auto scaled = [](uint32_t color, uint32_t i) {
+        return 0xff000000u | Mul255((color >> 16) & 255, i) << 16 | Mul255((color >> 8) & 255, i) << 8 |
+               Mul255(color & 255, i);
+    };
+    const cCase cases[] = {
+        {0x28, 10, 0, scaled(0xff80ff40, 30)},  // plain: colour 1 by the paper
+        {0x30, 10, 0, scaled(0xff80ff40, 30)},  // checker, bits 4 agree: table A
+        {0x30, 10, 17, scaled(0xff102030, 30)}, // checker, bits 4 differ: table B
+        {0x20, 10, 0, 0xff1e1e1e},              // other modes: grey of the paper byte
+        {0x08, 10, 0, 0xff80ff40},              // no paper bit
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags << " " << c.x << ", " << c.y);
+        mClip->mBackgroundFlags = c.flags;
+        const cLayerBlendingBackground step(mClip);
+        step.Apply(0, image, 0, 0, kSize, kSize);
+        EXPECT_EQ(Word(image.At(c.x, c.y)), c.expected);
+    }
+    sources.live = true;
+    mClip->mBackgroundFlags = 0x08;
+    const cLayerBlendingBackground step(mClip);
+    step.Apply(0, image, 0, 0, kSize, kSize);
+    EXPECT_EQ(Word(image.At(3, 3)), 0u);
+    nLayerBlending::InstallSources(nullptr);
+}
+
+// The tile tints give what the image tints give on the decoded pixels (for opaque colours, where the two agree).
+TEST_F(LayerBlending, TileTintsMatchImageTints) {
+    const cRGBABlock pattern = Pattern(4);
+    for (const bool luminance : {false, true}) {
+        for (const uint32_t color : {0xffff0000u, 0xff3366ccu}) {
+            SCOPED_TRACE(testing::Message() << luminance << " " << std::hex << color);
+            cRGBABlock expected = cRGBABlock::CopyConstruct(pattern);
+            cTileRunStore store;
+            cPointerArray tiles;
+            ASSERT_TRUE(EncodeTiles(pattern, store, tiles));
+            if (luminance) {
+                cLayerBlendingStack::TintImageLuminance(expected, color);
+                cLayerBlendingStack::TintTilesLuminance(tiles, kSize, kSize, color);
+            } else {
+                cLayerBlendingStack::TintImageFlat(expected, color);
+                cLayerBlendingStack::TintTilesFlat(tiles, kSize, kSize, color);
+            }
+            ASSERT_EQ(tiles.Count(), 4);
+            for (int32_t t = 0; t < 4; ++t) {
+                const int32_t x = (t % 2) * 64, y = (t / 2) * 64;
+                const int32_t w = std::min(64, kSize - x), h = std::min(64, kSize - y);
+                const auto* data = static_cast<const uint8_t*>(tiles[t]);
+                ASSERT_NE(data, nullptr);
+                for (int32_t row = 0; row < h; ++row) {
+                    std::vector<cRGBAPixel> decoded(static_cast<size_t>(w));
+                    data = RunLengthDecodeRow(decoded.data(), data, data + 20480, w);
+                    ASSERT_NE(data, nullptr);
+                    for (int32_t col = 0; col < w; ++col) {
+                        ASSERT_EQ(Word(decoded[size_t(col)]), Word(expected.At(x + col, y + row)))
+                            << "at " << x + col << ", " << y + row;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(LightTableState, SlotsTakeTheirOpacityAndTheWholeRangeTable) {
+    cLightTableState state;
+    state.mActive = 1;
+    EXPECT_FALSE(state.IsActive()); // no slot switch on
+    state.mPrevSlotOn[0] = 1;
+    state.mPrevSlotValue[0] = 50;
+    state.mDensity = 80;
+    EXPECT_TRUE(state.IsActive());
+    EXPECT_FLOAT_EQ(state.SlotOpacity(false, 1), 0.4f);
+    EXPECT_EQ(state.SlotOpacity(true, 1), 0.0f);   // switch off
+    EXPECT_EQ(state.SlotOpacity(false, 11), 0.0f); // beyond the ten slots
+    state.mModePrev = 2;
+    for (int32_t i = 0; i < 10; ++i) {
+        state.mPrevRange[i] = 0xff000000u + uint32_t(i);
+    }
+    EXPECT_EQ(state.SlotColor(false, 1), 0xff000000u);
+    EXPECT_EQ(state.SlotColor(false, 9), 0xff000008u);
+    EXPECT_EQ(state.SlotColor(false, 10), 0xff000009u);
+    state.mModePrev = 1;
+    EXPECT_EQ(state.SlotColor(false, 3), state.mPrevColor);
+}
+
+// A previous-image slot in "Color" mode adds the frame before, tinted flat, at layer opacity x slot opacity.
+TEST_F(LayerBlending, LightTableAddsTintedNeighbours) {
+    struct cSources : nLayerBlending::cLayerBlendingSources {
+        void GetLightTableSettings(cLightTableState& s) override { s = state; }
+        cLightTableState state;
+    } sources;
+    sources.state.mActive = 1;
+    sources.state.mPrevSlotOn[0] = 1;
+    sources.state.mPrevSlotValue[0] = 50;
+    sources.state.mDensity = 100;
+    sources.state.mInterval = 1;
+    sources.state.mModePrev = 1;
+    sources.state.mPrevColor = 0xff0000ff;
+    sources.state.mBlendMode = 0; // Back
+    nLayerBlending::InstallSources(&sources);
+
+    cLayer* layer = mClip->mCurrentLayer;
+    layer->mFlags |= cLayer::kFlagLightTable;
+    ASSERT_TRUE(layer->AddExposures(0, 1));
+    const cRGBABlock previous = Pattern(5);
+    ASSERT_EQ(layer->SetImage(previous, 0, nullptr), 1);
+    ASSERT_EQ(layer->SetImage(Pattern(6), 1, nullptr), 1);
+    mClip->mCurrentFrame = 1;
+    mClip->mBackgroundFlags = 0;
+
+    cLayerBlendingStack stack(mClip);
+    cRGBABlock scratch(kSize, kSize);
+    stack.Build(1, &scratch);
+    ASSERT_EQ(stack.LowerList().Count(), 2); // background, the slot
+    const auto* slot = dynamic_cast<cLayerBlendingBasic*>(static_cast<cLayerBlending*>(stack.LowerList()[1]));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->mOpacity, 127);
+
+    cRGBABlock tinted = cRGBABlock::CopyConstruct(previous);
+    cLayerBlendingStack::TintImageFlat(tinted, 0xff0000ff);
+    cRGBABlock output(kSize, kSize);
+    cRGBABlock empty(kSize, kSize);
+    stack.ComposeRegion(&output, &empty, 0, 0, kSize, kSize);
+    cRefFrame reference;
+    reference.layers.push_back(cRefLayer{&tinted, kBlendColor, 127});
+    ExpectFrame(output, reference, 0, 0, kSize, kSize);
+    nLayerBlending::InstallSources(nullptr);
+}
+
+// The region update goes through the clip's stack once the clip has one.
+TEST_F(LayerBlending, RegionUpdateComposesThroughTheClipStack) {
+    mClip->mBackgroundFlags = 0x08;
+    mClip->PrepareLayerBlending();
+    ASSERT_NE(GetLayerBlendingStack(mClip, false), nullptr);
+    cRGBABlock* current = GetCurrentImage();
+    cRGBABlock* display = mClip->GetDisplayBuffer();
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(display, nullptr);
+    current->At(65, 65) = cRGBAPixel{0, 0, 255, 255};
+    mClip->UpdateRegion(65, 65, 1, 1, 0);
+    EXPECT_EQ(Word(display->At(65, 65)), 0xffff0000u);
+    EXPECT_EQ(Word(display->At(69, 64)), Word(Pixel(mClip->mBackgroundColor1)));
+    ReleaseLayerBlendingStack(mClip);
+    EXPECT_EQ(GetLayerBlendingStack(mClip, false), nullptr);
+}
+
+} // namespace
