@@ -784,7 +784,6 @@ int32_t RunConfigurationPhase() {
     Log(u"Config :");
     LoadTabletTools();
     LoadAllSettings();
-    LoadPresetsFromConfig(GetNewLayerPresets());
     gSeams->ApplyVideoOutSettings();
     SetCursorShape(kCursorBusyShape);
     cRGBABlock::CopyIfSameSize(GetRunImages().reference, GetRunImages().second);
@@ -845,7 +844,6 @@ int32_t RunFinishPhase() {
     const bool keep = state.settingsLoaded && GetStartupMode() != kStartupKeepSettings;
     if (keep) {
         SaveTabletTools();
-        SavePresetsToConfig(GetNewLayerPresets());
         SaveWindowPlacement();
         SaveAllSettings();
         nMainWindow::Hooks().UpdateMainTitle();

@@ -31,9 +31,6 @@ namespace {
 
 namespace nUI = nBase::nUserInteraction;
 
-constexpr int32_t kRow = 17; // a menu row at scale 1
-constexpr int32_t kInset = 4;
-constexpr int32_t kColumnGap = 6;
 constexpr int32_t kGroupRows = 15; // entry 0, twelve groups, the separator and the edit item
 constexpr int32_t kWindowRows = 5; // reset, set as default, a separator, export and import
 constexpr uint32_t kScheme45 = 0xff203040u;
@@ -133,24 +130,7 @@ protected:
     }
     static void Window(std::function<void(cAIRequester*)> run) { gScript.steps.push_back({false, std::move(run)}); }
     static void Popup(std::function<void(cAIRequester*)> run) { gScript.steps.push_back({true, std::move(run)}); }
-    // A click on a row of a popup menu of `count` rows; a menu taller than the room it has is split into columns.
-    static void ClickRow(int32_t row, int32_t count) {
-        Popup([row, count](cAIRequester* menu) {
-            const int32_t perColumn = std::min(count, (menu->mHeight - 2 * kInset) / kRow);
-            const int32_t columns = (count + perColumn - 1) / perColumn;
-            const int32_t pitch = (menu->mWidth - 2 * kInset + kColumnGap) / columns;
-            const int32_t x = menu->mX + kInset + row / perColumn * pitch + 20;
-            const int32_t y = menu->mY + kInset + row % perColumn * kRow + kRow / 2;
-            gScript.display->PushMotion(x, y);
-            // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
-            for (int32_t i = 0; i < 3; ++i) {
-                gScript.display->PushKey('x', true, "x");
-                gScript.display->PushKey('x', false);
-            }
-            gScript.display->PushButton(nPlatform::kButtonLeft, true, x, y);
-            gScript.display->PushButton(nPlatform::kButtonLeft, false, x, y);
-        });
-    }
+    static void ClickRow(int32_t row, int32_t count) { gScript.ClickMenuRow(row, count); }
     static void Press(cAIRequester* window, int32_t id) {
         cAIPointerEvent event;
         event.gadget = id;

@@ -43,9 +43,6 @@ const cWString& Text(uint32_t identifier) {
     return found->second;
 }
 
-constexpr int32_t kRow = 17; // a menu row at scale 1
-constexpr int32_t kInset = 4;
-constexpr int32_t kColumnGap = 6;
 
 bool IsPanel(cAIRequester* requester);
 
@@ -153,24 +150,7 @@ protected:
         cRequesterScreenTest::TearDown();
     }
     static void Step(std::function<void(cAIRequester*)> run) { gScript.steps.push_back({false, std::move(run)}); }
-    // A click on a row of the next popup menu of `count` rows (separators are rows).
-    static void ClickRow(int32_t row, int32_t count) {
-        gScript.steps.push_back({true, [row, count](cAIRequester* menu) {
-                                     const int32_t perColumn = std::min(count, (menu->mHeight - 2 * kInset) / kRow);
-                                     const int32_t columns = (count + perColumn - 1) / perColumn;
-                                     const int32_t pitch = (menu->mWidth - 2 * kInset + kColumnGap) / columns;
-                                     const int32_t x = menu->mX + kInset + row / perColumn * pitch + 20;
-                                     const int32_t y = menu->mY + kInset + row % perColumn * kRow + kRow / 2;
-                                     gScript.display->PushMotion(x, y);
-                                     // A menu takes clicks from its fourth pass on.
-                                     for (int32_t i = 0; i < 3; ++i) {
-                                         gScript.display->PushKey('x', true, "x");
-                                         gScript.display->PushKey('x', false);
-                                     }
-                                     gScript.display->PushButton(nPlatform::kButtonLeft, true, x, y);
-                                     gScript.display->PushButton(nPlatform::kButtonLeft, false, x, y);
-                                 }});
-    }
+    static void ClickRow(int32_t row, int32_t count) { gScript.ClickMenuRow(row, count); }
 };
 
 TEST_F(LayerPresetPanelTest, FieldsFollowTheCurrentPresetAndItsType) {

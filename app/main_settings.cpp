@@ -13,6 +13,7 @@
 #include "document/clip_views.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/disk_block_store.h"
@@ -132,7 +133,7 @@ const cSettingsStep kLoaders[] = {
     {"info bar", nullptr},
     {"file chooser", nullptr},
     {"image alpha modes", nullptr},
-    {"new-layer presets", nullptr},
+    {"new-layer presets", [] { LoadPresetsFromConfig(GetNewLayerPresets()); }},
     {"library images", nullptr},
     {"request effect", LoadBackgroundEffectSettings},
     {"main panel shape", nullptr},
@@ -211,7 +212,7 @@ const cSettingsStep kLoaders[] = {
 
 const cSettingsStep kSavers[] = {
     {"image alpha modes", nullptr},
-    {"new-layer presets", nullptr},
+    {"new-layer presets", [] { SavePresetsToConfig(GetNewLayerPresets()); }},
     {"library images", nullptr},
     {"toolkit zoom", nullptr},
     {"interface scale", SaveInterfaceScale},
