@@ -12,6 +12,7 @@
 #include "app/config_access.h"
 #include "app/config_manager.h"
 #include "app/current_image_ops.h"
+#include "app/layer_merge_dialog.h"
 #include "app/localisation.h"
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
@@ -22,10 +23,12 @@
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
 #include "app/shutdown.h"
+#include "app/startup_window.h"
 #include "app/start_up.h"
 #include "app/system_message.h"
 #include "app/tablet_tools.h"
 #include "app/tool_seams.h"
+#include "app/transparency_display.h"
 #include "app/version_lines.h"
 #include "document/clip_settings.h"
 #include "document/clip_views.h"
@@ -33,6 +36,8 @@
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
+#include "document/layer_scribbles.h"
+#include "document/selection.h"
 #include "document/instance_names.h"
 #include "document/layer_presets.h"
 #include "document/layer_list.h"
@@ -72,8 +77,12 @@
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
 #include "gui/toolkit_seams.h"
+#include "gui/image_text_hooks.h"
+#include "gui/value_requester.h"
 #include "image/blending_modes.h"
+#include "image/image_transforms.h"
 #include "image/mask_block.h"
+#include "image/perspective_map.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "platform/display.h"
@@ -217,7 +226,8 @@ void InstallMainWindowHooks() {
     nUI::SetMainWindowHooks(hooks);
 }
 
-// The toolkit's answers to the document layer: the colours of the current scheme and the main-loop callbacks.
+// The toolkit's answers to the document layer: the colours of the current scheme, the main-loop callbacks and the
+// integer requester.
 class cProgramToolkitHooks : public nToolkit::cToolkitHooks {
 public:
     uint32_t GetSchemeColor(int32_t index) override { return ::GetSchemeColor(index); }
@@ -234,10 +244,21 @@ public:
     void BeginInputMode(int32_t kind) override {
         ReleaseInputMode(mSelectionMode);
         mSelectionMode = ::BeginInputMode(kind);
-        if (mSelectionMode != nullptr)
-            mSelectionMode->mLeaveHandler = [](cInputMode*) { LeaveSelectionMode(); };
+        if (mSelectionMode != nullptr) {
+            mSelectionMode->mLeaveHandler = [](cInputMode* mode) { SelectionEnd(mode->mKind); };
+            mSelectionMode->mCopyHandler = [](cInputMode* mode) { SelectionCopy(mode->mKind); };
+            mSelectionMode->mDeleteHandler = [](cInputMode* mode) { SelectionDelete(mode->mKind); };
+            mSelectionMode->mSelectAllHandler = [](cInputMode* mode) { SelectionSelectAll(mode->mKind); };
+        }
     }
     int32_t GetInputModeKind() override { return ::GetInputModeKind(); }
+    void SetCursorShape(int32_t shape) override { ::SetCursorShape(shape); }
+    bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) override {
+        return ::RequestInteger(title, &value, minimum, maximum) == 0;
+    }
+    bool EditLayerMergeOptions(cLayerMergeOptions& options, int32_t kind) override {
+        return EditLayerMergeOptionsInDialog(options, kind);
+    }
 
 private:
     cInputMode* mSelectionMode = nullptr;
@@ -333,6 +354,11 @@ public:
 };
 cProgramPresetFiles gPresetFiles;
 
+void RunScribblesChanges(void*) {
+    if (GetChangeCallbackCount() > 0)
+        RunChangeCallbacks();
+}
+
 // The canvas flashes work on the current clip's image, layer texts are shortened by the interface text, and the
 // instance renaming keeps its options in the configuration file.
 void InstallCanvasAndNameSeams() {
@@ -354,6 +380,21 @@ void InstallCanvasAndNameSeams() {
     names.configuration = []() -> cConfigFileInterface* { return GetConfigFile(nullptr); };
     SetInstanceNameSeams(names);
     nLayerPresetFiles::InstallHooks(&gPresetFiles);
+    // Doubling the fields of the current image recomposes the current clip and marks the current image dirty.
+    cFieldDoublingHooks fields;
+    fields.updateCurrentClip = [] {
+        if (cMultiProject* clip = GetCurrentProject())
+            clip->UpdateAll();
+    };
+    fields.currentImage = GetCurrentImage;
+    SetFieldDoublingHooks(fields);
+    // Text drawn into images (overlays, time codes) uses the interface font.
+    InstallImageTextRenderer();
+    // Scribbles layers bring their results up to date after each pass of input that changed them (once, also when
+    // the run is started again in one process).
+    const cCallbackFunctor scribbles{RunScribblesChanges, nullptr, nullptr};
+    RemoveAfterInputCallback(scribbles);
+    AddAfterInputCallback(scribbles);
 }
 
 // With a display, warnings, errors and questions use the toolkit's windows from the end of the configuration on. The
@@ -362,6 +403,21 @@ bool HasVisibleDisplay() {
     const nPlatform::cDisplayBackend* backend = GetDisplayBackend();
     return GetMainDisplay() != nullptr && backend != nullptr && std::string_view(backend->GetName()) != "headless";
 }
+
+} // namespace
+
+void cRunSeams::OpenStartupLog() {
+    if (HasVisibleDisplay())
+        OpenStartupWindow();
+}
+void cRunSeams::WriteStartupLog(const cWString& line) {
+    SetStartupMessage(line);
+}
+void cRunSeams::CloseStartupLog() {
+    CloseStartupWindow();
+}
+
+namespace {
 
 void InstallDialogHooks() {
     if (!HasVisibleDisplay())
@@ -671,6 +727,7 @@ int32_t RunInitialisationPhase() {
     }
     SetBlendingModeTextLookup([](uint32_t id) { return cWString(GetLocalizedText(id)); });
     InstallTimeCodeImageHook();
+    SetQuadBandMapper(nImage8OBSOLETE::DrawPerspectiveRows);
     InstallClipBackgroundLookup();
     SetUndoSettingsAccess(ReadUndoSetting, WriteUndoSetting);
     InstallMainWindowHooks();

@@ -33,10 +33,11 @@ inline constexpr int32_t kRunSaveFailed = int32_t(0x73617665u);     // "save": t
 class cRunSeams {
 public:
     virtual ~cRunSeams() = default;
-    // The start-up log window: opened, written line by line, closed.
-    virtual void OpenStartupLog() {}
-    virtual void WriteStartupLog(const cWString& line) { (void)line; }
-    virtual void CloseStartupLog() {}
+    // The start-up log: by default the start-up window (logo and status line) on a visible display, its status line
+    // showing each line written.
+    virtual void OpenStartupLog();
+    virtual void WriteStartupLog(const cWString& line);
+    virtual void CloseStartupLog();
     // The file chooser every file dialog uses: made at initialisation, freed when everything closes.
     virtual void CreateFileBrowser() {}
     virtual void DeleteFileBrowser() {}

@@ -13,6 +13,8 @@
 #include "document/clip_views.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/layer_creation.h"
+#include "document/layer_merge.h"
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
@@ -202,7 +204,12 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 5", nullptr},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
-    {"custom panels", nullptr},
+    // Of the custom panels' options, the layer-merge options exist; the rest go to the panels' own loader.
+    {"custom panels", [] {
+         if (cConfigFileInterface* file = GetConfigFile(nullptr))
+             LoadLayerMergeOptions(*file);
+         nMainSettings::Hooks().Load("custom panels");
+     }},
     // The docking bins, frozen since the start, are sorted, laid out and given their windows.
     {"sort bin panels", [] { nRooms::Hooks().SortBinPanels(); }},
     {"unfreeze bins", [] { nRooms::Hooks().UnfreezeBins(); }},
@@ -225,7 +232,11 @@ const cSettingsStep kSavers[] = {
     {"timeline loops", nullptr},
     {"colour checker", nullptr},
     {"instance renaming", nullptr},
-    {"custom panel 1", nullptr},
+    {"custom panel 1", [] {
+         if (cConfigFileInterface* file = GetConfigFile(nullptr))
+             SaveLayerMergeOptions(*file);
+         nMainSettings::Hooks().Save("custom panel 1");
+     }},
     {"profile editor", nullptr},
     {"custom panel 2", nullptr},
     {"system preferences", nullptr},
@@ -299,6 +310,7 @@ void LoadMainSettings() {
     settings.panelToFront = ReadOnOff(kMain, u"PanelToFront", u"on");
     NotifyDisplayChange(nullptr);
     settings.showLayerIcon = ReadOnOff(kMain, u"ShowLayerIcon", u"on");
+    SetShowLayerIcon(settings.showLayerIcon);
     nMainSettings::Hooks().LoadDisplayAARatio();
 
     // The cursor shapes take styles 0 to 7 only and show anything else as style 0.

@@ -1,10 +1,12 @@
 #pragma once
-// Shared pieces of the benchmarks: the clock that times ours and the peer in the same loop, and a libswscale context
-// for scaling BGRA frames.
+// Shared pieces of the benchmarks: the clock that times ours and the peer in the same loop, a libswscale context for
+// scaling BGRA frames, and a frame to work on.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+
+#include "image/rgba_block.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -65,4 +67,17 @@ inline SwsContext* MakeBgraSwsContext(int32_t sourceWidth, int32_t sourceHeight,
         return nullptr;
     }
     return context;
+}
+
+// A frame of gradients with sharp translucent and transparent patches, premultiplied.
+inline void FillPatchedFrame(cRGBABlock& image) {
+    for (int32_t y = 0; y < image.mHeight; ++y) {
+        cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.mWidth; ++x) {
+            const int32_t patch = ((x >> 5) + (y >> 5)) % 4;
+            const uint8_t a = patch == 0 ? 0 : patch == 1 ? 128 : 255;
+            auto channel = [a](int32_t v) { return uint8_t((v & 255) * a / 255); };
+            row[x] = cRGBAPixel{channel(x * 3), channel(y), channel(x ^ y), a};
+        }
+    }
 }

@@ -29,19 +29,6 @@ constexpr cResampleCase kCases[] = {
     {1920, 1080, 1280, 720}, // two thirds
 };
 
-// A frame of gradients with sharp translucent and transparent patches, premultiplied.
-void FillFrame(cRGBABlock& image) {
-    for (int32_t y = 0; y < image.mHeight; ++y) {
-        cRGBAPixel* row = image.Row(y);
-        for (int32_t x = 0; x < image.mWidth; ++x) {
-            const int32_t patch = ((x >> 5) + (y >> 5)) % 4;
-            const uint8_t a = patch == 0 ? 0 : patch == 1 ? 128 : 255;
-            auto channel = [a](int32_t v) { return uint8_t((v & 255) * a / 255); };
-            row[x] = cRGBAPixel{channel(x * 3), channel(y), channel(x ^ y), a};
-        }
-    }
-}
-
 // Arguments: case (0 half, 1 two thirds), threads, vector switch.
 void BM_ResampleLanczos(benchmark::State& state) {
     const cResampleCase& c = kCases[state.range(0)];
@@ -51,7 +38,7 @@ void BM_ResampleLanczos(benchmark::State& state) {
     cRGBABlock source(c.sourceWidth, c.sourceHeight);
     cRGBABlock destination(c.width, c.height);
     cRGBABlock peerDestination(c.width, c.height);
-    FillFrame(source);
+    FillPatchedFrame(source);
     cv::Mat cvSource(c.sourceHeight, c.sourceWidth, CV_8UC4, source.mPixels);
     cv::Mat cvDestination(c.height, c.width, CV_8UC4, peerDestination.mPixels);
     SwsContext* sws = MakeBgraSwsContext(c.sourceWidth, c.sourceHeight, c.width, c.height, SWS_LANCZOS, threads);

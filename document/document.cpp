@@ -4,6 +4,7 @@
 #include <new>
 
 #include "document/color_groups.h"
+#include "document/internal_clipboard.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -236,7 +237,7 @@ cStoryboard::~cStoryboard() {
     nToolkit::Hooks().RemoveMainLoopCallback(&cStoryboard::TrackWorkCallback, this);
     AllStoryboards().Remove(this);
     nCustomPanels::Hooks().DestroyDocumentPanels(this);
-    nClipboard::Hooks().ForgetStoryboardClips(this);
+    ForgetStoryboardClips(this);
     // A current clip of this document leaves its pending change on the history before the history goes.
     if (cMultiProject* current = GetCurrentProject(); current != nullptr && current->mDocument == this) {
         current->Deactivate();

@@ -2,18 +2,25 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "document/frame_edit_across.h"
 #include "document/frame_scope.h"
+#include "document/internal/layer_frame_rules.h"
 #include "document/layer.h"
+#include "document/layer_frame_edit.h"
 #include "document/layer_list.h"
+#include "document/layer_retime.h"
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/user_interaction.h"
 
 namespace {
+
+using nLayerFrameRules::HasExposureList;
 
 // Names of the undo steps.
 constexpr uint32_t kStepInsertFrames = 10085006;
@@ -30,18 +37,14 @@ const char16_t kRepeatCell[] = u"-";
 cLayer* UnlockedCurrentLayer(cMultiProject*& clip) {
     clip = GetCurrentProject();
     cLayer* layer = clip ? clip->mCurrentLayer : nullptr;
-    if (!layer || (layer->mFlags & cLayer::kFlagLocked))
+    if (!layer || nLayerFrameRules::IsLocked(layer))
         return nullptr;
     return layer;
 }
 
 // Accepts edits: unlocked (colour group included) and of a type whose frames hold images.
 bool IsEditable(const cMultiProject* clip, const cLayer* layer) {
-    return clip->IsLayerUnlocked(layer) && layer->mType != cLayer::kTypeXSheet && layer->mType != cLayer::kTypeVideo;
-}
-
-bool HasExposures(const cLayer* layer) {
-    return layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeScribbles;
+    return clip->IsLayerUnlocked(layer);
 }
 
 // The frames an edit works on: min..max of the image selection, else the current frame.
@@ -62,6 +65,17 @@ int32_t InstanceEnd(const cLayer* layer, int32_t start) {
     return end;
 }
 
+// Frames before an insertion at the current frame: a layer that accepts edits is extended with empty frames until
+// it reaches the current frame, recorded in the open group. False when the current frame stays outside the layer.
+bool ReachCurrentFrame(const cMultiProject* clip, cLayer* layer) {
+    const int32_t current = clip->mCurrentFrame;
+    if (!layer->IsOutside(current))
+        return true;
+    if (!IsEditable(clip, layer))
+        return false;
+    return RetimeLayer(layer, kResizeFill, std::min(current, layer->mFirstFrame), std::max(current, layer->mLastFrame));
+}
+
 template <class tRecord> void Keep(tRecord* record) {
     if (record && !record->WasPushed())
         delete record;
@@ -80,16 +94,6 @@ void EndStep(bool changed, uint32_t name) {
         CancelUndoGroup();
 }
 
-// Every frame of lo..hi followed by count copies of itself; the records replay it.
-void DuplicateRange(cLayer* layer, int32_t lo, int32_t hi, int32_t count) {
-    int32_t f = lo;
-    for (int32_t k = lo; k <= hi; ++k, f += count + 1) {
-        for (int32_t c = 0; c < count; ++c)
-            layer->DuplicateFrame(f);
-    }
-    PushDuplicateRangeUndo(count, lo, hi);
-}
-
 // Shortens every instance meeting lo..hi by up to count repeats, the last instance first. Gives the frames removed
 // and those of them that lay before `before`.
 int32_t ShortenInstances(cLayer* layer, int32_t lo, int32_t hi, int32_t count, int32_t before, int32_t& removedBefore) {
@@ -99,9 +103,7 @@ int32_t ShortenInstances(cLayer* layer, int32_t lo, int32_t hi, int32_t count, i
         const int32_t start = std::max(layer->GetInstanceStart(f), layer->mFirstFrame);
         const int32_t n = std::min(count, InstanceEnd(layer, start) - start);
         if (n > 0) {
-            for (int32_t k = 0; k < n; ++k)
-                layer->DeleteFrame(start + 1);
-            Keep(new (std::nothrow) cMUDRemoveInstances(layer, start + 1, n));
+            RemoveExposuresAt(layer->mClip, layer, start + 1, n);
             removed += n;
             removedBefore += std::clamp(before - (start + 1), 0, n);
         }
@@ -113,7 +115,7 @@ int32_t ShortenInstances(cLayer* layer, int32_t lo, int32_t hi, int32_t count, i
 int32_t RemoveInstancesOf(int32_t count) {
     cMultiProject* clip = nullptr;
     cLayer* layer = UnlockedCurrentLayer(clip);
-    if (!layer || !HasExposures(layer) || count <= 0)
+    if (!layer || !HasExposureList(layer) || count <= 0)
         return 0;
     int32_t lo = 0;
     int32_t hi = 0;
@@ -200,19 +202,22 @@ int32_t InsertImagesAtCurrent(int32_t count, bool duplicate) {
     int32_t hi = lo;
     if (duplicate)
         GetRange(clip, lo, hi);
-    if (layer->IsOutside(lo) || layer->IsOutside(hi) || layer->mType == cLayer::kTypeVideo)
+    if (layer->mType == cLayer::kTypeVideo || (duplicate && (layer->IsOutside(lo) || layer->IsOutside(hi))))
+        return 0;
+    if (layer->IsOutside(clip->mCurrentFrame) && !IsEditable(clip, layer))
         return 0;
     if (!BeginUndoGroup())
         return 0;
     BeginImageEdit();
-    const int32_t current = clip->mCurrentFrame;
-    if (duplicate) {
-        DuplicateRange(layer, lo, hi, count);
-    } else {
-        for (int32_t c = 0; c < count; ++c)
-            layer->InsertEmptyFrame(current);
-        PushInsertFramesUndo(count, 0);
+    if (!ReachCurrentFrame(clip, layer)) {
+        CancelUndoGroup();
+        return 0;
     }
+    const int32_t current = clip->mCurrentFrame;
+    if (duplicate)
+        RepeatFramesInRange(count, lo, hi);
+    else
+        AppendFramesAtCurrent(count, false);
     GoToFrame(layer, duplicate ? lo : current + 1, 0, false);
     EndStep(true, kStepInsertFrames);
     Refresh();
@@ -245,7 +250,7 @@ int32_t DuplicateRangeImages(int32_t count) {
     cLayer* layer = BeginRangeEdit(clip, count, lo, hi);
     if (layer == nullptr)
         return 0;
-    DuplicateRange(layer, lo, hi, count);
+    RepeatFramesInRange(count, lo, hi);
     GoToFrame(layer, lo + (hi - lo + 1) * (count + 1) - 1, 0, false);
     EndStep(true, kStepInsertFrames);
     Refresh();
@@ -255,15 +260,16 @@ int32_t DuplicateRangeImages(int32_t count) {
 int32_t InsertEmptyImages(int32_t count) {
     cMultiProject* clip = nullptr;
     cLayer* layer = UnlockedCurrentLayer(clip);
-    if (!layer || !IsEditable(clip, layer) || count <= 0 || layer->IsOutside(clip->mCurrentFrame))
+    if (!layer || !IsEditable(clip, layer) || count <= 0)
         return 0;
     if (!BeginUndoGroup())
         return 0;
     BeginImageEdit();
-    const int32_t current = clip->mCurrentFrame;
-    for (int32_t c = 0; c < count; ++c)
-        layer->InsertEmptyFrame(current - 1);
-    PushInsertEmptyFramesUndo(current, count);
+    if (!ReachCurrentFrame(clip, layer)) {
+        CancelUndoGroup();
+        return 0;
+    }
+    InsertEmptyFramesWithUndo(clip->mCurrentFrame, count);
     EndStep(true, kStepInsertFrames);
     Refresh();
     return 1;
@@ -278,11 +284,8 @@ int32_t InsertTweenImages(int32_t count) {
         return 0;
     const int32_t gaps = hi - lo < 2 ? 1 : hi - lo;
     int32_t p = lo + 1;
-    for (int32_t g = 0; g < gaps; ++g, p += count + 1) {
-        for (int32_t c = 0; c < count; ++c)
-            layer->InsertEmptyFrame(p - 1);
-        PushInsertEmptyFramesUndo(p, count);
-    }
+    for (int32_t g = 0; g < gaps; ++g, p += count + 1)
+        InsertEmptyFramesWithUndo(p, count);
     EndStep(true, kStepInsertFrames);
     SetSelectionKind(kSelectionNone);
     Refresh();
@@ -307,13 +310,10 @@ int32_t AddInstanceFrames(int32_t count) {
     BeginImageEdit();
     int32_t starts = 0;
     for (int32_t f = hi; f > lo; --f) {
-        if (!layer->IsExposure(f) && layer->AddExposures(f, count)) {
-            Keep(new (std::nothrow) cMUDAddInstances(layer, f, count));
+        if (!layer->IsExposure(f) && AddExposuresAt(layer, f, count))
             ++starts;
-        }
     }
-    if (layer->AddExposures(lo, count))
-        Keep(new (std::nothrow) cMUDAddInstances(layer, lo, count));
+    AddExposuresAt(layer, lo, count);
     if (GetSelectionKind() == kSelectionImages) {
         SetImageSelectionStart(lo);
         SetImageSelectionEnd(hi + count * (starts + 1));
@@ -326,7 +326,7 @@ int32_t AddInstanceFrames(int32_t count) {
 int32_t BreakInstances() {
     cMultiProject* clip = nullptr;
     cLayer* layer = UnlockedCurrentLayer(clip);
-    if (!layer || !HasExposures(layer))
+    if (!layer || !HasExposureList(layer))
         return 0;
     int32_t lo = 0;
     int32_t hi = 0;
@@ -422,12 +422,9 @@ int32_t DeleteLayerImages(int32_t first, int32_t last, bool shiftEarlier) {
             }
         }
         const int32_t count = last - first + 1;
-        for (int32_t k = 0; k < count; ++k)
-            layer->DeleteFrame(first);
-        if (shiftEarlier) {
-            layer->mFirstFrame += count;
-            layer->mLastFrame += count;
-        }
+        nLayerFrameRules::DeleteFrames(layer, first, count);
+        if (shiftEarlier)
+            nLayerFrameRules::Shift(layer, count);
         PushLayerSnapshotUndo(layer, copy);
         GoToFrame(layer, target, 0, false);
     }
@@ -452,7 +449,7 @@ int32_t DeleteImages(bool shiftEarlier) {
 int32_t RemoveHeadInstances() {
     cMultiProject* clip = nullptr;
     cLayer* layer = UnlockedCurrentLayer(clip);
-    if (!layer || !HasExposures(layer))
+    if (!layer || !HasExposureList(layer))
         return 0;
     int32_t lo = 0;
     int32_t hi = 0;
@@ -473,7 +470,7 @@ int32_t SetFrameRepeat(int32_t frame, int32_t count) {
         nToolkit::Hooks().PlayFeedbackSound(0);
         return 0;
     }
-    if (layer->mFlags & cLayer::kFlagLocked)
+    if (nLayerFrameRules::IsLocked(layer))
         return 0;
     count = std::max(count, 1);
     switch (layer->mType) {
@@ -494,14 +491,10 @@ int32_t SetFrameRepeat(int32_t frame, int32_t count) {
         if (count == old || !BeginUndoGroup())
             return 0;
         BeginImageEdit();
-        if (count < old) {
-            for (int32_t k = 0; k < old - count; ++k)
-                layer->DeleteFrame(start + 1);
-            Keep(new (std::nothrow) cMUDRemoveInstances(layer, start + 1, old - count));
-        } else {
-            layer->AddExposures(start, count - old);
-            Keep(new (std::nothrow) cMUDAddInstances(layer, start, count - old));
-        }
+        if (count < old)
+            RemoveExposuresAt(clip, layer, start + 1, old - count);
+        else
+            AddExposuresAt(layer, start, count - old);
         EndStep(true, count < old ? kStepRemoveExposures : kStepAddExposures);
         break;
     }
@@ -534,7 +527,7 @@ int32_t SetFrameRepeat(int32_t frame, int32_t count) {
 int32_t SetInstanceRefCount(int32_t count) {
     cMultiProject* clip = nullptr;
     cLayer* layer = UnlockedCurrentLayer(clip);
-    if (!layer || !HasExposures(layer) || !layer->IsExposure(clip->mCurrentFrame))
+    if (!layer || !HasExposureList(layer) || !layer->IsExposure(clip->mCurrentFrame))
         return 0;
     const int32_t frame = clip->mCurrentFrame;
     if (!BeginUndoGroup())
@@ -545,4 +538,225 @@ int32_t SetInstanceRefCount(int32_t count) {
     EndStep(true, kStepInstanceCount);
     Refresh();
     return 1;
+}
+
+// ---- Asking forms -----------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kAskAppendCount = 25201;
+constexpr uint32_t kAskInsertCount = 25202;
+constexpr uint32_t kAskCopyCount = 25164;
+constexpr uint32_t kAskExposureLength = 25146;
+constexpr uint32_t kAskCopiesInLayers = 25205;
+constexpr uint32_t kAskRepeatsInLayers = 25207;
+constexpr uint32_t kAskInstanceCount = 25208;
+
+constexpr int32_t kMaxCount = 300000;
+constexpr int32_t kMaxInsertCount = 65536;
+constexpr int32_t kMaxTweenCount = 100000;
+constexpr int32_t kMaxInstanceCount = 65536;
+
+// The integer requester: true with value set (kept within the limits) when answered.
+bool Ask(uint32_t title, int32_t& value, int32_t minimum, int32_t maximum) {
+    value = std::clamp(value, minimum, maximum);
+    if (!nToolkit::Hooks().RequestInteger(nBase::nUserInteraction::LocalizedText(title), value, minimum, maximum))
+        return false;
+    value = std::clamp(value, minimum, maximum);
+    return true;
+}
+
+// The current layer when it is unlocked and holds the current frame, else null.
+cLayer* CurrentLayerAtCurrentFrame(cMultiProject*& clip) {
+    cLayer* layer = UnlockedCurrentLayer(clip);
+    return layer != nullptr && !layer->IsOutside(clip->mCurrentFrame) ? layer : nullptr;
+}
+
+// The length of the exposure holding the frame: the whole layer for an Image layer, the instance otherwise.
+int32_t ExposureLength(const cLayer* layer, int32_t frame) {
+    if (layer->mType == cLayer::kTypeImage)
+        return layer->mLastFrame - layer->mFirstFrame + 1;
+    const int32_t start = std::max(layer->GetInstanceStart(frame), layer->mFirstFrame);
+    return InstanceEnd(layer, start) - start + 1;
+}
+
+} // namespace
+
+int32_t UserInsertImagesAtCurrent(bool duplicate) {
+    cMultiProject* clip = nullptr;
+    if (CurrentLayerAtCurrentFrame(clip) == nullptr)
+        return 0;
+    int32_t count = 1;
+    if (!Ask(duplicate ? kAskCopyCount : kAskAppendCount, count, 1, kMaxCount))
+        return 0;
+    return InsertImagesAtCurrent(count, duplicate);
+}
+
+int32_t UserInsertEmptyImages() {
+    cMultiProject* clip = nullptr;
+    if (UnlockedCurrentLayer(clip) == nullptr)
+        return 0;
+    int32_t count = 1;
+    if (!Ask(kAskInsertCount, count, 1, kMaxInsertCount))
+        return 0;
+    return InsertEmptyImages(count);
+}
+
+int32_t UserInsertTweenImages() {
+    cMultiProject* clip = nullptr;
+    cLayer* layer = UnlockedCurrentLayer(clip);
+    if (layer == nullptr || !IsEditable(clip, layer))
+        return 0;
+    int32_t count = 1;
+    if (!Ask(kAskInsertCount, count, 1, kMaxTweenCount))
+        return 0;
+    return InsertTweenImages(count);
+}
+
+int32_t UserSetFrameRepeat() {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
+    if (layer == nullptr)
+        return 0;
+    const int32_t frame = clip->mCurrentFrame;
+    // Outside the layer the operation itself gives the warning sound without asking.
+    if (layer->IsOutside(frame))
+        return SetFrameRepeat(frame, 1);
+    if (nLayerFrameRules::IsLocked(layer) || layer->mType == cLayer::kTypeVideo)
+        return 0;
+    int32_t count = ExposureLength(layer, frame);
+    if (!Ask(kAskExposureLength, count, 1, kMaxCount))
+        return 0;
+    return SetFrameRepeat(frame, count);
+}
+
+int32_t UserSetInstanceRefCount() {
+    cMultiProject* clip = nullptr;
+    cLayer* layer = UnlockedCurrentLayer(clip);
+    if (layer == nullptr || !HasExposureList(layer) || !layer->IsExposure(clip->mCurrentFrame))
+        return 0;
+    int32_t count = std::max(layer->GetInstanceCount(clip->mCurrentFrame), 1);
+    if (!Ask(kAskInstanceCount, count, 1, kMaxInstanceCount))
+        return 0;
+    return SetInstanceRefCount(count);
+}
+
+// ---- Every layer of the clip ------------------------------------------------------------------------------------
+
+int32_t DeleteImagesInProject() {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr)
+        return 0;
+    if (GetSelectionKind() == kSelectionImages && nLayerFrameRules::IsLocked(clip->mCurrentLayer))
+        return 0;
+    int32_t lo = 0;
+    int32_t hi = 0;
+    GetRange(clip, lo, hi);
+    DeleteFramesInAllLayers(lo, hi - lo + 1);
+    return 1;
+}
+
+namespace {
+
+// Asks the count, then runs the edit of every layer at the current frame plus offset.
+int32_t AskAndEditAllLayers(uint32_t title, int32_t offset, void (*edit)(int32_t frame, int32_t count)) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return 0;
+    int32_t count = 1;
+    if (!Ask(title, count, 1, kMaxCount))
+        return 0;
+    edit(clip->mCurrentFrame + offset, count);
+    return 1;
+}
+
+} // namespace
+
+int32_t UserInsertImagesInProject(bool append) {
+    return AskAndEditAllLayers(append ? kAskAppendCount : kAskInsertCount, append ? 1 : 0,
+                               InsertEmptyFramesInAllLayers);
+}
+
+int32_t UserDuplicateImagesInProject() {
+    return AskAndEditAllLayers(kAskCopiesInLayers, 0, DuplicateFramesInAllLayers);
+}
+
+int32_t UserAddInstancesInProject() {
+    return AskAndEditAllLayers(kAskRepeatsInLayers, 0, AddExposuresInAllLayers);
+}
+
+int32_t ReverseSelectedImages() {
+    cMultiProject* clip = nullptr;
+    cLayer* layer = UnlockedCurrentLayer(clip);
+    if (layer == nullptr || !IsEditable(clip, layer) || GetSelectionKind() != kSelectionImages ||
+        GetImageSelectionStart() == GetImageSelectionEnd())
+        return 0;
+    return ReverseFrames(GetImageSelectionStart(), GetImageSelectionEnd());
+}
+
+namespace {
+
+// One of the current layer's switches (auto-break, else auto-stretch): on 1, off 0, the opposite of its state -1.
+int32_t SetCurrentLayerSwitch(bool autoBreak, int32_t on) {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
+    if (layer == nullptr)
+        return 0;
+    const bool present = autoBreak ? layer->IsAutoBreakInstance() : layer->IsAutoCreateInstance();
+    const bool value = on < 0 ? !present : on != 0;
+    if (autoBreak)
+        SetAutoBreakInstance(layer, value);
+    else
+        SetAutoStretchLayer(layer, value);
+    return 1;
+}
+
+} // namespace
+
+bool RunExposureAction(const char* name) {
+    if (name == nullptr)
+        return false;
+    struct cEntry {
+        const char* name;
+        int32_t (*run)();
+    };
+    static const cEntry kActions[] = {
+        {"AppendImage", [] { return InsertImagesAtCurrent(1, false); }},
+        {"DuplicateImage", [] { return InsertImagesAtCurrent(1, true); }},
+        {"UserAppendImage", [] { return UserInsertImagesAtCurrent(false); }},
+        {"UserDuplicateImage", [] { return UserInsertImagesAtCurrent(true); }},
+        {"InsertImage", [] { return InsertEmptyImages(1); }},
+        {"UserInsertImage", [] { return UserInsertEmptyImages(); }},
+        {"InsertTweenImage", [] { return InsertTweenImages(1); }},
+        {"InsertTweenImages", [] { return UserInsertTweenImages(); }},
+        {"AddInstance", [] { return AddInstanceFrames(1); }},
+        {"BreakInstance", [] { return BreakInstances(); }},
+        {"RemoveInstance", [] { return RemoveInstance(); }},
+        {"RemoveAllInstances", [] { return RemoveAllInstances(); }},
+        {"RemoveHeadInstances", [] { return RemoveHeadInstances(); }},
+        {"DeleteImage", [] { return DeleteImages(false); }},
+        {"DeleteImageShiftLeftImages", [] { return DeleteImages(true); }},
+        {"DeleteImageProject", [] { return DeleteImagesInProject(); }},
+        {"UserInsertImageProject", [] { return UserInsertImagesInProject(false); }},
+        {"UserAppendImageProject", [] { return UserInsertImagesInProject(true); }},
+        {"UserDuplicateImageProject", [] { return UserDuplicateImagesInProject(); }},
+        {"UserAddInstanceProject", [] { return UserAddInstancesInProject(); }},
+        {"SetFrameRepeat", [] { return UserSetFrameRepeat(); }},
+        {"LayerReverseSelection", [] { return ReverseSelectedImages(); }},
+        {"InstanceRefCount", [] { return UserSetInstanceRefCount(); }},
+        {"InstanceRefCountReset", [] { return SetInstanceRefCount(0); }},
+        {"AutoBreakInstanceOn", [] { return SetCurrentLayerSwitch(true, 1); }},
+        {"AutoBreakInstanceOff", [] { return SetCurrentLayerSwitch(true, 0); }},
+        {"AutoBreakInstanceToggle", [] { return SetCurrentLayerSwitch(true, -1); }},
+        {"AutoStretchLayerOn", [] { return SetCurrentLayerSwitch(false, 1); }},
+        {"AutoStretchLayerOff", [] { return SetCurrentLayerSwitch(false, 0); }},
+        {"AutoStretchLayerToggle", [] { return SetCurrentLayerSwitch(false, -1); }},
+    };
+    for (const cEntry& entry : kActions) {
+        if (std::strcmp(entry.name, name) == 0) {
+            entry.run();
+            return true;
+        }
+    }
+    return false;
 }

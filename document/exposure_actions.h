@@ -32,11 +32,13 @@ public:
 
 // Inserts count images at the current frame: with duplicate every frame of the range is followed by count copies of
 // itself and the current frame becomes the range's start; else count empty images follow the current frame, which
-// moves onto the first of them.
+// moves onto the first of them. A current frame outside a layer that accepts edits is reached first by extending
+// the layer with empty frames (in the same step).
 int32_t InsertImagesAtCurrent(int32_t count, bool duplicate);
 // As the duplicate case, then goes to the last copy of the range's last frame. Needs an editable layer.
 int32_t DuplicateRangeImages(int32_t count);
-// count empty images before the current frame; the current image moves later with the frame number.
+// count empty images before the current frame; the current image moves later with the frame number. The layer is
+// extended to the current frame first, as for InsertImagesAtCurrent.
 int32_t InsertEmptyImages(int32_t count);
 // count empty in-betweens into each gap between the frames of the range (at least one gap).
 int32_t InsertTweenImages(int32_t count);
@@ -64,3 +66,32 @@ int32_t RemoveHeadInstances();
 int32_t SetFrameRepeat(int32_t frame, int32_t count);
 // The reference count of the image at the current frame (0 resets it); the frame must repeat.
 int32_t SetInstanceRefCount(int32_t count);
+
+// The asking forms: each asks its number first (the integer requester; cancelling ends it without change).
+// "UserAppendImage" / "UserDuplicateImage": the count of new or copied images (the current frame must lie in the
+// layer).
+int32_t UserInsertImagesAtCurrent(bool duplicate);
+// "UserInsertImage": the count of empty images before the current frame.
+int32_t UserInsertEmptyImages();
+// "InsertTweenImages": the count of in-betweens in each gap.
+int32_t UserInsertTweenImages();
+// "SetFrameRepeat": the new length of the exposure at the current frame (shown first: its present length).
+int32_t UserSetFrameRepeat();
+// "InstanceRefCount": the reference count of the repeat at the current frame (shown first: its present one or 1).
+int32_t UserSetInstanceRefCount();
+
+// Every unlocked layer of the clip at once. "DeleteImageProject": the current frame or the image selection's
+// frames (refused with an image selection on a locked current layer).
+int32_t DeleteImagesInProject();
+// "UserInsertImageProject" / "UserAppendImageProject": count empty images before the current frame (the frame
+// after it).
+int32_t UserInsertImagesInProject(bool append);
+// "UserDuplicateImageProject": count copies of the image at the current frame.
+int32_t UserDuplicateImagesInProject();
+// "UserAddInstanceProject": count repeats at the current frame.
+int32_t UserAddInstancesInProject();
+// "LayerReverseSelection": the order of the selected images (at least two) of an editable current layer reversed.
+int32_t ReverseSelectedImages();
+
+// Runs the timing action of that name: true when the name is one of them.
+bool RunExposureAction(const char* name);

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/text_test_support.h"
+#include "document/internal/timing_pattern_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 
@@ -27,38 +31,12 @@ protected:
     }
 
     void Lay(const std::string& pattern) {
-        for (int32_t f = 1; f < int32_t(pattern.size()); ++f)
-            ASSERT_TRUE(mLayer->InsertEmptyFrame(f - 1));
-        cRGBABlock image(32, 32);
-        for (int32_t f = 0; f < int32_t(pattern.size()); ++f) {
-            if (pattern[f] == '-')
-                continue;
-            const uint8_t level = uint8_t(pattern[f]);
-            FillPixel(image, cRGBAPixel{level, level, level, 255});
-            ASSERT_EQ(mLayer->SetImage(image, f, nullptr), 1);
-        }
-        for (int32_t f = 0; f < int32_t(pattern.size()); ++f) {
-            if (pattern[f] == '-')
-                mLayer->MakeExposure(f);
-        }
+        ASSERT_NO_FATAL_FAILURE(LayPattern(mLayer, pattern));
         ASSERT_EQ(State(), pattern);
     }
 
     // The layer read back the same way; an empty image is ".".
-    std::string State() const {
-        std::string state;
-        cRGBABlock image(32, 32);
-        for (int32_t f = mLayer->mFirstFrame; f <= mLayer->mLastFrame; ++f) {
-            if (mLayer->IsExposure(f)) {
-                state += '-';
-                continue;
-            }
-            mLayer->GetImage(image, f);
-            const cRGBAPixel pixel = image.At(0, 0);
-            state += pixel.a == 0 ? '.' : char(pixel.r);
-        }
-        return state;
-    }
+    std::string State() const { return PatternOf(mLayer); }
 
     static void SelectImages(int32_t start, int32_t end) {
         SetSelectionKind(kSelectionImages);
@@ -113,6 +91,11 @@ TEST_F(ExposureActions, EditsRecordOneStepThatUndoesAndRedoes) {
         {"remove whole instances", "a--b-c", 4, -1, -1, [] { return RemoveHeadInstances(); }, "a--c", 3, 10085040},
         {"lengthen an exposure", "a-bc", 0, -1, -1, [] { return SetFrameRepeat(1, 4); }, "a---bc", 0, 10085016},
         {"shorten an exposure", "a--b", 0, -1, -1, [] { return SetFrameRepeat(2, 1); }, "ab", 0, 10085018},
+        {"append after the layer's end reaches the current frame first", "abc", 4, -1, -1,
+         [] { return InsertImagesAtCurrent(1, false); }, "abc...", 5, 10085006},
+        {"insert after the layer's end reaches the current frame first", "abc", 4, -1, -1,
+         [] { return InsertEmptyImages(2); }, "abc....", 4, 10085006},
+        {"reverse the selected images", "ab-cd", 0, 3, 0, [] { return ReverseSelectedImages(); }, "cb-ad", 0, 10085047},
     };
     for (const cEditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +286,185 @@ TEST_F(ExposureActions, AutoSwitchesFollowTheLayerSelection) {
     EXPECT_TRUE(mLayer->IsAutoCreateInstance());
     EXPECT_TRUE(other->IsAutoCreateInstance());
     EXPECT_EQ(History().GetChangeCounter(), counter);
+}
+
+// The integer requester of the toolkit: answers with `answer` (or cancels when it is negative) and keeps what it was
+// asked.
+class cCountRequester : public nToolkit::cToolkitHooks {
+public:
+    bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) override {
+        ++asked;
+        this->title = title;
+        offered = value;
+        this->minimum = minimum;
+        this->maximum = maximum;
+        if (answer < 0)
+            return false;
+        value = answer;
+        return true;
+    }
+    int32_t answer = 1;
+    int32_t asked = 0;
+    cWString title;
+    int32_t offered = 0;
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+};
+
+// Each asking action asks its number with its own text, default and limits, then edits with the answer; a
+// cancelled requester changes and records nothing; a refused action does not ask.
+TEST_F(ExposureActions, AskingActionsAskTheirNumberFirst) {
+    struct cCase {
+        const char* action;
+        const char* before;
+        int32_t current;
+        int32_t selectFrom; // -1: no image selection
+        int32_t selectTo;
+        int32_t answer; // -1: cancelled; 0: not asked
+        uint32_t title;
+        int32_t offered;
+        int32_t maximum;
+        const char* after;
+    };
+    const cCase cases[] = {
+        {"UserAppendImage", "abc", 1, -1, -1, 2, 25201, 1, 300000, "ab..c"},
+        {"UserDuplicateImage", "abc", 1, -1, -1, 2, 25164, 1, 300000, "abbbc"},
+        {"UserAppendImage", "abc", 1, -1, -1, -1, 25201, 1, 300000, "abc"},
+        {"UserAppendImage", "abc", 5, -1, -1, 0, 0, 0, 0, "abc"},
+        {"UserInsertImage", "abc", 1, -1, -1, 1, 25202, 1, 65536, "a.bc"},
+        {"InsertTweenImages", "abc", 0, 0, 2, 1, 25202, 1, 100000, "a.b.c"},
+        {"SetFrameRepeat", "a--b", 1, -1, -1, 1, 25146, 3, 300000, "ab"},
+        {"SetFrameRepeat", "a--b", 1, -1, -1, -1, 25146, 3, 300000, "a--b"},
+        {"InstanceRefCount", "a-b", 1, -1, -1, 5, 25208, 1, 65536, "a-b"},
+        {"InstanceRefCount", "a-b", 0, -1, -1, 0, 0, 0, 0, "a-b"},
+    };
+    cCountRequester requester;
+    nToolkit::InstallHooks(&requester);
+    nBase::nUserInteraction::SetLocalizedTextHook(&NumberText);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + std::to_string(c.answer));
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(Lay(c.before));
+        GoToFrame(mLayer, c.current, 0, false);
+        if (c.selectFrom >= 0)
+            SelectImages(c.selectFrom, c.selectTo);
+        requester = cCountRequester();
+        requester.answer = c.answer;
+        const int32_t counter = History().GetChangeCounter();
+
+        EXPECT_TRUE(RunExposureAction(c.action));
+        EXPECT_EQ(State(), c.after);
+        EXPECT_EQ(requester.asked, c.answer == 0 ? 0 : 1);
+        if (c.answer != 0) {
+            EXPECT_TRUE(requester.title == NumberText(c.title));
+            EXPECT_EQ(requester.offered, c.offered);
+            EXPECT_EQ(requester.minimum, 1);
+            EXPECT_EQ(requester.maximum, c.maximum);
+        }
+        EXPECT_EQ(History().GetChangeCounter(), counter + (c.answer > 0 ? 1 : 0));
+        EXPECT_FALSE(IsUndoGroupOpen());
+    }
+    nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
+    nToolkit::InstallHooks(nullptr);
+    EXPECT_FALSE(RunExposureAction("NoSuchAction"));
+}
+
+TEST_F(ExposureActions, InstanceRefCountAsksWithThePresentCount) {
+    cCountRequester requester;
+    nToolkit::InstallHooks(&requester);
+    ASSERT_NO_FATAL_FAILURE(Lay("a-b"));
+    GoToFrame(mLayer, 1, 0, false);
+    mLayer->SetInstanceCount(1, 7);
+    requester.answer = 5;
+    EXPECT_TRUE(RunExposureAction("InstanceRefCount"));
+    EXPECT_EQ(requester.offered, 7);
+    EXPECT_EQ(mLayer->GetInstanceCount(1), 5);
+    EXPECT_TRUE(RunExposureAction("InstanceRefCountReset"));
+    EXPECT_EQ(mLayer->GetInstanceCount(1), 0);
+    nToolkit::InstallHooks(nullptr);
+}
+
+TEST_F(ExposureActions, ReversingNeedsASelectionOfSeveralImages) {
+    ASSERT_NO_FATAL_FAILURE(Lay("abc"));
+    const int32_t counter = History().GetChangeCounter();
+    EXPECT_EQ(ReverseSelectedImages(), 0);
+    SelectImages(1, 1);
+    EXPECT_EQ(ReverseSelectedImages(), 0);
+    SelectImages(2, 0);
+    mLayer->mFlags |= cLayer::kFlagLocked;
+    EXPECT_EQ(ReverseSelectedImages(), 0);
+    EXPECT_EQ(History().GetChangeCounter(), counter);
+    mLayer->mFlags &= ~cLayer::kFlagLocked;
+    EXPECT_EQ(ReverseSelectedImages(), 1);
+    EXPECT_EQ(State(), "cba");
+}
+
+// The project forms edit every unlocked layer at the current frame (or the image selection) as one step.
+TEST_F(ExposureActions, ProjectFormsEditEveryUnlockedLayer) {
+    struct cCase {
+        const char* action;
+        int32_t answer; // -1: cancelled; 0: not asked
+        const char* after;
+    };
+    const cCase cases[] = {
+        {"UserInsertImageProject", 2, "a..bc"},   {"UserAppendImageProject", 2, "ab..c"},
+        {"UserDuplicateImageProject", 1, "abbc"}, {"UserAddInstanceProject", 2, "ab--c"},
+        {"DeleteImageProject", 0, "ac"},          {"UserInsertImageProject", -1, "abc"},
+    };
+    cCountRequester requester;
+    nToolkit::InstallHooks(&requester);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        TearDown();
+        SetUp();
+        auto* other = new cLayer(mClip, 32, 32, cLayer::kTypeSequence);
+        auto* locked = new cLayer(mClip, 32, 32, cLayer::kTypeSequence);
+        cMultiProject::InsertLayerAfter(mClip, mLayer, other);
+        cMultiProject::InsertLayerAfter(mClip, other, locked);
+        ASSERT_NO_FATAL_FAILURE(Lay("abc"));
+        ASSERT_NO_FATAL_FAILURE(LayPattern(other, "abc"));
+        ASSERT_NO_FATAL_FAILURE(LayPattern(locked, "abc"));
+        locked->mFlags |= cLayer::kFlagLocked;
+        GoToFrame(mLayer, 1, 0, false);
+        requester = cCountRequester();
+        requester.answer = c.answer;
+        const int32_t counter = History().GetChangeCounter();
+
+        EXPECT_TRUE(RunExposureAction(c.action));
+        EXPECT_EQ(requester.asked, c.answer == 0 ? 0 : 1);
+        EXPECT_EQ(State(), c.after);
+        EXPECT_EQ(PatternOf(other), c.after);
+        EXPECT_EQ(PatternOf(locked), "abc");
+        if (c.answer < 0) {
+            EXPECT_EQ(History().GetChangeCounter(), counter);
+            continue;
+        }
+        EXPECT_EQ(History().GetChangeCounter(), counter + 1);
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_EQ(State(), "abc");
+        EXPECT_EQ(PatternOf(other), "abc");
+        ASSERT_EQ(RedoLastChange(), 1);
+        EXPECT_EQ(State(), c.after);
+        EXPECT_EQ(PatternOf(other), c.after);
+    }
+    nToolkit::InstallHooks(nullptr);
+}
+
+// With an image selection a locked current layer refuses the project deletion; the other layers keep their frames.
+TEST_F(ExposureActions, ProjectDeletionOfASelectionNeedsAnUnlockedCurrentLayer) {
+    auto* other = new cLayer(mClip, 32, 32, cLayer::kTypeSequence);
+    cMultiProject::InsertLayerAfter(mClip, mLayer, other);
+    ASSERT_NO_FATAL_FAILURE(Lay("abcd"));
+    ASSERT_NO_FATAL_FAILURE(LayPattern(other, "abcd"));
+    SelectImages(2, 1);
+    mLayer->mFlags |= cLayer::kFlagLocked;
+    EXPECT_EQ(DeleteImagesInProject(), 0);
+    EXPECT_EQ(PatternOf(other), "abcd");
+    mLayer->mFlags &= ~cLayer::kFlagLocked;
+    EXPECT_EQ(DeleteImagesInProject(), 1);
+    EXPECT_EQ(State(), "ad");
+    EXPECT_EQ(PatternOf(other), "ad");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // the frames and layers an operation works on. Everything here acts on the current clip and runs on the
 // user-interface thread.
 
+class cKeyList;
 class cLayer;
 class cMultiProject;
 
@@ -127,6 +128,15 @@ public:
     virtual void SelectKey(int32_t track, int32_t key, int32_t value) = 0;
     virtual void BeginUpdate() {}
     virtual void EndUpdate() {}
+    // Key editing for the copy, paste and key actions. GetKeyCount(0) answers for the whole panel.
+    virtual void CreateKey() {}
+    virtual int32_t DeleteSelectedKeys() { return 0; }
+    // A new list of the selected keys (the caller owns it), or null.
+    virtual cKeyList* CopySelectedKeys() { return nullptr; }
+    virtual void PasteKeys(const cKeyList* keys) { (void)keys; }
+    virtual void RunKeyCommand() {}
+    // The keys changed: the panel redraws and tells its listeners.
+    virtual void NotifyKeysChanged() {}
 };
 // The active panel (default: none); the animation panels install theirs.
 cAnimPanel* GetActiveAnimPanel();

@@ -11,6 +11,7 @@
 #include "document/image_tiles.h"
 #include "document/multi_project.h"
 #include "document/tile_run_store.h"
+#include "document/xsheet_layer.h"
 #include "foundation/pointer_array.h"
 #include "foundation/process_lock.h"
 #include "foundation/user_interaction.h"
@@ -202,6 +203,7 @@ cLayer::~cLayer() {
 }
 
 void cLayer::ReleaseImages() {
+    ReleaseScribblesData();
     DeleteList(mSingleImages);
     DeleteList(mSequenceImages);
     DeleteList(mScribblesSource);
@@ -278,6 +280,10 @@ cImageList* cLayer::NewListWithFirstImageOf(cImageList* source) const {
 }
 
 bool cLayer::ConvertToSequence() {
+    if (mType == kTypeXSheet) {
+        // Renders its frames, so the image store lock is taken only around the swap of the lists.
+        return ConvertXSheetToSequence();
+    }
     nOS::cProcessLockGuard hold(GetImageStoreLock());
     switch (mType) {
     case kTypeSequence:
@@ -408,14 +414,16 @@ int32_t cLayer::EntryIndex(int32_t frame) const {
 }
 
 int32_t cLayer::ReadImageFrom(cImageList* list, cRGBABlock& image, int32_t frame) const {
-    if (list == nullptr) {
-        // XSheet cells are rendered by the exposure-sheet code, which is not part of this library yet.
-        image.Clear();
-        return 0;
-    }
-    if (IsOutside(frame)) {
+    if (IsOutside(frame) && (list != nullptr || mType == kTypeXSheet)) {
         image.Clear();
         return 1;
+    }
+    if (mType == kTypeXSheet) {
+        return RenderXSheetImage(image, frame) ? 1 : 0;
+    }
+    if (list == nullptr) {
+        image.Clear();
+        return 0;
     }
     return list->GetImage(&image, EntryIndex(frame));
 }
@@ -429,6 +437,9 @@ int32_t cLayer::GetEditImage(cRGBABlock& image, int32_t frame) const {
 }
 
 bool cLayer::GetThumbnail(int32_t frame, cRGBABlock& image) const {
+    if (mType == kTypeXSheet) {
+        return GetXSheetThumbnail(frame, image);
+    }
     cImageList* list = GetShownList();
     if (list == nullptr || IsOutside(frame)) {
         image.Clear();
@@ -453,6 +464,14 @@ int32_t cLayer::SetImage(const cRGBABlock& image, int32_t frame, uint8_t* dirtyT
 }
 
 int32_t cLayer::BlendImageInto(cRGBABlock& target, int32_t frame, int32_t opacity) const {
+    if (mType == kTypeXSheet) {
+        cRGBABlock rendered(target.Width(), target.Height());
+        if (!rendered.HasPixels() || !RenderXSheetImage(rendered, frame)) {
+            return 0;
+        }
+        rendered.BlendScaledTo(0, &target, 0, opacity, mBlendingMode);
+        return 1;
+    }
     cImageList* list = GetShownList();
     if (list == nullptr) {
         return 0;
@@ -723,7 +742,9 @@ bool cLayer::InsertEmptyFrame(int32_t frame) {
     case kTypeXSheet:
         if (frame >= mFirstFrame - 1 && frame <= mLastFrame) {
             const int32_t position = frame + 1 - mFirstFrame;
+            ExpandXSheetCells();
             mCells.InsertAt(position <= mCells.Count() ? position : mCells.Count(), cWString());
+            NormalizeXSheetCells();
             ++mLastFrame;
         }
         return false;
@@ -796,8 +817,10 @@ bool cLayer::DuplicateFrame(int32_t frame) {
         return true;
     case kTypeXSheet:
         if (!IsOutside(frame) && i < mCells.Count()) {
+            ExpandXSheetCells();
             const cWString cell = mCells[i];
             mCells.InsertAt(i + 1, cell);
+            NormalizeXSheetCells();
             ++mLastFrame;
         }
         return false;
@@ -989,8 +1012,11 @@ bool cLayer::CopyFrameFrom(int32_t frame, const cLayer& source, int32_t sourceFr
             return false;
         }
         const int32_t index = source.EntryIndex(sourceFrame);
-        const cWString cell = (index >= 0 && index < source.mCells.Count()) ? source.mCells[index] : cWString();
+        // The text the source's cell stands for, qualified with the source's own default source name.
+        const cWString cell = nXSheet::ExpandedCell(source, index);
+        ExpandXSheetCells();
         mCells.InsertAt(front <= mCells.Count() ? front : mCells.Count(), cell);
+        NormalizeXSheetCells();
         ++mLastFrame;
         return true;
     }
@@ -1104,10 +1130,6 @@ int64_t cLayer::GetMemorySize() const {
     return GetImagesMemorySize() + int64_t(sizeof(cLayer));
 }
 
-void cLayer::ScheduleScribblesUpdate() {
-    // The scribbles machinery that recomputes result images is not part of this library yet.
-}
-
 // ---- Frame resolution -------------------------------------------------------------------------------------------
 
 bool cLayer::CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList& references, tLayerStack& visited,
@@ -1134,9 +1156,10 @@ bool cLayer::CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList&
     case kTypeScribbles:
         list = layer->mScribblesResult;
         break;
+    case kTypeXSheet:
+        return nXSheet::CollectXSheetImageRefs(layer, frame, references, visited, opacity);
     default:
-        // XSheet cells name images of the clip's exposure-sheet sources; that resolution belongs to the
-        // exposure-sheet code, which is not part of this library yet. Video layers have no images.
+        // Video layers have no images.
         return false;
     }
     if (list == nullptr) {

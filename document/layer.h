@@ -15,6 +15,7 @@ class cMultiProject;
 class cPointerArray;
 class cRGBABlock;
 class cTileRunStore;
+struct cXSheetSource;
 
 // One image a layer shows at a frame: the list holding it (not owned), the unique id of its entry, the opacity
 // (0..1), the field flag (0 here; whoever keys the frame adds the layer's reversal) and the blending mode.
@@ -161,18 +162,72 @@ public:
 
     // Appends to references the images the layer shows at its own frame `frame`, top image first, each at the given
     // opacity. False for a frame outside the layer, a type without images, and a layer already on the visited stack
-    // (a source that contains itself). XSheet layers resolve their cells through the exposure-sheet code; until it
-    // exists they give false.
+    // (a source that contains itself). XSheet layers resolve their cells (document/xsheet_layer.cpp) and go through
+    // layer and clip sources with themselves on the visited stack.
     static bool CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList& references, tLayerStack& visited,
                                  double opacity);
+
+    // Exposure-sheet cells (XSheet layers; document/xsheet_layer.cpp). A cell is "" (nothing), "-" (continues the
+    // cell before), a frame number of the default source or "name:number". The stored form is normalised (repeats
+    // written "-", the default source's name left out); edits that insert or copy cells work on the expanded form.
+    // The source a cell position designates, with frame = its number minus the clip's start frame; null for nothing.
+    const cXSheetSource* ResolveXSheetCell(int32_t position, int32_t& frame) const;
+    // The image position a cell designates in list (null for a clip source or nothing), -1 when there is none.
+    int32_t ResolveXSheetCellImage(int32_t position, cImageList*& list) const;
+    void ExpandXSheetCells();
+    void NormalizeXSheetCells();
+    void ClearXSheetCells();
+    // Composes the images the cell at clip frame `frame` stands for into image (cleared first). False when the cell
+    // resolves to nothing or a work image cannot be had.
+    bool RenderXSheetImage(cRGBABlock& image, int32_t frame) const;
+
+    // Converts the layer (null: the current layer) into a Sequence layer as one undo step
+    // (document/layer_creation.cpp): 1 when it already is one, else 0.
+    static int32_t MakeAnimation(cLayer* layer);
 
     // Saves a change of the layer's image at the frame for undo and stores the given image (of the clip's size) there,
     // writing the tiles of the clip's dirty map; the results are those of cMultiProject::SaveImageForUndo
     // (image_change.h).
     static int32_t SaveImageForUndo(cLayer* layer, int32_t frame, const cRGBABlock& image);
 
-    // Asks the scribbles machinery to recompute the result images; nothing to do for other types.
+    // Scribbles conversions. ConvertToScribbles makes the layer's current content the source images, an exposure-sheet
+    // layer's its rendered cells (false, nothing changed, with more than 100 distinct pixel values); SetScribblesImages
+    // adopts the list as source images (false, nothing changed and the list still the caller's, when a pixel is
+    // partly transparent).
+    bool ConvertToScribbles();
+    bool SetScribblesImages(cImageList* list);
+
+    // The update cycle of a Scribbles layer (document/layer_scribbles.cpp). ScheduleScribblesUpdate opens a snapshot
+    // and registers the change callback when the layer is a Scribbles layer in its clip and none is open; the
+    // callback (RunScribblesUpdate) compares with the snapshot, recomputes the queued frames and takes a new one.
     void ScheduleScribblesUpdate();
+    void BeginScribblesChange();
+    void EndScribblesChange();
+    void RunScribblesUpdate();
+    static void RunScribblesUpdateCallback(void* layer);
+    void ResetScribblesChange();
+    void QueueScribblesFrame(int32_t frame);
+    bool ExtractScribblesFrame(int32_t frame);
+    void UpdateScribblesColors(int32_t frame);
+    // A new image of the layer's size (the caller owns it) holding the source layers composed bottom first.
+    cRGBABlock* ComposeScribblesSources(int32_t frame) const;
+    void RelinkScribblesResults();
+    void RestoreTextureStartFrames();
+    void SyncScribblesSources();
+    void CheckScribblesSourcesAt(int32_t frame, int32_t snapshotFrame);
+    // Removes the change callback and frees the snapshots, the source and result lists and the queue; the colour
+    // list, the background entry and the listeners stay.
+    void ReleaseScribblesData();
+    // After a clip is read: source entries read as layer positions become layer ids.
+    void ResolveScribblesSources();
+    // The clip frames waiting for recomputation, in queueing order.
+    const std::vector<int32_t>* GetScribblesQueue() const;
+    void SetScribblesApplyChanges(bool on);
+    bool GetScribblesApplyChanges() const { return mScribblesApplyChanges != 0; }
+    void SetScribblesWithAA(bool on) { mScribblesAntiAliasing = on ? 1 : 0; }
+    bool GetScribblesWithAA() const { return mScribblesAntiAliasing != 0; }
+    // True while the layer is linked into its clip's layer list.
+    bool IsInClip() const;
 
     // Scribbles data (Scribbles layers only: the getters give null and the setters do nothing on other layers). The
     // setters store copies.
@@ -236,7 +291,8 @@ public:
     uint8_t mScribblesColorsLocked = 0;
     cWStringList mCells;
     cWString mDefaultSourceName;
-    int32_t mDefaultSourceIndex = -1;
+    // Cache of the default source's position in the clip's table; refreshed by every lookup.
+    mutable int32_t mDefaultSourceIndex = -1;
     int32_t mBlendingMode = 0;
     uint8_t mAutoBreakInstance = 0;
     uint8_t mAutoCreateInstance = 0;
@@ -254,6 +310,9 @@ private:
     // A new list of the layer's size holding the first image of source (shared), or one empty image when it has none.
     cImageList* NewListWithFirstImageOf(cImageList* source) const;
     void NotifyTypeChanged(int32_t previousType);
+    // The XSheet branches of ConvertToSequence and GetThumbnail (document/xsheet_layer.cpp).
+    bool ConvertXSheetToSequence();
+    bool GetXSheetThumbnail(int32_t frame, cRGBABlock& image) const;
     void ReleaseImages();
 };
 

@@ -1,14 +1,18 @@
 #include "document/layer_arrangement.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "document/frame_scope.h"
 #include "document/image_list.h"
+#include "document/internal/recorded_layer_moves.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "document/layer_merge.h"
+#include "document/layer_retime.h"
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -19,16 +23,22 @@
 
 namespace {
 
+using nRecordedLayerMoves::DeleteRecorded;
+using nRecordedLayerMoves::InsertRecorded;
+
 constexpr uint32_t kNameLayer = 25090;
 constexpr uint32_t kMessageTooManyImages = 25204;
 constexpr uint32_t kAskStartFrame = 25168;
 constexpr uint32_t kAskOffset = 25169;
+constexpr uint32_t kAskLayerLength = 25206;
+constexpr uint32_t kAskExtraLengths = 25203;
 
 constexpr uint32_t kStepDuplicateNamed = 10085004;
 constexpr uint32_t kStepNewLayer = 10085009;
 constexpr uint32_t kStepJoin = 10085010;
 constexpr uint32_t kStepAlign = 10085011;
 constexpr uint32_t kStepLink = 10085012;
+constexpr uint32_t kStepRetime = 10085013;
 constexpr uint32_t kStepSplit = 10085015;
 constexpr uint32_t kStepDuplicate = 10085034;
 constexpr uint32_t kStepMoveSelected = 10085037;
@@ -38,6 +48,8 @@ constexpr uint32_t kStepDuplicateInstances = 10585005;
 
 // More frames than this in one "NewLayersFromSelectedImages" would flood the clip with layers.
 constexpr int32_t kMaxNewLayers = 3000;
+// The range of the numbers the retime actions ask for.
+constexpr int32_t kMaxRetimeValue = 300000;
 
 bool IsLocked(const cLayer* layer) {
     return (layer->mFlags & cLayer::kFlagLocked) != 0;
@@ -140,23 +152,6 @@ bool SlideLayer(cLayer* layer, int64_t delta) {
     layer->mLastFrame = int32_t(last);
     PushLayerStartUndo(layer, before);
     return true;
-}
-
-// Puts the layer into the clip after `after` (null: at the top) and records it as added.
-void InsertRecorded(cMultiProject* clip, cLayer* after, cLayer* layer) {
-    cMultiProject::InsertLayerAfter(clip, after, layer);
-    PushLayerOrderUndo(layer);
-}
-
-// Takes the layer out of the clip, recorded; the current layer passes to the layer below it, else the one above.
-void DeleteRecorded(cMultiProject* clip, cLayer* layer) {
-    cLayer* previous = GetPreviousLayer(clip, layer);
-    if (clip->mCurrentLayer == layer) {
-        cLayer* next = GetNextLayer(clip, layer);
-        clip->mCurrentLayer = next != nullptr ? next : previous;
-    }
-    cMultiProject::UnlinkLayer(clip, layer);
-    PushLayerRemovedUndo(layer, previous);
 }
 
 int32_t CountLayers(const cMultiProject* clip) {
@@ -631,6 +626,64 @@ int32_t SlideLayersInTime(int32_t delta, cLayer* dragged, bool withSelection, in
     });
 }
 
+namespace {
+
+// Stretches every unlocked layer of the working set from its first frame to the length the function gives it (from
+// its present length), as one step; the working set becomes the layer selection.
+template <typename tLength> int32_t StretchWorkingSet(tLength newLength) {
+    cMultiProject* clip = nullptr;
+    cLayer* current = nullptr;
+    if (!CurrentPlace(clip, current)) {
+        return 0;
+    }
+    std::vector<cLayer*> set = WorkingSet(clip, current);
+    return InOneStep(kStepRetime, [&] {
+        int32_t changed = 0;
+        for (cLayer* layer : set) {
+            const int64_t last =
+                int64_t(layer->mFirstFrame) + newLength(int64_t(layer->mLastFrame) - layer->mFirstFrame + 1) - 1;
+            if (!IsLocked(layer) && last >= layer->mFirstFrame && last <= INT32_MAX &&
+                RetimeLayer(layer, kResizeStretch, layer->mFirstFrame, int32_t(last))) {
+                ++changed;
+            }
+        }
+        SelectLayers(set);
+        return changed != 0 ? 1 : 0;
+    });
+}
+
+} // namespace
+
+int32_t AskResizeLayer() {
+    cMultiProject* clip = nullptr;
+    cLayer* current = nullptr;
+    if (!CurrentPlace(clip, current)) {
+        return 0;
+    }
+    int32_t length = std::clamp(current->mLastFrame - current->mFirstFrame + 1, 1, kMaxRetimeValue);
+    if (!nToolkit::Hooks().RequestInteger(nBase::nUserInteraction::LocalizedText(kAskLayerLength), length, 1,
+                                          kMaxRetimeValue)) {
+        return 0;
+    }
+    // The entered number is the length every layer gets, so the default leaves the current layer as it is.
+    return StretchWorkingSet([length](int64_t) { return int64_t(std::clamp(length, 1, kMaxRetimeValue)); });
+}
+
+int32_t AskRetimeLayers() {
+    cMultiProject* clip = nullptr;
+    cLayer* current = nullptr;
+    if (!CurrentPlace(clip, current)) {
+        return 0;
+    }
+    int32_t extra = 1;
+    if (!nToolkit::Hooks().RequestInteger(nBase::nUserInteraction::LocalizedText(kAskExtraLengths), extra, 1,
+                                          kMaxRetimeValue)) {
+        return 0;
+    }
+    const int64_t factor = int64_t(std::clamp(extra, 1, kMaxRetimeValue)) + 1;
+    return StretchWorkingSet([factor](int64_t length) { return length * factor; });
+}
+
 int32_t SplitLayerAt(cLayer* layer, int32_t a) {
     if (layer == nullptr || layer->mClip == nullptr || a < layer->mFirstFrame || a >= layer->mLastFrame) {
         return 0;
@@ -752,7 +805,16 @@ bool RunLayerArrangementAction(const char* name) {
         {"LayersAlignRight", [] { return AlignLayers(true); }},
         {"LayerSlide", [] { return SlideLayers(true); }},
         {"LayerSlideTo", [] { return SlideLayers(false); }},
+        {"ResizeLayer", [] { return AskResizeLayer(); }},
+        {"RetimeLayers", [] { return AskRetimeLayers(); }},
         {"LayerSplit", [] { return SplitLayer(); }},
+        {"LayerMergeCurrentAndBelow", [] { return RunLayerMergeAction(kMergeCurrentAndBelow); }},
+        {"LayerMergeDisplay", [] { return RunLayerMergeAction(kMergeDisplay); }},
+        {"LayerMergeSelected", [] { return RunLayerMergeAction(kMergeSelected); }},
+        {"LayerMergeVisible", [] { return RunLayerMergeAction(kMergeVisible); }},
+        {"LayerMergeCurrentGroup", [] { return RunLayerMergeAction(kMergeCurrentGroup); }},
+        {"LayerMergeGroup", [] { return RunLayerMergeAction(kMergeCurrentGroup); }},
+        {"LayerMergeOtherGroups", [] { return RunLayerMergeAction(kMergeOtherGroups); }},
     };
     for (const cEntry& entry : kActions) {
         if (std::strcmp(entry.name, name) == 0) {

@@ -56,6 +56,12 @@ int32_t SlideLayers(bool relative);
 // starts at or after it, or (mode 2) starts at or after it in its colour group, slides by delta frames.
 int32_t SlideLayersInTime(int32_t delta, cLayer* dragged, bool withSelection, int32_t mode);
 
+// "ResizeLayer": asks a length (default the current layer's) and stretches every unlocked layer of the working set
+// to that length from its first frame. "RetimeLayers": asks n (default 1) and stretches them to n + 1 times their
+// length. Each selects the working set; 0 when the requester is cancelled or no layer changed.
+int32_t AskResizeLayer();
+int32_t AskRetimeLayers();
+
 // Splits the layer after frame a: the layer keeps its frames up to a, a new layer directly above it takes the rest.
 // 0 when a is before the layer's first frame or not before its last. No undo step of its own.
 int32_t SplitLayerAt(cLayer* layer, int32_t a);

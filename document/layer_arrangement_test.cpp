@@ -5,13 +5,17 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/layer_build_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
@@ -33,25 +37,6 @@ struct cLayerSpec {
     uint32_t flags = 0;
     uint8_t selected = 0;
 };
-
-// Every text reads as its number, so the tests see which name an undo step took.
-const cWString& NumberText(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end()) {
-        const std::string digits = std::to_string(identifier);
-        found = texts.emplace(identifier, cWString(std::u16string(digits.begin(), digits.end()).c_str())).first;
-    }
-    return found->second;
-}
-
-std::string Narrow(const cWString& text) {
-    std::string out;
-    for (int32_t i = 0; i < text.Length(); ++i) {
-        out += char(text.Text()[i]);
-    }
-    return out;
-}
 
 int32_t gWarnings = 0;
 
@@ -107,28 +92,13 @@ protected:
     void Layers(const std::vector<cLayerSpec>& specs, size_t current, int32_t frame) {
         SetSelectionKind(kSelectionNone);
         mClip->mCurrentLayer = nullptr;
-        while (mClip->FirstLayer() != nullptr) {
-            cLayer* layer = mClip->FirstLayer();
-            cMultiProject::UnlinkLayer(mClip, layer);
-            DeleteLayer(layer);
-        }
+        RemoveAllLayers(mClip);
         std::vector<cLayer*> made;
         bool anySelected = false;
         for (const cLayerSpec& spec : specs) {
-            auto* layer = new cLayer(mClip, kSize, kSize, spec.type);
-            layer->SetNameNarrow(spec.name);
-            layer->mFirstFrame = layer->mLastFrame = spec.first;
-            if (spec.type == kSequence) {
-                for (int32_t f = spec.first; f <= spec.last; ++f) {
-                    if (f > spec.first) {
-                        EXPECT_TRUE(layer->InsertEmptyFrame(f - 1));
-                    }
-                    EXPECT_EQ(layer->SetImage(*Flat(uint8_t(f * 10)), f, nullptr), 1);
-                }
-            } else {
-                layer->mLastFrame = spec.last;
-                EXPECT_EQ(layer->SetImage(*Flat(7), spec.first, nullptr), 1);
-            }
+            cLayer* layer = NewTestLayer(
+                mClip, kSize, spec.type, spec.name, spec.first, spec.last,
+                [](int32_t f) { return Flat(uint8_t(f * 10)); }, [] { return Flat(7); });
             EXPECT_EQ(layer->mLastFrame, spec.last);
             cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
             made.push_back(layer);
@@ -638,4 +608,115 @@ TEST_F(LayerArrangement, DuplicateInstancesClearsTheDrawings) {
         EXPECT_EQ(copy->IsExposure(f), source->IsExposure(f)) << f;
     }
     EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), "10585005");
+}
+
+namespace {
+
+// The toolkit's integer requester: answers (or cancels when the answer is negative) and keeps what it was offered.
+class cIntegerAnswer : public nToolkit::cToolkitHooks {
+public:
+    bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) override {
+        asked = Narrow(title);
+        offered = value;
+        limits = {minimum, maximum};
+        if (answer < 0) {
+            return false;
+        }
+        value = answer;
+        return true;
+    }
+    int32_t answer = 0;
+    std::string asked;
+    int32_t offered = 0;
+    std::pair<int32_t, int32_t> limits;
+};
+
+} // namespace
+
+// "ResizeLayer" gives every unlocked layer of the working set the entered length (its default keeps the current
+// layer as it is); "RetimeLayers" stretches them to n + 1 times their length. Both select the set.
+TEST_F(LayerArrangement, ResizeAndRetimeStretchTheWorkingSet) {
+    struct cRetimeCase {
+        const char* what;
+        std::vector<cLayerSpec> layers;
+        const char* action;
+        int32_t answer; // -1: cancelled
+        const char* asked;
+        int32_t offered;
+        std::string after;
+        uint32_t text; // 0: nothing recorded
+    };
+    const std::vector<cRetimeCase> cases = {
+        {"resize to the default length", {{"A", kSequence, 2, 5}}, "ResizeLayer", 4, "25206", 4, "A 2-5", 0},
+        {"resize the working set, the locked layer stays",
+         {{"A", kSequence, 2, 5, 0, 1}, {"B", kImage, 0, 1, 0, 1}, {"C", kImage, 3, 3, kLocked, 1}},
+         "ResizeLayer",
+         8,
+         "25206",
+         4,
+         "A 2-9 | B 0-7 | C 3-3 L",
+         10085013},
+        {"resize shorter", {{"A", kSequence, 2, 5}}, "ResizeLayer", 2, "25206", 4, "A 2-3", 10085013},
+        {"retime once more doubles", {{"A", kSequence, 2, 5}}, "RetimeLayers", 1, "25203", 1, "A 2-9", 10085013},
+        {"retime the working set",
+         {{"A", kImage, 0, 1, 0, 1}, {"B", kSequence, 4, 6, 0, 1}},
+         "RetimeLayers",
+         2,
+         "25203",
+         1,
+         "A 0-5 | B 4-12",
+         10085013},
+        {"resize cancelled", {{"A", kSequence, 2, 5}}, "ResizeLayer", -1, "25206", 4, "A 2-5", 0},
+        {"retime cancelled", {{"A", kSequence, 2, 5}}, "RetimeLayers", -1, "25203", 1, "A 2-5", 0},
+    };
+    cIntegerAnswer requester;
+    nToolkit::InstallHooks(&requester);
+    for (const cRetimeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layers(c.layers, 0, c.layers[0].first);
+        requester = cIntegerAnswer();
+        requester.answer = c.answer;
+        const std::string before = State();
+        const int32_t counter = History().GetChangeCounter();
+        EXPECT_TRUE(RunLayerArrangementAction(c.action));
+        EXPECT_EQ(requester.asked, c.asked);
+        EXPECT_EQ(requester.offered, c.offered);
+        EXPECT_EQ(requester.limits, std::make_pair(1, 300000));
+        EXPECT_EQ(State(), c.after);
+        if (c.text == 0) {
+            EXPECT_EQ(History().GetChangeCounter(), counter);
+            continue;
+        }
+        EXPECT_EQ(History().GetChangeCounter(), counter + 1);
+        ASSERT_NE(GetNthNewestUndoRecord(0), nullptr);
+        EXPECT_EQ(Narrow(GetNthNewestUndoRecord(0)->name), std::to_string(c.text));
+        EXPECT_EQ(GetSelectionKind(), kSelectionLayers);
+        for (cLayer* layer = mClip->FirstLayer(); layer != nullptr; layer = GetNextLayer(mClip, layer)) {
+            EXPECT_EQ(layer->mSelected, 1);
+        }
+        for (int32_t round = 0; round < 2; ++round) {
+            EXPECT_EQ(UndoLastChange(), 1);
+            EXPECT_EQ(State(), before);
+            EXPECT_EQ(RedoLastChange(), 1);
+            EXPECT_EQ(State(), c.after);
+        }
+    }
+    nToolkit::InstallHooks(nullptr);
+}
+
+// Stretching spreads the images over the new length: each frame of 2-5 (red 20 to 50) is shown twice.
+TEST_F(LayerArrangement, RetimeKeepsTheImagesInOrder) {
+    cIntegerAnswer requester;
+    requester.answer = 1;
+    nToolkit::InstallHooks(&requester);
+    Layers({{"A", kSequence, 2, 5}}, 0, 2);
+    EXPECT_TRUE(RunLayerArrangementAction("RetimeLayers"));
+    nToolkit::InstallHooks(nullptr);
+    cLayer* layer = Named("A");
+    ASSERT_NE(layer, nullptr);
+    std::vector<int32_t> reds;
+    for (int32_t f = 2; f <= 9; ++f) {
+        reds.push_back(Red(layer, f));
+    }
+    EXPECT_EQ(reds, (std::vector<int32_t>{20, 20, 30, 30, 40, 40, 50, 50}));
 }

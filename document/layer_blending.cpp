@@ -167,11 +167,46 @@ void DeleteSteps(cPointerArray& list) {
     list = cPointerArray();
 }
 
-void ApplyList(const cPointerArray& list, int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
-               int32_t height) {
-    for (int32_t i = 0; i < list.Count(); ++i) {
-        static_cast<const cLayerBlending*>(list[i])->Apply(tile, image, x, y, width, height);
+// The stored tile a cache step runs, or null when it runs nothing (no entry, empty, or larger than any coded tile).
+const cDiskMapEntry* RunnableEntry(const cPointerArray& tiles, int32_t tile) {
+    if (tile < 0 || tile >= tiles.Count()) {
+        return nullptr;
     }
+    const auto* entry = static_cast<const cDiskMapEntry*>(tiles[tile]);
+    const int32_t size = cDiskMapEntry::Size(entry);
+    return size > 0 && size <= kTileBytes ? entry : nullptr;
+}
+
+// The stored tiles of a run of cache steps over one row of tiles, read under one hold of the image store's lock.
+// Read one by one, the workers queued on that lock far longer than the reads took. One per worker thread, kept
+// between rows so that it is not allocated again for every row.
+struct cRowTileReads {
+    // A row's reads beyond this are split at a step boundary, so a worker never keeps more than about this much.
+    static constexpr size_t kBudget = size_t(4) << 20;
+    uint8_t* bytes = nullptr;
+    size_t capacity = 0;
+    std::vector<const cDiskMapEntry*> entries;
+    std::vector<void*> buffers;
+    std::vector<int32_t> sizes;
+    std::vector<uint8_t> ok;
+
+    ~cRowTileReads() { delete[] bytes; }
+    bool Reserve(size_t size) {
+        if (size <= capacity) {
+            return true;
+        }
+        delete[] bytes;
+        bytes = new (std::nothrow) uint8_t[size];
+        capacity = bytes != nullptr ? size : 0;
+        return bytes != nullptr;
+    }
+};
+
+thread_local cRowTileReads tRowTileReads;
+
+// Offsets into the row buffer stay 16-byte aligned, as the stack buffer of a single read is.
+size_t Aligned(size_t size) {
+    return (size + 15) & ~size_t(15);
 }
 
 } // namespace
@@ -718,10 +753,83 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
     const int32_t y = row * kTile;
     const int32_t rows = std::min(output.Height(), y + kTile) - y;
     const int32_t across = TilesAcross(mClip->mWidth);
-    const auto applyList = [&](const cPointerArray& list) {
-        for (int32_t c = mFirstColumn; c < mFirstColumn + mColumns; ++c) {
+    const int32_t lastColumn = mFirstColumn + mColumns;
+    const auto applyStep = [&](const cLayerBlending* step) {
+        for (int32_t c = mFirstColumn; c < lastColumn; ++c) {
             const int32_t x = c * kTile;
-            ApplyList(list, c + row * across, output, x, y, std::min(outWidth, x + kTile) - x, rows);
+            step->Apply(c + row * across, output, x, y, std::min(outWidth, x + kTile) - x, rows);
+        }
+    };
+    // Steps in order, each over the row's columns. A run of steps holding cache steps first reads all their stored
+    // tiles of this row at once, then runs them as their Apply would.
+    const auto applyList = [&](const cPointerArray& list) {
+        cRowTileReads& reads = tRowTileReads;
+        int32_t i = 0;
+        while (i < list.Count()) {
+            const auto* first = static_cast<const cLayerBlending*>(list[i]);
+            if (dynamic_cast<const cLayerBlendingCache*>(first) == nullptr) {
+                applyStep(first);
+                ++i;
+                continue;
+            }
+            reads.entries.clear();
+            reads.sizes.clear();
+            size_t total = 0;
+            int32_t end = i;
+            for (; end < list.Count(); ++end) {
+                const auto* cache = dynamic_cast<const cLayerBlendingCache*>(static_cast<cLayerBlending*>(list[end]));
+                if (cache == nullptr) {
+                    continue;
+                }
+                size_t stepBytes = 0;
+                for (int32_t c = mFirstColumn; c < lastColumn; ++c) {
+                    stepBytes += Aligned(size_t(cDiskMapEntry::Size(RunnableEntry(cache->mTiles, c + row * across))));
+                }
+                if (end > i && total + stepBytes > cRowTileReads::kBudget) {
+                    break;
+                }
+                total += stepBytes;
+                for (int32_t c = mFirstColumn; c < lastColumn; ++c) {
+                    const cDiskMapEntry* entry = RunnableEntry(cache->mTiles, c + row * across);
+                    reads.entries.push_back(entry);
+                    reads.sizes.push_back(cDiskMapEntry::Size(entry));
+                }
+            }
+            if (!reads.Reserve(std::max<size_t>(total, 16))) {
+                // No memory for the row: every step reads its own tiles.
+                for (; i < end; ++i) {
+                    applyStep(static_cast<const cLayerBlending*>(list[i]));
+                }
+                continue;
+            }
+            const size_t count = reads.entries.size();
+            reads.buffers.resize(count);
+            reads.ok.assign(count, 0);
+            size_t offset = 0;
+            for (size_t k = 0; k < count; ++k) {
+                reads.buffers[k] = reads.bytes + offset;
+                offset += Aligned(size_t(reads.sizes[k]));
+            }
+            // Null entries read as not ok and run nothing, as in Apply.
+            cDiskMapEntry::ReadMany(reads.entries.data(), reads.buffers.data(), reads.sizes.data(), int32_t(count),
+                                    reads.ok.data());
+            size_t k = 0;
+            for (; i < end; ++i) {
+                const auto* step = static_cast<const cLayerBlending*>(list[i]);
+                const auto* cache = dynamic_cast<const cLayerBlendingCache*>(step);
+                if (cache == nullptr) {
+                    applyStep(step);
+                    continue;
+                }
+                for (int32_t c = mFirstColumn; c < lastColumn; ++c, ++k) {
+                    if (reads.ok[k] == 0) {
+                        continue;
+                    }
+                    const int32_t x = c * kTile;
+                    RunTile(cache->mKernel, static_cast<const uint8_t*>(reads.buffers[k]), output, x, y,
+                            std::min(outWidth, x + kTile) - x, rows, cache->mOpacity);
+                }
+            }
         }
     };
     const int32_t x0 = mFirstColumn * kTile;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "document/frame_composition.h"
+#include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
 #include "document/layer.h"
+#include "document/neighbours.h"
 #include "document/run_length_row.h"
 #include "document/tile_run_store.h"
 #include "foundation/system_info.h"
@@ -554,20 +556,26 @@ TEST(LightTableState, SlotsTakeTheirOpacityAndTheWholeRangeTable) {
     EXPECT_EQ(state.SlotColor(false, 3), state.mPrevColor);
 }
 
+// An active light table with one previous-image slot at 50 in "Color" mode, full density, interval 1,
+// in the given blend mode.
+void SetOneTintedPreviousSlot(cLightTableState& state, int32_t blendMode) {
+    state.mActive = 1;
+    state.mPrevSlotOn[0] = 1;
+    state.mPrevSlotValue[0] = 50;
+    state.mDensity = 100;
+    state.mInterval = 1;
+    state.mModePrev = 1;
+    state.mPrevColor = 0xff0000ff;
+    state.mBlendMode = blendMode;
+}
+
 // A previous-image slot in "Color" mode adds the frame before, tinted flat, at layer opacity x slot opacity.
 TEST_F(LayerBlending, LightTableAddsTintedNeighbours) {
     struct cSources : nLayerBlending::cLayerBlendingSources {
         void GetLightTableSettings(cLightTableState& s) override { s = state; }
         cLightTableState state;
     } sources;
-    sources.state.mActive = 1;
-    sources.state.mPrevSlotOn[0] = 1;
-    sources.state.mPrevSlotValue[0] = 50;
-    sources.state.mDensity = 100;
-    sources.state.mInterval = 1;
-    sources.state.mModePrev = 1;
-    sources.state.mPrevColor = 0xff0000ff;
-    sources.state.mBlendMode = 0; // Back
+    SetOneTintedPreviousSlot(sources.state, 0); // Back
     nLayerBlending::InstallSources(&sources);
 
     cLayer* layer = mClip->mCurrentLayer;
@@ -613,6 +621,246 @@ TEST_F(LayerBlending, RegionUpdateComposesThroughTheClipStack) {
     EXPECT_EQ(Word(display->At(69, 64)), Word(Pixel(mClip->mBackgroundColor1)));
     ReleaseLayerBlendingStack(mClip);
     EXPECT_EQ(GetLayerBlendingStack(mClip, false), nullptr);
+}
+
+// ---- Scribbles, out-of-peg slots and the pegs bar ---------------------------------------------------------------
+
+// The overlay of a Scribbles current layer: each painted pixel, un-premultiplied, darkened (or lightened) by one of
+// two values on a checkerboard of 5-pixel squares, premultiplied again and written over the output.
+void RefScribblesOverlay(cRGBABlock& output, const cRGBABlock& scribbles, double value1, double value2) {
+    const int32_t reduce1 = int32_t(255 * value1);
+    const int32_t reduce2 = int32_t(255 * value2);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            const cRGBAPixel p = scribbles.At(x, y);
+            if (p.a == 0) {
+                continue;
+            }
+            const int32_t reduce = ((y / 5) % 2) != ((x / 5) % 2) ? reduce2 : reduce1;
+            const auto channel = [&](uint8_t c) {
+                const int32_t plain = std::min<int32_t>(255, (c * 255 + p.a / 2) / p.a);
+                return uint8_t(Mul255(uint32_t(std::clamp(plain - reduce, 0, 255)), p.a));
+            };
+            output.At(x, y) = cRGBAPixel{channel(p.b), channel(p.g), channel(p.r), p.a};
+        }
+    }
+}
+
+cRGBABlock RefCompose(const cRefFrame& frame) {
+    cRGBABlock image(kSize, kSize);
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            image.At(x, y) = RefPixel(frame, x, y);
+        }
+    }
+    return cRGBABlock::CopyConstruct(image);
+}
+
+void ExpectSame(const cRGBABlock& got, const cRGBABlock& expected) {
+    int32_t failures = 0;
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            if (Word(got.At(x, y)) != Word(expected.At(x, y)) && ++failures <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): got " << std::hex << Word(got.At(x, y))
+                              << ", expected " << Word(expected.At(x, y));
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// A Scribbles current layer is composed from its stored image in the lower list (never live), and with all-layers
+// display on and its scribbles shown, the live image is laid over everything with the checkerboard shading.
+TEST_F(LayerBlending, ScribblesCurrentLayerAndItsOverlay) {
+    struct cCase {
+        const char* name;
+        int32_t allLayers;
+        uint32_t flags;
+        bool step;    // the stored scribbles take part
+        bool overlay; // the live image is laid over
+    };
+    const cCase cases[] = {
+        {"all layers, scribbles shown", 1, 0, true, true},
+        {"all layers off: stored scribbles only", 0, 0, true, false},
+        {"hidden layer: nothing of it", 1, cLayer::kFlagHidden, false, false},
+        {"scribbles hidden: stored scribbles, no overlay", 1, cLayer::kFlagScribblesHidden, true, false},
+    };
+    const cRGBABlock imageA = Pattern(1);
+    const cRGBABlock stored = Pattern(4);
+    const cRGBABlock live = Pattern(7);
+    const cRGBABlock imageB = Pattern(3);
+    cLayer* layerA = mClip->mCurrentLayer;
+    ASSERT_EQ(layerA->SetImage(imageA, 0, nullptr), 1);
+    auto* scribbles = new cLayer(mClip, kSize, kSize, cLayer::kTypeScribbles);
+    cMultiProject::InsertLayerAfter(mClip, nullptr, scribbles);
+    // The stack shows a Scribbles layer's result images; the live image stands for what is being drawn.
+    ASSERT_NE(scribbles->GetScribbleImages(), nullptr);
+    ASSERT_EQ(scribbles->GetScribbleImages()->SetImage(stored, 0), 1);
+    scribbles->mDensity = 255;
+    AddLayer(imageB, kBlendColor, 170);
+    mClip->mCurrentLayer = scribbles;
+    mClip->mBackgroundFlags = 0x08;
+    mClip->mBackgroundColor1 = 0xff3080c0;
+    mClip->mCheckboardValue1 = 0.2;
+    mClip->mCheckboardValue2 = -0.1;
+    mClip->mAttenuationActive = 0;
+
+    for (const uint8_t cache : {uint8_t(1), uint8_t(0)}) {
+        SetLayerBlendingCache(cache);
+        for (const cCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (cache != 0 ? " (cache)" : " (copied tiles)"));
+            mClip->mAllLayersDisplay = c.allLayers;
+            scribbles->mFlags = c.flags;
+            cRefFrame reference;
+            reference.background = 0x08;
+            reference.color1 = mClip->mBackgroundColor1;
+            if (c.allLayers != 0) {
+                reference.layers.push_back(cRefLayer{&imageA, kBlendColor, 255});
+            }
+            if (c.step) {
+                reference.layers.push_back(cRefLayer{&stored, kBlendColor, 255});
+            }
+            if (c.allLayers != 0) {
+                reference.layers.push_back(cRefLayer{&imageB, kBlendColor, 170});
+            }
+            cRGBABlock expected = RefCompose(reference);
+            if (c.overlay) {
+                RefScribblesOverlay(expected, live, 0.2, -0.1);
+            }
+            ExpectSame(Compose(live, 0, 0, kSize, kSize), expected);
+        }
+    }
+}
+
+// The view-transform renderer stand-in: an integer move by the transform's offset, copied pixel for pixel.
+class cShiftingToolHooks : public nTools::cToolHooks {
+public:
+    bool DrawThroughViewTransform(cRGBABlock& destination, const cRGBABlock& layerImage, const cMultiProject*,
+                                  const double transform[4], int32_t, int32_t) override {
+        ++mCalls;
+        const int32_t dx = int32_t(transform[0]);
+        const int32_t dy = int32_t(transform[1]);
+        for (int32_t y = 0; y < destination.Height(); ++y) {
+            for (int32_t x = 0; x < destination.Width(); ++x) {
+                const int32_t sx = x - dx;
+                const int32_t sy = y - dy;
+                if (sx >= 0 && sy >= 0 && sx < layerImage.Width() && sy < layerImage.Height()) {
+                    destination.At(x, y) = layerImage.At(sx, sy);
+                }
+            }
+        }
+        return true;
+    }
+    int32_t mCalls = 0;
+};
+
+cRGBABlock Shifted(const cRGBABlock& image, int32_t dx, int32_t dy) {
+    cRGBABlock out(kSize, kSize);
+    out.Clear();
+    for (int32_t y = 0; y < kSize; ++y) {
+        for (int32_t x = 0; x < kSize; ++x) {
+            if (x - dx >= 0 && y - dy >= 0 && x - dx < kSize && y - dy < kSize) {
+                out.At(x, y) = image.At(x - dx, y - dy);
+            }
+        }
+    }
+    return cRGBABlock::CopyConstruct(out);
+}
+
+// The current layer's light table in "Front" mode, with the frame before in slot 1 at half opacity and tinted flat.
+// An out-of-peg transform on a slot draws that slot's image through it; any transform (even on a slot beyond the
+// ten, which adds no image of its own) brings the peg pass: the pegs bar as it is, then the bar through each
+// transformed slot, at the end of the upper list.
+TEST_F(LayerBlending, OutOfPegSlotsAndThePegsBar) {
+    struct cSources : nLayerBlending::cLayerBlendingSources {
+        void GetLightTableSettings(cLightTableState& s) override { s = state; }
+        bool GetLightTableOutOfPegTransform(int32_t slot, double transform[4]) override {
+            if (slot != transformSlot) {
+                return false;
+            }
+            transform[0] = 5;
+            transform[1] = 3;
+            transform[2] = 0;
+            transform[3] = 1;
+            return true;
+        }
+        void DrawLightTablePegsBar(cRGBABlock& image) override {
+            for (int32_t y = 60; y < 66; ++y) {
+                for (int32_t x = 10; x < 68; ++x) {
+                    image.At(x, y) = cRGBAPixel{40, 200, 90, 255};
+                }
+            }
+        }
+        cLightTableState state;
+        int32_t transformSlot = 0; // 0: none
+    } sources;
+    SetOneTintedPreviousSlot(sources.state, 1); // Front
+    nLayerBlending::InstallSources(&sources);
+    cShiftingToolHooks tools;
+    nTools::InstallHooks(&tools);
+
+    cLayer* layer = mClip->mCurrentLayer;
+    layer->mFlags |= cLayer::kFlagLightTable;
+    ASSERT_TRUE(layer->AddExposures(0, 1));
+    const cRGBABlock previous = Pattern(5);
+    ASSERT_EQ(layer->SetImage(previous, 0, nullptr), 1);
+    ASSERT_EQ(layer->SetImage(Pattern(6), 1, nullptr), 1);
+    mClip->mCurrentFrame = 1;
+    mClip->mBackgroundFlags = 0;
+
+    cRGBABlock tinted = cRGBABlock::CopyConstruct(previous);
+    cLayerBlendingStack::TintImageFlat(tinted, 0xff0000ff);
+    cRGBABlock bar(kSize, kSize);
+    bar.Clear();
+    sources.DrawLightTablePegsBar(bar);
+    cRGBABlock tintedBar = cRGBABlock::CopyConstruct(bar);
+    cLayerBlendingStack::TintImageFlat(tintedBar, 0xff0000ff);
+    const cRGBABlock tintedShifted = Shifted(tinted, 5, 3);
+    const cRGBABlock barShifted = Shifted(tintedBar, 5, 3);
+
+    struct cCase {
+        const char* name;
+        int32_t transformSlot;
+        std::vector<cRefLayer> upper; // the upper list's steps in order
+        int32_t renders;              // images drawn through a transform
+    };
+    const cCase cases[] = {
+        {"no transform: slot 1 from the copied tiles", 0, {{&tinted, kBlendColor, 127}}, 0},
+        {"slot -1 moved: the slot, the bar, the moved bar",
+         -1,
+         {{&tintedShifted, kBlendColor, 127}, {&bar, kBlendColor, 255}, {&barShifted, kBlendColor, 127}},
+         2},
+        {"slot +12 moved: no image of its own, but the bar", 12, {{&tinted, kBlendColor, 127}, {&bar, kBlendColor, 255}},
+         0},
+    };
+    const cRGBABlock empty = [] {
+        cRGBABlock image(kSize, kSize);
+        image.Clear();
+        return cRGBABlock::CopyConstruct(image);
+    }();
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sources.transformSlot = c.transformSlot;
+        tools.mCalls = 0;
+        cLayerBlendingStack stack(mClip);
+        cRGBABlock scratch(kSize, kSize);
+        stack.Build(1, &scratch);
+        EXPECT_EQ(tools.mCalls, c.renders);
+        EXPECT_EQ(stack.LowerList().Count(), 1); // the background
+        ASSERT_EQ(stack.UpperList().Count(), int32_t(c.upper.size()));
+        for (int32_t i = 0; i < stack.UpperList().Count(); ++i) {
+            const auto* step = dynamic_cast<cLayerBlendingBasic*>(static_cast<cLayerBlending*>(stack.UpperList()[i]));
+            ASSERT_NE(step, nullptr);
+            EXPECT_EQ(step->mOpacity, c.upper[size_t(i)].opacity);
+        }
+        cRGBABlock output(kSize, kSize);
+        stack.ComposeRegion(&output, &empty, 0, 0, kSize, kSize);
+        cRefFrame reference;
+        reference.layers = c.upper;
+        ExpectFrame(output, reference, 0, 0, kSize, kSize);
+    }
+    nTools::InstallHooks(nullptr);
+    nLayerBlending::InstallSources(nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/layer_creation.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
@@ -490,6 +491,7 @@ cLayer* cNewLayerPreset::CreateLayer() {
     }
     // The layer is set up completely before it joins the clip: the layer-order record then undoes and redoes it
     // whole.
+    layer->mAllIcons = GetShowLayerIcon() ? 1 : 0;
     layer->mFirstFrame = first;
     layer->mLastFrame = first;
     const int32_t extra = int32_t(std::min<int64_t>(int64_t(last) - first, INT32_MAX - 1));

@@ -11,6 +11,7 @@
 #include "document/color_groups.h"
 #include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -61,17 +62,6 @@ void CountWarning(const cWString& message, const cWString& label) {
     (void)message;
     (void)label;
     ++gWarnings;
-}
-
-// Every text reads as its number, so the tests can see which name an undo step took.
-const cWString& NumberText(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end()) {
-        const std::string digits = std::to_string(identifier);
-        found = texts.emplace(identifier, cWString(std::u16string(digits.begin(), digits.end()).c_str())).first;
-    }
-    return found->second;
 }
 
 class cStencilSwitch : public nLayerProperties::cLayerPropertyHooks {

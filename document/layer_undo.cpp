@@ -6,7 +6,9 @@
 
 #include "document/image_change.h"
 #include "document/image_list.h"
+#include "document/internal/layer_frame_rules.h"
 #include "document/layer.h"
+#include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -14,6 +16,9 @@
 #include "foundation/user_interaction.h"
 
 namespace {
+
+using nLayerFrameRules::DeleteFrames;
+using nLayerFrameRules::InsertFramesAfter;
 
 // Localised names of the records.
 constexpr int32_t kTextAddInstances = 10085016;
@@ -102,25 +107,6 @@ bool InsertFromList(cLayer* layer, int32_t frame, cImageList& list, int32_t inde
     return true;
 }
 
-void InsertFramesAt(cLayer* layer, int32_t frame, int32_t count, bool duplicate) {
-    for (int32_t k = 0; k < count; ++k) {
-        if (duplicate)
-            layer->DuplicateFrame(frame);
-        else
-            layer->InsertEmptyFrame(frame);
-    }
-}
-
-void DeleteFramesAt(cLayer* layer, int32_t frame, int32_t count) {
-    for (int32_t k = 0; k < count; ++k)
-        layer->DeleteFrame(frame);
-}
-
-void ShiftLayer(cLayer* layer, int32_t shift) {
-    layer->mFirstFrame += shift;
-    layer->mLastFrame += shift;
-}
-
 } // namespace
 
 // ---- cMUD records -------------------------------------------------------------------------------------------------
@@ -132,7 +118,7 @@ cMUDAddInstances::cMUDAddInstances(cLayer* layer, int32_t frame, int32_t count)
 
 int32_t cMUDAddInstances::Undo() {
     BeginImageEdit();
-    DeleteFramesAt(mLayer, mFrame + 1, mCount);
+    DeleteFrames(mLayer, mFrame + 1, mCount);
     ReloadAndNotify();
     return 1;
 }
@@ -156,7 +142,7 @@ int32_t cMUDRemoveInstances::Undo() {
 
 int32_t cMUDRemoveInstances::Redo() {
     BeginImageEdit();
-    DeleteFramesAt(mLayer, mFrame, mCount);
+    DeleteFrames(mLayer, mFrame, mCount);
     ReloadAndNotify();
     return 1;
 }
@@ -847,11 +833,10 @@ int32_t PasteUndo(void* object) {
 
 int32_t PasteRedo(void* object) {
     auto* record = static_cast<cPasteRecord*>(object);
-    return EditCurrentLayer([record](cMultiProject* clip, cLayer* layer) {
-        if (!record->list)
+    return EditCurrentLayer([record](cMultiProject*, cLayer*) {
+        // The list stays in the record when it could not be put back, so that nothing is lost.
+        if (!record->list || InsertImageListAtCurrentFrame(record->list) == 0)
             return false;
-        for (int32_t k = 0; k < record->list->Count(); ++k)
-            InsertFromList(layer, clip->mCurrentFrame + k, *record->list, k);
         delete record->list;
         record->list = nullptr;
         return true;
@@ -869,7 +854,7 @@ int32_t RemoveFramesUndo(void* object) {
     auto* record = static_cast<cRemoveFramesRecord*>(object);
     return EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
         if (record->shift)
-            ShiftLayer(layer, -record->count);
+            nLayerFrameRules::Shift(layer, -record->count);
         for (int32_t k = 0; record->list && k < record->list->Count(); ++k)
             InsertFromList(layer, record->frame + k, *record->list, k);
         return true;
@@ -879,9 +864,9 @@ int32_t RemoveFramesUndo(void* object) {
 int32_t RemoveFramesRedo(void* object) {
     auto* record = static_cast<cRemoveFramesRecord*>(object);
     return EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
-        DeleteFramesAt(layer, record->frame, record->count);
+        DeleteFrames(layer, record->frame, record->count);
         if (record->shift)
-            ShiftLayer(layer, record->count);
+            nLayerFrameRules::Shift(layer, record->count);
         return true;
     });
 }
@@ -993,15 +978,16 @@ void PushRemoveFramesUndo(cImageList* list, int32_t frame, int32_t count, uint8_
 }
 
 // ---- Frame edits --------------------------------------------------------------------------------------------------
-// The frame edits that these records replay. They belong to the frame commands of the current clip, not built yet;
-// these are the per-layer rules those commands use, and the records call them until then.
+// Records of the frame edits of one layer and of every layer at once; they replay the edits with the same per-layer
+// rules (document/internal/layer_frame_rules.h).
 
 namespace {
 
-enum eListedEdit : int32_t { kListedDelete, kListedInsertEmpty, kListedAddExposures, kListedDuplicate };
+using nLayerFrameRules::eFramesAdded;
 
-// One edit of every listed layer of the current clip at frame f.
-void EditListedLayers(eListedEdit edit, int32_t f, int32_t count, const std::vector<int32_t>& positions) {
+// The frames an undo takes away, or the frames a redo adds, at frame f of every listed layer of the current clip.
+void EditListedLayers(bool remove, eFramesAdded added, int32_t f, int32_t count,
+                      const std::vector<int32_t>& positions) {
     cMultiProject* clip = GetCurrentProject();
     if (!clip)
         return;
@@ -1012,35 +998,22 @@ void EditListedLayers(eListedEdit edit, int32_t f, int32_t count, const std::vec
             layers.push_back(layer);
     }
     for (cLayer* layer : layers) {
-        if (edit == kListedDuplicate && (layer->mFlags & cLayer::kFlagLocked))
+        if (!remove) {
+            if (added != eFramesAdded::kCopies || !nLayerFrameRules::IsLocked(layer))
+                nLayerFrameRules::AddFramesToLayerAt(added, layer, f, count);
             continue;
+        }
         if (layer->mFirstFrame > f) {
-            ShiftLayer(layer, edit == kListedDelete ? -count : count);
+            nLayerFrameRules::Shift(layer, -count);
             continue;
         }
-        switch (edit) {
-        case kListedDelete:
-            if (layer->IsOutside(f))
-                break;
-            for (int32_t k = 0; k < count && layer->mLastFrame >= layer->mFirstFrame && !layer->IsOutside(f); ++k)
-                layer->DeleteFrame(f);
-            // A layer never ends without a frame.
-            if (layer->mLastFrame < layer->mFirstFrame)
-                layer->InsertEmptyFrame(layer->mFirstFrame - 1);
-            break;
-        case kListedInsertEmpty:
-            if (f <= layer->mLastFrame + 1)
-                InsertFramesAt(layer, f - 1, count, false);
-            break;
-        case kListedAddExposures:
-            if (!layer->IsOutside(f))
-                layer->AddExposures(f, count);
-            break;
-        case kListedDuplicate:
-            if (!layer->IsOutside(f))
-                InsertFramesAt(layer, f, count, true);
-            break;
-        }
+        if (layer->IsOutside(f))
+            continue;
+        for (int32_t k = 0; k < count && layer->mLastFrame >= layer->mFirstFrame && !layer->IsOutside(f); ++k)
+            layer->DeleteFrame(f);
+        // A layer never ends without a frame.
+        if (layer->mLastFrame < layer->mFirstFrame)
+            layer->InsertEmptyFrame(layer->mFirstFrame - 1);
     }
     ReloadAndNotify();
 }
@@ -1053,7 +1026,7 @@ struct cInsertFramesRecord {
 int32_t InsertFramesUndo(void* object) {
     auto* record = static_cast<cInsertFramesRecord*>(object);
     EditCurrentLayer([record](cMultiProject* clip, cLayer* layer) {
-        DeleteFramesAt(layer, clip->mCurrentFrame + 1, record->count);
+        DeleteFrames(layer, clip->mCurrentFrame + 1, record->count);
         return true;
     });
     return 1;
@@ -1062,7 +1035,7 @@ int32_t InsertFramesUndo(void* object) {
 int32_t InsertFramesRedo(void* object) {
     auto* record = static_cast<cInsertFramesRecord*>(object);
     EditCurrentLayer([record](cMultiProject* clip, cLayer* layer) {
-        InsertFramesAt(layer, clip->mCurrentFrame, record->count, record->duplicate != 0);
+        InsertFramesAfter(layer, clip->mCurrentFrame, record->count, record->duplicate != 0);
         return true;
     });
     return 1;
@@ -1076,7 +1049,7 @@ struct cInsertEmptyFramesRecord {
 int32_t InsertEmptyFramesUndo(void* object) {
     auto* record = static_cast<cInsertEmptyFramesRecord*>(object);
     EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
-        DeleteFramesAt(layer, record->frame, record->count);
+        DeleteFrames(layer, record->frame, record->count);
         return true;
     });
     return 1;
@@ -1085,7 +1058,7 @@ int32_t InsertEmptyFramesUndo(void* object) {
 int32_t InsertEmptyFramesRedo(void* object) {
     auto* record = static_cast<cInsertEmptyFramesRecord*>(object);
     EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
-        InsertFramesAt(layer, record->frame - 1, record->count, false);
+        nLayerFrameRules::InsertEmptyFramesBefore(layer, record->frame, record->count);
         return true;
     });
     return 1;
@@ -1101,7 +1074,7 @@ int32_t DuplicateRangeUndo(void* object) {
     auto* record = static_cast<cDuplicateRangeRecord*>(object);
     EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
         for (int32_t f = record->firstFrame; f <= record->lastFrame; ++f)
-            DeleteFramesAt(layer, f, record->count);
+            DeleteFrames(layer, f, record->count);
         return true;
     });
     return 1;
@@ -1110,10 +1083,7 @@ int32_t DuplicateRangeUndo(void* object) {
 int32_t DuplicateRangeRedo(void* object) {
     auto* record = static_cast<cDuplicateRangeRecord*>(object);
     EditCurrentLayer([record](cMultiProject*, cLayer* layer) {
-        // Each frame is followed by its copies, so the next original lies count + 1 frames further on.
-        int32_t f = record->firstFrame;
-        for (int32_t k = record->firstFrame; k <= record->lastFrame; ++k, f += record->count + 1)
-            InsertFramesAt(layer, f, record->count, true);
+        nLayerFrameRules::RepeatEachFrame(layer, record->firstFrame, record->lastFrame, record->count);
         return true;
     });
     return 1;
@@ -1122,14 +1092,14 @@ int32_t DuplicateRangeRedo(void* object) {
 struct cListedLayersRecord {
     int32_t frame;
     int32_t count;
-    eListedEdit redoEdit;
+    eFramesAdded added;
     std::vector<int32_t> positions;
 };
 
 int32_t ListedLayersUndo(void* object) {
     auto* record = static_cast<cListedLayersRecord*>(object);
     EndInput();
-    EditListedLayers(kListedDelete, record->frame, record->count, record->positions);
+    EditListedLayers(true, record->added, record->frame, record->count, record->positions);
     return 1;
 }
 
@@ -1137,8 +1107,8 @@ int32_t ListedLayersRedo(void* object) {
     auto* record = static_cast<cListedLayersRecord*>(object);
     EndInput();
     // Exposures are added after frame - 1, so that they start at the frame.
-    const int32_t f = record->redoEdit == kListedAddExposures ? record->frame - 1 : record->frame;
-    EditListedLayers(record->redoEdit, f, record->count, record->positions);
+    const int32_t f = record->added == eFramesAdded::kExposures ? record->frame - 1 : record->frame;
+    EditListedLayers(false, record->added, f, record->count, record->positions);
     return 1;
 }
 
@@ -1146,9 +1116,9 @@ int64_t ListedLayersSize(void* object) {
     return 24 + 4 * int64_t(static_cast<cListedLayersRecord*>(object)->positions.size());
 }
 
-void PushListed(int32_t nameId, eListedEdit redoEdit, int32_t frame, int32_t count,
+void PushListed(int32_t nameId, eFramesAdded added, int32_t frame, int32_t count,
                 const cValueArray<int32_t>& positions) {
-    auto* record = new (std::nothrow) cListedLayersRecord{frame, count, redoEdit, {}};
+    auto* record = new (std::nothrow) cListedLayersRecord{frame, count, added, {}};
     if (!record)
         return;
     for (int32_t i = 0; i < positions.Count(); ++i)
@@ -1174,13 +1144,13 @@ void PushDuplicateRangeUndo(int32_t count, int32_t firstFrame, int32_t lastFrame
 }
 
 void PushListedLayersInsertEmptyUndo(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
-    PushListed(kTextInsertFrames, kListedInsertEmpty, frame, count, positions);
+    PushListed(kTextInsertFrames, eFramesAdded::kEmpty, frame, count, positions);
 }
 
 void PushListedLayersAddExposuresUndo(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
-    PushListed(kTextAddInstances, kListedAddExposures, frame, count, positions);
+    PushListed(kTextAddInstances, eFramesAdded::kExposures, frame, count, positions);
 }
 
 void PushListedLayersDuplicateUndo(int32_t frame, int32_t count, const cValueArray<int32_t>& positions) {
-    PushListed(kTextDuplicateFrames, kListedDuplicate, frame, count, positions);
+    PushListed(kTextDuplicateFrames, eFramesAdded::kCopies, frame, count, positions);
 }

@@ -24,14 +24,20 @@ class cRGBABlock;
 class cStoryboard;
 class cUndoHistory;
 
-// A source of exposure-sheet layers: a layer of the clip (type 1, naming the layer's id) or another kind that the
-// exposure-sheet code fills in. A new record names "<NONE>" and no layer.
+// A source of exposure-sheet layers: nothing (type 0), a layer (type 1, naming the layer's id and its clip), an image
+// list (type 2, not owned) or a whole clip (type 3, by id). A new record names "<NONE>" and no layer.
 struct cXSheetSource {
+    static constexpr int32_t kTypeNone = 0;
     static constexpr int32_t kTypeLayer = 1;
+    static constexpr int32_t kTypeImageList = 2;
+    static constexpr int32_t kTypeClip = 3;
 
     int32_t mType = 0;
     cWString mName = cWString(u"<NONE>");
     int32_t mLayerId = 0; // 0: no layer
+    // The clip of a layer source (0: the clip that owns the table) or the clip a clip source shows.
+    uint32_t mClipId = 0;
+    cImageList* mImageList = nullptr;
     // A layer source read from a file names its layer by position until the reader resolves it (-1: none).
     int32_t mLayerPosition = -1;
 };

@@ -20,6 +20,8 @@ class cConfigFileInterface;
 class cFileInterface;
 class cFilePath;
 class cFilePathList;
+class cLayer;
+class cLayerMergeOptions;
 class cMask8Block;
 class cTagFile;
 class cMultiProject;
@@ -162,8 +164,26 @@ public:
     }
     // Kind 0 is the warning sound.
     virtual void PlayFeedbackSound(int32_t kind) { (void)kind; }
+    // Asks for a whole number between minimum and maximum, showing value first: true with value set when the user
+    // answers, false (value untouched) when the requester is cancelled.
+    virtual bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) {
+        (void)title;
+        (void)value;
+        (void)minimum;
+        (void)maximum;
+        return false;
+    }
     virtual void FreezeDisplay() {}
     virtual void ThawDisplay() {}
+    // Sets the pointer's cursor shape (0 the standard arrow).
+    virtual void SetCursorShape(int32_t shape) { (void)shape; }
+    // The layer-merge options requester on the options (kind 1 with the mode, stamp and erase rows, kind 2 the keep
+    // options only): true when the user accepted, the options then holding the edits. Without a toolkit: cancelled.
+    virtual bool EditLayerMergeOptions(cLayerMergeOptions& options, int32_t kind) {
+        (void)options;
+        (void)kind;
+        return false;
+    }
     // Mode 0 ends the current input mode (and its selection).
     virtual void BeginInputMode(int32_t mode) { (void)mode; }
     // The kind of the current input mode, 0 when none (6: the storyboard clip selection).
@@ -232,6 +252,13 @@ public:
     }
     // Clears the program-wide changed-area rectangle.
     virtual void ClearChangedArea() {}
+    // Adds the rectangle to the program-wide changed-area rectangle.
+    virtual void AddChangedArea(int32_t x, int32_t y, int32_t width, int32_t height) {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+    }
     // The guidelines of the clip take a press on one of its views.
     virtual void GuidelinesTakePress(cMultiProject* clip) { (void)clip; }
     // Draws the clip's overlays again after its views' overlays were cleared: frame guides and guidelines, the
@@ -632,6 +659,8 @@ public:
     virtual void InvalidateThumbnail(cMultiProject* clip) { (void)clip; }
     // With now set the storyboard panel is redrawn at once when shown, else it is marked for redrawing.
     virtual void RefreshStoryboardPanel(bool now) { (void)now; }
+    // Pastes the clipboard's storyboard clips (content of kind 6) into the storyboard.
+    virtual void PasteDrawings() {}
 };
 cStoryboardHooks& Hooks();
 void InstallHooks(cStoryboardHooks* hooks);
@@ -663,17 +692,6 @@ cCustomPanelHooks& Hooks();
 void InstallHooks(cCustomPanelHooks* hooks);
 } // namespace nCustomPanels
 
-// The internal clipboard: it lets go of storyboard clips of a document that is destroyed.
-namespace nClipboard {
-class cClipboardHooks {
-public:
-    virtual ~cClipboardHooks() = default;
-    virtual void ForgetStoryboardClips(cStoryboard* document) { (void)document; }
-};
-cClipboardHooks& Hooks();
-void InstallHooks(cClipboardHooks* hooks);
-} // namespace nClipboard
-
 // Timeline and x-sheet: the sound tracks of the current clip, changed under undo.
 namespace nTimeline {
 class cTimelineHooks {
@@ -684,6 +702,18 @@ public:
         (void)track;
         (void)seconds;
     }
+    // The exposure-sheet paste of the cells the exposure-sheet copy holds (clipboard content of kind 5).
+    virtual void PasteSheetCells() {}
+    // A drag of a range of a layer's images in the timeline: the panel highlights the range (and, with extend, its
+    // further drag flag is set); the end clears it. The layer's timeline row is redrawn.
+    virtual void SetDraggedRange(cLayer* layer, int32_t firstFrame, int32_t frameCount, bool extend) {
+        (void)layer;
+        (void)firstFrame;
+        (void)frameCount;
+        (void)extend;
+    }
+    virtual void ClearDraggedRange() {}
+    virtual void RedrawLayerRow(cLayer* layer) { (void)layer; }
 };
 cTimelineHooks& Hooks();
 void InstallHooks(cTimelineHooks* hooks);

@@ -11,6 +11,7 @@
 #include "document/clip_views.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
@@ -23,14 +24,6 @@ namespace {
 
 using cShot = cStoryboard::cShot;
 using cDrawing = cStoryboard::cDrawing;
-
-std::string Narrow(const cWString& text) {
-    std::string out;
-    for (int32_t i = 0; i < text.Length(); ++i) {
-        out += char(text[i]);
-    }
-    return out;
-}
 
 // Counts the frame-change events a clip's views get.
 class cFrameEventView : public cClipView {

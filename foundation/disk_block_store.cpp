@@ -696,6 +696,17 @@ bool cDiskMapEntry::Read(const cDiskMapEntry* entry, void* buffer, int32_t size)
     return offset == size;
 }
 
+void cDiskMapEntry::ReadMany(const cDiskMapEntry* const* entries, void* const* buffers, const int32_t* sizes,
+                             int32_t count, uint8_t* ok) {
+    if (count <= 0 || entries == nullptr || buffers == nullptr || sizes == nullptr || ok == nullptr) {
+        return;
+    }
+    cLockHold hold;
+    for (int32_t i = 0; i < count; ++i) {
+        ok[i] = Read(entries[i], buffers[i], sizes[i]) ? 1 : 0;
+    }
+}
+
 bool cDiskMapEntry::Equals(const cDiskMapEntry* entry, const void* data, int32_t size) {
     if (entry == nullptr) {
         return false;

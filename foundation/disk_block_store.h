@@ -13,6 +13,10 @@ public:
     // Copies the bytes into the buffer; size must equal the entry's size (otherwise a warning and false). Null and
     // empty entries, and a failed read from the backing file, give false.
     static bool Read(const cDiskMapEntry* entry, void* buffer, int32_t size);
+    // Read for each of count entries into its own buffer, under one hold of the store's lock: workers that read many
+    // small entries each would otherwise queue on the lock once per entry. ok[i] is 1 where Read gave true.
+    static void ReadMany(const cDiskMapEntry* const* entries, void* const* buffers, const int32_t* sizes, int32_t count,
+                         uint8_t* ok);
     // True when the entry holds exactly these size bytes; false for null and when a read fails.
     static bool Equals(const cDiskMapEntry* entry, const void* data, int32_t size);
     // Brings every block of the entry into the cache, as far as the cache can hold them.

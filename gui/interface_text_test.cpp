@@ -12,7 +12,9 @@
 #include "app/localisation.h"
 #include "app/system_message.h"
 #include "foundation/wide_string.h"
+#include "gui/image_text_hooks.h"
 #include "gui/interface_scale.h"
+#include "image/draw_on_image.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -408,3 +410,31 @@ TEST_F(InterfaceText, FitTextWithEllipsisShortensStepByStep) {
 }
 
 } // namespace
+
+// The image library's text drawers, once the toolkit installs its renderer, draw the interface font into images: ink
+// inside the measured width, none without a renderer.
+TEST_F(InterfaceText, ImageTextDrawersUseTheInstalledRenderer) {
+    const cRGBAPixel black{0, 0, 0, 255};
+    SetImageTextRenderer(nullptr);
+    {
+        cCanvas canvas(160, 40, 0xffffffffu);
+        cRGBABlock::DrawText(&canvas.image, 10, 8, u"Hello", &black);
+        EXPECT_EQ(canvas.ChangedCount(), 0);
+        EXPECT_EQ(GetTextWidth(u"Hello"), 0);
+    }
+    InstallImageTextRenderer();
+    cCanvas canvas(160, 40, 0xffffffffu);
+    cRGBABlock::DrawText(&canvas.image, 10, 8, u"Hello", &black);
+    const int32_t width = GetTextWidth(u"Hello");
+    EXPECT_EQ(width, Measure(u"Hello"));
+    int32_t ink = 0, outside = 0;
+    for (int32_t y = 0; y < canvas.image.Height(); ++y)
+        for (int32_t x = 0; x < canvas.image.Width(); ++x)
+            if (canvas.Changed(x, y)) {
+                ++ink;
+                outside += x < 10 || x >= 10 + width;
+            }
+    EXPECT_GT(ink, width);
+    EXPECT_EQ(outside, 0);
+    SetImageTextRenderer(nullptr);
+}

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/byte_helpers.h"
+#include "image/internal/copy_rect_clip.h"
 #include "image/internal/image_allocation.h"
 
 namespace {
@@ -114,34 +115,12 @@ void cMask8Block::CopyRectTo(const cMask8Block* source, int32_t sx, int32_t sy, 
     if (!source || !destination || !source->mSamples || !destination->mSamples) {
         return;
     }
-    // Clip against the destination in 64 bits so that no sum wraps.
-    int64_t w = width, h = height, x0 = sx, y0 = sy, x1 = dx, y1 = dy;
-    if (x1 < 0) {
-        w += x1;
-        x0 -= x1;
-        x1 = 0;
-    }
-    if (y1 < 0) {
-        h += y1;
-        y0 -= y1;
-        y1 = 0;
-    }
-    if (x1 + w > destination->mWidth) {
-        if (x1 >= destination->mWidth) {
-            return;
-        }
-        w = destination->mWidth - x1;
-    }
-    if (y1 + h > destination->mHeight) {
-        if (y1 >= destination->mHeight) {
-            return;
-        }
-        h = destination->mHeight - y1;
-    }
-    if (w <= 0 || h <= 0) {
+    nCopyRectClip::cCopyRect rect{sx, sy, dx, dy, width, height};
+    if (!nCopyRectClip::ClipToDestination(rect, destination->mWidth, destination->mHeight)) {
         return;
     }
-    CopyRows(source, int32_t(x0), int32_t(y0), destination, int32_t(x1), int32_t(y1), int32_t(w), int32_t(h));
+    CopyRows(source, int32_t(rect.mSourceX), int32_t(rect.mSourceY), destination, int32_t(rect.mX), int32_t(rect.mY),
+             int32_t(rect.mWidth), int32_t(rect.mHeight));
 }
 
 void cMask8Block::CopyRectUnclipped(const cMask8Block* source, int32_t sx, int32_t sy, cMask8Block* destination,

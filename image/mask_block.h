@@ -3,6 +3,7 @@
 
 class cMask8Block;
 class cMask16Block;
+struct cToolSpanContext;
 
 // Stored routines of the masks: the delete routine ignores null, otherwise frees the samples, the row table and the
 // record (made by new); the fill routine writes the value into every sample of the width x height area.
@@ -70,6 +71,26 @@ public:
     // blurred value to it (saturating at 65535); any other mode writes nothing. The rectangle is clipped to the mask.
     void GaussianBlur(double radiusX, double radiusY, int32_t x, int32_t y, int32_t width, int32_t height,
                       int32_t mode);
+    // Stamps the mask into the context's destination image in the paint colour (defined in image/stroke_options.cpp;
+    // StampMaskAt clips and calls it): bilinear samples at the fraction of (x, y), mask sample (maskX + j, maskY + i)
+    // going with pixel (trunc(x) + j, trunc(y) + i), the size cut to the mask.
+    void StampAt(int32_t maskX, int32_t maskY, double x, double y, int32_t width, int32_t height,
+                 const cToolSpanContext& context, double opacity) const;
+    // Rectangle operations, defined in image/mask_fill.cpp (see image/mask_fill.h). Fill writes the width x height
+    // samples. Resize keeps the content when the size is unchanged, otherwise reallocates without initialising and
+    // tells whether the samples exist. CopyRectTo clips against the destination and the source and ignores null
+    // masks. FillRect fills between two inclusive corners in any order, clipped.
+    void Fill(uint16_t value);
+    bool Resize(int32_t width, int32_t height);
+    static void CopyRectTo(const cMask16Block* source, int32_t sx, int32_t sy, cMask16Block* destination, int32_t dx,
+                           int32_t dy, int32_t width, int32_t height);
+    void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t value);
+    // Dilation, defined in image/mask_morphology.cpp (see image/mask_morphology.h). MaxUnderElement: the largest
+    // sample under the element's non-zero cells with its top-left corner at (x, y), clipped to the mask. DilateRect
+    // writes the destination samples of the rectangle (clipped to this mask) in the given mode.
+    uint16_t MaxUnderElement(int32_t x, int32_t y, const cMask8Block& element) const;
+    void DilateRect(cMask16Block* destination, double rx, double ry, int32_t x, int32_t y, int32_t width,
+                    int32_t height, int32_t mode) const;
 
     int32_t mWidth = 0;
     int32_t mHeight = 0;

@@ -1,5 +1,7 @@
 #include "image/point_sampling.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -60,16 +62,165 @@ inline cFieldRows FieldRows(double v, int32_t fieldMode) {
     return {l - 1, l + 1, (v - fl + 1.0) / 2.0};
 }
 
-} // namespace
-
-cRGBAPixel SampleNearest(const cRGBABlock* image, double x, double y) {
-    if (!Usable(image))
-        return kClear;
+// The pixel at (x, y) as SampleNearest reads it, for a usable image.
+inline cRGBAPixel NearestInImage(const cRGBABlock* image, double x, double y) {
     const double fx = std::floor(x);
     const double fy = std::floor(y);
     if (!(fx >= 0.0 && fx < double(image->mWidth) && fy >= 0.0 && fy < double(image->mHeight)))
         return kClear;
     return image->At(int32_t(fx), int32_t(fy));
+}
+
+// Two neighbouring pixels widened to 16-bit lanes: the first in the low half, the second in the high half.
+inline __attribute__((always_inline)) __m128i PairToWords(const cRGBAPixel* pair) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), _mm_setzero_si128());
+}
+
+// nBilinear::BlendVector with the same arithmetic lane by lane; where both neighbours of both rows are inside, each
+// row's pair is read with one load.
+inline __attribute__((always_inline)) cRGBAPixel BlendVectorPaired(const cRGBABlock* image, const nBilinear::cAxis& x,
+                                                                   const nBilinear::cAxis& y) {
+    if (x.first < 0 || x.second < 0 || y.first < 0 || y.second < 0)
+        return nBilinear::BlendVector(image, x, y);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = PairToWords(image->Row(y.first) + x.first);
+    const __m128i lower = PairToWords(image->Row(y.second) + x.first);
+    const float fx = float(x.fraction);
+    const float fy = float(y.fraction);
+    const __m128 wx = _mm_set1_ps(fx);
+    const __m128 wx0 = _mm_set1_ps(1.0f - fx);
+    const __m128 top = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(upper, zero)), wx0),
+                                  _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(upper, zero)), wx));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lower, zero)), wx0),
+                                     _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lower, zero)), wx));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps(1.0f - fy)), _mm_mul_ps(bottom, _mm_set1_ps(fy)));
+    const __m128i words = _mm_cvtps_epi32(sum);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), zero);
+    const uint32_t packed = uint32_t(_mm_cvtsi128_si32(bytes));
+    cRGBAPixel result;
+    std::memcpy(&result, &packed, 4);
+    return result;
+}
+
+// The four channels of a pixel as 32-bit lanes.
+inline __m128i PixelToInts(const cRGBAPixel& p) {
+    uint32_t word;
+    std::memcpy(&word, &p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(word)), zero), zero);
+}
+
+// Two channels of nBilinear::Channel<double> at once: the same integer differences and the same double operations
+// in the same order, truncated.
+inline __m128i ChannelPair(__m128i c00, __m128i d10, __m128i d01, __m128i d11, __m128d fx, __m128d fy, __m128d bias) {
+    const __m128d base = _mm_add_pd(_mm_cvtepi32_pd(c00), _mm_mul_pd(_mm_cvtepi32_pd(d10), fx));
+    const __m128d rise = _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(d01), _mm_mul_pd(_mm_cvtepi32_pd(d11), fx)), fy);
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_add_pd(base, rise), bias));
+}
+
+// nBilinear::Interpolate<double> with the channels two at a time: the same bytes, alpha 0 giving transparent.
+inline cRGBAPixel InterpolateDoublePaired(const cRGBAPixel& p00, const cRGBAPixel& p10, const cRGBAPixel& p01,
+                                          const cRGBAPixel& p11, double fx, double fy, double bias) {
+    const __m128i c00 = PixelToInts(p00);
+    const __m128i c10 = PixelToInts(p10);
+    const __m128i c01 = PixelToInts(p01);
+    const __m128i c11 = PixelToInts(p11);
+    const __m128i d10 = _mm_sub_epi32(c10, c00);
+    const __m128i d01 = _mm_sub_epi32(c01, c00);
+    const __m128i d11 = _mm_sub_epi32(_mm_sub_epi32(_mm_add_epi32(c11, c00), c10), c01);
+    const __m128d wx = _mm_set1_pd(fx);
+    const __m128d wy = _mm_set1_pd(fy);
+    const __m128d b = _mm_set1_pd(bias);
+    const __m128i low = ChannelPair(c00, d10, d01, d11, wx, wy, b);
+    const __m128i high = ChannelPair(_mm_srli_si128(c00, 8), _mm_srli_si128(d10, 8), _mm_srli_si128(d01, 8),
+                                     _mm_srli_si128(d11, 8), wx, wy, b);
+    const __m128i truncated = _mm_unpacklo_epi64(low, high);
+    if (_mm_cvtsi128_si32(_mm_srli_si128(truncated, 12)) == 0)
+        return kClear;
+    // Each truncated value keeps its low byte, as the narrowing of the plain kernel does.
+    const __m128i values = _mm_and_si128(truncated, _mm_set1_epi32(0xFF));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(values, values), _mm_setzero_si128());
+    const uint32_t packed = uint32_t(_mm_cvtsi128_si32(bytes));
+    cRGBAPixel result;
+    std::memcpy(&result, &packed, 4);
+    return result;
+}
+
+// nBilinear::BlendPlain, with the paired channels while the processor switch is on.
+inline cRGBAPixel BlendDouble(const cRGBABlock* image, const nBilinear::cAxis& x, const nBilinear::cAxis& y,
+                              double bias) {
+    if (!nOS::UseSSE())
+        return nBilinear::BlendPlain(image, x, y, bias);
+    return InterpolateDoublePaired(nBilinear::Fetch(image, x.first, y.first),
+                                   nBilinear::Fetch(image, x.second, y.first),
+                                   nBilinear::Fetch(image, x.first, y.second),
+                                   nBilinear::Fetch(image, x.second, y.second), x.fraction, y.fraction, bias);
+}
+
+// SampleBilinear for a usable image, in the mode the caller has read.
+template <bool tVector> inline cRGBAPixel BilinearInImage(const cRGBABlock* image, double x, double y) {
+    nBilinear::cAxis ax;
+    nBilinear::cAxis ay;
+    if constexpr (tVector) {
+        if (!nBilinear::SplitClearDouble(x, image->mWidth, &ax) || !nBilinear::SplitClearDouble(y, image->mHeight, &ay))
+            return kClear;
+        return BlendVectorPaired(image, ax, ay);
+    } else {
+        if (!nBilinear::SplitClearSingle(x, image->mWidth, &ax) || !nBilinear::SplitClearSingle(y, image->mHeight, &ay))
+            return kClear;
+        return nBilinear::BlendPlain(image, ax, ay, 1e-5);
+    }
+}
+
+inline cRGBAPixel BilinearTileInImage(const cRGBABlock* image, double x, double y) {
+    nBilinear::cAxis ax;
+    nBilinear::cAxis ay;
+    if (!nBilinear::SplitTile(x, image->mWidth, &ax) || !nBilinear::SplitTile(y, image->mHeight, &ay))
+        return kClear;
+    return BlendDouble(image, ax, ay, 0.0);
+}
+
+// values[k] = read(image, x_k, y_k) along positions advanced by addition; transparent for an unusable image.
+template <typename tRead>
+inline void ReadSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
+                      int32_t count, tRead read) {
+    if (count <= 0)
+        return;
+    if (!Usable(image)) {
+        std::fill(values, values + count, kClear);
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        values[k] = read(image, x, y);
+        x += stepx;
+        y += stepy;
+    }
+}
+
+} // namespace
+
+void SampleNearestSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
+                        int32_t count) {
+    ReadSteps(image, x, y, stepx, stepy, values, count, NearestInImage);
+}
+
+void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
+                         int32_t count) {
+    if (nOS::UseSSE())
+        ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<true>);
+    else
+        ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<false>);
+}
+
+void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
+                             cRGBAPixel* values, int32_t count) {
+    ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
+}
+
+cRGBAPixel SampleNearest(const cRGBABlock* image, double x, double y) {
+    if (!Usable(image))
+        return kClear;
+    return NearestInImage(image, x, y);
 }
 
 cRGBAPixel SampleNearestClamped(const cRGBABlock* image, double x, double y) {
@@ -169,18 +320,11 @@ void SampleNearestLine(const cRGBABlock* image, double x, double y, double stepx
 }
 
 cRGBAPixel SampleBilinear(const cRGBABlock* image, double x, double y) {
-    nBilinear::cAxis ax;
-    nBilinear::cAxis ay;
     if (!Usable(image))
         return kClear;
-    if (nOS::UseSSE()) {
-        if (!nBilinear::SplitClearDouble(x, image->mWidth, &ax) || !nBilinear::SplitClearDouble(y, image->mHeight, &ay))
-            return kClear;
-        return nBilinear::BlendVector(image, ax, ay);
-    }
-    if (!nBilinear::SplitClearSingle(x, image->mWidth, &ax) || !nBilinear::SplitClearSingle(y, image->mHeight, &ay))
-        return kClear;
-    return nBilinear::BlendPlain(image, ax, ay, 1e-5);
+    if (nOS::UseSSE())
+        return BilinearInImage<true>(image, x, y);
+    return BilinearInImage<false>(image, x, y);
 }
 
 cRGBAPixel SampleBilinearFloat(const cRGBABlock* image, float x, float y) {
@@ -216,15 +360,13 @@ cRGBAPixel SampleBilinearClamp(const cRGBABlock* image, double x, double y) {
     nBilinear::cAxis ay;
     nBilinear::SplitClamp(x, image->mWidth, &ax);
     nBilinear::SplitClamp(y, image->mHeight, &ay);
-    return nBilinear::BlendPlain(image, ax, ay, 0.0);
+    return BlendDouble(image, ax, ay, 0.0);
 }
 
 cRGBAPixel SampleBilinearTile(const cRGBABlock* image, double x, double y) {
-    nBilinear::cAxis ax;
-    nBilinear::cAxis ay;
-    if (!Usable(image) || !nBilinear::SplitTile(x, image->mWidth, &ax) || !nBilinear::SplitTile(y, image->mHeight, &ay))
+    if (!Usable(image))
         return kClear;
-    return nBilinear::BlendPlain(image, ax, ay, 0.0);
+    return BilinearTileInImage(image, x, y);
 }
 
 cRGBAPixel SampleBilinearTileX(const cRGBABlock* image, double x, double y) {
@@ -236,7 +378,7 @@ cRGBAPixel SampleBilinearTileX(const cRGBABlock* image, double x, double y) {
     nBilinear::cAxis ay;
     if (!nBilinear::SplitClearDouble(y, image->mHeight, &ay) || !nBilinear::SplitTile(x, image->mWidth, &ax))
         return kClear;
-    return nBilinear::BlendPlain(image, ax, ay, 0.0);
+    return BlendDouble(image, ax, ay, 0.0);
 }
 
 cRGBAPixel SampleBilinearTileY(const cRGBABlock* image, double x, double y) {
@@ -248,7 +390,7 @@ cRGBAPixel SampleBilinearTileY(const cRGBABlock* image, double x, double y) {
     nBilinear::cAxis ay;
     if (!nBilinear::SplitClearDouble(x, image->mWidth, &ax) || !nBilinear::SplitTile(y, image->mHeight, &ay))
         return kClear;
-    return nBilinear::BlendPlain(image, ax, ay, 0.0);
+    return BlendDouble(image, ax, ay, 0.0);
 }
 
 cRGBAPixel SampleBilinearField(const cRGBABlock* image, double x, double y, int32_t fieldMode) {

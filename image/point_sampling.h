@@ -33,10 +33,18 @@ cRGBAPixel SampleNearestUnchecked(const cRGBABlock* image, double x, double y);
 void SampleNearestLine(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
                        int32_t count);
 
+// values[k] = SampleNearest at (x_k, y_k): the position starts at (x, y) and each value adds (stepx, stepy) to it.
+void SampleNearestSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
+                        int32_t count);
+
 // Bilinear, transparent outside: u, v in single precision, fractions and blend in double, bias 1e-5. With the
 // processor switch on, the vector twin computes u, v in double and blends the four channels in single precision,
 // rounded to nearest (no bias, no alpha shortcut); the two may differ by one unit per channel.
 cRGBAPixel SampleBilinear(const cRGBABlock* image, double x, double y);
+// values[k] = SampleBilinear at (x_k, y_k), the positions advanced by addition as in SampleNearestSteps; the same
+// bytes as one SampleBilinear per position, in either processor mode.
+void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
+                         int32_t count);
 // As SampleBilinear, everything in single precision, bias 0.001.
 cRGBAPixel SampleBilinearFloat(const cRGBABlock* image, float x, float y);
 // Single precision, bias 0.001, no test: the caller keeps all four neighbours inside.
@@ -45,6 +53,9 @@ cRGBAPixel SampleBilinearUnchecked(const cRGBABlock* image, float x, float y);
 cRGBAPixel SampleBilinearClamp(const cRGBABlock* image, double x, double y);
 // u, v wrapped into [0, w) and [0, h); the neighbours past the right and bottom edges are column 0 and row 0.
 cRGBAPixel SampleBilinearTile(const cRGBABlock* image, double x, double y);
+// values[k] = SampleBilinearTile at positions advanced by addition as in SampleNearestSteps.
+void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
+                             cRGBAPixel* values, int32_t count);
 // Wraps in x; rows outside are transparent (a 1 x 1 image reads as its pixel everywhere).
 cRGBAPixel SampleBilinearTileX(const cRGBABlock* image, double x, double y);
 // Wraps in y; columns outside are transparent (a 1 x 1 image reads as its pixel everywhere).

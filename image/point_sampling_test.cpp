@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/system_info.h"
@@ -321,6 +323,70 @@ TEST(BilinearSampling, VectorTwin) {
                 << x << ", " << y << " " << PixelText(plain) << " " << PixelText(vector);
         ASSERT_LE(vector.b, vector.a);
         ASSERT_LE(vector.r, vector.a);
+    }
+}
+
+// The step readers give, in both processor modes, the bytes of one single read per position, the positions advanced
+// by addition; the lines cross every edge and run outside, and an unusable image reads transparent.
+TEST(BilinearSampling, StepReadersMatchSingleReads) {
+    cSwitchGuard guard;
+    using tSteps = void (*)(const cRGBABlock*, double, double, double, double, cRGBAPixel*, int32_t);
+    struct cStepCase {
+        const char* name;
+        tSteps steps;
+        tNearest single;
+    };
+    const cStepCase cases[] = {{"bilinear", SampleBilinearSteps, SampleBilinear},
+                               {"nearest", SampleNearestSteps, SampleNearest},
+                               {"bilinear tile", SampleBilinearTileSteps, SampleBilinearTile}};
+    std::mt19937 random(23);
+    const auto image = RandomImageOf(11, 7, 29);
+    std::uniform_real_distribution<double> start(-3.0, 14.0);
+    std::uniform_real_distribution<double> step(-0.9, 0.9);
+    constexpr int32_t kCount = 40;
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (const cStepCase& c : cases) {
+            for (int32_t line = 0; line < 300; ++line) {
+                const double x0 = start(random), y0 = start(random) * 0.6;
+                // Every fourth line is horizontal with a unit step, as along a destination row.
+                const double sx = line % 4 == 0 ? 1.0 : step(random), sy = line % 4 == 0 ? 0.0 : step(random);
+                std::vector<cRGBAPixel> values(kCount + 1, Grey(7, 7));
+                c.steps(image.get(), x0, y0, sx, sy, values.data(), kCount);
+                double x = x0, y = y0;
+                for (int32_t k = 0; k < kCount; ++k, x += sx, y += sy)
+                    ASSERT_EQ(PixelText(values[size_t(k)]), PixelText(c.single(image.get(), x, y)))
+                        << c.name << (vector ? " vector" : " plain") << " line " << line << " value " << k;
+                EXPECT_EQ(PixelText(values[kCount]), PixelText(Grey(7, 7))) << c.name << ": wrote past the count";
+            }
+            const cRGBABlock empty(0, 0);
+            std::vector<cRGBAPixel> values(3, Grey(9));
+            c.steps(&empty, 0.5, 0.5, 1, 0, values.data(), 3);
+            c.steps(nullptr, 0.5, 0.5, 1, 0, values.data() + 1, 2);
+            for (const cRGBAPixel& v : values)
+                EXPECT_EQ(PixelText(v), PixelText(kClearPixel)) << c.name;
+        }
+    }
+}
+
+// The kernels without a vector twin give the same bytes whichever processor mode runs them.
+TEST(BilinearSampling, KernelsWithoutATwinIgnoreTheProcessorSwitch) {
+    cSwitchGuard guard;
+    const tNearest kernels[] = {SampleBilinearClamp, SampleBilinearTile, SampleBilinearTileX, SampleBilinearTileY};
+    std::mt19937 random(31);
+    for (const auto& size : {std::pair{9, 7}, std::pair{1, 5}, std::pair{6, 1}}) {
+        const auto image = RandomImageOf(size.first, size.second, uint32_t(size.first * 10 + size.second));
+        std::uniform_real_distribution<double> position(-12.0, 20.0);
+        for (int32_t n = 0; n < 3000; ++n) {
+            const double x = position(random), y = position(random);
+            for (size_t k = 0; k < std::size(kernels); ++k) {
+                nOS::SetUseSSE(false);
+                const cRGBAPixel plain = kernels[k](image.get(), x, y);
+                nOS::SetUseSSE(true);
+                ASSERT_EQ(PixelText(kernels[k](image.get(), x, y)), PixelText(plain))
+                    << "kernel " << k << " at " << x << ", " << y << " on " << size.first << " x " << size.second;
+            }
+        }
     }
 }
 

@@ -19,6 +19,8 @@ inline cRGBAPixel ArgbPixel(uint32_t argb) {
 }
 
 class cRGBABlock;
+class cWString;
+class cMask16Block;
 using tRGBABlockDeleteRoutine = void (*)(cRGBABlock* image);
 using tRGBABlockFillRoutine = void (*)(cRGBABlock* image, uint32_t value);
 
@@ -148,6 +150,59 @@ public:
     // or row i with row height - 1 - i; the middle column or row of an odd size stays where it is.
     void MirrorHorizontal();
     void MirrorVertical();
+
+    // Field operations, smoothing, bounds, scaled blends and rotations, defined in image/image_transforms.cpp (see
+    // image/image_transforms.h).
+    void DuplicateField(int32_t which);
+    void InterleaveFields(const cRGBABlock* oddRowSource, cRGBABlock* destination) const;
+    void DoubleFieldsInCurrent(const cRGBABlock* oddRowSource, cRGBABlock* destination) const;
+    void SmoothVertically();
+    bool GetBoundingBox(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const;
+    void BlendScaled(double sx, double sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                     double xStep, double yStep, int32_t opacity) const;
+    void BlendScaledNearest(double sx, double sy, cRGBABlock* destination, int32_t dx, int32_t dy, int32_t dw,
+                            int32_t dh, double xStep, double yStep, int32_t opacity) const;
+    void RotateNearestTo(cRGBABlock* destination, double angle, double b, double c) const;
+    void RotateBilinearTo(cRGBABlock* destination, double angle, double b, double c) const;
+
+    // Anti-aliased lines and arcs, defined in image/raster_draw.cpp (see image/raster_draw.h).
+    void DrawSmoothLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel& colour);
+    void DrawArc(int32_t cx, int32_t cy, int32_t radius, double startAngle, double endAngle, const cRGBAPixel& colour);
+
+    // Solid drawing, defined in image/draw_on_image.cpp (see image/draw_on_image.h). The static forms ignore a null
+    // image (DrawLineNoCheck and DrawLineRaw excepted); DrawLineRaw and DrawLineOver do not clip.
+    static void DrawLine(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* colour);
+    static void DrawLineNoCheck(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                                const cRGBAPixel* colour);
+    static void DrawLineRaw(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                            const cRGBAPixel* colour);
+    void DrawLineOver(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const cRGBAPixel* colour);
+    static void DrawHLine(cRGBABlock* image, int32_t x0, int32_t x1, int32_t y, const cRGBAPixel* colour);
+    void DrawVLine(int32_t x, int32_t y0, int32_t y1, const cRGBAPixel* colour);
+    void PutPixel(int32_t x, int32_t y, const cRGBAPixel* colour);
+    static void DrawCircle(cRGBABlock* image, int32_t cx, int32_t cy, int32_t r, const cRGBAPixel* colour);
+    static void DrawDisc(cRGBABlock* image, int32_t cx, int32_t cy, int32_t r, const cRGBAPixel* colour);
+    static void DrawRectFrame(cRGBABlock* image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              const cRGBAPixel* colour, int32_t thickness);
+    // Interface text with its baseline at y + GetTextLineHeight(), clipped to the image or to the rectangle (itself
+    // limited to the image).
+    static void DrawText(cRGBABlock* image, int32_t x, int32_t y, const cWString& text, const cRGBAPixel* colour);
+    static void DrawTextClipped(cRGBABlock* image, int32_t x, int32_t y, const cWString& text,
+                                const cRGBAPixel* colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    static void DrawTextClippedRaw(cRGBABlock* image, int32_t x, int32_t y, const char16_t* text,
+                                   const cRGBAPixel* colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    static void DrawTextOnBackground(cRGBABlock* image, int32_t x, int32_t y, const cWString& text,
+                                     const cRGBAPixel* colour, const cRGBAPixel* background);
+    static void DrawTextOnBackgroundClipped(cRGBABlock* image, int32_t x, int32_t y, const cWString& text,
+                                            const cRGBAPixel* colour, const cRGBAPixel* background, int32_t x0,
+                                            int32_t y0, int32_t x1, int32_t y1);
+
+    // Edge smoothing, defined in image/edge_smoothing.cpp (see image/edge_smoothing.h). BlendColorThroughMask16
+    // composes the colour, its alpha scaled by the sample, over every pixel whose mask sample is not 0 (mask of the
+    // image's size). SmoothFlatColors redraws this flat-colour image into the destination (same size, cleared first)
+    // with smoothed edges around each colour; it uses process-wide scratch masks, so one call at a time.
+    void BlendColorThroughMask16(const cMask16Block& mask, cRGBAPixel colour);
+    int32_t SmoothFlatColors(cRGBABlock* destination) const;
 
     // Fading, defined in image/compositing.cpp: ScaleSpanByOpacity with the factor on every row.
     void ScaleByOpacity(int32_t factor);

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "foundation/system_info.h"
+#include "image/filter_modes.h"
 #include "image/internal/blend_arithmetic.h"
 #include "image/internal/kernel_rect.h"
 #include "image/internal/paint_kernels_sse.h"
+#include "image/internal/tool_span_rows.h"
 #include "image/mask_block.h"
 
 namespace {
@@ -70,81 +72,7 @@ inline cRGBAPixel ReadColour(const cRGBAPixel* colour) {
     return colour ? *colour : cRGBAPixel{0, 0, 0, 0};
 }
 
-bool CoversCanvas(const cRGBABlock* image, const cToolSpanContext& context) {
-    return image && image->HasPixels() && image->mWidth >= context.mWidth && image->mHeight >= context.mHeight;
-}
-
-bool CoversCanvas(const cMask8Block* mask, const cToolSpanContext& context) {
-    return mask && mask->HasSamples() && mask->mWidth >= context.mWidth && mask->mHeight >= context.mHeight;
-}
-
-// The rectangle a kernel works on, cut so that every read stays inside the mask and the canvas-sized images (a
-// kernel may be called directly, without the runner's clipping).
-struct cSpan : nKernelRect::cMaskRect {
-    const cMask16Block* mMask;
-    const cToolSpanContext* mContext;
-    const cRGBAPixel* mRamp;
-    const cMask8Block* mStencil; // null when absent or too small
-};
-
-// Moves the start of one axis to 0 or more, shifting the mask origin with it, and cuts the length to the limits.
-bool ClipAxis(int32_t& maskPos, int32_t& pos, int32_t& length, int32_t limit, int32_t maskLimit) {
-    if (pos < 0) {
-        maskPos = int32_t(int64_t(maskPos) - pos);
-        length = int32_t(std::max<int64_t>(int64_t(length) + pos, 0));
-        pos = 0;
-    }
-    if (maskPos < 0) {
-        pos = int32_t(std::min<int64_t>(int64_t(pos) - maskPos, limit));
-        length = int32_t(std::max<int64_t>(int64_t(length) + maskPos, 0));
-        maskPos = 0;
-    }
-    length = int32_t(std::min<int64_t>({int64_t(length), int64_t(limit) - pos, int64_t(maskLimit) - maskPos}));
-    return length > 0;
-}
-
-bool PrepareSpan(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                 int32_t height, const cToolSpanContext& context, cSpan& span) {
-    if (!mask.HasSamples() || context.mWidth <= 0 || context.mHeight <= 0 || !CoversCanvas(context.mSource, context) ||
-        !CoversCanvas(context.mDestination, context))
-        return false;
-    if (!ClipAxis(maskX, x, width, context.mWidth, mask.mWidth) ||
-        !ClipAxis(maskY, y, height, context.mHeight, mask.mHeight))
-        return false;
-    span = cSpan{{maskX, maskY, x, y, width, height},
-                 &mask,
-                 &context,
-                 context.mRamp,
-                 CoversCanvas(context.mStencil, context) ? context.mStencil : nullptr};
-    return true;
-}
-
-// One row of a span: i counts from the rectangle's first row.
-struct cSpanRow {
-    const cRGBAPixel* mSource;
-    cRGBAPixel* mDestination;
-    const uint16_t* mCoverage;
-    const uint8_t* mStencil;
-    int32_t mMaskRow;
-    int32_t mCanvasRow;
-};
-
-// Calls rowFunction(row) for every row that the field skip mode paints.
-template <class tRowFunction> void ForEachRow(const cSpan& span, tRowFunction rowFunction) {
-    const cToolSpanContext& context = *span.mContext;
-    for (int32_t i = 0; i < span.mHeight; ++i) {
-        const int32_t y = span.mY + i;
-        if (context.IsRowSkipped(y))
-            continue;
-        cSpanRow row{context.mSource->Row(y) + span.mX,
-                     context.mDestination->Row(y) + span.mX,
-                     span.mMask->Row(span.mMaskY + i) + span.mMaskX,
-                     span.mStencil ? span.mStencil->Row(y) + span.mX : nullptr,
-                     span.mMaskY + i,
-                     y};
-        rowFunction(row);
-    }
-}
+using namespace nToolSpanRows;
 
 // The largest of a coverage (centre) and the raw coverage of its left, right, upper and lower neighbours in the
 // mask; a missing column is left out, and a missing row is stood in for by the pixel's own row.
@@ -514,16 +442,6 @@ struct cReplaceColourRule {
     }
 };
 
-// Filter modes whose kernels are not built here: every pixel shows the source, so a stroke leaves the layer as it
-// was.
-void SourceKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
-                  int32_t height, const cToolSpanContext& context, const uint8_t*) {
-    cSpan span;
-    if (!PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
-        return;
-    ForEachRow(span, [&](const cSpanRow& row) { std::copy(row.mSource, row.mSource + span.mWidth, row.mDestination); });
-}
-
 // Modes 18 and 36: copies the clone image shifted by the offset.
 template <bool kHealing>
 void CloneKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
@@ -783,18 +701,28 @@ template <class tPick> typename tPick::tResult KernelOfMode(int32_t mode) {
         return tPick::template Of<&CoveredKernel<cNoiseRule>>();
     case 6:
         return tPick::template Of<&CoveredKernel<cEraseRule>>();
-    case 7:  // tint
-    case 8:  // colorize
-    case 9:  // blur
-    case 11: // negative
-    case 12: // sharp
-    case 13: // grain
-    case 14: // emboss
-    case 17: // solarize
-    case 19: // saturate
-    case 20: // unsaturate
-    case 40: // custom matrix
-        return tPick::template Of<&SourceKernel>();
+    case 7:
+        return tPick::template Of<&TintKernel>();
+    case 8:
+        return tPick::template Of<&ColorizeKernel>();
+    case 9:
+        return tPick::template Of<&BlurKernel>();
+    case 11:
+        return tPick::template Of<&NegativeKernel>();
+    case 12:
+        return tPick::template Of<&SharpKernel>();
+    case 13:
+        return tPick::template Of<&GrainKernel>();
+    case 14:
+        return tPick::template Of<&EmbossKernel>();
+    case 17:
+        return tPick::template Of<&SolarizeKernel>();
+    case 19:
+        return tPick::template Of<&SaturateKernel>();
+    case 20:
+        return tPick::template Of<&UnsaturateKernel>();
+    case 40:
+        return tPick::template Of<&CustomMatrixKernel>();
     case 18:
         return tPick::template Of<&CloneKernel<false>>();
     case 21:

@@ -55,7 +55,7 @@ using tOilSpanKernel = void (*)(const cMask16Block& mask, int32_t maskX, int32_t
 
 // The kernel of a drawing mode; numbers without a kernel of their own get the colour kernel of mode 0, and mode 0
 // gives the relief colour kernel while the developer relief switch is on. The filter modes (7, 8, 9, 11-14, 17, 19,
-// 20, 40) get a kernel that shows the source until their own kernels are added. Never null.
+// 20, 40) get the kernels of image/filter_modes.h. Never null.
 tToolSpanKernel GetToolSpanKernel(int32_t mode);
 
 // Clips the rectangle against the canvas (a part left of or above it moves the mask origin by the same amount) and

@@ -13,6 +13,7 @@
 
 #include "image/dab_coverage.h"
 #include "image/internal/pixel_test_support.h"
+#include "image/internal/tool_canvas_test_support.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 
@@ -64,14 +65,9 @@ protected:
             std::fill(mCoverage->Row(y), mCoverage->Row(y) + mWidth, c);
     }
     cToolSpanContext Context(bool stencil = false, bool paper = false) {
-        cToolSpanContext context;
-        context.mDab = cDabTarget{mCoverage.get(), paper ? mPaper.get() : nullptr};
-        context.mWidth = mWidth;
-        context.mHeight = mHeight;
-        context.mSource = mSource.get();
-        context.mDestination = mDestination.get();
-        context.mStencil = stencil ? mStencil.get() : nullptr;
-        context.mColour = &mColour;
+        cToolSpanContext context =
+            CanvasContext(mWidth, mHeight, mSource.get(), mDestination.get(), mCoverage.get(),
+                          paper ? mPaper.get() : nullptr, stencil ? mStencil.get() : nullptr, &mColour);
         context.mSecondColour = &mSecondColour;
         return context;
     }
@@ -178,7 +174,8 @@ TEST_F(ToolSpanTest, ModeFormulasOnOnePixel) {
 }
 
 // An uncovered pixel shows the source in every mode except direct colour, restore and the clone modes, which leave
-// the destination alone. The row modes weigh it 0 and copy it without a round trip through the straight colour.
+// the destination alone, and sharp and emboss, which never write the canvas's outermost rows and columns (all of this
+// one-row canvas). The row modes weigh it 0 and copy it without a round trip through the straight colour.
 TEST_F(ToolSpanTest, UncoveredPixelsKeepTheirBytes) {
     MakeCanvas(2, 1);
     mCoverage->Row(0)[0] = 0xFFFF;
@@ -188,7 +185,7 @@ TEST_F(ToolSpanTest, UncoveredPixelsKeepTheirBytes) {
         mSource->At(1, 0) = kFragile;
         mDestination->At(1, 0) = kD0;
         Run(mode, Context());
-        const bool keepsDestination = mode == -1 || mode == 23 || mode == 18 || mode == 36;
+        const bool keepsDestination = mode == -1 || mode == 23 || mode == 18 || mode == 36 || mode == 12 || mode == 14;
         EXPECT_EQ(Text(mDestination->At(1, 0)), Text(keepsDestination ? kD0 : kFragile));
     }
 }
@@ -594,7 +591,7 @@ TEST_F(ToolSpanTest, OilKernelFormulas) {
 }
 
 // The mode table: numbers without a kernel get mode 0's, the relief switch turns mode 0 into relief colour, the
-// filter modes not built here leave the layer as its source, and the oil lookup passes other modes through.
+// filter modes get their own kernels, and the oil lookup passes other modes through.
 TEST_F(ToolSpanTest, KernelLookup) {
     for (int32_t mode : {10, 15, 16, 26, 32, 33, 35, 37, 39, 47, 1000, -2, INT32_MIN, INT32_MAX})
         EXPECT_EQ(GetToolSpanKernel(mode), GetToolSpanKernel(0)) << mode;
@@ -608,12 +605,12 @@ TEST_F(ToolSpanTest, KernelLookup) {
 
     MakeCanvas(1, 1);
     mCoverage->Row(0)[0] = 0x8000;
-    for (int32_t mode : {7, 8, 9, 11, 12, 13, 14, 17, 19, 20, 40}) {
+    const int32_t kFilterModes[] = {7, 8, 9, 11, 12, 13, 14, 17, 19, 20, 40};
+    for (int32_t mode : kFilterModes) {
         SCOPED_TRACE(mode);
-        mSource->At(0, 0) = kS;
-        mDestination->At(0, 0) = kD0;
-        Run(mode, Context());
-        EXPECT_EQ(Text(mDestination->At(0, 0)), Text(kS));
+        EXPECT_NE(GetToolSpanKernel(mode), GetToolSpanKernel(0));
+        for (int32_t other : kFilterModes)
+            EXPECT_TRUE(other == mode || GetToolSpanKernel(other) != GetToolSpanKernel(mode)) << other;
     }
     mSource->At(0, 0) = kS;
     RunOilSpanKernel(*mCoverage, 0, 0, 0, 0, 1, 1, Context(), nullptr, nullptr, GetOilSpanKernel(21));

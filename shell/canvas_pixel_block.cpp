@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "foundation/parallel.h"
+#include "image/blending_modes.h"
+#include "image/perspective_map.h"
 #include "image/pixel_conversion.h"
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
 #include "shell/screen_output.h"
 
 namespace {
-
-cCanvasPixelSeams& Seams() {
-    static cCanvasPixelSeams seams;
-    return seams;
-}
 
 // Shifts origins together so that none is negative, shortening the size by as much; false when nothing is left.
 bool ShiftNegative(std::initializer_list<int32_t*> origins, int32_t& size) {
@@ -182,10 +179,13 @@ void cPCPixelBlock::PutImage(const cRGBABlock* source) {
 
 void cPCPixelBlock::MapQuadArea(const cRGBABlock* source, const cPoint2D (&sourceCorners)[4],
                                 const cPoint2D (&destCorners)[4], int32_t quality) {
-    if (!EnsureImage() || !Usable(source) || !Seams().mapQuad)
+    if (!EnsureImage() || !Usable(source))
         return;
     const int32_t mapperQuality = quality == 0 ? 0 : quality == 1 ? 2 : 1;
-    Seams().mapQuad(source, sourceCorners, mImage.get(), destCorners, mapperQuality);
+    const cPoint2D(&s)[4] = sourceCorners;
+    const cPoint2D(&d)[4] = destCorners;
+    nImage8::cPerspectiveWrappingPixel(source, mImage.get(), s[0], s[1], s[2], s[3], d[0], d[1], d[2], d[3],
+                                       mapperQuality, 0, kBlendCopy, 256, false);
 }
 
 void cPCPixelBlock::MapImage(const cRGBABlock* source, const cPoint2D (&destCorners)[4], int32_t quality) {
@@ -329,8 +329,4 @@ cPCPixelBlock* CreateCanvasPixelBlock(int32_t width, int32_t height) {
         return nullptr;
     }
     return block;
-}
-
-void SetCanvasPixelSeams(const cCanvasPixelSeams& seams) {
-    Seams() = seams;
 }

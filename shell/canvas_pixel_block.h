@@ -130,13 +130,3 @@ private:
 
 // A new surface with a cleared backing image of the size; null only when the image object cannot be made.
 cPCPixelBlock* CreateCanvasPixelBlock(int32_t width, int32_t height);
-
-// --- the perspective mapper of the image library, built later ---
-// Installed when the image library has it; until then the mapping operations leave the surface unchanged.
-struct cCanvasPixelSeams {
-    // Maps the source quadrilateral onto the destination quadrilateral in perspective with the "Copy" kernel at
-    // full opacity; quality 0, 1 or 2.
-    void (*mapQuad)(const cRGBABlock* source, const cPoint2D (&sourceCorners)[4], cRGBABlock* destination,
-                    const cPoint2D (&destCorners)[4], int32_t quality) = nullptr;
-};
-void SetCanvasPixelSeams(const cCanvasPixelSeams& seams);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/box_sampling.h"
 #include "image/rgba_block.h"
 #include "shell/internal/shell_test_support.h"
 #include "shell/main_window.h"
@@ -33,7 +34,6 @@ protected:
     void TearDown() override {
         if (mRecord)
             CloseHeadlessWindow();
-        SetCanvasPixelSeams({});
     }
     void OpenWindow() {
         ASSERT_TRUE(OpenHeadlessWindow());
@@ -348,36 +348,86 @@ TEST_F(CanvasPixelBlockTest, VideoFieldsInterleaveAndFramesAreCutToTheSurface) {
     EXPECT_EQ(Surface(0, 1), (cRGBAPixel{0, 1, 1, 255}));
 }
 
-TEST_F(CanvasPixelBlockTest, MappingChoosesTheMappersQualityAndTheWholeSource) {
-    struct cCall {
-        int32_t sourceWidth;
-        double sourceRight;
-        int32_t quality;
+// A 4 x 4 picture whose pixel (x, y) has blue 10x and green 10y, drawn at half size onto the surface's top-left
+// 2 x 2 pixels: point sampling reads the pixel right of and below each destination centre, the two area qualities
+// average each 2 x 2 block.
+TEST_F(CanvasPixelBlockTest, MappingSamplesAtTheQualityTheSelectorChooses) {
+    auto source = std::make_unique<cRGBABlock>(4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            source->At(x, y) = {uint8_t(10 * x), uint8_t(10 * y), 0, 255};
+    const cPoint2D half[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    struct cCase {
+        int32_t selector;
+        uint8_t blue00, blue10;
     };
-    static std::vector<cCall> calls;
-    calls.clear();
-    cCanvasPixelSeams seams;
-    seams.mapQuad = [](const cRGBABlock* source, const cPoint2D(&sourceCorners)[4], cRGBABlock*, const cPoint2D(&)[4],
-                       int32_t quality) {
-        calls.push_back({source->Width(), sourceCorners[2].x, quality});
-    };
-    SetCanvasPixelSeams(seams);
-    auto source = Tagged(5, 4, 1);
-    const cPoint2D corners[4] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
-    const cPoint2D area[4] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
-    mBlock->MapQuadArea(source.get(), area, corners, 0);
-    mBlock->MapQuadArea(source.get(), area, corners, 1);
-    mBlock->MapQuadArea(source.get(), area, corners, 7);
-    mBlock->MapImage(source.get(), corners, 1);
-    std::unique_ptr<cPCPixelBlock> other(CreateCanvasPixelBlock(6, 2));
-    mBlock->MapBlock(other.get(), corners);
-    mBlock->MapBlock(nullptr, corners);
-    ASSERT_EQ(calls.size(), 5u);
-    const int32_t qualities[5] = {0, 2, 1, 2, 0};
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(calls[i].quality, qualities[i]) << i;
-    EXPECT_EQ(calls[3].sourceRight, 5.0) << "the whole source image";
-    EXPECT_EQ(calls[4].sourceWidth, 6) << "the other block's image";
+    const cCase cases[] = {{0, 10, 30}, {1, 5, 25}, {7, 5, 25}};
+    for (const cCase& c : cases) {
+        mBlock->GetImage()->Clear();
+        mBlock->MapImage(source.get(), half, c.selector);
+        EXPECT_NEAR(Surface(0, 0).b, c.blue00, 1) << c.selector;
+        EXPECT_NEAR(Surface(1, 0).b, c.blue10, 1) << c.selector;
+        EXPECT_NEAR(Surface(1, 1).g, c.blue10, 1) << c.selector;
+        EXPECT_EQ(Surface(1, 1).a, 255) << c.selector;
+        EXPECT_EQ(Surface(2, 0), cRGBAPixel{}) << "outside the quadrilateral: " << c.selector;
+        EXPECT_EQ(Surface(0, 2), cRGBAPixel{}) << "outside the quadrilateral: " << c.selector;
+    }
+}
+
+// At a scale of 3/4 the two area qualities differ: selector 7 averages the box with fractional borders, selector 1
+// the whole pixels of the fine line sampler.
+TEST_F(CanvasPixelBlockTest, MappingSelectorsPickTheirAreaSampler) {
+    auto source = std::make_unique<cRGBABlock>(4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            source->At(x, y) = {uint8_t(40 * x), uint8_t(40 * y), 0, 255};
+    const cPoint2D smaller[4] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+    const double size = 4.0 / 3;
+    for (int32_t row = 0; row < 3; ++row) {
+        const double x = 0.5 * size, y = (row + 0.5) * size;
+        cRGBAPixel fine;
+        SampleBoxLine(source.get(), x, y, size, size, 0, 0, &fine, 1);
+        const cRGBAPixel box = SampleBoxAverage(source.get(), x, y, size, size);
+        ASSERT_NE(fine, box) << "the case must tell the samplers apart";
+        mBlock->MapImage(source.get(), smaller, 1);
+        EXPECT_EQ(Surface(0, row), fine) << row;
+        mBlock->MapImage(source.get(), smaller, 7);
+        EXPECT_EQ(Surface(0, row), box) << row;
+    }
+}
+
+TEST_F(CanvasPixelBlockTest, MappingCopiesTheSourceAreaAndOtherBlocks) {
+    auto source = Tagged(5, 4, 7);
+    // The source square (1, 1)-(3, 3) onto surface (4, 2)-(6, 4): a plain move by (3, 1).
+    const cPoint2D area[4] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+    const cPoint2D moved[4] = {{4, 2}, {6, 2}, {6, 4}, {4, 4}};
+    mBlock->MapQuadArea(source.get(), area, moved, 0);
+    for (int32_t y = 2; y < 4; ++y)
+        for (int32_t x = 4; x < 6; ++x)
+            EXPECT_EQ(Surface(x, y), (cRGBAPixel{uint8_t(x - 3), uint8_t(y - 1), 7, 255})) << x << "," << y;
+    EXPECT_EQ(Surface(3, 2), cRGBAPixel{});
+    EXPECT_EQ(Surface(6, 2), cRGBAPixel{});
+
+    // "Copy" replaces what the surface held, transparent pixels included.
+    auto clear = std::make_unique<cRGBABlock>(2, 2);
+    const cPoint2D unit[4] = {{4, 2}, {6, 2}, {6, 4}, {4, 4}};
+    mBlock->MapImage(clear.get(), unit, 1);
+    EXPECT_EQ(Surface(4, 2), cRGBAPixel{});
+
+    // Another block's whole picture, point sampled, onto the surface's corner.
+    std::unique_ptr<cPCPixelBlock> other(CreateCanvasPixelBlock(3, 2));
+    ASSERT_NE(other, nullptr);
+    auto picture = Tagged(3, 2, 9);
+    other->PutImage(picture.get());
+    const cPoint2D corner[4] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    mBlock->MapBlock(other.get(), corner);
+    EXPECT_EQ(Surface(2, 1), (cRGBAPixel{2, 1, 9, 255}));
+    // A block of no known kind, and none at all, leave the surface.
+    mBlock->MapBlock(nullptr, {{8, 8}, {12, 8}, {12, 11}, {8, 11}});
+    EXPECT_EQ(Surface(9, 9), cRGBAPixel{});
+    // A degenerate quadrilateral draws nothing.
+    mBlock->MapImage(picture.get(), {{8, 8}, {9, 9}, {10, 10}, {8, 11}}, 0);
+    EXPECT_EQ(Surface(8, 9), cRGBAPixel{});
 }
 
 TEST_F(CanvasPixelBlockTest, FlushCopiesRectanglesToTheWindow) {

@@ -1,0 +1,106 @@
+// Perspective mapping of a 1920x1080 frame onto a 1920x1080 destination quadrilateral beside OpenCV's
+// cv::warpPerspective doing the same map on the same buffers. Ours runs the pixel-source mapper with the bilinear
+// source (point samples at pixel centres, transparent outside) or the image mapper with nearest points; OpenCV runs
+// INTER_LINEAR or INTER_NEAREST with a transparent constant border, given our destination-to-source matrix with the
+// half-pixel shift of its own pixel centres. Quadrilaterals: a trapezoid (projective) and a turned parallelogram
+// (affine: ours steps along each row without a division). Each iteration times both in turns with the same clock;
+// the reported time is ours and "vs_opencv" is OpenCV's total time over ours (above 1: we are faster). The thread
+// count is an argument given to the worker pool and to cv::setNumThreads alike.
+#include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdint>
+
+#include "bench/bench_support.h"
+#include "foundation/system_info.h"
+#include "image/blending_modes.h"
+#include "image/perspective_map.h"
+#include "image/pixel_source.h"
+#include "image/quad_mapping.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+
+const cPoint2D kTrapezoid[4] = {{520, 90}, {1400, 90}, {1880, 1020}, {40, 1020}};
+const cPoint2D kParallelogram[4] = {{300, 60}, {1700, 260}, {1600, 1000}, {200, 800}};
+
+void FillFrame(cRGBABlock& image) {
+    for (int32_t y = 0; y < image.mHeight; ++y) {
+        cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.mWidth; ++x) {
+            const uint8_t a = ((x >> 5) + (y >> 5)) % 3 == 0 ? 128 : 255;
+            row[x] = cRGBAPixel{uint8_t((x & 255) * a / 255), uint8_t((y & 255) * a / 255), uint8_t(a / 2), a};
+        }
+    }
+}
+
+// Our row-vector destination-to-source matrix as OpenCV's column-vector one, for pixel centres at whole numbers.
+cv::Matx33d OpenCvMatrix(const cProjectiveMatrix& m) {
+    const cv::Matx33d ours(m.m00, m.m10, m.m20, m.m01, m.m11, m.m21, m.m02, m.m12, m.m22);
+    const cv::Matx33d toHalf(1, 0, 0.5, 0, 1, 0.5, 0, 0, 1);
+    const cv::Matx33d fromHalf(1, 0, -0.5, 0, 1, -0.5, 0, 0, 1);
+    return fromHalf * ours * toHalf;
+}
+
+// Arguments: quadrilateral (0 trapezoid, 1 parallelogram), filter (0 bilinear, 1 nearest), threads.
+void BM_PerspectiveMap(benchmark::State& state) {
+    const cPoint2D(&p)[4] = state.range(0) == 0 ? kTrapezoid : kParallelogram;
+    const bool nearest = state.range(1) != 0;
+    const int32_t threads = int32_t(state.range(2));
+
+    cRGBABlock source(kWidth, kHeight);
+    cRGBABlock destination(kWidth, kHeight);
+    cRGBABlock peerDestination(kWidth, kHeight);
+    FillFrame(source);
+    const cPoint2D whole[4] = {{0, 0}, {double(kWidth), 0}, {double(kWidth), double(kHeight)}, {0, double(kHeight)}};
+    cProjectiveMatrix matrix;
+    QuadToQuad(matrix, p, whole);
+    const cv::Mat cvSource(kHeight, kWidth, CV_8UC4, source.mPixels);
+    cv::Mat cvDestination(kHeight, kWidth, CV_8UC4, peerDestination.mPixels);
+    const cv::Mat cvMatrix(OpenCvMatrix(matrix));
+    nImage8::cPixelSourceRGBABilinear bilinear(&source);
+
+    auto ours = [&] {
+        if (nearest)
+            nImage8::cPerspectiveWrappingPixel(&source, &destination, p[0], p[1], p[2], p[3], 0, 0, kBlendCopy, 256,
+                                               false);
+        else
+            nImage8::cPerspectiveWrappingPixelSource(&bilinear, &destination, p[0], p[1], p[2], p[3], 0, 0, kBlendCopy,
+                                                     256, false, false);
+        benchmark::DoNotOptimize(destination.mPixels);
+    };
+    auto peer = [&] {
+        cv::warpPerspective(cvSource, cvDestination, cvMatrix, cvDestination.size(),
+                            (nearest ? cv::INTER_NEAREST : cv::INTER_LINEAR) | cv::WARP_INVERSE_MAP,
+                            cv::BORDER_TRANSPARENT);
+        benchmark::DoNotOptimize(cvDestination.data);
+    };
+
+    nOS::SetProcessorOverride(threads);
+    cv::setNumThreads(threads);
+    // One untimed round of each starts the thread pools.
+    ours();
+    peer();
+    const double ratio = TimeInTurns(state, ours, peer);
+    nOS::SetProcessorOverride(0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    state.counters["vs_opencv"] = ratio;
+}
+
+void PerspectiveArguments(benchmark::internal::Benchmark* b) {
+    for (int64_t quad : {0, 1})
+        for (int64_t nearest : {0, 1})
+            for (int64_t threads : {1, 4})
+                b->Args({quad, nearest, threads});
+}
+
+} // namespace
+
+BENCHMARK(BM_PerspectiveMap)
+    ->Apply(PerspectiveArguments)
+    ->ArgNames({"quad", "nearest", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,3 @@
+#include "document/color_palette.h"
+
+cColorPalette::cColorPalette(const cWString& name) : mName(name) {}

@@ -1,0 +1,550 @@
+#include "image/box_sampling.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "foundation/system_info.h"
+#include "image/capsule_scan.h"
+#include "image/internal/sampling_support.h"
+#include "image/mask_block.h"
+
+using nSampling::kClear;
+using nSampling::Usable;
+
+namespace {
+
+// The single-precision 1e-5 of the float geometry, and the double one of the mask geometry.
+constexpr float kEdgeFloat = 1e-5f;
+constexpr double kEdgeDouble = 1e-5;
+
+// One axis of a box: the first and last index with their weights; a dropped border gets weight 0. Indices outside
+// [0, size) never reach the readers.
+template <typename tReal> struct tAxis {
+    int32_t first;
+    int32_t last;
+    tReal firstWeight;
+    tReal lastWeight;
+    int32_t low;
+    int32_t high;
+};
+
+// The span of a box along one axis of an image of the given size (> 0); false when nothing of it is visible.
+// partialMinimum is the smallest visible part that still counts as a partial first index.
+template <typename tReal>
+inline __attribute__((always_inline)) bool BoxAxis(tReal centre, tReal size, int32_t extent, tReal edge,
+                                                   tReal partialMinimum, tAxis<tReal>* axis) {
+    tReal start = centre - size / 2;
+    tReal span = size;
+    bool dropFirst = false, dropLast = false;
+    if (start < 0) {
+        const tReal visible = size + start;
+        if (visible >= 1) {
+            start = 0;
+            span = visible;
+        } else if (visible > partialMinimum) {
+            start = visible - 1;
+            span = 1;
+            dropFirst = true;
+        } else {
+            return false;
+        }
+    }
+    const tReal limit = tReal(extent);
+    if (start + span >= limit) {
+        if (start >= limit - edge)
+            return false;
+        span = limit - start - edge;
+        if (span < 1) {
+            span = 1;
+            dropLast = true;
+        }
+    }
+    // Here -1 < start < extent and end <= extent: floor by truncation and a correction below zero.
+    auto floorIndex = [](tReal v) {
+        const int32_t i = int32_t(v);
+        return tReal(i) > v ? i - 1 : i;
+    };
+    const tReal end = start + span;
+    axis->first = floorIndex(start);
+    axis->last = floorIndex(end);
+    const tReal firstFloor = tReal(axis->first);
+    const tReal lastFloor = tReal(axis->last);
+    axis->firstWeight = dropFirst ? tReal(0) : tReal(1) - (start - firstFloor);
+    axis->lastWeight = dropLast ? tReal(0) : end - lastFloor;
+    if (axis->last == axis->first)
+        axis->firstWeight = dropFirst ? tReal(0) : span;
+    // Only indices inside the image are read; a border index outside has no area inside it.
+    axis->low = std::max(axis->first, 0);
+    axis->high = std::min(axis->last, extent - 1);
+    return axis->low <= axis->high;
+    return true;
+}
+
+// The weight of index i of an axis.
+template <typename tReal> inline tReal AxisWeight(const tAxis<tReal>& axis, int32_t i) {
+    if (i == axis.first)
+        return axis.firstWeight;
+    if (i == axis.last)
+        return axis.lastWeight;
+    return tReal(1);
+}
+
+// Sizes below 1 count by magnitude, at least 1.
+template <typename tReal> inline tReal BoxSize(tReal size) {
+    return size < 1 ? std::max<tReal>(std::fabs(size), 1) : size;
+}
+
+bool BoxGeometry(const cRGBABlock* image, double x, double y, double width, double height, tAxis<float>* columns,
+                 tAxis<float>* rows, float* area) {
+    const float fx = float(x), fy = float(y);
+    const float fw = BoxSize(float(width)), fh = BoxSize(float(height));
+    if (!std::isfinite(fx) || !std::isfinite(fy) || !std::isfinite(fw) || !std::isfinite(fh))
+        return false;
+    *area = fw * fh;
+    return BoxAxis<float>(fx, fw, image->mWidth, kEdgeFloat, 0.0f, columns) &&
+           BoxAxis<float>(fy, fh, image->mHeight, kEdgeFloat, kEdgeFloat, rows);
+}
+
+cRGBAPixel SampleBoxAveragePlain(const cRGBABlock* image, const tAxis<float>& columns, const tAxis<float>& rows,
+                                 float area) {
+    float sum[4] = {0, 0, 0, 0};
+    for (int32_t j = rows.low; j <= rows.high; ++j) {
+        const float rowWeight = AxisWeight(rows, j);
+        if (rowWeight == 0)
+            continue;
+        float rowSum[4] = {0, 0, 0, 0};
+        const cRGBAPixel* row = image->Row(j);
+        auto add = [&rowSum](const cRGBAPixel& p, float w) {
+            rowSum[0] += w * float(p.b);
+            rowSum[1] += w * float(p.g);
+            rowSum[2] += w * float(p.r);
+            rowSum[3] += w * float(p.a);
+        };
+        // The border columns carry their weights; those between weigh 1, so w x byte is the byte itself.
+        const float lowWeight = AxisWeight(columns, columns.low);
+        if (lowWeight != 0)
+            add(row[columns.low], lowWeight);
+        for (int32_t i = columns.low + 1; i < columns.high; ++i) {
+            rowSum[0] += float(row[i].b);
+            rowSum[1] += float(row[i].g);
+            rowSum[2] += float(row[i].r);
+            rowSum[3] += float(row[i].a);
+        }
+        if (columns.high > columns.low) {
+            const float highWeight = AxisWeight(columns, columns.high);
+            if (highWeight != 0)
+                add(row[columns.high], highWeight);
+        }
+        for (int32_t c = 0; c < 4; ++c)
+            sum[c] += rowWeight * rowSum[c];
+    }
+    int32_t value[4];
+    for (int32_t c = 0; c < 4; ++c)
+        value[c] = std::max(0, int32_t(sum[c] / area + 0.01f));
+    const int32_t alpha = std::min(value[3], 255);
+    return {uint8_t(std::min(value[0], alpha)), uint8_t(std::min(value[1], alpha)), uint8_t(std::min(value[2], alpha)),
+            uint8_t(alpha)};
+}
+
+inline __m128 PixelVector(const cRGBAPixel& p) {
+    const __m128i zero = _mm_setzero_si128();
+    int32_t word;
+    static_assert(sizeof(word) == sizeof(p));
+    __builtin_memcpy(&word, &p, 4);
+    const __m128i bytes = _mm_cvtsi32_si128(word);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+
+// Four channels rounded to nearest (ties to even) and saturated to bytes.
+inline cRGBAPixel PackVector(__m128 v) {
+    const __m128i words = _mm_cvtps_epi32(v);
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
+    const int32_t word = _mm_cvtsi128_si32(packed);
+    cRGBAPixel p;
+    __builtin_memcpy(&p, &word, 4);
+    return p;
+}
+
+cRGBAPixel SampleBoxAverageVector(const cRGBABlock* image, const tAxis<float>& columns, const tAxis<float>& rows,
+                                  float area) {
+    __m128 sum = _mm_setzero_ps();
+    for (int32_t j = rows.low; j <= rows.high; ++j) {
+        const float rowWeight = AxisWeight(rows, j);
+        if (rowWeight == 0)
+            continue;
+        __m128 rowSum = _mm_setzero_ps();
+        const cRGBAPixel* row = image->Row(j);
+        const float lowWeight = AxisWeight(columns, columns.low);
+        if (lowWeight != 0)
+            rowSum = _mm_mul_ps(_mm_set1_ps(lowWeight), PixelVector(row[columns.low]));
+        for (int32_t i = columns.low + 1; i < columns.high; ++i)
+            rowSum = _mm_add_ps(rowSum, PixelVector(row[i]));
+        if (columns.high > columns.low) {
+            const float highWeight = AxisWeight(columns, columns.high);
+            if (highWeight != 0)
+                rowSum = _mm_add_ps(rowSum, _mm_mul_ps(_mm_set1_ps(highWeight), PixelVector(row[columns.high])));
+        }
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(rowWeight), rowSum));
+    }
+    return PackVector(_mm_div_ps(sum, _mm_set1_ps(area)));
+}
+
+// The indices of an axis that weigh 1, when every weight is 0 or 1 (a box on whole pixels); false otherwise. The
+// indices that weigh 1 are consecutive: only the first and the last may weigh 0.
+bool WholeRange(const tAxis<float>& axis, int32_t* from, int32_t* to) {
+    auto unit = [](float w) { return w == 0.0f || w == 1.0f; };
+    if (!unit(axis.firstWeight) || (axis.last != axis.first && !unit(axis.lastWeight)))
+        return false;
+    int32_t low = axis.low, high = axis.high;
+    if (AxisWeight(axis, low) == 0.0f)
+        ++low;
+    if (high >= low && AxisWeight(axis, high) == 0.0f)
+        --high;
+    *from = low;
+    *to = high;
+    return true;
+}
+
+// Boxes on whole pixels up to this many: their channel sums stay below 2^24, so the single-precision sums of both
+// paths are exact integers whatever the order of the additions, and an integer sum gives the same bytes.
+constexpr int64_t kWholeBoxLimit = 65536;
+
+// The box average of whole pixels, columns [c0, c1] of rows [r0, r1] (inside the image, not empty), by either path.
+cRGBAPixel WholeBoxAverage(const cRGBABlock* image, int32_t c0, int32_t c1, int32_t r0, int32_t r1, float area,
+                           bool vector) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i total = zero;
+    for (int32_t j = r0; j <= r1; ++j) {
+        const cRGBAPixel* row = image->Row(j);
+        int32_t i = c0;
+        for (; i < c1; i += 2) {
+            const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i)), zero);
+            total =
+                _mm_add_epi32(total, _mm_add_epi32(_mm_unpacklo_epi16(words, zero), _mm_unpackhi_epi16(words, zero)));
+        }
+        if (i == c1) {
+            int32_t word;
+            __builtin_memcpy(&word, row + i, 4);
+            total = _mm_add_epi32(total, _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+        }
+    }
+    const __m128 sum = _mm_cvtepi32_ps(total);
+    if (vector)
+        return PackVector(_mm_div_ps(sum, _mm_set1_ps(area)));
+    float sums[4];
+    _mm_storeu_ps(sums, sum);
+    int32_t value[4];
+    for (int32_t c = 0; c < 4; ++c)
+        value[c] = std::max(0, int32_t(sums[c] / area + 0.01f));
+    const int32_t alpha = std::min(value[3], 255);
+    return {uint8_t(std::min(value[0], alpha)), uint8_t(std::min(value[1], alpha)), uint8_t(std::min(value[2], alpha)),
+            uint8_t(alpha)};
+}
+
+// Accumulates coverage-weighted sums for the capsule average.
+struct tCapsuleSums {
+    const cRGBABlock* image;
+    double sum[4];
+    double weight;
+};
+
+void AccumulateCoverageSpan(int32_t column, int32_t row, int32_t count, const uint8_t* coverage, void* context) {
+    tCapsuleSums* sums = static_cast<tCapsuleSums*>(context);
+    assert(row >= 0 && row < sums->image->mHeight && column >= 0 && column + count <= sums->image->mWidth);
+    const cRGBAPixel* pixels = sums->image->Row(row) + column;
+    for (int32_t i = 0; i < count; ++i) {
+        const double e = coverage[i];
+        sums->weight += e;
+        sums->sum[0] += pixels[i].b * e;
+        sums->sum[1] += pixels[i].g * e;
+        sums->sum[2] += pixels[i].r * e;
+        sums->sum[3] += pixels[i].a * e;
+    }
+}
+
+struct tCapsuleSumsVector {
+    const cRGBABlock* image;
+    __m128 sum;
+    int64_t weight;
+};
+
+void AccumulateCoverageSpanVector(int32_t column, int32_t row, int32_t count, const uint8_t* coverage, void* context) {
+    tCapsuleSumsVector* sums = static_cast<tCapsuleSumsVector*>(context);
+    assert(row >= 0 && row < sums->image->mHeight && column >= 0 && column + count <= sums->image->mWidth);
+    const cRGBAPixel* pixels = sums->image->Row(row) + column;
+    for (int32_t i = 0; i < count; ++i) {
+        sums->weight += coverage[i];
+        sums->sum = _mm_add_ps(sums->sum, _mm_mul_ps(_mm_set1_ps(float(coverage[i])), PixelVector(pixels[i])));
+    }
+}
+
+cRGBAPixel SampleCapsuleAveragePlain(const cRGBABlock* image, double x0, double y0, double x1, double y1, double a,
+                                     double b) {
+    const double radiusEnd = std::max(std::fabs(a) / 2, 1.0);
+    const double radiusStart = std::max(std::fabs(b) / 2, 1.0);
+    tCapsuleSums sums = {image, {0, 0, 0, 0}, 0};
+    ScanCapsule(image, x0, y0, radiusStart, x1, y1, radiusEnd, AccumulateCoverageSpan, nullptr, &sums);
+    if (sums.weight == 0)
+        return kClear;
+    return {uint8_t(sums.sum[0] / sums.weight), uint8_t(sums.sum[1] / sums.weight), uint8_t(sums.sum[2] / sums.weight),
+            uint8_t(sums.sum[3] / sums.weight)};
+}
+
+cRGBAPixel SampleCapsuleAverageVector(const cRGBABlock* image, double x0, double y0, double x1, double y1, double a,
+                                      double b) {
+    const double g = std::max(std::fabs(a) / 2, 0.6);
+    const double k = std::max(std::fabs(b) / 2, 0.6);
+    const double left = std::min(x0 - g, x1 - k), right = std::max(x0 + g, x1 + k);
+    const double top = std::min(y0 - g, y1 - k), bottom = std::max(y0 + g, y1 + k);
+    if (!(left <= right && top <= bottom))
+        return kClear;
+    const bool inside = left >= 0 && top >= 0 && right <= image->mWidth && bottom <= image->mHeight;
+    if (!inside && (right <= 0 || bottom <= 0 || left >= image->mWidth || top >= image->mHeight))
+        return kClear;
+    tCapsuleSumsVector sums = {image, _mm_setzero_ps(), 0};
+    ScanCapsule(image, x0, y0, g, x1, y1, k, AccumulateCoverageSpanVector, nullptr, &sums);
+    double divisor = double(sums.weight);
+    if (!inside) {
+        const double d = std::hypot(x1 - x0, y1 - y0);
+        divisor = std::max(divisor, std::trunc((d * (g + k) + g * g * 1.5707963267948966) * 255.0));
+    }
+    if (divisor <= 0)
+        return kClear;
+    return PackVector(_mm_div_ps(sums.sum, _mm_set1_ps(float(divisor))));
+}
+
+} // namespace
+
+cRGBAPixel SampleBoxAverage(const cRGBABlock* image, double x, double y, double width, double height) {
+    if (!Usable(image))
+        return kClear;
+    tAxis<float> columns, rows;
+    float area;
+    if (!BoxGeometry(image, x, y, width, height, &columns, &rows, &area))
+        return kClear;
+    assert(columns.low >= 0 && columns.high < image->mWidth && rows.low >= 0 && rows.high < image->mHeight);
+    if (nOS::UseSSE())
+        return SampleBoxAverageVector(image, columns, rows, area);
+    return SampleBoxAveragePlain(image, columns, rows, area);
+}
+
+void SampleBoxAverageLine(const cRGBABlock* image, double x, double y, double width, double height, double stepx,
+                          double stepy, cRGBAPixel* values, int32_t count) {
+    if (count <= 0)
+        return;
+    // Along a row every box has the same rows: their geometry is found once, and boxes on whole pixels are summed
+    // as integers.
+    if (stepy == 0 && Usable(image)) {
+        const float fy = float(y);
+        const float fw = BoxSize(float(width)), fh = BoxSize(float(height));
+        tAxis<float> rows;
+        if (!std::isfinite(fy) || !std::isfinite(fw) || !std::isfinite(fh) ||
+            !BoxAxis<float>(fy, fh, image->mHeight, kEdgeFloat, kEdgeFloat, &rows)) {
+            std::fill(values, values + count, kClear);
+            return;
+        }
+        const float area = fw * fh;
+        const bool vector = nOS::UseSSE();
+        int32_t r0 = 0, r1 = -1;
+        const bool wholeRows = WholeRange(rows, &r0, &r1);
+        // Whole-pixel widths over whole rows: a box that starts on a column and ends before the last one covers
+        // exactly fw columns from its start, each weighing 1.
+        const bool wholeWidths = wholeRows && r0 <= r1 && fw <= float(kWholeBoxLimit) && fw == std::floor(fw) &&
+                                 int64_t(fw) * (r1 - r0 + 1) <= kWholeBoxLimit;
+        const float limit = float(image->mWidth);
+        for (int32_t k = 0; k < count; ++k, x += stepx) {
+            const float fx = float(x);
+            if (wholeWidths) {
+                const float start = fx - fw / 2;
+                if (start >= 0 && start + fw < limit && start == std::floor(start)) {
+                    const int32_t c0 = int32_t(start);
+                    values[k] = WholeBoxAverage(image, c0, c0 + int32_t(fw) - 1, r0, r1, area, vector);
+                    continue;
+                }
+            }
+            tAxis<float> columns;
+            if (!std::isfinite(fx) || !BoxAxis<float>(fx, fw, image->mWidth, kEdgeFloat, 0.0f, &columns)) {
+                values[k] = kClear;
+                continue;
+            }
+            int32_t c0, c1;
+            if (wholeRows && WholeRange(columns, &c0, &c1) && int64_t(c1 - c0 + 1) * (r1 - r0 + 1) <= kWholeBoxLimit)
+                values[k] = c1 < c0 || r1 < r0 ? kClear : WholeBoxAverage(image, c0, c1, r0, r1, area, vector);
+            else if (vector)
+                values[k] = SampleBoxAverageVector(image, columns, rows, area);
+            else
+                values[k] = SampleBoxAveragePlain(image, columns, rows, area);
+        }
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        values[k] = SampleBoxAverage(image, x, y, width, height);
+        x += stepx;
+        y += stepy;
+    }
+}
+
+void SampleBoxLine(const cRGBABlock* image, double x, double y, double width, double height, double stepx, double stepy,
+                   cRGBAPixel* values, int32_t count) {
+    if (count <= 0)
+        return;
+    if (!Usable(image)) {
+        std::fill(values, values + count, kClear);
+        return;
+    }
+    const int32_t w = image->mWidth, h = image->mHeight;
+    const double edge = double(kEdgeFloat);
+    // Whole-pixel sizes, cut to the image so that every box lies inside it.
+    const double columnsWanted = std::ceil(width - edge), rowsWanted = std::ceil(height - edge);
+    const int32_t bw = columnsWanted >= 1 ? int32_t(std::min(columnsWanted, double(w))) : 1;
+    const int32_t bh = rowsWanted >= 1 ? int32_t(std::min(rowsWanted, double(h))) : 1;
+    const int32_t n = bw * bh;
+    const bool vector = nOS::UseSSE();
+    const float inverse = 1.0f / float(n);
+    double left = x - bw / 2.0 + edge;
+    double top = y - bh / 2.0 + edge;
+    // Along a row the boxes share their rows: prefix sums of the band's column sums give each box's sum at once. The
+    // sums are exact integers, as the single-precision sums of the vector path are while they stay below 2^24.
+    if (stepy == 0 && count >= 16 && (!vector || 255.0 * n < 16777216.0)) {
+        if (!(top >= -1 && top <= h)) {
+            std::fill(values, values + count, kClear);
+            return;
+        }
+        const int32_t row = std::clamp(int32_t(top), 0, h - bh);
+        // The band's total stays below 2^31 on the vector path (checked above) and for most bands on the plain one:
+        // 32-bit lanes, four channels at once.
+        if (255.0 * double(bh) * double(w) < 2147483648.0) {
+            std::vector<int32_t> prefix(size_t(w + 1) * 4, 0);
+            const __m128i zero = _mm_setzero_si128();
+            __m128i running = zero;
+            for (int32_t i = 0; i < w; ++i) {
+                __m128i column = zero;
+                for (int32_t j = row; j < row + bh; ++j) {
+                    int32_t word;
+                    __builtin_memcpy(&word, image->Row(j) + i, 4);
+                    column = _mm_add_epi32(column,
+                                           _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+                }
+                running = _mm_add_epi32(running, column);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&prefix[size_t(i + 1) * 4]), running);
+            }
+            for (int32_t k = 0; k < count; ++k, left += stepx) {
+                if (!(left >= -1 && left <= w)) {
+                    values[k] = kClear;
+                    continue;
+                }
+                const int32_t column = std::clamp(int32_t(left), 0, w - bw);
+                const __m128i sum =
+                    _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&prefix[size_t(column + bw) * 4])),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(&prefix[size_t(column) * 4])));
+                if (vector) {
+                    values[k] = PackVector(_mm_mul_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(inverse)));
+                } else {
+                    int32_t sums[4];
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), sum);
+                    values[k] = {uint8_t(sums[0] / n), uint8_t(sums[1] / n), uint8_t(sums[2] / n),
+                                 uint8_t(sums[3] / n)};
+                }
+            }
+            return;
+        }
+        std::vector<int64_t> prefix(size_t(w + 1) * 4, 0);
+        for (int32_t j = row; j < row + bh; ++j) {
+            const cRGBAPixel* pixels = image->Row(j);
+            for (int32_t i = 0; i < w; ++i) {
+                int64_t* column = &prefix[size_t(i + 1) * 4];
+                column[0] += pixels[i].b;
+                column[1] += pixels[i].g;
+                column[2] += pixels[i].r;
+                column[3] += pixels[i].a;
+            }
+        }
+        for (size_t i = 4; i < prefix.size(); ++i)
+            prefix[i] += prefix[i - 4];
+        for (int32_t k = 0; k < count; ++k, left += stepx) {
+            if (!(left >= -1 && left <= w)) {
+                values[k] = kClear;
+                continue;
+            }
+            const int32_t column = std::clamp(int32_t(left), 0, w - bw);
+            const int64_t* start = &prefix[size_t(column) * 4];
+            const int64_t* end = &prefix[size_t(column + bw) * 4];
+            int64_t sum[4];
+            for (int32_t c = 0; c < 4; ++c)
+                sum[c] = end[c] - start[c];
+            if (vector) {
+                const __m128 total = _mm_set_ps(float(sum[3]), float(sum[2]), float(sum[1]), float(sum[0]));
+                values[k] = PackVector(_mm_mul_ps(total, _mm_set1_ps(inverse)));
+            } else {
+                values[k] = {uint8_t(sum[0] / n), uint8_t(sum[1] / n), uint8_t(sum[2] / n), uint8_t(sum[3] / n)};
+            }
+        }
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k, left += stepx, top += stepy) {
+        if (!(left >= -1 && left <= w && top >= -1 && top <= h)) {
+            values[k] = kClear;
+            continue;
+        }
+        const int32_t column = std::clamp(int32_t(left), 0, w - bw);
+        const int32_t row = std::clamp(int32_t(top), 0, h - bh);
+        if (vector) {
+            __m128 sum = _mm_setzero_ps();
+            for (int32_t j = 0; j < bh; ++j) {
+                const cRGBAPixel* pixels = image->Row(row + j) + column;
+                for (int32_t i = 0; i < bw; ++i)
+                    sum = _mm_add_ps(sum, PixelVector(pixels[i]));
+            }
+            values[k] = PackVector(_mm_mul_ps(sum, _mm_set1_ps(inverse)));
+        } else {
+            int64_t sum[4] = {0, 0, 0, 0};
+            for (int32_t j = 0; j < bh; ++j) {
+                const cRGBAPixel* pixels = image->Row(row + j) + column;
+                for (int32_t i = 0; i < bw; ++i) {
+                    sum[0] += pixels[i].b;
+                    sum[1] += pixels[i].g;
+                    sum[2] += pixels[i].r;
+                    sum[3] += pixels[i].a;
+                }
+            }
+            values[k] = {uint8_t(sum[0] / n), uint8_t(sum[1] / n), uint8_t(sum[2] / n), uint8_t(sum[3] / n)};
+        }
+    }
+}
+
+int32_t SampleMaskBoxAverage(const cMask8Block* mask, double x, double y, double width, double height) {
+    if (mask == nullptr || mask->mSamples == nullptr || mask->mWidth <= 0 || mask->mHeight <= 0)
+        return 0;
+    const double w = BoxSize(width), h = BoxSize(height);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h))
+        return 0;
+    tAxis<double> columns, rows;
+    if (!BoxAxis<double>(x, w, mask->mWidth, kEdgeDouble, 0.0, &columns) ||
+        !BoxAxis<double>(y, h, mask->mHeight, kEdgeDouble, kEdgeDouble, &rows))
+        return 0;
+    double sum = 0;
+    for (int32_t j = rows.low; j <= rows.high; ++j) {
+        const double rowWeight = AxisWeight(rows, j);
+        if (rowWeight == 0)
+            continue;
+        const uint8_t* samples = mask->Row(j);
+        double rowSum = 0;
+        for (int32_t i = columns.low; i <= columns.high; ++i)
+            rowSum += AxisWeight(columns, i) * samples[i];
+        sum += rowWeight * rowSum;
+    }
+    return std::clamp(int32_t(sum / (w * h) + kEdgeDouble), 0, 255);
+}
+
+cRGBAPixel SampleCapsuleAverage(const cRGBABlock* image, double x0, double y0, double x1, double y1, double a,
+                                double b) {
+    if (!Usable(image))
+        return kClear;
+    if (nOS::UseSSE())
+        return SampleCapsuleAverageVector(image, x0, y0, x1, y1, a, b);
+    return SampleCapsuleAveragePlain(image, x0, y0, x1, y1, a, b);
+}

@@ -1,0 +1,496 @@
+#include "image/mask_morphology.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "foundation/parallel.h"
+#include "foundation/polygon_scan_converter.h"
+#include "foundation/result_code.h"
+#include "foundation/system_info.h"
+#include "foundation/user_interaction.h"
+#include "image/mask_block.h"
+
+namespace {
+
+constexpr int32_t kOutOfMemory = FourCC("mem ");
+// Work of more rows than this goes to the worker pool.
+constexpr int32_t kSerialRows = 14;
+
+// Calls rows(first, last) over the rows first..last, split over the workers when there are enough of them.
+template <typename tRows> void ForRows(int32_t first, int32_t last, tRows& rows) {
+    if (last < first) {
+        return;
+    }
+    if (last - first + 1 <= kSerialRows) {
+        rows(first, last);
+        return;
+    }
+    nOS::RunParallelCallback(
+        [](nOS::cParallelProcess*, int32_t from, int32_t to, void* user) { (*static_cast<tRows*>(user))(from, to); },
+        first, last, &rows);
+}
+
+// Row kernels of the morphology. RaiseToSamples: best = max(best, sample), the best values kept with the top bit
+// flipped so that a signed maximum orders them as unsigned samples. MarkWithin: mark |= (distance <= limit).
+void RaiseToSamplesPlain(int16_t* best, const uint16_t* samples, int32_t count) {
+    for (int32_t c = 0; c < count; ++c) {
+        best[c] = std::max(best[c], int16_t(samples[c] ^ 0x8000));
+    }
+}
+
+void MarkWithinPlain(uint8_t* marks, const int32_t* distances, int32_t limit, int32_t count) {
+    for (int32_t c = 0; c < count; ++c) {
+        marks[c] |= uint8_t(distances[c] <= limit);
+    }
+}
+
+#if defined(__SSE2__)
+// Eight samples at a time, the tail one by one.
+void RaiseToSamplesVector(int16_t* best, const uint16_t* samples, int32_t count) {
+    const __m128i flip = _mm_set1_epi16(int16_t(-32768));
+    int32_t c = 0;
+    for (; c + 8 <= count; c += 8) {
+        const __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + c)), flip);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(best + c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(best + c), _mm_max_epi16(b, s));
+    }
+    RaiseToSamplesPlain(best + c, samples + c, count - c);
+}
+
+// Sixteen distances at a time: the comparisons give 0 or -1, packed down to bytes and cut to 0 or 1.
+void MarkWithinVector(uint8_t* marks, const int32_t* distances, int32_t limit, int32_t count) {
+    if (limit == INT32_MAX) {
+        limit = INT32_MAX - 1; // every distance is within; keeps limit + 1 below from wrapping
+    }
+    const __m128i bound = _mm_set1_epi32(limit + 1);
+    const __m128i one = _mm_set1_epi8(1);
+    int32_t c = 0;
+    for (; c + 16 <= count; c += 16) {
+        const __m128i* d = reinterpret_cast<const __m128i*>(distances + c);
+        const __m128i w0 =
+            _mm_packs_epi32(_mm_cmpgt_epi32(bound, _mm_loadu_si128(d)), _mm_cmpgt_epi32(bound, _mm_loadu_si128(d + 1)));
+        const __m128i w1 = _mm_packs_epi32(_mm_cmpgt_epi32(bound, _mm_loadu_si128(d + 2)),
+                                           _mm_cmpgt_epi32(bound, _mm_loadu_si128(d + 3)));
+        const __m128i within = _mm_and_si128(_mm_packs_epi16(w0, w1), one);
+        __m128i* m = reinterpret_cast<__m128i*>(marks + c);
+        _mm_storeu_si128(m, _mm_or_si128(_mm_loadu_si128(m), within));
+    }
+    MarkWithinPlain(marks + c, distances + c, limit, count - c);
+}
+#endif
+
+void RaiseToSamples(int16_t* best, const uint16_t* samples, int32_t count) {
+#if defined(__SSE2__)
+    if (nOS::UseSSE()) {
+        RaiseToSamplesVector(best, samples, count);
+        return;
+    }
+#endif
+    RaiseToSamplesPlain(best, samples, count);
+}
+
+void MarkWithin(uint8_t* marks, const int32_t* distances, int32_t limit, int32_t count) {
+#if defined(__SSE2__)
+    if (nOS::UseSSE()) {
+        MarkWithinVector(marks, distances, limit, count);
+        return;
+    }
+#endif
+    MarkWithinPlain(marks, distances, limit, count);
+}
+
+void RaiseToProducts(uint32_t* best, const uint16_t* samples, uint32_t weight, int32_t count) {
+    for (int32_t c = 0; c < count; ++c) {
+        best[c] = std::max(best[c], samples[c] * weight);
+    }
+}
+
+// A two-level ellipse as the half width of its cells in each row: row offset i in [-ry, ry] holds the cells
+// j in [-half[i + ry], half[i + ry]] (a negative half width: none). Cell (j, i) is in when limit >= j^2 + k i^2 and
+// |j| <= rx. Both radii are at least 0.
+std::vector<int32_t> EllipseHalfWidths(int32_t rx, int32_t ry, double k, double limit) {
+    std::vector<int32_t> half(size_t(2 * ry + 1), -1);
+    for (int32_t i = -ry; i <= ry; ++i) {
+        for (int32_t j = rx; j >= 0; --j) {
+            if (limit >= double(j) * j + k * double(i) * i) {
+                half[size_t(i + ry)] = j;
+                break;
+            }
+        }
+    }
+    return half;
+}
+
+// The two-level element itself (cells 255 or `on`), for the code that wants a mask record.
+cMask8Block* TwoLevelElement(int32_t rx, int32_t ry, const std::vector<int32_t>& half, uint8_t on) {
+    auto* element = new (std::nothrow) cMask8Block(2 * rx + 1, 2 * ry + 1, 1);
+    if (!element || !element->HasSamples()) {
+        delete element;
+        return nullptr;
+    }
+    for (int32_t i = 0; i <= 2 * ry; ++i) {
+        uint8_t* row = element->Row(i);
+        for (int32_t j = -half[size_t(i)]; j <= half[size_t(i)]; ++j) {
+            row[rx + j] = on;
+        }
+    }
+    return element;
+}
+
+// Grow and shrink: a sample changes when a sample equal to `wanted` lies under the element placed on it. First the
+// horizontal distance from every sample to the nearest wanted one in its row is found for every row the element
+// reaches; then each row of the rectangle is decided from those distances alone and written at once. The decision
+// never reads the mask again, so the changes (whatever the grow value, 1 included) can never be taken for samples
+// of the mask, and the workers never read a row another one writes.
+int32_t GrowOrShrink(cMask16Block* mask, double k, int32_t rx, int32_t ry, int32_t x0, int32_t y0, int32_t width,
+                     int32_t height, bool grow, uint16_t value) {
+    if (!mask || !mask->HasSamples()) {
+        return 0;
+    }
+    rx = std::max(rx, 0);
+    ry = std::max(ry, 0);
+    const int32_t left = std::max(x0, 0);
+    const int32_t top = std::max(y0, 0);
+    const int32_t right = int32_t(std::min<int64_t>(int64_t(x0) + width, mask->mWidth));
+    const int32_t bottom = int32_t(std::min<int64_t>(int64_t(y0) + height, mask->mHeight));
+    if (right <= left || bottom <= top) {
+        return 0;
+    }
+    const uint16_t wanted = grow ? value : 0;
+    const std::vector<int32_t> half = EllipseHalfWidths(rx, ry, k, double(rx) * ry);
+    const int32_t firstRow = std::max(top - ry, 0);
+    const int32_t lastRow = std::min(bottom - 1 + ry, mask->mHeight - 1);
+    const int32_t maskWidth = mask->mWidth;
+    std::unique_ptr<int32_t[]> distances(new (std::nothrow)
+                                             int32_t[size_t(int64_t(maskWidth) * (lastRow - firstRow + 1))]);
+    if (!distances) {
+        return kOutOfMemory;
+    }
+    auto distanceRows = [&](int32_t from, int32_t to) {
+        constexpr int32_t kFar = INT32_MAX / 2;
+        for (int32_t y = from; y <= to; ++y) {
+            const uint16_t* samples = mask->Row(y);
+            int32_t* distance = distances.get() + int64_t(y - firstRow) * maskWidth;
+            int32_t near = -kFar;
+            for (int32_t x = 0; x < maskWidth; ++x) {
+                near = samples[x] == wanted ? x : near;
+                distance[x] = x - near;
+            }
+            near = maskWidth + kFar;
+            for (int32_t x = maskWidth - 1; x >= 0; --x) {
+                near = samples[x] == wanted ? x : near;
+                distance[x] = std::min(distance[x], near - x);
+            }
+        }
+    };
+    ForRows(firstRow, lastRow, distanceRows);
+    const uint16_t result = grow ? value : 0;
+    auto decideRows = [&](int32_t from, int32_t to) {
+        std::vector<uint8_t> marks(static_cast<size_t>(right - left));
+        for (int32_t y = from; y <= to; ++y) {
+            uint8_t* mark = marks.data() - left;
+            std::fill(marks.begin(), marks.end(), uint8_t(0));
+            for (int32_t i = -ry; i <= ry; ++i) {
+                const int32_t h = half[size_t(i + ry)];
+                const int32_t row = y + i;
+                if (h < 0 || row < 0 || row >= mask->mHeight) {
+                    continue;
+                }
+                const int32_t* distance = distances.get() + int64_t(row - firstRow) * maskWidth;
+                MarkWithin(mark + left, distance + left, h, right - left);
+            }
+            // Samples that already hold the result stay as they are, so every mark may be written.
+            uint16_t* samples = mask->Row(y);
+            for (int32_t x = left; x < right; ++x) {
+                samples[x] = mark[x] ? result : samples[x];
+            }
+        }
+    };
+    ForRows(top, bottom - 1, decideRows);
+    return 0;
+}
+
+// The painters' element rx^2 >= j^2 + k i^2 with cells of 1; warns when it cannot be made.
+cMask8Block* PainterElement(double k, int32_t rx, int32_t ry) {
+    rx = std::max(rx, 0);
+    ry = std::max(ry, 0);
+    cMask8Block* element = TwoLevelElement(rx, ry, EllipseHalfWidths(rx, ry, k, double(rx) * rx), 1);
+    if (!element) {
+        nBase::nUserInteraction::WarningDefault();
+    }
+    return element;
+}
+
+// The checks the painters over a grown mask share, then their element: a result to give back at once with no
+// element (0 where there is nothing to paint), or 0 with the element.
+template <class tMask>
+int32_t GrownMaskElement(const tMask* mask, const cRGBABlock* image, double k, int32_t rx, int32_t ry,
+                         std::unique_ptr<cMask8Block>& element) {
+    if (!mask || !image || !mask->HasSamples() || !image->HasPixels()) {
+        return 0;
+    }
+    if (mask->mWidth != image->Width() || mask->mHeight != image->Height()) {
+        return FourCC("size");
+    }
+    element.reset(PainterElement(k, rx, ry));
+    return element ? 0 : kOutOfMemory;
+}
+
+} // namespace
+
+cMask8Block* EllipseCoverageMask(double rx, double ry) {
+    if (!(rx >= 0) || !(ry >= 0) || rx > 65535 || ry > 65535) {
+        return nullptr;
+    }
+    const int32_t width = 2 * int32_t(std::ceil(rx)) + 1;
+    const int32_t height = 2 * int32_t(std::ceil(ry)) + 1;
+    auto* element = new (std::nothrow) cMask8Block(width, height, 1);
+    if (!element || !element->HasSamples()) {
+        delete element;
+        return nullptr;
+    }
+    // A 36-point polygon around the centre of the middle cell, scan-converted with 32 sub-rows per row.
+    cPolygonScanConverter converter(height, 32);
+    converter.Restart();
+    for (int32_t k = 0; k < 36; ++k) {
+        const double angle = k * 0.17453292519943295;
+        converter.AddPoint(float(std::cos(angle) * rx + width * 0.5), float(std::sin(angle) * ry + height * 0.5));
+    }
+    converter.CloseContour();
+    std::vector<float> coverage(static_cast<size_t>(width));
+    for (int32_t y = 0; y < height; ++y) {
+        if (!converter.RowCoverage(y, 0, width, coverage.data(), true)) {
+            continue;
+        }
+        uint8_t* row = element->Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            row[x] = uint8_t(std::clamp(coverage[size_t(x)], 0.0f, 1.0f) * 255);
+        }
+    }
+    return element;
+}
+
+uint16_t cMask16Block::MaxUnderElement(int32_t x, int32_t y, const cMask8Block& element) const {
+    const int32_t firstRow = std::max(y, 0);
+    const int32_t lastRow = int32_t(std::min<int64_t>(int64_t(y) + element.mHeight, mHeight));
+    const int32_t firstColumn = std::max(x, 0);
+    const int32_t lastColumn = int32_t(std::min<int64_t>(int64_t(x) + element.mWidth, mWidth));
+    uint16_t best = 0;
+    for (int32_t row = firstRow; row < lastRow; ++row) {
+        const uint8_t* cells = element.Row(row - y) - x;
+        const uint16_t* samples = Row(row);
+        for (int32_t column = firstColumn; column < lastColumn; ++column) {
+            if (cells[column] != 0 && samples[column] > best) {
+                best = samples[column];
+                if (best == 65535) {
+                    return best;
+                }
+            }
+        }
+    }
+    return best;
+}
+
+void cMask16Block::DilateRect(cMask16Block* destination, double rx, double ry, int32_t x, int32_t y, int32_t width,
+                              int32_t height, int32_t mode) const {
+    if (!mSamples || !destination || !destination->mSamples || (mode != kDilateMaximum && mode != kDilateWeighted)) {
+        return;
+    }
+    // Clipped to this mask, and to the destination so that no write leaves it.
+    const int32_t left = std::max(x, 0);
+    const int32_t top = std::max(y, 0);
+    const int32_t right = int32_t(std::min<int64_t>({int64_t(x) + width, mWidth, destination->mWidth}));
+    const int32_t bottom = int32_t(std::min<int64_t>({int64_t(y) + height, mHeight, destination->mHeight}));
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    std::unique_ptr<cMask8Block> element(EllipseCoverageMask(rx, ry));
+    if (!element) {
+        return;
+    }
+    // Dilating a mask into itself reads a copy, so that no written row is read again.
+    const cMask16Block* source = this;
+    std::unique_ptr<cMask16Block> copy;
+    if (destination == this) {
+        copy.reset(new (std::nothrow) cMask16Block(mWidth, mHeight, 0));
+        if (!copy || !copy->HasSamples()) {
+            return;
+        }
+        CopyRectTo(this, 0, 0, copy.get(), 0, 0, mWidth, mHeight);
+        source = copy.get();
+    }
+    const int32_t hw = element->mWidth / 2;
+    const int32_t hh = element->mHeight / 2;
+    // Cell by cell over a whole row at a time: each element cell raises the row's running maximum with the source row
+    // it covers, shifted by the cell's column. The same maximum as cell by cell per sample, in an order that the
+    // compiler turns into vector code.
+    auto rows = [&](int32_t from, int32_t to) {
+        // The maximum mode keeps its running maximum in 16 bits (twice the lanes), with the top bit flipped so that the
+        // signed maximum every vector unit has orders the samples as unsigned; the weighted one its products in 32.
+        std::vector<int16_t> best16(static_cast<size_t>(right - left));
+        std::vector<uint32_t> best(static_cast<size_t>(right - left));
+        for (int32_t r = from; r <= to; ++r) {
+            std::fill(best16.begin(), best16.end(), int16_t(-32768));
+            if (mode != kDilateMaximum) {
+                std::fill(best.begin(), best.end(), 0u);
+            }
+            int16_t* out16 = best16.data() - left;
+            uint32_t* out = best.data() - left;
+            for (int32_t i = 0; i < element->mHeight; ++i) {
+                const int32_t row = r - hh + i;
+                if (row < 0 || row >= mHeight) {
+                    continue;
+                }
+                const uint8_t* cells = element->Row(i);
+                const uint16_t* samples = source->Row(row);
+                for (int32_t j = 0; j < element->mWidth; ++j) {
+                    const uint32_t e = cells[j];
+                    if (mode == kDilateMaximum ? e == 0 : e <= 1) {
+                        continue;
+                    }
+                    const int32_t shift = j - hw;
+                    const int32_t first = std::max(left, -shift);
+                    const int32_t last = std::min(right, mWidth - shift);
+                    const uint16_t* shifted = samples + shift;
+                    if (mode == kDilateMaximum) {
+                        RaiseToSamples(out16 + first, shifted + first, last - first);
+                    } else {
+                        RaiseToProducts(out + first, shifted + first, e, last - first);
+                    }
+                }
+            }
+            uint16_t* written = destination->Row(r);
+            for (int32_t c = left; c < right; ++c) {
+                written[c] = mode == kDilateMaximum ? uint16_t(out16[c] ^ 0x8000) : uint16_t(out[c] / 255);
+            }
+        }
+    };
+    ForRows(top, bottom - 1, rows);
+}
+
+void DilateMask16(const cMask16Block* source, cMask16Block* destination, double rx, double ry, int32_t mode) {
+    if (!source || !destination) {
+        return;
+    }
+    source->DilateRect(destination, rx, ry, 0, 0, source->mWidth, destination->mHeight, mode);
+}
+
+int32_t MaskGrowShrink(cMask16Block* mask, double k, int32_t rx, int32_t ry, int32_t x0, int32_t y0, int32_t width,
+                       int32_t height, int32_t value) {
+    if (rx < 0 && ry < 0) {
+        return GrowOrShrink(mask, k, -rx, -ry, x0, y0, width, height, false, 0);
+    }
+    return GrowOrShrink(mask, k, rx, ry, x0, y0, width, height, true, uint16_t(value < 0 ? 65535 : value));
+}
+
+int32_t MaskShrink(cMask16Block* mask, double k, int32_t rx, int32_t ry, int32_t x0, int32_t y0, int32_t width,
+                   int32_t height) {
+    return GrowOrShrink(mask, k, rx, ry, x0, y0, width, height, false, 0);
+}
+
+int32_t PaintBehindGrownMask(const cMask8Block* mask, cRGBABlock* image, cRGBAPixel colour, double k, int32_t rx,
+                             int32_t ry) {
+    std::unique_ptr<cMask8Block> element;
+    if (const int32_t result = GrownMaskElement(mask, image, k, rx, ry, element); result != 0 || !element) {
+        return result;
+    }
+    const int32_t hw = element->mWidth / 2;
+    const int32_t hh = element->mHeight / 2;
+    const int32_t width = mask->mWidth;
+    const int32_t height = mask->mHeight;
+    auto rows = [&](int32_t from, int32_t to) {
+        for (int32_t r = from; r <= to; ++r) {
+            cRGBAPixel* pixels = image->Row(r);
+            const uint8_t* own = mask->Row(r);
+            for (int32_t c = 0; c < width; ++c) {
+                cRGBAPixel& p = pixels[c];
+                if (p.a == 255) {
+                    continue;
+                }
+                int32_t h = own[c];
+                for (int32_t i = 0; i < element->mHeight && h < 255; ++i) {
+                    const int32_t row = r - hh + i;
+                    if (row < 0 || row >= height) {
+                        continue;
+                    }
+                    const uint8_t* cells = element->Row(i);
+                    const uint8_t* samples = mask->Row(row);
+                    for (int32_t j = 0; j < element->mWidth; ++j) {
+                        const int32_t column = c - hw + j;
+                        if (cells[j] != 0 && column >= 0 && column < width) {
+                            h = std::max<int32_t>(h, samples[column]);
+                        }
+                    }
+                }
+                if (h == 0) {
+                    continue;
+                }
+                if (p.a != 0) {
+                    const double f = (255 - p.a) * h * (1.0 / 65025);
+                    auto add = [f](uint8_t& byte, uint8_t c) { byte = uint8_t(std::min(byte + int32_t(c * f), 255)); };
+                    add(p.b, colour.b);
+                    add(p.g, colour.g);
+                    add(p.r, colour.r);
+                    add(p.a, colour.a);
+                } else if (h == 255) {
+                    p = colour;
+                } else {
+                    auto scale = [h](uint8_t c) {
+                        const int32_t t = h * c + 128;
+                        return uint8_t(((t >> 8) + t) >> 8);
+                    };
+                    p = {scale(colour.b), scale(colour.g), scale(colour.r), scale(colour.a)};
+                }
+            }
+        }
+    };
+    ForRows(0, height - 1, rows);
+    return 0;
+}
+
+int32_t PaintOverGrownMask(const cMask16Block* mask, cRGBABlock* image, cRGBAPixel colour, double k, int32_t rx,
+                           int32_t ry) {
+    std::unique_ptr<cMask8Block> element;
+    if (const int32_t result = GrownMaskElement(mask, image, k, rx, ry, element); result != 0 || !element) {
+        return result;
+    }
+    const int32_t hw = element->mWidth / 2;
+    const int32_t hh = element->mHeight / 2;
+    auto rows = [&](int32_t from, int32_t to) {
+        for (int32_t r = from; r <= to; ++r) {
+            cRGBAPixel* pixels = image->Row(r);
+            for (int32_t c = 0; c < mask->mWidth; ++c) {
+                const uint32_t e = mask->MaxUnderElement(c - hw, r - hh, *element);
+                cRGBAPixel& p = pixels[c];
+                if (e == 0) {
+                    continue;
+                }
+                if (e == 65535) {
+                    p = colour;
+                    continue;
+                }
+                // Almost e / 65535, in single precision.
+                const float f = float(e * 65537u) * (1.0f / 4294967296.0f);
+                if (p.a != 0) {
+                    auto mix = [f](uint8_t& byte, uint8_t c) { byte = uint8_t(byte + int32_t(float(c - byte) * f)); };
+                    mix(p.b, colour.b);
+                    mix(p.g, colour.g);
+                    mix(p.r, colour.r);
+                    mix(p.a, colour.a);
+                } else {
+                    p = {uint8_t(colour.b * f), uint8_t(colour.g * f), uint8_t(colour.r * f), uint8_t(colour.a * f)};
+                }
+            }
+        }
+    };
+    ForRows(0, mask->mHeight - 1, rows);
+    return 0;
+}

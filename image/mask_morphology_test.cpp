@@ -1,0 +1,305 @@
+#include "image/mask_morphology.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/result_code.h"
+#include "image/internal/mask_text_test_support.h"
+#include "image/mask_block.h"
+
+namespace {
+
+// A mask from text rows: '.' is 0, a digit d is d, '#' is 65535.
+void Load(cMask16Block& mask, const std::vector<std::string>& rows) {
+    LoadMaskText(mask, rows, 1);
+}
+
+std::vector<std::string> Text(const cMask16Block& mask) {
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < mask.mHeight; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < mask.mWidth; ++x) {
+            const uint16_t v = mask.Row(y)[x];
+            row += v == 0 ? '.' : v == 65535 ? '#' : v < 10 ? char('0' + v) : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void FillRandom(cMask16Block& mask, std::mt19937& random, int32_t sparsity) {
+    for (int32_t y = 0; y < mask.mHeight; ++y) {
+        for (int32_t x = 0; x < mask.mWidth; ++x) {
+            mask.Row(y)[x] = random() % sparsity == 0 ? uint16_t(random() % 65536) : 0;
+        }
+    }
+}
+
+TEST(MaskMorphology, EllipseElementSizesAndShape) {
+    struct tCase {
+        double rx, ry;
+        int32_t width, height;
+    };
+    for (const tCase& c : std::vector<tCase>{{1, 1, 3, 3}, {1.5, 0.4, 5, 3}, {3, 2, 7, 5}, {0.2, 4.5, 3, 11}}) {
+        SCOPED_TRACE(testing::Message() << c.rx << " x " << c.ry);
+        std::unique_ptr<cMask8Block> element(EllipseCoverageMask(c.rx, c.ry));
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->mWidth, c.width);
+        EXPECT_EQ(element->mHeight, c.height);
+        // Centred on the middle cell: full there, empty in the corners, mirror-symmetric.
+        const int32_t cx = c.width / 2, cy = c.height / 2;
+        if (c.rx >= 1 && c.ry >= 1) {
+            EXPECT_EQ(element->Row(cy)[cx], 255);
+        }
+        EXPECT_LT(element->Row(0)[0], 255);
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                EXPECT_NEAR(element->Row(y)[x], element->Row(y)[c.width - 1 - x], 2) << x << "," << y;
+                EXPECT_NEAR(element->Row(y)[x], element->Row(c.height - 1 - y)[x], 2) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(EllipseCoverageMask(-1, 2), nullptr);
+}
+
+// Straight from the definition: every element cell at every position, no clipping shortcuts.
+uint16_t ReferenceDilate(const cMask16Block& source, const cMask8Block& element, int32_t c, int32_t r, int32_t mode) {
+    int64_t best = 0;
+    for (int32_t i = 0; i < element.mHeight; ++i) {
+        for (int32_t j = 0; j < element.mWidth; ++j) {
+            const int32_t x = c - element.mWidth / 2 + j, y = r - element.mHeight / 2 + i;
+            const uint8_t e = element.Row(i)[j];
+            if (x < 0 || y < 0 || x >= source.mWidth || y >= source.mHeight) {
+                continue;
+            }
+            const int64_t s = source.Row(y)[x];
+            if (mode == kDilateMaximum && e != 0) {
+                best = std::max(best, s);
+            } else if (mode == kDilateWeighted && e > 1 && s > 0) {
+                best = std::max(best, s * e);
+            }
+        }
+    }
+    return uint16_t(mode == kDilateMaximum ? best : best / 255);
+}
+
+TEST(MaskMorphology, DilationMatchesTheDefinitionInBothModes) {
+    std::mt19937 random(3);
+    struct tCase {
+        int32_t width, height;
+        double rx, ry;
+        int32_t mode;
+        int32_t sparsity;
+    };
+    const std::vector<tCase> cases = {
+        {9, 7, 1, 1, kDilateMaximum, 5},    {31, 40, 2.5, 1.2, kDilateMaximum, 17},
+        {20, 30, 3, 3, kDilateWeighted, 9}, {12, 16, 0.6, 2.2, kDilateWeighted, 3},
+        {5, 4, 4, 4, kDilateMaximum, 4},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r " << c.rx << "," << c.ry << " mode "
+                                        << c.mode);
+        cMask16Block source(c.width, c.height, 1), destination(c.width, c.height, 1);
+        FillRandom(source, random, c.sparsity);
+        source.Row(c.height / 2)[c.width / 2] = 65535;
+        DilateMask16(&source, &destination, c.rx, c.ry, c.mode);
+        std::unique_ptr<cMask8Block> element(EllipseCoverageMask(c.rx, c.ry));
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                ASSERT_EQ(destination.Row(y)[x], ReferenceDilate(source, *element, x, y, c.mode)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(MaskMorphology, DilationOfEmptyAndSingleSampleMasks) {
+    cMask16Block source(11, 9, 1), destination(11, 9, 1);
+    destination.Fill(7);
+    DilateMask16(&source, &destination, 2, 2, kDilateMaximum);
+    EXPECT_EQ(destination.MaxUnderElement(0, 0, *std::unique_ptr<cMask8Block>(EllipseCoverageMask(9, 9))), 0);
+
+    // A single full sample spreads to exactly the cells of the element that have coverage.
+    source.Row(4)[5] = 65535;
+    DilateMask16(&source, &destination, 2, 1.5, kDilateMaximum);
+    std::unique_ptr<cMask8Block> element(EllipseCoverageMask(2, 1.5));
+    for (int32_t y = 0; y < 9; ++y) {
+        for (int32_t x = 0; x < 11; ++x) {
+            const int32_t j = x - 5 + element->mWidth / 2, i = y - 4 + element->mHeight / 2;
+            const bool covered =
+                j >= 0 && i >= 0 && j < element->mWidth && i < element->mHeight && element->Row(i)[j] != 0;
+            EXPECT_EQ(destination.Row(y)[x], covered ? 65535 : 0) << x << "," << y;
+        }
+    }
+}
+
+TEST(MaskMorphology, DilateRectWritesOnlyItsClippedRectangle) {
+    cMask16Block source(8, 6, 1), destination(8, 6, 1);
+    source.Fill(65535);
+    destination.Fill(5);
+    // Crosses the right edge: columns 5 .. 7 of rows 1 .. 2 only.
+    source.DilateRect(&destination, 1, 1, 5, 1, 10, 2, kDilateMaximum);
+    EXPECT_EQ(Text(destination),
+              (std::vector<std::string>{"55555555", "55555###", "55555###", "55555555", "55555555", "55555555"}));
+    // Wholly outside, or an unknown mode: nothing.
+    source.DilateRect(&destination, 1, 1, -4, 0, 4, 6, kDilateMaximum);
+    source.DilateRect(&destination, 1, 1, 0, 0, 8, 6, 2);
+    EXPECT_EQ(destination.Row(0)[0], 5);
+    // Dilating a mask into itself gives what a separate destination gets.
+    cMask16Block self(9, 7, 1), separate(9, 7, 1);
+    self.Row(3)[4] = 40000;
+    self.Row(0)[0] = 500;
+    self.DilateRect(&separate, 2, 2, 0, 0, 9, 7, kDilateMaximum);
+    self.DilateRect(&self, 2, 2, 0, 0, 9, 7, kDilateMaximum);
+    for (int32_t y = 0; y < 7; ++y) {
+        for (int32_t x = 0; x < 9; ++x) {
+            EXPECT_EQ(self.Row(y)[x], separate.Row(y)[x]) << x << "," << y;
+        }
+    }
+    // A smaller destination is never written past.
+    cMask16Block small(3, 2, 1);
+    DilateMask16(&source, &small, 1, 1, kDilateMaximum);
+    EXPECT_EQ(Text(small), (std::vector<std::string>{"###", "###"}));
+}
+
+TEST(MaskMorphology, GrowAndShrinkOnSmallMasks) {
+    struct tCase {
+        const char* name;
+        int32_t rx, ry;
+        double k;
+        int32_t value; // grow value; shrinking when both radii are negative
+        const char* before;
+        const char* after;
+    };
+    const std::vector<tCase> cases = {
+        {"grow a point into the 13-cell disc", 2, 2, 1, -1, "......./......./......./...#.../......./......./.......",
+         "......./...#.../..###../.#####./..###../...#.../......."},
+        {"vertical weight flattens the element", 2, 2, 4, 65535, "......./......./...#.../......./.......",
+         "......./...#.../.#####./...#.../......."},
+        {"grow with value 1 does not run on through its own marks", 1, 1, 1, 1, "......../..1...../......../........",
+         "..1...../.111..../..1...../........"},
+        {"other samples that hold 1 are left alone", 1, 1, 1, 7, "1......./....7.../........",
+         "1...7.../...777../....7..."},
+        {"shrink a 5x5 square by 1", -1, -1, 1, 0, "......./.#####./.#####./.#####./.#####./.#####./.......",
+         "......./......./..###../..###../..###../......./......."},
+        {"shrink a 5x5 square by 2", -2, -2, 1, 0, "......./.#####./.#####./.#####./.#####./.#####./.......",
+         "......./......./......./...#.../......./......./......."},
+        {"the mask's edge does not erode", -1, -1, 1, 0, "###/#2#/###", "###/#2#/###"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cMask16Block mask(1, 1, 1);
+        Load(mask, Rows(c.before));
+        EXPECT_EQ(MaskGrowShrink(&mask, c.k, c.rx, c.ry, 0, 0, mask.mWidth, mask.mHeight, c.value), 0);
+        EXPECT_EQ(Text(mask), Rows(c.after));
+        if (c.rx < 0) {
+            cMask16Block again(1, 1, 1);
+            Load(again, Rows(c.before));
+            MaskShrink(&again, c.k, -c.rx, -c.ry, 0, 0, again.mWidth, again.mHeight);
+            EXPECT_EQ(Text(again), Rows(c.after));
+        }
+    }
+}
+
+TEST(MaskMorphology, GrowAndShrinkOfARectangleMatchTheDefinition) {
+    std::mt19937 random(11);
+    for (int32_t round = 0; round < 12; ++round) {
+        const int32_t width = 20 + int32_t(random() % 20), height = 18 + int32_t(random() % 20);
+        const int32_t rx = int32_t(random() % 4), ry = int32_t(random() % 4);
+        const double k = round % 3 == 0 ? 2.0 : 1.0;
+        const bool grow = round % 2 == 0;
+        const int32_t x0 = int32_t(random() % 5), y0 = int32_t(random() % 5);
+        const int32_t w = width - x0 - int32_t(random() % 5), h = height - y0 - int32_t(random() % 5);
+        SCOPED_TRACE(testing::Message() << "round " << round << (grow ? " grow " : " shrink ") << rx << "," << ry);
+        cMask16Block mask(width, height, 1);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t pick = random() % (grow ? 9 : 3);
+                mask.Row(y)[x] = uint16_t(pick == 0 ? 900 : pick == 1 ? 0 : 40000 + pick);
+            }
+        }
+        cMask16Block expected(width, height, 1);
+        cMask16Block::CopyRectTo(&mask, 0, 0, &expected, 0, 0, width, height);
+        const uint16_t wanted = grow ? 900 : 0;
+        for (int32_t y = y0; y < y0 + h; ++y) {
+            for (int32_t x = x0; x < x0 + w; ++x) {
+                bool hit = false;
+                for (int32_t i = -ry; i <= ry && !hit; ++i) {
+                    for (int32_t j = -rx; j <= rx && !hit; ++j) {
+                        const int32_t sx = x + j, sy = y + i;
+                        hit = double(rx) * ry >= j * j + k * i * i && sx >= 0 && sy >= 0 && sx < width && sy < height &&
+                              mask.Row(sy)[sx] == wanted;
+                    }
+                }
+                if (hit && mask.Row(y)[x] != wanted) {
+                    expected.Row(y)[x] = grow ? 900 : 0;
+                }
+            }
+        }
+        grow ? MaskGrowShrink(&mask, k, rx, ry, x0, y0, w, h, 900) : MaskShrink(&mask, k, rx, ry, x0, y0, w, h);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                ASSERT_EQ(mask.Row(y)[x], expected.Row(y)[x]) << x << "," << y;
+            }
+        }
+    }
+}
+
+cRGBAPixel Px(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+    return {b, g, r, a};
+}
+
+TEST(MaskMorphology, PaintBehindGrownMask) {
+    const cRGBAPixel colour = Px(40, 80, 120, 200);
+    cMask8Block mask(5, 1, 1);
+    mask.Row(0)[0] = 255; // full coverage on pixel 0, reaching pixel 1 through the element
+    mask.Row(0)[3] = 100; // partial coverage reaching pixels 2 .. 4
+    cRGBABlock image(5, 1);
+    image.At(0, 0) = Px(0, 0, 0, 0);
+    image.At(1, 0) = Px(10, 20, 30, 255); // opaque: never changed
+    image.At(2, 0) = Px(0, 0, 0, 0);
+    image.At(3, 0) = Px(10, 10, 10, 100);
+    image.At(4, 0) = Px(0, 0, 0, 0);
+    EXPECT_EQ(PaintBehindGrownMask(&mask, &image, colour, 1, 1, 0), 0);
+    EXPECT_EQ(image.At(0, 0), colour);
+    EXPECT_EQ(image.At(1, 0), Px(10, 20, 30, 255));
+    // Transparent under 100: every byte ((t >> 8) + t) >> 8 with t = 100 c + 128.
+    EXPECT_EQ(image.At(2, 0), Px(16, 31, 47, 78));
+    // Partly covered pixel: f = 155 x 100 / 65025, bytes grow by trunc(c f).
+    EXPECT_EQ(image.At(3, 0), Px(19, 29, 38, 147));
+    EXPECT_EQ(image.At(4, 0), Px(16, 31, 47, 78));
+
+    cMask8Block wrong(4, 1, 1);
+    EXPECT_EQ(PaintBehindGrownMask(&wrong, &image, colour, 1, 1, 0), FourCC("size"));
+}
+
+TEST(MaskMorphology, PaintOverGrownMask) {
+    const cRGBAPixel colour = Px(200, 100, 0, 255);
+    cMask16Block mask(6, 1, 1);
+    mask.Row(0)[1] = 65535;
+    mask.Row(0)[4] = 32768;
+    cRGBABlock image(6, 1);
+    for (int32_t x = 0; x < 6; ++x) {
+        image.At(x, 0) = Px(0, 50, 100, 255);
+    }
+    image.At(5, 0) = Px(0, 0, 0, 0);
+    EXPECT_EQ(PaintOverGrownMask(&mask, &image, colour, 1, 1, 0), 0);
+    EXPECT_EQ(image.At(0, 0), colour); // next to the full sample
+    EXPECT_EQ(image.At(1, 0), colour);
+    EXPECT_EQ(image.At(2, 0), colour);
+    // Half coverage: p + trunc((c - p) f), f just above 0.5.
+    EXPECT_EQ(image.At(3, 0), Px(100, 75, 50, 255));
+    EXPECT_EQ(image.At(4, 0), Px(100, 75, 50, 255));
+    EXPECT_EQ(image.At(5, 0), Px(100, 50, 0, 127)); // transparent: trunc(c f)
+
+    // Nothing near the mask: untouched.
+    cMask16Block empty(6, 1, 1);
+    cRGBABlock other(6, 1);
+    EXPECT_EQ(PaintOverGrownMask(&empty, &other, colour, 1, 2, 2), 0);
+    EXPECT_EQ(other.At(3, 0), Px(0, 0, 0, 0));
+}
+
+} // namespace
