@@ -331,11 +331,17 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
         else
             SampleSpan(start.x, start.y, m.m00, m.m01, mFootprintX, mFootprintY, span, count);
     } else if (!mAntiAliasing) {
+        // Positions first, then one batch read; a position that fails to map repeats the last one that mapped.
+        std::vector<double> positions(size_t(count) * 2);
+        double* xs = positions.data();
+        double* ys = xs + count;
         cPoint2D position(0, 0);
         for (int32_t i = 0; i < count; ++i) {
             m.MapPoint({x0 + i + 0.5, j + 0.5}, position);
-            span[i] = SamplePoint(position.x, position.y);
+            xs[i] = position.x;
+            ys[i] = position.y;
         }
+        SamplePoints(xs, ys, span, count);
     } else {
         cPoint2D topLeft = MapOrZero(m, x0, j);
         cPoint2D bottomLeft = MapOrZero(m, x0, j + 1.0);
@@ -375,6 +381,12 @@ void cPerspectiveWrapping<tPixel>::SampleSpanNearest(double x, double y, double 
                                                      int32_t count) {
     for (int32_t i = 0; i < count; ++i, x += stepX, y += stepY)
         out[i] = SamplePoint(x, y);
+}
+
+template <typename tPixel>
+void cPerspectiveWrapping<tPixel>::SamplePoints(const double* xs, const double* ys, tPixel* out, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = SamplePoint(xs[i], ys[i]);
 }
 
 template <typename tPixel> void cPerspectiveWrapping<tPixel>::PrepareSampling() {
@@ -543,6 +555,10 @@ void cPerspectiveWrappingPixelSource::SampleSpanNearest(double x, double y, doub
                                                         int32_t count) {
     const double last = count - 1;
     mPixelSource->SampleLine(out, x, y, x + last * stepX, y + last * stepY, count);
+}
+
+void cPerspectiveWrappingPixelSource::SamplePoints(const double* xs, const double* ys, cRGBAPixel* out, int32_t count) {
+    mPixelSource->SamplePoints(xs, ys, out, count);
 }
 
 // --- cPerspectiveWrappingPixelTile ---

@@ -41,6 +41,8 @@ public:
                             double footprintHeight, tPixel* out, int32_t count);
     // count point samples along a line; by default SamplePoint at each position.
     virtual void SampleSpanNearest(double x, double y, double stepX, double stepY, tPixel* out, int32_t count);
+    // out[i] = SamplePoint(xs[i], ys[i]) for count positions; by default SamplePoint at each.
+    virtual void SamplePoints(const double* xs, const double* ys, tPixel* out, int32_t count);
     // With anti-aliasing, one throw-away area sample at the largest footprint, so that lazily built source levels
     // exist before the rows run in parallel.
     virtual void PrepareSampling();
@@ -138,6 +140,7 @@ public:
     void SampleSpan(double x, double y, double stepX, double stepY, double footprintWidth, double footprintHeight,
                     cRGBAPixel* out, int32_t count) override;
     void SampleSpanNearest(double x, double y, double stepX, double stepY, cRGBAPixel* out, int32_t count) override;
+    void SamplePoints(const double* xs, const double* ys, cRGBAPixel* out, int32_t count) override;
 
 private:
     void Start(cPixelSource<cRGBAPixel>* source, cRGBABlock* destination, const cPoint2D (&s)[4],

@@ -6,12 +6,15 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "image/blending_modes.h"
 #include "image/box_sampling.h"
+#include "image/internal/pixel_test_support.h"
 #include "image/mask_block.h"
 #include "image/pixel_source.h"
+#include "image/point_sampling.h"
 
 namespace nImage8 {
 namespace {
@@ -359,6 +362,49 @@ TEST(PerspectiveMapTest, PixelSourceKindTakesTheSourcesSamples) {
                                     false);
     EXPECT_NEAR(half->At(4, 4).a, 128, 1);
     EXPECT_NEAR(half->At(4, 4).b, 2, 1);
+}
+
+// A bilinear source that reads one point at a time, through the per-point path of every batch read.
+class cOnePointBilinear : public cPixelSourceRGBA {
+public:
+    explicit cOnePointBilinear(const cRGBABlock* image) : cPixelSourceRGBA(image) {}
+    cRGBAPixel Sample(double x, double y) override { return SampleBilinear(mImage, x, y); }
+    cRGBAPixel SampleFiltered(double x, double y, double, double) override { return Sample(x, y); }
+};
+
+// Projective rows read as one batch give the bytes of one point read per pixel, in both processor modes, for random
+// quadrilaterals that run partly outside the destination and partly outside the source area.
+TEST(PerspectiveMapTest, BatchedBilinearRowsMatchPointReads) {
+    cSwitchGuard guard;
+    auto source = RandomImageOf(23, 17, 11);
+    cPixelSourceRGBABilinear batched(source.get());
+    cOnePointBilinear single(source.get());
+    std::mt19937 random(8);
+    std::uniform_real_distribution<double> jitter(-9.0, 9.0);
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        int32_t projective = 0;
+        for (int32_t round = 0; round < 60; ++round) {
+            const cPoint2D p[4] = {{4 + jitter(random), 3 + jitter(random)},
+                                   {40 + jitter(random), 2 + jitter(random)},
+                                   {44 + jitter(random), 30 + jitter(random)},
+                                   {1 + jitter(random), 34 + jitter(random)}};
+            const cPoint2D s[4] = {{-3, -2}, {26, 1}, {24, 20}, {0, 18}};
+            const bool clear = round % 2 == 0;
+            auto expected = Filled(42, 36, kMarker);
+            auto actual = Filled(42, 36, kMarker);
+            cPerspectiveWrappingPixelSource reference(&single, expected.get(), s[0], s[1], s[2], s[3], p[0], p[1], p[2],
+                                                      p[3], 0, 0, kBlendCopy, 256, clear, false);
+            cPerspectiveWrappingPixelSource(&batched, actual.get(), s[0], s[1], s[2], s[3], p[0], p[1], p[2], p[3], 0,
+                                            0, kBlendCopy, 256, clear, false);
+            projective += reference.IsAffine() ? 0 : 1;
+            for (int32_t y = 0; y < 36; ++y)
+                for (int32_t x = 0; x < 42; ++x)
+                    ASSERT_EQ(actual->At(x, y), expected->At(x, y))
+                        << x << "," << y << " round " << round << (vector ? " vector" : " plain");
+        }
+        EXPECT_GT(projective, 50);
+    }
 }
 
 TEST(PerspectiveMapTest, MasksMapAndTile) {

@@ -207,6 +207,9 @@ cRGBAPixel cPixelSourceRGBABilinear::Sample(double x, double y) {
 cRGBAPixel cPixelSourceRGBABilinear::SampleFiltered(double x, double y, double, double) {
     return Sample(x, y);
 }
+void cPixelSourceRGBABilinear::SamplePoints(const double* xs, const double* ys, cRGBAPixel* values, int32_t count) {
+    SampleBilinearPoints(mImage, xs, ys, values, count);
+}
 
 cRGBAPixel cPixelSourceRGBASurface::Sample(double x, double y) {
     return SampleBilinear(mImage, x, y);

@@ -30,6 +30,11 @@ public:
                                     double dx, double dy) = 0;
     // count samples along the segment, each filtered over the step between samples.
     virtual void SampleLine(tPixel* values, double x0, double y0, double x1, double y1, int32_t count) = 0;
+    // values[i] = Sample(xs[i], ys[i]) for i = 0 .. count - 1; kinds with a cheaper batch read override it.
+    virtual void SamplePoints(const double* xs, const double* ys, tPixel* values, int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            values[i] = Sample(xs[i], ys[i]);
+    }
 };
 
 // The state and the segment helpers shared by every source of premultiplied pixels. One sample (count 1) is taken
@@ -109,6 +114,7 @@ public:
     explicit cPixelSourceRGBABilinear(const cRGBABlock* image) : cPixelSourceRGBA(image) {}
     cRGBAPixel Sample(double x, double y) override;
     cRGBAPixel SampleFiltered(double x, double y, double dx, double dy) override;
+    void SamplePoints(const double* xs, const double* ys, cRGBAPixel* values, int32_t count) override;
 };
 
 // Bilinear points; filtered samples average the footprint box with exact coverage.

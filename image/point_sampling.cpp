@@ -197,6 +197,20 @@ inline void ReadSteps(const cRGBABlock* image, double x, double y, double stepx,
     }
 }
 
+// values[k] = read(image, xs[k], ys[k]); transparent for an unusable image.
+template <typename tRead>
+inline void ReadPoints(const cRGBABlock* image, const double* xs, const double* ys, cRGBAPixel* values, int32_t count,
+                       tRead read) {
+    if (count <= 0)
+        return;
+    if (!Usable(image)) {
+        std::fill(values, values + count, kClear);
+        return;
+    }
+    for (int32_t k = 0; k < count; ++k)
+        values[k] = read(image, xs[k], ys[k]);
+}
+
 } // namespace
 
 void SampleNearestSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
@@ -210,6 +224,17 @@ void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double ste
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<true>);
     else
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<false>);
+}
+
+void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const double* ys, cRGBAPixel* values,
+                          int32_t count) {
+    // Lambdas rather than function pointers, so that the kernel is inlined into the loop.
+    if (nOS::UseSSE())
+        ReadPoints(image, xs, ys, values, count,
+                   [](const cRGBABlock* i, double x, double y) { return BilinearInImage<true>(i, x, y); });
+    else
+        ReadPoints(image, xs, ys, values, count,
+                   [](const cRGBABlock* i, double x, double y) { return BilinearInImage<false>(i, x, y); });
 }
 
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,

@@ -45,6 +45,10 @@ cRGBAPixel SampleBilinear(const cRGBABlock* image, double x, double y);
 // bytes as one SampleBilinear per position, in either processor mode.
 void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
                          int32_t count);
+// values[k] = SampleBilinear at (xs[k], ys[k]); the same bytes as one SampleBilinear per position, in either processor
+// mode.
+void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const double* ys, cRGBAPixel* values,
+                          int32_t count);
 // As SampleBilinear, everything in single precision, bias 0.001.
 cRGBAPixel SampleBilinearFloat(const cRGBABlock* image, float x, float y);
 // Single precision, bias 0.001, no test: the caller keeps all four neighbours inside.

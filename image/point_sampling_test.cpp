@@ -369,6 +369,40 @@ TEST(BilinearSampling, StepReadersMatchSingleReads) {
     }
 }
 
+// The points reader gives, in both processor modes, the bytes of one bilinear read per position, for positions
+// inside, across the edges and far outside; it writes no further than the count, and an unusable image reads
+// transparent.
+TEST(BilinearSampling, PointsReaderMatchesSingleReads) {
+    cSwitchGuard guard;
+    std::mt19937 random(41);
+    const auto image = RandomImageOf(13, 9, 5);
+    std::uniform_real_distribution<double> across(-2.0, 15.0);
+    constexpr int32_t kCount = 400;
+    std::vector<double> xs(kCount), ys(kCount);
+    for (int32_t k = 0; k < kCount; ++k) {
+        xs[size_t(k)] = across(random);
+        ys[size_t(k)] = across(random) * 0.7;
+    }
+    xs[0] = -1e9;
+    ys[1] = 1e12;
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        std::vector<cRGBAPixel> values(kCount + 1, Grey(7, 7));
+        SampleBilinearPoints(image.get(), xs.data(), ys.data(), values.data(), kCount);
+        for (int32_t k = 0; k < kCount; ++k)
+            ASSERT_EQ(PixelText(values[size_t(k)]),
+                      PixelText(SampleBilinear(image.get(), xs[size_t(k)], ys[size_t(k)])))
+                << (vector ? "vector" : "plain") << " point " << k;
+        EXPECT_EQ(PixelText(values[kCount]), PixelText(Grey(7, 7))) << "wrote past the count";
+        const cRGBABlock empty(0, 0);
+        std::vector<cRGBAPixel> clear(3, Grey(9));
+        SampleBilinearPoints(&empty, xs.data(), ys.data(), clear.data(), 3);
+        SampleBilinearPoints(nullptr, xs.data(), ys.data(), clear.data() + 1, 2);
+        for (const cRGBAPixel& v : clear)
+            EXPECT_EQ(PixelText(v), PixelText(kClearPixel));
+    }
+}
+
 // The kernels without a vector twin give the same bytes whichever processor mode runs them.
 TEST(BilinearSampling, KernelsWithoutATwinIgnoreTheProcessorSwitch) {
     cSwitchGuard guard;

@@ -29,20 +29,6 @@ cProjectiveMatrix Multiply(const cProjectiveMatrix& a, const cProjectiveMatrix& 
 
 } // namespace
 
-bool cProjectiveMatrix::MapPoint(const cPoint2D& point, cPoint2D& out) const {
-    const double w = point.x * m02 + point.y * m12 + m22;
-    // Not-a-number lies outside both limits; it is refused as well, as is anything that would map to infinity.
-    if (!(w <= -0.0000001 || w >= 0.000001) || !std::isfinite(w))
-        return false;
-    const double inverse = 1.0 / w;
-    const double x = (point.x * m00 + point.y * m10 + m20) * inverse;
-    const double y = (point.x * m01 + point.y * m11 + m21) * inverse;
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return false;
-    out = {x, y};
-    return true;
-}
-
 void SquareToQuad(const cPoint2D (&quad)[4], cProjectiveMatrix& out) {
     const double x0 = quad[0].x, y0 = quad[0].y, x1 = quad[1].x, y1 = quad[1].y;
     const double x2 = quad[2].x, y2 = quad[2].y, x3 = quad[3].x, y3 = quad[3].y;
