@@ -12,6 +12,7 @@
 #include "app/internal/window_script_test_support.h"
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
+#include "document/internal/text_test_support.h"
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -34,19 +35,6 @@ namespace nUI = nBase::nUserInteraction;
 constexpr int32_t kGroupRows = 15; // entry 0, twelve groups, the separator and the edit item
 constexpr int32_t kWindowRows = 5; // reset, set as default, a separator, export and import
 constexpr uint32_t kScheme45 = 0xff203040u;
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-// Every text reads "#<id>", so a test sees which text was used.
-const cWString& Text(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end())
-        found = texts.emplace(identifier, cWString::Format(u"#%u", identifier)).first;
-    return found->second;
-}
 
 // The neighbours the colour groups reach: the scheme, the configuration, the layer panels.
 struct cNeighbours : nToolkit::cToolkitHooks, nClipInfo::cClipInfoHooks, nMainWindow::cMainWindowObserver {
@@ -101,7 +89,7 @@ protected:
         nToolkit::InstallHooks(&mNeighbours);
         nClipInfo::InstallHooks(&mNeighbours);
         nMainWindow::InstallHooks(&mNeighbours);
-        nUI::SetLocalizedTextHook(&Text);
+        nUI::SetLocalizedTextHook(&HashNumberText);
         nUI::SetTextHook(&AnswerPath);
         SetBuiltInColorGroupDefaults();
         gScript = cScript{};

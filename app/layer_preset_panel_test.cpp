@@ -12,6 +12,7 @@
 
 #include "app/internal/window_script_test_support.h"
 #include "app/localisation.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer_presets.h"
 #include "document/neighbours.h"
 #include "foundation/internal/file_test_support.h"
@@ -29,20 +30,6 @@
 namespace {
 
 namespace nUI = nBase::nUserInteraction;
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-// Every text reads "#<id>", so a test sees which text was used.
-const cWString& Text(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end())
-        found = texts.emplace(identifier, cWString::Format(u"#%u", identifier)).first;
-    return found->second;
-}
-
 
 bool IsPanel(cAIRequester* requester);
 
@@ -123,7 +110,7 @@ protected:
         cRequesterScreenTest::SetUp();
         SetUiScale(1);
         ResetInputQueue();
-        nUI::SetLocalizedTextHook(&Text);
+        nUI::SetLocalizedTextHook(&HashNumberText);
         gScript = cScript{};
         gScript.display = mDisplay;
         mDisplay->UseManualClock(100000);

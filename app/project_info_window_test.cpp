@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/project_info.h"
@@ -19,10 +20,6 @@
 #include "gui/requester.h"
 
 namespace {
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
 
 // Every text reads "[<id>]".
 const cWString& BracketText(uint32_t identifier) {

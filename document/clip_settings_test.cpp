@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/internal/clip_info_test_support.h"
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "foundation/config_file.h"
@@ -21,10 +22,6 @@
 #include "foundation/wide_string.h"
 
 namespace {
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
 
 // Keeps the configuration set in a map and gives fixed program texts and time.
 class cFakeProgram : public cMapConfig {

@@ -10,6 +10,7 @@
 
 #include "document/clip_settings.h"
 #include "document/internal/project_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/neighbours.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -22,10 +23,6 @@ namespace {
 constexpr uint32_t kScheme45 = 0xff203040u;
 constexpr uint32_t kRed = 0xffa73737u;   // built-in group 1: (167, 55, 55)
 constexpr uint32_t kWhite = 0xffffffffu; // built-in group 12
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
 
 cWString W(const std::u16string& text) {
     return cWString(text.c_str());
@@ -74,20 +71,10 @@ void RecordWarning(const cWString& message, const cWString&) {
     gWarnings.push_back(Str(message));
 }
 
-// Every text reads "#<id>", so a test sees which text was used.
-const cWString& Text(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end()) {
-        found = texts.emplace(identifier, cWString::Format(u"#%u", identifier)).first;
-    }
-    return found->second;
-}
-
 void InstallTestHooks(cFakeScheme* scheme, cFakeConfig* config) {
     nToolkit::InstallHooks(scheme);
     nClipInfo::InstallHooks(config);
-    nBase::nUserInteraction::SetLocalizedTextHook(&Text);
+    nBase::nUserInteraction::SetLocalizedTextHook(&HashNumberText);
     nBase::nUserInteraction::SetTextHook(&Answer);
     nBase::nUserInteraction::SetWarningHook(&RecordWarning);
     gAnswers.clear();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/internal/clip_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/undo.h"
 #include "foundation/config_file.h"
@@ -15,20 +16,6 @@
 #include "image/rgba_block.h"
 
 namespace {
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-// Every text reads "#<id>", so a test sees which text was used.
-const cWString& Text(uint32_t identifier) {
-    static std::map<uint32_t, cWString> texts;
-    auto found = texts.find(identifier);
-    if (found == texts.end()) {
-        found = texts.emplace(identifier, cWString::Format(u"#%u", identifier)).first;
-    }
-    return found->second;
-}
 
 // The text requester: records the title and the default, answers with the next answer or cancels.
 std::vector<std::u16string> gPrompts;
@@ -59,7 +46,7 @@ protected:
         for (int32_t f = 0; f < 5; ++f) {
             Draw(f, char(u'a' + f));
         }
-        nBase::nUserInteraction::SetLocalizedTextHook(&Text);
+        nBase::nUserInteraction::SetLocalizedTextHook(&HashNumberText);
         nBase::nUserInteraction::SetTextHook(&Answer);
         gPrompts.clear();
         gDefaults.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/internal/project_test_support.h"
+#include "document/internal/text_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -18,10 +19,6 @@
 #include "platform/testing/temp_folder.h"
 
 namespace {
-
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
 
 const cWString& PresetText(uint32_t identifier) {
     static const std::map<uint32_t, cWString> texts = {

@@ -1,6 +1,6 @@
 #pragma once
-// Test support for texts: a localized-text hook under which every text reads as its number (so a test sees which
-// text a step took), and a wide text narrowed character by character.
+// Test support for texts: localized-text hooks under which every text reads as its number, bare or as "#<id>" (so a
+// test sees which text a step took), and a wide text narrowed character by character or taken as a UTF-16 string.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,4 +23,17 @@ inline std::string Narrow(const cWString& text) {
         out += char(text.Text()[i]);
     }
     return out;
+}
+
+inline const cWString& HashNumberText(uint32_t identifier) {
+    static std::map<uint32_t, cWString> texts;
+    auto found = texts.find(identifier);
+    if (found == texts.end()) {
+        found = texts.emplace(identifier, cWString::Format(u"#%u", identifier)).first;
+    }
+    return found->second;
+}
+
+inline std::u16string Str(const cWString& text) {
+    return std::u16string(text.View());
 }
