@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/product.h"
+#include "config/product.h"
 #include "app/shutdown.h"
 #include "app/version_lines.h"
 #include "foundation/user_interaction.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"

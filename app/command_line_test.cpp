@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"

@@ -1,6 +1,6 @@
 #include "app/history_lists.h"
 
-#include "app/config_access.h"
+#include "config/config_access.h"
 #include "foundation/wide_string_list.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/color_groups_window.h"
-#include "app/config_access.h"
+#include "config/config_access.h"
 #include "app/system_dialogs.h"
 #include "document/color_groups.h"
 #include "document/layer_presets.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/internal/window_script_test_support.h"
-#include "app/localisation.h"
+#include "config/localisation.h"
 #include "document/internal/text_test_support.h"
 #include "document/layer_presets.h"
 #include "document/neighbours.h"

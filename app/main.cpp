@@ -4,7 +4,7 @@
 // like settings that cannot be saved at the end, gives exit code 1.
 #include "app/application_run.h"
 #include "app/command_line.h"
-#include "app/system_message.h"
+#include "config/system_message.h"
 #include "foundation/system_folders.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
-#include "app/config_access.h"
+#include "config/config_access.h"
 #include "app/history_lists.h"
 #include "app/pen_colors.h"
 #include "app/rooms.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/config_access.h"
-#include "app/config_manager.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "app/history_lists.h"
 #include "app/pen_colors.h"
 #include "app/rooms.h"

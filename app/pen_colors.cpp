@@ -4,7 +4,7 @@
 #include <climits>
 #include <new>
 
-#include "app/config_access.h"
+#include "config/config_access.h"
 #include "app/tool_seams.h"
 #include "document/multi_project.h"
 #include "foundation/pointer_array.h"

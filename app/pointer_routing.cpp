@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/localisation.h"
+#include "config/localisation.h"
 #include "app/mouse_channels.h"
 #include "app/rooms.h"
 #include "app/shared_state.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/localisation.h"
+#include "config/localisation.h"
 #include "app/tool_seams.h"
 #include "document/clip_views.h"
 #include "document/document.h"

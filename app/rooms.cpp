@@ -1,8 +1,8 @@
 #include "app/rooms.h"
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
-#include "app/localisation.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "config/localisation.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/result_code.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
-#include "app/localisation.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "config/localisation.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"

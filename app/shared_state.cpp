@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/localisation.h"
+#include "config/localisation.h"
 #include "app/tool_seams.h"
 #include "document/clip_views.h"
 #include "document/frame_composition.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "gui/input_state.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"

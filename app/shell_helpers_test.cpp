@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "image/rgba_block.h"

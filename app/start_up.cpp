@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
-#include "app/product.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "config/product.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/registry.h"

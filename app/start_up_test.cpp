@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
-#include "app/product.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "config/product.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/internal/file_test_support.h"

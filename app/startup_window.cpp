@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/application_run.h"
-#include "app/config_manager.h"
-#include "app/localisation.h"
+#include "config/config_manager.h"
+#include "config/localisation.h"
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
 #include "gui/input_state.h"

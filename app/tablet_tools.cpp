@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "app/config_access.h"
+#include "config/config_access.h"
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "document/layer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/localisation.h"
+#include "config/localisation.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "image/blending_modes.h"

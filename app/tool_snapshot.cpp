@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "app/config_access.h"
+#include "config/config_access.h"
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
 #include "foundation/result_code.h"

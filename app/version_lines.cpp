@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "app/application_run.h"
-#include "app/config_manager.h"
-#include "app/localisation.h"
-#include "app/product.h"
+#include "config/config_manager.h"
+#include "config/localisation.h"
+#include "config/product.h"
 #include "app/shell_helpers.h"
 #include "formats/deep_file.h"
 #include "foundation/file_path.h"

@@ -13,7 +13,7 @@
 #include "document/neighbours.h"
 #include "document/shot.h"
 #include "document/undo.h"
-#include "formats/clip_content.h"
+#include "document/clip_content.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_cache.h"

@@ -14,7 +14,7 @@
 #include "document/project_file.h"
 #include "document/shot.h"
 #include "document/undo.h"
-#include "formats/clip_content.h"
+#include "document/clip_content.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/string_map.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "document/clip_content.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/shot.h"
-#include "formats/clip_content.h"
 #include "foundation/block_file.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
@@ -317,71 +317,3 @@ cMultiProject* LoadClipFile(const cFilePath& path) {
 cMultiProject* ImportMovieAsClip(const cFilePath& path) {
     return nClipFile::Hooks().ImportMovie(path);
 }
-
-// ---- Hooks ------------------------------------------------------------------------------------------------------
-
-namespace nClipFile {
-
-bool cClipFileHooks::ChooseSavePath(const cFilePath& start, const cWString& title, cFilePath& chosen) {
-    (void)start;
-    (void)title;
-    (void)chosen;
-    return false;
-}
-
-bool cClipFileHooks::ConfirmOverwrite(const cFilePath& path) {
-    (void)path;
-    return true;
-}
-
-void cClipFileHooks::AddRecentFile(const cFilePath& path) {
-    (void)path;
-}
-
-cMultiProject* cClipFileHooks::ImportMovie(const cFilePath& path) {
-    (void)path;
-    return nullptr;
-}
-
-nSound::cSoundSource* cClipFileHooks::LoadSoundFile(const cFilePath& path) {
-    (void)path;
-    return nullptr;
-}
-
-void cClipFileHooks::LoadMovieBackground(cMultiProject* clip, const cFilePath& path, int32_t mode, bool flagged,
-                                         int32_t start, int32_t count) {
-    (void)clip;
-    (void)path;
-    (void)mode;
-    (void)flagged;
-    (void)start;
-    (void)count;
-}
-
-cLayer* cClipFileHooks::CreateMovieLayer(cMultiProject* clip, const cFilePath& path, int32_t mode, bool flagged,
-                                         int32_t first, int32_t count, int32_t sizeFlags, int32_t value) {
-    (void)clip;
-    (void)path;
-    (void)mode;
-    (void)flagged;
-    (void)first;
-    (void)count;
-    (void)sizeFlags;
-    (void)value;
-    return nullptr;
-}
-
-namespace {
-cClipFileHooks gDefaultHooks;
-cClipFileHooks* gHooks = &gDefaultHooks;
-} // namespace
-
-cClipFileHooks& Hooks() {
-    return *gHooks;
-}
-
-void InstallHooks(cClipFileHooks* hooks) {
-    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
-}
-
-} // namespace nClipFile

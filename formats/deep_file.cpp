@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/deep_codings.h"
-#include "formats/thumbnail_chunk.h"
+#include "document/thumbnail_chunk.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"

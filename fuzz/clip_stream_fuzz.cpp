@@ -10,7 +10,7 @@
 
 #include "document/layer.h"
 #include "document/multi_project.h"
-#include "formats/clip_content.h"
+#include "document/clip_content.h"
 #include "foundation/file.h"
 #include "foundation/wide_string.h"
 #include "fuzz/disk_store_setup.h"

@@ -1,4 +1,4 @@
-// fuzz-deps: corvana_shell corvana_app corvana_image corvana_foundation corvana_platform
+// fuzz-deps: corvana_shell corvana_config corvana_image corvana_foundation corvana_platform
 // DIBs and BMP files come from the clipboard, the scanner and movie frames: every reader must stay inside the bytes
 // it is given, and a DIB that reads as a new image must read the same into an existing image of its size.
 #include <cstdint>

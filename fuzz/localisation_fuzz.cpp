@@ -1,4 +1,4 @@
-// fuzz-deps: corvana_app corvana_network corvana_foundation
+// fuzz-deps: corvana_config corvana_network corvana_foundation
 // Localisation files are read from the installation and from plug-in folders: parsing any bytes into a text table,
 // looking texts up and freeing the table must never fail the sanitizers. The parser takes a path, so each input is
 // written to a private scratch file first.
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/localisation.h"
+#include "config/localisation.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "fuzz/scratch_file.h"

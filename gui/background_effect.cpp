@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "foundation/config_file.h"
 #include "foundation/parallel.h"
 #include "foundation/user_interaction.h"

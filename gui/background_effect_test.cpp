@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"

@@ -1,6 +1,6 @@
 #include "gui/color_scheme.h"
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/pointer_array.h"

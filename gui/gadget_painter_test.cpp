@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/localisation.h"
+#include "config/localisation.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/button.h"

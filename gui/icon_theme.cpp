@@ -1,6 +1,6 @@
 #include "gui/icon_theme.h"
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "foundation/file_path.h"
 #include "foundation/hash_table.h"
 #include "foundation/wide_string.h"

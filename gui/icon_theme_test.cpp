@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string_list.h"

@@ -13,8 +13,8 @@
 #include FT_FREETYPE_H
 #include FT_LCD_FILTER_H
 
-#include "app/localisation.h"
-#include "app/system_message.h"
+#include "config/localisation.h"
+#include "config/system_message.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
 #include "image/compositing.h"

@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/localisation.h"
-#include "app/system_message.h"
+#include "config/localisation.h"
+#include "config/system_message.h"
 #include "foundation/wide_string.h"
 #include "gui/image_text_hooks.h"
 #include "gui/interface_scale.h"

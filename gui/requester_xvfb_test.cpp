@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "formats/deep_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"

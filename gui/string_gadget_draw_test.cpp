@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/localisation.h"
+#include "config/localisation.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 #include "gui/button.h"

@@ -1,7 +1,7 @@
 #include "script/command_shared.h"
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "foundation/system_folders.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <strings.h>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "document/image_change.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"

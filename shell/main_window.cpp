@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_access.h"
-#include "app/product.h"
-#include "app/system_message.h"
+#include "config/config_access.h"
+#include "config/product.h"
+#include "config/system_message.h"
 #include "foundation/process_lock.h"
 #include "platform/display.h"
 #include "platform/instance_link.h"

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
-#include "app/product.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "config/product.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "platform/display_headless.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "app/config_manager.h"
-#include "app/product.h"
+#include "config/config_manager.h"
+#include "config/product.h"
 #include "foundation/registry.h"
 #include "foundation/result_code.h"
 #include "platform/display.h"

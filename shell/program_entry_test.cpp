@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/config_manager.h"
-#include "app/product.h"
+#include "config/config_manager.h"
+#include "config/product.h"
 #include "foundation/registry.h"
 #include "platform/display_headless.h"
 #include "platform/instance_link.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config_access.h"
-#include "app/config_manager.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
 #include "foundation/internal/file_test_support.h"

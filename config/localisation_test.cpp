@@ -1,4 +1,4 @@
-#include "app/localisation.h"
+#include "config/localisation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config_manager.h"
-#include "app/product.h"
+#include "config/config_manager.h"
+#include "config/product.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"

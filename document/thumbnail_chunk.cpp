@@ -1,10 +1,10 @@
-#include "formats/thumbnail_chunk.h"
+#include "document/thumbnail_chunk.h"
 
 #include <memory>
 #include <vector>
 
 #include "document/image_tiles.h"
-#include "formats/clip_body_write.h"
+#include "document/clip_body_write.h"
 #include "foundation/file.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"

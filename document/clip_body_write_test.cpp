@@ -1,4 +1,4 @@
-#include "formats/clip_body_write.h"
+#include "document/clip_body_write.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "document/clip_settings.h"
 #include "document/image_list.h"
 #include "document/internal/image_store_test_support.h"
-#include "formats/internal/clip_write_test_support.h"
+#include "document/internal/clip_write_test_support.h"
 #include "foundation/compressor.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/file.h"

@@ -1,4 +1,4 @@
-#include "app/system_message.h"
+#include "config/system_message.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "formats/clip_content.h"
+#include "document/clip_content.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "formats/internal/clip_read_state.h"
-#include "formats/internal/clip_stream_test_support.h"
+#include "document/internal/clip_read_state.h"
+#include "document/internal/clip_stream_test_support.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "formats/clip_body_write.h"
+#include "document/clip_body_write.h"
 
 class cFileInterface;
 class cMultiProject;

@@ -1,4 +1,4 @@
-#include "app/localisation.h"
+#include "config/localisation.h"
 
 #include <cstring>
 #include <filesystem>
@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/config_manager.h"
-#include "app/product.h"
-#include "app/system_message.h"
+#include "config/config_manager.h"
+#include "config/product.h"
+#include "config/system_message.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"

@@ -1,4 +1,4 @@
-#include "app/config_access.h"
+#include "config/config_access.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 

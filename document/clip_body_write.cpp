@@ -1,4 +1,4 @@
-#include "formats/clip_body_write.h"
+#include "document/clip_body_write.h"
 
 #include <limits>
 #include <memory>

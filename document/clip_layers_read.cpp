@@ -9,7 +9,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "formats/internal/clip_read_state.h"
+#include "document/internal/clip_read_state.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/guid.h"

@@ -1,9 +1,9 @@
-#include "app/config_access.h"
+#include "config/config_access.h"
 
 #include <cstring>
 #include <new>
 
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 
 namespace {
 

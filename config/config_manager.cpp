@@ -1,4 +1,4 @@
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "app/product.h"
+#include "config/product.h"
 #include "foundation/config_file.h"
 #include "foundation/file_system.h"
 #include "foundation/registry.h"

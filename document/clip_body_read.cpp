@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "formats/internal/clip_read_state.h"
+#include "document/internal/clip_read_state.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"

@@ -1,4 +1,4 @@
-#include "app/config_manager.h"
+#include "config/config_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/product.h"
+#include "config/product.h"
 #include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"

@@ -1,4 +1,4 @@
-#include "app/product.h"
+#include "config/product.h"
 
 #include <gtest/gtest.h>
 
