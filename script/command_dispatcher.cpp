@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/wide_text.h"
 #include "script/command_table.h"
@@ -19,6 +20,48 @@ namespace {
 // Texts shorter than this run on fixed working buffers; longer ones get buffers of their own for the run.
 constexpr int32_t kFixedTextLimit = 8000;
 constexpr int32_t kFixedBufferSize = 8192;
+
+// The working buffers of one nesting level. Nested runs (cv_cmd inside cv_cmd) each need their own, so every level
+// gets a pair on first use and keeps it: the stack holds none of them, and a level's later runs allocate nothing.
+struct cWorkingBuffers {
+    char16_t statement[kFixedBufferSize];
+    char word[kFixedBufferSize];
+};
+std::vector<std::unique_ptr<cWorkingBuffers>> gWorkingBuffers;
+
+// The runs of `ExecuteCommandText` in progress, the outermost counting 1.
+int32_t gRunDepth = 0;
+
+struct cRunDepthGuard {
+    cRunDepthGuard() { ++gRunDepth; }
+    ~cRunDepthGuard() { --gRunDepth; }
+    cRunDepthGuard(const cRunDepthGuard&) = delete;
+    cRunDepthGuard& operator=(const cRunDepthGuard&) = delete;
+};
+
+cWorkingBuffers& WorkingBuffersOfLevel(int32_t level) {
+    while (int32_t(gWorkingBuffers.size()) <= level)
+        gWorkingBuffers.push_back(std::make_unique<cWorkingBuffers>());
+    return *gWorkingBuffers[size_t(level)];
+}
+
+// Tabs become blanks, except inside a double-quoted text: a quoted name keeps its characters. Inside quotes a
+// backslash before a backslash or a double quote escapes it, as the hand-over quotes names.
+void TabsToBlanksOutsideQuotes(char16_t* statement) {
+    bool quoted = false;
+    for (char16_t* c = statement; *c != 0; ++c) {
+        if (quoted) {
+            if (*c == u'\\' && (c[1] == u'\\' || c[1] == u'"'))
+                ++c;
+            else if (*c == u'"')
+                quoted = false;
+        } else if (*c == u'"') {
+            quoted = true;
+        } else if (*c == u'\t') {
+            *c = u' ';
+        }
+    }
+}
 
 bool IsSpace(char16_t c) {
     return nWideText::IsSpace(c);
@@ -103,13 +146,16 @@ void ExecuteCommandText(cCommandContext& context) {
     const char16_t* text = context.text ? context.text : u"";
     const size_t n = nWideText::Length(text) + 1;
 
-    char16_t fixedStatement[kFixedBufferSize];
-    char fixedWord[kFixedBufferSize];
+    const cRunDepthGuard depth;
     std::unique_ptr<char16_t[]> ownStatement;
     std::unique_ptr<char[]> ownWord;
-    char16_t* statement = fixedStatement;
-    char* word = fixedWord;
-    if (n >= size_t(kFixedTextLimit)) {
+    char16_t* statement = nullptr;
+    char* word = nullptr;
+    if (n < size_t(kFixedTextLimit)) {
+        cWorkingBuffers& buffers = WorkingBuffersOfLevel(gRunDepth - 1);
+        statement = buffers.statement;
+        word = buffers.word;
+    } else {
         ownStatement.reset(new char16_t[n]);
         ownWord.reset(new char[n]);
         statement = ownStatement.get();
@@ -117,10 +163,7 @@ void ExecuteCommandText(cCommandContext& context) {
     }
 
     for (int32_t index = 0; GetCommandStatement(text, statement, index); ++index) {
-        for (char16_t* c = statement; *c != 0; ++c) {
-            if (*c == u'\t')
-                *c = u' ';
-        }
+        TabsToBlanksOutsideQuotes(statement);
         BuildFirstWord(statement, word);
         CommandResultCount = 0;
         if (tCommandHandler handler = LookUp(word)) {
@@ -137,6 +180,10 @@ void ExecuteCommandText(cCommandContext& context) {
             AppendBounded(context, length, u"[]", 2);
         }
     }
+}
+
+int32_t GetCommandRunDepth() {
+    return gRunDepth;
 }
 
 bool GetCommandStatement(const char16_t* text, char16_t* out, int32_t index) {

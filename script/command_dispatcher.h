@@ -15,6 +15,10 @@ inline constexpr int32_t kCommandResultCapacity = 8193;
 inline constexpr int32_t kCommandOutputCapacity = 65536;
 // The size of the number arrays filled by `ParseCommandNumbers`.
 inline constexpr int32_t kCommandNumberCount = 32;
+// The most runs of `ExecuteCommandText` that may be in progress at once: a command that would start one more (cv_cmd
+// in its plain and its scoped forms) answers "ERROR -1" and runs nothing. No real script nests this deep; a text
+// that does would otherwise run until the stack overflows, or take hours over the frames of a layer.
+inline constexpr int32_t kCommandNestingLimit = 8;
 
 // One run of a command text. Zero-filled before use (value-initialise it: `cCommandContext context{}`).
 struct cCommandContext {
@@ -41,8 +45,11 @@ extern double CommandRealArgs[kCommandNumberCount];
 
 // --- running ---
 
-// Runs every statement of context.text; fills result and found.
+// Runs every statement of context.text; fills result and found. Tabs of a statement become blanks before it runs,
+// except inside double-quoted text (a quoted file name keeps its tabs).
 void ExecuteCommandText(cCommandContext& context);
+// How many runs of `ExecuteCommandText` are in progress (0 outside any, 1 inside a handler of an outermost run).
+int32_t GetCommandRunDepth();
 // Copies statement number `index` of text into out (which holds at least the text's length plus 1 characters) and
 // sets `CommandListMode`; false when there is no such statement.
 bool GetCommandStatement(const char16_t* text, char16_t* out, int32_t index);

@@ -307,6 +307,36 @@ TEST_F(CommandDispatcher, NestedRunsShareTheListModeAndCounter) {
     EXPECT_EQ(Str(RunCommandToString(cWString(u"cv_cmd cv_cmd cv_nop deep"))), u"deep");
 }
 
+TEST_F(CommandDispatcher, NestingIsBoundedAndKeepsNoBuffersOnTheStack) {
+    // Every level up to the bound runs; one cv_cmd more answers an error instead of running its text.
+    const cWString one(u"cv_cmd ");
+    const cWString inner(u"cv_nop deep");
+    EXPECT_EQ(Str(RunCommandToString(one.Repeat(kCommandNestingLimit - 1) + inner)), u"deep");
+    EXPECT_EQ(Str(RunCommandToString(one.Repeat(kCommandNestingLimit) + inner)), u"ERROR -1");
+    // A text of about 7,000 characters handed over by a second instance, nesting a thousand levels.
+    EXPECT_EQ(Str(RunCommandToString(one.Repeat(1000) + u"cv_undo")), u"ERROR -1");
+    EXPECT_EQ(GetCommandRunDepth(), 0);
+}
+
+TEST_F(CommandDispatcher, TabsBecomeBlanksOutsideQuotedText) {
+    struct cCase {
+        const char16_t* text;
+        const char16_t* answer;
+    };
+    const cCase cases[] = {
+        {u"cv_nop\tx\ty", u"x y"},
+        {u"cv_nop \"t\tx.tlx\"", u"\"t\tx.tlx\""},
+        {u"cv_nop \"a\tb\"\tc\t\"d\te\"", u"\"a\tb\" c \"d\te\""},
+        // Inside quotes an escaped quote does not end the quoted text, as the hand-over quotes names.
+        {u"cv_nop \"a\\\"\tb\"\tc", u"\"a\\\"\tb\" c"},
+        {u"cv_nop \"a\\\\\"\tb", u"\"a\\\\\" b"},
+        {u"cv_nop \"open\tto the end", u"\"open\tto the end"},
+        {u"[cv_nop \"q\t\"][cv_nop\tz\tw]", u"[\"q\t\"][z w]"},
+    };
+    for (const cCase& c : cases)
+        EXPECT_EQ(Str(RunCommandToString(cWString(c.text))), c.answer) << Narrow(c.text);
+}
+
 TEST(CommandTable, HoldsEveryCommandOnceInItsOrder) {
     ASSERT_EQ(CommandTable[kCommandRowCount].name, nullptr);
     std::set<std::string> names;

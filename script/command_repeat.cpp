@@ -11,11 +11,27 @@
 #include "platform/wide_text.h"
 #include "script/script_files.h"
 #include "script/undo_commands.h"
+#include "shell/desktop_services.h"
 #include "shell/program_entry.h"
 
 namespace {
 
 cCommandRepeatSeams gSeams;
+
+// Scoped runs in progress (a scoped text may hold another scoped cv_cmd), and whether the user asked to stop: a stop
+// asked for in any of them ends every one around it too, not only the innermost loop.
+int32_t gScopedRuns = 0;
+bool gStopRequested = false;
+
+struct cScopedRunGuard {
+    cScopedRunGuard() {
+        if (gScopedRuns++ == 0)
+            gStopRequested = false;
+    }
+    ~cScopedRunGuard() { --gScopedRuns; }
+    cScopedRunGuard(const cScopedRunGuard&) = delete;
+    cScopedRunGuard& operator=(const cScopedRunGuard&) = delete;
+};
 
 struct cScopeWord {
     const char16_t* word;
@@ -104,6 +120,7 @@ void RunOverFrames(eCommandScope scope, const cWString& text) {
     const bool holdsOnly = scope == kScopeExposures;
     const bool checkEditable = scope != kScopeLayerHeads;
     const cRunTarget target{clip->mId, layer->mId};
+    const cScopedRunGuard running;
 
     ClearSelection();
     nBase::nUserInteraction::cProgressBarInterface* gauge = nullptr;
@@ -120,7 +137,7 @@ void RunOverFrames(eCommandScope scope, const cWString& text) {
     if (holdsOnly)
         layer->SetAutoBreakInstance(true);
 
-    for (int32_t i = 0; i <= last - first; ++i) {
+    for (int32_t i = 0; i <= last - first && !gStopRequested; ++i) {
         const int32_t frame = holdsOnly ? last - i : first + i;
         cLayer* current = target.CurrentLayer();
         if (!current)
@@ -137,8 +154,10 @@ void RunOverFrames(eCommandScope scope, const cWString& text) {
             break;
         if (!checkEditable || now->IsCurrentImageEditable())
             RunCommandToString(text);
-        if (gauge && gauge->SetPosition(i))
-            break;
+        // The gauge reports its stop button and Escape while its window is open; Escape is also read here so that a
+        // run too short to open the window can be stopped as well.
+        if ((gauge && gauge->SetPosition(i)) || IsUserBreak())
+            gStopRequested = true;
     }
 
     if (holdsOnly) {
@@ -173,6 +192,10 @@ eCommandScope ParseCommandScope(const cWString& text, cWString& rest) {
 }
 
 void CvCmd(cCommandContext& context, const cWString& arguments) {
+    if (GetCommandRunDepth() >= kCommandNestingLimit) {
+        AppendCommandError(context, -1);
+        return;
+    }
     cWString text;
     const eCommandScope scope = ParseCommandScope(arguments, text);
     if (scope == kScopeNone) {

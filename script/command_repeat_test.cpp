@@ -234,6 +234,39 @@ TEST_F(CommandRepeat, AStopRequestEndsTheLoopButNotTheGroup) {
     EXPECT_EQ(UndoCount(), 1);
 }
 
+TEST_F(CommandRepeat, AStopRequestEndsEveryScopedRunAroundIt) {
+    // The inner run asks to stop on its second frame: the outer run ends as well instead of starting the inner one
+    // again on each of its frames.
+    nBase::nUserInteraction::SetProgressBarFactory(
+        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cStoppingBar; });
+    gStopAt = 1;
+    RunText(u"cv_cmd layer cv_cmd layer cv_warn");
+    EXPECT_EQ(Frames(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(mClip->mCurrentFrame, 4);
+    EXPECT_FALSE(IsUndoGroupOpen());
+    EXPECT_EQ(UndoCount(), 1);
+
+    // The next run starts afresh.
+    gStopAt = -1;
+    gVisits.clear();
+    RunText(u"cv_cmd layerheads cv_warn");
+    EXPECT_EQ(Frames(), (std::vector<int32_t>{0, 3, 5}));
+}
+
+TEST_F(CommandRepeat, ScopedRunsCountTowardTheNestingBound) {
+    // Without a selection "selection" is the current frame: one visit per level, through the whole scoped run.
+    const cWString scoped(u"cv_cmd selection ");
+    RunCommandToString(scoped.Repeat(kCommandNestingLimit - 1) + u"cv_warn");
+    EXPECT_EQ(Frames(), std::vector<int32_t>{4});
+    gVisits.clear();
+    RunCommandToString(scoped.Repeat(kCommandNestingLimit) + u"cv_warn");
+    EXPECT_TRUE(gVisits.empty());
+    RunCommandToString(cWString(u"cv_cmd image ").Repeat(kCommandNestingLimit) + u"cv_warn");
+    EXPECT_TRUE(gVisits.empty());
+    EXPECT_EQ(mClip->mCurrentFrame, 4);
+    EXPECT_FALSE(IsUndoGroupOpen());
+}
+
 TEST_F(CommandRepeat, ACommandThatChangesTheLayerEndsTheRun) {
     // The second visit makes another layer current: the loop stops instead of running on a layer it did not start on.
     cLayer* other = new cLayer(mClip, 64, 64, cLayer::kTypeSequence);
