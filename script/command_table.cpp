@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/command_repeat.h"
+#include "script/file_commands.h"
 #include "script/undo_commands.h"
 
 namespace {
@@ -177,7 +178,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_loadimage", CommandNotAvailable},
     {"cv_loadlayer", CommandNotAvailable},
     {"cv_loadpalette", CommandNotAvailable},
-    {"cv_loadproject", CommandNotAvailable},
+    {"cv_loadproject", CvLoadProject},
     {"cv_loadsequence", CommandNotAvailable},
     {"cv_loadspare", CommandNotAvailable},
     {"cv_savebrush", CommandNotAvailable},
