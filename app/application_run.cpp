@@ -9,43 +9,43 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "config/config_access.h"
-#include "config/config_manager.h"
 #include "app/current_image_ops.h"
 #include "app/layer_merge_dialog.h"
-#include "config/localisation.h"
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
 #include "app/pen_colors.h"
 #include "app/pointer_routing.h"
-#include "config/product.h"
 #include "app/project_info_window.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
 #include "app/shutdown.h"
-#include "app/startup_window.h"
 #include "app/start_up.h"
-#include "config/system_message.h"
+#include "app/startup_window.h"
 #include "app/tablet_tools.h"
 #include "app/tool_seams.h"
 #include "app/transparency_display.h"
 #include "app/version_lines.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "config/localisation.h"
+#include "config/product.h"
+#include "config/system_message.h"
 #include "document/clip_settings.h"
 #include "document/clip_views.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
-#include "document/layer_scribbles.h"
-#include "document/selection.h"
 #include "document/instance_names.h"
-#include "document/layer_presets.h"
 #include "document/layer_list.h"
+#include "document/layer_presets.h"
+#include "document/layer_scribbles.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/project_file.h"
 #include "document/position_info.h"
+#include "document/project_file.h"
 #include "document/project_info.h"
+#include "document/selection.h"
 #include "document/undo.h"
 #include "formats/deep_file.h"
 #include "foundation/config_file.h"
@@ -66,6 +66,7 @@
 #include "gui/event_routing.h"
 #include "gui/gadget_press.h"
 #include "gui/icon_theme.h"
+#include "gui/image_text_hooks.h"
 #include "gui/input_modes.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
@@ -77,7 +78,6 @@
 #include "gui/requester.h"
 #include "gui/screen_clipping.h"
 #include "gui/toolkit_seams.h"
-#include "gui/image_text_hooks.h"
 #include "gui/value_requester.h"
 #include "image/blending_modes.h"
 #include "image/image_transforms.h"
@@ -209,22 +209,6 @@ public:
     cFilePath GetConfigFolder() override { return cConfigManager::Get()->GetSetFolder(); }
 };
 cProgramClipInfo gClipInfo;
-
-// The main window's wait cursor for the lower layers. Its information bar does not exist yet: until it does, the texts
-// meant for it reach the user as messages, and its progress is not shown.
-void InstallMainWindowHooks() {
-    nUI::cMainWindowHooks hooks;
-    hooks.pushWaitCursor = [] { return SetCursorShape(kCursorBusyShape); };
-    hooks.popCursor = [](int32_t saved) { SetCursorShape(saved); };
-    hooks.setInfoBarText = [](const cWString& text, const cWString& rightText, bool) {
-        // Progress percentages are status texts only: they would be a message for every half percent.
-        if (IsProgressReporting())
-            return;
-        if (!text.IsEmpty() || !rightText.IsEmpty())
-            nUI::Warning(rightText.IsEmpty() ? text : text + u" " + rightText, cWString());
-    };
-    nUI::SetMainWindowHooks(hooks);
-}
 
 // The toolkit's answers to the document layer: the colours of the current scheme, the main-loop callbacks and the
 // integer requester.
@@ -405,6 +389,25 @@ bool HasVisibleDisplay() {
 }
 
 } // namespace
+
+void WriteInfoBarNotice(const cWString& text, const cWString& rightText, bool /*highlight*/) {
+    // Progress percentages are status texts only: they would be a line for every half percent.
+    if (IsProgressReporting() || (text.IsEmpty() && rightText.IsEmpty()))
+        return;
+    const cWString line = rightText.IsEmpty() ? text : text.IsEmpty() ? rightText : text + u" " + rightText;
+    const cNarrowText narrow(line, true);
+    std::fwrite(narrow.Data(), 1, size_t(narrow.Length()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void InstallMainWindowHooks() {
+    nUI::cMainWindowHooks hooks;
+    hooks.pushWaitCursor = [] { return SetCursorShape(kCursorBusyShape); };
+    hooks.popCursor = [](int32_t saved) { SetCursorShape(saved); };
+    hooks.setInfoBarText = WriteInfoBarNotice;
+    nUI::SetMainWindowHooks(hooks);
+}
 
 void cRunSeams::OpenStartupLog() {
     if (HasVisibleDisplay())

@@ -77,6 +77,12 @@ public:
     }
 };
 cRunSeams& Seams();
+
+// The main window's hooks for the lower layers: its wait cursor, and its information bar. The information bar does
+// not exist yet: until it does, the notices meant for it (an undo refused, a help line, a status text) are written
+// to standard error, one line each, by `WriteInfoBarNotice`; its progress is not shown.
+void InstallMainWindowHooks();
+void WriteInfoBarNotice(const cWString& text, const cWString& rightText, bool highlight);
 // Null puts the defaults back.
 void InstallSeams(cRunSeams* seams);
 

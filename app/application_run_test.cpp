@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "config/product.h"
 #include "app/shutdown.h"
 #include "app/version_lines.h"
+#include "config/product.h"
+#include "document/multi_project.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/event_routing.h"
@@ -24,6 +25,7 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
+#include "script/command_dispatcher.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 
@@ -321,6 +323,33 @@ TEST_F(ApplicationRunTest, ShutdownClosesEveryWindowAndCanRunAgain) {
     ShutdownAll();
     mRecord = nullptr;
     mOwner = nullptr;
+}
+
+TEST(InfoBarNotices, GoToStandardErrorAndNeverToAMessageBox) {
+    // The undo commands' refusals are notices for the information bar, not messages with a button.
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    nUI::SetWarningHook(
+        [](const cWString& message, const cWString&) { warnings.push_back(std::string(cNarrowText(message).View())); });
+    nUI::SetLocalizedTextHook([](uint32_t id) -> const cWString& {
+        static const std::map<uint32_t, cWString> texts = {{21000, u"Nothing to undo"}, {21001, u"Nothing to redo"}};
+        static const cWString empty;
+        const auto found = texts.find(id);
+        return found != texts.end() ? found->second : empty;
+    });
+    nApplicationRun::InstallMainWindowHooks();
+    ASSERT_EQ(GetCurrentProject(), nullptr);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(std::u16string(RunCommandToString(cWString(u"[cv_undo][cv_redo]")).View()), u"[0][0]");
+    nUI::GetMainWindowHooks().setInfoBarText(cWString(u"Frame"), cWString(u"12"), false);
+    nUI::GetMainWindowHooks().setInfoBarText(cWString(), cWString(), false); // clearing the bar says nothing
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Nothing to undo\nNothing to redo\nFrame 12\n");
+    EXPECT_TRUE(warnings.empty());
+
+    nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
+    nUI::SetLocalizedTextHook(nullptr);
+    nUI::SetWarningHook(nullptr);
 }
 
 TEST(VersionLines, CarryTheVersionTheWordTheDateAndThePlatform) {
