@@ -34,6 +34,7 @@
 #include "document/clip_views.h"
 #include "document/color_groups.h"
 #include "document/document.h"
+#include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
 #include "document/instance_names.h"
@@ -88,6 +89,7 @@
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
+#include "script/command_repeat.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
 #include "script/script_files.h"
@@ -319,10 +321,7 @@ void InstallEventRoutingSeams() {
     };
     SetToolkitSeams(seams);
     InstallCurrentImageOperations();
-    // The script commands that exchange the current image with the spare image.
-    cCommandActionSeams actions;
-    actions.swapSpare = [] { SwapSpareImage(); };
-    SetCommandActionSeams(actions);
+    InstallScriptCommandSeams();
 }
 
 // The new-layer presets come from the configuration set, with the installed defaults file as their fallback.
@@ -407,6 +406,22 @@ void InstallMainWindowHooks() {
     hooks.popCursor = [](int32_t saved) { SetCursorShape(saved); };
     hooks.setInfoBarText = WriteInfoBarNotice;
     nUI::SetMainWindowHooks(hooks);
+}
+
+void InstallScriptCommandSeams() {
+    // The script commands that exchange the current image with the spare image, and the one that reverses the
+    // selected images of the current layer.
+    cCommandActionSeams actions;
+    actions.swapSpare = [] { SwapSpareImage(); };
+    actions.layerReverseSelection = [] { RunExposureAction("LayerReverseSelection"); };
+    SetCommandActionSeams(actions);
+    // A scoped cv_cmd works over the current clip's image selection, and ends the selection before it runs.
+    cCommandRepeatSeams repeat;
+    repeat.getImageSelection = [](int32_t& first, int32_t& last) {
+        return GetFrameRangeForScope(kScopeSelection, first, last);
+    };
+    repeat.clearSelection = [] { SetSelectionKind(kSelectionNone); };
+    SetCommandRepeatSeams(repeat);
 }
 
 void cRunSeams::OpenStartupLog() {

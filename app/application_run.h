@@ -83,6 +83,9 @@ cRunSeams& Seams();
 // to standard error, one line each, by `WriteInfoBarNotice`; its progress is not shown.
 void InstallMainWindowHooks();
 void WriteInfoBarNotice(const cWString& text, const cWString& rightText, bool highlight);
+// What the script commands reach of the document: the main window's action behind cv_layerinvert, the spare-image
+// swap, and the image selection a scoped cv_cmd runs over and ends.
+void InstallScriptCommandSeams();
 // Null puts the defaults back.
 void InstallSeams(cRunSeams* seams);
 

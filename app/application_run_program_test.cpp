@@ -109,10 +109,8 @@ TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEnds) {
         int signal;
     };
     const cCase cases[] = {
-        {"headless, SIGTERM", false, SIGTERM},
-        {"headless, SIGINT", false, SIGINT},
-        {"X server, SIGTERM", true, SIGTERM},
-        {"X server, SIGINT", true, SIGINT},
+        {"headless, SIGTERM", false, SIGTERM}, {"headless, SIGINT", false, SIGINT},
+        {"X server, SIGTERM", true, SIGTERM},  {"X server, SIGINT", true, SIGINT},
         {"X server, window closed", true, 0},
     };
     for (const cCase& c : cases) {

@@ -13,6 +13,9 @@
 #include "app/shutdown.h"
 #include "app/version_lines.h"
 #include "config/product.h"
+#include "document/frame_scope.h"
+#include "document/internal/clip_test_support.h"
+#include "document/internal/timing_pattern_test_support.h"
 #include "document/multi_project.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
@@ -26,6 +29,8 @@
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "script/command_dispatcher.h"
+#include "script/command_repeat.h"
+#include "script/command_table.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 
@@ -350,6 +355,49 @@ TEST(InfoBarNotices, GoToStandardErrorAndNeverToAMessageBox) {
     nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
     nUI::SetLocalizedTextHook(nullptr);
     nUI::SetWarningHook(nullptr);
+}
+
+// The program's script-command seams over a clip whose current layer is laid out by a pattern (a letter is an image
+// of its own, "-" repeats the frame before).
+class ScriptCommandSeams : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(32, 32, u"clip"));
+        SetSelectionKind(kSelectionNone);
+        ASSERT_NO_FATAL_FAILURE(LayPattern(mClip->mCurrentLayer, "abcde"));
+        nApplicationRun::InstallScriptCommandSeams();
+    }
+    void TearDown() override {
+        SetCommandActionSeams(cCommandActionSeams());
+        SetCommandRepeatSeams(cCommandRepeatSeams());
+        SetSelectionKind(kSelectionNone);
+        cClipTest::TearDown();
+    }
+    static std::u16string Run(const char16_t* text) {
+        return std::u16string(RunCommandToString(cWString(text)).View());
+    }
+};
+
+TEST_F(ScriptCommandSeams, LayerInvertReversesTheSelectedImages) {
+    SelectImageRange(1, 3);
+    EXPECT_EQ(Run(u"[cv_layerinvert]"), u"[]"); // the action gives no answer of its own
+    EXPECT_EQ(PatternOf(mClip->mCurrentLayer), "adcbe");
+}
+
+TEST_F(ScriptCommandSeams, AScopedCommandRunsOverTheImageSelectionAndEndsIt) {
+    static std::vector<int32_t> frames;
+    frames.clear();
+    const tCommandHandler saved = SetCommandHandler(
+        "cv_beep", [](cCommandContext&, const cWString&) { frames.push_back(GetCurrentProject()->mCurrentFrame); });
+    SelectImageRange(3, 1);
+    Run(u"cv_cmd selection cv_beep");
+    EXPECT_EQ(frames, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(GetSelectionKind(), kSelectionNone);
+    // Without a selection the run is the current frame alone.
+    frames.clear();
+    Run(u"cv_cmd selection cv_beep");
+    EXPECT_EQ(frames, std::vector<int32_t>{mClip->mCurrentFrame});
+    SetCommandHandler("cv_beep", saved);
 }
 
 TEST(VersionLines, CarryTheVersionTheWordTheDateAndThePlatform) {

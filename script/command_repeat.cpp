@@ -41,8 +41,9 @@ struct cScopeWord {
 
 // "LayerHeads" comes before "Layer" so that it is not taken for it.
 constexpr cScopeWord kScopeWords[] = {
-    {u"Heads", 5, kScopeHeads}, {u"Exposures", 5, kScopeExposures}, {u"LayerHeads", 8, kScopeLayerHeads},
-    {u"Image", 5, kScopeImage}, {u"Selection", 5, kScopeSelection}, {u"Layer", 5, kScopeLayer},
+    {u"Heads", 5, kCommandScopeHeads},           {u"Exposures", 5, kCommandScopeExposures},
+    {u"LayerHeads", 8, kCommandScopeLayerHeads}, {u"Image", 5, kCommandScopeImage},
+    {u"Selection", 5, kCommandScopeSelection},   {u"Layer", 5, kCommandScopeLayer},
 };
 
 void ClearSelection() {
@@ -87,7 +88,7 @@ void RunOverFrames(eCommandScope scope, const cWString& text) {
     cMultiProject* clip = GetCurrentProject();
     if (!clip || !clip->mCurrentLayer)
         return;
-    if (scope == kScopeImage) {
+    if (scope == kCommandScopeImage) {
         RunOnCurrentImage(clip, text);
         return;
     }
@@ -99,13 +100,13 @@ void RunOverFrames(eCommandScope scope, const cWString& text) {
     int32_t first = noted;
     int32_t last = noted;
     switch (scope) {
-    case kScopeHeads:
+    case kCommandScopeHeads:
         GetSelectionRange(clip, first, last);
         while (layer->IsExposure(first))
             --first;
         break;
-    case kScopeExposures:
-    case kScopeSelection:
+    case kCommandScopeExposures:
+    case kCommandScopeSelection:
         GetSelectionRange(clip, first, last);
         break;
     default: // the layer's frames
@@ -116,9 +117,9 @@ void RunOverFrames(eCommandScope scope, const cWString& text) {
     if (layer->mType == cLayer::kTypeImage)
         first = last = noted;
 
-    const bool headsOnly = scope == kScopeHeads || scope == kScopeLayerHeads;
-    const bool holdsOnly = scope == kScopeExposures;
-    const bool checkEditable = scope != kScopeLayerHeads;
+    const bool headsOnly = scope == kCommandScopeHeads || scope == kCommandScopeLayerHeads;
+    const bool holdsOnly = scope == kCommandScopeExposures;
+    const bool checkEditable = scope != kCommandScopeLayerHeads;
     const cRunTarget target{clip->mId, layer->mId};
     const cScopedRunGuard running;
 
@@ -188,7 +189,7 @@ eCommandScope ParseCommandScope(const cWString& text, cWString& rest) {
         }
     }
     rest = text;
-    return kScopeNone;
+    return kCommandScopeNone;
 }
 
 void CvCmd(cCommandContext& context, const cWString& arguments) {
@@ -198,7 +199,7 @@ void CvCmd(cCommandContext& context, const cWString& arguments) {
     }
     cWString text;
     const eCommandScope scope = ParseCommandScope(arguments, text);
-    if (scope == kScopeNone) {
+    if (scope == kCommandScopeNone) {
         AppendCommandResult(context, RunCommandToString(arguments));
         return;
     }

@@ -11,16 +11,16 @@ void CvSelectShapeTool(cCommandContext& context, const cWString& arguments);
 
 // The frame scopes of cv_cmd, in the order their words are tested.
 enum eCommandScope : int32_t {
-    kScopeNone = -1,
-    kScopeHeads = 0,
-    kScopeExposures = 1,
-    kScopeLayerHeads = 2,
-    kScopeImage = 3,
-    kScopeSelection = 4,
-    kScopeLayer = 5,
+    kCommandScopeNone = -1,
+    kCommandScopeHeads = 0,
+    kCommandScopeExposures = 1,
+    kCommandScopeLayerHeads = 2,
+    kCommandScopeImage = 3,
+    kCommandScopeSelection = 4,
+    kCommandScopeLayer = 5,
 };
 // The scope the first word of text names (compared without case on its leading characters), with the text after that
-// word and its blanks in rest; kScopeNone (rest = text) when it names none.
+// word and its blanks in rest; kCommandScopeNone (rest = text) when it names none.
 eCommandScope ParseCommandScope(const cWString& text, cWString& rest);
 
 // The timeline's image selection, which the timeline installs when it exists. Without it there is no image

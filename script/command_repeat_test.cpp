@@ -29,16 +29,16 @@ TEST(CommandScope, ScopeWordsAreFoundOnTheirLeadingCharacters) {
         const char16_t* rest;
     };
     const cCase cases[] = {
-        {u"heads cv_x 1", kScopeHeads, u"cv_x 1"},
-        {u"EXPOSURES  cv_x", kScopeExposures, u"cv_x"},
-        {u"LayerHeads cv_x", kScopeLayerHeads, u"cv_x"}, // tested before "Layer"
-        {u"layerhea cv_x", kScopeLayerHeads, u"cv_x"},
-        {u"Layers cv_x", kScopeLayer, u"cv_x"},
-        {u"Selectionxyz cv_x", kScopeSelection, u"cv_x"}, // more letters after the word still count
-        {u"image", kScopeImage, u""},
-        {u"Imag cv_x", kScopeNone, u"Imag cv_x"},
-        {u"cv_x heads", kScopeNone, u"cv_x heads"},
-        {u"", kScopeNone, u""},
+        {u"heads cv_x 1", kCommandScopeHeads, u"cv_x 1"},
+        {u"EXPOSURES  cv_x", kCommandScopeExposures, u"cv_x"},
+        {u"LayerHeads cv_x", kCommandScopeLayerHeads, u"cv_x"}, // tested before "Layer"
+        {u"layerhea cv_x", kCommandScopeLayerHeads, u"cv_x"},
+        {u"Layers cv_x", kCommandScopeLayer, u"cv_x"},
+        {u"Selectionxyz cv_x", kCommandScopeSelection, u"cv_x"}, // more letters after the word still count
+        {u"image", kCommandScopeImage, u""},
+        {u"Imag cv_x", kCommandScopeNone, u"Imag cv_x"},
+        {u"cv_x heads", kCommandScopeNone, u"cv_x heads"},
+        {u"", kCommandScopeNone, u""},
     };
     for (const cCase& c : cases) {
         cWString rest;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "document/document.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/undo.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "shell/program_entry.h"
@@ -49,6 +52,19 @@ protected:
         return path;
     }
 
+    // A project saved by this process and closed again; returns its identifier's text.
+    static std::string SaveProject(const std::string& path) {
+        cScopedDiskMap diskMap;
+        EXPECT_TRUE(diskMap.IsOpen());
+        auto* document = new cStoryboard(40, 24, 24.0, 1.0, 0, 0, false);
+        document->SetFilePath(cFilePath(Wide(path)));
+        document->Activate();
+        EXPECT_EQ(document->WriteFile(), 0);
+        const std::string id = Narrow(document->GetUniqueId().ToText());
+        delete document;
+        FreeAllUndoRecords();
+        return id;
+    }
 };
 
 TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
@@ -70,6 +86,7 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
             {"cv_cmd [cv_redo][cv_nop]", 0, "[[0][ERROR -1]]"}, // the nested list brackets cv_cmd's answer
             {"[cv_undoopenstack]", 0, "[]"},
             {"cv_nosuchcommand 1", 1, ""}, // a request whose command is unknown is refused
+            {"[cv_layerinvert]", 0, "[]"}, // the program's action runs (without a selection it changes nothing)
         };
         for (const cCase& c : cases) {
             std::string reply;
@@ -78,6 +95,9 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
         }
         const std::string run = Narrow(QuoteCommandName(Wide(Script("sent.tlx", "sent script"))));
         EXPECT_EQ(DdeClientSend(("cv_runscript " + run).c_str(), nullptr), 0);
+        // A tab inside a quoted name is part of the name.
+        const std::string tabbed = Narrow(QuoteCommandName(Wide(Script("t\tx.tlx", "tabbed script"))));
+        EXPECT_EQ(DdeClientSend(("cv_runscript " + tabbed).c_str(), nullptr), 0);
         DdeClientDisconnect();
     }
 
@@ -89,12 +109,41 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
 
     EXPECT_TRUE(WaitFor(
         [&] {
-            return InOrder(first->Err(), {"sent script", "sent script built: 0", "sent script unbuilt: ERROR -1",
-                                          "command script built: 0", "command script unbuilt: ERROR -1",
-                                          "argument script built: 0", "argument script unbuilt: ERROR -1"});
+            return InOrder(first->Err(),
+                           {"sent script", "sent script built: 0", "sent script unbuilt: ERROR -1",
+                            "tabbed script built: 0", "command script built: 0", "command script unbuilt: ERROR -1",
+                            "argument script built: 0", "argument script unbuilt: ERROR -1"});
         },
         kPatience))
         << first->Err();
+    EXPECT_EQ(first->Stop(), 0) << first->Err();
+}
+
+TEST_F(ProgramCommands, ProjectsOpenByHandOver) {
+    const std::string path = mBase + "/projects/scene one.crvp";
+    fs::create_directories(mBase + "/projects");
+    const std::string id = SaveProject(path);
+    ASSERT_EQ(id.size(), 36u);
+    auto first = StartFirst();
+
+    // A second start names the project: the first instance opens it.
+    auto second = Start({path});
+    EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+    {
+        cScopedEnv runtime("XDG_RUNTIME_DIR", mRuntime.c_str());
+        SetDdeClientTimeOut(60000);
+        ASSERT_TRUE(DdeClientConnect(kDdeServiceName, kDdeTopicName));
+        // Asked again, the open document answers with its identifier.
+        const std::string command = "cv_loadproject " + Narrow(QuoteCommandName(Wide(path)));
+        std::string reply;
+        EXPECT_EQ(DdeClientSend(command.c_str(), &reply), 0);
+        EXPECT_EQ(reply, id);
+        EXPECT_EQ(DdeClientSend(("[" + command + " silent on][cv_loadproject]").c_str(), &reply), 0);
+        EXPECT_EQ(reply, "[" + id + "][ERROR -1]");
+        EXPECT_EQ(DdeClientSend("cv_loadproject \"/no/such/project.crvp\" silent on", &reply), 0);
+        EXPECT_EQ(reply, "-1");
+        DdeClientDisconnect();
+    }
     EXPECT_EQ(first->Stop(), 0) << first->Err();
 }
 
