@@ -93,6 +93,13 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
             EXPECT_EQ(DdeClientSend(c.command, &reply), c.code) << c.command;
             EXPECT_EQ(reply, c.answer) << c.command;
         }
+        // About 7 KB of nested cv_cmd: refused at the nesting bound, and the first instance stays up.
+        std::string deep;
+        for (int i = 0; i < 1000; ++i)
+            deep += "cv_cmd ";
+        std::string reply;
+        EXPECT_EQ(DdeClientSend((deep + "cv_undo").c_str(), &reply), 0);
+        EXPECT_EQ(reply, "ERROR -1");
         const std::string run = Narrow(QuoteCommandName(Wide(Script("sent.tlx", "sent script"))));
         EXPECT_EQ(DdeClientSend(("cv_runscript " + run).c_str(), nullptr), 0);
         // A tab inside a quoted name is part of the name.
