@@ -48,7 +48,6 @@ protected:
                                             marker + " unbuilt:\" result\n"));
         return path;
     }
-
 };
 
 TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
