@@ -93,6 +93,7 @@
 #include "script/command_shared.h"
 #include "script/command_table.h"
 #include "script/script_files.h"
+#include "script/tolvex.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
@@ -304,6 +305,12 @@ void InstallMainWindowSeams() {
     nToolkit::InstallHooks(&gToolkitHooks);
 }
 
+// A running script stops on Escape in a focused window, and as soon as a quit signal waits: a script that loops
+// must not keep the program from ending and saving its settings, with or without a window.
+bool IsScriptBreakRequested() {
+    return IsQuitSignalPending() || IsUserBreak();
+}
+
 // Dropped scripts run through the dispatcher, and a grabbed image becomes a custom brush.
 void InstallEventRoutingSeams() {
     cToolkitSeams seams;
@@ -320,6 +327,7 @@ void InstallEventRoutingSeams() {
         OpenProjectFiles(names);
     };
     SetToolkitSeams(seams);
+    SetScriptUserBreakTest(IsScriptBreakRequested);
     InstallCurrentImageOperations();
     InstallScriptCommandSeams();
 }
@@ -951,6 +959,7 @@ int32_t RunFinishPhase() {
     ReleaseTextRenderer();
     nClipInfo::InstallHooks(nullptr);
     nToolkit::InstallHooks(nullptr);
+    SetScriptUserBreakTest(nullptr);
     nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
     cConfigManager::Destroy();
     RestoreConsoleMessageHooks();

@@ -15,6 +15,7 @@
 #include "app/internal/program_run_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/wide_string.h"
 #include "platform/testing/scoped_env.h"
@@ -136,6 +137,32 @@ TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEnds) {
     }
     if (!haveX)
         GTEST_SKIP() << "Xvfb is not available: only the headless starts ran";
+}
+
+TEST_F(ProgramRun, AQuitSignalEndsAStartUpScriptThatLoopsAndTheRunSavesItsSettings) {
+    RunOnce();
+    {
+        // The finish phase writes this key again: its absence shows whether the run saved.
+        cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+        config.RemoveKey(u"sharemanager", u"shareuserscount");
+        ASSERT_EQ(config.Save(), 0);
+    }
+    const std::string script = mConfigHome + "/crv studio 11/default/startup.tlx";
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        WriteTestFile(script, "print \"looping\"\nwhile 1\nend\n");
+        auto run = Start({mProgram}, RunEnvironment(std::string()));
+        ASSERT_TRUE(WaitFor([&] { return run->Err().find("looping") != std::string::npos; }, kPatience))
+            << "out: " << run->Out() << "\nerr: " << run->Err();
+        ASSERT_EQ(kill(run->Pid(), signal), 0);
+        EXPECT_EQ(run->WaitForExit(kPatience), 0) << run->Err();
+        EXPECT_NE(run->Err().find("User break."), std::string::npos) << run->Err();
+        EXPECT_TRUE(InOrder(run->Out(), kAllPhases)) << run->Out();
+        EXPECT_EQ(ReadSetting(u"sharemanager", u"shareuserscount"), cWString(u"0"));
+        cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
+        config.RemoveKey(u"sharemanager", u"shareuserscount");
+        ASSERT_EQ(config.Save(), 0);
+    }
 }
 
 TEST_F(ProgramRun, TheNextStartSeesTheSettingsTheRunKept) {

@@ -1,10 +1,9 @@
 // fuzz-deps: corvana_script
 // Scripts come from packages, peers and users: loading and running any bytes as a Tolvex script must never fail
 // the sanitizers. Each input is written as a script into a private folder and run with a step limit; command lines
-// go to a stand-in dispatcher (no command touches the program or files), and include lines may name only files of
-// that folder, two of which the target writes once.
-#include <strings.h>
-
+// go to a stand-in dispatcher (no command touches the program or files). Include lines are left as the input has
+// them: the interpreter refuses absolute names and parent folders itself, and two files of the folder, written
+// once, give the others something to read.
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -39,41 +38,10 @@ cFuzzScratchFile& Scratch() {
     return *file;
 }
 
-// True when a line would be read as an include of something outside the private folder (a name with a folder,
-// a drive or a parent reference).
-bool IncludesOutside(const uint8_t* data, size_t size) {
-    size_t i = 0;
-    while (i < size) {
-        size_t end = i;
-        while (end < size && data[end] != '\n') {
-            ++end;
-        }
-        size_t p = i;
-        while (p < end && (data[p] == ' ' || (data[p] >= 9 && data[p] <= 13))) {
-            ++p;
-        }
-        if (p < end && data[p] == '#') {
-            ++p;
-        }
-        if (end - p >= 7 && strncasecmp(reinterpret_cast<const char*>(data + p), "include", 7) == 0) {
-            for (size_t k = p + 7; k < end; ++k) {
-                if (data[k] == '/' || data[k] == '\\' || data[k] == ':' || data[k] == 0) {
-                    return true;
-                }
-                if (data[k] == '.' && k + 1 < end && data[k + 1] == '.') {
-                    return true;
-                }
-            }
-        }
-        i = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 65536 || IncludesOutside(data, size)) {
+    if (size > 65536) {
         return 0;
     }
     static const bool ready = [] {

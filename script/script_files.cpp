@@ -51,6 +51,14 @@ const char* SkipSpaces(const char* p) {
     return p;
 }
 
+// The start of a line's text after its leading blanks; the first line of a file also loses a UTF-8 byte-order mark,
+// as the interpreter reads it.
+const char* SkipLineStart(const char* line, bool firstLine) {
+    if (firstLine && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0)
+        line += 3;
+    return SkipSpaces(line);
+}
+
 bool StartsWithNoCase(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -265,8 +273,8 @@ void CollectScriptIncludes(const cFilePath& path, cWStringList& names) {
     if (!file)
         return;
     std::unique_ptr<char[]> line(new char[kIncludeLineBytes]);
-    while (file->ReadLine(line.get(), kIncludeLineBytes) > 0) {
-        const char* p = SkipSpaces(line.get());
+    for (bool first = true; file->ReadLine(line.get(), kIncludeLineBytes) > 0; first = false) {
+        const char* p = SkipLineStart(line.get(), first);
         if (!StartsWithNoCase(p, "#include") && !StartsWithNoCase(p, "include"))
             continue;
         cWStringList words;
@@ -301,7 +309,7 @@ int32_t GetScriptParamKind(const cFilePath& path) {
     int32_t kind = kScriptRunsAtOnce;
     int32_t examined = 0;
     while (examined < kParamSearchLines && file->ReadLine(line, kParamLineBytes) > 0) {
-        const char* p = SkipSpaces(line);
+        const char* p = SkipLineStart(line, examined == 0);
         if (StartsWithNoCase(p, "#param") || StartsWithNoCase(p, "param") || StartsWithNoCase(p, "//param")) {
             while (*p != 0 && !IsSpaceByte(*p))
                 ++p;

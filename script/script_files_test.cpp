@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "script/command_dispatcher.h"
 #include "script/command_shared.h"
 #include "script/command_table.h"
+#include "script/tolvex.h"
 
 namespace {
 
@@ -91,7 +93,8 @@ TEST_F(ScriptFiles, TheParamLineGivesTheCanvasKind) {
         {"in_time.tlx", fifty.substr(6) + "param rect\n", 4},
         {"long.tlx", std::string(60000, 'x') + "\nparam line\n", 0}, // a long line counts as several
         {"script.TLX", "param rect\n", 4},
-        {"script.txt", "param rect\n", 0}, // only scripts have a kind
+        {"script.txt", "param rect\n", 0},             // only scripts have a kind
+        {"marked.tlx", "\xEF\xBB\xBFparam rect\n", 4}, // a UTF-8 byte-order mark before the first line
     };
     for (const cCase& c : cases) {
         const cFilePath path = PathOf(Write(mFolder / c.name, c.text));
@@ -252,6 +255,31 @@ TEST_F(ScriptFiles, IncludesAreCollectedOnceAndStayInTheScriptsFolder) {
     cWStringList none;
     CollectScriptIncludes(PathOf(mFolder / "scripts/missing.tlx"), none);
     EXPECT_EQ(none.Count(), 0);
+
+    // A UTF-8 byte-order mark before the first line does not hide its include.
+    const std::string marked = Write(mFolder / "scripts/marked.tlx", "\xEF\xBB\xBFinclude inc1.tlx\n");
+    cWStringList first;
+    CollectScriptIncludes(PathOf(marked), first);
+    ASSERT_GE(first.Count(), 1);
+    EXPECT_EQ(Narrow(first[0]), "inc1.tlx");
+}
+
+std::vector<std::string> gWarnings;
+void KeepWarning(const cWString& message, const cWString&) {
+    gWarnings.push_back(Narrow(message));
+}
+
+TEST_F(ScriptFiles, AScriptThatRunsItselfStopsAtTheNestingLimit) {
+    const std::string path = mFolder / "self.tlx";
+    Write(path, "cv_warn level\ncv_runscript \"" + path + "\"\ncv_warn back\n");
+    gWarnings.clear();
+    nBase::nUserInteraction::SetWarningHook(KeepWarning);
+    RunScriptFile(PathOf(path));
+    const size_t depth = size_t(GetScriptLimits().maxScriptDepth);
+    ASSERT_EQ(gRuns.size(), 2 * depth);
+    EXPECT_EQ(std::count(gRuns.begin(), gRuns.end(), "level"), std::ptrdiff_t(depth));
+    EXPECT_EQ(gRuns.back(), "back"); // every level goes on after the refused one
+    EXPECT_EQ(gWarnings, std::vector<std::string>{"ERROR: too many nested scripts. : " + path});
 }
 
 TEST_F(ScriptFiles, ScriptFileNamesResolveAgainstTheSearchFolders) {

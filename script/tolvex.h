@@ -30,6 +30,7 @@ struct cScriptLimits {
     int64_t maxSteps = 0;             // statements executed per run; 0 means no limit
     int32_t maxCallDepth = 1000;      // nested user-function calls
     int32_t maxIncludeDepth = 64;     // nested include files
+    int32_t maxScriptDepth = 16;      // scripts started by a running script (cv_runscript), one inside another
     int32_t maxTextLength = 16777216; // UTF-16 units of one text value
 };
 void SetScriptLimits(const cScriptLimits& limits);

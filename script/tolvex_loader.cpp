@@ -27,6 +27,15 @@ std::vector<cWString>& Messages() {
 
 cScriptLimits gLimits;
 
+// Scripts running one inside another on this thread.
+int32_t gScriptDepth = 0;
+struct cScriptDepth {
+    cScriptDepth() { ++gScriptDepth; }
+    ~cScriptDepth() { --gScriptDepth; }
+    cScriptDepth(const cScriptDepth&) = delete;
+    cScriptDepth& operator=(const cScriptDepth&) = delete;
+};
+
 // Windows-1252, the code page of older scripts, for the bytes 0x80 to 0x9F; the other bytes map to themselves.
 constexpr char16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -42,6 +51,27 @@ bool StartsWithNoCase(const std::u16string& text, size_t at, const char16_t* wor
 
 bool FileExists(const std::u16string& path) {
     return cFilePath(ToWString(path)).Exists();
+}
+
+// An include names a file beside the script or below its folder: an absolute path or a ".." component would reach
+// files the user never put beside the script.
+bool IsIncludeInsideProgram(const std::u16string& folder, const std::u16string& name) {
+    const std::u16string path = folder + name;
+    if (path.front() == u'/') {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(u'/', start);
+        if (end == std::u16string::npos) {
+            end = path.size();
+        }
+        if (end - start == 2 && path[start] == u'.' && path[start + 1] == u'.') {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 // An include line names a file to read after it, once per program whatever folder it is named with. False when
@@ -65,6 +95,13 @@ bool HandleInclude(cScriptProgram& program, const cScriptLine& line) {
     std::u16string folder;
     std::u16string name;
     bool readable = SplitScriptPath(text.substr(i), folder, name);
+    if (readable && !IsIncludeInsideProgram(folder, name)) {
+        if (Messages().empty()) {
+            AddMessage(u"ERROR: an include may not name an absolute path or a parent folder (\"..\").");
+            AddMessage(LineReport(line, u"ERROR: cannot read file."));
+        }
+        return false;
+    }
     if (readable) {
         for (const std::u16string& known : program.includedNames) {
             if (known == name) {
@@ -115,7 +152,10 @@ bool ReadScriptFile(cScriptProgram& program, const std::u16string& path) {
             while (n > 0 && (bytes[size_t(n - 1)] == '\n' || bytes[size_t(n - 1)] == '\r')) {
                 bytes[size_t(--n)] = 0;
             }
-            MultiByteToWideBuffer(bytes.data(), -1, wide.data(), kLineUnits);
+            // A file that starts with a UTF-8 byte-order mark (as editors and our own ".ini" files write) is read
+            // without it.
+            const bool byteOrderMark = count == 0 && n >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0;
+            MultiByteToWideBuffer(bytes.data() + (byteOrderMark ? 3 : 0), -1, wide.data(), kLineUnits);
             cScriptLine* line = program.AppendLine();
             line->fileName = path;
             line->textAsRead = wide.data();
@@ -341,6 +381,14 @@ void RunScript(const char16_t* pathAndArguments) {
             ++p;
         }
         const std::u16string arguments(p);
+        // A script may start another (cv_runscript), which may start the first again: the nesting is bounded
+        // before it exhausts the stack.
+        if (gScriptDepth >= gLimits.maxScriptDepth) {
+            AddMessage(u"ERROR: too many nested scripts. : " + path);
+            ShowScriptMessages();
+            return;
+        }
+        const cScriptDepth depth;
         cScriptProgram program(path);
         if (program.loadFailed == 0) {
             RunScriptProgram(program, arguments);

@@ -69,6 +69,38 @@ TEST_F(TolvexLoaderTest, IncludeFailuresNameTheIncludingLine) {
     EXPECT_EQ(Run("includes=1\n"), std::vector<std::string>{Report(1, "ERROR: cannot read file.", "includes=1")});
 }
 
+TEST_F(TolvexLoaderTest, AbsoluteAndParentIncludesAreRefused) {
+    // Each named file exists: the name alone is refused.
+    const std::string absolute = Write("abs.tlx", "x=1\n");
+    Write("lib.tlx", "x=1\n");
+    const std::string refused = "ERROR: an include may not name an absolute path or a parent folder (\"..\").";
+    const std::string lines[] = {
+        "include " + absolute, "#include \"" + absolute + "\"", "include \\" + absolute.substr(1), "include ../lib.tlx",
+        "include ..\\lib.tlx", "include here/../../lib.tlx",    "include './../lib.tlx'",
+    };
+    for (const std::string& line : lines) {
+        Write("sub/main.tlx", "x=0\n" + line + "\nprint x\n");
+        EXPECT_EQ(RunText("\"" + mFolder / "sub/main.tlx" + "\""),
+                  (std::vector<std::string>{refused, Report(2, "ERROR: cannot read file.", line, "sub/main.tlx")}))
+            << line;
+    }
+    // A folder below the script's and a name that only begins with two dots are read.
+    Write("sub/down/lib.tlx", "x=x+1\n");
+    Write("sub/..lib.tlx", "x=x+10\n");
+    Write("sub/main.tlx", "x=0\ninclude down/lib.tlx\ninclude ..lib.tlx\nprint x\n");
+    EXPECT_EQ(RunText("\"" + mFolder / "sub/main.tlx" + "\""), std::vector<std::string>{"11"});
+}
+
+TEST_F(TolvexLoaderTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    Write("lib.tlx", "\xEF\xBB\xBFx=x+1\n");
+    EXPECT_EQ(RunJoined("\xEF\xBB\xBFx=1\ninclude lib.tlx\nprint x\n"), "2");
+    EXPECT_EQ(RunJoined("\xEF\xBB\xBF\nprint 3\n"), "3");
+    // Only at the start of the file: elsewhere it is a character of the line.
+    EXPECT_EQ(RunJoined("print 1\n\xEF\xBB\xBFprint 2\n"),
+              "ERROR: unexpected char in an expression.|ERROR: illegal mathematical expression.|" +
+                  Report(2, "ERROR: undeterminated nature of an object.", "\xEF\xBB\xBFprint 2"));
+}
+
 TEST_F(TolvexLoaderTest, DeepIncludeChainsStopAtTheLimit) {
     cScriptLimits limits;
     limits.maxIncludeDepth = 3;

@@ -20,6 +20,7 @@ constexpr int32_t kBreakClockEvery = 64; // statements between two looks at the 
 
 tScriptUserBreakTest gUserBreakTest = nullptr;
 tScriptCommandRunner gCommandRunner = nullptr;
+cScriptProgram* gRunningProgram = nullptr; // the innermost program that runs on this thread
 
 bool DefaultUserBreakTest() {
     return IsUserBreak();
@@ -864,10 +865,27 @@ cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScri
     return ReturnWholeNumber(*body, frame) || ExecuteTextStatement(program, frame, *body) ? nullptr : body;
 }
 
+bool BreakLongWork() {
+    cScriptProgram* program = gRunningProgram;
+    if (!program) {
+        return false;
+    }
+    if (!program->userBreak && CheckUserBreak(*program, GetScriptLimits())) {
+        program->userBreak = true;
+    }
+    return program->userBreak;
+}
+
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
     StoreText(program.globals.FindOrCreate(u"result")->value, arguments);
     cScriptFrame frame(16);
     program.lastBreakPoll = NowMilliseconds();
+    // A script started by a command of this one runs inside it; this one is the running program again afterwards.
+    struct cRunning {
+        cScriptProgram* outer;
+        explicit cRunning(cScriptProgram& program) : outer(gRunningProgram) { gRunningProgram = &program; }
+        ~cRunning() { gRunningProgram = outer; }
+    } running(program);
     if (cScriptLine* failed = ExecuteStatements(program, frame, program.mainStart)) {
         AddMessage(LineReport(*failed, program.userBreak ? u"User break." : u"Execution ERROR."));
         ShowScriptMessages();

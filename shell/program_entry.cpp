@@ -480,3 +480,7 @@ bool TakeQuitSignal() {
     (void)ignored;
     return gQuitRaised.exchange(0) != 0;
 }
+
+bool IsQuitSignalPending() {
+    return gQuitRaised.load(std::memory_order_relaxed) != 0;
+}

@@ -147,3 +147,6 @@ void RemoveQuitSignalHandlers();
 int GetQuitSignalDescriptor();
 // True once for each arrival of quit signals (several before a look count as one); clears the descriptor.
 bool TakeQuitSignal();
+// True while a quit signal waits for the main loop to take it (the signal stays pending): work that runs long without
+// the main loop, a script among it, ends early so that the program can end as asked.
+bool IsQuitSignalPending();

@@ -467,12 +467,17 @@ TEST_F(ProgramEntryTest, QuitSignalsRaiseAFlagAndWakeTheLoop) {
     EXPECT_FALSE(TakeQuitSignal());
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
     for (int signal : signals) {
+        EXPECT_FALSE(IsQuitSignalPending());
         raise(signal);
         raise(signal); // two before a look count once
         pollfd entry{descriptor, POLLIN, 0};
         EXPECT_EQ(poll(&entry, 1, 0), 1);
+        // Looking whether one is pending (as a running script does) leaves it for the main loop.
+        EXPECT_TRUE(IsQuitSignalPending());
+        EXPECT_TRUE(IsQuitSignalPending());
         EXPECT_TRUE(TakeQuitSignal());
         EXPECT_FALSE(TakeQuitSignal());
+        EXPECT_FALSE(IsQuitSignalPending());
         EXPECT_EQ(poll(&entry, 1, 0), 0);
     }
     RemoveQuitSignalHandlers();
