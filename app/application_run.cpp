@@ -930,7 +930,7 @@ int32_t RunFinishPhase() {
     FreeIconThemes();
     FreeColorSchemeList();
     FreeBackgroundEffect();
-    ReleaseTextRenderer();
+    ReleaseInterfaceFontSet();
     nClipInfo::InstallHooks(nullptr);
     nToolkit::InstallHooks(nullptr);
     nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
