@@ -238,8 +238,16 @@ FcConfig* CurrentFontSet() {
         FcConfigDestroy(gFontSet);
         gFontSet = nullptr;
     }
-    if (gFontSet == nullptr)
+    if (gFontSet == nullptr) {
+        // The set lives until the end of the run when nobody releases it before.
+        static const bool sFreedAtExit = std::atexit([] {
+            if (gFontSet != nullptr)
+                FcConfigDestroy(gFontSet);
+            gFontSet = nullptr;
+        }) == 0;
+        (void)sFreedAtExit;
         gFontSet = FcInitLoadConfigAndFonts();
+    }
     return gFontSet;
 }
 
