@@ -31,12 +31,14 @@
 #include "config/product.h"
 #include "config/system_message.h"
 #include "document/clip_settings.h"
+#include "document/copy_paste_actions.h"
 #include "document/clip_views.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
+#include "document/storyboard_navigation.h"
 #include "document/instance_names.h"
 #include "document/layer_list.h"
 #include "document/layer_presets.h"
@@ -63,6 +65,7 @@
 #include "gui/canvas_flash.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
+#include "gui/edit_keys.h"
 #include "gui/event_dispatch.h"
 #include "gui/event_routing.h"
 #include "gui/gadget_press.h"
@@ -81,6 +84,7 @@
 #include "gui/toolkit_seams.h"
 #include "gui/value_requester.h"
 #include "image/blending_modes.h"
+#include "image/compositing.h"
 #include "image/image_transforms.h"
 #include "image/mask_block.h"
 #include "image/perspective_map.h"
@@ -239,6 +243,8 @@ public:
         }
     }
     int32_t GetInputModeKind() override { return ::GetInputModeKind(); }
+    // The clip's notices (12 changed, 125 deactivating, 126 refreshed) reach every toolkit window.
+    void NotifyPanels(int32_t event) override { NotifyRegisteredPanels(event); }
     void SetCursorShape(int32_t shape) override { ::SetCursorShape(shape); }
     bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) override {
         return ::RequestInteger(title, &value, minimum, maximum) == 0;
@@ -696,6 +702,45 @@ void RefreshEverything() {
 
 } // namespace
 
+// --- the clip's notices, the edit keys, the field doubling, DEEP files and the storyboard paste ---
+
+namespace {
+
+// The storyboard's side of the program's clipboard: its clips paste into the current document, before its current
+// clip (in place of the selected clips).
+class cProgramStoryboardHooks : public nStoryboard::cStoryboardHooks {
+public:
+    void PasteDrawings() override { ::PasteDrawings(GetCurrentStoryboard(), false); }
+};
+cProgramStoryboardHooks gStoryboardHooks;
+
+} // namespace
+
+void InstallClipAndEditSeams() {
+    // The program's toolkit answers to the document: its selections are input modes, its notices reach the windows.
+    nToolkit::InstallHooks(&gToolkitHooks);
+    nStoryboard::InstallHooks(&gStoryboardHooks);
+    // Until the keyboard table exists, the edit keys are the shortcuts of the canvas and the lists: they reach the
+    // current input mode (the selections' handlers) and the program's clipboard.
+    cToolkitSeams keys;
+    keys.handleShortcutKey = [](int32_t code, const cWString& text, uint32_t modifiers, int32_t buttonHeld) {
+        RunEditKey(code, text, modifiers, buttonHeld);
+    };
+    SetToolkitSeams(keys);
+    SetEditPasteHook([] { Paste(); });
+    // Image operations on the current image (the field doubling among them) mark it dirty in the main paint context.
+    SetAddMainDirtyRectHook([](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        nToolFramework::Hooks().AddMainDirtyRect(x0, y0, x1, y1);
+    });
+    // DEEP files record the size of the main screen surface.
+    SetDeepDisplaySizeHook([](int32_t& width, int32_t& height) {
+        if (const cDisplayRecord* display = GetMainDisplay(); display != nullptr && display->width > 0) {
+            width = display->width;
+            height = display->height;
+        }
+    });
+}
+
 cRunSeams& Seams() {
     return *gSeams;
 }
@@ -770,6 +815,7 @@ int32_t RunInitialisationPhase() {
     InstallDocumentWindows();
     InstallNotificationSounds();
     InstallCanvasAndNameSeams();
+    InstallClipAndEditSeams();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));
@@ -956,7 +1002,7 @@ int32_t RunFinishPhase() {
     FreeIconThemes();
     FreeColorSchemeList();
     FreeBackgroundEffect();
-    ReleaseTextRenderer();
+    ReleaseInterfaceFontSet();
     nClipInfo::InstallHooks(nullptr);
     nToolkit::InstallHooks(nullptr);
     SetScriptUserBreakTest(nullptr);

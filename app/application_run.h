@@ -110,6 +110,10 @@ void SetPhaseLogPrinting(bool on);
 int32_t RunApplication();
 // The phases one by one (RunApplication calls them in order).
 int32_t RunInitialisationPhase();
+// What the initialisation phase installs between the clips, the toolkit and the edit commands: the clip's notices to
+// the toolkit's windows, the edit keys, the storyboard paste, the main paint context's dirty area and the screen size
+// in DEEP files.
+void InstallClipAndEditSeams();
 int32_t RunConfigurationPhase();
 int32_t RunShareUserPhase();
 int32_t RunFinishPhase();

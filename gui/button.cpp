@@ -85,6 +85,12 @@ template <typename tFill> void Gradient(uint32_t color, int32_t length, bool pre
     }
 }
 
+// A look change reaches the screen at once: painted into the owner's back buffer, then flushed.
+void RedrawOnScreen(cAIButton* gadget) {
+    if (gadget->mOwner != nullptr)
+        gadget->mOwner->RedrawGadget(gadget);
+}
+
 } // namespace
 
 cAIButton::cAIButton(cAIRequester* owner) : cAIButton(owner, 0) {}
@@ -160,7 +166,7 @@ void cAIButton::SetPressed(cAIButton* gadget, bool on) {
     if (flags == gadget->mFlags)
         return;
     gadget->mFlags = flags;
-    gadget->Draw();
+    RedrawOnScreen(gadget);
 }
 
 void cAIButton::SetLit(cAIButton* gadget, bool on) {
@@ -170,7 +176,7 @@ void cAIButton::SetLit(cAIButton* gadget, bool on) {
     if (flags == gadget->mFlags)
         return;
     gadget->mFlags = flags;
-    gadget->Draw();
+    RedrawOnScreen(gadget);
 }
 
 void cAIButton::Select() {
@@ -196,14 +202,14 @@ void cAIButton::Select() {
             }
         }
     }
-    mOwner->AddDirtyRect(mX1, mY1, mX2, mY2);
+    mOwner->FlushGadget(this);
 }
 
 void cAIButton::Deselect() {
     if ((mFlags & kStaysSelected) != 0 || (mFlags & kSelected) == 0)
         return;
     mFlags &= ~kSelected;
-    Draw();
+    RedrawOnScreen(this);
 }
 
 bool cAIButton::IsFrameless() const {

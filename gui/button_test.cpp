@@ -113,6 +113,8 @@ TEST_F(ButtonTest, SelectInvertsOrRedrawsByClass) {
         window->mFlushPending = false;
         auto gadget = Make(c.flags);
         Counted(gadget.get());
+        // Under an update lock the gadget's flush is collected into the dirty rectangle.
+        cAIRequester::BeginUpdate(window);
         gadget->Select();
         EXPECT_EQ((gadget->mFlags & B::kSelected) != 0, c.selected);
         EXPECT_EQ(draws.size(), c.redraws);
@@ -129,6 +131,8 @@ TEST_F(ButtonTest, SelectInvertsOrRedrawsByClass) {
                           {window->mDirtyLeft, window->mDirtyTop, window->mDirtyRight, window->mDirtyBottom}),
                       std::vector<int32_t>({2, 2, 6, 5}));
         }
+        window->mFlushPending = false;
+        cAIRequester::EndUpdate(window);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "gui/gadget_list.h"
 #include "gui/gadget_painter.h"
 #include "gui/internal/screen_test_support.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -128,6 +129,62 @@ TEST_F(GadgetScreenTest, ChoiceBarShowsTheCurrentTabInItsColour) {
     EXPECT_EQ(Screen(r->mX + bar->mX1 + 100 + 2, y), Rgb(GetSchemeColor(38)));
     EXPECT_EQ(Screen(r->mX + bar->mX1 + 2, r->mY + bar->mY2), Rgb(GetSchemeColor(38))); // the line under the tabs
     delete r;
+}
+
+// Pressing, lighting, selecting and deselecting a gadget change its look on the screen at once, not only in the
+// requester's back buffer.
+TEST_F(GadgetScreenTest, LookChangesReachTheScreen) {
+    using B = cAIButton;
+    GetColorScheme().mLight = 40;
+    GetColorScheme().mMirror = 0;
+    struct cCase {
+        const char* name;
+        uint32_t flags;
+        std::function<void(B*)> change;
+    } cases[] = {
+        {"press", B::kStandardButton | B::kActionClass, [](B* g) { B::SetPressed(g, true); }},
+        {"release", B::kStandardButton | B::kActionClass | B::kPressed, [](B* g) { B::SetPressed(g, false); }},
+        {"light", B::kStandardButton | B::kHighlight, [](B* g) { B::SetLit(g, true); }},
+        {"unlight", B::kStandardButton | B::kHighlight | B::kLit, [](B* g) { B::SetLit(g, false); }},
+        {"select a plain gadget", 0, [](B* g) { g->Select(); }},
+        {"select an action button", B::kStandardButton | B::kActionClass, [](B* g) { g->Select(); }},
+        {"deselect", B::kStandardButton | B::kActionClass | B::kSelected, [](B* g) { g->Deselect(); }},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cAIRequester* r = CreateRequesterEx(200, 120, 20, 40, 0, u"Looks", Accept, 0, 0);
+        ASSERT_NE(r, nullptr);
+        B* g = NewGadget(r, 1);
+        ASSERT_NE(g, nullptr);
+        g->mX1 = r->mInnerLeft + 10;
+        g->mY1 = r->mInnerTop + 10;
+        g->mX2 = g->mX1 + 59;
+        g->mY2 = g->mY1 + 19;
+        g->mFlags = c.flags;
+        r->DrawGadgets();
+        auto shown = [&] {
+            std::vector<uint32_t> pixels;
+            for (int32_t y = g->mY1; y <= g->mY2; ++y)
+                for (int32_t x = g->mX1; x <= g->mX2; ++x)
+                    pixels.push_back(Screen(r->mX + x, r->mY + y));
+            return pixels;
+        };
+        auto painted = [&] {
+            std::vector<uint32_t> pixels;
+            for (int32_t y = g->mY1; y <= g->mY2; ++y)
+                for (int32_t x = g->mX1; x <= g->mX2; ++x) {
+                    const cRGBAPixel p = r->mBackBuffer->At(x, y);
+                    pixels.push_back(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+                }
+            return pixels;
+        };
+        const std::vector<uint32_t> before = shown();
+        ASSERT_EQ(before, painted());
+        c.change(g);
+        EXPECT_NE(painted(), before) << "the look did not change";
+        EXPECT_EQ(shown(), painted());
+        delete r;
+    }
 }
 
 } // namespace

@@ -132,6 +132,12 @@ int32_t CopyInMode() {
     return 0;
 }
 
+int32_t CutInMode() {
+    const int32_t copied = CopyInMode();
+    DeleteInMode();
+    return copied;
+}
+
 void SetSelectCurrentFrameHook(void (*selectCurrentFrame)()) {
     gSelectCurrentFrame = selectCurrentFrame;
 }

@@ -49,6 +49,9 @@ void ReleaseInputMode(cInputMode* mode);
 int32_t SelectAllInMode();
 int32_t DeleteInMode();
 int32_t CopyInMode();
+// Cut: the copy step of CopyInMode, then the delete handler of the mode current after it; always both. Answers as
+// CopyInMode.
+int32_t CutInMode();
 
 // How CopyInMode selects the current frame of the current layer: the clip's selection installs it (default:
 // nothing is selected, so no mode begins and nothing is copied).

@@ -43,6 +43,9 @@ struct cTextRenderer {
 };
 
 cTextRenderer gRenderer;
+// The system's font set, loaded once: releasing the renderer (on every resize of the main window) keeps it, and it is
+// loaded again only when fontconfig reports that its configuration or font folders changed.
+FcConfig* gFontSet = nullptr;
 // The failure message is shown once per run, not once per attempt.
 bool gFailureReported = false;
 
@@ -170,8 +173,6 @@ void FreeRenderer() {
         FT_Done_Face(gRenderer.face);
     if (gRenderer.library != nullptr)
         FT_Done_FreeType(gRenderer.library);
-    if (gRenderer.config != nullptr)
-        FcConfigDestroy(gRenderer.config);
     delete gRenderer.render;
     gRenderer = cTextRenderer();
 }
@@ -230,6 +231,26 @@ void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& tou
     }
 }
 
+// The loaded font set, brought up to date when fonts or the configuration changed since it was loaded or last
+// checked; null when fontconfig cannot load one.
+FcConfig* CurrentFontSet() {
+    if (gFontSet != nullptr && FcConfigUptoDate(gFontSet) == FcFalse) {
+        FcConfigDestroy(gFontSet);
+        gFontSet = nullptr;
+    }
+    if (gFontSet == nullptr) {
+        // The set lives until the end of the run when nobody releases it before.
+        static const bool sFreedAtExit = std::atexit([] {
+            if (gFontSet != nullptr)
+                FcConfigDestroy(gFontSet);
+            gFontSet = nullptr;
+        }) == 0;
+        (void)sFreedAtExit;
+        gFontSet = FcInitLoadConfigAndFonts();
+    }
+    return gFontSet;
+}
+
 int32_t TextLength(const char16_t* text) {
     int32_t length = 0;
     while (text[length] != 0)
@@ -245,7 +266,7 @@ bool InitTextRenderer() {
     if (gRenderer.failed)
         return false;
     const int32_t pixelHeight = PixelHeight();
-    gRenderer.config = FcInitLoadConfigAndFonts();
+    gRenderer.config = CurrentFontSet();
     bool made = gRenderer.config != nullptr && FT_Init_FreeType(&gRenderer.library) == 0;
     if (made) {
         // Subpixel coverage with the usual filter against colour fringes; FreeType builds without it still give
@@ -275,11 +296,8 @@ bool InitTextRenderer() {
         }
         made = found;
     }
-    // The configuration only serves the choice; the face stays open on its own.
-    if (gRenderer.config != nullptr) {
-        FcConfigDestroy(gRenderer.config);
-        gRenderer.config = nullptr;
-    }
+    // The font set only serves the choice; the face stays open on its own.
+    gRenderer.config = nullptr;
     if (!made) {
         FreeRenderer();
         gRenderer.failed = true;
@@ -298,6 +316,13 @@ bool InitTextRenderer() {
 
 void ReleaseTextRenderer() {
     FreeRenderer();
+}
+
+void ReleaseInterfaceFontSet() {
+    FreeRenderer();
+    if (gFontSet != nullptr)
+        FcConfigDestroy(gFontSet);
+    gFontSet = nullptr;
 }
 
 int32_t MeasureText(const char16_t* text, int32_t count) {

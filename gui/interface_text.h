@@ -17,8 +17,11 @@ class cRGBABlock;
 // ("CreateFont Error !"); the renderer then stays unmade, every measurement answers 0 and every drawing does
 // nothing, until ReleaseTextRenderer allows another attempt.
 bool InitTextRenderer();
-// Frees the font and the render bitmap; the next use makes the renderer again.
+// Frees the font and the render bitmap; the next use makes the renderer again. The system's font set stays loaded
+// and is read again only when its fonts or configuration changed.
 void ReleaseTextRenderer();
+// ReleaseTextRenderer, and the font set too (at the end of the run).
+void ReleaseInterfaceFontSet();
 
 // Width in pixels of the first count UTF-16 units of the text (0 when the renderer cannot be made).
 int32_t MeasureText(const char16_t* text, int32_t count);

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,12 +49,12 @@ protected:
         SetText(30, "DejaVu Sans\nLiberation Sans");
         SetText(31, "12");
         SetUiScale(1);
-        ReleaseTextRenderer();
+        ReleaseInterfaceFontSet();
         gWarnings = &warnings;
         SetSystemWarningHook(&RecordWarning);
     }
     void TearDown() override {
-        ReleaseTextRenderer();
+        ReleaseInterfaceFontSet();
         SetUiScale(1);
         SetSystemWarningHook(nullptr);
         gWarnings = nullptr;
@@ -368,13 +371,89 @@ TEST_F(InterfaceText, AFontThatCannotBeMadeIsReportedOnceAndRecovers) {
         unsetenv("FONTCONFIG_FILE");
     std::remove(config.c_str());
     rmdir(folder);
-    ReleaseTextRenderer();
+    ReleaseInterfaceFontSet();
     EXPECT_TRUE(InitTextRenderer());
     EXPECT_EQ(Narrow(GetTextRendererFaceName()), "DejaVu Sans");
     EXPECT_EQ(Measure(u"Hello"), 29);
     EXPECT_EQ(warnings.size(), 1u);
     // The face name handed out is the one of the first call, kept for the rest of the run.
     EXPECT_STREQ(GetInterfaceFontFaceAnsi(), "");
+}
+
+// Writes a file; false when it cannot be written whole.
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// The main window releases the renderer on every resize. The system's font set is not read again for that: a
+// configuration switched in between is not seen, while a font added to a font folder is.
+TEST_F(InterfaceText, TheFontSetIsLoadedOnceAndAgainOnlyWhenFontsChange) {
+    const std::string sans = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const std::string serif = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    ASSERT_FALSE(sans.empty());
+    ASSERT_FALSE(serif.empty());
+    char root[] = "/tmp/corvana_fontset_XXXXXX";
+    ASSERT_NE(mkdtemp(root), nullptr);
+    const std::string folder = root;
+    // Two configurations: "first" lists a folder with the sans face only, "other" one with the serif face too.
+    for (const char* name : {"first", "other"}) {
+        const std::string fonts = folder + "/" + name;
+        ASSERT_EQ(mkdir(fonts.c_str(), 0700), 0);
+        ASSERT_TRUE(WriteFile(fonts + "/DejaVuSans.ttf", sans));
+        if (std::string(name) == "other") {
+            ASSERT_TRUE(WriteFile(fonts + "/DejaVuSerif.ttf", serif));
+        }
+        ASSERT_TRUE(WriteFile(folder + "/" + name + ".conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts +
+                                                                 "</dir><cachedir>" + folder +
+                                                                 "/cache</cachedir></fontconfig>\n"));
+    }
+    const char* previous = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = previous ? previous : "";
+    setenv("FONTCONFIG_FILE", (folder + "/first.conf").c_str(), 1);
+    SetText(30, "DejaVu Serif\nDejaVu Sans");
+
+    ReleaseInterfaceFontSet();
+    const time_t loaded = time(nullptr);
+    ASSERT_TRUE(InitTextRenderer());
+    EXPECT_EQ(Narrow(GetTextRendererFaceName()), "DejaVu Sans");
+
+    setenv("FONTCONFIG_FILE", (folder + "/other.conf").c_str(), 1);
+    for (int resize = 0; resize < 3; ++resize) {
+        ReleaseTextRenderer();
+        ASSERT_TRUE(InitTextRenderer());
+        EXPECT_EQ(Narrow(GetTextRendererFaceName()), "DejaVu Sans") << "the font set was read again";
+    }
+
+    // A font installed into the loaded set's folder: fontconfig tells the change by the folder's time, in seconds.
+    setenv("FONTCONFIG_FILE", (folder + "/first.conf").c_str(), 1);
+    while (time(nullptr) <= loaded)
+        usleep(20000);
+    ASSERT_TRUE(WriteFile(folder + "/first/DejaVuSerif.ttf", serif));
+    ReleaseTextRenderer();
+    ASSERT_TRUE(InitTextRenderer());
+    EXPECT_EQ(Narrow(GetTextRendererFaceName()), "DejaVu Serif");
+
+    if (previous)
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    ReleaseInterfaceFontSet();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(InterfaceText, FitTextWithEllipsisShortensStepByStep) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/geometry.h"
@@ -17,6 +19,7 @@
 #include "gui/interface_text.h"
 #include "gui/internal/requester_ref.h"
 #include "gui/requester.h"
+#include "gui/requester_geometry.h"
 #include "gui/small_windows.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
@@ -154,6 +157,72 @@ cIntRect UnitRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     cIntRect rect;
     rect.Set(x, y, width, height);
     return rect;
+}
+
+cWString Piece(std::u16string_view text) {
+    return cWString(text.data(), int32_t(text.size()));
+}
+
+// Breaks a line wider than the limit (units) into lines that fit: at the last blank that keeps a piece inside the
+// limit, else (one long word) at the last character that does; the blanks at a break are dropped.
+void WrapLine(const cWString& line, int32_t limit, std::vector<cWString>& lines) {
+    std::u16string_view rest = line.View();
+    const auto fits = [limit](std::u16string_view text) { return TextWidthUnits(Piece(text)) <= limit; };
+    while (!rest.empty() && !fits(rest)) {
+        // The longest prefix that fits, found by halving: at least one character, so every step makes progress.
+        size_t low = 1;
+        size_t high = rest.size();
+        while (low < high) {
+            const size_t middle = (low + high + 1) / 2;
+            if (fits(rest.substr(0, middle)))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        size_t cut = low;
+        const size_t blank = rest.substr(0, low + 1).find_last_of(u' ');
+        if (blank != std::u16string_view::npos && blank > 0)
+            cut = blank;
+        std::u16string_view head = rest.substr(0, cut);
+        while (!head.empty() && head.back() == u' ')
+            head.remove_suffix(1);
+        lines.push_back(Piece(head));
+        rest.remove_prefix(cut);
+        while (!rest.empty() && rest.front() == u' ')
+            rest.remove_prefix(1);
+    }
+    if (!rest.empty() || line.IsEmpty())
+        lines.push_back(Piece(rest));
+}
+
+// The message's lines for a question window that fits the drawable screen: wider lines wrap, and lines beyond the
+// screen's height are left out, the last one shown ending in "...", so that the buttons stay in reach.
+std::vector<cWString> FitMessageLines(const cWString& message, int32_t buttonsWidth) {
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    GetScreenArea(nullptr, nullptr, &screenWidth, &screenHeight);
+    // The question window's frame is one unit on each side and its title bar 23 units high.
+    const int32_t maxInnerWidth = UiUnscale(screenWidth) - 2;
+    const int32_t maxInnerHeight = UiUnscale(screenHeight) - 25;
+    const int32_t limit = std::max(maxInnerWidth - 12 - 8, buttonsWidth - 8);
+    std::vector<cWString> lines;
+    for (const cWString& line : SplitTextLines(message))
+        WrapLine(line, limit, lines);
+    const size_t room = size_t(std::max(1, (maxInnerHeight - 30) / kLineStep));
+    if (lines.size() > room) {
+        lines.resize(room);
+        std::u16string last(lines.back().View());
+        while (!last.empty() && TextWidthUnits(Piece(last + u"...")) > limit)
+            last.pop_back();
+        lines.back() = Piece(last + u"...");
+    }
+    return lines;
+}
+
+// The standard label of a message's single button, so that no button is ever blank.
+cWString OkLabel() {
+    const cWString& text = nUI::LocalizedText(kTextOk);
+    return text.IsEmpty() ? cWString(u"OK") : text;
 }
 
 void SystemMessage(const cWString& message) {
@@ -300,19 +369,21 @@ void FillCapsule(cRGBABlock* image, double x0, double y0, double r0, double x1, 
 
 // --- questions and messages ---
 
-int32_t AskButtons(const cWString& message, const cWString& label1, const cWString& label2, const cWString& label3) {
+int32_t AskButtons(const cWString& message, const cWString& givenLabel1, const cWString& label2,
+                   const cWString& label3) {
     gQuestionResult = -1;
-    const std::vector<cWString> lines = SplitTextLines(message);
-    int32_t widest = 0;
-    for (const cWString& line : lines)
-        widest = std::max(widest, TextWidthUnits(line));
-    const int32_t textWidth = widest + 8;
-
+    const cWString label1 = givenLabel1.IsEmpty() ? OkLabel() : givenLabel1;
     const bool second = !label2.IsEmpty();
     const bool third = !label3.IsEmpty();
     const int32_t f = LargestButtonWidth(label1, label2, label3);
     const int32_t buttons =
         f + (second ? f : 0) + (third ? f : 0) + (second && third ? 34 : 0) + 6 - (second ? 0 : 3) - (third ? 0 : 3);
+
+    const std::vector<cWString> lines = FitMessageLines(message, buttons);
+    int32_t widest = 0;
+    for (const cWString& line : lines)
+        widest = std::max(widest, TextWidthUnits(line));
+    const int32_t textWidth = widest + 8;
     const int32_t count = int32_t(lines.size());
     const int32_t innerWidth = std::max(buttons, textWidth) + 12;
     const int32_t innerHeight = kLineStep * count + 30;

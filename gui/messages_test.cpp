@@ -18,6 +18,7 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
@@ -53,6 +54,9 @@ struct cQuestionSeen {
     int32_t level = 0;
     std::map<int32_t, cIntRect> buttons; // 31, 32, 33
     std::map<int32_t, cWString> labels;
+    cIntRect frame;                              // screen pixels
+    std::map<int32_t, cIntRect> buttonsOnScreen; // screen pixels
+    std::vector<cWString> lines;                 // the texts of the line gadgets, in order
 };
 
 // The action a running question gets, on the first idle tick that finds it.
@@ -102,8 +106,15 @@ void WatchQuestion(void*) {
                      UiUnscale(button->mX2 - button->mX1 + 1), UiUnscale(button->mY2 - button->mY1 + 1));
             seen.buttons[id] = rect;
             seen.labels[id] = button->mLabel;
+            int32_t x = 0;
+            int32_t y = 0;
+            window->LocalToScreen(button->mX1, button->mY1, &x, &y);
+            seen.buttonsOnScreen[id].Set(x, y, button->mX2 - button->mX1 + 1, button->mY2 - button->mY1 + 1);
         }
     }
+    seen.frame.Set(window->mX, window->mY, window->mWidth, window->mHeight);
+    for (int32_t id = 100; cAIButton* line = cAIRequester::FindGadget(window, id); ++id)
+        seen.lines.push_back(line->mLabel);
     if (gScript.act)
         gScript.act(window);
 }
@@ -146,7 +157,9 @@ protected:
 
 TEST_F(MessagesTest, AskButtonsLaysOutItsWindowAndAnswersByButtonEnterAndEscape) {
     // Short labels: every button is 75 units wide. The buttons row starts 19 x lines + 9 units down.
-    const cWString wide = u"This message line is certainly wider than three short buttons side by side";
+    // Wider than three buttons, narrower than the main window's screen.
+    const cWString wide = u"A line wider than three short buttons in a row";
+    ASSERT_GT(UiUnscaleCeil(MeasureText(wide.Text(), wide.Length())) + 8, 3 * 75 + 40);
     struct cCase {
         const char* name;
         int32_t scale;
@@ -313,6 +326,106 @@ TEST_F(MessagesTest, InstalledHooksAskThroughTheQuestionWindow) {
     gScript = cScript{};
     gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
     nUI::Error(u"Broken");
+    EXPECT_EQ(gScript.seen.labels.at(31), cWString(u"OK"));
+}
+
+// A rectangle lies inside the drawable screen.
+::testing::AssertionResult OnScreen(const cIntRect& rect) {
+    int32_t width = 0;
+    int32_t height = 0;
+    GetScreenArea(nullptr, nullptr, &width, &height);
+    if (rect.x >= 0 && rect.y >= 0 && rect.x + rect.width <= width && rect.y + rect.height <= height)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height
+                                         << " on a screen of " << width << "x" << height;
+}
+
+// The words of a text, blanks and line breaks dropped.
+std::u16string Words(const std::vector<cWString>& lines) {
+    std::u16string words;
+    for (const cWString& line : lines)
+        for (char16_t c : line.View())
+            if (c != u' ' && c != u'\n')
+                words += c;
+    return words;
+}
+
+TEST_F(MessagesTest, ALongMessageWrapsSoTheWindowAndItsButtonFitTheScreen) {
+    std::u16string sentence;
+    for (int i = 0; i < 30; ++i)
+        sentence += u"word" + std::u16string(1, char16_t(u'a' + i % 26)) + u" ";
+    const struct {
+        const char* name;
+        int32_t scale;
+        std::u16string message;
+    } cases[] = {
+        {"words", 1, sentence},
+        {"words at scale 2", 2, sentence},
+        {"one long word", 1, std::u16string(400, u'x')},
+        {"a long line between short ones", 1, u"Start\n" + sentence + u"\nEnd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUiScale(c.scale);
+        gScript = cScript{};
+        gScript.act = [](cAIRequester* w) { Click(w, 31); };
+        gIdleTicks = 0;
+        const cWString message(c.message.data(), int32_t(c.message.size()));
+        EXPECT_EQ(AskButtons(message, u"OK", u"", u""), 1) << "the OK button answers when clicked";
+        const cQuestionSeen& seen = gScript.seen;
+        ASSERT_TRUE(seen.seen);
+        EXPECT_TRUE(OnScreen(seen.frame));
+        EXPECT_TRUE(OnScreen(seen.buttonsOnScreen.at(31)));
+        EXPECT_GT(seen.lines.size(), 1u) << "the text wraps";
+        EXPECT_EQ(Words(seen.lines), Words({message})) << "every character is shown, in order";
+        for (const cWString& line : seen.lines)
+            EXPECT_LE(UiUnscaleCeil(MeasureText(line.Text(), line.Length())) + 8 + 12, seen.innerWidth);
+    }
+}
+
+TEST_F(MessagesTest, AMessageTooLongForTheScreenHeightEndsInDotsAboveItsButton) {
+    std::u16string message;
+    for (int i = 0; i < 400; ++i)
+        message += u"line" + std::u16string(1, char16_t(u'a' + i % 26)) + u"\n";
+    gScript.act = [](cAIRequester* w) { Click(w, 31); };
+    EXPECT_EQ(AskButtons(cWString(message.data(), int32_t(message.size())), u"OK", u"", u""), 1);
+    const cQuestionSeen& seen = gScript.seen;
+    ASSERT_TRUE(seen.seen);
+    EXPECT_TRUE(OnScreen(seen.frame));
+    EXPECT_TRUE(OnScreen(seen.buttonsOnScreen.at(31)));
+    ASSERT_FALSE(seen.lines.empty());
+    EXPECT_LT(seen.lines.size(), 400u);
+    EXPECT_TRUE(seen.lines.back().View().ends_with(u"...")) << std::string(cNarrowText(seen.lines.back(), true).View());
+    EXPECT_EQ(seen.lines.front(), cWString(u"linea"));
+}
+
+TEST_F(MessagesTest, EachWarningHasItsOwnWindowAndNoButtonIsBlank) {
+    InstallMessageWindowHooks();
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        const char16_t* text;
+    } cases[] = {
+        {"a warning without a label", [] { nUI::Warning(u"First notice", cWString()); }, u"First notice"},
+        {"a second warning", [] { nUI::WarningDefaultButton(u"Second notice"); }, u"Second notice"},
+        {"a three-choice question without a first label", [] { nUI::AskChoice(u"Third", u"", u"", u""); }, u"Third"},
+        {"a message without a label", [] { ShowWarning(u"Fourth", u""); }, u"Fourth"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gScript = cScript{};
+        gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+        gIdleTicks = 0;
+        c.ask();
+        ASSERT_TRUE(gScript.seen.seen);
+        EXPECT_EQ(gScript.seen.lines, std::vector<cWString>{cWString(c.text)});
+        EXPECT_EQ(gScript.seen.labels.at(31), cWString(u"OK"));
+    }
+    // Without localised texts the button still says what it does.
+    nUI::SetLocalizedTextHook(nullptr);
+    gScript = cScript{};
+    gScript.act = [](cAIRequester*) { Key(nPlatform::kKeyReturn, "\r"); };
+    nUI::Warning(u"Untranslated", cWString());
     EXPECT_EQ(gScript.seen.labels.at(31), cWString(u"OK"));
 }
 

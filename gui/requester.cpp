@@ -44,6 +44,9 @@ cAIWindowGeometry InnerGeometry(const cAIRequester* requester) {
     return geometry;
 }
 
+// The input kind of the application's clip-change notification.
+constexpr int32_t kClipChangedInputKind = 12;
+
 void SendToAllInCreationOrder(uint32_t code) {
     for (const cRequesterRef& ref : SnapshotRegistry())
         if (ref.StillThere())
@@ -649,6 +652,17 @@ void NotifyCurrentClipUpdated() {
 
 void NotifyCurrentClipChanged() {
     SendToAllInCreationOrder(126);
+}
+
+void NotifyRegisteredPanels(int32_t event) {
+    if (event != kClipChangedInputKind) {
+        SendToAllInCreationOrder(uint32_t(event));
+        return;
+    }
+    // The clip change is an input kind: each window's input handler turns it into its own event (110).
+    for (const cRequesterRef& ref : SnapshotRegistry())
+        if (ref.StillThere() && ref.requester->mInputHandler != nullptr)
+            ref.requester->mInputHandler(ref.requester, nullptr, kClipChangedInputKind);
 }
 
 void BroadcastValueTriple(int32_t a, int32_t b, int32_t c) {

@@ -621,6 +621,10 @@ int32_t ForEachRequester(tAIRequesterVisitor function, void* userData);
 int32_t BroadcastEvent(uint32_t code, void* data);
 void NotifyCurrentClipUpdated();
 void NotifyCurrentClipChanged();
+// The clip's notices to every window, in creation order: 12 (the current clip changed) goes to each window's input
+// handler as that input kind (the default handler sends event 110); 125 and 126 are sent as those events; any other
+// code is sent as it is, without data.
+void NotifyRegisteredPanels(int32_t event);
 void BroadcastValueTriple(int32_t a, int32_t b, int32_t c);
 void SetGrabHook(tAIGrabHook hook);
 

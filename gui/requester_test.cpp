@@ -439,6 +439,16 @@ TEST_F(RequesterTest, BroadcastsSkipRequestersDeletedOnTheWay) {
     EXPECT_EQ(requesters(), (std::vector<cAIRequester*>{a, b, c, a, b, c}));
     EXPECT_EQ(gLog.Codes(), (std::vector<uint32_t>{125, 125, 125, 126, 126, 126}));
 
+    // The clip's notices: the change reaches each window through its input handler as event 110.
+    for (const int32_t notice : {12, 125, 126}) {
+        SCOPED_TRACE(notice);
+        gLog.events.clear();
+        NotifyRegisteredPanels(notice);
+        EXPECT_EQ(requesters(), (std::vector<cAIRequester*>{a, b, c}));
+        const uint32_t code = notice == 12 ? 110 : uint32_t(notice);
+        EXPECT_EQ(gLog.Codes(), (std::vector<uint32_t>{code, code, code}));
+    }
+
     // The window list runs b (level 5, at the back), a, c.
     gLog.events.clear();
     BroadcastValueTriple(0xFFFF, 0, 0);

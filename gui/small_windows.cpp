@@ -10,6 +10,7 @@
 #include "gui/messages.h"
 #include "gui/multiline_text.h"
 #include "gui/notifications.h"
+#include "gui/scroller.h"
 #include "gui/string_gadget.h"
 #include "gui/value_requester.h"
 
@@ -74,10 +75,12 @@ int64_t InlineEditorFieldCallback(cAIRequester* requester, uint32_t code, void* 
 
 cAIRequester* gAITestTarget = nullptr;
 
+// A moving scroller sends its own record, not a pointer record.
 int64_t AITestCallback(cAIRequester*, uint32_t code, void* data) {
-    if (code == kEventScroller && data != nullptr && static_cast<const cAIPointerEvent*>(data)->gadget == 2 &&
-        gAITestTarget != nullptr && IsRequesterValid(gAITestTarget))
-        gAITestTarget->MoveToScreen(0, -static_cast<const cAIPointerEvent*>(data)->value, false);
+    const auto* scroll = static_cast<const cAIScrollEvent*>(data);
+    if (code == kEventScroller && scroll != nullptr && scroll->gadget == 2 && gAITestTarget != nullptr &&
+        IsRequesterValid(gAITestTarget))
+        gAITestTarget->MoveToScreen(0, -scroll->valueY, false);
     return 1;
 }
 

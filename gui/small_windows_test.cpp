@@ -8,6 +8,7 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/scroller.h"
 #include "platform/display.h"
 #include "shell/input_queue.h"
 
@@ -151,6 +152,31 @@ TEST_F(InlineEditorTest, APopupPanelWithoutUserDataIgnoresEvents) {
     EXPECT_FALSE(IsRequesterValid(popup));
     EXPECT_TRUE(panel.mCancelled);
     EXPECT_EQ(panel.mRequester, nullptr);
+}
+
+class AITestWindowTest : public cRequesterScreenTest {};
+
+// Dragging the AITest window's scroller 2 moves the test target up by the scroller's vertical value, read from the
+// scroller's own record.
+TEST_F(AITestWindowTest, ItsScrollerMovesTheTargetByTheVerticalValue) {
+    cAIRequester* window = OpenAITestWindow();
+    ASSERT_NE(window, nullptr);
+    cAIRequester* target = Window(200, 150, 60, 300, 0xff808080);
+    SetAITestTarget(target);
+    ASSERT_EQ(window->AddScrollerPx(2, 300, 10, 15, 200, cAIScroller::kVertical, 0, 0, 0, 1000, 100, 0), 1);
+    cAIButton* scroller = cAIRequester::FindGadget(window, 2);
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_NE(scroller->mScroller, nullptr);
+    ASSERT_NE(scroller->mScroller->onChange, nullptr);
+    for (const int32_t value : {250, 40}) {
+        SCOPED_TRACE(value);
+        SetScrollPosition(window, scroller, 0, value);
+        // What a drag of the knob does after each step.
+        scroller->mScroller->onChange(window, scroller, scroller->mScroller->userData);
+        EXPECT_EQ(target->mX, 0);
+        EXPECT_EQ(target->mY, -value);
+    }
+    SetAITestTarget(nullptr);
 }
 
 } // namespace
