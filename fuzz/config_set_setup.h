@@ -28,6 +28,11 @@ public:
     }
     // The private folder.
     static const std::string& Folder() { return Get().mFolder.Path(); }
+    // The current set's folder.
+    static cFilePath SetFolder() {
+        Get();
+        return cConfigManager::Get()->GetSetFolder();
+    }
 
 private:
     static cFuzzConfigSet& Get() {
