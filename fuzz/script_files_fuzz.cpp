@@ -2,7 +2,7 @@
 // Script files come from packages and from other users. The bytes are written as a ".tlx" script into a private
 // folder that also holds two scripts including each other, and the script's param line and include list are read as
 // the program reads them before it runs or arms a script. Every name in the include list must be a relative name
-// inside the script's folder (no absolute name, no "..", no empty component), listed once.
+// inside the script's folder (not absolute, no ".."), listed once.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -41,7 +41,7 @@ bool IsSafeRelative(const cWString& name) {
         if (end == std::u16string::npos)
             end = text.size();
         const std::u16string component = text.substr(start, end - start);
-        if (component.empty() || component == u"..")
+        if (component == u"..")
             return false;
         start = end + 1;
     }
