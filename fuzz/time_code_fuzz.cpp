@@ -1,7 +1,8 @@
 // fuzz-deps: corvana_foundation
 // Frame numbers are typed as time codes ("[-][[[hh:]mm:]ss:]ff"). The first byte picks the clip's rate (the rates
 // clips use, and odd ones a damaged setting may give); the rest is the typed text, read in both display modes and
-// drawn as a time code. For whole rates a frame within the day that was read must format and read back to itself.
+// drawn as a time code. For whole rates a frame that was read must format and read back to itself, up to 21:00:00
+// (later times read back as negative frames of the previous day).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cTimeCodePicture picture;
     (void)ComposeTimeCode(typed.c_str(), picture);
 
-    if (rate >= 1.0 && rate <= 120.0 && rate == std::floor(rate) && narrow >= 0 && narrow < 24 * 3600 * rate) {
+    if (rate >= 1.0 && rate <= 120.0 && rate == std::floor(rate) && narrow >= 0 && narrow < 21 * 3600 * rate) {
         const cWString shown = FormatTimeCode(narrow, rate);
         Check(ParseTimeCode(shown, rate) == narrow);
     }
