@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/wide_string.h"
+#include "fuzz/headless_setup.h"
 #include "gui/interface_text.h"
 #include "gui/multiline_text.h"
 #include "gui/requester.h"
@@ -38,7 +39,7 @@ struct cFixture {
     cAIRequester* parent = nullptr;
 
     cFixture() {
-        auto made = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+        auto made = std::make_unique<nPlatform::cHeadlessDisplay>(FuzzHeadlessOptions());
         display = made.get();
         display->UseManualClock(1000);
         SetDisplayBackend(std::move(made));

@@ -23,6 +23,7 @@
 #include "foundation/wide_string_list.h"
 #include "fuzz/config_set_setup.h"
 #include "fuzz/fuzz_answers.h"
+#include "fuzz/headless_setup.h"
 #include "gui/color_scheme.h"
 #include "platform/display_headless.h"
 #include "shell/main_window.h"
@@ -35,7 +36,7 @@ void Check(bool condition) {
 }
 
 void OpenWindow() {
-    auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+    auto display = std::make_unique<nPlatform::cHeadlessDisplay>(FuzzHeadlessOptions());
     display->UseManualClock(1000);
     SetDisplayBackend(std::move(display));
     Check(CreateMainWindow() != nullptr);

@@ -16,6 +16,7 @@
 #include "foundation/wide_string.h"
 #include "fuzz/config_set_setup.h"
 #include "fuzz/fuzz_answers.h"
+#include "fuzz/headless_setup.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "platform/display_headless.h"
@@ -56,7 +57,7 @@ int64_t StandInWindow(cAIRequester*, uint32_t code, void* data) {
 }
 
 void OpenWindow() {
-    auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+    auto display = std::make_unique<nPlatform::cHeadlessDisplay>(FuzzHeadlessOptions());
     display->UseManualClock(1000);
     SetDisplayBackend(std::move(display));
     cDisplayRecord* record = CreateMainWindow();

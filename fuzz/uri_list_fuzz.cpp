@@ -10,6 +10,7 @@
 
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
+#include "fuzz/headless_setup.h"
 #include "gui/event_routing.h"
 #include "gui/toolkit_seams.h"
 #include "platform/display_headless.h"
@@ -40,7 +41,7 @@ bool RecordImage(const cFilePath& path) {
 
 nPlatform::cHeadlessDisplay* Display() {
     static nPlatform::cHeadlessDisplay* display = [] {
-        auto made = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+        auto made = std::make_unique<nPlatform::cHeadlessDisplay>(FuzzHeadlessOptions());
         nPlatform::cHeadlessDisplay* kept = made.get();
         kept->UseManualClock(1000);
         SetDisplayBackend(std::move(made));
