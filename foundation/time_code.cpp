@@ -107,7 +107,8 @@ void AppendTimeCode(char* buffer, size_t bufferSize, int32_t frame, double rate)
     Append(buffer, bufferSize, "%02" PRId64 ":", minutes % 60);
     const int64_t seconds = Trunc(frames / rate);
     Append(buffer, bufferSize, "%02" PRId64 ":", seconds % 60);
-    const double whole = double(3600 * hours + 60 * (minutes % 60) + seconds % 60) * rate;
+    // In doubles: at a tiny rate the hours are near the limit of Trunc and 3600 times them would not fit 64 bits.
+    const double whole = (3600.0 * double(hours) + 60.0 * double(minutes % 60) + double(seconds % 60)) * rate;
     Append(buffer, bufferSize, "%02" PRId64, f - Trunc(whole));
 }
 

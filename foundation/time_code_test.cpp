@@ -110,6 +110,9 @@ TEST(TimeCodeTest, ExtremeInputsStayDefined) {
     EXPECT_FALSE(TimeCode(INT_MAX, 1e9).empty());
     EXPECT_FALSE(TimeCode(INT_MIN, 1e9).empty());
     EXPECT_FALSE(TimeCode(INT_MIN, 29.97).empty());
+    // At a tiny rate every field is at its limit (2^62 hours, minutes and seconds) and the frames stay as they are.
+    EXPECT_EQ(TimeCode(5, 1e-300), "16:04:04:05");
+    EXPECT_FALSE(TimeCode(-5, 1e-300).empty());
     EXPECT_EQ(ParseTimeCodeNarrow("99999999999:0:0:0", 29.97), INT32_MAX);
     EXPECT_EQ(ParseTimeCodeNarrow("-99999999999:0:0:0", 29.97), INT32_MIN);
     EXPECT_EQ(ParseTimeCodeNarrow("1:0:0:0", 1e300), INT32_MAX);

@@ -1,7 +1,7 @@
 // fuzz-deps: corvana_document corvana_formats corvana_image corvana_foundation
 // Project files come from anywhere. The bytes are read as a project file three ways: the header, the icon and the
 // whole document. A document that opens is written back into memory; when the writer takes it, reading what it
-// wrote must give the same shots and clips.
+// wrote must give the same shots and clips. Questions the reader asks are answered here, yes and then no.
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "foundation/tag_file.h"
 #include "foundation/wide_string.h"
 #include "fuzz/disk_store_setup.h"
+#include "fuzz/fuzz_answers.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -33,9 +34,7 @@ int32_t CountClips(const cStoryboard* document) {
     return count;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void ReadOnce(const uint8_t* data, size_t size) {
     const std::string& folder = cFuzzDiskStore::Folder();
 
     const std::string name = folder + "/input.crvp";
@@ -53,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cStoryboard* document = OpenProject(path);
     unlink(name.c_str());
     if (document == nullptr)
-        return 0;
+        return;
     Check(document->CountShots() > 0);
 
     // A clip may hold an image that was read damaged; its writer then refuses the save, which is all it may do.
@@ -68,12 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t clips = CountClips(document);
     delete document;
     if (written != 0)
-        return 0;
+        return;
 
     cStoryboard* again = OpenProjectFromStream(stream);
     Check(again != nullptr);
     Check(again->CountShots() == shots);
     Check(CountClips(again) == clips);
     delete again;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Damaged tiles and other questions are answered yes and then no.
+    cFuzzAnswers::BothAnswers([&] { ReadOnce(data, size); });
     return 0;
 }
