@@ -19,6 +19,7 @@
 #include "app/pen_colors.h"
 #include "app/pointer_routing.h"
 #include "config/product.h"
+#include "app/project_file_hooks.h"
 #include "app/project_info_window.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
@@ -404,6 +405,14 @@ bool HasVisibleDisplay() {
     return GetMainDisplay() != nullptr && backend != nullptr && std::string_view(backend->GetName()) != "headless";
 }
 
+// --- the project file: recent projects, the Save As dialog and the overwrite question ---
+
+cProgramProjectFileHooks gProjectFileHooks(HasVisibleDisplay);
+
+void InstallProjectFileHooks(bool install) {
+    nProjectFile::InstallHooks(install ? &gProjectFileHooks : nullptr);
+}
+
 } // namespace
 
 void cRunSeams::OpenStartupLog() {
@@ -738,6 +747,7 @@ int32_t RunInitialisationPhase() {
     SetIconFileLoader(LoadDeepImageFile);
     SetIconTheme(GetColorScheme().mIconSet);
     nClipInfo::InstallHooks(&gClipInfo);
+    InstallProjectFileHooks(true);
     LoadLayerDefaults();
     InstallMainWindowSeams();
     InstallEventRoutingSeams();
@@ -932,6 +942,7 @@ int32_t RunFinishPhase() {
     FreeBackgroundEffect();
     ReleaseTextRenderer();
     nClipInfo::InstallHooks(nullptr);
+    InstallProjectFileHooks(false);
     nToolkit::InstallHooks(nullptr);
     nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
     cConfigManager::Destroy();
