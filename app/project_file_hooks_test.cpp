@@ -44,13 +44,6 @@ bool AnswerYesNo(const cWString& message, const cWString&, const cWString&) {
     return gReplace;
 }
 
-const cWString& Texts(uint32_t identifier) {
-    static const std::map<uint32_t, cWString> texts = {{2369, cWString(u"replace %s?")},
-                                                       {9580065, cWString(u"Save project as")}};
-    const auto found = texts.find(identifier);
-    return found != texts.end() ? found->second : cProjectTest::Text(identifier);
-}
-
 class ProjectFileHooks : public cProjectTest {
 protected:
     void SetUp() override {
@@ -69,6 +62,13 @@ protected:
         nProjectFile::InstallHooks(nullptr);
         nUI::SetYesNoHook(nullptr);
         cProjectTest::TearDown();
+    }
+
+    static const cWString& Texts(uint32_t identifier) {
+        static const std::map<uint32_t, cWString> texts = {{2369, cWString(u"replace %s?")},
+                                                           {9580065, cWString(u"Save project as")}};
+        const auto found = texts.find(identifier);
+        return found != texts.end() ? found->second : cProjectTest::Text(identifier);
     }
 
     cProgramProjectFileHooks mHooks{[] { return gCanAsk; }};

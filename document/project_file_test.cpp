@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -789,6 +790,153 @@ TEST_F(cProjectReading, UnreadableClipsAreLeftOutAndTheRestIsRead) {
     EXPECT_EQ(document->GetShot(1)->CountDrawings(), 1);
     EXPECT_EQ(document->mUnreadParts, 2);
     EXPECT_EQ(gWarnings, std::vector<std::string>{"[incomplete]"});
+}
+
+// The chunks of a clip content stream ("FORM" of type "CRVP"): identifier and payload.
+using tFormChunks = std::vector<std::pair<std::string, std::string>>;
+
+tFormChunks FormChunks(const std::string& form) {
+    tFormChunks chunks;
+    size_t at = 12;
+    while (form.size() - at >= 8) {
+        const size_t size = size_t(BigEndian(form, at + 4, 4));
+        chunks.emplace_back(form.substr(at, 4), form.substr(at + 8, size));
+        at += 8 + size + (size & 1);
+    }
+    return chunks;
+}
+
+std::string Form(const tFormChunks& chunks) {
+    std::string body = "CRVP";
+    for (const auto& [id, payload] : chunks) {
+        body += id + BigEndianBytes(payload.size(), 4) + payload;
+        if (payload.size() % 2 != 0) {
+            body += '\0';
+        }
+    }
+    return "FORM" + BigEndianBytes(body.size(), 4) + body;
+}
+
+std::string& Payload(tFormChunks& chunks, const std::string& id) {
+    for (auto& chunk : chunks) {
+        if (chunk.first == id) {
+            return chunk.second;
+        }
+    }
+    ADD_FAILURE() << "no chunk " << id;
+    static std::string none;
+    return none;
+}
+
+// A damaged part that is left out still opens the project, and the user is told it opened incomplete.
+TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
+    const cRawChunk& clipChunk = mShots[0].children[1];
+    ASSERT_EQ(clipChunk.children[1].kind, nProjectChunk::kDrawingProject);
+    const std::string form = clipChunk.children[1].payload;
+    ASSERT_EQ(form.substr(0, 4), "FORM");
+
+    struct cCase {
+        const char* name;
+        // Changes the first clip's content stream (the chunks, then the whole form), or the project's other chunks.
+        std::function<void(tFormChunks&)> chunks;
+        std::function<void(std::string&)> bytes;
+        std::function<void(std::vector<cRawChunk>&)> project;
+        bool told;
+    };
+    const std::vector<cCase> cases = {
+        {"whole", nullptr, nullptr, nullptr, false},
+        {"settings with a key before their first section", nullptr, nullptr,
+         [](std::vector<cRawChunk>& chunks) {
+             for (cRawChunk& chunk : chunks) {
+                 if (chunk.kind == nProjectChunk::kConfig) {
+                     chunk.payload = "\xEF\xBB\xBFkey=1\n[Main]\n[Broken\n";
+                 }
+             }
+         },
+         true},
+        {"an icon larger than a thumbnail", nullptr, nullptr,
+         [](std::vector<cRawChunk>& chunks) {
+             for (cRawChunk& chunk : chunks) {
+                 if (chunk.kind == nProjectChunk::kIcon) {
+                     chunk.children[0].payload = MapBytes({{"Width", "129"}, {"Height", "72"}, {"Type", "0"}});
+                 }
+             }
+         },
+         true},
+        {"icon pixels cut short", nullptr, nullptr,
+         [](std::vector<cRawChunk>& chunks) {
+             for (cRawChunk& chunk : chunks) {
+                 if (chunk.kind == nProjectChunk::kIcon) {
+                     chunk.children[1].payload.resize(chunk.children[1].payload.size() - 3);
+                 }
+             }
+         },
+         true},
+        {"exposure-sheet sources the settings reader refuses",
+         [](tFormChunks& chunks) { Payload(chunks, "XSRC") = "\xEF\xBB\xBF[Broken\n"; }, nullptr, nullptr, true},
+        {"a notes tile that does not decode to a tile",
+         [](tFormChunks& chunks) {
+             std::string& notes = Payload(chunks, "TLNT");
+             notes.replace(12, 4, BigEndianBytes(1, 4));
+             notes += BigEndianBytes(0, 4) + BigEndianBytes(3, 4) + std::string("\x00\x01\x02", 3);
+         },
+         nullptr, nullptr, true},
+        {"a notes tile cut short",
+         [](tFormChunks& chunks) {
+             std::string& notes = Payload(chunks, "TLNT");
+             notes.replace(12, 4, BigEndianBytes(1, 4));
+             notes += BigEndianBytes(0, 4) + BigEndianBytes(400, 4) + std::string(10, '\0');
+         },
+         nullptr, nullptr, true},
+        {"a chunk that ends the reading before the layers",
+         [](tFormChunks& chunks) {
+             for (size_t i = 0; i < chunks.size(); ++i) {
+                 if (chunks[i].first == "LRHD") {
+                     chunks.insert(chunks.begin() + ptrdiff_t(i), {std::string("AB\0\xFF", 4), "xx"});
+                     break;
+                 }
+             }
+         },
+         nullptr, nullptr, true},
+        {"settings that run past the end of the stream", nullptr,
+         [](std::string& bytes) {
+             // The last chunk announces more than the form holds.
+             const size_t last = bytes.rfind("FCFG");
+             bytes.replace(last + 4, 4, BigEndianBytes(4000, 4));
+         },
+         nullptr, true},
+        {"a form cut short", nullptr, [](std::string& bytes) { bytes.resize(bytes.rfind("XSRC")); }, nullptr, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gWarnings.clear();
+        tFormChunks chunks = FormChunks(form);
+        if (c.chunks) {
+            c.chunks(chunks);
+        }
+        std::string content = Form(chunks);
+        if (c.bytes) {
+            c.bytes(content);
+        }
+        std::vector<cRawChunk> shots = mShots;
+        shots[0].children[1].children[1].payload = content;
+        std::vector<cRawChunk> others;
+        for (const cRawChunk& chunk : mRoot.children) {
+            if (chunk.kind != nProjectChunk::kInfo && chunk.kind != nProjectChunk::kShot) {
+                others.push_back(chunk);
+            }
+        }
+        if (c.project) {
+            c.project(others);
+        }
+        others.insert(others.end(), shots.begin(), shots.end());
+        cStoryboard* document = OpenBytes("damaged.crvp", Project(mInfo, others));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->CountShots(), 2);
+        EXPECT_EQ(document->GetShot(0)->CountDrawings(), 2);
+        EXPECT_EQ(gWarnings, c.told ? std::vector<std::string>{"[incomplete]"} : std::vector<std::string>{});
+        delete document;
+    }
 }
 
 TEST_F(cProjectReading, IconsAreReadOnlyWhenWhole) {
