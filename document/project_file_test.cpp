@@ -845,11 +845,24 @@ TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
     };
     const std::vector<cCase> cases = {
         {"whole", nullptr, nullptr, nullptr, false},
-        {"settings with a key before their first section", nullptr, nullptr,
+        {"settings with more lines before their first section than the reader takes", nullptr, nullptr,
          [](std::vector<cRawChunk>& chunks) {
              for (cRawChunk& chunk : chunks) {
                  if (chunk.kind == nProjectChunk::kConfig) {
-                     chunk.payload = "\xEF\xBB\xBFkey=1\n[Main]\n[Broken\n";
+                     std::string text = "\xEF\xBB\xBF";
+                     for (int i = 0; i < 40; ++i) {
+                         text += "key=1\n";
+                     }
+                     chunk.payload = text + "[Main]\n";
+                 }
+             }
+         },
+         true},
+        {"settings with an unclosed section name", nullptr, nullptr,
+         [](std::vector<cRawChunk>& chunks) {
+             for (cRawChunk& chunk : chunks) {
+                 if (chunk.kind == nProjectChunk::kConfig) {
+                     chunk.payload = "\xEF\xBB\xBF[Main]\na=1\n[Broken\n";
                  }
              }
          },
