@@ -15,6 +15,7 @@
 #include "app/mouse_channels.h"
 #include "app/pen_colors.h"
 #include "app/pointer_routing.h"
+#include "app/project_file_hooks.h"
 #include "app/project_info_window.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
@@ -399,6 +400,14 @@ void InstallCanvasAndNameSeams() {
 bool HasVisibleDisplay() {
     const nPlatform::cDisplayBackend* backend = GetDisplayBackend();
     return GetMainDisplay() != nullptr && backend != nullptr && std::string_view(backend->GetName()) != "headless";
+}
+
+// --- the project file: recent projects, the Save As dialog and the overwrite question ---
+
+cProgramProjectFileHooks gProjectFileHooks(HasVisibleDisplay);
+
+void InstallProjectFileHooks(bool install) {
+    nProjectFile::InstallHooks(install ? &gProjectFileHooks : nullptr);
 }
 
 } // namespace
@@ -809,6 +818,7 @@ int32_t RunInitialisationPhase() {
     SetIconFileLoader(LoadDeepImageFile);
     SetIconTheme(GetColorScheme().mIconSet);
     nClipInfo::InstallHooks(&gClipInfo);
+    InstallProjectFileHooks(true);
     LoadLayerDefaults();
     InstallMainWindowSeams();
     InstallEventRoutingSeams();
@@ -1004,6 +1014,7 @@ int32_t RunFinishPhase() {
     FreeBackgroundEffect();
     ReleaseInterfaceFontSet();
     nClipInfo::InstallHooks(nullptr);
+    InstallProjectFileHooks(false);
     nToolkit::InstallHooks(nullptr);
     SetScriptUserBreakTest(nullptr);
     nUI::SetMainWindowHooks(nUI::cMainWindowHooks());

@@ -133,7 +133,10 @@ TEST_F(ProgramRun, EveryStartGoesThroughThePhasesAnswersAndEnds) {
         EXPECT_TRUE(InOrder(run->Out(), kAllPhases)) << run->Out();
         // The finish phase saved the settings of the run.
         EXPECT_EQ(ReadSetting(u"sharemanager", u"shareuserscount"), cWString(u"0"));
-        EXPECT_NE(ReadSetting(u"Startup", u"LastProject"), cWString(u"<missing>"));
+        // The start-up document has no file: the next start has no last project to open (an empty value is not
+        // stored).
+        const cWString last = ReadSetting(u"Startup", u"LastProject");
+        EXPECT_TRUE(last.IsEmpty() || last == cWString(u"<missing>")) << cNarrowText(last).Data();
     }
     if (!haveX)
         GTEST_SKIP() << "Xvfb is not available: only the headless starts ran";

@@ -310,7 +310,8 @@ cFilePath GetLastProject() {
 }
 
 void SetLastProject(const cFilePath& path) {
-    cWString text = path.GetText();
+    // An untitled document has no path: nothing to open at the next start.
+    cWString text = path.GetComponentCount() > 0 ? path.GetText() : cWString();
     text.ReplaceAll(u"\\", 1, u"/", 1);
     SetConfigString(kStartupSection, u"LastProject", text);
 }

@@ -225,8 +225,13 @@ bool ReadClipConfigChunk(cClipReadState& state, cConfigFile& settings) {
     bool read = false;
     if (text && stream.Read(text.get(), int32_t(length)) == length) {
         cFileMemory memory(text.get(), length);
-        settings.Read(memory);
+        // A text the reader refuses keeps what it read before the fault; the rest is left out.
+        if (settings.Read(memory) != 0) {
+            ++state.skippedParts;
+        }
         read = true;
+    } else {
+        ++state.skippedParts;
     }
     EndClipChunk(stream, span);
     return read;
@@ -386,6 +391,7 @@ cRGBABlock* ReadClipImageBody(cClipReadState& state, int32_t errorShort, bool sp
             endLoop = true;
         } else {
             skipped = true;
+            ++state.skippedParts;
         }
         return nullptr;
     }
@@ -405,6 +411,7 @@ cRGBABlock* ReadClipImageBody(cClipReadState& state, int32_t errorShort, bool sp
     if (state.compression > 1) {
         if (spare) {
             skipped = true;
+            ++state.skippedParts;
             CloseClipChunk(state, source, start, size);
             return nullptr;
         }

@@ -17,5 +17,7 @@ bool WriteClipContent(cMultiProject& clip, cFileInterface& stream);
 // Reads one FORM stream into a new clip, or null. searchFolders is an array of three path lists: the first finds
 // files the clip refers to, the second goes to the clip-settings loader. With a document (the one that will own the
 // clip; null for a clip file) the document's folder is added to its own search lists and those are used instead; a
-// document that is not a project document gives null.
-cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document);
+// document that is not a project document gives null. When skippedParts is given it receives how many damaged parts
+// of the stream were left out of the clip (0 for a whole stream).
+cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document,
+                               int32_t* skippedParts = nullptr);

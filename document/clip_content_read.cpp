@@ -7,16 +7,16 @@
 #include <cstring>
 #include <new>
 
+#include "document/clip_content.h"
 #include "document/document.h"
 #include "document/image_list.h"
+#include "document/internal/clip_read_state.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "document/pack_slot.h"
 #include "document/xsheet_source_keys.h"
-#include "document/clip_content.h"
-#include "document/internal/clip_read_state.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
@@ -316,11 +316,13 @@ eClipChunk ReadTimelineNotes(cClipReadState& state) {
             const int64_t length = ClipBigEndian32(entry + 4);
             if (length > kNotesEntryBuffer || length > end - stream.Tell() ||
                 stream.Read(data.get(), int32_t(length)) != length) {
+                ++state.skippedParts;
                 break;
             }
             RearrangeClipPacketPixels(state, data.get(), size_t(length));
             if (!DecodeClipPackets(data.get(), size_t(length), tile.get(),
                                    size_t(kNotesTileWidth * kNotesTileHeight))) {
+                ++state.skippedParts;
                 continue;
             }
             if (cDiskMapEntry* stored = cDiskMap::CreateEntry(data.get(), int32_t(length))) {
@@ -572,7 +574,11 @@ void FinishClip(cClipReadState& state) {
 
 } // namespace
 
-cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document) {
+cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFolders, cDocument* document,
+                               int32_t* skippedParts) {
+    if (skippedParts != nullptr) {
+        *skippedParts = 0;
+    }
     cStoryboard* storyboard = nullptr;
     if (document != nullptr) {
         storyboard = dynamic_cast<cStoryboard*>(document);
@@ -588,6 +594,8 @@ cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFold
         return nullptr;
     }
 
+    // Where the form ends: reading that stops before it has left the rest of the stream out.
+    const int64_t formEnd = int64_t(ClipBigEndian32(header + 4)) + 8;
     cClipReadState state;
     state.stream = &stream;
     state.searchFolders = searchFolders;
@@ -643,7 +651,13 @@ cMultiProject* ReadClipContent(cFileInterface& stream, cFilePathList* searchFold
         closeGauge();
         return nullptr;
     }
+    if (stream.Tell() < formEnd) {
+        ++state.skippedParts;
+    }
     FinishClip(state);
     closeGauge();
+    if (skippedParts != nullptr) {
+        *skippedParts = state.skippedParts;
+    }
     return state.clip;
 }

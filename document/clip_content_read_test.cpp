@@ -11,12 +11,12 @@
 
 #include "document/document.h"
 #include "document/image_list.h"
+#include "document/internal/clip_read_state.h"
+#include "document/internal/clip_stream_test_support.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/internal/clip_read_state.h"
-#include "document/internal/clip_stream_test_support.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
@@ -609,6 +609,60 @@ TEST_F(ClipContentReadTest, SequenceLayerTakesRawImages) {
     }
     EXPECT_EQ(layer->GetImageName(-1), cWString(u"first"));
     EXPECT_EQ(layer->GetImageName(1), cWString(u"third"));
+}
+
+// Raw image records that cannot be read end the reading; the reader says that parts were left out, so that the
+// project can tell the user.
+TEST_F(ClipContentReadTest, UnreadableRawImagesAreCountedAsLeftOut) {
+    const int32_t width = 20, height = 10;
+    const std::vector<cRGBAPixel> first = Pattern(width, height, 4);
+    const tBytes raw = RawChunks({Pattern(width, height, 5)}, width, height)[0];
+    auto wrap = [](const tBytes& inner) {
+        nBase::cCompressorMultiThread compressor(100, 6);
+        EXPECT_EQ(compressor.Compress(inner.data(), int64_t(inner.size())), 0);
+        tBytes container(size_t(compressor.ContainerSize()));
+        EXPECT_EQ(compressor.WriteContainer(container.data(), int64_t(container.size())), int64_t(container.size()));
+        tBytes payload(inner.begin(), inner.begin() + 8);
+        payload.insert(payload.end(), container.begin(), container.end());
+        if (container.size() % 2 != 0) {
+            payload.push_back(0);
+        }
+        return Chunk("ZCHK", payload);
+    };
+    // A compressed record whose first block announces a size no block may have.
+    tBytes badBlock = wrap(raw);
+    badBlock[8 + 8 + nBase::kContainerHeaderSize + 4] = 0x7F;
+    // A record cut short at the end of the stream.
+    const tBytes cut(raw.begin(), raw.end() - 40);
+    struct cCase {
+        const char* name;
+        tBytes record;
+        int32_t skipped;
+    };
+    const cCase cases[] = {
+        {"whole", raw, 0},
+        {"whole, compressed", wrap(raw), 0},
+        {"a bad compressed block size", badBlock, 1},
+        {"cut short", cut, 1},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cHeader header;
+        header.last = 1;
+        header.imageCount = 2;
+        cStream stream;
+        stream.Start(width, height)
+            .Add(Chunk("LRHD", HeaderBytes(header)))
+            .Add(Body("DBOD", EncodeRows(first, width, height, kStandard)))
+            .Add(c.record);
+        cFileMemory file(stream.bytes.data(), int64_t(stream.bytes.size()));
+        int32_t skipped = -1;
+        cMultiProject* clip = ReadClipContent(file, nullptr, nullptr, &skipped);
+        ASSERT_NE(clip, nullptr);
+        mClips.push_back(clip);
+        EXPECT_EQ(skipped, c.skipped);
+        EXPECT_EQ(LayerAt(clip, 0)->mLastFrame, c.skipped == 0 ? 1 : 0);
+    }
 }
 
 TEST_F(ClipContentReadTest, OtherPixelLayoutsAreRearranged) {

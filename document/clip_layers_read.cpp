@@ -6,10 +6,10 @@
 #include <new>
 
 #include "document/image_list.h"
+#include "document/internal/clip_read_state.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
-#include "document/internal/clip_read_state.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/guid.h"
@@ -265,13 +265,17 @@ eClipChunk ReadRawImage(cClipReadState& state) {
     if (list == nullptr || (state.scribbleState != 2 && layer->mLastFrame == INT32_MAX)) {
         return eClipChunk::kEndLoop;
     }
+    // A record that cannot be unpacked, is cut short or is refused by the image store ends the reading: it and the
+    // rest of the stream are left out.
     cClipChunkSource source;
     if (!OpenClipChunk(state, source)) {
+        ++state.skippedParts;
         return eClipChunk::kEndLoop;
     }
     cFileInterface& file = *source.file;
     uint32_t size = 0;
     if (!ReadClipUInt32(file, size) || int64_t(size) > ClipBytesLeft(file) || size > uint32_t(INT32_MAX)) {
+        ++state.skippedParts;
         return eClipChunk::kEndLoop;
     }
     const int64_t start = file.Tell();
@@ -289,6 +293,7 @@ eClipChunk ReadRawImage(cClipReadState& state) {
         while (list->Count() > countBefore) {
             list->RemoveImage(list->Count() - 1);
         }
+        ++state.skippedParts;
         return eClipChunk::kEndLoop;
     }
     // A record the store could not place still takes its frame, as an empty image.

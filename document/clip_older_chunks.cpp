@@ -5,11 +5,11 @@
 #include <new>
 #include <string>
 
+#include "document/clip_file_hooks.h"
+#include "document/internal/clip_read_state.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
-#include "document/clip_file_hooks.h"
-#include "document/internal/clip_read_state.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/result_code.h"
@@ -52,6 +52,10 @@ template <int32_t kCapacity, class tUse> eClipChunk ReadRecordChunk(cClipReadSta
         return eClipChunk::kEndLoop;
     }
     uint8_t record[kCapacity] = {};
+    // A chunk that announces more than the stream holds lost the rest of its record.
+    if (span.available < span.size) {
+        ++state.skippedParts;
+    }
     ReadClipPayloadStart(*state.stream, span, record, kCapacity);
     const eClipChunk result = use(static_cast<const uint8_t*>(record));
     return result == eClipChunk::kContinue ? EndClipChunk(*state.stream, span) : result;

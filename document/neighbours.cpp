@@ -1,8 +1,14 @@
 #include "document/neighbours.h"
 
+#include <memory>
 #include <new>
 
 #include "foundation/config_file.h"
+#include "foundation/file.h"
+#include "foundation/result_code.h"
+#include "foundation/string_map.h"
+#include "foundation/tag_file.h"
+#include "foundation/tar_archive.h"
 
 // Each neighbour's installed implementation, or its do-nothing default.
 #define DEFINE_NEIGHBOUR_HOOKS(space, type)                                                                            \
@@ -120,4 +126,106 @@ void cProfile::Save(cConfigFileInterface& file, const cWString& section, const c
             file.SetString(section, key, value);
         }
     }
+}
+
+int32_t nPlayback::cPlaybackHooks::SaveMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* skip,
+                                                   cConfigFile& config, const cWString& section,
+                                                   const cFilePath& folder) {
+    (void)skip;
+    (void)folder;
+    // The mixer's own settings keep the values a new mixer has: nothing here changes them.
+    config.SetBool(section, cWString(u"Disclosed"), false);
+    config.SetBool(section, cWString(u"Mute"), false);
+    config.SetDouble(section, cWString(u"Volume"), 1.0);
+    const int32_t annotations = mixer != nullptr ? mixer->CountAnnotations() : 0;
+    config.SetInt(section, cWString(u"Annotation.Count"), annotations);
+    for (int32_t i = 0; i < annotations; ++i) {
+        const auto& [seconds, text] = mixer->GetAnnotations()[size_t(i)];
+        const cWString key = cWString::Format(u"Annotation.%d", i);
+        config.SetDouble(section, key + u".Time", seconds);
+        config.SetString(section, key + u".String", text);
+    }
+    // Saving a track needs its sound file, which the sound subsystem owns; none is written yet.
+    config.SetInt(section, cWString(u"TrackCount"), 0);
+    return 0;
+}
+
+int32_t nCustomPanels::cCustomPanelHooks::WriteDocumentPanels(cStoryboard* document, cFileInterface& stream) {
+    (void)document;
+    cTarWriter archive(&stream, false);
+    return archive.Finish();
+}
+
+int32_t cLibraryImages::Write(cTagFile& file) {
+    int32_t result = 0;
+    auto chunk = [&](const cGUID& kind, auto body) {
+        if (result == 0 && file.BeginChunk(kind) != 8) {
+            result = FourCC("writ");
+        }
+        if (result == 0) {
+            body();
+        }
+        if (const int32_t ended = file.EndChunk(); result == 0) {
+            result = ended;
+        }
+    };
+    chunk(nLibraryImageChunk::kInfo, [&]() {
+        cStringMap map;
+        map.Set(cWString(u"object-count"), cWString(u"0"));
+        map.Write(file);
+    });
+    chunk(nLibraryImageChunk::kCategories, [&]() {
+        chunk(nLibraryImageChunk::kCategoryList, [&]() {
+            chunk(nLibraryImageChunk::kCategoryFile, [&]() {
+                // The category tree: the root alone, with no name, no child category and no entry.
+                cConfigFile tree;
+                const cWString root = mRootId.ToText();
+                tree.SetString(cWString(u"Main"), cWString(u"root"), root);
+                tree.SetInt(root, cWString(u"category-count"), 0);
+                tree.SetInt(root, cWString(u"object-count"), 0);
+                cFileSubFile* writer = file.OpenChunkWriter();
+                if (writer == nullptr) {
+                    result = FourCC("writ");
+                    return;
+                }
+                result = tree.WriteTo(*writer);
+                delete writer;
+            });
+        });
+    });
+    chunk(nLibraryImageChunk::kObjects, []() {});
+    return result;
+}
+
+int32_t cLibraryImages::Read(cTagFile& file) {
+    cGUID kind;
+    uint64_t length = 0;
+    // The information chunk gives the entry count; the library keeps no entries yet.
+    if (!file.EnterChunk(kind, length)) {
+        return 0;
+    }
+    file.EndChunk();
+    while (file.EnterChunk(kind, length)) {
+        if (kind == nLibraryImageChunk::kCategories) {
+            if (file.EnterChunk(kind, length)) {
+                if (kind == nLibraryImageChunk::kCategoryList && file.EnterChunk(kind, length)) {
+                    std::unique_ptr<cFileSubFile> reader(
+                        kind == nLibraryImageChunk::kCategoryFile ? file.OpenChunkReader() : nullptr);
+                    cConfigFile tree;
+                    cGUID root;
+                    if (reader != nullptr && tree.Read(*reader) == 0 &&
+                        root.FromString(tree.GetString(cWString(u"Main"), cWString(u"root"), u"")) && root.IsSet()) {
+                        mRootId = root;
+                    }
+                    file.EndChunk();
+                }
+                file.EndChunk();
+            }
+        } else if (kind != nLibraryImageChunk::kObjects) {
+            file.EndChunk();
+            return FourCC("noob");
+        }
+        file.EndChunk();
+    }
+    return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "document/clip_views.h"
 #include "foundation/geometry.h"
+#include "foundation/guid.h"
 #include "foundation/intrusive_list.h"
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
@@ -379,16 +380,10 @@ public:
         (void)file;
         return nullptr;
     }
-    // Saves the mixer's tracks other than `skip` under the section, with paths relative to the folder.
+    // Saves the mixer's tracks other than `skip` under the section, with paths relative to the folder. Until the
+    // sound subsystem saves tracks, the section holds the mixer's own settings, its annotations and no track.
     virtual int32_t SaveMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* skip, cConfigFile& config,
-                                    const cWString& section, const cFilePath& folder) {
-        (void)mixer;
-        (void)skip;
-        (void)config;
-        (void)section;
-        (void)folder;
-        return 0;
-    }
+                                    const cWString& section, const cFilePath& folder);
     // Replaces the mixer's tracks other than `keep` (which stays first) by those of the section.
     virtual void LoadMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* keep, const cConfigFile& config,
                                  const cWString& section, const cFilePathList& searchList) {
@@ -594,6 +589,7 @@ public:
         return nullptr;
     }
     int32_t CountAnnotations() const { return int32_t(mAnnotations.size()); }
+    const std::vector<std::pair<double, cWString>>& GetAnnotations() const { return mAnnotations; }
 
 private:
     cPointerArray mTracks;
@@ -676,12 +672,9 @@ public:
         (void)show;
     }
     virtual void DestroyDocumentPanels(cStoryboard* document) { (void)document; }
-    // The document's custom panels in its project file.
-    virtual int32_t WriteDocumentPanels(cStoryboard* document, cFileInterface& stream) {
-        (void)document;
-        (void)stream;
-        return 0;
-    }
+    // The document's custom panels in its project file: a tar archive of panel folders. Until custom panels are
+    // built a document has none, and the archive is the empty one (its two end blocks).
+    virtual int32_t WriteDocumentPanels(cStoryboard* document, cFileInterface& stream);
     virtual int32_t ReadDocumentPanels(cStoryboard* document, cFileInterface& stream) {
         (void)document;
         (void)stream;
@@ -719,27 +712,36 @@ cTimelineHooks& Hooks();
 void InstallHooks(cTimelineHooks* hooks);
 } // namespace nTimeline
 
-// The library of images of a document, bound to it. It holds no images until the library is built.
+// The chunks of a library of images inside the project file's library chunk.
+namespace nLibraryImageChunk {
+constexpr cGUID kInfo = cGUID::Parse("e5cb5e68-124d-11db-8f2a-000f1f02191b");
+constexpr cGUID kCategories = cGUID::Parse("e5c920a8-124d-11db-9fd7-000f1f02191b");
+constexpr cGUID kCategoryList = cGUID::Parse("e5c9df8e-124d-11db-98f2-000f1f02191b");
+constexpr cGUID kCategoryFile = cGUID::Parse("e5cadeac-124d-11db-9d2b-000f1f02191b");
+constexpr cGUID kObjects = cGUID::Parse("e5c9607c-124d-11db-8935-000f1f02191b");
+} // namespace nLibraryImageChunk
+
+// The library of images of a document, bound to it. It holds no images until the library is built: only its root
+// category, whose identifier is made with the library and kept by a copy.
 class cLibraryImages {
 public:
-    explicit cLibraryImages(cStoryboard* document) : mDocument(document) {}
+    explicit cLibraryImages(cStoryboard* document) : mDocument(document) { mRootId.Create(); }
     // A copy of the source's library bound to another document.
-    cLibraryImages(const cLibraryImages& source, cStoryboard* document) : mDocument(document) { (void)source; }
+    cLibraryImages(const cLibraryImages& source, cStoryboard* document)
+        : mDocument(document), mRootId(source.mRootId) {}
     virtual ~cLibraryImages() = default;
     cLibraryImages(const cLibraryImages&) = delete;
     cLibraryImages& operator=(const cLibraryImages&) = delete;
 
-    // The library's nested chunks in the project file.
-    virtual int32_t Write(cTagFile& file) {
-        (void)file;
-        return 0;
-    }
-    virtual int32_t Read(cTagFile& file) {
-        (void)file;
-        return 0;
-    }
+    // The library's nested chunks in the project file: its information (the entry count), its category tree and its
+    // entries; an empty library writes a count of 0, the root category alone and no entry.
+    virtual int32_t Write(cTagFile& file);
+    // Reads the chunks Write writes: the root category keeps its stored identifier. 'noob' when a chunk of another
+    // kind follows; a file whose library chunk is empty (written before the library had its form) reads as empty.
+    virtual int32_t Read(cTagFile& file);
 
     cStoryboard* mDocument;
+    cGUID mRootId;
 };
 
 // Project windows: a clip without a view gets a project window.

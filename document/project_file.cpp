@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "document/clip_content.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/internal/project_icon.h"
@@ -13,7 +14,6 @@
 #include "document/neighbours.h"
 #include "document/shot.h"
 #include "document/undo.h"
-#include "document/clip_content.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_cache.h"
@@ -92,6 +92,32 @@ cStoryboard* ReadDocument(const cFilePath& path, cTagFile& file) {
     return document;
 }
 
+// The icon chunk entered: its information of a plain thumbnail's size, then exactly its pixels. Every chunk entered
+// here is ended here, so that the caller ends the icon chunk.
+bool IsWholeIcon(cTagFile& file) {
+    cGUID kind;
+    uint64_t length = 0;
+    if (!file.EnterChunk(kind, length)) {
+        return false;
+    }
+    bool whole = kind == nProjectChunk::kIconInfo;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (whole) {
+        const cStringMap map(file);
+        width = GetInt(map, u"Width");
+        height = GetInt(map, u"Height");
+        whole = Get(map, u"Type").ToInt() == 0 && width >= 1 && height >= 1 && width <= kIconBox && height <= kIconBox;
+    }
+    file.EndChunk();
+    if (!whole || !file.EnterChunk(kind, length)) {
+        return false;
+    }
+    whole = kind == nProjectChunk::kIconData && length == uint64_t(width) * uint64_t(height) * 3;
+    file.EndChunk();
+    return whole;
+}
+
 bool FirstShotHasClip(const cStoryboard* document) {
     const cStoryboard::cShot* first = document->GetShot(0);
     return first != nullptr && first->CountDrawings() > 0;
@@ -126,10 +152,15 @@ cStoryboard::cDrawing::cDrawing(cShot* shot, cTagFile& file) : cDrawing(shot, nu
         return;
     }
     cStoryboard* document = shot != nullptr ? shot->mDocument : nullptr;
+    int32_t skipped = 0;
     if (std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader()); reader != nullptr && document != nullptr) {
-        mContent = ReadClipContent(*reader, document->mSearchLists, document);
+        mContent = ReadClipContent(*reader, document->mSearchLists, document, &skipped);
     }
     file.EndChunk();
+    // A clip read with damaged parts left out is kept, and the user is told the project is incomplete.
+    if (mContent != nullptr && skipped > 0) {
+        ++document->mUnreadParts;
+    }
     if (mContent != nullptr) {
         mContent->mDrawing = this;
         mContent->mName = name;
@@ -278,9 +309,16 @@ cStoryboard::cStoryboard(const cFilePath& path, cTagFile& file)
             } else {
                 delete shot;
             }
+        } else if (kind == nProjectChunk::kIcon) {
+            // The icon is made anew at each save; one that is damaged is only noted.
+            if (!IsWholeIcon(file)) {
+                ++mUnreadParts;
+            }
         } else if (kind == nProjectChunk::kConfig) {
-            if (std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader()); reader != nullptr) {
-                mSettings.Read(*reader);
+            // Settings the reader refuses keep what was read before the fault.
+            if (std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader());
+                reader == nullptr || mSettings.Read(*reader) != 0) {
+                ++mUnreadParts;
             }
         } else if (kind == nProjectChunk::kCustomPanels) {
             if (std::unique_ptr<cFileSubFile> reader(file.OpenChunkReader()); reader != nullptr) {

@@ -1,8 +1,13 @@
 #include "document/project_file.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +16,7 @@
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
 #include "document/internal/project_test_support.h"
+#include "document/neighbours.h"
 #include "foundation/file_cache.h"
 #include "foundation/result_code.h"
 #include "foundation/tag_file.h"
@@ -170,6 +176,65 @@ std::string Narrow(const cWString& text) {
 
 cFilePath PathOf(const std::string& path) {
     return cFilePath(MultiByteToWString(path.c_str(), 1));
+}
+
+// The values of a configuration text by "section/key"; false when a line is neither a section nor a key.
+bool ParseConfigText(const std::string& text, std::map<std::string, std::string>& values) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") != 0) {
+        return false;
+    }
+    std::string section;
+    size_t at = 3;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            values[section];
+        } else if (const size_t equals = line.find('='); equals != std::string::npos && !section.empty()) {
+            values[section + "/" + line.substr(0, equals)] = line.substr(equals + 1);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs a program from the search path with an argument list (no shell); its exit status and standard output, or -1
+// when it could not be run.
+int RunProgram(const std::vector<std::string>& arguments, std::string& output) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    char buffer[4096];
+    for (ssize_t got = 0; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, size_t(got));
+    }
+    close(ends[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
 
 // ---- Neighbours -------------------------------------------------------------------------------------------------
@@ -373,6 +438,7 @@ TEST_F(cProjectFile, DefaultProjectHasTheWholeTreeInOrder) {
                                                        {"Shots", "1"},
                                                        {"Drawings", "1"},
                                                        {"OS", "LINUX64"},
+                                                       {"Host", "CRV Studio 11 (11.0)"},
                                                        {"Camera.Width", "1920"},
                                                        {"Camera.SafeArea", "0"},
                                                        {"Camera.SafeArea.BorderOut", "0.050000"},
@@ -412,6 +478,83 @@ TEST_F(cProjectFile, DefaultProjectHasTheWholeTreeInOrder) {
     // Saved: the document is no longer modified and the file is among the recent ones.
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(mProgram.recent, std::vector<std::string>{mFolder / "default.crvp"});
+}
+
+// Another reader of the format finds every part in its own form even when the subsystem behind it holds nothing:
+// the sound section with no track, the empty custom-panel archive, and the library with its root category alone.
+TEST_F(cProjectFile, EmptyPartsAreWrittenInTheirEmptyForms) {
+    cStoryboard* document = CreateDefaultStoryboard();
+    document->SetFilePath(PathOf(mFolder / "empty.crvp"));
+    const std::vector<cRawChunk> top = Tree(Save(document));
+    ASSERT_EQ(top.size(), 1u);
+    std::map<cGUID, const cRawChunk*, bool (*)(const cGUID&, const cGUID&)> parts([](const cGUID& a, const cGUID& b) {
+        return std::lexicographical_compare(a.bytes, a.bytes + 16, b.bytes, b.bytes + 16);
+    });
+    for (const cRawChunk& chunk : top[0].children) {
+        parts[chunk.kind] = &chunk;
+    }
+    ASSERT_TRUE(parts.count(nProjectChunk::kSound) && parts.count(nProjectChunk::kCustomPanels) &&
+                parts.count(nProjectChunk::kLibraryImage));
+
+    std::map<std::string, std::string> sound;
+    ASSERT_TRUE(ParseConfigText(parts[nProjectChunk::kSound]->payload, sound));
+    EXPECT_EQ(sound, (std::map<std::string, std::string>{{"Sound", ""},
+                                                         {"Sound/disclosed", "0"},
+                                                         {"Sound/mute", "0"},
+                                                         {"Sound/volume", "1"},
+                                                         {"Sound/annotation.count", "0"},
+                                                         {"Sound/trackcount", "0"}}));
+
+    // The custom panels: a tar archive of nothing but its two zero end blocks, which Python's tarfile reads as an
+    // archive without members.
+    const std::string& panels = parts[nProjectChunk::kCustomPanels]->payload;
+    EXPECT_EQ(panels, std::string(1024, '\0'));
+    ASSERT_TRUE(WriteTestFile(mFolder / "panels.tar", panels));
+    std::string listing;
+    EXPECT_EQ(RunProgram({"python3", "-c",
+                          "import sys, tarfile\n"
+                          "with tarfile.open(sys.argv[1], 'r:') as archive:\n"
+                          "    print(len(archive.getmembers()))\n",
+                          mFolder / "panels.tar"},
+                         listing),
+              0);
+    EXPECT_EQ(listing, "0\n");
+
+    // The library: its information with no entry, the category tree with the root alone, and no entry chunk.
+    std::vector<cRawChunk> library;
+    ASSERT_TRUE(ParseChunks(parts[nProjectChunk::kLibraryImage]->payload, library));
+    ASSERT_EQ(Kinds(library), (std::vector<cGUID>{nLibraryImageChunk::kInfo, nLibraryImageChunk::kCategories,
+                                                  nLibraryImageChunk::kObjects}));
+    EXPECT_EQ(ParseMap(library[0].payload), (tPairs{{"object-count", "0"}}));
+    std::vector<cRawChunk> list;
+    ASSERT_TRUE(ParseChunks(library[1].payload, list));
+    ASSERT_EQ(Kinds(list), std::vector<cGUID>{nLibraryImageChunk::kCategoryList});
+    std::vector<cRawChunk> file;
+    ASSERT_TRUE(ParseChunks(list[0].payload, file));
+    ASSERT_EQ(Kinds(file), std::vector<cGUID>{nLibraryImageChunk::kCategoryFile});
+    const std::string root = Narrow(document->mLibraryImages->mRootId.ToText());
+    std::map<std::string, std::string> tree;
+    ASSERT_TRUE(ParseConfigText(file[0].payload, tree));
+    EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Main", ""},
+                                                        {"Main/root", root},
+                                                        {root, ""},
+                                                        {root + "/category-count", "0"},
+                                                        {root + "/object-count", "0"}}));
+    EXPECT_EQ(library[2].payload, "");
+}
+
+// A file that other people may not read stays so when it is saved again.
+TEST_F(cProjectFile, SavingKeepsTheModeOfTheReplacedFile) {
+    cStoryboard* document = MakeDocument("private.crvp");
+    Save(document);
+    const std::string path = mFolder / "private.crvp";
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ASSERT_EQ(document->WriteFile(), 0);
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode) << std::oct << mode;
+    }
 }
 
 TEST_F(cProjectFile, OpenedProjectSavesTheSameTreeAndFields) {
@@ -608,6 +751,27 @@ TEST_F(cProjectReading, MissingKeysTakeTheirDefaults) {
     delete document;
 }
 
+// Files written before the empty parts had their forms hold those chunks empty; they open as they did.
+TEST_F(cProjectReading, OlderFilesWithEmptyPartsStillOpen) {
+    std::vector<cRawChunk> chunks(mRoot.children.begin() + 1, mRoot.children.end());
+    int32_t emptied = 0;
+    for (cRawChunk& chunk : chunks) {
+        if (chunk.kind == nProjectChunk::kSound || chunk.kind == nProjectChunk::kCustomPanels ||
+            chunk.kind == nProjectChunk::kLibraryImage) {
+            chunk.payload.clear();
+            chunk.children.clear();
+            ++emptied;
+        }
+    }
+    ASSERT_EQ(emptied, 3);
+    cStoryboard* document = OpenBytes("older.crvp", Project(mInfo, chunks));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->CountShots(), 2);
+    EXPECT_EQ(document->mUnreadParts, 0);
+    EXPECT_TRUE(gWarnings.empty()) << ::testing::PrintToString(gWarnings);
+    delete document;
+}
+
 TEST_F(cProjectReading, UnreadableClipsAreLeftOutAndTheRestIsRead) {
     // The first shot's middle clip loses its content stream; the second shot loses all its clips.
     std::vector<cRawChunk> shots = mShots;
@@ -626,6 +790,166 @@ TEST_F(cProjectReading, UnreadableClipsAreLeftOutAndTheRestIsRead) {
     EXPECT_EQ(document->GetShot(1)->CountDrawings(), 1);
     EXPECT_EQ(document->mUnreadParts, 2);
     EXPECT_EQ(gWarnings, std::vector<std::string>{"[incomplete]"});
+}
+
+// The chunks of a clip content stream ("FORM" of type "CRVP"): identifier and payload.
+using tFormChunks = std::vector<std::pair<std::string, std::string>>;
+
+tFormChunks FormChunks(const std::string& form) {
+    tFormChunks chunks;
+    size_t at = 12;
+    while (form.size() - at >= 8) {
+        const size_t size = size_t(BigEndian(form, at + 4, 4));
+        chunks.emplace_back(form.substr(at, 4), form.substr(at + 8, size));
+        at += 8 + size + (size & 1);
+    }
+    return chunks;
+}
+
+std::string Form(const tFormChunks& chunks) {
+    std::string body = "CRVP";
+    for (const auto& [id, payload] : chunks) {
+        body += id + BigEndianBytes(payload.size(), 4) + payload;
+        if (payload.size() % 2 != 0) {
+            body += '\0';
+        }
+    }
+    return "FORM" + BigEndianBytes(body.size(), 4) + body;
+}
+
+std::string& Payload(tFormChunks& chunks, const std::string& id) {
+    for (auto& chunk : chunks) {
+        if (chunk.first == id) {
+            return chunk.second;
+        }
+    }
+    ADD_FAILURE() << "no chunk " << id;
+    static std::string none;
+    return none;
+}
+
+// A damaged part that is left out still opens the project, and the user is told it opened incomplete.
+TEST_F(cProjectReading, DamagedPartsAreLeftOutAndTold) {
+    const cRawChunk& clipChunk = mShots[0].children[1];
+    ASSERT_EQ(clipChunk.children[1].kind, nProjectChunk::kDrawingProject);
+    const std::string form = clipChunk.children[1].payload;
+    ASSERT_EQ(form.substr(0, 4), "FORM");
+
+    struct cCase {
+        const char* name;
+        // Changes the first clip's content stream (the chunks, then the whole form), or the project's other chunks.
+        std::function<void(tFormChunks&)> chunks;
+        std::function<void(std::string&)> bytes;
+        std::function<void(std::vector<cRawChunk>&)> project;
+        bool told;
+    };
+    const std::vector<cCase> cases = {
+        {"whole", nullptr, nullptr, nullptr, false},
+        {"settings with more lines before their first section than the reader takes", nullptr, nullptr,
+         [](std::vector<cRawChunk>& chunks) {
+             for (cRawChunk& chunk : chunks) {
+                 if (chunk.kind == nProjectChunk::kConfig) {
+                     std::string text = "\xEF\xBB\xBF";
+                     for (int i = 0; i < 40; ++i) {
+                         text += "key=1\n";
+                     }
+                     chunk.payload = text + "[Main]\n";
+                 }
+             }
+         },
+         true},
+        {"settings with an unclosed section name", nullptr, nullptr,
+         [](std::vector<cRawChunk>& chunks) {
+             for (cRawChunk& chunk : chunks) {
+                 if (chunk.kind == nProjectChunk::kConfig) {
+                     chunk.payload = "\xEF\xBB\xBF[Main]\na=1\n[Broken\n";
+                 }
+             }
+         },
+         true},
+        {"an icon larger than a thumbnail", nullptr, nullptr,
+         [](std::vector<cRawChunk>& chunks) {
+             for (cRawChunk& chunk : chunks) {
+                 if (chunk.kind == nProjectChunk::kIcon) {
+                     chunk.children[0].payload = MapBytes({{"Width", "129"}, {"Height", "72"}, {"Type", "0"}});
+                 }
+             }
+         },
+         true},
+        {"icon pixels cut short", nullptr, nullptr,
+         [](std::vector<cRawChunk>& chunks) {
+             for (cRawChunk& chunk : chunks) {
+                 if (chunk.kind == nProjectChunk::kIcon) {
+                     chunk.children[1].payload.resize(chunk.children[1].payload.size() - 3);
+                 }
+             }
+         },
+         true},
+        {"exposure-sheet sources the settings reader refuses",
+         [](tFormChunks& chunks) { Payload(chunks, "XSRC") = "\xEF\xBB\xBF[Broken\n"; }, nullptr, nullptr, true},
+        {"a notes tile that does not decode to a tile",
+         [](tFormChunks& chunks) {
+             std::string& notes = Payload(chunks, "TLNT");
+             notes.replace(12, 4, BigEndianBytes(1, 4));
+             notes += BigEndianBytes(0, 4) + BigEndianBytes(3, 4) + std::string("\x00\x01\x02", 3);
+         },
+         nullptr, nullptr, true},
+        {"a notes tile cut short",
+         [](tFormChunks& chunks) {
+             std::string& notes = Payload(chunks, "TLNT");
+             notes.replace(12, 4, BigEndianBytes(1, 4));
+             notes += BigEndianBytes(0, 4) + BigEndianBytes(400, 4) + std::string(10, '\0');
+         },
+         nullptr, nullptr, true},
+        {"a chunk that ends the reading before the layers",
+         [](tFormChunks& chunks) {
+             for (size_t i = 0; i < chunks.size(); ++i) {
+                 if (chunks[i].first == "LRHD") {
+                     chunks.insert(chunks.begin() + ptrdiff_t(i), {std::string("AB\0\xFF", 4), "xx"});
+                     break;
+                 }
+             }
+         },
+         nullptr, nullptr, true},
+        {"settings that run past the end of the stream", nullptr,
+         [](std::string& bytes) {
+             // The last chunk announces more than the form holds.
+             const size_t last = bytes.rfind("FCFG");
+             bytes.replace(last + 4, 4, BigEndianBytes(4000, 4));
+         },
+         nullptr, true},
+        {"a form cut short", nullptr, [](std::string& bytes) { bytes.resize(bytes.rfind("XSRC")); }, nullptr, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gWarnings.clear();
+        tFormChunks chunks = FormChunks(form);
+        if (c.chunks) {
+            c.chunks(chunks);
+        }
+        std::string content = Form(chunks);
+        if (c.bytes) {
+            c.bytes(content);
+        }
+        std::vector<cRawChunk> shots = mShots;
+        shots[0].children[1].children[1].payload = content;
+        std::vector<cRawChunk> others;
+        for (const cRawChunk& chunk : mRoot.children) {
+            if (chunk.kind != nProjectChunk::kInfo && chunk.kind != nProjectChunk::kShot) {
+                others.push_back(chunk);
+            }
+        }
+        if (c.project) {
+            c.project(others);
+        }
+        others.insert(others.end(), shots.begin(), shots.end());
+        cStoryboard* document = OpenBytes("damaged.crvp", Project(mInfo, others));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->CountShots(), 2);
+        EXPECT_EQ(document->GetShot(0)->CountDrawings(), 2);
+        EXPECT_EQ(gWarnings, c.told ? std::vector<std::string>{"[incomplete]"} : std::vector<std::string>{});
+        delete document;
+    }
 }
 
 TEST_F(cProjectReading, IconsAreReadOnlyWhenWhole) {

@@ -1,10 +1,13 @@
 // Writing the project file: the chunk tree, the shot and clip writers, and the save procedure with its temporary
 // file and dated backups.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <new>
 
+#include "config/product.h"
+#include "document/clip_content.h"
 #include "document/clip_settings.h"
 #include "document/color_groups.h"
 #include "document/document.h"
@@ -14,7 +17,6 @@
 #include "document/project_file.h"
 #include "document/shot.h"
 #include "document/undo.h"
-#include "document/clip_content.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/string_map.h"
@@ -44,8 +46,6 @@ constexpr int32_t kBackupSuffixLength = 16;
 // How many numbered temporary names a save tries before it gives up.
 constexpr int32_t kMaxTemporaryNames = 10000;
 
-const char16_t kProductName[] = u"Corvana Studio";
-const char16_t kVersion[] = u"11.0";
 const char16_t kPlatformName[] = u"LINUX64";
 
 cProjectFileHooks gDefaultHooks;
@@ -403,7 +403,8 @@ int32_t cStoryboard::Write(cTagFile& file, const cWString& progressTitle) {
             map.Text(u"Notes", mNotes);
             map.Text(u"Author", mAuthor);
             map.Text(u"Build", MultiByteToWString(__DATE__, 1));
-            map.Text(u"Host", cWString(kProductName) + u" (" + kVersion + u")");
+            // The product name with its major and minor version, "CRV Studio 11 (11.0)".
+            map.Text(u"Host", MultiByteToWString(GetProductTitle(), 0));
             map.Text(u"OS", cWString(kPlatformName));
             map.Text(u"CreationDate", mCreationDate);
             map.Text(u"LastChangeDate", mLastChangeDate);
@@ -515,6 +516,11 @@ int32_t cStoryboard::WriteFile() {
     if (fd < 0) {
         ShowMessage(kTextCannotCreate, temporary);
         return kResultOpen;
+    }
+    // The new file replaces the old one under the old one's permissions, set before anything is written: a project
+    // the user keeps private stays private.
+    if (struct stat existing{}; stat(mPath.GetNarrowText(), &existing) == 0) {
+        fchmod(fd, existing.st_mode & 07777);
     }
 
     mLastChangeDate = FormatNowDate();

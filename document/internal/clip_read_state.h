@@ -106,6 +106,10 @@ struct cClipReadState {
     // The stream position in MiB last shown by the gauge.
     int64_t gaugePosition = 0;
 
+    // Parts of the stream that were damaged and left out (a record, tile, image or settings text, or the rest of
+    // the stream after a chunk that ended the reading early); the project tells the user the clip is incomplete.
+    int32_t skippedParts = 0;
+
     cClipReadState();
     ~cClipReadState();
     cClipReadState(const cClipReadState&) = delete;
