@@ -656,6 +656,7 @@ TEST_F(DeepFile, SidesBeyondSixteenBitsAreRefused) {
         EXPECT_EQ(mWarnings.Messages()[0], "Cannot create\n" + Path("big.dip"));
         EXPECT_TRUE(mFolder.Names().empty());
     }
+    mWarnings.Messages().clear();
     for (auto [w, h] : {std::pair{65535, 2}, std::pair{40000, 1}}) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         cRGBABlock image(w, h);
@@ -665,7 +666,7 @@ TEST_F(DeepFile, SidesBeyondSixteenBitsAreRefused) {
         ASSERT_NE(loaded, nullptr);
         EXPECT_TRUE(SameImage(*loaded, image, false));
     }
-    EXPECT_TRUE(mWarnings.Messages().empty());
+    EXPECT_EQ(mWarnings.Messages(), std::vector<std::string>{});
 }
 
 TEST_F(DeepFile, FailedSavesLeaveNoFileAndKeepTheOldOne) {

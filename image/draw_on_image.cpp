@@ -370,11 +370,12 @@ void FillGradientTriangle(cRGBABlock* image, const cGradientCorner& point0, cRGB
     if (width > 65536 || height > 65536)
         return;
     // Only the part of the box that lies on the target is made and composed: the scratch image is never larger than
-    // the target, and only positions on the target are turned into integers.
+    // the target (and one row), and only positions on the target are turned into integers. The polygon filler leaves
+    // the last sub-row of an image out, so a box that goes on below the target keeps one row more than it shows.
     const double originX = std::max(std::floor(xMin), 0.0);
     const double originY = std::max(std::floor(yMin), 0.0);
     const double right = std::min(std::floor(xMin) + width, double(image->mWidth));
-    const double bottom = std::min(std::floor(yMin) + height, double(image->mHeight));
+    const double bottom = std::min(std::floor(yMin) + height, double(image->mHeight) + 1);
     if (!(originX < right) || !(originY < bottom))
         return;
     cRGBABlock scratch{static_cast<int32_t>(right - originX), static_cast<int32_t>(bottom - originY)};

@@ -222,7 +222,7 @@ TEST(DrawOnImageTest, GradientTriangleIsClippedToTheTarget) {
 TEST(DrawOnImageTest, GradientTriangleOfALargeBoxNeedsOnlyTheTarget) {
     const cRGBAPixel red{0, 0, 255, 255};
     cRGBABlock image(16, 16);
-    FillGradientTriangle(&image, {1, 1}, red, {60000, 1}, red, {1, 60000}, red, 1);
+    FillGradientTriangle(&image, {1, 1}, red, {60000, 1}, red, {1, 60000}, red, 1e9);
     EXPECT_EQ(PixelText(image.At(0, 0)), PixelText({}));
     EXPECT_GE(image.At(8, 8).a, 245);
     EXPECT_EQ(image.At(8, 8).r, image.At(8, 8).a);
