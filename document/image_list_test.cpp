@@ -18,6 +18,7 @@
 #include "foundation/memory_releaser.h"
 #include "foundation/process_lock.h"
 #include "image/blending_modes.h"
+#include "image/image_transforms.h"
 #include "image/internal/rle_test_support.h"
 #include "image/rgba_block.h"
 
@@ -619,6 +620,36 @@ TEST_F(ImageStore, ThumbnailOfAStripTakesWholePixels) {
             const cRGBAPixel p = across ? thumbnail->At(i, 0) : thumbnail->At(0, i);
             EXPECT_TRUE(p == kBlack || p == kWhite) << i;
         }
+    }
+}
+
+// Where a side is not reduced, the thumbnail is the nearest-pixel copy of ScaleRectNearest, byte for byte: its last
+// column and row take the source's last ones.
+TEST_F(ImageStore, ThumbnailThatIsNotReducedIsTheNearestPixelCopy) {
+    struct cCase {
+        int32_t width, height;
+    };
+    const cCase cases[] = {{200, 1}, {1, 200}, {10, 7}, {300, 1}, {50, 20}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        cRGBABlock image(c.width, c.height);
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                image.At(x, y) = cRGBAPixel{uint8_t(x), uint8_t(y), uint8_t(x >> 8), 255};
+            }
+        }
+        std::unique_ptr<cRGBABlock> thumbnail(MakeThumbnail(image, kThumbnailSize));
+        ASSERT_NE(thumbnail, nullptr);
+        const int32_t tw = thumbnail->Width(), th = thumbnail->Height();
+        ASSERT_FALSE(tw < c.width && th < c.height);
+        cRGBABlock expected(tw, th);
+        ScaleRectNearest(&image, 0, 0, c.width, c.height, &expected, 0, 0, tw, th);
+        for (int32_t y = 0; y < th; ++y) {
+            for (int32_t x = 0; x < tw; ++x) {
+                ASSERT_EQ(thumbnail->At(x, y), expected.At(x, y)) << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(thumbnail->At(tw - 1, 0).b, uint8_t(c.width - 1));
     }
 }
 

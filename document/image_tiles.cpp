@@ -12,6 +12,7 @@
 #include "foundation/disk_block_store.h"
 #include "foundation/memory_releaser.h"
 #include "foundation/process_lock.h"
+#include "image/image_transforms.h"
 #include "image/rgba_block.h"
 #include "image/rle_block.h"
 
@@ -76,24 +77,6 @@ bool ReadEntry(const cDiskMapEntry* entry, std::vector<uint8_t>& bytes) {
     const int32_t size = cDiskMapEntry::Size(entry);
     bytes.resize(size_t(size));
     return size > 0 && cDiskMapEntry::Read(entry, bytes.data(), size);
-}
-
-// Nearest-pixel copy of a whole image into a whole image of another size.
-void CopyScaledNearest(const cRGBABlock& source, cRGBABlock& destination) {
-    const int32_t sw = source.Width();
-    const int32_t sh = source.Height();
-    const int32_t dw = destination.Width();
-    const int32_t dh = destination.Height();
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || !source.HasPixels() || !destination.HasPixels()) {
-        return;
-    }
-    for (int32_t y = 0; y < dh; ++y) {
-        const cRGBAPixel* from = source.Row(int32_t(int64_t(y) * sh / dh));
-        cRGBAPixel* to = destination.Row(y);
-        for (int32_t x = 0; x < dw; ++x) {
-            to[x] = from[int64_t(x) * sw / dw];
-        }
-    }
 }
 
 } // namespace
@@ -524,7 +507,8 @@ cRGBABlock* MakeThumbnail(const cRGBABlock& image, int32_t size) {
     if (thumbnail->Width() < image.Width() && thumbnail->Height() < image.Height()) {
         image.CopyScaledFastTrilinearTo(0, thumbnail, 0);
     } else {
-        CopyScaledNearest(image, *thumbnail);
+        ScaleRectNearest(&image, 0, 0, image.Width(), image.Height(), thumbnail, 0, 0, thumbnail->Width(),
+                         thumbnail->Height());
     }
     return thumbnail;
 }

@@ -157,6 +157,7 @@ bool SameTileContent(const cImageTiles* a, const cImageTiles* b);
 
 // A reduced copy whose longer side is size pixels (each side at least 1, aspect kept); the caller owns it; null when
 // memory is short or the image has no pixels. A reduction is the area-averaging scaler's
-// (cRGBABlock::CopyScaledFastTrilinearTo); an image smaller than the thumbnail is enlarged with the nearest pixels.
+// (cRGBABlock::CopyScaledFastTrilinearTo); a side that is not reduced (an image smaller than the thumbnail, or a strip)
+// takes the nearest pixels of ScaleRectNearest.
 // Seam: the image formats library makes thumbnails; until it exists this one is made here.
 cRGBABlock* MakeThumbnail(const cRGBABlock& image, int32_t size);

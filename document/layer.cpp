@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <set>
+#include <utility>
 
 #include "document/image_data_blender.h"
 #include "document/image_list.h"
@@ -1132,8 +1134,17 @@ int64_t cLayer::GetMemorySize() const {
 
 // ---- Frame resolution -------------------------------------------------------------------------------------------
 
+class cCollectedLayers {
+public:
+    // True the first time the layer is met at the frame.
+    bool Add(const cLayer* layer, int32_t frame) { return mMet.insert({layer, frame}).second; }
+
+private:
+    std::set<std::pair<const cLayer*, int32_t>> mMet;
+};
+
 bool cLayer::CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList& references, tLayerStack& visited,
-                              double opacity) {
+                              double opacity, cCollectedLayers* collected) {
     if (layer == nullptr) {
         return false;
     }
@@ -1143,6 +1154,9 @@ bool cLayer::CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList&
         }
     }
     if (layer->IsOutside(frame)) {
+        return false;
+    }
+    if (collected != nullptr && !collected->Add(layer, frame)) {
         return false;
     }
     cImageList* list = nullptr;
@@ -1156,8 +1170,15 @@ bool cLayer::CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList&
     case kTypeScribbles:
         list = layer->mScribblesResult;
         break;
-    case kTypeXSheet:
-        return nXSheet::CollectXSheetImageRefs(layer, frame, references, visited, opacity);
+    case kTypeXSheet: {
+        // Only an exposure-sheet layer leads on to other layers: a new collection keeps its record from here.
+        if (collected != nullptr) {
+            return nXSheet::CollectXSheetImageRefs(layer, frame, references, visited, opacity, collected);
+        }
+        cCollectedLayers own;
+        own.Add(layer, frame);
+        return nXSheet::CollectXSheetImageRefs(layer, frame, references, visited, opacity, &own);
+    }
     default:
         // Video layers have no images.
         return false;

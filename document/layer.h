@@ -28,6 +28,8 @@ struct cImageRef {
 };
 using tImageRefList = cValueArray<cImageRef>;
 using tLayerStack = cValueArray<const cLayer*>;
+// The layers, each with its frame, that one collection of image references has gone through (document/layer.cpp).
+class cCollectedLayers;
 
 // One row of a clip: a run of clip frames [mFirstFrame, mLastFrame] on which the layer shows images, with its
 // settings. The type decides where the images live: an Image layer keeps one image shown on every frame, a Sequence
@@ -163,9 +165,12 @@ public:
     // Appends to references the images the layer shows at its own frame `frame`, top image first, each at the given
     // opacity. False for a frame outside the layer, a type without images, and a layer already on the visited stack
     // (a source that contains itself). XSheet layers resolve their cells (document/xsheet_layer.cpp) and go through
-    // layer and clip sources with themselves on the visited stack.
+    // layer and clip sources with themselves on the visited stack. One collection goes through each layer at each
+    // frame once: `collected` holds what the collection has met (null for a new collection), and a layer met again at
+    // the same frame adds nothing and gives false. Layers that show one another would otherwise be walked in every
+    // order in which they can reach one another.
     static bool CollectImageRefs(const cLayer* layer, int32_t frame, tImageRefList& references, tLayerStack& visited,
-                                 double opacity);
+                                 double opacity, cCollectedLayers* collected = nullptr);
 
     // Exposure-sheet cells (XSheet layers; document/xsheet_layer.cpp). A cell is "" (nothing), "-" (continues the
     // cell before), a frame number of the default source or "name:number". The stored form is normalised (repeats

@@ -391,6 +391,10 @@ bool cMultiProject::Activate() {
     return switched;
 }
 
+void cMultiProject::ReleaseBlendingCaches() {
+    ReleaseLayerBlendingStack(this);
+}
+
 void cMultiProject::Deactivate() {
     if (gCurrentClip != this) {
         return;

@@ -77,6 +77,9 @@ public:
     bool Activate();
     // Only for the current clip: stores what the clip keeps of the shared state and leaves no current clip.
     void Deactivate();
+    // Frees what only speeds up painting into the clip while it is current: its layer blending stack, made again on
+    // first use. Called for the clip that stops being current.
+    void ReleaseBlendingCaches();
     // Deactivates the clip when current, then deletes it; nothing while it is being destroyed. Returns 1.
     static int32_t Close(cMultiProject* clip);
 

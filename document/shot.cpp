@@ -280,6 +280,7 @@ void cStoryboard::cDrawing::Activate() {
         }
         if (previous != nullptr && previous != this && previous->mContent != nullptr) {
             NotifyViews(previous->mContent, kViewEventLeftClip, reinterpret_cast<intptr_t>(mContent));
+            previous->mContent->ReleaseBlendingCaches();
         }
         if (mContent != nullptr) {
             NotifyViews(mContent, kViewEventClipActivated, 0);

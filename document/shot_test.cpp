@@ -7,6 +7,7 @@
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
+#include "document/layer_blending.h"
 #include "document/shot.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
@@ -300,6 +301,34 @@ TEST_F(cShotsAndClips, ActivationMakesTheClipCurrentAndTellsViews) {
 
     first->mContent->mViews.Unlink(&firstView);
     second->mContent->mViews.Unlink(&secondView);
+}
+
+// Only the current clip keeps a layer blending stack: the clip left behind releases its own, and visiting clips one
+// after another leaves one stack, not one for each clip visited.
+TEST_F(cShotsAndClips, ClipThatStopsBeingCurrentReleasesItsBlendingStack) {
+    auto* document = NewDocument();
+    cStoryboard::cShot* shot = document->GetShot(0);
+    std::vector<cStoryboard::cDrawing*> clips{shot->GetDrawing(0), shot->InsertNewDrawing(1),
+                                              shot->InsertNewDrawing(2)};
+    auto stacks = [&clips]() {
+        std::vector<bool> held;
+        for (cStoryboard::cDrawing* clip : clips) {
+            held.push_back(GetLayerBlendingStack(clip->mContent, false) != nullptr);
+        }
+        return held;
+    };
+    for (int32_t round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < clips.size(); ++i) {
+            clips[i]->Activate();
+            ASSERT_NE(GetLayerBlendingStack(clips[i]->mContent, true), nullptr);
+            std::vector<bool> expected(clips.size(), false);
+            expected[i] = true;
+            EXPECT_EQ(stacks(), expected) << "round " << round << " clip " << i;
+        }
+    }
+    // Making the current clip current again keeps its stack.
+    clips.back()->Activate();
+    EXPECT_NE(GetLayerBlendingStack(clips.back()->mContent, false), nullptr);
 }
 
 TEST_F(cShotsAndClips, ThumbnailsFitTheBoxAndAreRedrawnWhenStale) {

@@ -319,7 +319,7 @@ double DensityFactor(const cLayer& layer) {
 namespace nXSheet {
 
 bool CollectXSheetImageRefs(const cLayer* layer, int32_t frame, tImageRefList& references, tLayerStack& visited,
-                            double opacity) {
+                            double opacity, cCollectedLayers* collected) {
     int32_t n = 0;
     const cXSheetSource* source = layer->ResolveXSheetCell(frame - layer->mFirstFrame, n);
     if (source == nullptr) {
@@ -338,7 +338,8 @@ bool CollectXSheetImageRefs(const cLayer* layer, int32_t frame, tImageRefList& r
         cVisitGuard visit(visited, layer);
         const int64_t sourceFrame = int64_t(shown->mFirstFrame) + n;
         if (sourceFrame >= INT32_MIN && sourceFrame <= INT32_MAX) {
-            cLayer::CollectImageRefs(shown, int32_t(sourceFrame), references, visited, opacity * DensityFactor(*shown));
+            cLayer::CollectImageRefs(shown, int32_t(sourceFrame), references, visited, opacity * DensityFactor(*shown),
+                                     collected);
         }
         return true;
     }
@@ -371,7 +372,7 @@ bool CollectXSheetImageRefs(const cLayer* layer, int32_t frame, tImageRefList& r
             }
             int32_t mapped = 0;
             if (cLayer::ResolveFrame(clip, y, n, &mapped, nullptr) && !y->IsOutside(mapped)) {
-                cLayer::CollectImageRefs(y, mapped, references, visited, opacity * DensityFactor(*y));
+                cLayer::CollectImageRefs(y, mapped, references, visited, opacity * DensityFactor(*y), collected);
             }
         }
         return true;

@@ -23,8 +23,9 @@ cWString ExpandedCell(const cLayer& layer, int32_t position);
 
 // Appends the images an XSheet layer shows at its clip frame `frame`; the XSheet step of cLayer::CollectImageRefs,
 // which has already checked the visited stack and the frame range. The layer goes on the visited stack while any
-// source layer or clip below it is collected, so a source that leads back to it ends there.
+// source layer or clip below it is collected, so a source that leads back to it ends there; the layers below are
+// collected within the same record of met layers (`collected`, not null).
 bool CollectXSheetImageRefs(const cLayer* layer, int32_t frame, tImageRefList& references, tLayerStack& visited,
-                            double opacity);
+                            double opacity, cCollectedLayers* collected);
 
 } // namespace nXSheet

@@ -346,6 +346,30 @@ TEST_F(XSheetLayer, SelfReferencingSourcesTerminate) {
     }
 }
 
+// Exposure-sheet layers that all show the clip that holds them can reach one another in every order; each layer is
+// gone through once, so the collection ends at once and the image below them comes out once.
+TEST_F(XSheetLayer, LayersThatShowOneAnotherAreEachCollectedOnce) {
+    cLayer* base = mClip->LastLayer();
+    cRGBABlock image(kWidth, kHeight);
+    Fill(image, kBlue);
+    ASSERT_EQ(base->SetImage(image, 0, nullptr), 1);
+    ASSERT_TRUE(base->AddExposures(0, 2));
+    AddSource(u"Clip", cXSheetSource::kTypeClip, nullptr, 0, mClip->mId);
+    std::vector<cLayer*> sheets;
+    for (int32_t i = 0; i < 9; ++i) {
+        sheets.push_back(AddXSheet({u"Clip:1", u"Clip:1", u"Clip:1"}));
+    }
+    for (const cLayer* start : {sheets.back(), sheets.front(), sheets[4]}) {
+        tImageRefList references;
+        tLayerStack visited;
+        ASSERT_TRUE(cLayer::CollectImageRefs(start, 0, references, visited, 1.0));
+        ASSERT_EQ(references.Count(), 1);
+        EXPECT_EQ(references[0].mList, base->mSequenceImages);
+        EXPECT_EQ(visited.Count(), 0);
+        EXPECT_EQ(Rendered(*start, 2), kBlue);
+    }
+}
+
 TEST_F(XSheetLayer, ConversionToSequenceLinksRepeatedCellsAndUndoes) {
     AddSource(u"B", cXSheetSource::kTypeImageList, NewList({kRed, kGreen, kBlue}));
     cLayer* layer = AddXSheet({u"1", u"-", u"2"}, u"B");

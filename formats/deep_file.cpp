@@ -50,6 +50,13 @@ constexpr int32_t kKeyFlushPixels = 16384;
 constexpr int32_t kSaveBufferSize = 131072;
 // The largest frame the readers make (pixels): beyond it the image would not fit in memory anyway.
 constexpr int64_t kLargestFrame = int64_t(1) << 28;
+// No coding of a body makes more pixels of its bytes than this: a run-length group of at most 128 pixels takes at
+// least 4 bytes, and a nibble-delta byte gives at most 16 samples of one of 3 or 4 planes.
+constexpr int64_t kMostPixelsPerByte = 32;
+// "DLOC" holds each side of the image in 16 bits.
+constexpr int32_t kLargestSide = 65535;
+// A body that holds fewer bytes than its frame needs (the code of the nibble-delta decoder for its body).
+constexpr int32_t kWarningBodyPastData = 760;
 // A "DPEL" with more elements than this is damaged: no pixel of the known sizes has more.
 constexpr uint32_t kMostElements = 64;
 
@@ -293,6 +300,12 @@ bool ValidFrameSize(int32_t width, int32_t height) {
     return width > 0 && height > 0 && int64_t(width) * height <= kLargestFrame;
 }
 
+// A frame of this size can be decoded from this many bytes of body: the frames the headers declare are made only as
+// large as the data present could fill.
+bool FrameFitsData(int32_t width, int32_t height, int64_t bytes) {
+    return ValidFrameSize(width, height) && bytes > 0 && int64_t(width) * height <= bytes * kMostPixelsPerByte;
+}
+
 // Reads exactly n bytes.
 bool ReadExact(cFileInterface* file, void* buffer, int32_t n) {
     return file->Read(buffer, n) == n;
@@ -413,6 +426,11 @@ void SetDeepDisplaySizeHook(tDeepDisplaySizeHook hook) {
 cDeepWriter* OpenDeepWriter(const char* path, const cRGBABlock* image, double frameRate, int32_t bits) {
     if (image == nullptr)
         return nullptr;
+    // Each side is stored in 16 bits: a larger image cannot be written, and no file is made for it.
+    if (image->Width() > kLargestSide || image->Height() > kLargestSide) {
+        WarnCannotCreate(path);
+        return nullptr;
+    }
     auto writer = std::make_unique<cDeepWriter>(path);
     writer->width = image->Width();
     writer->height = image->Height();
@@ -517,6 +535,10 @@ int32_t CloseDeepWriter(cDeepWriter* writer) {
 int32_t SaveDeepImage(const char* path, const cRGBABlock* image) {
     if (image == nullptr || !image->HasPixels())
         return -1;
+    if (image->Width() > kLargestSide || image->Height() > kLargestSide) {
+        WarnCannotCreate(path);
+        return -1;
+    }
     cSafeTarget target(path);
     if (!target.Create()) {
         WarnCannotCreate(path);
@@ -741,8 +763,12 @@ cRGBABlock* ReadDeepFrame(cDeepReader* reader, int32_t index, cRGBABlock* image)
             }
         } else if (IsId(id, "DBOD")) {
             if (!reader->frame) {
-                if (ValidFrameSize(reader->width, reader->height))
-                    reader->frame.reset(new (std::nothrow) cRGBABlock(reader->width, reader->height));
+                // The frame is made only when the body present could fill it: a header may declare any size.
+                if (!FrameFitsData(reader->width, reader->height, std::min<int64_t>(size, Remaining(file)))) {
+                    ReportDamagedFile(kWarningBodyPastData);
+                    return nullptr;
+                }
+                reader->frame.reset(new (std::nothrow) cRGBABlock(reader->width, reader->height));
                 if (reader->frame && !reader->frame->HasPixels())
                     reader->frame.reset();
                 if (!reader->frame) {
@@ -892,13 +918,14 @@ int32_t LoadDeepImage(const cFilePath& path, cRGBABlock* image) {
     return -1;
 }
 
-int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, int32_t* bits, int32_t* frames,
-                      double* frameRate, double* pixelAspect) {
-    std::unique_ptr<cFileInterface> file = OpenForReading(path);
-    if (!file)
-        return -1;
+namespace {
+
+// The probe on an open file. The probe reports the sides as signed 16-bit numbers; readers that make an image of the
+// file's size take them unsigned (wideSides).
+int32_t ProbeOpenDeepFile(cFileInterface* file, int32_t* width, int32_t* height, int32_t* bits, int32_t* frames,
+                          double* frameRate, double* pixelAspect, bool wideSides) {
     uint8_t head[12];
-    if (!ReadExact(file.get(), head, 12))
+    if (!ReadExact(file, head, 12))
         return -1;
     const bool clip = IsId(head + 8, "CRVP");
     if (!clip && !IsId(head + 8, "DEEP"))
@@ -908,14 +935,14 @@ int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, in
     int32_t counted = 0;
     for (;;) {
         uint8_t id[4];
-        if (!ReadExact(file.get(), id, 4)) {
+        if (!ReadExact(file, id, 4)) {
             ReportDamagedFile(kWarningProbeNoBody);
             break;
         }
         if (IsId(id, "DBOD"))
             break;
         uint32_t size = 0;
-        if (!ReadBig32(file.get(), size)) {
+        if (!ReadBig32(file, size)) {
             result = -1;
             break;
         }
@@ -926,7 +953,7 @@ int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, in
         if (!known && size == 0)
             break;
         const int32_t wanted = IsId(id, "DLOC") || IsId(id, "DGBL") ? 8 : 4;
-        if (known && (size < uint32_t(wanted) || !ReadExact(file.get(), data, wanted))) {
+        if (known && (size < uint32_t(wanted) || !ReadExact(file, data, wanted))) {
             result = -1;
             break;
         }
@@ -939,9 +966,9 @@ int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, in
                 *frameRate = int32_t(Big32(data)) * 0.001;
         } else if (IsId(id, "DLOC")) {
             if (width != nullptr)
-                *width = int16_t(Big16(data));
+                *width = wideSides ? int32_t(Big16(data)) : int16_t(Big16(data));
             if (height != nullptr)
-                *height = int16_t(Big16(data + 2));
+                *height = wideSides ? int32_t(Big16(data + 2)) : int16_t(Big16(data + 2));
             ++counted;
         } else if (IsId(id, "DGBL")) {
             result = kDeepProbeAnimation;
@@ -954,7 +981,7 @@ int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, in
             const uint32_t count = Big32(data);
             for (uint32_t k = 0; k < count && k < kMostElements && 4 + 4 * (k + 1) <= size; ++k) {
                 uint8_t element[4];
-                if (!ReadExact(file.get(), element, 4))
+                if (!ReadExact(file, element, 4))
                     break;
                 total += Big16(element + 2);
             }
@@ -964,7 +991,7 @@ int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, in
         }
         if (counted >= 3)
             break;
-        if (!SkipTo(file.get(), dataStart, size)) {
+        if (!SkipTo(file, dataStart, size)) {
             result = -1;
             break;
         }
@@ -972,6 +999,16 @@ int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, in
     if (clip)
         return kDeepProbeClipForm;
     return frameCount >= 2 ? kDeepProbeAnimation : result;
+}
+
+} // namespace
+
+int32_t ProbeDeepFile(const cFilePath& path, int32_t* width, int32_t* height, int32_t* bits, int32_t* frames,
+                      double* frameRate, double* pixelAspect) {
+    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    if (!file)
+        return -1;
+    return ProbeOpenDeepFile(file.get(), width, height, bits, frames, frameRate, pixelAspect, false);
 }
 
 bool IsDeepAnimation(const cFilePath& path, int32_t* width, int32_t* height, int32_t* frames, int32_t* fieldOrder,
@@ -988,10 +1025,21 @@ int32_t ProbeFormFileType(const cFilePath& path, int32_t* width, int32_t* height
 }
 
 cRGBABlock* LoadDeepImageFile(const cFilePath& path) {
+    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    if (!file)
+        return nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    if (ProbeDeepFile(path, &width, &height, nullptr, nullptr, nullptr, nullptr) != 1001 || width < 1 || height < 1)
+    if (ProbeOpenDeepFile(file.get(), &width, &height, nullptr, nullptr, nullptr, nullptr, true) !=
+            kDeepProbeAnimation ||
+        width < 1 || height < 1)
         return nullptr;
+    // The image is made only as large as the file's bytes could fill.
+    if (!FrameFitsData(width, height, file->Size())) {
+        ReportDamagedFileAt(kWarningBodyPastData, path);
+        return nullptr;
+    }
+    file.reset();
     auto* image = new (std::nothrow) cRGBABlock(width, height);
     if (image == nullptr || !image->HasPixels() || LoadDeepImage(path, image) != 0) {
         delete image;

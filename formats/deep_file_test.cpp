@@ -590,6 +590,85 @@ TEST_F(DeepFile, DamagedFilesAreRefused) {
     }
 }
 
+// A frame is made only as large as the body present could fill (no coding gives more than 32 pixels a byte), whatever
+// the header declares: a tiny file that names a frame of 2^28 pixels takes no gigabyte. The icon loader, which makes
+// an image of the file's size, keeps to the same bound.
+TEST_F(DeepFile, FramesAreMadeOnlyAsLargeAsTheirDataCouldFill) {
+    struct cCase {
+        uint16_t width, height;
+        tBytes body;
+        bool made;
+    };
+    const tBytes run = {0x81, 1, 1, 1, 1, 0x80};  // 128 pixels of one colour, padded
+    const tBytes literal = {0, 1, 1, 1, 1, 0x80}; // one pixel, padded
+    const cCase cases[] = {
+        {16384, 16384, run, false}, {65535, 65535, run, false}, {64, 4, run, false},   {193, 1, run, false},
+        {32, 6, run, true},         {192, 1, run, true},        {2, 2, literal, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        tBytes chunks;
+        Chunk(chunks, "DGBL", Globals(1));
+        Chunk(chunks, "DPEL", Elements({3, 2, 1, 17}));
+        Chunk(chunks, "DLOC", Location(c.width, c.height));
+        Chunk(chunks, "DBOD", c.body);
+        const tBytes file = Form("DEEP", chunks);
+        Store("declared.dip", file);
+        mWarnings.Messages().clear();
+        cDeepReader* reader = OpenDeepReader(FilePath("declared.dip"));
+        ASSERT_NE(reader, nullptr);
+        cRGBABlock* frame = ReadDeepFrame(reader, 0, nullptr);
+        EXPECT_EQ(frame != nullptr, c.made);
+        if (frame != nullptr) {
+            EXPECT_EQ(frame->Width(), c.width);
+            EXPECT_EQ(frame->At(0, 0), (cRGBAPixel{1, 1, 1, 1}));
+            EXPECT_TRUE(mWarnings.Messages().empty());
+        } else {
+            EXPECT_EQ(mWarnings.Messages(), std::vector<std::string>{"Damaged (760)"});
+        }
+        CloseDeepReader(reader);
+        // The icon loader knows only the file's length.
+        mWarnings.Messages().clear();
+        const bool iconMade = int64_t(c.width) * c.height <= 32 * int64_t(file.size());
+        std::unique_ptr<cRGBABlock> icon(LoadDeepImageFile(FilePath("declared.dip")));
+        EXPECT_EQ(icon != nullptr, iconMade);
+        if (icon != nullptr) {
+            EXPECT_EQ(icon->Width(), c.width);
+            EXPECT_EQ(icon->At(0, 0), (cRGBAPixel{1, 1, 1, 1}));
+        } else {
+            ASSERT_EQ(mWarnings.Messages().size(), 1u);
+            EXPECT_EQ(mWarnings.Messages()[0], "Damaged (760)\n" + Path("declared.dip"));
+        }
+    }
+}
+
+// Each side is stored in 16 bits: the writers refuse a larger image (no file is left) instead of storing a size that
+// reloads as another; the largest side that fits comes back whole, through the icon loader too.
+TEST_F(DeepFile, SidesBeyondSixteenBitsAreRefused) {
+    for (auto [w, h] : {std::pair{65537, 1}, std::pair{1, 65536}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        cRGBABlock image(w, h);
+        Paint(image, 3, false);
+        mWarnings.Messages().clear();
+        EXPECT_EQ(SaveDeepImage(Path("big.dip").c_str(), &image), -1);
+        EXPECT_EQ(OpenDeepWriter(Path("big_anim.dip").c_str(), &image, 25.0, 24), nullptr);
+        ASSERT_EQ(mWarnings.Messages().size(), 2u);
+        EXPECT_EQ(mWarnings.Messages()[0], "Cannot create\n" + Path("big.dip"));
+        EXPECT_TRUE(mFolder.Names().empty());
+    }
+    mWarnings.Messages().clear();
+    for (auto [w, h] : {std::pair{65535, 2}, std::pair{40000, 1}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        cRGBABlock image(w, h);
+        Paint(image, 4, false);
+        ASSERT_EQ(SaveDeepImage(Path("widest.dip").c_str(), &image), 0);
+        std::unique_ptr<cRGBABlock> loaded(LoadDeepImageFile(FilePath("widest.dip")));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(SameImage(*loaded, image, false));
+    }
+    EXPECT_EQ(mWarnings.Messages(), std::vector<std::string>{});
+}
+
 TEST_F(DeepFile, FailedSavesLeaveNoFileAndKeepTheOldOne) {
     cRGBABlock image(4, 4);
     Paint(image, 5, false);

@@ -1,11 +1,10 @@
 // fuzz-deps: corvana_formats corvana_document corvana_image corvana_foundation
 // DEEP files (".dip") come with icons, panels, brushes and movies from anywhere. Each input is probed, loaded as a
-// still image into a fixed image and walked as an animation, frames asked for out of order. Every frame handed back
-// must be premultiplied. Inputs naming frames larger than a million pixels are not read (the frame image alone would
-// exceed the fuzzer's memory limit).
+// still image into a fixed image, loaded as an icon of its own size and walked as an animation, frames asked for out
+// of order. Every frame handed back must be premultiplied. Whatever size a header declares, the readers make frames
+// only as large as the input could fill (32 pixels a byte), so inputs of up to 1 MiB stay within the fuzzer's memory.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "formats/deep_file.h"
 #include "foundation/file_path.h"
@@ -29,19 +28,6 @@ cFuzzScratchFile& Scratch() {
     return file;
 }
 
-// True when some "DLOC" record of the bytes names a frame of more than a million pixels.
-bool NamesHugeFrame(const uint8_t* data, size_t size) {
-    for (size_t at = 0; at + 12 <= size; ++at) {
-        if (std::memcmp(data + at, "DLOC", 4) == 0) {
-            const int64_t width = int64_t(data[at + 8]) << 8 | data[at + 9];
-            const int64_t height = int64_t(data[at + 10]) << 8 | data[at + 11];
-            if (width * height > (int64_t(1) << 20))
-                return true;
-        }
-    }
-    return false;
-}
-
 void CheckPremultiplied(const cRGBABlock* image) {
     for (int32_t y = 0; y < image->Height(); ++y)
         for (int32_t x = 0; x < image->Width(); ++x) {
@@ -53,7 +39,7 @@ void CheckPremultiplied(const cRGBABlock* image) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20) || NamesHugeFrame(data, size))
+    if (size > (1u << 20))
         return 0;
     cFuzzScratchFile& scratch = Scratch();
     scratch.Write(data, size);
@@ -67,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     cRGBABlock still(64, 48);
     LoadDeepImage(path, &still);
+    if (cRGBABlock* icon = LoadDeepImageFile(path)) {
+        Check(int64_t(icon->Width()) * icon->Height() <= 32 * int64_t(size));
+        delete icon;
+    }
 
     cDeepReader* reader = OpenDeepReader(path);
     if (reader == nullptr)

@@ -365,15 +365,22 @@ void FillGradientTriangle(cRGBABlock* image, const cGradientCorner& point0, cRGB
     double yMin = std::min({point0.y, point1.y, point2.y});
     double yMax = std::max({point0.y, point1.y, point2.y});
     // A box beyond any image size cannot be made; such a triangle is dropped rather than overflowing the sizes.
-    double width = std::ceil(xMax - xMin) + 1;
-    double height = std::ceil(yMax - yMin) + 1;
+    const double width = std::ceil(xMax - xMin) + 1;
+    const double height = std::ceil(yMax - yMin) + 1;
     if (width > 65536 || height > 65536)
         return;
-    cRGBABlock scratch{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    // Only the part of the box that lies on the target is made and composed: the scratch image is never larger than
+    // the target (and one row), and only positions on the target are turned into integers. The polygon filler leaves
+    // the last sub-row of an image out, so a box that goes on below the target keeps one row more than it shows.
+    const double originX = std::max(std::floor(xMin), 0.0);
+    const double originY = std::max(std::floor(yMin), 0.0);
+    const double right = std::min(std::floor(xMin) + width, double(image->mWidth));
+    const double bottom = std::min(std::floor(yMin) + height, double(image->mHeight) + 1);
+    if (!(originX < right) || !(originY < bottom))
+        return;
+    cRGBABlock scratch{static_cast<int32_t>(right - originX), static_cast<int32_t>(bottom - originY)};
     if (!scratch.HasPixels())
         return;
-    double originX = std::floor(xMin);
-    double originY = std::floor(yMin);
     double limit = largestEdge > 0 ? largestEdge : 1;
     // Each split halves the edges and makes four pieces: the limit is kept within 1/256 of the longest edge so that
     // a tiny limit on a large triangle cannot ask for billions of pieces.

@@ -168,6 +168,66 @@ TEST(DrawOnImageTest, GradientTriangleFillsBetweenTheCorners) {
     FillGradientTriangle(nullptr, {0, 0}, red, {1, 0}, red, {0, 1}, red, 1);
 }
 
+// A triangle that crosses the target's right and bottom edges draws the same pixels there as in a larger target; one
+// that hangs over the left or top edge is drawn where it covers the target; one that lies far off every side (beyond
+// the reach of an integer position) draws nothing.
+TEST(DrawOnImageTest, GradientTriangleIsClippedToTheTarget) {
+    const cRGBAPixel red{0, 0, 255, 255}, green{0, 255, 0, 200}, blue{255, 0, 0, 255};
+    struct cCase {
+        cGradientCorner p0, p1, p2;
+        double edge;
+    };
+    constexpr int32_t kSide = 20;
+    const cCase crossing[] = {
+        {{3.5, 4.5}, {34.5, 13.5}, {12.5, 45.5}, 100},
+        {{3.5, 4.5}, {34.5, 13.5}, {12.5, 45.5}, 4},
+        {{25, 2}, {0, 9.25}, {18.75, 31}, 6},
+    };
+    for (const cCase& c : crossing) {
+        SCOPED_TRACE(testing::Message() << c.p1.x << "," << c.p1.y << " edge " << c.edge);
+        cRGBABlock clipped(kSide, kSide);
+        FillGradientTriangle(&clipped, c.p0, red, c.p1, green, c.p2, blue, c.edge);
+        cRGBABlock whole(3 * kSide, 3 * kSide);
+        FillGradientTriangle(&whole, c.p0, red, c.p1, green, c.p2, blue, c.edge);
+        int32_t inked = 0;
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x) {
+                ASSERT_EQ(PixelText(clipped.At(x, y)), PixelText(whole.At(x, y))) << x << "," << y;
+                inked += clipped.At(x, y).a != 0;
+            }
+        EXPECT_GT(inked, 0);
+    }
+    cRGBABlock overLeftAndTop(kSide, kSide);
+    FillGradientTriangle(&overLeftAndTop, {-30.5, -20}, red, {15, 5}, green, {-2, 40}, blue, 3);
+    EXPECT_NE(overLeftAndTop.At(0, 5).a, 0);
+    EXPECT_EQ(PixelText(overLeftAndTop.At(19, 0)), PixelText({}));
+    const cCase faraway[] = {
+        {{3e9, 5}, {3e9 + 10, 5}, {3e9, 15}, 1},
+        {{5, -3e9}, {15, -3e9}, {5, -3e9 + 10}, 1},
+        {{-1e300, 5}, {-1e300 + 10, 5}, {-1e300, 15}, 1},
+        {{40, 5}, {50, 5}, {40, 15}, 1},
+    };
+    for (const cCase& c : faraway) {
+        SCOPED_TRACE(testing::Message() << c.p0.x << "," << c.p0.y);
+        cRGBABlock image(kSide, kSide);
+        FillGradientTriangle(&image, c.p0, red, c.p1, green, c.p2, blue, c.edge);
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+                ASSERT_EQ(PixelText(image.At(x, y)), PixelText({})) << x << "," << y;
+    }
+}
+
+// A triangle with corners tens of thousands of pixels apart on a small target is drawn through a scratch image of the
+// target's size, not of its box (which would take 14 GB here).
+TEST(DrawOnImageTest, GradientTriangleOfALargeBoxNeedsOnlyTheTarget) {
+    const cRGBAPixel red{0, 0, 255, 255};
+    cRGBABlock image(16, 16);
+    FillGradientTriangle(&image, {1, 1}, red, {60000, 1}, red, {1, 60000}, red, 1e9);
+    EXPECT_EQ(PixelText(image.At(0, 0)), PixelText({}));
+    EXPECT_GE(image.At(8, 8).a, 245);
+    EXPECT_EQ(image.At(8, 8).r, image.At(8, 8).a);
+}
+
 // A renderer standing in for the toolkit's: it records what it is asked to draw.
 struct cRecordedText {
     int32_t calls = 0;

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +51,11 @@ cRGBAPixel BlockPixel(const cRGBABlock& image, int64_t index) {
         return cRGBAPixel{};
     return image.mPixels[index];
 }
+
+// The farthest row or column, in pixels, that a scaled blend reads from; anything beyond lies outside every image.
+constexpr double kFarPosition = 2e9;
+// 16.16 fixed-point positions are kept below this, so that a step added to one cannot overflow.
+constexpr double kFixedLimit = 4611686018427387904.0; // 2^62
 
 bool IsWhole(double v) {
     return std::isfinite(v) && v == std::trunc(v);
@@ -306,19 +312,36 @@ void cRGBABlock::BlendScaledNearest(double sx, double sy, cRGBABlock* destinatio
         return;
     assert(dx >= 0 && dy >= 0 && int64_t(dx) + dw <= destination->mWidth && int64_t(dy) + dh <= destination->mHeight);
     std::vector<cRGBAPixel> span(static_cast<size_t>(dw));
-    const int64_t u0 = int64_t(sx * 65536 + 32768);
-    const int64_t du = int64_t(xStep * 65536);
+    // The grid in 16.16 fixed point while it fits: an origin or a step of 2^46 pixels or more (or not a number) is far
+    // beyond every image, and so is a row or column past kFarPosition; such places read transparent pixels.
+    const double u0Real = std::trunc(sx * 65536 + 32768);
+    const double duReal = std::trunc(xStep * 65536);
+    const bool originFits = std::fabs(u0Real) < kFixedLimit;
+    const bool stepFits = std::fabs(duReal) < kFixedLimit;
+    const int64_t u0 = originFits ? int64_t(u0Real) : 0;
+    const int64_t du = stepFits ? int64_t(duReal) : 0;
     for (int32_t i = 0; i < dh; ++i) {
         int32_t first;
         int32_t skip;
         int32_t length;
         if (!ClipSpan(*destination, dy + i, dx, dw, &first, &skip, &length))
             continue;
-        const int64_t sourceRow = int64_t((i + 0.5) * yStep + sy);
-        const int64_t rowStart = sourceRow * mWidth;
-        int64_t u = u0;
-        for (int32_t j = 0; j < dw; ++j, u += du)
-            span[size_t(j)] = BlockPixel(*this, rowStart + (u >> 16));
+        const double sourceRow = std::trunc((i + 0.5) * yStep + sy);
+        std::fill(span.begin(), span.end(), cRGBAPixel{});
+        if (originFits && std::fabs(sourceRow) <= kFarPosition) {
+            const int64_t rowStart = int64_t(sourceRow) * mWidth;
+            int64_t u = u0;
+            // u moves one way from a start inside the limit: once past the limit it stays past it, and below the
+            // limit one more step cannot overflow.
+            for (int32_t j = 0; j < dw && std::llabs(u) < int64_t(kFixedLimit); ++j) {
+                const int64_t column = u >> 16;
+                if (std::llabs(column) <= int64_t(kFarPosition))
+                    span[size_t(j)] = BlockPixel(*this, rowStart + column);
+                if (!stepFits)
+                    break;
+                u += du;
+            }
+        }
         BlendSpanColor(span.data() + skip, destination->Row(dy + i) + first, length, opacity);
     }
 }
@@ -344,7 +367,7 @@ void cRGBABlock::BlendScaled(double sx, double sy, cRGBABlock* destination, int3
         const float v = float(sy) + float(i) * float(yStep);
         const float r = std::floor(v);
         const float fy = v - r;
-        if (!std::isfinite(r) || std::fabs(r) > 2e9f)
+        if (!std::isfinite(r) || std::fabs(r) > float(kFarPosition))
             continue;
         const int64_t row = int64_t(r) * mWidth;
         float x = xStart;
@@ -352,7 +375,7 @@ void cRGBABlock::BlendScaled(double sx, double sy, cRGBABlock* destination, int3
             cRGBAPixel& out = span[size_t(j)];
             out = cRGBAPixel{};
             const float kf = std::trunc(x);
-            if (!std::isfinite(kf) || std::fabs(kf) > 2e9f)
+            if (!std::isfinite(kf) || std::fabs(kf) > float(kFarPosition))
                 continue;
             const int64_t k = int64_t(kf);
             const float fx = x - kf;

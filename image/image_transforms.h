@@ -19,7 +19,8 @@
 // BlendScaled(sx, sy, destination, dx, dy, dw, dh, xStep, yStep, opacity): bilinear resampling of this image along
 //   the grid (sx + j x xStep, sy + i x yStep), each row composed onto the destination with the Color span kernel at
 //   the opacity; whole-number origin and steps take BlendScaledNearest. No clipping: the caller keeps the rectangle
-//   and the grid inside (the reads may fall one pixel right or one row below into the spare rows).
+//   and the grid inside (the reads may fall one pixel right or one row below into the spare rows). Grid points more
+//   than 2e9 pixels away (or beyond 2^46 pixels in the nearest form's fixed point) read transparent pixels.
 // RotateNearestTo / RotateBilinearTo(destination, angle in degrees, b, c): every destination pixel gets this image
 //   rotated about the centres, the vertical axis scaled by b and the row step by c; the bilinear form runs its rows
 //   on the worker pool.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/compositing.h"
@@ -321,6 +322,39 @@ TEST(BlendScaledTest, BilinearRowsAndColumns) {
     kept.At(0, 0) = cRGBAPixel{1, 2, 3, 4};
     clear.BlendScaled(0.25, 0, &kept, 0, 0, 1, 1, 0.5, 1, 256);
     EXPECT_EQ(kept.At(0, 0), (cRGBAPixel{1, 2, 3, 4}));
+}
+
+// A grid whose origin or step lies far beyond any image (whole numbers, so the nearest path) reads transparent pixels
+// there: the destination keeps its pixels, except where a grid point still falls on the source.
+TEST(BlendScaledTest, GridsFarOutsideReadTransparentPixels) {
+    cRGBABlock source(4, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            source.At(x, y) = cRGBAPixel{200, 100, 50, 255};
+    const cRGBAPixel kept{1, 2, 3, 4};
+    struct cCase {
+        double sx, sy, xStep, yStep;
+        const char* read; // per destination pixel, row by row: 's' the source colour, '.' the destination kept
+    };
+    const cCase cases[] = {
+        {1e300, 0, 1, 1, "...."},  {-1e300, 0, 1, 1, "...."}, {0, 1e300, 1, 1, "...."}, {0, -1e300, 1, 1, "...."},
+        {3e9, 0, 1, 1, "...."},    {0, -3e9, 1, 1, "...."},   {1e15, 0, 1, 1, "...."},  {0, 0, 1e300, 1, "s.s."},
+        {0, 0, -1e300, 0, "s.s."}, {0, 0, 1e15, 1, "s.s."},   {0, 0, 1, 1e300, "...."}, {2, 0, 3e9, 0, "s.s."},
+        {-3e9, 1, 3e9, 0, ".s.s"}, {0, 0, 1, 1, "ssss"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " step " << c.xStep << "," << c.yStep);
+        cRGBABlock destination(2, 2);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                destination.At(x, y) = kept;
+        source.BlendScaled(c.sx, c.sy, &destination, 0, 0, 2, 2, c.xStep, c.yStep, 256);
+        std::string read;
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                read += destination.At(x, y) == kept ? '.' : destination.At(x, y) == source.At(0, 0) ? 's' : '?';
+        EXPECT_EQ(read, c.read);
+    }
 }
 
 TEST(RotateTest, NearestQuarterAndHalfTurns) {

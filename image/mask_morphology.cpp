@@ -150,13 +150,19 @@ cMask8Block* TwoLevelElement(int32_t rx, int32_t ry, const std::vector<int32_t>&
 // reaches; then each row of the rectangle is decided from those distances alone and written at once. The decision
 // never reads the mask again, so the changes (whatever the grow value, 1 included) can never be taken for samples
 // of the mask, and the workers never read a row another one writes.
-int32_t GrowOrShrink(cMask16Block* mask, double k, int32_t rx, int32_t ry, int32_t x0, int32_t y0, int32_t width,
-                     int32_t height, bool grow, uint16_t value) {
+int32_t GrowOrShrink(cMask16Block* mask, double k, int64_t radiusX, int64_t radiusY, int32_t x0, int32_t y0,
+                     int32_t width, int32_t height, bool grow, uint16_t value) {
     if (!mask || !mask->HasSamples()) {
         return 0;
     }
-    rx = std::max(rx, 0);
-    ry = std::max(ry, 0);
+    radiusX = std::max<int64_t>(radiusX, 0);
+    radiusY = std::max<int64_t>(radiusY, 0);
+    // The radii give the element its shape; it is only made as far as it can reach. A row offset beyond the mask's
+    // height meets no row of it, and a half width beyond its width already covers every distance within a row, so the
+    // element is cut to the mask's size: the same samples change for any radii, in time bounded by the mask's size.
+    const double limit = double(radiusX) * double(radiusY);
+    const int32_t rx = int32_t(std::min<int64_t>(radiusX, mask->mWidth - 1));
+    const int32_t ry = int32_t(std::min<int64_t>(radiusY, mask->mHeight - 1));
     const int32_t left = std::max(x0, 0);
     const int32_t top = std::max(y0, 0);
     const int32_t right = int32_t(std::min<int64_t>(int64_t(x0) + width, mask->mWidth));
@@ -165,7 +171,7 @@ int32_t GrowOrShrink(cMask16Block* mask, double k, int32_t rx, int32_t ry, int32
         return 0;
     }
     const uint16_t wanted = grow ? value : 0;
-    const std::vector<int32_t> half = EllipseHalfWidths(rx, ry, k, double(rx) * ry);
+    const std::vector<int32_t> half = EllipseHalfWidths(rx, ry, k, limit);
     const int32_t firstRow = std::max(top - ry, 0);
     const int32_t lastRow = std::min(bottom - 1 + ry, mask->mHeight - 1);
     const int32_t maskWidth = mask->mWidth;
@@ -386,7 +392,7 @@ void DilateMask16(const cMask16Block* source, cMask16Block* destination, double 
 int32_t MaskGrowShrink(cMask16Block* mask, double k, int32_t rx, int32_t ry, int32_t x0, int32_t y0, int32_t width,
                        int32_t height, int32_t value) {
     if (rx < 0 && ry < 0) {
-        return GrowOrShrink(mask, k, -rx, -ry, x0, y0, width, height, false, 0);
+        return GrowOrShrink(mask, k, -int64_t(rx), -int64_t(ry), x0, y0, width, height, false, 0);
     }
     return GrowOrShrink(mask, k, rx, ry, x0, y0, width, height, true, uint16_t(value < 0 ? 65535 : value));
 }

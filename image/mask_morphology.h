@@ -23,7 +23,8 @@ void DilateMask16(const cMask16Block* source, cMask16Block* destination, double 
 
 // Two-level grow of the rectangle in place by (rx, ry) with value (negative: 65535): every sample that is not the
 // value and lies within the ellipse rx ry >= j^2 + k i^2 of a sample equal to it takes the value. With both radii
-// negative, shrinks by (-rx, -ry) instead. The rectangle is clipped to the mask. Results: 0, FourCC("mem ").
+// negative, shrinks by (-rx, -ry) instead. The rectangle is clipped to the mask. Radii of any size are taken: the
+// element is only made as far as it reaches into the mask. Results: 0, FourCC("mem ").
 int32_t MaskGrowShrink(cMask16Block* mask, double k, int32_t rx, int32_t ry, int32_t x0, int32_t y0, int32_t width,
                        int32_t height, int32_t value);
 // Two-level shrink in place: every non-zero sample within the ellipse of a zero sample becomes 0.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -244,6 +246,95 @@ TEST(MaskMorphology, GrowAndShrinkOfARectangleMatchTheDefinition) {
             for (int32_t x = 0; x < width; ++x) {
                 ASSERT_EQ(mask.Row(y)[x], expected.Row(y)[x]) << x << "," << y;
             }
+        }
+    }
+}
+
+// Grow (toward value) or shrink (toward 0) by the definition: a sample of the rectangle that is not the wanted value
+// changes when a cell (j, i) with |j| <= rx, |i| <= ry and rx ry >= j^2 + k i^2 lies on a wanted sample of the mask.
+// Only offsets that stay on the mask are tried, so radii of any size cost the mask's size.
+std::unique_ptr<cMask16Block> Expected(const cMask16Block& mask, double k, int64_t rx, int64_t ry, bool grow,
+                                       uint16_t value) {
+    auto expected = std::make_unique<cMask16Block>(mask.mWidth, mask.mHeight, 1);
+    cMask16Block::CopyRectTo(&mask, 0, 0, expected.get(), 0, 0, mask.mWidth, mask.mHeight);
+    const uint16_t wanted = grow ? value : 0;
+    const double limit = double(rx) * double(ry);
+    for (int32_t y = 0; y < mask.mHeight; ++y) {
+        for (int32_t x = 0; x < mask.mWidth; ++x) {
+            bool hit = false;
+            for (int32_t sy = 0; sy < mask.mHeight && !hit; ++sy) {
+                for (int32_t sx = 0; sx < mask.mWidth && !hit; ++sx) {
+                    const int64_t j = sx - x, i = sy - y;
+                    hit = std::abs(j) <= rx && std::abs(i) <= ry && limit >= double(j * j) + k * double(i * i) &&
+                          mask.Row(sy)[sx] == wanted;
+                }
+            }
+            if (hit && mask.Row(y)[x] != wanted) {
+                expected->Row(y)[x] = grow ? value : 0;
+            }
+        }
+    }
+    return expected;
+}
+
+// The first sample where two masks of one size differ, as text; empty when they are equal.
+std::string FirstDifference(const cMask16Block& a, const cMask16Block& b) {
+    for (int32_t y = 0; y < a.mHeight; ++y) {
+        for (int32_t x = 0; x < a.mWidth; ++x) {
+            if (a.Row(y)[x] != b.Row(y)[x]) {
+                return std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(a.Row(y)[x]) + " not " +
+                       std::to_string(b.Row(y)[x]);
+            }
+        }
+    }
+    return "";
+}
+
+// Radii far beyond the mask, up to the largest numbers that can be passed, give what the definition gives, at once:
+// the element is only made as far as it can reach samples of the mask.
+TEST(MaskMorphology, RadiiBeyondTheMaskActWithinIt) {
+    struct tCase {
+        int32_t rx, ry;
+        double k;
+    };
+    const tCase cases[] = {
+        {1000, 2, 1},      {2, 1000, 1},      {40, 40, 1},
+        {3, 60000, 0.001}, {60000, 3, 30},    {INT32_MAX, INT32_MAX, 1},
+        {INT32_MAX, 0, 1}, {0, INT32_MAX, 1}, {INT32_MAX, 1, 1e12},
+        {5, 5, 1},
+    };
+    std::mt19937 random(5);
+    for (const tCase& c : cases) {
+        for (const bool grow : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.rx << "," << c.ry << " k " << c.k << (grow ? " grow" : " shrink"));
+            cMask16Block mask(9, 7, 1);
+            for (int32_t y = 0; y < mask.mHeight; ++y) {
+                for (int32_t x = 0; x < mask.mWidth; ++x) {
+                    const uint32_t pick = random() % (grow ? 12 : 4);
+                    mask.Row(y)[x] = uint16_t(pick == 0 ? 900 : pick == 1 ? 0 : 40000 + pick);
+                }
+            }
+            mask.Row(3)[0] = grow ? 0 : 7; // a row that holds no wanted sample
+            for (int32_t x = 1; x < mask.mWidth; ++x) {
+                mask.Row(3)[x] = mask.Row(3)[0];
+            }
+            const std::unique_ptr<cMask16Block> expected = Expected(mask, c.k, c.rx, c.ry, grow, 900);
+            cMask16Block again(9, 7, 1);
+            cMask16Block::CopyRectTo(&mask, 0, 0, &again, 0, 0, mask.mWidth, mask.mHeight);
+            if (grow) {
+                ASSERT_EQ(MaskGrowShrink(&mask, c.k, c.rx, c.ry, 0, 0, mask.mWidth, mask.mHeight, 900), 0);
+            } else {
+                ASSERT_EQ(MaskShrink(&mask, c.k, c.rx, c.ry, 0, 0, mask.mWidth, mask.mHeight), 0);
+                // Negative radii shrink by their size, the most negative number included.
+                const int32_t nx = c.rx == INT32_MAX ? INT32_MIN : -c.rx, ny = c.ry == INT32_MAX ? INT32_MIN : -c.ry;
+                if (nx < 0 && ny < 0) {
+                    const std::unique_ptr<cMask16Block> wider =
+                        Expected(again, c.k, -int64_t(nx), -int64_t(ny), false, 0);
+                    ASSERT_EQ(MaskGrowShrink(&again, c.k, nx, ny, 0, 0, 9, 7, 900), 0);
+                    EXPECT_EQ(FirstDifference(again, *wider), "");
+                }
+            }
+            EXPECT_EQ(FirstDifference(mask, *expected), "");
         }
     }
 }
