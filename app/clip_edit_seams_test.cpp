@@ -22,6 +22,7 @@
 #include "gui/edit_keys.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
+#include "gui/internal/key_input_test_support.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
 #include "image/compositing.h"
@@ -113,14 +114,8 @@ protected:
         return text;
     }
 
-    // A key typed into the running toolkit and routed as its main loop does.
     void Type(uint32_t keySym, const std::string& text, uint32_t modifiers) {
-        mDisplay->PushKey(keySym, true, text, modifiers);
-        mDisplay->PushKey(keySym, false, {}, modifiers);
-        while (cInputEvent* event = PumpAndPopInputEvent(1)) {
-            RouteInputEvent(event);
-            DeleteInputEvent(event);
-        }
+        TypeKey(*mDisplay, keySym, text, modifiers);
     }
 
     nPlatform::cHeadlessDisplay* mDisplay = nullptr;

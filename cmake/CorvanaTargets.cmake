@@ -50,6 +50,12 @@ function(corvana_add_tests folder)
     target_link_libraries(${folder}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
     target_compile_options(${folder}_tests PRIVATE "SHELL:-include \"${paths_header}\"")
+    if(CMAKE_BUILD_TYPE STREQUAL "Test")
+        # The code under test keeps -O1; the test programs' own sources (GoogleTest's macros expand to large
+        # functions that take the optimiser most of a test kind's build) are compiled unoptimised, still with the
+        # sanitizers and debug information. This more than halves the build of the test kind.
+        target_compile_options(${folder}_tests PRIVATE -O0)
+    endif()
 
     set(properties LABELS ${folder} TIMEOUT 300 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
     if(CORVANA_TSAN)

@@ -611,26 +611,28 @@ TEST_F(ClipContentReadTest, SequenceLayerTakesRawImages) {
     EXPECT_EQ(layer->GetImageName(1), cWString(u"third"));
 }
 
+// A record compressed into a "ZCHK" chunk: its first eight bytes as they are, then the compressed container.
+tBytes ZippedChunk(const tBytes& inner) {
+    nBase::cCompressorMultiThread compressor(100, 6);
+    EXPECT_EQ(compressor.Compress(inner.data(), int64_t(inner.size())), 0);
+    tBytes container(size_t(compressor.ContainerSize()));
+    EXPECT_EQ(compressor.WriteContainer(container.data(), int64_t(container.size())), int64_t(container.size()));
+    tBytes payload(inner.begin(), inner.begin() + 8);
+    payload.insert(payload.end(), container.begin(), container.end());
+    if (container.size() % 2 != 0) {
+        payload.push_back(0);
+    }
+    return Chunk("ZCHK", payload);
+}
+
 // Raw image records that cannot be read end the reading; the reader says that parts were left out, so that the
 // project can tell the user.
 TEST_F(ClipContentReadTest, UnreadableRawImagesAreCountedAsLeftOut) {
     const int32_t width = 20, height = 10;
     const std::vector<cRGBAPixel> first = Pattern(width, height, 4);
     const tBytes raw = RawChunks({Pattern(width, height, 5)}, width, height)[0];
-    auto wrap = [](const tBytes& inner) {
-        nBase::cCompressorMultiThread compressor(100, 6);
-        EXPECT_EQ(compressor.Compress(inner.data(), int64_t(inner.size())), 0);
-        tBytes container(size_t(compressor.ContainerSize()));
-        EXPECT_EQ(compressor.WriteContainer(container.data(), int64_t(container.size())), int64_t(container.size()));
-        tBytes payload(inner.begin(), inner.begin() + 8);
-        payload.insert(payload.end(), container.begin(), container.end());
-        if (container.size() % 2 != 0) {
-            payload.push_back(0);
-        }
-        return Chunk("ZCHK", payload);
-    };
     // A compressed record whose first block announces a size no block may have.
-    tBytes badBlock = wrap(raw);
+    tBytes badBlock = ZippedChunk(raw);
     badBlock[8 + 8 + nBase::kContainerHeaderSize + 4] = 0x7F;
     // A record cut short at the end of the stream.
     const tBytes cut(raw.begin(), raw.end() - 40);
@@ -641,7 +643,7 @@ TEST_F(ClipContentReadTest, UnreadableRawImagesAreCountedAsLeftOut) {
     };
     const cCase cases[] = {
         {"whole", raw, 0},
-        {"whole, compressed", wrap(raw), 0},
+        {"whole, compressed", ZippedChunk(raw), 0},
         {"a bad compressed block size", badBlock, 1},
         {"cut short", cut, 1},
     };
@@ -724,27 +726,15 @@ TEST_F(ClipContentReadTest, CompressedChunksAreReadLikePlainOnes) {
     const int32_t width = 20, height = 10;
     const std::vector<cRGBAPixel> first = Pattern(width, height, 4);
     const std::vector<cRGBAPixel> second = Pattern(width, height, 5);
-    auto wrap = [](const tBytes& inner) {
-        nBase::cCompressorMultiThread compressor(100, 6);
-        EXPECT_EQ(compressor.Compress(inner.data(), int64_t(inner.size())), 0);
-        tBytes container(size_t(compressor.ContainerSize()));
-        EXPECT_EQ(compressor.WriteContainer(container.data(), int64_t(container.size())), int64_t(container.size()));
-        tBytes payload(inner.begin(), inner.begin() + 8);
-        payload.insert(payload.end(), container.begin(), container.end());
-        if (container.size() % 2 != 0) {
-            payload.push_back(0);
-        }
-        return Chunk("ZCHK", payload);
-    };
     cHeader header;
     header.last = 1;
     header.imageCount = 2;
     cStream stream;
     stream.Start(width, height)
         .Add(Chunk("LRHD", HeaderBytes(header)))
-        .Add(wrap(Body("DBOD", EncodeRows(first, width, height, kStandard))))
-        .Add(wrap(RawChunks({second}, width, height)[0]))
-        .Add(wrap(Chunk("BGP1", {1, 2, 3, 4}))) // an identifier no wrapped handler takes: skipped whole
+        .Add(ZippedChunk(Body("DBOD", EncodeRows(first, width, height, kStandard))))
+        .Add(ZippedChunk(RawChunks({second}, width, height)[0]))
+        .Add(ZippedChunk(Chunk("BGP1", {1, 2, 3, 4}))) // an identifier no wrapped handler takes: skipped whole
         .Add(Chunk("BGP2", {5, 6, 7, 8}));
     cMultiProject* clip = Read(stream);
     ASSERT_NE(clip, nullptr);
@@ -759,7 +749,7 @@ TEST_F(ClipContentReadTest, CompressedChunksAreReadLikePlainOnes) {
     EXPECT_EQ(clip->mBackgroundColor2, 0x08050607u);
 
     // A damaged container is a short body.
-    tBytes damaged = wrap(Body("DBOD", EncodeRows(first, width, height, kStandard)));
+    tBytes damaged = ZippedChunk(Body("DBOD", EncodeRows(first, width, height, kStandard)));
     damaged[20] ^= 0xFF;
     cStream broken;
     broken.Start(width, height).Add(Chunk("LRHD", HeaderBytes(cHeader{}))).Add(damaged);

@@ -1,9 +1,7 @@
 #include "document/project_file.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,6 +20,7 @@
 #include "foundation/tag_file.h"
 #include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
+#include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -202,39 +201,6 @@ bool ParseConfigText(const std::string& text, std::map<std::string, std::string>
         }
     }
     return true;
-}
-
-// Runs a program from the search path with an argument list (no shell); its exit status and standard output, or -1
-// when it could not be run.
-int RunProgram(const std::vector<std::string>& arguments, std::string& output) {
-    int ends[2];
-    if (pipe(ends) != 0) {
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    posix_spawn_file_actions_addclose(&actions, ends[1]);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    char buffer[4096];
-    for (ssize_t got = 0; (got = read(ends[0], buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, size_t(got));
-    }
-    close(ends[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
 }
 
 // ---- Neighbours -------------------------------------------------------------------------------------------------
@@ -516,7 +482,7 @@ TEST_F(cProjectFile, EmptyPartsAreWrittenInTheirEmptyForms) {
                           "with tarfile.open(sys.argv[1], 'r:') as archive:\n"
                           "    print(len(archive.getmembers()))\n",
                           mFolder / "panels.tar"},
-                         listing),
+                         &listing),
               0);
     EXPECT_EQ(listing, "0\n");
 

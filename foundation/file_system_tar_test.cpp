@@ -1,8 +1,6 @@
 #include "foundation/file_system_tar.h"
 
-#include <spawn.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,8 +22,7 @@
 #include "foundation/tar_archive.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
-
-extern char** environ;
+#include "platform/testing/run_program.h"
 
 using namespace nTarArchive;
 
@@ -325,47 +322,6 @@ TEST_F(TarReaderTest, AFailedArchiveAnswersNothing) {
 }
 
 // --- writing folders and reading them back ------------------------------------------------------------------------
-
-// Runs a program found on the search path with an argument list (no shell) and collects its standard output.
-// The exit status, or -1 when it could not be started or did not exit normally.
-int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string collected;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0) {
-        collected.append(buffer, size_t(got));
-    }
-    close(pipeEnds[0]);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    if (output != nullptr) {
-        *output = collected;
-    }
-    return WEXITSTATUS(status);
-}
 
 // Every entry below a folder on disk: relative name -> content, or "<dir>" for a folder.
 std::map<std::string, std::string> TreeOnDisk(const std::string& folder) {

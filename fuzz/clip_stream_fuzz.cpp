@@ -16,6 +16,7 @@
 #include "foundation/wide_string.h"
 #include "fuzz/disk_store_setup.h"
 #include "fuzz/fuzz_answers.h"
+#include "fuzz/huge_clip.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -23,20 +24,6 @@ namespace {
 void Check(bool condition) {
     if (!condition)
         std::abort();
-}
-
-// True when some "DLOC" record of the bytes names a clip of more than a million pixels.
-bool NamesHugeClip(const uint8_t* data, size_t size) {
-    for (size_t at = 0; at + 12 <= size; ++at) {
-        if (std::memcmp(data + at, "DLOC", 4) == 0) {
-            const int64_t width = int64_t(data[at + 8]) << 8 | data[at + 9];
-            const int64_t height = int64_t(data[at + 10]) << 8 | data[at + 11];
-            if (width * height > (int64_t(1) << 20)) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace

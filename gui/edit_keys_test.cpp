@@ -7,6 +7,7 @@
 
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
+#include "gui/internal/key_input_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "platform/display.h"
@@ -61,14 +62,8 @@ protected:
         sMode->mSelectAllHandler = [](cInputMode*) { Record("all"); };
     }
 
-    // Presses and releases a key with its text and modifiers, then routes everything as the main loop does.
     void Type(uint32_t keySym, const std::string& text, uint32_t modifiers) {
-        mDisplay->PushKey(keySym, true, text, modifiers);
-        mDisplay->PushKey(keySym, false, {}, modifiers);
-        while (cInputEvent* event = PumpAndPopInputEvent(1)) {
-            RouteInputEvent(event);
-            DeleteInputEvent(event);
-        }
+        TypeKey(*mDisplay, keySym, text, modifiers);
     }
 
     std::vector<std::string> mCalls;
