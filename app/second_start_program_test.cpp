@@ -195,4 +195,22 @@ TEST_F(SecondStart, AClosedOutputPipeDoesNotEndTheProgram) {
     EXPECT_NE(ReadTestFile(ConfigSetFile()).find("[Startup]"), std::string::npos) << "the settings were saved";
 }
 
+// A settings file that is there but cannot be read is reported at start, the program runs on its defaults, and at
+// the end the file is left as it was. A loop of links cannot be read even by the superuser the tests may run as.
+TEST_F(SecondStart, UnreadableSettingsAreReportedAndLeftAsTheyWere) {
+    RunOnce(); // makes the configuration set
+    const std::string file = ConfigSetFile();
+    ASSERT_TRUE(fs::remove(file));
+    fs::create_symlink("config.ini", file);
+    auto run = Start({mProgram}, Environment());
+    ASSERT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
+        << "out: " << run->Out() << "\nerr: " << run->Err();
+    // The end says that the settings were not saved, as any failed save of the settings does (exit code 1).
+    EXPECT_EQ(run->Stop(), 1) << run->Err();
+    EXPECT_NE(run->Err().find(file + " is there but cannot be read"), std::string::npos) << run->Err();
+    EXPECT_NE(run->Err().find("The settings were not saved"), std::string::npos) << run->Err();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(fs::read_symlink(file), fs::path("config.ini"));
+}
+
 } // namespace

@@ -245,8 +245,10 @@ int32_t cConfigManager::CheckWritable(cFilePath& failed) const {
         return FourCC("root");
     }
     const bool templateHasConfig = cFilePath::Combine(TemplateFolder(), kConfigIniName).Exists();
-    if (!mSetFolder.IsDirectory() || (templateHasConfig && !GetSetFolderFile(kConfigIniName).Exists()) ||
-        !CanWriteIn(mSetFolder)) {
+    // A "config.ini" that is there but cannot be read counts as there: it was reported when the set was opened.
+    nPlatform::cEntryStatus status;
+    const bool hasConfig = nPlatform::GetLinkStatus(GetSetFolderFile(kConfigIniName).GetNarrowText(), status);
+    if (!mSetFolder.IsDirectory() || (templateHasConfig && !hasConfig) || !CanWriteIn(mSetFolder)) {
         failed = mSetFolder;
         return FourCC("set ");
     }
