@@ -756,8 +756,8 @@ TEST(ConfigFileRead, SectionOfManyKeys) {
     EXPECT_TRUE(copy.HasKey(u"s", u"key9"));
 }
 
-// A line holds at most 32765 bytes (the format's limit): a longer value is read in pieces, and the first line that
-// was cut is told, so that the loss can be reported.
+// A line holds at most 32765 bytes (the format's limit): a longer value is read as several lines, and the first line
+// that was cut is told, so that the loss can be reported.
 TEST(ConfigFileRead, LinesLongerThanALineAreNoted) {
     const std::string longValue(100000, 'v');
     struct cCase {
