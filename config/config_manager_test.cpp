@@ -397,6 +397,18 @@ TEST_F(ConfigManagerTest, StaleTemporaryFilesOfSavesAreRemovedAtStart) {
         EXPECT_EQ(fs::exists(c.path), !c.removed) << c.path;
 }
 
+// A value longer than a settings line holds is cut by the format; the user is told which line of which file.
+TEST_F(ConfigManagerTest, OverlongLinesOfTheSettingsAreReported) {
+    WriteTestFile(mRoot + "/system.ini", "[System]\nConfig=default\n");
+    WriteTestFile(mRoot + "/default/config.ini", "[Main]\nLong=" + std::string(40000, 'v') + "\nOrigin=kept\n");
+    gWarnings.clear();
+    cConfigManager* manager = Start();
+    ASSERT_EQ(gWarnings.size(), 1u);
+    EXPECT_NE(gWarnings[0].find("Line 2 of " + mRoot + "/default/config.ini is longer than"), std::string::npos)
+        << gWarnings[0];
+    EXPECT_EQ(Origin(manager), "kept");
+}
+
 TEST_F(ConfigManagerTest, SelectingKeepsTheChangesOfTheSetLeft) {
     cConfigManager* manager = Start();
     ASSERT_EQ(manager->CreateSet(u"second"), 0);
