@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cmath>
 #include <utility>
 
 #include "config/config_access.h"
@@ -28,6 +29,8 @@ constexpr int32_t kBusyCursor = 2;
 
 const char16_t* const kStartupSection = u"Startup";
 const char16_t* const kConfigSection = u"Config";
+constexpr int32_t kDefaultPageWidth = 1920;
+constexpr int32_t kDefaultPageHeight = 1080;
 
 cWStringList gOpenQueue;
 cStartupSeams gSeams;
@@ -136,8 +139,42 @@ bool ShowStartupDialog() {
     return NewProjectFromDefaults();
 }
 
+// A stored start-up value that cannot be used is refused with a message and the default takes its place: a value
+// that stopped every start would leave the user no way to reach the setting that mends it.
+void ReportRefusedValue(const char16_t* section, const char16_t* key, const cWString& value, const cWString& why,
+                        const cWString& used) {
+    nBase::nUserInteraction::WarningDefaultButton(cWString(u"The value \"") + value + u"\" of \"" + key + u"\" in [" +
+                                                  section + u"] of config.ini " + why + u": " + used + u".");
+}
+
+// A page size of the "Config" section: a number of pixels of at least 1, else the default.
+int32_t ReadPageSize(const char16_t* key, int32_t defaultValue) {
+    const int32_t value = ReadInt(kConfigSection, key, defaultValue);
+    if (value >= 1)
+        return value;
+    ReportRefusedValue(kConfigSection, key, GetConfigString(kConfigSection, key, cWString()),
+                       u"is no page size (at least 1 pixel)", cWString::Format(u"%d is used instead", defaultValue));
+    return defaultValue;
+}
+
+// The frame rate of the "Config" section: a positive number, else the default.
+double ReadFrameRate(double defaultValue) {
+    const double value = ReadDouble(kConfigSection, u"FrameRate", defaultValue);
+    if (std::isfinite(value) && value > 0.0)
+        return value;
+    ReportRefusedValue(kConfigSection, u"FrameRate", GetConfigString(kConfigSection, u"FrameRate", cWString()),
+                       u"is no frame rate (a positive number)", cWString::Format(u"%g is used instead", defaultValue));
+    return defaultValue;
+}
+
 bool ActOnStartupMode() {
-    switch (GetStartupMode()) {
+    const int32_t mode = GetStartupMode();
+    if (mode < kStartupFromDefaults || mode > kStartupKeepSettings) {
+        ReportRefusedValue(kStartupSection, u"Mode", GetConfigString(kStartupSection, u"Mode", cWString()),
+                           u"is not a start-up mode (0 to 4)", u"a new project is made from the page defaults");
+        return NewProjectFromDefaults();
+    }
+    switch (mode) {
     case kStartupFromDefaults:
         return NewProjectFromDefaults();
     case kStartupDialog:
@@ -235,14 +272,23 @@ bool RunStartupChoice() {
 
 bool NewProjectFromDefaults() {
     cStoryboard* former = GetCurrentStoryboard();
-    const int32_t width = ReadInt(kConfigSection, u"PageWidth", 1920);
-    const int32_t height = ReadInt(kConfigSection, u"PageHeight", 1080);
-    const double frameRate = ReadDouble(kConfigSection, u"FrameRate", 24.0);
+    const int32_t width = ReadPageSize(u"PageWidth", kDefaultPageWidth);
+    const int32_t height = ReadPageSize(u"PageHeight", kDefaultPageHeight);
+    const double frameRate = ReadFrameRate(24.0);
     const double ratio = ReadDouble(kConfigSection, u"Ratio", 1.0);
     const int32_t field = ReadInt(kConfigSection, u"Field", 0);
     const int32_t startFrame = ReadInt(kConfigSection, u"StartFrame", 1);
-    cMultiProject* clip = CreateProjectDocument(width, height, nBase::nUserInteraction::LocalizedText(kFirstClipName),
-                                                frameRate, InverseRatio(ratio), field, startFrame);
+    const cWString clipName = nBase::nUserInteraction::LocalizedText(kFirstClipName);
+    cMultiProject* clip =
+        CreateProjectDocument(width, height, clipName, frameRate, InverseRatio(ratio), field, startFrame);
+    if (clip == nullptr && (width != kDefaultPageWidth || height != kDefaultPageHeight)) {
+        // A page too large for the memory: the start goes on with the default size rather than not at all.
+        ReportRefusedValue(kConfigSection, u"PageWidth", cWString::Format(u"%d", width),
+                           cWString::Format(u"with \"PageHeight\" %d gives a page that cannot be made", height),
+                           cWString::Format(u"%d x %d is used instead", kDefaultPageWidth, kDefaultPageHeight));
+        clip = CreateProjectDocument(kDefaultPageWidth, kDefaultPageHeight, clipName, frameRate, InverseRatio(ratio),
+                                     field, startFrame);
+    }
     if (clip == nullptr)
         return false;
     cStoryboardCamera& camera = clip->GetStoryboard()->GetCamera();

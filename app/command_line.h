@@ -43,12 +43,15 @@ bool OpenQueuedFiles(bool closeSwitch);
 
 // --- the start-up choice ---
 
-// Creates the first project by the start-up mode (Shift or Ctrl held shows the start-up dialog whatever the mode).
+// Creates the first project by the start-up mode (Shift or Ctrl held shows the start-up dialog whatever the mode). A
+// stored mode outside 0 to 4 is reported and the page defaults are used, so that no stored value stops every start.
 // With "LoadLastProject" on and a readable "LastProject" the queue is replaced by that file and the answer is true.
 // False means the user cancelled and the program must stop.
 bool RunStartupChoice();
 // A new project from section "Config" ("PageWidth", "PageHeight", "FrameRate", "Ratio", "Field", "StartFrame" and the
-// camera switches) made current, with a sequence layer; the document that was current before is closed.
+// camera switches) made current, with a sequence layer; the document that was current before is closed. A page size
+// below 1 or a frame rate that is not a positive number is reported and its default used; a page that cannot be made
+// is reported and the default size tried.
 bool NewProjectFromDefaults();
 // A new project from the start-up template; falls back to the page defaults when there is none or it cannot be read.
 bool NewProjectFromTemplate();

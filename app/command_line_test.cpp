@@ -212,7 +212,7 @@ TEST_F(CommandLineTest, StartupModesCreateTheFirstProject) {
         {2, u"../default/templates/wide.ini", true, 640, 360, 25.0, 0.5, 0}, // only names within the folder
         {1, u"", false, 0, 0, 0.0, 0.0, 0},                                  // the dialog, cancelled
         {4, u"", true, 0, 0, 0.0, 0.0, 0},
-        {9, u"", false, 0, 0, 0.0, 0.0, 0},
+        {9, u"", true, 640, 360, 25.0, 0.5, 0}, // refused with a message: the page defaults
     };
     SetStartupSeams({.showStartupDialog = CountDialog});
     for (const cCase& c : cases) {
@@ -240,6 +240,42 @@ TEST_F(CommandLineTest, StartupModesCreateTheFirstProject) {
             EXPECT_DOUBLE_EQ(current->GetCamera().safeAreaBorderIn, 0.2);
             EXPECT_DOUBLE_EQ(current->GetCamera().safeAreaBorderOut, 0.05);
         }
+        while (CountOpenDocuments() > 0)
+            delete GetOpenDocument(0);
+    }
+}
+
+TEST_F(CommandLineTest, UnusableStartValuesAreReportedAndTheDefaultsUsed) {
+    struct cCase {
+        const char16_t* section;
+        const char16_t* key;
+        const char16_t* value;
+        int32_t width;
+        int32_t height;
+        double frameRate;
+        const char* message; // a part of the one message
+    };
+    const std::vector<cCase> cases = {
+        {u"Startup", u"Mode", u"7", 1920, 1080, 24.0, "\"7\" of \"Mode\" in [Startup] of config.ini"},
+        {u"Startup", u"Mode", u"-1", 1920, 1080, 24.0, "is not a start-up mode"},
+        {u"Config", u"PageWidth", u"0", 1920, 1080, 24.0, "\"0\" of \"PageWidth\" in [Config]"},
+        {u"Config", u"PageHeight", u"-5", 1920, 1080, 24.0, "\"-5\" of \"PageHeight\""},
+        {u"Config", u"FrameRate", u"0", 1920, 1080, 24.0, "is no frame rate"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.key) + "=" + Narrow(c.value));
+        RemoveConfigSection(u"Startup");
+        RemoveConfigSection(u"Config");
+        Config(c.section, c.key, c.value);
+        StartDocument();
+        gShown.clear();
+        EXPECT_TRUE(RunStartupChoice()) << "the start goes on";
+        ASSERT_EQ(gShown.size(), 1u) << Joined();
+        EXPECT_NE(gShown[0].find(c.message), std::string::npos) << gShown[0];
+        ASSERT_NE(GetCurrentStoryboard(), nullptr);
+        EXPECT_EQ(GetCurrentStoryboard()->GetWidth(), c.width);
+        EXPECT_EQ(GetCurrentStoryboard()->GetHeight(), c.height);
+        EXPECT_DOUBLE_EQ(GetCurrentStoryboard()->GetFrameRate(), c.frameRate);
         while (CountOpenDocuments() > 0)
             delete GetOpenDocument(0);
     }

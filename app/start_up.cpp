@@ -58,6 +58,12 @@ int32_t SaveSettingsAtExit() {
     if (config == nullptr || config->SaveIfModified() == 0) {
         return 0;
     }
+    if (config->IsUnreadable()) {
+        nUI::WarningDefaultButton(cWString(u"The settings were not saved: ") +
+                                  manager->GetSetFolderFile(u"config.ini").GetText() +
+                                  u" could not be read at start and is left as it was.");
+        return FourCC("save");
+    }
     nUI::WarningDefaultButton(cWString(u"The settings could not be saved to ") +
                               manager->GetSetFolderFile(u"config.ini").GetText() + u".");
     return FourCC("save");

@@ -1,10 +1,12 @@
 #include "config/config_manager.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "foundation/result_code.h"
 #include "foundation/system_folders.h"
 #include "foundation/user_interaction.h"
+#include "platform/file_ops.h"
 
 namespace {
 
@@ -94,6 +97,43 @@ bool CanWriteIn(const cFilePath& folder) {
     close(descriptor);
     unlink(probe.c_str());
     return true;
+}
+
+// Temporary files of saves are made beside their target as ".tmp" and six letters or digits. One left by a save that
+// was interrupted (the program killed, the machine stopped) is never used again; any older than this is such a one.
+constexpr double kStaleSaveFileAge = 10 * 60;
+
+bool IsSaveFileName(const std::string& name) {
+    if (name.size() != 10 || name.compare(0, 4, ".tmp") != 0) {
+        return false;
+    }
+    for (size_t i = 4; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the stale temporary files of saves in the folder (plain files only; links and folders stay).
+void RemoveStaleSaveFiles(const cFilePath& folder) {
+    std::vector<std::string> names;
+    if (!nPlatform::ListFolder(folder.GetNarrowText(), names)) {
+        return;
+    }
+    const double now = double(std::time(nullptr));
+    for (const std::string& name : names) {
+        if (!IsSaveFileName(name)) {
+            continue;
+        }
+        const std::string path = std::string(folder.GetNarrowText()) + "/" + name;
+        nPlatform::cEntryStatus status;
+        if (nPlatform::GetLinkStatus(path.c_str(), status) && status.kind == nPlatform::kEntryFile &&
+            now - status.modifiedTime > kStaleSaveFileAge) {
+            unlink(path.c_str());
+        }
+    }
 }
 
 } // namespace
@@ -181,7 +221,10 @@ void cConfigManager::CompleteSet(const cFilePath& folder) const {
     // A set left half-made (the disk ran full while it was copied) gets what it lacks of the template; nothing in it
     // is replaced.
     const cFilePath source = TemplateFolder();
-    if (!folder.IsDirectory() || cFilePath::Combine(folder, kConfigIniName).Exists() || !source.IsDirectory()) {
+    // Any entry of that name counts, a link that cannot be followed included: it is not replaced.
+    nPlatform::cEntryStatus status;
+    const bool hasConfig = nPlatform::GetLinkStatus(cFilePath::Combine(folder, kConfigIniName).GetNarrowText(), status);
+    if (!folder.IsDirectory() || hasConfig || !source.IsDirectory()) {
         return;
     }
     cWStringList names;
@@ -202,8 +245,10 @@ int32_t cConfigManager::CheckWritable(cFilePath& failed) const {
         return FourCC("root");
     }
     const bool templateHasConfig = cFilePath::Combine(TemplateFolder(), kConfigIniName).Exists();
-    if (!mSetFolder.IsDirectory() || (templateHasConfig && !GetSetFolderFile(kConfigIniName).Exists()) ||
-        !CanWriteIn(mSetFolder)) {
+    // A "config.ini" that is there but cannot be read counts as there: it was reported when the set was opened.
+    nPlatform::cEntryStatus status;
+    const bool hasConfig = nPlatform::GetLinkStatus(GetSetFolderFile(kConfigIniName).GetNarrowText(), status);
+    if (!mSetFolder.IsDirectory() || (templateHasConfig && !hasConfig) || !CanWriteIn(mSetFolder)) {
         failed = mSetFolder;
         return FourCC("set ");
     }
@@ -281,6 +326,8 @@ void cConfigManager::Initialise(const cFilePath& installFolder, const cWString& 
         }
     }
     ReadRoot();
+    RemoveStaleSaveFiles(mRoot);
+    RemoveStaleSaveFiles(mSetFolder);
 }
 
 bool cConfigManager::SetRootFolder(const cFilePath& folder) {
@@ -321,9 +368,9 @@ void cConfigManager::SelectFromSystemIni() {
     } else if (!IsUsableSetName(name)) {
         // A name that cannot be a set folder here is never made into one.
         const cWString path = RootEntry(kSystemIniName).GetText();
-        nBase::nUserInteraction::WarningDefaultButton(
-            cWString(u"The configuration set \"") + name + u"\" named in " + path +
-            u" cannot be a set folder; the set \"default\" is used instead.");
+        nBase::nUserInteraction::WarningDefaultButton(cWString(u"The configuration set \"") + name + u"\" named in " +
+                                                      path +
+                                                      u" cannot be a set folder; the set \"default\" is used instead.");
         name = kDefaultSetName;
     }
     OpenSet(name);
@@ -333,7 +380,8 @@ bool cConfigManager::ReleaseSetConfig(bool save) {
     if (mSetConfig == nullptr) {
         return true;
     }
-    if (save && mSetConfig->SaveIfModified() != 0) {
+    // Settings of a file that could not be read have nowhere to go: they were never allowed to replace it.
+    if (save && !mSetConfig->IsUnreadable() && mSetConfig->SaveIfModified() != 0) {
         return false;
     }
     delete mSetConfig;
@@ -350,6 +398,20 @@ void cConfigManager::OpenSet(const cWString& name) {
     }
     CompleteSet(mSetFolder);
     mSetConfig = new cConfigFile(GetSetFolderFile(kConfigIniName));
+    if (mSetConfig->IsUnreadable()) {
+        // Its settings are unknown: they are neither shown as defaults without a word nor replaced at exit.
+        nBase::nUserInteraction::WarningDefaultButton(
+            cWString(u"The settings file ") + GetSetFolderFile(kConfigIniName).GetText() +
+            u" is there but cannot be read: the program runs on its default settings and leaves the file as it is; "
+            u"changed settings are not saved over it.");
+    } else if (mSetConfig->GetFirstCutLine() > 0) {
+        // The format holds lines of 32765 bytes; a longer one was cut, and the user should know which.
+        nBase::nUserInteraction::WarningDefaultButton(
+            cWString::Format(u"Line %d of ", int(mSetConfig->GetFirstCutLine())) +
+            GetSetFolderFile(kConfigIniName).GetText() +
+            u" is longer than the 32765 bytes a line of a settings file holds: its value is cut there and the rest is "
+            u"read as further lines.");
+    }
     if (mRoot.IsDirectory()) {
         cConfigFile system(RootEntry(kSystemIniName));
         system.SetString(SystemSection(), ConfigKey(), name);

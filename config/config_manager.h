@@ -18,7 +18,9 @@ class cConfigFile;
 //
 // The folders made here (the root, its missing parents, the sets) are private to the user (0700) whatever the umask,
 // and the files copied into a set 0600. A set folder without its "config.ini" (left half-made when the disk ran full)
-// is completed from the template when it is taken into use.
+// is completed from the template when it is taken into use. A set's "config.ini" that is there but cannot be read
+// is reported when the set is taken into use; the set then runs on defaults and the file is never saved over. A line
+// longer than a settings file's line (32765 bytes) is reported too.
 //
 // Used by the user-interface thread only; the first Get happens at start-up before other threads exist.
 class cConfigManager {
@@ -31,7 +33,8 @@ public:
     // Start-up: takes a root into use (the override when it names an existing folder, else the default root; a
     // root that cannot be made falls back to the default), makes sure "system.ini" exists, reads the set names and
     // selects the set "system.ini" names, or the first set folder when it names none. The installation folder's
-    // data/registry.ini becomes the registry's machine file.
+    // data/registry.ini becomes the registry's machine file. Temporary files of interrupted saves (".tmp" and six
+    // letters or digits, plain files older than ten minutes) are removed from the root and the selected set.
     void Initialise(const cFilePath& installFolder, const cWString& rootOverride);
     // Changes to another root at run time (nothing happens when it is the current one). A missing root is made (its
     // parent must exist) with a "default" set from the template. The current set's unsaved changes are saved first;

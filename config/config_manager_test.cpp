@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -320,6 +322,91 @@ TEST_F(ConfigManagerTest, DeleteSets) {
     EXPECT_EQ(manager->DeleteSet(u"linked"), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(mRoot + "/linked")));
     EXPECT_TRUE(fs::is_regular_file(mBase + "/outside/keep.ini"));
+}
+
+// A "config.ini" that is there but cannot be read is reported, the set runs on defaults, and the file is left as it
+// was, also when the set is left or the program ends.
+TEST_F(ConfigManagerTest, UnreadableSettingsAreReportedAndNeverSavedOver) {
+    struct cCase {
+        const char* name;
+        std::function<void(const std::string& file)> make; // makes the unreadable entry
+        bool needsUnprivilegedUser;
+    };
+    const std::vector<cCase> cases = {
+        {"a loop of links", [](const std::string& file) { fs::create_symlink("config.ini", file); }, false},
+        {"no read permission",
+         [](const std::string& file) {
+             WriteTestFile(file, "[Main]\nOrigin=stored\n");
+             fs::permissions(file, fs::perms::none);
+         },
+         true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUnprivilegedUser && geteuid() == 0)
+            continue; // the superuser reads the file all the same; the loop above covers the path
+        cConfigManager::Destroy();
+        fs::remove_all(mRoot);
+        WriteTestFile(mRoot + "/system.ini", "[System]\nConfig=default\n");
+        fs::create_directories(mRoot + "/default");
+        fs::create_directories(mRoot + "/other");
+        const std::string file = mRoot + "/default/config.ini";
+        c.make(file);
+        const fs::file_status before = fs::symlink_status(file);
+        gWarnings.clear();
+        cConfigManager* manager = Start();
+        ASSERT_EQ(gWarnings.size(), 1u);
+        EXPECT_NE(gWarnings[0].find(file), std::string::npos) << gWarnings[0];
+        EXPECT_NE(gWarnings[0].find("cannot be read"), std::string::npos) << gWarnings[0];
+        EXPECT_EQ(Origin(manager), "none") << "defaults";
+        EXPECT_FALSE(fs::exists(mRoot + "/default/panels")) << "nothing of the template is copied beside it";
+        manager->ConfigFile()->SetString(u"Main", u"Origin", u"default");
+        EXPECT_NE(manager->ConfigFile()->SaveIfModified(), 0);
+        EXPECT_TRUE(manager->SelectSet(u"other")) << "the set can be left";
+        const fs::file_status after = fs::symlink_status(file);
+        EXPECT_EQ(after.type(), before.type());
+        EXPECT_EQ(after.permissions(), before.permissions());
+    }
+}
+
+// Temporary files left by interrupted saves are removed at start; fresh ones (a save may be running) and files of
+// other names stay.
+TEST_F(ConfigManagerTest, StaleTemporaryFilesOfSavesAreRemovedAtStart) {
+    Start();
+    cConfigManager::Destroy();
+    struct cCase {
+        std::string path;
+        bool old;
+        bool removed;
+    };
+    const std::vector<cCase> cases = {
+        {mRoot + "/default/.tmpAb3dE9", true, true},         {mRoot + "/.tmpzzzzzz", true, true},
+        {mRoot + "/default/.tmpAb3dE8", false, false},       {mRoot + "/default/.tmpshort", true, false},
+        {mRoot + "/default/.tmpAb3-E9", true, false},        {mRoot + "/default/keep.tmp123", true, false},
+        {mRoot + "/default/panels/.tmpAb3dE9", true, false}, // only the set's own folder
+    };
+    for (const cCase& c : cases) {
+        WriteTestFile(c.path, "half a save");
+        if (c.old) {
+            const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+            fs::last_write_time(c.path, hourAgo);
+        }
+    }
+    Start();
+    for (const cCase& c : cases)
+        EXPECT_EQ(fs::exists(c.path), !c.removed) << c.path;
+}
+
+// A value longer than a settings line holds is cut by the format; the user is told which line of which file.
+TEST_F(ConfigManagerTest, OverlongLinesOfTheSettingsAreReported) {
+    WriteTestFile(mRoot + "/system.ini", "[System]\nConfig=default\n");
+    WriteTestFile(mRoot + "/default/config.ini", "[Main]\nLong=" + std::string(40000, 'v') + "\nOrigin=kept\n");
+    gWarnings.clear();
+    cConfigManager* manager = Start();
+    ASSERT_EQ(gWarnings.size(), 1u);
+    EXPECT_NE(gWarnings[0].find("Line 2 of " + mRoot + "/default/config.ini is longer than"), std::string::npos)
+        << gWarnings[0];
+    EXPECT_EQ(Origin(manager), "kept");
 }
 
 TEST_F(ConfigManagerTest, SelectingKeepsTheChangesOfTheSetLeft) {

@@ -177,6 +177,33 @@ bool FindLocalisationFile(const cWString& name, cFilePath& found) {
 
 // --- reading and checking ---
 
+// The last file that was there but refused by its signature check, and why (for the start's message).
+struct cRefusal {
+    cWString path;
+    int32_t result = 0;
+};
+cRefusal gLastRefusal;
+
+// Why a signature check refused a file, in the user's words.
+cWString RefusalReason(int32_t result) {
+    switch (result) {
+    case FourCC("open"):
+        return u"its signature file (the same name with \".sig\") cannot be read";
+    case FourCC("mod4"):
+    case FourCC("bs64"):
+        return u"its signature file is damaged";
+    case FourCC("!sig"):
+        return u"its signature does not match its contents (the file was changed or damaged)";
+    case FourCC("!rsa"):
+        return u"the installation's key to check signatures cannot be read";
+    default: {
+        const char code[5] = {char(uint32_t(result) >> 24), char(uint32_t(result) >> 16), char(uint32_t(result) >> 8),
+                              char(result), 0};
+        return cWString(u"its signature check failed (") + MultiByteToWString(code, 0) + u")";
+    }
+    }
+}
+
 // Checks bytes read from the path against the signature file beside it.
 int32_t VerifyBytes(const cFilePath& path, const std::vector<char>& bytes) {
     const cFilePath signaturePath(path.GetText() + u".sig", path.GetFileSystem());
@@ -410,6 +437,7 @@ bool LoadLocalisation() {
     const cNarrowText narrowName(fileName);
 
     const cNarrowText englishName(kEnglishFileName);
+    gLastRefusal = cRefusal();
     gMainTable = LoadLocalizedTextTable(englishName.Data(), true);
     if (gMainTable) {
         // The user's language over the English base; a missing or refused file leaves the English texts.
@@ -420,7 +448,13 @@ bool LoadLocalisation() {
     } else {
         gMainTable = LoadLocalizedTextTable(narrowName.Data(), true);
         if (!gMainTable) {
-            ShowSystemWarning(cWString(u"*.corvana.loc : file not found (123)"));
+            // A file that is there but refused is not called missing: the user is told which file and why.
+            if (!gLastRefusal.path.IsEmpty()) {
+                ShowSystemWarning(gLastRefusal.path + u" : the file is refused because " +
+                                  RefusalReason(gLastRefusal.result) + u".");
+            } else {
+                ShowSystemWarning(cWString(u"*.corvana.loc : file not found (123)"));
+            }
             return false;
         }
     }
@@ -447,8 +481,11 @@ cLocalizedTextTable* ParseLocalizedTextFile(const cFilePath& path, cLocalizedTex
     if (ReadWholeFile(path, kMaxLocalisationFileBytes, bytes) != 0) {
         return nullptr;
     }
-    if (verify && VerifyBytes(path, bytes) != 0) {
-        return nullptr;
+    if (verify) {
+        if (const int32_t result = VerifyBytes(path, bytes)) {
+            gLastRefusal = {path.GetText(), result};
+            return nullptr;
+        }
     }
     cFileMemory file(bytes.data(), int64_t(bytes.size()));
     unsigned char mark[3] = {0, 0, 0};

@@ -43,7 +43,8 @@ cWString GetLocFileName();
 void SetLanguage(const cWString& locFileName);
 
 // Builds the main table at start-up: the verified English file as the base, the user's verified file laid over it.
-// False, after the warning "*.corvana.loc : file not found (123)", when neither can be loaded.
+// False, after a warning, when neither can be loaded: "*.corvana.loc : file not found (123)" when no file was found,
+// else the file that was found and refused by its signature check, and why.
 bool LoadLocalisation();
 // Finds a file (the name itself, relative names in the working folder; else in the installation's "data" folder,
 // else in the plug-in folder), parses it into a new table and links that into the list of loaded tables. Null when

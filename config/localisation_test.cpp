@@ -291,8 +291,18 @@ TEST_F(LocalisationTest, OnlyFilesWithAValidSignatureAreAccepted) {
         const bool loaded = LoadLocalisation();
         const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded, c.result == 0);
-        const bool warned = output.find("*.corvana.loc : file not found (123)") != std::string::npos;
-        EXPECT_EQ(warned, c.result != 0) << output;
+        // A missing file is called missing; a refused one is named with the reason.
+        const bool notFound = output.find("*.corvana.loc : file not found (123)") != std::string::npos;
+        const bool refused = output.find(DataFile("english.corvana.loc").string() +
+                                         " : the file is refused because ") != std::string::npos;
+        EXPECT_EQ(notFound, c.result == FourCC("!fds")) << output;
+        EXPECT_EQ(refused, c.result != 0 && c.result != FourCC("!fds")) << output;
+        if (c.result == FourCC("!sig")) {
+            EXPECT_NE(output.find("does not match its contents"), std::string::npos) << output;
+        }
+        if (c.result == FourCC("open")) {
+            EXPECT_NE(output.find("signature file"), std::string::npos) << output;
+        }
         EXPECT_EQ(GetLocalizedText(1001).View(), c.result == 0 && !c.file.empty() ? u"Yes" : u"");
         FreeAllLocalizedTextTables();
     }

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/file.h"
 #include "foundation/file_system.h"
@@ -79,6 +81,15 @@ void AppendSection(cPointerArray& sections, cConfigSection* section) {
     sections.Append(section);
 }
 
+// Whether there is an entry at the path, a link that leads nowhere included.
+bool IsPresent(const cFilePath& path, cFileSystemInterface* fileSystem) {
+    if (fileSystem != GetOSFileSystem()) {
+        return path.Exists();
+    }
+    nPlatform::cEntryStatus status;
+    return nPlatform::GetLinkStatus(path.GetNarrowText(), status);
+}
+
 cWString Lower(const cWString& key) {
     cWString lower;
     key.ToLower(lower);
@@ -89,18 +100,64 @@ cWString Lower(const cWString& key) {
 
 // ---- sections -------------------------------------------------------------------------------------------------
 
-cConfigSection::cConfigSection(const cConfigSection& other)
-    : name(other.name), keys(other.keys != nullptr ? new cKeyTable(*other.keys) : nullptr) {}
+// Each key's text is viewed in place: an entry's key never changes while the entry lives.
+struct cConfigSection::cKeyIndex {
+    std::unordered_map<std::u16string_view, cKeyEntry*> entries;
+    void Add(cKeyEntry* entry) { entries.emplace(entry->Key().View(), entry); }
+};
+
+cConfigSection::cConfigSection(const cConfigSection& other) : name(other.name) {
+    if (other.keys != nullptr) {
+        keys = new cKeyTable(*other.keys);
+        index = new cKeyIndex();
+        index->entries.reserve(size_t(keys->Count()));
+        for (int32_t b = 0; b < keys->BucketCount(); ++b) {
+            const cPointerArray& bucket = keys->Bucket(b);
+            for (int32_t j = 0; j < bucket.Count(); ++j) {
+                index->Add(static_cast<cKeyEntry*>(bucket[j]));
+            }
+        }
+    }
+}
 
 cConfigSection::~cConfigSection() {
+    delete index;
     delete keys;
 }
 
-cConfigSection::cKeyTable& cConfigSection::MakeKeys() {
+void cConfigSection::MakeKeys() {
     if (keys == nullptr) {
         keys = new cKeyTable(kBucketCount, 0.75);
+        index = new cKeyIndex();
     }
-    return *keys;
+}
+
+cConfigSection::cKeyEntry* cConfigSection::FindKey(const cWString& lowerKey) const {
+    if (index == nullptr) {
+        return nullptr;
+    }
+    const auto found = index->entries.find(lowerKey.View());
+    return found != index->entries.end() ? found->second : nullptr;
+}
+
+void cConfigSection::SetKey(const cWString& lowerKey, const cWString& value) {
+    if (cKeyEntry* entry = FindKey(lowerKey)) {
+        entry->SetValue(value);
+        return;
+    }
+    MakeKeys();
+    auto* entry = new cKeyEntry(lowerKey, value);
+    keys->AppendAbsent(entry);
+    index->Add(entry);
+}
+
+bool cConfigSection::RemoveKey(const cWString& lowerKey) {
+    if (FindKey(lowerKey) == nullptr) {
+        return false;
+    }
+    index->entries.erase(lowerKey.View());
+    keys->Remove(lowerKey);
+    return true;
 }
 
 // ---- construction ---------------------------------------------------------------------------------------------
@@ -111,7 +168,8 @@ cConfigFile::cConfigFile(const cFilePath& path) : mPath(path), mModified(false),
     Load();
 }
 
-cConfigFile::cConfigFile(const cConfigFile& other) : mPath(other.mPath), mModified(true), mRemembered(nullptr) {
+cConfigFile::cConfigFile(const cConfigFile& other)
+    : mPath(other.mPath), mModified(true), mUnreadable(other.mUnreadable), mRemembered(nullptr) {
     CopySections(other);
 }
 
@@ -121,6 +179,7 @@ cConfigFile& cConfigFile::operator=(const cConfigFile& other) {
     }
     FreeSections();
     mPath = other.mPath;
+    mUnreadable = other.mUnreadable;
     CopySections(other);
     mModified = true;
     mRemembered = nullptr;
@@ -165,7 +224,7 @@ const cWString* cConfigFile::FindValue(const cWString& section, const cWString& 
     if (found == nullptr || found->Keys() == nullptr) {
         return nullptr;
     }
-    const cHashEntry<cWString, cWString>* entry = found->Keys()->Find(Lower(key));
+    const cHashEntry<cWString, cWString>* entry = found->FindKey(Lower(key));
     return entry != nullptr ? &entry->Value() : nullptr;
 }
 
@@ -291,7 +350,7 @@ uint32_t cConfigFile::GetColor(const cWString& section, const cWString& key, uin
 // ---- setters --------------------------------------------------------------------------------------------------
 
 void cConfigFile::Insert(cConfigSection& section, const cWString& lowerKey, const cWString& value) {
-    section.MakeKeys().Set(lowerKey, value);
+    section.SetKey(lowerKey, value);
 }
 
 bool cConfigFile::SetString(const cWString& section, const cWString& key, const cWString& value) {
@@ -375,9 +434,7 @@ void cConfigFile::RemoveKey(const cWString& section, const cWString& key) {
     if (found == nullptr || found->Keys() == nullptr) {
         return;
     }
-    const cWString lower = Lower(key);
-    if (found->Keys()->Find(lower) != nullptr) {
-        found->Keys()->Remove(lower);
+    if (found->RemoveKey(Lower(key))) {
         mModified = true;
     }
 }
@@ -411,7 +468,7 @@ int32_t cConfigFile::EnumerateKeys(const cWString& section, tKeyCallback callbac
     const int32_t sectionCount = all ? mSections.Count() : 1;
     for (int32_t s = 0; s < sectionCount; ++s) {
         cConfigSection* walked = all ? static_cast<cConfigSection*>(mSections[s]) : first;
-        cConfigSection::cKeyTable* keys = walked->Keys();
+        const cConfigSection::cKeyTable* keys = walked->Keys();
         for (int32_t b = 0; keys != nullptr && b < keys->BucketCount(); ++b) {
             const cPointerArray& bucket = keys->Bucket(b);
             int32_t j = 0;
@@ -422,8 +479,8 @@ int32_t cConfigFile::EnumerateKeys(const cWString& section, tKeyCallback callbac
                     return result;
                 }
                 if (result == -1) {
-                    const cWString key = entry->Key(); // the entry dies in Remove
-                    keys->Remove(key);
+                    const cWString key = entry->Key(); // the entry dies in RemoveKey
+                    walked->RemoveKey(key);
                     mModified = true;
                     continue; // the next entry moved into slot j
                 }
@@ -462,10 +519,18 @@ int32_t cConfigFile::Read(cFileInterface& file) {
     std::unique_ptr<char[]> line(new char[kLineBufferSize]);
     cConfigSection* current = nullptr;
     bool seenHeader = false;
+    mFirstCutLine = 0;
+    bool full = false; // the line before filled the buffer without ending
     for (int32_t lineNumber = 1;; ++lineNumber) {
-        if (file.ReadLine(line.get(), kLineBufferSize) <= 0) {
+        const int32_t length = file.ReadLine(line.get(), kLineBufferSize);
+        if (length <= 0) {
             break;
         }
+        // The format's lines hold 32765 bytes: a longer one goes on as the next line, and is noted as cut.
+        if (full && mFirstCutLine == 0 && !(length == 1 && line[0] == '\n')) {
+            mFirstCutLine = lineNumber - 1;
+        }
+        full = length >= kMaxLineBytes && line[length - 1] != '\n';
         const cWString text = MultiByteToWString(line.get(), utf8 ? 1 : 0);
         const char16_t* p = text.Text();
         int32_t start = 0;
@@ -508,10 +573,13 @@ int32_t cConfigFile::Read(cFileInterface& file) {
 }
 
 int32_t cConfigFile::Load() {
-    cFileInterface* file = mPath.GetFileSystem()->Open(mPath, 1);
+    cFileSystemInterface* fileSystem = mPath.GetFileSystem();
+    cFileInterface* file = mPath.GetComponentCount() > 0 ? fileSystem->Open(mPath, 1) : nullptr;
     if (file == nullptr) {
+        mUnreadable = mPath.GetComponentCount() > 0 && IsPresent(mPath, fileSystem);
         return FourCC("open");
     }
+    mUnreadable = false;
     int32_t result;
     const int64_t size = file->Size();
     if (size > 0 && size <= kMaxBufferedRead) {
@@ -582,6 +650,9 @@ int32_t cConfigFile::Save() {
     if (mPath.GetComponentCount() == 0) {
         return FourCC("open");
     }
+    if (mUnreadable) {
+        return FourCC("open");
+    }
     cFileSystemInterface* fileSystem = mPath.GetFileSystem();
     fileSystem->MakeDirectory(mPath.GetParent(), true, 0777);
     int32_t result;
@@ -615,6 +686,13 @@ int32_t cConfigFile::SaveReplacing() {
     }
     if (mPath.TypeOnDisk() == kFileTypeFolder) {
         return FourCC("open");
+    }
+    // The user made the file read-only: a rename would replace it all the same, since only the folder's permission
+    // counts for that. The mode bits are looked at rather than access(), which lets the superuser write anything.
+    nPlatform::cEntryStatus status;
+    if (nPlatform::GetEntryStatus(mPath.GetNarrowText(), status) && status.kind == nPlatform::kEntryFile &&
+        (status.permissions & 0222) == 0) {
+        return FourCC("writ");
     }
     const cFilePath folder = mPath.GetParent();
     std::string temporary;

@@ -11,11 +11,13 @@ struct cGUID;
 
 // One [section] of a configuration file: its name as read or created, and its keys. The key table has 101 buckets
 // and never grows, so the order in which keys are written (bucket by bucket, then in order of first insertion) does
-// not depend on how many keys there are. The table is made at the first key: a section without keys costs only its
+// not depend on how many keys there are. Keys are found through an index beside it, so that a section of many keys
+// does not search a long chain for each one. Both are made at the first key: a section without keys costs only its
 // name, so that a file of many bare headers does not cost 101 buckets per line.
 struct cConfigSection {
     static constexpr int32_t kBucketCount = 101;
     using cKeyTable = cHashTable<cWString, cWString>; // lower-cased key -> value
+    using cKeyEntry = cHashEntry<cWString, cWString>;
 
     explicit cConfigSection(const cWString& sectionName) : name(sectionName) {}
     // The same keys in the same buckets and order.
@@ -23,15 +25,23 @@ struct cConfigSection {
     cConfigSection& operator=(const cConfigSection&) = delete;
     ~cConfigSection();
 
-    // Null until the first key.
-    cKeyTable* Keys() const { return keys; }
-    // The table, made when there is none yet.
-    cKeyTable& MakeKeys();
+    // Null until the first key. Changes go through the members below, which keep the index.
+    const cKeyTable* Keys() const { return keys; }
+    // The entry of a lower-cased key, or null.
+    cKeyEntry* FindKey(const cWString& lowerKey) const;
+    // Stores the value: an existing key keeps its place, a new one goes at the end of its bucket.
+    void SetKey(const cWString& lowerKey, const cWString& value);
+    // Removes the key; false when it was not there.
+    bool RemoveKey(const cWString& lowerKey);
 
     cWString name;
 
 private:
-    cKeyTable* keys = nullptr; // owned
+    struct cKeyIndex;
+    void MakeKeys();
+
+    cKeyTable* keys = nullptr;  // owned
+    cKeyIndex* index = nullptr; // owned; made with the table
 };
 
 // The settings store: a text file of named sections holding key=value lines, read into memory, queried and changed
@@ -186,7 +196,8 @@ public:
     // goes to a new file in the same folder, every write is checked, the file is flushed to the device and renamed
     // over the old one. On failure the old file is left as it was, the modified flag is kept and the result is
     // 'open' (no file could be made), 'writ' (writing, flushing or replacing failed) or 'aloc' (no memory for the
-    // text). Success clears the flag.
+    // text). Success clears the flag. An unreadable bound file (see Load) gives 'open'; a file without any write
+    // permission bit gives 'writ': both are left as they are, never replaced through a rename.
     int32_t Save() override;
     int32_t Read(cFileInterface& file) override;
     int32_t Reload() override;
@@ -201,9 +212,16 @@ public:
     // ANSI code page. A short write of a line gives 'writ'.
     virtual int32_t Write(cFileInterface& file, bool byteOrderMark);
 
-    // Reads the bound file through its file system; 'open' when it cannot be opened.
+    // Reads the bound file through its file system; 'open' when it cannot be opened. A file that is there but cannot
+    // be opened (no read permission, a loop of links, a folder) marks the object unreadable until a later load
+    // succeeds: its settings were never read, so Save refuses to replace it with what the object holds.
     int32_t Load();
     bool IsModified() const { return mModified; }
+    // True after a load found the bound file present but could not read it.
+    bool IsUnreadable() const { return mUnreadable; }
+    // A line of the file holds at most 32765 bytes; a longer one is read as several lines, so its value is cut. The
+    // number of the first such line of the last Read (counted as the reader counts lines), or 0.
+    int32_t GetFirstCutLine() const { return mFirstCutLine; }
 
 protected:
     // Write, optionally keeping entries whose value is empty (as "key=" lines, which read back as empty values).
@@ -221,6 +239,8 @@ private:
     cFilePath mPath;
     cPointerArray mSections; // cConfigSection*, owned
     bool mModified;
+    bool mUnreadable = false;
+    int32_t mFirstCutLine = 0;
     cWString mRememberedName;
     cConfigSection* mRemembered; // shortcut for repeated access to one section
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -655,6 +657,130 @@ TEST(ConfigFileSave, OtherFileSystemsWriteThroughTheirOpen) {
     EXPECT_EQ(ReadTestFile(folder / "settings.ini"), "\xEF\xBB\xBF[s]\nk=v\n\n");
     cConfigFile back(cFilePath(u"/settings.ini", &sub));
     EXPECT_EQ(back.GetString(u"s", u"k", u"").View(), u"v");
+}
+
+// A file system whose files are there but cannot be opened for reading, as a file without read permission is for
+// any user but the superuser (the tests may run as root, which reads every file).
+class cUnreadableFileSystem : public cFileSystemSubFileSystem {
+public:
+    using cFileSystemSubFileSystem::cFileSystemSubFileSystem;
+    cFileInterface* Open(const cFilePath& path, int32_t mode) override {
+        return mode == 1 ? nullptr : cFileSystemSubFileSystem::Open(path, mode);
+    }
+};
+
+// Settings that could not be read are not known: saving would replace them with defaults. Neither that file nor a
+// read-only one is ever replaced.
+TEST(ConfigFileSave, UnreadableAndReadOnlyFilesAreLeftAsTheyAre) {
+    cTempFolder folder;
+    const std::string stored = "\xEF\xBB\xBF[s]\nk=stored\n\n";
+    WriteTestFile(folder / "config.ini", stored);
+
+    cUnreadableFileSystem unreadable(PathOf(folder.Path()));
+    cConfigFile config(cFilePath(u"/config.ini", &unreadable));
+    EXPECT_TRUE(config.IsUnreadable());
+    EXPECT_FALSE(config.HasSection(u"s"));
+    config.SetString(u"s", u"k", u"default");
+    EXPECT_EQ(config.Save(), FourCC("open"));
+    EXPECT_EQ(config.SaveIfModified(), FourCC("open"));
+    EXPECT_TRUE(config.IsModified());
+    EXPECT_EQ(ReadTestFile(folder / "config.ini"), stored);
+    // A file that is not there is no loss: it is made.
+    cConfigFile missing(cFilePath(u"/new.ini", &unreadable));
+    EXPECT_FALSE(missing.IsUnreadable());
+    missing.SetString(u"s", u"k", u"v");
+    EXPECT_EQ(missing.Save(), 0);
+
+    // On the operating system's files: a loop of links cannot be opened even by the superuser.
+    ASSERT_EQ(symlink("loop.ini", (folder / "loop.ini").c_str()), 0);
+    cConfigFile looped(PathOf(folder / "loop.ini"));
+    EXPECT_TRUE(looped.IsUnreadable());
+    looped.SetString(u"s", u"k", u"default");
+    EXPECT_EQ(looped.Save(), FourCC("open"));
+    EXPECT_TRUE(nPlatform::IsSymbolicLink((folder / "loop.ini").c_str()));
+
+    // Without read permission (meaningful only for a user whom the permission binds).
+    WriteTestFile(folder / "private.ini", stored);
+    ASSERT_EQ(chmod((folder / "private.ini").c_str(), 0), 0);
+    if (geteuid() != 0) {
+        cConfigFile denied(PathOf(folder / "private.ini"));
+        EXPECT_TRUE(denied.IsUnreadable());
+        denied.SetString(u"s", u"k", u"default");
+        EXPECT_EQ(denied.Save(), FourCC("open"));
+    }
+    chmod((folder / "private.ini").c_str(), 0600);
+    EXPECT_EQ(ReadTestFile(folder / "private.ini"), stored);
+
+    // Read-only: read, but not replaced through a rename; once writable again it is saved.
+    WriteTestFile(folder / "readonly.ini", stored);
+    ASSERT_EQ(chmod((folder / "readonly.ini").c_str(), 0444), 0);
+    cConfigFile readOnly(PathOf(folder / "readonly.ini"));
+    EXPECT_FALSE(readOnly.IsUnreadable());
+    EXPECT_EQ(readOnly.GetString(u"s", u"k", u"").View(), u"stored");
+    readOnly.SetString(u"s", u"k", u"changed");
+    EXPECT_EQ(readOnly.Save(), FourCC("writ"));
+    EXPECT_TRUE(readOnly.IsModified());
+    EXPECT_EQ(ReadTestFile(folder / "readonly.ini"), stored);
+    ASSERT_EQ(chmod((folder / "readonly.ini").c_str(), 0600), 0);
+    EXPECT_EQ(readOnly.Save(), 0);
+    EXPECT_EQ(ReadTestFile(folder / "readonly.ini"), "\xEF\xBB\xBF[s]\nk=changed\n\n");
+}
+
+// A section of very many keys reads whole and finds every key (each key is found through an index, not by searching
+// its bucket's chain: 360,000 keys in one section took minutes); the write order stays bucket by bucket.
+TEST(ConfigFileRead, SectionOfManyKeys) {
+    constexpr int32_t kCount = 300000;
+    std::string text = "[s]\n";
+    for (int32_t i = 0; i < kCount; ++i) {
+        text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    }
+    text += "KEY7=again\n"; // the same key in another case replaces the value and keeps its place
+    cConfigFile config;
+    ASSERT_EQ(ReadText(config, text), 0);
+    for (int32_t i = 0; i < kCount; i += 997) {
+        ASSERT_EQ(config.GetInt(u"s", cWString::Format(u"key%d", int(i)), -1), i == 7 ? 0 : i);
+    }
+    EXPECT_EQ(config.GetString(u"s", u"key7", u"").View(), u"again");
+    config.RemoveKey(u"s", u"key8");
+    EXPECT_FALSE(config.HasKey(u"s", u"key8"));
+    EXPECT_TRUE(config.SetString(u"s", u"key8", u"back"));
+    cConfigFile copy(config);
+    EXPECT_EQ(copy.GetString(u"s", u"key8", u"").View(), u"back");
+    EXPECT_EQ(copy.GetInt(u"s", u"key299999", -1), 299999);
+    EXPECT_EQ(WrittenText(config), WrittenText(copy));
+    // Removed through the walk, the key is gone from lookups too.
+    config.EnumerateKeys(
+        u"s", [](const cWString&, const cWString& key, const cWString&, void*) { return key == u"key9" ? -1 : 0; },
+        nullptr);
+    EXPECT_FALSE(config.HasKey(u"s", u"key9"));
+    EXPECT_TRUE(copy.HasKey(u"s", u"key9"));
+}
+
+// A line holds at most 32765 bytes (the format's limit): a longer value is read as several lines, and the first line
+// that was cut is told, so that the loss can be reported.
+TEST(ConfigFileRead, LinesLongerThanALineAreNoted) {
+    const std::string longValue(100000, 'v');
+    struct cCase {
+        std::string text;
+        int32_t firstCut;
+    };
+    const std::vector<cCase> cases = {
+        {"[s]\nk=short\nnext=1\n", 0},
+        {"[s]\nk=" + std::string(32763, 'v') + "\nnext=1\n", 0}, // exactly one line's worth
+        {"[s]\nk=" + std::string(32764, 'v') + "\nnext=1\n", 2},
+        {"[s]\na=1\nk=" + longValue + "\nnext=1\n", 3},
+    };
+    for (const cCase& c : cases) {
+        cConfigFile config;
+        ASSERT_EQ(ReadText(config, c.text), 0);
+        EXPECT_EQ(config.GetFirstCutLine(), c.firstCut) << c.text.size();
+        EXPECT_EQ(config.GetInt(u"s", u"next", -1), 1);
+    }
+    cConfigFile config;
+    ASSERT_EQ(ReadText(config, cases[3].text), 0);
+    EXPECT_EQ(config.GetString(u"s", u"k", u"").Length(), 32763) << "the value up to the line's end";
+    ASSERT_EQ(ReadText(config, cases[0].text), 0);
+    EXPECT_EQ(config.GetFirstCutLine(), 0) << "each read starts afresh";
 }
 
 // Every header read adds a section. The section list grows by doubling (16 slots at a time made reading a file of

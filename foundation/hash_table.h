@@ -126,6 +126,18 @@ public:
         ++mCount;
     }
 
+    // Appends a new entry to its bucket without looking for an equal key, for a caller that keeps its own index of
+    // the keys and knows this one is absent. Takes ownership. The bucket's room doubles when it is full, so that long
+    // chains cost no more than their length to build.
+    void AppendAbsent(cEntry* entry) {
+        cPointerArray& bucket = mBuckets[BucketOf(entry->Key())];
+        if (bucket.Count() == bucket.Capacity() && bucket.Capacity() < INT32_MAX / 2) {
+            bucket.SetCapacity(bucket.Capacity() < 16 ? 16 : bucket.Capacity() * 2);
+        }
+        bucket.Append(entry);
+        ++mCount;
+    }
+
     cEntry* Find(const K& key) const {
         const cPointerArray& bucket = mBuckets[BucketOf(key)];
         const int32_t slot = SlotOf(bucket, key);

@@ -37,6 +37,7 @@ void FillStatus(const struct stat& st, cEntryStatus& status) {
     status.accessTime = ToSeconds(st.st_atim);
     status.changeTime = ToSeconds(st.st_ctim);
     status.device = uint64_t(st.st_dev);
+    status.permissions = uint32_t(st.st_mode & 07777);
     status.inode = uint64_t(st.st_ino);
 }
 

@@ -22,6 +22,7 @@ struct cEntryStatus {
     double changeTime = 0.0; // the status-change time (stands in for a creation time)
     uint64_t device = 0;     // identity of the entry, for loop checks
     uint64_t inode = 0;
+    uint32_t permissions = 0; // the permission bits (mode & 07777)
 };
 
 // The status of the entry, following symbolic links; false (kind missing) when there is none.

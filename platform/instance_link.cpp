@@ -172,7 +172,13 @@ bool PrepareInstancePaths(const std::string& productName, cInstancePaths& paths)
         folder = "/tmp/" + name + "-" + std::to_string(static_cast<unsigned long>(geteuid()));
     }
     sockaddr_un address{};
-    const std::string socket = folder + "/instance.socket";
+    std::string socket = folder + "/instance.socket";
+    if (!FillAddress(socket, address) && runtime != nullptr) {
+        // A runtime folder too deep for a socket address: the shared temporary folder serves instead, so the
+        // single-instance rule still holds (every start of the user works the paths out the same way).
+        folder = "/tmp/" + name + "-" + std::to_string(static_cast<unsigned long>(geteuid()));
+        socket = folder + "/instance.socket";
+    }
     if (!FillAddress(socket, address) || !MakePrivateFolder(folder))
         return false;
     paths.folder = folder;
@@ -592,6 +598,7 @@ bool cInstanceLinkClient::ReadAnswer(cInstanceAnswer& answer, int64_t deadline) 
 
 bool cInstanceLinkClient::Connect(const std::string& socketPath, const std::string& service, const std::string& topic) {
     Disconnect();
+    mReachedPeer = false;
     sockaddr_un address{};
     if (!FillAddress(socketPath, address))
         return false;
@@ -620,6 +627,7 @@ bool cInstanceLinkClient::Connect(const std::string& socketPath, const std::stri
         Disconnect();
         return false;
     }
+    mReachedPeer = true;
     // Only a first instance of our own user gets our names and commands.
     cInstanceAnswer answer;
     if (!PeerIsUser(mDescriptor, mAllowedUser) || !WriteAll(EncodeInstanceFrame(service + "\n" + topic), deadline) ||

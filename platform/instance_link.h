@@ -58,8 +58,9 @@ struct cInstancePaths {
 };
 
 // Works out the paths for a product name (a '/' or control character in it becomes '_') and makes the folder when
-// missing. False when no safe folder can be had: it exists but is not a folder, is a link, belongs to another user,
-// or the socket path would not fit a socket address. A folder of ours with a looser mode is set back to 0700.
+// missing. A runtime folder whose socket path would not fit a socket address gives way to the "/tmp" folder. False
+// when no safe folder can be had: it exists but is not a folder, is a link, belongs to another user, or even the
+// "/tmp" socket path would not fit. A folder of ours with a looser mode is set back to 0700.
 bool PrepareInstancePaths(const std::string& productName, cInstancePaths& paths);
 
 // True when a peer's credentials name the allowed user.
@@ -196,6 +197,9 @@ public:
     // False when nothing listens, the peer is another user, or the server refuses or does not answer in time.
     bool Connect(const std::string& socketPath, const std::string& service, const std::string& topic);
     bool IsConnected() const { return mDescriptor >= 0; }
+    // Whether the last Connect reached a listening socket (then a failure means the peer did not answer or was
+    // refused, not that nobody listens).
+    bool ReachedPeer() const { return mReachedPeer; }
     // Sends one request and waits for its answer. False when there is no conversation, the text is empty, too long
     // or not UTF-8, or the answer does not come in time (the answer then arriving later is skipped). A lost peer ends
     // the conversation.
@@ -208,6 +212,7 @@ private:
     bool ReadAnswer(cInstanceAnswer& answer, int64_t deadline);
 
     int mDescriptor = -1;
+    bool mReachedPeer = false;
     int32_t mTimeOut = kInstanceLinkDefaultTimeOut;
     uid_t mAllowedUser;
     // Answers of timed-out requests still to come; they are read and dropped before the next answer.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -174,6 +175,36 @@ TEST_F(InstanceLinkTest, WithoutRuntimeDirTheFolderIsUnderTmpNamedWithTheUser) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, geteuid());
     rmdir(paths.folder.c_str());
+}
+
+// A runtime folder too deep for a socket address must not turn the single-instance rule off: every start falls back
+// to the same "/tmp" folder and one of two holds the lock.
+TEST_F(InstanceLinkTest, ARuntimeFolderTooDeepForASocketFallsBackToTmp) {
+    std::string deep = mRuntime.Path();
+    while (deep.size() < sizeof(sockaddr_un::sun_path))
+        deep += "/" + std::string(40, 'd');
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    cScopedEnv runtime("XDG_RUNTIME_DIR", deep.c_str());
+    const std::string product = "corvana-link-deep-" + std::to_string(getpid());
+    cInstancePaths paths;
+    ASSERT_TRUE(PrepareInstancePaths(product, paths));
+    EXPECT_EQ(paths.folder, "/tmp/" + product + "-" + std::to_string(geteuid()));
+    {
+        cInstanceLink first;
+        cInstanceLink second;
+        EXPECT_EQ(first.Acquire(product), kInstanceFirst);
+        EXPECT_EQ(second.Acquire(product), kInstanceSecond);
+        ASSERT_TRUE(first.Listen("s", "t"));
+        cInstanceLinkClient client;
+        client.SetTimeOut(0);
+        EXPECT_FALSE(client.Connect(paths.socket, "s", "t")) << "nobody serves the listener";
+        EXPECT_TRUE(client.ReachedPeer()) << "but it was there";
+    }
+    unlink(paths.lockFile.c_str());
+    rmdir(paths.folder.c_str());
+    cInstanceLinkClient nobody;
+    EXPECT_FALSE(nobody.Connect(paths.socket, "s", "t"));
+    EXPECT_FALSE(nobody.ReachedPeer());
 }
 
 TEST_F(InstanceLinkTest, OnlyOneHolderOfTheLock) {

@@ -436,19 +436,23 @@ void LoadWindowPlacement() {
     ReadSetting(u"WinNormalPos", normal, 4);
     window.placementFlags = flags;
 
-    // Keep the saved size; pull the corner back onto the desktop.
-    int32_t width = normal[2] - normal[0];
-    int32_t height = normal[3] - normal[1];
-    if (width < 1 || height < 1) {
-        width = defaultWidth;
-        height = defaultHeight;
+    // Keep the saved size, but no larger than the virtual screen; pull the corner back onto the desktop. The stored
+    // numbers may be anything a file holds, so they are measured in 64 bits and brought into the screen's range
+    // before any sum is taken in 32 bits.
+    const int64_t savedWidth = int64_t(normal[2]) - normal[0];
+    const int64_t savedHeight = int64_t(normal[3]) - normal[1];
+    int32_t width = defaultWidth;
+    int32_t height = defaultHeight;
+    if (savedWidth >= 1 && savedHeight >= 1) {
+        width = int32_t(std::min<int64_t>(savedWidth, std::max(virtualScreen.width, defaultWidth)));
+        height = int32_t(std::min<int64_t>(savedHeight, std::max(virtualScreen.height, defaultHeight)));
     }
-    int32_t left = normal[0];
-    int32_t top = normal[1];
-    left = left < defaultLeft - kPlacementMargin ? defaultLeft - kPlacementMargin
-                                                 : std::min(left, screenWidth - kPlacementMargin);
-    top = top < defaultTop - kPlacementMargin ? defaultTop - kPlacementMargin
-                                              : std::min(top, screenHeight - kPlacementMargin);
+    const int32_t left = int32_t(std::clamp<int64_t>(
+        normal[0], int64_t(defaultLeft) - kPlacementMargin,
+        std::max<int64_t>(int64_t(screenWidth) - kPlacementMargin, int64_t(defaultLeft) - kPlacementMargin)));
+    const int32_t top = int32_t(std::clamp<int64_t>(
+        normal[1], int64_t(defaultTop) - kPlacementMargin,
+        std::max<int64_t>(int64_t(screenHeight) - kPlacementMargin, int64_t(defaultTop) - kPlacementMargin)));
 
     backend->SetClientRect({left, top, width, height});
     backend->Show();

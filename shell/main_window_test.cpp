@@ -838,6 +838,20 @@ TEST_F(MainWindowPlacementTest, SavedPlacementIsAppliedOnTheDesktop) {
          {1900, 1060, 800, 600}},
         {"unreadable parts keep the defaults", {}, u"1", u"12 x 5", nPlatform::kWindowNormal, {12, 0, 1908, 1080}},
         {"maximised", {}, u"3", u"100 100 900 700", nPlatform::kWindowMaximised, {100, 100, 800, 600}},
+        // Numbers far outside the int range are cut to it when read; no sum of them may overflow.
+        {"one value far off the screen", {}, u"1", u"-9999999500", nPlatform::kWindowNormal, {-20, 0, 1920, 1080}},
+        {"the int range's ends",
+         {},
+         u"1",
+         u"-2147483648 -2147483648 2147483647 2147483647",
+         nPlatform::kWindowNormal,
+         {-20, -20, 1920, 1080}},
+        {"larger than the desktop",
+         {},
+         u"1",
+         u"2147483000 5 2147483647 9999",
+         nPlatform::kWindowNormal,
+         {1900, 5, 647, 1080}},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);

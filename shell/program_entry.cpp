@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <iterator>
+#include <thread>
 
 #include "config/config_manager.h"
 #include "config/product.h"
+#include "config/system_message.h"
 #include "foundation/registry.h"
 #include "foundation/result_code.h"
 #include "platform/display.h"
@@ -266,12 +269,48 @@ cWString ExtractEscapedWord(const cWString& text, cWString& word) {
     return cWString(s, int32_t(end - s));
 }
 
+cWString MakeFileName(const cWString& name, const cWString& workingFolder) {
+    const cWString absolute = MakeAbsoluteName(name, workingFolder);
+    if (absolute.IsEmpty() || absolute[0] != u'/')
+        return absolute;
+    std::string text = std::filesystem::path(ToNarrow(absolute)).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return FromNarrow(text);
+}
+
+bool IsScriptName(const cWString& name) {
+    return cFilePath(name).GetExtensionName().EqualsNoCase(u"tlx");
+}
+
+cWString CheckCommandLineWord(const cWString& word, const cWString& workingFolder) {
+    if (StartsWithNoCase(word, u"cmd="))
+        return word.Length() > 4 ? cWString() : cWString(u"\"cmd=\" is followed by no command");
+    const bool script = StartsWithNoCase(word, u"script=");
+    const cWString name = MakeFileName(script ? Rest(word, 7) : word, workingFolder);
+    if (name.IsEmpty())
+        return cWString(u"\"script=\" is followed by no file name");
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(ToNarrow(name), error);
+    if (!std::filesystem::exists(status))
+        return cWString(u"\"") + word + u"\" names no file (" + name +
+               u" does not exist); a word is a file name, or \"cmd=\" or \"script=\" followed by a command or a "
+               u"script file";
+    if (std::filesystem::is_directory(status))
+        return cWString(u"\"") + word + u"\" names a folder (" + name + u"), not a file";
+    return cWString();
+}
+
 cWString BuildHandOverCommand(const cWString& word, const cWString& workingFolder) {
     if (StartsWithNoCase(word, u"cmd="))
         return Rest(word, 4);
     if (StartsWithNoCase(word, u"script="))
-        return cWString(u"cv_runscript ") + QuoteCommandName(MakeAbsoluteName(Rest(word, 7), workingFolder));
-    return cWString(u"cv_loadproject ") + QuoteCommandName(MakeAbsoluteName(word, workingFolder));
+        return cWString(u"cv_runscript ") + QuoteCommandName(MakeFileName(Rest(word, 7), workingFolder));
+    // A script file named alone runs as the first start's command line runs it.
+    const cWString name = MakeFileName(word, workingFolder);
+    if (IsScriptName(name))
+        return cWString(u"cv_runscript ") + QuoteCommandName(name);
+    return cWString(u"cv_loadproject ") + QuoteCommandName(name);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -328,25 +367,110 @@ void SetDdeClientTimeOut(int32_t milliseconds) {
     gClientTimeOut = milliseconds;
 }
 
-int32_t RunSecondInstance(const cWStringList& words, const cWString& workingFolder) {
-    if (!DdeClientConnect(kDdeServiceName, kDdeTopicName)) {
-        WarningBeep();
-        return 0;
+namespace {
+
+// How long a second start keeps trying to reach a first instance that holds the lock but does not listen yet (it is
+// starting, or ending and about to give the lock up), at most.
+constexpr int32_t kHandOverStartWait = 10000;
+constexpr int32_t kHandOverRetryPause = 20;
+
+void Report(const cWString& text) {
+    ShowSystemWarning(text);
+}
+
+cWString SecondsText(int32_t milliseconds) {
+    const int seconds = int((milliseconds + 999) / 1000);
+    return cWString::Format(seconds == 1 ? u"%d second" : u"%d seconds", seconds);
+}
+
+// The outcome of one attempt to hand a command line over.
+enum eHandOver : int32_t {
+    kHandOverNobodyListens = -1, // no first instance listens (yet): worth another try
+    kHandOverDone = 0,           // every command was taken and none refused
+    kHandOverFailed = 1,         // told to the user: something was refused, not answered or never sent
+};
+
+// Sends the words to a listening first instance; refusals and silences are told to the user.
+int32_t HandOverOnce(const std::vector<std::string>& commands) {
+    DdeClientDisconnect();
+    nPlatform::cInstancePaths paths;
+    if (!nPlatform::PrepareInstancePaths(GetProductName(), paths))
+        return kHandOverNobodyListens;
+    auto client = std::make_unique<nPlatform::cInstanceLinkClient>();
+    client->SetTimeOut(gClientTimeOut);
+    const auto started = std::chrono::steady_clock::now();
+    if (!client->Connect(paths.socket, kDdeServiceName, kDdeTopicName)) {
+        // Refused or closed before the time was up: the first instance is ending (it refuses what is still open);
+        // the next try finds its successor, or this start takes the lock.
+        if (!client->ReachedPeer() ||
+            std::chrono::steady_clock::now() - started < std::chrono::milliseconds(gClientTimeOut))
+            return kHandOverNobodyListens;
+        Report(cWString(u"The running program did not take up the conversation within ") + SecondsText(gClientTimeOut) +
+               u" (it may be busy): this start's command line was not handed over.");
+        return kHandOverFailed;
     }
-    DdeClientSend("cv_corvana2front", nullptr);
-    if (words.Count() > 0) {
-        std::string reply;
-        reply.reserve(nPlatform::kInstanceLinkMaxFrame);
-        for (int32_t i = 0; i < words.Count(); ++i) {
-            if (words[i].IsEmpty())
-                continue;
-            // Results are not looked at: a failed command does not stop the others.
-            const std::string command = ToNarrow(BuildHandOverCommand(words[i], workingFolder));
-            DdeClientSend(command.c_str(), &reply);
+    gClient = client.release();
+    int32_t result = kHandOverDone;
+    nPlatform::cInstanceAnswer answer;
+    // Bringing the window to the front may fail; the commands still count.
+    gClient->Request("cv_corvana2front", answer);
+    for (const std::string& command : commands) {
+        const cWString shown = FromNarrow(command);
+        if (gClient == nullptr || !gClient->IsConnected()) {
+            Report(cWString(u"The running program ended the conversation: \"") + shown + u"\" was not handed over.");
+            result = kHandOverFailed;
+            continue;
         }
+        if (!gClient->Request(command, answer)) {
+            Report(gClient->IsConnected()
+                       ? cWString(u"The running program did not answer \"") + shown + u"\" within " +
+                             SecondsText(gClientTimeOut) + u" (it may be busy); whether it ran is not known."
+                       : cWString(u"The running program went away before it answered \"") + shown + u"\".");
+            result = kHandOverFailed;
+        } else if (answer.status == nPlatform::kAnswerRefused) {
+            Report(cWString(u"The running program refused \"") + shown + u"\" (it was not run).");
+            result = kHandOverFailed;
+        } else if (answer.status == nPlatform::kAnswerData && answer.text.size() >= 5 &&
+                   nWideText::CompareNoCase(FromNarrow(answer.text.substr(0, 5)).Text(), u"error", 5) == 0) {
+            Report(cWString(u"The running program could not run \"") + shown + u"\": " + FromNarrow(answer.text));
+            result = kHandOverFailed;
+        }
+        if (gClient != nullptr && !gClient->IsConnected())
+            DdeClientCallback(kDdeClientDisconnected);
     }
     DdeClientDisconnect();
-    return 0;
+    return result;
+}
+
+// The commands of a second start's words; a word that cannot be handed over is told to the user and left out.
+std::vector<std::string> HandOverCommands(const cWStringList& words, const cWString& workingFolder, bool& refused) {
+    std::vector<std::string> commands;
+    for (int32_t i = 0; i < words.Count(); ++i) {
+        if (words[i].IsEmpty())
+            continue;
+        const cWString problem = CheckCommandLineWord(words[i], workingFolder);
+        if (!problem.IsEmpty()) {
+            Report(problem + u": it is not handed over.");
+            refused = true;
+            continue;
+        }
+        commands.push_back(ToNarrow(BuildHandOverCommand(words[i], workingFolder)));
+    }
+    return commands;
+}
+
+} // namespace
+
+int32_t RunSecondInstance(const cWStringList& words, const cWString& workingFolder) {
+    bool refused = false;
+    const std::vector<std::string> commands = HandOverCommands(words, workingFolder, refused);
+    const int32_t result = HandOverOnce(commands);
+    if (result == kHandOverNobodyListens) {
+        WarningBeep();
+        Report(u"No running program answers on its hand-over channel: this start's command line was not handed over.");
+        return 1;
+    }
+    return result == kHandOverDone && !refused ? 0 : 1;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -368,15 +492,47 @@ int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programF
     // The user's character set, which the input method needs to talk to the user's input server. Only the character
     // category: numbers and everything else stay in the C locale. Before any thread starts (this is not thread-safe).
     std::setlocale(LC_CTYPE, "");
+    // A closed pipe on standard output (the program's output piped into a program that ended) must not end it before
+    // it saves: writes then fail with EPIPE, which the writers ignore.
+    signal(SIGPIPE, SIG_IGN);
     const cWString workingFolder = GetWorkingFolder();
     auto link = std::make_unique<nPlatform::cInstanceLink>();
-    const int32_t role = link->Acquire(GetProductName());
+    int32_t role = link->Acquire(GetProductName());
     if (role == nPlatform::kInstanceSecond) {
-        link.reset();
-        return RunSecondInstance(arguments, workingFolder);
+        // The first instance may hold the lock and not listen yet (it has just started), or be ending. The command
+        // line goes over as soon as it listens; when it has ended meanwhile, this start becomes the first.
+        bool refused = false;
+        const std::vector<std::string> commands = HandOverCommands(arguments, workingFolder, refused);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(gClientTimeOut, kHandOverStartWait));
+        while (role == nPlatform::kInstanceSecond) {
+            const int32_t result = HandOverOnce(commands);
+            if (result != kHandOverNobodyListens)
+                return result == kHandOverDone && !refused ? 0 : 1;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                WarningBeep();
+                Report(cWString(u"The running program holds the single-instance lock ") +
+                       FromNarrow(link->GetPaths().lockFile) + u" but did not listen on " +
+                       FromNarrow(link->GetPaths().socket) + u" within " +
+                       SecondsText(std::min(gClientTimeOut, kHandOverStartWait)) +
+                       u": this start's command line was not handed over.");
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverRetryPause));
+            role = link->Acquire(GetProductName());
+        }
     }
-    if (role == nPlatform::kInstanceFailed)
-        link.reset(); // runs alone: better than not starting at all
+    if (role == nPlatform::kInstanceFailed) {
+        // Runs alone: better than not starting at all, but a later start will not find this one.
+        Report(
+            cWString(u"The single-instance lock could not be had (in ") +
+            FromNarrow(link->GetPaths().folder.empty() ? std::string("the runtime folder") : link->GetPaths().folder) +
+            u"): this program runs alone and later starts will not hand their command lines to it.");
+        link.reset();
+    }
+    // Listening starts at once, so that a second start made at the same moment finds the channel; its requests wait
+    // until the main loop serves them.
+    const bool listening = link && link->Listen(kDdeServiceName, kDdeTopicName);
 
     FindBaseFolder(programFolder);
 
@@ -399,15 +555,22 @@ int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programF
     // absolute against that folder first. Commands stay as they are.
     for (int32_t i = 0; i < arguments.Count(); ++i) {
         const cWString& word = arguments[i];
-        if (word.IsEmpty() || StartsWithNoCase(word, u"cmd="))
+        if (word.IsEmpty())
+            continue;
+        const cWString problem = CheckCommandLineWord(word, workingFolder);
+        if (!problem.IsEmpty()) {
+            Report(problem + u": it is left out.");
+            continue;
+        }
+        if (StartsWithNoCase(word, u"cmd="))
             queue(word);
         else if (StartsWithNoCase(word, u"script="))
-            queue(cWString(u"script=") + MakeAbsoluteName(Rest(word, 7), workingFolder));
+            queue(cWString(u"script=") + MakeFileName(Rest(word, 7), workingFolder));
         else
-            queue(MakeAbsoluteName(word, workingFolder));
+            queue(MakeFileName(word, workingFolder));
     }
 
-    if (link && link->Listen(kDdeServiceName, kDdeTopicName)) {
+    if (listening) {
         nPlatform::cInstanceLink* raw = link.get();
         link->SetRequestHandler([raw](uint64_t id, const std::string& text) { HandOverRequest(*raw, id, text); });
     }

@@ -6,10 +6,12 @@
 //
 // Hand-over texts. The second instance sends "cv_corvana2front", then one command per argument:
 // - "cmd=<text>" (prefix in any case): the text as it stands;
-// - "script=<name>" (any case): cv_runscript followed by a blank and the quoted name;
+// - "script=<name>" (any case), and a name ending in ".tlx": cv_runscript followed by a blank and the quoted name;
 // - any other argument: cv_loadproject followed by a blank and the quoted name.
 // Names of files and scripts are made absolute against the second instance's working folder first, since the first
-// instance runs in another one. Quoting: the name between double quotes, with every backslash doubled and every
+// instance runs in another one, with "." and ".." resolved in the text. A word that names no file is not sent: it is
+// reported, as is every refusal, error answer or silence of the first instance, and the second start then ends with
+// 1. Quoting: the name between double quotes, with every backslash doubled and every
 // double quote preceded by a backslash, so that names with blanks, quotes or backslashes arrive whole.
 // `ExtractEscapedWord` reads such a word back (the command handlers use it for their name argument).
 #include <cstdint>
@@ -73,6 +75,11 @@ cWString QuoteCommandName(const cWString& name);
 // quotes removed; inside it a backslash followed by a backslash or a double quote gives that character, any other
 // backslash stays. Any other word runs to the next white space. An empty text gives an empty word and rest.
 cWString ExtractEscapedWord(const cWString& text, cWString& word);
+// A name made absolute against a folder (as MakeAbsoluteName) with "." and ".." resolved in the text.
+cWString MakeFileName(const cWString& name, const cWString& workingFolder);
+// Why a command-line word cannot be used, or an empty text: a "cmd=" without a command, or a file or script name
+// (made absolute against the folder) that names nothing or a folder.
+cWString CheckCommandLineWord(const cWString& word, const cWString& workingFolder);
 // The command a second instance sends for one command-line word (see above).
 cWString BuildHandOverCommand(const cWString& word, const cWString& workingFolder);
 
@@ -95,7 +102,9 @@ int32_t DdeClientCallback(int32_t notification);
 void SetDdeClientTimeOut(int32_t milliseconds);
 
 // The hand-over of a second instance: its words, in order, as commands; names made absolute against workingFolder.
-// Without a first instance to talk to, a warning beep. Returns 0.
+// Words that name no file are reported and not sent; every refusal, answer beginning with "error", unanswered
+// request and lost conversation is reported (the system warning: standard error without a window). Without a first
+// instance to talk to, a warning beep and a message. 0 when every word was handed over and taken; else 1.
 int32_t RunSecondInstance(const cWStringList& words, const cWString& workingFolder);
 
 // --- the entry sequence ---
@@ -118,11 +127,14 @@ struct cProgramEntrySeams {
 void SetProgramEntrySeams(cProgramEntrySeams seams);
 
 // The entry sequence for the program's arguments (each one word; the shell has split them). The first instance
-// takes the lock, finds the base folder, reads the start values into the program-wide settings, queues the stored
-// project and then every non-empty argument (names made absolute against the working folder it was started in,
-// since the base folder becomes the working folder), listens for second instances and runs the application; it
-// returns the application's exit code.
-// A second instance hands its arguments over and returns 0. When no lock can be had at all, the program runs
+// takes the lock and listens for second instances at once, finds the base folder, reads the start values into the
+// program-wide settings, queues the stored project and then every non-empty argument (names made absolute against
+// the working folder it was started in, since the base folder becomes the working folder; a word that names no file
+// is reported and left out) and runs the application; it returns the application's exit code. SIGPIPE is ignored
+// from the start.
+// A second instance hands its arguments over (RunSecondInstance) and returns 0 or 1. While the lock's holder does
+// not listen yet, it tries again for up to 10 seconds (or the client time-out when shorter), and becomes the first
+// instance when the lock is given up meanwhile. When no lock can be had at all, that is reported and the program runs
 // without the hand-over.
 int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programFolder);
 

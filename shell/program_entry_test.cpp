@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "config/config_manager.h"
 #include "config/product.h"
+#include "config/system_message.h"
 #include "foundation/registry.h"
 #include "platform/display_headless.h"
 #include "platform/instance_link.h"
@@ -84,7 +86,8 @@ protected:
 // Serves a first instance on this thread until the child process ends; returns the texts received, in order.
 // `hold` delays the answer of the first request matching it (the child gives up on it first).
 std::vector<std::string> ServeUntilChildEnds(cInstanceLink& link, pid_t child, int32_t answerStatus, int& exitStatus,
-                                             const std::string& hold = std::string()) {
+                                             const std::string& hold = std::string(),
+                                             const std::string& answerText = "ok") {
     std::vector<std::string> received;
     uint64_t held = 0;
     timespec heldSince{};
@@ -95,7 +98,9 @@ std::vector<std::string> ServeUntilChildEnds(cInstanceLink& link, pid_t child, i
             clock_gettime(CLOCK_MONOTONIC, &heldSince);
             return;
         }
-        link.Answer(id, cInstanceAnswer{answerStatus, answerStatus == kAnswerData ? "ok" : ""});
+        // The opening command always succeeds; the others get the answer asked for.
+        const bool front = text == "cv_corvana2front";
+        link.Answer(id, cInstanceAnswer{answerStatus, answerStatus == kAnswerData ? (front ? "ok" : answerText) : ""});
     });
     for (;;) {
         std::vector<pollfd> entries;
@@ -160,6 +165,10 @@ TEST_F(ProgramEntryTest, HandOverCommandsQuoteEscapeAndMakeNamesAbsolute) {
         {"my project.cvp", "cv_loadproject \"/home/w/my project.cvp\""},
         {"/p/say \"hi\"\\.cvp", "cv_loadproject \"/p/say \\\"hi\\\"\\\\.cvp\""},
         {"/p/é.cvp", "cv_loadproject \"/p/é.cvp\""},
+        // A script named alone runs as a script; ".." and "." are resolved before the name leaves.
+        {"go.TLX", "cv_runscript \"/home/w/go.TLX\""},
+        {"../up/./a.tlx", "cv_runscript \"/home/up/a.tlx\""},
+        {"script=../s.tlx", "cv_runscript \"/home/s.tlx\""},
     };
     for (const cCase& c : cases)
         EXPECT_EQ(Narrow(BuildHandOverCommand(Wide(c.word), u"/home/w")), c.command) << c.word;
@@ -277,19 +286,30 @@ TEST_F(ProgramEntryTest, SecondInstanceSendsItsWordsInOrderAndExitsWithZero) {
         int32_t answerStatus;
         const char* hold;
         std::vector<std::string> expected;
+        int exitCode;
     };
     const std::string work = mFolder / "work";
     MakeTestFolder(work);
-    const std::vector<std::string> arguments = {"my project.cvp", "", "cmd=cv_clipnew", "Script=/s/go \"now\".cvs",
-                                                "/abs/b.cvp"};
-    const std::vector<std::string> expected = {"cv_corvana2front", "cv_loadproject \"" + work + "/my project.cvp\"",
-                                               "cv_clipnew", "cv_runscript \"/s/go \\\"now\\\".cvs\"",
-                                               "cv_loadproject \"/abs/b.cvp\""};
+    const std::string script = mFolder / "go \"now\".cvs";
+    const std::string project = mFolder / "b.cvp";
+    ASSERT_TRUE(WriteTestFile(work + "/my project.cvp", "x"));
+    ASSERT_TRUE(WriteTestFile(script, "x"));
+    ASSERT_TRUE(WriteTestFile(project, "x"));
+    const std::vector<std::string> arguments = {"my project.cvp", "", "cmd=cv_clipnew", "Script=" + script, project};
+    const std::vector<std::string> expected = {
+        "cv_corvana2front", "cv_loadproject \"" + work + "/my project.cvp\"", "cv_clipnew",
+        "cv_runscript \"" + (mFolder / "go \\\"now\\\".cvs") + "\"", "cv_loadproject \"" + project + "\""};
+    std::vector<std::string> withoutMissing = expected;
+    withoutMissing.erase(withoutMissing.begin() + 1);
+    std::vector<std::string> missing = arguments;
+    missing[0] = "--help";
     const cCase cases[] = {
-        {"started twice without arguments", {}, kAnswerData, "", {"cv_corvana2front"}},
-        {"answered", arguments, kAnswerData, "", expected},
-        {"refused answers do not stop it", arguments, kAnswerRefused, "", expected},
-        {"an answer that times out does not stop it", arguments, kAnswerData, "cv_clipnew", expected},
+        {"started twice without arguments", {}, kAnswerData, "", {"cv_corvana2front"}, 0},
+        {"answered", arguments, kAnswerData, "", expected, 0},
+        {"refused answers do not stop it", arguments, kAnswerRefused, "", expected, 1},
+        {"error answers do not stop it", arguments, kAnswerData, "", expected, 1},
+        {"an answer that times out does not stop it", arguments, kAnswerData, "cv_clipnew", expected, 1},
+        {"a word naming no file is not sent", missing, kAnswerData, "", withoutMissing, 1},
     };
     for (const cCase& c : cases) {
         cInstanceLink first;
@@ -305,10 +325,12 @@ TEST_F(ProgramEntryTest, SecondInstanceSendsItsWordsInOrderAndExitsWithZero) {
             _exit(RunProgramEntry(Words(c.arguments), cFilePath(u"/nonexistent")));
         }
         int status = -1;
-        const std::vector<std::string> received = ServeUntilChildEnds(first, child, c.answerStatus, status, c.hold);
+        const bool errors = std::string(c.name).find("error") != std::string::npos;
+        const std::vector<std::string> received =
+            ServeUntilChildEnds(first, child, c.answerStatus, status, c.hold, errors ? "ERROR -1" : "ok");
         EXPECT_EQ(received, c.expected) << c.name;
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.name;
     }
 }
 
@@ -338,7 +360,13 @@ TEST_F(ProgramEntryTest, DisconnectNotificationEndsTheConversation) {
     server.join();
 }
 
-TEST_F(ProgramEntryTest, WithoutAnAnsweringFirstInstanceItBeepsAndExitsWithZero) {
+std::vector<std::string> gSystemWarnings;
+int32_t RecordSystemWarning(const cWString& text) {
+    gSystemWarnings.push_back(Narrow(text));
+    return 1;
+}
+
+TEST_F(ProgramEntryTest, WithoutAnAnsweringFirstInstanceItBeepsSaysSoAndExitsWithOne) {
     std::vector<int32_t> beeps;
     cProgramEntrySeams seams;
     seams.playFeedbackSound = [&](int32_t kind) { beeps.push_back(kind); };
@@ -347,21 +375,75 @@ TEST_F(ProgramEntryTest, WithoutAnAnsweringFirstInstanceItBeepsAndExitsWithZero)
         return 3;
     };
     SetProgramEntrySeams(seams);
-    // The first instance holds the lock but is not listening yet (it is still starting).
+    SetSystemWarningHook(&RecordSystemWarning);
+    gSystemWarnings.clear();
+    SetDdeClientTimeOut(300); // the time it waits for the lock's holder to listen
+    ASSERT_TRUE(WriteTestFile(mFolder / "a.cvp", "x"));
+    // The first instance holds the lock but never listens.
     cInstanceLink first;
     ASSERT_EQ(first.Acquire(GetProductName()), kInstanceFirst);
-    EXPECT_EQ(RunProgramEntry(Words({"a.cvp", "cmd=cv_nop"}), cFilePath(u"/nonexistent")), 0);
+    EXPECT_EQ(RunProgramEntry(Words({mFolder / "a.cvp", "cmd=cv_nop"}), cFilePath(u"/nonexistent")), 1);
     EXPECT_EQ(beeps, std::vector<int32_t>{0});
+    ASSERT_EQ(gSystemWarnings.size(), 1u);
+    EXPECT_NE(gSystemWarnings[0].find("did not listen"), std::string::npos) << gSystemWarnings[0];
+    EXPECT_NE(gSystemWarnings[0].find("not handed over"), std::string::npos) << gSystemWarnings[0];
     EXPECT_EQ(DdeClientSend("cv_nop", nullptr), 1); // no conversation is left open
 
     // Without an installed beep the display's warning beep sounds (the headless one records it).
     cScopedEnv headless(kHeadlessEnvironmentName, "1");
     SetProgramEntrySeams(cProgramEntrySeams());
-    EXPECT_EQ(RunProgramEntry(Words({}), cFilePath(u"/nonexistent")), 0);
+    EXPECT_EQ(RunProgramEntry(Words({}), cFilePath(u"/nonexistent")), 1);
     auto* display = dynamic_cast<cHeadlessDisplay*>(GetDisplayBackend());
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->GetBeeps(), std::vector<int32_t>{kBeepWarning});
     SetDisplayBackend(nullptr);
+
+    // When the lock's holder ends meanwhile, this start becomes the first instance and runs the application.
+    SetProgramEntrySeams(seams);
+    std::thread ending([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        first.Close();
+    });
+    SetDdeClientTimeOut(5000);
+    cProgramEntrySeams becomesFirst;
+    becomesFirst.runApplication = []() -> int32_t { return 5; };
+    SetProgramEntrySeams(becomesFirst);
+    EXPECT_EQ(RunProgramEntry(Words({}), cFilePath(u"/nonexistent")), 5);
+    ending.join();
+    RemoveQuitSignalHandlers();
+    SetSystemWarningHook(nullptr);
+    cConfigManager::Destroy();
+}
+
+// Words that name no file are reported by the first start too, and left out.
+TEST_F(ProgramEntryTest, CommandLineWordsThatNameNothingAreReported) {
+    const std::string work = mFolder / "w";
+    ASSERT_TRUE(WriteTestFile(work + "/s.tlx", "x"));
+    MakeTestFolder(work + "/folder");
+    struct cCase {
+        const char* word;
+        const char* problem; // a part of the message; empty: accepted
+    };
+    const cCase cases[] = {
+        {"cmd=cv_nop", ""},
+        {"s.tlx", ""},
+        {"script=./s.tlx", ""},
+        {"sub/../s.tlx", ""},
+        {"--help", "names no file"},
+        {"typo.crvp", "does not exist"},
+        {"script=gone.tlx", "names no file"},
+        {"script=", "no file name"},
+        {"cmd=", "no command"},
+        {"folder", "names a folder"},
+    };
+    for (const cCase& c : cases) {
+        const std::string problem = Narrow(CheckCommandLineWord(Wide(c.word), Wide(work)));
+        if (c.problem[0] == '\0') {
+            EXPECT_EQ(problem, "") << c.word;
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.word << ": " << problem;
+        }
+    }
 }
 
 TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnSignal) {
@@ -371,6 +453,8 @@ TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnS
     const std::string work = mFolder / "start";
     MakeTestFolder(work);
     WriteRegistry("", "project=/stored.cvp\n");
+    ASSERT_TRUE(WriteTestFile(work + "/rel/a.cvp", "x"));
+    ASSERT_TRUE(WriteTestFile(work + "/s.cvs", "x"));
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     const pid_t child = fork();
@@ -416,7 +500,7 @@ TEST_F(ProgramEntryTest, FirstInstanceQueuesItsNamesServesTheHandOverAndQuitsOnS
             _exit(90);
         setenv("LC_ALL", "C.UTF-8", 1);
         const int32_t result =
-            RunProgramEntry(Words({"rel/a.cvp", "cmd=cv_nop", "script=s.cvs"}), cFilePath(Wide(install)));
+            RunProgramEntry(Words({"rel/a.cvp", "cmd=cv_nop", "script=s.cvs", "--help"}), cFilePath(Wide(install)));
         cConfigManager::Destroy();
         _exit(result);
     }

@@ -1,0 +1,216 @@
+// Starts of the built program as a user makes them: two at the same moment, a second start whose command line the
+// first refuses, and a start whose output goes into a pipe that was closed.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "foundation/internal/file_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+namespace fs = std::filesystem;
+
+class SecondStart : public cProgramRunTest {
+protected:
+    // The environment of a run with its own configuration, runtime and temporary folders (made here).
+    std::vector<std::string> PrivateEnvironment(const std::string& name) const {
+        const std::string base = mBase + "/" + name;
+        fs::create_directories(base + "/config");
+        fs::create_directories(base + "/tmp");
+        mkdir((base + "/runtime").c_str(), 0700);
+        std::vector<std::string> environment = Environment(base + "/config", base + "/tmp");
+        for (std::string& variable : environment) {
+            if (variable.rfind("XDG_RUNTIME_DIR=", 0) == 0)
+                variable = "XDG_RUNTIME_DIR=" + base + "/runtime";
+        }
+        return environment;
+    }
+
+    std::string Script(const std::string& name, const std::string& marker) {
+        const std::string path = mBase + "/scripts/" + name;
+        EXPECT_TRUE(WriteTestFile(path, "print \"" + marker + "\"\n"));
+        return path;
+    }
+};
+
+// One pair of starts made at the same moment: one becomes the first instance, the other hands its script over.
+struct cPair {
+    std::unique_ptr<cProgramRun> runs[2];
+    std::string markers[2];
+    int first = -1; // which run stayed
+};
+
+// Pairs of starts at the same instant, a few pairs at a time (each pair in its own folders): in every pair both
+// scripts run in the one program that stays, and the other start ends with 0. A start that reached the first
+// instance before it listened used to end silently with its script lost.
+TEST_F(SecondStart, SimultaneousStartsEachRunBothScripts) {
+    constexpr int kPairs = 40;
+    constexpr int kAtOnce = 4;
+    for (int batch = 0; batch < kPairs; batch += kAtOnce) {
+        std::vector<cPair> pairs(kAtOnce);
+        for (int p = 0; p < kAtOnce; ++p) {
+            const std::string name = "pair" + std::to_string(batch + p);
+            const std::vector<std::string> environment = PrivateEnvironment(name);
+            for (int i = 0; i < 2; ++i) {
+                pairs[p].markers[i] = name + (i == 0 ? " script a ran" : " script b ran");
+                const std::string script = Script(name + (i == 0 ? "a.tlx" : "b.tlx"), pairs[p].markers[i]);
+                pairs[p].runs[i] =
+                    std::make_unique<cProgramRun>(std::vector<std::string>{mProgram, "script=" + script}, environment,
+                                                  mBase + "/" + name + "/run" + std::to_string(i));
+                ASSERT_GT(pairs[p].runs[i]->Pid(), 0);
+            }
+        }
+        for (int p = 0; p < kAtOnce; ++p) {
+            cPair& pair = pairs[p];
+            SCOPED_TRACE(pair.markers[0]);
+            // The one that ends by itself is the second start.
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    for (int i = 0; i < 2; ++i) {
+                        if (pair.runs[i]->WaitForExit(std::chrono::seconds(0)) != -1) {
+                            pair.first = 1 - i;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                kPatience));
+            cProgramRun& second = *pair.runs[1 - pair.first];
+            cProgramRun& first = *pair.runs[pair.first];
+            EXPECT_EQ(second.WaitForExit(std::chrono::seconds(0)), 0) << second.Err();
+            EXPECT_TRUE(
+                WaitFor([&] { return first.Err().find(pair.markers[1 - pair.first]) != std::string::npos; }, kPatience))
+                << "the second start's script\nfirst: " << first.Err() << "\nsecond: " << second.Err();
+            EXPECT_TRUE(
+                WaitFor([&] { return first.Err().find(pair.markers[pair.first]) != std::string::npos; }, kPatience))
+                << "its own script\n"
+                << first.Err();
+            EXPECT_EQ(first.Stop(), 0) << first.Err();
+        }
+    }
+}
+
+// What a second start cannot hand over, or the first instance refuses, is said on standard error, and the second
+// start ends with 1; a script named alone runs as a script.
+TEST_F(SecondStart, RefusalsAreToldAndEndTheSecondStartWithOne) {
+    auto first = Start({mProgram}, Environment());
+    ASSERT_TRUE(WaitFor([&] { return first->Out().find("LINUX64") != std::string::npos; }, kPatience))
+        << "out: " << first->Out() << "\nerr: " << first->Err();
+    const std::string bare = Script("bare.tlx", "bare script ran");
+    fs::create_directories(mBase + "/scripts/sub");
+    struct cCase {
+        std::vector<std::string> words;
+        int exitCode;
+        const char* said; // on the second start's standard error; empty: nothing
+    };
+    const std::vector<cCase> cases = {
+        {{bare}, 0, ""},
+        {{mBase + "/scripts/sub/../bare.tlx"}, 0, ""},
+        {{mBase + "/scripts/missing.tlx"}, 1, "names no file"},
+        {{"script=" + mBase + "/scripts/missing.tlx"}, 1, "missing.tlx does not exist"},
+        {{"--help"}, 1, "\"--help\" names no file"},
+        {{"cmd=cv_nosuchcommand 1"}, 1, "cv_nosuchcommand"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        std::vector<std::string> arguments = c.words;
+        arguments.insert(arguments.begin(), mProgram);
+        auto second = Start(arguments, Environment());
+        EXPECT_EQ(second->WaitForExit(kPatience), c.exitCode) << second->Err();
+        if (c.said[0] == '\0') {
+            EXPECT_EQ(second->Err(), "");
+        } else {
+            EXPECT_NE(second->Err().find(c.said), std::string::npos) << second->Err();
+        }
+    }
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return InOrder(first->Err(), {"bare script ran", "bare script ran"});
+        },
+        kPatience))
+        << first->Err();
+    EXPECT_EQ(first->Stop(), 0) << first->Err();
+}
+
+// Output into a pipe whose reader has gone (`CorvanaStudio | head -0`) no longer ends the program by SIGPIPE before it
+// saves its settings.
+TEST_F(SecondStart, AClosedOutputPipeDoesNotEndTheProgram) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]); // the reader is gone before the program writes
+    std::vector<std::string> environment = Environment();
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = mProgram;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    const std::string errors = mBase + "/pipe.err";
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Whatever the test runner does with SIGPIPE, the program starts with the system's default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(pipeEnds[1]);
+    // The settings folder is made at start; the program then writes its version line into the pipe.
+    const bool started = WaitFor(
+        [&] {
+            int status = 0;
+            return waitpid(pid, &status, WNOHANG) == pid || fs::exists(ConfigSetFile());
+        },
+        kPatience);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    kill(pid, SIGTERM);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << ReadTestFile(errors);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadTestFile(errors);
+    EXPECT_NE(ReadTestFile(ConfigSetFile()).find("[Startup]"), std::string::npos) << "the settings were saved";
+}
+
+// A settings file that is there but cannot be read is reported at start, the program runs on its defaults, and at
+// the end the file is left as it was. A loop of links cannot be read even by the superuser the tests may run as.
+TEST_F(SecondStart, UnreadableSettingsAreReportedAndLeftAsTheyWere) {
+    RunOnce(); // makes the configuration set
+    const std::string file = ConfigSetFile();
+    ASSERT_TRUE(fs::remove(file));
+    fs::create_symlink("config.ini", file);
+    auto run = Start({mProgram}, Environment());
+    ASSERT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
+        << "out: " << run->Out() << "\nerr: " << run->Err();
+    // The end says that the settings were not saved, as any failed save of the settings does (exit code 1).
+    EXPECT_EQ(run->Stop(), 1) << run->Err();
+    EXPECT_NE(run->Err().find(file + " is there but cannot be read"), std::string::npos) << run->Err();
+    EXPECT_NE(run->Err().find("The settings were not saved"), std::string::npos) << run->Err();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(fs::read_symlink(file), fs::path("config.ini"));
+}
+
+} // namespace
