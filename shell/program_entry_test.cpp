@@ -279,7 +279,7 @@ TEST_F(ProgramEntryTest, BaseFolderIsChosenInOrder) {
     free(working);
 }
 
-TEST_F(ProgramEntryTest, SecondInstanceSendsItsWordsInOrderAndExitsWithZero) {
+TEST_F(ProgramEntryTest, SecondInstanceSendsItsWordsInOrderAndExitsWithTheOutcome) {
     struct cCase {
         const char* name;
         std::vector<std::string> arguments;
