@@ -88,6 +88,8 @@ void RunActionItem(const char* name) {
 } // namespace
 
 void ActionNotAvailable() {
+    if (nBase::nUserInteraction::GetMainWindowHooks().setInfoBarText == nullptr)
+        return; // no info bar to tell
     if (gRunningName != nullptr)
         ShowInfoBarNotice(cWString::Format(u"%s: not available yet", gRunningName));
     else
