@@ -10,6 +10,7 @@
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
+#include "gui/toolkit_seams.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/custom_panel_buttons.h"
 
@@ -216,4 +217,28 @@ TEST_F(ActionList, LayerPropertiesAndExposure) {
     EXPECT_EQ(layer->mLastFrame, last + 1);
     RunActionList("Undo");
     EXPECT_EQ(layer->mLastFrame, last);
+}
+
+TEST_F(ActionList, UndoMarksAndTheSpareImage) {
+    Change("a");
+    Change("b");
+    Change("c");
+    RunActionList("UndoLastToggleMark");
+    ASSERT_NE(GetNthNewestUndoRecord(0), nullptr);
+    EXPECT_NE(GetNthNewestUndoRecord(0)->mark, 0); // "c" is marked
+    RunActionList("Undo,Undo,UndoGotoNextMark");
+    EXPECT_EQ(Joined(gLog), "uc ub rb rc"); // redone up to the marked record
+
+    static int32_t swaps = 0;
+    cToolkitSeams seams = ToolkitSeams();
+    const cToolkitSeams saved = seams;
+    seams.swapSpareImage = [] {
+        ++swaps;
+        return 0;
+    };
+    SetToolkitSeams(seams);
+    RunActionList("SwapSpare, swapspare");
+    SetToolkitSeams(saved);
+    EXPECT_EQ(swaps, 2);
+    EXPECT_FALSE(NoticeShown());
 }
