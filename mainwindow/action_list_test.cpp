@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/internal/clip_test_support.h"
+#include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
 #include "gui/toolkit_seams.h"
+#include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/custom_panel_buttons.h"
 
@@ -47,6 +50,12 @@ const cWString& NumberText(uint32_t id) {
 }
 
 std::u16string gInfoBar;
+
+std::unique_ptr<cRGBABlock> Flat() {
+    auto image = std::make_unique<cRGBABlock>(16, 16);
+    FillPixel(*image, cRGBAPixel{0, 0, 9, 255});
+    return image;
+}
 
 // Undo and redo write their own status texts; these are the dispatcher's and the shared handler's notices.
 bool NoticeShown() {
@@ -212,11 +221,27 @@ TEST_F(ActionList, LayerPropertiesAndExposure) {
     RunActionList("LayerLockPositionToggle");
     EXPECT_NE(layer->mFlags, locked);
 
+    RunActionList("LayerToggleStencil");
+    EXPECT_NE(layer->mFlags & cLayer::kFlagStencil, 0u);
+    RunActionList("LayerToggleInvert,LayerToggleStencil");
+    EXPECT_EQ(layer->mFlags & cLayer::kFlagStencil, 0u);
+    EXPECT_NE(layer->mFlags & cLayer::kFlagStencilInverted, 0u);
+
     const int32_t last = layer->mLastFrame;
     RunActionList("AppendImage");
     EXPECT_EQ(layer->mLastFrame, last + 1);
     RunActionList("Undo");
     EXPECT_EQ(layer->mLastFrame, last);
+}
+
+TEST_F(ActionList, MakeAnimTurnsAnImageLayerIntoASequence) {
+    cLayer* image = NewTestLayer(
+        mClip, 16, cLayer::kTypeImage, "picture", 0, 0, [](int32_t) { return Flat(); }, [] { return Flat(); });
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), image);
+    mClip->mCurrentLayer = image;
+    RunActionList("LayerMakeAnim");
+    ASSERT_NE(mClip->mCurrentLayer, nullptr);
+    EXPECT_EQ(mClip->mCurrentLayer->mType, cLayer::kTypeSequence);
 }
 
 TEST_F(ActionList, UndoMarksAndTheSpareImage) {

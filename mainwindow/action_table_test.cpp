@@ -176,7 +176,8 @@ const char* const kBuiltRows =
     "AutoStretchLayerOn,AutoStretchLayerOff,AutoBreakInstanceToggle,AutoBreakInstanceOn,AutoBreakInstanceOff,"
     "InstanceRefCount,InstanceRefCountReset,LayerReverseSelection,LayerSplit,JoinLayers,LayersLink,LayersAlignLeft,"
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
-    "LayerSelectCurrentLayer,Paste,";
+    "LayerSelectCurrentLayer,Paste,"
+    "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,";
 
 std::vector<std::string> SplitNames(const char* text) {
     std::vector<std::string> names;
@@ -251,7 +252,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
     std::set<std::string> built;
     for (const std::string& name : SplitNames(kBuiltRows))
         built.insert(name);
-    ASSERT_EQ(built.size(), 126u);
+    ASSERT_EQ(built.size(), 133u);
     int32_t shared = 0;
     for (int32_t i = 0; i < kBuiltInActionCount; ++i) {
         const cActionEntry& row = BuiltInActionTable[i];
@@ -259,7 +260,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
         EXPECT_EQ(isShared, built.count(row.name) == 0) << row.name;
         shared += isShared;
     }
-    EXPECT_EQ(shared, kBuiltInActionCount - 126);
+    EXPECT_EQ(shared, kBuiltInActionCount - 133);
 }
 
 TEST(ActionLabels, SplitIntoGroupAndItem) {

@@ -3,11 +3,23 @@
 #include "document/copy_paste_actions.h"
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
+#include "document/layer.h"
 #include "document/layer_arrangement.h"
 #include "document/layer_properties.h"
+#include "document/multi_project.h"
 #include "document/undo.h"
 #include "gui/event_routing.h"
+#include "gui/input_modes.h"
 #include "mainwindow/action_table.h"
+
+namespace {
+
+cLayer* CurrentLayer() {
+    cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? clip->mCurrentLayer : nullptr;
+}
+
+} // namespace
 
 // clang-format off
 cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
@@ -185,7 +197,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerMergeVisible", [] { RunLayerArrangementAction("LayerMergeVisible"); }, 45171, nullptr, kActionBuiltIn, 0},
     {"LayerMergeSelected", [] { RunLayerArrangementAction("LayerMergeSelected"); }, 45172, nullptr, kActionBuiltIn, 0},
     {"LayerMergeCurrentAndBelow", [] { RunLayerArrangementAction("LayerMergeCurrentAndBelow"); }, 45173, nullptr, kActionBuiltIn, 0},
-    {"LayerMakeAnim", ActionNotAvailable, 45174, nullptr, kActionBuiltIn, 0},
+    {"LayerMakeAnim", [] { cLayer::MakeAnimation(nullptr); }, 45174, nullptr, kActionBuiltIn, 0},
     {"LayerRecomputeExposure", ActionNotAvailable, 45175, nullptr, kActionBuiltIn, 0},
     {"LayerRecomputeExposureThreshold", ActionNotAvailable, 45176, nullptr, kActionBuiltIn, 0},
     {"LayerRename", ActionNotAvailable, 45177, nullptr, kActionBuiltIn, 0},
@@ -284,8 +296,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerAutoKey", ActionNotAvailable, 45270, nullptr, kActionBuiltIn, 0},
     {"LayerSelectAllKey", [] { RunFrameScopeAction("LayerSelectAllKey"); }, 45271, nullptr, kActionBuiltIn, 0},
     {"DisplayAllLayer", ActionNotAvailable, 45272, nullptr, kActionBuiltIn, 0},
-    {"LayerToggleStencil", ActionNotAvailable, 45273, nullptr, kActionBuiltIn, 0},
-    {"LayerToggleInvert", ActionNotAvailable, 45274, nullptr, kActionBuiltIn, 0},
+    {"LayerToggleStencil", [] { SetLayerStencil(CurrentLayer(), -1, true); }, 45273, nullptr, kActionBuiltIn, 0},
+    {"LayerToggleInvert", [] { SetLayerStencilInverted(CurrentLayer(), -1, true); }, 45274, nullptr, kActionBuiltIn, 0},
     {"LayerShowAll", [] { RunLayerPropertyAction("LayerShowAll"); }, 45275, nullptr, kActionBuiltIn, 0},
     {"LayerHideAll", [] { RunLayerPropertyAction("LayerHideAll"); }, 45276, nullptr, kActionBuiltIn, 0},
     {"LayerClearAllStencil", [] { RunLayerPropertyAction("LayerClearAllStencil"); }, 45277, nullptr, kActionBuiltIn, 0},
@@ -609,11 +621,11 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ShapeZoomRect", ActionNotAvailable, 45595, nullptr, kActionBuiltIn, 0},
     {"ShapeZoomIn", ActionNotAvailable, 45596, nullptr, kActionBuiltIn, 0},
     {"ShapeZoomOut", ActionNotAvailable, 45597, nullptr, kActionBuiltIn, 0},
-    {"Copy", ActionNotAvailable, 45598, nullptr, kActionBuiltIn, 0},
+    {"Copy", [] { CopyInMode(); }, 45598, nullptr, kActionBuiltIn, 0},
     {"Paste", [] { RunCopyPasteAction("Paste"); }, 45599, nullptr, kActionBuiltIn, 0},
-    {"Cut", ActionNotAvailable, 45600, nullptr, kActionBuiltIn, 0},
-    {"SelectAll", ActionNotAvailable, 45601, nullptr, kActionBuiltIn, 0},
-    {"SelectDel", ActionNotAvailable, 45602, nullptr, kActionBuiltIn, 0},
+    {"Cut", [] { CutInMode(); }, 45600, nullptr, kActionBuiltIn, 0},
+    {"SelectAll", [] { SelectAllInMode(); }, 45601, nullptr, kActionBuiltIn, 0},
+    {"SelectDel", [] { DeleteInMode(); }, 45602, nullptr, kActionBuiltIn, 0},
     {"MoveColorCaseUp", ActionNotAvailable, 45603, nullptr, kActionBuiltIn, 0},
     {"MoveColorCaseDown", ActionNotAvailable, 45604, nullptr, kActionBuiltIn, 0},
     {"MoveColorCaseRight", ActionNotAvailable, 45605, nullptr, kActionBuiltIn, 0},
