@@ -91,6 +91,7 @@
 #include "image/perspective_map.h"
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
+#include "mainwindow/action_table.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
@@ -923,6 +924,9 @@ int32_t RunConfigurationPhase() {
     Log(u"Config :");
     LoadTabletTools();
     LoadAllSettings();
+    // The action table in use: the built-in actions, then one row per custom-panel button and registered entry
+    // (new-layer presets, flips) that the settings made, sorted by label.
+    RebuildActionTable();
     gSeams->ApplyVideoOutSettings();
     SetCursorShape(kCursorBusyShape);
     cRGBABlock::CopyIfSameSize(GetRunImages().reference, GetRunImages().second);
@@ -988,6 +992,7 @@ int32_t RunFinishPhase() {
         nMainWindow::Hooks().UpdateMainTitle();
         SaveMainSettings();
     }
+    FreeActionTable();
     StopSaveAlarm();
     ShutdownAll();
 

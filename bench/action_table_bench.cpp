@@ -1,0 +1,120 @@
+// The action table: running a list of 100 action names, and building and sorting the table in use with 200
+// registered entries. Beside each, in the same loop and in turns (TimeInTurns), a std::unordered_map keyed by the
+// lower-cased names: splitting the same list, lower-casing each name, finding and calling it; and building that map
+// from the same names. The table is a linear walk with a case-insensitive comparison and a sort by label; the map is
+// what a hashed lookup would cost. Counters: vs_unordered_map, the map's time over ours (above 1 we are faster).
+// The names run are rows whose operation is not in the program yet and, with no info bar installed, return at once:
+// the time is the dispatcher's.
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "foundation/guid.h"
+#include "mainwindow/action_table.h"
+
+namespace {
+
+std::string Lower(const char* text) {
+    std::string lower = text;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// 100 names spread over the built-in table, comma-separated with a blank after each comma.
+std::string HundredNames() {
+    std::string list;
+    int32_t taken = 0;
+    for (int32_t i = 0; taken < 100; i = (i + 7) % kBuiltInActionCount) {
+        if (BuiltInActionTable[i].handler != ActionNotAvailable)
+            continue;
+        list += (list.empty() ? "" : ", ") + std::string(BuiltInActionTable[i].name);
+        ++taken;
+    }
+    return list;
+}
+
+using tActionMap = std::unordered_map<std::string, void (*)()>;
+
+tActionMap MapOfTable() {
+    tActionMap map;
+    const cActionEntry* table = GetActionTable();
+    for (int32_t i = 0; i < GetActionCount(); ++i)
+        map.emplace(Lower(table[i].name), table[i].handler);
+    return map;
+}
+
+// The same walk as the dispatcher's, through the map.
+void RunThroughMap(const tActionMap& map, const std::string& list) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string name = Lower(list.substr(start, end - start).c_str());
+        const auto found = map.find(name);
+        if (found != map.end() && found->second != nullptr)
+            found->second();
+        start = end + 1;
+        while (start < list.size() && std::isspace(static_cast<unsigned char>(list[start])))
+            ++start;
+    }
+}
+
+void Nothing(void*) {}
+
+struct cRegistered {
+    std::vector<std::unique_ptr<cRegisteredAction>> entries;
+    explicit cRegistered(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            cGUID id;
+            id.Create();
+            entries.push_back(
+                std::make_unique<cRegisteredAction>(id, cWString::Format(u"Presets : Preset %d", i), Nothing, nullptr));
+            RegisterAction(entries.back().get());
+        }
+    }
+    ~cRegistered() {
+        for (const auto& entry : entries)
+            UnregisterAction(entry.get());
+    }
+};
+
+void BM_RunActionList100(benchmark::State& state) {
+    RebuildActionTable();
+    const std::string list = HundredNames();
+    const tActionMap map = MapOfTable();
+    const double ratio = TimeInTurns(
+        state, [&] { RunActionList(list.c_str()); }, [&] { RunThroughMap(map, list); });
+    state.counters["vs_unordered_map"] = ratio;
+    FreeActionTable();
+}
+BENCHMARK(BM_RunActionList100)->UseManualTime();
+
+void BM_RebuildActionTable200Registered(benchmark::State& state) {
+    const cRegistered registered(200);
+    RebuildActionTable();
+    std::vector<std::string> copies; // the names outlive the table's rebuilds
+    for (int32_t i = 0; i < GetActionCount(); ++i)
+        copies.emplace_back(GetActionTable()[i].name);
+    const double ratio = TimeInTurns(
+        state, [] { RebuildActionTable(); },
+        [&] {
+            tActionMap map;
+            map.reserve(copies.size());
+            for (const std::string& name : copies)
+                map.emplace(Lower(name.c_str()), nullptr);
+            benchmark::DoNotOptimize(map.size());
+        });
+    state.counters["rows"] = double(GetActionCount());
+    state.counters["vs_unordered_map"] = ratio;
+    FreeActionTable();
+}
+BENCHMARK(BM_RebuildActionTable200Registered)->UseManualTime();
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "mainwindow/action_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "config/localisation.h"
+#include "foundation/pointer_array.h"
+#include "foundation/user_interaction.h"
+#include "gui/menu.h"
+#include "mainwindow/custom_panel_buttons.h"
+
+namespace {
+
+cActionEntry* gTable = BuiltInActionTable;
+int32_t gTableCount = kBuiltInActionCount;
+// The name of the row the dispatcher is running, for the notice of a row that is not available yet.
+const char* gRunningName = nullptr;
+
+cPointerArray& Registry() {
+    static cPointerArray registry;
+    return registry;
+}
+
+bool EqualsAsciiNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const unsigned char ca = static_cast<unsigned char>(*a);
+        const unsigned char cb = static_cast<unsigned char>(*b);
+        const unsigned char la = (ca >= 'A' && ca <= 'Z') ? static_cast<unsigned char>(ca + 32) : ca;
+        const unsigned char lb = (cb >= 'A' && cb <= 'Z') ? static_cast<unsigned char>(cb + 32) : cb;
+        if (la != lb)
+            return false;
+        if (la == 0)
+            return true;
+    }
+}
+
+cActionEntry* FindRow(const char* name) {
+    for (cActionEntry* row = gTable; row->name != nullptr; ++row) {
+        if (EqualsAsciiNoCase(row->name, name))
+            return row;
+    }
+    return nullptr;
+}
+
+void ShowInfoBarNotice(const cWString& text) {
+    const nBase::nUserInteraction::cMainWindowHooks& hooks = nBase::nUserInteraction::GetMainWindowHooks();
+    if (hooks.setInfoBarText != nullptr)
+        hooks.setInfoBarText(text, cWString(), false);
+}
+
+char* CopyName(const cWString& text) {
+    const cNarrowText narrow(text);
+    char* copy = static_cast<char*>(std::malloc(size_t(narrow.Length()) + 1));
+    if (copy != nullptr) {
+        std::memcpy(copy, narrow.Data(), size_t(narrow.Length()));
+        copy[narrow.Length()] = '\0';
+    }
+    return copy;
+}
+
+void RunRow(const cActionEntry& row) {
+    if (row.handler != nullptr) {
+        const char* previous = gRunningName;
+        gRunningName = row.name;
+        row.handler();
+        gRunningName = previous;
+    } else if (row.kind == kActionCustomPanelButton) {
+        RunCustomPanelButton(MultiByteToWString(row.name, 0));
+    } else if (row.kind == kActionRegistered) {
+        cGUID id;
+        id.FromText(row.name);
+        RunRegisteredAction(id);
+    }
+}
+
+void RunActionItem(const char* name) {
+    if (*name == '\0')
+        return; // an empty name (a trailing comma, two commas in a row) names no action
+    const cActionEntry* row = FindRow(name);
+    if (row != nullptr)
+        RunRow(*row);
+}
+
+} // namespace
+
+void ActionNotAvailable() {
+    if (nBase::nUserInteraction::GetMainWindowHooks().setInfoBarText == nullptr)
+        return; // no info bar to tell
+    if (gRunningName != nullptr)
+        ShowInfoBarNotice(cWString::Format(u"%s: not available yet", gRunningName));
+    else
+        ShowInfoBarNotice(cWString(u"This action is not available yet"));
+}
+
+cActionEntry* GetActionTable() {
+    return gTable;
+}
+
+int32_t GetActionCount() {
+    return gTableCount;
+}
+
+void BuildActionTable() {
+    for (cActionEntry* row = BuiltInActionTable; row->name != nullptr; ++row) {
+        if (row->label != nullptr)
+            continue;
+        const cWString& text = GetLocalizedText(row->textId);
+        // The localised texts live for the run; a missing one gets a label of the table's own, kept for the run.
+        row->label = !text.IsEmpty() ? const_cast<cWString*>(&text)
+                                     : new cWString(cWString::Format(u"TODO:TODO [%d]", int32_t(row->textId)));
+    }
+    const std::vector<cWString> buttons = GetCustomPanelButtonIds();
+    cPointerArray& registry = Registry();
+    const size_t count = size_t(kBuiltInActionCount) + buttons.size() + size_t(registry.Count());
+    auto* table = static_cast<cActionEntry*>(std::calloc(count + 1, sizeof(cActionEntry)));
+    if (table == nullptr) {
+        gTable = BuiltInActionTable;
+        gTableCount = kBuiltInActionCount;
+        return;
+    }
+    std::memcpy(table, BuiltInActionTable, sizeof(cActionEntry) * size_t(kBuiltInActionCount));
+    size_t next = kBuiltInActionCount;
+    for (const cWString& id : buttons) {
+        cActionEntry& row = table[next++];
+        row.name = CopyName(id);
+        row.label = new (std::nothrow) cWString(GetCustomPanelButtonLabel(id));
+        row.kind = kActionCustomPanelButton;
+    }
+    for (int32_t i = 0; i < registry.Count(); ++i) {
+        const auto* entry = static_cast<const cRegisteredAction*>(registry[i]);
+        cActionEntry& row = table[next++];
+        row.name = CopyName(entry->GetId().ToText());
+        row.label = new (std::nothrow) cWString(entry->GetLabel());
+        row.kind = kActionRegistered;
+    }
+    gTable = table;
+    gTableCount = int32_t(count);
+}
+
+void FreeActionTable() {
+    if (gTable == BuiltInActionTable)
+        return;
+    for (cActionEntry* row = gTable; row->name != nullptr; ++row) {
+        if (row->kind == kActionCustomPanelButton || row->kind == kActionRegistered) {
+            std::free(const_cast<char*>(row->name));
+            delete row->label;
+        }
+    }
+    std::free(gTable);
+    gTable = BuiltInActionTable;
+    gTableCount = kBuiltInActionCount;
+}
+
+void RebuildActionTable() {
+    FreeActionTable();
+    BuildActionTable();
+    // The built-in table keeps its stored order: only a heap copy is sorted.
+    if (gTable != BuiltInActionTable) {
+        std::sort(gTable, gTable + gTableCount,
+                  [](const cActionEntry& a, const cActionEntry& b) { return CompareActionLabels(a, b) < 0; });
+    }
+}
+
+int32_t CompareActionLabels(const cActionEntry& a, const cActionEntry& b) {
+    const cWString nameA = a.label == nullptr ? MultiByteToWString(a.name, 0) : cWString();
+    const cWString nameB = b.label == nullptr ? MultiByteToWString(b.name, 0) : cWString();
+    const cWString& textA = a.label != nullptr ? *a.label : nameA;
+    const cWString& textB = b.label != nullptr ? *b.label : nameB;
+    return textA.CompareNoCase(textB);
+}
+
+void SplitActionLabel(const cWString& label, cWString& group, cWString& item) {
+    const int32_t colon = label.FindChar(u':');
+    if (colon < 0) {
+        group = cWString();
+        item = label;
+        return;
+    }
+    int32_t groupEnd = colon;
+    while (groupEnd > 0 && label[groupEnd - 1] == u' ')
+        --groupEnd;
+    int32_t itemStart = colon + 1;
+    while (itemStart < label.Length() && label[itemStart] == u' ')
+        ++itemStart;
+    group = cWString(label.Text(), groupEnd);
+    item = cWString(label.Text() + itemStart, label.Length() - itemStart);
+}
+
+cWString GetActionLabel(const cWString& name) {
+    for (const cActionEntry* row = gTable; row->name != nullptr; ++row) {
+        const cWString rowName = MultiByteToWString(row->name, 0);
+        if (rowName.EqualsNoCase(name))
+            return row->label != nullptr ? *row->label : rowName;
+    }
+    return name;
+}
+
+const cWString& FindActionLabel(const char* name) {
+    static const cWString empty;
+    if (name == nullptr)
+        return empty;
+    const cActionEntry* row = FindRow(name);
+    return row != nullptr && row->label != nullptr ? *row->label : empty;
+}
+
+cWString GetActionNameAt(int32_t index) {
+    return MultiByteToWString(gTable[index].name, 0);
+}
+
+void AddActionsToMenu(cAIMenu& menu, int32_t firstId, bool builtInOnly) {
+    for (int32_t i = 0; gTable[i].name != nullptr; ++i) {
+        const cActionEntry& row = gTable[i];
+        if (row.label == nullptr || (builtInOnly && row.kind != kActionBuiltIn))
+            continue;
+        cWString path = *row.label;
+        path.ReplaceAll(u"/", 1, u"\\", 1);
+        path.ReplaceAll(u":", 1, u"/", 1);
+        menu.AddItem(path, firstId + i, 0, nullptr, nullptr);
+    }
+}
+
+void RunActionList(const char* list) {
+    if (list == nullptr || *list == '\0')
+        return;
+    const size_t length = std::strlen(list);
+    if (length + 1 > size_t(kActionListBufferSize)) {
+        // Cutting the list would run a part of it, perhaps half a name: nothing of it runs.
+        ShowInfoBarNotice(cWString(u"The list of actions is too long: none of it was run"));
+        return;
+    }
+    char buffer[kActionListBufferSize];
+    std::memcpy(buffer, list, length + 1);
+    char* item = buffer;
+    for (char* c = buffer; *c != '\0'; ++c) {
+        if (*c != ',')
+            continue;
+        *c = '\0';
+        RunActionItem(item);
+        while (std::isspace(static_cast<unsigned char>(c[1])))
+            ++c;
+        item = c + 1;
+    }
+    RunActionItem(item);
+}
+
+cRegisteredAction::cRegisteredAction(const cGUID& id, const cWString& label, tCallable callable, void* owner)
+    : mId(id), mLabel(label), mCallable(callable), mOwner(owner) {}
+
+void cRegisteredAction::Run() const {
+    if (mCallable != nullptr)
+        mCallable(mOwner);
+}
+
+void RegisterAction(cRegisteredAction* entry) {
+    if (entry != nullptr && Registry().IndexOf(entry) < 0)
+        Registry().Append(entry);
+}
+
+void UnregisterAction(cRegisteredAction* entry) {
+    Registry().Remove(entry);
+}
+
+void RunRegisteredAction(const cGUID& id) {
+    cPointerArray& registry = Registry();
+    for (int32_t i = 0; i < registry.Count(); ++i) {
+        const auto* entry = static_cast<const cRegisteredAction*>(registry[i]);
+        if (cGUID::Equals(entry->GetId(), id)) {
+            entry->Run();
+            return;
+        }
+    }
+}
+
+cPointerArray& GetRegisteredActions() {
+    return Registry();
+}
