@@ -7,6 +7,7 @@
 
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
+#include "document/internal/undo_log_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -18,36 +19,6 @@
 #include "mainwindow/custom_panel_buttons.h"
 
 namespace {
-
-std::vector<std::string> gLog;
-
-// A record that logs its undo and redo under its name.
-int32_t LogUndo(void* object) {
-    gLog.push_back("u" + *static_cast<std::string*>(object));
-    return 1;
-}
-int32_t LogRedo(void* object) {
-    gLog.push_back("r" + *static_cast<std::string*>(object));
-    return 1;
-}
-int64_t NoSize(void*) {
-    return 0;
-}
-void FreeName(void* object) {
-    delete static_cast<std::string*>(object);
-}
-void Change(const std::string& name) {
-    auto* object = new std::string(name);
-    if (!PushUndo(cWString(u"change"), object, LogUndo, LogRedo, NoSize, FreeName))
-        delete object;
-}
-
-const cWString& NumberText(uint32_t id) {
-    static std::map<uint32_t, cWString> texts;
-    cWString& text = texts[id];
-    text = cWString::Format(u"T%u", id);
-    return text;
-}
 
 std::u16string gInfoBar;
 
@@ -67,7 +38,7 @@ class ActionList : public cClipTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 16, u"clip"));
-        gLog.clear();
+        gUndoLog.clear();
         gInfoBar.clear();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
         nBase::nUserInteraction::cMainWindowHooks hooks;
@@ -125,11 +96,11 @@ TEST_F(ActionList, NamesAreSplitAtCommasAndRunInOrder) {
     };
     for (const cCase& c : kCases) {
         History().Clear();
-        gLog.clear();
+        gUndoLog.clear();
         Change("a");
         Change("b");
         RunActionList(c.list);
-        EXPECT_EQ(Joined(gLog), c.log) << '"' << c.list << '"';
+        EXPECT_EQ(Joined(gUndoLog), c.log) << '"' << c.list << '"';
     }
     RunActionList(nullptr);
     EXPECT_FALSE(NoticeShown());
@@ -148,7 +119,7 @@ TEST_F(ActionList, EmptyNamesRunNoRow) {
         RunActionList(list);
     }
     EXPECT_EQ(emptyRuns, 0);
-    EXPECT_EQ(Joined(gLog), "ua ra");
+    EXPECT_EQ(Joined(gUndoLog), "ua ra");
 }
 
 TEST_F(ActionList, ListsLongerThanTheBufferAreRefusedWhole) {
@@ -164,7 +135,7 @@ TEST_F(ActionList, ListsLongerThanTheBufferAreRefusedWhole) {
     };
     for (const cCase& c : kCases) {
         History().Clear();
-        gLog.clear();
+        gUndoLog.clear();
         gInfoBar.clear();
         Change("a");
         Change("b");
@@ -176,7 +147,7 @@ TEST_F(ActionList, ListsLongerThanTheBufferAreRefusedWhole) {
         list += "Undo";
         ASSERT_EQ(list.size(), c.length);
         RunActionList(list.c_str());
-        EXPECT_EQ(Joined(gLog), std::string(c.log) + (c.notice ? "" : " ua")) << c.length;
+        EXPECT_EQ(Joined(gUndoLog), std::string(c.log) + (c.notice ? "" : " ua")) << c.length;
         EXPECT_EQ(NoticeShown(), c.notice) << c.length;
     }
 }
@@ -252,7 +223,7 @@ TEST_F(ActionList, UndoMarksAndTheSpareImage) {
     ASSERT_NE(GetNthNewestUndoRecord(0), nullptr);
     EXPECT_NE(GetNthNewestUndoRecord(0)->mark, 0); // "c" is marked
     RunActionList("Undo,Undo,UndoGotoNextMark");
-    EXPECT_EQ(Joined(gLog), "uc ub rb rc"); // redone up to the marked record
+    EXPECT_EQ(Joined(gUndoLog), "uc ub rb rc"); // redone up to the marked record
 
     static int32_t swaps = 0;
     cToolkitSeams seams = ToolkitSeams();

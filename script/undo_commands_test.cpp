@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/internal/clip_test_support.h"
+#include "document/internal/undo_log_test_support.h"
 #include "document/layer.h"
 #include "document/neighbours.h"
 #include "document/undo.h"
@@ -14,36 +15,6 @@
 #include "foundation/user_interaction.h"
 
 namespace {
-
-std::vector<std::string> gLog;
-
-// A record that logs its undo and redo under its name.
-int32_t LogUndo(void* object) {
-    gLog.push_back("u" + *static_cast<std::string*>(object));
-    return 1;
-}
-int32_t LogRedo(void* object) {
-    gLog.push_back("r" + *static_cast<std::string*>(object));
-    return 1;
-}
-int64_t NoSize(void*) {
-    return 0;
-}
-void FreeName(void* object) {
-    delete static_cast<std::string*>(object);
-}
-void Change(const std::string& name) {
-    auto* object = new std::string(name);
-    if (!PushUndo(cWString(u"change"), object, LogUndo, LogRedo, NoSize, FreeName))
-        delete object;
-}
-
-const cWString& NumberText(uint32_t id) {
-    static std::map<uint32_t, cWString> texts;
-    cWString& text = texts[id];
-    text = cWString::Format(u"T%u", id);
-    return text;
-}
 
 struct cInfoBar {
     std::u16string text;
@@ -74,7 +45,7 @@ class UndoCommands : public cClipTest {
 protected:
     void SetUp() override {
         OpenDocument(64, 64, u"clip");
-        gLog.clear();
+        gUndoLog.clear();
         nToolkit::InstallHooks(&mSounds);
         nTools::InstallHooks(&mContext);
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
@@ -117,11 +88,11 @@ TEST_F(UndoCommands, UndoAndRedoStepThroughTheHistory) {
     Change("a");
     Change("b");
     EXPECT_EQ(Run(u"[cv_undo][cv_undo][cv_undo]"), u"[1][1][0]");
-    EXPECT_EQ(gLog, (std::vector<std::string>{"ub", "ua"}));
+    EXPECT_EQ(gUndoLog, (std::vector<std::string>{"ub", "ua"}));
     EXPECT_EQ(Run(u"cv_redo"), u"1");
     EXPECT_EQ(gInfoBar.text, u"T1301");
     EXPECT_FALSE(gInfoBar.highlight);
-    EXPECT_EQ(gLog.back(), "ra");
+    EXPECT_EQ(gUndoLog.back(), "ra");
     EXPECT_EQ(History().GetChangeCounter(), 1);
     // The paint context hears of each step before and after it.
     EXPECT_NE(std::find(mContext.reasons.begin(), mContext.reasons.end(), nTools::kToolContextUndo),
@@ -142,7 +113,7 @@ TEST_F(UndoCommands, GroupsCommitOnTheOutermostClose) {
 
     // One undo takes the whole group back.
     EXPECT_EQ(Run(u"cv_undo"), u"1");
-    EXPECT_EQ(gLog, (std::vector<std::string>{"ub", "ua"}));
+    EXPECT_EQ(gUndoLog, (std::vector<std::string>{"ub", "ua"}));
 
     // A close without an open group does nothing.
     Run(u"cv_undoclosestack");
