@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/wide_string.h"
+
+// The keyboard shortcuts: a fixed table of key names, each bound to a comma-separated list of action names that
+// RunActionList runs. User-interface thread only; the table is not locked.
+
+// One row of the key table.
+struct cKeyBinding {
+    const char* keyName; // constant Windows-1252 text, compared without regard to ASCII case
+    char* actionList;    // heap text owned by the row, or null when the key is unbound
+};
+
+// A built-in binding: the key name of a row and the action list it gets at start.
+struct cDefaultKeyBinding {
+    const char* keyName;
+    const char* actionList;
+};
+
+constexpr int32_t kKeyTableCount = 261;
+
+// The rows in table order, then a row whose key name is null. All keys start unbound.
+extern cKeyBinding KeyTable[kKeyTableCount + 1];
+// The built-in bindings, ended by a null key name.
+extern const cDefaultKeyBinding DefaultKeyBindings[];
+
+// Key event codes and modifier bits as the toolkit's key routing passes them.
+constexpr int32_t kKeyCodeCharacter = 0x10000;
+constexpr int32_t kKeyCodeReleased = 0x20000;
+constexpr uint32_t kKeyModifierShift = 0x02;
+constexpr uint32_t kKeyModifierCtrl = 0x04;
+constexpr uint32_t kKeyModifierAlt = 0x08;
+constexpr uint32_t kKeyModifierCmd = 0x10;
+
+// The key name of an event, such as "ctrl shift s", "keyup ctrl up" or "+" (a punctuation character is named alone,
+// whatever modifiers are held).
+cWString MakeKeyName(int32_t code, const cWString& keyText, uint32_t modifiers);
+
+// The row named keyName (ASCII case ignored), or null.
+cKeyBinding* FindKeyBinding(const char* keyName);
+// Binds the row named keyName to a private copy of actionList (null unbinds it); no such row, nothing happens.
+void SetKeyBinding(const char* keyName, const char* actionList);
+// Binds every key that has a built-in binding to it.
+void ApplyDefaultKeyBindings();
+// Unbinds every key and frees its list.
+void FreeKeyBindings();
+
+// The shortcut handler of the toolkit, for each key event that nothing else consumed: a release ends the right-click
+// emulation; while a mouse button is held nothing runs; else the bound list of the event's row runs.
+void HandleShortcutKey(int32_t code, const cWString& keyText, uint32_t modifiers, int32_t buttonHeld);
