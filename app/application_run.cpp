@@ -66,7 +66,6 @@
 #include "gui/canvas_flash.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
-#include "gui/edit_keys.h"
 #include "gui/event_dispatch.h"
 #include "gui/event_routing.h"
 #include "gui/gadget_press.h"
@@ -92,6 +91,7 @@
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/key_table.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
@@ -730,14 +730,10 @@ void InstallClipAndEditSeams() {
     // The program's toolkit answers to the document: its selections are input modes, its notices reach the windows.
     nToolkit::InstallHooks(&gToolkitHooks);
     nStoryboard::InstallHooks(&gStoryboardHooks);
-    // Until the keyboard table exists, the edit keys are the shortcuts of the canvas and the lists: they reach the
-    // current input mode (the selections' handlers) and the program's clipboard.
+    // Every key press that no pop-up, text field or key hook took runs the action list the key table binds to it.
     cToolkitSeams keys;
-    keys.handleShortcutKey = [](int32_t code, const cWString& text, uint32_t modifiers, int32_t buttonHeld) {
-        RunEditKey(code, text, modifiers, buttonHeld);
-    };
+    keys.handleShortcutKey = HandleShortcutKey;
     SetToolkitSeams(keys);
-    SetEditPasteHook([] { Paste(); });
     // Image operations on the current image (the field doubling among them) mark it dirty in the main paint context.
     SetAddMainDirtyRectHook([](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         nToolFramework::Hooks().AddMainDirtyRect(x0, y0, x1, y1);
@@ -925,8 +921,9 @@ int32_t RunConfigurationPhase() {
     LoadTabletTools();
     LoadAllSettings();
     // The action table in use: the built-in actions, then one row per custom-panel button and registered entry
-    // (new-layer presets, flips) that the settings made, sorted by label.
+    // (new-layer presets, flips) that the settings made, sorted by label; then the keys take their built-in bindings.
     RebuildActionTable();
+    ApplyDefaultKeyBindings();
     gSeams->ApplyVideoOutSettings();
     SetCursorShape(kCursorBusyShape);
     cRGBABlock::CopyIfSameSize(GetRunImages().reference, GetRunImages().second);
@@ -992,6 +989,7 @@ int32_t RunFinishPhase() {
         nMainWindow::Hooks().UpdateMainTitle();
         SaveMainSettings();
     }
+    FreeKeyBindings();
     FreeActionTable();
     StopSaveAlarm();
     ShutdownAll();

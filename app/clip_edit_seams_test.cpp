@@ -19,7 +19,6 @@
 #include "document/selection.h"
 #include "document/shot.h"
 #include "formats/deep_file.h"
-#include "gui/edit_keys.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
 #include "gui/internal/key_input_test_support.h"
@@ -28,6 +27,7 @@
 #include "image/compositing.h"
 #include "image/image_transforms.h"
 #include "image/rgba_block.h"
+#include "mainwindow/key_table.h"
 #include "platform/display.h"
 #include "platform/display_headless.h"
 #include "shell/input_queue.h"
@@ -66,6 +66,7 @@ protected:
         ResetInputQueue();
         nToolFramework::InstallHooks(&mTools);
         nApplicationRun::InstallClipAndEditSeams();
+        ApplyDefaultKeyBindings();
         SetSelectionKind(kSelectionNone);
         gEvents = &mEvents;
     }
@@ -76,7 +77,7 @@ protected:
         while (GetRequesterRegistry().Count() > 0)
             delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
         ResetToolkitSeams();
-        SetEditPasteHook(nullptr);
+        FreeKeyBindings();
         SetAddMainDirtyRectHook(nullptr);
         SetDeepDisplaySizeHook(nullptr);
         nToolFramework::InstallHooks(nullptr);

@@ -298,6 +298,31 @@ TEST_F(ShortcutKeys, TheEditKeysReachTheCurrentInputMode) {
     }
 }
 
+TEST_F(ShortcutKeys, WithoutAModeCopyAndCutTakeTheCurrentFrameAndTheOtherEditKeysDoNothing) {
+    using nPlatform::kModifierControl;
+    SetSelectCurrentFrameHook([] { Record("frame"); });
+    const struct {
+        const char* name;
+        uint32_t keySym;
+        std::string text;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Ctrl+C", 'c', "\x03", {"frame"}},
+        {"Ctrl+X", 'x', "\x18", {"frame"}},
+        {"Ctrl+A", 'a', "\x01", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mCalls.clear();
+        Type(c.keySym, c.text, kModifierControl);
+        EXPECT_EQ(mCalls, c.calls);
+    }
+    mCalls.clear();
+    Type(0xFFFF, "\x7f", 0);
+    EXPECT_TRUE(mCalls.empty());
+    SetSelectCurrentFrameHook(nullptr);
+}
+
 TEST_F(ShortcutKeys, AHeldButtonAKeyHookOrAnUnboundKeyRunNothingAndRebindingTakesEffect) {
     BeginRecordingMode();
     mDisplay->PushButton(nPlatform::kButtonLeft, true, 5, 5);
