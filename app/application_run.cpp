@@ -32,14 +32,13 @@
 #include "config/product.h"
 #include "config/system_message.h"
 #include "document/clip_settings.h"
-#include "document/copy_paste_actions.h"
 #include "document/clip_views.h"
 #include "document/color_groups.h"
+#include "document/copy_paste_actions.h"
 #include "document/document.h"
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
-#include "document/storyboard_navigation.h"
 #include "document/instance_names.h"
 #include "document/layer_list.h"
 #include "document/layer_presets.h"
@@ -50,6 +49,7 @@
 #include "document/project_file.h"
 #include "document/project_info.h"
 #include "document/selection.h"
+#include "document/storyboard_navigation.h"
 #include "document/undo.h"
 #include "formats/deep_file.h"
 #include "foundation/config_file.h"
@@ -921,9 +921,9 @@ int32_t RunConfigurationPhase() {
     LoadTabletTools();
     LoadAllSettings();
     // The action table in use: the built-in actions, then one row per custom-panel button and registered entry
-    // (new-layer presets, flips) that the settings made, sorted by label; then the keys take their built-in bindings.
-    RebuildActionTable();
-    ApplyDefaultKeyBindings();
+    // (new-layer presets, flips) that the settings made, sorted by label; then the keys take their built-in bindings
+    // and those the configuration saved.
+    InitActionTableAndKeys();
     gSeams->ApplyVideoOutSettings();
     SetCursorShape(kCursorBusyShape);
     cRGBABlock::CopyIfSameSize(GetRunImages().reference, GetRunImages().second);
@@ -987,10 +987,12 @@ int32_t RunFinishPhase() {
         SaveWindowPlacement();
         SaveAllSettings();
         nMainWindow::Hooks().UpdateMainTitle();
+        SaveKeyboardSettings();
         SaveMainSettings();
+    } else {
+        FreeKeyBindings();
+        FreeActionTable();
     }
-    FreeKeyBindings();
-    FreeActionTable();
     StopSaveAlarm();
     ShutdownAll();
 

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <string>
 
+#include "config/config_access.h"
 #include "mainwindow/action_table.h"
 
 // clang-format off
@@ -376,6 +377,42 @@ void FreeKeyBindings() {
         std::free(row->actionList);
         row->actionList = nullptr;
     }
+}
+
+cWString KeyConfigName(const char* keyName) {
+    if (keyName[0] == '=')
+        return cWString(u"equal");
+    if (keyName[0] == '[')
+        return cWString(u"braquet");
+    // The key names are Windows-1252 text whose characters beyond ASCII lie where Latin-1 has them.
+    cWString name;
+    for (const char* c = keyName; *c != '\0'; ++c)
+        name += char16_t(static_cast<unsigned char>(*c));
+    return name;
+}
+
+void InitActionTableAndKeys() {
+    RebuildActionTable();
+    ApplyDefaultKeyBindings();
+    // A value longer than the buffer keeps its first kConfigListSize - 1 characters.
+    constexpr int32_t kConfigListSize = 4000;
+    std::string value(kConfigListSize, '\0');
+    for (cKeyBinding* row = KeyTable; row->keyName != nullptr; ++row) {
+        const int32_t length = GetConfigStringA(cWString(u"Keyboard"), KeyConfigName(row->keyName), value.data(),
+                                                cWString(), kConfigListSize);
+        if (length <= 0)
+            continue;
+        std::free(row->actionList);
+        row->actionList = EqualIgnoringAsciiCase(value.c_str(), "none") ? nullptr : CopyText(value.c_str());
+    }
+}
+
+void SaveKeyboardSettings() {
+    for (const cKeyBinding* row = KeyTable; row->keyName != nullptr; ++row)
+        SetConfigString(cWString(u"Keyboard"), KeyConfigName(row->keyName),
+                        row->actionList != nullptr ? MultiByteToWString(row->actionList, 0) : cWString(u"none"));
+    FreeKeyBindings();
+    FreeActionTable();
 }
 
 void HandleShortcutKey(int32_t code, const cWString& keyText, uint32_t modifiers, int32_t buttonHeld) {

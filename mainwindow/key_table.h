@@ -46,6 +46,17 @@ void ApplyDefaultKeyBindings();
 // Unbinds every key and frees its list.
 void FreeKeyBindings();
 
+// The entry of a key in the "Keyboard" section of a configuration: the key's name, but "equal" for "=" and "braquet"
+// for "[", which the configuration text could not hold as a key.
+cWString KeyConfigName(const char* keyName);
+// Builds and sorts the action table in use, binds the keys to their built-in lists, then applies the "Keyboard"
+// section of the current configuration: an empty or missing entry keeps the key's binding, "none" (any case)
+// unbinds it, any other value becomes its list. Called once the main settings are loaded.
+void InitActionTableAndKeys();
+// Writes every key to the "Keyboard" section of the current configuration (its list, or "none" when unbound), then
+// unbinds every key and frees the action table in use. Called when the main settings are saved at the end.
+void SaveKeyboardSettings();
+
 // The shortcut handler of the toolkit, for each key event that nothing else consumed: a release ends the right-click
 // emulation; while a mouse button is held nothing runs; else the bound list of the event's row runs.
 void HandleShortcutKey(int32_t code, const cWString& keyText, uint32_t modifiers, int32_t buttonHeld);

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/undo_log_test_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
@@ -19,12 +24,14 @@
 #include "mainwindow/action_table.h"
 #include "platform/display.h"
 #include "platform/display_headless.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 
 namespace {
 
-std::string Narrow(const cWString& text) {
+std::string Latin1(const cWString& text) {
     std::string narrow;
     for (int32_t i = 0; i < text.Length(); ++i)
         narrow += text[i] < 256 ? char(text[i]) : '?';
@@ -50,14 +57,14 @@ TEST(KeyNames, EveryModifierCombinationIsNamedInOrder) {
         const uint32_t modifiers = combination << 1;
         SCOPED_TRACE(modifiers);
         const std::string prefix = prefixes[combination];
-        EXPECT_EQ(Narrow(MakeKeyName(kKeyCodeCharacter, cWString(u"\x13"), modifiers)), prefix + "s");
-        EXPECT_EQ(Narrow(MakeKeyName(38, cWString(), modifiers)), prefix + "up");
-        EXPECT_EQ(Narrow(MakeKeyName(38 | kKeyCodeReleased, cWString(), modifiers)), "keyup " + prefix)
+        EXPECT_EQ(Latin1(MakeKeyName(kKeyCodeCharacter, cWString(u"\x13"), modifiers)), prefix + "s");
+        EXPECT_EQ(Latin1(MakeKeyName(38, cWString(), modifiers)), prefix + "up");
+        EXPECT_EQ(Latin1(MakeKeyName(38 | kKeyCodeReleased, cWString(), modifiers)), "keyup " + prefix)
             << "a release is named by its whole code, which names no key";
-        EXPECT_EQ(Narrow(MakeKeyName(100, cWString(), modifiers)), prefix + "Pad 4");
-        EXPECT_EQ(Narrow(MakeKeyName(123, cWString(), modifiers)), prefix + "F12");
+        EXPECT_EQ(Latin1(MakeKeyName(100, cWString(), modifiers)), prefix + "Pad 4");
+        EXPECT_EQ(Latin1(MakeKeyName(123, cWString(), modifiers)), prefix + "F12");
         // Punctuation is named alone, whatever is held.
-        EXPECT_EQ(Narrow(MakeKeyName(kKeyCodeCharacter, cWString(u"+"), modifiers)), "+");
+        EXPECT_EQ(Latin1(MakeKeyName(kKeyCodeCharacter, cWString(u"+"), modifiers)), "+");
     }
 }
 
@@ -103,7 +110,7 @@ TEST(KeyNames, KeysByCodeAndByCharacter) {
         {kKeyCodeCharacter, u"[", kKeyModifierCtrl | kKeyModifierAlt, "["},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Narrow(MakeKeyName(c.code, cWString(c.text), c.modifiers)), c.name) << c.code;
+        EXPECT_EQ(Latin1(MakeKeyName(c.code, cWString(c.text), c.modifiers)), c.name) << c.code;
 }
 
 class KeyBindings : public ::testing::Test {
@@ -348,4 +355,87 @@ TEST_F(ShortcutKeys, AHeldButtonAKeyHookOrAnUnboundKeyRunNothingAndRebindingTake
     SetKeyBinding("+", "SelectAll");
     Type('+', "+", nPlatform::kModifierShift);
     EXPECT_EQ(mCalls, std::vector<std::string>{"all"});
+}
+
+namespace {
+
+// A configuration set under a private $XDG_CONFIG_HOME whose "Keyboard" section holds the given lines.
+class KeyboardSettings : public ::testing::Test {
+protected:
+    void Start(const std::string& keyboard) {
+        ASSERT_FALSE(mBase.empty());
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n[Keyboard]\n" + keyboard);
+        std::filesystem::create_directories(mBase + "/root");
+        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
+        ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
+        nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
+    }
+    void TearDown() override {
+        FreeKeyBindings();
+        FreeActionTable();
+        nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
+        cConfigManager::Destroy();
+    }
+
+    static std::string Saved(const char16_t* key) {
+        return Latin1(GetConfigString(u"Keyboard", cWString(key), cWString(u"<missing>")));
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
+};
+
+} // namespace
+
+TEST_F(KeyboardSettings, TheSavedSectionOverridesTheDefaultsKeyByKey) {
+    ASSERT_NO_FATAL_FAILURE(Start("Ctrl S=NONE\nequal=Undo\nbraquet=Copy,Paste\ng=SelectAll\nu=\n"));
+    InitActionTableAndKeys();
+    const struct {
+        const char* key;
+        const char* list;
+    } cases[] = {
+        {"ctrl s", "<unbound>"}, // "none" in any case unbinds a default
+        {"=", "Undo"},           // written as "equal"
+        {"[", "Copy,Paste"},     // written as "braquet"
+        {"g", "SelectAll"},      // an unbound key takes its saved list
+        {"u", "Undo"},           // an empty entry keeps the default
+        {"ctrl z", "Undo"},      // so does a missing one
+        {"ctrl shift s", "SaveAsProject"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BindingOf(c.key), c.list) << c.key;
+    EXPECT_GT(GetActionCount(), 0);
+}
+
+TEST_F(KeyboardSettings, SavingWritesEveryKeyAndReadingThemAgainGivesTheSameBindings) {
+    ASSERT_NO_FATAL_FAILURE(Start("Ctrl S=none\ng=SelectAll,Copy\n"));
+    InitActionTableAndKeys();
+    SetKeyBinding("=", "Paste");
+    SaveKeyboardSettings();
+    EXPECT_EQ(BindingOf("u"), "<unbound>") << "saving frees the bindings";
+
+    const struct {
+        const char16_t* entry;
+        const char* value;
+    } cases[] = {
+        {u"Ctrl S", "none"},
+        {u"g", "SelectAll,Copy"},
+        {u"equal", "Paste"},
+        {u"braquet", "ZoomFlipX"},
+        {u"U", "Undo"},
+        {u"H", "none"},
+        {u"\u00a3", "none"},
+        {u"Ctrl Shift Page Down", "none"},
+        {u"w", "f38b4697-9590-4308-b6f5-d616c609894f"},
+        {u"=", "<missing>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Saved(c.entry), c.value) << Latin1(cWString(c.entry));
+
+    InitActionTableAndKeys();
+    EXPECT_EQ(BindingOf("ctrl s"), "<unbound>");
+    EXPECT_EQ(BindingOf("G"), "SelectAll,Copy");
+    EXPECT_EQ(BindingOf("="), "Paste");
+    EXPECT_EQ(BindingOf("["), "ZoomFlipX");
 }
