@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/config_access.h"
+#include "gui/requester.h"
 #include "mainwindow/action_table.h"
 
 // clang-format off
@@ -423,6 +424,9 @@ void HandleShortcutKey(int32_t code, const cWString& keyText, uint32_t modifiers
     if ((code & kKeyCodeReleased) != 0 || buttonHeld != 0)
         return;
     const cKeyBinding* row = FindKeyBinding(ToKeyTableText(name).c_str());
-    if (row != nullptr && row->actionList != nullptr)
+    if (row == nullptr)
+        // A key the table has no row for (F10, punctuation with modifiers) goes to the windows' key callbacks.
+        BroadcastTypedText(keyText, code, int32_t(modifiers));
+    else if (row->actionList != nullptr)
         RunActionList(row->actionList);
 }

@@ -58,5 +58,6 @@ void InitActionTableAndKeys();
 void SaveKeyboardSettings();
 
 // The shortcut handler of the toolkit, for each key event that nothing else consumed: a release ends the right-click
-// emulation; while a mouse button is held nothing runs; else the bound list of the event's row runs.
+// emulation; while a mouse button is held nothing runs; else the bound list of the event's row runs. A key with no
+// row goes to the typed-text handler of every window; a row without list does nothing.
 void HandleShortcutKey(int32_t code, const cWString& keyText, uint32_t modifiers, int32_t buttonHeld);

@@ -20,6 +20,7 @@
 #include "gui/input_modes.h"
 #include "gui/internal/key_input_test_support.h"
 #include "gui/modal_loop.h"
+#include "gui/requester.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/action_table.h"
 #include "platform/display.h"
@@ -438,4 +439,20 @@ TEST_F(KeyboardSettings, SavingWritesEveryKeyAndReadingThemAgainGivesTheSameBind
     EXPECT_EQ(BindingOf("G"), "SelectAll,Copy");
     EXPECT_EQ(BindingOf("="), "Paste");
     EXPECT_EQ(BindingOf("["), "ZoomFlipX");
+}
+
+TEST_F(ShortcutKeys, OnlyKeysWithoutARowGoToTheWindows) {
+    // The handler as the key routing calls it, with one window whose key callback records what it is offered.
+    cAIRequester* window = CreateRequesterEx(90, 40, 0, 0, 0, cWString(u"T"), nullptr, 0, 0);
+    window->mTextHandler = [](const cWString&, int32_t, cAIRequester*, int32_t keyCode, int32_t) {
+        Record(keyCode == 121 ? "F10" : "other");
+        return int32_t(0);
+    };
+    HandleShortcutKey(121, cWString(), 0, 0);                    // F10: no row
+    HandleShortcutKey(121 | kKeyCodeReleased, cWString(), 0, 0); // a release
+    HandleShortcutKey(kKeyCodeCharacter, cWString(u"g"), 0, 0);  // a row without list
+    HandleShortcutKey(kKeyCodeCharacter, cWString(u"u"), 0, 0);  // a bound row
+    HandleShortcutKey(121, cWString(), 0, 1);                    // a mouse button held
+    delete window;
+    EXPECT_EQ(mCalls, std::vector<std::string>{"F10"});
 }
