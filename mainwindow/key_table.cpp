@@ -363,8 +363,18 @@ void SetKeyBinding(const char* keyName, const char* actionList) {
     if (row->actionList == actionList ||
         (row->actionList != nullptr && actionList != nullptr && EqualIgnoringAsciiCase(row->actionList, actionList)))
         return;
-    std::free(row->actionList);
-    row->actionList = actionList != nullptr ? CopyText(actionList) : nullptr;
+    char* old = row->actionList;
+    row->actionList = nullptr;
+    if (old != nullptr && old[0] != '\0') {
+        cKeyBindingNotice notice{"", old};
+        BroadcastEvent(kKeyBindingChangedEvent, &notice);
+    }
+    std::free(old);
+    if (actionList != nullptr) {
+        row->actionList = CopyText(actionList);
+        cKeyBindingNotice notice{row->keyName, row->actionList};
+        BroadcastEvent(kKeyBindingChangedEvent, &notice);
+    }
 }
 
 void ApplyDefaultKeyBindings() {

@@ -39,7 +39,16 @@ cWString MakeKeyName(int32_t code, const cWString& keyText, uint32_t modifiers);
 
 // The row named keyName (ASCII case ignored), or null.
 cKeyBinding* FindKeyBinding(const char* keyName);
-// Binds the row named keyName to a private copy of actionList (null unbinds it); no such row, nothing happens.
+// What every window receives with event kKeyBindingChangedEvent when a binding changes, so that windows showing
+// shortcut texts refresh them: {"", old list} when a list is taken off a key, {key name, new list} when one is put on.
+struct cKeyBindingNotice {
+    const char* keyName;
+    const char* actionList;
+};
+constexpr uint32_t kKeyBindingChangedEvent = 2000;
+
+// Binds the row named keyName to a private copy of actionList (null unbinds it); no such row, or a list equal to the
+// row's (ASCII case ignored), nothing happens. Every window is told of the old list going and of the new one coming.
 void SetKeyBinding(const char* keyName, const char* actionList);
 // Binds every key that has a built-in binding to it.
 void ApplyDefaultKeyBindings();

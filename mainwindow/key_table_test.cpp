@@ -456,3 +456,40 @@ TEST_F(ShortcutKeys, OnlyKeysWithoutARowGoToTheWindows) {
     delete window;
     EXPECT_EQ(mCalls, std::vector<std::string>{"F10"});
 }
+
+namespace {
+
+std::vector<std::string>* gNotices = nullptr;
+
+int64_t RecordNotice(cAIRequester*, uint32_t code, void* data) {
+    if (gNotices != nullptr && code == kKeyBindingChangedEvent) {
+        const auto* notice = static_cast<const cKeyBindingNotice*>(data);
+        gNotices->push_back(std::string(notice->keyName) + "=" + notice->actionList);
+    }
+    return 1;
+}
+
+} // namespace
+
+TEST_F(ShortcutKeys, EveryWindowIsToldOfAChangedBinding) {
+    std::vector<std::string> notices;
+    gNotices = &notices;
+    cAIRequester* window = CreateRequesterEx(90, 40, 0, 0, 0, cWString(u"T"), RecordNotice, 0, 0);
+    const struct {
+        const char* key;
+        const char* list;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"U", "Redo", {"=Undo", "U=Redo"}}, {"u", "REDO", {}}, // the same list, case ignored
+        {"u", nullptr, {"=Redo"}},          {"u", nullptr, {}},
+        {"g", "Copy", {"G=Copy"}}, // the row's own name          {"F10", "Copy", {}}, // no row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        notices.clear();
+        SetKeyBinding(c.key, c.list);
+        EXPECT_EQ(notices, c.notices);
+    }
+    delete window;
+    gNotices = nullptr;
+}
