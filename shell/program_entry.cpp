@@ -374,10 +374,6 @@ namespace {
 constexpr int32_t kHandOverStartWait = 10000;
 constexpr int32_t kHandOverRetryPause = 20;
 
-void Report(const cWString& text) {
-    ShowSystemWarning(text);
-}
-
 cWString SecondsText(int32_t milliseconds) {
     const int seconds = int((milliseconds + 999) / 1000);
     return cWString::Format(seconds == 1 ? u"%d second" : u"%d seconds", seconds);
@@ -405,8 +401,9 @@ int32_t HandOverOnce(const std::vector<std::string>& commands) {
         if (!client->ReachedPeer() ||
             std::chrono::steady_clock::now() - started < std::chrono::milliseconds(gClientTimeOut))
             return kHandOverNobodyListens;
-        Report(cWString(u"The running program did not take up the conversation within ") + SecondsText(gClientTimeOut) +
-               u" (it may be busy): this start's command line was not handed over.");
+        ShowSystemWarning(cWString(u"The running program did not take up the conversation within ") +
+                          SecondsText(gClientTimeOut) +
+                          u" (it may be busy): this start's command line was not handed over.");
         return kHandOverFailed;
     }
     gClient = client.release();
@@ -417,22 +414,24 @@ int32_t HandOverOnce(const std::vector<std::string>& commands) {
     for (const std::string& command : commands) {
         const cWString shown = FromNarrow(command);
         if (gClient == nullptr || !gClient->IsConnected()) {
-            Report(cWString(u"The running program ended the conversation: \"") + shown + u"\" was not handed over.");
+            ShowSystemWarning(cWString(u"The running program ended the conversation: \"") + shown +
+                              u"\" was not handed over.");
             result = kHandOverFailed;
             continue;
         }
         if (!gClient->Request(command, answer)) {
-            Report(gClient->IsConnected()
-                       ? cWString(u"The running program did not answer \"") + shown + u"\" within " +
-                             SecondsText(gClientTimeOut) + u" (it may be busy); whether it ran is not known."
-                       : cWString(u"The running program went away before it answered \"") + shown + u"\".");
+            ShowSystemWarning(gClient->IsConnected()
+                                  ? cWString(u"The running program did not answer \"") + shown + u"\" within " +
+                                        SecondsText(gClientTimeOut) + u" (it may be busy); whether it ran is not known."
+                                  : cWString(u"The running program went away before it answered \"") + shown + u"\".");
             result = kHandOverFailed;
         } else if (answer.status == nPlatform::kAnswerRefused) {
-            Report(cWString(u"The running program refused \"") + shown + u"\" (it was not run).");
+            ShowSystemWarning(cWString(u"The running program refused \"") + shown + u"\" (it was not run).");
             result = kHandOverFailed;
         } else if (answer.status == nPlatform::kAnswerData && answer.text.size() >= 5 &&
                    nWideText::CompareNoCase(FromNarrow(answer.text.substr(0, 5)).Text(), u"error", 5) == 0) {
-            Report(cWString(u"The running program could not run \"") + shown + u"\": " + FromNarrow(answer.text));
+            ShowSystemWarning(cWString(u"The running program could not run \"") + shown + u"\": " +
+                              FromNarrow(answer.text));
             result = kHandOverFailed;
         }
         if (gClient != nullptr && !gClient->IsConnected())
@@ -450,7 +449,7 @@ std::vector<std::string> HandOverCommands(const cWStringList& words, const cWStr
             continue;
         const cWString problem = CheckCommandLineWord(words[i], workingFolder);
         if (!problem.IsEmpty()) {
-            Report(problem + u": it is not handed over.");
+            ShowSystemWarning(problem + u": it is not handed over.");
             refused = true;
             continue;
         }
@@ -467,7 +466,8 @@ int32_t RunSecondInstance(const cWStringList& words, const cWString& workingFold
     const int32_t result = HandOverOnce(commands);
     if (result == kHandOverNobodyListens) {
         WarningBeep();
-        Report(u"No running program answers on its hand-over channel: this start's command line was not handed over.");
+        ShowSystemWarning(
+            u"No running program answers on its hand-over channel: this start's command line was not handed over.");
         return 1;
     }
     return result == kHandOverDone && !refused ? 0 : 1;
@@ -511,11 +511,11 @@ int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programF
                 return result == kHandOverDone && !refused ? 0 : 1;
             if (std::chrono::steady_clock::now() >= deadline) {
                 WarningBeep();
-                Report(cWString(u"The running program holds the single-instance lock ") +
-                       FromNarrow(link->GetPaths().lockFile) + u" but did not listen on " +
-                       FromNarrow(link->GetPaths().socket) + u" within " +
-                       SecondsText(std::min(gClientTimeOut, kHandOverStartWait)) +
-                       u": this start's command line was not handed over.");
+                ShowSystemWarning(cWString(u"The running program holds the single-instance lock ") +
+                                  FromNarrow(link->GetPaths().lockFile) + u" but did not listen on " +
+                                  FromNarrow(link->GetPaths().socket) + u" within " +
+                                  SecondsText(std::min(gClientTimeOut, kHandOverStartWait)) +
+                                  u": this start's command line was not handed over.");
                 return 1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverRetryPause));
@@ -524,7 +524,7 @@ int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programF
     }
     if (role == nPlatform::kInstanceFailed) {
         // Runs alone: better than not starting at all, but a later start will not find this one.
-        Report(
+        ShowSystemWarning(
             cWString(u"The single-instance lock could not be had (in ") +
             FromNarrow(link->GetPaths().folder.empty() ? std::string("the runtime folder") : link->GetPaths().folder) +
             u"): this program runs alone and later starts will not hand their command lines to it.");
@@ -559,7 +559,7 @@ int32_t RunProgramEntry(const cWStringList& arguments, const cFilePath& programF
             continue;
         const cWString problem = CheckCommandLineWord(word, workingFolder);
         if (!problem.IsEmpty()) {
-            Report(problem + u": it is left out.");
+            ShowSystemWarning(problem + u": it is left out.");
             continue;
         }
         if (StartsWithNoCase(word, u"cmd="))
