@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/layer_merge_dialog.h"
+#include "app/main_menu_hooks.h"
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
 #include "app/pen_colors.h"
@@ -457,6 +458,9 @@ void cRunSeams::WriteStartupLog(const cWString& line) {
 }
 void cRunSeams::CloseStartupLog() {
     CloseStartupWindow();
+}
+void cRunSeams::OpenMenuBarIfWanted() {
+    OpenMainMenu();
 }
 
 namespace {
@@ -988,6 +992,7 @@ int32_t RunFinishPhase() {
         SaveAllSettings();
         nMainWindow::Hooks().UpdateMainTitle();
         SaveKeyboardSettings();
+        CloseMainMenu();
         SaveMainSettings();
     } else {
         FreeKeyBindings();

@@ -45,7 +45,7 @@ public:
     virtual void LoadPlugins() {}
     virtual void ClosePlugins() {}
     // The program's own menu bar, when the main menu's setting asks for it.
-    virtual void OpenMenuBarIfWanted() {}
+    virtual void OpenMenuBarIfWanted();
     // The keyboard shortcuts and the sorted action table.
     virtual void LoadKeyboardShortcuts() {}
     // Video out: the display settings, the full-image update after input, the registered outputs at the end.

@@ -1,0 +1,65 @@
+// The main menu's hooks into the program's own windows and lists.
+#include "app/main_menu_hooks.h"
+
+#include "app/application_run.h"
+#include "app/color_groups_window.h"
+#include "app/history_lists.h"
+#include "app/layer_preset_panel.h"
+#include "app/project_info_window.h"
+#include "app/rooms.h"
+#include "app/shell_helpers.h"
+#include "document/neighbours.h"
+#include "foundation/file_path.h"
+#include "gui/toolkit_seams.h"
+#include "mainwindow/main_menu.h"
+#include "mainwindow/main_menu_contents.h"
+
+namespace {
+
+class cProgramMenuHooks : public cMainMenuHooks {
+public:
+    cWString GetRecentProject(int32_t index) override { return ::GetRecentProject(index); }
+    void OpenDocument(const cFilePath& path) override {
+        if (ToolkitSeams().openDocument != nullptr)
+            ToolkitSeams().openDocument(path);
+    }
+    void DeleteSpareImage() override { nApplicationRun::ClearSpareImage(); }
+    void FillColorGroupMenu(const cLayerColorGroups& groups, cAIMenu& menu, int32_t current, int32_t firstId) override {
+        FillMenu(groups, menu, current, firstId, false, 0);
+    }
+    void OpenColorGroupsPanel(cLayerColorGroups& groups) override { ::OpenColorGroupsPanel(groups); }
+    void OpenProjectInfoWindow() override { ::OpenProjectInfoWindow(); }
+    void OpenNewLayerPresetPanel() override { ::OpenNewLayerPresetPanel(); }
+    cWString GetCurrentRoom() override { return nRooms::GetCurrentRoomName(); }
+    cWString GetRoomDisplayName(const cWString& room) override { return nRooms::GetRoomDisplayName(room); }
+    void SwitchRoom(const cWString& room) override { nRooms::SwitchRoom(room, false); }
+    void RunScriptFile(const cFilePath& path) override {
+        if (ToolkitSeams().runScriptFile != nullptr)
+            ToolkitSeams().runScriptFile(path);
+    }
+    void OpenInBrowser(const cWString& address) override { ::OpenInBrowser(address); }
+};
+
+// The main window's title follows the current document.
+class cTitleObserver : public nMainWindow::cMainWindowObserver {
+public:
+    void UpdateMainTitle() override { ::UpdateMainTitle(); }
+};
+
+cProgramMenuHooks gHooks;
+cTitleObserver gTitle;
+
+} // namespace
+
+void OpenMainMenu() {
+    InstallMainMenuHooks(&gHooks);
+    nMainWindow::InstallHooks(&gTitle);
+    ApplyMenuStripSetting();
+    CreateMenuStrip();
+    UpdateMainTitle();
+}
+
+void CloseMainMenu() {
+    SaveMainWindowSettings();
+    DeleteMenuStrip();
+}

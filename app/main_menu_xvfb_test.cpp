@@ -1,0 +1,311 @@
+// The built program on a real X server, driven with XTest input as a user would: the main menu's titles are drawn
+// across the top of the window, clicking "Layer" opens its menu, its New Layer submenu adds a layer to the document
+// (one change that Ctrl+Z then undoes), and the window's title names the document. The first picture is kept as a
+// test artefact ("test-artefacts/main_menu_xvfb.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "platform/testing/xvfb_server.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+
+// A picture of the program's window as 0xRRGGBB.
+struct cPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// A run of title text along the strip, in window pixels.
+struct cTitleSpan {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t Middle() const { return (left + right) / 2; }
+};
+
+constexpr int32_t kStripHeight = 17; // interface units at scale 1
+
+void Pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+class MainMenuXvfb : public cProgramRunTest {
+protected:
+    void TearDown() override {
+        if (mPeer != nullptr)
+            XCloseDisplay(mPeer);
+        cProgramRunTest::TearDown();
+    }
+
+    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
+        std::vector<std::string> environment = Environment();
+        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
+                          environment.end());
+        environment.push_back("DISPLAY=" + display);
+        return environment;
+    }
+
+    // The program's mapped top-level window (the largest one).
+    ::Window FindWindow() {
+        ::Window root = DefaultRootWindow(mPeer), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XSync(mPeer, False);
+        if (XQueryTree(mPeer, root, &root, &parent, &children, &count) == 0)
+            return 0;
+        ::Window best = 0;
+        int bestArea = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(mPeer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                attributes.width * attributes.height > bestArea) {
+                best = children[i];
+                bestArea = attributes.width * attributes.height;
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        return bestArea >= 100 * 100 ? best : 0;
+    }
+
+    cPicture Shoot() {
+        cPicture picture;
+        XSync(mPeer, False);
+        XWindowAttributes attributes{};
+        if (mWindow == 0 || XGetWindowAttributes(mPeer, mWindow, &attributes) == 0)
+            return picture;
+        XImage* image = XGetImage(mPeer, mWindow, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return picture;
+        picture.width = attributes.width;
+        picture.height = attributes.height;
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x)
+                picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return picture;
+    }
+
+    std::string WindowTitle() {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(mPeer, mWindow, &name) != 0 && name != nullptr) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
+    // The columns of the strip that hold title text, grouped into titles: text colours differ from the strip's own
+    // colour (row by row, at its right end), and the gap between two titles is wider than a blank within one.
+    static std::vector<cTitleSpan> FindTitles(const cPicture& picture) {
+        std::vector<cTitleSpan> titles;
+        int32_t lastInk = -100;
+        for (int32_t x = 0; x < picture.width - 3; ++x) {
+            bool ink = false;
+            for (int32_t y = 2; y < kStripHeight - 2 && !ink; ++y)
+                ink = picture.At(x, y) != picture.At(picture.width - 3, y);
+            if (!ink)
+                continue;
+            if (x - lastInk > 8)
+                titles.push_back({x, x});
+            titles.back().right = x;
+            lastInk = x;
+        }
+        return titles;
+    }
+
+    void MoveTo(int32_t x, int32_t y) {
+        int windowX = 0, windowY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), x, y, &windowX, &windowY, &child);
+        XTestFakeMotionEvent(mPeer, -1, windowX, windowY, 0);
+        XFlush(mPeer);
+        Pause(60);
+    }
+
+    void Click(int32_t x, int32_t y) {
+        MoveTo(x, y);
+        XTestFakeButtonEvent(mPeer, 1, True, 0);
+        XFlush(mPeer);
+        Pause(120);
+        XTestFakeButtonEvent(mPeer, 1, False, 0);
+        XFlush(mPeer);
+        Pause(120);
+    }
+
+    void PressCtrlZ() {
+        const KeyCode control = XKeysymToKeycode(mPeer, XK_Control_L);
+        const KeyCode z = XKeysymToKeycode(mPeer, XK_z);
+        XTestFakeKeyEvent(mPeer, control, True, 0);
+        XTestFakeKeyEvent(mPeer, z, True, 0);
+        XTestFakeKeyEvent(mPeer, z, False, 0);
+        XTestFakeKeyEvent(mPeer, control, False, 0);
+        XFlush(mPeer);
+    }
+
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++count;
+        return count;
+    }
+
+    static bool WritePicture(const std::filesystem::path& path, const cPicture& picture) {
+        std::filesystem::create_directories(path.parent_path());
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return false;
+        std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
+        for (const uint32_t pixel : picture.pixels) {
+            const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
+            std::fwrite(rgb, 1, 3, file);
+        }
+        return std::fclose(file) == 0;
+    }
+
+    // The server outlives the connection to it, which TearDown closes.
+    cXvfbServer mServer;
+    Display* mPeer = nullptr;
+    ::Window mWindow = 0;
+};
+
+TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
+    cXvfbServer& server = mServer;
+    if (!server.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram}, DisplayEnvironment(server.DisplayName()));
+    mPeer = XOpenDisplay(server.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+
+    // The strip shows its eleven titles once the program is up.
+    cPicture first;
+    std::vector<cTitleSpan> titles;
+    const bool shown = WaitFor(
+        [&] {
+            mWindow = FindWindow();
+            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
+                return false;
+            first = Shoot();
+            titles = first.width > 0 ? FindTitles(first) : std::vector<cTitleSpan>();
+            return titles.size() == 11;
+        },
+        kPatience);
+    const std::filesystem::path artefact =
+        std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "main_menu_xvfb.ppm";
+    EXPECT_TRUE(WritePicture(artefact, first));
+    ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
+    // The strip is a band of its own colour over the desktop, and the titles start at its left.
+    const uint32_t desktop = first.At(first.width / 2, first.height - 5);
+    EXPECT_NE(first.At(first.width - 3, kStripHeight / 2), desktop);
+    EXPECT_EQ(first.At(first.width - 3, kStripHeight + 40), desktop);
+    EXPECT_LT(titles[0].left, 20);
+    for (size_t i = 1; i < titles.size(); ++i)
+        EXPECT_GT(titles[i].left, titles[i - 1].right + 8) << "title " << i;
+
+    // The window's title names the new document and the program.
+    const std::string title = WindowTitle();
+    EXPECT_NE(title.find(" - Corvana Studio 11 ("), std::string::npos) << title;
+    EXPECT_NE(title.rfind(" - ", 0), 0u) << "a document name comes first: " << title;
+
+    // Nothing is undone before the menu ran.
+    PressCtrlZ();
+    ASSERT_TRUE(WaitFor([&] { return Count(run->Err(), "Nothing to undo") == 1; }, kPatience)) << run->Err();
+
+    // "Layer" opens its menu under the title while the button is held, and the menu stays open after the release.
+    const cTitleSpan layer = titles[4];
+    const int32_t x = layer.left + 6;
+    // The menu's item texts below the title, where the desktop was plain.
+    auto menuShown = [&](const cPicture& picture) {
+        int32_t changed = 0;
+        for (int32_t y = kStripHeight + 2; y < kStripHeight + 200 && picture.width > 0; ++y)
+            for (int32_t dx = 0; dx < 120; ++dx)
+                changed += picture.At(x + dx, y) != first.At(x + dx, y) ? 1 : 0;
+        return changed > 500;
+    };
+    MoveTo(layer.Middle(), kStripHeight / 2);
+    XTestFakeButtonEvent(mPeer, 1, True, 0);
+    XFlush(mPeer);
+    EXPECT_TRUE(WaitFor([&] { return menuShown(Shoot()); }, kPatience)) << "the menu opens below the title";
+    XTestFakeButtonEvent(mPeer, 1, False, 0);
+    XFlush(mPeer);
+    Pause(300);
+    const cPicture opened = Shoot();
+    ASSERT_TRUE(menuShown(opened)) << run->Err();
+
+    // Its first row is the New Layer submenu: the row lights up under the pointer, and resting on it opens the
+    // presets to the right of the menu, their first row level with it.
+    const int32_t rowY = kStripHeight + 10;
+    MoveTo(x + 20, rowY);
+    int32_t rowRight = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const cPicture lit = Shoot();
+            for (int32_t column = x; column < lit.width; ++column)
+                if (lit.At(column, rowY) != opened.At(column, rowY))
+                    rowRight = column;
+            return rowRight > x + 40;
+        },
+        std::chrono::seconds(30)))
+        << "the submenu's row lights up";
+    int32_t presetStart = -1;
+    int32_t nudges = 0;
+    cPicture hovered;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            // The popup looks at the pointer when it moves: a small move lets it see that the pointer rested.
+            MoveTo(x + 20 + (++nudges & 1), rowY);
+            hovered = Shoot();
+            for (int32_t column = rowRight + 4; column < hovered.width && presetStart < 0; ++column)
+                for (int32_t y = rowY - 6; y <= rowY + 6 && presetStart < 0; ++y)
+                    if (hovered.At(column, y) != opened.At(column, y))
+                        presetStart = column;
+            return presetStart >= 0;
+        },
+        std::chrono::seconds(30)))
+        << "the New Layer submenu opens";
+    ASSERT_GE(presetStart, 0);
+
+    // The first preset, beside the row, adds a layer.
+    const int32_t presetX = presetStart + 4;
+    MoveTo(presetX, rowY);
+    MoveTo(presetX + 3, rowY);
+    MoveTo(presetX + 6, rowY + 1);
+    Pause(300);
+    const cPicture submenu = Shoot();
+    EXPECT_EQ(submenu.At(presetX + 6, rowY + 1), hovered.At(presetX + 6, rowY + 1) ^ 0xFFFFFFu)
+        << "the preset row is inverted under the pointer";
+    Click(presetX + 6, rowY + 1);
+    Pause(400);
+    const cPicture closed = Shoot();
+    EXPECT_EQ(closed.At(x, rowY), first.At(x, rowY)) << "the menu closed";
+
+    // The new layer is one change: Ctrl+Z undoes it, and a second Ctrl+Z finds nothing more.
+    PressCtrlZ();
+    ASSERT_TRUE(WaitFor([&] { return Count(run->Err(), "Undone") == 1; }, kPatience)) << run->Err();
+    PressCtrlZ();
+    ASSERT_TRUE(WaitFor([&] { return Count(run->Err(), "Nothing to undo") == 2; }, kPatience)) << run->Err();
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
