@@ -49,7 +49,7 @@ void Item(cAIMenu& menu, uint32_t textId, int32_t id, const char* action, uint32
 // the toolkit must still split, its own slashes are stored escaped instead (flag 0x40), which draws them as '/'.
 void AddWhole(cAIMenu& menu, const cWString& label, int32_t id, uint32_t flags, const char* action,
               cRGBABlock* icon = nullptr) {
-    if (!menu.mPathPrefix.IsEmpty())
+    if (!menu.mPathPrefix.IsEmpty() && (flags & kMenuItemNoSplit) != 0)
         flags = (flags & ~kMenuItemNoSplit) | kMenuItemEscapeSlash;
     menu.AddItem(label, id, flags, action, icon);
 }
