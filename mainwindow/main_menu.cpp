@@ -130,8 +130,12 @@ int64_t MenuStripEvent(cAIRequester* strip, uint32_t code, void* data) {
             strip->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
         break;
     case kLayoutLoadEvent:
-        if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file != nullptr)
+        if (const auto* layout = static_cast<const cAILayoutEvent*>(data);
+            layout != nullptr && layout->file != nullptr) {
             strip->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), true, 0);
+            // The titles take the width the layout gave.
+            BuildMenuStripTitles(strip);
+        }
         break;
     case kMenuBarEvent:
         if (const auto* pressed = static_cast<const cAIMenuBarEvent*>(data);

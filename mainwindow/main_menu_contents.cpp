@@ -28,6 +28,7 @@
 #include "gui/value_requester.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/main_menu.h"
+#include "shell/clipboard.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
 
@@ -557,7 +558,9 @@ cAIMenu* BuildEditMenu() {
     menu->AddSeparator();
     Item(*menu, 28453, 1010, "ShapeApply");
     menu->AddSeparator();
-    const bool noClipboardImage = !gHooks->ClipboardHoldsImage();
+    int32_t clipboardWidth = 0;
+    int32_t clipboardHeight = 0;
+    const bool noClipboardImage = GetClipboardImageSize(clipboardWidth, clipboardHeight) != 0;
     const bool noSpare = GetSpareImage() == nullptr;
     menu->PushPath(Text(28455));
     Item(*menu, 28456, 10, "SaveBrushToClipBoard");

@@ -57,8 +57,6 @@ public:
     virtual void SaveClipAsTemplate() {}
 
     // --- Edit ---
-    // Whether the system clipboard holds an image.
-    virtual bool ClipboardHoldsImage() { return false; }
     // Asks text 7300 and on yes frees the spare image.
     virtual void DeleteSpareImage() {}
     virtual void OpenSpareImageWindow() {}
