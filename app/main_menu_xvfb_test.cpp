@@ -285,19 +285,21 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
         << "the New Layer submenu opens";
     ASSERT_GE(presetStart, 0);
 
-    // The first preset, beside the row, adds a layer.
-    const int32_t presetX = presetStart + 4;
-    MoveTo(presetX, rowY);
-    MoveTo(presetX + 3, rowY);
-    MoveTo(presetX + 6, rowY + 1);
-    Pause(300);
-    const cPicture submenu = Shoot();
-    EXPECT_EQ(submenu.At(presetX + 6, rowY + 1), hovered.At(presetX + 6, rowY + 1) ^ 0xFFFFFFu)
+    // The first preset, beside the row, lights up under the pointer; choosing it closes the menus.
+    const int32_t presetX = presetStart + 6;
+    const int32_t presetY = rowY + 1;
+    MoveTo(presetX - 3, rowY);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            MoveTo(presetX + (++nudges & 1), presetY);
+            return Shoot().At(presetX, presetY) == (hovered.At(presetX, presetY) ^ 0xFFFFFFu);
+        },
+        std::chrono::seconds(30)))
         << "the preset row is inverted under the pointer";
-    Click(presetX + 6, rowY + 1);
-    Pause(400);
-    const cPicture closed = Shoot();
-    EXPECT_EQ(closed.At(x, rowY), first.At(x, rowY)) << "the menu closed";
+    MoveTo(presetX, presetY);
+    Click(presetX, presetY);
+    EXPECT_TRUE(WaitFor([&] { return Shoot().At(x, rowY) == first.At(x, rowY); }, std::chrono::seconds(30)))
+        << "the menu closed";
 
     // The new layer is one change: Ctrl+Z undoes it, and a second Ctrl+Z finds nothing more.
     PressCtrlZ();
