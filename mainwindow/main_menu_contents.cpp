@@ -543,9 +543,18 @@ cAIMenu* BuildEditMenu() {
     if (OffersImageMarks()) {
         cMultiProject* clip = GetCurrentProject();
         const uint32_t mark = clip->mCurrentLayer->GetImageMark(clip->mCurrentFrame);
-        menu->PushPath(Text(28471));
+        // The groups' items come as a menu of their own (names taken whole): they are added inside the submenu.
+        cAIMenu groups;
         if (clip->mColorGroups != nullptr)
-            gHooks->FillColorGroupMenu(*clip->mColorGroups, *menu, int32_t(mark), 2000);
+            gHooks->FillColorGroupMenu(*clip->mColorGroups, groups, int32_t(mark), 2000);
+        menu->PushPath(Text(28471));
+        for (int32_t i = 0; i < groups.mCount; ++i) {
+            const cAIMenuItem& item = groups.mItems[i];
+            if (item.id == kMenuSeparatorId)
+                menu->AddSeparator();
+            else
+                AddWhole(*menu, *item.label, item.id, item.flags, item.actionName, item.icon);
+        }
         menu->PopPath();
         clearFlags = kMenuItemNoSplit | Disabled(mark == 0);
     } else {

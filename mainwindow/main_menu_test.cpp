@@ -72,6 +72,13 @@ struct cTestHooks : cMainMenuHooks {
     cWString GetRecentProject(int32_t index) override {
         return index < int32_t(recent.size()) ? Wide(recent[size_t(index)]) : cWString();
     }
+    // The colour groups as the program's colour-group menu gives them: names taken whole, the current one marked.
+    void FillColorGroupMenu(const cLayerColorGroups&, cAIMenu& menu, int32_t current, int32_t firstId) override {
+        menu.AddItem(u"None", firstId, kMenuItemNoSplit | (current == 0 ? kMenuItemMarked : 0), nullptr, nullptr);
+        menu.AddItem(u"Red/Orange", firstId + 1, kMenuItemNoSplit, nullptr, nullptr);
+        menu.AddSeparator();
+        menu.AddItem(u"Edit", firstId + 14, 0, nullptr, nullptr);
+    }
     int32_t CountImageDependencies() override { return int32_t(dependencies.size()); }
     cWString GetImageDependencyName(int32_t index) override { return Wide(dependencies[size_t(index)]); }
     void OpenDocument(const cFilePath& path) override { opened.push_back("open " + Narrow(path.GetText())); }
@@ -191,7 +198,7 @@ TEST_F(MainMenuContents, EditMenuStatesFollowTheDocument) {
     const int32_t type = layer->mType;
     struct cCase {
         int32_t type;
-        const char* item2000; // "" when the submenu is offered instead
+        const char* item2000; // "" when the submenu of the groups is offered instead
         uint32_t clearFlags;
     };
     const cCase cases[] = {
@@ -201,14 +208,32 @@ TEST_F(MainMenuContents, EditMenuStatesFollowTheDocument) {
     for (const cCase& c : cases) {
         layer->mType = c.type;
         rows = Rows(BuildEditMenu());
-        const std::string expected2000 =
-            c.item2000[0] == '\0' ? "" : "2000 " + T(28471) + " " + c.item2000 + " ImageMarkSet";
+        const std::string expected2000 = c.item2000[0] == '\0'
+                                             ? "2000 " + T(28471) + "/None 41 -"
+                                             : "2000 " + T(28471) + " " + c.item2000 + " ImageMarkSet";
         EXPECT_EQ(Find(rows, 2000), expected2000) << c.type;
         char flags[8];
         std::snprintf(flags, sizeof flags, "%x", c.clearFlags);
         EXPECT_EQ(Find(rows, 1025), "1025 " + T(28472) + " " + flags + " ImageMarkClear") << c.type;
     }
     layer->mType = type;
+
+    // The groups fill the submenu; it holds every one of them.
+    auto* menu = BuildEditMenu();
+    ASSERT_NE(menu, nullptr);
+    const cAIMenuItem* tree = menu->BuildTree();
+    const cAIMenuItem* marks = nullptr;
+    for (const cAIMenuItem* item = tree; item->label != nullptr; ++item)
+        if (Narrow(*item->label) == T(28471))
+            marks = item;
+    ASSERT_NE(marks, nullptr);
+    ASSERT_NE(marks->children, nullptr);
+    std::vector<int32_t> ids;
+    for (const cAIMenuItem* item = marks->children; item->label != nullptr; ++item)
+        ids.push_back(item->id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{2000, 2001, kMenuSeparatorId, 2014}));
+    EXPECT_EQ(marks->children[0].flags & kMenuItemMarked, kMenuItemMarked);
+    delete menu;
 }
 
 // The Layer menu reads the clip: a single layer disables the merges of visible and displayed layers, the labels say
