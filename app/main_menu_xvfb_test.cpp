@@ -308,6 +308,10 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     ASSERT_TRUE(WaitFor([&] { return Count(run->Err(), "Nothing to undo") == 2; }, kPatience)) << run->Err();
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
+    // The end of the run keeps the main window's two settings (the file writes its keys in lower case).
+    const std::string settings = ReadTestFile(ConfigSetFile());
+    EXPECT_NE(settings.find("usecorvanamenu=1"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("fullscreen=off"), std::string::npos) << settings;
 }
 
 } // namespace
