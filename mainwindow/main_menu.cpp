@@ -6,6 +6,7 @@
 #include "config/localisation.h"
 #include "config/product.h"
 #include "document/document.h"
+#include "document/neighbours.h"
 #include "foundation/file_path.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string_list.h"
@@ -235,6 +236,9 @@ cWString BuildMainTitle() {
 }
 
 void UpdateMainTitle() {
+    // The storyboard panel and the menu panel's document tabs show the title too.
+    nStoryboard::Hooks().RefreshStoryboardPanel(false);
+    MainMenuHooks().MarkDocumentTabsDirty();
     SetMainWindowTitle(GetMainDisplay(), BuildMainTitle());
 }
 
