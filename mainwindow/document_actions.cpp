@@ -1,0 +1,187 @@
+#include "mainwindow/document_actions.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "config/config_access.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+#include "foundation/pointer_array.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "gui/messages.h"
+#include "image/rgba_block.h"
+#include "shell/main_window.h"
+
+namespace nUI = nBase::nUserInteraction;
+
+namespace {
+
+// Texts.
+constexpr uint32_t kTextScribblesSaveQuestion = 11002390;
+constexpr uint32_t kTextScribblesSaveCancel = 11002391;
+constexpr uint32_t kTextScribblesSaveDontAsk = 11002392;
+constexpr uint32_t kTextScribblesSaveSave = 11002393;
+constexpr uint32_t kTextCloseModifiedQuestion = 11002386;
+constexpr uint32_t kTextCloseWithoutSaving = 11002387;
+constexpr uint32_t kTextCloseCancel = 11002389;
+constexpr uint32_t kTextCloseSave = 11002388;
+constexpr uint32_t kTextOverwriteSpare = 1421;
+constexpr uint32_t kTextNoSpareImage = 1420;
+
+// The answers of the Scribbles save question.
+constexpr int32_t kAnswerSaveDontAsk = 2;
+constexpr int32_t kAnswerSave = 3;
+// The answers of the close question.
+constexpr int32_t kAnswerCloseWithoutSaving = 1;
+constexpr int32_t kAnswerCloseSave = 3;
+
+const char16_t* const kSaveSection = u"SaveProject";
+const char16_t* const kDontAskKey = u"DontAskMeAgain_From1100To1102";
+
+// The leading decimal number of the text, as the C library's wcstol reads it in base 10 (0 without one).
+long LeadingNumber(const cWString& text) {
+    std::wstring wide;
+    for (const char16_t c : text.View())
+        wide += wchar_t(c);
+    return std::wcstol(wide.c_str(), nullptr, 10);
+}
+
+bool ClipHasScribblesLayer(const cMultiProject* clip) {
+    if (clip == nullptr)
+        return false;
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer)) {
+        if (layer->mType == cLayer::kTypeScribbles)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HasScribblesLayer() {
+    const cStoryboard* document = GetCurrentStoryboard();
+    if (document == nullptr)
+        return false;
+    for (int32_t s = 0; s < document->CountShots(); ++s) {
+        const cStoryboard::cShot* shot = document->GetShot(s);
+        for (int32_t d = 0; shot != nullptr && d < shot->CountDrawings(); ++d) {
+            const cStoryboard::cDrawing* drawing = shot->GetDrawing(d);
+            if (drawing != nullptr && ClipHasScribblesLayer(drawing->GetContent()))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ConfirmScribblesSave() {
+    if (!HasScribblesLayer())
+        return true;
+    if (LeadingNumber(GetConfigString(kSaveSection, kDontAskKey, cWString(u"0"))) != 0)
+        return true;
+    const int32_t answer =
+        nUI::AskChoice(nUI::LocalizedText(kTextScribblesSaveQuestion), nUI::LocalizedText(kTextScribblesSaveCancel),
+                       nUI::LocalizedText(kTextScribblesSaveDontAsk), nUI::LocalizedText(kTextScribblesSaveSave));
+    if (answer == kAnswerSave)
+        return true;
+    if (answer == kAnswerSaveDontAsk) {
+        SetConfigString(kSaveSection, kDontAskKey, cWString::Format(u"%d", 1));
+        return true;
+    }
+    return false;
+}
+
+void SaveCurrentDocument(bool asNew) {
+    cStoryboard* document = GetCurrentStoryboard();
+    if (document == nullptr || !ConfirmScribblesSave())
+        return;
+    if (asNew)
+        document->SaveAs();
+    else
+        document->Save();
+}
+
+void SaveAllDocuments() {
+    // Saving may reorder nothing, but a copy keeps the walk independent of the list.
+    cPointerArray documents;
+    for (int32_t i = 0; i < CountOpenDocuments(); ++i)
+        documents.Append(GetOpenDocument(i));
+    for (int32_t i = 0; i < documents.Count(); ++i) {
+        auto* document = static_cast<cDocument*>(documents[i]);
+        if (document->IsModified() && document->Save() != 0)
+            return;
+    }
+}
+
+void CloseCurrentDocument() {
+    cStoryboard* document = GetCurrentStoryboard();
+    if (document == nullptr)
+        return;
+    if (!document->IsModified()) {
+        document->Close();
+        return;
+    }
+    const int32_t answer =
+        nUI::AskChoice(nUI::LocalizedText(kTextCloseModifiedQuestion), nUI::LocalizedText(kTextCloseWithoutSaving),
+                       nUI::LocalizedText(kTextCloseCancel), nUI::LocalizedText(kTextCloseSave));
+    if (answer == kAnswerCloseWithoutSaving) {
+        document->Close();
+    } else if (answer == kAnswerCloseSave) {
+        if (document->Save() == 0)
+            document->Close();
+    }
+}
+
+void DuplicateCurrentDocument() {
+    cStoryboard* document = GetCurrentStoryboard();
+    if (document == nullptr)
+        return;
+    if (cDocument* copy = document->Clone())
+        copy->Activate();
+}
+
+void QuitProgram() {
+    if (IsQuitRequested() != 0)
+        return;
+    if (CanQuit(0) != 0)
+        SetQuitRequested(1);
+}
+
+void ToggleFullScreen() {
+    cDisplayRecord* display = GetMainDisplay();
+    if (display == nullptr)
+        return;
+    if (display->fullScreenState != 0)
+        LeaveFullScreen(display);
+    else
+        EnterFullScreen(display);
+}
+
+void IconifyMainWindow() {
+    cDisplayRecord* display = GetMainDisplay();
+    if (display == nullptr)
+        return;
+    MinimizeMainWindow(display);
+    display->fullScreenState = 0;
+}
+
+void CopyToSpareImage() {
+    const cRGBABlock* image = GetCurrentImage();
+    if (image == nullptr)
+        return;
+    if (GetSpareImage() != nullptr && !nUI::AskYesNoDefault(nUI::LocalizedText(kTextOverwriteSpare)))
+        return;
+    cRGBABlock* spare = EnsureSpareImage();
+    if (spare == nullptr || !spare->HasPixels()) {
+        nUI::WarningDefaultButton(nUI::LocalizedText(kTextNoSpareImage));
+        return;
+    }
+    // Over the area both share: the spare image keeps its size when the clip's changed.
+    const int32_t width = std::min(image->Width(), spare->Width());
+    const int32_t height = std::min(image->Height(), spare->Height());
+    image->CopyRectTo(0, 0, spare, 0, 0, width, height);
+    DiscardStoredSpareImage();
+}

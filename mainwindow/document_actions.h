@@ -1,0 +1,31 @@
+#pragma once
+
+// The actions on whole documents: saving, closing, duplicating and switching the current document, quitting, the
+// full-screen and minimised states of the main window, and the copy of the current image into the spare image.
+// Each works on the current document (the current storyboard); without one nothing happens.
+
+// Whether any layer of any clip of any shot of the current document is a Scribbles layer (false without one).
+bool HasScribblesLayer();
+// Asked before the current document is saved: true lets the save go on. Without a Scribbles layer, or once the user
+// chose not to be asked again (setting "DontAskMeAgain_From1100To1102" of section "SaveProject"), true at once;
+// otherwise the user chooses between cancelling (1), saving and not being asked again (2) and saving (3).
+bool ConfirmScribblesSave();
+
+// "SaveProject" and "SaveAsProject": the current document's save or save as, once ConfirmScribblesSave allows.
+void SaveCurrentDocument(bool asNew);
+// "SaveAllProjects": every modified open document in turn, stopping at the first that fails.
+void SaveAllDocuments();
+// "CloseProject": closes the current document; a modified one only after the user chose to close it without saving,
+// or to save it and the save succeeded.
+void CloseCurrentDocument();
+// "ProjectDuplicate": a copy of the current document, made current.
+void DuplicateCurrentDocument();
+// "Quit": unless a quit is already requested, requests it once the user agreed about the modified documents.
+void QuitProgram();
+// "FullScreen": leaves full-screen mode when the main window is in it, else enters it.
+void ToggleFullScreen();
+// "Iconify": minimises the main window, which then is no longer in full-screen mode.
+void IconifyMainWindow();
+// "CopyToSpare": copies the current image into the spare image, made on first use; an existing spare image is only
+// overwritten when the user agrees.
+void CopyToSpareImage();
