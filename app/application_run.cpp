@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "app/action_seams.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/layer_merge_dialog.h"
@@ -823,6 +824,7 @@ int32_t RunInitialisationPhase() {
     InstallNotificationSounds();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
+    InstallActionSeams();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));

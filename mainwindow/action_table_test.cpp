@@ -197,7 +197,8 @@ const char* const kBuiltRows =
     "ImageMarkNext3,ImageMarkNext4,ImageMarkNext5,ImageMarkNext6,ImageMarkNext7,ImageMarkNext8,ImageMarkNext9,"
     "ImageMarkNext10,ImageMarkNext11,ImageMarkNext12,ImageMarkNextCurrent,ImageMarkPrev,ImageMarkPrev1,"
     "ImageMarkPrev2,ImageMarkPrev3,ImageMarkPrev4,ImageMarkPrev5,ImageMarkPrev6,ImageMarkPrev7,ImageMarkPrev8,"
-    "ImageMarkPrev9,ImageMarkPrev10,ImageMarkPrev11,ImageMarkPrev12,ImageMarkPrevCurrent,";
+    "ImageMarkPrev9,ImageMarkPrev10,ImageMarkPrev11,ImageMarkPrev12,ImageMarkPrevCurrent,Help,SaveImageToClipboard,"
+    "NewLayerPresetPanel,CloseWindow,";
 
 std::vector<std::string> SplitNames(const char* text) {
     std::vector<std::string> names;
@@ -272,7 +273,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
     std::set<std::string> built;
     for (const std::string& name : SplitNames(kBuiltRows))
         built.insert(name);
-    ASSERT_EQ(built.size(), 235u);
+    ASSERT_EQ(built.size(), 239u);
     int32_t shared = 0;
     for (int32_t i = 0; i < kBuiltInActionCount; ++i) {
         const cActionEntry& row = BuiltInActionTable[i];
@@ -280,7 +281,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
         EXPECT_EQ(isShared, built.count(row.name) == 0) << row.name;
         shared += isShared;
     }
-    EXPECT_EQ(shared, kBuiltInActionCount - 235);
+    EXPECT_EQ(shared, kBuiltInActionCount - 239);
 }
 
 TEST(ActionLabels, SplitIntoGroupAndItem) {
@@ -522,8 +523,8 @@ TEST_F(ActionTableInUse, MenuGetsOneItemPerLabelledRow) {
 }
 
 TEST_F(ActionTableInUse, RowsWithoutAnOperationSaySoInTheInfoBar) {
-    RunActionList("Help");
-    EXPECT_EQ(gInfoBar, u"Help: not available yet");
+    RunActionList("SearchEngine");
+    EXPECT_EQ(gInfoBar, u"SearchEngine: not available yet");
     gInfoBar.clear();
     ActionNotAvailable(); // called directly, as a menu does
     EXPECT_EQ(gInfoBar, u"This action is not available yet");

@@ -4,16 +4,23 @@
 #include <cwchar>
 
 #include "config/config_access.h"
+#include "config/config_manager.h"
+#include "config/localisation.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "foundation/file_path.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "gui/input_state.h"
 #include "gui/messages.h"
+#include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "shell/clipboard.h"
+#include "shell/desktop_services.h"
 #include "shell/main_window.h"
 
 namespace nUI = nBase::nUserInteraction;
@@ -31,6 +38,10 @@ constexpr uint32_t kTextCloseCancel = 11002389;
 constexpr uint32_t kTextCloseSave = 11002388;
 constexpr uint32_t kTextOverwriteSpare = 1421;
 constexpr uint32_t kTextNoSpareImage = 1420;
+constexpr uint32_t kTextHelpFileName = 66670;
+constexpr uint32_t kTextHelpAddress = 66674;
+
+cDocumentActionSeams gSeams;
 
 // The answers of the Scribbles save question.
 constexpr int32_t kAnswerSaveDontAsk = 2;
@@ -60,7 +71,23 @@ bool ClipHasScribblesLayer(const cMultiProject* clip) {
     return false;
 }
 
+bool OpenDocumentFile(const cWString& path) {
+    return gSeams.openDocument != nullptr ? gSeams.openDocument(path) : OpenWithShell(path);
+}
+
+bool OpenAddress(const cWString& address) {
+    return gSeams.openInBrowser != nullptr ? gSeams.openInBrowser(address) : OpenWithShell(address);
+}
+
 } // namespace
+
+void SetDocumentActionSeams(const cDocumentActionSeams& seams) {
+    gSeams = seams;
+}
+
+const cDocumentActionSeams& GetDocumentActionSeams() {
+    return gSeams;
+}
 
 bool HasScribblesLayer() {
     const cStoryboard* document = GetCurrentStoryboard();
@@ -184,4 +211,42 @@ void CopyToSpareImage() {
     const int32_t height = std::min(image->Height(), spare->Height());
     image->CopyRectTo(0, 0, spare, 0, 0, width, height);
     DiscardStoredSpareImage();
+}
+
+void OpenHelp() {
+    cFilePath folder = cConfigManager::Get()->GetInstallFolder();
+    folder.AppendComponent(cWString(u"data"));
+    const cWString& helpName = nUI::LocalizedText(kTextHelpFileName);
+    if (!helpName.IsEmpty()) {
+        for (const cWString& name : {GetLanguageName() + u"." + helpName, helpName}) {
+            cFilePath file = folder;
+            file.AppendComponent(name);
+            if (file.Exists()) {
+                OpenDocumentFile(file.GetText());
+                return;
+            }
+        }
+    }
+    OpenAddress(nUI::LocalizedText(kTextHelpAddress));
+}
+
+void CopyDisplayedImageToClipboard() {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    if (const cRGBABlock* image = clip->GetDisplayBuffer())
+        CopyImageToClipboard(image);
+}
+
+void CloseWindowUnderPointer() {
+    int32_t x = 0;
+    int32_t y = 0;
+    GetPointerPosition(x, y);
+    cAIRequester* window = RequesterUnderPointer(x, y);
+    if (window == nullptr || cAIRequester::FindGadget(window, cAIRequester::kCloseGadget) == nullptr)
+        return;
+    if (window->mCloseHandler != nullptr)
+        window->mCloseHandler(window);
+    else if (window->mDeleteHandler != nullptr)
+        window->mDeleteHandler(window);
 }

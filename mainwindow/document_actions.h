@@ -1,5 +1,7 @@
 #pragma once
 
+class cWString;
+
 // The actions on whole documents: saving, closing, duplicating and switching the current document, quitting, the
 // full-screen and minimised states of the main window, and the copy of the current image into the spare image.
 // Each works on the current document (the current storyboard); without one nothing happens.
@@ -26,6 +28,24 @@ void QuitProgram();
 void ToggleFullScreen();
 // "Iconify": minimises the main window, which then is no longer in full-screen mode.
 void IconifyMainWindow();
+// "Help": the help document of the data folder in the interface language ("<language>.<help name>"), else the one
+// without a language, else the online help's address in the browser.
+void OpenHelp();
+// "SaveImageToClipboard": the current clip's displayed image goes to the system clipboard.
+void CopyDisplayedImageToClipboard();
+// "CloseWindow": the toolkit window under the pointer closes as its close box would close it: through its close
+// handler, else through its second (delete) handler; a window without a close box stays.
+void CloseWindowUnderPointer();
 // "CopyToSpare": copies the current image into the spare image, made on first use; an existing spare image is only
 // overwritten when the user agrees.
 void CopyToSpareImage();
+
+// What these actions need of the desktop. Null members keep the defaults written beside them.
+struct cDocumentActionSeams {
+    // Opens a file with the program the desktop associates with it (default: the desktop's shell open).
+    bool (*openDocument)(const cWString& path) = nullptr;
+    // Opens a web address in the browser (default: the desktop's shell open, which takes only web addresses).
+    bool (*openInBrowser)(const cWString& address) = nullptr;
+};
+void SetDocumentActionSeams(const cDocumentActionSeams& seams);
+const cDocumentActionSeams& GetDocumentActionSeams();

@@ -11,16 +11,21 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "config/localisation.h"
 #include "document/internal/project_test_support.h"
 #include "document/internal/undo_log_test_support.h"
 #include "document/project_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "gui/button.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/messages.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "platform/display_headless.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/clipboard.h"
 #include "shell/internal/shell_test_support.h"
 #include "shell/main_window.h"
 
@@ -271,6 +276,70 @@ TEST_F(DocumentActions, CopyToSpareAsksBeforeReplacingTheSpareImage) {
 
 namespace {
 
+std::vector<std::string> gOpened;
+
+} // namespace
+
+// Help: the data folder's help document in the interface language, else the one without a language, else the
+// online address.
+TEST_F(DocumentActions, HelpOpensTheLocalDocumentOrTheOnlineHelp) {
+    cDocumentActionSeams seams;
+    seams.openDocument = [](const cWString& path) {
+        gOpened.push_back("file " + fs::path(Narrow(path)).filename().string());
+        return true;
+    };
+    seams.openInBrowser = [](const cWString& address) {
+        gOpened.push_back("web " + Narrow(address));
+        return true;
+    };
+    SetDocumentActionSeams(seams);
+    const std::string language = Narrow(GetLanguageName());
+    const std::string data = mBase + "/install/data/";
+    struct cCase {
+        bool localised;
+        bool plain;
+        std::string opened;
+    };
+    const cCase kCases[] = {
+        {true, true, "file " + language + ".66670"},
+        {false, true, "file 66670"},
+        {true, false, "file " + language + ".66670"},
+        {false, false, "web 66674"},
+    };
+    for (const cCase& c : kCases) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+        if (c.localised)
+            WriteTestFile(data + language + ".66670", "help");
+        if (c.plain)
+            WriteTestFile(data + "66670", "help");
+        gOpened.clear();
+        RunActionList("Help");
+        EXPECT_EQ(gOpened, std::vector<std::string>{c.opened}) << c.localised << c.plain;
+    }
+    SetDocumentActionSeams({});
+}
+
+// The displayed image goes to the system clipboard (the headless display's own) at the clip's size.
+TEST_F(DocumentActions, DisplayedImageGoesToTheClipboard) {
+    cStoryboard* document = CurrentDocument(false);
+    nPlatform::cHeadlessOptions options;
+    SetDisplayBackend(std::make_unique<nPlatform::cHeadlessDisplay>(options));
+    cDisplayRecord* record = CreateMainWindow();
+    ASSERT_NE(record, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_NE(GetClipboardImageSize(width, height), 0);
+    RunActionList("SaveImageToClipboard");
+    EXPECT_EQ(GetClipboardImageSize(width, height), 0);
+    EXPECT_EQ(width, document->GetCurrentClip()->mWidth);
+    EXPECT_EQ(height, document->GetCurrentClip()->mHeight);
+    DestroyMainWindow(record);
+    SetDisplayBackend(nullptr);
+}
+
+namespace {
+
 int32_t gSaveQuestions = 0;
 int32_t gSaveAnswer = 1;
 
@@ -321,4 +390,59 @@ TEST_F(WindowActions, FullScreenTogglesAndIconifyLeavesIt) {
     RunActionList("FullScreen,Iconify");
     EXPECT_EQ(mRecord->fullScreenState, 0);
     EXPECT_EQ(mDisplay->GetWindowState(), nPlatform::kWindowMinimised);
+}
+
+namespace {
+
+std::vector<std::string> gHandlers;
+
+int32_t CloseHandler(cAIRequester*) {
+    gHandlers.push_back("close");
+    return 1;
+}
+
+int32_t DeleteHandler(cAIRequester*) {
+    gHandlers.push_back("delete");
+    return 1;
+}
+
+} // namespace
+
+// The window under the pointer closes as its close box would close it.
+class CloseWindowAction : public cRequesterScreenTest {
+protected:
+    void TearDown() override {
+        FreeActionTable();
+        cRequesterScreenTest::TearDown();
+    }
+};
+
+TEST_F(CloseWindowAction, ClosesTheWindowUnderThePointerThroughItsHandler) {
+    RebuildActionTable();
+    struct cCase {
+        bool closeBox;
+        bool closeHandler;
+        bool deleteHandler;
+        int32_t pointerX; // the window covers x 100 to 199
+        const char* called;
+    };
+    const cCase kCases[] = {
+        {true, true, true, 150, "close"}, {true, false, true, 150, "delete"},
+        {true, false, false, 150, ""},    {false, true, true, 150, ""}, // no close box: it stays
+        {true, true, true, 300, ""},                                    // nothing under the pointer
+    };
+    for (const cCase& c : kCases) {
+        cAIRequester* window = Window(100, 100, 100, 80, 0xff00ff00);
+        if (c.closeBox)
+            window->mSystemGadgets.Append(new cAIButton(window, cAIRequester::kCloseGadget, 9998));
+        window->mCloseHandler = c.closeHandler ? CloseHandler : nullptr;
+        window->mDeleteHandler = c.deleteHandler ? DeleteHandler : nullptr;
+        GetInputState().windowX = c.pointerX;
+        GetInputState().windowY = 140;
+        gHandlers.clear();
+        RunActionList("CloseWindow");
+        EXPECT_EQ(gHandlers, *c.called == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.called})
+            << c.closeBox << c.closeHandler << c.deleteHandler << " at " << c.pointerX;
+        delete window;
+    }
 }

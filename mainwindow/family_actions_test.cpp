@@ -430,3 +430,12 @@ TEST_F(FamilyActions, ImageMarkSearchesGoToTheMarkedImage) {
         EXPECT_EQ(mClip->mCurrentFrame, c.after) << c.row << " from " << c.current;
     }
 }
+
+TEST_F(FamilyActions, NewLayerPresetPanelOpensThroughItsSeam) {
+    static int32_t opened = 0;
+    cLayerActionSeams seams = GetLayerActionSeams();
+    seams.openNewLayerPresetPanel = [] { ++opened; };
+    SetLayerActionSeams(seams);
+    RunActionList("NewLayerPresetPanel");
+    EXPECT_EQ(opened, 1);
+}

@@ -13,6 +13,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "gui/value_requester.h"
+#include "mainwindow/action_table.h"
 
 namespace {
 
@@ -48,6 +49,17 @@ bool IsExposureLayer(const cLayer& layer) {
 
 void SetLayerActionSeams(const cLayerActionSeams& seams) {
     gSeams = seams;
+}
+
+const cLayerActionSeams& GetLayerActionSeams() {
+    return gSeams;
+}
+
+void OpenNewLayerPresetPanelAction() {
+    if (gSeams.openNewLayerPresetPanel != nullptr)
+        gSeams.openNewLayerPresetPanel();
+    else
+        ActionNotAvailable();
 }
 
 void RecomputeCurrentLayerExposure(bool askThreshold) {

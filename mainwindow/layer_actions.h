@@ -41,5 +41,12 @@ struct cLayerActionSeams {
     bool (*isXSheetTabShown)() = nullptr;
     // The real-number requester: true with the value set on OK (default: the toolkit's requester).
     bool (*requestReal)(const cWString& title, double& value, double minimum, double maximum) = nullptr;
+    // The new-layer preset panel (default: the user is told that it is not available yet).
+    void (*openNewLayerPresetPanel)() = nullptr;
 };
 void SetLayerActionSeams(const cLayerActionSeams& seams);
+// The seams installed now, so that one installer can add its own without removing the others'.
+const cLayerActionSeams& GetLayerActionSeams();
+
+// "NewLayerPresetPanel": opens the new-layer preset panel.
+void OpenNewLayerPresetPanelAction();
