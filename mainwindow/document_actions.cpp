@@ -19,9 +19,11 @@
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
 #include "shell/clipboard.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
+#include "shell/twain_scanning.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -40,6 +42,7 @@ constexpr uint32_t kTextOverwriteSpare = 1421;
 constexpr uint32_t kTextNoSpareImage = 1420;
 constexpr uint32_t kTextHelpFileName = 66670;
 constexpr uint32_t kTextHelpAddress = 66674;
+constexpr uint32_t kTextNoScannerSource = 2641;
 
 cDocumentActionSeams gSeams;
 
@@ -249,4 +252,20 @@ void CloseWindowUnderPointer() {
         window->mCloseHandler(window);
     else if (window->mDeleteHandler != nullptr)
         window->mDeleteHandler(window);
+}
+
+void AcquireFromScanner() {
+    if (TwainIsSourceEnabled()) {
+        PlayFeedbackSound(0);
+        return;
+    }
+    if (AcquireWithWaitCursor() == 0)
+        nUI::WarningDefaultButton(nUI::LocalizedText(kTextNoScannerSource));
+}
+
+void NextCursorShapeAction() {
+    if (gSeams.nextCursorShape != nullptr)
+        gSeams.nextCursorShape();
+    else
+        ActionNotAvailable();
 }

@@ -36,6 +36,11 @@ void CopyDisplayedImageToClipboard();
 // "CloseWindow": the toolkit window under the pointer closes as its close box would close it: through its close
 // handler, else through its second (delete) handler; a window without a close box stays.
 void CloseWindowUnderPointer();
+// "TWainAcquire": acquires from the scanner; refused with the warning beep while an acquisition runs, and a warning
+// when no scanner source could be opened.
+void AcquireFromScanner();
+// "NextCursorShape": the canvas cursor takes the next of its eight styles (after the eighth the first).
+void NextCursorShapeAction();
 // "CopyToSpare": copies the current image into the spare image, made on first use; an existing spare image is only
 // overwritten when the user agrees.
 void CopyToSpareImage();
@@ -46,6 +51,9 @@ struct cDocumentActionSeams {
     bool (*openDocument)(const cWString& path) = nullptr;
     // Opens a web address in the browser (default: the desktop's shell open, which takes only web addresses).
     bool (*openInBrowser)(const cWString& address) = nullptr;
+    // The program's settings: the next canvas cursor style (default: the user is told that it is not available
+    // yet).
+    void (*nextCursorShape)() = nullptr;
 };
 void SetDocumentActionSeams(const cDocumentActionSeams& seams);
 const cDocumentActionSeams& GetDocumentActionSeams();

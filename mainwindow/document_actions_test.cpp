@@ -446,3 +446,31 @@ TEST_F(CloseWindowAction, ClosesTheWindowUnderThePointerThroughItsHandler) {
         delete window;
     }
 }
+
+namespace {
+
+std::vector<std::string> gWarnings;
+
+void RecordWarning(const cWString& message, const cWString&) {
+    gWarnings.push_back(Narrow(message));
+}
+
+} // namespace
+
+// Scanning is not built: no scanner source opens, and the user is told so.
+TEST_F(DocumentActions, ScannerAcquisitionWithoutASourceWarns) {
+    nBase::nUserInteraction::SetWarningHook(RecordWarning);
+    gWarnings.clear();
+    RunActionList("TWainAcquire");
+    EXPECT_EQ(gWarnings, std::vector<std::string>{"2641"});
+}
+
+TEST_F(DocumentActions, NextCursorShapeGoesThroughTheSettingsSeam) {
+    static int32_t steps = 0;
+    cDocumentActionSeams seams;
+    seams.nextCursorShape = [] { ++steps; };
+    SetDocumentActionSeams(seams);
+    RunActionList("NextCursorShape,NextCursorShape");
+    EXPECT_EQ(steps, 2);
+    SetDocumentActionSeams({});
+}
