@@ -220,6 +220,11 @@ TEST_F(FamilyActions, ScribblesApplyChangesAndNames) {
     RunActionList("LayerRenameInstancesReset");
     EXPECT_TRUE(layer->GetImageName(0).IsEmpty());
     EXPECT_TRUE(layer->GetImageName(1).IsEmpty());
+    answer = cWString(u"Hop");
+    mClip->mCurrentFrame = 1;
+    RunActionList("LayerRenameInstance");
+    EXPECT_TRUE(layer->GetImageName(0).IsEmpty());
+    EXPECT_EQ(std::u16string(layer->GetImageName(1).View()), u"Hop");
     nBase::nUserInteraction::SetTextHook(nullptr);
 }
 
