@@ -1,7 +1,6 @@
 #include "mainwindow/document_actions.h"
 
 #include <algorithm>
-#include <cwchar>
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
@@ -56,14 +55,6 @@ constexpr int32_t kAnswerCloseSave = 3;
 const char16_t* const kSaveSection = u"SaveProject";
 const char16_t* const kDontAskKey = u"DontAskMeAgain_From1100To1102";
 
-// The leading decimal number of the text, as the C library's wcstol reads it in base 10 (0 without one).
-long LeadingNumber(const cWString& text) {
-    std::wstring wide;
-    for (const char16_t c : text.View())
-        wide += wchar_t(c);
-    return std::wcstol(wide.c_str(), nullptr, 10);
-}
-
 bool ClipHasScribblesLayer(const cMultiProject* clip) {
     if (clip == nullptr)
         return false;
@@ -110,7 +101,7 @@ bool HasScribblesLayer() {
 bool ConfirmScribblesSave() {
     if (!HasScribblesLayer())
         return true;
-    if (LeadingNumber(GetConfigString(kSaveSection, kDontAskKey, cWString(u"0"))) != 0)
+    if (GetConfigString(kSaveSection, kDontAskKey, cWString(u"0")).ToInt() != 0) // its leading number, as wcstol
         return true;
     const int32_t answer =
         nUI::AskChoice(nUI::LocalizedText(kTextScribblesSaveQuestion), nUI::LocalizedText(kTextScribblesSaveCancel),
@@ -135,7 +126,7 @@ void SaveCurrentDocument(bool asNew) {
 }
 
 void SaveAllDocuments() {
-    // Saving may reorder nothing, but a copy keeps the walk independent of the list.
+    // The walk goes over a copy of the list, so that a save that changes the open documents does not disturb it.
     cPointerArray documents;
     for (int32_t i = 0; i < CountOpenDocuments(); ++i)
         documents.Append(GetOpenDocument(i));
@@ -209,7 +200,7 @@ void CopyToSpareImage() {
         nUI::WarningDefaultButton(nUI::LocalizedText(kTextNoSpareImage));
         return;
     }
-    // Over the area both share: the spare image keeps its size when the clip's changed.
+    // Over the area both share: the spare image keeps its size when the clip's size changes.
     const int32_t width = std::min(image->Width(), spare->Width());
     const int32_t height = std::min(image->Height(), spare->Height());
     image->CopyRectTo(0, 0, spare, 0, 0, width, height);
