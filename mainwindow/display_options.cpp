@@ -511,16 +511,19 @@ void ApplyDisplayColors() {
     for (int32_t slot = 0; slot < kDisplayColorCount; ++slot) {
         const cDisplayColorComponents& c = gComponents[slot];
         const int32_t a = c.opacity;
+        // A channel never spills into its neighbours: a component above its opacity (a colour that was not
+        // premultiplied) is kept at 255.
+        const auto byte = [](int32_t value) { return uint32_t(std::clamp(value, 0, 255)); };
         uint32_t color = 0;
         if (a == 255) {
-            color = 0xff000000u | uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | uint32_t(c.blue);
+            color = 0xff000000u | byte(c.red) << 16 | byte(c.green) << 8 | byte(c.blue);
         } else if (a != 0) {
             // The rounded product of each channel and a / 255.
-            const auto times = [a](int32_t channel) {
+            const auto times = [a, byte](int32_t channel) {
                 const int32_t product = channel * a + 128;
-                return uint32_t((product + product / 256) / 256);
+                return byte((product + product / 256) / 256);
             };
-            color = uint32_t(a) << 24 | times(c.red) << 16 | times(c.green) << 8 | times(c.blue);
+            color = byte(a) << 24 | times(c.red) << 16 | times(c.green) << 8 | times(c.blue);
         }
         SetColorOf(slot, color);
     }

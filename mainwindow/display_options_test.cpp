@@ -149,6 +149,14 @@ TEST(DisplayColors, SplitUnpremultipliesAndApplyRoundsBack) {
     reticule = {255, 100, 0, 127};
     ApplyDisplayColors();
     EXPECT_EQ(GetDisplayOptions().reticuleColor, 0x7f7f3200u);
+    // A stored colour whose red is above its opacity splits into a component above 255; written back under another
+    // opacity it stays in its own byte.
+    GetDisplayOptions().reticuleColor = 0x80ff0000u;
+    SplitDisplayColors();
+    EXPECT_EQ(reticule.red, 508);
+    reticule.opacity = 200;
+    ApplyDisplayColors();
+    EXPECT_EQ(GetDisplayOptions().reticuleColor, 0xc8ff0000u);
     GetDisplayOptions() = cDisplayOptions();
     SplitDisplayColors();
 }
