@@ -11,6 +11,7 @@
 #include "app/action_seams.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
+#include "app/display_about_install.h"
 #include "app/layer_merge_dialog.h"
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
@@ -825,6 +826,7 @@ int32_t RunInitialisationPhase() {
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
     InstallActionSeams();
+    InstallDisplayAndAboutSeams();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));

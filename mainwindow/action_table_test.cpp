@@ -198,7 +198,8 @@ const char* const kBuiltRows =
     "ImageMarkNext10,ImageMarkNext11,ImageMarkNext12,ImageMarkNextCurrent,ImageMarkPrev,ImageMarkPrev1,"
     "ImageMarkPrev2,ImageMarkPrev3,ImageMarkPrev4,ImageMarkPrev5,ImageMarkPrev6,ImageMarkPrev7,ImageMarkPrev8,"
     "ImageMarkPrev9,ImageMarkPrev10,ImageMarkPrev11,ImageMarkPrev12,ImageMarkPrevCurrent,Help,SaveImageToClipboard,"
-    "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,";
+    "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
+    "OpenDisplayOptionPanel,About,";
 
 std::vector<std::string> SplitNames(const char* text) {
     std::vector<std::string> names;
@@ -273,7 +274,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
     std::set<std::string> built;
     for (const std::string& name : SplitNames(kBuiltRows))
         built.insert(name);
-    ASSERT_EQ(built.size(), 241u);
+    ASSERT_EQ(built.size(), SplitNames(kBuiltRows).size()); // no name listed twice
     int32_t shared = 0;
     for (int32_t i = 0; i < kBuiltInActionCount; ++i) {
         const cActionEntry& row = BuiltInActionTable[i];
@@ -281,7 +282,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
         EXPECT_EQ(isShared, built.count(row.name) == 0) << row.name;
         shared += isShared;
     }
-    EXPECT_EQ(shared, kBuiltInActionCount - 241);
+    EXPECT_EQ(shared, kBuiltInActionCount - int32_t(built.size()));
 }
 
 TEST(ActionLabels, SplitIntoGroupAndItem) {

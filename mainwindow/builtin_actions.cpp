@@ -15,8 +15,10 @@
 #include "document/undo.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
+#include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
+#include "mainwindow/display_options.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
 
@@ -161,7 +163,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ClosePreviewSetPanel", ActionNotAvailable, 45122, nullptr, kActionBuiltIn, 0},
     {"TogglePreviewSetPanel", ActionNotAvailable, 45123, nullptr, kActionBuiltIn, 0},
     {"OpenSettingsPanel", ActionNotAvailable, 45124, nullptr, kActionBuiltIn, 0},
-    {"OpenDisplayOptionPanel", ActionNotAvailable, 45125, nullptr, kActionBuiltIn, 0},
+    {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},
     {"CloseDisplayOptionPanel", ActionNotAvailable, 45126, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayOptionPanel", ActionNotAvailable, 45127, nullptr, kActionBuiltIn, 0},
     {"OpenShapeSettingsPanel", ActionNotAvailable, 45128, nullptr, kActionBuiltIn, 0},
@@ -196,7 +198,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleUndoPanel", ActionNotAvailable, 45157, nullptr, kActionBuiltIn, 0},
     {"OpenProjectSize", ActionNotAvailable, 45158, nullptr, kActionBuiltIn, 0},
     {"ConfigureKeyboard", ActionNotAvailable, 45159, nullptr, kActionBuiltIn, 0},
-    {"About", ActionNotAvailable, 45160, nullptr, kActionBuiltIn, 0},
+    {"About", [] { OpenAboutWindow(); }, 45160, nullptr, kActionBuiltIn, 0},
     {"CloseWindow", [] { CloseWindowUnderPointer(); }, 45161, nullptr, kActionBuiltIn, 0},
     {"NextCursorShape", [] { NextCursorShapeAction(); }, 45162, nullptr, kActionBuiltIn, 0},
     {"LayerScribblesShowScribbles", [] { RunLayerPropertyAction("LayerScribblesShowScribbles"); }, 45163, nullptr, kActionBuiltIn, 0},
