@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
+#include "app/keyboard_configuration.h"
 #include "app/layer_merge_dialog.h"
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
@@ -823,6 +824,7 @@ int32_t RunInitialisationPhase() {
     InstallNotificationSounds();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
+    InstallKeyboardConfiguration();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));

@@ -11,6 +11,7 @@
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/shortcut_panel.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"CloseUndoPanel", ActionNotAvailable, 45156, nullptr, kActionBuiltIn, 0},
     {"ToggleUndoPanel", ActionNotAvailable, 45157, nullptr, kActionBuiltIn, 0},
     {"OpenProjectSize", ActionNotAvailable, 45158, nullptr, kActionBuiltIn, 0},
-    {"ConfigureKeyboard", ActionNotAvailable, 45159, nullptr, kActionBuiltIn, 0},
+    {"ConfigureKeyboard", OpenShortcutPanel, 45159, nullptr, kActionBuiltIn, 0},
     {"About", ActionNotAvailable, 45160, nullptr, kActionBuiltIn, 0},
     {"CloseWindow", ActionNotAvailable, 45161, nullptr, kActionBuiltIn, 0},
     {"NextCursorShape", ActionNotAvailable, 45162, nullptr, kActionBuiltIn, 0},

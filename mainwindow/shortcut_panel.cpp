@@ -14,6 +14,8 @@
 #include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/requester.h"
+#include "gui/scroller.h"
+#include "gui/string_gadget.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_table.h"
@@ -39,6 +41,7 @@ constexpr int32_t kSchemeText = 17;
 constexpr int32_t kSchemeSelected = 34;
 constexpr int32_t kSchemeListBackground = 20;
 
+constexpr uint32_t kEventMayDelete = 99;
 constexpr uint32_t kEventMade = 100;
 constexpr uint32_t kEventDestroyed = 101;
 constexpr uint32_t kEventTextChanged = 106;
@@ -207,7 +210,8 @@ void DrawKeyList() {
     cAIRequester::EndUpdate(area);
     area->Redraw();
     if (gState.window != nullptr)
-        gState.window->SetScrollerValues(kShortcutKeyScroller, total, visible, gState.keyOffset);
+        gState.window->SetScrollerValues(kShortcutKeyScroller, UiScale(total), UiScale(visible),
+                                         UiScale(gState.keyOffset));
     UpdateShortcutButtons();
 }
 
@@ -283,7 +287,8 @@ void DrawActionList() {
     }
     area->Redraw();
     if (gState.window != nullptr)
-        gState.window->SetScrollerValues(kShortcutActionScroller, y, visible, gState.actionOffset);
+        gState.window->SetScrollerValues(kShortcutActionScroller, UiScale(y), UiScale(visible),
+                                         UiScale(gState.actionOffset));
     UpdateShortcutButtons();
 }
 
@@ -464,23 +469,27 @@ int64_t OnKeyListEvent(cAIRequester* area, uint32_t code, void* data) {
 }
 
 int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
-    const int32_t gadget =
-        data != nullptr && (code == kEventPressed || code == kEventReleased || code == kEventTextChanged ||
-                            code == kEventScrolled || code == kEventScrolledTo)
-            ? static_cast<cAIPointerEvent*>(data)->gadget
-            : 0;
+    int32_t gadget = 0;
+    if (data != nullptr && (code == kEventPressed || code == kEventReleased))
+        gadget = static_cast<cAIPointerEvent*>(data)->gadget;
+    else if (data != nullptr && code == kEventTextChanged)
+        gadget = static_cast<cStringChangeRecord*>(data)->gadget;
+    else if (data != nullptr && (code == kEventScrolled || code == kEventScrolledTo))
+        gadget = static_cast<cAIScrollEvent*>(data)->gadget;
     switch (code) {
     case kEventMade:
         gState.window = window;
         return 0;
+    case kEventMayDelete:
+        return 1;
     case kEventDestroyed:
         gState.window = nullptr;
         gState.keyArea = nullptr;
         gState.actionArea = nullptr;
-        return 0;
+        return 1;
     case kEventTextChanged:
         if (gadget == kShortcutFilter) {
-            gState.filter = cAIRequester::GetGadgetText(window, kShortcutFilter);
+            gState.filter = static_cast<cStringChangeRecord*>(data)->text;
             DrawActionList();
         }
         return 0;
@@ -527,20 +536,15 @@ int64_t OnShortcutPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         }
         return 0;
     case kEventScrolled:
-    case kEventScrolledTo: {
-        int32_t total = 0;
-        int32_t visible = 0;
-        int32_t position = 0;
-        if (gadget == kShortcutKeyScroller && window->GetScrollerValues(gadget, &total, &visible, &position) != 0) {
-            gState.keyOffset = position;
+    case kEventScrolledTo:
+        if (gadget == kShortcutKeyScroller) {
+            gState.keyOffset = static_cast<cAIScrollEvent*>(data)->unitsY;
             DrawKeyList();
-        } else if (gadget == kShortcutActionScroller &&
-                   window->GetScrollerValues(gadget, &total, &visible, &position) != 0) {
-            gState.actionOffset = position;
+        } else if (gadget == kShortcutActionScroller) {
+            gState.actionOffset = static_cast<cAIScrollEvent*>(data)->unitsY;
             DrawActionList();
         }
         return 0;
-    }
     case kEventKey: {
         if (data == nullptr)
             return 0;
