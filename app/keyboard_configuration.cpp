@@ -4,6 +4,8 @@
 #include "app/system_dialogs.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
+#include "gui/toolkit_seams.h"
+#include "mainwindow/key_texts.h"
 #include "mainwindow/keyboard_files.h"
 #include "mainwindow/shortcut_panel.h"
 
@@ -26,4 +28,8 @@ bool AskKeyboardFilePath(bool save, const cWString& title, const char16_t* filte
 void InstallKeyboardConfiguration() {
     SetKeyboardFileQuestion(AskKeyboardFilePath);
     SetKeyboardConfigurationOpener(OpenShortcutPanel);
+    // Gadgets, menus and tooltips show the key bound to their action.
+    cToolkitSeams seams;
+    seams.getActionShortcuts = GetActionShortcuts;
+    SetToolkitSeams(seams);
 }
