@@ -37,7 +37,7 @@ constexpr int32_t kWheelStep = 12;
 constexpr int32_t kMaxAppendLength = 4000;
 constexpr uint32_t kMatchColor = 0xFF0080FFu;
 constexpr uint32_t kBoundColor = 0xFF329632u;
-constexpr int32_t kSchemeText = 17;
+constexpr int32_t kSchemeTextColor = 17;
 constexpr int32_t kSchemeSelected = 34;
 constexpr int32_t kSchemeListBackground = 20;
 
@@ -194,7 +194,7 @@ void DrawKeyList() {
     gState.keyOffset = ClampOffset(gState.keyOffset, total, visible);
     cAIRequester::BeginUpdate(area);
     cAIRequester::RemoveAllGadgets(area);
-    const uint32_t text = GetSchemeColor(kSchemeText);
+    const uint32_t text = GetSchemeColor(kSchemeTextColor);
     for (int32_t i = 0; i < gState.keyCount; ++i) {
         const int32_t y = kRowPitch * i - gState.keyOffset;
         if (y + kRowHeight <= 0 || y >= visible)
@@ -224,7 +224,7 @@ void DrawActionList() {
     const int32_t visible = AreaHeight(area);
     const int32_t width = AreaWidth(kShortcutActionArea);
     const cWString filter = LowerText(gState.filter);
-    const uint32_t text = GetSchemeColor(kSchemeText);
+    const uint32_t text = GetSchemeColor(kSchemeTextColor);
     cAIRequester::BeginUpdate(area);
     cAIRequester::RemoveAllGadgets(area);
     const cActionEntry* table = GetActionTable();

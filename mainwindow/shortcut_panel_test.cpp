@@ -151,7 +151,7 @@ TEST_F(ShortcutPanelTest, AKeyTypedIntoThePanelIsBoundToTheChosenActionOnConfirm
          [&] {
              const cShortcutPanelState& state = GetShortcutPanelState();
              EXPECT_EQ(state.selectedKey, kRowH) << "the typed key selects its row";
-             EXPECT_FALSE(state.removeDisabled == false) << "H has no binding to remove";
+             EXPECT_TRUE(state.removeDisabled) << "H has no binding to remove";
              cAIPointerEvent pick = Release(kShortcutItemBase + undo);
              OnActionListEvent(state.actionArea, 201, &pick);
              EXPECT_EQ(state.selectedAction, undo);
@@ -216,19 +216,37 @@ TEST_F(ShortcutPanelTest, EscapeTwiceDropsEveryChangeAndTheMenuResetsOrClearsThe
     EXPECT_TRUE(gNotices.empty());
 }
 
-TEST_F(ShortcutPanelTest, TheFilterShowsMatchingGroupsAndTheWheelScrollsWithoutSelectingAKey) {
+TEST_F(ShortcutPanelTest, AClickSelectsAKeyTheWheelScrollsAndTheFilterPicksTheActions) {
     gScript.steps = {
         {nullptr,
          [&] {
              const cShortcutPanelState& state = GetShortcutPanelState();
              // The wheel's key names select nothing.
              EXPECT_EQ(SelectKeyFromEvent(cWString(), 3329, 0), 0);
+             EXPECT_EQ(SelectKeyFromEvent(cWString(), 3330, 0), 0);
              EXPECT_EQ(state.selectedKey, -1);
              cAIPointerEvent wheel;
              wheel.value = 1000; // the offset is kept from the last opening: back to the top first
              EXPECT_EQ(OnShortcutPanelEvent(state.window, 260, &wheel), 42);
              EXPECT_EQ(state.keyOffset, 0);
              EXPECT_EQ(LabelOf(state.keyArea, 1), u"A");
+             // A click on a key's binding selects its row.
+             int32_t width = 0;
+             int32_t height = 0;
+             int32_t x = 0;
+             int32_t y = 0;
+             ASSERT_EQ(cAIRequester::GetGadgetSize(state.keyArea, kShortcutItemBase + 2, &width, &height), 1);
+             ASSERT_EQ(state.keyArea->GadgetToScreen(kShortcutItemBase + 2, width / 2, height / 2, &x, &y), 1);
+             mDisplay->PushMotion(x, y);
+             mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+             mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+         }},
+        {[] { return GetShortcutPanelState().selectedKey >= 0; },
+         [&] {
+             const cShortcutPanelState& state = GetShortcutPanelState();
+             EXPECT_EQ(state.selectedKey, 2);
+             EXPECT_FALSE(state.removeDisabled) << "C is bound";
+             cAIPointerEvent wheel;
              wheel.value = -3;
              EXPECT_EQ(OnShortcutPanelEvent(state.window, 260, &wheel), 42);
              EXPECT_EQ(state.keyOffset, 36);
