@@ -17,7 +17,9 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/key_texts.h"
+#include "mainwindow/keyboard_files.h"
 #include "platform/display_headless.h"
+#include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -45,6 +47,7 @@ struct cPanelScript {
     }
 };
 cPanelScript gScript;
+cWString gAnswer;
 
 void RunScript(void*) {
     gScript.Run();
@@ -124,6 +127,7 @@ protected:
     }
 
     cAIRequester* mListener = nullptr;
+    cTempFolder mFolder;
 };
 
 } // namespace
@@ -183,6 +187,32 @@ TEST_F(ShortcutPanelTest, EscapeTwiceDropsEveryChangeAndTheMenuResetsOrClearsThe
         {nullptr,
          [&] {
              const cShortcutPanelState& state = GetShortcutPanelState();
+             // A repeated click on an action seeks the keys bound to it, one after the other.
+             cAIPointerEvent twice = Release(kShortcutItemBase + ActionIndex("Undo"));
+             twice.doubleClick = true;
+             OnActionListEvent(state.actionArea, 201, &twice);
+             EXPECT_STREQ(state.keys[state.selectedKey].keyName, "U");
+             OnActionListEvent(state.actionArea, 201, &twice);
+             EXPECT_STREQ(state.keys[state.selectedKey].keyName, "Ctrl Z");
+             OnActionListEvent(state.actionArea, 201, &twice);
+             EXPECT_STREQ(state.keys[state.selectedKey].keyName, "U");
+             // The file menu saves and loads the working copy and exports the bindings in effect.
+             SetKeyboardFileQuestion([](bool, const cWString&, const char16_t*, cWString& path) {
+                 path = gAnswer;
+                 return true;
+             });
+             SetKeyRowList(state.keys[kRowH], "Paste");
+             gAnswer = MultiByteToWString((mFolder.Path() + "/panel").c_str(), 1);
+             RunShortcutMenuItem(kShortcutMenuSave);
+             SetKeyRowList(state.keys[kRowH], nullptr);
+             gAnswer = MultiByteToWString((mFolder.Path() + "/panel.cfg").c_str(), 1);
+             RunShortcutMenuItem(kShortcutMenuLoad);
+             EXPECT_EQ(WorkingBinding(kRowH), "Paste");
+             gAnswer = MultiByteToWString((mFolder.Path() + "/list").c_str(), 1);
+             RunShortcutMenuItem(kShortcutMenuExport);
+             const std::string list = ReadTestFile(mFolder.Path() + "/list.txt");
+             EXPECT_NE(list.find("\"H\" = none\r\n"), std::string::npos) << "the unconfirmed binding is not exported";
+             SetKeyboardFileQuestion(nullptr);
              RunShortcutMenuItem(kShortcutMenuClear);
              EXPECT_EQ(WorkingBinding(kRowH), "<unbound>");
              EXPECT_EQ(WorkingBinding(0), "<unbound>");
