@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
+#include "app/keyboard_configuration.h"
 #include "app/layer_merge_dialog.h"
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
@@ -827,6 +828,7 @@ int32_t RunInitialisationPhase() {
     InstallClipAndEditSeams();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
+    InstallKeyboardConfiguration();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));

@@ -199,7 +199,8 @@ const char* const kBuiltRows =
     "ImageMarkPrev2,ImageMarkPrev3,ImageMarkPrev4,ImageMarkPrev5,ImageMarkPrev6,ImageMarkPrev7,ImageMarkPrev8,"
     "ImageMarkPrev9,ImageMarkPrev10,ImageMarkPrev11,ImageMarkPrev12,ImageMarkPrevCurrent,Help,SaveImageToClipboard,"
     "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
-    "OpenDisplayOptionPanel,About,";
+    "OpenDisplayOptionPanel,About,"
+    "ConfigureKeyboard,";
 
 std::vector<std::string> SplitNames(const char* text) {
     std::vector<std::string> names;

@@ -21,6 +21,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
+#include "mainwindow/shortcut_panel.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"CloseUndoPanel", ActionNotAvailable, 45156, nullptr, kActionBuiltIn, 0},
     {"ToggleUndoPanel", ActionNotAvailable, 45157, nullptr, kActionBuiltIn, 0},
     {"OpenProjectSize", ActionNotAvailable, 45158, nullptr, kActionBuiltIn, 0},
-    {"ConfigureKeyboard", ActionNotAvailable, 45159, nullptr, kActionBuiltIn, 0},
+    {"ConfigureKeyboard", OpenShortcutPanel, 45159, nullptr, kActionBuiltIn, 0},
     {"About", [] { OpenAboutWindow(); }, 45160, nullptr, kActionBuiltIn, 0},
     {"CloseWindow", [] { CloseWindowUnderPointer(); }, 45161, nullptr, kActionBuiltIn, 0},
     {"NextCursorShape", [] { NextCursorShapeAction(); }, 45162, nullptr, kActionBuiltIn, 0},
