@@ -178,6 +178,7 @@ const char* const kBuiltRows =
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
     "LayerSelectCurrentLayer,Paste,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
+    "RightClick,MagicNumber,Hold,Fetch,"
     "CopyToSpare,SaveProject,SaveAsProject,SaveAllProjects,CloseProject,Quit,FullScreen,Iconify,"
     "LayerScribblesActivateApplyChanges,LayerScribblesInactivateApplyChanges,LayerScribblesToggleApplyChanges,"
     "LayerRecomputeExposure,LayerRecomputeExposureThreshold,LayerRename,LayerRenameInstance,"
