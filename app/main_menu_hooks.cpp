@@ -11,6 +11,7 @@
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
+#include "mainwindow/display_modes.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
 
@@ -40,8 +41,8 @@ public:
     void OpenInBrowser(const cWString& address) override { ::OpenInBrowser(address); }
 };
 
-// The main window's title follows the current document.
-class cTitleObserver : public nMainWindow::cMainWindowObserver {
+// The document's one main-window observer: the display-mode flags, and the title that follows the current document.
+class cTitleObserver : public cDisplayModeObserver {
 public:
     void UpdateMainTitle() override { ::UpdateMainTitle(); }
 };

@@ -833,7 +833,7 @@ cAIMenu* BuildLayerMenu() {
     Item(*menu, 28563, 32, "LayerMergeDisplay", Disabled(layers < 2));
     menu->PopPath();
     menu->AddSeparator();
-    const bool allShown = gHooks->AreAllLayersDisplayed();
+    const bool allShown = GetCurrentProject() != nullptr && GetCurrentProject()->mAllLayersDisplay != 0;
     Item(*menu, 28565, 40, "DisplayAllLayer", Tick(allShown));
     Item(*menu, 28566, 41, "DisplayAllLayer", Tick(!allShown));
     menu->AddSeparator();
@@ -858,7 +858,7 @@ void RunLayerMenuItem(int32_t id) {
         return;
     case 40:
     case 41:
-        gHooks->SetDisplayAllLayers(id == 40);
+        SetAllLayersDisplay(id == 40 ? 1 : 0);
         return;
     default:
         break;

@@ -109,8 +109,6 @@ public:
 
     // --- Layer ---
     virtual void OpenNewLayerPresetPanel() {}
-    virtual bool AreAllLayersDisplayed() { return true; }
-    virtual void SetDisplayAllLayers(bool on) { (void)on; }
 
     // --- View ---
     virtual bool IsViewKeepingPositionOnFlips() { return false; }

@@ -276,8 +276,8 @@ TEST_F(MainMenuContents, LayerMenuFollowsTheClipAndItsPresetAddsALayer) {
     EXPECT_EQ(mClip->mLayerCount, layers);
 }
 
-// Items that set a state tick it at the next build: the clip's background mode, the document's save-dependencies
-// option and the tooltip level.
+// Items that set a state tick it at the next build: the clip's background mode and all-layers display, the
+// document's save-dependencies option and the tooltip level.
 TEST_F(MainMenuContents, ChoicesAreTickedAtTheNextBuild) {
     struct cCase {
         int32_t menu;
@@ -288,6 +288,7 @@ TEST_F(MainMenuContents, ChoicesAreTickedAtTheNextBuild) {
         {kMainMenuClip, 102, {101, 102, 103}}, {kMainMenuClip, 103, {101, 102, 103}},
         {kMainMenuClip, 101, {101, 102, 103}}, {kMainMenuHelp, 13, {11, 12, 13}},
         {kMainMenuHelp, 11, {11, 12, 13}},     {kMainMenuHelp, 12, {11, 12, 13}},
+        {kMainMenuLayer, 41, {40, 41}},        {kMainMenuLayer, 40, {40, 41}},
     };
     for (const cCase& c : cases) {
         RunMenuItem(c.menu, c.id);
