@@ -177,6 +177,12 @@ const char* const kBuiltRows =
     "InstanceRefCount,InstanceRefCountReset,LayerReverseSelection,LayerSplit,JoinLayers,LayersLink,LayersAlignLeft,"
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
     "LayerSelectCurrentLayer,Paste,"
+    "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
+    "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
+    "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"
+    "ZoomFlipXNotKeepingPosition,ZoomFlipYNotKeepingPosition,ZoomFlipToggleKeepingPosition,"
+    "ZoomFlipActivateKeepingPosition,ZoomFlipInactivateKeepingPosition,ToggleCanvasDocking,ScrollUp,ScrollUpLeft,"
+    "ScrollLeft,ScrollDownLeft,ScrollDown,ScrollDownRight,ScrollRight,ScrollUpRight,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,";
 
 std::vector<std::string> SplitNames(const char* text) {
@@ -252,7 +258,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
     std::set<std::string> built;
     for (const std::string& name : SplitNames(kBuiltRows))
         built.insert(name);
-    ASSERT_EQ(built.size(), 133u);
+    ASSERT_EQ(built.size(), 170u);
     int32_t shared = 0;
     for (int32_t i = 0; i < kBuiltInActionCount; ++i) {
         const cActionEntry& row = BuiltInActionTable[i];
@@ -260,7 +266,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
         EXPECT_EQ(isShared, built.count(row.name) == 0) << row.name;
         shared += isShared;
     }
-    EXPECT_EQ(shared, kBuiltInActionCount - 133);
+    EXPECT_EQ(shared, kBuiltInActionCount - 170);
 }
 
 TEST(ActionLabels, SplitIntoGroupAndItem) {
