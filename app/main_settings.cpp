@@ -24,6 +24,7 @@
 #include "gui/cursor_shapes.h"
 #include "gui/gadget_press.h"
 #include "gui/interface_scale.h"
+#include "mainwindow/menu_panel.h"
 #include "platform/wide_text.h"
 #include "script/command_shared.h"
 #include "shell/main_window.h"
@@ -256,7 +257,7 @@ const cSettingsStep kSavers[] = {
     {"pixel tracker", nullptr},
     {"paper settings", nullptr},
     {"full screen and menu", nullptr},
-    {"docking mode", nullptr},
+    {"docking mode", SaveMenuPanelSetting},
     {"new-project template", nullptr},
     {"keyboard shortcuts", nullptr},
     {"gradients", nullptr},

@@ -352,6 +352,32 @@ TEST_F(MenuPanelTest, TabsFollowOpeningAndClosingDocumentsAndChooseTheCurrentOne
     EXPECT_EQ(CurrentTab(), 0);
 }
 
+TEST_F(MenuPanelTest, ATabsHelpIsItsDocumentsInformation) {
+    CreateMenuPanel();
+    cStoryboard* second = NewDocument(u"second");
+    second->Activate();
+    UpdateMenuPanel();
+    cAIButton* tabs = cAIRequester::FindGadget(Panel(), kMenuPanelTabs);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(Narrow(mFirst->BuildInfoText()), Narrow(second->BuildInfoText()));
+    const struct {
+        int32_t x;
+        cStoryboard* document;
+    } cases[] = {
+        {tabs->mChoice->TabLeft(1) + 2, mFirst},
+        {tabs->mChoice->TabLeft(0) + 2, second},
+        {tabs->mX2 - tabs->mX1 + 50, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        cAIPointerEvent event;
+        event.gadget = kMenuPanelTabs;
+        event.x = c.x;
+        Panel()->SendEvent(219, &event);
+        EXPECT_EQ(Narrow(tabs->mHelp), c.document != nullptr ? Narrow(c.document->BuildInfoText()) : "");
+    }
+}
+
 TEST_F(MenuPanelTest, ClosingATabWithUnsavedChangesAsksFirst) {
     CreateMenuPanel();
     cStoryboard* second = NewDocument(u"second");

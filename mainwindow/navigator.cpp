@@ -24,6 +24,7 @@
 #include "gui/text_filter.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "shell/input_queue.h"
 
 const double kZoomPresets[kZoomPresetCount + 1] = {
     1.0 / 100, 1.0 / 50, 1.0 / 40, 1.0 / 30, 1.0 / 20, 1.0 / 15, 1.0 / 10, 1.0 / 8, 1.0 / 6, 1.0 / 5, 1.0 / 4, 1.0 / 3,
@@ -97,6 +98,7 @@ struct cNavigatorState {
     int32_t dragStartX = 0;
     double dragStartZoom = 0;
     cNavigatorRecord* record = nullptr;
+    bool creating = false;
 };
 
 cFollowedView& Followed() {
@@ -369,6 +371,13 @@ void UnregisterRecord() {
 }
 
 void TickFromMainLoop(void*) {
+    // The record lost its clip with the clip: it goes onto the clip that is current now.
+    if (cNavigatorRecord* record = State().record; record != nullptr && record->mClip == nullptr) {
+        if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
+            record->mClip = clip;
+            AttachView(record, false);
+        }
+    }
     cAIRequester* window = State().window;
     if (window != nullptr && window->mOpen && !window->mCollapsed && (State().play || State().redrawWanted))
         RefreshThumbnail();
@@ -599,6 +608,15 @@ cNavigatorPoint ThumbnailToClip(double x, double y) {
     return point;
 }
 
+void ApplyViewRotationToPenEvent(cPenEvent& pen) {
+    for (cPenChannel* channel : {&pen.azimuth, &pen.twist}) {
+        if (channel->valid == 0)
+            continue;
+        channel->value -= Followed().rotation / 360;
+        channel->value -= std::floor(channel->value);
+    }
+}
+
 // --- view operations ---
 
 void ZoomStepIn() {
@@ -761,6 +779,13 @@ void CreateNavigator() {
         return;
     state.window = window;
     LayoutNavigator();
+    // The toolkit opens a new window at once; the navigator starts closed until it is asked for, which is no closing
+    // to report.
+    if (IsRequesterValid(window) && window->mOpen) {
+        state.creating = true;
+        window->Close();
+        state.creating = false;
+    }
 }
 
 void ShowNavigator() {
@@ -966,7 +991,7 @@ int64_t NavigatorEvent(cAIRequester* window, uint32_t code, void* data) {
         state.redrawWanted = true;
         break;
     case kEventClosed:
-        if (HookStore().notifyClosed != nullptr)
+        if (HookStore().notifyClosed != nullptr && !state.creating)
             HookStore().notifyClosed();
         break;
     case kLayoutSaveEvent:

@@ -8,6 +8,7 @@
 class cAIRequester;
 class cRGBABlock;
 class cMultiProject;
+struct cPenEvent;
 
 // A canvas view as the navigator drives it. The project windows implement it and report their state with
 // SetNavigatorViewState after each change.
@@ -74,6 +75,9 @@ void GetViewQuadCentre(int32_t* x, int32_t* y);
 double ScreenToClipLength(double length);
 // A point of the thumbnail image to clip pixels.
 cNavigatorPoint ThumbnailToClip(double x, double y);
+// Turns the sample's orientation channels kept in turns (azimuth and twist), when present, back by the view's
+// rotation, wrapped into [0, 1): the tools see the pen's angle on the clip, not on the screen.
+void ApplyViewRotationToPenEvent(cPenEvent& pen);
 
 // --- view operations (each leaves the views alone while none is followed) ---
 // The next preset above (below) the stored zoom, given to the view.
