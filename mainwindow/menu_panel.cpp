@@ -14,6 +14,7 @@
 #include "foundation/system_info.h"
 #include "foundation/wide_string_list.h"
 #include "gui/button.h"
+#include "gui/choice_bar.h"
 #include "gui/event_dispatch.h"
 #include "gui/gadget_list.h"
 #include "gui/interface_scale.h"
@@ -66,9 +67,9 @@ struct cFallbackLabel {
     const char16_t* label;
 };
 constexpr cFallbackLabel kFallbackLabels[] = {
-    {10, u"New"},  {20, u"Open"},  {30, u"Save"}, {42, u"Un"},  {43, u"Re"},   {510, u"Main"},
-    {430, u"Pal"}, {460, u"Tool"}, {420, u"Lay"}, {490, u"LT"}, {470, u"Rem"}, {410, u"Nav"},
-    {480, u"FX"},  {325, u"Lib"},  {320, u"Gd"},  {330, u"Sh"}, {340, u"Doc"},
+    {10, u"N"},   {20, u"O"},   {30, u"S"},  {42, u"Un"},  {43, u"Re"}, {510, u"M"},
+    {430, u"P"},  {460, u"T"},  {420, u"L"}, {490, u"Lt"}, {470, u"R"}, {410, u"Nv"},
+    {480, u"Fx"}, {325, u"Lb"}, {320, u"G"}, {330, u"Sh"}, {340, u"D"},
 };
 
 struct cMenuPanelState {
@@ -248,7 +249,11 @@ void RebuildTabs(cAIRequester* window) {
             owner->SendEvent(kEventTabChosen, record);
         },
         kTabStyle);
-    window->RedrawGadget(kMenuPanelTabs);
+    // The bar draws itself: the toolkit's plain gadget redraw would paint it over as an empty button.
+    if (cAIButton* gadget = cAIRequester::FindGadget(window, kMenuPanelTabs); gadget != nullptr) {
+        gadget->mKind = cAIButton::kKindChoice;
+        gadget->mChoice->Draw();
+    }
     if (!window->HasGadget(kMenuPanelSeparator))
         window->AddSeparator(kMenuPanelSeparator, 0,
                              cIntRect{false, state.buttonsEnd, inner.y + inner.height - 2, right - state.buttonsEnd, 2},
@@ -335,7 +340,10 @@ void HandleMove(cAIRequester* window, cAIMoveEvent* move) {
     if (move == nullptr)
         return;
     cMenuPanelState& state = State();
-    const bool above = UiUnscale(move->y - window->mInnerTop) <= -2;
+    // The main window's area begins below the windows docked along the top edge, the docked bar among them.
+    const int32_t band = HookStore().topBandAbove != nullptr ? HookStore().topBandAbove() : 0;
+    const int32_t areaTop = UiUnscale(band) + (state.docked ? state.height : 0);
+    const bool above = UiUnscale(move->y - window->mInnerTop) - areaTop <= -2;
     if (move->final) {
         if (above != state.docked) {
             DeleteWindow();
@@ -379,10 +387,10 @@ void LoadLayout(cAIRequester* window, cAILayoutEvent* event) {
     cMenuPanelState& state = State();
     const cWString value = event->file->GetString(event->section, cWString(kMenuPanelLayoutPrefix) + u"DockingMode",
                                                   cWString(state.docked ? u"1" : u"0"));
-    const bool docked = value.Compare(u"0") != 0 && !value.IsEmpty();
+    const bool docked = std::atoi(cNarrowText(value).Data()) != 0;
+    const bool open = IsMenuPanelOpen();
     cAIRequester* target = window;
     if (docked != state.docked) {
-        const bool wasOpen = state.open;
         DeleteWindow();
         state.docked = docked;
         target = CreateWindowInMode();
@@ -390,10 +398,15 @@ void LoadLayout(cAIRequester* window, cAILayoutEvent* event) {
             return;
         state.window = target;
         LayoutMenuPanel(target);
-        if (wasOpen)
-            target->Open();
     }
-    target->LoadLayout(*event->file, event->section, cWString(kMenuPanelLayoutPrefix), IsMenuPanelOpen(), 0);
+    target->LoadLayout(*event->file, event->section, cWString(kMenuPanelLayoutPrefix), open, 0);
+    // The room keeps the panel as open or closed as it was.
+    if (!IsRequesterValid(target))
+        return;
+    if (open && !target->mOpen)
+        target->Open();
+    else if (!open && target->mOpen)
+        target->Close();
 }
 
 void Released(const cAIPointerEvent& pointer) {

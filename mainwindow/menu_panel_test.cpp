@@ -21,6 +21,7 @@
 #include "gui/event_dispatch.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester_geometry.h"
+#include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_table.h"
 #include "platform/testing/scoped_env.h"
@@ -182,6 +183,11 @@ TEST_F(MenuPanelTest, DockedBarPlacesItsButtonsInGroupsAndTheTabsAfterThem) {
     EXPECT_EQ(tabs.height, 19);
     EXPECT_TRUE(Panel()->HasGadget(kMenuPanelSeparator));
     EXPECT_FALSE(Panel()->HasGadget(kMenuPanelDocumentButton));
+    // The tab is drawn: its face differs from the bar's background beside it.
+    const cAIButton* bar = cAIRequester::FindGadget(Panel(), kMenuPanelTabs);
+    const cRGBABlock* pixels = Panel()->mBackBuffer;
+    EXPECT_NE(pixels->At(bar->mX1 + UiScale(5), bar->mY1 + UiScale(8)),
+              pixels->At(bar->mX1 - UiScale(5), bar->mY1 + UiScale(8)));
     // Every button tells its action, so that the tooltip shows the key bound to it.
     for (const cMenuPanelButton* button = kMenuPanelButtons; button->id != 0; ++button) {
         const cAIButton* gadget = cAIRequester::FindGadget(Panel(), button->id);
@@ -433,10 +439,14 @@ TEST_F(MenuPanelTest, PlacementIsStoredAndLoadedThroughTheLayoutEvents) {
 
     BroadcastEvent(kLayoutSaveEvent, &event);
     EXPECT_EQ(Narrow(file.GetString(event.section, cWString(u"MainMenuBar-DockingMode"), u"?")), "0");
+    // A closed panel stays closed through the switch back.
+    CloseMenuPanel();
     file.SetString(event.section, cWString(u"MainMenuBar-DockingMode"), u"1");
     BroadcastEvent(kLayoutLoadEvent, &event);
     ASSERT_NE(Panel(), nullptr);
     EXPECT_TRUE(IsMenuPanelDocked());
+    EXPECT_FALSE(IsMenuPanelOpen());
+    EXPECT_FALSE(Panel()->mOpen);
 }
 
 TEST_F(MenuPanelTest, ShowCloseAndToggle) {
