@@ -77,6 +77,7 @@ struct cFollowedView {
     cNavigatorView* view = nullptr;
     double zoom = 1.0;
     bool aspect = false;
+    bool fitMode = false;
     double rotation = 0;
     cNavigatorPoint corners[4];
 };
@@ -161,8 +162,7 @@ void ShowViewState() {
         return;
     RefreshThumbnail();
     cAIRequester::SetStringGadgetText(window, kZoomText, ZoomText(Followed().zoom));
-    if (cNavigatorView* view = Followed().view; view != nullptr)
-        cAIRequester::SelectGadget(window, kFit, view->IsFitMode());
+    cAIRequester::SelectGadget(window, kFit, Followed().fitMode);
 }
 
 void ApplyZoom(bool interactive) {
@@ -210,6 +210,14 @@ void CenterAtThumbnailPoint(double x, double y) {
         const cNavigatorPoint point = ThumbnailToClip(x, y);
         view->CenterViewAt(point.x, point.y);
     }
+}
+
+// The button's icon, or a short label while the icon is not installed.
+void SetButtonIcon(cAIRequester* window, int32_t id, const char16_t* icon, const char16_t* label) {
+    if (cRGBABlock* image = LoadIconCopy(cWString(icon)); image != nullptr)
+        cAIRequester::SetGadgetImage(window, id, image, 0);
+    else
+        window->SetGadgetLabel(id, cWString(label));
 }
 
 // The thumbnail image takes gadget 10's size in pixels.
@@ -543,8 +551,8 @@ void cNavigatorRecord::Notify(uint32_t event, intptr_t parameter) {
 
 void SetNavigatorViewState(const cNavigatorPoint corners[4], double zoom, double rotation, bool aspect, bool fitMode,
                            cNavigatorView* view) {
-    (void)fitMode;
     cFollowedView& followed = Followed();
+    followed.fitMode = fitMode;
     for (int32_t i = 0; i < 4; ++i)
         followed.corners[i] = corners[i];
     followed.zoom = zoom;
@@ -836,20 +844,19 @@ void LayoutNavigator() {
     window->SetGadgetHelp(kZoomText, GetLocalizedText(22254), cWString());
     window->AddGadgetKind14(kWheel, cIntRect{false, W - 56, y2, 21, 17}, cWString());
     window->AddActionButton(kOneOne, cIntRect{false, W - 35, y2, 17, 17}, cWString());
-    cAIRequester::SetGadgetImage(window, kOneOne, LoadIconCopy(cWString(u"View11.dip")), 0);
+    SetButtonIcon(window, kOneOne, u"View11.dip", u"1");
     window->SetGadgetHelp(kOneOne, GetLocalizedText(22255), cWString(u"ZoomOneOne"));
     window->AddStatButton(kFit, cIntRect{false, W - 18, y2, 17, 17}, cWString());
-    cAIRequester::SetGadgetImage(window, kFit, LoadIconCopy(cWString(u"ViewStretch.dip")), 0);
+    SetButtonIcon(window, kFit, u"ViewStretch.dip", u"F");
     window->SetGadgetHelp(kFit, GetLocalizedText(22256), cWString(u"ZoomFit"));
-    if (cNavigatorView* view = Followed().view; view != nullptr)
-        cAIRequester::SelectGadget(window, kFit, view->IsFitMode());
+    cAIRequester::SelectGadget(window, kFit, Followed().fitMode);
 
     const int32_t y3 = y2 + 17 + 2;
     window->AddStatButton(kBothFields, cIntRect{false, 0, y3, 17, 17}, cWString(u"B"));
     window->AddStatButton(kField1, cIntRect{false, 17, y3, 17, 17}, cWString(u"1"));
     window->AddStatButton(kField2, cIntRect{false, 34, y3, 17, 17}, cWString(u"2"));
     window->AddStatButton(kPlay, cIntRect{false, 54, y3, 17, 17}, cWString());
-    cAIRequester::SetGadgetImage(window, kPlay, LoadIconCopy(cWString(u"Remote-PlaySmall.dip")), 0);
+    SetButtonIcon(window, kPlay, u"Remote-PlaySmall.dip", u">");
     cAIRequester::SelectGadget(window, kPlay, State().play);
     window->AddValueField(kDisplayPopup, cIntRect{false, 74, y3, std::max(1, W - 1 - 74), 17},
                           GetLocalizedText(kTextDisplay));

@@ -329,8 +329,11 @@ TEST_F(NavigatorTest, TypedZoomAndThumbnailDragsSetTheZoom) {
     Follow(1.5);
     ShowNavigator();
     const cNavigatorPoint corners[4] = {{0, 0}, {32, 0}, {32, 16}, {0, 16}};
-    SetNavigatorViewState(corners, 1.5, 0, false, false, &mView);
+    SetNavigatorViewState(corners, 1.5, 0, false, true, &mView);
     EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(window, 31)), "150.00");
+    EXPECT_TRUE(window->IsGadgetSelected(50)) << "the view reports its fit mode";
+    SetNavigatorViewState(corners, 1.5, 0, false, false, &mView);
+    EXPECT_FALSE(window->IsGadgetSelected(50));
 
     // The right button dragged 10 to the left on the thumbnail adds 0.4, interactively; the release applies it.
     mView.calls.clear();
