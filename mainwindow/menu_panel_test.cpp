@@ -19,6 +19,7 @@
 #include "gui/button.h"
 #include "gui/choice_bar.h"
 #include "gui/event_dispatch.h"
+#include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
@@ -26,6 +27,7 @@
 #include "mainwindow/key_table.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "shell/input_queue.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -249,6 +251,33 @@ TEST_F(MenuPanelTest, FloatingPanelHasThreeRowsAndTheDocumentButtonButNoTabs) {
     ASSERT_NE(Panel(), nullptr);
     EXPECT_TRUE(IsMenuPanelDocked());
     EXPECT_TRUE(Panel()->HasGadget(kMenuPanelTabs));
+}
+
+TEST_F(MenuPanelTest, TheFloatingPanelsDocumentButtonPopsUpTheOpenDocuments) {
+    cStoryboard* second = NewDocument(u"second");
+    second->Activate();
+    ShowMenuPanel();
+    cAIMoveEvent move{Panel(), UiScale(100), UiScale(300), false, 0, 0, false};
+    Panel()->SendEvent(108, &move);
+    ASSERT_FALSE(IsMenuPanelDocked());
+    // The current document's row opens under the pointer; the next row is the first document.
+    SetUiScale(1);
+    ResetInputQueue();
+    mDisplay->UseManualClock(100000);
+    mDisplay->PushMotion(600, 400);
+    while (PollInput(0) != kPollNothing) {
+    }
+    const int32_t x = 630, y = 400 + 17;
+    for (int32_t i = 0; i < 2; ++i) {
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    }
+    mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+    mDisplay->PushKey(nPlatform::kKeyEscape, false);
+    Click(kMenuPanelDocumentButton);
+    EXPECT_EQ(GetCurrentStoryboard(), mFirst);
+    ResetInputQueue();
 }
 
 TEST_F(MenuPanelTest, ButtonsRunTheActionsOfTheirRows) {
