@@ -191,14 +191,17 @@ cAIRequester* CreateAndLayOut() {
     if (window == nullptr)
         return nullptr;
     State().window = window;
+    // A new window's frame was drawn before it had its title and gadgets: it is drawn whole once laid out.
     if (State().docked) {
         cAIRequester::BeginUpdate(window);
         LayoutMenuPanel(window);
         window->Open();
+        window->Redraw();
         cAIRequester::EndUpdate(window);
     } else {
         LayoutMenuPanel(window);
         window->Open();
+        window->Redraw();
     }
     return IsRequesterValid(window) ? window : nullptr;
 }
@@ -398,6 +401,7 @@ void LoadLayout(cAIRequester* window, cAILayoutEvent* event) {
             return;
         state.window = target;
         LayoutMenuPanel(target);
+        target->Redraw();
     }
     target->LoadLayout(*event->file, event->section, cWString(kMenuPanelLayoutPrefix), open, 0);
     // The room keeps the panel as open or closed as it was.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,7 @@ TEST_F(MenuPanelTest, ABarWhoseButtonsReachTheRightEdgeHasNoTabs) {
 }
 
 TEST_F(MenuPanelTest, FloatingPanelHasThreeRowsAndTheDocumentButtonButNoTabs) {
+    SetLocalizedText(nullptr, 28300, "Menu Panel", 0, Wide("Menu Panel"));
     ShowMenuPanel();
     ASSERT_NE(Panel(), nullptr);
     // Dragging the bar's grip below the top edge makes the panel float where the drag is.
@@ -244,6 +246,17 @@ TEST_F(MenuPanelTest, FloatingPanelHasThreeRowsAndTheDocumentButtonButNoTabs) {
     }
     EXPECT_FALSE(Panel()->HasGadget(kMenuPanelTabs));
     EXPECT_FALSE(Panel()->HasGadget(kMenuPanelGrip));
+    // The title bar carries its text: more than one colour over the title gadget.
+    const cAIButton* title = cAIRequester::FindGadget(Panel(), cAIRequester::kTitleGadget);
+    ASSERT_NE(title, nullptr);
+    std::set<uint32_t> colours;
+    for (int32_t y = title->mY1; y <= title->mY2; ++y)
+        for (int32_t x = title->mX1; x <= title->mX2; ++x) {
+            const cRGBAPixel pixel = Panel()->mBackBuffer->At(x, y);
+            colours.insert(uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b);
+        }
+    EXPECT_GT(colours.size(), 1u);
+    FreeAllLocalizedTextTables();
 
     // Moved above the top edge it docks again.
     cAIMoveEvent up{Panel(), 0, -UiScale(10), true, 0, 0, false};
