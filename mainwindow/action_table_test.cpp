@@ -184,6 +184,7 @@ const char* const kBuiltRows =
     "ZoomFlipActivateKeepingPosition,ZoomFlipInactivateKeepingPosition,ToggleCanvasDocking,ScrollUp,ScrollUpLeft,"
     "ScrollLeft,ScrollDownLeft,ScrollDown,ScrollDownRight,ScrollRight,ScrollUpRight,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
+    "RightClick,MagicNumber,Hold,Fetch,"
     "CopyToSpare,SaveProject,SaveAsProject,SaveAllProjects,CloseProject,Quit,FullScreen,Iconify,"
     "LayerScribblesActivateApplyChanges,LayerScribblesInactivateApplyChanges,LayerScribblesToggleApplyChanges,"
     "LayerRecomputeExposure,LayerRecomputeExposureThreshold,LayerRename,LayerRenameInstance,"

@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
+#include "document/hold_fetch.h"
 #include "document/instance_names.h"
 #include "document/layer.h"
 #include "document/layer_arrangement.h"
@@ -15,9 +16,11 @@
 #include "document/undo.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
+#include "gui/input_state.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
+#include "mainwindow/diagnostics_menu.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
@@ -41,7 +44,7 @@ int32_t CurrentFrame() {
 
 // clang-format off
 cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
-    {"RightClick", ActionNotAvailable, 20015, nullptr, kActionBuiltIn, 0},
+    {"RightClick", [] { if (IsKeyPressPending()) ArmRightClickEmulation(); }, 20015, nullptr, kActionBuiltIn, 0},
     {"MultiRedo", [] { RedoLastChange(); }, 20283, nullptr, kActionBuiltIn, 0},
     {"Undo", [] { UndoLastChange(); }, 20280, nullptr, kActionBuiltIn, 0},
     {"RedoProject", [] { RedoLastChange(); }, 20285, nullptr, kActionBuiltIn, 0},
@@ -54,10 +57,10 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"PicColor", ActionNotAvailable, 45010, nullptr, kActionBuiltIn, 0},
     {"PicBColor", ActionNotAvailable, 45011, nullptr, kActionBuiltIn, 0},
     {"PicColorTemp", ActionNotAvailable, 45012, nullptr, kActionBuiltIn, 0},
-    {"MagicNumber", ActionNotAvailable, 45013, nullptr, kActionBuiltIn, 0},
+    {"MagicNumber", [] { OpenDiagnosticsPrompt(); }, 45013, nullptr, kActionBuiltIn, 0},
     {"Help", [] { OpenHelp(); }, 45014, nullptr, kActionBuiltIn, 0},
-    {"Hold", ActionNotAvailable, 45015, nullptr, kActionBuiltIn, 0},
-    {"Fetch", ActionNotAvailable, 45016, nullptr, kActionBuiltIn, 0},
+    {"Hold", [] { HoldCurrentImage(); }, 45015, nullptr, kActionBuiltIn, 0},
+    {"Fetch", [] { FetchHeldImage(); }, 45016, nullptr, kActionBuiltIn, 0},
     {"CopyToSpare", [] { CopyToSpareImage(); }, 45017, nullptr, kActionBuiltIn, 0},
     {"SwapSpare", [] { SwapSpareImage(); }, 45018, nullptr, kActionBuiltIn, 0},
     {"SaveImageToClipboard", [] { CopyDisplayedImageToClipboard(); }, 45019, nullptr, kActionBuiltIn, 0},
