@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "config/config_access.h"
 #include "config/localisation.h"
@@ -23,10 +22,8 @@
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
-#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
-#include "mainwindow/key_table.h"
 
 namespace {
 
@@ -721,42 +718,7 @@ double ComputePreviewGauge(int32_t ready, int32_t total, bool renderingEnabled) 
     return 1.0;
 }
 
-cWString FindShortcutsOfAction(const cWString& action) {
-    cWString keys;
-    if (action.IsEmpty())
-        return keys;
-    const cNarrowText wanted(action);
-    const std::string name = wanted.Data();
-    for (const cKeyBinding* row = KeyTable; row->keyName != nullptr; ++row) {
-        if (row->actionList == nullptr)
-            continue;
-        const char* list = row->actionList;
-        bool named = false;
-        while (*list != '\0' && !named) {
-            while (*list == ' ')
-                ++list;
-            const char* end = std::strchr(list, ',');
-            const size_t length = end != nullptr ? size_t(end - list) : std::strlen(list);
-            named = length == name.size() && strncasecmp(list, name.c_str(), length) == 0;
-            list += length;
-            if (*list == ',')
-                ++list;
-        }
-        if (named) {
-            if (!keys.IsEmpty())
-                keys += u", ";
-            keys += MultiByteToWString(row->keyName, 65001);
-        }
-    }
-    return keys;
-}
-
 void StartMenuPanel() {
-    if (ToolkitSeams().getActionShortcuts == nullptr) {
-        cToolkitSeams seams;
-        seams.getActionShortcuts = FindShortcutsOfAction;
-        SetToolkitSeams(seams);
-    }
     nToolkit::Hooks().AddMainLoopCallback(TickFromMainLoop, nullptr);
     LoadMenuPanelSetting();
 }

@@ -79,10 +79,7 @@ cWString MenuPanelDocumentTitle(cStoryboard* document);
 // The gauge value from the ready preview frames and the frames to build: 0 when there are none or preview rendering
 // is off, full as soon as no more than 3 frames are missing.
 double ComputePreviewGauge(int32_t ready, int32_t total, bool renderingEnabled);
-// The key names bound to an action, joined by ", ", from the key table (rows whose list names the action).
-cWString FindShortcutsOfAction(const cWString& action);
-// Starts the panel in the running program: reads its setting and creates it, runs its update from the main loop and,
-// while no one else does, lets the toolkit's tooltips show the keys bound to an action.
+// Starts the panel in the running program: reads its setting and creates it, and runs its update from the main loop.
 void StartMenuPanel();
 
 namespace nMenuPanel {

@@ -25,7 +25,6 @@
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
-#include "mainwindow/key_table.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
@@ -531,19 +530,6 @@ TEST(MenuPanelGauge, ReadyFramesAgainstTheFramesToBuild) {
         SCOPED_TRACE(testing::Message() << c.ready << "/" << c.total);
         EXPECT_DOUBLE_EQ(ComputePreviewGauge(c.ready, c.total, c.enabled), c.gauge);
     }
-}
-
-TEST(MenuPanelShortcuts, TheKeysWhoseListsNameTheAction) {
-    ApplyDefaultKeyBindings();
-    SetKeyBinding("F5", "Copy, SaveProject");
-    SetKeyBinding("F6", "saveproject");
-    SetKeyBinding("F7", "SaveProjectAs");
-    const std::string keys = Narrow(FindShortcutsOfAction(cWString(u"SaveProject")));
-    EXPECT_NE(keys.find("F5"), std::string::npos);
-    EXPECT_NE(keys.find("F6"), std::string::npos);
-    EXPECT_EQ(keys.find("F7"), std::string::npos) << "a longer name is another action";
-    EXPECT_EQ(Narrow(FindShortcutsOfAction(cWString())), "");
-    FreeKeyBindings();
 }
 
 // A configuration set under a private $XDG_CONFIG_HOME.
