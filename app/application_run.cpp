@@ -96,6 +96,8 @@
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_table.h"
+#include "mainwindow/menu_panel.h"
+#include "mainwindow/navigator.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
@@ -934,6 +936,8 @@ int32_t RunConfigurationPhase() {
     // (new-layer presets, flips) that the settings made, sorted by label; then the keys take their built-in bindings
     // and those the configuration saved.
     InitActionTableAndKeys();
+    StartMenuPanel();
+    StartNavigator();
     gSeams->ApplyVideoOutSettings();
     SetCursorShape(kCursorBusyShape);
     cRGBABlock::CopyIfSameSize(GetRunImages().reference, GetRunImages().second);

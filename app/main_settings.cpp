@@ -25,6 +25,7 @@
 #include "gui/gadget_press.h"
 #include "gui/interface_scale.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/menu_panel.h"
 #include "platform/wide_text.h"
 #include "script/command_shared.h"
 #include "shell/main_window.h"
@@ -257,7 +258,7 @@ const cSettingsStep kSavers[] = {
     {"pixel tracker", nullptr},
     {"paper settings", nullptr},
     {"full screen and menu", nullptr},
-    {"docking mode", nullptr},
+    {"docking mode", SaveMenuPanelSetting},
     {"new-project template", nullptr},
     {"keyboard shortcuts", nullptr},
     {"gradients", nullptr},
