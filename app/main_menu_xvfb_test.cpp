@@ -259,10 +259,14 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     int32_t rowRight = -1;
     ASSERT_TRUE(WaitFor(
         [&] {
+            // The lit row is one run of changed pixels; what changes right of it (the menu panel's bar behind the
+            // menu redraws on its own) is not the row.
             const cPicture lit = Shoot();
-            for (int32_t column = x; column < lit.width; ++column)
-                if (lit.At(column, rowY) != opened.At(column, rowY))
-                    rowRight = column;
+            int32_t column = x;
+            while (column < lit.width && lit.At(column, rowY) == opened.At(column, rowY))
+                ++column;
+            while (column < lit.width && lit.At(column, rowY) != opened.At(column, rowY))
+                rowRight = column++;
             return rowRight > x + 40;
         },
         std::chrono::seconds(30)))

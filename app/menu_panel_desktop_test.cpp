@@ -91,13 +91,15 @@ TEST_F(MenuPanelDesktop, TheDockedBarShowsItsButtonsAndTheDocumentsTab) {
     auto run = Start({mProgram}, DisplayEnvironment(server.DisplayName()));
     Display* peer = XOpenDisplay(server.DisplayName().c_str());
     ASSERT_NE(peer, nullptr);
-    // At interface scale 1 the bar is 34 pixels high: the grip at the left, the buttons from x 14, the tab from the
-    // end of the buttons (x 467) to the right edge, 19 pixels high with its bottom 2 pixels above the bar's.
+    // At interface scale 1 the bar is 34 pixels high, under the main menu's strip of 17: the grip at the left, the
+    // buttons from x 14, the tab from the end of the buttons (x 467) to the right edge, 19 pixels high with its bottom
+    // 2 pixels above the bar's.
+    constexpr int32_t kTop = 17;
     cPicture shown;
     const bool drawn = WaitFor(
         [&] {
             shown = ReadProgramWindow(peer);
-            return !shown.pixels.empty() && shown.At(520, 18) != kDesktop && shown.At(640, 600) == kDesktop;
+            return !shown.pixels.empty() && shown.At(520, kTop + 18) != kDesktop && shown.At(640, 600) == kDesktop;
         },
         kPatience);
     XCloseDisplay(peer);
@@ -107,12 +109,12 @@ TEST_F(MenuPanelDesktop, TheDockedBarShowsItsButtonsAndTheDocumentsTab) {
 
     // The grip is drawn left of the buttons; the tab's face runs along the bar and ends at the bar's bottom rows.
     bool grip = false;
-    for (int32_t y = 5; y < 30 && !grip; ++y)
+    for (int32_t y = kTop + 5; y < kTop + 30 && !grip; ++y)
         for (int32_t x = 6; x < 11 && !grip; ++x)
             grip = shown.At(x, y) != kDesktop;
     EXPECT_TRUE(grip) << "grip";
-    EXPECT_EQ(shown.At(520, 18), shown.At(560, 18)) << "the tab's face";
-    EXPECT_EQ(shown.At(520, 5), kDesktop) << "above the tab";
+    EXPECT_EQ(shown.At(520, kTop + 18), shown.At(560, kTop + 18)) << "the tab's face";
+    EXPECT_EQ(shown.At(520, kTop + 5), kDesktop) << "above the tab";
     EXPECT_EQ(shown.At(300, 100), kDesktop) << "below the bar";
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

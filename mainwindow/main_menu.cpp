@@ -15,6 +15,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "mainwindow/main_menu_contents.h"
+#include "mainwindow/menu_panel.h"
 #include "shell/main_window.h"
 
 const uint32_t kMainMenuTitleTextIds[kMainMenuCount] = {28800, 28801, 28802, 9528810,  28803, 28804,
@@ -238,7 +239,7 @@ cWString BuildMainTitle() {
 void UpdateMainTitle() {
     // The storyboard panel and the menu panel's document tabs show the title too.
     nStoryboard::Hooks().RefreshStoryboardPanel(false);
-    MainMenuHooks().MarkDocumentTabsDirty();
+    MarkDocumentTabsDirty();
     SetMainWindowTitle(GetMainDisplay(), BuildMainTitle());
 }
 

@@ -169,10 +169,6 @@ public:
     virtual cWString GetNewerVersion() { return cWString(); }
     virtual void OpenChangeLog() {}
 
-    // --- the main window's title ---
-    // The menu panel rebuilds its document tabs at its next update.
-    virtual void MarkDocumentTabsDirty() {}
-
     // --- Effects (the effect-stack panel's own menu) ---
     virtual cAIMenu* BuildEffectsMenu() { return nullptr; }
     virtual void RunEffectsMenuItem(int32_t id) { (void)id; }

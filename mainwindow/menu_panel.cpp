@@ -24,6 +24,7 @@
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/main_menu.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void SetButtonImage(cAIRequester* window, int32_t id, const char16_t* icon) {
 cAIRequester* CreateTopWindow(int32_t, int32_t height, tAIEventCallback callback) {
     int32_t x = 0, y = 0, width = 0, screenHeight = 0;
     GetScreenArea(&x, &y, &width, &screenHeight);
-    const int32_t top = HookStore().topBandAbove != nullptr ? HookStore().topBandAbove() : 0;
+    const int32_t top = GetMenuStripBandHeight();
     constexpr uint32_t kFlags = cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget |
                                 cAIRequester::kCreateNoTitleHeight | cAIRequester::kCreateNoClose;
     return CreateRequesterEx(width, UiScale(height), x, y + top, kFlags, GetLocalizedText(kTextTitle), callback, 0, 0);
@@ -341,7 +342,7 @@ void HandleMove(cAIRequester* window, cAIMoveEvent* move) {
         return;
     cMenuPanelState& state = State();
     // The main window's area begins below the windows docked along the top edge, the docked bar among them.
-    const int32_t band = HookStore().topBandAbove != nullptr ? HookStore().topBandAbove() : 0;
+    const int32_t band = GetMenuStripBandHeight();
     const int32_t areaTop = UiUnscale(band) + (state.docked ? state.height : 0);
     const bool above = UiUnscale(move->y - window->mInnerTop) - areaTop <= -2;
     if (move->final) {

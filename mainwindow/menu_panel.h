@@ -90,12 +90,10 @@ struct cMenuPanelHooks {
     // The remembered open state of the panel whose toggle button has this id (default: closed).
     bool (*isPanelOpen)(int32_t buttonId) = nullptr;
     // Creates the docked bar along the top edge of the main window below the windows of a lower docking order, over
-    // the full width and `height` units high (default: a frameless window at the top of the screen, below the band
-    // of topBandAbove).
+    // the full width and `height` units high (default: a frameless window at the top of the screen, below the main
+    // menu's strip).
     cAIRequester* (*createEdgeWindow)(int32_t order, int32_t height,
                                       int64_t (*callback)(cAIRequester*, uint32_t, void*)) = nullptr;
-    // The height in pixels of the windows docked above the bar (default: 0).
-    int32_t (*topBandAbove)() = nullptr;
     // The number of frames whose preview image is ready, of the document (default: 0).
     int32_t (*countReadyPreviewFrames)(cStoryboard* document) = nullptr;
     // The remote control's play scope: 2 plays the current clip only (default: 0, the whole storyboard).
