@@ -177,7 +177,8 @@ const char* const kBuiltRows =
     "InstanceRefCount,InstanceRefCountReset,LayerReverseSelection,LayerSplit,JoinLayers,LayersLink,LayersAlignLeft,"
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
     "LayerSelectCurrentLayer,Paste,"
-    "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,";
+    "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
+    "OpenMainPanel,CloseMainPanel,ToggleCutBrush,";
 
 std::vector<std::string> SplitNames(const char* text) {
     std::vector<std::string> names;
@@ -252,7 +253,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
     std::set<std::string> built;
     for (const std::string& name : SplitNames(kBuiltRows))
         built.insert(name);
-    ASSERT_EQ(built.size(), 133u);
+    ASSERT_EQ(built.size(), 136u);
     int32_t shared = 0;
     for (int32_t i = 0; i < kBuiltInActionCount; ++i) {
         const cActionEntry& row = BuiltInActionTable[i];
@@ -260,7 +261,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
         EXPECT_EQ(isShared, built.count(row.name) == 0) << row.name;
         shared += isShared;
     }
-    EXPECT_EQ(shared, kBuiltInActionCount - 133);
+    EXPECT_EQ(shared, kBuiltInActionCount - 136);
 }
 
 TEST(ActionLabels, SplitIntoGroupAndItem) {

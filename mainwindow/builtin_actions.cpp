@@ -11,6 +11,8 @@
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/main_panel.h"
+#include "mainwindow/shape_entries.h"
 
 namespace {
 
@@ -65,8 +67,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ImportBrush", ActionNotAvailable, 45039, nullptr, kActionBuiltIn, 0},
     {"SaveSequence", ActionNotAvailable, 45040, nullptr, kActionBuiltIn, 0},
     {"SaveBrush", ActionNotAvailable, 45041, nullptr, kActionBuiltIn, 0},
-    {"OpenMainPanel", ActionNotAvailable, 45042, nullptr, kActionBuiltIn, 0},
-    {"CloseMainPanel", ActionNotAvailable, 45043, nullptr, kActionBuiltIn, 0},
+    {"OpenMainPanel", OpenMainPanelWindow, 45042, nullptr, kActionBuiltIn, 0},
+    {"CloseMainPanel", CloseMainPanelWindow, 45043, nullptr, kActionBuiltIn, 0},
     {"ToggleMainPanel", ActionNotAvailable, 45044, nullptr, kActionBuiltIn, 0},
     {"OpenMenuPanel", ActionNotAvailable, 45045, nullptr, kActionBuiltIn, 0},
     {"CloseMenuPanel", ActionNotAvailable, 45046, nullptr, kActionBuiltIn, 0},
@@ -507,7 +509,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"NextTool", ActionNotAvailable, 45481, nullptr, kActionBuiltIn, 0},
     {"PreviousUsedTool", ActionNotAvailable, 45482, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayTool", ActionNotAvailable, 45483, nullptr, kActionBuiltIn, 0},
-    {"ToggleCutBrush", ActionNotAvailable, 45484, nullptr, kActionBuiltIn, 0},
+    {"ToggleCutBrush", CycleCutBrushShapes, 45484, nullptr, kActionBuiltIn, 0},
     {"CutBrushRectangle", ActionNotAvailable, 45485, nullptr, kActionBuiltIn, 0},
     {"CutBrushMagic", ActionNotAvailable, 45486, nullptr, kActionBuiltIn, 0},
     {"CutBrushPoly", ActionNotAvailable, 45487, nullptr, kActionBuiltIn, 0},
