@@ -24,6 +24,7 @@
 #include "gui/cursor_shapes.h"
 #include "gui/gadget_press.h"
 #include "gui/interface_scale.h"
+#include "mainwindow/main_panel.h"
 #include "platform/wide_text.h"
 #include "script/command_shared.h"
 #include "shell/main_window.h"
@@ -138,7 +139,7 @@ const cSettingsStep kLoaders[] = {
     {"new-layer presets", [] { LoadPresetsFromConfig(GetNewLayerPresets()); }},
     {"library images", nullptr},
     {"request effect", LoadBackgroundEffectSettings},
-    {"main panel shape", nullptr},
+    {"main panel shape", LoadMainPanelSettings},
     {"toolkit zoom", nullptr},
     {"keyboard shortcuts", nullptr},
     {"main menu", nullptr},
@@ -241,7 +242,7 @@ const cSettingsStep kSavers[] = {
     {"custom panel 2", nullptr},
     {"system preferences", nullptr},
     {"colour picker", nullptr},
-    {"main panel shape", nullptr},
+    {"main panel shape", SaveMainPanelSettings},
     {"undo memory cap", SaveUndoSettings},
     {"audio", nullptr},
     {"colour labels", SaveColorGroupDefaults},

@@ -135,9 +135,10 @@ constexpr int32_t kCircleModeForms[] = {kShapeFormCentre, kShapeFormThreePoints,
 
 cShapeToolHooks gHooks;
 
-// The tables, built once.
-cPointerArray gEntries; // of cShapeInfo*, owned
-cPointerArray gGadgets; // of cShapeGadget*, owned
+// The tables, built once and kept for the whole run: the lists themselves are never destroyed, so that the entries
+// stay reachable until the program has ended.
+cPointerArray& gEntries = *new cPointerArray(); // of cShapeInfo*, owned
+cPointerArray& gGadgets = *new cPointerArray(); // of cShapeGadget*, owned
 cShapeInfo* gActiveEntry = nullptr;
 cShapeGadget* gActiveGadget = nullptr;
 bool gSuspended = false;
