@@ -378,6 +378,68 @@ TEST_F(MainPanel, AScribblesLayerGreysThePaperAndKeepsOnlyItsShapes) {
     EXPECT_EQ(cAIRequester::FindGadget(GetMainPanel(), 108)->mImage->At(12, 12), ellipse.At(12, 12));
     // The zoom gadget shows its first allowed shape.
     EXPECT_EQ(IconOnScreen(204), Rgb(FindShapeInfo(30)->mIcon));
+    // A press on the ellipses warns instead of showing the popup.
+    static int32_t warnings = 0;
+    warnings = 0;
+    nBase::nUserInteraction::SetWarningHook([](const cWString&, const cWString&) { ++warnings; });
+    gCalls.clear();
+    Click(108, kButtonLeft);
+    nBase::nUserInteraction::SetWarningHook(nullptr);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_EQ(GetRequesterRegistry().Count(), 1) << "no popup";
+    EXPECT_EQ(GetActiveShapeType(), 2);
+}
+
+TEST_F(MainPanel, TheToolRowFollowsItsOwnersStates) {
+    static bool on = false;
+    static cRGBABlock* recent = nullptr;
+    cMainPanelHooks hooks;
+    hooks.isStencilOn = [] { return on; };
+    hooks.isPaperOn = [] { return on; };
+    hooks.isLineSmoothingPanelOpen = [] { return on; };
+    hooks.getToolHistoryIconCopy = [] { return cRGBABlock::Clone(recent); };
+    hooks.refreshCustomPanelToolButtons = [] { gCalls.push_back("custom panels"); };
+    hooks.mainPanelClosed = [] { gCalls.push_back("closed"); };
+    SetMainPanelHooks(hooks);
+    CreateMainPanel();
+    on = true;
+    RefreshStencilButton();
+    RefreshPaperButton();
+    RefreshLineSmoothingButton();
+    for (int32_t id : {kMainPanelStencilId, kMainPanelPaperId, kMainPanelLineSmoothingId})
+        EXPECT_TRUE(Selected(id)) << id;
+    on = false;
+    RefreshPaperButton();
+    EXPECT_FALSE(Selected(kMainPanelPaperId));
+
+    // The recent tool's icon comes at the next pointer event after the history changed, with the corner mark.
+    cRGBABlock icon(21, 21);
+    const uint32_t white = 0xffffffff;
+    icon.Fill(&white);
+    recent = &icon;
+    gCalls.clear();
+    MarkToolHistoryChanged();
+    EXPECT_EQ(gCalls, std::vector<std::string>{"custom panels"});
+    cAIPointerEvent event;
+    EXPECT_EQ(GetMainPanel()->SendEvent(211, &event), 0);
+    const cRGBABlock* shown = cAIRequester::FindGadget(GetMainPanel(), kMainPanelToolHistoryId)->mImage;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->At(0, 0), (cRGBAPixel{255, 255, 255, 255}));
+    EXPECT_EQ(shown->At(20, 20), (cRGBAPixel{0, 0, 0, 255}));
+    recent = nullptr;
+
+    // The active shape's icon for the custom panels is a copy.
+    cRGBABlock* copy = GetActiveShapeIconCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, FindShapeInfo(2)->mIcon);
+    EXPECT_EQ(copy->At(3, 3), FindShapeInfo(2)->mIcon->At(3, 3));
+    delete copy;
+
+    // Closing tells the panel toggles.
+    gCalls.clear();
+    CloseMainPanelWindow();
+    EXPECT_EQ(gCalls, std::vector<std::string>{"closed"});
 }
 
 TEST_F(MainPanel, ALayerChangeCreatesAMissingPanelButLeavesAClosedOneClosed) {
