@@ -8,8 +8,11 @@
 #include <ctime>
 #include <string_view>
 
+#include "app/action_seams.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
+#include "app/display_about_install.h"
+#include "app/keyboard_configuration.h"
 #include "app/layer_merge_dialog.h"
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
@@ -823,6 +826,9 @@ int32_t RunInitialisationPhase() {
     InstallNotificationSounds();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
+    InstallActionSeams();
+    InstallDisplayAndAboutSeams();
+    InstallKeyboardConfiguration();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));

@@ -24,6 +24,7 @@
 #include "gui/cursor_shapes.h"
 #include "gui/gadget_press.h"
 #include "gui/interface_scale.h"
+#include "mainwindow/display_options.h"
 #include "mainwindow/main_panel.h"
 #include "platform/wide_text.h"
 #include "script/command_shared.h"
@@ -172,7 +173,7 @@ const cSettingsStep kLoaders[] = {
     {"video in", nullptr},
     {"video out", nullptr},
     {"tools window", nullptr},
-    {"display options", nullptr},
+    {"display options", LoadDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", nullptr},
     {"custom-brush editor", nullptr},
@@ -269,7 +270,7 @@ const cSettingsStep kSavers[] = {
     {"video in", nullptr},
     {"video out", nullptr},
     {"tools window", nullptr},
-    {"display options", nullptr},
+    {"display options", SaveDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", nullptr},
     {"custom-brush editor", nullptr},

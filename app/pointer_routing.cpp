@@ -419,13 +419,6 @@ void ConstrainPointerFrom(int32_t anchorX, int32_t anchorY) {
     FollowFixedPosition(state);
 }
 
-void ArmRightClick() {
-    // Only while the key bound to the action is held: run from a menu it does nothing.
-    if (IsMainLoopKeyDown()) {
-        GetInputState().rightClickEmulation = 1;
-    }
-}
-
 void RecomputeCanvasPointer() {
     cInputState& state = GetInputState();
     if (IsQuitRequestPending() == 0) {

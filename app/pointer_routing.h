@@ -39,8 +39,6 @@ void RouteToCanvas();
 // The Shift constraint with an anchor kept here, and against a given anchor (16.16 fixed point).
 void ConstrainPointer();
 void ConstrainPointerFrom(int32_t anchorX, int32_t anchorY);
-// Arms the right-click emulation (left acts as right) while a key is held.
-void ArmRightClick();
 // The canvas position from the screen position of the pointer (after the current clip changed).
 void RecomputeCanvasPointer();
 // After the main window changed size: 1, or 0 without a display.

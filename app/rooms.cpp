@@ -8,6 +8,7 @@
 #include "foundation/result_code.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "mainwindow/keyboard_files.h"
 #include "shell/main_window.h"
 
 namespace nRooms {
@@ -39,6 +40,15 @@ void cRoomHooks::PerformFullRedraw() {
     if (GetMainDisplay() != nullptr) {
         RedrawAllRequesters(false);
     }
+}
+
+void cRoomHooks::SaveKeyTableToSection(cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
+    WriteKeyBindings(file, section, prefix);
+}
+
+void cRoomHooks::LoadKeyTableFromSection(const cConfigFileInterface& file, const cWString& section,
+                                         const cWString& prefix) {
+    ReadKeyBindings(file, section, prefix);
 }
 
 cRoomHooks& Hooks() {

@@ -41,18 +41,11 @@ public:
     virtual void RequestFullRedraw() {}
     virtual void PerformFullRedraw();
     // The keyboard table: writes prefix + key name = the key's action list ("none" without one) for every key, and
-    // reads them back (a value "none" in any case clears the binding; missing or empty values keep it).
-    virtual void SaveKeyTableToSection(cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
-        (void)file;
-        (void)section;
-        (void)prefix;
-    }
+    // reads them back (a value "none" in any case clears the binding; missing or empty values keep it). By default
+    // the program's key table.
+    virtual void SaveKeyTableToSection(cConfigFileInterface& file, const cWString& section, const cWString& prefix);
     virtual void LoadKeyTableFromSection(const cConfigFileInterface& file, const cWString& section,
-                                         const cWString& prefix) {
-        (void)file;
-        (void)section;
-        (void)prefix;
-    }
+                                         const cWString& prefix);
     // Sends a message with a narrow text to every loaded plug-in.
     virtual void SendPluginMessage(int32_t message, const char* text) {
         (void)message;

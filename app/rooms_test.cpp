@@ -15,6 +15,8 @@
 #include "foundation/result_code.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "mainwindow/action_table.h"
+#include "mainwindow/key_table.h"
 
 namespace {
 
@@ -302,3 +304,30 @@ TEST_F(RoomsTest, AFailedExportLeavesTheOldFile) {
 }
 
 } // namespace
+
+TEST_F(RoomsTest, WithoutInstalledHooksEachRoomKeepsItsOwnKeyBindings) {
+    nRooms::InstallHooks(nullptr);
+    RebuildActionTable();
+    ApplyDefaultKeyBindings();
+    nRooms::SwitchRoom(u"Room-1", false);
+    SetKeyBinding("H", "Undo,Copy");
+    SetKeyBinding("Ctrl S", nullptr);
+
+    nRooms::SwitchRoom(u"Room-2", false);
+    EXPECT_EQ(Config().GetString(u"Room-1", u"Keyboard-H", u""), cWString(u"Undo,Copy"));
+    EXPECT_EQ(Config().GetString(u"Room-1", u"Keyboard-Ctrl S", u""), cWString(u"none"));
+    EXPECT_EQ(Config().GetString(u"Room-1", u"Keyboard-equal", u""), cWString(u"DisplayAllLayer"));
+    // Room 2 holds no keys yet: the bindings stay; then they change in room 2 only.
+    EXPECT_STREQ(FindKeyBinding("h")->actionList, "Undo,Copy");
+    SetKeyBinding("H", "Paste");
+    SetKeyBinding("Ctrl S", "SaveProject");
+
+    nRooms::SwitchRoom(u"Room-1", false);
+    EXPECT_STREQ(FindKeyBinding("h")->actionList, "Undo,Copy");
+    EXPECT_EQ(FindKeyBinding("ctrl s")->actionList, nullptr);
+    nRooms::SwitchRoom(u"Room-2", false);
+    EXPECT_STREQ(FindKeyBinding("h")->actionList, "Paste");
+    EXPECT_STREQ(FindKeyBinding("ctrl s")->actionList, "SaveProject");
+    FreeKeyBindings();
+    FreeActionTable();
+}

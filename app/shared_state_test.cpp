@@ -131,14 +131,11 @@ void RouteKey(bool down) {
 }
 
 TEST_F(SharedStateTest, RightClickEmulationFollowsTheKey) {
-    // Run from a menu (no key down) the action does nothing.
+    // Armed while its key is held (the action's own test covers when it arms), it ends with the key's release.
     ASSERT_FALSE(IsKeyDown());
-    nPointerRouting::ArmRightClick();
-    EXPECT_EQ(GetInputState().rightClickEmulation, 0);
-
     RouteKey(true);
     EXPECT_TRUE(IsKeyDown());
-    nPointerRouting::ArmRightClick();
+    ArmRightClickEmulation();
     EXPECT_EQ(GetInputState().rightClickEmulation, 1);
     RouteKey(false);
     EXPECT_FALSE(IsKeyDown());

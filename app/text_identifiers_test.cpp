@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -145,6 +146,27 @@ TEST_F(ShippedTextsTest, EveryIdentifierNamedInTheSourcesHasAnEnglishText) {
         EXPECT_TRUE(uses.count(known) == 1) << "the scan missed " << known;
     for (const auto& [id, where] : uses)
         EXPECT_TRUE(Defines(id)) << id << " (" << where << ") has no text in " << mEnglish;
+}
+
+TEST_F(ShippedTextsTest, NoIdentifierIsGivenTwoTexts) {
+    // Blocks of texts are added to the file side by side; a second text for one identifier would silently replace
+    // the first.
+    std::map<uint32_t, int> lineOf;
+    const std::string text = ReadTestFile(mEnglish.string());
+    int lineNumber = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t stop = text.find('\n', start);
+        if (stop == std::string::npos)
+            stop = text.size();
+        ++lineNumber;
+        if (text[start] == '$') {
+            const uint32_t id = uint32_t(std::strtoul(text.c_str() + start + 1, nullptr, 10));
+            const auto [it, added] = lineOf.emplace(id, lineNumber);
+            EXPECT_TRUE(added) << "$" << id << " on lines " << it->second << " and " << lineNumber;
+        }
+        start = stop + 1;
+    }
 }
 
 cLocalizedTextTable* gLookupTable = nullptr;

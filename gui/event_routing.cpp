@@ -27,6 +27,23 @@ constexpr int64_t kTaken = 42;
 constexpr int32_t kWarningSound = 0;
 
 bool gKeyDown = false;
+bool gKeyPressPending = false;
+
+// Raises the key-press-pending flag for the handling of one key-down event and restores it afterwards (a key
+// handler may run a modal loop that handles further keys).
+class cKeyPressPendingScope {
+public:
+    explicit cKeyPressPendingScope(bool keyDown) : mBefore(gKeyPressPending) {
+        if (keyDown)
+            gKeyPressPending = true;
+    }
+    ~cKeyPressPendingScope() { gKeyPressPending = mBefore; }
+    cKeyPressPendingScope(const cKeyPressPendingScope&) = delete;
+    cKeyPressPendingScope& operator=(const cKeyPressPendingScope&) = delete;
+
+private:
+    bool mBefore;
+};
 
 // A key release, or busy mode ending on a key: the right-click emulation takes its key-release step and the key-down
 // flag falls.
@@ -255,10 +272,12 @@ void RouteKeyEvent(cInputEvent* event) {
         ResetRightClickEmulation();
         return;
     }
-    if ((event->code & kKeyReleased) != 0)
+    const bool keyDown = (event->code & kKeyReleased) == 0;
+    if (!keyDown)
         ResetRightClickEmulation();
     else
         gKeyDown = true;
+    const cKeyPressPendingScope pending(keyDown);
 
     const cWString text = GetKeyEventText(event);
     if (IsScreenLocked()) {
@@ -326,6 +345,10 @@ void HandleDroppedFiles(cInputEvent* event) {
 
 bool IsMainLoopKeyDown() {
     return gKeyDown;
+}
+
+bool IsKeyPressPending() {
+    return gKeyPressPending;
 }
 
 void FlipCurrentImageHorizontal() {

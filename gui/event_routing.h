@@ -34,6 +34,9 @@ void HandleDroppedFiles(cInputEvent* event);
 // The main loop's key-down flag: set by every keyboard event but a release, cleared when the right-click emulation
 // is reset. Arming the right-click emulation needs it set.
 bool IsMainLoopKeyDown();
+// Raised while the main loop handles a key-down event (the key's action list runs then), lowered once it is handled:
+// an action asks it to know that a key press, not a menu or a script, runs it.
+bool IsKeyPressPending();
 
 // Mirror the current image left to right, or top to bottom (field by field in an interlaced clip).
 void FlipCurrentImageHorizontal();

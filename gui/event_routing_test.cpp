@@ -480,6 +480,28 @@ TEST_F(EventRoutingTest, KeyDownFlagArmsAndResetsTheRightClickEmulation) {
     EXPECT_EQ(GetInputState().rightClickEmulation, 0);
 }
 
+// The key-press-pending flag is up only while a key-down event is being handled: the shortcut handler sees it for a
+// press, not for a release, and it is down again once the event is handled, though the key is still held.
+TEST_F(EventRoutingTest, KeyPressPendingOnlyWhileAKeyDownIsHandled) {
+    static std::vector<std::pair<int32_t, bool>> seen;
+    seen.clear();
+    cToolkitSeams seams;
+    seams.handleShortcutKey = [](int32_t code, const cWString&, uint32_t, int32_t) {
+        seen.emplace_back(code, IsKeyPressPending());
+    };
+    SetToolkitSeams(seams);
+    mDisplay->PushKey('r', true);
+    RouteAll();
+    EXPECT_FALSE(IsKeyPressPending());
+    EXPECT_TRUE(IsMainLoopKeyDown());
+    mDisplay->PushKey('r', false);
+    RouteAll();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].second) << "key down";
+    EXPECT_FALSE(seen[1].second) << "key release";
+    EXPECT_FALSE(IsKeyPressPending());
+}
+
 TEST_F(EventRoutingTest, DroppedFilesGoToTheRequesterUnderThePointerOrAreOpened) {
     struct cCase {
         const char* name;

@@ -232,6 +232,10 @@ void RightClickEmulationKeyRelease() {
         gState.rightClickEmulation = 0;
 }
 
+void ArmRightClickEmulation() {
+    gState.rightClickEmulation = 1;
+}
+
 void GetPopupPosition(int32_t& x, int32_t& y, int32_t width, int32_t height) {
     const cDisplayRecord* display = GetMainDisplay();
     const int32_t drawableWidth = display ? display->width : 0;

@@ -85,6 +85,8 @@ void UpdateModifierKeys(const cInputEvent& event);
 // A key release as the right-click emulation sees it: an emulated press in progress (2) becomes -1, armed (1)
 // becomes 0.
 void RightClickEmulationKeyRelease();
+// Arms the right-click emulation: the next left-button press and its release arrive as right-button ones.
+void ArmRightClickEmulation();
 
 // Top-left position, in main-window client coordinates, for a pop-up of this size: around the fixed centre of the
 // start values (shell/program_settings.h) when it is set and on the display, else centred on the monitor under the

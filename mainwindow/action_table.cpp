@@ -10,6 +10,7 @@
 #include "config/localisation.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
+#include "foundation/wide_string_list.h"
 #include "gui/menu.h"
 #include "mainwindow/custom_panel_buttons.h"
 
@@ -277,4 +278,21 @@ void RunRegisteredAction(const cGUID& id) {
 
 cPointerArray& GetRegisteredActions() {
     return Registry();
+}
+
+void ListUngroupedActions(cWStringList& labels, std::vector<uint32_t>& textIds) {
+    labels.Clear();
+    textIds.clear();
+    for (const cActionEntry* row = gTable; row->name != nullptr; ++row) {
+        if (row->textId == 0)
+            continue;
+        const cWString text = row->label != nullptr ? *row->label : MultiByteToWString(row->name, 0);
+        cWString group;
+        cWString item;
+        SplitActionLabel(text, group, item);
+        if (!group.IsEmpty())
+            continue;
+        labels.Append(text);
+        textIds.push_back(row->textId);
+    }
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/guid.h"
 #include "foundation/wide_string.h"
 
 class cAIMenu;
 class cPointerArray;
+class cWStringList;
 
 // Where a row of the action table comes from.
 enum eActionKind : int32_t {
@@ -96,3 +98,7 @@ void UnregisterAction(cRegisteredAction* entry);
 void RunRegisteredAction(const cGUID& id);
 // The registry, in registration order; it does not own the entries.
 cPointerArray& GetRegisteredActions();
+
+// Empties both lists, then appends the label (its name when it has none) and the text id of every row of the table
+// in use, in table order, whose group is empty and whose text id is not 0: built-in labels that lack a group.
+void ListUngroupedActions(cWStringList& labels, std::vector<uint32_t>& textIds);

@@ -178,6 +178,30 @@ const char* const kBuiltRows =
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
     "LayerSelectCurrentLayer,Paste,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
+    "RightClick,MagicNumber,Hold,Fetch,"
+    "CopyToSpare,SaveProject,SaveAsProject,SaveAllProjects,CloseProject,Quit,FullScreen,Iconify,"
+    "LayerScribblesActivateApplyChanges,LayerScribblesInactivateApplyChanges,LayerScribblesToggleApplyChanges,"
+    "LayerRecomputeExposure,LayerRecomputeExposureThreshold,LayerRename,LayerRenameInstance,"
+    "LayerRenameInstancesReset,LayerRenameAllInstances,LayerRenameInstancesSmart,InsertImageProject,"
+    "AppendImageProject,DuplicateImageProject,ProjectDuplicate,PrevProject,NextProject,LayerRight,LayerLeft,LayerUp,"
+    "LayerDown,LayerLeftSelection,LayerRightSelection,LayerUpSelection,LayerDownSelection,DisplayAllLayer,"
+    "AddInstances,RemoveInstances,RemoveInstanceKey,SelectInstance,AddInstanceProject,InstanceModeRepeat,"
+    "InstanceModePingPong,InstanceModeRandom,Layer Blending Mode Color,Layer Blending Mode Behind,"
+    "Layer Blending Mode Erase,Layer Blending Mode Shade,Layer Blending Mode Light,Layer Blending Mode Colorize,"
+    "Layer Blending Mode Hue,Layer Blending Mode Saturation,Layer Blending Mode Value,Layer Blending Mode Add,"
+    "Layer Blending Mode Sub,Layer Blending Mode Multiply,Layer Blending Mode Screen,Layer Blending Mode Replace,"
+    "Layer Blending Mode Copy,Layer Blending Mode Difference,Layer Blending Mode Divide,Layer Blending Mode Overlay,"
+    "Layer Blending Mode Light2,Layer Blending Mode Shade2,Layer Blending Mode HardLight,"
+    "Layer Blending Mode SoftLight,Layer Blending Mode GrainExtract,Layer Blending Mode GrainMerge,"
+    "Layer Blending Mode Sub2,Layer Blending Mode Darken,Layer Blending Mode Lighten,BookmarkSet,BookmarkClear,"
+    "BookmarkClearAll,BookmarkToggle,BookmarkNext,BookmarkPrev,ImageMarkNext,ImageMarkNext1,ImageMarkNext2,"
+    "ImageMarkNext3,ImageMarkNext4,ImageMarkNext5,ImageMarkNext6,ImageMarkNext7,ImageMarkNext8,ImageMarkNext9,"
+    "ImageMarkNext10,ImageMarkNext11,ImageMarkNext12,ImageMarkNextCurrent,ImageMarkPrev,ImageMarkPrev1,"
+    "ImageMarkPrev2,ImageMarkPrev3,ImageMarkPrev4,ImageMarkPrev5,ImageMarkPrev6,ImageMarkPrev7,ImageMarkPrev8,"
+    "ImageMarkPrev9,ImageMarkPrev10,ImageMarkPrev11,ImageMarkPrev12,ImageMarkPrevCurrent,Help,SaveImageToClipboard,"
+    "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
+    "OpenDisplayOptionPanel,About,"
+    "ConfigureKeyboard,"
     "OpenMainPanel,CloseMainPanel,ToggleCutBrush,";
 
 std::vector<std::string> SplitNames(const char* text) {
@@ -253,7 +277,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
     std::set<std::string> built;
     for (const std::string& name : SplitNames(kBuiltRows))
         built.insert(name);
-    ASSERT_EQ(built.size(), 136u);
+    ASSERT_EQ(built.size(), SplitNames(kBuiltRows).size()); // no name listed twice
     int32_t shared = 0;
     for (int32_t i = 0; i < kBuiltInActionCount; ++i) {
         const cActionEntry& row = BuiltInActionTable[i];
@@ -261,7 +285,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
         EXPECT_EQ(isShared, built.count(row.name) == 0) << row.name;
         shared += isShared;
     }
-    EXPECT_EQ(shared, kBuiltInActionCount - 136);
+    EXPECT_EQ(shared, kBuiltInActionCount - int32_t(built.size()));
 }
 
 TEST(ActionLabels, SplitIntoGroupAndItem) {
@@ -503,8 +527,8 @@ TEST_F(ActionTableInUse, MenuGetsOneItemPerLabelledRow) {
 }
 
 TEST_F(ActionTableInUse, RowsWithoutAnOperationSaySoInTheInfoBar) {
-    RunActionList("Help");
-    EXPECT_EQ(gInfoBar, u"Help: not available yet");
+    RunActionList("SearchEngine");
+    EXPECT_EQ(gInfoBar, u"SearchEngine: not available yet");
     gInfoBar.clear();
     ActionNotAvailable(); // called directly, as a menu does
     EXPECT_EQ(gInfoBar, u"This action is not available yet");

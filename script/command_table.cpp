@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "document/hold_fetch.h"
 #include "script/command_repeat.h"
 #include "script/file_commands.h"
 #include "script/undo_commands.h"
@@ -32,6 +33,15 @@ void CvStackClose(cCommandContext& context, const cWString& arguments) {
 
 void CvSwapSpare(cCommandContext& context, const cWString& arguments) {
     RunAction(gActionSeams.swapSpare, context, arguments);
+}
+
+// Keeping a copy of the current image and drawing it back: no arguments, no answer.
+void CvLayerHold(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    HoldCurrentImage();
+}
+
+void CvLayerFetch(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    FetchHeldImage();
 }
 
 } // namespace
@@ -322,8 +332,8 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_getfield", CommandNotAvailable},
     {"cv_tcmode", CommandNotAvailable},
     {"cv_startframe", CommandNotAvailable},
-    {"cv_layerfetch", CommandNotAvailable},
-    {"cv_layerhold", CommandNotAvailable},
+    {"cv_layerfetch", CvLayerFetch},
+    {"cv_layerhold", CvLayerHold},
     {"cv_imagepush", CommandNotAvailable},
     {"cv_imagepop", CommandNotAvailable},
     {"cv_exposureinfo", CommandNotAvailable},

@@ -1,0 +1,29 @@
+#include "app/action_seams.h"
+
+#include "app/layer_preset_panel.h"
+#include "app/main_settings.h"
+#include "app/shell_helpers.h"
+#include "gui/cursor_shapes.h"
+#include "mainwindow/document_actions.h"
+#include "mainwindow/layer_actions.h"
+
+namespace {
+
+// The canvas cursor's eight styles in turn; the settings keep the style for the next start.
+void NextCursorShape() {
+    cMainSettings& settings = GetMainSettings();
+    settings.cursorStyle = (settings.cursorStyle + 1) % 8;
+    SetDefaultCursorStyle(settings.cursorStyle);
+}
+
+} // namespace
+
+void InstallActionSeams() {
+    cLayerActionSeams layerSeams = GetLayerActionSeams();
+    layerSeams.openNewLayerPresetPanel = OpenNewLayerPresetPanel;
+    SetLayerActionSeams(layerSeams);
+    cDocumentActionSeams documentSeams = GetDocumentActionSeams();
+    documentSeams.openInBrowser = OpenInBrowser;
+    documentSeams.nextCursorShape = NextCursorShape;
+    SetDocumentActionSeams(documentSeams);
+}

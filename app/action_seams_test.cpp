@@ -1,0 +1,34 @@
+#include "app/action_seams.h"
+
+#include <gtest/gtest.h>
+
+#include "app/layer_preset_panel.h"
+#include "app/main_settings.h"
+#include "app/shell_helpers.h"
+#include "mainwindow/action_table.h"
+#include "mainwindow/document_actions.h"
+#include "mainwindow/layer_actions.h"
+
+// The program's own windows and settings behind the action rows, installed beside seams that others installed.
+TEST(ActionSeams, InstalledBesideOthersAndTheCursorStylesGoRound) {
+    cLayerActionSeams others;
+    others.isXSheetTabShown = [] { return true; };
+    SetLayerActionSeams(others);
+    InstallActionSeams();
+    EXPECT_EQ(GetLayerActionSeams().openNewLayerPresetPanel, &OpenNewLayerPresetPanel);
+    EXPECT_NE(GetLayerActionSeams().isXSheetTabShown, nullptr);
+    EXPECT_EQ(GetDocumentActionSeams().openInBrowser, &OpenInBrowser);
+
+    RebuildActionTable();
+    GetMainSettings().cursorStyle = 6;
+    RunActionList("NextCursorShape");
+    EXPECT_EQ(GetMainSettings().cursorStyle, 7);
+    RunActionList("NextCursorShape"); // after the eighth style the first
+    EXPECT_EQ(GetMainSettings().cursorStyle, 0);
+    for (int32_t i = 0; i < 8; ++i)
+        RunActionList("NextCursorShape");
+    EXPECT_EQ(GetMainSettings().cursorStyle, 0);
+    FreeActionTable();
+    SetLayerActionSeams({});
+    SetDocumentActionSeams({});
+}

@@ -1,0 +1,35 @@
+#include "app/keyboard_configuration.h"
+
+#include "app/layer_preset_panel.h"
+#include "app/system_dialogs.h"
+#include "foundation/file_path.h"
+#include "foundation/wide_string.h"
+#include "gui/toolkit_seams.h"
+#include "mainwindow/key_texts.h"
+#include "mainwindow/keyboard_files.h"
+#include "mainwindow/shortcut_panel.h"
+
+namespace {
+
+// The keyboard files' chooser: it starts in the folder of its last choice for the rest of the run.
+bool AskKeyboardFilePath(bool save, const cWString& title, const char16_t* filters, cWString& path) {
+    static cWString lastFolder;
+    cWString folder = lastFolder;
+    cWString file = path;
+    if (RunSystemFileDialog(save, folder, file, title, cWString(), filters, 0) != 1)
+        return false;
+    path = file;
+    lastFolder = cFilePath(file).GetParent().GetText();
+    return true;
+}
+
+} // namespace
+
+void InstallKeyboardConfiguration() {
+    SetKeyboardFileQuestion(AskKeyboardFilePath);
+    SetKeyboardConfigurationOpener(OpenShortcutPanel);
+    // Gadgets, menus and tooltips show the key bound to their action.
+    cToolkitSeams seams;
+    seams.getActionShortcuts = GetActionShortcuts;
+    SetToolkitSeams(seams);
+}

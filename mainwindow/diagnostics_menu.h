@@ -1,0 +1,20 @@
+#pragma once
+// The hidden diagnostics menu: developer functions chosen by a short selector text. The text comes from the "Magic
+// Number" prompt (the action MagicNumber) or from a script. A text that selects no function does nothing.
+//
+// Selectors of the functions built so far:
+//   "19"  toggles the developer relief switch (drawing mode 0 paints as relief colour and dab mode 4 as random
+//         build-up while it is on; off when the program starts).
+#include "foundation/wide_string.h"
+
+// Shows the one-line text request titled "Magic Number", pre-filled with the text entered last time; on OK the text
+// is kept for the next prompt and run through RunDiagnosticFunction. Cancel does nothing.
+void OpenDiagnosticsPrompt();
+// Runs the developer function whose selector is the whole text (compared exactly, case and blanks included).
+void RunDiagnosticFunction(const cWString& text);
+
+// The developer relief switch; the paint kernels read it through their relief switch query.
+bool GetDeveloperReliefSwitch();
+
+// Back to the start state: the switch off and its query removed, the prompt's first text (tests).
+void ResetDiagnostics();

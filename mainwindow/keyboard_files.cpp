@@ -1,0 +1,288 @@
+#include "mainwindow/keyboard_files.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/config_access.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/file_system.h"
+#include "foundation/result_code.h"
+#include "foundation/user_interaction.h"
+#include "foundation/whole_file.h"
+#include "mainwindow/action_table.h"
+#include "mainwindow/key_table.h"
+#include "mainwindow/key_texts.h"
+#include "platform/file_io.h"
+#include "platform/file_ops.h"
+
+namespace {
+
+constexpr char16_t kKeyboardSection[] = u"Keyboard";
+constexpr char16_t kCfgFilter[] = u"*.cfg\0*.cfg\0";
+constexpr uint32_t kTextLoadTitle = 19905;
+constexpr uint32_t kTextSaveTitle = 19906;
+// Keyboard files larger than this are not keyboard files: they are not scanned for their lines.
+constexpr int64_t kMaxKeyboardFileSize = 16 << 20;
+
+tKeyboardFileQuestion gQuestion = nullptr;
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualsAsciiNoCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (LowerAscii(*a) != LowerAscii(*b))
+            return false;
+    return *a == *b;
+}
+
+char* CopyText(const char* text, size_t length) {
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy != nullptr) {
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+    }
+    return copy;
+}
+
+char* CopyText(const char* text) {
+    return CopyText(text, std::strlen(text));
+}
+
+// A configuration value as a row's list: null for "none" (any case), else a private copy.
+char* ListFromValue(const cWString& value) {
+    if (value.EqualsNoCase(u"none"))
+        return nullptr;
+    const cNarrowText narrow(value);
+    return CopyText(narrow.Data(), size_t(narrow.Length()));
+}
+
+cWString ValueOfRow(const cKeyBinding& row) {
+    return row.actionList != nullptr ? MultiByteToWString(row.actionList, 0) : cWString(u"none");
+}
+
+// Replaces the file by the bytes: a temporary file beside it, renamed over it once complete, so that a failed write
+// leaves the old file.
+int32_t ReplaceFile(const cFilePath& path, const std::string& bytes) {
+    if (path.GetComponentCount() == 0 || path.TypeOnDisk() == kFileTypeFolder)
+        return FourCC("open");
+    const cFilePath folder = path.GetParent();
+    std::string temporary;
+    const int fd = nPlatform::CreateUniqueFile(folder.GetNarrowText(), temporary);
+    if (fd < 0)
+        return FourCC("open");
+    bool written = nPlatform::WriteDescriptor(fd, bytes.data(), bytes.size()) == int64_t(bytes.size());
+    written = written && nPlatform::SyncDescriptor(fd);
+    written = nPlatform::CloseDescriptor(fd) && written;
+    written = written && nPlatform::MoveEntry(temporary.c_str(), path.GetNarrowText());
+    if (!written) {
+        nPlatform::RemoveTree(temporary.c_str());
+        return FourCC("writ");
+    }
+    nPlatform::SyncFolder(folder.GetNarrowText());
+    return 0;
+}
+
+// The line of each entry of section "Keyboard", by lower-cased key, read as the configuration file reads its lines:
+// blanks before a key skipped, the key up to '=', a header "[name]". A key given twice keeps its last line.
+std::map<std::u16string, int32_t> KeyboardEntryLines(const cFilePath& path) {
+    std::map<std::u16string, int32_t> lines;
+    std::vector<char> bytes;
+    if (ReadWholeFile(path, kMaxKeyboardFileSize, bytes) != 0)
+        return lines;
+    size_t start = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    bool inKeyboard = false;
+    for (int32_t number = 1; start < bytes.size(); ++number) {
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n')
+            ++end;
+        const std::string line(bytes.data() + start, end - start);
+        start = end + 1;
+        size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+            ++first;
+        if (first >= line.size())
+            continue;
+        if (line[first] == '[') {
+            const size_t close = line.find(']', first + 1);
+            const cWString name = MultiByteToWString(line.substr(first + 1, close - first - 1).c_str(), 1);
+            inKeyboard = close != std::string::npos && name.EqualsNoCase(kKeyboardSection);
+            continue;
+        }
+        const size_t equals = line.find('=', first);
+        if (!inKeyboard || equals == std::string::npos)
+            continue;
+        cWString key;
+        MultiByteToWString(line.substr(first, equals - first).c_str(), 1).ToLower(key);
+        lines[std::u16string(key.View())] = number;
+    }
+    return lines;
+}
+
+} // namespace
+
+void ReadKeyBindings(const cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
+    for (cKeyBinding* row = KeyTable; row->keyName != nullptr; ++row) {
+        const cWString& value = file.GetValue(section, prefix + KeyConfigName(row->keyName));
+        if (value.IsEmpty())
+            continue;
+        std::free(row->actionList);
+        row->actionList = ListFromValue(value);
+    }
+}
+
+void WriteKeyBindings(cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
+    for (const cKeyBinding* row = KeyTable; row->keyName != nullptr; ++row)
+        file.SetString(section, prefix + KeyConfigName(row->keyName), ValueOfRow(*row));
+}
+
+int32_t CountKeyRows(const cKeyBinding* table) {
+    int32_t count = 0;
+    while (table[count].keyName != nullptr)
+        ++count;
+    return count;
+}
+
+cKeyBinding* CopyKeyTable() {
+    const int32_t count = CountKeyRows(KeyTable);
+    auto* table = static_cast<cKeyBinding*>(std::calloc(size_t(count) + 1, sizeof(cKeyBinding)));
+    if (table == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        table[i].keyName = CopyText(KeyTable[i].keyName);
+        table[i].actionList = KeyTable[i].actionList != nullptr ? CopyText(KeyTable[i].actionList) : nullptr;
+        if (table[i].keyName == nullptr || (KeyTable[i].actionList != nullptr && table[i].actionList == nullptr)) {
+            std::free(table[i].actionList);
+            table[i].actionList = nullptr;
+            FreeKeyTableCopy(table);
+            return nullptr;
+        }
+    }
+    return table;
+}
+
+void FreeKeyTableCopy(cKeyBinding* table) {
+    if (table == nullptr)
+        return;
+    for (cKeyBinding* row = table; row->keyName != nullptr; ++row) {
+        std::free(const_cast<char*>(row->keyName));
+        std::free(row->actionList);
+    }
+    std::free(table);
+}
+
+void SetKeyRowList(cKeyBinding& row, const char* list) {
+    std::free(row.actionList);
+    row.actionList = list != nullptr ? CopyText(list) : nullptr;
+}
+
+void ClearKeyTable(cKeyBinding* table) {
+    for (cKeyBinding* row = table; row->keyName != nullptr; ++row)
+        SetKeyRowList(*row, nullptr);
+}
+
+const char* FindDefaultKeyBinding(const char* keyName) {
+    for (const cDefaultKeyBinding* pair = DefaultKeyBindings; pair->keyName != nullptr; ++pair)
+        if (EqualsAsciiNoCase(pair->keyName, keyName))
+            return pair->actionList;
+    return nullptr;
+}
+
+void ResetKeyTableToDefaults(cKeyBinding* table) {
+    for (cKeyBinding* row = table; row->keyName != nullptr; ++row)
+        SetKeyRowList(*row, FindDefaultKeyBinding(row->keyName));
+}
+
+int32_t SaveKeyboardFileTo(const cKeyBinding* table, const cFilePath& path) {
+    cFilePath target(path);
+    target.SetExtensionName(u"cfg");
+    std::string text = "[Keyboard]\n";
+    for (const cKeyBinding* row = table; row->keyName != nullptr; ++row) {
+        text += cNarrowText(KeyConfigName(row->keyName)).View();
+        text += '=';
+        text += row->actionList != nullptr ? row->actionList : "none";
+        text += '\n';
+    }
+    return ReplaceFile(target, text);
+}
+
+int32_t LoadKeyboardFileFrom(cKeyBinding* table, const cFilePath& path) {
+    cConfigFile file(path);
+    if (!file.HasSection(kKeyboardSection))
+        return FourCC("open");
+    const std::map<std::u16string, int32_t> lines = KeyboardEntryLines(path);
+    std::vector<int32_t> refused;
+    ClearKeyTable(table);
+    for (cKeyBinding* row = table; row->keyName != nullptr; ++row) {
+        const cWString key = KeyConfigName(row->keyName);
+        const cWString& value = file.GetValue(kKeyboardSection, key);
+        if (value.IsEmpty() || value.EqualsNoCase(u"none"))
+            continue;
+        const cNarrowText narrow(value);
+        if (narrow.Length() > kKeyboardFileListMax) {
+            // A list cut at the buffer's end could end in half a name: the entry is left out whole.
+            cWString lower;
+            key.ToLower(lower);
+            const auto line = lines.find(std::u16string(lower.View()));
+            refused.push_back(line != lines.end() ? line->second : 0);
+            continue;
+        }
+        row->actionList = CopyText(narrow.Data(), size_t(narrow.Length()));
+    }
+    if (!refused.empty()) {
+        cWString message = cWString::Format(u"The keyboard file \"%s\" has lists longer than %d characters, which "
+                                            u"were not read; their keys stay unbound:",
+                                            path.GetNarrowText(), int32_t(kKeyboardFileListMax));
+        for (size_t i = 0; i < refused.size(); ++i)
+            message += cWString::Format(i == 0 ? u" line %d" : u", line %d", refused[i]);
+        message += u".";
+        nBase::nUserInteraction::WarningDefaultButton(message);
+    }
+    return 0;
+}
+
+void SetKeyboardFileQuestion(tKeyboardFileQuestion question) {
+    gQuestion = question;
+}
+
+bool AskKeyboardFile(bool save, const cWString& title, const char16_t* filters, cWString& path) {
+    return gQuestion != nullptr && gQuestion(save, title, filters, path);
+}
+
+bool SaveKeyboardFile(const cKeyBinding* table) {
+    cWString path;
+    if (!AskKeyboardFile(true, nBase::nUserInteraction::LocalizedText(kTextSaveTitle), kCfgFilter, path))
+        return false;
+    SaveKeyboardFileTo(table, cFilePath(path));
+    return true;
+}
+
+bool LoadKeyboardFile(cKeyBinding* table) {
+    cWString path;
+    if (!AskKeyboardFile(false, nBase::nUserInteraction::LocalizedText(kTextLoadTitle), kCfgFilter, path))
+        return false;
+    return LoadKeyboardFileFrom(table, cFilePath(path)) == 0;
+}
+
+int32_t ExportShortcutList(const cFilePath& path) {
+    const std::string dashes(38, '-');
+    std::string text = "\r\n" + dashes + "\r\nAll Available commands\r\n" + dashes + "\r\n";
+    for (const cActionEntry* row = BuiltInActionTable; row->name != nullptr; ++row) {
+        if (row->label != nullptr)
+            text += cNarrowText(*row->label, true).View();
+        text += "\r\n";
+    }
+    text += "\r\n\r\n" + dashes + "\r\nShortcuts\r\n" + dashes + "\r\n\r\n";
+    for (const cKeyBinding* row = KeyTable; row->keyName != nullptr; ++row) {
+        const cWString list = row->actionList != nullptr ? FormatActionListText(row->actionList) : cWString(u"none");
+        const cWString line = u"\"" + FormatShortcutText(KeyNameText(row->keyName)) + u"\" = " + list;
+        text += cNarrowText(line, true).View();
+        text += "\r\n";
+    }
+    return ReplaceFile(path, text);
+}
