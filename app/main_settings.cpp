@@ -25,6 +25,7 @@
 #include "gui/gadget_press.h"
 #include "gui/interface_scale.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "platform/wide_text.h"
 #include "script/command_shared.h"
@@ -140,7 +141,7 @@ const cSettingsStep kLoaders[] = {
     {"new-layer presets", [] { LoadPresetsFromConfig(GetNewLayerPresets()); }},
     {"library images", nullptr},
     {"request effect", LoadBackgroundEffectSettings},
-    {"main panel shape", nullptr},
+    {"main panel shape", LoadMainPanelSettings},
     {"toolkit zoom", nullptr},
     {"keyboard shortcuts", nullptr},
     {"main menu", nullptr},
@@ -243,7 +244,7 @@ const cSettingsStep kSavers[] = {
     {"custom panel 2", nullptr},
     {"system preferences", nullptr},
     {"colour picker", nullptr},
-    {"main panel shape", nullptr},
+    {"main panel shape", SaveMainPanelSettings},
     {"undo memory cap", SaveUndoSettings},
     {"audio", nullptr},
     {"colour labels", SaveColorGroupDefaults},

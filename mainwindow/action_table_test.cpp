@@ -207,7 +207,8 @@ const char* const kBuiltRows =
     "ImageMarkPrev9,ImageMarkPrev10,ImageMarkPrev11,ImageMarkPrev12,ImageMarkPrevCurrent,Help,SaveImageToClipboard,"
     "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
     "OpenDisplayOptionPanel,About,"
-    "ConfigureKeyboard,";
+    "ConfigureKeyboard,"
+    "OpenMainPanel,CloseMainPanel,ToggleCutBrush,";
 
 std::vector<std::string> SplitNames(const char* text) {
     std::vector<std::string> names;

@@ -24,8 +24,10 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
+#include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
+#include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
 
 namespace {
@@ -86,8 +88,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ImportBrush", ActionNotAvailable, 45039, nullptr, kActionBuiltIn, 0},
     {"SaveSequence", ActionNotAvailable, 45040, nullptr, kActionBuiltIn, 0},
     {"SaveBrush", ActionNotAvailable, 45041, nullptr, kActionBuiltIn, 0},
-    {"OpenMainPanel", ActionNotAvailable, 45042, nullptr, kActionBuiltIn, 0},
-    {"CloseMainPanel", ActionNotAvailable, 45043, nullptr, kActionBuiltIn, 0},
+    {"OpenMainPanel", OpenMainPanelWindow, 45042, nullptr, kActionBuiltIn, 0},
+    {"CloseMainPanel", CloseMainPanelWindow, 45043, nullptr, kActionBuiltIn, 0},
     {"ToggleMainPanel", ActionNotAvailable, 45044, nullptr, kActionBuiltIn, 0},
     {"OpenMenuPanel", [] { ShowMenuPanel(); }, 45045, nullptr, kActionBuiltIn, 0},
     {"CloseMenuPanel", [] { CloseMenuPanel(); }, 45046, nullptr, kActionBuiltIn, 0},
@@ -528,7 +530,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"NextTool", ActionNotAvailable, 45481, nullptr, kActionBuiltIn, 0},
     {"PreviousUsedTool", ActionNotAvailable, 45482, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayTool", ActionNotAvailable, 45483, nullptr, kActionBuiltIn, 0},
-    {"ToggleCutBrush", ActionNotAvailable, 45484, nullptr, kActionBuiltIn, 0},
+    {"ToggleCutBrush", CycleCutBrushShapes, 45484, nullptr, kActionBuiltIn, 0},
     {"CutBrushRectangle", ActionNotAvailable, 45485, nullptr, kActionBuiltIn, 0},
     {"CutBrushMagic", ActionNotAvailable, 45486, nullptr, kActionBuiltIn, 0},
     {"CutBrushPoly", ActionNotAvailable, 45487, nullptr, kActionBuiltIn, 0},

@@ -161,6 +161,119 @@ void DrawKnob(cCanvas& canvas, bool vertical, bool filled) {
     canvas.Polyline(outline, 1.0);
 }
 
+// --- the main panel's icons, drawn in a 21 x 21 box ---
+
+constexpr cPoint kMid{10.5, 10.5};
+
+void EllipseRing(cCanvas& canvas, cPoint c, double rx, double ry, double width) {
+    canvas.Paint([=](double x, double y) {
+        const double outer = (x - c.x) * (x - c.x) / (rx * rx) + (y - c.y) * (y - c.y) / (ry * ry);
+        const double ix = rx - width;
+        const double iy = ry - width;
+        const double inner = (x - c.x) * (x - c.x) / (ix * ix) + (y - c.y) * (y - c.y) / (iy * iy);
+        return outer <= 1.0 && inner >= 1.0;
+    });
+}
+
+void EllipseFill(cCanvas& canvas, cPoint c, double rx, double ry) {
+    canvas.Paint([=](double x, double y) {
+        return (x - c.x) * (x - c.x) / (rx * rx) + (y - c.y) * (y - c.y) / (ry * ry) <= 1.0;
+    });
+}
+
+// Points along an ellipse, starting at the right and going round once.
+std::vector<cPoint> EllipsePoints(cPoint c, double rx, double ry, int32_t count) {
+    std::vector<cPoint> points;
+    for (int32_t i = 0; i < count; ++i) {
+        const double angle = 2.0 * 3.14159265358979323846 * i / count;
+        points.push_back({c.x + rx * std::cos(angle), c.y + ry * std::sin(angle)});
+    }
+    return points;
+}
+
+// Points along a cubic Bezier curve.
+std::vector<cPoint> BezierPoints(cPoint a, cPoint b, cPoint c, cPoint d) {
+    std::vector<cPoint> points;
+    for (int32_t i = 0; i <= 24; ++i) {
+        const double t = i / 24.0;
+        const double u = 1.0 - t;
+        points.push_back({u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x,
+                          u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y});
+    }
+    return points;
+}
+
+// A dashed line along the points (back to the first one when closed): dashes of 2 units with gaps of 1.5. Each dash
+// is one stroke (two where it turns a corner), so that its pixels are covered whole.
+void Dashed(cCanvas& canvas, std::vector<cPoint> points, bool closed, double width = 1.2) {
+    constexpr double kDash = 2.0;
+    constexpr double kPeriod = 3.5;
+    if (closed) {
+        points.push_back(points.front());
+    }
+    double along = 0.0; // the path length before the segment
+    for (size_t i = 1; i < points.size(); ++i) {
+        const cPoint a = points[i - 1];
+        const cPoint b = points[i];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length <= 0.0) {
+            continue;
+        }
+        const auto at = [&](double t) {
+            return cPoint{a.x + (b.x - a.x) * t / length, a.y + (b.y - a.y) * t / length};
+        };
+        // The dashes that overlap the segment, by the start of their period on the whole path.
+        for (double start = std::floor(along / kPeriod) * kPeriod; start < along + length; start += kPeriod) {
+            const double from = std::max(start, along) - along;
+            const double to = std::min(start + kDash, along + length) - along;
+            if (to > from) {
+                canvas.Line(at(from), at(to), width);
+            }
+        }
+        along += length;
+    }
+}
+
+std::vector<cPoint> RectPoints(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+const std::vector<cPoint> kPolygon = {{3.0, 16.0}, {8.0, 3.5}, {17.5, 7.0}, {14.0, 17.5}};
+const std::vector<cPoint> kBlob = {{4.0, 9.0},  {6.0, 4.5},   {10.0, 3.5},  {13.0, 5.5},  {17.0, 4.5},
+                                   {18.0, 9.5}, {15.0, 13.0}, {16.0, 17.0}, {10.0, 17.5}, {5.0, 15.0}};
+
+// The brush tip that marks a cut-brush shape: a small bristle block in the lower right corner.
+void BrushTip(cCanvas& canvas) {
+    canvas.Polygon({{14.0, 20.0}, {20.0, 14.0}, {21.0, 15.0}, {21.0, 21.0}, {15.0, 21.0}});
+}
+
+// A magic wand with its sparkle.
+void Wand(cCanvas& canvas) {
+    canvas.Line({3.0, 18.0}, {12.0, 9.0}, 2.0);
+    canvas.Line({15.0, 3.0}, {15.0, 9.0}, 1.0);
+    canvas.Line({12.0, 6.0}, {18.0, 6.0}, 1.0);
+    canvas.Line({13.0, 4.0}, {17.0, 8.0}, 0.8);
+    canvas.Line({17.0, 4.0}, {13.0, 8.0}, 0.8);
+}
+
+// A magnifier over the upper left part of the box.
+void Magnifier(cCanvas& canvas, cPoint c, double radius) {
+    canvas.Ring(c, radius, 1.5);
+    canvas.Line({c.x + radius * 0.7, c.y + radius * 0.7}, {c.x + radius * 1.6, c.y + radius * 1.6}, 2.2);
+}
+
+// An arrow head at the tip, pointing away from the base.
+void ArrowHead(cCanvas& canvas, cPoint base, cPoint tip) {
+    const double dx = tip.x - base.x;
+    const double dy = tip.y - base.y;
+    const double length = std::hypot(dx, dy);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    canvas.Polygon({tip,
+                    {tip.x - 3.0 * ux - 2.5 * uy, tip.y - 3.0 * uy + 2.5 * ux},
+                    {tip.x - 3.0 * ux + 2.5 * uy, tip.y - 3.0 * uy - 2.5 * ux}});
+}
+
 using tDrawIcon = void (*)(cCanvas& canvas);
 
 struct cIconDrawing {
@@ -269,6 +382,257 @@ const cIconDrawing kDrawings[] = {
      }},
     {"Pin", [](cCanvas& c) { DrawPin(c, 0.0); }},
     {"Unpin", [](cCanvas& c) { DrawPin(c, 45.0); }},
+    // The main panel: shapes, selections, view tools and the tool row.
+    {"Shape-FreeHand-Dot-Single", [](cCanvas& c) { c.Disc(kMid, 3.0); }},
+    {"Shape-FreeHand-Dot",
+     [](cCanvas& c) {
+         for (const cPoint& p :
+              {cPoint{4.0, 15.0}, cPoint{7.0, 11.0}, cPoint{10.5, 9.0}, cPoint{14.0, 9.5}, cPoint{17.0, 6.0}}) {
+             c.Disc(p, 1.5);
+         }
+     }},
+    {"Shape-FreeHand-Line",
+     [](cCanvas& c) {
+         c.Polyline(BezierPoints({3, 16}, {7, 0}, {13, 22}, {18, 5}), 1.5);
+     }},
+    {"Shape-Fill-FreeHand-Line", [](cCanvas& c) { c.Polygon(kBlob); }},
+    {"Shape-Line",
+     [](cCanvas& c) {
+         c.Line({4.0, 17.0}, {17.0, 4.0}, 1.5);
+         c.Disc({4.0, 17.0}, 1.8);
+         c.Disc({17.0, 4.0}, 1.8);
+     }},
+    {"Shape-Fill-Line", [](cCanvas& c) { c.Polygon(kPolygon); }},
+    {"Shape-Rectangle", [](cCanvas& c) { c.Frame(3.0, 5.0, 18.0, 16.0, 1.5); }},
+    {"Shape-Fill-Rectangle", [](cCanvas& c) { c.Rect(3.0, 5.0, 18.0, 16.0); }},
+    {"Shape-Ellipse",
+     [](cCanvas& c) {
+         EllipseRing(c, kMid, 8.5, 5.5, 1.5);
+         c.Disc(kMid, 1.2);
+     }},
+    {"Shape-Circle2Pts",
+     [](cCanvas& c) {
+         c.Ring(kMid, 7.0, 1.5);
+         c.Disc({3.5, 10.5}, 1.8);
+         c.Disc({17.5, 10.5}, 1.8);
+     }},
+    {"Shape-Circle3Pts",
+     [](cCanvas& c) {
+         c.Ring(kMid, 7.0, 1.5);
+         for (const cPoint& p : {cPoint{10.5, 3.5}, cPoint{4.4, 14.0}, cPoint{16.6, 14.0}}) {
+             c.Disc(p, 1.8);
+         }
+     }},
+    {"Shape-Fill-Ellipse", [](cCanvas& c) { EllipseFill(c, kMid, 8.5, 5.5); }},
+    {"Shape-Fill-Circle2Pts",
+     [](cCanvas& c) {
+         c.Disc(kMid, 6.0);
+         c.Disc({2.0, 10.5}, 1.5);
+         c.Disc({19.0, 10.5}, 1.5);
+     }},
+    {"Shape-Fill-Circle3Pts",
+     [](cCanvas& c) {
+         c.Disc(kMid, 6.0);
+         for (const cPoint& p : {cPoint{10.5, 2.0}, cPoint{3.0, 16.0}, cPoint{18.0, 16.0}}) {
+             c.Disc(p, 1.5);
+         }
+     }},
+    {"Shape-Spline3Pts",
+     [](cCanvas& c) {
+         c.Polyline(BezierPoints({3, 16}, {6, 2}, {15, 2}, {18, 16}), 1.5);
+         for (const cPoint& p : {cPoint{3.0, 16.0}, cPoint{10.5, 5.5}, cPoint{18.0, 16.0}}) {
+             c.Disc(p, 1.8);
+         }
+     }},
+    {"Shape-Bezier",
+     [](cCanvas& c) {
+         c.Polyline(BezierPoints({3, 17}, {3, 3}, {18, 18}, {18, 4}), 1.5);
+         c.Line({3.0, 17.0}, {3.0, 5.0}, 0.8);
+         c.Line({18.0, 4.0}, {18.0, 16.0}, 0.8);
+         c.Disc({3.0, 5.0}, 1.5);
+         c.Disc({18.0, 16.0}, 1.5);
+     }},
+    {"Shape-B-Spline",
+     [](cCanvas& c) {
+         c.Polyline(BezierPoints({3, 17}, {6, 3}, {15, 3}, {18, 17}), 1.5);
+         Dashed(c, {{3.0, 17.0}, {5.0, 2.0}, {16.0, 2.0}, {18.0, 17.0}}, false, 0.8);
+     }},
+    {"Shape-Fill-Bezier",
+     [](cCanvas& c) {
+         std::vector<cPoint> outline = BezierPoints({3, 17}, {3, 1}, {18, 1}, {18, 17});
+         c.Polygon(outline);
+         c.Line({3.0, 17.0}, {1.0, 20.0}, 0.8);
+         c.Disc({1.5, 19.5}, 1.3);
+     }},
+    {"Shape-Fill-B-Spline",
+     [](cCanvas& c) {
+         c.Polygon(BezierPoints({3, 18}, {5, 2}, {16, 2}, {18, 18}));
+         for (const cPoint& p : {cPoint{2.0, 3.0}, cPoint{19.0, 3.0}}) {
+             c.Disc(p, 1.3);
+         }
+     }},
+    {"Shape-FloodFill",
+     [](cCanvas& c) {
+         c.Polyline({{4.0, 9.0}, {10.0, 3.0}, {17.0, 10.0}, {11.0, 16.0}, {4.0, 9.0}}, 1.5);
+         c.Polygon({{4.0, 9.0}, {17.0, 10.0}, {11.0, 16.0}});
+         c.Disc({17.5, 16.5}, 2.0);
+         c.Polygon({{15.8, 15.5}, {17.5, 12.0}, {19.2, 15.5}});
+     }},
+    {"Shape-CutBrush-Rectangle",
+     [](cCanvas& c) {
+         Dashed(c, RectPoints(2.5, 3.5, 16.5, 14.5), true);
+         BrushTip(c);
+     }},
+    {"Shape-CutBrush-Polygon",
+     [](cCanvas& c) {
+         Dashed(c, {{2.5, 14.0}, {6.5, 2.5}, {16.5, 5.5}, {12.5, 14.5}}, true);
+         BrushTip(c);
+     }},
+    {"Shape-CutBrush-FreeHand",
+     [](cCanvas& c) {
+         Dashed(c,
+                {{3.0, 8.0},
+                 {5.0, 3.5},
+                 {9.0, 2.5},
+                 {12.0, 4.5},
+                 {15.5, 3.5},
+                 {16.0, 8.5},
+                 {13.0, 11.5},
+                 {13.5, 15.0},
+                 {8.0, 15.5},
+                 {4.0, 13.0}},
+                true);
+         BrushTip(c);
+     }},
+    {"Shape-Brush-Magicstick",
+     [](cCanvas& c) {
+         Wand(c);
+         BrushTip(c);
+     }},
+    {"Shape-Selection-Rectangle", [](cCanvas& c) { Dashed(c, RectPoints(3.5, 4.5, 17.5, 16.5), true, 1.0); }},
+    {"Shape-Selection-Circle", [](cCanvas& c) { Dashed(c, EllipsePoints(kMid, 8.0, 6.5, 48), true); }},
+    {"Shape-Selection-Polygon", [](cCanvas& c) { Dashed(c, kPolygon, true); }},
+    {"Shape-Selection-FreeHand", [](cCanvas& c) { Dashed(c, kBlob, true); }},
+    {"Shape-Selection-Magicstick",
+     [](cCanvas& c) {
+         Wand(c);
+         Dashed(c, {{13.0, 12.0}, {19.0, 12.0}, {19.0, 19.0}, {13.0, 19.0}}, true, 1.0);
+     }},
+    {"Shape-Selection-Bezier",
+     [](cCanvas& c) {
+         Dashed(c, BezierPoints({3, 17}, {3, 1}, {18, 1}, {18, 17}), true);
+         c.Disc({3.0, 3.0}, 1.3);
+     }},
+    {"Shape-Selection-B-Spline",
+     [](cCanvas& c) {
+         Dashed(c, BezierPoints({3, 18}, {5, 2}, {16, 2}, {18, 18}), true);
+         for (const cPoint& p : {cPoint{2.0, 3.0}, cPoint{19.0, 3.0}}) {
+             c.Disc(p, 1.3);
+         }
+     }},
+    {"SelectionClear",
+     [](cCanvas& c) {
+         Dashed(c, RectPoints(2.5, 2.5, 15.5, 15.5), true);
+         c.Line({11.0, 11.0}, {19.0, 19.0}, 1.8);
+         c.Line({19.0, 11.0}, {11.0, 19.0}, 1.8);
+     }},
+    {"Shape-Crop",
+     [](cCanvas& c) {
+         c.Polyline({{5.5, 1.0}, {5.5, 15.5}, {20.0, 15.5}}, 2.0);
+         c.Polyline({{1.0, 5.5}, {15.5, 5.5}, {15.5, 20.0}}, 2.0);
+     }},
+    {"Shape-Zoom-In",
+     [](cCanvas& c) {
+         Magnifier(c, {8.5, 8.5}, 6.5);
+         c.Line({5.5, 8.5}, {11.5, 8.5}, 1.5);
+         c.Line({8.5, 5.5}, {8.5, 11.5}, 1.5);
+     }},
+    {"Shape-Zoom-Out",
+     [](cCanvas& c) {
+         Magnifier(c, {8.5, 8.5}, 6.5);
+         c.Line({5.5, 8.5}, {11.5, 8.5}, 1.5);
+     }},
+    {"Shape-Zoom-Rect",
+     [](cCanvas& c) {
+         Dashed(c, RectPoints(1.5, 1.5, 19.5, 15.5), true, 1.0);
+         Magnifier(c, {9.0, 8.5}, 4.0);
+     }},
+    {"Shape-Zoom-Hand",
+     [](cCanvas& c) {
+         c.Rect(5.0, 10.0, 16.0, 18.0);
+         for (double x : {6.0, 9.0, 12.0, 15.0}) {
+             c.Line({x, 11.0}, {x, x == 6.0 || x == 15.0 ? 5.5 : 3.5}, 2.2);
+         }
+         c.Line({5.5, 15.0}, {2.5, 10.5}, 2.2);
+     }},
+    {"Shape-Panning-Tool",
+     [](cCanvas& c) {
+         c.Line({10.5, 3.0}, {10.5, 18.0}, 1.5);
+         c.Line({3.0, 10.5}, {18.0, 10.5}, 1.5);
+         ArrowHead(c, kMid, {10.5, 1.0});
+         ArrowHead(c, kMid, {10.5, 20.0});
+         ArrowHead(c, kMid, {1.0, 10.5});
+         ArrowHead(c, kMid, {20.0, 10.5});
+     }},
+    {"Shape-Transform",
+     [](cCanvas& c) {
+         c.Frame(3.5, 3.5, 17.5, 17.5, 1.0);
+         for (const cPoint& p : {cPoint{4.0, 4.0}, cPoint{17.0, 4.0}, cPoint{4.0, 17.0}, cPoint{17.0, 17.0}}) {
+             c.Rect(p.x - 2.0, p.y - 2.0, p.x + 2.0, p.y + 2.0);
+         }
+     }},
+    {"Shape-Warp",
+     [](cCanvas& c) {
+         for (double y : {4.0, 10.5, 17.0}) {
+             c.Polyline(BezierPoints({2, y}, {8, y - 4}, {13, y + 4}, {19, y}), 1.2);
+         }
+         c.Polyline(BezierPoints({5, 2}, {3, 8}, {7, 13}, {5, 19}), 1.2);
+         c.Polyline(BezierPoints({16, 2}, {14, 8}, {18, 13}, {16, 19}), 1.2);
+     }},
+    {"Shape-Deformation",
+     [](cCanvas& c) {
+         c.Polyline(BezierPoints({3, 18}, {4, 6}, {16, 14}, {18, 3}), 2.5);
+         for (const cPoint& p : {cPoint{3.0, 18.0}, cPoint{10.5, 11.0}, cPoint{18.0, 3.0}}) {
+             c.Ring(p, 2.5, 1.0);
+         }
+     }},
+    {"Shape-Camera",
+     [](cCanvas& c) {
+         c.Frame(2.0, 6.0, 19.0, 17.0, 1.5);
+         c.Rect(6.0, 3.5, 11.0, 6.0);
+         c.Ring({10.5, 11.5}, 3.8, 1.5);
+     }},
+    {"Shape-Options",
+     [](cCanvas& c) {
+         for (const cPoint& knob : {cPoint{7.0, 4.5}, cPoint{14.0, 10.5}, cPoint{9.0, 16.5}}) {
+             c.Line({2.5, knob.y}, {18.5, knob.y}, 1.0);
+             c.Rect(knob.x - 1.5, knob.y - 2.5, knob.x + 1.5, knob.y + 2.5);
+         }
+     }},
+    {"SelectionMask",
+     [](cCanvas& c) {
+         c.Rect(2.0, 2.0, 19.0, 19.0);
+         c.Disc(kMid, 5.5, true);
+     }},
+    {"Paper",
+     [](cCanvas& c) {
+         c.Polyline({{4.0, 2.0}, {13.0, 2.0}, {17.0, 6.0}, {17.0, 19.0}, {4.0, 19.0}, {4.0, 2.0}}, 1.2);
+         c.Polyline({{13.0, 2.0}, {13.0, 6.0}, {17.0, 6.0}}, 1.0);
+         for (double y : {10.0, 13.0, 16.0}) {
+             c.Line({7.0, y}, {14.0, y}, 0.8);
+         }
+     }},
+    {"LineSmoothing",
+     [](cCanvas& c) {
+         c.Polyline({{2.0, 8.0}, {5.0, 4.0}, {7.0, 9.0}, {10.0, 3.0}, {13.0, 8.0}, {16.0, 4.0}, {19.0, 7.0}}, 0.8);
+         c.Polyline(BezierPoints({2, 16}, {8, 10}, {13, 20}, {19, 14}), 2.0);
+     }},
+    {"Clear",
+     [](cCanvas& c) {
+         c.Frame(2.0, 2.0, 19.0, 19.0, 1.0);
+         c.Polygon({{5.0, 12.0}, {12.0, 5.0}, {16.0, 9.0}, {9.0, 16.0}});
+         c.Line({9.0, 16.0}, {16.0, 16.0}, 1.0);
+     }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.
