@@ -178,6 +178,12 @@ const char* const kBuiltRows =
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
     "LayerSelectCurrentLayer,Paste,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,";
+// The panel toggles.
+const char* const kPanelToggleRows =
+    "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"
+    "ToggleNavigatorPanel,ToggleEffectPanel,ToggleLibraryImagePanel,ToggleGuidelinePanel,ToggleShareServicesPanel,"
+    "ToggleCoordinates,ToggleGradient,ToggleDisplayOptionPanel,ToggleMenuPaper,TogglePathManagerPanel,"
+    "TogglePreviewSetPanel,ToggleShapeSettingsPanel,ToggleAnimatorToolBox,ToggleVideoInPanel,ToggleVideoOutPanel,";
 
 std::vector<std::string> SplitNames(const char* text) {
     std::vector<std::string> names;
@@ -252,7 +258,9 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
     std::set<std::string> built;
     for (const std::string& name : SplitNames(kBuiltRows))
         built.insert(name);
-    ASSERT_EQ(built.size(), 133u);
+    for (const std::string& name : SplitNames(kPanelToggleRows))
+        built.insert(name);
+    ASSERT_EQ(built.size(), 133u + 21u);
     int32_t shared = 0;
     for (int32_t i = 0; i < kBuiltInActionCount; ++i) {
         const cActionEntry& row = BuiltInActionTable[i];
@@ -260,7 +268,7 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
         EXPECT_EQ(isShared, built.count(row.name) == 0) << row.name;
         shared += isShared;
     }
-    EXPECT_EQ(shared, kBuiltInActionCount - 133);
+    EXPECT_EQ(shared, kBuiltInActionCount - int32_t(built.size()));
 }
 
 TEST(ActionLabels, SplitIntoGroupAndItem) {
