@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
+#include "app/info_bar.h"
 #include "app/layer_merge_dialog.h"
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
@@ -906,6 +907,7 @@ int32_t RunConfigurationPhase() {
     Log(u"Init :");
     LoadMainSettings();
     state.settingsLoaded = true;
+    OpenInfoBar();
 
     Log(u"Tools :");
     nToolFramework::Hooks().CreateToolKinds();
