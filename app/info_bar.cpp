@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/application_run.h"
+#include "app/pointer_routing.h"
 #include "app/rooms.h"
 #include "app/system_dialogs.h"
 #include "config/config_manager.h"
@@ -41,6 +42,17 @@ public:
 
 cProgramStatusBarHooks gHooks;
 
+// The pointer routing's refusals and notices, shown as the info bar's main text.
+class cInfoBarPointerRoutingHooks : public nPointerRouting::cPointerRoutingHooks {
+public:
+    void ShowInfoText(const cWString& text) override {
+        if (const auto set = nUI::GetMainWindowHooks().setInfoBarText; set != nullptr)
+            set(text, cWString(), false);
+    }
+};
+
+cInfoBarPointerRoutingHooks gPointerRoutingHooks;
+
 // Until the info bar's window is open, and after it went, the notices go where they went before it existed.
 void (*gFallbackText)(const cWString&, const cWString&, bool) = nullptr;
 
@@ -65,6 +77,7 @@ bool HasVisibleDisplay() {
 
 void OpenInfoBar() {
     nStatusBar::InstallHooks(&gHooks);
+    nPointerRouting::InstallHooks(&gPointerRoutingHooks);
     nUI::cMainWindowHooks hooks = nUI::GetMainWindowHooks();
     if (hooks.setInfoBarText != ShowInfoBarText) {
         gFallbackText = hooks.setInfoBarText != nullptr ? hooks.setInfoBarText : nApplicationRun::WriteInfoBarNotice;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/application_run.h"
+#include "app/pointer_routing.h"
 #include "app/rooms.h"
 #include "config/config_access.h"
 #include "config/config_manager.h"
@@ -77,6 +78,7 @@ protected:
         RemoveIdleCallback(cCallbackFunctor{ChooseInPopup, nullptr, nullptr});
         DeleteStatusBar();
         nStatusBar::InstallHooks(nullptr);
+        nPointerRouting::InstallHooks(nullptr);
         nUI::SetMainWindowHooks(nUI::cMainWindowHooks());
         nUI::SetTextHook(nullptr);
         nRooms::ResetRooms();
@@ -122,7 +124,8 @@ TEST_F(ProgramInfoBarHooks, NoticesGoToTheInfoBarWhileItsWindowIsOpenAndToStanda
     EXPECT_EQ(GetStatusBar()->GetWindow(), nullptr);
     testing::internal::CaptureStderr();
     nUI::GetMainWindowHooks().setInfoBarText(cWString(u"Frame"), cWString(u"12"), false);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Frame 12\n");
+    nPointerRouting::Hooks().ShowInfoText(cWString(u"Locked"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Frame 12\nLocked\n");
 
     cStatusBar::Open();
     cStatusBar* bar = GetStatusBar();

@@ -1,11 +1,17 @@
 #include "mainwindow/panel_toggles.h"
 
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
 
 namespace nPanelToggles {
 
 namespace {
+
+// The tool context reasons around a change of the current layer's drawing mode.
+constexpr uint32_t kToolContextDrawMode = 12;
 
 // clang-format off
 const cPanelToggleRow kRows[kPanelCount] = {
@@ -147,6 +153,13 @@ void ToggleStrokeRecorderPanel() {
 
 void ToggleConnectionSettingsPanel() {
     TogglePanel(kPanelConnectionSettings);
+}
+
+void SetPreserveTransparency() {
+    nTools::Hooks().ToolContextChanged(nTools::kToolContextBefore | kToolContextDrawMode);
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr && clip->mCurrentLayer != nullptr)
+        clip->mCurrentLayer->SetPreserveTransparency(true);
+    nTools::Hooks().ToolContextChanged(kToolContextDrawMode);
 }
 
 void ResetPanelToggles() {

@@ -92,6 +92,10 @@ void TogglePixelTrackerPanel();
 void ToggleStrokeRecorderPanel();
 void ToggleConnectionSettingsPanel();
 
+// For scripts: switches preserve transparency on for the current layer, telling the tools before and after, without
+// a redraw.
+void SetPreserveTransparency();
+
 // Every state back to closed (tests).
 void ResetPanelToggles();
 

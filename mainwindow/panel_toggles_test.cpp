@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
@@ -218,4 +222,39 @@ TEST_F(PanelToggles, AWindowsOpenAndCloseEventsReachTheState) {
     EXPECT_TRUE(IsPanelOpen(kPanelGradient));
     window->Close();
     EXPECT_FALSE(IsPanelOpen(kPanelGradient));
+}
+
+namespace {
+
+class cToolRecorder : public nTools::cToolHooks {
+public:
+    void ToolContextChanged(uint32_t reason) override {
+        const cMultiProject* clip = GetCurrentProject();
+        calls.push_back({reason, clip->mCurrentLayer->IsPreserveTransparency()});
+    }
+    std::vector<std::pair<uint32_t, bool>> calls;
+};
+
+class PreserveTransparencyForScripts : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 16, u"clip"));
+        nTools::InstallHooks(&mTools);
+    }
+    void TearDown() override {
+        nTools::InstallHooks(nullptr);
+        cClipTest::TearDown();
+    }
+    cToolRecorder mTools;
+};
+
+} // namespace
+
+TEST_F(PreserveTransparencyForScripts, TheToolsHearTheChangeBeginAndEnd) {
+    ASSERT_FALSE(mClip->mCurrentLayer->IsPreserveTransparency());
+    SetPreserveTransparency();
+    EXPECT_TRUE(mClip->mCurrentLayer->IsPreserveTransparency());
+    EXPECT_EQ(mTools.calls, (std::vector<std::pair<uint32_t, bool>>{{0x1000C, false}, {12, true}}));
+    SetPreserveTransparency(); // on stays on
+    EXPECT_TRUE(mClip->mCurrentLayer->IsPreserveTransparency());
 }
