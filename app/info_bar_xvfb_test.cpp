@@ -16,8 +16,18 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "config/localisation.h"
+#include "foundation/internal/text_test_support.h"
+#include "gui/button.h"
 #include "gui/color_scheme.h"
+#include "gui/interface_scale.h"
+#include "gui/interface_text.h"
+#include "gui/requester.h"
+#include "mainwindow/status_bar.h"
+#include "platform/display_headless.h"
 #include "platform/testing/xvfb_server.h"
+#include "shell/main_window.h"
+#include "shell/screen_output.h"
 
 namespace {
 
@@ -105,6 +115,57 @@ cReadout Readout(const cShot& shot) {
             }
         }
     }
+    return readout;
+}
+
+// The text of an identifier in the installed English texts ("\\n" read as a line feed).
+std::string InstalledText(const std::string& id) {
+    const std::string file = ReadTestFile(std::string(CORVANA_RUNTIME_DIR) + "/data/english.corvana.loc");
+    const size_t line = file.find("\n$" + id + " \"");
+    if (line == std::string::npos)
+        return std::string();
+    const size_t start = line + id.size() + 4;
+    std::string text = file.substr(start, file.find('"', start) - start);
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
+// The pointer readout as the info bar draws it showing the position, on the headless screen of this process with the
+// program's interface font and colour scheme.
+cReadout HeadlessReadout(double x, double y) {
+    cReadout readout;
+    for (const char* id : {"30", "31"}) {
+        const std::string text = InstalledText(id);
+        SetLocalizedText(nullptr, uint32_t(std::stoul(id)), text.c_str(), 0, Wide(text));
+    }
+    ReleaseTextRenderer();
+    const cColorScheme saved = GetColorScheme();
+    GetColorScheme() = cColorScheme();
+    SetUiScale(1);
+    auto owned = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions());
+    nPlatform::cHeadlessDisplay* headless = owned.get();
+    SetDisplayBackend(std::move(owned));
+    cDisplayRecord* display = CreateMainWindow();
+    if (display != nullptr && DisplayResized(display) == 1) {
+        cStatusBar::Open();
+        cStatusBar* bar = GetStatusBar();
+        if (cAIRequester* window = bar->GetWindow(); window != nullptr) {
+            bar->SetCursorPosition(x, y);
+            const cAIButton* gadget = cAIRequester::FindGadget(window, nStatusBar::kGadgetCursor);
+            for (int32_t py = gadget->mY1; py <= gadget->mY2; ++py)
+                for (int32_t px = gadget->mX1; px <= gadget->mX2; ++px)
+                    readout.pixels.push_back(headless->GetScreenValue(window->mX + px, window->mY + py) & 0xFFFFFFu);
+        }
+    }
+    DeleteStatusBar();
+    while (GetRequesterRegistry().Count() > 0)
+        delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
+    DestroyMainWindow(display);
+    SetDisplayBackend(nullptr);
+    ReleaseTextRenderer();
+    FreeAllLocalizedTextTables();
+    GetColorScheme() = saved;
     return readout;
 }
 
@@ -210,6 +271,10 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
     // Back at the first point the readout is drawn exactly as it was there.
     ASSERT_TRUE(MoveAndRead(peer, window, 5, 6, far, again, shot)) << run->Err();
     EXPECT_TRUE(again == near);
+    // What the program drew is the readout of those positions, pixel for pixel.
+    EXPECT_TRUE(HeadlessReadout(5, 6).pixels == near.pixels) << "X:5  Y:6";
+    EXPECT_TRUE(HeadlessReadout(250, 300).pixels == far.pixels) << "X:250  Y:300";
+    EXPECT_FALSE(HeadlessReadout(250, 301).pixels == far.pixels) << "the comparison tells the numbers apart";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
