@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 27> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 28> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -39,6 +39,7 @@ inline constexpr std::array<cIconArtworkEntry, 27> kIconArtwork = {{
     {"GadgetTabsPopup", 9, 9},
     {"Pin", 13, 13},
     {"Unpin", 13, 13},
+    {"InfoBarRooms", 13, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

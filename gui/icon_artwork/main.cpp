@@ -269,6 +269,15 @@ const cIconDrawing kDrawings[] = {
      }},
     {"Pin", [](cCanvas& c) { DrawPin(c, 0.0); }},
     {"Unpin", [](cCanvas& c) { DrawPin(c, 45.0); }},
+    {"InfoBarRooms",
+     [](cCanvas& c) {
+         // Four rooms side by side.
+         for (double x : {1.5, 7.5}) {
+             for (double y : {1.5, 7.5}) {
+                 c.Rect(x, y, x + 4.0, y + 4.0);
+             }
+         }
+     }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.
