@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
+#include "app/info_bar.h"
 #include "app/keyboard_configuration.h"
 #include "app/layer_merge_dialog.h"
 #include "app/main_menu_hooks.h"
@@ -918,6 +919,7 @@ int32_t RunConfigurationPhase() {
     Log(u"Init :");
     LoadMainSettings();
     state.settingsLoaded = true;
+    OpenInfoBar();
 
     Log(u"Tools :");
     nToolFramework::Hooks().CreateToolKinds();

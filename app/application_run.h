@@ -78,9 +78,9 @@ public:
 };
 cRunSeams& Seams();
 
-// The main window's hooks for the lower layers: its wait cursor, and its information bar. The information bar does
-// not exist yet: until it does, the notices meant for it (an undo refused, a help line, a status text) are written
-// to standard error, one line each, by `WriteInfoBarNotice`; its progress is not shown.
+// The main window's hooks for the lower layers: its wait cursor, and its information bar. `WriteInfoBarNotice` writes
+// a notice meant for the information bar (an undo refused, a help line, a status text) to standard error, one line
+// each: the information bar (app/info_bar.h) hands its notices there while its window is not open.
 void InstallMainWindowHooks();
 void WriteInfoBarNotice(const cWString& text, const cWString& rightText, bool highlight);
 // What the script commands reach of the document: the main window's action behind cv_layerinvert, the spare-image

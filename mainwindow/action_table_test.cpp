@@ -209,6 +209,12 @@ const char* const kBuiltRows =
     "OpenDisplayOptionPanel,About,"
     "ConfigureKeyboard,"
     "OpenMainPanel,CloseMainPanel,ToggleCutBrush,";
+// The panel toggles.
+const char* const kPanelToggleRows =
+    "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"
+    "ToggleNavigatorPanel,ToggleEffectPanel,ToggleLibraryImagePanel,ToggleGuidelinePanel,ToggleShareServicesPanel,"
+    "ToggleCoordinates,ToggleGradient,ToggleDisplayOptionPanel,ToggleMenuPaper,TogglePathManagerPanel,"
+    "TogglePreviewSetPanel,ToggleShapeSettingsPanel,ToggleAnimatorToolBox,ToggleVideoInPanel,ToggleVideoOutPanel,";
 
 std::vector<std::string> SplitNames(const char* text) {
     std::vector<std::string> names;
@@ -283,7 +289,10 @@ TEST(BuiltInActions, OnlyRowsWithoutAnOperationRunTheSharedHandler) {
     std::set<std::string> built;
     for (const std::string& name : SplitNames(kBuiltRows))
         built.insert(name);
-    ASSERT_EQ(built.size(), SplitNames(kBuiltRows).size()); // no name listed twice
+    for (const std::string& name : SplitNames(kPanelToggleRows))
+        built.insert(name);
+    // no name listed twice
+    ASSERT_EQ(built.size(), SplitNames(kBuiltRows).size() + SplitNames(kPanelToggleRows).size());
     int32_t shared = 0;
     for (int32_t i = 0; i < kBuiltInActionCount; ++i) {
         const cActionEntry& row = BuiltInActionTable[i];

@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 74> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 75> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -87,6 +87,7 @@ inline constexpr std::array<cIconArtworkEntry, 74> kIconArtwork = {{
     {"Paper", 21, 21},
     {"LineSmoothing", 21, 21},
     {"Clear", 21, 21},
+    {"InfoBarRooms", 13, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

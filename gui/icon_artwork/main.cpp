@@ -633,6 +633,15 @@ const cIconDrawing kDrawings[] = {
          c.Polygon({{5.0, 12.0}, {12.0, 5.0}, {16.0, 9.0}, {9.0, 16.0}});
          c.Line({9.0, 16.0}, {16.0, 16.0}, 1.0);
      }},
+    {"InfoBarRooms",
+     [](cCanvas& c) {
+         // Four rooms side by side.
+         for (double x : {1.5, 7.5}) {
+             for (double y : {1.5, 7.5}) {
+                 c.Rect(x, y, x + 4.0, y + 4.0);
+             }
+         }
+     }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.

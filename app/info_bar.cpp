@@ -1,0 +1,91 @@
+#include "app/info_bar.h"
+
+#include <string_view>
+
+#include "app/application_run.h"
+#include "app/pointer_routing.h"
+#include "app/rooms.h"
+#include "app/system_dialogs.h"
+#include "config/config_manager.h"
+#include "document/project_file.h"
+#include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
+#include "mainwindow/status_bar.h"
+#include "platform/display.h"
+#include "shell/main_window.h"
+
+namespace nUI = nBase::nUserInteraction;
+
+namespace {
+
+class cProgramStatusBarHooks : public nStatusBar::cStatusBarHooks {
+public:
+    cWString GetCurrentRoomName() override { return nRooms::GetCurrentRoomName(); }
+    cWString GetRoomDisplayName(const cWString& name) override { return nRooms::GetRoomDisplayName(name); }
+    void SetRoomDisplayName(const cWString& name, const cWString& displayName) override {
+        nRooms::SetRoomDisplayName(name, displayName);
+    }
+    void SwitchRoom(const cWString& name, bool keepLayout) override { nRooms::SwitchRoom(name, keepLayout); }
+    int32_t ImportRoomFile(const cFilePath& path) override { return nRooms::ImportRoomFile(path); }
+    int32_t ExportRoomFile(const cFilePath& path) override { return nRooms::ExportRoomFile(path); }
+    bool ChooseFile(bool save, const cWString& title, cFilePath& chosen) override {
+        cWString folder = cConfigManager::Get()->GetSetFolder().GetText();
+        cWString file;
+        static constexpr char16_t kFilters[] = u"Room\0*.ini\0";
+        if (RunSystemFileDialog(save, folder, file, title, cWString(), kFilters, 0) == 0)
+            return false;
+        chosen = cFilePath(file);
+        return true;
+    }
+    bool ConfirmOverwrite(const cFilePath& path) override { return nProjectFile::Hooks().ConfirmOverwrite(path); }
+};
+
+cProgramStatusBarHooks gHooks;
+
+// The pointer routing's refusals and notices, shown as the info bar's main text.
+class cInfoBarPointerRoutingHooks : public nPointerRouting::cPointerRoutingHooks {
+public:
+    void ShowInfoText(const cWString& text) override {
+        if (const auto set = nUI::GetMainWindowHooks().setInfoBarText; set != nullptr)
+            set(text, cWString(), false);
+    }
+};
+
+cInfoBarPointerRoutingHooks gPointerRoutingHooks;
+
+// Until the info bar's window is open, and after it went, the notices go where they went before it existed.
+void (*gFallbackText)(const cWString&, const cWString&, bool) = nullptr;
+
+void ShowInfoBarText(const cWString& text, const cWString& rightText, bool highlight) {
+    cStatusBar* bar = GetStatusBar();
+    if (bar->GetWindow() != nullptr)
+        bar->SetText(text, rightText, highlight);
+    else if (gFallbackText != nullptr)
+        gFallbackText(text, rightText, highlight);
+}
+
+void ShowInfoBarProgress(double fraction) {
+    GetStatusBar()->SetStatusProgress(fraction);
+}
+
+bool HasVisibleDisplay() {
+    const nPlatform::cDisplayBackend* backend = GetDisplayBackend();
+    return GetMainDisplay() != nullptr && backend != nullptr && std::string_view(backend->GetName()) != "headless";
+}
+
+} // namespace
+
+void OpenInfoBar() {
+    nStatusBar::InstallHooks(&gHooks);
+    nPointerRouting::InstallHooks(&gPointerRoutingHooks);
+    nUI::cMainWindowHooks hooks = nUI::GetMainWindowHooks();
+    if (hooks.setInfoBarText != ShowInfoBarText) {
+        gFallbackText = hooks.setInfoBarText != nullptr ? hooks.setInfoBarText : nApplicationRun::WriteInfoBarNotice;
+        hooks.setInfoBarText = ShowInfoBarText;
+        hooks.setInfoBarProgress = ShowInfoBarProgress;
+        nUI::SetMainWindowHooks(hooks);
+    }
+    // A run without a screen keeps its notices on standard error, where scripts and tests read them.
+    if (HasVisibleDisplay())
+        cStatusBar::Open();
+}

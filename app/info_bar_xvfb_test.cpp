@@ -1,0 +1,282 @@
+// The built program on a real X server: the info bar lies along the bottom of its window, and its pointer readout
+// follows the pointer that XTest moves over the window. The window's picture is kept as a test artefact
+// ("test-artefacts/info_bar_xvfb.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "config/localisation.h"
+#include "foundation/internal/text_test_support.h"
+#include "gui/button.h"
+#include "gui/color_scheme.h"
+#include "gui/interface_scale.h"
+#include "gui/interface_text.h"
+#include "gui/requester.h"
+#include "mainwindow/status_bar.h"
+#include "platform/display_headless.h"
+#include "platform/testing/xvfb_server.h"
+#include "shell/main_window.h"
+#include "shell/screen_output.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+
+// The program's window: the largest mapped top-level window, its place on the screen and its pixels (0xRRGGBB).
+struct cShot {
+    ::Window window = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    // The last row the program draws (a maximised window draws one row less than it has).
+    int32_t bottom = 0;
+
+    uint32_t At(int32_t px, int32_t py) const { return pixels[size_t(py) * size_t(width) + size_t(px)]; }
+};
+
+cShot TakeShot(Display* peer) {
+    cShot shot;
+    ::Window root = DefaultRootWindow(peer), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XSync(peer, False);
+    if (XQueryTree(peer, root, &root, &parent, &children, &count) == 0)
+        return shot;
+    int bestArea = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(peer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+            attributes.width * attributes.height > bestArea) {
+            shot.window = children[i];
+            bestArea = attributes.width * attributes.height;
+            shot.width = attributes.width;
+            shot.height = attributes.height;
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+    if (shot.window == 0 || shot.width < 100 || shot.height < 100)
+        return cShot();
+    ::Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    XTranslateCoordinates(peer, shot.window, root, 0, 0, &rootX, &rootY, &child);
+    shot.x = rootX;
+    shot.y = rootY;
+    XImage* image = XGetImage(peer, shot.window, 0, 0, unsigned(shot.width), unsigned(shot.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return cShot();
+    shot.pixels.reserve(size_t(shot.width) * size_t(shot.height));
+    for (int32_t y = 0; y < shot.height; ++y)
+        for (int32_t x = 0; x < shot.width; ++x)
+            shot.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return shot;
+}
+
+// The pointer readout: the first gadget of the info bar, 100 x 17 units from 6 x 5 units inside its one-pixel frame
+// (interface scale 1).
+struct cReadout {
+    std::vector<uint32_t> pixels;
+    // Columns holding a pixel of another colour than the readout's background (its top-left pixel).
+    int32_t inkLeft = -1;
+    int32_t inkRight = -1;
+
+    bool operator==(const cReadout& other) const { return pixels == other.pixels; }
+};
+
+constexpr int32_t kBarHeight = 26 + 2;
+
+cReadout Readout(const cShot& shot) {
+    cReadout readout;
+    const int32_t top = shot.bottom - kBarHeight + 1 + 1 + 5;
+    const int32_t left = 1 + 6;
+    const uint32_t background = shot.At(left, top);
+    for (int32_t y = top; y < top + 17; ++y) {
+        for (int32_t x = left; x < left + 100; ++x) {
+            const uint32_t pixel = shot.At(x, y);
+            readout.pixels.push_back(pixel);
+            if (pixel != background) {
+                if (readout.inkLeft < 0 || x - left < readout.inkLeft)
+                    readout.inkLeft = x - left;
+                readout.inkRight = std::max(readout.inkRight, x - left);
+            }
+        }
+    }
+    return readout;
+}
+
+// The text of an identifier in the installed English texts ("\\n" read as a line feed).
+std::string InstalledText(const std::string& id) {
+    const std::string file = ReadTestFile(std::string(CORVANA_RUNTIME_DIR) + "/data/english.corvana.loc");
+    const size_t line = file.find("\n$" + id + " \"");
+    if (line == std::string::npos)
+        return std::string();
+    const size_t start = line + id.size() + 4;
+    std::string text = file.substr(start, file.find('"', start) - start);
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
+// The pointer readout as the info bar draws it showing the position, on the headless screen of this process with the
+// program's interface font and colour scheme.
+cReadout HeadlessReadout(double x, double y) {
+    cReadout readout;
+    for (const char* id : {"30", "31"}) {
+        const std::string text = InstalledText(id);
+        SetLocalizedText(nullptr, uint32_t(std::stoul(id)), text.c_str(), 0, Wide(text));
+    }
+    ReleaseTextRenderer();
+    const cColorScheme saved = GetColorScheme();
+    GetColorScheme() = cColorScheme();
+    SetUiScale(1);
+    auto owned = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions());
+    nPlatform::cHeadlessDisplay* headless = owned.get();
+    SetDisplayBackend(std::move(owned));
+    cDisplayRecord* display = CreateMainWindow();
+    if (display != nullptr && DisplayResized(display) == 1) {
+        cStatusBar::Open();
+        cStatusBar* bar = GetStatusBar();
+        if (cAIRequester* window = bar->GetWindow(); window != nullptr) {
+            bar->SetCursorPosition(x, y);
+            const cAIButton* gadget = cAIRequester::FindGadget(window, nStatusBar::kGadgetCursor);
+            for (int32_t py = gadget->mY1; py <= gadget->mY2; ++py)
+                for (int32_t px = gadget->mX1; px <= gadget->mX2; ++px)
+                    readout.pixels.push_back(headless->GetScreenValue(window->mX + px, window->mY + py) & 0xFFFFFFu);
+        }
+    }
+    DeleteStatusBar();
+    while (GetRequesterRegistry().Count() > 0)
+        delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
+    DestroyMainWindow(display);
+    SetDisplayBackend(nullptr);
+    ReleaseTextRenderer();
+    FreeAllLocalizedTextTables();
+    GetColorScheme() = saved;
+    return readout;
+}
+
+bool WritePicture(const std::filesystem::path& path, const cShot& shot) {
+    std::filesystem::create_directories(path.parent_path());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
+    for (const uint32_t pixel : shot.pixels) {
+        const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    return std::fclose(file) == 0;
+}
+
+class ProgramInfoBar : public cProgramRunTest {
+protected:
+    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
+        std::vector<std::string> environment = Environment();
+        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
+                          environment.end());
+        environment.push_back("DISPLAY=" + display);
+        return environment;
+    }
+
+    // Moves the pointer to a point of the program's window and waits until the readout shows something other than
+    // `before` and stays the same over two looks; that picture of the readout, and the window's.
+    bool MoveAndRead(Display* peer, const cShot& window, int32_t x, int32_t y, const cReadout& before, cReadout& after,
+                     cShot& shot) {
+        XTestFakeMotionEvent(peer, DefaultScreen(peer), window.x + x, window.y + y, CurrentTime);
+        XSync(peer, False);
+        cReadout last;
+        return WaitFor(
+            [&] {
+                shot = TakeShot(peer);
+                if (shot.window != window.window || shot.height != window.height)
+                    return false;
+                shot.bottom = window.bottom;
+                const cReadout now = Readout(shot);
+                const bool settled = now == last && !(now == before);
+                last = now;
+                after = now;
+                return settled;
+            },
+            kPatience);
+    }
+};
+
+TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
+    cXvfbServer server;
+    if (!server.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram}, DisplayEnvironment(server.DisplayName()));
+    Display* peer = XOpenDisplay(server.DisplayName().c_str());
+    ASSERT_NE(peer, nullptr);
+    struct cCloser {
+        Display* peer;
+        ~cCloser() { XCloseDisplay(peer); }
+    } closer{peer};
+
+    // The window shows the desktop above a band along its bottom edge: the info bar's frame.
+    const cColorScheme scheme;
+    const uint32_t desktop = scheme.GetColor(1) & 0xFFFFFFu;
+    const uint32_t outline = scheme.GetColor(7) & 0xFFFFFFu;
+    cShot window;
+    const bool shown = WaitFor(
+        [&] {
+            window = TakeShot(peer);
+            if (window.window == 0)
+                return false;
+            window.bottom = window.height - 1;
+            if (window.At(window.width / 2, window.bottom) != outline)
+                --window.bottom;
+            const int32_t top = window.bottom - kBarHeight + 1;
+            return window.At(window.width / 2, window.height / 2) == desktop &&
+                   window.At(window.width / 2, top - 1) == desktop && window.At(window.width / 2, top) == outline &&
+                   window.At(0, window.bottom) == outline && window.At(window.width - 1, top) == outline;
+        },
+        kPatience);
+    if (!shown && window.window != 0)
+        WritePicture(std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "info_bar_xvfb.ppm",
+                     window);
+    ASSERT_TRUE(shown) << "window " << window.width << "x" << window.height << "\nerr: " << run->Err();
+    const cReadout empty = Readout(window);
+
+    // Over the desktop, the pointer's position in window pixels.
+    cReadout near;
+    cReadout far;
+    cReadout again;
+    cShot shot;
+    ASSERT_TRUE(MoveAndRead(peer, window, 5, 6, empty, near, shot)) << run->Err();
+    ASSERT_TRUE(MoveAndRead(peer, window, 250, 300, near, far, shot)) << run->Err();
+    const std::filesystem::path artefact =
+        std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "info_bar_xvfb.ppm";
+    EXPECT_TRUE(WritePicture(artefact, shot));
+    // "X:250  Y:300" is drawn wider than "X:5  Y:6", both centred in the readout.
+    ASSERT_GE(near.inkLeft, 0);
+    ASSERT_GE(far.inkLeft, 0);
+    EXPECT_GT(far.inkRight - far.inkLeft, near.inkRight - near.inkLeft + 8);
+    EXPECT_LT(far.inkLeft, near.inkLeft);
+    EXPECT_GT(far.inkRight, near.inkRight);
+    // Back at the first point the readout is drawn exactly as it was there.
+    ASSERT_TRUE(MoveAndRead(peer, window, 5, 6, far, again, shot)) << run->Err();
+    EXPECT_TRUE(again == near);
+    // What the program drew is the readout of those positions, pixel for pixel.
+    EXPECT_TRUE(HeadlessReadout(5, 6).pixels == near.pixels) << "X:5  Y:6";
+    EXPECT_TRUE(HeadlessReadout(250, 300).pixels == far.pixels) << "X:250  Y:300";
+    EXPECT_FALSE(HeadlessReadout(250, 301).pixels == far.pixels) << "the comparison tells the numbers apart";
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
