@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
@@ -40,6 +41,9 @@ struct cTitleSpan {
 };
 
 constexpr int32_t kStripHeight = 17; // interface units at scale 1
+// Where the pointer rests while the info bar is read, and the rows at the bottom of the window that hold the bar.
+constexpr std::pair<int32_t, int32_t> kRest = {640, 600};
+constexpr int32_t kInfoBandRows = 30;
 
 void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -215,7 +219,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     EXPECT_TRUE(WritePicture(artefact, first));
     ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
     // The strip is a band of its own colour over the desktop, and the titles start at its left.
-    const uint32_t desktop = first.At(first.width / 2, first.height - 5);
+    const uint32_t desktop = first.At(first.width / 2, first.height / 2);
     EXPECT_NE(first.At(first.width - 3, kStripHeight / 2), desktop);
     EXPECT_EQ(first.At(first.width - 3, kStripHeight + 40), desktop);
     EXPECT_LT(titles[0].left, 20);
@@ -227,9 +231,24 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     EXPECT_NE(title.find(" - Corvana Studio 11 ("), std::string::npos) << title;
     EXPECT_NE(title.rfind(" - ", 0), 0u) << "a document name comes first: " << title;
 
-    // Nothing is undone before the menu ran.
+    // The info bar along the bottom shows the notices. With the pointer resting at one place over the desktop, its
+    // readouts stay the same, so the band changes only with the notice: one text always draws the same pixels.
+    auto infoBand = [&] {
+        MoveTo(kRest.first, kRest.second);
+        Pause(200);
+        const cPicture shot = Shoot();
+        std::vector<uint32_t> band;
+        for (int32_t y = std::max(0, shot.height - kInfoBandRows); y < shot.height; ++y)
+            for (int32_t column = 0; column < shot.width; ++column)
+                band.push_back(shot.At(column, y));
+        return band;
+    };
+    // Nothing is undone before the menu ran: the band shows the notice of that.
+    const std::vector<uint32_t> quiet = infoBand();
     PressCtrlZ();
-    ASSERT_TRUE(WaitFor([&] { return Count(run->Err(), "Nothing to undo") == 1; }, kPatience)) << run->Err();
+    std::vector<uint32_t> nothingToUndo;
+    ASSERT_TRUE(WaitFor([&] { return (nothingToUndo = infoBand()) != quiet; }, kPatience))
+        << "a notice on the info bar" << run->Err();
 
     // "Layer" opens its menu under the title while the button is held, and the menu stays open after the release.
     const cTitleSpan layer = titles[4];
@@ -281,7 +300,9 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
             hovered = Shoot();
             for (int32_t column = rowRight + 4; column < hovered.width && presetStart < 0; ++column)
                 for (int32_t y = rowY - 6; y <= rowY + 6 && presetStart < 0; ++y)
-                    if (hovered.At(column, y) != opened.At(column, y))
+                    // The submenu's first text; where it only covers what the menu panel's bar showed behind it,
+                    // its plain face is the desktop's colour.
+                    if (hovered.At(column, y) != opened.At(column, y) && hovered.At(column, y) != desktop)
                         presetStart = column;
             return presetStart >= 0;
         },
@@ -299,7 +320,8 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
             return Shoot().At(presetX, presetY) == (hovered.At(presetX, presetY) ^ 0xFFFFFFu);
         },
         std::chrono::seconds(30)))
-        << "the preset row is inverted under the pointer";
+        << "the preset row is inverted under the pointer at " << presetX << "," << presetY << " (row right " << rowRight
+        << "): " << std::hex << Shoot().At(presetX, presetY) << " was " << hovered.At(presetX, presetY);
     MoveTo(presetX, presetY);
     Click(presetX, presetY);
     EXPECT_TRUE(WaitFor([&] { return Shoot().At(x, rowY) == first.At(x, rowY); }, std::chrono::seconds(30)))
@@ -307,9 +329,9 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
 
     // The new layer is one change: Ctrl+Z undoes it, and a second Ctrl+Z finds nothing more.
     PressCtrlZ();
-    ASSERT_TRUE(WaitFor([&] { return Count(run->Err(), "Undone") == 1; }, kPatience)) << run->Err();
+    ASSERT_TRUE(WaitFor([&] { return infoBand() != nothingToUndo; }, kPatience)) << "another notice: undone";
     PressCtrlZ();
-    ASSERT_TRUE(WaitFor([&] { return Count(run->Err(), "Nothing to undo") == 2; }, kPatience)) << run->Err();
+    ASSERT_TRUE(WaitFor([&] { return infoBand() == nothingToUndo; }, kPatience)) << "nothing more to undo";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
     // The end of the run keeps the main window's two settings (the file writes its keys in lower case).
