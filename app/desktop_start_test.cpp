@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "app/internal/window_picture_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
@@ -29,35 +30,14 @@ struct cShownPixels {
 // The program's mapped top-level window (the largest one), and its pixels at points spread over the client area.
 cShownPixels ReadProgramWindow(Display* peer) {
     cShownPixels shown;
-    ::Window root = DefaultRootWindow(peer), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XSync(peer, False);
-    if (XQueryTree(peer, root, &root, &parent, &children, &count) == 0)
+    const nWindowPicture::cWindowPicture picture = nWindowPicture::ReadProgramWindow(peer);
+    if (picture.Empty())
         return shown;
-    ::Window best = 0;
-    int bestArea = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(peer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            attributes.width * attributes.height > bestArea) {
-            best = children[i];
-            bestArea = attributes.width * attributes.height;
-            shown.width = attributes.width;
-            shown.height = attributes.height;
-        }
-    }
-    if (children != nullptr)
-        XFree(children);
-    if (best == 0 || shown.width < 100 || shown.height < 100)
-        return shown;
-    XImage* image = XGetImage(peer, best, 0, 0, unsigned(shown.width), unsigned(shown.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return shown;
+    shown.width = picture.width;
+    shown.height = picture.height;
     for (const double fx : {0.05, 0.5, 0.95})
         for (const double fy : {0.05, 0.5, 0.95})
-            shown.probes.push_back(uint32_t(XGetPixel(image, int(shown.width * fx), int(shown.height * fy))) &
-                                   0xFFFFFFu);
-    XDestroyImage(image);
+            shown.probes.push_back(picture.At(int32_t(shown.width * fx), int32_t(shown.height * fy)));
     shown.found = true;
     return shown;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "app/internal/window_picture_test_support.h"
 #include "config/localisation.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
@@ -34,55 +35,15 @@ namespace {
 using namespace nProgramRunTest;
 
 // The program's window: the largest mapped top-level window, its place on the screen and its pixels (0xRRGGBB).
-struct cShot {
-    ::Window window = 0;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;
-    // The last row the program draws (a maximised window draws one row less than it has).
+// A picture of the program's window, with the last row the program draws (a maximised window draws one row less
+// than it has).
+struct cShot : nWindowPicture::cWindowPicture {
     int32_t bottom = 0;
-
-    uint32_t At(int32_t px, int32_t py) const { return pixels[size_t(py) * size_t(width) + size_t(px)]; }
 };
 
 cShot TakeShot(Display* peer) {
     cShot shot;
-    ::Window root = DefaultRootWindow(peer), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XSync(peer, False);
-    if (XQueryTree(peer, root, &root, &parent, &children, &count) == 0)
-        return shot;
-    int bestArea = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(peer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            attributes.width * attributes.height > bestArea) {
-            shot.window = children[i];
-            bestArea = attributes.width * attributes.height;
-            shot.width = attributes.width;
-            shot.height = attributes.height;
-        }
-    }
-    if (children != nullptr)
-        XFree(children);
-    if (shot.window == 0 || shot.width < 100 || shot.height < 100)
-        return cShot();
-    ::Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    XTranslateCoordinates(peer, shot.window, root, 0, 0, &rootX, &rootY, &child);
-    shot.x = rootX;
-    shot.y = rootY;
-    XImage* image = XGetImage(peer, shot.window, 0, 0, unsigned(shot.width), unsigned(shot.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return cShot();
-    shot.pixels.reserve(size_t(shot.width) * size_t(shot.height));
-    for (int32_t y = 0; y < shot.height; ++y)
-        for (int32_t x = 0; x < shot.width; ++x)
-            shot.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
-    XDestroyImage(image);
+    static_cast<nWindowPicture::cWindowPicture&>(shot) = nWindowPicture::ReadProgramWindow(peer);
     return shot;
 }
 
@@ -169,19 +130,6 @@ cReadout HeadlessReadout(double x, double y) {
     return readout;
 }
 
-bool WritePicture(const std::filesystem::path& path, const cShot& shot) {
-    std::filesystem::create_directories(path.parent_path());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", shot.width, shot.height);
-    for (const uint32_t pixel : shot.pixels) {
-        const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
-        std::fwrite(rgb, 1, 3, file);
-    }
-    return std::fclose(file) == 0;
-}
-
 class ProgramInfoBar : public cProgramRunTest {
 protected:
     std::vector<std::string> DisplayEnvironment(const std::string& display) const {
@@ -247,8 +195,7 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
         },
         kPatience);
     if (!shown && window.window != 0)
-        WritePicture(std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "info_bar_xvfb.ppm",
-                     window);
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_xvfb.ppm"), window);
     ASSERT_TRUE(shown) << "window " << window.width << "x" << window.height << "\nerr: " << run->Err();
     const cReadout empty = Readout(window);
 
@@ -259,9 +206,7 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
     cShot shot;
     ASSERT_TRUE(MoveAndRead(peer, window, 5, 6, empty, near, shot)) << run->Err();
     ASSERT_TRUE(MoveAndRead(peer, window, 250, 300, near, far, shot)) << run->Err();
-    const std::filesystem::path artefact =
-        std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "info_bar_xvfb.ppm";
-    EXPECT_TRUE(WritePicture(artefact, shot));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("info_bar_xvfb.ppm"), shot));
     // "X:250  Y:300" is drawn wider than "X:5  Y:6", both centred in the readout.
     ASSERT_GE(near.inkLeft, 0);
     ASSERT_GE(far.inkLeft, 0);

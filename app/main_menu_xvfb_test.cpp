@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "app/internal/window_picture_test_support.h"
 #include "platform/testing/xvfb_server.h"
 
 namespace {
@@ -26,12 +27,8 @@ namespace {
 using namespace nProgramRunTest;
 
 // A picture of the program's window as 0xRRGGBB.
-struct cPicture {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
+using nWindowPicture::cWindowPicture;
+using cPicture = cWindowPicture;
 
 // A run of title text along the strip, in window pixels.
 struct cTitleSpan {
@@ -65,46 +62,7 @@ protected:
         return environment;
     }
 
-    // The program's mapped top-level window (the largest one).
-    ::Window FindWindow() {
-        ::Window root = DefaultRootWindow(mPeer), parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XSync(mPeer, False);
-        if (XQueryTree(mPeer, root, &root, &parent, &children, &count) == 0)
-            return 0;
-        ::Window best = 0;
-        int bestArea = 0;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(mPeer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-                attributes.width * attributes.height > bestArea) {
-                best = children[i];
-                bestArea = attributes.width * attributes.height;
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-        return bestArea >= 100 * 100 ? best : 0;
-    }
-
-    cPicture Shoot() {
-        cPicture picture;
-        XSync(mPeer, False);
-        XWindowAttributes attributes{};
-        if (mWindow == 0 || XGetWindowAttributes(mPeer, mWindow, &attributes) == 0)
-            return picture;
-        XImage* image = XGetImage(mPeer, mWindow, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return picture;
-        picture.width = attributes.width;
-        picture.height = attributes.height;
-        for (int32_t y = 0; y < picture.height; ++y)
-            for (int32_t x = 0; x < picture.width; ++x)
-                picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
-        XDestroyImage(image);
-        return picture;
-    }
+    cPicture Shoot() { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
 
     std::string WindowTitle() {
         char* name = nullptr;
@@ -171,19 +129,6 @@ protected:
         return count;
     }
 
-    static bool WritePicture(const std::filesystem::path& path, const cPicture& picture) {
-        std::filesystem::create_directories(path.parent_path());
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
-            return false;
-        std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
-        for (const uint32_t pixel : picture.pixels) {
-            const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
-            std::fwrite(rgb, 1, 3, file);
-        }
-        return std::fclose(file) == 0;
-    }
-
     // The server outlives the connection to it, which TearDown closes.
     cXvfbServer mServer;
     Display* mPeer = nullptr;
@@ -206,7 +151,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     std::vector<cTitleSpan> titles;
     const bool shown = WaitFor(
         [&] {
-            mWindow = FindWindow();
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
             if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
                 return false;
             first = Shoot();
@@ -214,9 +159,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
             return titles.size() == 11;
         },
         kPatience);
-    const std::filesystem::path artefact =
-        std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "main_menu_xvfb.ppm";
-    EXPECT_TRUE(WritePicture(artefact, first));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.ppm"), first));
     ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
     // The strip is a band of its own colour over the desktop, and the titles start at its left.
     const uint32_t desktop = first.At(first.width / 2, first.height / 2);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/internal/program_run_test_support.h"
+#include "app/internal/window_picture_test_support.h"
 #include "platform/testing/xvfb_server.h"
 
 namespace {
@@ -20,59 +21,8 @@ using namespace nProgramRunTest;
 
 constexpr uint32_t kDesktop = 0x484848; // the default scheme's desktop colour
 
-struct cPicture {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-// The pixels of the program's mapped top-level window (the largest one); empty when there is none yet.
-cPicture ReadProgramWindow(Display* peer) {
-    cPicture picture;
-    ::Window root = DefaultRootWindow(peer), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XSync(peer, False);
-    if (XQueryTree(peer, root, &root, &parent, &children, &count) == 0)
-        return picture;
-    ::Window best = 0;
-    int bestArea = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(peer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            attributes.width * attributes.height > bestArea) {
-            best = children[i];
-            bestArea = attributes.width * attributes.height;
-            picture.width = attributes.width;
-            picture.height = attributes.height;
-        }
-    }
-    if (children != nullptr)
-        XFree(children);
-    if (best == 0 || picture.width < 600 || picture.height < 400)
-        return cPicture();
-    XImage* image = XGetImage(peer, best, 0, 0, unsigned(picture.width), unsigned(picture.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return cPicture();
-    for (int32_t y = 0; y < picture.height; ++y)
-        for (int32_t x = 0; x < picture.width; ++x)
-            picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
-    XDestroyImage(image);
-    return picture;
-}
-
-bool WritePicture(const std::filesystem::path& path, const cPicture& picture) {
-    std::filesystem::create_directories(path.parent_path());
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
-    for (const uint32_t pixel : picture.pixels) {
-        const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
-        std::fwrite(rgb, 1, 3, file);
-    }
-    return std::fclose(file) == 0;
-}
+using nWindowPicture::cWindowPicture;
+using nWindowPicture::ReadProgramWindow;
 
 class MenuPanelDesktop : public cProgramRunTest {
 protected:
@@ -95,7 +45,7 @@ TEST_F(MenuPanelDesktop, TheDockedBarShowsItsButtonsAndTheDocumentsTab) {
     // buttons from x 14, the tab from the end of the buttons (x 467) to the right edge, 19 pixels high with its bottom
     // 2 pixels above the bar's.
     constexpr int32_t kTop = 17;
-    cPicture shown;
+    cWindowPicture shown;
     const bool drawn = WaitFor(
         [&] {
             shown = ReadProgramWindow(peer);
@@ -104,8 +54,7 @@ TEST_F(MenuPanelDesktop, TheDockedBarShowsItsButtonsAndTheDocumentsTab) {
         kPatience);
     XCloseDisplay(peer);
     ASSERT_TRUE(drawn) << "err: " << run->Err();
-    EXPECT_TRUE(WritePicture(
-        std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "menu_panel_xvfb.ppm", shown));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("menu_panel_xvfb.ppm"), shown));
 
     // The grip is drawn left of the buttons; the tab's face runs along the bar and ends at the bar's bottom rows.
     bool grip = false;

@@ -1,0 +1,99 @@
+#pragma once
+// Pictures of the program's window on an X server, for the tests that run the built program under Xvfb: finding its
+// main window, reading its pixels, and keeping a picture as a test artefact.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nWindowPicture {
+
+// A window's pixels as 0xRRGGBB, row by row, with the window's place on the screen.
+struct cWindowPicture {
+    ::Window window = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+
+    bool Empty() const { return pixels.empty(); }
+    uint32_t At(int32_t px, int32_t py) const { return pixels[size_t(py) * size_t(width) + size_t(px)]; }
+};
+
+// The program's mapped top-level window: the largest one, when it is at least 100 x 100 pixels; else 0.
+inline ::Window FindProgramWindow(Display* peer) {
+    ::Window root = DefaultRootWindow(peer), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XSync(peer, False);
+    if (XQueryTree(peer, root, &root, &parent, &children, &count) == 0)
+        return 0;
+    ::Window best = 0;
+    int bestWidth = 0, bestHeight = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(peer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+            attributes.width * attributes.height > bestWidth * bestHeight) {
+            best = children[i];
+            bestWidth = attributes.width;
+            bestHeight = attributes.height;
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+    return bestWidth >= 100 && bestHeight >= 100 ? best : 0;
+}
+
+// The pixels of one window; empty when it cannot be read.
+inline cWindowPicture ReadWindowPicture(Display* peer, ::Window window) {
+    cWindowPicture picture;
+    XSync(peer, False);
+    XWindowAttributes attributes{};
+    if (window == 0 || XGetWindowAttributes(peer, window, &attributes) == 0)
+        return picture;
+    XImage* image =
+        XGetImage(peer, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return picture;
+    ::Window child = 0;
+    XTranslateCoordinates(peer, window, DefaultRootWindow(peer), 0, 0, &picture.x, &picture.y, &child);
+    picture.window = window;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    picture.pixels.reserve(size_t(picture.width) * size_t(picture.height));
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x)
+            picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return picture;
+}
+
+inline cWindowPicture ReadProgramWindow(Display* peer) {
+    return ReadWindowPicture(peer, FindProgramWindow(peer));
+}
+
+// Where a test keeps a picture for a person to look at: the build tree's "test-artefacts" folder.
+inline std::filesystem::path ArtefactPath(const std::string& name) {
+    return std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / name;
+}
+
+// Writes the picture as a binary PPM file; false when it cannot be written whole.
+inline bool WritePicture(const std::filesystem::path& path, const cWindowPicture& picture) {
+    std::filesystem::create_directories(path.parent_path());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
+    bool written = true;
+    for (const uint32_t pixel : picture.pixels) {
+        const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
+        written = written && std::fwrite(rgb, 1, 3, file) == 3;
+    }
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace nWindowPicture
