@@ -10,9 +10,8 @@
 #include "foundation/file_system.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "foundation/whole_file.h"
 #include "foundation/wide_scan.h"
-#include "platform/file_io.h"
-#include "platform/file_ops.h"
 
 namespace {
 
@@ -435,24 +434,6 @@ int32_t ExportColorGroups(const cFilePath& path, const cLayerColorGroups& groups
         text += name.View();
         text += '\n';
     }
-    if (path.GetComponentCount() == 0 || path.TypeOnDisk() == kFileTypeFolder) {
-        return FourCC("open");
-    }
-    // A temporary file beside the target, renamed over it once complete: a failed export leaves the old file.
-    const cFilePath folder = path.GetParent();
-    std::string temporary;
-    const int fd = nPlatform::CreateUniqueFile(folder.GetNarrowText(), temporary);
-    if (fd < 0) {
-        return FourCC("open");
-    }
-    bool written = nPlatform::WriteDescriptor(fd, text.data(), text.size()) == int64_t(text.size());
-    written = written && nPlatform::SyncDescriptor(fd);
-    written = nPlatform::CloseDescriptor(fd) && written;
-    written = written && nPlatform::MoveEntry(temporary.c_str(), path.GetNarrowText());
-    if (!written) {
-        nPlatform::RemoveTree(temporary.c_str());
-        return FourCC("writ");
-    }
-    nPlatform::SyncFolder(folder.GetNarrowText());
-    return 0;
+    // Written beside the target and renamed over it once complete: a failed export leaves the old file.
+    return WriteWholeFile(path, text.data(), text.size());
 }

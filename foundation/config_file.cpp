@@ -9,8 +9,8 @@
 #include "foundation/file_system.h"
 #include "foundation/guid.h"
 #include "foundation/result_code.h"
+#include "foundation/whole_file.h"
 #include "foundation/wide_scan.h"
-#include "platform/file_io.h"
 #include "platform/file_ops.h"
 #include "platform/wide_text.h"
 
@@ -694,21 +694,5 @@ int32_t cConfigFile::SaveReplacing() {
         (status.permissions & 0222) == 0) {
         return FourCC("writ");
     }
-    const cFilePath folder = mPath.GetParent();
-    std::string temporary;
-    const int fd = nPlatform::CreateUniqueFile(folder.GetNarrowText(), temporary);
-    if (fd < 0) {
-        return FourCC("open");
-    }
-    const int64_t size = text.Size();
-    bool written = nPlatform::WriteDescriptor(fd, text.GetData(), size_t(size)) == size;
-    written = written && nPlatform::SyncDescriptor(fd);
-    written = nPlatform::CloseDescriptor(fd) && written;
-    written = written && nPlatform::MoveEntry(temporary.c_str(), mPath.GetNarrowText());
-    if (!written) {
-        nPlatform::RemoveTree(temporary.c_str());
-        return FourCC("writ");
-    }
-    nPlatform::SyncFolder(folder.GetNarrowText());
-    return 0;
+    return WriteWholeFile(mPath, text.GetData(), size_t(text.Size()));
 }

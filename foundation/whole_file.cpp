@@ -1,11 +1,14 @@
 #include "foundation/whole_file.h"
 
 #include <memory>
+#include <string>
 
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
 #include "foundation/result_code.h"
+#include "platform/file_io.h"
+#include "platform/file_ops.h"
 
 namespace {
 
@@ -37,5 +40,25 @@ int32_t ReadWholeFile(const cFilePath& path, int64_t maxBytes, std::vector<char>
         }
         done += n;
     }
+    return 0;
+}
+
+int32_t WriteWholeFile(const cFilePath& path, const void* bytes, size_t size) {
+    if (path.GetComponentCount() == 0 || path.TypeOnDisk() == kFileTypeFolder)
+        return FourCC("open");
+    const cFilePath folder = path.GetParent();
+    std::string temporary;
+    const int fd = nPlatform::CreateUniqueFile(folder.GetNarrowText(), temporary);
+    if (fd < 0)
+        return FourCC("open");
+    bool written = nPlatform::WriteDescriptor(fd, bytes, size) == int64_t(size);
+    written = written && nPlatform::SyncDescriptor(fd);
+    written = nPlatform::CloseDescriptor(fd) && written;
+    written = written && nPlatform::MoveEntry(temporary.c_str(), path.GetNarrowText());
+    if (!written) {
+        nPlatform::RemoveTree(temporary.c_str());
+        return FourCC("writ");
+    }
+    nPlatform::SyncFolder(folder.GetNarrowText());
     return 0;
 }

@@ -16,8 +16,6 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/key_texts.h"
-#include "platform/file_io.h"
-#include "platform/file_ops.h"
 
 namespace {
 
@@ -64,28 +62,6 @@ char* ListFromValue(const cWString& value) {
 
 cWString ValueOfRow(const cKeyBinding& row) {
     return row.actionList != nullptr ? MultiByteToWString(row.actionList, 0) : cWString(u"none");
-}
-
-// Replaces the file by the bytes: a temporary file beside it, renamed over it once complete, so that a failed write
-// leaves the old file.
-int32_t ReplaceFile(const cFilePath& path, const std::string& bytes) {
-    if (path.GetComponentCount() == 0 || path.TypeOnDisk() == kFileTypeFolder)
-        return FourCC("open");
-    const cFilePath folder = path.GetParent();
-    std::string temporary;
-    const int fd = nPlatform::CreateUniqueFile(folder.GetNarrowText(), temporary);
-    if (fd < 0)
-        return FourCC("open");
-    bool written = nPlatform::WriteDescriptor(fd, bytes.data(), bytes.size()) == int64_t(bytes.size());
-    written = written && nPlatform::SyncDescriptor(fd);
-    written = nPlatform::CloseDescriptor(fd) && written;
-    written = written && nPlatform::MoveEntry(temporary.c_str(), path.GetNarrowText());
-    if (!written) {
-        nPlatform::RemoveTree(temporary.c_str());
-        return FourCC("writ");
-    }
-    nPlatform::SyncFolder(folder.GetNarrowText());
-    return 0;
 }
 
 // The line of each entry of section "Keyboard", by lower-cased key, read as the configuration file reads its lines:
@@ -208,7 +184,7 @@ int32_t SaveKeyboardFileTo(const cKeyBinding* table, const cFilePath& path) {
         text += row->actionList != nullptr ? row->actionList : "none";
         text += '\n';
     }
-    return ReplaceFile(target, text);
+    return WriteWholeFile(target, text.data(), text.size());
 }
 
 int32_t LoadKeyboardFileFrom(cKeyBinding* table, const cFilePath& path) {
@@ -284,5 +260,5 @@ int32_t ExportShortcutList(const cFilePath& path) {
         text += cNarrowText(line, true).View();
         text += "\r\n";
     }
-    return ReplaceFile(path, text);
+    return WriteWholeFile(path, text.data(), text.size());
 }
