@@ -26,19 +26,6 @@ cPointerArray& Registry() {
     return registry;
 }
 
-bool EqualsAsciiNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const unsigned char ca = static_cast<unsigned char>(*a);
-        const unsigned char cb = static_cast<unsigned char>(*b);
-        const unsigned char la = (ca >= 'A' && ca <= 'Z') ? static_cast<unsigned char>(ca + 32) : ca;
-        const unsigned char lb = (cb >= 'A' && cb <= 'Z') ? static_cast<unsigned char>(cb + 32) : cb;
-        if (la != lb)
-            return false;
-        if (la == 0)
-            return true;
-    }
-}
-
 cActionEntry* FindRow(const char* name) {
     for (cActionEntry* row = gTable; row->name != nullptr; ++row) {
         if (EqualsAsciiNoCase(row->name, name))
@@ -87,6 +74,19 @@ void RunActionItem(const char* name) {
 }
 
 } // namespace
+
+bool EqualsAsciiNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const unsigned char ca = static_cast<unsigned char>(*a);
+        const unsigned char cb = static_cast<unsigned char>(*b);
+        const unsigned char la = (ca >= 'A' && ca <= 'Z') ? static_cast<unsigned char>(ca + 32) : ca;
+        const unsigned char lb = (cb >= 'A' && cb <= 'Z') ? static_cast<unsigned char>(cb + 32) : cb;
+        if (la != lb)
+            return false;
+        if (la == 0)
+            return true;
+    }
+}
 
 void ActionNotAvailable() {
     if (nBase::nUserInteraction::GetMainWindowHooks().setInfoBarText == nullptr)

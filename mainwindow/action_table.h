@@ -48,6 +48,8 @@ void BuildActionTable();
 void FreeActionTable();
 // Free, build, then sort the rows by label.
 void RebuildActionTable();
+// Action names and key names are 8-bit texts compared without regard to ASCII case.
+bool EqualsAsciiNoCase(const char* a, const char* b);
 // Compares the labels of two rows (a row without label by its name) without regard to case.
 int32_t CompareActionLabels(const cActionEntry& a, const cActionEntry& b);
 

@@ -224,17 +224,6 @@ const cDefaultKeyBinding DefaultKeyBindings[] = {
 
 namespace {
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (LowerAscii(*a) != LowerAscii(*b))
-            return false;
-    return *a == *b;
-}
-
 char* CopyText(const char* text) {
     const size_t size = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(size));
@@ -351,7 +340,7 @@ cWString MakeKeyName(int32_t code, const cWString& keyText, uint32_t modifiers) 
 
 cKeyBinding* FindKeyBinding(const char* keyName) {
     for (cKeyBinding* row = KeyTable; row->keyName != nullptr; ++row)
-        if (EqualIgnoringAsciiCase(row->keyName, keyName))
+        if (EqualsAsciiNoCase(row->keyName, keyName))
             return row;
     return nullptr;
 }
@@ -361,7 +350,7 @@ void SetKeyBinding(const char* keyName, const char* actionList) {
     if (row == nullptr)
         return;
     if (row->actionList == actionList ||
-        (row->actionList != nullptr && actionList != nullptr && EqualIgnoringAsciiCase(row->actionList, actionList)))
+        (row->actionList != nullptr && actionList != nullptr && EqualsAsciiNoCase(row->actionList, actionList)))
         return;
     char* old = row->actionList;
     row->actionList = nullptr;
@@ -414,7 +403,7 @@ void InitActionTableAndKeys() {
         if (length <= 0)
             continue;
         std::free(row->actionList);
-        row->actionList = EqualIgnoringAsciiCase(value.c_str(), "none") ? nullptr : CopyText(value.c_str());
+        row->actionList = EqualsAsciiNoCase(value.c_str(), "none") ? nullptr : CopyText(value.c_str());
     }
 }
 

@@ -36,16 +36,6 @@ int32_t TokenAt(const cWString& text, int32_t at, const char16_t* token) {
     return length;
 }
 
-bool EqualsAsciiNoCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        const char la = *a >= 'A' && *a <= 'Z' ? char(*a - 'A' + 'a') : *a;
-        const char lb = *b >= 'A' && *b <= 'Z' ? char(*b - 'A' + 'a') : *b;
-        if (la != lb)
-            return false;
-    }
-    return *a == *b;
-}
-
 // Whether a row of the table in use has exactly that name.
 bool NamesAction(const char* name) {
     for (const cActionEntry* row = GetActionTable(); row->name != nullptr; ++row)

@@ -28,17 +28,6 @@ constexpr int64_t kMaxKeyboardFileSize = 16 << 20;
 
 tKeyboardFileQuestion gQuestion = nullptr;
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualsAsciiNoCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (LowerAscii(*a) != LowerAscii(*b))
-            return false;
-    return *a == *b;
-}
-
 char* CopyText(const char* text, size_t length) {
     char* copy = static_cast<char*>(std::malloc(length + 1));
     if (copy != nullptr) {

@@ -61,16 +61,6 @@ const cWString& Text(uint32_t id) {
     return nUI::LocalizedText(id);
 }
 
-bool EqualsAsciiNoCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        const char la = *a >= 'A' && *a <= 'Z' ? char(*a - 'A' + 'a') : *a;
-        const char lb = *b >= 'A' && *b <= 'Z' ? char(*b - 'A' + 'a') : *b;
-        if (la != lb)
-            return false;
-    }
-    return *a == *b;
-}
-
 cWString LowerText(const cWString& text) {
     cWString lower;
     text.ToLower(lower);
