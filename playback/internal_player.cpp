@@ -48,8 +48,8 @@ constexpr uint32_t kTipSlider = 28156;
 constexpr uint32_t kTipShowNumbers = 28158;
 constexpr uint32_t kTipAllFrames = 28159;
 
-constexpr int32_t kShowNumbersText = 18;
-constexpr int32_t kAllFramesText = 19;
+constexpr int32_t kShowNumbersLabel = 18;
+constexpr int32_t kAllFramesLabel = 19;
 
 constexpr uint32_t kEventDeleted = 101;
 constexpr uint32_t kEventBoundsSet = 105;
@@ -61,7 +61,7 @@ constexpr uint32_t kEventPressOutside = 203;
 constexpr uint32_t kEventIdle = 211;
 constexpr uint32_t kEventSliderMoving = 213;
 constexpr uint32_t kEventSliderSet = 214;
-constexpr uint32_t kEventKeyText = 230;
+constexpr uint32_t kEventTypedKeys = 230;
 
 struct cPlayerState {
     cLoadedImageRecord* source = nullptr;
@@ -247,11 +247,11 @@ void BuildPlayerGadgets(cAIRequester* window, cPlayerState* st) {
 
     window->AddToggleGadget(kPlayerAllFrames, Units(r.x, row1, 21, kRowHeight), cWString(), settings.allFrames != 0);
     SetTip(window, kPlayerAllFrames, kTipAllFrames);
-    window->AddText(kAllFramesText, Units(textX, row1, right - textX, kRowHeight), GetLocalizedText(kTextAllFrames));
+    window->AddText(kAllFramesLabel, Units(textX, row1, right - textX, kRowHeight), GetLocalizedText(kTextAllFrames));
     window->AddToggleGadget(kPlayerShowNumbers, Units(r.x, row2, 21, kRowHeight), cWString(),
                             settings.showNumbers != 0);
     SetTip(window, kPlayerShowNumbers, kTipShowNumbers);
-    window->AddText(kShowNumbersText, Units(textX, row2, right - textX, kRowHeight),
+    window->AddText(kShowNumbersLabel, Units(textX, row2, right - textX, kRowHeight),
                     GetLocalizedText(kTextShowNumbers));
 
     struct cButton {
@@ -549,7 +549,7 @@ int64_t PlayerEvent(cAIRequester* window, uint32_t code, void* data) {
         ShowPlayerFrame(window, st, ClampFrame(st, event->valueX), code == kEventSliderSet);
         break;
     }
-    case kEventKeyText: {
+    case kEventTypedKeys: {
         const auto* typed = static_cast<const cAITypedText*>(data);
         if (typed == nullptr)
             break;
