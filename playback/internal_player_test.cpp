@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
 #include "image/rgba_block.h"
+#include "image/time_code_image.h"
 #include "platform/display.h"
 #include "playback/loaded_image_record.h"
 #include "shell/input_queue.h"
@@ -38,6 +41,8 @@ double TestClock() {
 // The colour of every frame the player handed to the video output, in order; the restores after closing.
 std::vector<uint32_t> gSent;
 int32_t gRestores = 0;
+// Pixels of the last frame handed over that are none of the frame colours (a drawn frame number).
+int32_t gForeignPixels = 0;
 void RecordFrame(int32_t width, int32_t height, int32_t fieldMode, int32_t bytesPerPixel, int32_t stride,
                  const void* pixels) {
     EXPECT_EQ(fieldMode, 0);
@@ -45,6 +50,10 @@ void RecordFrame(int32_t width, int32_t height, int32_t fieldMode, int32_t bytes
     EXPECT_EQ(stride, width * 4);
     const auto* words = static_cast<const uint32_t*>(pixels);
     gSent.push_back(words[(height / 2) * width + width / 2] & 0xffffff);
+    gForeignPixels = 0;
+    for (int32_t i = 0; i < width * height; ++i)
+        if (std::find(std::begin(kFrameColors), std::end(kFrameColors), words[i] & 0xffffff) == std::end(kFrameColors))
+            ++gForeignPixels;
 }
 void RecordRestore() {
     ++gRestores;
@@ -370,6 +379,56 @@ TEST_F(InternalPlayerTest, TheModalRunPlaysUntilEscapeAndAnswersWhetherEveryFetc
         EXPECT_EQ(OpenPlayer(&record), c.answer);
         EXPECT_EQ(GetRequesterRegistry().Count(), 0);
     }
+}
+
+TEST_F(InternalPlayerTest, FrameNumbersAreDrawnOnlyIntoLargeEnoughFramesOfSeveralFrames) {
+    InstallTimeCodeImageHook();
+    GetPlayerSettings().showNumbers = 1;
+    struct cCase {
+        const char* name;
+        int32_t size;
+        int32_t frames;
+        bool drawn;
+    };
+    const cCase cases[] = {
+        {"64 x 64, four frames", 64, 4, true},
+        {"under 32 x 32", 31, 4, false},
+        {"one frame", 64, 1, false},
+    };
+    cFlatSource source;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cLoadedImageRecord record = FlatRecord(c.size, c.size, c.frames, &source);
+        ASSERT_NE(Open(&record), nullptr);
+        gForeignPixels = -1;
+        Idle(0.0);
+        EXPECT_EQ(gForeignPixels > 0, c.drawn) << gForeignPixels;
+        cAIRequester::Delete(mWindow);
+    }
+}
+
+TEST_F(InternalPlayerTest, NonSquarePixelsAreScaledToTheirShapeAndCentred) {
+    cFlatSource source;
+    cLoadedImageRecord record = FlatRecord(kClipSize, kClipSize, kFrames, &source);
+    record.pixelAspect = 2.0; // pixels twice as high as wide: shown 32 x 64 in a 97 x 64 picture area
+    ASSERT_NE(Open(&record), nullptr);
+    Idle(0.0);
+    int32_t width = 0;
+    int32_t height = 0;
+    cAIRequester::GetGadgetSize(mWindow, kPlayerPicture, &width, &height);
+    ASSERT_EQ(width, 97);
+    ASSERT_EQ(height, 64);
+    int32_t x = 0;
+    int32_t y = 0;
+    mWindow->GadgetToScreen(kPlayerPicture, 0, 0, &x, &y);
+    // The image covers columns 32 to 63 of the area (inside its border), nothing else.
+    EXPECT_EQ(Screen(x + 1 + 32, y + 10), kFrameColors[0]);
+    EXPECT_EQ(Screen(x + 1 + 63, y + 10), kFrameColors[0]);
+    EXPECT_NE(Screen(x + 1 + 31, y + 10), kFrameColors[0]);
+    EXPECT_NE(Screen(x + 1 + 64, y + 10), kFrameColors[0]);
+    // The frame handed to the video output stays at its own size.
+    EXPECT_EQ(gSent, std::vector<uint32_t>{kFrameColors[0]});
+    cAIRequester::Delete(mWindow); // before the record goes
 }
 
 } // namespace
