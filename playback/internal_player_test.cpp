@@ -16,6 +16,7 @@
 #include "document/undo.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/layout_rect.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/scroller.h"
@@ -429,6 +430,40 @@ TEST_F(InternalPlayerTest, NonSquarePixelsAreScaledToTheirShapeAndCentred) {
     // The frame handed to the video output stays at its own size.
     EXPECT_EQ(gSent, std::vector<uint32_t>{kFrameColors[0]});
     cAIRequester::Delete(mWindow); // before the record goes
+}
+
+TEST_F(InternalPlayerTest, SizingPausesKeepsTheSmallestSizeAndTheNewBoundsRebuildThePicture) {
+    ASSERT_NE(Open(mRecord), nullptr);
+    Idle(0.0);
+    Idle(1.5);
+    // An interactive sizing step pauses until the next idle step and never goes below the smallest window.
+    cAILayoutRect proposal(mWindow->mX, mWindow->mY, 40, 300, 0x4);
+    mWindow->SendEvent(107, &proposal);
+    EXPECT_EQ(proposal.width, 109);
+    EXPECT_EQ(proposal.height, 300);
+    EXPECT_EQ(GetPlayerState(mWindow), kPlayerPaused);
+
+    // The final bounds: the gadgets are made again for the new size and the current frame fills the picture anew.
+    int32_t x = 0;
+    int32_t y = 0;
+    mWindow->GetScreenPosition(&x, &y);
+    cAILayoutRect bounds(x, y, 200, 180, 0);
+    mWindow->SendEvent(105, &bounds);
+    EXPECT_EQ(mWindow->mInnerWidth, 200);
+    EXPECT_EQ(mWindow->mInnerHeight, 180);
+    int32_t width = 0;
+    int32_t height = 0;
+    cAIRequester::GetGadgetSize(mWindow, kPlayerPicture, &width, &height);
+    EXPECT_EQ(width, 200 - 12);
+    EXPECT_EQ(height, 180 - 66);
+    EXPECT_EQ(PictureColor(), kFrameColors[1]);
+    ASSERT_NE(cAIRequester::GetGadgetImage(mWindow, kPlayerPicture, false), nullptr);
+    // Play resumes from the shown frame, however long the pause lasted.
+    Idle(5.0);
+    EXPECT_EQ(GetPlayerState(mWindow), kPlayerPlaying);
+    EXPECT_EQ(GetPlayerCurrentFrame(mWindow), 1);
+    Idle(1.1);
+    EXPECT_EQ(PictureColor(), kFrameColors[2]);
 }
 
 } // namespace
