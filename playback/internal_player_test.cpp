@@ -14,6 +14,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "formats/deep_file.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/layout_rect.h"
@@ -23,6 +24,7 @@
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "platform/display.h"
+#include "platform/testing/temp_folder.h"
 #include "playback/loaded_image_record.h"
 #include "shell/input_queue.h"
 
@@ -182,6 +184,34 @@ TEST_F(InternalPlayerTest, TheClipRecordCarriesTheClipsFormat) {
     EXPECT_DOUBLE_EQ(mRecord->frameRate, kRate);
     EXPECT_EQ(MakeClipImageRecord(nullptr), nullptr);
     EXPECT_EQ(LoadImageRecord("/nonexistent/movie.dip"), nullptr);
+}
+
+TEST_F(InternalPlayerTest, ADeepAnimationLoadsAsARecordOfItsFrames) {
+    cTempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.Path() + "/movie.dip";
+    cRGBABlock frame(8, 6);
+    cDeepWriter* writer = OpenDeepWriter32(path.c_str(), &frame, 12.0);
+    ASSERT_NE(writer, nullptr);
+    for (uint32_t color : {kFrameColors[0], kFrameColors[1], kFrameColors[2]}) {
+        const uint32_t value = 0xff000000 | color;
+        frame.Fill(&value);
+        ASSERT_NE(WriteDeepFrame(writer, &frame), 0);
+    }
+    ASSERT_EQ(CloseDeepWriter(writer), 1);
+
+    cLoadedImageRecord* record = LoadImageRecord(path.c_str());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->width, 8);
+    EXPECT_EQ(record->height, 6);
+    EXPECT_EQ(record->frameCount, 3);
+    EXPECT_DOUBLE_EQ(record->frameRate, 12.0);
+    cRGBABlock image(8, 6);
+    for (int32_t i : {2, 0, 1}) {
+        ASSERT_TRUE(record->getFrame(record, i, &image));
+        EXPECT_EQ(image.Row(3)[4], ArgbPixel(0xff000000 | kFrameColors[i])) << i;
+    }
+    ReleaseImageRecord(record);
 }
 
 TEST_F(InternalPlayerTest, TheWindowIsSizedForTheFramesAndKeptOnTheScreen) {
