@@ -28,6 +28,7 @@
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "platform/wide_text.h"
+#include "playback/internal_player.h"
 #include "script/command_shared.h"
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
@@ -178,7 +179,7 @@ const cSettingsStep kLoaders[] = {
     {"opacity editor", nullptr},
     {"shape settings", nullptr},
     {"custom-brush editor", nullptr},
-    {"internal player", nullptr},
+    {"internal player", LoadPlayerSettings},
     {"main window 2", nullptr},
     {"playback", nullptr},
     {"timeline notes", nullptr},
@@ -276,7 +277,7 @@ const cSettingsStep kSavers[] = {
     {"shape settings", nullptr},
     {"custom-brush editor", nullptr},
     {"layer panel", nullptr},
-    {"internal player", nullptr},
+    {"internal player", SavePlayerSettings},
     {"bigger text panel", nullptr},
     {"main window 2", nullptr},
     {"display background", nullptr},

@@ -22,6 +22,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/parallel.h"
 #include "gui/gadget_press.h"
+#include "playback/internal_player.h"
 #include "script/command_shared.h"
 #include "shell/program_settings.h"
 
@@ -445,6 +446,38 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     EXPECT_EQ(hooks.saves.back(), "info bar");
     EXPECT_EQ(hooks.log.front(), "bins: store order");
     EXPECT_EQ(Value(u"FileHisto", u"Project 0"), "/a.crvp");
+}
+
+TEST_F(MainSettingsTest, ThePlayersSettingsAreReadClampedAndWrittenAsNumbers) {
+    GetPlayerSettings() = cPlayerSettings{};
+    GetPlayerSettings().reqX = 70;
+    GetPlayerSettings().reqY = 80;
+    // A missing section keeps the current position and turns the switches off.
+    Start("[Main]\n");
+    GetPlayerSettings().loop = 1;
+    LoadPlayerSettings();
+    EXPECT_EQ(GetPlayerSettings().reqX, 70);
+    EXPECT_EQ(GetPlayerSettings().reqY, 80);
+    EXPECT_EQ(GetPlayerSettings().loop, 0);
+
+    SetConfigString(u"InternalPlayer", u"REQX", u"300");
+    SetConfigString(u"InternalPlayer", u"REQY", u"-4");
+    SetConfigString(u"InternalPlayer", u"SHOWNUM", u"5");
+    SetConfigString(u"InternalPlayer", u"LOOP", u"-2");
+    SetConfigString(u"InternalPlayer", u"ALLFRAME", u"1");
+    LoadPlayerSettings();
+    EXPECT_EQ(GetPlayerSettings().reqX, 300);
+    EXPECT_EQ(GetPlayerSettings().reqY, -4);
+    EXPECT_EQ(GetPlayerSettings().showNumbers, 1);
+    EXPECT_EQ(GetPlayerSettings().loop, 0);
+    EXPECT_EQ(GetPlayerSettings().allFrames, 1);
+
+    GetPlayerSettings().reqX = 12;
+    SavePlayerSettings();
+    EXPECT_EQ(Value(u"InternalPlayer", u"REQX"), "12");
+    EXPECT_EQ(Value(u"InternalPlayer", u"SHOWNUM"), "1");
+    EXPECT_EQ(Value(u"InternalPlayer", u"LOOP"), "0");
+    GetPlayerSettings() = cPlayerSettings{};
 }
 
 } // namespace

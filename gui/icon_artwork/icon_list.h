@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 75> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 80> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -88,6 +88,12 @@ inline constexpr std::array<cIconArtworkEntry, 75> kIconArtwork = {{
     {"LineSmoothing", 21, 21},
     {"Clear", 21, 21},
     {"InfoBarRooms", 13, 13},
+    // The movie player's transport buttons.
+    {"Remote-Play", 13, 13},
+    {"Remote-Pause", 13, 13},
+    {"Remote-Stop", 13, 13},
+    {"Remote-LoopOff", 13, 13},
+    {"Remote-LoopOn", 13, 13},
 }};
 
 inline constexpr std::array<const char*, 2> kIconArtworkThemes = {"light", "dark"};

@@ -642,6 +642,28 @@ const cIconDrawing kDrawings[] = {
              }
          }
      }},
+    {"Remote-Play",
+     [](cCanvas& c) {
+         c.Polygon({{3.5, 2.0}, {11.0, 6.5}, {3.5, 11.0}});
+     }},
+    {"Remote-Pause",
+     [](cCanvas& c) {
+         c.Rect(3.0, 2.5, 5.5, 10.5);
+         c.Rect(7.5, 2.5, 10.0, 10.5);
+     }},
+    {"Remote-Stop", [](cCanvas& c) { c.Rect(3.0, 3.0, 10.0, 10.0); }},
+    {"Remote-LoopOff",
+     [](cCanvas& c) {
+         // A circle that runs back into itself.
+         c.Ring({6.5, 6.5}, 4.0, 1.2);
+         ArrowHead(c, {4.0, 2.5}, {7.5, 2.5});
+     }},
+    {"Remote-LoopOn",
+     [](cCanvas& c) {
+         c.Ring({6.5, 6.5}, 4.0, 1.8);
+         ArrowHead(c, {4.0, 2.5}, {7.5, 2.5});
+         c.Disc({6.5, 6.5}, 1.5);
+     }},
 };
 
 // The ink of each theme: light strokes for dark schemes, dark strokes for light schemes.
