@@ -64,6 +64,19 @@ protected:
 
     cPicture Shoot() { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
 
+    // The window once two pictures a moment apart are the same (on a busy machine the program draws late).
+    cPicture Settled() {
+        cPicture last = Shoot();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            Pause(250);
+            cPicture next = Shoot();
+            if (next.pixels == last.pixels)
+                return next;
+            last = std::move(next);
+        }
+        return last;
+    }
+
     std::string WindowTitle() {
         char* name = nullptr;
         std::string title;
@@ -159,8 +172,10 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
             return titles.size() == 11;
         },
         kPatience);
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.ppm"), first));
     ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
+    // The tool bar, the main panel and the info bar draw after the strip: the picture is read once it holds still.
+    first = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.ppm"), first));
     // The strip is a band of its own colour over the desktop, and the titles start at its left.
     const uint32_t desktop = first.At(first.width / 2, first.height / 2);
     EXPECT_NE(first.At(first.width - 3, kStripHeight / 2), desktop);
@@ -210,8 +225,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     EXPECT_TRUE(WaitFor([&] { return menuShown(Shoot()); }, kPatience)) << "the menu opens below the title";
     XTestFakeButtonEvent(mPeer, 1, False, 0);
     XFlush(mPeer);
-    Pause(300);
-    const cPicture opened = Shoot();
+    const cPicture opened = Settled();
     ASSERT_TRUE(menuShown(opened)) << run->Err();
 
     // Its first row is the New Layer submenu: the row lights up under the pointer, and resting on it opens the
