@@ -20,6 +20,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
+#include "mainwindow/panel_toggles.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
@@ -31,7 +32,6 @@ struct cOptionNeighbours : nTools::cToolHooks {
     bool stencilOn = false;
 };
 
-std::vector<bool> gPanelReports;
 std::vector<cMultiProject*> gSelectionRedraws;
 
 // A configuration set under a private $XDG_CONFIG_HOME, a headless screen and a current clip.
@@ -43,13 +43,12 @@ protected:
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
         nTools::InstallHooks(&mNeighbours);
-        gPanelReports.clear();
         gSelectionRedraws.clear();
         cDisplayOptionsSeams seams;
-        seams.reportPanelShown = [](bool shown) { gPanelReports.push_back(shown); };
         seams.refreshSelectionDisplay = [](cMultiProject* clip) { gSelectionRedraws.push_back(clip); };
         SetDisplayOptionsSeams(seams);
         GetDisplayOptions() = cDisplayOptions();
+        nPanelToggles::ResetPanelToggles();
     }
     void TearDown() override {
         if (GetDisplayOptionsWindow() != nullptr)
@@ -418,13 +417,13 @@ TEST_F(DisplayOptionsTest, OpeningClosingAndTheLayoutPrefix) {
     cAIRequester* window = Window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->mOpen);
-    EXPECT_EQ(gPanelReports, std::vector<bool>{true});
+    EXPECT_TRUE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelDisplayOptions));
     // The close box only closes it; the same window opens again.
     cAIWindowGeometry geometry;
     EXPECT_EQ(window->SendEvent(104, &geometry), 0);
     EXPECT_FALSE(window->mOpen);
     EXPECT_EQ(Window(), window);
-    EXPECT_EQ(gPanelReports, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelDisplayOptions));
     OpenDisplayOptionsWindow();
     EXPECT_EQ(Window(), window);
     EXPECT_TRUE(window->mOpen);
