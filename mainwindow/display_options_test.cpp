@@ -20,6 +20,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
+#include "mainwindow/action_table.h"
 #include "mainwindow/panel_toggles.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
@@ -258,15 +259,23 @@ TEST_F(DisplayOptionsTest, EachSwitchFlipsItsValueAndThePanelsToggle) {
         void (*flip)();
         int32_t gadget;
         bool (*value)(const cMultiProject*);
+        const char* action; // the action row that runs the switch; null for none
     } switches[] = {
-        {SwitchAnimatorDisk, 219, [](const cMultiProject*) { return GetDisplayOptions().showAnimatorDisk != 0; }},
-        {SwitchShowCamera, 1219, [](const cMultiProject*) { return GetDisplayOptions().showCamera; }},
-        {SwitchFollowCamera, 1230, [](const cMultiProject*) { return GetDisplayOptions().followCamera; }},
-        {SwitchReticule, 234, [](const cMultiProject*) { return GetDisplayOptions().showReticule != 0; }},
-        {SwitchShowSelection, 700, [](const cMultiProject*) { return GetDisplayOptions().showSelection != 0; }},
-        {SwitchShowStencil, 501, [](const cMultiProject* c) { return (c->mBackgroundFlags & 0x80) != 0; }},
-        {SwitchShowPaper, 600, [](const cMultiProject* c) { return (c->mBackgroundFlags & 0x20) != 0; }},
-        {SwitchLayerAttenuation, 802, [](const cMultiProject* c) { return c->mAttenuationActive != 0; }},
+        {SwitchAnimatorDisk, 219, [](const cMultiProject*) { return GetDisplayOptions().showAnimatorDisk != 0; },
+         nullptr},
+        {SwitchShowCamera, 1219, [](const cMultiProject*) { return GetDisplayOptions().showCamera; },
+         "ToggleShowCamera"},
+        {SwitchFollowCamera, 1230, [](const cMultiProject*) { return GetDisplayOptions().followCamera; },
+         "ToggleFollowCamera"},
+        {SwitchReticule, 234, [](const cMultiProject*) { return GetDisplayOptions().showReticule != 0; }, nullptr},
+        {SwitchShowSelection, 700, [](const cMultiProject*) { return GetDisplayOptions().showSelection != 0; },
+         "ToggleShowSelection"},
+        {SwitchShowStencil, 501, [](const cMultiProject* c) { return (c->mBackgroundFlags & 0x80) != 0; },
+         "ToggleShowStencil"},
+        {SwitchShowPaper, 600, [](const cMultiProject* c) { return (c->mBackgroundFlags & 0x20) != 0; },
+         "ToggleShowPaper"},
+        {SwitchLayerAttenuation, 802, [](const cMultiProject* c) { return c->mAttenuationActive != 0; },
+         "ToggleLayerAttenuation"},
     };
     for (const auto& s : switches) {
         SCOPED_TRACE(s.gadget);
@@ -279,6 +288,14 @@ TEST_F(DisplayOptionsTest, EachSwitchFlipsItsValueAndThePanelsToggle) {
         Release(s.gadget);
         EXPECT_EQ(s.value(clip), before);
         EXPECT_EQ(Window()->IsGadgetSelected(s.gadget), before);
+        // So does its action.
+        if (s.action != nullptr) {
+            RunActionList(s.action);
+            EXPECT_NE(s.value(clip), before);
+            EXPECT_EQ(Window()->IsGadgetSelected(s.gadget), !before);
+            RunActionList(s.action);
+            EXPECT_EQ(s.value(clip), before);
+        }
     }
     // Without the paint context's stencil display the selection is not redrawn; with it, it is.
     EXPECT_TRUE(gSelectionRedraws.empty());
