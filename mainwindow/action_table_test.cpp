@@ -208,7 +208,9 @@ const char* const kBuiltRows =
     "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
     "OpenDisplayOptionPanel,About,"
     "ConfigureKeyboard,"
-    "OpenMainPanel,CloseMainPanel,ToggleCutBrush,";
+    "OpenMainPanel,CloseMainPanel,ToggleCutBrush,"
+    "CloseDisplayOptionPanel,ToggleShowStencil,ToggleShowSelection,ToggleShowPaper,ToggleShowCamera,"
+    "ToggleFollowCamera,ToggleLayerAttenuation,TogglePTrans,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -21,6 +21,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
 #include "mainwindow/diagnostics_menu.h"
+#include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
@@ -173,7 +174,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"TogglePreviewSetPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPreviewSettings); }, 45123, nullptr, kActionBuiltIn, 0},
     {"OpenSettingsPanel", ActionNotAvailable, 45124, nullptr, kActionBuiltIn, 0},
     {"OpenDisplayOptionPanel", [] { OpenDisplayOptionsWindow(); }, 45125, nullptr, kActionBuiltIn, 0},
-    {"CloseDisplayOptionPanel", ActionNotAvailable, 45126, nullptr, kActionBuiltIn, 0},
+    {"CloseDisplayOptionPanel", [] { CloseDisplayOptionsWindow(); }, 45126, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayOptionPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelDisplayOptions); }, 45127, nullptr, kActionBuiltIn, 0},
     {"OpenShapeSettingsPanel", ActionNotAvailable, 45128, nullptr, kActionBuiltIn, 0},
     {"CloseShapeSettingsPanel", ActionNotAvailable, 45129, nullptr, kActionBuiltIn, 0},
@@ -471,7 +472,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ReplaceCBrush", ActionNotAvailable, 45421, nullptr, kActionBuiltIn, 0},
     {"ToggleStencil", ActionNotAvailable, 45422, nullptr, kActionBuiltIn, 0},
     {"TogglePaper", ActionNotAvailable, 45423, nullptr, kActionBuiltIn, 0},
-    {"TogglePTrans", ActionNotAvailable, 45424, nullptr, kActionBuiltIn, 0},
+    {"TogglePTrans", [] { TogglePreserveTransparency(); }, 45424, nullptr, kActionBuiltIn, 0},
     {"ToolLeft", ActionNotAvailable, 45425, nullptr, kActionBuiltIn, 0},
     {"ToolRight", ActionNotAvailable, 45426, nullptr, kActionBuiltIn, 0},
     {"ToolUp", ActionNotAvailable, 45427, nullptr, kActionBuiltIn, 0},
@@ -708,12 +709,12 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"GuidelineToggleCollapse", ActionNotAvailable, 45658, nullptr, kActionBuiltIn, 0},
     {"GuidelineAssistPrevious", ActionNotAvailable, 45659, nullptr, kActionBuiltIn, 0},
     {"GuidelineAssistNext", ActionNotAvailable, 45660, nullptr, kActionBuiltIn, 0},
-    {"ToggleShowStencil", ActionNotAvailable, 45661, nullptr, kActionBuiltIn, 0},
-    {"ToggleShowSelection", ActionNotAvailable, 45662, nullptr, kActionBuiltIn, 0},
-    {"ToggleShowPaper", ActionNotAvailable, 45663, nullptr, kActionBuiltIn, 0},
-    {"ToggleShowCamera", ActionNotAvailable, 45664, nullptr, kActionBuiltIn, 0},
-    {"ToggleFollowCamera", ActionNotAvailable, 45665, nullptr, kActionBuiltIn, 0},
-    {"ToggleLayerAttenuation", ActionNotAvailable, 45666, nullptr, kActionBuiltIn, 0},
+    {"ToggleShowStencil", [] { SwitchShowStencil(); }, 45661, nullptr, kActionBuiltIn, 0},
+    {"ToggleShowSelection", [] { SwitchShowSelection(); }, 45662, nullptr, kActionBuiltIn, 0},
+    {"ToggleShowPaper", [] { SwitchShowPaper(); }, 45663, nullptr, kActionBuiltIn, 0},
+    {"ToggleShowCamera", [] { SwitchShowCamera(); }, 45664, nullptr, kActionBuiltIn, 0},
+    {"ToggleFollowCamera", [] { SwitchFollowCamera(); }, 45665, nullptr, kActionBuiltIn, 0},
+    {"ToggleLayerAttenuation", [] { SwitchLayerAttenuation(); }, 45666, nullptr, kActionBuiltIn, 0},
     {"VideoGrab", ActionNotAvailable, 45667, nullptr, kActionBuiltIn, 0},
     {"VideoGrabMode", ActionNotAvailable, 45668, nullptr, kActionBuiltIn, 0},
     {"VideoGrabLenght", ActionNotAvailable, 45669, nullptr, kActionBuiltIn, 0},

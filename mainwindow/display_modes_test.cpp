@@ -10,6 +10,7 @@
 #include "document/layer_info.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "mainwindow/action_table.h"
 
 namespace {
 
@@ -92,6 +93,12 @@ TEST_F(DisplayModeFlags, PreserveTransparencyBitFlipsTheCurrentLayerAndIsNeverSt
 
     // The bit is not in the mask, so asking for it again flips the layer back.
     EXPECT_EQ(SetDisplayModeFlags(0x11), 0x10u);
+    EXPECT_EQ(clip->mCurrentLayer->IsPreserveTransparency(), before);
+
+    // The action TogglePTrans runs the same toggle.
+    RunActionList("TogglePTrans");
+    EXPECT_NE(clip->mCurrentLayer->IsPreserveTransparency(), before);
+    RunActionList("TogglePTrans");
     EXPECT_EQ(clip->mCurrentLayer->IsPreserveTransparency(), before);
 }
 

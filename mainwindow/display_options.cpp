@@ -16,6 +16,7 @@
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "mainwindow/panel_toggles.h"
 
 namespace {
 
@@ -855,14 +856,10 @@ int64_t DisplayOptionsCallback(cAIRequester* requester, uint32_t code, void* dat
         ShowClipValues();
         return 1;
     case kEventShown:
-        if (gSeams.reportPanelShown != nullptr) {
-            gSeams.reportPanelShown(true);
-        }
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelDisplayOptions);
         return 1;
     case kEventMayClose:
-        if (gSeams.reportPanelShown != nullptr) {
-            gSeams.reportPanelShown(false);
-        }
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelDisplayOptions);
         return 1;
     case kLayoutSaveEvent:
         if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {

@@ -79,13 +79,12 @@ void RefreshStencilColorGadgets();
 
 int64_t DisplayOptionsCallback(cAIRequester* requester, uint32_t code, void* data);
 
-// Calls into parts of the program that live elsewhere or are not built yet. Each null entry has a safe default.
+// Calls into parts of the program that live elsewhere or are not built yet. Each null entry has a safe default. The
+// panel reports its showing and closing to the panel toggles itself.
 struct cDisplayOptionsSeams {
     // The stencil colour of the main settings (premultiplied). Default: a value kept here, 0x800000ff at start.
     uint32_t (*getStencilColor)() = nullptr;
     void (*setStencilColor)(uint32_t color) = nullptr;
-    // The panel toggles hear that the panel was shown (true) or may close (false). Default: nothing.
-    void (*reportPanelShown)(bool shown) = nullptr;
     // The clip's windows redraw their selection. Default: nothing.
     void (*refreshSelectionDisplay)(cMultiProject* clip) = nullptr;
     // Whether the paint context holds a paper display image. Default: false.

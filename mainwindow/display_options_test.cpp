@@ -20,6 +20,8 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
+#include "mainwindow/action_table.h"
+#include "mainwindow/panel_toggles.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
@@ -31,7 +33,6 @@ struct cOptionNeighbours : nTools::cToolHooks {
     bool stencilOn = false;
 };
 
-std::vector<bool> gPanelReports;
 std::vector<cMultiProject*> gSelectionRedraws;
 
 // A configuration set under a private $XDG_CONFIG_HOME, a headless screen and a current clip.
@@ -43,13 +44,12 @@ protected:
         ResetInputQueue();
         nBase::nUserInteraction::SetLocalizedTextHook(NumberText);
         nTools::InstallHooks(&mNeighbours);
-        gPanelReports.clear();
         gSelectionRedraws.clear();
         cDisplayOptionsSeams seams;
-        seams.reportPanelShown = [](bool shown) { gPanelReports.push_back(shown); };
         seams.refreshSelectionDisplay = [](cMultiProject* clip) { gSelectionRedraws.push_back(clip); };
         SetDisplayOptionsSeams(seams);
         GetDisplayOptions() = cDisplayOptions();
+        nPanelToggles::ResetPanelToggles();
     }
     void TearDown() override {
         if (GetDisplayOptionsWindow() != nullptr)
@@ -259,15 +259,23 @@ TEST_F(DisplayOptionsTest, EachSwitchFlipsItsValueAndThePanelsToggle) {
         void (*flip)();
         int32_t gadget;
         bool (*value)(const cMultiProject*);
+        const char* action; // the action row that runs the switch; null for none
     } switches[] = {
-        {SwitchAnimatorDisk, 219, [](const cMultiProject*) { return GetDisplayOptions().showAnimatorDisk != 0; }},
-        {SwitchShowCamera, 1219, [](const cMultiProject*) { return GetDisplayOptions().showCamera; }},
-        {SwitchFollowCamera, 1230, [](const cMultiProject*) { return GetDisplayOptions().followCamera; }},
-        {SwitchReticule, 234, [](const cMultiProject*) { return GetDisplayOptions().showReticule != 0; }},
-        {SwitchShowSelection, 700, [](const cMultiProject*) { return GetDisplayOptions().showSelection != 0; }},
-        {SwitchShowStencil, 501, [](const cMultiProject* c) { return (c->mBackgroundFlags & 0x80) != 0; }},
-        {SwitchShowPaper, 600, [](const cMultiProject* c) { return (c->mBackgroundFlags & 0x20) != 0; }},
-        {SwitchLayerAttenuation, 802, [](const cMultiProject* c) { return c->mAttenuationActive != 0; }},
+        {SwitchAnimatorDisk, 219, [](const cMultiProject*) { return GetDisplayOptions().showAnimatorDisk != 0; },
+         nullptr},
+        {SwitchShowCamera, 1219, [](const cMultiProject*) { return GetDisplayOptions().showCamera; },
+         "ToggleShowCamera"},
+        {SwitchFollowCamera, 1230, [](const cMultiProject*) { return GetDisplayOptions().followCamera; },
+         "ToggleFollowCamera"},
+        {SwitchReticule, 234, [](const cMultiProject*) { return GetDisplayOptions().showReticule != 0; }, nullptr},
+        {SwitchShowSelection, 700, [](const cMultiProject*) { return GetDisplayOptions().showSelection != 0; },
+         "ToggleShowSelection"},
+        {SwitchShowStencil, 501, [](const cMultiProject* c) { return (c->mBackgroundFlags & 0x80) != 0; },
+         "ToggleShowStencil"},
+        {SwitchShowPaper, 600, [](const cMultiProject* c) { return (c->mBackgroundFlags & 0x20) != 0; },
+         "ToggleShowPaper"},
+        {SwitchLayerAttenuation, 802, [](const cMultiProject* c) { return c->mAttenuationActive != 0; },
+         "ToggleLayerAttenuation"},
     };
     for (const auto& s : switches) {
         SCOPED_TRACE(s.gadget);
@@ -280,6 +288,14 @@ TEST_F(DisplayOptionsTest, EachSwitchFlipsItsValueAndThePanelsToggle) {
         Release(s.gadget);
         EXPECT_EQ(s.value(clip), before);
         EXPECT_EQ(Window()->IsGadgetSelected(s.gadget), before);
+        // So does its action.
+        if (s.action != nullptr) {
+            RunActionList(s.action);
+            EXPECT_NE(s.value(clip), before);
+            EXPECT_EQ(Window()->IsGadgetSelected(s.gadget), !before);
+            RunActionList(s.action);
+            EXPECT_EQ(s.value(clip), before);
+        }
     }
     // Without the paint context's stencil display the selection is not redrawn; with it, it is.
     EXPECT_TRUE(gSelectionRedraws.empty());
@@ -418,13 +434,13 @@ TEST_F(DisplayOptionsTest, OpeningClosingAndTheLayoutPrefix) {
     cAIRequester* window = Window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->mOpen);
-    EXPECT_EQ(gPanelReports, std::vector<bool>{true});
+    EXPECT_TRUE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelDisplayOptions));
     // The close box only closes it; the same window opens again.
     cAIWindowGeometry geometry;
     EXPECT_EQ(window->SendEvent(104, &geometry), 0);
     EXPECT_FALSE(window->mOpen);
     EXPECT_EQ(Window(), window);
-    EXPECT_EQ(gPanelReports, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelDisplayOptions));
     OpenDisplayOptionsWindow();
     EXPECT_EQ(Window(), window);
     EXPECT_TRUE(window->mOpen);

@@ -28,6 +28,9 @@
 #include "gui/value_requester.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/menu_panel.h"
+#include "mainwindow/navigator.h"
+#include "mainwindow/panel_toggles.h"
 #include "shell/clipboard.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
@@ -388,6 +391,38 @@ const cPanelItem* FindPanelItem(int32_t id) {
             if (item.id == id)
                 return &item;
     return nullptr;
+}
+
+// The panel of the panel toggles that an item ticks and toggles: the one whose toggle the item's action is, and for
+// the three items named after their open action (36, 51 and 52) the panel that action opens. False for the panels
+// that keep their own state.
+bool FindToggledPanel(const cPanelItem& item, nPanelToggles::ePanel* panel) {
+    switch (item.id) {
+    case 36:
+        *panel = nPanelToggles::kPanelConnectionSettings;
+        return true;
+    case 51:
+        *panel = nPanelToggles::kPanelPixelTracker;
+        return true;
+    case 52:
+        *panel = nPanelToggles::kPanelStrokeRecorder;
+        return true;
+    default:
+        return nPanelToggles::FindPanelByToggleName(item.action, panel);
+    }
+}
+
+// Whether an item of the Window menu is ticked: the toggles' remembered state, the menu panel's own, or what the
+// panel's owner says; the search engine never.
+bool IsItemPanelOpen(const cPanelItem& item) {
+    if (item.id == 345)
+        return false;
+    if (item.id == 27)
+        return IsMenuPanelOpen();
+    nPanelToggles::ePanel panel = nPanelToggles::kPanelMain;
+    if (FindToggledPanel(item, &panel))
+        return nPanelToggles::IsPanelOpen(panel);
+    return gHooks->IsPanelOpen(item.action);
 }
 
 // The script files of a folder whose names contain ".tlx", in listing order.
@@ -968,17 +1003,17 @@ cAIMenu* BuildViewMenu() {
     Item(*menu, 22301, 27, "ZoomRotateReset");
     menu->AddSeparator();
     menu->PushPath(Text(11028650));
-    Item(*menu, 11028651, 32, "ZoomFlipToggleKeepingPosition", Tick(gHooks->IsViewKeepingPositionOnFlips()));
+    Item(*menu, 11028651, 32, "ZoomFlipToggleKeepingPosition", Tick(GetKeepPositionOnFlip()));
     menu->AddSeparator();
-    Item(*menu, 22306, 28, "ZoomFlipX", Tick(gHooks->IsViewFlippedX()));
-    Item(*menu, 22307, 29, "ZoomFlipY", Tick(gHooks->IsViewFlippedY()));
+    Item(*menu, 22306, 28, "ZoomFlipX", Tick(IsViewFlippedX()));
+    Item(*menu, 22307, 29, "ZoomFlipY", Tick(IsViewFlippedY()));
     menu->PopPath();
     menu->AddSeparator();
-    Item(*menu, 28655, 30, "ToggleAspect", Tick(gHooks->IsPixelAspectOn()));
-    Item(*menu, 28659, 31, "ToggleVideo", Tick(gHooks->IsVideoDisplayOn()));
+    Item(*menu, 28655, 30, "ToggleAspect", Tick(GetNavigatorAspect()));
+    Item(*menu, 28659, 31, "ToggleVideo", Tick(IsViewVideoOn()));
     menu->AddSeparator();
     const cDisplayRecord* display = GetMainDisplay();
-    Item(*menu, 28656, 35, "ToggleCanvasDocking", Tick(gHooks->IsCanvasDocked()));
+    Item(*menu, 28656, 35, "ToggleCanvasDocking", Tick(IsViewDocked()));
     Item(*menu, 28657, 36, "FullScreen", Tick(display != nullptr && display->fullScreenState != 0));
     menu->AddSeparator();
     Item(*menu, 28658, 50, "ShowPage");
@@ -1009,15 +1044,13 @@ cAIMenu* BuildWindowMenu() {
     for (const cPanelGroup& group : PanelGroups()) {
         if (group.submenuTextId == 0) {
             for (const cPanelItem& item : group.items)
-                Item(*menu, item.textId, item.id, item.action, Tick(gHooks->IsPanelOpen(item.action)));
+                Item(*menu, item.textId, item.id, item.action, Tick(IsItemPanelOpen(item)));
             menu->AddSeparator();
             continue;
         }
         menu->PushPath(Text(group.submenuTextId));
-        for (const cPanelItem& item : group.items) {
-            const bool open = item.id != 345 && gHooks->IsPanelOpen(item.action);
-            Item(*menu, item.textId, item.id, item.action, Tick(open));
-        }
+        for (const cPanelItem& item : group.items)
+            Item(*menu, item.textId, item.id, item.action, Tick(IsItemPanelOpen(item)));
         menu->PopPath();
     }
     menu->AddSeparator();
@@ -1068,7 +1101,10 @@ void RunWindowMenuItem(int32_t id) {
         const cPanelItem* item = FindPanelItem(id);
         if (item == nullptr)
             return;
-        if (id == 101)
+        nPanelToggles::ePanel panel = nPanelToggles::kPanelMain;
+        if (FindToggledPanel(*item, &panel))
+            nPanelToggles::TogglePanel(panel);
+        else if (id == 101)
             gHooks->ToggleLineSmoothingPanel();
         else if (id == 74)
             gHooks->ToggleShareServiceManagerPanel();

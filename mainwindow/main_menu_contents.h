@@ -111,18 +111,15 @@ public:
     virtual void OpenNewLayerPresetPanel() {}
 
     // --- View ---
-    virtual bool IsViewKeepingPositionOnFlips() { return false; }
-    virtual bool IsViewFlippedX() { return false; }
-    virtual bool IsViewFlippedY() { return false; }
-    virtual bool IsPixelAspectOn() { return false; }
-    virtual bool IsVideoDisplayOn() { return false; }
-    virtual bool IsCanvasDocked() { return false; }
     virtual cWString GetCurrentRoom() { return cWString(); }
     virtual cWString GetRoomDisplayName(const cWString& room) { return room; }
     virtual void SwitchRoom(const cWString& room) { (void)room; }
 
     // --- Window ---
-    // The remembered open state of the panel that the toggle action of that name opens and closes (default closed).
+    // The open state of a panel that keeps its own (the stopwatch, the image marks, the flip options, the peg holes,
+    // the line smoothing panel, the project recorder, the timeline strips, the colour groups, the colour checker, the
+    // undo history, the share services manager), by the action of its item (default closed). The panels of the panel
+    // toggles and the menu panel are ticked from their own states.
     virtual bool IsPanelOpen(const char* toggleAction) {
         (void)toggleAction;
         return false;

@@ -23,6 +23,7 @@
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/main_menu_contents.h"
+#include "mainwindow/panel_toggles.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/internal/shell_test_support.h"
@@ -92,12 +93,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenDocument(16, 16, u"clip"));
         // The labels the tests look at, known before any menu is built.
         for (const uint32_t id :
-             {25174u,    28400u,    28401u,    28402u, 28403u, 28404u,   28406u,    28410u,    28412u,    28413u,
-              28414u,    28415u,    28416u,    28417u, 28430u, 28431u,   28432u,    28435u,    28450u,    28451u,
-              28455u,    28457u,    28460u,    28461u, 28462u, 28463u,   28464u,    28471u,    28472u,    28505u,
-              28552u,    28555u,    28560u,    28561u, 28562u, 28563u,   28565u,    28566u,    28577u,    28578u,
-              28579u,    28700u,    28706u,    28722u, 28805u, 9528409u, 10028417u, 10528511u, 11028800u, 11028803u,
-              11028805u, 11085122u, 11085189u, 28506u, 28507u, 28508u})
+             {25174u,   28400u,    28401u,    28402u,    28403u,    28404u,    28406u,    28410u,    28412u,
+              28413u,   28414u,    28415u,    28416u,    28417u,    28430u,    28431u,    28432u,    28435u,
+              28450u,   28451u,    28455u,    28457u,    28460u,    28461u,    28462u,    28463u,    28464u,
+              28471u,   28472u,    28505u,    28552u,    28555u,    28560u,    28561u,    28562u,    28563u,
+              28565u,   28566u,    28577u,    28578u,    28579u,    28700u,    28706u,    28722u,    28805u,
+              9528409u, 10028417u, 10528511u, 11028800u, 11028803u, 11028805u, 11085122u, 11085189u, 28506u,
+              28507u,   28508u,    11028801u, 11028804u, 28731u,    28732u,    10086000u})
             T(id);
         InstallMainMenuHooks(&mHooks);
     }
@@ -311,17 +313,27 @@ TEST_F(MainMenuContents, ChoicesAreTickedAtTheNextBuild) {
     EXPECT_EQ(Find(Rows(BuildProjectMenu()), 1302), "1302 " + T(28505) + "/" + T(10528511) + " 1 -");
 }
 
-// The Window menu ticks a panel while its remembered state is open, never the search engine; its groups are
-// submenus.
+// The Window menu ticks a panel of the panel toggles while its remembered state is open, a panel that keeps its own
+// state as its owner says, never the search engine; its groups are submenus.
 TEST_F(MainMenuContents, WindowMenuTicksOpenPanels) {
+    nPanelToggles::ResetPanelToggles();
     std::vector<std::string> rows = Rows(BuildWindowMenu());
     EXPECT_EQ(Find(rows, 20), "20 " + T(28700) + " 0 ToggleMainPanel");
     EXPECT_EQ(Find(rows, 25), "25 " + T(11028803) + "/" + T(28706) + " 0 ToggleNavigatorPanel");
+    // The owner's answer does not tick a panel of the toggles.
     mHooks.openPanels["ToggleNavigatorPanel"] = true;
+    EXPECT_EQ(Find(Rows(BuildWindowMenu()), 25), "25 " + T(11028803) + "/" + T(28706) + " 0 ToggleNavigatorPanel");
+    nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelNavigator);
+    nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelPixelTracker);
+    mHooks.openPanels["ToggleChronoPanel"] = true;
     mHooks.openPanels["SearchEngine"] = true;
     rows = Rows(BuildWindowMenu());
     EXPECT_EQ(Find(rows, 25), "25 " + T(11028803) + "/" + T(28706) + " 1 ToggleNavigatorPanel");
+    EXPECT_EQ(Find(rows, 51), "51 " + T(11028804) + "/" + T(28731) + " 1 OpenPixelTrackerPanel");
+    EXPECT_EQ(Find(rows, 52), "52 " + T(11028804) + "/" + T(28732) + " 0 OpenStrokeRecorderPanel");
+    EXPECT_EQ(Find(rows, 72), "72 " + T(11028801) + "/" + T(10086000) + " 1 ToggleChronoPanel");
     EXPECT_EQ(Find(rows, 345), "345 " + T(11028805) + "/" + T(11028800) + " 0 SearchEngine");
+    nPanelToggles::ResetPanelToggles();
     // No plug-ins and no scripts: neither submenu is there.
     for (const std::string& row : rows) {
         EXPECT_EQ(row.find(T(28805) + "/"), std::string::npos) << row;

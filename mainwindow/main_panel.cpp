@@ -12,6 +12,7 @@
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "shell/main_window.h"
 
@@ -344,8 +345,7 @@ int64_t MainPanelCallback(cAIRequester* requester, uint32_t code, void* data) {
         return 1;
     case kEventClosing:
         DetachShapeGadgets();
-        if (gHooks.mainPanelClosed != nullptr)
-            gHooks.mainPanelClosed();
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelMain);
         gPanel = nullptr;
         return 1;
     case kEventCloseBox:
@@ -359,14 +359,12 @@ int64_t MainPanelCallback(cAIRequester* requester, uint32_t code, void* data) {
         MinimizeMainWindow(GetMainDisplay());
         return 0;
     case kEventShown:
-        if (gHooks.mainPanelShown != nullptr)
-            gHooks.mainPanelShown();
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelMain);
         requester->SetSizingFlags(1);
         gToolHistoryMark = true;
         return 1;
     case kEventMayClose:
-        if (gHooks.mainPanelClosed != nullptr)
-            gHooks.mainPanelClosed();
+        nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelMain);
         requester->SetSizingFlags(0);
         return 1;
     case kLayoutSaveEvent:

@@ -16,13 +16,10 @@ constexpr int32_t kMainPanelToolHistoryId = 92;
 constexpr int32_t kMainPanelLineSmoothingId = 93;
 constexpr int32_t kMainPanelClearId = 90;
 
-// The parts of the program the panel reports to or asks, installed by their owners. Without them the panel shows
-// its buttons unselected, has no recent-tool icon, tells no one of its opening and closing, and a button whose
-// operation is missing says in the info bar that it is not available yet.
+// The parts of the program the panel asks, installed by their owners. Without them the panel shows its buttons
+// unselected, has no recent-tool icon, and a button whose operation is missing says in the info bar that it is not
+// available yet. The panel reports its showing and closing to the panel toggles itself.
 struct cMainPanelHooks {
-    // The panel toggles: the main panel was shown, or closed.
-    void (*mainPanelShown)() = nullptr;
-    void (*mainPanelClosed)() = nullptr;
     // The tool framework's animation paper and stencil states, and switching the paper off.
     bool (*isPaperOn)() = nullptr;
     void (*switchPaperOff)() = nullptr;

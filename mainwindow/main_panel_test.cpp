@@ -31,6 +31,7 @@
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "platform/display.h"
 #include "platform/testing/scoped_env.h"
@@ -74,6 +75,7 @@ protected:
     void SetUp() override {
         cRequesterScreenTest::SetUp();
         SetUiScale(1);
+        nPanelToggles::ResetPanelToggles();
         // Room for the panel at (200, 200) and its popups.
         SetMainClientSize(mRecord, 800, 600);
         while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
@@ -97,8 +99,6 @@ protected:
         tools.endTemporaryShape = [] { gCalls.push_back("end temporary"); };
         SetShapeToolHooks(tools);
         cMainPanelHooks panel;
-        panel.mainPanelShown = [] { gCalls.push_back("shown"); };
-        panel.mainPanelClosed = [] { gCalls.push_back("closed"); };
         panel.isPaperOn = [] { return gPaperOn; };
         panel.switchPaperOff = [] {
             gPaperOn = false;
@@ -216,7 +216,8 @@ TEST_F(MainPanel, OpensWithItsGadgetsAndDrawsTheCurrentShapes) {
     cAIRequester* panel = GetMainPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->mOpen);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"shape 2", "shown"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"shape 2"}));
+    EXPECT_TRUE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelMain));
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = 0;
@@ -400,7 +401,6 @@ TEST_F(MainPanel, TheToolRowFollowsItsOwnersStates) {
     hooks.isLineSmoothingPanelOpen = [] { return on; };
     hooks.getToolHistoryIconCopy = [] { return cRGBABlock::Clone(recent); };
     hooks.refreshCustomPanelToolButtons = [] { gCalls.push_back("custom panels"); };
-    hooks.mainPanelClosed = [] { gCalls.push_back("closed"); };
     SetMainPanelHooks(hooks);
     CreateMainPanel();
     on = true;
@@ -437,9 +437,8 @@ TEST_F(MainPanel, TheToolRowFollowsItsOwnersStates) {
     delete copy;
 
     // Closing tells the panel toggles.
-    gCalls.clear();
     CloseMainPanelWindow();
-    EXPECT_EQ(gCalls, std::vector<std::string>{"closed"});
+    EXPECT_FALSE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelMain));
 }
 
 TEST_F(MainPanel, ALayerChangeCreatesAMissingPanelButLeavesAClosedOneClosed) {

@@ -25,6 +25,8 @@
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/main_menu.h"
+#include "mainwindow/panel_toggles.h"
+#include "mainwindow/status_bar.h"
 
 namespace {
 
@@ -143,10 +145,6 @@ cWStringList DocumentTitles() {
 void RunAction(const char* name) {
     if (name != nullptr)
         RunActionList(name);
-}
-
-bool IsPanelOpen(int32_t buttonId) {
-    return HookStore().isPanelOpen != nullptr && HookStore().isPanelOpen(buttonId);
 }
 
 void SetButtonImage(cAIRequester* window, int32_t id, const char16_t* icon) {
@@ -274,8 +272,7 @@ void ComputeGauge() {
     else
         total = std::max(1, document->GetTotalDuration());
     const double gauge = ComputePreviewGauge(ready, total, IsProxyRenderingEnabled() != 0);
-    if (HookStore().setGauge != nullptr)
-        HookStore().setGauge(gauge);
+    GetStatusBar()->SetGauge(gauge);
 }
 
 void CheckShareButton(cAIRequester* window) {
@@ -520,7 +517,7 @@ void LayoutMenuPanel(cAIRequester* window) {
         if (button->otherAction != nullptr)
             window->SetGadgetRightButton(button->id, true);
         if (button->id >= 300)
-            cAIRequester::SelectGadget(window, button->id, IsPanelOpen(button->id));
+            cAIRequester::SelectGadget(window, button->id, nPanelToggles::IsButtonPanelOpen(button->id));
     }
     if (window->HasGadget(kMenuPanelDocumentButton)) {
         window->SetGadgetHighlight(kMenuPanelDocumentButton, true);

@@ -54,7 +54,8 @@ void LayoutMenuPanel(cAIRequester* window);
 void ShowMenuPanel();
 void CloseMenuPanel();
 void ToggleMenuPanel();
-// The periodic update: the modified mark of the current document, the tabs, the gauge and the share button.
+// The periodic update: the modified mark of the current document, the tabs, the gauge (shown in the info bar) and the
+// share button. The toggle buttons show the panel toggles' remembered states.
 void UpdateMenuPanel();
 // Schedules the gauge a second from now; with now, runs the update at once.
 void RequestMenuPanelUpdate(bool now);
@@ -87,8 +88,6 @@ namespace nMenuPanel {
 // What the panel needs of subsystems that are not in the program yet. Every member may stay null: the default
 // written beside it is used.
 struct cMenuPanelHooks {
-    // The remembered open state of the panel whose toggle button has this id (default: closed).
-    bool (*isPanelOpen)(int32_t buttonId) = nullptr;
     // Creates the docked bar along the top edge of the main window below the windows of a lower docking order, over
     // the full width and `height` units high (default: a frameless window at the top of the screen, below the main
     // menu's strip).
@@ -98,8 +97,6 @@ struct cMenuPanelHooks {
     int32_t (*countReadyPreviewFrames)(cStoryboard* document) = nullptr;
     // The remote control's play scope: 2 plays the current clip only (default: 0, the whole storyboard).
     int32_t (*getPlayScope)() = nullptr;
-    // Shows the gauge value in the info bar (default: nothing).
-    void (*setGauge)(double value) = nullptr;
     // True when a share user holds an item whose three state flags are all clear (default: false; the share
     // services are not in the program).
     bool (*hasNewShareItem)() = nullptr;

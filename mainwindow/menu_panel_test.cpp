@@ -25,6 +25,7 @@
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/panel_toggles.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
@@ -77,6 +78,7 @@ protected:
     void TearDown() override {
         nMenuPanel::ResetMenuPanel();
         nMenuPanel::SetHooks({});
+        nPanelToggles::ResetPanelToggles();
         FreeActionTable();
         ResetInputQueue();
         SetCurrentStoryboard(nullptr);
@@ -506,9 +508,8 @@ TEST_F(MenuPanelTest, ShowCloseAndToggle) {
 }
 
 TEST_F(MenuPanelTest, ToggleButtonsShowTheRememberedPanelStates) {
-    nMenuPanel::cMenuPanelHooks hooks;
-    hooks.isPanelOpen = [](int32_t id) { return id == 410 || id == 510; };
-    nMenuPanel::SetHooks(hooks);
+    nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelNavigator);
+    nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelMain);
     CreateMenuPanel();
     for (const cMenuPanelButton* button = kMenuPanelButtons; button->id != 0; ++button) {
         SCOPED_TRACE(button->id);

@@ -24,6 +24,7 @@
 #include "gui/text_filter.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/panel_toggles.h"
 #include "shell/input_queue.h"
 
 const double kZoomPresets[kZoomPresetCount + 1] = {
@@ -753,6 +754,11 @@ void ToggleCanvasDocking() {
         view->SetDocked(!view->IsDocked());
 }
 
+bool IsViewDocked() {
+    cNavigatorView* view = Followed().view;
+    return view != nullptr && view->IsDocked();
+}
+
 void ScrollView(int32_t dx, int32_t dy) {
     if (cNavigatorView* view = Followed().view; view != nullptr)
         view->SetViewScroll(dx, dy);
@@ -993,13 +999,12 @@ int64_t NavigatorEvent(cAIRequester* window, uint32_t code, void* data) {
         LayoutNavigator();
         break;
     case kEventOpened:
-        if (HookStore().notifyOpened != nullptr)
-            HookStore().notifyOpened();
+        nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelNavigator);
         state.redrawWanted = true;
         break;
     case kEventClosed:
-        if (HookStore().notifyClosed != nullptr && !state.creating)
-            HookStore().notifyClosed();
+        if (!state.creating)
+            nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelNavigator);
         break;
     case kLayoutSaveEvent:
         if (auto* event = static_cast<cAILayoutEvent*>(data); event != nullptr && event->file != nullptr)

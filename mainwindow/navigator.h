@@ -106,6 +106,8 @@ void ToggleAspectCorrection();
 bool IsViewVideoOn();
 void ToggleViewVideo();
 void ToggleCanvasDocking();
+// Whether the followed view is docked into the main window; false while none is followed.
+bool IsViewDocked();
 void ScrollView(int32_t dx, int32_t dy);
 void SetViewOffsetFromGesture(double x, double y);
 void GetViewOffsetForGesture(double* x, double* y);
@@ -134,10 +136,8 @@ void StartNavigator();
 namespace nNavigator {
 
 // What the navigator needs of subsystems that are not in the program yet; null members use the default beside them.
+// The window reports its opening and closing to the panel toggles itself.
 struct cNavigatorHooks {
-    // The remembered panel states learn of the window's opening and closing (default: nothing).
-    void (*notifyOpened)() = nullptr;
-    void (*notifyClosed)() = nullptr;
     // The remote control's play scope: 0 the whole storyboard, else the current clip (default: the clip).
     int32_t (*getPlayScope)() = nullptr;
 };

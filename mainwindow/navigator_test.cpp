@@ -16,6 +16,7 @@
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/panel_toggles.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -421,19 +422,15 @@ TEST_F(NavigatorTest, TheStandInViewReportsTheCurrentClipAtItsZoom) {
 }
 
 TEST_F(NavigatorTest, ShowCloseAndPlacementThroughTheLayoutEvents) {
-    static int32_t sOpened = 0, sClosed = 0;
-    nNavigator::cNavigatorHooks hooks;
-    hooks.notifyOpened = [] { ++sOpened; };
-    hooks.notifyClosed = [] { ++sClosed; };
-    nNavigator::SetHooks(hooks);
+    nPanelToggles::ResetPanelToggles();
     RunActionList("OpenNavigatorPanel");
     cAIRequester* window = GetNavigatorWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->mOpen);
+    EXPECT_TRUE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelNavigator));
     RunActionList("CloseNavigatorPanel");
     EXPECT_FALSE(window->mOpen);
-    EXPECT_EQ(sOpened, 1);
-    EXPECT_EQ(sClosed, 1);
+    EXPECT_FALSE(nPanelToggles::IsPanelOpen(nPanelToggles::kPanelNavigator));
     RunActionList("OpenNavigatorPanel");
 
     cConfigFile file;

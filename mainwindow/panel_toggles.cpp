@@ -1,10 +1,13 @@
 #include "mainwindow/panel_toggles.h"
 
+#include <cstring>
+
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/menu_panel.h"
 
 namespace nPanelToggles {
 
@@ -55,7 +58,7 @@ void UpdateButton(ePanel panel) {
     const int32_t id = kRows[panel].buttonId;
     if (id == 0)
         return;
-    if (cAIRequester* menuPanel = gHooks->GetMenuPanel())
+    if (cAIRequester* menuPanel = GetMenuPanelWindow())
         cAIRequester::SelectGadget(menuPanel, id, gOpen[panel] != 0);
 }
 
@@ -124,6 +127,28 @@ void ReportPanelEvent(ePanel panel, uint32_t event) {
 
 bool IsPanelOpen(ePanel panel) {
     return IsValid(panel) && gOpen[panel] != 0;
+}
+
+bool IsButtonPanelOpen(int32_t buttonId) {
+    if (buttonId == 0)
+        return false;
+    for (int32_t panel = 0; panel < kPanelCount; ++panel)
+        if (kRows[panel].buttonId == buttonId)
+            return gOpen[panel] != 0;
+    return false;
+}
+
+bool FindPanelByToggleName(const char* toggleName, ePanel* panel) {
+    if (toggleName == nullptr)
+        return false;
+    for (int32_t i = 0; i < kPanelCount; ++i) {
+        if (std::strcmp(kRows[i].toggleName, toggleName) == 0) {
+            if (panel != nullptr)
+                *panel = ePanel(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TogglePanel(ePanel panel) {

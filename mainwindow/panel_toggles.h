@@ -5,8 +5,6 @@
 // only.
 #include <cstdint>
 
-class cAIRequester;
-
 namespace nPanelToggles {
 
 // The panels with a remembered state, in the order of their table.
@@ -53,13 +51,11 @@ struct cPanelToggleRow {
 };
 const cPanelToggleRow& GetPanelToggleRow(ePanel panel);
 
-// What the toggles reach in panels that are not in the program yet. Every default does nothing (and the menu panel is
-// absent); the owners install their implementation, tests a recorder. Installing null restores the defaults.
+// What the toggles reach in panels that are not in the program yet. Every default does nothing; the owners install
+// their implementation, tests a recorder. Installing null restores the defaults.
 class cPanelToggleHooks {
 public:
     virtual ~cPanelToggleHooks() = default;
-    // The menu panel's window, whose toggle buttons mirror the states; null while it does not exist.
-    virtual cAIRequester* GetMenuPanel() { return nullptr; }
     // Hides the callout of the menu panel's share button.
     virtual void HideShareButtonCallout() {}
     // Closes of the panels whose close is not an action.
@@ -73,7 +69,8 @@ public:
 cPanelToggleHooks& Hooks();
 void InstallHooks(cPanelToggleHooks* hooks);
 
-// The panel opened or closed: the state becomes 1 or 0 and the menu panel's button (when the panel has one) follows.
+// The panel opened or closed: the state becomes 1 or 0 and the menu panel's button (when the panel has one and the
+// menu panel exists) follows.
 // The share services panel's opening first hides the share button's callout.
 void NotifyPanelOpened(ePanel panel);
 void NotifyPanelClosed(ePanel panel);
@@ -82,6 +79,10 @@ void ReportPanelEvent(ePanel panel, uint32_t event);
 
 // The remembered state, read by the Window menu's ticks and the menu panel's layout.
 bool IsPanelOpen(ePanel panel);
+// The remembered state of the panel whose menu panel button has this id; false for an id no panel has.
+bool IsButtonPanelOpen(int32_t buttonId);
+// The panel whose toggle has this name (as the table spells it); false when none has.
+bool FindPanelByToggleName(const char* toggleName, ePanel* panel);
 
 // The toggle: stores the flipped state, then runs the close operation when the panel was open and the open operation
 // when it was closed, and sets the button. The share services toggle only runs the operation: its panel's reports set

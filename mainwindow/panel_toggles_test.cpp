@@ -14,6 +14,7 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/menu_panel.h"
 
 using namespace nPanelToggles;
 
@@ -37,7 +38,6 @@ template <int... N> void InstallRecorders(std::integer_sequence<int, N...>) {
 
 class cToggleRecorder : public cPanelToggleHooks {
 public:
-    cAIRequester* GetMenuPanel() override { return menuPanel; }
     void HideShareButtonCallout() override { calls.push_back("HideShareButtonCallout"); }
     void ClosePixelTracker() override { calls.push_back("ClosePixelTracker"); }
     void CloseStrokeRecorder() override { calls.push_back("CloseStrokeRecorder"); }
@@ -45,7 +45,6 @@ public:
     void ClosePreviewSettingsWindow() override { calls.push_back("ClosePreviewSettingsWindow"); }
     void CloseShapeSettingsWindow() override { calls.push_back("CloseShapeSettingsWindow"); }
 
-    cAIRequester* menuPanel = nullptr;
     std::vector<std::string> calls;
 };
 
@@ -61,6 +60,7 @@ protected:
         InstallHooks(&mHooks);
     }
     void TearDown() override {
+        nMenuPanel::ResetMenuPanel();
         InstallHooks(nullptr);
         ResetPanelToggles();
         for (int32_t i = 0; i < kBuiltInActionCount; ++i)
@@ -68,18 +68,19 @@ protected:
         cRequesterScreenTest::TearDown();
     }
 
-    // A stand-in for the menu panel with one toggle button per panel that has one.
+    // The program's menu panel, which has a toggle button for each panel that has one.
     void MakeMenuPanel() {
-        mHooks.menuPanel = Window(0, 0, 300, 40, 0xff000000);
+        CreateMenuPanel();
+        ASSERT_NE(GetMenuPanelWindow(), nullptr);
         for (int32_t panel = 0; panel < kPanelCount; ++panel) {
             const int32_t id = GetPanelToggleRow(ePanel(panel)).buttonId;
             if (id != 0) {
-                ASSERT_EQ(mHooks.menuPanel->AddToggleGadgetPx(id, 0, 0, 10, 10, cWString(u"x"), false), 1);
+                ASSERT_NE(cAIRequester::FindGadget(GetMenuPanelWindow(), id), nullptr) << id;
             }
         }
     }
     bool ButtonSelected(ePanel panel) const {
-        return mHooks.menuPanel->IsGadgetSelected(GetPanelToggleRow(panel).buttonId);
+        return GetMenuPanelWindow()->IsGadgetSelected(GetPanelToggleRow(panel).buttonId);
     }
 
     void (*mSavedHandlers[kBuiltInActionCount])() = {};
