@@ -419,7 +419,8 @@ void cCanvasDrawing::DrawEllipse(double x, double y, double radiusX, double radi
             lastY = py;
         }
     };
-    for (double t = step; t < 2 * M_PI; t += step) {
+    for (int64_t i = 1; double(i) * step < 2 * M_PI; ++i) {
+        const double t = double(i) * step;
         const double ct = std::cos(t), st = std::sin(t);
         join(c.x + rx * ct * cosT + ry * st * sinT, c.y + ry * st * cosT - rx * ct * sinT);
     }

@@ -39,12 +39,15 @@ class cRecordingHost : public cCanvasHost {
 public:
     bool IsUpdateLocked() override { return locked; }
     bool IsParked() override { return parked; }
+    bool IsVideoIn() override { return videoIn; }
+    double GetVideoInOpacity() override { return 0.5; }
     void RequestRecompose() override { ++recomposeRequests; }
     void FlushCanvasRect(int32_t x, int32_t y, int32_t width, int32_t height) override {
         flushes.push_back({x, y, width, height});
     }
     bool locked = false;
     bool parked = false;
+    bool videoIn = false;
     int32_t recomposeRequests = 0;
     std::vector<std::array<int32_t, 4>> flushes;
 };
@@ -349,6 +352,19 @@ TEST_F(CanvasDrawing, ALockedWindowLeavesTheFullRedrawToTheIdleRefresh) {
     // Nothing new is flushed.
     mDrawing.IdleRefresh();
     EXPECT_EQ(mHost.flushes.size(), 1u);
+}
+
+TEST_F(CanvasDrawing, WithVideoInTheClipIsDrawnAtItsVideoInOpacity) {
+    cRatio nearest(0);
+    MakeCanvas(kW, kH, {"1:1", 1, 0, 1, 1});
+    mHost.videoIn = true;
+    mDrawing.RedrawClipRegion(0, 0, kW, kH, 0);
+    const cRGBAPixel p = mCanvas->At(60, 20);
+    EXPECT_NEAR(p.a, 128, 1);
+    EXPECT_NEAR(p.r, 30, 1);
+    // The idle flush is left to the video frames.
+    mDrawing.IdleRefresh();
+    EXPECT_TRUE(mHost.flushes.empty());
 }
 
 // ---- Feedback drawing -------------------------------------------------------------------------------------------
