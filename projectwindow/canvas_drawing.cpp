@@ -456,10 +456,10 @@ void cCanvasDrawing::DrawText(double x, double y, const char* text, uint32_t fla
     if (wide.IsEmpty())
         return;
     const int32_t c = GetTextWidth(wide);
-    const int32_t top = py + ((flags & kTextAbove) ? -18 : (flags & kTextBelow) ? 4 : -10);
-    const int32_t left = (flags & kTextRightOfPoint) ? px + 6 : (flags & kTextLeftOfPoint) ? px - c - 8 : px - c / 2;
+    const int32_t top = py + ((flags & kLabelAbove) ? -18 : (flags & kLabelBelow) ? 4 : -10);
+    const int32_t left = (flags & kLabelRightOfPoint) ? px + 6 : (flags & kLabelLeftOfPoint) ? px - c - 8 : px - c / 2;
     const int32_t width = c + 6, height = 22;
-    if (flags & kTextBlend) {
+    if (flags & kLabelBlend) {
         cRGBABlock image(width, height);
         cRGBABlock::DrawText(&image, 2, 4, wide, &kWhitePixel);
         image.BlendOnto(0, 0, mCanvas, left, top, width, height, 256);

@@ -72,11 +72,11 @@ constexpr uint32_t kLineDashed = 0x4;
 constexpr uint32_t kBoxCross = 0x8;
 
 // DrawText flags.
-constexpr uint32_t kTextBlend = 0x1;
-constexpr uint32_t kTextAbove = 0x10000;
-constexpr uint32_t kTextBelow = 0x20000;
-constexpr uint32_t kTextLeftOfPoint = 0x40000;
-constexpr uint32_t kTextRightOfPoint = 0x80000;
+constexpr uint32_t kLabelBlend = 0x1;
+constexpr uint32_t kLabelAbove = 0x10000;
+constexpr uint32_t kLabelBelow = 0x20000;
+constexpr uint32_t kLabelLeftOfPoint = 0x40000;
+constexpr uint32_t kLabelRightOfPoint = 0x80000;
 
 // The sub-pixel zoom ratio (one for the program, initially 1.5): below it the canvas is smoothed.
 double GetSubPixelZoomRatio();

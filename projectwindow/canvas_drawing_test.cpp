@@ -429,7 +429,7 @@ TEST_F(CanvasDrawing, LinesAreNotDrawnForAParkedWindow) {
     mDrawing.DrawLine(0, 0, 50, 50, 0xFFFF0000);
     mDrawing.DrawBox(20, 20, 4, 0xFFFF0000);
     mDrawing.DrawEllipse(50, 50, 10, 10, 0, 0xFFFF0000);
-    mDrawing.DrawText(50, 50, "x", kTextBlend);
+    mDrawing.DrawText(50, 50, "x", kLabelBlend);
     EXPECT_EQ(CountChanged(), 0);
 }
 
@@ -486,8 +486,8 @@ TEST_F(CanvasDrawing, TextBoxesArePlacedBesideThePoint) {
     };
     const cCase cases[] = {
         {"centred", 0, px - c / 2, py - 10},
-        {"above, left of the point", kTextAbove | kTextLeftOfPoint, px - c - 8, py - 18},
-        {"below, right of the point", kTextBelow | kTextRightOfPoint, px + 6, py + 4},
+        {"above, left of the point", kLabelAbove | kLabelLeftOfPoint, px - c - 8, py - 18},
+        {"below, right of the point", kLabelBelow | kLabelRightOfPoint, px + 6, py + 4},
     };
     for (const cCase& k : cases) {
         SCOPED_TRACE(k.name);
