@@ -29,11 +29,7 @@
 #include "mainwindow/panel_toggles.h"
 #include "shell/input_queue.h"
 
-const double kZoomPresets[kZoomPresetCount + 1] = {
-    1.0 / 100, 1.0 / 50, 1.0 / 40, 1.0 / 30, 1.0 / 20, 1.0 / 15, 1.0 / 10, 1.0 / 8, 1.0 / 6, 1.0 / 5, 1.0 / 4, 1.0 / 3,
-    1.0 / 2,   3.0 / 4,  1,        1.5,      2,        3,        4,        5,       6,       7,       8,       9,
-    10,        12,       14,       16,       18,       20,       30,       40,      50,      100,     0,
-};
+const double* const kZoomPresets = cProjectView::GetZoomSteps();
 
 namespace {
 

@@ -5,6 +5,8 @@
 // current clip with the outline of the visible area, moves the area and changes the zoom. User-interface thread only.
 #include <cstdint>
 
+#include "document/project_view.h"
+
 class cAIRequester;
 class cRGBABlock;
 class cMultiProject;
@@ -50,9 +52,9 @@ struct cNavigatorPoint {
     double y = 0;
 };
 
-// The zoom presets, ascending, ended by 0.
-inline constexpr int32_t kZoomPresetCount = 34;
-extern const double kZoomPresets[kZoomPresetCount + 1];
+// The zoom presets, ascending, ended by 0: the zoom steps of the project windows' view.
+inline constexpr int32_t kZoomPresetCount = cProjectView::kZoomStepCount;
+extern const double* const kZoomPresets;
 inline constexpr double kMinimumZoom = 0.01;
 inline constexpr double kMaximumZoom = 100.0;
 
