@@ -208,7 +208,8 @@ const char* const kBuiltRows =
     "NewLayerPresetPanel,CloseWindow,TWainAcquire,NextCursorShape,"
     "OpenDisplayOptionPanel,About,"
     "ConfigureKeyboard,"
-    "OpenMainPanel,CloseMainPanel,ToggleCutBrush,";
+    "OpenMainPanel,CloseMainPanel,ToggleCutBrush,"
+    "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"
