@@ -54,7 +54,8 @@ constexpr int32_t kFoldWidth = 21;
 constexpr int32_t kIndent = 24;
 constexpr int32_t kScrollerWidth = 17;
 
-// Scheme colours of the rows: every row, and the newest done record's.
+constexpr uint32_t kAlignLeft = 1;
+// Scheme colours the rows are filled with: every row, and the newest done record's.
 constexpr int32_t kSchemeBackground = 10;
 constexpr int32_t kSchemeSelected = 34;
 
@@ -355,8 +356,8 @@ void cPanelUndo::BuildRows() {
                     const int32_t nameId = kUndoListHeaderNameBase + index;
                     mArea->AddTextAligned(
                         nameId, cIntRect{false, inner.x + kIndent, inner.y + top, inner.width - 44, kRowHeight},
-                        record->name, 2);
-                    mArea->SetGadgetTextColor(nameId, background, true);
+                        record->name, kAlignLeft);
+                    mArea->SetGadgetColor(nameId, background, 0);
                 }
                 ++header;
                 top += kRowPitch;
@@ -377,8 +378,8 @@ void cPanelUndo::BuildRows() {
             mArea->AddTextAligned(
                 nameId,
                 cIntRect{false, x + kFoldWidth + 3, inner.y + top, inner.width - (firstRun ? 44 : 68), kRowHeight},
-                record->name, 2);
-            mArea->SetGadgetTextColor(nameId, index == redoCount ? selected : background, true);
+                record->name, kAlignLeft);
+            mArea->SetGadgetColor(nameId, index == redoCount ? selected : background, 0);
         }
         top += kRowPitch;
         ++rows;

@@ -285,7 +285,7 @@ TEST_F(UndoPanelTest, RunsOfOneNameFoldUnderAHeaderAndTheCurrentRunOpens) {
     Area()->SendEvent(110, nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "A", "[B]", "B"}));
 
-    // Only the newest done record's row is drawn in the selected colour; headers keep the background colour.
+    // Only the newest done record's row is filled with the selected colour; headers keep the background colour.
     const uint32_t background = GetSchemeColor(10);
     const uint32_t selected = GetSchemeColor(34);
     ASSERT_NE(background, selected);
@@ -302,7 +302,7 @@ TEST_F(UndoPanelTest, RunsOfOneNameFoldUnderAHeaderAndTheCurrentRunOpens) {
         SCOPED_TRACE(c.id);
         const cAIButton* gadget = cAIRequester::FindGadget(Area(), c.id);
         ASSERT_NE(gadget, nullptr);
-        EXPECT_EQ(gadget->mTextColor, c.color);
+        EXPECT_EQ(gadget->mColor, c.color);
     }
 }
 
@@ -338,7 +338,7 @@ TEST_F(UndoPanelTest, AClickOnARowMakesItsRecordTheNewestDoneOne) {
         Area()->SendEvent(211, nullptr);
         const cAIButton* row = cAIRequester::FindGadget(Area(), kUndoListRowBase + c.index);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->mTextColor, GetSchemeColor(34));
+        EXPECT_EQ(row->mColor, GetSchemeColor(34));
     }
 }
 
