@@ -88,9 +88,12 @@ std::vector<cUndoRecord*> DisplayOrder(int32_t* redoCount) {
     return records;
 }
 
-void SetIcon(cAIRequester* requester, int32_t id, const char16_t* name) {
+// The icon, or the short label the gadget carries while the icon is not installed.
+void SetIcon(cAIRequester* requester, int32_t id, const char16_t* name, const char16_t* fallback) {
     if (cRGBABlock* image = LoadIconCopy(cWString(name)))
         cAIRequester::SetGadgetImage(requester, id, image, 0);
+    else
+        requester->SetGadgetLabel(id, cWString(fallback));
 }
 
 int64_t UndoListEvent(cAIRequester* area, uint32_t code, void* data) {
@@ -108,22 +111,23 @@ int64_t UndoListEvent(cAIRequester* area, uint32_t code, void* data) {
 struct cPanelButton {
     int32_t id;
     const char16_t* icon;
+    const char16_t* fallback;
     uint32_t tooltip;
     const char16_t* helpAction;
 };
 // Left to right along the top; the clear button stands apart at the right edge.
 constexpr cPanelButton kButtons[] = {
-    {kUndoPanelUndoButton, u"Undo.dip", 29082, u"Undo"},
-    {kUndoPanelRedoButton, u"Redo.dip", 29081, u"MultiRedo"},
-    {kUndoPanelMarkButton, u"HistoricalMark.dip", 10084002, u"UndoLastToggleMark"},
-    {kUndoPanelNextMarkButton, u"HistoricalNext.dip", 10084003, u"UndoGotoNextMark"},
-    {kUndoPanelPreviousMarkButton, u"HistoricalPrevious.dip", 10084001, u"UndoGotoPreviousMark"},
+    {kUndoPanelUndoButton, u"Undo.dip", u"Un", 29082, u"Undo"},
+    {kUndoPanelRedoButton, u"Redo.dip", u"Re", 29081, u"MultiRedo"},
+    {kUndoPanelMarkButton, u"HistoricalMark.dip", u"M", 10084002, u"UndoLastToggleMark"},
+    {kUndoPanelNextMarkButton, u"HistoricalNext.dip", u"M>", 10084003, u"UndoGotoNextMark"},
+    {kUndoPanelPreviousMarkButton, u"HistoricalPrevious.dip", u"<M", 10084001, u"UndoGotoPreviousMark"},
 };
-constexpr cPanelButton kClearButton = {kUndoPanelClearButton, u"HistoricalClear.dip", 11084004, u""};
+constexpr cPanelButton kClearButton = {kUndoPanelClearButton, u"HistoricalClear.dip", u"X", 11084004, u""};
 
 void AddPanelButton(cAIRequester* window, const cPanelButton& button, int32_t x, int32_t y) {
     window->AddDialogButton(button.id, cIntRect{false, x, y, kButton, kButton}, cWString());
-    SetIcon(window, button.id, button.icon);
+    SetIcon(window, button.id, button.icon, button.fallback);
     window->SetGadgetHelp(button.id, Text(button.tooltip), cWString(button.helpAction));
     window->SetGadgetHighlight(button.id, true);
 }
@@ -352,7 +356,10 @@ void cPanelUndo::BuildRows() {
             if (!firstRun) {
                 if (visible(top)) {
                     mArea->AddText(header, cIntRect{false, inner.x, inner.y + top, kFoldWidth, kRowHeight}, cWString());
-                    SetIcon(mArea, header, record->expanded != 0 ? u"Uncollapsed02.dip" : u"Collapsed02.dip");
+                    if (record->expanded != 0)
+                        SetIcon(mArea, header, u"Uncollapsed02.dip", u"-");
+                    else
+                        SetIcon(mArea, header, u"Collapsed02.dip", u"+");
                     const int32_t nameId = kUndoListHeaderNameBase + index;
                     mArea->AddTextAligned(
                         nameId, cIntRect{false, inner.x + kIndent, inner.y + top, inner.width - 44, kRowHeight},
@@ -373,7 +380,7 @@ void cPanelUndo::BuildRows() {
             const int32_t markId = kUndoListMarkBase + index;
             mArea->AddInvertedText(markId, cIntRect{false, x, inner.y + top, kFoldWidth, kRowHeight}, cWString());
             if (record->mark != 0)
-                SetIcon(mArea, markId, u"HistoricalMarked.dip");
+                SetIcon(mArea, markId, u"HistoricalMarked.dip", u"M");
             const int32_t nameId = kUndoListRowBase + index;
             mArea->AddTextAligned(
                 nameId,

@@ -273,9 +273,13 @@ TEST_F(UndoPanelTest, RunsOfOneNameFoldUnderAHeaderAndTheCurrentRunOpens) {
     ASSERT_EQ(Area()->GetScrollerValues(kUndoListScroller, &total, nullptr, nullptr), 0);
     EXPECT_EQ(total, 3 * 19);
 
-    // A click on the fold button opens the run; another one folds it again.
+    // A click on the fold button opens the run; another one folds it again. Without the icons installed, the
+    // button shows "+" for a folded run and "-" for an open one.
+    const auto foldLabel = [] { return Narrow(cAIRequester::FindGadget(Area(), kUndoListHeaderBase)->mLabel); };
+    EXPECT_EQ(foldLabel(), "+");
     Click(Area(), kUndoListHeaderBase);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "A", "[B]", "B"}));
+    EXPECT_EQ(foldLabel(), "-");
     Click(Area(), kUndoListHeaderBase);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "A", "[B]"}));
 
@@ -385,6 +389,8 @@ TEST_F(UndoPanelTest, MarksAreSetByRowOrButtonAndTheMarkButtonsJumpBetweenThem) 
     ASSERT_NO_FATAL_FAILURE(Click(Area(), kUndoListMarkBase + 3));
     ASSERT_NE(GetUndoPanelRecord(3), nullptr);
     EXPECT_EQ(GetUndoPanelRecord(3)->mark, 1);
+    EXPECT_EQ(Narrow(cAIRequester::FindGadget(Area(), kUndoListMarkBase + 3)->mLabel), "M");
+    EXPECT_EQ(Narrow(cAIRequester::FindGadget(Area(), kUndoListMarkBase + 2)->mLabel), "");
     ASSERT_NO_FATAL_FAILURE(Click(Area(), kUndoListMarkBase + 3));
     EXPECT_EQ(GetUndoPanelRecord(3)->mark, 0);
     ASSERT_NO_FATAL_FAILURE(Click(Area(), kUndoListMarkBase + 3));
