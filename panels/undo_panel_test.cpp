@@ -502,3 +502,20 @@ TEST_F(UndoPanelTest, LayoutIsSavedAndLoadedUnderItsOwnPrefix) {
     EXPECT_FALSE(IsUndoPanelOpen());
     EXPECT_EQ(window->GetRect(0).width, 240);
 }
+
+TEST_F(UndoPanelTest, ClosedPanelFollowsTheHistoryWithoutDrawing) {
+    CreateUndoPanel();
+    ASSERT_FALSE(IsUndoPanelOpen());
+    RunMainLoopTurn();
+    mDisplay->ClearRecords();
+    Push(u"A");
+    Push(u"B");
+    RunMainLoopTurn();
+    RunMainLoopTurn();
+    EXPECT_EQ(Rows().size(), 2u);
+    EXPECT_TRUE(mDisplay->GetPresentedRects().empty());
+    // Opened, it shows the rows it made while closed.
+    ShowUndoPanel();
+    EXPECT_FALSE(mDisplay->GetPresentedRects().empty());
+    EXPECT_EQ(Rows().size(), 2u);
+}
