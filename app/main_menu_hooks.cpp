@@ -1,6 +1,8 @@
 // The main menu's hooks into the program's own windows and lists.
 #include "app/main_menu_hooks.h"
 
+#include <cstring>
+
 #include "app/application_run.h"
 #include "app/color_groups_window.h"
 #include "app/history_lists.h"
@@ -14,6 +16,7 @@
 #include "mainwindow/display_modes.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/undo_panel.h"
 
 namespace {
 
@@ -39,6 +42,9 @@ public:
             ToolkitSeams().runScriptFile(path);
     }
     void OpenInBrowser(const cWString& address) override { ::OpenInBrowser(address); }
+    bool IsPanelOpen(const char* toggleAction) override {
+        return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
+    }
 };
 
 // The document's one main-window observer: the display-mode flags, and the title that follows the current document.

@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
-#include "config/config_access.h"
 #include "app/history_lists.h"
 #include "app/pen_colors.h"
 #include "app/rooms.h"
 #include "app/shared_state.h"
+#include "config/config_access.h"
 #include "document/clip_settings.h"
 #include "document/clip_views.h"
 #include "document/color_groups.h"
@@ -27,6 +27,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
+#include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
 #include "script/command_shared.h"
@@ -193,7 +194,7 @@ const cSettingsStep kLoaders[] = {
     {"web proxy", nullptr},
     {"tool grabbing", nullptr},
     {"peg-holes registration", nullptr},
-    {"undo", nullptr},
+    {"undo", CreateUndoPanel},
     {"colour panel 3", nullptr},
     {"timeline loops", nullptr},
     {"share users", nullptr},
@@ -209,7 +210,8 @@ const cSettingsStep kLoaders[] = {
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
     // Of the custom panels' options, the layer-merge options exist; the rest go to the panels' own loader.
-    {"custom panels", [] {
+    {"custom panels",
+     [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
              LoadLayerMergeOptions(*file);
          nMainSettings::Hooks().Load("custom panels");
@@ -232,11 +234,12 @@ const cSettingsStep kSavers[] = {
     {"colour panel 1", nullptr},
     {"effect-stack panel", nullptr},
     {"colour panel 2", nullptr},
-    {"undo", nullptr},
+    {"undo", DeleteUndoPanel},
     {"timeline loops", nullptr},
     {"colour checker", nullptr},
     {"instance renaming", nullptr},
-    {"custom panel 1", [] {
+    {"custom panel 1",
+     [] {
          if (cConfigFileInterface* file = GetConfigFile(nullptr))
              SaveLayerMergeOptions(*file);
          nMainSettings::Hooks().Save("custom panel 1");

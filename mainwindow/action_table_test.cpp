@@ -210,7 +210,8 @@ const char* const kBuiltRows =
     "ConfigureKeyboard,"
     "OpenMainPanel,CloseMainPanel,ToggleCutBrush,"
     "CloseDisplayOptionPanel,ToggleShowStencil,ToggleShowSelection,ToggleShowPaper,ToggleShowCamera,"
-    "ToggleFollowCamera,ToggleLayerAttenuation,TogglePTrans,";
+    "ToggleFollowCamera,ToggleLayerAttenuation,TogglePTrans,"
+    "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -31,6 +31,7 @@
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
+#include "panels/undo_panel.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"UndoProject", [] { UndoLastChange(); }, 20284, nullptr, kActionBuiltIn, 0},
     {"RedoFXStack", ActionNotAvailable, 45005, nullptr, kActionBuiltIn, 0},
     {"UndoFXSTack", ActionNotAvailable, 45006, nullptr, kActionBuiltIn, 0},
-    {"UndoLastToggleMark", [] { ToggleNewestUndoMark(); }, 45007, nullptr, kActionBuiltIn, 0},
+    {"UndoLastToggleMark", [] { ToggleNewestUndoMark(); RebuildUndoPanel(); }, 45007, nullptr, kActionBuiltIn, 0},
     {"UndoGotoPreviousMark", [] { UndoToPreviousMark(); }, 45008, nullptr, kActionBuiltIn, 0},
     {"UndoGotoNextMark", [] { RedoToNextMark(); }, 45009, nullptr, kActionBuiltIn, 0},
     {"PicColor", ActionNotAvailable, 45010, nullptr, kActionBuiltIn, 0},
@@ -203,9 +204,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenChronoPanel", ActionNotAvailable, 45152, nullptr, kActionBuiltIn, 0},
     {"CloseChronoPanel", ActionNotAvailable, 45153, nullptr, kActionBuiltIn, 0},
     {"ToggleChronoPanel", ActionNotAvailable, 45154, nullptr, kActionBuiltIn, 0},
-    {"OpenUndoPanel", ActionNotAvailable, 45155, nullptr, kActionBuiltIn, 0},
-    {"CloseUndoPanel", ActionNotAvailable, 45156, nullptr, kActionBuiltIn, 0},
-    {"ToggleUndoPanel", ActionNotAvailable, 45157, nullptr, kActionBuiltIn, 0},
+    {"OpenUndoPanel", ShowUndoPanel, 45155, nullptr, kActionBuiltIn, 0},
+    {"CloseUndoPanel", CloseUndoPanelWindow, 45156, nullptr, kActionBuiltIn, 0},
+    {"ToggleUndoPanel", ToggleUndoPanelWindow, 45157, nullptr, kActionBuiltIn, 0},
     {"OpenProjectSize", ActionNotAvailable, 45158, nullptr, kActionBuiltIn, 0},
     {"ConfigureKeyboard", OpenShortcutPanel, 45159, nullptr, kActionBuiltIn, 0},
     {"About", [] { OpenAboutWindow(); }, 45160, nullptr, kActionBuiltIn, 0},

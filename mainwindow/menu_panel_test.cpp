@@ -26,6 +26,7 @@
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/panel_toggles.h"
+#include "panels/undo_panel.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
@@ -76,6 +77,7 @@ protected:
         ASSERT_EQ(GetCurrentStoryboard(), mFirst);
     }
     void TearDown() override {
+        DeleteUndoPanel();
         nMenuPanel::ResetMenuPanel();
         nMenuPanel::SetHooks({});
         nPanelToggles::ResetPanelToggles();
@@ -369,6 +371,50 @@ TEST_F(MenuPanelTest, UndoAndRedoButtonsChangeTheDocument) {
     }
     UpdateMenuPanel();
     EXPECT_EQ(Tabs(), std::vector<std::string>{"first"}) << "back at the saved state the mark goes";
+}
+
+TEST_F(MenuPanelTest, UndoPanelOpensFromTheUndoButtonsAndItsActions) {
+    CreateMenuPanel();
+    ASSERT_NE(Panel(), nullptr);
+    const int32_t before = LayerCount();
+    RunActionList("LayerDuplicate");
+    RunActionList("LayerDuplicate");
+    ASSERT_EQ(LayerCount(), before + 2);
+
+    // The right button on undo or redo toggles the undo panel and changes nothing.
+    ASSERT_NO_FATAL_FAILURE(Click(42, true));
+    EXPECT_TRUE(IsUndoPanelOpen());
+    EXPECT_EQ(LayerCount(), before + 2);
+    ASSERT_NO_FATAL_FAILURE(Click(43, true));
+    EXPECT_FALSE(IsUndoPanelOpen());
+
+    const struct {
+        const char* action;
+        bool open;
+    } cases[] = {
+        {"OpenUndoPanel", true},   {"OpenUndoPanel", true},    {"CloseUndoPanel", false}, {"CloseUndoPanel", false},
+        {"ToggleUndoPanel", true}, {"ToggleUndoPanel", false}, {"ToggleUndoPanel", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        RunActionList(c.action);
+        EXPECT_EQ(IsUndoPanelOpen(), c.open);
+    }
+
+    // A click on the oldest row of the panel's list takes the newer duplicate back.
+    cPanelUndo* list = GetUndoPanelList();
+    ASSERT_NE(list, nullptr);
+    list->mArea->SendEvent(110, nullptr);
+    cAIButton* oldest = cAIRequester::FindGadget(list->mArea, kUndoListRowBase + 1);
+    ASSERT_NE(oldest, nullptr);
+    cAIRequester::DispatchInput(list->mArea, oldest, kAIInputLeftRelease);
+    EXPECT_EQ(LayerCount(), before + 1);
+
+    // Marking the last change through its action makes the panel's list again.
+    RunActionList("UndoLastToggleMark");
+    EXPECT_EQ(GetNthNewestUndoRecord(0)->mark, 1);
+    ASSERT_NE(GetUndoPanelList(), nullptr);
+    EXPECT_FALSE(GetUndoPanelList()->mArea->HasGadget(kUndoListRowBase + 1)) << "the list was made again";
 }
 
 TEST_F(MenuPanelTest, TabsFollowOpeningAndClosingDocumentsAndChooseTheCurrentOne) {

@@ -1,0 +1,279 @@
+// The built program on a real X server, driven with XTest input: two frames are appended with the keyboard, the right
+// button on the menu panel's undo button opens the undo panel with one row per change, the newest drawn selected, and a
+// click on the older row undoes the newer change: the info bar tells of it and the selection moves to the clicked
+// row. The pictures with the panel open, before and after the click, are kept as test artefacts
+// ("test-artefacts/undo_panel_xvfb.ppm" and "undo_panel_xvfb_jumped.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "platform/testing/xvfb_server.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+
+struct cPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// Where the undo panel's inner area is made (interface units at scale 1, the main window's client coordinates),
+// and its list's place below the buttons.
+constexpr int32_t kPanelX = 160;
+constexpr int32_t kPanelY = 150;
+constexpr int32_t kPanelSize = 191;
+constexpr int32_t kListTop = 33;
+constexpr int32_t kRowPitch = 19;
+constexpr int32_t kInfoBandRows = 30;
+// The default scheme's "mGadgetStatSelected".
+constexpr uint32_t kSelectedRow = 0x4d6565;
+// The menu panel's undo button, docked under the main menu's strip.
+constexpr int32_t kUndoButtonX = 118;
+constexpr int32_t kUndoButtonY = 34;
+constexpr int32_t kRestX = 900;
+constexpr int32_t kRestY = 600;
+
+void Pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+class UndoPanelXvfb : public cProgramRunTest {
+protected:
+    void TearDown() override {
+        if (mPeer != nullptr)
+            XCloseDisplay(mPeer);
+        cProgramRunTest::TearDown();
+    }
+
+    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
+        std::vector<std::string> environment = Environment();
+        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
+                          environment.end());
+        environment.push_back("DISPLAY=" + display);
+        return environment;
+    }
+
+    ::Window FindWindow() {
+        ::Window root = DefaultRootWindow(mPeer), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XSync(mPeer, False);
+        if (XQueryTree(mPeer, root, &root, &parent, &children, &count) == 0)
+            return 0;
+        ::Window best = 0;
+        int bestArea = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(mPeer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                attributes.width * attributes.height > bestArea) {
+                best = children[i];
+                bestArea = attributes.width * attributes.height;
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        return bestArea >= 100 * 100 ? best : 0;
+    }
+
+    cPicture Shoot() {
+        cPicture picture;
+        XSync(mPeer, False);
+        XWindowAttributes attributes{};
+        if (mWindow == 0 || XGetWindowAttributes(mPeer, mWindow, &attributes) == 0)
+            return picture;
+        XImage* image = XGetImage(mPeer, mWindow, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return picture;
+        picture.width = attributes.width;
+        picture.height = attributes.height;
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x)
+                picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return picture;
+    }
+
+    void MoveTo(int32_t x, int32_t y) {
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(mPeer, -1, rootX, rootY, 0);
+        XFlush(mPeer);
+        Pause(60);
+    }
+
+    void Click(int32_t x, int32_t y, unsigned button) {
+        MoveTo(x, y);
+        XTestFakeButtonEvent(mPeer, button, True, 0);
+        XFlush(mPeer);
+        Pause(120);
+        XTestFakeButtonEvent(mPeer, button, False, 0);
+        XFlush(mPeer);
+        Pause(120);
+    }
+
+    void PressKey(KeySym symbol, bool control) {
+        const KeyCode controlKey = XKeysymToKeycode(mPeer, XK_Control_L);
+        const KeyCode key = XKeysymToKeycode(mPeer, symbol);
+        if (control)
+            XTestFakeKeyEvent(mPeer, controlKey, True, 0);
+        XTestFakeKeyEvent(mPeer, key, True, 0);
+        XTestFakeKeyEvent(mPeer, key, False, 0);
+        if (control)
+            XTestFakeKeyEvent(mPeer, controlKey, False, 0);
+        XFlush(mPeer);
+    }
+
+    // The info bar along the bottom, read with the pointer resting over the desktop.
+    std::vector<uint32_t> InfoBand() {
+        MoveTo(kRestX, kRestY);
+        Pause(200);
+        const cPicture shot = Shoot();
+        std::vector<uint32_t> band;
+        for (int32_t y = std::max(0, shot.height - kInfoBandRows); y < shot.height; ++y)
+            for (int32_t x = 0; x < shot.width; ++x)
+                band.push_back(shot.At(x, y));
+        return band;
+    }
+
+    // Pixels of the panel's square that differ between two pictures.
+    static int32_t PanelChanges(const cPicture& a, const cPicture& b) {
+        int32_t changed = 0;
+        for (int32_t y = kPanelY; y < kPanelY + kPanelSize && y < a.height && y < b.height; ++y)
+            for (int32_t x = kPanelX; x < kPanelX + kPanelSize && x < a.width && x < b.width; ++x)
+                changed += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        return changed;
+    }
+
+    // Colours as the server shows them may be a step or two off in a channel.
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int32_t shift = 0; shift < 24; shift += 8)
+            if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > 4)
+                return false;
+        return true;
+    }
+
+    // Pixels of a list row, across the panel's width, in the colour the newest done change's row is filled with.
+    static int32_t SelectedPixels(const cPicture& picture, int32_t rowY) {
+        int32_t count = 0;
+        for (int32_t x = kPanelX; x < kPanelX + kPanelSize - 20 && x < picture.width; ++x)
+            count += Near(picture.At(x, rowY), kSelectedRow) ? 1 : 0;
+        return count;
+    }
+
+    static bool WritePicture(const std::filesystem::path& path, const cPicture& picture) {
+        std::filesystem::create_directories(path.parent_path());
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return false;
+        std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
+        for (const uint32_t pixel : picture.pixels) {
+            const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
+            std::fwrite(rgb, 1, 3, file);
+        }
+        return std::fclose(file) == 0;
+    }
+
+    cXvfbServer mServer;
+    Display* mPeer = nullptr;
+    ::Window mWindow = 0;
+};
+
+TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            mWindow = FindWindow();
+            return mWindow != 0 && run->Out().find("LINUX64") != std::string::npos;
+        },
+        kPatience))
+        << run->Err();
+    Pause(1000);
+
+    // With nothing done yet, Ctrl+Z shows the notice that nothing can be undone.
+    const std::vector<uint32_t> quiet = InfoBand();
+    PressKey(XK_z, true);
+    std::vector<uint32_t> nothingToUndo;
+    ASSERT_TRUE(WaitFor([&] { return (nothingToUndo = InfoBand()) != quiet; }, kPatience)) << run->Err();
+
+    // Two changes: each "i" asks how many frames to append to the project, and the answer 1 appends one.
+    for (int32_t change = 0; change < 2; ++change) {
+        PressKey(XK_i, false);
+        Pause(800);
+        PressKey(XK_1, false);
+        Pause(200);
+        PressKey(XK_Return, false);
+        Pause(800);
+    }
+
+    // The right button on the menu panel's undo button opens the panel.
+    const cPicture closed = Shoot();
+    Click(kUndoButtonX, kUndoButtonY, 3);
+    cPicture opened;
+    const bool shown = WaitFor(
+        [&] {
+            MoveTo(kRestX, kRestY);
+            opened = Shoot();
+            return PanelChanges(closed, opened) > 5000;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(WritePicture(
+        std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "undo_panel_xvfb.ppm", opened));
+    ASSERT_TRUE(shown) << "the undo panel opens" << run->Err();
+
+    // The newest done change's row is filled with the scheme's selected colour: the top row while nothing is
+    // undone. A click on the older row below it makes that one the newest done change: the newer one is undone.
+    // Each row is probed along its top edge, above the text.
+    const int32_t newerRowY = kPanelY + kListTop + 2;
+    const int32_t olderRowY = newerRowY + kRowPitch;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const cPicture shot = Shoot();
+            return SelectedPixels(shot, newerRowY) > 100 && SelectedPixels(shot, olderRowY) == 0;
+        },
+        std::chrono::seconds(30)))
+        << "two rows, the newer one selected" << run->Err();
+    const std::vector<uint32_t> beforeClick = InfoBand();
+    Click(kPanelX + 60, olderRowY + 6, 1);
+    EXPECT_TRUE(WaitFor([&] { return InfoBand() != beforeClick; }, std::chrono::seconds(30)))
+        << "the info bar tells of the undo" << run->Err();
+    cPicture jumped;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            MoveTo(kRestX, kRestY);
+            jumped = Shoot();
+            return SelectedPixels(jumped, olderRowY) > 100 && SelectedPixels(jumped, newerRowY) == 0;
+        },
+        std::chrono::seconds(30)))
+        << "the older row is the newest done change now";
+    EXPECT_TRUE(WritePicture(std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" /
+                                 "undo_panel_xvfb_jumped.ppm",
+                             jumped));
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
