@@ -21,6 +21,7 @@
 
 namespace {
 
+constexpr uint32_t kEventMayDelete = 99;
 constexpr uint32_t kEventChildDeleted = 101;
 constexpr uint32_t kEventGadgetDown = 200;
 constexpr uint32_t kEventGadgetUp = 201;
@@ -740,6 +741,10 @@ void cAIGadgetMultiLineText::RunContextCommand(int32_t id) {
 // --- the child requester's events ---
 
 int64_t cAIGadgetMultiLineText::HandleChildEvent(cAIRequester* child, uint32_t code, void* data) {
+    // The child goes with its area gadget (removed, or with the parent) and agrees to it: refused, it would stay behind
+    // registered as a window of its own, detached from the parent.
+    if (code == kEventMayDelete)
+        return 1;
     auto* object = static_cast<cAIGadgetMultiLineText*>(cAIRequester::GetUserData(child));
     if (object == nullptr || object->mChild != child)
         return code == kEventChildDeleted ? 1 : 0;

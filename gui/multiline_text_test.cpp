@@ -145,6 +145,18 @@ TEST_F(MultiLineTextTest, TextSplitsIntoParagraphsAndJoinsBack) {
     }
 }
 
+TEST_F(MultiLineTextTest, TheTextsWindowGoesWithItsAreaOrItsParent) {
+    const int32_t requesters = GetRequesterRegistry().Count();
+    ASSERT_NE(Make(u"removed with its area"), nullptr);
+    EXPECT_EQ(GetRequesterRegistry().Count(), requesters + 1);
+    EXPECT_EQ(mParent->RemoveGadget(kTextId), 1);
+    EXPECT_EQ(GetRequesterRegistry().Count(), requesters);
+    ASSERT_NE(Make(u"deleted with its parent"), nullptr);
+    delete mParent;
+    mParent = nullptr;
+    EXPECT_EQ(GetRequesterRegistry().Count(), requesters - 1);
+}
+
 TEST_F(MultiLineTextTest, CreationRefusesAnIdentifierInUse) {
     ASSERT_NE(Make(u"first"), nullptr);
     EXPECT_EQ(mParent->AddMultiLineTextPx(kTextId, 0, 0, 50, 50, u"second", true), 0);

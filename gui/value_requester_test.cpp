@@ -212,7 +212,9 @@ TEST_F(ValueRequesterTest, TextAnswersAreWrittenOnOkAndCutToTheNarrowBuffer) {
     }};
     gNextStep = 0;
     cWString block(u"one\ntwo");
+    const int32_t before = GetRequesterRegistry().Count();
     EXPECT_TRUE(RequestText(cWString(), &block));
+    EXPECT_EQ(GetRequesterRegistry().Count(), before) << "the dialog's text field went with it";
     EXPECT_EQ(block, cWString(u"one\ntwo"));
     ASSERT_FALSE(TimedOut());
 }

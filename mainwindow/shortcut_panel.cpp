@@ -55,6 +55,12 @@ constexpr int64_t kWheelTaken = 42;
 
 constexpr int32_t kResetItem = 1;
 
+// A list area is deleted with the window's area gadget and must agree to it (events 99 and 101): a list that refused
+// would stay behind as a window of its own, detached from the panel, drawn over the screen's top-left corner.
+bool IsListDeletion(uint32_t code) {
+    return code == kEventMayDelete || code == kEventDestroyed;
+}
+
 cShortcutPanelState gState;
 
 const cWString& Text(uint32_t id) {
@@ -395,6 +401,8 @@ void RunShortcutMenuItem(int32_t item) {
 }
 
 int64_t OnActionListEvent(cAIRequester*, uint32_t code, void* data) {
+    if (IsListDeletion(code))
+        return 1;
     if (code == kEventWheel && data != nullptr) {
         gState.actionOffset -= kWheelStep * static_cast<cAIPointerEvent*>(data)->value;
         if (gState.actionOffset < 0)
@@ -436,6 +444,8 @@ int64_t OnActionListEvent(cAIRequester*, uint32_t code, void* data) {
 }
 
 int64_t OnKeyListEvent(cAIRequester* area, uint32_t code, void* data) {
+    if (IsListDeletion(code))
+        return 1;
     if (code != kEventPressed || data == nullptr)
         return 0;
     const auto* event = static_cast<cAIPointerEvent*>(data);

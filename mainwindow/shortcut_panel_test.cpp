@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/internal/text_test_support.h"
+#include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/input_state.h"
@@ -14,6 +15,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
+#include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/key_texts.h"
@@ -311,4 +313,59 @@ TEST_F(ShortcutPanelTest, AClickSelectsAKeyTheWheelScrollsAndTheFilterPicksTheAc
     };
     OpenShortcutPanel();
     EXPECT_EQ(gScript.next, gScript.steps.size());
+}
+
+TEST_F(ShortcutPanelTest, ClosingThePanelWithEscapeShowsTheWindowsUnderItAgainAndLeavesNoListBehind) {
+    ASSERT_TRUE(mDisplay->ResizeFrameBuffer(1280, 1024));
+    ASSERT_EQ(DisplayResized(mRecord), 1);
+    // A bar along the top and a window of one colour where the panel will stand, on the screen before it opens.
+    constexpr uint32_t kUnder = 0xff336699;
+    constexpr uint32_t kBar = 0xff665533;
+    cAIRequester* bar = Window(0, 17, 1280, 30, kBar);
+    cAIRequester* under = Window(200, 175, 185, 110, kUnder);
+    // Each has a gadget, as the program's windows have: a window's repaint copies it whole to the screen.
+    for (cAIRequester* window : {bar, under}) {
+        window->mOwnBackground = true;
+        window->AddTextAligned(1, cIntRect{false, 4, 4, 60, 17}, cWString(u"Under"), 0x1);
+    }
+    RedrawAllRequesters(true);
+    const int32_t width = mRecord->width;
+    const int32_t height = mRecord->height;
+    auto screen = [&] {
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                pixels.push_back(Screen(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = screen();
+    const int32_t requesters = GetRequesterRegistry().Count();
+    cIntRect panel{};
+    gScript.steps = {
+        {nullptr,
+         [&] {
+             cAIRequester* window = GetShortcutPanelState().window;
+             panel = cIntRect{false, window->mX, window->mY, window->mWidth, window->mHeight};
+             EXPECT_NE(Screen(under->mX + 5, under->mY + 5), Rgb(kUnder)) << "the panel covers the window";
+             Press(0xFF1B, "\x1b");
+             Press(0xFF1B, "\x1b");
+         }},
+    };
+    OpenShortcutPanel();
+    ASSERT_EQ(gScript.next, gScript.steps.size());
+    EXPECT_EQ(GetShortcutPanelState().window, nullptr);
+    EXPECT_EQ(GetRequesterRegistry().Count(), requesters) << "the panel's lists went with it";
+    ASSERT_GT(panel.width, 0);
+    const std::vector<uint32_t> after = screen();
+    int32_t differing = 0;
+    int32_t firstX = -1;
+    int32_t firstY = -1;
+    for (int32_t i = 0; i < width * height; ++i) {
+        if (before[i] != after[i] && differing++ == 0) {
+            firstX = i % width;
+            firstY = i / width;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ") of the panel at (" << panel.x << ", "
+                            << panel.y << ") " << panel.width << " x " << panel.height;
 }

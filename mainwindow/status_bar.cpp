@@ -14,6 +14,7 @@
 #include "gui/icon_theme.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -116,6 +117,17 @@ cWString ColorNumber(int32_t value) {
     return cWString::Format(u":%03d ", value);
 }
 
+// The colour readout as its field shows it: the text is wider than the field in the interface font, so it is shortened
+// by the toolkit's fitting rule (the trailing blank and then blanks between the numbers go first) to the width inside
+// the field's one-pixel edge, where the label is drawn.
+cWString FittedColorText(const cAIRequester* window, const cWString& text) {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (cAIRequester::GetGadgetSize(window, kGadgetColor, &width, &height) == 0 || width <= 2)
+        return text;
+    return FitTextWithEllipsis(text, width - 2);
+}
+
 cAIRequester* CreateInfoBarWindow(int32_t mainWidth, int32_t mainHeight) {
     const int32_t innerHeight = UiScale(kInfoBarHeight);
     const int32_t border = UiScale(1);
@@ -192,6 +204,7 @@ void cStatusBar::LayoutGadgets() {
     window->AddInvertedText(kGadgetCursor, at(x, 100), mCursorText);
     x += 100 + kGap;
     window->AddInvertedText(kGadgetColor, at(x, 150), mColorText);
+    window->SetGadgetLabel(kGadgetColor, FittedColorText(window, mColorText));
     x += 150 + kGap;
     window->AddInvertedText(kGadgetTool, at(x, 80), cWString());
     x += 80 + kGap;
@@ -295,7 +308,7 @@ void cStatusBar::ShowColor() {
     }
     mColorText = text;
     if (mWindow != nullptr)
-        mWindow->SetGadgetLabel(kGadgetColor, mColorText);
+        mWindow->SetGadgetLabel(kGadgetColor, FittedColorText(mWindow, mColorText));
 }
 
 void cStatusBar::SetToolText(const cWString& text) {

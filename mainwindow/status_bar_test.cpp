@@ -16,6 +16,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/gadget_press.h"
+#include "gui/interface_text.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "image/rgba_block.h"
@@ -304,10 +305,39 @@ TEST_F(InfoBar, PressingTheColourReadoutCyclesTheNotationsAndSavesTheMode) {
     const char* const expected[] = {"H:329 S:255 L:128 A:255 ", "#FF0080", "R:255 G:000 B:128 A:255 "};
     for (int32_t press = 0; press < 3; ++press) {
         Press(nStatusBar::kGadgetColor);
-        EXPECT_EQ(Label(nStatusBar::kGadgetColor), expected[press]);
+        EXPECT_EQ(Narrow(bar->GetColorText()), expected[press]);
         EXPECT_EQ(Narrow(GetConfigString(u"InfoBar", u"ColorMode", u"?")), std::to_string((press + 1) % 3));
     }
     EXPECT_EQ(bar->GetColorMode(), 0);
+}
+
+TEST_F(InfoBar, TheColourReadoutFitsItsFieldInEveryNotation) {
+    SetScreen(1280, 600);
+    cStatusBar* bar = OpenBar();
+    const cAIButton* field = Gadget(nStatusBar::kGadgetColor);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->mX2 - field->mX1 + 1, UiScale(150)) << "the field keeps its width";
+    // The label is drawn inside the field's one-pixel edge.
+    const int32_t room = field->mX2 - field->mX1 - 1;
+    auto withoutBlanks = [](const cWString& text) {
+        std::string kept;
+        for (char ch : Narrow(text))
+            if (ch != ' ')
+                kept += ch;
+        return kept;
+    };
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        ASSERT_EQ(bar->GetColorMode(), mode);
+        for (uint32_t color : {0xFF484848u, 0xFFFFFFFFu, 0x80FF0080u}) {
+            bar->SetColor(color);
+            SCOPED_TRACE(Narrow(bar->GetColorText()));
+            const cWString label = Gadget(nStatusBar::kGadgetColor)->mLabel;
+            EXPECT_LE(MeasureText(label.Text(), label.Length()), room) << Narrow(label);
+            // Only blanks go while that is enough: every label and digit of the readout stays.
+            EXPECT_EQ(withoutBlanks(label), withoutBlanks(bar->GetColorText()));
+        }
+        Press(nStatusBar::kGadgetColor);
+    }
 }
 
 TEST_F(InfoBar, TheGaugeDrawsItsBarOnlyWhenTheValueChanges) {
@@ -503,7 +533,7 @@ TEST_F(InfoBar, ThePointerIsFollowedInMainWindowPixelsWithTheColourUnderIt) {
     }
     RunIdleCallbacks();
     EXPECT_EQ(Label(nStatusBar::kGadgetCursor), "X:120  Y:110");
-    EXPECT_EQ(Label(nStatusBar::kGadgetColor), "R:051 G:102 B:153 A:255 ");
+    EXPECT_EQ(Narrow(bar->GetColorText()), "R:051 G:102 B:153 A:255 ");
     // Where the canvas maps the pointer, its clip position is shown.
     class cCanvas : public nStatusBar::cStatusBarHooks {
     public:
