@@ -211,6 +211,17 @@ int32_t SetBackgroundMode(int32_t mode) {
     return 1;
 }
 
+void CycleBackgroundMode() {
+    const cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr) {
+        return;
+    }
+    const uint32_t flags = clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask;
+    SetBackgroundMode(flags == cMultiProject::kBackgroundChecker ? 0
+                      : flags == cMultiProject::kBackgroundPlain ? 2
+                                                                 : 1);
+}
+
 int32_t SetAllLayersDisplay(int32_t state) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr) {

@@ -32,6 +32,8 @@ void SetLayerAutoCreateInstance(cLayer* layer, bool on);
 void SetBackgroundColors(bool setFirst, uint32_t first, bool setSecond, uint32_t second);
 // 0 none, 1 plain colour, 2 checkerboard. 0 for any other mode, else 1.
 int32_t SetBackgroundMode(int32_t mode);
+// The current clip's background: none becomes plain colour, plain colour checkerboard, checkerboard none.
+void CycleBackgroundMode();
 // The all-layers display flag; the flag's value after the call.
 int32_t SetAllLayersDisplay(int32_t state);
 void SetLayerAttenuation(bool on, double amount);

@@ -211,7 +211,8 @@ const char* const kBuiltRows =
     "OpenMainPanel,CloseMainPanel,ToggleCutBrush,"
     "CloseDisplayOptionPanel,ToggleShowStencil,ToggleShowSelection,ToggleShowPaper,ToggleShowCamera,"
     "ToggleFollowCamera,ToggleLayerAttenuation,TogglePTrans,"
-    "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,";
+    "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
+    "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -162,6 +162,29 @@ TEST_F(FamilyActions, LayerRowsChangeTheCurrentLayer) {
     EXPECT_EQ(mClip->mAllLayersDisplay, shown);
 }
 
+// The clip's background: set by each mode's row, and stepped none, plain colour, checkerboard, none by the toggle.
+TEST_F(FamilyActions, BackgroundModeRowsSetAndCycleTheClipsBackground) {
+    constexpr uint32_t kMask = cMultiProject::kBackgroundModeMask;
+    const struct {
+        const char* rows;
+        uint32_t flags;
+    } cases[] = {
+        {"BackgroundModeCheck", cMultiProject::kBackgroundChecker},
+        {"BackgroundModeNone", 0},
+        {"BackgroundModeColor", cMultiProject::kBackgroundPlain},
+        {"ToggleBackgroundMode", cMultiProject::kBackgroundChecker},
+        {"ToggleBackgroundMode", 0},
+        {"ToggleBackgroundMode", cMultiProject::kBackgroundPlain},
+        {"BackgroundModeNone,ToggleBackgroundMode,ToggleBackgroundMode", cMultiProject::kBackgroundChecker},
+    };
+    mClip->mBackgroundFlags |= 0x1; // other display bits stay
+    for (const auto& c : cases) {
+        RunActionList(c.rows);
+        EXPECT_EQ(mClip->mBackgroundFlags & kMask, c.flags) << c.rows;
+        EXPECT_EQ(mClip->mBackgroundFlags & 0x1u, 0x1u) << c.rows;
+    }
+}
+
 TEST_F(FamilyActions, ExposureRelinkingOverTheLayerOrTheSelection) {
     struct cCase {
         const char* row;
