@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/internal/program_run_test_support.h"
-#include "app/internal/window_picture_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
@@ -42,17 +41,8 @@ cShownPixels ReadProgramWindow(Display* peer) {
     return shown;
 }
 
-class ProgramDesktop : public cProgramRunTest {
+class ProgramDesktop : public nXvfbProgramTest::cXvfbProgramTest {
 protected:
-    // The program's environment on the private server: a display instead of the headless switch.
-    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
-        std::vector<std::string> environment = Environment();
-        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
-                          environment.end());
-        environment.push_back("DISPLAY=" + display);
-        return environment;
-    }
-
     // Starts the program, waits until every probe shows `expected`, and ends it.
     void ExpectDesktop(cXvfbServer& server, uint32_t expected) {
         auto run = Start({mProgram}, DisplayEnvironment(server.DisplayName()));

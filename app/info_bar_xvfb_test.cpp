@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/internal/program_run_test_support.h"
-#include "app/internal/window_picture_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
 #include "config/localisation.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
@@ -130,16 +129,8 @@ cReadout HeadlessReadout(double x, double y) {
     return readout;
 }
 
-class ProgramInfoBar : public cProgramRunTest {
+class ProgramInfoBar : public nXvfbProgramTest::cXvfbProgramTest {
 protected:
-    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
-        std::vector<std::string> environment = Environment();
-        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
-                          environment.end());
-        environment.push_back("DISPLAY=" + display);
-        return environment;
-    }
-
     // Moves the pointer to a point of the program's window and waits until the readout shows something other than
     // `before` and stays the same over two looks; that picture of the readout, and the window's.
     bool MoveAndRead(Display* peer, const cShot& window, int32_t x, int32_t y, const cReadout& before, cReadout& after,

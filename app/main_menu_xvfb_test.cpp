@@ -18,8 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/internal/program_run_test_support.h"
-#include "app/internal/window_picture_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
 #include "platform/testing/xvfb_server.h"
 
 namespace {
@@ -27,7 +26,7 @@ namespace {
 using namespace nProgramRunTest;
 
 // A picture of the program's window as 0xRRGGBB.
-using nWindowPicture::cWindowPicture;
+using namespace nXvfbProgramTest;
 using cPicture = cWindowPicture;
 
 // A run of title text along the strip, in window pixels.
@@ -42,41 +41,8 @@ constexpr int32_t kStripHeight = 17; // interface units at scale 1
 constexpr std::pair<int32_t, int32_t> kRest = {640, 600};
 constexpr int32_t kInfoBandRows = 30;
 
-void Pause(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-class MainMenuXvfb : public cProgramRunTest {
+class MainMenuXvfb : public cXvfbProgramTest {
 protected:
-    void TearDown() override {
-        if (mPeer != nullptr)
-            XCloseDisplay(mPeer);
-        cProgramRunTest::TearDown();
-    }
-
-    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
-        std::vector<std::string> environment = Environment();
-        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
-                          environment.end());
-        environment.push_back("DISPLAY=" + display);
-        return environment;
-    }
-
-    cPicture Shoot() { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
-
-    // The window once two pictures a moment apart are the same (on a busy machine the program draws late).
-    cPicture Settled() {
-        cPicture last = Shoot();
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            Pause(250);
-            cPicture next = Shoot();
-            if (next.pixels == last.pixels)
-                return next;
-            last = std::move(next);
-        }
-        return last;
-    }
-
     std::string WindowTitle() {
         char* name = nullptr;
         std::string title;
@@ -105,47 +71,6 @@ protected:
         }
         return titles;
     }
-
-    void MoveTo(int32_t x, int32_t y) {
-        int windowX = 0, windowY = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), x, y, &windowX, &windowY, &child);
-        XTestFakeMotionEvent(mPeer, -1, windowX, windowY, 0);
-        XFlush(mPeer);
-        Pause(60);
-    }
-
-    void Click(int32_t x, int32_t y) {
-        MoveTo(x, y);
-        XTestFakeButtonEvent(mPeer, 1, True, 0);
-        XFlush(mPeer);
-        Pause(120);
-        XTestFakeButtonEvent(mPeer, 1, False, 0);
-        XFlush(mPeer);
-        Pause(120);
-    }
-
-    void PressCtrlZ() {
-        const KeyCode control = XKeysymToKeycode(mPeer, XK_Control_L);
-        const KeyCode z = XKeysymToKeycode(mPeer, XK_z);
-        XTestFakeKeyEvent(mPeer, control, True, 0);
-        XTestFakeKeyEvent(mPeer, z, True, 0);
-        XTestFakeKeyEvent(mPeer, z, False, 0);
-        XTestFakeKeyEvent(mPeer, control, False, 0);
-        XFlush(mPeer);
-    }
-
-    static size_t Count(const std::string& text, const std::string& part) {
-        size_t count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-            ++count;
-        return count;
-    }
-
-    // The server outlives the connection to it, which TearDown closes.
-    cXvfbServer mServer;
-    Display* mPeer = nullptr;
-    ::Window mWindow = 0;
 };
 
 TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
@@ -191,19 +116,10 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
 
     // The info bar along the bottom shows the notices. With the pointer resting at one place over the desktop, its
     // readouts stay the same, so the band changes only with the notice: one text always draws the same pixels.
-    auto infoBand = [&] {
-        MoveTo(kRest.first, kRest.second);
-        Pause(200);
-        const cPicture shot = Shoot();
-        std::vector<uint32_t> band;
-        for (int32_t y = std::max(0, shot.height - kInfoBandRows); y < shot.height; ++y)
-            for (int32_t column = 0; column < shot.width; ++column)
-                band.push_back(shot.At(column, y));
-        return band;
-    };
+    auto infoBand = [&] { return InfoBand(kRest.first, kRest.second, kInfoBandRows); };
     // Nothing is undone before the menu ran: the band shows the notice of that.
     const std::vector<uint32_t> quiet = infoBand();
-    PressCtrlZ();
+    PressKey(XK_z, true);
     std::vector<uint32_t> nothingToUndo;
     ASSERT_TRUE(WaitFor([&] { return (nothingToUndo = infoBand()) != quiet; }, kPatience))
         << "a notice on the info bar" << run->Err();
@@ -285,9 +201,9 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
         << "the menu closed";
 
     // The new layer is one change: Ctrl+Z undoes it, and a second Ctrl+Z finds nothing more.
-    PressCtrlZ();
+    PressKey(XK_z, true);
     ASSERT_TRUE(WaitFor([&] { return infoBand() != nothingToUndo; }, kPatience)) << "another notice: undone";
-    PressCtrlZ();
+    PressKey(XK_z, true);
     ASSERT_TRUE(WaitFor([&] { return infoBand() == nothingToUndo; }, kPatience)) << "nothing more to undo";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/internal/program_run_test_support.h"
-#include "app/internal/window_picture_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
 #include "platform/testing/xvfb_server.h"
 
 namespace {
@@ -24,15 +23,7 @@ constexpr uint32_t kDesktop = 0x484848; // the default scheme's desktop colour
 using nWindowPicture::cWindowPicture;
 using nWindowPicture::ReadProgramWindow;
 
-class MenuPanelDesktop : public cProgramRunTest {
-protected:
-    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
-        std::vector<std::string> environment = Environment();
-        std::erase(environment, std::string("CORVANA_HEADLESS=1"));
-        environment.push_back("DISPLAY=" + display);
-        return environment;
-    }
-};
+using MenuPanelDesktop = nXvfbProgramTest::cXvfbProgramTest;
 
 TEST_F(MenuPanelDesktop, TheDockedBarShowsItsButtonsAndTheDocumentsTab) {
     cXvfbServer server;

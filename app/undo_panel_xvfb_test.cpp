@@ -19,19 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/internal/program_run_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
 #include "platform/testing/xvfb_server.h"
 
 namespace {
 
 using namespace nProgramRunTest;
 
-struct cPicture {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
+using namespace nXvfbProgramTest;
+using cPicture = cWindowPicture;
 
 // Where the undo panel's inner area is made (interface units at scale 1, the main window's client coordinates),
 // and its list's place below the buttons.
@@ -40,7 +36,6 @@ constexpr int32_t kPanelY = 150;
 constexpr int32_t kPanelSize = 191;
 constexpr int32_t kListTop = 33;
 constexpr int32_t kRowPitch = 19;
-constexpr int32_t kInfoBandRows = 30;
 // The default scheme's "mGadgetStatSelected".
 constexpr uint32_t kSelectedRow = 0x4d6565;
 // The menu panel's undo button, docked under the main menu's strip.
@@ -49,108 +44,10 @@ constexpr int32_t kUndoButtonY = 34;
 constexpr int32_t kRestX = 900;
 constexpr int32_t kRestY = 600;
 
-void Pause(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-class UndoPanelXvfb : public cProgramRunTest {
+class UndoPanelXvfb : public cXvfbProgramTest {
 protected:
-    void TearDown() override {
-        if (mPeer != nullptr)
-            XCloseDisplay(mPeer);
-        cProgramRunTest::TearDown();
-    }
-
-    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
-        std::vector<std::string> environment = Environment();
-        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
-                          environment.end());
-        environment.push_back("DISPLAY=" + display);
-        return environment;
-    }
-
-    ::Window FindWindow() {
-        ::Window root = DefaultRootWindow(mPeer), parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XSync(mPeer, False);
-        if (XQueryTree(mPeer, root, &root, &parent, &children, &count) == 0)
-            return 0;
-        ::Window best = 0;
-        int bestArea = 0;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(mPeer, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-                attributes.width * attributes.height > bestArea) {
-                best = children[i];
-                bestArea = attributes.width * attributes.height;
-            }
-        }
-        if (children != nullptr)
-            XFree(children);
-        return bestArea >= 100 * 100 ? best : 0;
-    }
-
-    cPicture Shoot() {
-        cPicture picture;
-        XSync(mPeer, False);
-        XWindowAttributes attributes{};
-        if (mWindow == 0 || XGetWindowAttributes(mPeer, mWindow, &attributes) == 0)
-            return picture;
-        XImage* image = XGetImage(mPeer, mWindow, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                                  AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return picture;
-        picture.width = attributes.width;
-        picture.height = attributes.height;
-        for (int32_t y = 0; y < picture.height; ++y)
-            for (int32_t x = 0; x < picture.width; ++x)
-                picture.pixels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu);
-        XDestroyImage(image);
-        return picture;
-    }
-
-    void MoveTo(int32_t x, int32_t y) {
-        int rootX = 0, rootY = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(mPeer, -1, rootX, rootY, 0);
-        XFlush(mPeer);
-        Pause(60);
-    }
-
-    void Click(int32_t x, int32_t y, unsigned button) {
-        MoveTo(x, y);
-        XTestFakeButtonEvent(mPeer, button, True, 0);
-        XFlush(mPeer);
-        Pause(120);
-        XTestFakeButtonEvent(mPeer, button, False, 0);
-        XFlush(mPeer);
-        Pause(120);
-    }
-
-    void PressKey(KeySym symbol, bool control) {
-        const KeyCode controlKey = XKeysymToKeycode(mPeer, XK_Control_L);
-        const KeyCode key = XKeysymToKeycode(mPeer, symbol);
-        if (control)
-            XTestFakeKeyEvent(mPeer, controlKey, True, 0);
-        XTestFakeKeyEvent(mPeer, key, True, 0);
-        XTestFakeKeyEvent(mPeer, key, False, 0);
-        if (control)
-            XTestFakeKeyEvent(mPeer, controlKey, False, 0);
-        XFlush(mPeer);
-    }
-
     // The info bar along the bottom, read with the pointer resting over the desktop.
-    std::vector<uint32_t> InfoBand() {
-        MoveTo(kRestX, kRestY);
-        Pause(200);
-        const cPicture shot = Shoot();
-        std::vector<uint32_t> band;
-        for (int32_t y = std::max(0, shot.height - kInfoBandRows); y < shot.height; ++y)
-            for (int32_t x = 0; x < shot.width; ++x)
-                band.push_back(shot.At(x, y));
-        return band;
-    }
+    std::vector<uint32_t> InfoBand() const { return cXvfbProgramTest::InfoBand(kRestX, kRestY); }
 
     // Pixels of the panel's square that differ between two pictures.
     static int32_t PanelChanges(const cPicture& a, const cPicture& b) {
@@ -176,23 +73,6 @@ protected:
             count += Near(picture.At(x, rowY), kSelectedRow) ? 1 : 0;
         return count;
     }
-
-    static bool WritePicture(const std::filesystem::path& path, const cPicture& picture) {
-        std::filesystem::create_directories(path.parent_path());
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
-            return false;
-        std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
-        for (const uint32_t pixel : picture.pixels) {
-            const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
-            std::fwrite(rgb, 1, 3, file);
-        }
-        return std::fclose(file) == 0;
-    }
-
-    cXvfbServer mServer;
-    Display* mPeer = nullptr;
-    ::Window mWindow = 0;
 };
 
 TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
@@ -206,7 +86,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
         GTEST_SKIP() << "the server has no XTest";
     ASSERT_TRUE(WaitFor(
         [&] {
-            mWindow = FindWindow();
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
             return mWindow != 0 && run->Out().find("LINUX64") != std::string::npos;
         },
         kPatience))
@@ -240,8 +120,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
             return PanelChanges(closed, opened) > 5000;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(WritePicture(
-        std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" / "undo_panel_xvfb.ppm", opened));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb.ppm"), opened));
     ASSERT_TRUE(shown) << "the undo panel opens" << run->Err();
 
     // The newest done change's row is filled with the scheme's selected colour: the top row while nothing is
@@ -269,9 +148,7 @@ TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
         },
         std::chrono::seconds(30)))
         << "the older row is the newest done change now";
-    EXPECT_TRUE(WritePicture(std::filesystem::path(CORVANA_RUNTIME_DIR).parent_path() / "test-artefacts" /
-                                 "undo_panel_xvfb_jumped.ppm",
-                             jumped));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("undo_panel_xvfb_jumped.ppm"), jumped));
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

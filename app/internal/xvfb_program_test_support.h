@@ -1,0 +1,113 @@
+#pragma once
+// A fixture for the tests that run the built program on an Xvfb server and drive it with XTest input: the server,
+// the connection, the program's main window, its pictures, and the pointer and keys.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "app/internal/window_picture_test_support.h"
+#include "platform/testing/xvfb_server.h"
+
+namespace nXvfbProgramTest {
+
+using nWindowPicture::cWindowPicture;
+
+inline void Pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+class cXvfbProgramTest : public nProgramRunTest::cProgramRunTest {
+protected:
+    void TearDown() override {
+        if (mPeer != nullptr)
+            XCloseDisplay(mPeer);
+        mPeer = nullptr;
+        nProgramRunTest::cProgramRunTest::TearDown();
+    }
+
+    // The test's environment for the program, on the given display instead of the headless screen.
+    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
+        std::vector<std::string> environment = Environment();
+        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
+                          environment.end());
+        environment.push_back("DISPLAY=" + display);
+        return environment;
+    }
+
+    cWindowPicture Shoot() const { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }
+
+    // The window once two pictures a moment apart are the same (on a busy machine the program draws late).
+    cWindowPicture Settled() const {
+        cWindowPicture last = Shoot();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            Pause(250);
+            cWindowPicture next = Shoot();
+            if (next.pixels == last.pixels)
+                return next;
+            last = std::move(next);
+        }
+        return last;
+    }
+
+    // The pointer to a point of the main window.
+    void MoveTo(int32_t x, int32_t y) const {
+        int rootX = 0, rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(mPeer, mWindow, DefaultRootWindow(mPeer), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(mPeer, -1, rootX, rootY, 0);
+        XFlush(mPeer);
+        Pause(60);
+    }
+
+    void Click(int32_t x, int32_t y, unsigned button = 1) const {
+        MoveTo(x, y);
+        XTestFakeButtonEvent(mPeer, button, True, 0);
+        XFlush(mPeer);
+        Pause(120);
+        XTestFakeButtonEvent(mPeer, button, False, 0);
+        XFlush(mPeer);
+        Pause(120);
+    }
+
+    // A key typed, with Ctrl held around it when asked.
+    void PressKey(KeySym symbol, bool control = false) const {
+        const KeyCode controlKey = XKeysymToKeycode(mPeer, XK_Control_L);
+        const KeyCode key = XKeysymToKeycode(mPeer, symbol);
+        if (control)
+            XTestFakeKeyEvent(mPeer, controlKey, True, 0);
+        XTestFakeKeyEvent(mPeer, key, True, 0);
+        XTestFakeKeyEvent(mPeer, key, False, 0);
+        if (control)
+            XTestFakeKeyEvent(mPeer, controlKey, False, 0);
+        XFlush(mPeer);
+    }
+
+    // The rows along the bottom of the window that hold the info bar, read with the pointer resting at one place, so
+    // that its readouts stay the same and the band changes only with the notice: one text always draws the same
+    // pixels.
+    std::vector<uint32_t> InfoBand(int32_t restX, int32_t restY, int32_t rows = 30) const {
+        MoveTo(restX, restY);
+        Pause(200);
+        const cWindowPicture shot = Shoot();
+        std::vector<uint32_t> band;
+        for (int32_t y = std::max(0, shot.height - rows); y < shot.height; ++y)
+            for (int32_t x = 0; x < shot.width; ++x)
+                band.push_back(shot.At(x, y));
+        return band;
+    }
+
+    // The server outlives the connection to it, which TearDown closes.
+    cXvfbServer mServer;
+    Display* mPeer = nullptr;
+    ::Window mWindow = 0;
+};
+
+} // namespace nXvfbProgramTest
