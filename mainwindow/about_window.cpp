@@ -87,8 +87,8 @@ constexpr const char16_t* kLinkImages[] = {u"SocialNetwork-FacebookLarge.dip", u
                                            u"SocialNetwork-DeviantArtLarge.dip", u"SocialNetwork-InstagramLarge.dip"};
 
 constexpr const char16_t* kCompany = u"Corvana Studio";
-constexpr const char16_t* kTeam[] = {u"Design and programming", u"Mira Lindqvist",  u"Tomas Okafor",
-                                     u"Anneke Baptiste",        u"Ravi Castellano", u"Jun Takeda"};
+constexpr const char16_t* kTeam[] = {u"Design and programming",  u"The Corvana Studio", u"developers",
+                                     u"Testing and translation", u"The Corvana Studio", u"community"};
 constexpr const char16_t* kThanks[] = {u"The beta testers",  u"The translators",      u"The animation schools",
                                        u"The forum helpers", u"Every user who wrote", u"Our families"};
 constexpr const char16_t* kArtwork = u"Artwork: the Corvana Studio team";
