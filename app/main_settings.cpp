@@ -28,6 +28,7 @@
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "platform/wide_text.h"
+#include "projectwindow/project_window_settings.h"
 #include "script/command_shared.h"
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
@@ -279,7 +280,7 @@ const cSettingsStep kSavers[] = {
     {"internal player", nullptr},
     {"bigger text panel", nullptr},
     {"main window 2", nullptr},
-    {"display background", nullptr},
+    {"display background", SaveDisplayDefaults},
     {"flip panel", nullptr},
     {"draw smoothing", nullptr},
     {"paint tools", nullptr},
@@ -314,7 +315,7 @@ void LoadMainSettings() {
     NotifyDisplayChange(nullptr);
     settings.showLayerIcon = ReadOnOff(kMain, u"ShowLayerIcon", u"on");
     SetShowLayerIcon(settings.showLayerIcon);
-    nMainSettings::Hooks().LoadDisplayAARatio();
+    LoadSubPixelZoomRatio();
 
     // The cursor shapes take styles 0 to 7 only and show anything else as style 0.
     int32_t style = ReadInt(kMain, u"Mouse", settings.cursorStyle);

@@ -39,6 +39,8 @@ std::vector<cProjectWindow*>& Windows() {
 
 // The main window's area that requesters may take, pixels.
 void GetRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    if (gHooks.getRequesterArea != nullptr && gHooks.getRequesterArea(x, y, width, height))
+        return;
     if (ToolkitSeams().getFreeMainArea != nullptr && ToolkitSeams().getFreeMainArea(x, y, width, height))
         return;
     GetScreenArea(x, y, width, height);
@@ -98,7 +100,24 @@ void SetCanvasUserValue(cAIRequester* requester, int32_t value) {
 } // namespace
 
 void SetProjectWindowHooks(const cProjectWindowHooks& hooks) {
-    gHooks = hooks;
+    if (hooks.layoutGadgets != nullptr)
+        gHooks.layoutGadgets = hooks.layoutGadgets;
+    if (hooks.paintCanvas != nullptr)
+        gHooks.paintCanvas = hooks.paintCanvas;
+    if (hooks.buildTitle != nullptr)
+        gHooks.buildTitle = hooks.buildTitle;
+    if (hooks.updateNavigator != nullptr)
+        gHooks.updateNavigator = hooks.updateNavigator;
+    if (hooks.forgetWindow != nullptr)
+        gHooks.forgetWindow = hooks.forgetWindow;
+    if (hooks.getRequesterArea != nullptr)
+        gHooks.getRequesterArea = hooks.getRequesterArea;
+    if (hooks.toggleCanvasDocking != nullptr)
+        gHooks.toggleCanvasDocking = hooks.toggleCanvasDocking;
+}
+
+void ResetProjectWindowHooks() {
+    gHooks = cProjectWindowHooks();
 }
 
 const cProjectWindowHooks& GetProjectWindowHooks() {
@@ -164,8 +183,11 @@ static cAIRequester* CreateProjectRequester(cProjectWindow* window, int32_t x, i
         requester = CreateRequesterWithOptions(cIntRect{false, x, y, width, height}, flags, title, ProjectWindowEvent,
                                                cAIRequester::kOptionUpdateLocked, 0);
     }
-    if (requester != nullptr)
+    if (requester != nullptr) {
+        // The canvas lies behind the panels of its level.
+        SendRequesterToBackOfLevel(requester);
         cAIRequester::EndUpdate(requester);
+    }
     return requester;
 }
 
@@ -272,6 +294,9 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
     window->mStoredCentre[0] = rect[0] + rect[2] / 2;
     window->mStoredCentre[1] = rect[1] + rect[3] / 2;
     bool maximised = gMaximisedDefault != 0;
+    // The default place is that of the requester's frame, clear of the main window's strip; a cascaded window or one
+    // placed from the defaults takes the place of its inner area.
+    bool framePlace = true;
 
     if (cProjectWindow* active = GetProjectWindow(gActiveZoomWindow)) {
         if (active->mPlacement == cProjectWindow::kDocked) {
@@ -283,6 +308,7 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
         } else {
             int32_t inner[4];
             InnerRect(gActiveZoomWindow, inner);
+            framePlace = false;
             rect[0] = UiUnscaleFloor(inner[0]) + 75;
             rect[1] = UiUnscaleFloor(inner[1]) + 75;
             rect[2] = UiUnscaleCeil(inner[2]);
@@ -292,12 +318,19 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
         }
     }
     cDisplayDefaults defaults;
-    if (ReadDisplayDefaults(cw, ch, *window, defaults)) {
+    defaults.centre[0] = window->mStoredCentre[0];
+    defaults.centre[1] = window->mStoredCentre[1];
+    defaults.aspectDisplay = window->mView.GetAspectDisplay();
+    std::copy(rect, rect + 4, defaults.rect);
+    defaults.zoom = window->mView.GetZoom();
+    if (ReadDisplayDefaults(cw, ch, defaults)) {
         if (defaults.sizeMatches) {
             window->mHideAllButtons = defaults.hideAllButtons;
             window->mStoredCentre[0] = defaults.centre[0];
             window->mStoredCentre[1] = defaults.centre[1];
             window->mView.SetAspectDisplay(defaults.aspectDisplay);
+            if (!std::equal(rect, rect + 4, defaults.rect))
+                framePlace = false;
             rect[0] = defaults.rect[0];
             rect[1] = defaults.rect[1];
             rect[2] = std::max(defaults.rect[2], cProjectWindow::kMinimumSide);
@@ -316,6 +349,14 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
     if (requester == nullptr) {
         delete window;
         return 0;
+    }
+    if (framePlace && !gDockingMode) {
+        // The normal rectangle kept for a restore moves with the frame.
+        const int32_t dx = UiScale(rect[0]) - requester->mX;
+        const int32_t dy = UiScale(rect[1]) - requester->mY;
+        cAIRequester::MoveTo(requester, requester->mX + dx, requester->mY + dy);
+        requester->mSavedX += dx;
+        requester->mSavedY += dy;
     }
     // In docking mode the new window takes the dock; the one docked before is parked.
     if (gDockingMode) {
@@ -337,7 +378,9 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
     window->mNeedsRecompose = true;
     window->mTitleDirty = true;
     cAIRequester::EndUpdate(requester);
-    window->EndUpdate();
+    // The canvas is drawn at the next idle step: a window opened while the program starts shows with the rest.
+    --window->mUpdateLock;
+    window->mFullRedrawPending = true;
     return 1;
 }
 
@@ -513,11 +556,12 @@ void cProjectWindow::RedrawCanvas(bool refreshReducedCopy) {
 }
 
 void cProjectWindow::RebuildTitle() {
-    mTitleDirty = false;
     if (gHooks.buildTitle != nullptr)
         gHooks.buildTitle(this);
     else
         DefaultTitle(this);
+    // Setting the title tells the requester's owner that its title changed: that is this very rebuild.
+    mTitleDirty = false;
 }
 
 void cProjectWindow::ScrollBarsChanged() {

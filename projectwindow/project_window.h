@@ -153,10 +153,15 @@ struct cProjectWindowHooks {
     void (*updateNavigator)(cProjectWindow* window, const double corners[8]) = nullptr;
     // The window closes: the navigator forgets it when it follows it (default: nothing).
     void (*forgetWindow)(cProjectWindow* window) = nullptr;
+    // The part of the main window that requesters may take, pixels; false for the whole drawable area (default).
+    bool (*getRequesterArea)(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = nullptr;
     // The layout load switched the docking mode through the action (default: SetDockingMode for the window).
     void (*toggleCanvasDocking)() = nullptr;
 };
+// Members are installed one by one: a null member keeps the one installed before.
 void SetProjectWindowHooks(const cProjectWindowHooks& hooks);
+// Back to the defaults (tests).
+void ResetProjectWindowHooks();
 const cProjectWindowHooks& GetProjectWindowHooks();
 
 // Opens a window on the clip (the current clip); 1, or 0 when it could not be opened.

@@ -43,8 +43,7 @@ bool KeepsLayout(const cProjectWindow* window) {
 
 } // namespace
 
-bool ReadDisplayDefaults(int32_t clipWidth, int32_t clipHeight, const cProjectWindow& current,
-                         cDisplayDefaults& defaults) {
+bool ReadDisplayDefaults(int32_t clipWidth, int32_t clipHeight, cDisplayDefaults& defaults) {
     if (gDefaultsRead)
         return false;
     gDefaultsRead = true;
@@ -53,15 +52,14 @@ bool ReadDisplayDefaults(int32_t clipWidth, int32_t clipHeight, const cProjectWi
     defaults.sizeMatches = width == clipWidth && height == clipHeight;
     if (defaults.sizeMatches) {
         defaults.hideAllButtons = ReadInt(u"HideAllButtons", 0) != 0;
-        defaults.centre[0] = ReadInt(u"CenterX", current.mStoredCentre[0]);
-        defaults.centre[1] = ReadInt(u"CenterY", current.mStoredCentre[1]);
-        defaults.aspectDisplay = ReadInt(u"PixelAspectRatio", current.mView.GetAspectDisplay() ? 1 : 0) != 0;
-        const int32_t* geometry = current.mStoredGeometry;
-        defaults.rect[0] = ReadInt(u"ReqX", UiUnscaleFloor(geometry[0]));
-        defaults.rect[1] = ReadInt(u"ReqY", UiUnscaleFloor(geometry[1]));
-        defaults.rect[2] = std::max(ReadInt(u"ReqW", UiUnscaleCeil(geometry[2])), cProjectWindow::kMinimumSide);
-        defaults.rect[3] = std::max(ReadInt(u"ReqH", UiUnscaleCeil(geometry[3])), cProjectWindow::kMinimumSide);
-        defaults.zoom = ReadDouble(u"Zoom", current.mView.GetZoom());
+        defaults.centre[0] = ReadInt(u"CenterX", defaults.centre[0]);
+        defaults.centre[1] = ReadInt(u"CenterY", defaults.centre[1]);
+        defaults.aspectDisplay = ReadInt(u"PixelAspectRatio", defaults.aspectDisplay ? 1 : 0) != 0;
+        defaults.rect[0] = ReadInt(u"ReqX", defaults.rect[0]);
+        defaults.rect[1] = ReadInt(u"ReqY", defaults.rect[1]);
+        defaults.rect[2] = std::max(ReadInt(u"ReqW", defaults.rect[2]), cProjectWindow::kMinimumSide);
+        defaults.rect[3] = std::max(ReadInt(u"ReqH", defaults.rect[3]), cProjectWindow::kMinimumSide);
+        defaults.zoom = ReadDouble(u"Zoom", defaults.zoom);
     }
     defaults.maximised = ReadInt(u"ReqMode", 1);
     defaults.flipKeepPosition = ReadInt(u"FlipKeepPosition", 1) != 0;

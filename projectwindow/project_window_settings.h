@@ -20,10 +20,9 @@ struct cDisplayDefaults {
     bool flipKeepPosition = true;
 };
 
-// Reads the defaults for a clip of the size, the current values standing in for absent keys: true the first time in
-// the run, false (nothing read) afterwards.
-bool ReadDisplayDefaults(int32_t clipWidth, int32_t clipHeight, const cProjectWindow& current,
-                         cDisplayDefaults& defaults);
+// Reads the defaults for a clip of the size, the values the record holds standing in for absent keys: true the first
+// time in the run, false (nothing read) afterwards.
+bool ReadDisplayDefaults(int32_t clipWidth, int32_t clipHeight, cDisplayDefaults& defaults);
 // The next opening reads the defaults again (tests).
 void ResetDisplayDefaultsRead();
 

@@ -16,6 +16,7 @@
 #include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
@@ -65,6 +66,7 @@ protected:
         gAnswerYes = true;
         gQuestions = 0;
         gNavigatorReports.clear();
+        ResetProjectWindowHooks();
         cProjectWindowHooks hooks;
         hooks.updateNavigator = RecordNavigator;
         SetProjectWindowHooks(hooks);
@@ -84,7 +86,7 @@ protected:
         SetToolkitQuitting(false);
         if (IsDockingMode())
             SetDockingMode(false, nullptr);
-        SetProjectWindowHooks({});
+        ResetProjectWindowHooks();
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
         while (CountOpenDocuments() > mDocumentsBefore)
@@ -142,17 +144,22 @@ TEST_F(ProjectWindowTest, OpensOnTheCurrentClipAsItsActiveZoomWindow) {
     EXPECT_EQ(window->mCanvas[2], window->mRequester->mInnerWidth);
     EXPECT_EQ(window->mView.GetCanvasWidth(), window->mCanvas[2]);
     EXPECT_TRUE(window->mView.GetAutoFit());
-    EXPECT_GT(window->mRedrawCount, 0);
     // The navigator followed it: the canvas corners in clip pixels.
     ASSERT_FALSE(gNavigatorReports.empty());
     const std::vector<double>& corners = gNavigatorReports.back();
     const cViewPoint topLeft = window->mView.CanvasToClipPoint(0, 0);
     EXPECT_DOUBLE_EQ(corners[0], topLeft.x);
     EXPECT_DOUBLE_EQ(corners[1], topLeft.y);
-    // The title is built at the next idle step: the clip's name.
+    // The title and the canvas are drawn at the next idle step.
     EXPECT_TRUE(window->mTitleDirty);
-    ProjectWindowEvent(window->mRequester, cProjectWindow::kWindowIdle, nullptr);
+    EXPECT_TRUE(window->mFullRedrawPending);
+    RunIdleCallbacks();
     EXPECT_FALSE(window->mTitleDirty);
+    EXPECT_FALSE(window->mFullRedrawPending);
+    EXPECT_EQ(window->mRedrawCount, 1);
+    // A settled window draws nothing more when idle.
+    RunIdleCallbacks();
+    EXPECT_EQ(window->mRedrawCount, 1);
 
     // A second window cascades 75 units right of and below the active one, not maximised.
     const cAIRequester* first = window->mRequester;
