@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -405,6 +407,63 @@ TEST(ProjectView, ResetsAndAspectDisplay) {
     const cViewPoint middle = view.ClipToCanvas(200, 150);
     EXPECT_EQ(middle.x, 250);
     EXPECT_EQ(middle.y, 175);
+}
+
+// What the window is asked to do: a redraw that rebuilds the reduced copy ("R"), one that reuses it ("r"), scroll
+// bars ("s"), title ("t"), auto-fit switched ("a0"/"a1").
+class cRecordingHost : public cProjectViewHost {
+public:
+    void ScrollBarsChanged() override { Add("s"); }
+    void UpdateTitle() override { Add("t"); }
+    void Redraw(bool refreshReducedCopy) override { Add(refreshReducedCopy ? "R" : "r"); }
+    void AutoFitChanged(bool on) override { Add(on ? "a1" : "a0"); }
+    void Add(const char* what) {
+        if (calls.find(what) == std::string::npos)
+            calls += what;
+    }
+    std::string calls;
+};
+
+TEST(ProjectView, ChangesAskTheWindowForTheRightRefresh) {
+    struct cCase {
+        const char* name;
+        std::function<void(cProjectView&)> change;
+        const char* calls; // each kind once, in the order first asked
+    };
+    const cCase cases[] = {
+        {"zoom", [](cProjectView& v) { v.SetZoom(2); }, "a0stR"},
+        {"zoom without redraw", [](cProjectView& v) { v.SetZoomKeepingCentre(2, true); }, "a0st"},
+        {"fit", [](cProjectView& v) { v.FitToCanvas(); }, "a0stR"},
+        {"auto-fit keeps its flag", [](cProjectView& v) { v.AutoFit(); }, "stR"},
+        {"rotation with auto-fit", [](cProjectView& v) { v.SetRotation(30); }, "stR"},
+        {"pan", [](cProjectView& v) { v.SetCentre(10, 10); }, "a0str"},
+        {"scroll step", [](cProjectView& v) { v.ScrollStep(2); }, "sa0r"},
+        {"flip", [](cProjectView& v) { v.SetFlipX(-1); }, ""},
+        {"reset", [](cProjectView& v) { v.ResetView(); }, "stRa0"},
+        {"small rectangle",
+         [](cProjectView& v) {
+             v.ZoomToRect({1, 1}, {4, 4}, false);
+         },
+         ""},
+    };
+    for (const cCase& c : cases) {
+        cProjectView view;
+        view.SetClipSize(300, 200);
+        view.SetCanvasSize(400, 300);
+        cRecordingHost host;
+        view.SetHost(&host);
+        c.change(view);
+        EXPECT_EQ(host.calls, c.calls) << c.name;
+    }
+    // A rotation without auto-fit reuses the reduced copy.
+    cProjectView view;
+    view.SetClipSize(300, 200);
+    view.SetCanvasSize(400, 300);
+    view.SetAutoFit(false);
+    cRecordingHost host;
+    view.SetHost(&host);
+    view.SetRotation(30);
+    EXPECT_EQ(host.calls, "str");
 }
 
 } // namespace

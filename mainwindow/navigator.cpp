@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/project_view.h"
 #include "foundation/geometry.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
@@ -391,66 +393,77 @@ void TickFromMainLoop(void*) {
         RefreshThumbnail();
 }
 
-// The stand-in canvas: the current clip at 100 %, centred, unrotated; its state changes only here.
+// The view the program keeps for the current clip until a project window reports itself: a project window's view
+// on a canvas the size of the clip at 100 %, so it starts with the whole clip shown 1:1. A new current clip (or a
+// new size or pixel aspect of it) starts the view again on that clip.
 class cStandInView : public cNavigatorView {
 public:
-    void SetViewZoom(double zoom, bool) override {
-        mZoom = zoom;
-        mFitMode = false;
+    void SetViewZoom(double zoom, bool interactive) override {
+        Follow();
+        mView.SetZoomKeepingCentre(zoom, interactive);
         Report();
     }
     void SetViewZoomAt(double zoom, double x, double y) override {
-        // The clip point stays where it was on the screen.
-        mCentreX = x + (mCentreX - x) * mZoom / zoom;
-        mCentreY = y + (mCentreY - y) * mZoom / zoom;
-        SetViewZoom(zoom, false);
+        Follow();
+        mView.SetAutoFit(false);
+        mView.ZoomAtClipPoint(zoom, x, y);
+        Report();
     }
     void SetViewZoomMode(int32_t mode) override {
+        Follow();
         switch (mode) {
         case 0:
+            mView.FitToCanvas();
+            break;
         case 1:
-        case 2:
-        case 6:
-            Home();
+            mView.SetZoom(1);
             break;
         case 4:
-            mRotation = 0;
+            mView.ResetRotationAndFlips();
             break;
         case 5:
-            mFitMode = !mFitMode;
-            if (mFitMode)
-                Home();
+            mView.SetAutoFit(!mView.GetAutoFit());
+            if (mView.GetAutoFit())
+                mView.AutoFit();
+            break;
+        case 6:
+            mView.ResetView();
             break;
         default:
+            // 2 fits a floating window around its clip: there is no window to fit.
             break;
         }
         Report();
     }
-    bool IsFitMode() override { return mFitMode; }
+    bool IsFitMode() override { return mView.GetAutoFit(); }
     void CenterViewAt(double x, double y) override {
-        mCentreX = x;
-        mCentreY = y;
+        Follow();
+        mView.CentreOnClipPoint(x, y);
         Report();
     }
-    double GetRotation() override { return mRotation; }
+    double GetRotation() override { return mView.GetRotation(); }
     void SetRotation(double degrees) override {
-        mRotation = degrees;
+        Follow();
+        mView.SetRotation(degrees);
         Report();
     }
     void FlipViewX() override {
-        mFlipX = !mFlipX;
+        Follow();
+        mView.SetFlipX(-mView.GetFlipX());
         Report();
     }
     void FlipViewY() override {
-        mFlipY = !mFlipY;
+        Follow();
+        mView.SetFlipY(-mView.GetFlipY());
         Report();
     }
-    bool IsFlippedX() override { return mFlipX; }
-    bool IsFlippedY() override { return mFlipY; }
-    bool GetKeepPositionOnFlip() override { return mKeep; }
-    void SetKeepPositionOnFlip(bool keep) override { mKeep = keep; }
+    bool IsFlippedX() override { return mView.GetFlipX() < 0; }
+    bool IsFlippedY() override { return mView.GetFlipY() < 0; }
+    bool GetKeepPositionOnFlip() override { return mView.GetKeepPosition(); }
+    void SetKeepPositionOnFlip(bool keep) override { mView.SetKeepPosition(keep); }
     void SetAspectCorrection(bool on) override {
-        mAspect = on;
+        Follow();
+        mView.SetAspectDisplay(on);
         Report();
     }
     bool IsVideoOn() override { return mVideo; }
@@ -458,76 +471,79 @@ public:
     bool IsDocked() override { return mDocked; }
     void SetDocked(bool docked) override { mDocked = docked; }
     void SetViewScroll(int32_t dx, int32_t dy) override {
-        mCentreX += dx / mZoom;
-        mCentreY += dy / mZoom;
+        Follow();
+        mView.UpdateScrollBars();
+        const int32_t x = Saturated(int64_t(mView.GetScrollBarX().value) + dx);
+        const int32_t y = Saturated(int64_t(mView.GetScrollBarY().value) + dy);
+        mView.ScrollX(x);
+        mView.ScrollY(y);
         Report();
     }
     void SetOffset(double x, double y) override {
-        mCentreX = x;
-        mCentreY = y;
+        Follow();
+        mView.SetCentre(x, y);
         Report();
     }
     void GetOffset(double* x, double* y) override {
-        *x = mCentreX;
-        *y = mCentreY;
+        *x = mView.GetCentre().x;
+        *y = mView.GetCentre().y;
     }
     void ZoomToRect(double x, double y, double width, double height) override {
-        cMultiProject* clip = GetCurrentProject();
-        if (clip == nullptr || width <= 0 || height <= 0)
-            return;
-        mCentreX = x + width / 2;
-        mCentreY = y + height / 2;
-        SetViewZoom(Clamp(std::min(clip->mWidth / width, clip->mHeight / height)), false);
+        Follow();
+        mView.ZoomToRect({x, y}, {x + width, y + height}, false);
+        Report();
     }
 
-    // The clip's middle at 100 %.
-    void Home() {
-        mZoom = 1.0;
-        mCentreX = -1;
-        mCentreY = -1;
-    }
     void Reset() {
-        Home();
-        mRotation = 0;
-        mFlipX = mFlipY = mKeep = mAspect = mFitMode = false;
+        mView = cProjectView();
+        mClipWidth = mClipHeight = -1;
+        mClipAspect = 0;
         mVideo = false;
         mDocked = true;
     }
 
-    // Tells the navigator what the view shows: the viewport is the clip's size on the screen, so it sees the clip
-    // divided by the zoom around the centre, turned by the rotation.
+    // Tells the navigator what the view shows: the canvas corners in clip pixels.
     void Report() {
-        cMultiProject* clip = GetCurrentProject();
-        const double width = clip != nullptr ? clip->mWidth : 0;
-        const double height = clip != nullptr ? clip->mHeight : 0;
-        if (mCentreX < 0 || mCentreY < 0) {
-            mCentreX = width / 2;
-            mCentreY = height / 2;
-        }
-        const double halfW = width / 2 / mZoom;
-        const double halfH = height / 2 / mZoom;
-        const double angle = -mRotation * M_PI / 180;
-        const double c = std::cos(angle), s = std::sin(angle);
-        const double dx[4] = {-halfW, halfW, halfW, -halfW};
-        const double dy[4] = {-halfH, -halfH, halfH, halfH};
+        Follow();
+        const double w = mView.GetCanvasWidth(), h = mView.GetCanvasHeight();
+        const double xs[4] = {0, w, w, 0};
+        const double ys[4] = {0, 0, h, h};
         cNavigatorPoint corners[4];
         for (int32_t i = 0; i < 4; ++i) {
-            corners[i].x = mCentreX + dx[i] * c - dy[i] * s;
-            corners[i].y = mCentreY + dx[i] * s + dy[i] * c;
+            const cViewPoint p = mView.CanvasToClipPoint(xs[i], ys[i]);
+            corners[i].x = p.x;
+            corners[i].y = p.y;
         }
-        SetNavigatorViewState(corners, mZoom, mRotation, mAspect, mFitMode, this);
+        SetNavigatorViewState(corners, mView.GetZoom(), mView.GetRotation(), mView.GetAspectDisplay(),
+                              mView.GetAutoFit(), this);
     }
 
 private:
-    double mZoom = 1.0;
-    double mCentreX = -1;
-    double mCentreY = -1;
-    double mRotation = 0;
-    bool mFlipX = false;
-    bool mFlipY = false;
-    bool mKeep = false;
-    bool mAspect = false;
-    bool mFitMode = false;
+    static int32_t Saturated(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+    // Puts the view on the current clip when the clip, its size or its pixel aspect is not the one it shows.
+    void Follow() {
+        cMultiProject* clip = GetCurrentProject();
+        const int32_t width = clip != nullptr ? clip->mWidth : 0;
+        const int32_t height = clip != nullptr ? clip->mHeight : 0;
+        const double aspect =
+            clip != nullptr && std::isfinite(clip->mPixelAspect) && clip->mPixelAspect > 0 ? clip->mPixelAspect : 1.0;
+        if (width == mClipWidth && height == mClipHeight && aspect == mClipAspect)
+            return;
+        mClipWidth = width;
+        mClipHeight = height;
+        mClipAspect = aspect;
+        mView.SetClipSize(width, height);
+        mView.SetClipAspect(aspect);
+        const double shownHeight = mView.GetAspectDisplay() ? height * aspect : height;
+        mView.SetCanvasSize(width, int32_t(std::clamp(std::lround(shownHeight), 0L, long(INT32_MAX))));
+        mView.ResetView();
+    }
+
+    cProjectView mView;
+    int32_t mClipWidth = -1;
+    int32_t mClipHeight = -1;
+    double mClipAspect = 0;
     bool mVideo = false;
     bool mDocked = true;
 };

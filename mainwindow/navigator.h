@@ -144,8 +144,10 @@ struct cNavigatorHooks {
 void SetHooks(const cNavigatorHooks& hooks);
 const cNavigatorHooks& Hooks();
 
-// The view that stands in for the canvas until the project windows exist: the current clip shown whole at 100 %,
-// no rotation, centred, moved and zoomed only in this state. It reports itself as the followed view.
+// The view that stands in for the canvas until the project windows exist: a project window's view of the current
+// clip on a canvas of the clip's size, starting with the whole clip at 100 % (and again for each new current clip).
+// Zooms, fits, rotations, flips and scrolls change it as they change a window's view. It reports itself as the
+// followed view.
 cNavigatorView* GetStandInView();
 void FollowStandInView();
 

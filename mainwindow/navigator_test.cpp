@@ -420,6 +420,64 @@ TEST_F(NavigatorTest, TheStandInViewReportsTheCurrentClipAtItsZoom) {
     EXPECT_EQ(x, 16);
 }
 
+// The mean of the reported corners: the clip point under the middle of the canvas.
+cNavigatorPoint ReportedMiddle() {
+    const cNavigatorPoint* c = GetNavigatorCorners();
+    return {(c[0].x + c[1].x + c[2].x + c[3].x) / 4, (c[0].y + c[1].y + c[2].y + c[3].y) / 4};
+}
+
+TEST_F(NavigatorTest, TheViewActionsDriveTheProjectViewOfTheCurrentClip) {
+    nNavigator::FollowStandInView();
+    struct cCase {
+        const char* actions;
+        double zoom;
+        double cornerX; // the clip point at the canvas's top left corner
+        double cornerY;
+    };
+    // The canvas is the 32 x 16 clip at 100 %; zooms keep the clip point at its middle (16, 8).
+    const cCase zooms[] = {
+        {"ZoomIn", 1.5, 16 - 16 / 1.5, 8 - 8 / 1.5},
+        {"ZoomOut", 1, 0, 0},
+        {"ZoomOut", 0.75, 16 - 16 / 0.75, 8 - 8 / 0.75},
+        {"Zoom100", 1, 0, 0},
+        // Fit leaves a margin of a quarter of the 16 pixel height: 12 / 16.
+        {"ZoomFit", 0.75, 16 - 16 / 0.75, 8 - 8 / 0.75},
+        {"ZoomOneOne", 1, 0, 0},
+    };
+    for (const cCase& c : zooms) {
+        RunActionList(c.actions);
+        EXPECT_DOUBLE_EQ(GetNavigatorZoom(), c.zoom) << c.actions;
+        EXPECT_NEAR(GetNavigatorCorners()[0].x, c.cornerX, 1e-9) << c.actions;
+        EXPECT_NEAR(GetNavigatorCorners()[0].y, c.cornerY, 1e-9) << c.actions;
+        EXPECT_EQ(GetNavigatorView(), nNavigator::GetStandInView());
+    }
+
+    // Two 15 degree steps turn the canvas's top edge by 30 degrees on the clip, about the canvas middle.
+    RunActionList("ZoomIn,ZoomRotateAdd15,ZoomRotateAdd15");
+    EXPECT_DOUBLE_EQ(GetNavigatorRotation(), 30);
+    const cNavigatorPoint* c = GetNavigatorCorners();
+    EXPECT_NEAR(std::atan2(c[1].y - c[0].y, c[1].x - c[0].x) * 180 / M_PI, 30, 1e-9);
+    EXPECT_NEAR(std::hypot(c[1].y - c[0].y, c[1].x - c[0].x), 32 / 1.5, 1e-9);
+    RunActionList("ScrollRight");
+    const cNavigatorPoint middle = ReportedMiddle();
+
+    // A flip keeps the clip point under the canvas middle; one without keeping mirrors it about the clip's centre.
+    RunActionList("ZoomFlipX");
+    EXPECT_TRUE(IsViewFlippedX());
+    EXPECT_NEAR(ReportedMiddle().x, middle.x, 1e-9);
+    EXPECT_NEAR(ReportedMiddle().y, middle.y, 1e-9);
+    RunActionList("ZoomFlipYNotKeepingPosition");
+    EXPECT_TRUE(IsViewFlippedY());
+    EXPECT_NEAR(ReportedMiddle().x, middle.x, 1e-9);
+    EXPECT_NEAR(ReportedMiddle().y, 16 - middle.y, 1e-9);
+
+    RunActionList("ZoomRotateReset");
+    EXPECT_DOUBLE_EQ(GetNavigatorRotation(), 0);
+    EXPECT_FALSE(IsViewFlippedX());
+    EXPECT_FALSE(IsViewFlippedY());
+    EXPECT_DOUBLE_EQ(GetNavigatorZoom(), 1.5);
+}
+
 TEST_F(NavigatorTest, ShowCloseAndPlacementThroughTheLayoutEvents) {
     static int32_t sOpened = 0, sClosed = 0;
     nNavigator::cNavigatorHooks hooks;
