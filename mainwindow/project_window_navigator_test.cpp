@@ -5,6 +5,7 @@
 #include "document/internal/project_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
+#include "mainwindow/action_table.h"
 #include "mainwindow/navigator.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
@@ -93,6 +94,15 @@ TEST_F(ProjectWindowNavigatorTest, TheNavigatorFollowsAndDrivesTheWindowUntilItC
     SetToolkitQuitting(false);
     EXPECT_EQ(CountProjectWindows(), 0);
     EXPECT_EQ(GetNavigatorView(), nullptr);
+
+    // The "OpenZoom" action opens a window on the current clip, which the navigator follows again.
+    RebuildActionTable();
+    RunActionList("OpenZoom");
+    FreeActionTable();
+    ASSERT_EQ(CountProjectWindows(), 1);
+    EXPECT_EQ(GetProjectWindowAt(0)->mClip, GetCurrentProject());
+    EXPECT_EQ(GetActiveZoomWindow(), GetProjectWindowAt(0)->mRequester);
+    EXPECT_NE(GetNavigatorView(), nullptr);
 }
 
 } // namespace
