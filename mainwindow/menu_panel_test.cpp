@@ -60,11 +60,7 @@ protected:
         cRequesterScreenTest::SetUp();
         SetScreen(1200, 700);
         ASSERT_TRUE(mDiskMap.IsOpen());
-        nToolkit::InstallHooks(&mNeighbours);
-        nCustomPanels::InstallHooks(&mNeighbours);
-        nStoryboard::InstallHooks(&mNeighbours);
-        nMainWindow::InstallHooks(&mNeighbours);
-        nProjectWindow::InstallHooks(&mNeighbours);
+        InstallProjectNeighbours(&mNeighbours);
         nBase::nUserInteraction::SetLocalizedTextHook(&IdText);
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
@@ -83,17 +79,9 @@ protected:
         nPanelToggles::ResetPanelToggles();
         FreeActionTable();
         ResetInputQueue();
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        while (CountOpenDocuments() > mDocumentsBefore)
-            delete GetOpenDocument(0);
-        FreeAllUndoRecords();
+        CloseDocumentsOpenedSince(mDocumentsBefore);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
-        nToolkit::InstallHooks(nullptr);
-        nCustomPanels::InstallHooks(nullptr);
-        nStoryboard::InstallHooks(nullptr);
-        nMainWindow::InstallHooks(nullptr);
-        nProjectWindow::InstallHooks(nullptr);
+        InstallProjectNeighbours(nullptr);
         cRequesterScreenTest::TearDown();
     }
 

@@ -89,11 +89,7 @@ protected:
         mRecord->width = 1200;
         mRecord->height = 700;
         ASSERT_TRUE(mDiskMap.IsOpen());
-        nToolkit::InstallHooks(&mNeighbours);
-        nCustomPanels::InstallHooks(&mNeighbours);
-        nStoryboard::InstallHooks(&mNeighbours);
-        nMainWindow::InstallHooks(&mNeighbours);
-        nProjectWindow::InstallHooks(&mNeighbours);
+        InstallProjectNeighbours(&mNeighbours);
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
         nNavigator::ResetNavigator();
@@ -106,16 +102,8 @@ protected:
         nNavigator::ResetNavigator();
         nNavigator::SetHooks({});
         FreeActionTable();
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        while (CountOpenDocuments() > mDocumentsBefore)
-            delete GetOpenDocument(0);
-        FreeAllUndoRecords();
-        nToolkit::InstallHooks(nullptr);
-        nCustomPanels::InstallHooks(nullptr);
-        nStoryboard::InstallHooks(nullptr);
-        nMainWindow::InstallHooks(nullptr);
-        nProjectWindow::InstallHooks(nullptr);
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        InstallProjectNeighbours(nullptr);
         cRequesterScreenTest::TearDown();
     }
 

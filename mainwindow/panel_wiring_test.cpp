@@ -81,11 +81,7 @@ protected:
         std::filesystem::create_directories(mBase + "/root");
         cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
         ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
-        nToolkit::InstallHooks(&mNeighbours);
-        nCustomPanels::InstallHooks(&mNeighbours);
-        nStoryboard::InstallHooks(&mNeighbours);
-        nMainWindow::InstallHooks(&mNeighbours);
-        nProjectWindow::InstallHooks(&mNeighbours);
+        InstallProjectNeighbours(&mNeighbours);
         nBase::nUserInteraction::SetLocalizedTextHook(&IdText);
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
@@ -109,17 +105,9 @@ protected:
         DeleteStatusBar();
         FreeActionTable();
         ResetInputQueue();
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        while (CountOpenDocuments() > mDocumentsBefore)
-            delete GetOpenDocument(0);
-        FreeAllUndoRecords();
+        CloseDocumentsOpenedSince(mDocumentsBefore);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
-        nToolkit::InstallHooks(nullptr);
-        nCustomPanels::InstallHooks(nullptr);
-        nStoryboard::InstallHooks(nullptr);
-        nMainWindow::InstallHooks(nullptr);
-        nProjectWindow::InstallHooks(nullptr);
+        InstallProjectNeighbours(nullptr);
         cConfigManager::Destroy();
         cRequesterScreenTest::TearDown();
     }

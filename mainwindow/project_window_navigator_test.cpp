@@ -40,16 +40,8 @@ protected:
         InstallProjectWindowOpening(false);
         ResetProjectWindowHooks();
         nNavigator::ResetNavigator();
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        while (CountOpenDocuments() > mDocumentsBefore)
-            delete GetOpenDocument(0);
-        FreeAllUndoRecords();
-        nToolkit::InstallHooks(nullptr);
-        nCustomPanels::InstallHooks(nullptr);
-        nStoryboard::InstallHooks(nullptr);
-        nMainWindow::InstallHooks(nullptr);
-        nProjectWindow::InstallHooks(nullptr);
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        InstallProjectNeighbours(nullptr);
         cRequesterScreenTest::TearDown();
     }
 

@@ -69,11 +69,7 @@ protected:
         mRecord->width = 1000;
         mRecord->height = 700;
         ASSERT_TRUE(mDiskMap.IsOpen());
-        nToolkit::InstallHooks(&mNeighbours);
-        nCustomPanels::InstallHooks(&mNeighbours);
-        nStoryboard::InstallHooks(&mNeighbours);
-        nMainWindow::InstallHooks(&mNeighbours);
-        nProjectWindow::InstallHooks(&mNeighbours);
+        InstallProjectNeighbours(&mNeighbours);
         nBase::nUserInteraction::SetLocalizedTextHook(&IdText);
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
@@ -87,17 +83,9 @@ protected:
     void TearDown() override {
         DeleteUndoPanel();
         nUndoPanel::SetQuestion(nullptr);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        while (CountOpenDocuments() > mDocumentsBefore)
-            delete GetOpenDocument(0);
-        FreeAllUndoRecords();
+        CloseDocumentsOpenedSince(mDocumentsBefore);
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
-        nToolkit::InstallHooks(nullptr);
-        nCustomPanels::InstallHooks(nullptr);
-        nStoryboard::InstallHooks(nullptr);
-        nMainWindow::InstallHooks(nullptr);
-        nProjectWindow::InstallHooks(nullptr);
+        InstallProjectNeighbours(nullptr);
         cRequesterScreenTest::TearDown();
     }
 

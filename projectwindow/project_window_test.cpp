@@ -57,11 +57,7 @@ protected:
         fs::create_directories(mBase + "/root");
         cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
         ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
-        nToolkit::InstallHooks(&mNeighbours);
-        nCustomPanels::InstallHooks(&mNeighbours);
-        nStoryboard::InstallHooks(&mNeighbours);
-        nMainWindow::InstallHooks(&mNeighbours);
-        nProjectWindow::InstallHooks(&mNeighbours);
+        InstallProjectNeighbours(&mNeighbours);
         nBase::nUserInteraction::SetYesNoHook(AnswerYesNo);
         gAnswerYes = true;
         gQuestions = 0;
@@ -87,17 +83,9 @@ protected:
         if (IsDockingMode())
             SetDockingMode(false, nullptr);
         ResetProjectWindowHooks();
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        while (CountOpenDocuments() > mDocumentsBefore)
-            delete GetOpenDocument(0);
-        FreeAllUndoRecords();
+        CloseDocumentsOpenedSince(mDocumentsBefore);
         nBase::nUserInteraction::SetYesNoHook(nullptr);
-        nToolkit::InstallHooks(nullptr);
-        nCustomPanels::InstallHooks(nullptr);
-        nStoryboard::InstallHooks(nullptr);
-        nMainWindow::InstallHooks(nullptr);
-        nProjectWindow::InstallHooks(nullptr);
+        InstallProjectNeighbours(nullptr);
         cConfigManager::Destroy();
         cRequesterScreenTest::TearDown();
     }

@@ -47,15 +47,30 @@ public:
     std::vector<cMultiProject*> openedWindows;
 };
 
+// Installs one recorder as every neighbour hook of the document, or takes them all back with null.
+inline void InstallProjectNeighbours(cProjectNeighbours* neighbours) {
+    nToolkit::InstallHooks(neighbours);
+    nCustomPanels::InstallHooks(neighbours);
+    nStoryboard::InstallHooks(neighbours);
+    nMainWindow::InstallHooks(neighbours);
+    nProjectWindow::InstallHooks(neighbours);
+}
+
+// Closes the documents opened since a test began (newest first, each deleting its clips) with none left current, and
+// frees the undo records.
+inline void CloseDocumentsOpenedSince(int32_t before) {
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    while (CountOpenDocuments() > before)
+        delete GetOpenDocument(0);
+    FreeAllUndoRecords();
+}
+
 class cProjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDiskMap.IsOpen());
-        nToolkit::InstallHooks(&mNeighbours);
-        nCustomPanels::InstallHooks(&mNeighbours);
-        nStoryboard::InstallHooks(&mNeighbours);
-        nMainWindow::InstallHooks(&mNeighbours);
-        nProjectWindow::InstallHooks(&mNeighbours);
+        InstallProjectNeighbours(&mNeighbours);
         nBase::nUserInteraction::SetLocalizedTextHook(&Text);
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
@@ -70,11 +85,7 @@ protected:
         nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
         nBase::nUserInteraction::SetTextHook(nullptr);
         nBase::nUserInteraction::SetWarningHook(nullptr);
-        nToolkit::InstallHooks(nullptr);
-        nCustomPanels::InstallHooks(nullptr);
-        nStoryboard::InstallHooks(nullptr);
-        nMainWindow::InstallHooks(nullptr);
-        nProjectWindow::InstallHooks(nullptr);
+        InstallProjectNeighbours(nullptr);
     }
 
     static const cWString& Text(uint32_t identifier) {
