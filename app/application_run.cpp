@@ -99,6 +99,7 @@
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
+#include "mainwindow/project_window_navigator.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
@@ -969,6 +970,7 @@ int32_t RunConfigurationPhase() {
 
     ResetProgress();
     RefreshEverything();
+    StartProjectWindows();
     ShowSplash();
     gSeams->StartShareServices();
     return 0;

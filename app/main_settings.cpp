@@ -30,6 +30,7 @@
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
+#include "projectwindow/project_window_settings.h"
 #include "script/command_shared.h"
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
@@ -283,7 +284,7 @@ const cSettingsStep kSavers[] = {
     {"internal player", SavePlayerSettings},
     {"bigger text panel", nullptr},
     {"main window 2", nullptr},
-    {"display background", nullptr},
+    {"display background", SaveDisplayDefaults},
     {"flip panel", nullptr},
     {"draw smoothing", nullptr},
     {"paint tools", nullptr},
@@ -318,7 +319,7 @@ void LoadMainSettings() {
     NotifyDisplayChange(nullptr);
     settings.showLayerIcon = ReadOnOff(kMain, u"ShowLayerIcon", u"on");
     SetShowLayerIcon(settings.showLayerIcon);
-    nMainSettings::Hooks().LoadDisplayAARatio();
+    LoadSubPixelZoomRatio();
 
     // The cursor shapes take styles 0 to 7 only and show anything else as style 0.
     int32_t style = ReadInt(kMain, u"Mouse", settings.cursorStyle);

@@ -87,8 +87,6 @@ public:
     virtual void Save(const char* entry) { (void)entry; }
     // The global-filters panel's settings, read at the end of LoadMainSettings.
     virtual void LoadGlobalFilters() {}
-    // "AARatio" of section "Display": the anti-aliasing ratio of the project windows.
-    virtual void LoadDisplayAARatio() {}
     // The display's best or fast mode: the direct or the dithered output of a 16-bit screen (the defaults switch the
     // main window's output when it exists).
     virtual void SetDisplayBest();

@@ -23,6 +23,7 @@
 #include "foundation/parallel.h"
 #include "gui/gadget_press.h"
 #include "playback/internal_player.h"
+#include "projectwindow/project_window_settings.h"
 #include "script/command_shared.h"
 #include "shell/program_settings.h"
 
@@ -359,7 +360,6 @@ public:
         if (std::string(entry) == "file chooser")
             historyBeforeFileChooser = GetConfigFile(nullptr)->HasSection(u"FileHisto");
     }
-    void LoadDisplayAARatio() override { extras.push_back("anti-aliasing ratio"); }
     void LoadGlobalFilters() override { extras.push_back("global filters"); }
     void SetDisplayBest() override { extras.push_back("best"); }
     void SetDisplayFast() override { extras.push_back("fast"); }
@@ -398,13 +398,16 @@ size_t IndexOf(const std::vector<std::string>& log, const std::string& entry, si
 }
 
 TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
-    Start("[Main]\nRoom=Room-2\nDisplayMode=Fast\n[FileHisto]\nProject 0=/a.crvp\n");
+    Start("[Main]\nRoom=Room-2\nDisplayMode=Fast\n[FileHisto]\nProject 0=/a.crvp\n[Display]\nAARatio=2.5\n");
     cRecordingHooks hooks;
     nMainSettings::InstallHooks(&hooks);
     cRecordingBins bins(hooks.log);
     nRooms::InstallHooks(&bins);
     LoadMainSettings();
-    EXPECT_EQ(hooks.extras, (std::vector<std::string>{"anti-aliasing ratio", "fast", "global filters"}));
+    EXPECT_EQ(hooks.extras, (std::vector<std::string>{"fast", "global filters"}));
+    // The project windows' sub-pixel zoom ratio is read with the main settings.
+    EXPECT_EQ(GetSubPixelZoomRatio(), 2.5);
+    SetSubPixelZoomRatio(1.75);
 
     LoadAllSettings();
     ASSERT_FALSE(hooks.loads.empty());
@@ -446,6 +449,9 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     EXPECT_EQ(hooks.saves.back(), "info bar");
     EXPECT_EQ(hooks.log.front(), "bins: store order");
     EXPECT_EQ(Value(u"FileHisto", u"Project 0"), "/a.crvp");
+    // The project windows' [Display] keys are among the savers.
+    EXPECT_EQ(Value(u"Display", u"AARatio"), "1.750000");
+    SetSubPixelZoomRatio(1.5);
 }
 
 TEST_F(MainSettingsTest, ThePlayersSettingsAreReadClampedAndWrittenAsNumbers) {

@@ -1,0 +1,120 @@
+// The built program on a real X server: at start it shows the project window of the new document's clip, a framed
+// window below the main menu's strip with its title bar and its canvas in the desktop colour. The picture is kept as a
+// test artefact ("test-artefacts/project_window_xvfb.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "app/internal/window_picture_test_support.h"
+#include "platform/testing/xvfb_server.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using nWindowPicture::cWindowPicture;
+
+constexpr int32_t kStripHeight = 17; // the main menu's strip, interface units at scale 1
+
+// The project window's title bar as the picture shows it: a band of one colour that is not the desktop's, at least
+// 15 rows high, met first going down column x below the strip.
+struct cTitleBand {
+    int32_t top = -1;
+    int32_t bottom = -1; // inclusive
+    uint32_t color = 0;
+};
+
+cTitleBand FindTitleBand(const cWindowPicture& picture, int32_t x, uint32_t desktop) {
+    cTitleBand band;
+    int32_t runTop = kStripHeight;
+    for (int32_t y = kStripHeight + 1; y < std::min(picture.height, 200); ++y) {
+        const uint32_t color = picture.At(x, y);
+        if (color != picture.At(x, runTop)) {
+            if (picture.At(x, runTop) != desktop && y - runTop >= 15)
+                return {runTop, y - 1, picture.At(x, runTop)};
+            runTop = y;
+        }
+    }
+    return band;
+}
+
+class ProjectWindowXvfb : public cProgramRunTest {
+protected:
+    void TearDown() override {
+        if (mPeer != nullptr)
+            XCloseDisplay(mPeer);
+        cProgramRunTest::TearDown();
+    }
+
+    std::vector<std::string> DisplayEnvironment(const std::string& display) const {
+        std::vector<std::string> environment = Environment();
+        environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
+                          environment.end());
+        environment.push_back("DISPLAY=" + display);
+        return environment;
+    }
+
+    // The server outlives the connection to it, which TearDown closes.
+    cXvfbServer mServer;
+    Display* mPeer = nullptr;
+};
+
+TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+
+    cWindowPicture picture;
+    uint32_t desktop = 0;
+    cTitleBand band;
+    const bool shown = WaitFor(
+        [&] {
+            if (run->Out().find("LINUX64") == std::string::npos)
+                return false;
+            picture = nWindowPicture::ReadProgramWindow(mPeer);
+            if (picture.width < 400 || picture.height < 400)
+                return false;
+            // Right of the project window, half-way down, the desktop shows.
+            desktop = picture.At(picture.width - 3, picture.height / 2);
+            band = FindTitleBand(picture, picture.width / 4, desktop);
+            return band.top > 0 && picture.At(picture.width / 4, band.bottom + 20) == desktop;
+        },
+        kPatience);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_xvfb.ppm"), picture));
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+
+    const int32_t x = picture.width / 4;
+    // The window's frame lies below the strip, its outline above the title bar.
+    EXPECT_GT(band.top, kStripHeight);
+    EXPECT_NE(picture.At(x, band.top - 1), band.color);
+    EXPECT_NE(picture.At(x, band.top - 1), desktop);
+    // The title bar carries the clip's name: ink of another colour near its left end.
+    int32_t ink = 0;
+    for (int32_t y = band.top; y <= band.bottom; ++y)
+        for (int32_t column = 2; column < 120; ++column)
+            ink += picture.At(column, y) != band.color ? 1 : 0;
+    EXPECT_GT(ink, 20);
+    // The canvas below it shows the desktop colour, up to the frame's right edge, which lies within the screen.
+    const int32_t row = band.bottom + 60;
+    int32_t edge = -1;
+    for (int32_t column = x; column < picture.width - 3; ++column) {
+        if (picture.At(column, row) != desktop) {
+            edge = column;
+            break;
+        }
+    }
+    EXPECT_GT(edge, picture.width / 2);
+    EXPECT_EQ(picture.At(edge + 3, row), desktop);
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#pragma once
+// The project window: a toolkit window that shows one clip on its canvas (a view of kind zoom window), its three
+// placements (parked, floating, docked into the main window), closing, the active zoom window and the navigator
+// link, the update locks, the holds on the clip's live video input and the reaction to the clip's notifications.
+// User-interface thread only.
+#include <cstdint>
+
+#include "document/clip_views.h"
+#include "document/project_view.h"
+
+class cAIRequester;
+class cMultiProject;
+
+// The view settings record of notification 0x1000000.
+struct cViewSettingsRecord {
+    uint8_t hideFlag = 0;
+    uint8_t hide = 0;
+    uint8_t aspectFlag = 0;
+    uint8_t aspect = 0;
+    uint8_t reset = 0;
+    uint8_t fit = 0;
+    uint8_t geometryFlag = 0;
+    int32_t x = 0; // requester rectangle, pixels
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The record of a playback notification (0x8000): code 0 playback starts, 1 a frame, 3 playback ends.
+struct cPlaybackNotice {
+    int32_t code = 0;
+    uint8_t clear = 0;
+};
+
+class cProjectWindow : public cClipView, public cProjectViewHost {
+public:
+    static constexpr int32_t kParked = 0;
+    static constexpr int32_t kFloating = 1;
+    static constexpr int32_t kDocked = 2;
+
+    // Creation flags of the requester: floating (maximised with 0x8000) and docked.
+    static constexpr uint32_t kFloatingFlags = 0x41040;
+    static constexpr uint32_t kMaximisedFlags = 0x49040;
+    static constexpr uint32_t kDockedFlags = 0x1040;
+    // The canvas gadget (its user value is 1 while the window is the active zoom window) and the last control.
+    static constexpr int32_t kCanvasGadget = 1;
+    static constexpr int32_t kLastGadget = 18;
+    // The smallest requester side, interface units.
+    static constexpr int32_t kMinimumSide = 16;
+
+    // Window events of the toolkit.
+    static constexpr uint32_t kWindowRefresh = 100;
+    static constexpr uint32_t kWindowDeleted = 101;
+    static constexpr uint32_t kWindowDrawBackBuffer = 103;
+    static constexpr uint32_t kWindowCloseRequest = 104;
+    static constexpr uint32_t kWindowBoundsSet = 105;
+    static constexpr uint32_t kWindowSizing = 107;
+    static constexpr uint32_t kWindowMoved = 108;
+    static constexpr uint32_t kWindowTitleChanged = 110;
+    static constexpr uint32_t kWindowDockLayout = 111;
+    static constexpr uint32_t kWindowMakeParked = 112;
+    static constexpr uint32_t kWindowMakeFloating = 113;
+    static constexpr uint32_t kWindowMakeDocked = 114;
+    static constexpr uint32_t kWindowGeometryRebuilt = 123;
+    static constexpr uint32_t kWindowIdle = 211;
+
+    explicit cProjectWindow(cMultiProject* clip);
+    ~cProjectWindow() override;
+    cProjectWindow(const cProjectWindow&) = delete;
+    cProjectWindow& operator=(const cProjectWindow&) = delete;
+
+    // The view functions.
+    void Close(int32_t reason) override;
+    bool WindowToClip(double windowX, double windowY, double& clipX, double& clipY) override;
+    void Notify(uint32_t event, intptr_t parameter) override;
+    void Refresh() override {}
+    void Invalidate() override { mNeedsRecompose = true; }
+    // The notification with its answer: 1, or 0 for a playback notification without data.
+    int32_t HandleNotification(uint32_t code, intptr_t data);
+
+    // Placements.
+    void MakeParked();
+    void MakeFloating();
+    void MakeDocked();
+    void SetHideAllButtons(bool hide);
+    // Pixels; width and height are raised to the smallest side.
+    void SetRequesterBounds(int32_t x, int32_t y, int32_t width, int32_t height);
+    void StoreGeometry();
+    void StoreCentre();
+    void RestoreCentre();
+
+    // Update lock and holds.
+    void BeginUpdate() { ++mUpdateLock; }
+    void EndUpdate();
+    void TakeHold();
+    void EndHold();
+
+    // Asks for the whole canvas to be drawn again; held back while the window is locked or parked.
+    void RedrawCanvas(bool refreshReducedCopy);
+    // The title shown by the requester, rebuilt now.
+    void RebuildTitle();
+    // The window's navigator report: for a window of the current clip with a requester.
+    void UpdateNavigator();
+
+    // The view host.
+    void ScrollBarsChanged() override;
+    void UpdateTitle() override { mTitleDirty = true; }
+    void Redraw(bool refreshReducedCopy) override { RedrawCanvas(refreshReducedCopy); }
+
+    cProjectView mView;
+    cAIRequester* mRequester = nullptr;
+    int32_t mPlacement = kFloating;
+    int32_t mStoredGeometry[4] = {0, 0, 0, 0}; // x, y, width, height of the floating requester, pixels
+    int32_t mStoredCentre[2] = {0, 0};         // screen position of the clip centre, interface units
+    bool mHideAllButtons = false;
+    int32_t mCanvas[4] = {0, 0, 0, 0}; // canvas rectangle within the requester, pixels
+    bool mNeedsRecompose = false;
+    bool mTitleDirty = false;
+    bool mFullRedrawPending = false;
+    int32_t mUpdateLock = 0;
+    int32_t mHoldCount = 0;
+    int32_t mCloseReason = 0;
+    bool mVideoIn = false;
+    bool mOverlayDirty = false;
+    // The window is on its way out: the clip's Close finds nothing more to do.
+    bool mClosing = false;
+    // Full canvas redraws that reached the painter (tests and the idle step read it).
+    int32_t mRedrawCount = 0;
+
+    // Takes a freshly created requester: geometry, user data, gadgets.
+    void AdoptRequester(cAIRequester* requester);
+    // Removes the controls and lays them out again (the canvas rectangle with them).
+    void RebuildGadgets();
+
+private:
+    // Deletes the requester without closing the window (placement changes).
+    void DropRequester();
+    void ReplaceRequester(int32_t placement, uint32_t flags);
+};
+
+// What the project windows need of the parts above them or beside them; a null member uses the default beside it.
+struct cProjectWindowHooks {
+    // Lays out the controls and sets the window's canvas rectangle (default: the canvas, gadget 1, fills the inner
+    // area).
+    void (*layoutGadgets)(cProjectWindow* window) = nullptr;
+    // Draws the canvas rectangle (x, y, width, height, pixels within the canvas) into the requester (default: the
+    // desktop colour).
+    void (*paintCanvas)(cProjectWindow* window, int32_t x, int32_t y, int32_t width, int32_t height) = nullptr;
+    // The window's title (default: the clip's name).
+    void (*buildTitle)(cProjectWindow* window) = nullptr;
+    // The navigator follows the window: the canvas corners in clip pixels (x, y pairs, clockwise from the top left)
+    // with the view's state (default: nothing).
+    void (*updateNavigator)(cProjectWindow* window, const double corners[8]) = nullptr;
+    // The window closes: the navigator forgets it when it follows it (default: nothing).
+    void (*forgetWindow)(cProjectWindow* window) = nullptr;
+    // The part of the main window that requesters may take, pixels; false for the whole drawable area (default).
+    bool (*getRequesterArea)(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = nullptr;
+    // The layout load switched the docking mode through the action (default: SetDockingMode for the window).
+    void (*toggleCanvasDocking)() = nullptr;
+};
+// Members are installed one by one: a null member keeps the one installed before.
+void SetProjectWindowHooks(const cProjectWindowHooks& hooks);
+// Back to the defaults (tests).
+void ResetProjectWindowHooks();
+const cProjectWindowHooks& GetProjectWindowHooks();
+
+// Opens a window on the clip (the current clip); 1, or 0 when it could not be opened.
+int32_t OpenProjectWindow(cMultiProject* clip);
+int32_t OpenProjectWindowForCurrentClip();
+// The requester's event callback.
+int64_t ProjectWindowEvent(cAIRequester* requester, uint32_t code, void* data);
+// The window a requester shows, or null.
+cProjectWindow* GetProjectWindow(const cAIRequester* requester);
+
+// The active zoom window.
+cAIRequester* GetActiveZoomWindow();
+void SetActiveZoomWindow(cAIRequester* requester);
+// Makes the requester's clip current when it is not: true when it switched.
+bool ActivateWindowClip(cAIRequester* requester);
+
+// The docking mode: one window docked into the main window, the others parked; outside it every window floats.
+bool IsDockingMode();
+void SetDockingMode(bool on, cProjectWindow* window);
+
+// The maximised default ("ReqMode"), initially 1.
+int32_t GetMaximisedDefault();
+void SetMaximisedDefault(int32_t value);
+
+// Every project window that exists, oldest first.
+int32_t CountProjectWindows();
+cProjectWindow* GetProjectWindowAt(int32_t index);
+
+// Installs (or with false removes) the opening of a window for a clip that the document shows without one.
+void InstallProjectWindowOpening(bool install);
