@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "document/internal/project_test_support.h"
+#include "gui/color_scheme.h"
+#include "gui/modal_loop.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
+#include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
 #include "mainwindow/navigator.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
+#include "projectwindow/window_canvas.h"
 
 namespace {
 
@@ -24,6 +31,7 @@ protected:
         SetCurrentStoryboard(nullptr);
         SetActiveDocument(nullptr);
         nNavigator::ResetNavigator();
+        RebuildActionTable();
         ResetProjectWindowHooks();
         ResetDisplayDefaultsRead();
         SetMaximisedDefault(0);
@@ -37,6 +45,8 @@ protected:
             GetProjectWindowAt(0)->Close(0);
         SetToolkitQuitting(false);
         InstallProjectWindowOpening(false);
+        InstallWindowCanvas(false);
+        FreeActionTable();
         ResetProjectWindowHooks();
         nNavigator::ResetNavigator();
         SetCurrentStoryboard(nullptr);
@@ -93,6 +103,101 @@ TEST_F(ProjectWindowNavigatorTest, TheNavigatorFollowsAndDrivesTheWindowUntilItC
     SetToolkitQuitting(false);
     EXPECT_EQ(CountProjectWindows(), 0);
     EXPECT_EQ(GetNavigatorView(), nullptr);
+}
+
+// The clip's pixels as its current image holds them: every pixel of its own colour.
+cRGBAPixel PatternPixel(int32_t x, int32_t y) {
+    return {uint8_t(x * 7), uint8_t(y * 5), uint8_t(x ^ y), 255};
+}
+
+// The canvas of the window shows the clip through its view: every canvas pixel whose centre falls clearly inside a
+// clip pixel (not within a tenth of a pixel of its edges, where nearest sampling may go either way) has that clip
+// pixel's colour, every pixel a whole pixel away from the clip has the desktop colour, and the requester shows the
+// canvas image. Answers the number of clip pixels compared.
+int64_t ExpectCanvasShowsClip(const cProjectWindow* window) {
+    EXPECT_NE(window->mCanvasDrawing, nullptr);
+    if (window->mCanvasDrawing == nullptr)
+        return 0;
+    const cRGBABlock& canvas = window->mCanvasDrawing->Image();
+    const cRGBABlock* display = window->mClip->GetDisplayBuffer();
+    const cAIRequester* r = window->mRequester;
+    EXPECT_EQ(canvas.Width(), window->mCanvas[2]);
+    EXPECT_EQ(canvas.Height(), window->mCanvas[3]);
+    const cRGBAPixel desktop = ArgbPixel(GetSchemeColor(1));
+    int64_t compared = 0;
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < canvas.Height(); ++y) {
+        for (int32_t x = 0; x < canvas.Width(); ++x) {
+            const cRGBAPixel shown =
+                r->mBackBuffer->At(r->mInnerLeft + window->mCanvas[0] + x, r->mInnerTop + window->mCanvas[1] + y);
+            if (!(shown == canvas.At(x, y)) && ++wrong < 5)
+                ADD_FAILURE() << "requester differs from the canvas at " << x << "," << y;
+            const cViewPoint p = window->mView.CanvasToClipPoint(x + 0.5, y + 0.5);
+            const double fx = p.x - std::floor(p.x);
+            const double fy = p.y - std::floor(p.y);
+            const int32_t cx = int32_t(std::floor(p.x));
+            const int32_t cy = int32_t(std::floor(p.y));
+            if (p.x < -1 || p.y < -1 || p.x > display->Width() + 1 || p.y > display->Height() + 1) {
+                if (!(canvas.At(x, y) == desktop) && ++wrong < 5)
+                    ADD_FAILURE() << "no desktop colour at " << x << "," << y;
+                continue;
+            }
+            if (cx < 0 || cy < 0 || cx >= display->Width() || cy >= display->Height() || fx < 0.1 || fx > 0.9 ||
+                fy < 0.1 || fy > 0.9)
+                continue;
+            ++compared;
+            if (!(canvas.At(x, y) == display->At(cx, cy)) && ++wrong < 5)
+                ADD_FAILURE() << "canvas " << x << "," << y << " does not show clip pixel " << cx << "," << cy;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    return compared;
+}
+
+TEST_F(ProjectWindowNavigatorTest, TheCanvasShowsTheComposedFrameThroughTheView) {
+    StartProjectWindows();
+    ASSERT_EQ(CountProjectWindows(), 1);
+    cProjectWindow* window = GetProjectWindowAt(0);
+    cMultiProject* clip = window->mClip;
+    cRGBABlock* image = GetCurrentImage();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->Width(), 320);
+    for (int32_t y = 0; y < image->Height(); ++y)
+        for (int32_t x = 0; x < image->Width(); ++x)
+            image->At(x, y) = PatternPixel(x, y);
+    clip->UpdateAll();
+    RunIdleCallbacks();
+    const cRGBABlock* display = clip->GetDisplayBuffer();
+    ASSERT_NE(display, nullptr);
+    // The composed frame holds the current image's pixels.
+    EXPECT_EQ(display->At(17, 9), PatternPixel(17, 9));
+    EXPECT_EQ(display->At(319, 199), PatternPixel(319, 199));
+
+    // At 100 % every clip pixel is one canvas pixel.
+    RunActionList("Zoom100");
+    EXPECT_EQ(window->mView.GetZoom(), 1);
+    EXPECT_EQ(ExpectCanvasShowsClip(window), 320 * 200);
+
+    // A zoom step in draws the clip larger.
+    RunActionList("ZoomIn");
+    EXPECT_GT(window->mView.GetZoom(), 1);
+    EXPECT_GT(ExpectCanvasShowsClip(window), 20000);
+
+    // A quarter turn, back at 100 %: the clip's rows stand as columns.
+    RunActionList("Zoom100,ZoomRotateAdd15,ZoomRotateAdd15,ZoomRotateAdd15,ZoomRotateAdd15,ZoomRotateAdd15,"
+                  "ZoomRotateAdd15");
+    EXPECT_EQ(window->mView.GetRotation(), 90);
+    EXPECT_GT(ExpectCanvasShowsClip(window), 20000);
+
+    // A change of the clip is drawn where it shows, without a redraw of the whole canvas.
+    const int32_t redraws = window->mRedrawCount;
+    for (int32_t y = 40; y < 60; ++y)
+        for (int32_t x = 100; x < 130; ++x)
+            image->At(x, y) = {10, 200, 30, 255};
+    clip->UpdateRegion(100, 40, 30, 20, 0);
+    EXPECT_EQ(window->mRedrawCount, redraws);
+    EXPECT_EQ(display->At(110, 50), (cRGBAPixel{10, 200, 30, 255}));
+    EXPECT_GT(ExpectCanvasShowsClip(window), 20000);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 class cAIRequester;
 class cMultiProject;
+class cWindowCanvas;
 
 // The view settings record of notification 0x1000000.
 struct cViewSettingsRecord {
@@ -74,6 +75,9 @@ public:
     bool WindowToClip(double windowX, double windowY, double& clipX, double& clipY) override;
     void Notify(uint32_t event, intptr_t parameter) override;
     void Refresh() override {}
+    // The clip's display image changed in the rectangle: the canvas shows it (with the clip drawn on the canvas).
+    void RedrawRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) override;
+    void SetPixel(int32_t x, int32_t y, uint32_t flags) override;
     void Invalidate() override { mNeedsRecompose = true; }
     // The notification with its answer: 1, or 0 for a playback notification without data.
     int32_t HandleNotification(uint32_t code, intptr_t data);
@@ -126,6 +130,10 @@ public:
     bool mClosing = false;
     // Full canvas redraws that reached the painter (tests and the idle step read it).
     int32_t mRedrawCount = 0;
+    // A pending full redraw rebuilds the reduced copy of the clip.
+    bool mRedrawRefreshesCopy = false;
+    // The drawing of the clip on the canvas (owned), made at the first redraw once it is installed.
+    cWindowCanvas* mCanvasDrawing = nullptr;
 
     // Takes a freshly created requester: geometry, user data, gadgets.
     void AdoptRequester(cAIRequester* requester);

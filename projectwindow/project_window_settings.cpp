@@ -17,7 +17,6 @@ namespace {
 constexpr const char16_t* kDisplay = u"Display";
 
 bool gDefaultsRead = false;
-double gSubPixelZoomRatio = 1.5;
 
 int32_t ReadInt(const char16_t* key, int32_t defaultValue) {
     return GetConfigString(kDisplay, key, cWString::Format(u"%d", defaultValue)).ToInt();
@@ -70,16 +69,8 @@ void ResetDisplayDefaultsRead() {
     gDefaultsRead = false;
 }
 
-double GetSubPixelZoomRatio() {
-    return gSubPixelZoomRatio;
-}
-
-void SetSubPixelZoomRatio(double ratio) {
-    gSubPixelZoomRatio = ratio;
-}
-
 void LoadSubPixelZoomRatio() {
-    gSubPixelZoomRatio = ReadDouble(u"AARatio", gSubPixelZoomRatio);
+    StoreSubPixelZoomRatio(ReadDouble(u"AARatio", GetSubPixelZoomRatio()));
 }
 
 void SaveDisplayDefaults() {
@@ -95,7 +86,7 @@ void SaveDisplayDefaults() {
                                          int32_t((a >> 8) & 0xff), int32_t(a & 0xff), int32_t((b >> 16) & 0xff),
                                          int32_t((b >> 8) & 0xff), int32_t(b & 0xff)));
     }
-    WriteDouble(u"AARatio", gSubPixelZoomRatio);
+    WriteDouble(u"AARatio", GetSubPixelZoomRatio());
 
     cAIRequester* active = GetActiveZoomWindow();
     if (active == nullptr)

@@ -4,6 +4,8 @@
 // loads.
 #include <cstdint>
 
+#include "projectwindow/canvas_drawing.h"
+
 class cProjectWindow;
 struct cAILayoutEvent;
 
@@ -26,9 +28,7 @@ bool ReadDisplayDefaults(int32_t clipWidth, int32_t clipHeight, cDisplayDefaults
 // The next opening reads the defaults again (tests).
 void ResetDisplayDefaultsRead();
 
-// "AARatio": the sub-pixel zoom ratio of the canvas drawing, initially 1.5.
-double GetSubPixelZoomRatio();
-void SetSubPixelZoomRatio(double ratio);
+// "AARatio": the sub-pixel zoom ratio of the canvas drawing (GetSubPixelZoomRatio), read without updating a clip.
 void LoadSubPixelZoomRatio();
 
 // Writes the [Display] keys at shut-down.
