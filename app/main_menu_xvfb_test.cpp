@@ -102,7 +102,8 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     first = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.ppm"), first));
     // The strip is a band of its own colour over the desktop, and the titles start at its left.
-    const uint32_t desktop = first.At(first.width / 2, first.height / 2);
+    // The desktop shows right of the project window, half-way down (the window's canvas shows its clip).
+    const uint32_t desktop = first.At(first.width - 3, first.height / 2);
     EXPECT_NE(first.At(first.width - 3, kStripHeight / 2), desktop);
     EXPECT_EQ(first.At(first.width - 3, kStripHeight + 40), desktop);
     EXPECT_LT(titles[0].left, 20);
