@@ -94,7 +94,10 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
                 return false;
             first = Shoot();
             titles = first.width > 0 ? FindTitles(first) : std::vector<cTitleSpan>();
-            return titles.size() == 11;
+            // The strip shows its titles while the start-up window is still up: the program is ready once the
+            // middle of the window shows the desktop again.
+            return titles.size() == 11 &&
+                   first.At(first.width / 2, first.height / 2) == first.At(first.width - 3, kStripHeight + 40);
         },
         kPatience);
     ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
