@@ -6,8 +6,8 @@
 
 #include "document/internal/project_test_support.h"
 #include "gui/color_scheme.h"
-#include "gui/modal_loop.h"
 #include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
@@ -198,6 +198,51 @@ TEST_F(ProjectWindowNavigatorTest, TheCanvasShowsTheComposedFrameThroughTheView)
     EXPECT_EQ(window->mRedrawCount, redraws);
     EXPECT_EQ(display->At(110, 50), (cRGBAPixel{10, 200, 30, 255}));
     EXPECT_GT(ExpectCanvasShowsClip(window), 20000);
+}
+
+TEST_F(ProjectWindowNavigatorTest, BelowHalfSizeAWindowMovedToALargerClipShowsAllOfIt) {
+    StartProjectWindows();
+    InstallProjectWindowOpening(false);
+    cProjectWindow* window = GetProjectWindowAt(0);
+    // The reduced copy of the 320 x 200 clip, a quarter of its size.
+    RunActionList("Zoom100");
+    ASSERT_EQ(window->mView.SetZoom(0.25), 1);
+    RunIdleCallbacks();
+    ASSERT_NE(window->mCanvasDrawing, nullptr);
+    ASSERT_EQ(window->mCanvasDrawing->Drawing().GetReductionFactor(), 4);
+
+    // A clip of 640 x 400 in one colour takes the window, which keeps its zoom.
+    auto* other = new cStoryboard(640, 400, 24.0, 1.0, 0, 0, false);
+    other->Activate();
+    cMultiProject* larger = GetCurrentProject();
+    ASSERT_EQ(larger->mWidth, 640);
+    const cRGBAPixel green{10, 200, 30, 255};
+    cRGBABlock* image = GetCurrentImage();
+    ASSERT_NE(image, nullptr);
+    for (int32_t y = 0; y < image->Height(); ++y)
+        for (int32_t x = 0; x < image->Width(); ++x)
+            image->At(x, y) = green;
+    larger->UpdateAll();
+    window->HandleNotification(cClipView::kEventClipActivated, reinterpret_cast<intptr_t>(larger));
+    ASSERT_EQ(window->mClip, larger);
+    EXPECT_EQ(window->mView.GetZoom(), 0.25);
+
+    // Every canvas pixel well inside the clip (two reduced pixels from its edges) is green.
+    const cRGBABlock& canvas = window->mCanvasDrawing->Image();
+    int64_t inside = 0;
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < canvas.Height(); ++y) {
+        for (int32_t x = 0; x < canvas.Width(); ++x) {
+            const cViewPoint p = window->mView.CanvasToClipPoint(x + 0.5, y + 0.5);
+            if (p.x < 8 || p.y < 8 || p.x > 640 - 8 || p.y > 400 - 8)
+                continue;
+            ++inside;
+            if (!(canvas.At(x, y) == green) && ++wrong < 5)
+                ADD_FAILURE() << "canvas " << x << "," << y << " (clip " << p.x << "," << p.y << ")";
+        }
+    }
+    EXPECT_GT(inside, 140 * 80);
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

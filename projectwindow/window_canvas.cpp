@@ -106,6 +106,13 @@ void cWindowCanvas::TakeWindowState() {
     if (display != nullptr &&
         (display->Width() != mWindow->mClip->mWidth || display->Height() != mWindow->mClip->mHeight))
         display = nullptr;
+    if (display != mCopySource ||
+        (display != nullptr && (display->Width() != mCopySourceSize[0] || display->Height() != mCopySourceSize[1]))) {
+        mDrawing.DropReducedCopy();
+        mCopySource = display;
+        mCopySourceSize[0] = display != nullptr ? display->Width() : 0;
+        mCopySourceSize[1] = display != nullptr ? display->Height() : 0;
+    }
     mDrawing.SetClipImage(display);
 }
 

@@ -48,6 +48,9 @@ private:
 
     cProjectWindow* mWindow;
     cCanvasDrawing mDrawing;
+    // The display image the reduced copy was made from: another image, or one of another size, needs a new copy.
+    const cRGBABlock* mCopySource = nullptr;
+    int32_t mCopySourceSize[2] = {0, 0};
     cRGBABlock mImage{0, 0};
 };
 
