@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
 #include "gui/color_scheme.h"
 #include "gui/internal/screen_test_support.h"
@@ -243,6 +244,45 @@ TEST_F(ProjectWindowNavigatorTest, BelowHalfSizeAWindowMovedToALargerClipShowsAl
     }
     EXPECT_GT(inside, 140 * 80);
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ProjectWindowNavigatorTest, TheToolsFeedbackIsDrawnOverTheClipAndErasedBackToIt) {
+    StartProjectWindows();
+    cProjectWindow* window = GetProjectWindowAt(0);
+    cRGBABlock* image = GetCurrentImage();
+    ASSERT_NE(image, nullptr);
+    for (int32_t y = 0; y < image->Height(); ++y)
+        for (int32_t x = 0; x < image->Width(); ++x)
+            image->At(x, y) = PatternPixel(x, y);
+    window->mClip->UpdateAll();
+    RunActionList("Zoom100");
+    RunIdleCallbacks();
+    ASSERT_NE(window->mCanvasDrawing, nullptr);
+
+    // A line in a colour along clip row 20, through the clip's views: in the canvas at once, in the requester after
+    // the idle step.
+    constexpr uint32_t kMagenta = 0xffff00ff;
+    DrawLineOnViews(10.5, 20.5, 200.5, 20.5, kMagenta);
+    const cViewPoint start = window->mView.ClipToCanvas(10.5, 20.5);
+    const cViewPoint end = window->mView.ClipToCanvas(200.5, 20.5);
+    const int32_t row = int32_t(std::floor(start.y));
+    const cRGBABlock& canvas = window->mCanvasDrawing->Image();
+    const cAIRequester* r = window->mRequester;
+    const auto shown = [&](int32_t x, int32_t y) {
+        return r->mBackBuffer->At(r->mInnerLeft + window->mCanvas[0] + x, r->mInnerTop + window->mCanvas[1] + y);
+    };
+    const int32_t middle = int32_t(std::floor((start.x + end.x) / 2));
+    EXPECT_EQ(canvas.At(middle, row), ArgbPixel(kMagenta));
+    EXPECT_FALSE(shown(middle, row) == ArgbPixel(kMagenta));
+    RunIdleCallbacks();
+    int32_t lit = 0;
+    for (int32_t x = 0; x < canvas.Width(); ++x)
+        lit += shown(x, row) == ArgbPixel(kMagenta) ? 1 : 0;
+    EXPECT_EQ(lit, 191);
+    // The erasing mode puts the clip back under the line.
+    DrawLineOnViews(10.5, 20.5, 200.5, 20.5, 0);
+    RunIdleCallbacks();
+    EXPECT_GT(ExpectCanvasShowsClip(window), 320 * 199);
 }
 
 } // namespace

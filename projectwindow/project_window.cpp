@@ -573,6 +573,26 @@ void cProjectWindow::SetPixel(int32_t x, int32_t y, uint32_t flags) {
     RedrawRegion(x, y, 1, 1, flags);
 }
 
+void cProjectWindow::DrawLine(double x0, double y0, double x1, double y1, uint32_t lineMode) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->Feedback().DrawLine(x0, y0, x1, y1, lineMode);
+}
+
+void cProjectWindow::DrawEllipse(double x, double y, double radiusX, double radiusY, double angle, uint32_t lineMode) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->Feedback().DrawEllipse(x, y, radiusX, radiusY, angle, lineMode);
+}
+
+void cProjectWindow::DrawBox(double x, double y, double size, uint32_t lineMode) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->Feedback().DrawBox(x, y, size, lineMode);
+}
+
+void cProjectWindow::DrawText(double x, double y, const char* text, uint32_t flags) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->Feedback().DrawText(x, y, text, flags);
+}
+
 void cProjectWindow::RebuildTitle() {
     if (gHooks.buildTitle != nullptr)
         gHooks.buildTitle(this);

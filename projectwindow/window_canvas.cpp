@@ -96,9 +96,12 @@ void cWindowCanvas::FlushCanvasRect(int32_t x, int32_t y, int32_t width, int32_t
 void cWindowCanvas::TakeWindowState() {
     const int32_t width = std::max(mWindow->mCanvas[2], 0);
     const int32_t height = std::max(mWindow->mCanvas[3], 0);
-    if (mImage.Width() != width || mImage.Height() != height)
+    // Handing the canvas over again drops what is waiting to be shown: only a canvas of a new size is.
+    if (mImage.Width() != width || mImage.Height() != height || !mCanvasSet) {
         mImage.Resize(width, height);
-    mDrawing.SetCanvas(mImage.HasPixels() ? &mImage : nullptr);
+        mDrawing.SetCanvas(mImage.HasPixels() ? &mImage : nullptr);
+        mCanvasSet = true;
+    }
     mDrawing.SetView(CanvasViewOf(mWindow->mView));
     mDrawing.SetBackground(GetSchemeColor(kDesktopColor));
     const cRGBABlock* display = mWindow->mClip != nullptr ? mWindow->mClip->GetDisplayBuffer() : nullptr;
@@ -141,4 +144,9 @@ void cWindowCanvas::IdleRefresh() {
         return;
     TakeWindowState();
     mDrawing.IdleRefresh();
+}
+
+cCanvasDrawing& cWindowCanvas::Feedback() {
+    TakeWindowState();
+    return mDrawing;
 }

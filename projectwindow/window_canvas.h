@@ -36,6 +36,9 @@ public:
     // A pending full redraw is done and the drawn area not yet shown is copied to the requester.
     void IdleRefresh();
 
+    // The drawing, set to the window's present state, for the tools' feedback (lines, ellipses, boxes, texts in clip
+    // coordinates); what it draws is shown at the next idle step.
+    cCanvasDrawing& Feedback();
     cCanvasDrawing& Drawing() { return mDrawing; }
     // The canvas image (canvas pixels, the window's canvas size).
     const cRGBABlock& Image() const { return mImage; }
@@ -52,6 +55,7 @@ private:
     const cRGBABlock* mCopySource = nullptr;
     int32_t mCopySourceSize[2] = {0, 0};
     cRGBABlock mImage{0, 0};
+    bool mCanvasSet = false;
 };
 
 // Installs (or with false removes) the drawing of the clip on every project window's canvas; without it the canvas
