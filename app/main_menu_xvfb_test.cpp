@@ -95,9 +95,8 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
             first = Shoot();
             titles = first.width > 0 ? FindTitles(first) : std::vector<cTitleSpan>();
             // The strip shows its titles while the start-up window is still up: the program is ready once the
-            // middle of the window shows the desktop again.
-            return titles.size() == 11 &&
-                   first.At(first.width / 2, first.height / 2) == first.At(first.width - 3, kStripHeight + 40);
+            // middle of the window shows the project window's canvas again, the new document's white paper.
+            return titles.size() == 11 && first.At(first.width / 2, first.height / 2) == 0xffffffu;
         },
         kPatience);
     ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
