@@ -1,7 +1,8 @@
 // The built program on a real X server, given a project on its command line: its project window shows the clip's
-// composed frame (four coloured quarters, found where they should be and of the colours the clip holds), and the
-// flip key "[" mirrors the picture in the window. The pictures are kept as test artefacts
-// ("test-artefacts/project_window_canvas_xvfb.ppm" and "..._flipped.ppm" in the build tree).
+// composed frame (four coloured quarters, found where they should be and of the colours the clip holds), the flip
+// key "[" mirrors the picture in the window and the zoom key ">" enlarges it about the canvas centre. The pictures
+// are kept as test artefacts ("test-artefacts/project_window_canvas_xvfb.ppm", "..._flipped.ppm" and
+// "..._zoomed.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -149,7 +150,7 @@ protected:
     }
 };
 
-TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameAndTheFlipKeyMirrorsIt) {
+TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoomKeysChange) {
     const std::string project = MakeProject();
     ASSERT_TRUE(std::filesystem::exists(project));
     if (!mServer.Start("1280x1024x24"))
@@ -222,6 +223,35 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameAndTheFlipKeyMirro
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_NEAR(mBoxes[i].top, before[i].top, 1) << i;
     ExpectQuarters(picture, true);
+
+    // ">" zooms in about the canvas centre, where the quarters meet: they grow and still meet there.
+    const cBox flippedBoxes[4] = {mBoxes[0], mBoxes[1], mBoxes[2], mBoxes[3]};
+    const int32_t meetX = flippedBoxes[1].right;
+    const int32_t meetY = flippedBoxes[1].bottom;
+    const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
+    const KeyCode period = XKeysymToKeycode(mPeer, XK_period);
+    XTestFakeKeyEvent(mPeer, shift, True, 0);
+    XTestFakeKeyEvent(mPeer, period, True, 0);
+    XTestFakeKeyEvent(mPeer, period, False, 0);
+    XTestFakeKeyEvent(mPeer, shift, False, 0);
+    XFlush(mPeer);
+    const int32_t heightBefore = flippedBoxes[1].bottom - flippedBoxes[1].top + 1;
+    const bool zoomed = WaitFor(
+        [&] {
+            picture = Shoot();
+            FindQuarters(picture);
+            return AllFound() && mBoxes[1].bottom - mBoxes[1].top + 1 > heightBefore * 6 / 5;
+        },
+        std::chrono::seconds(30));
+    picture = Settled();
+    FindQuarters(picture);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb_zoomed.ppm"), picture));
+    ASSERT_TRUE(zoomed);
+    EXPECT_NEAR(mBoxes[1].right, meetX, 2);
+    EXPECT_NEAR(mBoxes[1].bottom, meetY, 2);
+    EXPECT_NEAR(mBoxes[0].left, meetX + 1, 3);
+    EXPECT_NEAR(mBoxes[3].top, meetY + 1, 3);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
