@@ -154,7 +154,7 @@ const char* const kStoredNames =
 
 // The rows whose operation is in the program; every other built-in row runs ActionNotAvailable.
 const char* const kBuiltRows =
-    "MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,SwapSpare,"
+    "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,SwapSpare,"
     "SetFrameRepeat,LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerSelectAll,"
     "LayerSelectGroup,LayerSelectImageFromKeys,LayerToggleCurrentLayer,LayerHideCurrentLayer,LayerShowCurrentLayer,"

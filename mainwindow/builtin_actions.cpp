@@ -32,6 +32,7 @@
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
 #include "panels/undo_panel.h"
+#include "projectwindow/project_window.h"
 
 namespace {
 
@@ -432,7 +433,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"FXStackApply", ActionNotAvailable, 45380, nullptr, kActionBuiltIn, 0},
     {"FXStackResetAll", ActionNotAvailable, 45381, nullptr, kActionBuiltIn, 0},
     {"FXStackDeleteAll", ActionNotAvailable, 45382, nullptr, kActionBuiltIn, 0},
-    {"OpenZoom", ActionNotAvailable, 45383, nullptr, kActionBuiltIn, 0},
+    {"OpenZoom", [] { OpenProjectWindowForCurrentClip(); }, 45383, nullptr, kActionBuiltIn, 0},
     {"ToggleAspect", [] { ToggleAspectCorrection(); }, 45384, nullptr, kActionBuiltIn, 0},
     {"ToggleVideo", [] { ToggleViewVideo(); }, 45385, nullptr, kActionBuiltIn, 0},
     {"ZoomCenter", [] { ZoomCenter(); }, 45386, nullptr, kActionBuiltIn, 0},

@@ -104,6 +104,15 @@ TEST_F(ProjectWindowNavigatorTest, TheNavigatorFollowsAndDrivesTheWindowUntilItC
     SetToolkitQuitting(false);
     EXPECT_EQ(CountProjectWindows(), 0);
     EXPECT_EQ(GetNavigatorView(), nullptr);
+
+    // The "OpenZoom" action opens a window on the current clip, which the navigator follows again.
+    RebuildActionTable();
+    RunActionList("OpenZoom");
+    FreeActionTable();
+    ASSERT_EQ(CountProjectWindows(), 1);
+    EXPECT_EQ(GetProjectWindowAt(0)->mClip, GetCurrentProject());
+    EXPECT_EQ(GetActiveZoomWindow(), GetProjectWindowAt(0)->mRequester);
+    EXPECT_NE(GetNavigatorView(), nullptr);
 }
 
 // The clip's pixels as its current image holds them: every pixel of its own colour.
