@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "document/clip_views.h"
+#include "document/frame_commands.h"
+#include "document/image_change.h"
 #include "document/internal/project_test_support.h"
+#include "document/layer_list.h"
 #include "gui/color_scheme.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
@@ -292,6 +295,47 @@ TEST_F(ProjectWindowNavigatorTest, TheToolsFeedbackIsDrawnOverTheClipAndErasedBa
     DrawLineOnViews(10.5, 20.5, 200.5, 20.5, 0);
     RunIdleCallbacks();
     EXPECT_GT(ExpectCanvasShowsClip(window), 320 * 199);
+}
+
+TEST_F(ProjectWindowNavigatorTest, TheCanvasFollowsTheClipToAnotherFrame) {
+    StartProjectWindows();
+    cProjectWindow* window = GetProjectWindowAt(0);
+    cMultiProject* clip = window->mClip;
+    const cRGBAPixel green{10, 200, 30, 255};
+    const cRGBAPixel red{20, 30, 220, 255};
+    // Frame 0 green, frame 1 red, each stored into the layer.
+    const auto paint = [&](const cRGBAPixel& pixel) {
+        cRGBABlock* image = GetCurrentImage();
+        ASSERT_NE(image, nullptr);
+        for (int32_t y = 0; y < image->Height(); ++y)
+            for (int32_t x = 0; x < image->Width(); ++x)
+                image->At(x, y) = pixel;
+        MarkDirtyTiles(0, 0, clip->mWidth - 1, clip->mHeight - 1);
+        ASSERT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
+    };
+    paint(green);
+    ASSERT_EQ(InsertFramesAtCurrent(1, false), 1);
+    ASSERT_EQ(SetCurrentFrame(1), 1);
+    ASSERT_EQ(clip->mCurrentFrame, 1);
+    paint(red);
+    RunActionList("Zoom100");
+    RunIdleCallbacks();
+
+    // The middle of the canvas shows the clip's middle pixel of the frame that is current.
+    const cViewPoint middle = window->mView.ClipToCanvas(160.5, 100.5);
+    const auto shown = [&] {
+        const cAIRequester* r = window->mRequester;
+        return r->mBackBuffer->At(r->mInnerLeft + window->mCanvas[0] + int32_t(middle.x),
+                                  r->mInnerTop + window->mCanvas[1] + int32_t(middle.y));
+    };
+    for (int32_t frame : {0, 1, 0}) {
+        GoToFrame(nullptr, frame);
+        ASSERT_EQ(clip->mCurrentFrame, frame);
+        RunIdleCallbacks();
+        EXPECT_EQ(shown(), frame == 0 ? green : red) << frame;
+        EXPECT_EQ(clip->GetDisplayBuffer()->At(160, 100), frame == 0 ? green : red) << "display " << frame;
+        EXPECT_EQ(GetCurrentImage()->At(160, 100), frame == 0 ? green : red) << "image " << frame;
+    }
 }
 
 } // namespace
