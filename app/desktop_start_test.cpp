@@ -26,7 +26,8 @@ struct cShownPixels {
     std::vector<uint32_t> probes; // 0xRRGGBB at the probe points
 };
 
-// The program's mapped top-level window (the largest one), and its pixels at points spread over the client area.
+// The program's mapped top-level window (the largest one), and its pixels at points spread over the client area
+// where the desktop shows.
 cShownPixels ReadProgramWindow(Display* peer) {
     cShownPixels shown;
     const nWindowPicture::cWindowPicture picture = nWindowPicture::ReadProgramWindow(peer);
@@ -34,9 +35,12 @@ cShownPixels ReadProgramWindow(Display* peer) {
         return shown;
     shown.width = picture.width;
     shown.height = picture.height;
+    // The project window opened at start covers the left and the middle of the window half-way down: its canvas
+    // shows the new document's clip there.
     for (const double fx : {0.05, 0.5, 0.95})
         for (const double fy : {0.05, 0.5, 0.95})
-            shown.probes.push_back(picture.At(int32_t(shown.width * fx), int32_t(shown.height * fy)));
+            if (fy != 0.5 || fx == 0.95)
+                shown.probes.push_back(picture.At(int32_t(shown.width * fx), int32_t(shown.height * fy)));
     shown.found = true;
     return shown;
 }
@@ -58,7 +62,7 @@ protected:
             kPatience);
         XCloseDisplay(peer);
         EXPECT_TRUE(painted) << "window found " << shown.found << " " << shown.width << "x" << shown.height
-                             << ", centre " << std::hex << (shown.probes.size() > 4 ? shown.probes[4] : 0)
+                             << ", right middle " << std::hex << (shown.probes.size() > 5 ? shown.probes[5] : 0)
                              << "\nerr: " << run->Err();
         EXPECT_EQ(run->Stop(), 0) << run->Err();
     }

@@ -180,7 +180,7 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
             if (window.At(window.width / 2, window.bottom) != outline)
                 --window.bottom;
             const int32_t top = window.bottom - kBarHeight + 1;
-            return window.At(window.width / 2, window.height / 2) == desktop &&
+            return window.At(window.width - 3, window.height / 2) == desktop &&
                    window.At(window.width / 2, top - 1) == desktop && window.At(window.width / 2, top) == outline &&
                    window.At(0, window.bottom) == outline && window.At(window.width - 1, top) == outline;
         },

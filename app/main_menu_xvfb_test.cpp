@@ -95,9 +95,8 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
             first = Shoot();
             titles = first.width > 0 ? FindTitles(first) : std::vector<cTitleSpan>();
             // The strip shows its titles while the start-up window is still up: the program is ready once the
-            // middle of the window shows the desktop again.
-            return titles.size() == 11 &&
-                   first.At(first.width / 2, first.height / 2) == first.At(first.width - 3, kStripHeight + 40);
+            // middle of the window shows the project window's canvas again, the new document's white paper.
+            return titles.size() == 11 && first.At(first.width / 2, first.height / 2) == 0xffffffu;
         },
         kPatience);
     ASSERT_TRUE(shown) << "titles found: " << titles.size() << "\nerr: " << run->Err();
@@ -105,7 +104,8 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     first = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.ppm"), first));
     // The strip is a band of its own colour over the desktop, and the titles start at its left.
-    const uint32_t desktop = first.At(first.width / 2, first.height / 2);
+    // The desktop shows right of the project window, half-way down (the window's canvas shows its clip).
+    const uint32_t desktop = first.At(first.width - 3, first.height / 2);
     EXPECT_NE(first.At(first.width - 3, kStripHeight / 2), desktop);
     EXPECT_EQ(first.At(first.width - 3, kStripHeight + 40), desktop);
     EXPECT_LT(titles[0].left, 20);

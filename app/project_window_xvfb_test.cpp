@@ -1,5 +1,5 @@
 // The built program on a real X server: at start it shows the project window of the new document's clip, a framed
-// window below the main menu's strip with its title bar and its canvas in the desktop colour. The picture is kept as a
+// window below the main menu's strip with its title bar and its canvas showing the clip. The picture is kept as a
 // test artefact ("test-artefacts/project_window_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -102,16 +102,21 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
         for (int32_t column = 2; column < 120; ++column)
             ink += picture.At(column, y) != band.color ? 1 : 0;
     EXPECT_GT(ink, 20);
-    // The canvas below it shows the desktop colour, up to the frame's right edge, which lies within the screen.
+    // The canvas below it shows the new document's clip, white paper, with the desktop colour around it up to the
+    // frame's right edge, which lies within the screen.
     const int32_t row = band.bottom + 60;
+    EXPECT_EQ(picture.At(x, row), 0xffffffu);
+    int32_t paperEnd = -1;
+    for (int32_t column = x; column < picture.width - 3 && paperEnd < 0; ++column)
+        if (picture.At(column, row) != 0xffffffu)
+            paperEnd = column;
+    EXPECT_GT(paperEnd, picture.width / 2);
+    EXPECT_EQ(picture.At(paperEnd + 1, row), desktop);
     int32_t edge = -1;
-    for (int32_t column = x; column < picture.width - 3; ++column) {
-        if (picture.At(column, row) != desktop) {
+    for (int32_t column = paperEnd + 1; column < picture.width - 3 && edge < 0; ++column)
+        if (picture.At(column, row) != desktop)
             edge = column;
-            break;
-        }
-    }
-    EXPECT_GT(edge, picture.width / 2);
+    EXPECT_GT(edge, paperEnd);
     EXPECT_EQ(picture.At(edge + 3, row), desktop);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();

@@ -9,6 +9,7 @@
 #include "mainwindow/navigator.h"
 #include "mainwindow/status_bar.h"
 #include "projectwindow/project_window.h"
+#include "projectwindow/window_canvas.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ void ConnectProjectWindowsToNavigator() {
 
 void StartProjectWindows() {
     ConnectProjectWindowsToNavigator();
+    InstallWindowCanvas(true);
     InstallProjectWindowOpening(true);
     OpenProjectWindowForCurrentClip();
 }

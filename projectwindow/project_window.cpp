@@ -19,6 +19,7 @@
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
 #include "projectwindow/project_window_settings.h"
+#include "projectwindow/window_canvas.h"
 
 namespace {
 
@@ -140,6 +141,8 @@ cProjectWindow::cProjectWindow(cMultiProject* clip) {
 
 cProjectWindow::~cProjectWindow() {
     mVideoIn = false;
+    delete mCanvasDrawing;
+    mCanvasDrawing = nullptr;
     RemoveIdleCallback(IdleFunctor(this));
     std::erase(Windows(), this);
 }
@@ -543,16 +546,51 @@ void cProjectWindow::EndHold() {
 }
 
 void cProjectWindow::RedrawCanvas(bool refreshReducedCopy) {
-    (void)refreshReducedCopy;
     mFullRedrawPending = true;
+    mRedrawRefreshesCopy = mRedrawRefreshesCopy || refreshReducedCopy;
     if (mUpdateLock > 0 || mPlacement == kParked || mRequester == nullptr || !IsRequesterValid(mRequester))
         return;
     mFullRedrawPending = false;
+    const bool refreshCopy = mRedrawRefreshesCopy;
+    mRedrawRefreshesCopy = false;
     ++mRedrawCount;
-    if (gHooks.paintCanvas != nullptr)
+    if (IsWindowCanvasInstalled()) {
+        if (mCanvasDrawing == nullptr)
+            mCanvasDrawing = new cWindowCanvas(this);
+        mCanvasDrawing->RedrawAll(refreshCopy);
+    } else if (gHooks.paintCanvas != nullptr)
         gHooks.paintCanvas(this, 0, 0, mCanvas[2], mCanvas[3]);
     else
         DefaultPaint(this, 0, 0, mCanvas[2], mCanvas[3]);
+}
+
+void cProjectWindow::RedrawRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->RedrawClipRegion(x, y, width, height, flags);
+}
+
+void cProjectWindow::SetPixel(int32_t x, int32_t y, uint32_t flags) {
+    RedrawRegion(x, y, 1, 1, flags);
+}
+
+void cProjectWindow::DrawLine(double x0, double y0, double x1, double y1, uint32_t lineMode) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->Feedback().DrawLine(x0, y0, x1, y1, lineMode);
+}
+
+void cProjectWindow::DrawEllipse(double x, double y, double radiusX, double radiusY, double angle, uint32_t lineMode) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->Feedback().DrawEllipse(x, y, radiusX, radiusY, angle, lineMode);
+}
+
+void cProjectWindow::DrawBox(double x, double y, double size, uint32_t lineMode) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->Feedback().DrawBox(x, y, size, lineMode);
+}
+
+void cProjectWindow::DrawText(double x, double y, const char* text, uint32_t flags) {
+    if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+        mCanvasDrawing->Feedback().DrawText(x, y, text, flags);
 }
 
 void cProjectWindow::RebuildTitle() {
@@ -778,6 +816,8 @@ int64_t ProjectWindowEvent(cAIRequester* requester, uint32_t code, void* data) {
             window->RebuildTitle();
         if (window->mFullRedrawPending)
             window->RedrawCanvas(true);
+        if (window->mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
+            window->mCanvasDrawing->IdleRefresh();
         return 1;
     default:
         return 1;

@@ -10,6 +10,7 @@
 
 class cAIRequester;
 class cMultiProject;
+class cWindowCanvas;
 
 // The view settings record of notification 0x1000000.
 struct cViewSettingsRecord {
@@ -74,6 +75,14 @@ public:
     bool WindowToClip(double windowX, double windowY, double& clipX, double& clipY) override;
     void Notify(uint32_t event, intptr_t parameter) override;
     void Refresh() override {}
+    // The clip's display image changed in the rectangle: the canvas shows it (with the clip drawn on the canvas).
+    void RedrawRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) override;
+    void SetPixel(int32_t x, int32_t y, uint32_t flags) override;
+    // The tools' feedback, drawn into the canvas (with the clip drawn on the canvas) and shown at the next idle step.
+    void DrawLine(double x0, double y0, double x1, double y1, uint32_t lineMode) override;
+    void DrawEllipse(double x, double y, double radiusX, double radiusY, double angle, uint32_t lineMode) override;
+    void DrawBox(double x, double y, double size, uint32_t lineMode) override;
+    void DrawText(double x, double y, const char* text, uint32_t flags) override;
     void Invalidate() override { mNeedsRecompose = true; }
     // The notification with its answer: 1, or 0 for a playback notification without data.
     int32_t HandleNotification(uint32_t code, intptr_t data);
@@ -126,6 +135,10 @@ public:
     bool mClosing = false;
     // Full canvas redraws that reached the painter (tests and the idle step read it).
     int32_t mRedrawCount = 0;
+    // A pending full redraw rebuilds the reduced copy of the clip.
+    bool mRedrawRefreshesCopy = false;
+    // The drawing of the clip on the canvas (owned), made at the first redraw once it is installed.
+    cWindowCanvas* mCanvasDrawing = nullptr;
 
     // Takes a freshly created requester: geometry, user data, gadgets.
     void AdoptRequester(cAIRequester* requester);

@@ -1,0 +1,259 @@
+// The built program on a real X server, given a project on its command line: its project window shows the clip's
+// composed frame (four coloured quarters, found where they should be and of the colours the clip holds), the flip
+// key "[" mirrors the picture in the window and the zoom key ">" enlarges it about the canvas centre. The pictures
+// are kept as test artefacts ("test-artefacts/project_window_canvas_xvfb.ppm", "..._flipped.ppm" and
+// "..._zoomed.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "app/internal/xvfb_program_test_support.h"
+#include "document/image_change.h"
+#include "document/internal/project_test_support.h"
+#include "document/project_file.h"
+#include "foundation/internal/file_test_support.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+
+constexpr int32_t kClipWidth = 480;
+constexpr int32_t kClipHeight = 300;
+
+// The clip's quarters, 0xRRGGBB: top left, top right, bottom left, bottom right.
+constexpr uint32_t kQuarters[4] = {0xc81e28, 0x1eb43c, 0x283cc8, 0xdcc81e};
+
+uint32_t QuarterAt(int32_t x, int32_t y) {
+    return kQuarters[(y < kClipHeight / 2 ? 0 : 2) + (x < kClipWidth / 2 ? 0 : 1)];
+}
+
+// The box of the picture's pixels of one colour (right and bottom inclusive); empty when there are none.
+struct cBox {
+    int32_t left = 1 << 30;
+    int32_t top = 1 << 30;
+    int32_t right = -1;
+    int32_t bottom = -1;
+    int64_t count = 0;
+    bool Empty() const { return count == 0; }
+    int32_t CentreX() const { return (left + right) / 2; }
+    int32_t CentreY() const { return (top + bottom) / 2; }
+};
+
+cBox FindColour(const cWindowPicture& picture, uint32_t colour) {
+    cBox box;
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            if (picture.At(x, y) != colour)
+                continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+            ++box.count;
+        }
+    }
+    return box;
+}
+
+class ProjectWindowCanvasXvfb : public cXvfbProgramTest {
+protected:
+    // A project of one clip whose current frame holds the four quarters, written with the document's own saving.
+    std::string MakeProject() {
+        const std::string path = mBase + "/quarters.crvp";
+        cScopedDiskMap diskMap;
+        cProjectNeighbours neighbours;
+        EXPECT_TRUE(diskMap.IsOpen());
+        nToolkit::InstallHooks(&neighbours);
+        nCustomPanels::InstallHooks(&neighbours);
+        nStoryboard::InstallHooks(&neighbours);
+        nMainWindow::InstallHooks(&neighbours);
+        nProjectWindow::InstallHooks(&neighbours);
+        SetCurrentStoryboard(nullptr);
+        SetActiveDocument(nullptr);
+        const int32_t before = CountOpenDocuments();
+        auto* document = new cStoryboard(kClipWidth, kClipHeight, 24.0, 1.0, 0, 0, false);
+        document->Activate();
+        cMultiProject* clip = GetCurrentProject();
+        cRGBABlock* image = GetCurrentImage();
+        EXPECT_NE(clip, nullptr);
+        EXPECT_NE(image, nullptr);
+        if (clip != nullptr && image != nullptr) {
+            for (int32_t y = 0; y < image->Height(); ++y)
+                for (int32_t x = 0; x < image->Width(); ++x)
+                    image->At(x, y) = ArgbPixel(0xff000000u | QuarterAt(x, y));
+            MarkDirtyTiles(0, 0, kClipWidth - 1, kClipHeight - 1);
+            EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
+            document->SetFilePath(PathOf(path));
+            EXPECT_EQ(document->WriteFile(), 0);
+        }
+        SetCurrentStoryboard(nullptr);
+        SetActiveDocument(nullptr);
+        while (CountOpenDocuments() > before)
+            delete GetOpenDocument(0);
+        FreeAllUndoRecords();
+        nToolkit::InstallHooks(nullptr);
+        nCustomPanels::InstallHooks(nullptr);
+        nStoryboard::InstallHooks(nullptr);
+        nMainWindow::InstallHooks(nullptr);
+        nProjectWindow::InstallHooks(nullptr);
+        return path;
+    }
+
+    // Probes on a grid over the picture of the clip (the boxes' union), away from the lines where quarters meet: each
+    // shows the clip's colour there (mirrored left to right when flipped) or something over the canvas, never another
+    // quarter's colour; most of them show the clip.
+    void ExpectQuarters(const cWindowPicture& picture, bool flipped) const {
+        const int32_t left = std::min(mBoxes[0].left, mBoxes[1].left);
+        const int32_t right = std::max(mBoxes[0].right, mBoxes[1].right);
+        const int32_t top = mBoxes[0].top;
+        const int32_t bottom = mBoxes[2].bottom;
+        int32_t matches = 0;
+        int32_t probes = 0;
+        for (int32_t j = 0; j < 12; ++j) {
+            for (int32_t i = 0; i < 16; ++i) {
+                // Clip points at the middle of grid cells: never on the middle lines.
+                const double cx = (i + 0.5) * kClipWidth / 16;
+                const double cy = (j + 0.5) * kClipHeight / 12;
+                const int32_t x = left + int32_t((right - left + 1) * cx / kClipWidth);
+                const int32_t y = top + int32_t((bottom - top + 1) * cy / kClipHeight);
+                const uint32_t expected = QuarterAt(flipped ? kClipWidth - 1 - int32_t(cx) : int32_t(cx), int32_t(cy));
+                const uint32_t shown = picture.At(x, y);
+                ++probes;
+                if (shown == expected) {
+                    ++matches;
+                    continue;
+                }
+                EXPECT_EQ(std::count(kQuarters, kQuarters + 4, shown), 0)
+                    << "another quarter's colour at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(matches, probes * 2 / 3);
+    }
+
+    cBox mBoxes[4];
+
+    void FindQuarters(const cWindowPicture& picture) {
+        for (int32_t i = 0; i < 4; ++i)
+            mBoxes[i] = FindColour(picture, kQuarters[i]);
+    }
+    bool AllFound() const {
+        return std::none_of(mBoxes, mBoxes + 4, [](const cBox& box) { return box.count < 100; });
+    }
+};
+
+TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoomKeysChange) {
+    const std::string project = MakeProject();
+    ASSERT_TRUE(std::filesystem::exists(project));
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+
+    cWindowPicture picture;
+    const bool shown = WaitFor(
+        [&] {
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
+            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
+                return false;
+            picture = Shoot();
+            FindQuarters(picture);
+            return AllFound();
+        },
+        kPatience);
+    picture = Settled();
+    FindQuarters(picture);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb.ppm"), picture));
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+    ASSERT_TRUE(AllFound());
+
+    // The quarters lie as in the clip, side by side, each of one size, in the clip's aspect (480 x 300); the
+    // program's panels may lie over parts of them, never over a whole edge.
+    const cBox& topLeft = mBoxes[0];
+    const cBox& topRight = mBoxes[1];
+    const cBox& bottomLeft = mBoxes[2];
+    const cBox& bottomRight = mBoxes[3];
+    EXPECT_LT(topLeft.right, topRight.left);
+    EXPECT_LE(topRight.left - topLeft.right, 3);
+    EXPECT_LT(topLeft.bottom, bottomLeft.top);
+    EXPECT_LE(bottomLeft.top - topLeft.bottom, 3);
+    EXPECT_LT(bottomLeft.right, bottomRight.left);
+    EXPECT_LT(topRight.bottom, bottomRight.top);
+    const int32_t width = topLeft.right - topLeft.left + 1;
+    const int32_t height = topLeft.bottom - topLeft.top + 1;
+    EXPECT_GE(width, 40);
+    for (const cBox& box : mBoxes) {
+        EXPECT_NEAR(box.right - box.left + 1, width, 2);
+        EXPECT_NEAR(box.bottom - box.top + 1, height, 2);
+    }
+    EXPECT_NEAR(double(width) / height, double(kClipWidth) / kClipHeight, 0.1);
+    ExpectQuarters(picture, false);
+    // "[" flips the picture left to right in place: the left quarters move right.
+    const cBox before[4] = {mBoxes[0], mBoxes[1], mBoxes[2], mBoxes[3]};
+    MoveTo((topLeft.left + bottomRight.right) / 2, (topLeft.top + bottomRight.bottom) / 2);
+    PressKey(XK_bracketleft);
+    const bool flipped = WaitFor(
+        [&] {
+            picture = Shoot();
+            FindQuarters(picture);
+            return AllFound() && mBoxes[0].left > mBoxes[1].right;
+        },
+        std::chrono::seconds(30));
+    picture = Settled();
+    FindQuarters(picture);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb_flipped.ppm"), picture));
+    ASSERT_TRUE(flipped);
+    EXPECT_NEAR(mBoxes[0].left, before[1].left, 2);
+    EXPECT_NEAR(mBoxes[1].left, before[0].left, 2);
+    EXPECT_NEAR(mBoxes[2].left, before[3].left, 2);
+    EXPECT_NEAR(mBoxes[3].left, before[2].left, 2);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(mBoxes[i].top, before[i].top, 1) << i;
+    ExpectQuarters(picture, true);
+
+    // ">" zooms in about the canvas centre, where the quarters meet: they grow and still meet there.
+    const cBox flippedBoxes[4] = {mBoxes[0], mBoxes[1], mBoxes[2], mBoxes[3]};
+    const int32_t meetX = flippedBoxes[1].right;
+    const int32_t meetY = flippedBoxes[1].bottom;
+    const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
+    const KeyCode period = XKeysymToKeycode(mPeer, XK_period);
+    XTestFakeKeyEvent(mPeer, shift, True, 0);
+    XTestFakeKeyEvent(mPeer, period, True, 0);
+    XTestFakeKeyEvent(mPeer, period, False, 0);
+    XTestFakeKeyEvent(mPeer, shift, False, 0);
+    XFlush(mPeer);
+    const int32_t heightBefore = flippedBoxes[1].bottom - flippedBoxes[1].top + 1;
+    const bool zoomed = WaitFor(
+        [&] {
+            picture = Shoot();
+            FindQuarters(picture);
+            return AllFound() && mBoxes[1].bottom - mBoxes[1].top + 1 > heightBefore * 6 / 5;
+        },
+        std::chrono::seconds(30));
+    picture = Settled();
+    FindQuarters(picture);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb_zoomed.ppm"), picture));
+    ASSERT_TRUE(zoomed);
+    EXPECT_NEAR(mBoxes[1].right, meetX, 2);
+    EXPECT_NEAR(mBoxes[1].bottom, meetY, 2);
+    EXPECT_NEAR(mBoxes[0].left, meetX + 1, 3);
+    EXPECT_NEAR(mBoxes[3].top, meetY + 1, 3);
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
