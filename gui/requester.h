@@ -167,6 +167,8 @@ public:
     // Opening, closing, drawing and flushing. Frame coordinates unless stated.
     void Open();
     void OpenOrShowBin();
+    // Brings an open window to the front; opens a closed one (or shows its bin).
+    void ShowOrRaise();
     void Close();
     void Redraw();
     void DrawFrame();

@@ -178,6 +178,13 @@ void cAIRequester::OpenOrShowBin() {
     }
 }
 
+void cAIRequester::ShowOrRaise() {
+    if (mOpen)
+        Raise(this, false);
+    else
+        OpenOrShowBin();
+}
+
 void cAIRequester::Close() {
     if (!mOpen)
         return;

@@ -264,10 +264,7 @@ void OpenMainPanelWindow() {
             created->Open();
         return;
     }
-    if (panel->mOpen)
-        cAIRequester::Raise(panel, false);
-    else
-        panel->OpenOrShowBin();
+    panel->ShowOrRaise();
 }
 
 void CloseMainPanelWindow() {

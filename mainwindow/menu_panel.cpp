@@ -534,10 +534,8 @@ void ShowMenuPanel() {
     cAIRequester* window = State().window;
     if (window == nullptr) {
         CreateMenuPanel();
-    } else if (window->mOpen) {
-        cAIRequester::Raise(window, false);
     } else {
-        window->OpenOrShowBin();
+        window->ShowOrRaise();
     }
 }
 

@@ -820,10 +820,8 @@ void ShowNavigator() {
         CreateNavigator();
         if (State().window != nullptr)
             State().window->Open();
-    } else if (window->mOpen) {
-        cAIRequester::Raise(window, false);
     } else {
-        window->OpenOrShowBin();
+        window->ShowOrRaise();
     }
 }
 

@@ -557,10 +557,7 @@ void ShowUndoPanel() {
     CreateUndoPanel();
     if (gWindow == nullptr)
         return;
-    if (gWindow->mOpen)
-        cAIRequester::Raise(gWindow, false);
-    else
-        gWindow->OpenOrShowBin();
+    gWindow->ShowOrRaise();
 }
 
 void ToggleUndoPanelWindow() {
