@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/geometry.h"
+#include "gui/internal/key_input_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/layout_rect.h"
 #include "gui/modal_loop.h"
@@ -52,19 +53,9 @@ protected:
         cRequesterScreenTest::TearDown();
     }
 
-    void Key(uint32_t keySym, const std::string& text = {}) {
-        mDisplay->PushKey(keySym, true, text);
-        mDisplay->PushKey(keySym, false);
-    }
+    void Key(uint32_t keySym, const std::string& text = {}) { QueueKey(*mDisplay, keySym, text); }
     // Empties the active field whatever its caret, then types the text.
-    void Type(const std::string& text) {
-        for (int32_t i = 0; i < 16; ++i) {
-            Key(nPlatform::kKeyBackSpace, "\b");
-            Key(nPlatform::kKeyDelete);
-        }
-        for (char c : text)
-            Key(uint32_t(uint8_t(c)), std::string(1, c));
-    }
+    void Type(const std::string& text) { QueueFieldText(*mDisplay, text); }
     void Enter() { Key(nPlatform::kKeyReturn, "\r"); }
     void Escape() { Key(nPlatform::kKeyEscape, "\x1b"); }
 

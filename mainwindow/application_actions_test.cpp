@@ -12,6 +12,7 @@
 #include "gui/button.h"
 #include "gui/event_routing.h"
 #include "gui/input_state.h"
+#include "gui/internal/key_input_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -87,19 +88,9 @@ protected:
             DeleteInputEvent(event);
         }
     }
-    void Key(uint32_t keySym, const std::string& text = {}) {
-        mDisplay->PushKey(keySym, true, text);
-        mDisplay->PushKey(keySym, false);
-    }
+    void Key(uint32_t keySym, const std::string& text = {}) { QueueKey(*mDisplay, keySym, text); }
     // Empties the prompt's field whatever its caret, then types the text.
-    void Type(const std::string& text) {
-        for (int32_t i = 0; i < 16; ++i) {
-            Key(nPlatform::kKeyBackSpace, "\b");
-            Key(nPlatform::kKeyDelete);
-        }
-        for (char c : text)
-            Key(uint32_t(uint8_t(c)), std::string(1, c));
-    }
+    void Type(const std::string& text) { QueueFieldText(*mDisplay, text); }
     void Enter() { Key(nPlatform::kKeyReturn, "\r"); }
     void Escape() { Key(nPlatform::kKeyEscape, "\x1b"); }
     bool TimedOut() const { return gIdleRuns > 20000; }

@@ -17,3 +17,19 @@ inline void TypeKey(nPlatform::cHeadlessDisplay& display, uint32_t keySym, const
         DeleteInputEvent(event);
     }
 }
+
+// Queues a key's press and release for a modal loop to route.
+inline void QueueKey(nPlatform::cHeadlessDisplay& display, uint32_t keySym, const std::string& text = {}) {
+    display.PushKey(keySym, true, text);
+    display.PushKey(keySym, false);
+}
+
+// Queues keys that empty the active text field whatever its caret (up to 16 characters), then type the text.
+inline void QueueFieldText(nPlatform::cHeadlessDisplay& display, const std::string& text) {
+    for (int32_t i = 0; i < 16; ++i) {
+        QueueKey(display, nPlatform::kKeyBackSpace, "\b");
+        QueueKey(display, nPlatform::kKeyDelete);
+    }
+    for (char c : text)
+        QueueKey(display, uint32_t(uint8_t(c)), std::string(1, c));
+}
