@@ -95,6 +95,11 @@ int32_t ToScrollNumber(double value) {
     return int32_t(value);
 }
 
+// The centre along one axis that a scroll bar's value stands for: the bar spans the canvas plus the mapped clip.
+double CentreOfScroll(int32_t canvas, double mappedExtent, int32_t value) {
+    return double(ToScrollNumber(canvas + mappedExtent)) - double(canvas / 2) - double(value);
+}
+
 } // namespace
 
 const double* cProjectView::GetZoomSteps() {
@@ -358,8 +363,7 @@ void cProjectView::UpdateScrollBars() {
 void cProjectView::ScrollX(int32_t value, bool refreshBars) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     MappedBounds(&minX, &minY, &maxX, &maxY);
-    const double centre =
-        double(ToScrollNumber(mCanvasWidth + (maxX - minX))) - double(mCanvasWidth / 2) - double(value);
+    const double centre = CentreOfScroll(mCanvasWidth, maxX - minX, value);
     if (centre == mCentreX)
         return;
     mCentreX = centre;
@@ -372,8 +376,7 @@ void cProjectView::ScrollX(int32_t value, bool refreshBars) {
 void cProjectView::ScrollY(int32_t value, bool refreshBars) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     MappedBounds(&minX, &minY, &maxX, &maxY);
-    const double centre =
-        double(ToScrollNumber(mCanvasHeight + (maxY - minY))) - double(mCanvasHeight / 2) - double(value);
+    const double centre = CentreOfScroll(mCanvasHeight, maxY - minY, value);
     if (centre == mCentreY)
         return;
     mCentreY = centre;
@@ -386,10 +389,8 @@ void cProjectView::ScrollY(int32_t value, bool refreshBars) {
 void cProjectView::ScrollXY(int32_t valueX, int32_t valueY) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     MappedBounds(&minX, &minY, &maxX, &maxY);
-    const double centreX =
-        double(ToScrollNumber(mCanvasWidth + (maxX - minX))) - double(mCanvasWidth / 2) - double(valueX);
-    const double centreY =
-        double(ToScrollNumber(mCanvasHeight + (maxY - minY))) - double(mCanvasHeight / 2) - double(valueY);
+    const double centreX = CentreOfScroll(mCanvasWidth, maxX - minX, valueX);
+    const double centreY = CentreOfScroll(mCanvasHeight, maxY - minY, valueY);
     if (centreY == mCentreY)
         return;
     mCentreX = centreX;
