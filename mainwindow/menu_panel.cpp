@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/config_access.h"
 #include "config/localisation.h"
@@ -87,7 +88,9 @@ struct cMenuPanelState {
     bool shareCheck = false;
     // The open documents and the current one as the tabs last showed them: a document opened or closed without a
     // notice still rebuilds the tabs.
-    std::string tabSignature;
+    // The open documents and the current one's index when the tabs were last built.
+    std::vector<const void*> tabDocuments;
+    int32_t tabCurrent = -1;
 };
 
 cMenuPanelState& State() {
@@ -124,12 +127,23 @@ int32_t CurrentDocumentIndex() {
     return -1;
 }
 
-std::string TabSignature() {
-    std::string signature;
+// Whether the open documents or the current one differ from those the tabs were built for (checked on every pass of
+// the main loop, so nothing is allocated).
+bool TabsOutOfDate(const cMenuPanelState& state) {
+    const int32_t count = CountOpenDocuments();
+    if (size_t(count) != state.tabDocuments.size() || CurrentDocumentIndex() != state.tabCurrent)
+        return true;
+    for (int32_t i = 0; i < count; ++i)
+        if (state.tabDocuments[size_t(i)] != GetOpenDocument(i))
+            return true;
+    return false;
+}
+
+void RememberTabDocuments(cMenuPanelState& state) {
+    state.tabDocuments.clear();
     for (int32_t i = 0; i < CountOpenDocuments(); ++i)
-        signature += std::to_string(reinterpret_cast<uintptr_t>(GetOpenDocument(i))) + ",";
-    signature += "|" + std::to_string(CurrentDocumentIndex());
-    return signature;
+        state.tabDocuments.push_back(GetOpenDocument(i));
+    state.tabCurrent = CurrentDocumentIndex();
 }
 
 cWStringList DocumentTitles() {
@@ -225,7 +239,7 @@ void AddButtonRow(cAIRequester* window, const int32_t* ids, int32_t count, int32
 void RebuildTabs(cAIRequester* window) {
     cMenuPanelState& state = State();
     state.tabsDirty = false;
-    state.tabSignature = TabSignature();
+    RememberTabDocuments(state);
     if (!state.docked || window == nullptr)
         return;
     const cWStringList titles = DocumentTitles();
@@ -563,7 +577,7 @@ void UpdateMenuPanel() {
         state.tabsDirty = true;
         nMainWindow::Hooks().UpdateMainTitle();
     }
-    if (!state.tabsDirty && state.tabSignature != TabSignature())
+    if (!state.tabsDirty && TabsOutOfDate(state))
         state.tabsDirty = true;
     if (state.tabsDirty)
         RebuildTabs(state.window);
