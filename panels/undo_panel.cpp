@@ -199,14 +199,15 @@ void PanelButtonReleased(cAIRequester* window, int32_t id) {
     }
 }
 
-// What the watch compares from turn to turn: which history, its change counter and its list ends and sizes.
+// What the watch compares from turn to turn: which history, its change counter and both ends of its two lists (no
+// walk of the lists on every pass of the main loop: a record added, dropped or moved changes an end).
 struct cHistoryStamp {
     const cUndoHistory* history = nullptr;
     int32_t changes = 0;
+    const cIntrusiveNode* undoHead = nullptr;
     const cIntrusiveNode* undoTail = nullptr;
     const cIntrusiveNode* redoHead = nullptr;
-    int32_t undoCount = 0;
-    int32_t redoCount = 0;
+    const cIntrusiveNode* redoTail = nullptr;
     bool operator==(const cHistoryStamp&) const = default;
 };
 cHistoryStamp gLastStamp;
@@ -216,10 +217,10 @@ cHistoryStamp StampOfCurrentHistory() {
     if (cUndoHistory* history = GetCurrentUndoHistory()) {
         stamp.history = history;
         stamp.changes = history->GetChangeCounter();
+        stamp.undoHead = history->GetUndoList().Head();
         stamp.undoTail = history->GetUndoList().Tail();
         stamp.redoHead = history->GetRedoList().Head();
-        stamp.undoCount = history->GetUndoList().Count();
-        stamp.redoCount = history->GetRedoList().Count();
+        stamp.redoTail = history->GetRedoList().Tail();
     }
     return stamp;
 }
