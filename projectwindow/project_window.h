@@ -43,8 +43,25 @@ public:
     static constexpr uint32_t kFloatingFlags = 0x41040;
     static constexpr uint32_t kMaximisedFlags = 0x49040;
     static constexpr uint32_t kDockedFlags = 0x1040;
-    // The canvas gadget (its user value is 1 while the window is the active zoom window) and the last control.
+    // The canvas gadget (its user value is 1 while the window is the active zoom window) and the controls around it.
     static constexpr int32_t kCanvasGadget = 1;
+    static constexpr int32_t kZoomFieldGadget = 2;
+    static constexpr int32_t kZoomJogGadget = 3;
+    static constexpr int32_t kZoomInGadget = 4;
+    static constexpr int32_t kZoomOutGadget = 5;
+    static constexpr int32_t kAutoFitGadget = 6;
+    static constexpr int32_t kOneToOneGadget = 7;
+    static constexpr int32_t kRotationHandleGadget = 8;
+    static constexpr int32_t kPanHandleGadget = 9;
+    static constexpr int32_t kAspectGadget = 10;
+    static constexpr int32_t kVideoInGadget = 11;
+    static constexpr int32_t kHorizontalScrollGadget = 12;
+    static constexpr int32_t kVerticalScrollGadget = 13;
+    static constexpr int32_t kAllFieldsGadget = 14;
+    static constexpr int32_t kFirstFieldGadget = 15;
+    static constexpr int32_t kSecondFieldGadget = 16;
+    static constexpr int32_t kDisplayOptionsGadget = 17;
+    static constexpr int32_t kTransportGadget = 18;
     static constexpr int32_t kLastGadget = 18;
     // The smallest requester side, interface units.
     static constexpr int32_t kMinimumSide = 16;
