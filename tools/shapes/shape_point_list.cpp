@@ -1,0 +1,242 @@
+#include "tools/shapes/shape_point_list.h"
+
+#include <cmath>
+#include <new>
+
+#include "foundation/config_file.h"
+
+namespace {
+
+// A zeroed point of the kind at (x, y) with a cleared event whose position pairs are at the point.
+cShapePoint* NewPoint(int32_t kind, double x, double y) {
+    cShapePoint* point = new (std::nothrow) cShapePoint;
+    if (point == nullptr) {
+        return nullptr;
+    }
+    point->links.previous = nullptr;
+    point->links.next = nullptr;
+    point->kind = kind;
+    point->x = x;
+    point->y = y;
+    point->handleAX = point->handleAY = 0.0;
+    point->handleBX = point->handleBY = 0.0;
+    point->event = cPenEvent(x, y);
+    return point;
+}
+
+void Append(cShapePointList* list, cShapePoint* point) {
+    list->points.Append(&point->links);
+    list->current = point;
+}
+
+void FreePoints(cShapePointList* list) {
+    cShapePoint* point = list->First();
+    while (point != nullptr) {
+        cShapePoint* next = point->Next();
+        delete point;
+        point = next;
+    }
+    list->points.Init();
+    // The current point was one of those freed.
+    list->current = nullptr;
+}
+
+cWString Key(const cWString& prefix, const char16_t* suffix) {
+    return prefix + suffix;
+}
+
+cWString IndexedKey(const cWString& prefix, const char16_t* format, int32_t index) {
+    return prefix + cWString::Format(format, index);
+}
+
+} // namespace
+
+cShapePointList* CreatePointList(const cWString& name) {
+    cShapePointList* list = new (std::nothrow) cShapePointList;
+    if (list != nullptr) {
+        list->name = name;
+    }
+    return list;
+}
+
+void DestroyPointList(cShapePointList* list) {
+    if (list == nullptr) {
+        return;
+    }
+    FreePoints(list);
+    list->name = cWString();
+}
+
+void DeletePointList(cShapePointList* list) {
+    if (list == nullptr) {
+        return;
+    }
+    DestroyPointList(list);
+    delete list;
+}
+
+cShapePointList* DuplicatePointList(const cShapePointList* list) {
+    if (list == nullptr) {
+        return nullptr;
+    }
+    cShapePointList* copy = CreatePointList(list->name);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    for (const cShapePoint* point = list->First(); point != nullptr; point = point->Next()) {
+        cShapePoint* duplicate = new (std::nothrow) cShapePoint(*point);
+        if (duplicate == nullptr) {
+            DeletePointList(copy);
+            return nullptr;
+        }
+        copy->points.Append(&duplicate->links);
+    }
+    return copy;
+}
+
+void AddPlainPoint(cShapePointList* list, double x, double y) {
+    if (list == nullptr) {
+        return;
+    }
+    cShapePoint* point = NewPoint(kShapePointPlain, x, y);
+    if (point != nullptr) {
+        Append(list, point);
+    }
+}
+
+void AddEventPoint(cShapePointList* list, const cPenEvent& event) {
+    if (list == nullptr) {
+        return;
+    }
+    cShapePoint* point = NewPoint(kShapePointEvent, event.x, event.y);
+    if (point != nullptr) {
+        point->event = event;
+        Append(list, point);
+    }
+}
+
+cShapePoint* AddSplinePoint(cShapePointList* list, double x, double y, double ax, double ay, double bx, double by) {
+    if (list == nullptr) {
+        return nullptr;
+    }
+    cShapePoint* point = NewPoint(kShapePointSpline, x, y);
+    if (point == nullptr) {
+        return nullptr;
+    }
+    point->handleAX = ax;
+    point->handleAY = ay;
+    point->handleBX = bx;
+    point->handleBY = by;
+    Append(list, point);
+    return point;
+}
+
+void FlattenQuadraticToList(cShapePointList* list, const cPenEvent& a, const cPenEvent& c, const cPenEvent& b,
+                            int32_t first) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double cross = (c.x - a.x) * dy - (c.y - a.y) * dx;
+    // Twice the control point's distance from the chord, times the chord's length, against its larger extent: the
+    // control point lies more than half a pixel off the chord.
+    if (2.0 * std::fabs(cross) > std::fmax(std::fabs(dx), std::fabs(dy))) {
+        cPenEvent q;
+        cPenEvent r;
+        cPenEvent m;
+        cPenEvent::Interpolate(q, a, c, 0.5);
+        cPenEvent::Interpolate(r, c, b, 0.5);
+        cPenEvent::Interpolate(m, q, r, 0.5);
+        FlattenQuadraticToList(list, a, q, m, first);
+        FlattenQuadraticToList(list, m, r, b, 0);
+        return;
+    }
+    if (first != 0) {
+        AddEventPoint(list, a);
+    }
+    AddEventPoint(list, b);
+}
+
+void MovePoint(cShapePointList* list, cShapePoint* p, cShapePoint* q) {
+    if (list == nullptr || p == nullptr || p == q) {
+        return;
+    }
+    list->points.Unlink(&p->links);
+    list->points.InsertAfter(q != nullptr ? &q->links : nullptr, &p->links);
+}
+
+void RemovePoint(cShapePointList* list, cShapePoint* p) {
+    if (list == nullptr || p == nullptr) {
+        return;
+    }
+    list->points.Unlink(&p->links);
+    if (list->current == p) {
+        list->current = nullptr;
+    }
+    delete p;
+}
+
+int32_t GetPointListBounds(const cShapePointList* list, double* minX, double* minY, double* maxX, double* maxY) {
+    const cShapePoint* point = list != nullptr ? list->First() : nullptr;
+    if (point == nullptr) {
+        return 0;
+    }
+    double left = point->x;
+    double top = point->y;
+    double right = point->x;
+    double bottom = point->y;
+    for (point = point->Next(); point != nullptr; point = point->Next()) {
+        left = std::fmin(left, point->x);
+        right = std::fmax(right, point->x);
+        top = std::fmin(top, point->y);
+        bottom = std::fmax(bottom, point->y);
+    }
+    *minX = left;
+    *minY = top;
+    *maxX = right;
+    *maxY = bottom;
+    return 1;
+}
+
+bool LoadPointList(cShapePointList* list, const cConfigFileInterface& file, const cWString& section,
+                   const cWString& prefix) {
+    if (list == nullptr) {
+        return true;
+    }
+    list->name = file.GetString(section, Key(prefix, u"Name"), u"Default");
+    const int32_t count = file.GetInt(section, Key(prefix, u"PointCount"), 0);
+    FreePoints(list);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t kind = file.GetInt(section, IndexedKey(prefix, u"Type%d", i), 0);
+        const double x = file.GetDouble(section, IndexedKey(prefix, u"X%d", i), 0.0);
+        const double y = file.GetDouble(section, IndexedKey(prefix, u"Y%d", i), 0.0);
+        cShapePoint* point = NewPoint(kind, x, y);
+        if (point == nullptr) {
+            break;
+        }
+        point->handleAX = file.GetDouble(section, IndexedKey(prefix, u"TX1%d", i), 0.0);
+        point->handleAY = file.GetDouble(section, IndexedKey(prefix, u"TY1%d", i), 0.0);
+        point->handleBX = file.GetDouble(section, IndexedKey(prefix, u"TX2%d", i), 0.0);
+        point->handleBY = file.GetDouble(section, IndexedKey(prefix, u"TY2%d", i), 0.0);
+        list->points.Append(&point->links);
+    }
+    return true;
+}
+
+bool SavePointList(const cShapePointList* list, cConfigFileInterface& file, const cWString& section,
+                   const cWString& prefix) {
+    if (list == nullptr) {
+        return true;
+    }
+    file.SetString(section, Key(prefix, u"Name"), list->name);
+    file.SetInt(section, Key(prefix, u"PointCount"), list->points.Count());
+    int32_t i = 0;
+    for (const cShapePoint* point = list->First(); point != nullptr; point = point->Next(), ++i) {
+        file.SetInt(section, IndexedKey(prefix, u"Type%d", i), point->kind);
+        file.SetDouble(section, IndexedKey(prefix, u"X%d", i), point->x);
+        file.SetDouble(section, IndexedKey(prefix, u"Y%d", i), point->y);
+        file.SetDouble(section, IndexedKey(prefix, u"TX1%d", i), point->handleAX);
+        file.SetDouble(section, IndexedKey(prefix, u"TY1%d", i), point->handleAY);
+        file.SetDouble(section, IndexedKey(prefix, u"TX2%d", i), point->handleBX);
+        file.SetDouble(section, IndexedKey(prefix, u"TY2%d", i), point->handleBY);
+    }
+    return true;
+}
