@@ -1,0 +1,333 @@
+#include "tools/framework/dab_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/random.h"
+#include "image/mask_block.h"
+#include "tools/framework/tool_profile.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct cProfileDeleter {
+    void operator()(cProfile* profile) const { nToolProfile::Delete(profile); }
+};
+using tProfileHolder = std::unique_ptr<cProfile, cProfileDeleter>;
+using tMaskHolder = std::unique_ptr<cMask16Block>;
+
+// The rising ramp: full at the centre, falling straight to 0 at the radius.
+const cProfile& Ramp() {
+    static tProfileHolder ramp(nToolProfile::New(0));
+    return *ramp;
+}
+
+std::vector<uint16_t> Samples(const cMask16Block& mask) {
+    std::vector<uint16_t> samples;
+    for (int32_t y = 0; y < mask.mHeight; ++y) {
+        samples.insert(samples.end(), mask.Row(y), mask.Row(y) + mask.mWidth);
+    }
+    return samples;
+}
+
+void ExpectSameMask(const cMask16Block* a, const cMask16Block* b) {
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->mWidth, b->mWidth);
+    EXPECT_EQ(a->mHeight, b->mHeight);
+    EXPECT_EQ(Samples(*a), Samples(*b));
+}
+
+uint16_t At(const cMask16Block& mask, int32_t x, int32_t y) {
+    return mask.Row(y)[x];
+}
+
+TEST(DabMask, EllipticCoverage) {
+    struct cCase {
+        double radius, aspect;
+        int32_t width, height;
+    };
+    const std::vector<cCase> cases = {
+        {3, 1, 7, 7}, {8, 0.5, 17, 9}, {10.5, 0.25, 23, 7}, {10, 0.01, 21, 3}, {5, 2, 11, 21}, {20, 0.7, 41, 29},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius) + " aspect " + std::to_string(c.aspect));
+        tMaskHolder mask(MakeEllipticDabMask(Ramp(), 1.0, c.radius, c.aspect));
+        ASSERT_NE(mask, nullptr);
+        ASSERT_EQ(mask->mWidth, c.width);
+        ASSERT_EQ(mask->mHeight, c.height);
+        const int32_t cx = c.width / 2;
+        const int32_t cy = c.height / 2;
+        // Full strength at the centre: the mean of the first eight ramp entries.
+        EXPECT_GT(At(*mask, cx, cy), 65535 - 65535 * 4 / (8 * c.radius) - 2);
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                const double dx = x - cx;
+                const double dy = (y - cy) / c.aspect;
+                const double distance = std::sqrt(dx * dx + dy * dy);
+                const uint16_t value = At(*mask, x, y);
+                // Nothing outside the ellipse; inside, the value falls with the distance and is symmetric.
+                if (distance > c.radius + 1e-6) {
+                    EXPECT_EQ(value, 0) << x << "," << y;
+                } else if (distance < c.radius - 1.0) {
+                    EXPECT_GT(value, 0) << x << "," << y;
+                }
+                EXPECT_EQ(value, At(*mask, c.width - 1 - x, y));
+                EXPECT_EQ(value, At(*mask, x, c.height - 1 - y));
+                if (x > cx) {
+                    EXPECT_LE(value, At(*mask, x - 1, y));
+                }
+            }
+        }
+    }
+}
+
+TEST(DabMask, EllipticAndRotatedScaleByAnyPower) {
+    tMaskHolder full(MakeEllipticDabMask(Ramp(), 1.0, 12, 0.8));
+    const int32_t cx = full->mWidth / 2;
+    const int32_t cy = full->mHeight / 2;
+    struct cCase {
+        double power;
+        int32_t centre;
+    };
+    const std::vector<cCase> cases = {{0.5, At(*full, cx, cy) / 2}, {0.0, 0}, {2.0, 65535}, {-1.0, 0}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.power);
+        tMaskHolder elliptic(MakeEllipticDabMask(Ramp(), c.power, 12, 0.8));
+        EXPECT_NEAR(At(*elliptic, cx, cy), c.centre, 1);
+        tMaskHolder rotated(MakeRotatedDabMask(Ramp(), c.power, 12, 0.8, 0.5, 1.0));
+        EXPECT_NEAR(At(*rotated, rotated->mWidth / 2, rotated->mHeight / 2), c.centre, 1);
+    }
+    // Half power halves every sample.
+    tMaskHolder half(MakeEllipticDabMask(Ramp(), 0.5, 12, 0.8));
+    const std::vector<uint16_t> fullSamples = Samples(*full);
+    const std::vector<uint16_t> halfSamples = Samples(*half);
+    for (size_t i = 0; i < fullSamples.size(); ++i) {
+        EXPECT_NEAR(halfSamples[i], fullSamples[i] / 2, 1) << i;
+    }
+}
+
+TEST(DabMask, RotatedTakesTheUnrotatedPathForNoTurn) {
+    struct cCase {
+        const char* name;
+        double aspect, angle, pixelAspect;
+    };
+    const std::vector<cCase> cases = {
+        {"aspect 1", 1.0, 0.7, 1.0},
+        {"angle 0", 0.5, 0.0, 1.0},
+        {"angle 2 pi", 0.5, 2.0 * kPi, 1.0},
+        {"aspect 1 with a pixel aspect", 1.0, 0.3, 2.0},
+        {"angle 0 with a pixel aspect", 0.6, 0.0, 0.5},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tMaskHolder rotated(MakeRotatedDabMask(Ramp(), 0.9, 9, c.aspect, c.angle, c.pixelAspect));
+        tMaskHolder elliptic(MakeEllipticDabMask(Ramp(), 0.9, 9, c.aspect / c.pixelAspect));
+        ExpectSameMask(rotated.get(), elliptic.get());
+    }
+}
+
+TEST(DabMask, RotatedFollowsTheAngle) {
+    // Along the major axis (cos, sin) (rows counted upwards) the dab reaches near the radius; along the minor axis
+    // it ends at radius x aspect.
+    const double radius = 20;
+    const double aspect = 0.3;
+    const std::vector<double> angles = {0.25, kPi / 4, kPi / 2, 2.0, -1.0, 3 * kPi / 2 + 0.1};
+    for (const double angle : angles) {
+        SCOPED_TRACE(angle);
+        tMaskHolder mask(MakeRotatedDabMask(Ramp(), 1.0, radius, aspect, angle, 1.0));
+        ASSERT_NE(mask, nullptr);
+        const int32_t cx = mask->mWidth / 2;
+        const int32_t cy = mask->mHeight / 2;
+        const auto sample = [&](double along, double across) {
+            const double dx = along * std::cos(angle) - across * std::sin(angle);
+            const double up = along * std::sin(angle) + across * std::cos(angle);
+            const int32_t x = cx + int32_t(std::lround(dx));
+            const int32_t y = cy - int32_t(std::lround(up));
+            const bool inside = x >= 0 && x < mask->mWidth && y >= 0 && y < mask->mHeight;
+            return inside ? At(*mask, x, y) : uint16_t(0);
+        };
+        EXPECT_GT(sample(0.8 * radius, 0), 0);
+        EXPECT_GT(sample(-0.8 * radius, 0), 0);
+        EXPECT_EQ(sample(0, 2 * radius * aspect), 0);
+        EXPECT_EQ(sample(0, -2 * radius * aspect), 0);
+        EXPECT_GT(sample(0, 0), 60000);
+        // The turned ellipse is symmetric about its centre, within one table entry (65535 / 160).
+        for (int32_t y = 0; y < mask->mHeight; ++y) {
+            for (int32_t x = 0; x < mask->mWidth; ++x) {
+                EXPECT_NEAR(At(*mask, x, y), At(*mask, mask->mWidth - 1 - x, mask->mHeight - 1 - y), 410)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(DabMask, RotatedQuarterTurnIsTheTransposedEllipse) {
+    tMaskHolder turned(MakeRotatedDabMask(Ramp(), 1.0, 15, 0.5, kPi / 2, 1.0));
+    tMaskHolder upright(MakeEllipticDabMask(Ramp(), 1.0, 15, 0.5));
+    ASSERT_EQ(turned->mWidth, upright->mHeight);
+    ASSERT_EQ(turned->mHeight, upright->mWidth);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < turned->mHeight; ++y) {
+        for (int32_t x = 0; x < turned->mWidth; ++x) {
+            const int32_t a = At(*turned, x, y);
+            const int32_t b = At(*upright, y, x);
+            // Within one table entry (65535 / 120): the two paths measure the distance in single and double precision.
+            EXPECT_NEAR(a, b, 547) << x << "," << y;
+            differing += a != b;
+        }
+    }
+    EXPECT_LT(differing, turned->mWidth * turned->mHeight / 4);
+}
+
+TEST(DabMask, PixelAspectStretchesTheRows) {
+    tMaskHolder square(MakeRotatedDabMask(Ramp(), 1.0, 16, 0.5, 0.6, 1.0));
+    tMaskHolder tall(MakeRotatedDabMask(Ramp(), 1.0, 16, 0.5, 0.6, 0.5));
+    ASSERT_NE(square, nullptr);
+    ASSERT_NE(tall, nullptr);
+    EXPECT_EQ(tall->mWidth, square->mWidth);
+    EXPECT_NEAR(tall->mHeight - 1, 2 * (square->mHeight - 1), 2);
+    // Without a current clip the wrappers use a pixel aspect of 1.
+    tMaskHolder forClip(MakeRotatedDabMaskForClip(Ramp(), 1.0, 16, 0.5, 0.6));
+    ExpectSameMask(forClip.get(), square.get());
+}
+
+TEST(DabMask, TinyAndHugeRadii) {
+    struct cCase {
+        const char* name;
+        double radius;
+        double aspect;
+        bool exists;
+        double sameAs; // the radius that gives the same mask, or 0
+    };
+    const std::vector<cCase> cases = {
+        {"0.5 is raised to 1.2", 0.5, 1, true, 1.2},
+        {"0 is raised to 1.2", 0, 0.5, true, 1.2},
+        {"negative", -40, 0.5, true, 1.2},
+        {"not a number", std::nan(""), 0.5, true, 1.2},
+        {"aspect below 0.01 is raised", 6, 0.0001, true, 0},
+        {"10^6 is too large for a mask", 1e6, 1, false, 0},
+        {"10^6 thin is too large for a mask", 1e6, 0.01, false, 0},
+        {"beyond the largest radius", 1e300, 1, false, 0},
+        {"infinite", INFINITY, 0.5, false, 0},
+        {"huge aspect", 10, 1e300, false, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tMaskHolder elliptic(MakeEllipticDabMask(Ramp(), 1.0, c.radius, c.aspect));
+        tMaskHolder rotated(MakeRotatedDabMask(Ramp(), 1.0, c.radius, c.aspect, 0.4, 1.0));
+        tMaskHolder grain(MakeGrainDabMask(Ramp(), 1.0, c.radius, c.aspect, 0.4, 1.5, 7, 1.0));
+        EXPECT_EQ(elliptic != nullptr, c.exists);
+        EXPECT_EQ(rotated != nullptr, c.exists);
+        EXPECT_EQ(grain != nullptr, c.exists);
+        if (c.sameAs > 0) {
+            tMaskHolder reference(MakeEllipticDabMask(Ramp(), 1.0, c.sameAs, c.aspect));
+            ExpectSameMask(elliptic.get(), reference.get());
+            tMaskHolder rotatedReference(MakeRotatedDabMask(Ramp(), 1.0, c.sameAs, c.aspect, 0.4, 1.0));
+            ExpectSameMask(rotated.get(), rotatedReference.get());
+        }
+    }
+    tMaskHolder thin(MakeEllipticDabMask(Ramp(), 1.0, 6, 0.0001));
+    tMaskHolder thinReference(MakeEllipticDabMask(Ramp(), 1.0, 6, 0.01));
+    ExpectSameMask(thin.get(), thinReference.get());
+}
+
+TEST(DabMask, GrainIsTheSameForTheSameSeed) {
+    tMaskHolder first(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1234, 1.0));
+    RuntimeRand();
+    tMaskHolder second(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1234, 1.0));
+    ExpectSameMask(first.get(), second.get());
+    tMaskHolder other(MakeGrainDabMask(Ramp(), 1.0, 24, 0.8, 0.3, 2.5, 1235, 1.0));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(Samples(*first), Samples(*other));
+}
+
+TEST(DabMask, GrainLeavesTheGeneratorRunningOn) {
+    RuntimeSrand(77);
+    const int32_t a = RuntimeRand();
+    const int32_t b = RuntimeRand();
+    RuntimeSrand((uint32_t(a) * 65536u) ^ uint32_t(b));
+    const int32_t expected[3] = {RuntimeRand(), RuntimeRand(), RuntimeRand()};
+
+    RuntimeSrand(77);
+    tMaskHolder mask(MakeGrainDabMask(Ramp(), 1.0, 10, 1.0, 0.0, 2.0, 99, 1.0));
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(RuntimeRand(), expected[0]);
+    EXPECT_EQ(RuntimeRand(), expected[1]);
+    EXPECT_EQ(RuntimeRand(), expected[2]);
+
+    // Also when the dab cannot be made.
+    RuntimeSrand(77);
+    EXPECT_EQ(MakeGrainDabMask(Ramp(), 1.0, 1e6, 1.0, 0.0, 2.0, 99, 1.0), nullptr);
+    EXPECT_EQ(RuntimeRand(), expected[0]);
+}
+
+TEST(DabMask, GrainCones) {
+    struct cCase {
+        const char* name;
+        double power, radius, aspect, angle, grain, pixelAspect;
+        int32_t width, height;
+    };
+    const std::vector<cCase> cases = {
+        // (2A + 2W + 2) x (max(G, 2A) + 2H + 2)
+        {"round", 1.0, 16, 1.0, 0.0, 2.0, 1.0, 2 * 2 + 2 * 16 + 2, 4 + 2 * 16 + 2},
+        {"fractional grain", 1.0, 16, 1.0, 0.0, 1.5, 1.0, 2 * 2 + 2 * 16 + 2, 4 + 2 * 16 + 2},
+        {"turned and thin", 1.0, 30, 0.25, 1.0, 3.0, 1.0, 0, 0},
+        {"tall pixels", 1.0, 20, 0.6, 0.4, 2.0, 0.5, 0, 0},
+        {"smaller than its grains", 1.0, 2, 1.0, 0.0, 4.0, 1.0, 2 * 4 + 2 * 2 + 2, 8 + 2 * 2 + 2},
+        {"weak", 0.25, 16, 1.0, 0.0, 2.0, 1.0, 0, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tMaskHolder mask(MakeGrainDabMask(Ramp(), c.power, c.radius, c.aspect, c.angle, c.grain, 5, c.pixelAspect));
+        ASSERT_NE(mask, nullptr);
+        if (c.width > 0) {
+            EXPECT_EQ(mask->mWidth, c.width);
+            EXPECT_EQ(mask->mHeight, c.height);
+        }
+        uint16_t peak = 0;
+        int32_t painted = 0;
+        for (const uint16_t v : Samples(*mask)) {
+            peak = std::max(peak, v);
+            painted += v != 0;
+        }
+        EXPECT_GT(painted, 0);
+        EXPECT_LE(peak, uint16_t(65535 * std::min(c.power, 1.0)) + 1);
+        // The border rows and columns stay clear: the grains stay inside the dab.
+        for (int32_t x = 0; x < mask->mWidth; ++x) {
+            EXPECT_EQ(At(*mask, x, 0), 0);
+        }
+        for (int32_t y = 0; y < mask->mHeight; ++y) {
+            EXPECT_EQ(At(*mask, 0, y), 0);
+        }
+    }
+}
+
+TEST(DabMask, GrainIgnoresPowersOfOneAndAbove) {
+    tMaskHolder one(MakeGrainDabMask(Ramp(), 1.0, 14, 0.9, 0.2, 2.0, 42, 1.0));
+    tMaskHolder strong(MakeGrainDabMask(Ramp(), 3.0, 14, 0.9, 0.2, 2.0, 42, 1.0));
+    ExpectSameMask(one.get(), strong.get());
+    tMaskHolder weak(MakeGrainDabMask(Ramp(), 0.5, 14, 0.9, 0.2, 2.0, 42, 1.0));
+    const std::vector<uint16_t> full = Samples(*one);
+    const std::vector<uint16_t> half = Samples(*weak);
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_LE(half[i], full[i] / 2 + 1) << i;
+    }
+}
+
+TEST(DabMask, GrainRadiusZeroEnds) {
+    tMaskHolder mask(MakeGrainDabMask(Ramp(), 1.0, 12, 1.0, 0.0, 0.0, 3, 1.0));
+    ASSERT_NE(mask, nullptr);
+    for (const uint16_t v : Samples(*mask)) {
+        EXPECT_EQ(v, 0);
+    }
+    tMaskHolder negative(MakeGrainDabMask(Ramp(), 1.0, 12, 1.0, 0.0, -5.0, 3, 1.0));
+    EXPECT_NE(negative, nullptr);
+}
+
+} // namespace
