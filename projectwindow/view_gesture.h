@@ -3,6 +3,7 @@
 // one view gesture that may run at a time across all windows. User-interface thread only.
 #include <cstdint>
 
+class cProjectWindow;
 class cRGBABlock;
 
 // Rotation disk flags: bit 0 is the user's setting (shown or not), bit 1 is set by a window for the duration of a
@@ -18,6 +19,11 @@ void SetRotationDiskGestureBit(bool on);
 // The one view gesture of the program. Points are canvas pixels unless named clip points (clip pixels).
 struct cViewGesture {
     bool active = false;
+    // The window and the gadget (canvas, rotation handle or pan handle) the gesture was started on.
+    cProjectWindow* window = nullptr;
+    int32_t gadget = 0;
+    // Started by a touch with two contacts.
+    bool twoContacts = false;
     // The rotation disk is shown and the pointer turns the view.
     bool rotating = false;
     // The two latches of a two-contact gesture: once set, the contacts turn (and scale) the view.
