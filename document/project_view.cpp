@@ -457,6 +457,30 @@ void cProjectView::SetCentre(double x, double y) {
     Redraw(false);
 }
 
+bool cProjectView::SetRotationOnly(double degrees) {
+    if (!std::isfinite(degrees))
+        return false;
+    mRotation = degrees;
+    return true;
+}
+
+bool cProjectView::SetCentreOnly(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    mCentreX = x;
+    mCentreY = y;
+    return true;
+}
+
+bool cProjectView::SetZoomOnly(double zoom) {
+    const double zoomY = zoom * mAspectFactor;
+    if (!IsPositiveFinite(zoom) || !IsPositiveFinite(zoomY))
+        return false;
+    mZoom = zoom;
+    mZoomY = zoomY;
+    return true;
+}
+
 void cProjectView::ZoomToRect(cViewPoint p, cViewPoint q, bool outward) {
     if (!(std::hypot(p.x - q.x, p.y - q.y) >= 8))
         return;

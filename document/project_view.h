@@ -104,6 +104,12 @@ public:
     void ScrollStep(int32_t direction);
     void CentreOnClipPoint(double x, double y);
     void SetCentre(double x, double y);
+    // For gestures that move the view step by step and refresh the window themselves: each sets its value alone (no
+    // fit, no scroll bars, title or redraw, auto-fit unchanged). A value that is not finite, or a zoom that is not
+    // positive, is refused (false) and nothing changes. The vertical zoom follows the zoom.
+    bool SetRotationOnly(double degrees);
+    bool SetCentreOnly(double x, double y);
+    bool SetZoomOnly(double zoom);
     // Zooms so that the clip rectangle with corners p and q fills the canvas (outward: the canvas shrinks into it).
     void ZoomToRect(cViewPoint p, cViewPoint q, bool outward);
     void SetAspectDisplay(bool on);

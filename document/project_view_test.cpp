@@ -212,6 +212,13 @@ TEST(ProjectView, ZoomAndAspectThatAreNotPositiveFiniteNumbersAreRefused) {
         EXPECT_EQ(view.SetZoom(value), 0) << value;
         view.SetZoomKeepingCentre(value, false);
         EXPECT_FALSE(view.SetClipAspect(value)) << value;
+        EXPECT_FALSE(view.SetZoomOnly(value)) << value;
+        if (!std::isfinite(value)) {
+            EXPECT_FALSE(view.SetCentreOnly(value, 1)) << value;
+            EXPECT_FALSE(view.SetCentreOnly(1, value)) << value;
+            EXPECT_FALSE(view.SetRotationOnly(value)) << value;
+        }
+        EXPECT_EQ(view.GetRotation(), 0);
         EXPECT_EQ(view.GetZoom(), zoom);
         EXPECT_EQ(view.GetZoomY(), zoomY);
         EXPECT_EQ(view.GetAspectFactor(), 1.5);
@@ -225,6 +232,7 @@ TEST(ProjectView, ZoomAndAspectThatAreNotPositiveFiniteNumbersAreRefused) {
     view.SetClipAspect(2);
     EXPECT_EQ(view.SetZoom(1e308), 0);
     EXPECT_EQ(view.GetZoomY(), 2);
+    EXPECT_FALSE(view.SetZoomOnly(1e308));
     view.SetZoom(100);
     EXPECT_FALSE(view.SetClipAspect(1e307));
     EXPECT_EQ(view.GetZoomY(), 200);

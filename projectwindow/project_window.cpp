@@ -18,6 +18,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
+#include "projectwindow/project_window_gestures.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/window_canvas.h"
 
@@ -60,7 +61,7 @@ void DefaultLayout(cProjectWindow* window) {
     requester->AddText(
         cProjectWindow::kCanvasGadget,
         cIntRect{false, 0, 0, UiUnscaleCeil(requester->mInnerWidth), UiUnscaleCeil(requester->mInnerHeight)},
-        cWString(), true);
+        cWString());
     window->mCanvas[0] = 0;
     window->mCanvas[1] = 0;
     window->mCanvas[2] = requester->mInnerWidth;
@@ -743,6 +744,8 @@ int64_t ProjectWindowEvent(cAIRequester* requester, uint32_t code, void* data) {
     cProjectWindow* window = GetProjectWindow(requester);
     if (window == nullptr)
         return 1;
+    if (int64_t answer = 1; HandleProjectWindowGestureEvent(window, code, data, &answer))
+        return answer;
     switch (code) {
     case cProjectWindow::kWindowRefresh:
         window->StoreGeometry();
@@ -956,6 +959,8 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
             break;
         }
         return 1;
+    case kEventPointerQuery:
+        return ProjectWindowPointerTest(this, data);
     case kEventVideoResume:
         EndHold();
         return 1;

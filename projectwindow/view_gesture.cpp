@@ -1,11 +1,12 @@
 #include "projectwindow/view_gesture.h"
 
+#include "image/rgba_block.h"
 #include "projectwindow/project_window.h"
 
 namespace {
 
 int32_t gDiskFlags = kRotationDiskShown;
-bool gGestureActive = false;
+cViewGesture gGesture;
 
 void RequestRecomposeOfAllWindows() {
     for (int32_t i = 0; i < CountProjectWindows(); ++i)
@@ -30,10 +31,15 @@ void SetRotationDiskGestureBit(bool on) {
     SetRotationDiskFlags(on ? (gDiskFlags | kRotationDiskGesture) : (gDiskFlags & ~kRotationDiskGesture));
 }
 
+cViewGesture& GetViewGesture() {
+    return gGesture;
+}
+
 void ClearViewGesture() {
-    gGestureActive = false;
+    delete gGesture.wrapCopy;
+    gGesture = cViewGesture();
 }
 
 bool IsViewGestureActive() {
-    return gGestureActive;
+    return gGesture.active;
 }
