@@ -69,9 +69,8 @@ int32_t MapperQuality(bool smooth, int32_t quality) {
 } // namespace
 
 cHud::cHud(int32_t width, int32_t height)
-    : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mCentre(mWidth / 2.0, mHeight / 2.0),
-      mPivot(mCentre), mBase(std::max(width, 0), std::max(height, 0)),
-      mOverlay(std::max(width, 0), std::max(height, 0)) {
+    : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mCentre(mWidth / 2.0, mHeight / 2.0), mPivot(mCentre),
+      mBase(std::max(width, 0), std::max(height, 0)), mOverlay(std::max(width, 0), std::max(height, 0)) {
     const uint32_t zero = 0;
     if (mBase.HasPixels())
         mBase.Fill(&zero);
@@ -261,8 +260,7 @@ void cHud::WarpImage(const cRGBABlock& image, const cPoint2D (&source)[4], const
     nImage8::cPerspectiveWrappingPixel(&image, &mBase, source[0], source[1], source[2], source[3], corners[0],
                                        corners[1], corners[2], corners[3], MapperQuality(smooth, quality), 0,
                                        kBlendCopy, 256, false);
-    MarkDirty(TruncClamp(minX, mWidth), TruncClamp(minY, mHeight), TruncClamp(maxX, mWidth),
-              TruncClamp(maxY, mHeight));
+    MarkDirty(TruncClamp(minX, mWidth), TruncClamp(minY, mHeight), TruncClamp(maxX, mWidth), TruncClamp(maxY, mHeight));
 }
 
 cRGBAPixel cHud::GetPixel(int32_t column, int32_t row) const {
@@ -287,8 +285,7 @@ void cHud::ApplyRequesterEffect(bool on) {
         mSavedBase = new (std::nothrow) cRGBABlock(mWidth, mHeight);
     if (mSavedOverlay == nullptr)
         mSavedOverlay = new (std::nothrow) cRGBABlock(mWidth, mHeight);
-    if (mSavedBase == nullptr || mSavedOverlay == nullptr || !mSavedBase->HasPixels() ||
-        !mSavedOverlay->HasPixels())
+    if (mSavedBase == nullptr || mSavedOverlay == nullptr || !mSavedBase->HasPixels() || !mSavedOverlay->HasPixels())
         return;
     cBackgroundEffect* effect = GetBackgroundEffect();
     // The effect saves each image before it alters it.
@@ -465,7 +462,7 @@ void cHud::DrawHandle(const cPoint2D& position, const cPoint2D& screenOffset, in
         // Midpoint circle: the eight symmetric points of each step.
         int32_t dx = r, dy = 0, err = 1 - r;
         while (dx >= dy) {
-            const int32_t pts[8][2] = {{dx, dy}, {dy, dx}, {-dy, dx}, {-dx, dy},
+            const int32_t pts[8][2] = {{dx, dy},   {dy, dx},   {-dy, dx}, {-dx, dy},
                                        {-dx, -dy}, {-dy, -dx}, {dy, -dx}, {dx, -dy}};
             for (const auto& q : pts)
                 PlotOverlay(cx + q[0], cy + q[1], colour);
@@ -586,11 +583,10 @@ void cHud::DrawConic(const cPoint2D& centre, double rx, double ry, double sa, do
     Segment(last, at(end), screenSized, colour);
 }
 
-void cHud::DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation,
-                       const cHudStyle& style, uint8_t screenUnits) {
+void cHud::DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation, const cHudStyle& style,
+                       uint8_t screenUnits) {
     const double rx = std::fabs(radiusX), ry = std::fabs(radiusY);
-    if ((rx == 0 && ry == 0) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation) ||
-        !Finite(centre))
+    if ((rx == 0 && ry == 0) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotation) || !Finite(centre))
         return;
     const cPoint2D c = screenUnits != 0 ? CanvasToScreen(centre) : centre;
     DrawConic(c, rx, ry, std::sin(rotation), std::cos(rotation), 0, kTwoPi, 0, screenUnits != 0, style.mColor, false);
@@ -684,8 +680,7 @@ void cHud::DrawWarpedImage(const cRGBABlock& image, const cPoint2D& p1, const cP
     }
     const int32_t weight = int32_t(std::clamp(opacity, 0.0, 1.0) * 256);
     nImage8::cPerspectiveWrappingPixel(&image, &mOverlay, c[0], c[1], c[2], c[3], 1, 0, kBlendColor, weight, false);
-    MarkDirty(TruncClamp(minX, mWidth), TruncClamp(minY, mHeight), TruncClamp(maxX, mWidth),
-              TruncClamp(maxY, mHeight));
+    MarkDirty(TruncClamp(minX, mWidth), TruncClamp(minY, mHeight), TruncClamp(maxX, mWidth), TruncClamp(maxY, mHeight));
     mOverlayEmpty = false;
 }
 
@@ -704,8 +699,8 @@ void cHud::DrawFilledPolygon(const cPoint2D* points, int32_t count, const cHudSt
     const cRGBAPixel colour = ArgbPixel(style.mColor);
     // Every row is visited when the outside is filled; else only the rows the polygon spans.
     const int32_t firstRow = outside ? 0 : std::clamp(int32_t(std::floor(std::max(minY, -1.0))), 0, mHeight);
-    const int32_t lastRow = outside ? mHeight - 1 : std::clamp(int32_t(std::floor(std::min(maxY, 1e9))), -1,
-                                                               mHeight - 1);
+    const int32_t lastRow =
+        outside ? mHeight - 1 : std::clamp(int32_t(std::floor(std::min(maxY, 1e9))), -1, mHeight - 1);
     std::vector<float> coverage(size_t(mWidth) + 1);
     std::vector<double> crossings;
     int32_t boxX0 = mWidth, boxY0 = mHeight, boxX1 = -1, boxY1 = -1;
@@ -748,8 +743,8 @@ void cHud::DrawFilledPolygon(const cPoint2D* points, int32_t count, const cHudSt
             const int32_t w = int32_t(weight * 256.0f + 0.5f);
             if (w <= 0)
                 continue;
-            const cRGBAPixel scaled{uint8_t(colour.b * w >> 8), uint8_t(colour.g * w >> 8),
-                                    uint8_t(colour.r * w >> 8), uint8_t(colour.a * w >> 8)};
+            const cRGBAPixel scaled{uint8_t(colour.b * w >> 8), uint8_t(colour.g * w >> 8), uint8_t(colour.r * w >> 8),
+                                    uint8_t(colour.a * w >> 8)};
             cRGBAPixel& pixel = mOverlay.At(x, row);
             pixel = IsZero(pixel) ? scaled : ComposeOver(scaled, pixel);
             boxX0 = std::min(boxX0, x);

@@ -37,7 +37,6 @@ void InstallWindowCanvas(bool install) {
     gInstalled = install;
 }
 
-
 bool IsWindowCanvasInstalled() {
     return gInstalled;
 }

@@ -70,8 +70,7 @@ void RebuildWindowOverlay(cProjectWindow* window) {
         const uint32_t background = GetSchemeColor(kDesktopColor);
         window->mOverlay->Base().Fill(&background);
         window->mOverlay->SetTransforms(window->mView.ClipToCanvasMatrix(), window->mView.CanvasToClip(1),
-                                        window->mView.ClipToCanvasDirections(),
-                                        window->mView.CanvasToClipDirections());
+                                        window->mView.ClipToCanvasDirections(), window->mView.CanvasToClipDirections());
     }
     if (window->mRequester != nullptr)
         cAIRequester::SetPaintHandler(window->mRequester, ProjectWindowPaint);
@@ -99,8 +98,7 @@ void ProjectWindowPaint(cAIRequester* requester, int32_t x, int32_t y, int32_t w
     RecomposeWindowIfNeeded(window);
     if (window->mOverlay == nullptr)
         return;
-    if (window->mVideoIn && window->mClip != nullptr && window->mClip == GetCurrentProject() &&
-        window->mHoldCount == 0)
+    if (window->mVideoIn && window->mClip != nullptr && window->mClip == GetCurrentProject() && window->mHoldCount == 0)
         return;
     window->mOverlay->CopyToRequester(requester, left - CanvasLeft(window), top - CanvasTop(window), left, top,
                                       right - left, bottom - top);
@@ -202,8 +200,7 @@ void SetClipVideoInputSeam(const cClipVideoInputSeam& seam) {
 }
 
 void ShowVideoInFrame(cProjectWindow* window, const cRGBABlock& image, bool smooth) {
-    if (!IsShowing(window) || window->mOverlay == nullptr || !window->mOverlay->IsUsable() ||
-        window->mClip == nullptr)
+    if (!IsShowing(window) || window->mOverlay == nullptr || !window->mOverlay->IsUsable() || window->mClip == nullptr)
         return;
     constexpr double kIn = 1e-5;
     const double w = window->mClip->mWidth, h = window->mClip->mHeight;
