@@ -18,8 +18,8 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
-#include "projectwindow/project_window_settings.h"
 #include "projectwindow/hud.h"
+#include "projectwindow/project_window_settings.h"
 #include "projectwindow/window_canvas.h"
 #include "projectwindow/window_paint.h"
 
