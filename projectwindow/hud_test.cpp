@@ -215,6 +215,23 @@ TEST(HudTest, HandlesShapesAndQueriesFollowTheirTables) {
     EXPECT_EQ(rect[3], 17);
 }
 
+TEST(HudTest, TheRequesterEffectDimsBaseAndOverlayAndItsRemovalPutsThemBack) {
+    cHud hud(20, 10);
+    const uint32_t white = 0xffffffff;
+    hud.GetCanvasImage()->Fill(&white);
+    hud.DrawLine(cPoint2D(0, 5), cPoint2D(19, 5), cHudStyle(kGreen));
+    hud.Flush();
+    hud.ApplyRequesterEffect(true);
+    EXPECT_TRUE(hud.IsDirty());
+    EXPECT_FALSE(Same(hud.BaseImage().At(3, 3), ArgbPixel(white)));
+    EXPECT_FALSE(Same(hud.OverlayImage().At(3, 5), ArgbPixel(kGreen)));
+    hud.Flush();
+    hud.RemoveRequesterEffect(true);
+    EXPECT_TRUE(hud.IsDirty());
+    EXPECT_TRUE(Same(hud.BaseImage().At(3, 3), ArgbPixel(white)));
+    EXPECT_TRUE(Same(hud.OverlayImage().At(3, 5), ArgbPixel(kGreen)));
+}
+
 TEST(HudTest, CanvasPointsMapThroughTheViewTransforms) {
     cHud hud(100, 80);
     // Zoom 2, turned a quarter: canvas x runs down the view, canvas y to the left.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer_list.h"
 #include "gui/button.h"
+#include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -293,6 +295,32 @@ TEST_F(WindowPaintTest, TheClipsOverlayDrawingIsShownOverThePictureUntilARecompo
     EXPECT_TRUE(mWindow->mOverlay->IsOverlayEmpty());
     RunIdleCallbacks();
     EXPECT_TRUE(Same(Shown(x, y), PatternPixel(160, 95)));
+}
+
+TEST_F(WindowPaintTest, TheIdleFlushWaitsWhileARequesterHoldsThePointerAndWhileVideoInIsOn) {
+    SetView(2, 0);
+    int32_t x = 0, y = 0;
+    CanvasOf(160.25, 95.25, x, y);
+    constexpr uint32_t kMagenta = 0xffff00ff;
+    const auto drawAndIdle = [&](uint32_t colour) {
+        GetCurrentProject()->DrawLine(cPoint2D(140.25, 95.25), cPoint2D(180.25, 95.25), cHudStyle(colour));
+        RunIdleCallbacks();
+    };
+    // A requester holding the pointer keeps the change pending; it shows once the pointer is let go.
+    SetGrabRequester(mWindow->mRequester);
+    drawAndIdle(kMagenta);
+    EXPECT_TRUE(Same(Shown(x, y), PatternPixel(160, 95)));
+    EXPECT_TRUE(mWindow->mOverlay->IsDirty());
+    SetGrabRequester(nullptr);
+    RunIdleCallbacks();
+    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(kMagenta)));
+    // While video-in is on the canvas is left to the video frames.
+    mWindow->mVideoIn = true;
+    drawAndIdle(0xff00ffff);
+    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(kMagenta)));
+    mWindow->mVideoIn = false;
+    RunIdleCallbacks();
+    EXPECT_TRUE(Same(Shown(x, y), ArgbPixel(0xff00ffff)));
 }
 
 TEST_F(WindowPaintTest, TheDashPhaseAdvancesOncePerMainLoopPassWhenTheClockMoved) {
