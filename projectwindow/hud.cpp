@@ -547,14 +547,14 @@ void cHud::DrawText(const cPoint2D& point, const char* text, uint32_t placement,
     if (!(std::fabs(p.x) < 1e8 && std::fabs(p.y) < 1e8))
         return;
     double y = p.y - 10;
-    if (placement & kTextAbove)
+    if (placement & kPlaceAbove)
         y -= 2;
-    else if (placement & kTextBelow)
+    else if (placement & kPlaceBelow)
         y += 14;
     double x;
-    if (placement & kTextLeft)
+    if (placement & kPlaceLeft)
         x = p.x - (w + 3);
-    else if (placement & kTextRight)
+    else if (placement & kPlaceRight)
         x = p.x + 3;
     else
         x = p.x - w / 2;

@@ -29,10 +29,10 @@ public:
     static constexpr int32_t kHandleCrossHair = 8;
 
     // Text placement bits of DrawText.
-    static constexpr uint32_t kTextAbove = 1;
-    static constexpr uint32_t kTextBelow = 2;
-    static constexpr uint32_t kTextLeft = 4;
-    static constexpr uint32_t kTextRight = 8;
+    static constexpr uint32_t kPlaceAbove = 1;
+    static constexpr uint32_t kPlaceBelow = 2;
+    static constexpr uint32_t kPlaceLeft = 4;
+    static constexpr uint32_t kPlaceRight = 8;
 
     // Every image starts cleared and the whole view dirty; the transforms are the identity.
     cHud(int32_t width, int32_t height);

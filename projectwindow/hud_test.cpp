@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "image/draw_on_image.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -213,6 +214,29 @@ TEST(HudTest, HandlesShapesAndQueriesFollowTheirTables) {
     EXPECT_EQ(rect[2], 1);
     EXPECT_EQ(rect[1], 2);
     EXPECT_EQ(rect[3], 17);
+}
+
+TEST(HudTest, TextPlacementBitsPutTheLabelBesideThePoint) {
+    const int32_t w = GetTextWidth(cWString(u"Wg"));
+    // Placement 5 (above, ending left): its line 12 pixels above the point, ending 3 pixels left of it. Placement 10
+    // (below, starting right): 4 pixels below, starting 3 pixels right. Neither: 10 above, centred.
+    struct cCase {
+        uint32_t placement;
+        int32_t left;
+        int32_t line;
+    };
+    const cCase cases[] = {{5, 100 - (w + 3), 48}, {10, 103, 64}, {0, 100 - w / 2, 50}};
+    for (const cCase& c : cases) {
+        cHud hud(200, 120);
+        hud.Flush();
+        hud.DrawText(cPoint2D(100, 60), "Wg", c.placement, cHudStyle(kRed));
+        int32_t rect[4];
+        ASSERT_TRUE(hud.GetDirtyRect(rect)) << c.placement;
+        EXPECT_EQ(rect[0], c.left) << c.placement;
+        EXPECT_EQ(rect[1], c.line - 10) << c.placement;
+        EXPECT_EQ(rect[2], w + 1) << c.placement;
+        EXPECT_FALSE(hud.IsOverlayEmpty());
+    }
 }
 
 TEST(HudTest, TheRequesterEffectDimsBaseAndOverlayAndItsRemovalPutsThemBack) {
