@@ -96,6 +96,7 @@
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/display_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -454,6 +455,7 @@ void InstallScriptCommandSeams() {
     };
     repeat.clearSelection = [] { SetSelectionKind(kSelectionNone); };
     SetCommandRepeatSeams(repeat);
+    InstallDisplayCommands();
 }
 
 void cRunSeams::OpenStartupLog() {

@@ -142,6 +142,9 @@ void cAIButton::Draw() {
         mDrawRectCallback(mOwner, this, mX1, mY1, w, h);
     else
         PaintStandard(mX1, mY1, w, h);
+    // The requester's own picture lies over the faces of its gadgets (a canvas shown through its canvas gadget).
+    if (mOwner != nullptr && mOwner->mPaintHandler != nullptr)
+        mOwner->mPaintHandler(mOwner, mX1, mY1, w, h);
 }
 
 bool cAIButton::CallUserCallback(cAIRequester* requester, int32_t argument) {

@@ -450,6 +450,21 @@ int32_t cAIRequester::EndUpdate(cAIRequester* requester) {
         return 0;
     if (requester->mUpdateLock <= 0)
         return requester->mUpdateLock;
+    if (requester->mUpdateLock == 1 && requester->mPaintPending) {
+        // The pending paint goes into the back buffer before the flush shows it; the requester's updates are no
+        // longer held for it, so it is painted rather than put off again.
+        requester->mUpdateLock = 0;
+        requester->mPaintPending = false;
+        if (requester->mOpen && requester->mPaintHandler != nullptr) {
+            const cRequesterRef self{requester, requester->mSerial};
+            requester->mPaintHandler(requester, requester->mPaintLeft, requester->mPaintTop,
+                                     requester->mPaintRight - requester->mPaintLeft + 1,
+                                     requester->mPaintBottom - requester->mPaintTop + 1);
+            if (!self.StillThere())
+                return 0;
+        }
+        requester->mUpdateLock = 1;
+    }
     if (--requester->mUpdateLock == 0 && requester->mFlushPending) {
         requester->mFlushPending = false;
         if (requester->mOpen && requester->mFlushHandler != nullptr)
@@ -458,6 +473,30 @@ int32_t cAIRequester::EndUpdate(cAIRequester* requester) {
                                      requester->mDirtyBottom - requester->mDirtyTop + 1);
     }
     return requester->mUpdateLock;
+}
+
+void cAIRequester::SetPaintHandler(cAIRequester* requester, tAIPaintHandler handler) {
+    if (requester != nullptr)
+        requester->mPaintHandler = handler;
+}
+
+void cAIRequester::AddPendingRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0)
+        return;
+    const int32_t right = int32_t(std::min<int64_t>(int64_t(x) + width - 1, INT32_MAX));
+    const int32_t bottom = int32_t(std::min<int64_t>(int64_t(y) + height - 1, INT32_MAX));
+    if (!mPaintPending) {
+        mPaintLeft = x;
+        mPaintTop = y;
+        mPaintRight = right;
+        mPaintBottom = bottom;
+        mPaintPending = true;
+        return;
+    }
+    mPaintLeft = std::min(mPaintLeft, x);
+    mPaintTop = std::min(mPaintTop, y);
+    mPaintRight = std::max(mPaintRight, right);
+    mPaintBottom = std::max(mPaintBottom, bottom);
 }
 
 void cAIRequester::AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

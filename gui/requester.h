@@ -29,6 +29,8 @@ using tAICursorHandler = int32_t (*)(cAIRequester* requester, cAIButton* gadget,
 using tAITextHandler = int32_t (*)(const cWString& text, int32_t zero, cAIRequester* requester, int32_t keyCode,
                                    int32_t modifiers);
 using tAIGrabHook = void (*)(cRGBABlock* image, int32_t argument);
+// Paints the requester's own picture into its back buffer over a rectangle (frame pixels).
+using tAIPaintHandler = void (*)(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h);
 
 // Pointer events. Positions carry their sub-pixel fraction.
 struct cAIPointerEvent {
@@ -157,6 +159,12 @@ public:
     static int32_t EndUpdate(cAIRequester* requester);
     // Widens the collected dirty rectangle (inclusive corners) and marks a flush pending.
     void AddDirtyRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The paint callback draws what the requester shows of its own (a canvas) over the faces of its gadgets: it is
+    // called with the rectangle of every gadget drawn. A paint asked for while the requester's updates are held adds
+    // its rectangle (frame pixels) to the pending paint rectangle, which is painted when the hold ends, before the
+    // flush.
+    static void SetPaintHandler(cAIRequester* requester, tAIPaintHandler handler);
+    void AddPendingRect(int32_t x, int32_t y, int32_t width, int32_t height);
     void Grab(int32_t argument);
     // Switches the sizing handle between -4 (on) and -8 (off) and installs or removes the resize handler.
     int32_t SetSizable(bool on);
@@ -530,6 +538,12 @@ public:
     int32_t mDirtyRight = 0;
     int32_t mDirtyBottom = 0;
     int32_t mModalRunning = 0;
+    tAIPaintHandler mPaintHandler = nullptr;
+    bool mPaintPending = false;
+    int32_t mPaintLeft = 0; // inclusive corners
+    int32_t mPaintTop = 0;
+    int32_t mPaintRight = 0;
+    int32_t mPaintBottom = 0;
     cAIButton* mParentGadget = nullptr;
     cAIRequester* mParent = nullptr;
     bool mDeletePending = false;

@@ -237,6 +237,54 @@ TEST_F(RequesterDrawingTest, DrawingTheGadgetsFlushesTheRequesterOnce) {
     EXPECT_TRUE(gDrawn.empty());
 }
 
+// What the paint callback was asked: the rectangle and whether the requester's updates were held.
+std::vector<cFlushCall> gPaints;
+void PaintOrPutOff(cAIRequester* requester, int32_t x, int32_t y, int32_t w, int32_t h) {
+    gPaints.push_back({requester, x, y, w, h, requester->mUpdateLock != 0});
+    if (requester->mUpdateLock != 0) {
+        requester->AddPendingRect(x, y, w, h);
+        return;
+    }
+    // The requester's own picture: green over the rectangle.
+    const cRGBAPixel green{0, 255, 0, 255};
+    requester->mBackBuffer->FillRect(x, y, x + w - 1, y + h - 1, &green);
+}
+
+TEST_F(RequesterDrawingTest, ThePaintCallbackPaintsOverEveryGadgetDrawnAndBeforeTheFlushOfAHold) {
+    cAIRequester* requester = Window(10, 10, 80, 60, kBackground);
+    requester->mFlushHandler = RecordAndFlush;
+    cAIButton* canvas = Gadget(requester, 1, 10, 10, 39, 29);
+    Gadget(requester, 2, 50, 40, 59, 49);
+    gPaints.clear();
+    cAIRequester::SetPaintHandler(requester, PaintOrPutOff);
+
+    // A gadget drawn alone is painted over at once.
+    canvas->Draw();
+    EXPECT_EQ(gPaints, (std::vector<cFlushCall>{{requester, 10, 10, 30, 20, false}}));
+    EXPECT_EQ(Argb(requester->mBackBuffer->At(20, 20)), 0xff00ff00u);
+
+    // Drawing every gadget holds the requester's updates: the paints wait for the end of the hold, where one paint
+    // of both gadgets' rectangles comes before the flush that shows it.
+    gPaints.clear();
+    gFlushes.clear();
+    requester->DrawGadgets();
+    ASSERT_EQ(gPaints.size(), 3u);
+    EXPECT_TRUE(gPaints[0].locked);
+    EXPECT_TRUE(gPaints[1].locked);
+    EXPECT_EQ(gPaints[2], (cFlushCall{requester, 10, 10, 50, 40, false}));
+    EXPECT_FALSE(requester->mPaintPending);
+    ASSERT_FALSE(gFlushes.empty());
+    EXPECT_EQ(gFlushes.back(), (cFlushCall{requester, 0, 0, 80, 60, false}));
+    EXPECT_EQ(Rgb(Screen(10 + 20, 10 + 20)), 0x00ff00u);
+    EXPECT_EQ(requester->mUpdateLock, 0);
+
+    // Without a callback nothing paints over the gadgets.
+    cAIRequester::SetPaintHandler(requester, nullptr);
+    gPaints.clear();
+    requester->DrawGadgets();
+    EXPECT_TRUE(gPaints.empty());
+}
+
 TEST_F(RequesterDrawingTest, FlushesOfHiddenClosedOrDockedRequestersAreIgnored) {
     int bin = 0;
     struct cCase {

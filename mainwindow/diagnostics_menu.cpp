@@ -2,6 +2,7 @@
 
 #include "gui/value_requester.h"
 #include "image/paint_hooks.h"
+#include "projectwindow/window_paint.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ struct cDiagnosticFunction {
 };
 
 const cDiagnosticFunction kFunctions[] = {
+    {u"12", AskSubPixelZoomRatio},
     {u"19", ToggleDeveloperReliefSwitch},
 };
 

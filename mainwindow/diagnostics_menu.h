@@ -3,6 +3,7 @@
 // Number" prompt (the action MagicNumber) or from a script. A text that selects no function does nothing.
 //
 // Selectors of the functions built so far:
+//   "12"  asks the sub-pixel zoom ratio of the project windows ("SubPixel Zoom Ratio", in percent) and sets it.
 //   "19"  toggles the developer relief switch (drawing mode 0 paints as relief colour and dab mode 4 as random
 //         build-up while it is on; off when the program starts).
 #include "foundation/wide_string.h"

@@ -693,6 +693,19 @@ void RefreshDisplayOptionsForClip() {
     SetText(kAttenuationField, Hundredths(clip->mAttenuation));
 }
 
+uint32_t GetStencilDisplayColor() {
+    return StencilColor();
+}
+
+void SetStencilDisplayColor(uint32_t color) {
+    SetStencilColor(color);
+}
+
+bool IsStencilShown() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr && (clip->mBackgroundFlags & kClipShowStencil) != 0;
+}
+
 void RefreshStencilColorGadgets() {
     SplitDisplayColors();
     if (gWindow != nullptr) {

@@ -76,6 +76,10 @@ int32_t GetHudAlpha();
 void RefreshDisplayOptionsForClip();
 // A script changed the stencil colour: the panel shows it, and the image is redrawn when the clip shows the stencil.
 void RefreshStencilColorGadgets();
+// The stencil colour (premultiplied) and whether the current clip shows its stencil.
+uint32_t GetStencilDisplayColor();
+void SetStencilDisplayColor(uint32_t color);
+bool IsStencilShown();
 
 int64_t DisplayOptionsCallback(cAIRequester* requester, uint32_t code, void* data);
 

@@ -19,6 +19,7 @@ namespace {
 double gSubPixelZoomRatio = 1.5;
 int32_t gDashPhase = 0;
 double gLastDashTime = 0;
+double (*gDashClock)() = nullptr;
 
 cCanvasHost gDefaultHost;
 
@@ -81,8 +82,12 @@ int32_t GetDashPhase() {
     return gDashPhase;
 }
 
+void SetDashPhaseClock(double (*clock)()) {
+    gDashClock = clock;
+}
+
 double AdvanceDashPhase() {
-    const double now = nOS::GetTime();
+    const double now = gDashClock != nullptr ? gDashClock() : nOS::GetTime();
     if (now > gLastDashTime)
         ++gDashPhase;
     gLastDashTime = now;
@@ -129,6 +134,7 @@ void cCanvasDrawing::DropReducedCopy() {
 void cCanvasDrawing::AddPending(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0)
         return;
+    Host().CanvasRectDrawn(x, y, width, height);
     if (mPendingCount == 0) {
         mPendingLeft = x;
         mPendingTop = y;

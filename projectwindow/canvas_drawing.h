@@ -51,6 +51,13 @@ public:
     virtual bool CanRefreshAtIdle() { return true; }
     // A requester holds the pointer (the toolkit's capturing state).
     virtual bool IsPointerCaptured() { return false; }
+    // The canvas rectangle (canvas pixels) was drawn into and waits to be shown.
+    virtual void CanvasRectDrawn(int32_t x, int32_t y, int32_t width, int32_t height) {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+    }
     // Copies the canvas rectangle (canvas pixels) to the requester at the canvas position.
     virtual void FlushCanvasRect(int32_t x, int32_t y, int32_t width, int32_t height) {
         (void)x;
@@ -91,6 +98,8 @@ bool IsCanvasSmoothed(double zoom, double zoomY, double rotation, double ratio);
 // reads later than at the last call; returns the time read.
 int32_t GetDashPhase();
 double AdvanceDashPhase();
+// The clock the dash phase reads (seconds); null restores the system's wall clock (tests set their own).
+void SetDashPhaseClock(double (*clock)());
 
 class cCanvasDrawing {
 public:

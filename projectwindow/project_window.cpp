@@ -18,9 +18,11 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
+#include "projectwindow/hud.h"
 #include "projectwindow/project_window_gestures.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/window_canvas.h"
+#include "projectwindow/window_paint.h"
 
 namespace {
 
@@ -142,6 +144,7 @@ cProjectWindow::cProjectWindow(cMultiProject* clip) {
 
 cProjectWindow::~cProjectWindow() {
     mVideoIn = false;
+    DeleteWindowOverlay(this);
     delete mCanvasDrawing;
     mCanvasDrawing = nullptr;
     RemoveIdleCallback(IdleFunctor(this));
@@ -211,6 +214,7 @@ void cProjectWindow::RebuildGadgets() {
     else
         DefaultLayout(this);
     mView.SetCanvasSize(mCanvas[2], mCanvas[3]);
+    RebuildWindowOverlay(this);
 }
 
 void cProjectWindow::DropRequester() {
@@ -568,6 +572,10 @@ void cProjectWindow::RedrawCanvas(bool refreshReducedCopy) {
 void cProjectWindow::RedrawRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) {
     if (mCanvasDrawing != nullptr && IsWindowCanvasInstalled())
         mCanvasDrawing->RedrawClipRegion(x, y, width, height, flags);
+}
+
+cHudContext* cProjectWindow::GetOverlay() {
+    return mOverlay;
 }
 
 void cProjectWindow::SetPixel(int32_t x, int32_t y, uint32_t flags) {
@@ -949,6 +957,9 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
         case 0:
             TakeHold();
             mOverlayDirty = true;
+            break;
+        case 1:
+            ShowPlaybackFrame(this, *reinterpret_cast<const cPlaybackNotice*>(data));
             break;
         case 3:
             EndHold();

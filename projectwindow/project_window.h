@@ -9,7 +9,9 @@
 #include "document/project_view.h"
 
 class cAIRequester;
+class cHud;
 class cMultiProject;
+class cRGBABlock;
 class cWindowCanvas;
 
 // The view settings record of notification 0x1000000.
@@ -27,10 +29,25 @@ struct cViewSettingsRecord {
     int32_t height = 0;
 };
 
-// The record of a playback notification (0x8000): code 0 playback starts, 1 a frame, 3 playback ends.
+// The camera of a playback frame: its frame size and pixel aspect.
+struct cPlaybackCamera {
+    int32_t width = 0;
+    int32_t height = 0;
+    double aspect = 1;
+};
+
+// The record of a playback notification (0x8000): code 0 playback starts, 1 a frame, 3 playback ends. A frame comes
+// with its image, an optional waveform image and its placement (0 to 6), the drawing quality, a clear flag, and the
+// camera with its four corners in the frame (x, y pairs from the top left, clockwise) when played through it.
 struct cPlaybackNotice {
     int32_t code = 0;
     uint8_t clear = 0;
+    const cRGBABlock* frame = nullptr;
+    const cRGBABlock* waveform = nullptr;
+    int32_t waveformPlacement = 0;
+    int32_t quality = 0;
+    const cPlaybackCamera* camera = nullptr;
+    double cameraCorners[8] = {};
 };
 
 class cProjectWindow : public cClipView, public cProjectViewHost {
@@ -101,6 +118,7 @@ public:
     void DrawBox(double x, double y, double size, uint32_t lineMode) override;
     void DrawText(double x, double y, const char* text, uint32_t flags) override;
     void Invalidate() override { mNeedsRecompose = true; }
+    cHudContext* GetOverlay() override;
     // The notification with its answer: 1, or 0 for a playback notification without data.
     int32_t HandleNotification(uint32_t code, intptr_t data);
 
@@ -156,6 +174,8 @@ public:
     bool mRedrawRefreshesCopy = false;
     // The drawing of the clip on the canvas (owned), made at the first redraw once it is installed.
     cWindowCanvas* mCanvasDrawing = nullptr;
+    // The overlay surface of the canvas size (owned), made again with every layout.
+    cHud* mOverlay = nullptr;
 
     // Takes a freshly created requester: geometry, user data, gadgets.
     void AdoptRequester(cAIRequester* requester);

@@ -4,8 +4,11 @@
 
 #include "document/multi_project.h"
 #include "gui/color_scheme.h"
+#include "gui/input_state.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
+#include "projectwindow/hud.h"
 #include "projectwindow/project_window.h"
 
 namespace {
@@ -15,9 +18,22 @@ bool gInstalled = false;
 // The desktop colour of the scheme, which the canvas shows around the clip.
 constexpr int32_t kDesktopColor = 1;
 
+// The dashed feedback lines move once per pass of the main loop.
+void AdvanceDashPhaseOnce(void*) {
+    AdvanceDashPhase();
+}
+
+const cCallbackFunctor kDashPhaseStep{AdvanceDashPhaseOnce, nullptr, nullptr};
+
 } // namespace
 
 void InstallWindowCanvas(bool install) {
+    if (install != gInstalled) {
+        if (install)
+            AddMainLoopCallback(kDashPhaseStep);
+        else
+            RemoveMainLoopCallback(kDashPhaseStep);
+    }
     gInstalled = install;
 }
 
@@ -59,50 +75,77 @@ void cWindowCanvas::RequestRecompose() {
 }
 
 void cWindowCanvas::RecomposeIfNeeded() {
-    // The window keeps no overlay drawings of its own yet: there is nothing to recompose over the clip.
-    mWindow->mNeedsRecompose = false;
+    RecomposeWindowIfNeeded(mWindow);
+}
+
+void RecomposeWindowIfNeeded(cProjectWindow* window) {
+    if (!window->mNeedsRecompose)
+        return;
+    cMultiProject* clip = window->mClip;
+    if (window->mOverlay != nullptr && clip != nullptr) {
+        clip->RedrawOverlays();
+        // The redraw asked every view of the clip for a recompose, and was that recompose for all of them.
+        for (int32_t i = 0; i < CountProjectWindows(); ++i)
+            if (GetProjectWindowAt(i)->mClip == clip)
+                GetProjectWindowAt(i)->mNeedsRecompose = false;
+    }
+    window->mNeedsRecompose = false;
 }
 
 bool cWindowCanvas::CanRefreshAtIdle() {
     return !IsParked() && mWindow->mRequester->mShown && mWindow->mRequester->mUpdateLock == 0;
 }
 
+bool cWindowCanvas::IsPointerCaptured() {
+    return GetGrabRequester() != nullptr;
+}
+
+bool cWindowCanvas::IsVideoIn() {
+    return mWindow->mVideoIn;
+}
+
+double cWindowCanvas::GetVideoInOpacity() {
+    return mWindow->mClip != nullptr ? mWindow->mClip->mVideoInputMix : 1.0;
+}
+
+void cWindowCanvas::CanvasRectDrawn(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (mWindow->mOverlay != nullptr && width > 0 && height > 0)
+        mWindow->mOverlay->MarkDirty(x, y, x + width - 1, y + height - 1);
+}
+
 void cWindowCanvas::FlushCanvasRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (IsParked())
+    cHud* overlay = mWindow->mOverlay;
+    if (IsParked() || overlay == nullptr)
         return;
-    cAIRequester* requester = mWindow->mRequester;
-    cRGBABlock* target = requester->mBackBuffer;
-    const int32_t left = std::max(x, 0);
-    const int32_t top = std::max(y, 0);
-    const int32_t right = std::min({x + width, mImage.Width(), mWindow->mCanvas[2]});
-    const int32_t bottom = std::min({y + height, mImage.Height(), mWindow->mCanvas[3]});
-    if (right <= left || bottom <= top)
-        return;
-    // Canvas pixels to the requester's frame pixels.
-    const int32_t dx = requester->mInnerLeft + mWindow->mCanvas[0];
-    const int32_t dy = requester->mInnerTop + mWindow->mCanvas[1];
-    if (target != nullptr && target->HasPixels()) {
-        const int32_t from = std::max(left, -dx);
-        const int32_t to = std::min(right, target->Width() - dx);
-        for (int32_t row = top; row < bottom && from < to; ++row) {
-            if (row + dy < 0 || row + dy >= target->Height())
-                continue;
-            CopyPixels32(&target->At(from + dx, row + dy), &mImage.At(from, row), to - from);
-        }
-    }
-    requester->FlushRect(left + dx, top + dy, right - left, bottom - top);
+    if (width > 0 && height > 0)
+        overlay->MarkDirty(x, y, x + width - 1, y + height - 1);
+    const cAIRequester* requester = mWindow->mRequester;
+    overlay->FlushPending(mWindow->mRequester, requester->mInnerLeft + mWindow->mCanvas[0],
+                          requester->mInnerTop + mWindow->mCanvas[1]);
+}
+
+const cRGBABlock& cWindowCanvas::Image() const {
+    static const cRGBABlock kNone(0, 0);
+    return mWindow->mOverlay != nullptr ? mWindow->mOverlay->BaseImage() : kNone;
+}
+
+void cWindowCanvas::DropCanvas() {
+    mDrawing.SetCanvas(nullptr);
+    mCanvasSet = false;
 }
 
 void cWindowCanvas::TakeWindowState() {
-    const int32_t width = std::max(mWindow->mCanvas[2], 0);
-    const int32_t height = std::max(mWindow->mCanvas[3], 0);
-    // Handing the canvas over again drops what is waiting to be shown: only a canvas of a new size is.
-    if (mImage.Width() != width || mImage.Height() != height || !mCanvasSet) {
-        mImage.Resize(width, height);
-        mDrawing.SetCanvas(mImage.HasPixels() ? &mImage : nullptr);
-        mCanvasSet = true;
+    cHud* overlay = mWindow->mOverlay;
+    // Handing the canvas over again drops what is waiting to be shown: only a new overlay's canvas is.
+    if (!mCanvasSet) {
+        mDrawing.SetCanvas(overlay != nullptr && overlay->IsUsable() ? &overlay->Base() : nullptr);
+        mCanvasSet = overlay != nullptr;
     }
-    mDrawing.SetView(CanvasViewOf(mWindow->mView));
+    const cCanvasView view = CanvasViewOf(mWindow->mView);
+    mDrawing.SetView(view);
+    if (overlay != nullptr)
+        overlay->SetTransforms(view.clipToCanvas, view.canvasToClip, mWindow->mView.ClipToCanvasDirections(),
+                               mWindow->mView.CanvasToClipDirections());
     mDrawing.SetBackground(GetSchemeColor(kDesktopColor));
     const cRGBABlock* display = mWindow->mClip != nullptr ? mWindow->mClip->GetDisplayBuffer() : nullptr;
     // The document's display image stands for this clip only at the clip's size.
@@ -121,9 +164,11 @@ void cWindowCanvas::TakeWindowState() {
 
 void cWindowCanvas::FlushPending() {
     int32_t rect[4];
-    if (IsVideoIn() || !mDrawing.GetPendingRect(rect))
+    if (IsVideoIn() || mWindow->mOverlay == nullptr)
         return;
-    FlushCanvasRect(rect[0], rect[1], rect[2], rect[3]);
+    // The overlay's pending rectangle holds the drawing's and the overlay drawings' changes alike.
+    if (mDrawing.GetPendingRect(rect) || mWindow->mOverlay->IsDirty())
+        FlushCanvasRect(0, 0, 0, 0);
     mDrawing.ClearPendingRect();
 }
 
@@ -140,10 +185,15 @@ void cWindowCanvas::RedrawClipRegion(int32_t x, int32_t y, int32_t width, int32_
 
 void cWindowCanvas::IdleRefresh() {
     int32_t rect[4];
-    if (!mDrawing.IsFullRedrawPending() && !mDrawing.GetPendingRect(rect))
+    const bool overlayPending = mWindow->mOverlay != nullptr && mWindow->mOverlay->IsDirty();
+    if (!mDrawing.IsFullRedrawPending() && !mDrawing.GetPendingRect(rect) && !overlayPending)
         return;
     TakeWindowState();
     mDrawing.IdleRefresh();
+    // Overlay drawings alone leave the drawing nothing to flush: the overlay's pending rectangle goes the same way.
+    if (mWindow->mOverlay != nullptr && mWindow->mOverlay->IsDirty() && CanRefreshAtIdle() && !IsUpdateLocked() &&
+        !IsVideoIn() && !IsPointerCaptured())
+        FlushCanvasRect(0, 0, 0, 0);
 }
 
 cCanvasDrawing& cWindowCanvas::Feedback() {
