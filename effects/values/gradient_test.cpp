@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/config_file.h"
+#include "foundation/file.h"
 
 namespace {
 
@@ -293,6 +295,49 @@ TEST_F(GradientTest, PresetsHaveTheirStops) {
     EXPECT_EQ(empty.ColorStopCount(), 0);
     EXPECT_EQ(empty.OpacityStopCount(), 0);
     EXPECT_EQ(empty.GetNoise(), 2);
+}
+
+TEST_F(GradientTest, ResetGivesThePenRampAndClonesAreEqual) {
+    cGradient gradient = Stored({{u"Name", u"Mine"},
+                                 {u"NumPC", u"3"},
+                                 {u"Noise", u"7"},
+                                 {u"Dither", u"9"},
+                                 {u"Current", u"2"},
+                                 {u"TypeC", u"3"},
+                                 {u"MPointA0 Pos", u"0.2"}});
+    const std::unique_ptr<cGradient> clone(gradient.Clone());
+    cConfigFile a;
+    cConfigFile b;
+    gradient.Save(a, kSection, cWString());
+    clone->Save(b, kSection, cWString());
+    cFileMemory first;
+    cFileMemory second;
+    ASSERT_EQ(a.Write(first, false), 0);
+    ASSERT_EQ(b.Write(second, false), 0);
+    first.Close();
+    second.Close();
+    ASSERT_EQ(first.Size(), second.Size());
+    EXPECT_EQ(std::memcmp(first.GetData(), second.GetData(), size_t(first.Size())), 0);
+
+    gradient.Reset();
+    EXPECT_EQ(Narrow(gradient.GetName()), "Mine");
+    EXPECT_EQ(gradient.GetCurrent(), 0);
+    EXPECT_EQ(gradient.GetCurrentKind(), 0);
+    EXPECT_EQ(gradient.GetNoise(), 0);
+    EXPECT_EQ(gradient.GetDither(), 0);
+    ASSERT_EQ(gradient.ColorStopCount(), 2);
+    EXPECT_EQ(gradient.GetColorStop(0).kind, 4);
+    EXPECT_EQ(gradient.GetColorStop(1).kind, 5);
+    EXPECT_EQ(gradient.GetColorStop(1).position, 1.0);
+    // Both hold the A pen until the next refresh.
+    EXPECT_EQ(Hex(gradient.GetColorStop(1).color), Hex(Rgb(10, 20, 30)));
+    ASSERT_EQ(gradient.OpacityStopCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(gradient.GetOpacityStop(i).position, double(i));
+        EXPECT_EQ(gradient.GetOpacityStop(i).midpoint, 0.5);
+        EXPECT_EQ(gradient.GetOpacityStop(i).opacity, 255);
+    }
+    EXPECT_EQ(Colors(gradient, 2), (std::vector<uint32_t>{Rgb(10, 20, 30), Rgb(40, 50, 60), kUntouched}));
 }
 
 TEST_F(GradientTest, EditingStopsSelectsThem) {
