@@ -1,8 +1,8 @@
 // fuzz-deps: corvana_effects
 // Profile curves arrive as one line of text from script commands and exported files ("count current mode x y ...").
 // Any text is read, then sampled in the mode it names and in each of the three curve modes: tables and the evaluation
-// at a position must stay inside their buffers and their scale. Reading the curve's own text form settles after a few
-// rounds: from then on reading and writing change nothing.
+// at a position must stay inside their buffers and their scale. Reading the curve's own text form settles: from then
+// on reading and writing change nothing.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,14 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Sample(copy);
     }
 
+    // Each reading turns at most one point left of x = 0 (which the text lists first) into the start point, and drops
+    // inner points that %g rounds onto the end point; after as many readings as there are points the text is stable.
     cWString text = profile.ToString();
-    for (int32_t round = 0; round < 3; ++round) {
+    bool settled = false;
+    for (int32_t round = 0; round <= profile.PointCount() + 2 && !settled; ++round) {
         cProfile read;
         read.FromString(text);
-        text = read.ToString();
+        const cWString next = read.ToString();
+        settled = next == text;
+        text = next;
     }
-    cProfile settled;
-    settled.FromString(text);
-    Check(settled.ToString() == text);
+    Check(settled);
     return 0;
 }
