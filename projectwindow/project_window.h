@@ -127,6 +127,9 @@ public:
     void RebuildTitle();
     // The window's navigator report: for a window of the current clip with a requester.
     void UpdateNavigator();
+    // A floating window takes the size of the picture it shows (with a margin, within the screen); the picture stays
+    // where it is on the screen.
+    void FitWindowToClip();
 
     // The view host.
     void ScrollBarsChanged() override;
@@ -135,8 +138,6 @@ public:
     // The auto-fit and aspect buttons show the view's flags.
     void AutoFitChanged(bool on) override;
     void AspectDisplayChanged(bool on) override;
-    // Sizes the floating window around its clip's picture.
-    void FitWindowToClip();
 
     cProjectView mView;
     cAIRequester* mRequester = nullptr;

@@ -272,6 +272,10 @@ int64_t Released(cProjectWindow* window, const cAIPointerEvent& event) {
     cProjectView& view = window->mView;
     cAIRequester* requester = window->mRequester;
     switch (event.gadget) {
+    case cProjectWindow::kZoomJogGadget:
+        // The jog's steps redrew from the reduced copy; the last one draws it again.
+        window->RedrawCanvas(true);
+        return 1;
     case cProjectWindow::kZoomFieldGadget:
         ApplyZoomFieldText(window, cAIRequester::GetGadgetText(requester, cProjectWindow::kZoomFieldGadget));
         return 1;
@@ -387,9 +391,6 @@ void LayoutGadgets(cProjectWindow* window) {
     else
         r->AddText(cProjectWindow::kCanvasGadget,
                    Rect(x, y, UiUnscaleCeil(r->mInnerWidth), UiUnscaleCeil(r->mInnerHeight)), cWString());
-    // The canvas takes presses of both buttons and reports drags while held.
-    r->SetGadgetHoldReport(cProjectWindow::kCanvasGadget, true);
-    r->SetGadgetRightButton(cProjectWindow::kCanvasGadget, true);
 
     int32_t* canvas = window->mCanvas;
     r->GetGadgetGeometry(cProjectWindow::kCanvasGadget, &canvas[0], &canvas[1], &canvas[2], &canvas[3], false);
@@ -447,9 +448,9 @@ void cProjectWindow::AspectDisplayChanged(bool on) {
         cAIRequester::SelectGadget(r, kAspectGadget, on);
 }
 
-// Stand-in until the window sizes itself around its clip: the release on the auto-fit button with the right button
-// reaches it and nothing happens yet.
-void cProjectWindow::FitWindowToClip() {}
+// Stand-in until the window sizes itself around its clip (weak, so that the real one takes its place): the release on
+// the auto-fit button with the right button reaches it and nothing happens yet.
+[[gnu::weak]] void cProjectWindow::FitWindowToClip() {}
 
 // ---- title and information -------------------------------------------------------------------------------------
 

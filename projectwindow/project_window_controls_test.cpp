@@ -378,6 +378,10 @@ TEST_F(ProjectWindowControlsTest, ZoomButtonsStepAboutTheCanvasCentreAndSwitchAu
     Send(window, 201, W::kOneToOneGadget);
     EXPECT_DOUBLE_EQ(window->mView.GetZoom(), 1);
     EXPECT_DOUBLE_EQ(window->mView.GetRotation(), 0);
+    // The release of the zoom jog redraws the whole canvas.
+    const int32_t redraws = window->mRedrawCount;
+    Send(window, 201, W::kZoomJogGadget);
+    EXPECT_EQ(window->mRedrawCount, redraws + 1);
 }
 
 TEST_F(ProjectWindowControlsTest, ScrollBarsMoveTheViewAndFollowIt) {
