@@ -224,7 +224,9 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
         EXPECT_NEAR(mBoxes[i].top, before[i].top, 1) << i;
     ExpectQuarters(picture, true);
 
-    // ">" zooms in about the canvas centre, where the quarters meet: they grow and still meet there.
+    // ">" zooms in about the canvas centre, where the quarters meet: they grow and still meet there. The canvas,
+    // which leaves room for the controls along its bottom and right, cuts them off at its edges: the top quarters
+    // grow up to its top edge, a dozen rows above where they began.
     const cBox flippedBoxes[4] = {mBoxes[0], mBoxes[1], mBoxes[2], mBoxes[3]};
     const int32_t meetX = flippedBoxes[1].right;
     const int32_t meetY = flippedBoxes[1].bottom;
@@ -240,7 +242,7 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
         [&] {
             picture = Shoot();
             FindQuarters(picture);
-            return AllFound() && mBoxes[1].bottom - mBoxes[1].top + 1 > heightBefore * 6 / 5;
+            return AllFound() && mBoxes[1].bottom - mBoxes[1].top + 1 > heightBefore + 8;
         },
         std::chrono::seconds(30));
     picture = Settled();

@@ -85,7 +85,7 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
             // Right of the project window, half-way down, the desktop shows.
             desktop = picture.At(picture.width - 3, picture.height / 2);
             band = FindTitleBand(picture, picture.width / 4, desktop);
-            return band.top > 0 && picture.At(picture.width / 4, band.bottom + 20) == desktop;
+            return band.top > 0 && picture.At(picture.width / 4, band.bottom + 5) == desktop;
         },
         kPatience);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_xvfb.ppm"), picture));
@@ -103,7 +103,7 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
             ink += picture.At(column, y) != band.color ? 1 : 0;
     EXPECT_GT(ink, 20);
     // The canvas below it shows the new document's clip, white paper, with the desktop colour around it up to the
-    // frame's right edge, which lies within the screen.
+    // controls' right column; the frame's right edge lies right of them, within the screen.
     const int32_t row = band.bottom + 60;
     EXPECT_EQ(picture.At(x, row), 0xffffffu);
     int32_t paperEnd = -1;
@@ -117,7 +117,12 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
         if (picture.At(column, row) != desktop)
             edge = column;
     EXPECT_GT(edge, paperEnd);
-    EXPECT_EQ(picture.At(edge + 3, row), desktop);
+    int32_t outside = -1;
+    for (int32_t column = edge + 17; column < picture.width - 3 && outside < 0; ++column)
+        if (picture.At(column, row) == desktop)
+            outside = column;
+    EXPECT_GT(outside, edge + 17);
+    EXPECT_LT(outside, edge + 30);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -19,14 +19,13 @@
 #include "gui/event_dispatch.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
-#include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "image/rgba_block.h"
-#include "mainwindow/action_table.h"
 #include "mainwindow/panel_toggles.h"
+#include "projectwindow/project_window_controls.h"
 #include "shell/input_queue.h"
 
 const double* const kZoomPresets = cProjectView::GetZoomSteps();
@@ -228,30 +227,9 @@ void MakeThumbnailImage(cAIRequester* window) {
     State().redrawWanted = true;
 }
 
+// The display options menu of the project windows, without the items that only they show.
 void ShowDisplayPopup() {
-    struct cItem {
-        int32_t id;
-        uint32_t label;
-        const char* action;
-    };
-    static constexpr cItem kItems[] = {
-        {30, 22382, "ToggleShowStencil"},   {40, 22383, "ToggleShowPaper"},
-        {50, 22384, "ToggleShowSelection"}, {0, 0, nullptr},
-        {90, 22388, "ToggleAnimatorDisk"},  {92, 9522389, "ToggleCamera"},
-        {93, 11022389, "FollowCamera"},
-    };
-    cAIMenu menu;
-    for (const cItem& item : kItems) {
-        if (item.action == nullptr)
-            menu.AddSeparator();
-        else
-            menu.AddItem(GetLocalizedText(item.label), item.id, 0, item.action, nullptr);
-    }
-    const int32_t chosen = menu.Popup(-1);
-    for (const cItem& item : kItems) {
-        if (item.action != nullptr && item.id == chosen)
-            RunActionList(item.action);
-    }
+    ShowDisplayOptionsMenu(GetCurrentProject(), false, nullptr, 0);
 }
 
 void TogglePlay() {

@@ -7,6 +7,7 @@
 #include "gui/requester_geometry.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
+#include "mainwindow/project_window_actions.h"
 #include "mainwindow/status_bar.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/window_canvas.h"
@@ -178,6 +179,7 @@ void ConnectProjectWindowsToNavigator() {
 
 void StartProjectWindows() {
     ConnectProjectWindowsToNavigator();
+    ConnectProjectWindowControls();
     InstallWindowCanvas(true);
     InstallProjectWindowOpening(true);
     OpenProjectWindowForCurrentClip();

@@ -20,6 +20,7 @@
 #include "gui/toolkit_seams.h"
 #include "projectwindow/hud.h"
 #include "projectwindow/project_window_gestures.h"
+#include "projectwindow/project_window_controls.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/window_canvas.h"
 #include "projectwindow/window_paint.h"
@@ -58,29 +59,12 @@ void InnerRect(const cAIRequester* requester, int32_t rect[4]) {
     rect[3] = requester->mInnerHeight;
 }
 
-void DefaultLayout(cProjectWindow* window) {
-    cAIRequester* requester = window->mRequester;
-    requester->AddText(
-        cProjectWindow::kCanvasGadget,
-        cIntRect{false, 0, 0, UiUnscaleCeil(requester->mInnerWidth), UiUnscaleCeil(requester->mInnerHeight)},
-        cWString());
-    window->mCanvas[0] = 0;
-    window->mCanvas[1] = 0;
-    window->mCanvas[2] = requester->mInnerWidth;
-    window->mCanvas[3] = requester->mInnerHeight;
-}
-
 void DefaultPaint(cProjectWindow* window, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0)
         return;
     const int32_t left = window->mCanvas[0] + x;
     const int32_t top = window->mCanvas[1] + y;
     window->mRequester->FillInnerRect(left, top, left + width - 1, top + height - 1, GetSchemeColor(1));
-}
-
-void DefaultTitle(cProjectWindow* window) {
-    if (window->mRequester != nullptr && window->mClip != nullptr)
-        cAIRequester::SetTitle(window->mRequester, window->mClip->mName);
 }
 
 void IdleStep(void* object) {
@@ -104,12 +88,8 @@ void SetCanvasUserValue(cAIRequester* requester, int32_t value) {
 } // namespace
 
 void SetProjectWindowHooks(const cProjectWindowHooks& hooks) {
-    if (hooks.layoutGadgets != nullptr)
-        gHooks.layoutGadgets = hooks.layoutGadgets;
     if (hooks.paintCanvas != nullptr)
         gHooks.paintCanvas = hooks.paintCanvas;
-    if (hooks.buildTitle != nullptr)
-        gHooks.buildTitle = hooks.buildTitle;
     if (hooks.updateNavigator != nullptr)
         gHooks.updateNavigator = hooks.updateNavigator;
     if (hooks.forgetWindow != nullptr)
@@ -209,10 +189,7 @@ void cProjectWindow::RebuildGadgets() {
     if (mRequester == nullptr)
         return;
     mRequester->RemoveGadgetRange(0, kLastGadget);
-    if (gHooks.layoutGadgets != nullptr)
-        gHooks.layoutGadgets(this);
-    else
-        DefaultLayout(this);
+    LayoutGadgets(this);
     mView.SetCanvasSize(mCanvas[2], mCanvas[3]);
     RebuildWindowOverlay(this);
 }
@@ -603,15 +580,11 @@ void cProjectWindow::DrawText(double x, double y, const char* text, uint32_t fla
 }
 
 void cProjectWindow::RebuildTitle() {
-    if (gHooks.buildTitle != nullptr)
-        gHooks.buildTitle(this);
-    else
-        DefaultTitle(this);
-    // Setting the title tells the requester's owner that its title changed: that is this very rebuild.
-    mTitleDirty = false;
+    ::UpdateTitle(this);
 }
 
 void cProjectWindow::ScrollBarsChanged() {
+    UpdateScrollBarGadgets(this);
     UpdateNavigator();
 }
 
@@ -831,7 +804,7 @@ int64_t ProjectWindowEvent(cAIRequester* requester, uint32_t code, void* data) {
             window->mCanvasDrawing->IdleRefresh();
         return 1;
     default:
-        return 1;
+        return ProjectWindowControlEvent(window, code, data);
     }
 }
 
@@ -972,6 +945,9 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
         return 1;
     case kEventPointerQuery:
         return ProjectWindowPointerTest(this, data);
+    case kEventFieldDisplay:
+        UpdateFieldButtons(this);
+        return 1;
     case kEventVideoResume:
         EndHold();
         return 1;

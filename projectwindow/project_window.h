@@ -145,11 +145,17 @@ public:
     void RebuildTitle();
     // The window's navigator report: for a window of the current clip with a requester.
     void UpdateNavigator();
+    // A floating window takes the size of the picture it shows (with a margin, within the screen); the picture stays
+    // where it is on the screen.
+    void FitWindowToClip();
 
     // The view host.
     void ScrollBarsChanged() override;
     void UpdateTitle() override { mTitleDirty = true; }
     void Redraw(bool refreshReducedCopy) override { RedrawCanvas(refreshReducedCopy); }
+    // The auto-fit and aspect buttons show the view's flags.
+    void AutoFitChanged(bool on) override;
+    void AspectDisplayChanged(bool on) override;
 
     cProjectView mView;
     cAIRequester* mRequester = nullptr;
@@ -190,14 +196,9 @@ private:
 
 // What the project windows need of the parts above them or beside them; a null member uses the default beside it.
 struct cProjectWindowHooks {
-    // Lays out the controls and sets the window's canvas rectangle (default: the canvas, gadget 1, fills the inner
-    // area).
-    void (*layoutGadgets)(cProjectWindow* window) = nullptr;
     // Draws the canvas rectangle (x, y, width, height, pixels within the canvas) into the requester (default: the
     // desktop colour).
     void (*paintCanvas)(cProjectWindow* window, int32_t x, int32_t y, int32_t width, int32_t height) = nullptr;
-    // The window's title (default: the clip's name).
-    void (*buildTitle)(cProjectWindow* window) = nullptr;
     // The navigator follows the window: the canvas corners in clip pixels (x, y pairs, clockwise from the top left)
     // with the view's state (default: nothing).
     void (*updateNavigator)(cProjectWindow* window, const double corners[8]) = nullptr;

@@ -128,8 +128,8 @@ TEST_F(ProjectWindowTest, OpensOnTheCurrentClipAsItsActiveZoomWindow) {
     EXPECT_EQ(GetActiveZoomWindow(), window->mRequester);
     EXPECT_EQ(window->mPlacement, cProjectWindow::kFloating);
     EXPECT_EQ(window->mUpdateLock, 0);
-    // The canvas fills the requester and the view fits the clip into it.
-    EXPECT_EQ(window->mCanvas[2], window->mRequester->mInnerWidth);
+    // The canvas fills the requester but for the right column of the controls, and the view fits the clip into it.
+    EXPECT_EQ(window->mCanvas[2], window->mRequester->mInnerWidth - UiScale(17));
     EXPECT_EQ(window->mView.GetCanvasWidth(), window->mCanvas[2]);
     EXPECT_TRUE(window->mView.GetAutoFit());
     // The navigator followed it: the canvas corners in clip pixels.

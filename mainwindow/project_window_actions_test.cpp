@@ -1,0 +1,49 @@
+#include "mainwindow/project_window_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "mainwindow/display_options.h"
+#include "projectwindow/project_window_controls.h"
+#include "projectwindow/view_gesture.h"
+
+namespace {
+
+// The display options menu of the project windows and the navigator runs the main window's switches: each choice
+// flips its option, and the item's tick shows the option afterwards.
+TEST(ProjectWindowActions, DisplayOptionChoicesFlipTheMainWindowsSwitches) {
+    const cDisplayOptions saved = GetDisplayOptions();
+    const int32_t savedFlags = GetRotationDiskFlags();
+    ConnectProjectWindowControls();
+    cDisplayOptions& options = GetDisplayOptions();
+    struct cCase {
+        int32_t item;
+        bool (*value)(const cDisplayOptions& options);
+    };
+    const cCase cases[] = {
+        {50, [](const cDisplayOptions& o) { return o.showSelection != 0; }},
+        {92, [](const cDisplayOptions& o) { return o.showCamera; }},
+        {93, [](const cDisplayOptions& o) { return o.followCamera; }},
+        {90, [](const cDisplayOptions& o) { return o.showAnimatorDisk != 0; }},
+    };
+    for (const cCase& c : cases) {
+        for (int32_t round = 0; round < 2; ++round) {
+            const bool before = c.value(options);
+            EXPECT_TRUE(RunDisplayOption(c.item));
+            EXPECT_EQ(c.value(options), !before) << c.item;
+            EXPECT_EQ(IsDisplayOptionTicked(c.item, nullptr), !before) << c.item;
+        }
+    }
+    // The disk's switch carries the user's bit of the rotation disk flags with it.
+    SetRotationDiskFlags(kRotationDiskShown | kRotationDiskGesture);
+    const bool shown = options.showAnimatorDisk != 0;
+    EXPECT_TRUE(RunDisplayOption(90));
+    EXPECT_EQ((GetRotationDiskFlags() & kRotationDiskShown) != 0, !shown);
+    EXPECT_NE(GetRotationDiskFlags() & kRotationDiskGesture, 0);
+    ResetProjectWindowControlHooks();
+    SetRotationDiskFlags(savedFlags);
+    options = saved;
+}
+
+} // namespace
