@@ -462,23 +462,21 @@ TEST_F(ProjectWindowControlsTest, TheRotationMenusKeepPositionEntryChangesOnlyKe
 TEST_F(ProjectWindowControlsTest, TheRightButtonOnTheRotationHandleOpensTheMenuWithTheDisk) {
     W* window = OpenSized(640, 400);
     const cViewPoint centre = window->mView.GetCentre();
-    for (int32_t buttons : {2, 1}) {
-        SetRotationDiskFlags(kRotationDiskShown);
-        window->mTitleDirty = false;
-        window->mNeedsRecompose = false;
-        // Escape closes the menu without a choice.
-        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
-        mDisplay->PushKey(nPlatform::kKeyEscape, false);
-        Send(window, 200, W::kRotationHandleGadget, buttons);
-        // The disk was shown while the menu was open (a recompose for each change of its bit) and is gone again; the
-        // title is marked for the view's state. A left press opens nothing.
-        EXPECT_EQ(GetRotationDiskFlags(), kRotationDiskShown);
-        EXPECT_EQ(window->mNeedsRecompose, buttons == 2);
-        EXPECT_EQ(window->mTitleDirty, buttons == 2);
-        EXPECT_FALSE(IsViewGestureActive());
-        EXPECT_EQ(window->mView.GetCentre().x, centre.x);
-        ResetInputQueue();
-    }
+    SetRotationDiskFlags(kRotationDiskShown);
+    window->mTitleDirty = false;
+    window->mNeedsRecompose = false;
+    // Escape closes the menu without a choice.
+    mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+    mDisplay->PushKey(nPlatform::kKeyEscape, false);
+    Send(window, 200, W::kRotationHandleGadget, 2);
+    // The disk was shown while the menu was open (a recompose for each change of its bit) and is gone again; the
+    // title is marked for the view's state. (A left press turns the view instead: the gestures' tests cover it.)
+    EXPECT_EQ(GetRotationDiskFlags(), kRotationDiskShown);
+    EXPECT_TRUE(window->mNeedsRecompose);
+    EXPECT_TRUE(window->mTitleDirty);
+    EXPECT_FALSE(IsViewGestureActive());
+    EXPECT_EQ(window->mView.GetCentre().x, centre.x);
+    ResetInputQueue();
     EXPECT_TRUE(gActions.empty());
 }
 

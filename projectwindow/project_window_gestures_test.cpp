@@ -404,9 +404,12 @@ TEST_F(ProjectWindowGestureTest, TheRotationHandleTurnsAboutTheCanvasCentre) {
     EXPECT_FALSE(IsViewGestureActive());
     EXPECT_EQ(GetRotationDiskFlags(), 1);
 
-    // The right button starts no gesture here.
+    // The right button starts no gesture here: it opens the rotation menu, which Escape closes.
+    mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+    mDisplay->PushKey(nPlatform::kKeyEscape, false);
     Send(200, cProjectWindow::kRotationHandleGadget, 5, 5, kRight);
     EXPECT_FALSE(IsViewGestureActive());
+    ResetInputQueue();
 }
 
 // A release away from the gadget ends the gesture with every disk flag cleared, the user's setting too; a release on
