@@ -115,6 +115,8 @@ void SetProjectWindowHooks(const cProjectWindowHooks& hooks) {
         gHooks.getRequesterArea = hooks.getRequesterArea;
     if (hooks.toggleCanvasDocking != nullptr)
         gHooks.toggleCanvasDocking = hooks.toggleCanvasDocking;
+    if (hooks.isFollowingCamera != nullptr)
+        gHooks.isFollowingCamera = hooks.isFollowingCamera;
 }
 
 void ResetProjectWindowHooks() {
@@ -892,6 +894,9 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
         return 1;
     }
     case kEventFrameOrLayer:
+        mTitleDirty = true;
+        FollowCamera(nullptr);
+        return 1;
     case kEventCurrentLayer:
     case kEventTitleChanged:
         mTitleDirty = true;
@@ -904,6 +909,8 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
         }
         return 1;
     case kEventDisplayChange:
+        if (mRequester != nullptr)
+            SetRequesterLevel(mRequester, GetProjectWindowLevel());
         return 1;
     case kEventActivated:
         SetCanvasUserValue(mRequester, 1);
@@ -954,6 +961,16 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
             break;
         default:
             break;
+        }
+        return 1;
+    case kEventBroadcast:
+        if (data != 0)
+            FollowCamera(reinterpret_cast<const cFrameSourceRecord*>(data));
+        return 1;
+    case kEventFieldDisplay:
+        if (mRequester != nullptr && mClip != nullptr && mClip->mFieldOrder != 0) {
+            for (int32_t i = 0; i < 3; ++i)
+                cAIRequester::SelectGadget(mRequester, kAllFieldsGadget + i, mClip->mFieldDisplayMode == i);
         }
         return 1;
     case kEventVideoResume:

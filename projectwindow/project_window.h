@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "document/clip_views.h"
+#include "document/neighbours.h"
 #include "document/project_view.h"
 
 class cAIRequester;
@@ -31,6 +32,13 @@ struct cViewSettingsRecord {
 struct cPlaybackNotice {
     int32_t code = 0;
     uint8_t clear = 0;
+};
+
+// The record of notification 0x20000000: a frame shown by playback or the storyboard, the clip and its time (0 the
+// clip's start, 1 its end).
+struct cFrameSourceRecord {
+    cMultiProject* clip = nullptr;
+    double time = 0;
 };
 
 class cProjectWindow : public cClipView, public cProjectViewHost {
@@ -127,6 +135,12 @@ public:
     void RebuildTitle();
     // The window's navigator report: for a window of the current clip with a requester.
     void UpdateNavigator();
+    // A floating window takes the size of the picture it shows (with a margin, within the screen); the picture stays
+    // where it is on the screen.
+    void FitWindowToClip();
+    // The view follows the clip's camera path at the clip's current frame, or at the record's clip and time; with
+    // following switched off it only keeps the camera's placement. Not re-entered while running.
+    void FollowCamera(const cFrameSourceRecord* source);
 
     // The view host.
     void ScrollBarsChanged() override;
@@ -156,6 +170,9 @@ public:
     bool mRedrawRefreshesCopy = false;
     // The drawing of the clip on the canvas (owned), made at the first redraw once it is installed.
     cWindowCanvas* mCanvasDrawing = nullptr;
+    // The camera placement last seen while following the camera; none is held when the window opens.
+    cPlacement mCameraPlacement;
+    bool mCameraPlacementHeld = false;
 
     // Takes a freshly created requester: geometry, user data, gadgets.
     void AdoptRequester(cAIRequester* requester);
@@ -187,6 +204,8 @@ struct cProjectWindowHooks {
     bool (*getRequesterArea)(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = nullptr;
     // The layout load switched the docking mode through the action (default: SetDockingMode for the window).
     void (*toggleCanvasDocking)() = nullptr;
+    // The display option that lets the views follow the clip's camera (default: off).
+    bool (*isFollowingCamera)() = nullptr;
 };
 // Members are installed one by one: a null member keeps the one installed before.
 void SetProjectWindowHooks(const cProjectWindowHooks& hooks);
