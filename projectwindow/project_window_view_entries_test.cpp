@@ -85,7 +85,6 @@ protected:
         CloseDocumentsOpenedSince(mDocumentsBefore);
         InstallProjectNeighbours(nullptr);
         cConfigManager::Destroy();
-        SetUiScale(1);
         cRequesterScreenTest::TearDown();
     }
 
