@@ -34,13 +34,6 @@ struct cPlaybackNotice {
     uint8_t clear = 0;
 };
 
-// The record of notification 0x20000000: a frame shown by playback or the storyboard, the clip and its time (0 the
-// clip's start, 1 its end).
-struct cFrameSourceRecord {
-    cMultiProject* clip = nullptr;
-    double time = 0;
-};
-
 class cProjectWindow : public cClipView, public cProjectViewHost {
 public:
     static constexpr int32_t kParked = 0;
