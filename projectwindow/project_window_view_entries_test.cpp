@@ -297,6 +297,18 @@ TEST_F(ProjectWindowCameraTest, FollowingIsNotReEnteredWhileItRuns) {
     EXPECT_NEAR(UnderCentre(mWindow).x, start.x, 1e-6);
 }
 
+TEST_F(ProjectWindowCameraTest, WithoutAKeyTheCameraIsTheDocumentsFrameCentredInIt) {
+    mDocument->GetCamera().width = 200;
+    mDocument->GetCamera().height = 90;
+    mDocument->GetCamera().pixelAspectRatio = 2;
+    cPlacement p;
+    EXPECT_TRUE(mClip->mCameraPath.Evaluate(0.5, &p));
+    EXPECT_EQ(p.x, 60);
+    EXPECT_EQ(p.y, 10);
+    EXPECT_EQ(p.rotation, 0);
+    EXPECT_EQ(p.zoom, 1);
+}
+
 TEST(CameraPathEvaluation, StraightSegmentsAreTravelledAtAnEvenSpeed) {
     cCameraPath path;
     cPlacement p;
