@@ -24,6 +24,7 @@
 #include "gui/cursor_shapes.h"
 #include "gui/gadget_press.h"
 #include "gui/interface_scale.h"
+#include "gui/toolkit_seams.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
@@ -316,6 +317,10 @@ void LoadMainSettings() {
     cMainSettings& settings = GetMainSettings();
     nOS::SetWorkerSpin(ReadInt(kMain, u"Barbecue", 0) != 0);
     settings.panelToFront = ReadOnOff(kMain, u"PanelToFront", u"on");
+    // The toolkit asks for the windows' top level from here on; the views take it up from the notice.
+    cToolkitSeams level;
+    level.isPanelToFront = [] { return GetMainSettings().panelToFront; };
+    SetToolkitSeams(level);
     NotifyDisplayChange(nullptr);
     settings.showLayerIcon = ReadOnOff(kMain, u"ShowLayerIcon", u"on");
     SetShowLayerIcon(settings.showLayerIcon);

@@ -22,6 +22,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "foundation/parallel.h"
 #include "gui/gadget_press.h"
+#include "gui/requester_geometry.h"
 #include "playback/internal_player.h"
 #include "projectwindow/project_window_settings.h"
 #include "script/command_shared.h"
@@ -144,6 +145,8 @@ TEST_F(MainSettingsTest, StoredTextsAreReadAsTheProgramReadsThem) {
         LoadDisplaySettings();
         const cMainSettings& settings = GetMainSettings();
         EXPECT_EQ(settings.panelToFront, c.panelToFront) << c.line;
+        // The project windows' top level follows the preference.
+        EXPECT_EQ(GetProjectWindowLevel(), c.panelToFront ? 1000 : 0) << c.line;
         EXPECT_EQ(settings.autoCreateKey, c.autoCreateKey) << c.line;
         EXPECT_EQ(settings.displayMode, c.displayMode) << c.line;
         EXPECT_EQ(GetAPenColor(), c.aPen) << c.line;

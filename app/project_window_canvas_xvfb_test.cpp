@@ -1,8 +1,9 @@
 // The built program on a real X server, given a project on its command line: its project window shows the clip's
 // composed frame (four coloured quarters, found where they should be and of the colours the clip holds), the flip
-// key "[" mirrors the picture in the window and the zoom key ">" enlarges it about the canvas centre. The pictures
-// are kept as test artefacts ("test-artefacts/project_window_canvas_xvfb.ppm", "..._flipped.ppm" and
-// "..._zoomed.ppm" in the build tree).
+// key "[" mirrors the picture in the window, the zoom key ">" enlarges it about the canvas centre, and after "<" the
+// rotation key shift+Page Up turns it by 15 degrees a press. The pictures are kept as test artefacts
+// ("test-artefacts/project_window_canvas_xvfb.ppm", "..._flipped.ppm", "..._zoomed.ppm" and "..._turned.ppm" in the
+// build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -108,14 +109,22 @@ protected:
         return path;
     }
 
+    // How the window shows the clip: as it is, mirrored left to right, or mirrored and turned by 90 degrees, which
+    // lays the clip's x down the window and its y across it.
+    enum eShown { kAsIs, kFlipped, kTransposed };
+
     // Probes on a grid over the picture of the clip (the boxes' union), away from the lines where quarters meet: each
-    // shows the clip's colour there (mirrored left to right when flipped) or something over the canvas, never another
+    // shows the clip's colour there (as the view shows the clip) or something over the canvas, never another
     // quarter's colour; most of them show the clip.
-    void ExpectQuarters(const cWindowPicture& picture, bool flipped) const {
-        const int32_t left = std::min(mBoxes[0].left, mBoxes[1].left);
-        const int32_t right = std::max(mBoxes[0].right, mBoxes[1].right);
-        const int32_t top = mBoxes[0].top;
-        const int32_t bottom = mBoxes[2].bottom;
+    void ExpectQuarters(const cWindowPicture& picture, eShown shown) const {
+        int32_t left = mBoxes[0].left, right = mBoxes[0].right, top = mBoxes[0].top, bottom = mBoxes[0].bottom;
+        for (const cBox& box : mBoxes) {
+            left = std::min(left, box.left);
+            right = std::max(right, box.right);
+            top = std::min(top, box.top);
+            bottom = std::max(bottom, box.bottom);
+        }
+        const bool flipped = shown == kFlipped;
         int32_t matches = 0;
         int32_t probes = 0;
         for (int32_t j = 0; j < 12; ++j) {
@@ -123,16 +132,20 @@ protected:
                 // Clip points at the middle of grid cells: never on the middle lines.
                 const double cx = (i + 0.5) * kClipWidth / 16;
                 const double cy = (j + 0.5) * kClipHeight / 12;
-                const int32_t x = left + int32_t((right - left + 1) * cx / kClipWidth);
-                const int32_t y = top + int32_t((bottom - top + 1) * cy / kClipHeight);
+                int32_t x = left + int32_t((right - left + 1) * cx / kClipWidth);
+                int32_t y = top + int32_t((bottom - top + 1) * cy / kClipHeight);
+                if (shown == kTransposed) {
+                    x = left + int32_t((right - left + 1) * cy / kClipHeight);
+                    y = top + int32_t((bottom - top + 1) * cx / kClipWidth);
+                }
                 const uint32_t expected = QuarterAt(flipped ? kClipWidth - 1 - int32_t(cx) : int32_t(cx), int32_t(cy));
-                const uint32_t shown = picture.At(x, y);
+                const uint32_t colour = picture.At(x, y);
                 ++probes;
-                if (shown == expected) {
+                if (colour == expected) {
                     ++matches;
                     continue;
                 }
-                EXPECT_EQ(std::count(kQuarters, kQuarters + 4, shown), 0)
+                EXPECT_EQ(std::count(kQuarters, kQuarters + 4, colour), 0)
                     << "another quarter's colour at " << x << "," << y;
             }
         }
@@ -199,7 +212,7 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
         EXPECT_NEAR(box.bottom - box.top + 1, height, 2);
     }
     EXPECT_NEAR(double(width) / height, double(kClipWidth) / kClipHeight, 0.1);
-    ExpectQuarters(picture, false);
+    ExpectQuarters(picture, kAsIs);
     // "[" flips the picture left to right in place: the left quarters move right.
     const cBox before[4] = {mBoxes[0], mBoxes[1], mBoxes[2], mBoxes[3]};
     MoveTo((topLeft.left + bottomRight.right) / 2, (topLeft.top + bottomRight.bottom) / 2);
@@ -222,7 +235,7 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     EXPECT_NEAR(mBoxes[3].left, before[2].left, 2);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_NEAR(mBoxes[i].top, before[i].top, 1) << i;
-    ExpectQuarters(picture, true);
+    ExpectQuarters(picture, kFlipped);
 
     // ">" zooms in about the canvas centre, where the quarters meet: they grow and still meet there. The canvas,
     // which leaves room for the controls along its bottom and right, cuts them off at its edges: the top quarters
@@ -254,6 +267,56 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     EXPECT_NEAR(mBoxes[1].bottom, meetY, 2);
     EXPECT_NEAR(mBoxes[0].left, meetX + 1, 3);
     EXPECT_NEAR(mBoxes[3].top, meetY + 1, 3);
+
+    // "<" twice steps the zoom down so that the upright picture fits the canvas, then six presses of shift+Page Up turn
+    // the view to 90 degrees about the canvas centre. With the flip still on, the picture is the clip laid on its
+    // diagonal: the top right quarter goes below the top left one and the bottom left one beside it.
+    const KeyCode comma = XKeysymToKeycode(mPeer, XK_comma);
+    for (int32_t press = 0; press < 2; ++press) {
+        XTestFakeKeyEvent(mPeer, shift, True, 0);
+        XTestFakeKeyEvent(mPeer, comma, True, 0);
+        XTestFakeKeyEvent(mPeer, comma, False, 0);
+        XTestFakeKeyEvent(mPeer, shift, False, 0);
+        XFlush(mPeer);
+        Pause(150);
+    }
+    const KeyCode pageUp = XKeysymToKeycode(mPeer, XK_Page_Up);
+    for (int32_t press = 0; press < 6; ++press) {
+        XTestFakeKeyEvent(mPeer, shift, True, 0);
+        XTestFakeKeyEvent(mPeer, pageUp, True, 0);
+        XTestFakeKeyEvent(mPeer, pageUp, False, 0);
+        XTestFakeKeyEvent(mPeer, shift, False, 0);
+        XFlush(mPeer);
+        Pause(100);
+    }
+    const bool turned = WaitFor(
+        [&] {
+            picture = Shoot();
+            FindQuarters(picture);
+            return AllFound() && mBoxes[1].top > mBoxes[0].bottom && mBoxes[2].left > mBoxes[0].right &&
+                   mBoxes[0].bottom - mBoxes[0].top > mBoxes[0].right - mBoxes[0].left;
+        },
+        std::chrono::seconds(30));
+    picture = Settled();
+    FindQuarters(picture);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_canvas_xvfb_turned.ppm"), picture));
+    ASSERT_TRUE(turned);
+    // The quarters meet where they met before, at the canvas centre about which the view zoomed and turned; the
+    // picture is upright in the clip's proportions. Panels may cover inner edges here, so only the outer edges of the
+    // quarters are compared.
+    EXPECT_NEAR(mBoxes[0].right, meetX, 3);
+    EXPECT_NEAR(mBoxes[0].bottom, meetY, 3);
+    EXPECT_LE(mBoxes[1].top - mBoxes[0].bottom, 3);
+    EXPECT_LE(mBoxes[2].left - mBoxes[0].right, 3);
+    EXPECT_NEAR(mBoxes[1].left, mBoxes[0].left, 2);
+    EXPECT_NEAR(mBoxes[2].top, mBoxes[0].top, 2);
+    EXPECT_NEAR(mBoxes[3].right, mBoxes[2].right, 2);
+    EXPECT_NEAR(mBoxes[3].bottom, mBoxes[1].bottom, 2);
+    const int32_t turnedWidth = mBoxes[3].right - mBoxes[0].left + 1;
+    const int32_t turnedHeight = mBoxes[3].bottom - mBoxes[0].top + 1;
+    EXPECT_NEAR(double(turnedWidth) / turnedHeight, double(kClipHeight) / kClipWidth, 0.05);
+    ExpectQuarters(picture, kTransposed);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -163,6 +163,13 @@ void SetActiveView(cClipView* view);
 cClipView* GetPointerView();
 cClipView* GetLastViewUnderPointer();
 
+// The data of kEventBroadcast (cMultiProject::BroadcastToViews) when playback or the storyboard shows a frame: the
+// clip and its time, 0 at the clip's start and 1 at its end.
+struct cFrameSourceRecord {
+    cMultiProject* clip = nullptr;
+    double time = 0;
+};
+
 // Event delivery: Notify(mask, data) on every view whose mask shares a bit with the mask.
 void NotifyViews(cMultiProject* clip, uint32_t mask, intptr_t data);
 // Sends one event with no data to the clip's views that subscribe to it; the video input events 0x2000 and 0x4000 go

@@ -833,4 +833,10 @@ struct cCameraPath {
     uint8_t mZoomLock = 0;
     double mMotionBlur = 0.0;
     int32_t mEditedPoint = -1; // -1: none
+
+    // The camera's placement at a time of the clip, 0 its start and 1 its end (clamped; not a number counts as 0);
+    // always true. Without a key it is the top-left corner of the current document's camera frame centred in the
+    // document. Until the camera tools bring the smooth curves and the easing profile, every mode joins the keys by
+    // straight segments travelled at an even speed.
+    bool Evaluate(double t, cPlacement* placement) const;
 };

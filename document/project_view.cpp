@@ -512,6 +512,15 @@ void cProjectView::SetAspectDisplay(bool on) {
     Redraw(true);
 }
 
+bool cProjectView::ScaleAndTurn(double factor, double degrees) {
+    if (!IsPositiveFinite(mZoom * factor) || !IsPositiveFinite(mZoomY * factor) || !std::isfinite(degrees))
+        return false;
+    mZoom *= factor;
+    mZoomY *= factor;
+    mRotation += degrees;
+    return true;
+}
+
 void cProjectView::SetAutoFit(bool on) {
     if (mAutoFit == on)
         return;

@@ -114,6 +114,9 @@ public:
     void ZoomToRect(cViewPoint p, cViewPoint q, bool outward);
     void SetAspectDisplay(bool on);
     void SetAutoFit(bool on);
+    // Multiplies both scales by the factor and adds the degrees to the rotation, nothing else (the camera steps place
+    // the picture themselves). A factor that would leave a scale not positive and finite is refused: false.
+    bool ScaleAndTurn(double factor, double degrees);
     // Recomputes the scroll bar numbers from the view and tells the host.
     void UpdateScrollBars();
 

@@ -646,6 +646,10 @@ void SetRequesterLevel(cAIRequester* requester, int32_t level) {
         cAIRequester::SetLevel(requester, level);
 }
 
+int32_t GetProjectWindowLevel() {
+    return ToolkitSeams().isPanelToFront != nullptr && ToolkitSeams().isPanelToFront() ? 1000 : 0;
+}
+
 int32_t cAIRequester::FitToMonitor() {
     if (!IsRequesterValid(this) || !mMaximised)
         return 0;

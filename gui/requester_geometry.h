@@ -25,6 +25,8 @@ int32_t GetScreenWidth();
 void GetScreenArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 // Sets the level and re-sorts the window list when the requester is valid.
 void SetRequesterLevel(cAIRequester* requester, int32_t level);
+// The current top level of the project windows: 1000 while the preference "PanelToFront" is on, else 0.
+int32_t GetProjectWindowLevel();
 // Offers every maximised requester of the window list the area of the monitor under its centre (event 105 when it
 // differs from its frame). 0 while the program quits, else 1.
 int32_t FitMaximisedRequesters();

@@ -23,6 +23,7 @@ void SetToolkitSeams(const cToolkitSeams& seams) {
     Take(gSeams.isMaximiseModeOn, seams.isMaximiseModeOn);
     Take(gSeams.getModeMessageNesting, seams.getModeMessageNesting);
     Take(gSeams.addModeMessageNesting, seams.addModeMessageNesting);
+    Take(gSeams.isPanelToFront, seams.isPanelToFront);
     Take(gSeams.relayoutBin, seams.relayoutBin);
     Take(gSeams.removeFromBin, seams.removeFromBin);
     Take(gSeams.showBin, seams.showBin);

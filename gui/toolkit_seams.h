@@ -28,6 +28,9 @@ struct cToolkitSeams {
     int32_t (*getModeMessageNesting)() = nullptr;
     void (*addModeMessageNesting)(int32_t delta) = nullptr;
 
+    // The preference "PanelToFront": windows are kept above the project windows' ordinary level (default: off).
+    bool (*isPanelToFront)() = nullptr;
+
     // --- docking bins ---
     void (*relayoutBin)(cAIReqBin* bin) = nullptr;
     void (*removeFromBin)(cAIRequester* requester) = nullptr;

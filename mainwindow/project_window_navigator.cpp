@@ -1,15 +1,19 @@
 #include "mainwindow/project_window_navigator.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "mainwindow/display_options.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/project_window_actions.h"
 #include "mainwindow/status_bar.h"
 #include "projectwindow/project_window.h"
+#include "projectwindow/project_window_view_entries.h"
 #include "projectwindow/window_canvas.h"
 
 namespace {
@@ -17,87 +21,29 @@ namespace {
 // The main menu's strip along the top, interface units.
 constexpr int32_t kMenuStripHeight = 17;
 
-// The navigator's handle on the project window it follows.
+// The navigator's handle on the project window it follows: the view operations go through the window's entry points.
 class cWindowNavigatorView : public cNavigatorView {
 public:
     cProjectWindow* mWindow = nullptr;
 
-    void SetViewZoom(double zoom, bool interactive) override {
-        if (mWindow != nullptr)
-            mWindow->mView.SetZoomKeepingCentre(zoom, interactive);
-    }
-    void SetViewZoomAt(double zoom, double x, double y) override {
-        if (mWindow == nullptr || !mWindow->mView.ZoomAtClipPoint(zoom, x, y))
-            return;
-        mWindow->mView.SetAutoFit(false);
-        mWindow->mView.UpdateScrollBars();
-        mWindow->RedrawCanvas(true);
-    }
-    void SetViewZoomMode(int32_t mode) override {
-        if (mWindow == nullptr)
-            return;
-        cProjectView& view = mWindow->mView;
-        switch (mode) {
-        case 0:
-            view.FitToCanvas();
-            break;
-        case 1:
-        case 6:
-            view.SetZoom(1);
-            break;
-        case 2:
-            view.SetAutoFit(true);
-            view.AutoFit();
-            break;
-        case 4:
-            view.ResetRotationAndFlips();
-            mWindow->RedrawCanvas(true);
-            break;
-        case 5:
-            view.SetAutoFit(!view.GetAutoFit());
-            if (view.GetAutoFit())
-                view.AutoFit();
-            break;
-        default:
-            break;
-        }
-    }
-    bool IsFitMode() override { return mWindow != nullptr && mWindow->mView.GetAutoFit(); }
-    void CenterViewAt(double x, double y) override {
-        if (mWindow != nullptr)
-            mWindow->mView.CentreOnClipPoint(x, y);
-    }
+    void SetViewZoom(double zoom, bool interactive) override { SetProjectWindowZoom(mWindow, zoom, interactive); }
+    void SetViewZoomAt(double zoom, double x, double y) override { ZoomProjectWindowAt(mWindow, zoom, x, y); }
+    void SetViewZoomMode(int32_t mode) override { ProjectWindowViewCommand(mWindow, mode); }
+    bool IsFitMode() override { return GetProjectWindowAutoFit(mWindow); }
+    void CenterViewAt(double x, double y) override { CentreProjectWindowOn(mWindow, x, y); }
     double GetRotation() override { return mWindow != nullptr ? mWindow->mView.GetRotation() : 0; }
-    void SetRotation(double degrees) override {
-        if (mWindow != nullptr)
-            mWindow->mView.SetRotation(degrees);
-    }
-    void FlipViewX() override {
-        if (mWindow == nullptr)
-            return;
-        mWindow->mView.SetFlipX(-mWindow->mView.GetFlipX());
-        mWindow->mView.UpdateScrollBars();
-        mWindow->RedrawCanvas(true);
-    }
-    void FlipViewY() override {
-        if (mWindow == nullptr)
-            return;
-        mWindow->mView.SetFlipY(-mWindow->mView.GetFlipY());
-        mWindow->mView.UpdateScrollBars();
-        mWindow->RedrawCanvas(true);
-    }
+    void SetRotation(double degrees) override { SetProjectWindowRotation(mWindow, degrees); }
+    void FlipViewX() override { ToggleProjectWindowFlipX(mWindow); }
+    void FlipViewY() override { ToggleProjectWindowFlipY(mWindow); }
     bool IsFlippedX() override { return mWindow != nullptr && mWindow->mView.GetFlipX() < 0; }
     bool IsFlippedY() override { return mWindow != nullptr && mWindow->mView.GetFlipY() < 0; }
-    bool GetKeepPositionOnFlip() override { return mWindow == nullptr || mWindow->mView.GetKeepPosition(); }
-    void SetKeepPositionOnFlip(bool keep) override {
-        if (mWindow != nullptr)
-            mWindow->mView.SetKeepPosition(keep);
-    }
+    bool GetKeepPositionOnFlip() override { return GetProjectWindowFlipKeepPosition(mWindow); }
+    void SetKeepPositionOnFlip(bool keep) override { SetProjectWindowFlipKeepPosition(mWindow, keep); }
     void SetAspectCorrection(bool on) override {
         if (mWindow != nullptr)
             mWindow->mView.SetAspectDisplay(on);
     }
-    bool IsVideoOn() override { return mWindow != nullptr && mWindow->mVideoIn; }
+    bool IsVideoOn() override { return GetProjectWindowVideoIn(mWindow); }
     void SetVideoOn(bool on) override {
         if (mWindow != nullptr)
             mWindow->mVideoIn = on;
@@ -107,24 +53,32 @@ public:
         if (mWindow != nullptr)
             SetDockingMode(docked, mWindow);
     }
+    // The scroll actions move by 32 pixels in one of the eight directions: the window's scroll step; anything else
+    // moves the scroll bars by the amounts.
     void SetViewScroll(int32_t dx, int32_t dy) override {
         if (mWindow == nullptr)
             return;
+        if ((dx == 0 || std::abs(dx) == 32) && (dy == 0 || std::abs(dy) == 32) && (dx != 0 || dy != 0)) {
+            // The keypad layout: 7 8 9 above, 4 and 6 beside, 1 2 3 below.
+            static constexpr int32_t kDirections[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
+            ScrollProjectWindow(mWindow, kDirections[dy / 32 + 1][dx / 32 + 1]);
+            return;
+        }
         cProjectView& view = mWindow->mView;
-        view.ScrollXY(view.GetScrollBarX().value + dx, view.GetScrollBarY().value + dy);
+        view.UpdateScrollBars();
+        const int32_t x = int32_t(std::clamp<int64_t>(int64_t(view.GetScrollBarX().value) + dx, INT32_MIN, INT32_MAX));
+        const int32_t y = int32_t(std::clamp<int64_t>(int64_t(view.GetScrollBarY().value) + dy, INT32_MIN, INT32_MAX));
+        view.ScrollX(x);
+        view.ScrollY(y);
     }
-    void SetOffset(double x, double y) override {
-        if (mWindow != nullptr)
-            mWindow->mView.SetCentre(x, y);
-    }
+    void SetOffset(double x, double y) override { SetProjectWindowCentre(mWindow, x, y); }
     void GetOffset(double* x, double* y) override {
-        const cViewPoint centre = mWindow != nullptr ? mWindow->mView.GetCentre() : cViewPoint();
+        const cViewPoint centre = GetProjectWindowCentre(mWindow);
         *x = centre.x;
         *y = centre.y;
     }
     void ZoomToRect(double x, double y, double width, double height) override {
-        if (mWindow != nullptr)
-            mWindow->mView.ZoomToRect({x, y}, {x + width, y + height}, false);
+        ZoomProjectWindowToRect(mWindow, {x, y}, {x + width, y + height}, false);
     }
 };
 
@@ -174,6 +128,7 @@ void ConnectProjectWindowsToNavigator() {
     hooks.forgetWindow = ForgetWindow;
     hooks.toggleCanvasDocking = ToggleCanvasDocking;
     hooks.getRequesterArea = MainWindowRequesterArea;
+    hooks.isFollowingCamera = [] { return GetDisplayOptions().followCamera; };
     SetProjectWindowHooks(hooks);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/clip_views.h"
@@ -13,8 +14,10 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/display_options.h"
 #include "mainwindow/navigator.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
@@ -328,6 +331,70 @@ TEST_F(ProjectWindowNavigatorTest, TheCanvasFollowsTheClipToAnotherFrame) {
         EXPECT_EQ(clip->GetDisplayBuffer()->At(160, 100), frame == 0 ? green : red) << "display " << frame;
         EXPECT_EQ(GetCurrentImage()->At(160, 100), frame == 0 ? green : red) << "image " << frame;
     }
+}
+
+// The view actions reach the followed window through its entry points: the scroll keys move the picture by 32 pixels,
+// 1:1 resets the view, the panel fit wraps the window around the picture, and with the follow-camera option on the
+// view follows the clip's camera from frame to frame.
+TEST_F(ProjectWindowNavigatorTest, TheViewActionsDriveTheFollowedWindow) {
+    StartProjectWindows();
+    cProjectWindow* window = GetProjectWindowAt(0);
+    cProjectView& view = window->mView;
+    RunActionList("Zoom100");
+    struct cScroll {
+        const char* action;
+        double dx;
+        double dy;
+    };
+    const cScroll scrolls[] = {{"ScrollLeft", 32, 0},      {"ScrollRight", -32, 0},    {"ScrollUp", 0, 32},
+                               {"ScrollDown", 0, -32},     {"ScrollUpLeft", 32, 32},   {"ScrollDownRight", -32, -32},
+                               {"ScrollUpRight", -32, 32}, {"ScrollDownLeft", 32, -32}};
+    for (const cScroll& scroll : scrolls) {
+        SCOPED_TRACE(scroll.action);
+        const cViewPoint before = view.GetCentre();
+        RunActionList(scroll.action);
+        EXPECT_EQ(view.GetCentre().x, before.x + scroll.dx);
+        EXPECT_EQ(view.GetCentre().y, before.y + scroll.dy);
+    }
+
+    RunActionList("ZoomRotateAdd15");
+    RunActionList("ZoomRotateAdd15");
+    EXPECT_EQ(view.GetRotation(), 30);
+    RunActionList("ZoomFlipY");
+    RunActionList("ZoomOneOne");
+    EXPECT_EQ(view.GetRotation(), 0);
+    EXPECT_EQ(view.GetFlipY(), 1);
+    EXPECT_EQ(view.GetZoom(), 1);
+    EXPECT_EQ(view.GetCentre().x, view.GetCanvasWidth() * 0.5);
+
+    // The picture with 10 pixels around it and one more at the far sides, within the screen.
+    RunActionList("ZoomFitPanel");
+    int32_t screen[4];
+    GetScreenArea(&screen[0], &screen[1], &screen[2], &screen[3]);
+    EXPECT_EQ(window->mRequester->mInnerWidth, std::min(320 + 21, screen[2] - 10));
+    EXPECT_EQ(window->mRequester->mInnerHeight, std::min(200 + 21, screen[3] - 10));
+    EXPECT_EQ(view.ClipToCanvas(0, 0).x, 10);
+    EXPECT_EQ(view.ClipToCanvas(0, 0).y, 10);
+
+    // A camera that pans by (40, 20) over two frames; the option is off at first.
+    cMultiProject* clip = window->mClip;
+    ASSERT_EQ(InsertFramesAtCurrent(2, false), 1);
+    clip->mCameraPath.mPoints = {{100, 60, 0, 1}, {140, 80, 0, 1}};
+    ASSERT_FALSE(GetDisplayOptions().followCamera);
+    const auto underCentre = [&] {
+        return view.CanvasToClipPoint(view.GetCanvasWidth() * 0.5, view.GetCanvasHeight() * 0.5);
+    };
+    GoToFrame(nullptr, 0);
+    const cViewPoint start = underCentre();
+    GoToFrame(nullptr, 2);
+    EXPECT_EQ(underCentre().x, start.x);
+    RunActionList("ToggleFollowCamera");
+    ASSERT_TRUE(GetDisplayOptions().followCamera);
+    GoToFrame(nullptr, 0);
+    EXPECT_NEAR(underCentre().x, start.x - 40, 1e-6);
+    EXPECT_NEAR(underCentre().y, start.y - 20, 1e-6);
+    RunActionList("ToggleFollowCamera");
+    EXPECT_FALSE(GetDisplayOptions().followCamera);
 }
 
 } // namespace

@@ -98,6 +98,8 @@ void SetProjectWindowHooks(const cProjectWindowHooks& hooks) {
         gHooks.getRequesterArea = hooks.getRequesterArea;
     if (hooks.toggleCanvasDocking != nullptr)
         gHooks.toggleCanvasDocking = hooks.toggleCanvasDocking;
+    if (hooks.isFollowingCamera != nullptr)
+        gHooks.isFollowingCamera = hooks.isFollowingCamera;
 }
 
 void ResetProjectWindowHooks() {
@@ -876,6 +878,9 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
         return 1;
     }
     case kEventFrameOrLayer:
+        mTitleDirty = true;
+        FollowCamera(nullptr);
+        return 1;
     case kEventCurrentLayer:
     case kEventTitleChanged:
         mTitleDirty = true;
@@ -888,6 +893,8 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
         }
         return 1;
     case kEventDisplayChange:
+        if (mRequester != nullptr)
+            SetRequesterLevel(mRequester, GetProjectWindowLevel());
         return 1;
     case kEventActivated:
         SetCanvasUserValue(mRequester, 1);
@@ -945,6 +952,10 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
         return 1;
     case kEventPointerQuery:
         return ProjectWindowPointerTest(this, data);
+    case kEventBroadcast:
+        if (data != 0)
+            FollowCamera(reinterpret_cast<const cFrameSourceRecord*>(data));
+        return 1;
     case kEventFieldDisplay:
         UpdateFieldButtons(this);
         return 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "document/clip_views.h"
+#include "document/neighbours.h"
 #include "document/project_view.h"
 
 class cAIRequester;
@@ -148,6 +149,9 @@ public:
     // A floating window takes the size of the picture it shows (with a margin, within the screen); the picture stays
     // where it is on the screen.
     void FitWindowToClip();
+    // The view follows the clip's camera path at the clip's current frame, or at the record's clip and time; with
+    // following switched off it only keeps the camera's placement. Not re-entered while running.
+    void FollowCamera(const cFrameSourceRecord* source);
 
     // The view host.
     void ScrollBarsChanged() override;
@@ -182,6 +186,9 @@ public:
     cWindowCanvas* mCanvasDrawing = nullptr;
     // The overlay surface of the canvas size (owned), made again with every layout.
     cHud* mOverlay = nullptr;
+    // The camera placement last seen while following the camera; none is held when the window opens.
+    cPlacement mCameraPlacement;
+    bool mCameraPlacementHeld = false;
 
     // Takes a freshly created requester: geometry, user data, gadgets.
     void AdoptRequester(cAIRequester* requester);
@@ -208,6 +215,8 @@ struct cProjectWindowHooks {
     bool (*getRequesterArea)(int32_t* x, int32_t* y, int32_t* width, int32_t* height) = nullptr;
     // The layout load switched the docking mode through the action (default: SetDockingMode for the window).
     void (*toggleCanvasDocking)() = nullptr;
+    // The display option that lets the views follow the clip's camera (default: off).
+    bool (*isFollowingCamera)() = nullptr;
 };
 // Members are installed one by one: a null member keeps the one installed before.
 void SetProjectWindowHooks(const cProjectWindowHooks& hooks);

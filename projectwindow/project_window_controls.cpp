@@ -448,10 +448,6 @@ void cProjectWindow::AspectDisplayChanged(bool on) {
         cAIRequester::SelectGadget(r, kAspectGadget, on);
 }
 
-// Stand-in until the window sizes itself around its clip (weak, so that the real one takes its place): the release on
-// the auto-fit button with the right button reaches it and nothing happens yet.
-[[gnu::weak]] void cProjectWindow::FitWindowToClip() {}
-
 // ---- title and information -------------------------------------------------------------------------------------
 
 int32_t ShownRotation(double rotation) {

@@ -1,0 +1,66 @@
+#include <cmath>
+#include <vector>
+
+#include "document/document.h"
+#include "document/neighbours.h"
+
+namespace {
+
+// The keys as curve points: a key at exactly the position of the point before it moves by (-0.001, -0.001), so no
+// segment has length zero.
+std::vector<cPlacement> ControlPoints(const std::vector<cPlacement>& keys) {
+    std::vector<cPlacement> points;
+    points.reserve(keys.size());
+    for (const cPlacement& key : keys) {
+        cPlacement point = key;
+        if (!points.empty() && point.x == points.back().x && point.y == points.back().y) {
+            point.x -= 0.001;
+            point.y -= 0.001;
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+} // namespace
+
+bool cCameraPath::Evaluate(double t, cPlacement* placement) const {
+    const double s = std::isnan(t) || t < 0 ? 0.0 : (t > 1 ? 1.0 : t);
+    const std::vector<cPlacement> points = ControlPoints(mPoints);
+    if (points.empty()) {
+        cPlacement start;
+        if (cStoryboard* document = GetCurrentStoryboard()) {
+            const cStoryboardCamera& camera = document->GetCamera();
+            const double aspect = document->GetPixelAspectRatio() > 0 ? document->GetPixelAspectRatio() : 1.0;
+            start.x = (document->GetWidth() - camera.width) / 2;
+            start.y = (document->GetHeight() - camera.height * camera.pixelAspectRatio / aspect) * 0.5;
+        }
+        *placement = start;
+        return true;
+    }
+    if (points.size() == 1) {
+        *placement = points[0];
+        return true;
+    }
+    // Knots at the travelled distance, so the camera moves at an even speed; the last is exactly 1.
+    const size_t n = points.size();
+    std::vector<double> knots(n, 0.0);
+    for (size_t i = 1; i < n; ++i)
+        knots[i] = knots[i - 1] + std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    const double total = knots[n - 1];
+    for (size_t i = 1; i < n; ++i)
+        knots[i] = total > 0 ? knots[i] / total : double(i) / double(n - 1);
+    knots[n - 1] = 1.0;
+    size_t segment = 0;
+    while (segment + 2 < n && s > knots[segment + 1])
+        ++segment;
+    const cPlacement& a = points[segment];
+    const cPlacement& b = points[segment + 1];
+    const double h = knots[segment + 1] - knots[segment];
+    const double f = h > 0 ? (s - knots[segment]) / h : 0.0;
+    placement->x = a.x + (b.x - a.x) * f;
+    placement->y = a.y + (b.y - a.y) * f;
+    placement->rotation = a.rotation + (b.rotation - a.rotation) * f;
+    placement->zoom = a.zoom + (b.zoom - a.zoom) * f;
+    return true;
+}
