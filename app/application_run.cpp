@@ -28,6 +28,7 @@
 #include "app/start_up.h"
 #include "app/startup_window.h"
 #include "app/tablet_tools.h"
+#include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
 #include "app/transparency_display.h"
 #include "app/version_lines.h"
@@ -836,6 +837,7 @@ int32_t RunInitialisationPhase() {
     InstallNotificationSounds();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
+    InstallToolFramework();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallKeyboardConfiguration();

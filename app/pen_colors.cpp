@@ -113,6 +113,14 @@ cRGBAPixel GetBPenColor() {
     return gBColor;
 }
 
+const cRGBAPixel* GetAPenColorAddress() {
+    return &gAColor;
+}
+
+const cRGBAPixel* GetBPenColorAddress() {
+    return &gBColor;
+}
+
 void SetAPenColor(cRGBAPixel color) {
     SetPenColor(gAColor, color, nToolFramework::kContextAColorBefore, nToolFramework::kContextAColor);
 }

@@ -12,6 +12,9 @@ constexpr int32_t kColorHistoryMax = 169;
 
 cRGBAPixel GetAPenColor();
 cRGBAPixel GetBPenColor();
+// The two colours where they are kept, for the paint context, which reads them at every kernel call.
+const cRGBAPixel* GetAPenColorAddress();
+const cRGBAPixel* GetBPenColorAddress();
 // Store the colour with alpha 255, telling the tool framework before and after, and refresh the paint context's
 // area when the current shape paints with a regular tool.
 void SetAPenColor(cRGBAPixel color);

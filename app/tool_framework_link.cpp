@@ -1,0 +1,94 @@
+#include "app/tool_framework_link.h"
+
+#include "app/main_settings.h"
+#include "app/pen_colors.h"
+#include "app/tool_seams.h"
+#include "mainwindow/main_panel.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/document_hooks.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_neighbours.h"
+
+namespace {
+
+// The context a shape paints through while it is current, else the main one.
+cPaintContext& CurrentContext() {
+    cPaintContext* context = nToolNeighbours::Hooks().GetCurrentShapeContext();
+    return context != nullptr ? *context : GetMainPaintContext();
+}
+
+// The parts of the application's tool seam that the framework answers; the current tool, the shapes, the kinds and
+// the rest keep the seam's defaults until they are built.
+class cFrameworkSeam : public nToolFramework::cToolFrameworkHooks {
+public:
+    void ToolContextChanged(uint32_t reason) override { ::ToolContextChanged(reason); }
+    void AddMainDirtyRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override {
+        MainDirtyRegionAdd(&GetMainPaintContext(), x0, y0, x1, y1);
+    }
+    void GrowGlobalDirtyRect(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        ::GrowGlobalDirtyRect(x, y, width, height);
+    }
+    // The main loop's flush of the global dirty rectangle to the current shape.
+    void FlushDirtyRect() override { FlushGlobalDirtyRect(); }
+    void ClearFeedbackRect() override { CurrentContext().ClearFeedbackRect(); }
+    void PaintContextFollowPen(const cPenEvent& event) override { UpdatePantoMarker(&GetMainPaintContext(), event); }
+    void GetPaintContextSize(int32_t& width, int32_t& height) override {
+        width = GetMainPaintContext().width;
+        height = GetMainPaintContext().height;
+    }
+
+    bool CanCloneTool(const cTool* tool) override { return tool != nullptr && tool->Clone != nullptr; }
+    bool CanCompareTool(const cTool* tool) override { return tool != nullptr && tool->Equals != nullptr; }
+    cTool* CloneTool(const cTool* tool) override { return CanCloneTool(tool) ? tool->Clone(tool) : nullptr; }
+    bool ToolEquals(const cTool* tool, const cTool* other) override {
+        return CanCompareTool(tool) && other != nullptr && tool->Equals(tool, other);
+    }
+    void DeleteTool(cTool* tool) override {
+        if (tool != nullptr) {
+            tool->Free(tool, 1);
+        }
+    }
+    cToolKind* GetToolKind(const cTool* tool) override { return tool != nullptr ? tool->kind : nullptr; }
+    void SetToolKind(cTool* tool, cToolKind* kind) override {
+        if (tool != nullptr) {
+            tool->kind = kind;
+        }
+    }
+    int32_t GetToolPaintMode(const cTool* tool) override { return tool != nullptr ? int32_t(tool->drawingMode) : 0; }
+    bool ReadToolSettings(cTool* tool, const cWString& section) override {
+        return tool != nullptr && tool->LoadPreset != nullptr && tool->LoadPreset(tool, nullptr, section) != 0;
+    }
+    bool WriteToolSettings(cTool* tool, const cWString& section) override {
+        return tool != nullptr && tool->SavePreset(tool, nullptr, section) != 0;
+    }
+    cRGBABlock* MakeToolImage(cTool* tool) override { return tool != nullptr ? tool->GetIconImage(tool) : nullptr; }
+};
+
+// What the framework reads from the application and the main window.
+class cApplicationNeighbours : public nToolNeighbours::cNeighbourHooks {
+public:
+    const cRGBAPixel* GetAPenColour() override { return GetAPenColorAddress(); }
+    const cRGBAPixel* GetBPenColour() override { return GetBPenColorAddress(); }
+    bool IsBrushDrawDisplayed() override { return GetMainSettings().displayBrushDraw; }
+    bool IsBrushShapeDisplayed() override { return GetMainSettings().displayBrushShape; }
+    void RefreshPaperButton() override { ::RefreshPaperButton(); }
+    void RefreshStencilButton() override { ::RefreshStencilButton(); }
+};
+
+cFrameworkSeam gSeam;
+cApplicationNeighbours gNeighbours;
+
+} // namespace
+
+void InstallToolFramework() {
+    nToolFramework::InstallHooks(&gSeam);
+    nToolNeighbours::InstallHooks(&gNeighbours);
+    InstallDocumentToolHooks();
+}
+
+void RemoveToolFramework() {
+    RemoveDocumentToolHooks();
+    nToolNeighbours::InstallHooks(nullptr);
+    nToolFramework::InstallHooks(nullptr);
+}

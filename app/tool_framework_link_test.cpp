@@ -1,0 +1,122 @@
+#include "app/tool_framework_link.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/pen_colors.h"
+#include "app/tool_seams.h"
+#include "foundation/wide_string.h"
+#include "image/compositing.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_neighbours.h"
+
+namespace {
+
+struct cSizedTool : cTool {
+    int32_t size;
+};
+
+void FreeSizedTool(cTool* tool, int32_t flags) {
+    (void)flags;
+    ReleaseToolDisplayName(tool);
+    delete static_cast<cSizedTool*>(tool);
+}
+
+bool SizedToolEquals(const cTool* tool, const cTool* other) {
+    return !ToolHeadersDiffer(tool, other) &&
+           static_cast<const cSizedTool*>(tool)->size == static_cast<const cSizedTool*>(other)->size;
+}
+
+cTool* CloneSizedTool(const cTool* tool);
+
+cSizedTool* NewSizedTool(int32_t size) {
+    auto* tool = new cSizedTool;
+    InitToolBase(tool);
+    tool->Free = FreeSizedTool;
+    tool->Equals = SizedToolEquals;
+    tool->Clone = CloneSizedTool;
+    SetToolDisplayName(tool, cWString(u"Sized"));
+    tool->size = size;
+    return tool;
+}
+
+cTool* CloneSizedTool(const cTool* tool) {
+    cSizedTool* copy = NewSizedTool(static_cast<const cSizedTool*>(tool)->size);
+    copy->kind = tool->kind;
+    copy->drawingMode = tool->drawingMode;
+    copy->usesGradient = tool->usesGradient;
+    return copy;
+}
+
+class ToolFrameworkLink : public ::testing::Test {
+protected:
+    void SetUp() override { InstallToolFramework(); }
+    void TearDown() override {
+        CommitMainDirtyRegion(&GetMainPaintContext());
+        GetMainPaintContext() = cPaintContext{};
+        RemoveToolFramework();
+    }
+};
+
+} // namespace
+
+TEST_F(ToolFrameworkLink, ToolRecordsAreClonedComparedAndDeletedThroughTheSeam) {
+    nToolFramework::cToolFrameworkHooks& seam = nToolFramework::Hooks();
+    cSizedTool* tool = NewSizedTool(7);
+    tool->drawingMode = 40;
+    ASSERT_TRUE(seam.CanCloneTool(tool));
+    ASSERT_TRUE(seam.CanCompareTool(tool));
+    EXPECT_EQ(seam.GetToolPaintMode(tool), nToolFramework::kPaintModeCustomMatrix);
+
+    cTool* copy = seam.CloneTool(tool);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(seam.ToolEquals(tool, copy));
+    static_cast<cSizedTool*>(copy)->size = 8;
+    EXPECT_FALSE(seam.ToolEquals(tool, copy));
+    auto* kind = reinterpret_cast<cToolKind*>(tool);
+    seam.SetToolKind(copy, kind);
+    EXPECT_EQ(seam.GetToolKind(copy), kind);
+    seam.DeleteTool(copy);
+    seam.DeleteTool(tool);
+    seam.DeleteTool(nullptr);
+}
+
+TEST_F(ToolFrameworkLink, ABaseToolCannotBeComparedAndClonesToNothing) {
+    nToolFramework::cToolFrameworkHooks& seam = nToolFramework::Hooks();
+    cTool tool;
+    InitToolBase(&tool);
+    EXPECT_FALSE(seam.CanCompareTool(&tool));
+    EXPECT_FALSE(seam.ToolEquals(&tool, &tool));
+    EXPECT_EQ(seam.CloneTool(&tool), nullptr);
+    EXPECT_FALSE(seam.ReadToolSettings(&tool, cWString(u"oneTool")));
+    EXPECT_TRUE(seam.WriteToolSettings(&tool, cWString(u"oneTool")));
+    EXPECT_EQ(seam.MakeToolImage(&tool), nullptr);
+}
+
+TEST_F(ToolFrameworkLink, TheImageLibrarysDirtyRectangleReachesTheMainRegion) {
+    GetMainPaintContext().width = 50;
+    GetMainPaintContext().height = 40;
+    SetAddMainDirtyRectHook([](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        nToolFramework::Hooks().AddMainDirtyRect(x0, y0, x1, y1);
+    });
+    AddMainDirtyRect(-3, 5, 60, 6);
+    SetAddMainDirtyRectHook(nullptr);
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, count = 0;
+    ASSERT_TRUE(GetMainDirtyRegion(x0, y0, x1, y1, count));
+    EXPECT_EQ((std::vector<int32_t>{x0, y0, x1, y1}), (std::vector<int32_t>{0, 5, 49, 6}));
+    int32_t width = 0, height = 0;
+    nToolFramework::Hooks().GetPaintContextSize(width, height);
+    EXPECT_EQ(width, 50);
+    EXPECT_EQ(height, 40);
+}
+
+TEST_F(ToolFrameworkLink, TheContextReadsThePenColoursWhereTheyAreKept) {
+    EXPECT_EQ(nToolNeighbours::Hooks().GetAPenColour(), GetAPenColorAddress());
+    EXPECT_EQ(nToolNeighbours::Hooks().GetBPenColour(), GetBPenColorAddress());
+    RemoveToolFramework();
+    EXPECT_EQ(nToolNeighbours::Hooks().GetAPenColour(), nullptr);
+    EXPECT_FALSE(nToolFramework::Hooks().CanCloneTool(nullptr));
+}

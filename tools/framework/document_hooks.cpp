@@ -1,0 +1,29 @@
+#include "tools/framework/document_hooks.h"
+
+#include "document/neighbours.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/paint_context.h"
+
+namespace {
+
+class cFrameworkToolHooks : public nTools::cToolHooks {
+public:
+    void ToolContextChanged(uint32_t reason) override { ::ToolContextChanged(reason); }
+    void RebindPaintContext() override { BindPaintContext(&GetMainPaintContext()); }
+    void ClearChangedArea() override { ClearGlobalDirtyRect(); }
+    void AddChangedArea(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        GrowGlobalDirtyRect(x, y, width, height);
+    }
+};
+
+cFrameworkToolHooks gHooks;
+
+} // namespace
+
+void InstallDocumentToolHooks() {
+    nTools::InstallHooks(&gHooks);
+}
+
+void RemoveDocumentToolHooks() {
+    nTools::InstallHooks(nullptr);
+}
