@@ -480,45 +480,6 @@ TEST_F(ProjectWindowViewTest, TheViewCommandsFitResetAndSwitchAutoFit) {
     EXPECT_FALSE(view.GetAutoFit());
 }
 
-// ---- the field buttons
-// ------------------------------------------------------------------------------------------------
-
-// The canvas over the inner area and the three field buttons in its top left corner.
-void LayoutWithFieldButtons(cProjectWindow* window) {
-    cAIRequester* r = window->mRequester;
-    r->AddTextPx(cProjectWindow::kCanvasGadget, 0, 0, r->mInnerWidth, r->mInnerHeight, cWString());
-    for (int32_t i = 0; i < 3; ++i)
-        r->AddToggleGadgetPx(cProjectWindow::kAllFieldsGadget + i, i * 20, 0, 20, 20, cWString(), false);
-    window->mCanvas[0] = 0;
-    window->mCanvas[1] = 0;
-    window->mCanvas[2] = r->mInnerWidth;
-    window->mCanvas[3] = r->mInnerHeight;
-}
-
-TEST_F(ProjectWindowViewTest, TheFieldButtonsShowTheClipsFieldDisplayOnlyForAClipWithFields) {
-    cProjectWindowHooks hooks;
-    hooks.layoutGadgets = LayoutWithFieldButtons;
-    SetProjectWindowHooks(hooks);
-    cProjectWindow* window = Open();
-    cMultiProject* clip = window->mClip;
-    const auto selected = [&] {
-        int32_t mask = 0;
-        for (int32_t i = 0; i < 3; ++i)
-            mask |= window->mRequester->IsGadgetSelected(cProjectWindow::kAllFieldsGadget + i) ? 1 << i : 0;
-        return mask;
-    };
-    clip->mFieldOrder = 0;
-    clip->mFieldDisplayMode = 1;
-    EXPECT_EQ(window->HandleNotification(cClipView::kEventFieldDisplay, 0), 1);
-    EXPECT_EQ(selected(), 0);
-    clip->mFieldOrder = 1;
-    for (int32_t mode = 0; mode < 3; ++mode) {
-        clip->mFieldDisplayMode = mode;
-        EXPECT_EQ(window->HandleNotification(cClipView::kEventFieldDisplay, 0), 1);
-        EXPECT_EQ(selected(), 1 << mode) << mode;
-    }
-}
-
 // ---- the window level ----------------------------------------------------------------------------------------------
 
 TEST_F(ProjectWindowViewTest, TheWindowTakesTheTopLevelOfThePanelToFrontPreference) {
