@@ -838,6 +838,7 @@ int32_t RunInitialisationPhase() {
     InstallClipAndEditSeams();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
+    InstallGradientPenColors();
     InstallKeyboardConfiguration();
 
     if (CreateMainWindow() == nullptr) {
