@@ -840,6 +840,7 @@ int32_t RunInitialisationPhase() {
     InstallToolFramework();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
+    InstallGradientPenColors();
     InstallKeyboardConfiguration();
 
     if (CreateMainWindow() == nullptr) {

@@ -4,9 +4,10 @@
 #include <climits>
 #include <new>
 
-#include "config/config_access.h"
 #include "app/tool_seams.h"
+#include "config/config_access.h"
 #include "document/multi_project.h"
+#include "effects/values/gradient.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
@@ -127,6 +128,19 @@ void SetAPenColor(cRGBAPixel color) {
 
 void SetBPenColor(cRGBAPixel color) {
     SetPenColor(gBColor, color, nToolFramework::kContextBColorBefore, nToolFramework::kContextBColor);
+}
+
+namespace {
+class cProgramGradientPens : public nGradient::cPenColorHooks {
+public:
+    cRGBAPixel GetAPenColor() override { return gAColor; }
+    cRGBAPixel GetBPenColor() override { return gBColor; }
+};
+cProgramGradientPens gGradientPens;
+} // namespace
+
+void InstallGradientPenColors() {
+    nGradient::InstallHooks(&gGradientPens);
 }
 
 void AddColorToHistory(cRGBAPixel color) {

@@ -19,6 +19,8 @@ const cRGBAPixel* GetBPenColorAddress();
 // area when the current shape paints with a regular tool.
 void SetAPenColor(cRGBAPixel color);
 void SetBPenColor(cRGBAPixel color);
+// Makes gradient stops that follow a pen read these two colours; called once at start.
+void InstallGradientPenColors();
 
 // Oldest first, newest last, no two equal, at most kColorHistoryMax.
 void AddColorToHistory(cRGBAPixel color);

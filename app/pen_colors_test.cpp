@@ -7,6 +7,7 @@
 
 #include "app/internal/tool_seams_test_support.h"
 #include "document/internal/clip_test_support.h"
+#include "effects/values/gradient.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "gui/color_scheme.h"
@@ -37,6 +38,38 @@ TEST_F(PenColorsTest, SettersForceAlphaAndTellTheFramework) {
         c.set({10, 20, 30, 0});
         EXPECT_EQ(c.get(), (cRGBAPixel{10, 20, 30, 255}));
         EXPECT_EQ(mFramework.mReasons, c.reasons);
+    }
+}
+
+TEST_F(PenColorsTest, GradientPenStopsFollowThePens) {
+    // The gradient's colour words hold blue in the low byte, then green, red and alpha.
+    const auto word = [](cRGBAPixel color) {
+        return uint32_t(color.a) << 24 | uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | color.b;
+    };
+    struct cRestore {
+        ~cRestore() {
+            nGradient::InstallHooks(nullptr);
+            SetAPenColor({0, 0, 0, 255});
+            SetBPenColor({255, 255, 255, 255});
+        }
+    } restore;
+    InstallGradientPenColors();
+    cGradient ramp(0); // from the A pen to the B pen
+    const std::vector<std::pair<cRGBAPixel, cRGBAPixel>> cases = {
+        {Opaque(200, 10, 30), Opaque(0, 90, 250)},
+        {Opaque(1, 2, 3), Opaque(250, 251, 252)},
+        {Opaque(255, 255, 255), Opaque(0, 0, 0)},
+    };
+    for (const auto& [a, b] : cases) {
+        SetAPenColor(a);
+        SetBPenColor(b);
+        uint32_t colors[2] = {};
+        cRGBAPixel pixels[2] = {};
+        ramp.EvaluateTable(colors, pixels, 2);
+        EXPECT_EQ(colors[0], word(a));
+        EXPECT_EQ(colors[1], word(b));
+        EXPECT_EQ(pixels[0], a);
+        EXPECT_EQ(pixels[1], b);
     }
 }
 

@@ -105,7 +105,7 @@ struct cProfileKeys {
 };
 } // namespace
 
-void cProfile::Load(cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
+void cStoredProfile::Load(cConfigFileInterface& file, const cWString& section, const cWString& prefix) {
     mKeys.clear();
     cProfileKeys walk{&prefix, &mKeys};
     file.EnumerateKeys(
@@ -120,7 +120,7 @@ void cProfile::Load(cConfigFileInterface& file, const cWString& section, const c
         &walk);
 }
 
-void cProfile::Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
+void cStoredProfile::Save(cConfigFileInterface& file, const cWString& section, const cWString& prefix) const {
     for (const auto& [key, value] : mKeys) {
         if (key.Length() >= prefix.Length() && key.EqualsNoCase(prefix, prefix.Length())) {
             file.SetString(section, key, value);

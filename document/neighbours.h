@@ -805,9 +805,9 @@ struct cPlacement {
     double zoom = 1.0;
 };
 
-// An easing profile as stored under a key prefix. Until the profile curves are built it keeps the stored keys as
-// they are, so that a camera path read and saved again loses none of its profile.
-class cProfile {
+// The camera path's easing profile as stored under a key prefix. The profile curve itself lives above the document,
+// so the path keeps the stored keys as they are, and a camera path read and saved again loses none of its profile.
+class cStoredProfile {
 public:
     // Every key of the section that starts with the prefix (compared without regard to case), as stored.
     void Load(cConfigFileInterface& file, const cWString& section, const cWString& prefix);
@@ -825,7 +825,7 @@ struct cCameraPath {
 
     uint8_t mLockAll = 0;
     std::vector<cPlacement> mPoints;
-    cProfile mProfile;
+    cStoredProfile mProfile;
     int32_t mMode = kModeLocalSpline;
     uint8_t mXLock = 0;
     uint8_t mYLock = 0;

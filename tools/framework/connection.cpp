@@ -12,7 +12,6 @@
 #include "image/rgba_block.h"
 #include "platform/wide_text.h"
 #include "shell/input_queue.h"
-#include "tools/framework/tool_profile.h"
 
 namespace {
 
@@ -161,20 +160,18 @@ void ResetConnectionSeams() {
 }
 
 cConnection::cConnection(const cWString& name, int32_t channel)
-    : mName(name), mChannel(channel), mCurve(nToolProfile::New(kPresetRising)) {}
+    : mName(name), mChannel(channel), mCurve(kPresetRising) {}
 
 cConnection::cConnection(const cConnection& other)
-    : mName(other.mName), mChannel(other.mChannel), mInverted(other.mInverted),
-      mCurve(nToolProfile::Copy(other.mCurve)) {}
+    : mName(other.mName), mChannel(other.mChannel), mInverted(other.mInverted), mCurve(other.mCurve) {}
 
 cConnection::~cConnection() {
     CloseEditor();
-    nToolProfile::Delete(mCurve);
 }
 
 bool cConnection::Differs(const cConnection& other) const {
     return mName != other.mName || mChannel != other.mChannel || mInverted != other.mInverted ||
-           nToolProfile::Differs(mCurve, other.mCurve);
+           mCurve.Differs(other.mCurve);
 }
 
 double cConnection::Evaluate(const cPenEvent& sample) const {
@@ -182,7 +179,7 @@ double cConnection::Evaluate(const cPenEvent& sample) const {
     if (!ReadChannel(mChannel, sample, &value)) {
         return 1.0;
     }
-    const double height = nToolProfile::GetValue(mCurve, 1.0 - value);
+    const double height = mCurve.GetValue(1.0 - value);
     return mInverted != 0 ? 1.0 - height : height;
 }
 
@@ -192,7 +189,7 @@ cWString cConnection::GetChannelName() const {
 }
 
 cWString cConnection::ToText() const {
-    return cWString::Format(u"%d;", mInverted != 0 ? Negate(mChannel) : mChannel) + nToolProfile::ToString(mCurve);
+    return cWString::Format(u"%d;", mInverted != 0 ? Negate(mChannel) : mChannel) + mCurve.ToString();
 }
 
 void cConnection::SetFromText(const cWString& text) {
@@ -208,10 +205,10 @@ void cConnection::SetFromText(const cWString& text) {
         mChannel = code;
         mInverted = 0;
     }
-    nToolProfile::SetPreset(mCurve, kPresetRising);
+    mCurve.SetPreset(kPresetRising);
     const int32_t semicolon = text.FindChar(u';');
     if (semicolon > 0) {
-        nToolProfile::FromString(mCurve, cWString(text.Text() + semicolon + 1));
+        mCurve.FromString(cWString(text.Text() + semicolon + 1));
     }
     RedrawPreview();
 }
@@ -226,10 +223,10 @@ void cConnection::SetFromWord(const cWString& text) {
 void cConnection::SetChannel(int32_t code) {
     if (code < 0) {
         mChannel = Negate(code);
-        nToolProfile::SetPreset(mCurve, kPresetFalling);
+        mCurve.SetPreset(kPresetFalling);
     } else {
         mChannel = code;
-        nToolProfile::SetPreset(mCurve, kPresetRising);
+        mCurve.SetPreset(kPresetRising);
     }
     CloseEditor();
     RedrawPreview();
@@ -275,7 +272,7 @@ void cConnection::ShowPreview(cAIRequester* panel, int32_t gadget) {
             for (int32_t x = 0; x < width; ++x) {
                 const double along = double(x) / double(width - 1);
                 const double t = mInverted != 0 ? 1.0 - along : along;
-                const double y = nToolProfile::GetValue(mCurve, 1.0 - t);
+                const double y = mCurve.GetValue(1.0 - t);
                 // Heights beyond [0, 1] are drawn at the edge.
                 const double top = double(height) - std::trunc(y * double(height - 1)) - 1.0;
                 const int32_t clamped = int32_t(std::fmax(std::fmin(top, double(height - 1)), 0.0));

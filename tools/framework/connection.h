@@ -7,12 +7,12 @@
 // followed by the curve's text form, and the short word form ("p", "-t", "f1", ...).
 #include <cstdint>
 
+#include "effects/values/profile.h"
 #include "foundation/wide_string.h"
 
 class cAIMenu;
 class cAIRequester;
 class cPanelProfileEditor;
-class cProfile;
 struct cPenEvent;
 
 // Channel codes. Codes not listed read nothing and give 1.0.
@@ -51,8 +51,8 @@ public:
     // True when the names (ordinal), the channels, the inverted flags or the curves differ.
     bool Differs(const cConnection& other) const;
     // The factor for one pen sample: 1.0 when the channel reads nothing or its flag is clear (the inverted flag does
-    // not apply then); otherwise the curve's height at the channel's value, or 1 minus it when inverted. Allocates
-    // nothing.
+    // not apply then); otherwise the curve's height at the channel's value, or 1 minus it when inverted. Only the
+    // first evaluation after the curve changes allocates: it builds the curve's table.
     double Evaluate(const cPenEvent& sample) const;
 
     // Binds the connection to a gadget of a tool panel and draws the preview and label there; null does nothing.
@@ -92,7 +92,8 @@ public:
     cWString mName;
     int32_t mChannel = kConnectionNone;
     uint8_t mInverted = 0;
-    cProfile* mCurve = nullptr;             // owned; the response curve, x and y in [0, 1] (null reads as the ramp)
+    // The response curve, x and y in [0, 1]. Mutable because evaluating builds the curve's table on first use.
+    mutable cProfile mCurve;
     cAIRequester* mPanel = nullptr;         // the tool panel that shows the preview; null when unbound
     int32_t mGadget = 0;                    // the preview gadget in that panel
     cPanelProfileEditor* mEditor = nullptr; // owned; the open curve editor, editing the curve in place

@@ -14,7 +14,6 @@
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "shell/input_queue.h"
-#include "tools/framework/tool_profile.h"
 
 namespace {
 
@@ -100,6 +99,29 @@ TEST(Connection, TheFallingRampAndTheRandomChannel) {
     EXPECT_NEAR(random.Evaluate(empty), expected[1], 1.0 / 65535);
 }
 
+TEST(Connection, TheFactorFollowsTheCurvesInteriorPoints) {
+    struct cCase {
+        double pressure;
+        double expected;
+    };
+    // A tent: 0 at both ends, 1 at pressure 0.5, straight in between.
+    const std::vector<cCase> cases = {
+        {0.0, 0.0}, {0.25, 0.5}, {0.3, 0.6}, {0.5, 1.0}, {0.75, 0.5}, {0.9, 0.2}, {1.0, 0.0},
+    };
+    cConnection connection(u"size", kConnectionPressure);
+    connection.SetFromText(u"10;3 1 1 0 0 0.5 1 1 0 ");
+    cConnection inverted(u"size", kConnectionPressure);
+    inverted.SetFromText(u"-10;3 1 1 0 0 0.5 1 1 0 ");
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.pressure);
+        cPenEvent sample;
+        sample.pressureValid = 1;
+        sample.pressure = c.pressure;
+        EXPECT_NEAR(connection.Evaluate(sample), c.expected, 2.0 / 65535);
+        EXPECT_NEAR(inverted.Evaluate(sample), 1.0 - c.expected, 2.0 / 65535);
+    }
+}
+
 TEST(Connection, ToText) {
     cConnection connection(u"size", kConnectionPressure);
     EXPECT_EQ(Narrow(connection.ToText()), "10;2 0 1 0 0 1 1 ");
@@ -129,6 +151,14 @@ TEST(Connection, SetFromTextTable) {
         {u"pressure", kConnectionNone, 0, "2 0 1 0 0 1 1 "},
         {u"13.5;2 0 1 0 1 1 0", kConnectionWheel1, 0, "2 0 1 0 1 1 0 "},
         {u"99;2 0 1 0 1 1 1", 99, 0, "2 0 1 0 1 1 1 "},
+        // Curves with interior points keep every point, the mode and the current point (the last one added).
+        {u"10;3 1 1 0 0 0.5 1 1 0 ", kConnectionPressure, 0, "3 1 1 0 0 0.5 1 1 0 "},
+        {u"-11;4 2 0 0 0.1 0.25 0.8 0.5 0.3 1 0.9 ", kConnectionTilt, 1, "4 2 0 0 0.1 0.25 0.8 0.5 0.3 1 0.9 "},
+        {u"5;5 3 2 0 0 0.2 0.5 0.4 0.2 0.7 0.6 1 1", kConnectionDirection, 0, "5 3 2 0 0 0.2 0.5 0.4 0.2 0.7 0.6 1 1 "},
+        // Interior points given out of order are sorted by x.
+        {u"10;4 0 1 0 0 0.75 0.2 0.25 0.9 1 1", kConnectionPressure, 0, "4 1 1 0 0 0.25 0.9 0.75 0.2 1 1 "},
+        // A text that stops short keeps the points read so far and the end point, with the first point current.
+        {u"10;5 3 1 0 0.2 0.5 0.7", kConnectionPressure, 0, "3 0 1 0 0.2 0.5 0.7 1 1 "},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(Narrow(c.text));
@@ -138,7 +168,7 @@ TEST(Connection, SetFromTextTable) {
         connection.SetFromText(c.text);
         EXPECT_EQ(connection.mChannel, c.channel);
         EXPECT_EQ(connection.mInverted, c.inverted);
-        EXPECT_EQ(Narrow(nToolProfile::ToString(connection.mCurve)), c.curve);
+        EXPECT_EQ(Narrow(connection.mCurve.ToString()), c.curve);
     }
 }
 
@@ -146,16 +176,29 @@ TEST(Connection, TextRoundTrips) {
     struct cCase {
         int32_t code; // through SetChannel
         uint8_t inverted;
+        const char16_t* curve; // the curve's text form afterwards; null keeps the channel's ramp
     };
     const std::vector<cCase> cases = {
-        {kConnectionPressure, 0}, {kConnectionPressure, 1}, {-kConnectionTilt, 0}, {-kConnectionTwist, 1},
-        {kConnectionRandom, 0},   {kConnectionWheel3, 1},   {kConnectionNone, 0},
+        {kConnectionPressure, 0, nullptr},
+        {kConnectionPressure, 1, nullptr},
+        {-kConnectionTilt, 0, nullptr},
+        {-kConnectionTwist, 1, nullptr},
+        {kConnectionRandom, 0, nullptr},
+        {kConnectionWheel3, 1, nullptr},
+        {kConnectionNone, 0, nullptr},
+        {kConnectionPressure, 0, u"3 1 1 0 0.1 0.5 0.95 1 0.2 "},
+        {kConnectionSpeed, 1, u"5 3 0 0 0 0.125 0.4 0.375 0.6 0.8 0.65 1 1 "},
+        {-kConnectionFade, 0, u"4 2 2 0 1 0.3 0.2 0.6 0.7 1 0 "},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.code);
         cConnection original(u"opacity", kConnectionNone);
         original.SetChannel(c.code);
         original.mInverted = c.inverted;
+        if (c.curve != nullptr) {
+            original.mCurve.FromString(c.curve);
+            ASSERT_EQ(original.mCurve.ToString(), cWString(c.curve));
+        }
         cConnection restored(u"opacity", kConnectionSpeed);
         restored.SetFromText(original.ToText());
         EXPECT_FALSE(restored.Differs(original)) << Narrow(original.ToText());
@@ -223,13 +266,13 @@ TEST(Connection, SetFromWordSetsTheChannelAndItsRamp) {
         connection.SetFromWord(c.word);
         EXPECT_EQ(connection.mChannel, c.channel);
         EXPECT_EQ(connection.mInverted, 1); // the word form leaves the inverted flag alone
-        EXPECT_EQ(Narrow(nToolProfile::ToString(connection.mCurve)), c.curve);
+        EXPECT_EQ(Narrow(connection.mCurve.ToString()), c.curve);
     }
     cConnection unchanged(u"angle", kConnectionSpeed);
     unchanged.SetChannel(-kConnectionSpeed);
     unchanged.SetFromWord(u"");
     EXPECT_EQ(unchanged.mChannel, kConnectionSpeed);
-    EXPECT_EQ(Narrow(nToolProfile::ToString(unchanged.mCurve)), "2 0 1 0 1 1 0 ");
+    EXPECT_EQ(Narrow(unchanged.mCurve.ToString()), "2 0 1 0 1 1 0 ");
 }
 
 TEST(Connection, DiffersAndCopies) {
@@ -247,6 +290,16 @@ TEST(Connection, DiffersAndCopies) {
     cConnection falling(base);
     falling.SetFromText(u"10;2 0 1 0 1 1 0");
     EXPECT_TRUE(falling.Differs(base));
+
+    // Curves that share their end points but not their interior points differ.
+    cConnection tent(base);
+    tent.SetFromText(u"10;3 1 1 0 0 0.5 1 1 0");
+    cConnection lowTent(base);
+    lowTent.SetFromText(u"10;3 1 1 0 0 0.5 0.5 1 0");
+    EXPECT_TRUE(tent.Differs(lowTent));
+    cConnection tentCopy(tent);
+    EXPECT_FALSE(tentCopy.Differs(tent));
+    EXPECT_EQ(tentCopy.mCurve.ToString(), tent.mCurve.ToString());
 
     // A copy takes the curve by value: changing it leaves the original alone.
     cConnection edited(falling);

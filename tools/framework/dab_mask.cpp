@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "document/multi_project.h"
+#include "effects/values/profile.h"
 #include "foundation/random.h"
 #include "image/mask_block.h"
-#include "tools/framework/tool_profile.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ cMask16Block* NewMask(double width, double height, bool clear) {
 std::vector<uint16_t> ProfileTable(const cProfile& profile, double radius, int64_t spare, int64_t* count) {
     *count = int64_t(8.0 * radius + 1.0);
     std::vector<uint16_t> table(size_t(*count + spare), 0);
-    nToolProfile::EvaluateTable16(&profile, table.data(), 8.0 * radius);
+    profile.EvaluateTable16(table.data(), 8.0 * radius);
     return table;
 }
 

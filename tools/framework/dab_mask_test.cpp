@@ -7,24 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "effects/values/profile.h"
 #include "foundation/random.h"
 #include "image/mask_block.h"
-#include "tools/framework/tool_profile.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct cProfileDeleter {
-    void operator()(cProfile* profile) const { nToolProfile::Delete(profile); }
-};
-using tProfileHolder = std::unique_ptr<cProfile, cProfileDeleter>;
 using tMaskHolder = std::unique_ptr<cMask16Block>;
 
 // The rising ramp: full at the centre, falling straight to 0 at the radius.
 const cProfile& Ramp() {
-    static tProfileHolder ramp(nToolProfile::New(0));
-    return *ramp;
+    static const cProfile ramp(0);
+    return ramp;
 }
 
 std::vector<uint16_t> Samples(const cMask16Block& mask) {

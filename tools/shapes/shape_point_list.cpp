@@ -1,11 +1,16 @@
 #include "tools/shapes/shape_point_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "foundation/config_file.h"
 
 namespace {
+
+// Points read from one stored list at most: a damaged "PointCount" must not make loading append points until memory
+// runs out (every missing key reads as a point).
+constexpr int32_t kMostStoredPoints = 10000;
 
 // A zeroed point of the kind at (x, y) with a cleared event whose position pairs are at the point.
 cShapePoint* NewPoint(int32_t kind, double x, double y) {
@@ -202,7 +207,7 @@ bool LoadPointList(cShapePointList* list, const cConfigFileInterface& file, cons
         return true;
     }
     list->name = file.GetString(section, Key(prefix, u"Name"), u"Default");
-    const int32_t count = file.GetInt(section, Key(prefix, u"PointCount"), 0);
+    const int32_t count = std::min(file.GetInt(section, Key(prefix, u"PointCount"), 0), kMostStoredPoints);
     FreePoints(list);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t kind = file.GetInt(section, IndexedKey(prefix, u"Type%d", i), 0);

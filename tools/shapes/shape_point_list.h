@@ -77,7 +77,8 @@ int32_t GetPointListBounds(const cShapePointList* list, double* minX, double* mi
 
 // The list under keys made of the key prefix followed directly by "Name", "PointCount" and, for point i in list
 // order, "Type%d", "X%d", "Y%d", "TX1%d", "TY1%d", "TX2%d", "TY2%d". Points' pen events are not stored. Loading
-// replaces every point of the list (which is left without a current point); both always answer true.
+// replaces every point of the list (which is left without a current point) and reads at most 10,000 points, however
+// many the stored count names; both always answer true.
 bool LoadPointList(cShapePointList* list, const cConfigFileInterface& file, const cWString& section,
                    const cWString& prefix);
 bool SavePointList(const cShapePointList* list, cConfigFileInterface& file, const cWString& section,

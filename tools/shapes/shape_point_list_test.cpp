@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -367,6 +368,27 @@ TEST(ShapePointList, LoadDefaultsAndDropsPenChannels) {
     file.SetInt(u"S", u"pPointCount", -3);
     LoadPointList(list.get(), file, u"S", u"p");
     EXPECT_EQ(list->First(), nullptr);
+}
+
+TEST(ShapePointList, LoadStopsAtTenThousandPoints) {
+    struct cCase {
+        int32_t stored;
+        int32_t loaded;
+    };
+    const std::vector<cCase> cases = {{9999, 9999}, {10000, 10000}, {10001, 10000}, {INT32_MAX, 10000}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        cConfigFile file;
+        file.SetInt(u"S", u"pPointCount", c.stored);
+        file.SetDouble(u"S", u"pX9998", 5);
+        file.SetDouble(u"S", u"pX9999", 7);
+        file.SetDouble(u"S", u"pX10000", 9);
+        tListHolder list(CreatePointList(u"before"));
+        EXPECT_TRUE(LoadPointList(list.get(), file, u"S", u"p"));
+        ASSERT_EQ(list->points.Count(), c.loaded);
+        // The points up to the limit are still read from their keys.
+        EXPECT_EQ(list->Last()->x, c.loaded == 9999 ? 5.0 : 7.0);
+    }
 }
 
 } // namespace
