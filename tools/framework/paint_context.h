@@ -76,6 +76,10 @@ public:
     void ClearFeedbackRect();
     // Marks the context's clip for a redraw at the next refresh.
     void RequestRedraw();
+    // The live preview of an ellipse outline through the tool's PreviewSegment, for the ellipse shapes; nothing
+    // unless the tool has a live preview (tools/framework/stroke_walks.h).
+    void PreviewEllipseOutline(double centreX, double centreY, double radiusX, double radiusY, double angle,
+                               const cPenEvent& sample);
 
     // The span kernels' view of the context (images, masks, colours, field skip), for the kernels and the stroke
     // options.

@@ -106,55 +106,6 @@ void NoPolygon(cPaintContext* ctx, cShapePointList* points, double x0, double y0
 
 } // namespace
 
-void DefaultPreviewSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t flags) {
-    (void)ctx;
-    (void)start;
-    (void)end;
-    (void)flags;
-}
-
-void DefaultPreviewCurve(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& control, const cPenEvent& end,
-                         int32_t flags) {
-    (void)ctx;
-    (void)start;
-    (void)control;
-    (void)end;
-    (void)flags;
-}
-
-void DefaultSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t first) {
-    (void)ctx;
-    (void)start;
-    (void)end;
-    (void)first;
-}
-
-void DefaultCurve(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& control, const cPenEvent& end,
-                  int32_t first) {
-    (void)ctx;
-    (void)start;
-    (void)control;
-    (void)end;
-    (void)first;
-}
-
-void DefaultRectangleOutline(cPaintContext* ctx, const cPenEvent& corner, const cPenEvent& opposite) {
-    (void)ctx;
-    (void)corner;
-    (void)opposite;
-}
-
-void DefaultEllipseOutline(cPaintContext* ctx, double centreX, double centreY, double radiusX, double radiusY,
-                           double angle, const cPenEvent& sample) {
-    (void)ctx;
-    (void)centreX;
-    (void)centreY;
-    (void)radiusX;
-    (void)radiusY;
-    (void)angle;
-    (void)sample;
-}
-
 void InitToolBase(cTool* tool) {
     std::memset(static_cast<void*>(tool), 0, sizeof(cTool));
     tool->uid.Create();

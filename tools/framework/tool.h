@@ -113,8 +113,8 @@ void UnlockTools();
 bool IsBrushDrawDisplayed();
 bool IsBrushShapeDisplayed();
 
-// The default bodies InitToolBase puts into the walking slots: the rubber-band preview walk and subdivision, the
-// segment walk, the curve subdivision and the rectangle and ellipse outlines. They walk nothing yet.
+// The default bodies InitToolBase puts into the walking slots (tools/framework/stroke_walks.h): the rubber-band preview
+// walk and subdivision, the segment walk at unit spacing, the curve subdivision and the rectangle and ellipse outlines.
 void DefaultPreviewSegment(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& end, int32_t flags);
 void DefaultPreviewCurve(cPaintContext* ctx, const cPenEvent& start, const cPenEvent& control, const cPenEvent& end,
                          int32_t flags);
