@@ -16,6 +16,7 @@
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void FillBrushSlots(cTool* tool) {
     tool->Equals = BrushEquals;
     tool->Free = BrushFree;
     tool->Clone = BrushClone;
+    tool->ResetDefaults = BrushResetDefaults;
     tool->IncreaseParameter = BrushIncreaseParameter;
     tool->DecreaseParameter = BrushDecreaseParameter;
     tool->GetDabMask = BrushGetDabMask;
@@ -161,6 +163,7 @@ cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBr
     SetToolDisplayName(brush, displayName);
     cBrushParams& p = brush->brush;
     p.walkCarried = walkCarried != nullptr ? walkCarried : &gSharedWalkCarried;
+    p.defaults = defaults;
     p.profile = new (std::nothrow) cProfile();
     p.ConSize = new (std::nothrow) cConnection(*names.size, defaults.sizeChannel);
     p.ConPower = new (std::nothrow) cConnection(*names.power, defaults.powerChannel);
@@ -284,6 +287,14 @@ void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
     ctx->AddDirtyRect(fx, fy, mask.mWidth, mask.mHeight);
 }
 
+int32_t BrushResetDefaults(cTool* tool) {
+    auto* brush = static_cast<cBrushTool*>(tool);
+    ResetBrushDefaults(brush, brush->brush.defaults);
+    ToolContextChanged(kContextGradient);
+    nToolNeighbours::Hooks().SelectDefaultDrawingMode(tool);
+    return 1;
+}
+
 bool BrushEquals(const cTool* tool, const cTool* other) {
     if (tool == other) {
         return true;
@@ -344,6 +355,7 @@ cTool* BrushClone(const cTool* tool) {
     p.StepOn = s.StepOn;
     p.StepVal = s.StepVal;
     p.walkCarried = s.walkCarried;
+    p.defaults = s.defaults;
     p.ConAspect = CopyConnection(s.ConAspect);
     p.ConAngle = CopyConnection(s.ConAngle);
     p.ConPower = CopyConnection(s.ConPower);

@@ -26,6 +26,23 @@ inline constexpr uint32_t kBrushHealingMode = 36;
 inline constexpr double kBrushMinimumRadius = 1.0;
 inline constexpr double kBrushMaximumRadius = 1000000.0;
 
+// A brush's defaults: what construction and ResetBrushDefaults give it.
+struct cBrushDefaults {
+    double radius = 10.0;
+    int32_t power = 100;
+    int32_t opacity = 100;
+    int32_t dry = 0;
+    int32_t aspect = 100;
+    int32_t angle = 0;
+    int32_t stepOn = 1;
+    double stepVal = 25.0;
+    // Channels of the four connections (eConnectionChannel; negative: the falling curve).
+    int32_t sizeChannel = 0;
+    int32_t powerChannel = 0;
+    int32_t aspectChannel = 0;
+    int32_t angleChannel = 0;
+};
+
 // The settings block of the dab brushes (the airbrush's, shared by the eraser and the wet brush).
 struct cBrushParams {
     double Radius = 0.0;     // pixels, 1 to 1,000,000
@@ -59,6 +76,8 @@ struct cBrushParams {
     int32_t dryErase = 0; // the stroke began with the second button while Dry is set
     // The segment walk's carried value: one per brush kind, outside the record, so that copies of a brush share it.
     double* walkCarried = nullptr;
+    // What ResetDefaults restores.
+    cBrushDefaults defaults;
 };
 
 struct cBrushTool : cTool {
@@ -67,23 +86,6 @@ struct cBrushTool : cTool {
 
 // The brush whose slots run on the context (its current tool).
 cBrushTool* ContextBrush(cPaintContext* ctx);
-
-// A brush's defaults: what construction and ResetBrushDefaults give it.
-struct cBrushDefaults {
-    double radius = 10.0;
-    int32_t power = 100;
-    int32_t opacity = 100;
-    int32_t dry = 0;
-    int32_t aspect = 100;
-    int32_t angle = 0;
-    int32_t stepOn = 1;
-    double stepVal = 25.0;
-    // Channels of the four connections (eConnectionChannel; negative: the falling curve).
-    int32_t sizeChannel = 0;
-    int32_t powerChannel = 0;
-    int32_t aspectChannel = 0;
-    int32_t angleChannel = 0;
-};
 
 // The display names of the four connections (the curve editor's titles).
 struct cBrushConnectionNames {
@@ -102,7 +104,7 @@ cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBr
 void FillBrushSlots(cTool* tool);
 
 // Every setting takes its default, the connections their default channels with the plain curve, the profile its
-// default (the linear ramp); spacing, mask and opacity table are recomputed.
+// default (the linear ramp), the gradient flag 0; spacing, mask and opacity table are recomputed.
 void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults);
 
 // Deletes the old mask, records the factors and builds the mask of the settings and the factors at the current
@@ -128,6 +130,9 @@ double SecondaryDabStrength(const cBrushParams& p, double pressureStrength);
 void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample);
 
 // The slots.
+// ResetBrushDefaults with the brush's own defaults, then the gradient's context change and the tool's default
+// drawing mode. Returns 1.
+int32_t BrushResetDefaults(cTool* tool);
 bool BrushEquals(const cTool* tool, const cTool* other);
 void BrushFree(cTool* tool, int32_t flags);
 cTool* BrushClone(const cTool* tool);

@@ -520,4 +520,44 @@ TEST_F(cBrushTest, ACloneEqualsItsSourceUntilASettingDiffers) {
     EXPECT_GT(icon->Row(icon->mHeight / 2)[icon->mWidth / 2], 60000) << "full strength, whatever the power";
 }
 
+TEST_F(cBrushTest, ResetDefaultsRestoresEverySettingAndTheDefaultMode) {
+    MakeBrush({14.0, 40, 70, 1, 30.0, kConnectionPressure});
+    Params().Radius = 50.0;
+    Params().Power = 9;
+    Params().Opacity = 10;
+    Params().Dry = 1;
+    Params().Aspect = 20;
+    Params().Angle = 45;
+    Params().StepOn = 0;
+    Params().StepVal = 80.0;
+    Params().ConSize->SetChannel(kConnectionTilt);
+    Params().ConSize->mInverted = 1;
+    Params().ConPower->SetChannel(-kConnectionPressure);
+    Params().profile->AddPoint(0.5, 0.9);
+    mBrush->usesGradient = 1;
+    mBrush->drawingMode = 4;
+    CallLog().clear();
+    cBrushTool* reference = nullptr;
+    {
+        const cWString name(u"Brush");
+        cBrushDefaults defaults;
+        defaults.radius = 14.0;
+        defaults.power = 40;
+        defaults.opacity = 70;
+        defaults.stepVal = 30.0;
+        defaults.sizeChannel = kConnectionPressure;
+        reference = NewBrushTool(nullptr, name, defaults, {&name, &name, &name, &name}, &mWalkCarried);
+        ASSERT_NE(reference, nullptr);
+    }
+
+    EXPECT_EQ(mBrush->ResetDefaults(mBrush), 1);
+    EXPECT_TRUE(mBrush->Equals(mBrush, reference));
+    EXPECT_DOUBLE_EQ(Params().spacing, 14.0 * 0.3);
+    EXPECT_EQ(Params().opacityTable[255], 255 * 70 / 100);
+    EXPECT_EQ(Params().sizeFactor, 1.0);
+    EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), "default mode"), CallLog().end());
+    EXPECT_EQ(mBrush->drawingMode, 0u);
+    reference->Free(reference, 0);
+}
+
 } // namespace
