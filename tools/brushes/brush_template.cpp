@@ -1,0 +1,576 @@
+#include "tools/brushes/brush_template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <numbers>
+
+#include "effects/values/profile.h"
+#include "image/dab_coverage.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "image/stroke_options.h"
+#include "image/tool_span.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/dab_mask.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
+
+namespace {
+
+// The walk's carried value of brushes made without a kind's own variable.
+double gSharedWalkCarried = 0.0;
+
+// Dab coverage kernels: build-up for painting, subtract for taking wet coverage away with the second button.
+constexpr int32_t kDabBuildUp = 0;
+constexpr int32_t kDabSubtract = 2;
+constexpr uint32_t kSecondButton = 2;
+
+cBrushParams& Params(cTool* tool) {
+    return static_cast<cBrushTool*>(tool)->brush;
+}
+
+const cBrushParams& Params(const cTool* tool) {
+    return static_cast<const cBrushTool*>(tool)->brush;
+}
+
+double Evaluate(const cConnection* connection, const cPenEvent& sample) {
+    return connection != nullptr ? connection->Evaluate(sample) : 1.0;
+}
+
+double Distance(const cPenEvent& a, const cPenEvent& b) {
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+bool ConnectionsDiffer(const cConnection* a, const cConnection* b) {
+    if (a == nullptr || b == nullptr) {
+        return a != b;
+    }
+    return a->Differs(*b);
+}
+
+cConnection* CopyConnection(const cConnection* source) {
+    return source != nullptr ? new (std::nothrow) cConnection(*source) : nullptr;
+}
+
+void DeleteBrushParts(cBrushParams& p) {
+    delete p.previewImage;
+    p.previewImage = nullptr;
+    delete p.mask;
+    p.mask = nullptr;
+    delete p.profile;
+    p.profile = nullptr;
+    delete p.ConAspect;
+    delete p.ConAngle;
+    delete p.ConPower;
+    delete p.ConSize;
+    p.ConAspect = p.ConAngle = p.ConPower = p.ConSize = nullptr;
+}
+
+void SetConnectionDefault(cConnection* connection, int32_t channel) {
+    if (connection != nullptr) {
+        connection->mInverted = 0;
+        connection->SetChannel(channel);
+    }
+}
+
+// Makes the preview image at least width x height (exactly that size when exact is set); false when it cannot be
+// made.
+bool EnsurePreviewImage(cBrushParams& p, int32_t width, int32_t height, bool exact) {
+    if (p.previewImage != nullptr) {
+        const bool fits = exact ? p.previewImage->Width() == width && p.previewImage->Height() == height
+                                : p.previewImage->Width() >= width && p.previewImage->Height() >= height;
+        if (fits) {
+            return true;
+        }
+        delete p.previewImage;
+        p.previewImage = nullptr;
+    }
+    auto* image = new (std::nothrow) cRGBABlock(width, height);
+    if (image == nullptr || !image->HasPixels()) {
+        delete image;
+        return false;
+    }
+    p.previewImage = image;
+    return true;
+}
+
+void ChangeRadius(cBrushTool* brush, double delta) {
+    cBrushParams& p = brush->brush;
+    p.Radius = std::clamp(p.Radius + delta, kBrushMinimumRadius, kBrushMaximumRadius);
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    UpdateSpacing(brush);
+}
+
+void ChangePower(cBrushTool* brush, int32_t delta) {
+    cBrushParams& p = brush->brush;
+    p.Power = std::clamp(p.Power + delta, 0, 100);
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+}
+
+} // namespace
+
+double DabPreviewStrength(const cBrushParams& p) {
+    if (p.Power == 0) {
+        return 0.0;
+    }
+    const double peak = p.Power * 0.01;
+    return p.Opacity * 0.01 / (peak * peak);
+}
+
+double SecondaryDabStrength(const cBrushParams& p, double pressureStrength) {
+    if (p.Power == 0) {
+        return 0.0;
+    }
+    return double(p.Opacity) / p.Power * pressureStrength;
+}
+
+cBrushTool* ContextBrush(cPaintContext* ctx) {
+    return static_cast<cBrushTool*>(ctx->tool);
+}
+
+void FillBrushSlots(cTool* tool) {
+    tool->Equals = BrushEquals;
+    tool->Free = BrushFree;
+    tool->Clone = BrushClone;
+    tool->ResetDefaults = BrushResetDefaults;
+    tool->IncreaseParameter = BrushIncreaseParameter;
+    tool->DecreaseParameter = BrushDecreaseParameter;
+    tool->GetDabMask = BrushGetDabMask;
+    tool->GetLabel = BrushGetLabel;
+    tool->CompositeRegion = BrushCompositeRegion;
+    tool->Hover = BrushShowDabPreview;
+    tool->hasLivePreview = 1;
+    tool->PreviewDab = BrushSecondaryDab;
+    tool->BeginStroke = BrushBeginStroke;
+    tool->EndStroke = BrushEndStroke;
+    tool->ContextChanged = BrushContextChanged;
+    tool->Dab = BrushDab;
+    tool->Segment = WalkBrushSegment;
+}
+
+cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBrushDefaults& defaults,
+                         const cBrushConnectionNames& names, double* walkCarried) {
+    auto* brush = new (std::nothrow) cBrushTool{};
+    if (brush == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(brush);
+    FillBrushSlots(brush);
+    brush->kind = kind;
+    SetToolDisplayName(brush, displayName);
+    cBrushParams& p = brush->brush;
+    p.walkCarried = walkCarried != nullptr ? walkCarried : &gSharedWalkCarried;
+    p.defaults = defaults;
+    p.profile = new (std::nothrow) cProfile();
+    p.ConSize = new (std::nothrow) cConnection(*names.size, defaults.sizeChannel);
+    p.ConPower = new (std::nothrow) cConnection(*names.power, defaults.powerChannel);
+    p.ConAspect = new (std::nothrow) cConnection(*names.aspect, defaults.aspectChannel);
+    p.ConAngle = new (std::nothrow) cConnection(*names.angle, defaults.angleChannel);
+    if (p.profile == nullptr || p.ConSize == nullptr || p.ConPower == nullptr || p.ConAspect == nullptr ||
+        p.ConAngle == nullptr) {
+        BrushFree(brush, 0);
+        return nullptr;
+    }
+    ResetBrushDefaults(brush, defaults);
+    return brush;
+}
+
+void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults) {
+    cBrushParams& p = brush->brush;
+    p.Radius = defaults.radius;
+    p.Power = defaults.power;
+    p.Opacity = defaults.opacity;
+    p.Dry = defaults.dry;
+    p.Aspect = defaults.aspect;
+    p.Angle = defaults.angle;
+    p.StepOn = defaults.stepOn;
+    p.StepVal = defaults.stepVal;
+    SetConnectionDefault(p.ConSize, defaults.sizeChannel);
+    SetConnectionDefault(p.ConPower, defaults.powerChannel);
+    SetConnectionDefault(p.ConAspect, defaults.aspectChannel);
+    SetConnectionDefault(p.ConAngle, defaults.angleChannel);
+    if (p.profile != nullptr) {
+        p.profile->Reset();
+    }
+    brush->usesGradient = 0;
+    UpdateSpacing(brush);
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    BuildOpacityTable(brush);
+}
+
+bool RebuildDabMask(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor) {
+    cBrushParams& p = brush->brush;
+    delete p.mask;
+    p.mask = nullptr;
+    p.sizeFactor = sizeFactor;
+    p.aspectFactor = aspectFactor;
+    p.angleFactor = angleFactor;
+    if (p.profile == nullptr) {
+        return false;
+    }
+    const double power = p.Power * 0.01;
+    const double angle = angleFactor * 2.0 * std::numbers::pi + p.Angle * std::numbers::pi / 180.0;
+    p.mask = MakeRotatedDabMaskForClip(*p.profile, power * power, sizeFactor * p.Radius, p.Aspect * 0.01 * aspectFactor,
+                                       angle);
+    if (p.mask == nullptr) {
+        return false;
+    }
+    p.maskCentreX = p.mask->mWidth / 2;
+    p.maskCentreY = p.mask->mHeight / 2;
+    return true;
+}
+
+void BuildOpacityTable(cBrushTool* brush) {
+    cBrushParams& p = brush->brush;
+    for (int32_t i = 0; i < 256; ++i) {
+        p.opacityTable[i] = uint8_t(std::clamp(i * p.Opacity / 100, 0, 255));
+    }
+}
+
+void UpdateSpacing(cBrushTool* brush) {
+    cBrushParams& p = brush->brush;
+    p.spacing = p.StepOn != 0 ? p.StepVal * p.Radius * 0.01 : 0.0;
+}
+
+bool UpdateDabMaskCache(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor) {
+    const cBrushParams& p = brush->brush;
+    const bool same = int64_t(sizeFactor * 256.0) == int64_t(p.sizeFactor * 256.0) &&
+                      int64_t(aspectFactor * 100.0) == int64_t(p.aspectFactor * 100.0) &&
+                      int64_t(angleFactor * 360.0) == int64_t(p.angleFactor * 360.0);
+    if (!same || p.mask == nullptr) {
+        return RebuildDabMask(brush, sizeFactor, aspectFactor, angleFactor);
+    }
+    return true;
+}
+
+void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
+    cBrushTool* brush = ContextBrush(ctx);
+    cBrushParams& p = brush->brush;
+    const double size = Evaluate(p.ConSize, sample);
+    if (size == 0.0) {
+        return;
+    }
+    p.lastSample = sample;
+    const double aspect = Evaluate(p.ConAspect, sample);
+    const double angle = Evaluate(p.ConAngle, sample);
+    if (!UpdateDabMaskCache(brush, size, aspect, angle)) {
+        // Without a mask (out of memory) the dab is skipped.
+        return;
+    }
+    const double strength = Evaluate(p.ConPower, sample);
+    const double x = sample.x - p.maskCentreX + 0.5;
+    const double y = sample.y - p.maskCentreY + 0.5;
+    const bool subtract = (sample.buttons & kSecondButton) != 0 && p.dryErase == 0;
+    const cMask16Block& mask = *p.mask;
+    RunDabCoverageKernel(mask, 0, 0, ctx->GetSpanContext().mDab, x, y, mask.mWidth, mask.mHeight, strength,
+                         GetDabCoverageKernel(subtract ? kDabSubtract : kDabBuildUp));
+
+    const int32_t fx = int32_t(std::floor(x));
+    const int32_t fy = int32_t(std::floor(y));
+    const int32_t x1 = fx + mask.mWidth - 1;
+    const int32_t y1 = fy + mask.mHeight - 1;
+    if (p.strokeBoxValid == 0) {
+        p.strokeX0 = fx;
+        p.strokeY0 = fy;
+        p.strokeX1 = x1;
+        p.strokeY1 = y1;
+        p.strokeBoxValid = 1;
+    } else {
+        p.strokeX0 = std::min(p.strokeX0, fx);
+        p.strokeY0 = std::min(p.strokeY0, fy);
+        p.strokeX1 = std::max(p.strokeX1, x1);
+        p.strokeY1 = std::max(p.strokeY1, y1);
+    }
+    ctx->AddDirtyRect(fx, fy, mask.mWidth, mask.mHeight);
+}
+
+int32_t BrushResetDefaults(cTool* tool) {
+    auto* brush = static_cast<cBrushTool*>(tool);
+    ResetBrushDefaults(brush, brush->brush.defaults);
+    ToolContextChanged(kContextGradient);
+    nToolNeighbours::Hooks().SelectDefaultDrawingMode(tool);
+    return 1;
+}
+
+bool BrushEquals(const cTool* tool, const cTool* other) {
+    if (tool == other) {
+        return true;
+    }
+    if (ToolHeadersDiffer(tool, other)) {
+        return false;
+    }
+    const cBrushParams& a = Params(tool);
+    const cBrushParams& b = Params(other);
+    if (a.Radius != b.Radius || a.Power != b.Power || a.Opacity != b.Opacity || a.Dry != b.Dry ||
+        a.Aspect != b.Aspect || a.Angle != b.Angle || a.StepOn != b.StepOn || a.StepVal != b.StepVal) {
+        return false;
+    }
+    if (ConnectionsDiffer(a.ConAspect, b.ConAspect) || ConnectionsDiffer(a.ConAngle, b.ConAngle) ||
+        ConnectionsDiffer(a.ConPower, b.ConPower) || ConnectionsDiffer(a.ConSize, b.ConSize)) {
+        return false;
+    }
+    if (a.profile == nullptr || b.profile == nullptr) {
+        return a.profile == b.profile;
+    }
+    return !a.profile->Differs(*b.profile);
+}
+
+void BrushFree(cTool* tool, int32_t flags) {
+    (void)flags;
+    auto* brush = static_cast<cBrushTool*>(tool);
+    // The panel belongs to the toolkit; none is opened by the engine itself.
+    brush->brush.panel = nullptr;
+    DeleteBrushParts(brush->brush);
+    ReleaseToolDisplayName(brush);
+    delete brush;
+}
+
+cTool* BrushClone(const cTool* tool) {
+    const auto* source = static_cast<const cBrushTool*>(tool);
+    auto* brush = new (std::nothrow) cBrushTool{};
+    if (brush == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(brush);
+    // The source's slots: a brush kind may have replaced some of the engine's.
+    const cGUID uid = brush->uid;
+    *static_cast<cTool*>(brush) = *static_cast<const cTool*>(source);
+    brush->uid = uid;
+    brush->prev = brush->next = nullptr;
+    brush->presetPath = nullptr;
+    brush->displayName = nullptr;
+    SetToolDisplayName(brush, GetToolDisplayName(source));
+
+    const cBrushParams& s = source->brush;
+    cBrushParams& p = brush->brush;
+    p.Radius = s.Radius;
+    p.Power = s.Power;
+    p.Opacity = s.Opacity;
+    p.Dry = s.Dry;
+    p.Aspect = s.Aspect;
+    p.Angle = s.Angle;
+    p.StepOn = s.StepOn;
+    p.StepVal = s.StepVal;
+    p.walkCarried = s.walkCarried;
+    p.defaults = s.defaults;
+    p.ConAspect = CopyConnection(s.ConAspect);
+    p.ConAngle = CopyConnection(s.ConAngle);
+    p.ConPower = CopyConnection(s.ConPower);
+    p.ConSize = CopyConnection(s.ConSize);
+    p.profile = s.profile != nullptr ? new (std::nothrow) cProfile(*s.profile) : nullptr;
+    if ((s.ConAspect != nullptr && p.ConAspect == nullptr) || (s.ConAngle != nullptr && p.ConAngle == nullptr) ||
+        (s.ConPower != nullptr && p.ConPower == nullptr) || (s.ConSize != nullptr && p.ConSize == nullptr) ||
+        (s.profile != nullptr && p.profile == nullptr)) {
+        BrushFree(brush, 0);
+        return nullptr;
+    }
+    UpdateSpacing(brush);
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    BuildOpacityTable(brush);
+    return brush;
+}
+
+void BrushIncreaseParameter(cPaintContext* ctx, int32_t which) {
+    if (which == 0) {
+        ChangeRadius(ContextBrush(ctx), 0.5);
+    } else if (which == 1) {
+        ChangePower(ContextBrush(ctx), 1);
+    }
+}
+
+void BrushDecreaseParameter(cPaintContext* ctx, int32_t which) {
+    if (which == 0) {
+        ChangeRadius(ContextBrush(ctx), -0.5);
+    } else if (which == 1) {
+        ChangePower(ContextBrush(ctx), -1);
+    }
+}
+
+cMask16Block* BrushGetDabMask(cTool* tool) {
+    const cBrushParams& p = Params(tool);
+    if (p.profile == nullptr) {
+        return nullptr;
+    }
+    return MakeRotatedDabMask(*p.profile, 1.0, p.Radius, p.Aspect * 0.01, p.Angle * std::numbers::pi / 180.0, 1.0);
+}
+
+int32_t BrushGetLabel(cTool* tool, char* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    std::snprintf(buffer, size_t(size), "%.1f", Params(tool).Radius);
+    return 1;
+}
+
+void BrushCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (ctx->coverage == nullptr) {
+        return;
+    }
+    const cBrushParams& p = ContextBrush(ctx)->brush;
+    tToolSpanKernel kernel = p.dryErase != 0 ? GetToolSpanKernel(int32_t(kBrushEraseMode)) : ctx->spanKernel;
+    if (kernel == nullptr) {
+        kernel = GetToolSpanKernel(int32_t(ctx->tool->drawingMode));
+    }
+    RunToolSpanKernel(*ctx->coverage, x, y, x, y, width, height, ctx->GetSpanContext(), p.opacityTable, kernel);
+}
+
+void BrushShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    if (IsBrushDrawDisplayed()) {
+        return;
+    }
+    cBrushTool* brush = ContextBrush(ctx);
+    cBrushParams& p = brush->brush;
+    const double size = Evaluate(p.ConSize, sample);
+    double aspect = Evaluate(p.ConAspect, sample);
+    if (aspect == 0.0) {
+        aspect = 1.0;
+    }
+    const double angle = Evaluate(p.ConAngle, sample);
+    if (!UpdateDabMaskCache(brush, size, aspect, angle) || ctx->currentImage == nullptr) {
+        return;
+    }
+    const cMask16Block& mask = *p.mask;
+    if (!EnsurePreviewImage(p, mask.mWidth, mask.mHeight, true)) {
+        return;
+    }
+    const int32_t x = int32_t(sample.x - p.maskCentreX + 0.5);
+    const int32_t y = int32_t(sample.y - p.maskCentreY + 0.5);
+    LockTools();
+    ctx->currentImage->CopyRectTo(x, y, p.previewImage, 0, 0, mask.mWidth, mask.mHeight);
+    const double strength = DabPreviewStrength(p);
+    if (strength > 0.0) {
+        StampMaskAt(mask, 0, 0, x, y, mask.mWidth, mask.mHeight, ctx->GetSpanContext(), strength);
+    }
+    ctx->SetFeedbackRect(x, y, mask.mWidth, mask.mHeight);
+    p.previewImage->CopyRectTo(0, 0, ctx->currentImage, x, y, mask.mWidth, mask.mHeight);
+    UnlockTools();
+}
+
+void BrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    if (IsBrushDrawDisplayed()) {
+        return;
+    }
+    cBrushTool* brush = ContextBrush(ctx);
+    cBrushParams& p = brush->brush;
+    bool due = true;
+    if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
+        const double size = Evaluate(p.ConSize, sample);
+        const double d = Distance(p.lastSample, sample) + p.carried;
+        if (size == 0.0 || d < size * p.spacing) {
+            due = false;
+        } else {
+            p.carried = (d - size * p.spacing) * 0.5;
+        }
+    }
+    if (due && ctx->currentImage != nullptr) {
+        p.lastSample = sample;
+        const bool masked = UpdateDabMaskCache(brush, Evaluate(p.ConSize, sample), Evaluate(p.ConAspect, sample),
+                                               Evaluate(p.ConAngle, sample));
+        if (EnsurePreviewImage(p, ctx->width, ctx->height, false)) {
+            if ((flags & kToolDabFirst) != 0) {
+                ctx->currentImage->CopyRectTo(0, 0, p.previewImage, 0, 0, ctx->width, ctx->height);
+                LockTools();
+            }
+            // The rubber band shows each dab at the stroke's opacity, scaled by the dab's pressure strength.
+            const double strength = SecondaryDabStrength(p, Evaluate(p.ConPower, sample));
+            if (masked && strength > 0.0) {
+                const cMask16Block& mask = *p.mask;
+                StampMaskAt(mask, 0, 0, sample.x - p.maskCentreX + 0.5, sample.y - p.maskCentreY + 0.5, mask.mWidth,
+                            mask.mHeight, ctx->GetSpanContext(), strength);
+            }
+        }
+    }
+    if ((flags & kToolPreviewLast) != 0 && p.previewImage != nullptr && ctx->currentImage != nullptr) {
+        ctx->SetFeedbackRect(0, 0, ctx->width, ctx->height);
+        p.previewImage->CopyRectTo(0, 0, ctx->currentImage, 0, 0, ctx->width, ctx->height);
+        UnlockTools();
+    }
+}
+
+void BrushBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    cBrushParams& p = ContextBrush(ctx)->brush;
+    p.dryErase = (sample.buttons & kSecondButton) != 0 && p.Dry != 0 ? 1 : 0;
+    p.lastSample = sample;
+    p.carried = 0.0;
+}
+
+void BrushEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)sample;
+    (void)flags;
+    cBrushTool* brush = ContextBrush(ctx);
+    if (brush->brush.Dry != 0) {
+        brush->ContextChanged(ctx, kContextGeneral);
+    }
+    if (brush->brush.sizeFactor != 1.0) {
+        RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    }
+}
+
+void BrushContextChanged(cPaintContext* ctx, uint32_t reason) {
+    if (reason == kContextBPenColour) {
+        return;
+    }
+    cBrushTool* brush = ContextBrush(ctx);
+    cBrushParams& p = brush->brush;
+    if (reason == kContextToolReplaced2) {
+        delete p.previewImage;
+        p.previewImage = nullptr;
+    }
+    CommitMainDirtyRegion(ctx);
+    if (p.strokeBoxValid != 0) {
+        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
+            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
+                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
+        }
+        p.strokeBoxValid = 0;
+    }
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+}
+
+void BrushDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    cBrushParams& p = ContextBrush(ctx)->brush;
+    if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
+        const double size = Evaluate(p.ConSize, sample);
+        if (size == 0.0) {
+            return;
+        }
+        const double d = Distance(p.lastSample, sample) + p.carried;
+        if (d < size * p.spacing) {
+            return;
+        }
+        p.carried = (d - size * p.spacing) * 0.5;
+    }
+    p.lastSample = sample;
+    AirbrushDab(ctx, sample);
+}
+
+void WalkBrushSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
+    cBrushParams& p = ContextBrush(ctx)->brush;
+    cPenEvent start = from;
+    cPenEvent end = to;
+    start.ComputeDirection(end, ctx->pixelAspect);
+    auto step = [&p](const cPenEvent& s) {
+        return p.StepOn != 0 ? std::max(1.0, Evaluate(p.ConSize, s) * p.spacing) : 1.0;
+    };
+    double& carried = *p.walkCarried;
+    if (first != 0) {
+        AirbrushDab(ctx, start);
+        carried = step(start);
+    }
+    const double d = Distance(start, end);
+    double c = carried;
+    if (d != 0.0) {
+        while (c <= d) {
+            cPenEvent sample;
+            cPenEvent::Interpolate(sample, start, end, c / d);
+            AirbrushDab(ctx, sample);
+            c += step(sample);
+        }
+    }
+    carried = c - d;
+}

@@ -1,0 +1,563 @@
+#include "tools/brushes/brush_template.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/values/profile.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/dab_mask.h"
+#include "tools/framework/internal/paint_context_test_support.h"
+
+namespace {
+
+struct cMaskDeleter {
+    void operator()(cMask16Block* mask) const { delete mask; }
+};
+using tMaskHolder = std::unique_ptr<cMask16Block, cMaskDeleter>;
+
+constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+
+cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = 1) {
+    cPenEvent sample(x, y);
+    sample.buttons = buttons;
+    sample.pressureValid = 1;
+    sample.pressure = pressure;
+    return sample;
+}
+
+// What a brush's settings give the model below.
+struct cSettings {
+    double radius = 8.0;
+    int32_t power = 100;
+    int32_t opacity = 100;
+    int32_t stepOn = 1;
+    double stepVal = 25.0;
+    int32_t sizeChannel = kConnectionNone;
+    int32_t powerChannel = kConnectionNone;
+};
+
+// The engine's arithmetic written out plainly, in real numbers: where the dabs of a stroke fall, how each dab's mask
+// lands on the pixels at its fractional origin, how coverage builds up and how the opacity table and the colour
+// make pixels of it. Masks come from the dab-mask builder with the factors the brush's cache rule uses.
+class cReferenceModel {
+public:
+    cReferenceModel(const cBrushTool& brush, int32_t width, int32_t height)
+        : mBrush(brush), mWidth(width), mHeight(height), mCoverage(size_t(width) * size_t(height), 0.0) {}
+
+    double Size(const cPenEvent& s) const { return mBrush.brush.ConSize->Evaluate(s); }
+    double Step(const cPenEvent& s) const {
+        return mBrush.brush.StepOn != 0 ? std::max(1.0, Size(s) * mBrush.brush.spacing) : 1.0;
+    }
+
+    // The spaced walk along the samples, starting with a dab at the first.
+    void Walk(const std::vector<cPenEvent>& samples) {
+        Dab(samples[0]);
+        double carried = Step(samples[0]);
+        for (size_t k = 1; k < samples.size(); ++k) {
+            const cPenEvent& a = samples[k - 1];
+            const cPenEvent& b = samples[k];
+            const double d = std::hypot(b.x - a.x, b.y - a.y);
+            double c = carried;
+            while (d != 0.0 && c <= d) {
+                cPenEvent s;
+                cPenEvent::Interpolate(s, a, b, c / d);
+                Dab(s);
+                c += Step(s);
+            }
+            carried = c - d;
+        }
+    }
+
+    void Dab(const cPenEvent& s) {
+        const cBrushParams& p = mBrush.brush;
+        const double size = Size(s);
+        if (size == 0.0) {
+            return;
+        }
+        if (!mMask || int64_t(size * 256.0) != int64_t(mFactor * 256.0)) {
+            mFactor = size;
+            const double peak = p.Power * 0.01;
+            mMask.reset(MakeRotatedDabMaskForClip(*p.profile, peak * peak, size * p.Radius, 1.0, 0.0));
+        }
+        ASSERT_TRUE(mMask);
+        const double strength = p.ConPower->Evaluate(s);
+        const int32_t w = mMask->mWidth;
+        const int32_t h = mMask->mHeight;
+        // The mask's sample k lands at x + k - 1: a pixel reads the mask between its two nearest samples.
+        const double ox = s.x - w / 2 + 0.5;
+        const double oy = s.y - h / 2 + 0.5;
+        const int32_t fx = int32_t(std::floor(ox));
+        const int32_t fy = int32_t(std::floor(oy));
+        for (int32_t py = std::max(fy, 0); py < std::min(fy + h, mHeight); ++py) {
+            for (int32_t px = std::max(fx, 0); px < std::min(fx + w, mWidth); ++px) {
+                const double m = Sample(px - ox + 1.0, py - oy + 1.0);
+                double& c = mCoverage[size_t(py) * size_t(mWidth) + size_t(px)];
+                c = std::min(65535.0, c + std::trunc(m * strength * (65535.0 - c) / 65535.0));
+            }
+        }
+        mDirty.push_back({fx, fy, w, h});
+    }
+
+    // Pixel of the painted image from the paper's pixel.
+    cRGBAPixel Pixel(int32_t x, int32_t y, cRGBAPixel colour) const {
+        const int32_t c = int32_t(mCoverage[size_t(y) * size_t(mWidth) + size_t(x)]);
+        const int32_t w = (c >> 8) * mBrush.brush.Opacity / 100;
+        auto mix = [w](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * w / 255.0)); };
+        return cRGBAPixel{mix(kPaper.b, colour.b), mix(kPaper.g, colour.g), mix(kPaper.r, colour.r),
+                          mix(kPaper.a, colour.a)};
+    }
+
+    struct cRect {
+        int32_t x, y, width, height;
+    };
+    cRect DirtyUnion() const {
+        int32_t x0 = mDirty[0].x, y0 = mDirty[0].y, x1 = x0 + mDirty[0].width, y1 = y0 + mDirty[0].height;
+        for (const cRect& r : mDirty) {
+            x0 = std::min(x0, r.x);
+            y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.width);
+            y1 = std::max(y1, r.y + r.height);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    size_t DabCount() const { return mDirty.size(); }
+
+private:
+    // Bilinear reading of the mask at a real position; outside the mask reads 0.
+    double Sample(double u, double v) const {
+        const int32_t i = int32_t(std::floor(u));
+        const int32_t j = int32_t(std::floor(v));
+        const double fu = u - i;
+        const double fv = v - j;
+        auto at = [this](int32_t x, int32_t y) {
+            return x < 0 || y < 0 || x >= mMask->mWidth || y >= mMask->mHeight ? 0.0 : double(mMask->Row(y)[x]);
+        };
+        const double top = at(i, j) * (1 - fu) + at(i + 1, j) * fu;
+        const double bottom = at(i, j + 1) * (1 - fu) + at(i + 1, j + 1) * fu;
+        return top * (1 - fv) + bottom * fv;
+    }
+
+    const cBrushTool& mBrush;
+    int32_t mWidth, mHeight;
+    std::vector<double> mCoverage;
+    tMaskHolder mMask;
+    double mFactor = 0.0;
+    std::vector<cRect> mDirty;
+};
+
+class cBrushTest : public cPaintContextTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
+        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
+            ASSERT_NE(image, nullptr);
+            for (int32_t y = 0; y < image->Height(); ++y) {
+                std::fill_n(image->Row(y), image->Width(), kPaper);
+            }
+        }
+        mWalkCarried = 0.0;
+    }
+
+    void TearDown() override {
+        if (mBrush != nullptr) {
+            Context().tool = &mTool;
+            mBrush->Free(mBrush, 0);
+            mBrush = nullptr;
+        }
+        Context().coverage->Clear();
+        cPaintContextTest::TearDown();
+    }
+
+    void MakeBrush(const cSettings& settings) {
+        cBrushDefaults defaults;
+        defaults.radius = settings.radius;
+        defaults.power = settings.power;
+        defaults.opacity = settings.opacity;
+        defaults.stepOn = settings.stepOn;
+        defaults.stepVal = settings.stepVal;
+        defaults.sizeChannel = settings.sizeChannel;
+        defaults.powerChannel = settings.powerChannel;
+        const cWString name(u"Brush");
+        mBrush = NewBrushTool(nullptr, name, defaults, {&name, &name, &name, &name}, &mWalkCarried);
+        ASSERT_NE(mBrush, nullptr);
+        Context().tool = mBrush;
+    }
+
+    cBrushParams& Params() { return mBrush->brush; }
+
+    // A stroke of the samples: press, one segment per move, the flush, release.
+    void Stroke(const std::vector<cPenEvent>& samples) {
+        mBrush->BeginStroke(&Context(), samples[0], 0);
+        if (samples.size() == 1) {
+            mBrush->Dab(&Context(), samples[0], kToolDabFirst);
+        }
+        for (size_t k = 1; k < samples.size(); ++k) {
+            mBrush->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
+        }
+        Context().FlushDirtyRect();
+        mBrush->EndStroke(&Context(), samples.back(), 0);
+    }
+
+    void ExpectImage(const cReferenceModel& model) {
+        const cRGBABlock& image = *Context().currentImage;
+        int32_t failures = 0;
+        for (int32_t y = 0; y < image.Height() && failures < 5; ++y) {
+            for (int32_t x = 0; x < image.Width() && failures < 5; ++x) {
+                const cRGBAPixel want = model.Pixel(x, y, mNeighbours.aPen);
+                const cRGBAPixel got = image.Row(y)[x];
+                const bool near = std::abs(want.b - got.b) <= 1 && std::abs(want.g - got.g) <= 1 &&
+                                  std::abs(want.r - got.r) <= 1 && std::abs(want.a - got.a) <= 1;
+                if (!near) {
+                    ++failures;
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                                  << " " << int(want.r) << " " << int(want.a);
+                }
+            }
+        }
+    }
+
+    cBrushTool* mBrush = nullptr;
+    double mWalkCarried = 0.0;
+};
+
+TEST_F(cBrushTest, StrokesPaintTheLayerAsTheFormulasSay) {
+    struct cCase {
+        const char* name;
+        cSettings settings;
+        std::vector<cPenEvent> samples;
+        size_t dabs; // how many dabs the walk places
+    };
+    const std::vector<cCase> cases = {
+        {"a single dab at a pixel centre", {8.0, 100, 60, 1, 25.0}, {Sample(100.5, 80.5)}, 1},
+        {"a single dab between pixels", {6.5, 70, 100, 1, 25.0}, {Sample(40.3, 200.8)}, 1},
+        {"a straight stroke with rising pressure",
+         {12.0, 50, 80, 1, 25.0, kConnectionPressure, kConnectionPressure},
+         {Sample(30.5, 60.5, 0.2), Sample(90.5, 80.5, 0.45), Sample(150.5, 100.5, 0.7), Sample(210.5, 120.5, 1.0)},
+         0},
+        {"wide spacing leaves gaps", {5.0, 90, 100, 1, 300.0}, {Sample(20.5, 20.5), Sample(120.5, 20.5)}, 7},
+        {"spacing off: a dab per pixel of path",
+         {3.0, 20, 100, 0, 25.0},
+         {Sample(250.5, 30.5), Sample(260.5, 30.5)},
+         11},
+        {"a stroke running off the canvas", {10.0, 100, 100, 1, 50.0}, {Sample(300.5, 240.5), Sample(330.5, 270.5)}, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases.front()) {
+            // A fresh clip for every case.
+            TearDown();
+            SetUp();
+        }
+        MakeBrush(c.settings);
+        cReferenceModel model(*mBrush, Context().width, Context().height);
+        model.Walk(c.samples);
+        if (c.dabs != 0) {
+            EXPECT_EQ(model.DabCount(), c.dabs);
+        }
+        mBrush->BeginStroke(&Context(), c.samples[0], 0);
+        if (c.samples.size() == 1) {
+            mBrush->Dab(&Context(), c.samples[0], kToolDabFirst);
+        }
+        for (size_t k = 1; k < c.samples.size(); ++k) {
+            mBrush->Segment(&Context(), c.samples[k - 1], c.samples[k], k == 1 ? 1 : 0);
+        }
+        // The dirty rectangle is the union of the dabs' rectangles, and so is the stroke box.
+        const cReferenceModel::cRect dirty = model.DirtyUnion();
+        EXPECT_EQ(Context().dirtyPending, 1);
+        EXPECT_EQ(Context().dirtyX, dirty.x);
+        EXPECT_EQ(Context().dirtyY, dirty.y);
+        EXPECT_EQ(Context().dirtyWidth, dirty.width);
+        EXPECT_EQ(Context().dirtyHeight, dirty.height);
+        EXPECT_EQ(Params().strokeBoxValid, 1);
+        EXPECT_EQ(Params().strokeX0, dirty.x);
+        EXPECT_EQ(Params().strokeY1, dirty.y + dirty.height - 1);
+        Context().FlushDirtyRect();
+        mBrush->EndStroke(&Context(), c.samples.back(), 0);
+        ExpectImage(model);
+    }
+}
+
+// The views are asked to redraw the flushed rectangle, clipped to the canvas.
+TEST_F(cBrushTest, FlushingShowsThePaintedRectangle) {
+    MakeBrush({4.0, 100, 100, 1, 25.0});
+    CallLog().clear();
+    Stroke({Sample(10.5, 10.5), Sample(30.5, 10.5)});
+    const int32_t w = Params().mask->mWidth;
+    const int32_t h = Params().mask->mHeight;
+    const std::string painted = "recorder " + std::to_string(11 - w / 2) + " " + std::to_string(11 - h / 2) + " " +
+                                std::to_string(20 + w) + " " + std::to_string(h);
+    EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), painted), CallLog().end()) << painted;
+    EXPECT_NE(
+        std::find_if(CallLog().begin(), CallLog().end(), [](const std::string& e) { return e.rfind("view", 0) == 0; }),
+        CallLog().end());
+    int32_t x0, y0, x1, y1, count;
+    ASSERT_TRUE(GetMainDirtyRegion(x0, y0, x1, y1, count));
+    EXPECT_EQ(x0, 11 - w / 2);
+    EXPECT_EQ(x1, 31 - w / 2 + w - 1);
+}
+
+TEST_F(cBrushTest, WetCoverageStaysBelowTheOpacityAndTheSecondButtonTakesItBack) {
+    MakeBrush({10.0, 100, 50, 1, 10.0});
+    const std::vector<cPenEvent> stroke = {Sample(60.5, 60.5), Sample(120.5, 60.5)};
+    Stroke(stroke);
+    const cRGBAPixel once = Context().currentImage->Row(60)[90];
+    EXPECT_NE(once.r, kPaper.r);
+    Stroke(stroke);
+    Stroke(stroke);
+    // The same coverage grows toward full, but the table keeps the pixel at the opacity: half way to the colour.
+    const cRGBAPixel thrice = Context().currentImage->Row(60)[90];
+    EXPECT_NEAR(thrice.r, (kPaper.r + 255) / 2, 1);
+    EXPECT_NEAR(thrice.b, kPaper.b / 2, 1);
+
+    // With the second button the dabs subtract: the paper comes back.
+    std::vector<cPenEvent> erase = stroke;
+    for (cPenEvent& s : erase) {
+        s.buttons = 2;
+    }
+    for (int32_t k = 0; k < 12; ++k) {
+        Stroke(erase);
+    }
+    const cRGBAPixel after = Context().currentImage->Row(60)[90];
+    EXPECT_EQ(after.r, kPaper.r);
+    EXPECT_EQ(after.b, kPaper.b);
+}
+
+TEST_F(cBrushTest, DryStrokesCommitAndBuildUp) {
+    MakeBrush({10.0, 100, 50, 1, 10.0});
+    Params().Dry = 1;
+    const std::vector<cPenEvent> stroke = {Sample(60.5, 60.5), Sample(120.5, 60.5)};
+    Stroke(stroke);
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+    EXPECT_EQ(Context().coverage->Row(60)[90], 0);
+    const cRGBAPixel once = Context().currentImage->Row(60)[90];
+    EXPECT_EQ(Context().backupImage->Row(60)[90].r, once.r);
+    Stroke(stroke);
+    // Half of the way and half of what was left.
+    const cRGBAPixel twice = Context().currentImage->Row(60)[90];
+    EXPECT_GT(twice.r, once.r);
+    EXPECT_NEAR(twice.b, kPaper.b / 4, 2);
+
+    // Dry with the second button: the normal coverage composed in the erase mode clears committed pixels.
+    std::vector<cPenEvent> erase = stroke;
+    for (cPenEvent& s : erase) {
+        s.buttons = 2;
+    }
+    Params().Opacity = 100;
+    BuildOpacityTable(mBrush);
+    Stroke(erase);
+    EXPECT_EQ(Context().currentImage->Row(60)[90].a, 0);
+}
+
+TEST_F(cBrushTest, TheDabSlotKeepsHalfOfTheOvershoot) {
+    MakeBrush({40.0, 100, 100, 1, 25.0, kConnectionPressure});
+    ASSERT_DOUBLE_EQ(Params().spacing, 10.0);
+    mBrush->BeginStroke(&Context(), Sample(50.5, 50.5), 0);
+    mBrush->Dab(&Context(), Sample(59.5, 50.5), 0);
+    EXPECT_EQ(Context().dirtyPending, 0) << "9 pixels is short of the spacing";
+    EXPECT_DOUBLE_EQ(Params().lastSample.x, 50.5);
+    mBrush->Dab(&Context(), Sample(75.5, 50.5), 0);
+    EXPECT_EQ(Context().dirtyPending, 1);
+    EXPECT_DOUBLE_EQ(Params().carried, 7.5);
+    EXPECT_DOUBLE_EQ(Params().lastSample.x, 75.5);
+
+    // A forced dab with no pressure places nothing but moves the last sample.
+    Context().FlushDirtyRect();
+    mBrush->Dab(&Context(), Sample(150.5, 50.5, 0.0), kToolDabFirst);
+    EXPECT_EQ(Context().dirtyPending, 0);
+    EXPECT_DOUBLE_EQ(Params().lastSample.x, 150.5);
+    // Without the flag a size of 0 ends the call before anything changes.
+    mBrush->Dab(&Context(), Sample(250.5, 50.5, 0.0), 0);
+    EXPECT_DOUBLE_EQ(Params().lastSample.x, 150.5);
+}
+
+TEST_F(cBrushTest, TheWalkCarriesItsRemainderAcrossSegments) {
+    MakeBrush({40.0, 100, 100, 1, 25.0, kConnectionPressure});
+    mBrush->BeginStroke(&Context(), Sample(20.5, 20.5), 0);
+    mBrush->Segment(&Context(), Sample(20.5, 20.5), Sample(34.5, 20.5), 1);
+    EXPECT_DOUBLE_EQ(mWalkCarried, 6.0) << "dabs at 0 and 10, 6 owed to the next one";
+    // A zero-length segment places nothing and owes the same.
+    Context().FlushDirtyRect();
+    mBrush->Segment(&Context(), Sample(34.5, 20.5), Sample(34.5, 20.5), 0);
+    EXPECT_EQ(Context().dirtyPending, 0);
+    EXPECT_DOUBLE_EQ(mWalkCarried, 6.0);
+    // With no pressure no dab is placed and the walk goes on at 1-pixel steps.
+    mBrush->Segment(&Context(), Sample(34.5, 20.5, 0.0), Sample(44.5, 20.5, 0.0), 0);
+    EXPECT_EQ(Context().dirtyPending, 0);
+    EXPECT_DOUBLE_EQ(mWalkCarried, 1.0);
+}
+
+TEST_F(cBrushTest, PressureRebuildsTheMaskOnlyWhenItsQuantisedFactorChanges) {
+    MakeBrush({20.0, 100, 100, 1, 25.0, kConnectionPressure});
+    // Pressures in the middle of one 1/256 step, then the next step.
+    AirbrushDab(&Context(), Sample(100.5, 100.5, 0.5 + 0.3 / 256));
+    const cMask16Block* half = Params().mask;
+    EXPECT_NEAR(Params().sizeFactor, 0.5 + 0.3 / 256, 1e-4);
+    AirbrushDab(&Context(), Sample(100.5, 100.5, 0.5 + 0.7 / 256));
+    EXPECT_EQ(Params().mask, half) << "the same 1/256 step";
+    AirbrushDab(&Context(), Sample(100.5, 100.5, 0.5 + 1.5 / 256));
+    EXPECT_NEAR(Params().sizeFactor, 0.5 + 1.5 / 256, 1e-4);
+    Context().FlushDirtyRect();
+    mBrush->EndStroke(&Context(), cPenEvent(), 0);
+    EXPECT_EQ(Params().sizeFactor, 1.0);
+    EXPECT_EQ(Params().mask->mWidth / 2, Params().maskCentreX);
+}
+
+TEST_F(cBrushTest, AContextChangeCommitsAndClearsTheStrokeBoxOnly) {
+    MakeBrush({6.0, 100, 100, 1, 25.0});
+    Stroke({Sample(50.5, 50.5)});
+    ASSERT_EQ(Params().strokeBoxValid, 1);
+    Context().coverage->Row(200)[200] = 1234; // outside the stroke box
+    mBrush->ContextChanged(&Context(), kContextBPenColour);
+    EXPECT_EQ(Params().strokeBoxValid, 1) << "the B colour changes nothing";
+    mBrush->ContextChanged(&Context(), kContextLayerOrFrame);
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+    EXPECT_EQ(Context().coverage->Row(50)[50], 0);
+    EXPECT_EQ(Context().coverage->Row(200)[200], 1234);
+    EXPECT_EQ(Context().backupImage->Row(50)[50].r, Context().currentImage->Row(50)[50].r);
+    EXPECT_NE(Context().currentImage->Row(50)[50].r, kPaper.r);
+}
+
+TEST_F(cBrushTest, IncreaseAndDecreaseClampTheirSettings) {
+    MakeBrush({1.2, 2, 100, 1, 50.0});
+    mBrush->DecreaseParameter(&Context(), 0);
+    EXPECT_EQ(Params().Radius, 1.0);
+    EXPECT_DOUBLE_EQ(Params().spacing, 0.5);
+    mBrush->IncreaseParameter(&Context(), 0);
+    EXPECT_EQ(Params().Radius, 1.5);
+    mBrush->DecreaseParameter(&Context(), 1);
+    mBrush->DecreaseParameter(&Context(), 1);
+    mBrush->DecreaseParameter(&Context(), 1);
+    EXPECT_EQ(Params().Power, 0) << "not the panel's 1";
+    // A power of 0 adds nothing.
+    Stroke({Sample(50.5, 50.5), Sample(60.5, 50.5)});
+    EXPECT_EQ(Context().coverage->Row(50)[55], 0);
+    EXPECT_EQ(Context().currentImage->Row(50)[55].r, kPaper.r);
+    mBrush->IncreaseParameter(&Context(), 7);
+    EXPECT_EQ(Params().Power, 0);
+
+    // The largest radius is kept; a dab of it cannot be made and is skipped without painting.
+    Params().Radius = kBrushMaximumRadius - 0.2;
+    mBrush->IncreaseParameter(&Context(), 0);
+    EXPECT_EQ(Params().Radius, kBrushMaximumRadius);
+    EXPECT_EQ(Params().mask, nullptr);
+    mBrush->Dab(&Context(), Sample(50.5, 50.5), kToolDabFirst);
+    EXPECT_EQ(Context().dirtyPending, 0);
+}
+
+// A power of 0 gives a mask of zeros; the previews' strengths divide by the power.
+TEST(BrushPreviewStrength, APowerOfZeroGivesNoStrengthInsteadOfADivisionByZero) {
+    struct cCase {
+        int32_t power, opacity;
+        double pressure, preview, secondary;
+    };
+    const cCase cases[] = {
+        {0, 100, 1.0, 0.0, 0.0},
+        {0, 0, 0.5, 0.0, 0.0},
+        {50, 100, 1.0, 4.0, 2.0},
+        {100, 30, 0.5, 0.3, 0.15},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.power);
+        cBrushParams p;
+        p.Power = c.power;
+        p.Opacity = c.opacity;
+        EXPECT_DOUBLE_EQ(DabPreviewStrength(p), c.preview);
+        EXPECT_DOUBLE_EQ(SecondaryDabStrength(p, c.pressure), c.secondary);
+    }
+}
+
+TEST_F(cBrushTest, PreviewsOfAPowerOfZeroShowNothingAndRestoreTheImage) {
+    for (const int32_t power : {0, 100}) {
+        SCOPED_TRACE(power);
+        if (power != 0) {
+            TearDown();
+            SetUp();
+        }
+        MakeBrush({5.0, power, 100, 1, 25.0});
+        mBrush->Hover(&Context(), Sample(80.5, 80.5), 0);
+        EXPECT_EQ(Context().feedbackShown, 1);
+        EXPECT_EQ(Context().currentImage->Row(80)[80].r, kPaper.r);
+        mBrush->PreviewDab(&Context(), Sample(40.5, 40.5), kToolDabFirst);
+        mBrush->PreviewDab(&Context(), Sample(90.5, 40.5), 0);
+        const cRGBAPixel shown = Context().currentImage->Row(40)[90];
+        EXPECT_EQ(shown.r != kPaper.r, power != 0);
+        mBrush->PreviewDab(&Context(), Sample(95.5, 40.5), kToolPreviewLast);
+        EXPECT_EQ(Context().currentImage->Row(40)[90].r, kPaper.r);
+    }
+}
+
+TEST_F(cBrushTest, ACloneEqualsItsSourceUntilASettingDiffers) {
+    MakeBrush({14.0, 40, 70, 1, 30.0, kConnectionPressure});
+    Params().Angle = 30;
+    cTool* clone = mBrush->Clone(mBrush);
+    ASSERT_NE(clone, nullptr);
+    auto* copy = static_cast<cBrushTool*>(clone);
+    EXPECT_TRUE(mBrush->Equals(mBrush, clone));
+    EXPECT_DOUBLE_EQ(copy->brush.spacing, 14.0 * 0.3);
+    EXPECT_NE(copy->brush.ConSize, Params().ConSize);
+    EXPECT_NE(copy->uid, mBrush->uid);
+    copy->brush.ConSize->SetChannel(kConnectionTilt);
+    EXPECT_FALSE(mBrush->Equals(mBrush, clone));
+    copy->brush.ConSize->SetChannel(kConnectionPressure);
+    copy->brush.Opacity = 71;
+    EXPECT_FALSE(mBrush->Equals(mBrush, clone));
+    clone->Free(clone, 0);
+
+    char label[16];
+    EXPECT_EQ(mBrush->GetLabel(mBrush, label, sizeof label), 1);
+    EXPECT_STREQ(label, "14.0");
+    tMaskHolder icon(mBrush->GetDabMask(mBrush));
+    ASSERT_TRUE(icon);
+    EXPECT_GT(icon->Row(icon->mHeight / 2)[icon->mWidth / 2], 60000) << "full strength, whatever the power";
+}
+
+TEST_F(cBrushTest, ResetDefaultsRestoresEverySettingAndTheDefaultMode) {
+    MakeBrush({14.0, 40, 70, 1, 30.0, kConnectionPressure});
+    Params().Radius = 50.0;
+    Params().Power = 9;
+    Params().Opacity = 10;
+    Params().Dry = 1;
+    Params().Aspect = 20;
+    Params().Angle = 45;
+    Params().StepOn = 0;
+    Params().StepVal = 80.0;
+    Params().ConSize->SetChannel(kConnectionTilt);
+    Params().ConSize->mInverted = 1;
+    Params().ConPower->SetChannel(-kConnectionPressure);
+    Params().profile->AddPoint(0.5, 0.9);
+    mBrush->usesGradient = 1;
+    mBrush->drawingMode = 4;
+    CallLog().clear();
+    cBrushTool* reference = nullptr;
+    {
+        const cWString name(u"Brush");
+        cBrushDefaults defaults;
+        defaults.radius = 14.0;
+        defaults.power = 40;
+        defaults.opacity = 70;
+        defaults.stepVal = 30.0;
+        defaults.sizeChannel = kConnectionPressure;
+        reference = NewBrushTool(nullptr, name, defaults, {&name, &name, &name, &name}, &mWalkCarried);
+        ASSERT_NE(reference, nullptr);
+    }
+
+    EXPECT_EQ(mBrush->ResetDefaults(mBrush), 1);
+    EXPECT_TRUE(mBrush->Equals(mBrush, reference));
+    EXPECT_DOUBLE_EQ(Params().spacing, 14.0 * 0.3);
+    EXPECT_EQ(Params().opacityTable[255], 255 * 70 / 100);
+    EXPECT_EQ(Params().sizeFactor, 1.0);
+    EXPECT_NE(std::find(CallLog().begin(), CallLog().end(), "default mode"), CallLog().end());
+    EXPECT_EQ(mBrush->drawingMode, 0u);
+    reference->Free(reference, 0);
+}
+
+} // namespace
