@@ -9,6 +9,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/compositing.h"
+#include "mainwindow/tool_actions.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -178,4 +179,10 @@ TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
     EXPECT_EQ(GetToolKindCount(), 0);
     RegisterToolFactory(kToolKindPen, nullptr);
     nBase::nUserInteraction::SetWarningHook(nullptr);
+}
+
+TEST_F(ToolFrameworkLink, PreviousUsedToolGoesToTheHistory) {
+    EXPECT_NE(GetToolActionSeams().selectPreviousUsedTool, nullptr);
+    RemoveToolFramework();
+    EXPECT_EQ(GetToolActionSeams().selectPreviousUsedTool, nullptr);
 }
