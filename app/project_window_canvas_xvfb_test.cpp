@@ -115,8 +115,8 @@ protected:
 
     // Probes on a grid over the picture of the clip (the boxes' union), away from the lines where quarters meet: each
     // shows the clip's colour there (as the view shows the clip) or something over the canvas, never another
-    // quarter's colour; most of them show the clip.
-    void ExpectQuarters(const cWindowPicture& picture, eShown shown) const {
+    // quarter's colour; most of them (two thirds, or the share given) show the clip.
+    void ExpectQuarters(const cWindowPicture& picture, eShown shown, double share = 2.0 / 3) const {
         int32_t left = mBoxes[0].left, right = mBoxes[0].right, top = mBoxes[0].top, bottom = mBoxes[0].bottom;
         for (const cBox& box : mBoxes) {
             left = std::min(left, box.left);
@@ -149,7 +149,7 @@ protected:
                     << "another quarter's colour at " << x << "," << y;
             }
         }
-        EXPECT_GT(matches, probes * 2 / 3);
+        EXPECT_GT(matches, probes * share);
     }
 
     cBox mBoxes[4];
@@ -268,11 +268,13 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     EXPECT_NEAR(mBoxes[0].left, meetX + 1, 3);
     EXPECT_NEAR(mBoxes[3].top, meetY + 1, 3);
 
-    // "<" twice steps the zoom down so that the upright picture fits the canvas, then six presses of shift+Page Up turn
+    // "<" three times steps the zoom down from 150 % to 50 %, where the picture stood upright fits the canvas (the
+    // controls take its bottom rows and right column; at 75 % the turned picture would run past its top and bottom
+    // edges), then six presses of shift+Page Up turn
     // the view to 90 degrees about the canvas centre. With the flip still on, the picture is the clip laid on its
     // diagonal: the top right quarter goes below the top left one and the bottom left one beside it.
     const KeyCode comma = XKeysymToKeycode(mPeer, XK_comma);
-    for (int32_t press = 0; press < 2; ++press) {
+    for (int32_t press = 0; press < 3; ++press) {
         XTestFakeKeyEvent(mPeer, shift, True, 0);
         XTestFakeKeyEvent(mPeer, comma, True, 0);
         XTestFakeKeyEvent(mPeer, comma, False, 0);
@@ -316,7 +318,8 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     const int32_t turnedWidth = mBoxes[3].right - mBoxes[0].left + 1;
     const int32_t turnedHeight = mBoxes[3].bottom - mBoxes[0].top + 1;
     EXPECT_NEAR(double(turnedWidth) / turnedHeight, double(kClipHeight) / kClipWidth, 0.05);
-    ExpectQuarters(picture, kTransposed);
+    // At 50 % the main panel, which keeps its size, covers some two fifths of the picture.
+    ExpectQuarters(picture, kTransposed, 0.5);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -380,7 +380,8 @@ TEST_F(ProjectWindowGestureTest, JogStepsZoomAboutTheCanvasCentre) {
 TEST_F(ProjectWindowGestureTest, TheRotationHandleTurnsAboutTheCanvasCentre) {
     PlainView();
     cProjectView& view = mWindow->mView;
-    const cAIButton* handle = AddControl(cProjectWindow::kRotationHandleGadget, 30, 380);
+    // The handle where the layout puts it, in the bottom row below the canvas.
+    const cAIButton* handle = cAIRequester::FindGadget(mWindow->mRequester, cProjectWindow::kRotationHandleGadget);
     ASSERT_NE(handle, nullptr);
     const cViewPoint centre = CanvasCentre();
     const cViewPoint centreClip = ClipUnder(centre);
