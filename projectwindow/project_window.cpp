@@ -19,8 +19,8 @@
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
 #include "projectwindow/hud.h"
-#include "projectwindow/project_window_gestures.h"
 #include "projectwindow/project_window_controls.h"
+#include "projectwindow/project_window_gestures.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/window_canvas.h"
 #include "projectwindow/window_paint.h"
@@ -125,7 +125,7 @@ cProjectWindow::cProjectWindow(cMultiProject* clip) {
 }
 
 cProjectWindow::~cProjectWindow() {
-    mVideoIn = false;
+    StopVideoIn(this);
     DeleteWindowOverlay(this);
     delete mCanvasDrawing;
     mCanvasDrawing = nullptr;
@@ -683,12 +683,13 @@ static int64_t CloseWindowRecord(cProjectWindow* window) {
     window->StoreGeometry();
     if (window->mRequester != nullptr)
         gMaximisedDefault = window->mRequester->mMaximised ? 1 : 0;
-    window->mVideoIn = false;
     if (window->mRequester == gActiveZoomWindow)
         gActiveZoomWindow = nullptr;
     if (window->mRequester != nullptr)
         cAIRequester::SetUserData(window->mRequester, nullptr);
     window->mRequester = nullptr;
+    // Without its requester the window gives up the clip's live video input and draws nothing more.
+    StopVideoIn(window);
     if (window->mCloseReason != 4 && window->mClip != nullptr)
         DetachView(window, 0);
     delete window;

@@ -85,16 +85,9 @@ struct cProjectWindowControlHooks {
     bool (*isDisplayOptionOn)(int32_t item) = nullptr;
     // Puts the document's transport strip into the window's area gadget (default: the area stays empty).
     void (*attachTransportStrip)(cProjectWindow* window, int32_t gadget) = nullptr;
-    // Live video input into the window: starting answers whether it runs (default: there is no live video input,
-    // false); stopping gives it up (default: nothing beyond the window's flag).
-    bool (*startVideoIn)(cProjectWindow* window) = nullptr;
-    void (*stopVideoIn)(cProjectWindow* window) = nullptr;
 };
 // Members are installed one by one: a null member keeps the one installed before.
 void SetProjectWindowControlHooks(const cProjectWindowControlHooks& hooks);
 void ResetProjectWindowControlHooks();
 // Runs the action through the hook.
 void RunProjectWindowAction(const char* name);
-// Video-in of the window through the hooks: the flag and the video-in button follow, and the canvas is redrawn.
-bool StartWindowVideoIn(cProjectWindow* window);
-void StopWindowVideoIn(cProjectWindow* window);

@@ -20,6 +20,7 @@
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
+#include "projectwindow/window_paint.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -80,6 +81,7 @@ protected:
             SetDockingMode(false, nullptr);
         ResetProjectWindowHooks();
         ResetProjectWindowControlHooks();
+        SetClipVideoInputSeam(cClipVideoInputSeam());
         SetRotationDiskFlags(kRotationDiskShown);
         CloseDocumentsOpenedSince(mDocumentsBefore);
         InstallProjectNeighbours(nullptr);
@@ -521,15 +523,30 @@ TEST_F(ProjectWindowControlsTest, TheVideoInButtonAndItsRightButton) {
     EXPECT_FALSE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
     Send(window, 201, W::kVideoInGadget, 2);
     EXPECT_EQ(gActions, (std::vector<std::string>{"ToggleVideoInPanel"}));
-    cProjectWindowControlHooks hooks;
-    hooks.startVideoIn = [](cProjectWindow*) { return true; };
-    SetProjectWindowControlHooks(hooks);
+    // With the clip's live video input the button asks for it and gives it up again.
+    static std::vector<std::string> uses;
+    uses.clear();
+    cClipVideoInputSeam seam;
+    seam.acquire = [](cMultiProject*) {
+        uses.push_back("acquire");
+        return true;
+    };
+    seam.release = [](cMultiProject*) { uses.push_back("release"); };
+    SetClipVideoInputSeam(seam);
     Send(window, 201, W::kVideoInGadget);
     EXPECT_TRUE(window->mVideoIn);
     EXPECT_TRUE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
     Send(window, 201, W::kVideoInGadget);
     EXPECT_FALSE(window->mVideoIn);
     EXPECT_FALSE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
+    EXPECT_EQ(uses, (std::vector<std::string>{"acquire", "release"}));
+    // A window that closes with video-in on gives the input up.
+    Send(window, 201, W::kVideoInGadget);
+    ASSERT_TRUE(window->mVideoIn);
+    SetToolkitQuitting(true);
+    window->Close(0);
+    SetToolkitQuitting(false);
+    EXPECT_EQ(uses, (std::vector<std::string>{"acquire", "release", "acquire", "release"}));
 }
 
 TEST_F(ProjectWindowControlsTest, HelpQueriesGiveTheInformationTextAndTheHideControlsText) {
