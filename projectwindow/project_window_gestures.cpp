@@ -10,6 +10,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "projectwindow/hud.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/view_gesture.h"
 #include "shell/desktop_services.h"
@@ -136,6 +137,21 @@ void SetRecompose(cProjectWindow* window) {
     window->mNeedsRecompose = true;
 }
 
+// The overlay draws the rotation disk about its pivot: the gesture's pivot while a canvas gesture runs, else the
+// canvas centre.
+void SetOverlayPivot(cProjectWindow* window, cPoint pivot) {
+    if (window->mOverlay != nullptr)
+        window->mOverlay->SetPivot(cPoint2D(pivot.x, pivot.y));
+}
+
+void ResetOverlayPivot(cProjectWindow* window) {
+    SetOverlayPivot(window, {window->mView.GetCanvasWidth() * 0.5, window->mView.GetCanvasHeight() * 0.5});
+}
+
+uint32_t PackedColour(const cRGBAPixel& pixel) {
+    return uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
+}
+
 // ---- the canvas ------------------------------------------------------------------------------------------------
 
 int64_t CanvasPress(cProjectWindow* window, const cAIPointerEvent& event) {
@@ -180,6 +196,7 @@ int64_t CanvasPress(cProjectWindow* window, const cAIPointerEvent& event) {
     const cPoint pivot = VisibleCanvasCentre(window, press);
     gesture.pivotX = pivot.x;
     gesture.pivotY = pivot.y;
+    SetOverlayPivot(window, pivot);
     const cViewPoint centre = view.GetCentre();
     gesture.startCentreX = centre.x;
     gesture.startCentreY = centre.y;
@@ -278,6 +295,7 @@ int64_t CanvasRelease(cProjectWindow* window, bool away) {
         SetRotationDiskFlags(0);
     else
         SetRotationDiskGestureBit(false);
+    ResetOverlayPivot(window);
     window->RedrawCanvas(true);
     ClearViewGesture();
     if (!away && window->mView.GetAutoFit())
@@ -472,6 +490,14 @@ int64_t PointerLeft(cProjectWindow* window) {
 }
 
 int64_t PixelQuery(cProjectWindow* window, cAIColorReadEvent& query) {
+    // What the overlay shows there answers first, when it is not wholly transparent.
+    if (window->mOverlay != nullptr) {
+        const uint32_t shown = PackedColour(window->mOverlay->GetPixel(query.x, query.y));
+        if (shown > 0xFFFFFF) {
+            query.color = shown;
+            return 1;
+        }
+    }
     const cPoint clip = ClipPointUnder(window, {double(query.x), double(query.y)});
     const cRGBABlock* display = window->mClip != nullptr ? window->mClip->GetDisplayBuffer() : nullptr;
     if (display == nullptr ||
@@ -481,8 +507,7 @@ int64_t PixelQuery(cProjectWindow* window, cAIColorReadEvent& query) {
     const int32_t y = int32_t(clip.y);
     if (x >= display->Width() || y >= display->Height())
         return 1;
-    const cRGBAPixel pixel = display->At(x, y);
-    query.color = uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
+    query.color = PackedColour(display->At(x, y));
     return 1;
 }
 
