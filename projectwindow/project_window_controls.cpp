@@ -378,6 +378,7 @@ void LayoutGadgets(cProjectWindow* window) {
     cAIRequester* r = ValidRequester(window);
     if (r == nullptr)
         return;
+    DeleteWindowOverlay(window);
     r->RemoveGadgetRange(0, cProjectWindow::kLastGadget);
     const cIntRect inner = r->GetRect(0);
     const int32_t x = inner.x, y = inner.y, w = inner.width, h = inner.height;
@@ -399,6 +400,8 @@ void LayoutGadgets(cProjectWindow* window) {
     const bool autoFit = view.GetAutoFit();
     view.SetCentre(canvas[2] / 2, canvas[3] / 2);
     view.SetAutoFit(autoFit);
+    // A new overlay of the canvas size, filled with the background.
+    RebuildWindowOverlay(window);
     UpdateControlStates(window);
     r->SetGadgetUserValue(cProjectWindow::kCanvasGadget, 1);
 }

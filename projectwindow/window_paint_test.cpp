@@ -297,6 +297,48 @@ TEST_F(WindowPaintTest, TheClipsOverlayDrawingIsShownOverThePictureUntilARecompo
     EXPECT_TRUE(Same(Shown(x, y), PatternPixel(160, 95)));
 }
 
+// Event 103 puts the overlay's picture into the requester's back buffer without drawing the canvas again. The clip
+// ceasing to be current clears the overlay's drawing; new interface colours make a new overlay in the background
+// colour, its pivot back at the canvas centre.
+TEST_F(WindowPaintTest, TheOverlayGoesIntoTheBackBufferAndTheClipsNoticesClearOrRemakeIt) {
+    SetView(2, 0);
+    constexpr uint32_t kMagenta = 0xffff00ff;
+    int32_t x = 0, y = 0;
+    CanvasOf(160.25, 95.25, x, y);
+    const auto drawLine = [&] {
+        GetCurrentProject()->DrawLine(cPoint2D(140.25, 95.25), cPoint2D(180.25, 95.25), cHudStyle(kMagenta));
+        ASSERT_FALSE(mWindow->mOverlay->IsOverlayEmpty());
+    };
+    drawLine();
+    const cAIRequester* r = mWindow->mRequester;
+    cRGBAPixel& backBuffer =
+        r->mBackBuffer->At(r->mInnerLeft + mWindow->mCanvas[0] + x, r->mInnerTop + mWindow->mCanvas[1] + y);
+    backBuffer = ArgbPixel(0xff010203);
+    const int32_t redraws = mWindow->mRedrawCount;
+    EXPECT_EQ(ProjectWindowEvent(mWindow->mRequester, cProjectWindow::kWindowDrawBackBuffer, nullptr), 1);
+    EXPECT_TRUE(Same(backBuffer, ArgbPixel(kMagenta)));
+    EXPECT_EQ(mWindow->mRedrawCount, redraws);
+
+    drawLine();
+    mWindow->mOverlayDirty = true;
+    EXPECT_EQ(mWindow->HandleNotification(cClipView::kEventDeactivated, 0), 1);
+    EXPECT_TRUE(mWindow->mOverlay->IsOverlayEmpty());
+    EXPECT_FALSE(mWindow->mOverlayDirty);
+    EXPECT_TRUE(Same(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
+
+    drawLine();
+    mWindow->mOverlay->SetPivot(cPoint2D(3, 4));
+    EXPECT_EQ(mWindow->HandleNotification(cClipView::kEventRebuildOverlay, 0), 1);
+    ASSERT_NE(mWindow->mOverlay, nullptr);
+    EXPECT_EQ(mWindow->mOverlay->Width(), mWindow->mCanvas[2]);
+    EXPECT_EQ(mWindow->mOverlay->Height(), mWindow->mCanvas[3]);
+    EXPECT_TRUE(mWindow->mOverlay->IsOverlayEmpty());
+    EXPECT_EQ(mWindow->mOverlay->GetPivot().x, mWindow->mCanvas[2] / 2.0);
+    EXPECT_EQ(mWindow->mOverlay->GetPivot().y, mWindow->mCanvas[3] / 2.0);
+    // The full redraw that follows draws the clip into the new overlay.
+    EXPECT_TRUE(Same(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
+}
+
 TEST_F(WindowPaintTest, TheIdleFlushWaitsWhileARequesterHoldsThePointerAndWhileVideoInIsOn) {
     SetView(2, 0);
     int32_t x = 0, y = 0;
