@@ -10,11 +10,13 @@
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/internal/project_test_support.h"
+#include "document/project_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/menu.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
 #include "projectwindow/project_window.h"
@@ -329,6 +331,32 @@ TEST_F(ProjectWindowControlsTest, TheTitleNamesDocumentClipViewLayerFrameFlipsAn
         // The zoom field shows the zoom in percent.
         EXPECT_EQ(Narrow(cAIRequester::GetGadgetText(window->mRequester, W::kZoomFieldGadget)), "50.00");
     }
+}
+
+// A project read from its file opens its window on the loaded clip; the title names the loaded document and its path
+// once the window's idle step has built it.
+TEST_F(ProjectWindowControlsTest, TheWindowOfALoadedProjectIsTitledAfterItsDocumentAndPath) {
+    GetCurrentProject()->mName = cWString(u"Run");
+    const std::string path = mBase + "/loaded.crvp";
+    ASSERT_EQ(mDocument->SaveAsPath(PathOf(path)), 0);
+    delete mDocument;
+    mDocument = nullptr;
+    ASSERT_EQ(CountProjectWindows(), 0);
+
+    InstallProjectWindowOpening(true);
+    cStoryboard* loaded = OpenProjectAndActivate(PathOf(path));
+    InstallProjectWindowOpening(false);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(CountProjectWindows(), 1);
+    W* window = GetProjectWindowAt(0);
+    ASSERT_EQ(window->mClip, GetCurrentProject());
+    RunIdleCallbacks();
+    EXPECT_FALSE(window->mTitleDirty);
+    const std::string title = Narrow(cAIRequester::FindGadget(window->mRequester, cAIRequester::kTitleGadget)->mLabel);
+    EXPECT_EQ(title, Narrow(BuildTitleText(window)));
+    const auto text = [](uint32_t id) { return Narrow(GetLocalizedText(id)); };
+    EXPECT_EQ(title.rfind(text(22190) + " \"loaded\"  " + text(9522106) + " \"Run\"   ", 0), 0u) << title;
+    EXPECT_NE(title.find(" (" + path + ")"), std::string::npos) << title;
 }
 
 TEST_F(ProjectWindowControlsTest, TheZoomFieldRefusesLessThanOnePercentAndLimitsTo10000) {
