@@ -171,15 +171,12 @@ void cHud::Flush() {
 
 namespace {
 
-// Copies a rectangle of the composed picture into the requester's back buffer at (destX, destY) (requester pixels)
-// and shows it, everything clipped to both.
-void ShowInRequester(const cRGBABlock* picture, cAIRequester* requester, int32_t sourceX, int32_t sourceY,
-                     int32_t destX, int32_t destY, int32_t width, int32_t height) {
-    if (picture == nullptr || requester == nullptr || !IsRequesterValid(requester))
-        return;
-    cRGBABlock* target = requester->mBackBuffer;
-    if (target == nullptr || !target->HasPixels())
-        return;
+// Copies a rectangle of the picture into the image at (destX, destY), clipped to both; false when nothing of it lies
+// in both. The rectangle copied is left in the destination and size arguments.
+bool CopyClipped(const cRGBABlock* picture, cRGBABlock* image, int32_t sourceX, int32_t sourceY, int32_t& destX,
+                 int32_t& destY, int32_t& width, int32_t& height) {
+    if (picture == nullptr || image == nullptr || !image->HasPixels())
+        return false;
     int64_t sx = sourceX, sy = sourceY, dx = destX, dy = destY, w = width, h = height;
     // Negative positions on either side shorten the rectangle and move both starts.
     const int64_t shiftX = std::max<int64_t>({0, -sx, -dx});
@@ -190,13 +187,27 @@ void ShowInRequester(const cRGBABlock* picture, cAIRequester* requester, int32_t
     sy += shiftY;
     dy += shiftY;
     h -= shiftY;
-    w = std::min({w, int64_t(picture->Width()) - sx, int64_t(target->Width()) - dx});
-    h = std::min({h, int64_t(picture->Height()) - sy, int64_t(target->Height()) - dy});
+    w = std::min({w, int64_t(picture->Width()) - sx, int64_t(image->Width()) - dx});
+    h = std::min({h, int64_t(picture->Height()) - sy, int64_t(image->Height()) - dy});
     if (w <= 0 || h <= 0)
-        return;
+        return false;
     for (int64_t row = 0; row < h; ++row)
-        CopyPixels32(&target->At(int32_t(dx), int32_t(dy + row)), &picture->At(int32_t(sx), int32_t(sy + row)), w);
-    requester->FlushRect(int32_t(dx), int32_t(dy), int32_t(w), int32_t(h));
+        CopyPixels32(&image->At(int32_t(dx), int32_t(dy + row)), &picture->At(int32_t(sx), int32_t(sy + row)), w);
+    destX = int32_t(dx);
+    destY = int32_t(dy);
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
+
+// Copies a rectangle of the composed picture into the requester's back buffer at (destX, destY) (requester pixels)
+// and shows it, everything clipped to both.
+void ShowInRequester(const cRGBABlock* picture, cAIRequester* requester, int32_t sourceX, int32_t sourceY,
+                     int32_t destX, int32_t destY, int32_t width, int32_t height) {
+    if (requester == nullptr || !IsRequesterValid(requester))
+        return;
+    if (CopyClipped(picture, requester->mBackBuffer, sourceX, sourceY, destX, destY, width, height))
+        requester->FlushRect(destX, destY, width, height);
 }
 
 } // namespace
@@ -220,22 +231,7 @@ void cHud::CopyToRequester(cAIRequester* requester, int32_t sourceX, int32_t sou
 void cHud::DrawIntoImage(cRGBABlock* image, int32_t sourceX, int32_t sourceY, int32_t destX, int32_t destY,
                          int32_t width, int32_t height) {
     Flush();
-    const cRGBABlock* picture = ScreenImage();
-    if (picture == nullptr || image == nullptr || !image->HasPixels())
-        return;
-    int64_t sx = sourceX, sy = sourceY, dx = destX, dy = destY, w = width, h = height;
-    const int64_t shiftX = std::max<int64_t>({0, -sx, -dx});
-    const int64_t shiftY = std::max<int64_t>({0, -sy, -dy});
-    sx += shiftX;
-    dx += shiftX;
-    w -= shiftX;
-    sy += shiftY;
-    dy += shiftY;
-    h -= shiftY;
-    w = std::min({w, int64_t(picture->Width()) - sx, int64_t(image->Width()) - dx});
-    h = std::min({h, int64_t(picture->Height()) - sy, int64_t(image->Height()) - dy});
-    for (int64_t row = 0; w > 0 && row < h; ++row)
-        CopyPixels32(&image->At(int32_t(dx), int32_t(dy + row)), &picture->At(int32_t(sx), int32_t(sy + row)), w);
+    CopyClipped(ScreenImage(), image, sourceX, sourceY, destX, destY, width, height);
 }
 
 void cHud::WarpImage(const cRGBABlock& image, const cPoint2D (&corners)[4], bool smooth, int32_t quality) {

@@ -144,12 +144,35 @@ void SetOverlayPivot(cProjectWindow* window, cPoint pivot) {
         window->mOverlay->SetPivot(cPoint2D(pivot.x, pivot.y));
 }
 
+cPoint CanvasCentre(const cProjectWindow* window) {
+    return {window->mView.GetCanvasWidth() * 0.5, window->mView.GetCanvasHeight() * 0.5};
+}
+
 void ResetOverlayPivot(cProjectWindow* window) {
-    SetOverlayPivot(window, {window->mView.GetCanvasWidth() * 0.5, window->mView.GetCanvasHeight() * 0.5});
+    SetOverlayPivot(window, CanvasCentre(window));
 }
 
 uint32_t PackedColour(const cRGBAPixel& pixel) {
     return uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
+}
+
+// The press of a gesture that may turn the view about the pivot: the pivot, the rotation offset of the press point
+// about it, the zoom, the press point and the clip points under it and under the pivot.
+void StorePressAndPivot(cProjectWindow* window, cPoint press, cPoint pivot) {
+    cViewGesture& gesture = GetViewGesture();
+    const cProjectView& view = window->mView;
+    gesture.pivotX = pivot.x;
+    gesture.pivotY = pivot.y;
+    gesture.rotationOffset = view.GetRotation() - PointerAngle(pivot, press);
+    gesture.startZoom = view.GetZoom();
+    gesture.pressX = gesture.lastX = press.x;
+    gesture.pressY = gesture.lastY = press.y;
+    const cPoint pressClip = ClipPointUnder(window, press);
+    gesture.pressClipX = pressClip.x;
+    gesture.pressClipY = pressClip.y;
+    const cPoint pivotClip = ClipPointUnder(window, pivot);
+    gesture.pivotClipX = pivotClip.x;
+    gesture.pivotClipY = pivotClip.y;
 }
 
 // ---- the canvas ------------------------------------------------------------------------------------------------
@@ -194,23 +217,12 @@ int64_t CanvasPress(cProjectWindow* window, const cAIPointerEvent& event) {
 
     const cPoint press{event.x, event.y};
     const cPoint pivot = VisibleCanvasCentre(window, press);
-    gesture.pivotX = pivot.x;
-    gesture.pivotY = pivot.y;
     SetOverlayPivot(window, pivot);
     const cViewPoint centre = view.GetCentre();
     gesture.startCentreX = centre.x;
     gesture.startCentreY = centre.y;
-    gesture.startZoom = view.GetZoom();
-    gesture.pressX = gesture.lastX = press.x;
-    gesture.pressY = gesture.lastY = press.y;
-    gesture.rotationOffset = view.GetRotation() - PointerAngle(pivot, press);
     gesture.button = event.buttons;
-    const cPoint pressClip = ClipPointUnder(window, press);
-    gesture.pressClipX = pressClip.x;
-    gesture.pressClipY = pressClip.y;
-    const cPoint pivotClip = ClipPointUnder(window, pivot);
-    gesture.pivotClipX = pivotClip.x;
-    gesture.pivotClipY = pivotClip.y;
+    StorePressAndPivot(window, press, pivot);
     if (event.buttons == kLeftButton && (event.modifiers & kCtrl) != 0) {
         SetRotationDiskGestureBit(true);
         gesture.rotating = true;
@@ -305,10 +317,6 @@ int64_t CanvasRelease(cProjectWindow* window, bool away) {
 
 // ---- the rotation handle ---------------------------------------------------------------------------------------
 
-cPoint CanvasCentre(const cProjectWindow* window) {
-    return {window->mView.GetCanvasWidth() * 0.5, window->mView.GetCanvasHeight() * 0.5};
-}
-
 int64_t RotationHandlePress(cProjectWindow* window, const cAIPointerEvent& event) {
     ActivateWindowClip(window->mRequester);
     ClearViewGesture();
@@ -320,21 +328,8 @@ int64_t RotationHandlePress(cProjectWindow* window, const cAIPointerEvent& event
     SetRotationDiskGestureBit(true);
     gesture.rotating = true;
     SetRecompose(window);
-    const cProjectView& view = window->mView;
-    const cPoint press = ToCanvas(window, cProjectWindow::kRotationHandleGadget, event.x, event.y);
-    const cPoint centre = CanvasCentre(window);
-    gesture.pivotX = centre.x;
-    gesture.pivotY = centre.y;
-    gesture.rotationOffset = view.GetRotation() - PointerAngle(centre, press);
-    gesture.startZoom = view.GetZoom();
-    gesture.pressX = gesture.lastX = press.x;
-    gesture.pressY = gesture.lastY = press.y;
-    const cPoint pressClip = ClipPointUnder(window, press);
-    gesture.pressClipX = pressClip.x;
-    gesture.pressClipY = pressClip.y;
-    const cPoint centreClip = ClipPointUnder(window, centre);
-    gesture.pivotClipX = centreClip.x;
-    gesture.pivotClipY = centreClip.y;
+    StorePressAndPivot(window, ToCanvas(window, cProjectWindow::kRotationHandleGadget, event.x, event.y),
+                       CanvasCentre(window));
     return 1;
 }
 
