@@ -19,6 +19,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
@@ -45,19 +46,10 @@ bool DisplayOptionOn(int32_t item) {
 
 // The headless main window, a real configuration set and a document of 320 x 200 made current, with the actions the
 // controls run recorded.
-class ProjectWindowControlsTest : public cRequesterScreenTest {
+class ProjectWindowControlsTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        mRecord->width = 1200;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        InstallProjectNeighbours(&mNeighbours);
-        ResetProjectWindowHooks();
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1200, 700));
         ResetProjectWindowControlHooks();
         cProjectWindowControlHooks hooks;
         hooks.runAction = RecordAction;
@@ -66,29 +58,14 @@ protected:
         gActions.clear();
         gCameraShown = false;
         SetRotationDiskFlags(kRotationDiskShown);
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        MakeDocument();
     }
     void TearDown() override {
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
-        if (IsDockingMode())
-            SetDockingMode(false, nullptr);
-        ResetProjectWindowHooks();
+        CloseWindows();
         ResetProjectWindowControlHooks();
         SetClipVideoInputSeam(cClipVideoInputSeam());
         SetRotationDiskFlags(kRotationDiskShown);
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        InstallProjectNeighbours(nullptr);
-        cConfigManager::Destroy();
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     W* Open() {
@@ -119,14 +96,6 @@ protected:
         event.buttons = buttons;
         return ProjectWindowEvent(window->mRequester, code, &event);
     }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
 };
 
 // Gadgets 2 to 18 that a layout shows.

@@ -19,6 +19,7 @@
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "projectwindow/hud.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
@@ -41,27 +42,12 @@ double ScreenAngle(cViewPoint pivot, cViewPoint point) {
 
 // The headless main window with a real configuration and a document of 320 x 200 made current, one project window
 // open on it with its view at zoom 1, no rotation, auto-fit off.
-class ProjectWindowGestureTest : public cRequesterScreenTest {
+class ProjectWindowGestureTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1200, 700));
         mDisplay->SetClientRect({0, 0, 1200, 700});
-        mRecord->width = 1200;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        InstallProjectNeighbours(&mNeighbours);
-        ResetProjectWindowHooks();
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(MakeDocument());
         ASSERT_EQ(OpenProjectWindowForCurrentClip(), 1);
         mWindow = GetProjectWindowAt(CountProjectWindows() - 1);
         ASSERT_NE(mWindow, nullptr);
@@ -76,16 +62,9 @@ protected:
         SetCurrentTwoContactTouch(nullptr);
         ClearViewGesture();
         SetRotationDiskFlags(kRotationDiskShown);
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
-        ResetProjectWindowHooks();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        InstallProjectNeighbours(nullptr);
-        cConfigManager::Destroy();
+        CloseWindows();
         ResetInputQueue();
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     // A plain view to start from: zoom 1 about the canvas centre, no rotation, auto-fit off.
@@ -131,13 +110,6 @@ protected:
         return {mWindow->mView.GetCanvasWidth() * 0.5, mWindow->mView.GetCanvasHeight() * 0.5};
     }
 
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
     cProjectWindow* mWindow = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 
@@ -45,47 +46,23 @@ void Report(cProjectWindow* window, const double corners[8]) {
 bool gPanelToFront = false;
 
 // The headless main window of 1200 x 700, a real configuration set and a document of 320 x 200 made current.
-class ProjectWindowViewTest : public cRequesterScreenTest {
+class ProjectWindowViewTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        mRecord->width = 1200;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        InstallProjectNeighbours(&mNeighbours);
-        ResetProjectWindowHooks();
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1200, 700));
         cProjectWindowHooks hooks;
         hooks.isFollowingCamera = IsFollowing;
         hooks.updateNavigator = Report;
         SetProjectWindowHooks(hooks);
         gFollowing = true;
         gOnReport = nullptr;
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        MakeDocument();
     }
     void TearDown() override {
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
-        if (IsDockingMode())
-            SetDockingMode(false, nullptr);
+        CloseWindows();
         gOnReport = nullptr;
-        ResetProjectWindowHooks();
         ResetToolkitSeams();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        InstallProjectNeighbours(nullptr);
-        cConfigManager::Destroy();
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     cProjectWindow* Open() {
@@ -104,14 +81,6 @@ protected:
         return window->mView.CanvasToClipPoint(window->mView.GetCanvasWidth() * 0.5,
                                                window->mView.GetCanvasHeight() * 0.5);
     }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
 };
 
 // ---- fitting the window to the clip ------------------------------------------------------------------------------

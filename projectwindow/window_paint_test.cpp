@@ -16,6 +16,7 @@
 #include "image/rgba_block.h"
 #include "projectwindow/canvas_drawing.h"
 #include "projectwindow/hud.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/window_canvas.h"
@@ -51,23 +52,12 @@ double TestClock() {
 
 // The headless main window with a real document of 320 x 200, its current image in the pattern, and one project
 // window drawing it.
-class WindowPaintTest : public cRequesterScreenTest {
+class WindowPaintTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        mRecord->width = 1000;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        InstallProjectNeighbours(&mNeighbours);
-        ResetProjectWindowHooks();
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1000, 700));
         InstallWindowCanvas(true);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
+        ASSERT_NO_FATAL_FAILURE(MakeDocument());
         cRGBABlock* image = GetCurrentImage();
         ASSERT_NE(image, nullptr);
         for (int32_t y = 0; y < image->Height(); ++y)
@@ -80,17 +70,11 @@ protected:
         ASSERT_NE(mWindow->mOverlay, nullptr);
     }
     void TearDown() override {
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
+        CloseWindows();
         InstallWindowCanvas(false);
         SetDashPhaseClock(nullptr);
         SetClipVideoInputSeam(cClipVideoInputSeam());
-        ResetProjectWindowHooks();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        InstallProjectNeighbours(nullptr);
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     // The view set to a zoom and a rotation, drawn.
@@ -116,10 +100,6 @@ protected:
         y = int32_t(std::floor(p.y));
     }
 
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
     cProjectWindow* mWindow = nullptr;
 };
 
