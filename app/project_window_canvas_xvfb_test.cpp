@@ -15,17 +15,14 @@
 #include <cstdint>
 #include <string>
 
+#include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
-#include "document/image_change.h"
-#include "document/internal/project_test_support.h"
-#include "document/project_file.h"
-#include "foundation/internal/file_test_support.h"
-#include "image/rgba_block.h"
 
 namespace {
 
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
 
 constexpr int32_t kClipWidth = 480;
 constexpr int32_t kClipHeight = 300;
@@ -37,76 +34,11 @@ uint32_t QuarterAt(int32_t x, int32_t y) {
     return kQuarters[(y < kClipHeight / 2 ? 0 : 2) + (x < kClipWidth / 2 ? 0 : 1)];
 }
 
-// The box of the picture's pixels of one colour (right and bottom inclusive); empty when there are none.
-struct cBox {
-    int32_t left = 1 << 30;
-    int32_t top = 1 << 30;
-    int32_t right = -1;
-    int32_t bottom = -1;
-    int64_t count = 0;
-    bool Empty() const { return count == 0; }
-    int32_t CentreX() const { return (left + right) / 2; }
-    int32_t CentreY() const { return (top + bottom) / 2; }
-};
-
-cBox FindColour(const cWindowPicture& picture, uint32_t colour) {
-    cBox box;
-    for (int32_t y = 0; y < picture.height; ++y) {
-        for (int32_t x = 0; x < picture.width; ++x) {
-            if (picture.At(x, y) != colour)
-                continue;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x);
-            box.bottom = std::max(box.bottom, y);
-            ++box.count;
-        }
-    }
-    return box;
-}
-
 class ProjectWindowCanvasXvfb : public cXvfbProgramTest {
 protected:
-    // A project of one clip whose current frame holds the four quarters, written with the document's own saving.
+    // A project of one clip whose current frame holds the four quarters.
     std::string MakeProject() {
-        const std::string path = mBase + "/quarters.crvp";
-        cScopedDiskMap diskMap;
-        cProjectNeighbours neighbours;
-        EXPECT_TRUE(diskMap.IsOpen());
-        nToolkit::InstallHooks(&neighbours);
-        nCustomPanels::InstallHooks(&neighbours);
-        nStoryboard::InstallHooks(&neighbours);
-        nMainWindow::InstallHooks(&neighbours);
-        nProjectWindow::InstallHooks(&neighbours);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        const int32_t before = CountOpenDocuments();
-        auto* document = new cStoryboard(kClipWidth, kClipHeight, 24.0, 1.0, 0, 0, false);
-        document->Activate();
-        cMultiProject* clip = GetCurrentProject();
-        cRGBABlock* image = GetCurrentImage();
-        EXPECT_NE(clip, nullptr);
-        EXPECT_NE(image, nullptr);
-        if (clip != nullptr && image != nullptr) {
-            for (int32_t y = 0; y < image->Height(); ++y)
-                for (int32_t x = 0; x < image->Width(); ++x)
-                    image->At(x, y) = ArgbPixel(0xff000000u | QuarterAt(x, y));
-            MarkDirtyTiles(0, 0, kClipWidth - 1, kClipHeight - 1);
-            EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
-            document->SetFilePath(PathOf(path));
-            EXPECT_EQ(document->WriteFile(), 0);
-        }
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        while (CountOpenDocuments() > before)
-            delete GetOpenDocument(0);
-        FreeAllUndoRecords();
-        nToolkit::InstallHooks(nullptr);
-        nCustomPanels::InstallHooks(nullptr);
-        nStoryboard::InstallHooks(nullptr);
-        nMainWindow::InstallHooks(nullptr);
-        nProjectWindow::InstallHooks(nullptr);
-        return path;
+        return WriteOneClipProject(mBase + "/quarters.crvp", kClipWidth, kClipHeight, QuarterAt);
     }
 
     // How the window shows the clip: as it is, mirrored left to right, or mirrored and turned by 90 degrees, which
@@ -115,8 +47,8 @@ protected:
 
     // Probes on a grid over the picture of the clip (the boxes' union), away from the lines where quarters meet: each
     // shows the clip's colour there (as the view shows the clip) or something over the canvas, never another
-    // quarter's colour; most of them show the clip.
-    void ExpectQuarters(const cWindowPicture& picture, eShown shown) const {
+    // quarter's colour; most of them (two thirds, or the share given) show the clip.
+    void ExpectQuarters(const cWindowPicture& picture, eShown shown, double share = 2.0 / 3) const {
         int32_t left = mBoxes[0].left, right = mBoxes[0].right, top = mBoxes[0].top, bottom = mBoxes[0].bottom;
         for (const cBox& box : mBoxes) {
             left = std::min(left, box.left);
@@ -149,7 +81,7 @@ protected:
                     << "another quarter's colour at " << x << "," << y;
             }
         }
-        EXPECT_GT(matches, probes * 2 / 3);
+        EXPECT_GT(matches, probes * share);
     }
 
     cBox mBoxes[4];
@@ -268,11 +200,13 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     EXPECT_NEAR(mBoxes[0].left, meetX + 1, 3);
     EXPECT_NEAR(mBoxes[3].top, meetY + 1, 3);
 
-    // "<" twice steps the zoom down so that the upright picture fits the canvas, then six presses of shift+Page Up turn
+    // "<" three times steps the zoom down from 150 % to 50 %, where the picture stood upright fits the canvas (the
+    // controls take its bottom rows and right column; at 75 % the turned picture would run past its top and bottom
+    // edges), then six presses of shift+Page Up turn
     // the view to 90 degrees about the canvas centre. With the flip still on, the picture is the clip laid on its
     // diagonal: the top right quarter goes below the top left one and the bottom left one beside it.
     const KeyCode comma = XKeysymToKeycode(mPeer, XK_comma);
-    for (int32_t press = 0; press < 2; ++press) {
+    for (int32_t press = 0; press < 3; ++press) {
         XTestFakeKeyEvent(mPeer, shift, True, 0);
         XTestFakeKeyEvent(mPeer, comma, True, 0);
         XTestFakeKeyEvent(mPeer, comma, False, 0);
@@ -316,7 +250,8 @@ TEST_F(ProjectWindowCanvasXvfb, TheWindowShowsTheComposedFrameThatTheFlipAndZoom
     const int32_t turnedWidth = mBoxes[3].right - mBoxes[0].left + 1;
     const int32_t turnedHeight = mBoxes[3].bottom - mBoxes[0].top + 1;
     EXPECT_NEAR(double(turnedWidth) / turnedHeight, double(kClipHeight) / kClipWidth, 0.05);
-    ExpectQuarters(picture, kTransposed);
+    // At 50 % the main panel, which keeps its size, covers some two fifths of the picture.
+    ExpectQuarters(picture, kTransposed, 0.5);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -15,17 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
-#include "document/image_change.h"
-#include "document/internal/project_test_support.h"
-#include "document/project_file.h"
-#include "foundation/internal/file_test_support.h"
-#include "image/rgba_block.h"
 
 namespace {
 
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
 
 constexpr int32_t kClipWidth = 480;
 constexpr int32_t kClipHeight = 300;
@@ -37,33 +34,6 @@ constexpr int32_t kSquareY = 190;
 
 bool InSquare(int32_t x, int32_t y) {
     return x >= kSquareX && x < kSquareX + kSquare && y >= kSquareY && y < kSquareY + kSquare;
-}
-
-// The box of the picture's pixels of one colour (right and bottom inclusive).
-struct cBox {
-    int32_t left = 1 << 30;
-    int32_t top = 1 << 30;
-    int32_t right = -1;
-    int32_t bottom = -1;
-    int64_t count = 0;
-    int32_t Width() const { return right - left + 1; }
-    int32_t Height() const { return bottom - top + 1; }
-};
-
-cBox FindColour(const cWindowPicture& picture, uint32_t colour) {
-    cBox box;
-    for (int32_t y = 0; y < picture.height; ++y) {
-        for (int32_t x = 0; x < picture.width; ++x) {
-            if (picture.At(x, y) != colour)
-                continue;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x);
-            box.bottom = std::max(box.bottom, y);
-            ++box.count;
-        }
-    }
-    return box;
 }
 
 // The pixels of a rectangle of the picture.
@@ -84,34 +54,10 @@ size_t CountColours(const cWindowPicture& picture, int32_t x, int32_t y, int32_t
 
 class ProjectWindowControlsXvfb : public cXvfbProgramTest {
 protected:
-    // A project of one clip whose current frame is of one colour, written with the document's own saving.
+    // A project of one clip whose current frame is of one colour with the square in another.
     std::string MakeProject() {
-        const std::string path = mBase + "/plain.crvp";
-        cScopedDiskMap diskMap;
-        cProjectNeighbours neighbours;
-        EXPECT_TRUE(diskMap.IsOpen());
-        InstallProjectNeighbours(&neighbours);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        const int32_t before = CountOpenDocuments();
-        auto* document = new cStoryboard(kClipWidth, kClipHeight, 24.0, 1.0, 0, 0, false);
-        document->Activate();
-        cMultiProject* clip = GetCurrentProject();
-        cRGBABlock* image = GetCurrentImage();
-        EXPECT_NE(clip, nullptr);
-        EXPECT_NE(image, nullptr);
-        if (clip != nullptr && image != nullptr) {
-            for (int32_t y = 0; y < image->Height(); ++y)
-                for (int32_t x = 0; x < image->Width(); ++x)
-                    image->At(x, y) = ArgbPixel(0xff000000u | (InSquare(x, y) ? kSquareColour : kClipColour));
-            MarkDirtyTiles(0, 0, kClipWidth - 1, kClipHeight - 1);
-            EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
-            document->SetFilePath(PathOf(path));
-            EXPECT_EQ(document->WriteFile(), 0);
-        }
-        CloseDocumentsOpenedSince(before);
-        InstallProjectNeighbours(nullptr);
-        return path;
+        return WriteOneClipProject(mBase + "/plain.crvp", kClipWidth, kClipHeight,
+                                   [](int32_t x, int32_t y) { return InSquare(x, y) ? kSquareColour : kClipColour; });
     }
 };
 

@@ -14,17 +14,14 @@
 #include <functional>
 #include <string>
 
+#include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
-#include "document/image_change.h"
-#include "document/internal/project_test_support.h"
-#include "document/project_file.h"
-#include "foundation/internal/file_test_support.h"
-#include "image/rgba_block.h"
 
 namespace {
 
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
 
 constexpr int32_t kClipWidth = 480;
 constexpr int32_t kClipHeight = 300;
@@ -34,31 +31,6 @@ constexpr uint32_t kQuarters[4] = {0xd23c1e, 0x28b450, 0x3246be, 0xe6be28};
 
 uint32_t QuarterAt(int32_t x, int32_t y) {
     return kQuarters[(y < kClipHeight / 2 ? 0 : 2) + (x < kClipWidth / 2 ? 0 : 1)];
-}
-
-// The box of the picture's pixels of one colour (right and bottom inclusive).
-struct cBox {
-    int32_t left = 1 << 30;
-    int32_t top = 1 << 30;
-    int32_t right = -1;
-    int32_t bottom = -1;
-    int64_t count = 0;
-};
-
-cBox FindColour(const cWindowPicture& picture, uint32_t colour) {
-    cBox box;
-    for (int32_t y = 0; y < picture.height; ++y) {
-        for (int32_t x = 0; x < picture.width; ++x) {
-            if (picture.At(x, y) != colour)
-                continue;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x);
-            box.bottom = std::max(box.bottom, y);
-            ++box.count;
-        }
-    }
-    return box;
 }
 
 // Where the picture shows the clip: the point where the quarters meet (the clip centre) and the width of one quarter.
@@ -86,34 +58,9 @@ cPlace PlaceOf(const cWindowPicture& picture) {
 
 class ProjectWindowGesturesXvfb : public cXvfbProgramTest {
 protected:
-    // A project of one clip whose current frame holds the four quarters, written with the document's own saving.
+    // A project of one clip whose current frame holds the four quarters.
     std::string MakeProject() {
-        const std::string path = mBase + "/quarters.crvp";
-        cScopedDiskMap diskMap;
-        cProjectNeighbours neighbours;
-        EXPECT_TRUE(diskMap.IsOpen());
-        InstallProjectNeighbours(&neighbours);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        const int32_t before = CountOpenDocuments();
-        auto* document = new cStoryboard(kClipWidth, kClipHeight, 24.0, 1.0, 0, 0, false);
-        document->Activate();
-        cMultiProject* clip = GetCurrentProject();
-        cRGBABlock* image = GetCurrentImage();
-        EXPECT_NE(clip, nullptr);
-        EXPECT_NE(image, nullptr);
-        if (clip != nullptr && image != nullptr) {
-            for (int32_t y = 0; y < image->Height(); ++y)
-                for (int32_t x = 0; x < image->Width(); ++x)
-                    image->At(x, y) = ArgbPixel(0xff000000u | QuarterAt(x, y));
-            MarkDirtyTiles(0, 0, kClipWidth - 1, kClipHeight - 1);
-            EXPECT_EQ(clip->CommitCurrentImage(clip->mCurrentFrame), 0);
-            document->SetFilePath(PathOf(path));
-            EXPECT_EQ(document->WriteFile(), 0);
-        }
-        CloseDocumentsOpenedSince(before);
-        InstallProjectNeighbours(nullptr);
-        return path;
+        return WriteOneClipProject(mBase + "/quarters.crvp", kClipWidth, kClipHeight, QuarterAt);
     }
 
     // Waits until the picture shows the quarters and satisfies the condition, then keeps the settled picture.

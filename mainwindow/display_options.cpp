@@ -17,6 +17,7 @@
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
 #include "mainwindow/panel_toggles.h"
+#include "projectwindow/view_gesture.h"
 
 namespace {
 
@@ -535,7 +536,7 @@ void LoadDisplayOptions() {
     gOptions.reticuleColor = ReadColor(u"COLORRETICULE", u"255 255 0 255");
     gOptions.cameraColor = ReadColor(u"COLORCAMERA", u"128 128 255 255");
     gOptions.passepartoutColor = ReadColor(u"COLORPASSEPARTOUT", u"0 0 0 128");
-    gOptions.showAnimatorDisk = ReadInt(u"SHOWANIMATORDISK", u"1");
+    SetRotationDiskShownBit(ReadInt(u"SHOWANIMATORDISK", u"1") != 0);
     gOptions.showReticule = ReadInt(u"SHOWRETICULE", u"1");
     gOptions.showCamera = ReadInt(u"SHOWCAMERA", u"1") != 0;
     gOptions.followCamera = ReadInt(u"FOLLOWCAMERA", u"0") != 0;
@@ -557,7 +558,7 @@ void SaveDisplayOptions() {
         cAIRequester::Delete(gWindow);
         gWindow = nullptr;
     }
-    Write(u"SHOWANIMATORDISK", Number(gOptions.showAnimatorDisk));
+    Write(u"SHOWANIMATORDISK", Number(IsAnimatorDiskShown() ? 1 : 0));
     Write(u"SHOWCAMERA", Number(gOptions.showCamera ? 1 : 0));
     Write(u"FOLLOWCAMERA", Number(gOptions.followCamera ? 1 : 0));
     Write(u"SHOWRETICULE", Number(gOptions.showReticule));
@@ -611,9 +612,13 @@ cAIRequester* GetDisplayOptionsWindow() {
     return gWindow;
 }
 
+bool IsAnimatorDiskShown() {
+    return (GetRotationDiskFlags() & kRotationDiskShown) != 0;
+}
+
 void SwitchAnimatorDisk() {
-    gOptions.showAnimatorDisk ^= 1;
-    Select(kDiskToggle, gOptions.showAnimatorDisk != 0);
+    SetRotationDiskShownBit(!IsAnimatorDiskShown());
+    Select(kDiskToggle, IsAnimatorDiskShown());
     RefreshClipOverlays();
 }
 
@@ -770,7 +775,7 @@ void BuildDisplayOptionsPanel(cAIRequester* window) {
     };
 
     label(1060, 21781, 21783, u"ToggleAnimatorDisk", false);
-    toggle(kDiskToggle, gOptions.showAnimatorDisk != 0, 21783, u"ToggleAnimatorDisk");
+    toggle(kDiskToggle, IsAnimatorDiskShown(), 21783, u"ToggleAnimatorDisk");
     swatch(kDiskSwatch, kDisplayColorAnimatorDisk, 21785);
     opacityField(kDiskOpacity, kDisplayColorAnimatorDisk, 21787);
     arrows(kDiskArrows);

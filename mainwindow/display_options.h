@@ -11,8 +11,9 @@ class cMultiProject;
 // thread only.
 
 // Colours are premultiplied 32-bit pixels: opacity in the top byte, then red, green and blue.
+// Whether the animator disk is shown is the user's bit of the project windows' rotation disk flags, its one state
+// (IsAnimatorDiskShown, SwitchAnimatorDisk); it is read and written with the section as "SHOWANIMATORDISK".
 struct cDisplayOptions {
-    int32_t showAnimatorDisk = 1;
     bool showCamera = true;
     bool followCamera = false;
     int32_t showReticule = 1;
@@ -60,6 +61,8 @@ void CloseDisplayOptionsWindow();
 // The panel, or null while it does not exist.
 cAIRequester* GetDisplayOptionsWindow();
 
+// The user's bit of the rotation disk flags.
+bool IsAnimatorDiskShown();
 // The switches of actions and scripts; each also sets the panel's gadget while the panel exists.
 void SwitchAnimatorDisk();
 void SwitchShowCamera();

@@ -24,6 +24,7 @@
 #include "mainwindow/panel_toggles.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
+#include "projectwindow/view_gesture.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -52,6 +53,7 @@ protected:
         nPanelToggles::ResetPanelToggles();
     }
     void TearDown() override {
+        SetRotationDiskFlags(kRotationDiskShown);
         if (GetDisplayOptionsWindow() != nullptr)
             cAIRequester::Delete(GetDisplayOptionsWindow());
         delete mDocument;
@@ -233,11 +235,13 @@ TEST_F(DisplayOptionsTest, SwitchesAndColoursGoThroughARealFileAndComeBack) {
     // A fresh start reads back what was written.
     const cDisplayOptions before = GetDisplayOptions();
     GetDisplayOptions() = cDisplayOptions();
+    SetRotationDiskFlags(kRotationDiskShown);
     GetCurrentProject()->mAttenuation = 0.2;
     GetCurrentProject()->mAttenuationActive = 0;
     LoadDisplayOptions();
     const cDisplayOptions& after = GetDisplayOptions();
-    EXPECT_EQ(after.showAnimatorDisk, before.showAnimatorDisk);
+    EXPECT_FALSE(IsAnimatorDiskShown());
+    EXPECT_EQ(GetRotationDiskFlags(), 0);
     EXPECT_EQ(after.showCamera, before.showCamera);
     EXPECT_EQ(after.followCamera, before.followCamera);
     EXPECT_EQ(after.showReticule, before.showReticule);
@@ -261,8 +265,7 @@ TEST_F(DisplayOptionsTest, EachSwitchFlipsItsValueAndThePanelsToggle) {
         bool (*value)(const cMultiProject*);
         const char* action; // the action row that runs the switch; null for none
     } switches[] = {
-        {SwitchAnimatorDisk, 219, [](const cMultiProject*) { return GetDisplayOptions().showAnimatorDisk != 0; },
-         nullptr},
+        {SwitchAnimatorDisk, 219, [](const cMultiProject*) { return IsAnimatorDiskShown(); }, nullptr},
         {SwitchShowCamera, 1219, [](const cMultiProject*) { return GetDisplayOptions().showCamera; },
          "ToggleShowCamera"},
         {SwitchFollowCamera, 1230, [](const cMultiProject*) { return GetDisplayOptions().followCamera; },

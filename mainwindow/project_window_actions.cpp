@@ -11,12 +11,10 @@
 namespace {
 
 void RunControlAction(const char* name) {
-    // The animator disk's switch is no row of the action table: the display options keep it, and the user's bit of
-    // the project windows' rotation disk flags follows it.
+    // The animator disk's switch is no row of the action table: the display options flip the user's bit of the
+    // project windows' rotation disk flags.
     if (std::strcmp(name, "ToggleAnimatorDisk") == 0) {
         SwitchAnimatorDisk();
-        const int32_t flags = GetRotationDiskFlags() & ~kRotationDiskShown;
-        SetRotationDiskFlags(flags | (GetDisplayOptions().showAnimatorDisk != 0 ? kRotationDiskShown : 0));
         return;
     }
     RunActionList(name);

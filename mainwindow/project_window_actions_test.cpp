@@ -25,7 +25,7 @@ TEST(ProjectWindowActions, DisplayOptionChoicesFlipTheMainWindowsSwitches) {
         {50, [](const cDisplayOptions& o) { return o.showSelection != 0; }},
         {92, [](const cDisplayOptions& o) { return o.showCamera; }},
         {93, [](const cDisplayOptions& o) { return o.followCamera; }},
-        {90, [](const cDisplayOptions& o) { return o.showAnimatorDisk != 0; }},
+        {90, [](const cDisplayOptions&) { return IsAnimatorDiskShown(); }},
     };
     for (const cCase& c : cases) {
         for (int32_t round = 0; round < 2; ++round) {
@@ -35,12 +35,17 @@ TEST(ProjectWindowActions, DisplayOptionChoicesFlipTheMainWindowsSwitches) {
             EXPECT_EQ(IsDisplayOptionTicked(c.item, nullptr), !before) << c.item;
         }
     }
-    // The disk's switch carries the user's bit of the rotation disk flags with it.
+    // The disk's switch flips the user's bit of the rotation disk flags and leaves the gesture's bit alone; a gesture
+    // that clears every flag switches the option off with them.
     SetRotationDiskFlags(kRotationDiskShown | kRotationDiskGesture);
-    const bool shown = options.showAnimatorDisk != 0;
+    EXPECT_TRUE(IsAnimatorDiskShown());
     EXPECT_TRUE(RunDisplayOption(90));
-    EXPECT_EQ((GetRotationDiskFlags() & kRotationDiskShown) != 0, !shown);
-    EXPECT_NE(GetRotationDiskFlags() & kRotationDiskGesture, 0);
+    EXPECT_EQ(GetRotationDiskFlags(), kRotationDiskGesture);
+    EXPECT_FALSE(IsDisplayOptionTicked(90, nullptr) && IsAnimatorDiskShown());
+    EXPECT_TRUE(RunDisplayOption(90));
+    EXPECT_EQ(GetRotationDiskFlags(), kRotationDiskShown | kRotationDiskGesture);
+    SetRotationDiskFlags(0);
+    EXPECT_FALSE(IsAnimatorDiskShown());
     ResetProjectWindowControlHooks();
     SetRotationDiskFlags(savedFlags);
     options = saved;

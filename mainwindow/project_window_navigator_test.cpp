@@ -349,12 +349,29 @@ TEST_F(ProjectWindowNavigatorTest, TheViewActionsDriveTheFollowedWindow) {
     const cScroll scrolls[] = {{"ScrollLeft", 32, 0},      {"ScrollRight", -32, 0},    {"ScrollUp", 0, 32},
                                {"ScrollDown", 0, -32},     {"ScrollUpLeft", 32, 32},   {"ScrollDownRight", -32, -32},
                                {"ScrollUpRight", -32, 32}, {"ScrollDownLeft", 32, -32}};
+    // Each key moves a bar's number by 32 and the centre follows the new number: for the unturned picture at 100 %
+    // the centre is int(canvas size + clip size) - canvas size / 2 - number. The numbers are whole pixels, so a
+    // fractional centre or a canvas of odd size leaves the picture up to a pixel and a half from the 32 of the step.
+    const auto centreOf = [](int32_t canvas, int32_t clip, int32_t number) {
+        return double(canvas + clip - canvas / 2 - number);
+    };
     for (const cScroll& scroll : scrolls) {
         SCOPED_TRACE(scroll.action);
         const cViewPoint before = view.GetCentre();
+        const int32_t numberX = view.GetScrollBarX().value;
+        const int32_t numberY = view.GetScrollBarY().value;
         RunActionList(scroll.action);
-        EXPECT_EQ(view.GetCentre().x, before.x + scroll.dx);
-        EXPECT_EQ(view.GetCentre().y, before.y + scroll.dy);
+        const cViewPoint after = view.GetCentre();
+        if (scroll.dx != 0)
+            EXPECT_EQ(after.x, centreOf(view.GetCanvasWidth(), 320, numberX - int32_t(scroll.dx)));
+        else
+            EXPECT_EQ(after.x, before.x);
+        if (scroll.dy != 0)
+            EXPECT_EQ(after.y, centreOf(view.GetCanvasHeight(), 200, numberY - int32_t(scroll.dy)));
+        else
+            EXPECT_EQ(after.y, before.y);
+        EXPECT_NEAR(after.x, before.x + scroll.dx, 1.5);
+        EXPECT_NEAR(after.y, before.y + scroll.dy, 1.5);
     }
 
     RunActionList("ZoomRotateAdd15");
@@ -367,12 +384,20 @@ TEST_F(ProjectWindowNavigatorTest, TheViewActionsDriveTheFollowedWindow) {
     EXPECT_EQ(view.GetZoom(), 1);
     EXPECT_EQ(view.GetCentre().x, view.GetCanvasWidth() * 0.5);
 
-    // The picture with 10 pixels around it and one more at the far sides, within the screen.
+    // The picture with 10 pixels around it and one more at the far sides, within the screen. The window opened at
+    // the screen's left edge: moved right, it has room to grow leftwards without being held at x = 5.
+    // The frame and the controls around the canvas keep their size.
+    cAIRequester::MoveTo(window->mRequester, window->mRequester->mX + 20, window->mRequester->mY);
+    const int32_t aroundW = window->mRequester->mInnerWidth - window->mCanvas[2];
+    const int32_t aroundH = window->mRequester->mInnerHeight - window->mCanvas[3];
+    // The picture's box in whole pixels (the centre of a canvas of odd size lies on a half pixel).
+    const int32_t boxW = int32_t(std::ceil(view.ClipToCanvas(320, 200).x) - std::floor(view.ClipToCanvas(0, 0).x));
+    const int32_t boxH = int32_t(std::ceil(view.ClipToCanvas(320, 200).y) - std::floor(view.ClipToCanvas(0, 0).y));
     RunActionList("ZoomFitPanel");
     int32_t screen[4];
     GetScreenArea(&screen[0], &screen[1], &screen[2], &screen[3]);
-    EXPECT_EQ(window->mRequester->mInnerWidth, std::min(320 + 21, screen[2] - 10));
-    EXPECT_EQ(window->mRequester->mInnerHeight, std::min(200 + 21, screen[3] - 10));
+    EXPECT_EQ(window->mRequester->mInnerWidth, std::min(boxW + 21 + aroundW, screen[2] - 10));
+    EXPECT_EQ(window->mRequester->mInnerHeight, std::min(boxH + 21 + aroundH, screen[3] - 10));
     EXPECT_EQ(view.ClipToCanvas(0, 0).x, 10);
     EXPECT_EQ(view.ClipToCanvas(0, 0).y, 10);
 

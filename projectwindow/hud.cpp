@@ -31,6 +31,21 @@ bool Finite(const cPoint2D& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// The box of four view-pixel corners: min x, min y, max x, max y; false when a corner is not finite.
+bool CornerBox(const cPoint2D (&corners)[4], double box[4]) {
+    box[0] = box[2] = corners[0].x;
+    box[1] = box[3] = corners[0].y;
+    for (const cPoint2D& p : corners) {
+        if (!Finite(p))
+            return false;
+        box[0] = std::min(box[0], p.x);
+        box[1] = std::min(box[1], p.y);
+        box[2] = std::max(box[2], p.x);
+        box[3] = std::max(box[3], p.y);
+    }
+    return true;
+}
+
 // Truncation toward zero into the view's range; far-off values are pinned first so the conversion is defined.
 int32_t TruncClamp(double v, int32_t limit) {
     if (!(v > 0))
@@ -171,15 +186,12 @@ void cHud::Flush() {
 
 namespace {
 
-// Copies a rectangle of the composed picture into the requester's back buffer at (destX, destY) (requester pixels)
-// and shows it, everything clipped to both.
-void ShowInRequester(const cRGBABlock* picture, cAIRequester* requester, int32_t sourceX, int32_t sourceY,
-                     int32_t destX, int32_t destY, int32_t width, int32_t height) {
-    if (picture == nullptr || requester == nullptr || !IsRequesterValid(requester))
-        return;
-    cRGBABlock* target = requester->mBackBuffer;
-    if (target == nullptr || !target->HasPixels())
-        return;
+// Copies a rectangle of the picture into the image at (destX, destY), clipped to both; false when nothing of it lies
+// in both. The rectangle copied is left in the destination and size arguments.
+bool CopyClipped(const cRGBABlock* picture, cRGBABlock* image, int32_t sourceX, int32_t sourceY, int32_t& destX,
+                 int32_t& destY, int32_t& width, int32_t& height) {
+    if (picture == nullptr || image == nullptr || !image->HasPixels())
+        return false;
     int64_t sx = sourceX, sy = sourceY, dx = destX, dy = destY, w = width, h = height;
     // Negative positions on either side shorten the rectangle and move both starts.
     const int64_t shiftX = std::max<int64_t>({0, -sx, -dx});
@@ -190,13 +202,27 @@ void ShowInRequester(const cRGBABlock* picture, cAIRequester* requester, int32_t
     sy += shiftY;
     dy += shiftY;
     h -= shiftY;
-    w = std::min({w, int64_t(picture->Width()) - sx, int64_t(target->Width()) - dx});
-    h = std::min({h, int64_t(picture->Height()) - sy, int64_t(target->Height()) - dy});
+    w = std::min({w, int64_t(picture->Width()) - sx, int64_t(image->Width()) - dx});
+    h = std::min({h, int64_t(picture->Height()) - sy, int64_t(image->Height()) - dy});
     if (w <= 0 || h <= 0)
-        return;
+        return false;
     for (int64_t row = 0; row < h; ++row)
-        CopyPixels32(&target->At(int32_t(dx), int32_t(dy + row)), &picture->At(int32_t(sx), int32_t(sy + row)), w);
-    requester->FlushRect(int32_t(dx), int32_t(dy), int32_t(w), int32_t(h));
+        CopyPixels32(&image->At(int32_t(dx), int32_t(dy + row)), &picture->At(int32_t(sx), int32_t(sy + row)), w);
+    destX = int32_t(dx);
+    destY = int32_t(dy);
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
+
+// Copies a rectangle of the composed picture into the requester's back buffer at (destX, destY) (requester pixels)
+// and shows it, everything clipped to both.
+void ShowInRequester(const cRGBABlock* picture, cAIRequester* requester, int32_t sourceX, int32_t sourceY,
+                     int32_t destX, int32_t destY, int32_t width, int32_t height) {
+    if (requester == nullptr || !IsRequesterValid(requester))
+        return;
+    if (CopyClipped(picture, requester->mBackBuffer, sourceX, sourceY, destX, destY, width, height))
+        requester->FlushRect(destX, destY, width, height);
 }
 
 } // namespace
@@ -220,22 +246,7 @@ void cHud::CopyToRequester(cAIRequester* requester, int32_t sourceX, int32_t sou
 void cHud::DrawIntoImage(cRGBABlock* image, int32_t sourceX, int32_t sourceY, int32_t destX, int32_t destY,
                          int32_t width, int32_t height) {
     Flush();
-    const cRGBABlock* picture = ScreenImage();
-    if (picture == nullptr || image == nullptr || !image->HasPixels())
-        return;
-    int64_t sx = sourceX, sy = sourceY, dx = destX, dy = destY, w = width, h = height;
-    const int64_t shiftX = std::max<int64_t>({0, -sx, -dx});
-    const int64_t shiftY = std::max<int64_t>({0, -sy, -dy});
-    sx += shiftX;
-    dx += shiftX;
-    w -= shiftX;
-    sy += shiftY;
-    dy += shiftY;
-    h -= shiftY;
-    w = std::min({w, int64_t(picture->Width()) - sx, int64_t(image->Width()) - dx});
-    h = std::min({h, int64_t(picture->Height()) - sy, int64_t(image->Height()) - dy});
-    for (int64_t row = 0; w > 0 && row < h; ++row)
-        CopyPixels32(&image->At(int32_t(dx), int32_t(dy + row)), &picture->At(int32_t(sx), int32_t(sy + row)), w);
+    CopyClipped(ScreenImage(), image, sourceX, sourceY, destX, destY, width, height);
 }
 
 void cHud::WarpImage(const cRGBABlock& image, const cPoint2D (&corners)[4], bool smooth, int32_t quality) {
@@ -248,19 +259,14 @@ void cHud::WarpImage(const cRGBABlock& image, const cPoint2D (&source)[4], const
                      int32_t quality) {
     if (!image.HasPixels() || !mBase.HasPixels())
         return;
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const cPoint2D& p : corners) {
-        if (!Finite(p))
-            return;
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    double box[4];
+    if (!CornerBox(corners, box))
+        return;
     nImage8::cPerspectiveWrappingPixel(&image, &mBase, source[0], source[1], source[2], source[3], corners[0],
                                        corners[1], corners[2], corners[3], MapperQuality(smooth, quality), 0,
                                        kBlendCopy, 256, false);
-    MarkDirty(TruncClamp(minX, mWidth), TruncClamp(minY, mHeight), TruncClamp(maxX, mWidth), TruncClamp(maxY, mHeight));
+    MarkDirty(TruncClamp(box[0], mWidth), TruncClamp(box[1], mHeight), TruncClamp(box[2], mWidth),
+              TruncClamp(box[3], mHeight));
 }
 
 cRGBAPixel cHud::GetPixel(int32_t column, int32_t row) const {
@@ -669,18 +675,13 @@ void cHud::DrawWarpedImage(const cRGBABlock& image, const cPoint2D& p1, const cP
     if (!image.HasPixels() || !mOverlay.HasPixels() || !std::isfinite(opacity))
         return;
     const cPoint2D c[4] = {CanvasToScreen(p1), CanvasToScreen(p2), CanvasToScreen(p3), CanvasToScreen(p4)};
-    double minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const cPoint2D& p : c) {
-        if (!Finite(p))
-            return;
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
+    double box[4];
+    if (!CornerBox(c, box))
+        return;
     const int32_t weight = int32_t(std::clamp(opacity, 0.0, 1.0) * 256);
     nImage8::cPerspectiveWrappingPixel(&image, &mOverlay, c[0], c[1], c[2], c[3], 1, 0, kBlendColor, weight, false);
-    MarkDirty(TruncClamp(minX, mWidth), TruncClamp(minY, mHeight), TruncClamp(maxX, mWidth), TruncClamp(maxY, mHeight));
+    MarkDirty(TruncClamp(box[0], mWidth), TruncClamp(box[1], mHeight), TruncClamp(box[2], mWidth),
+              TruncClamp(box[3], mHeight));
     mOverlayEmpty = false;
 }
 

@@ -19,8 +19,8 @@
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
 #include "projectwindow/hud.h"
-#include "projectwindow/project_window_gestures.h"
 #include "projectwindow/project_window_controls.h"
+#include "projectwindow/project_window_gestures.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/window_canvas.h"
 #include "projectwindow/window_paint.h"
@@ -125,7 +125,7 @@ cProjectWindow::cProjectWindow(cMultiProject* clip) {
 }
 
 cProjectWindow::~cProjectWindow() {
-    mVideoIn = false;
+    StopVideoIn(this);
     DeleteWindowOverlay(this);
     delete mCanvasDrawing;
     mCanvasDrawing = nullptr;
@@ -184,16 +184,7 @@ void cProjectWindow::AdoptRequester(cAIRequester* requester) {
     mRequester = requester;
     cAIRequester::SetUserData(requester, this);
     StoreGeometry();
-    RebuildGadgets();
-}
-
-void cProjectWindow::RebuildGadgets() {
-    if (mRequester == nullptr)
-        return;
-    mRequester->RemoveGadgetRange(0, kLastGadget);
     LayoutGadgets(this);
-    mView.SetCanvasSize(mCanvas[2], mCanvas[3]);
-    RebuildWindowOverlay(this);
 }
 
 void cProjectWindow::DropRequester() {
@@ -470,9 +461,12 @@ void cProjectWindow::SetRequesterBounds(int32_t x, int32_t y, int32_t width, int
         return;
     BeginUpdate();
     mRequester->RemoveGadgetRange(0, kLastGadget);
+    DeleteWindowOverlay(this);
+    // The toolkit's geometry event lays the gadgets and the overlay out again; bounds it refused leave the old size,
+    // laid out here.
     mRequester->SetBounds(x, y, std::max(width, UiScale(kMinimumSide)), std::max(height, UiScale(kMinimumSide)));
-    if (mRequester != nullptr)
-        RebuildGadgets();
+    if (mRequester != nullptr && !mRequester->HasGadget(kCanvasGadget))
+        LayoutGadgets(this);
     --mUpdateLock;
     SetCanvasUserValue(mRequester, 1);
 }
@@ -492,7 +486,7 @@ void cProjectWindow::SetHideAllButtons(bool hide) {
     }
     BeginUpdate();
     StoreCentre();
-    RebuildGadgets();
+    LayoutGadgets(this);
     if (mView.GetAutoFit())
         mView.AutoFit();
     else
@@ -683,12 +677,13 @@ static int64_t CloseWindowRecord(cProjectWindow* window) {
     window->StoreGeometry();
     if (window->mRequester != nullptr)
         gMaximisedDefault = window->mRequester->mMaximised ? 1 : 0;
-    window->mVideoIn = false;
     if (window->mRequester == gActiveZoomWindow)
         gActiveZoomWindow = nullptr;
     if (window->mRequester != nullptr)
         cAIRequester::SetUserData(window->mRequester, nullptr);
     window->mRequester = nullptr;
+    // Without its requester the window gives up the clip's live video input and draws nothing more.
+    StopVideoIn(window);
     if (window->mCloseReason != 4 && window->mClip != nullptr)
         DetachView(window, 0);
     delete window;
@@ -737,7 +732,7 @@ int64_t ProjectWindowEvent(cAIRequester* requester, uint32_t code, void* data) {
     case cProjectWindow::kWindowDeleted:
         return CloseWindowRecord(window);
     case cProjectWindow::kWindowDrawBackBuffer:
-        window->RedrawCanvas(false);
+        DrawOverlayIntoBackBuffer(window);
         return 1;
     case cProjectWindow::kWindowCloseRequest:
         if (window->mClip != nullptr && window->mClip->CountZoomWindows() <= 1 && !IsToolkitQuitting()) {
@@ -783,7 +778,7 @@ int64_t ProjectWindowEvent(cAIRequester* requester, uint32_t code, void* data) {
         return 1;
     case cProjectWindow::kWindowGeometryRebuilt:
         window->BeginUpdate();
-        window->RebuildGadgets();
+        LayoutGadgets(window);
         window->mNeedsRecompose = true;
         window->mTitleDirty = true;
         window->mView.UpdateScrollBars();
@@ -833,6 +828,8 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
     }
     switch (bit) {
     case kEventRebuildOverlay:
+        // The colours changed: a new overlay in the new background colour.
+        RebuildWindowOverlay(this);
         mNeedsRecompose = true;
         mView.UpdateScrollBars();
         RebuildTitle();
@@ -915,6 +912,8 @@ int32_t cProjectWindow::HandleNotification(uint32_t code, intptr_t data) {
     case kEventDeactivated:
         SetCanvasUserValue(mRequester, 0);
         TakeHold();
+        if (mOverlay != nullptr)
+            mOverlay->Clear();
         mOverlayDirty = false;
         return 1;
     case kEventBringForward:

@@ -192,8 +192,6 @@ public:
 
     // Takes a freshly created requester: geometry, user data, gadgets.
     void AdoptRequester(cAIRequester* requester);
-    // Removes the controls and lays them out again (the canvas rectangle with them).
-    void RebuildGadgets();
 
 private:
     // Deletes the requester without closing the window (placement changes).

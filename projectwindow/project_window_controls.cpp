@@ -19,6 +19,7 @@
 #include "gui/value_requester.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/view_gesture.h"
+#include "projectwindow/window_paint.h"
 
 namespace {
 
@@ -301,9 +302,9 @@ int64_t Released(cProjectWindow* window, const cAIPointerEvent& event) {
         } else {
             ActivateWindowClip(requester);
             if (window->mVideoIn)
-                StopWindowVideoIn(window);
+                StopVideoIn(window);
             else
-                StartWindowVideoIn(window);
+                StartVideoIn(window);
         }
         return 1;
     case cProjectWindow::kAllFieldsGadget:
@@ -360,10 +361,6 @@ void SetProjectWindowControlHooks(const cProjectWindowControlHooks& hooks) {
         gHooks.isDisplayOptionOn = hooks.isDisplayOptionOn;
     if (hooks.attachTransportStrip != nullptr)
         gHooks.attachTransportStrip = hooks.attachTransportStrip;
-    if (hooks.startVideoIn != nullptr)
-        gHooks.startVideoIn = hooks.startVideoIn;
-    if (hooks.stopVideoIn != nullptr)
-        gHooks.stopVideoIn = hooks.stopVideoIn;
 }
 
 void ResetProjectWindowControlHooks() {
@@ -381,6 +378,7 @@ void LayoutGadgets(cProjectWindow* window) {
     cAIRequester* r = ValidRequester(window);
     if (r == nullptr)
         return;
+    DeleteWindowOverlay(window);
     r->RemoveGadgetRange(0, cProjectWindow::kLastGadget);
     const cIntRect inner = r->GetRect(0);
     const int32_t x = inner.x, y = inner.y, w = inner.width, h = inner.height;
@@ -402,6 +400,8 @@ void LayoutGadgets(cProjectWindow* window) {
     const bool autoFit = view.GetAutoFit();
     view.SetCentre(canvas[2] / 2, canvas[3] / 2);
     view.SetAutoFit(autoFit);
+    // A new overlay of the canvas size, filled with the background.
+    RebuildWindowOverlay(window);
     UpdateControlStates(window);
     r->SetGadgetUserValue(cProjectWindow::kCanvasGadget, 1);
 }
@@ -588,27 +588,6 @@ bool ApplyZoomFieldText(cProjectWindow* window, const cWString& text) {
     }
     UpdateTitle(window);
     return false;
-}
-
-bool StartWindowVideoIn(cProjectWindow* window) {
-    if (window->mVideoIn)
-        return true;
-    window->mVideoIn = gHooks.startVideoIn != nullptr && gHooks.startVideoIn(window);
-    if (cAIRequester* r = ValidRequester(window))
-        cAIRequester::SelectGadget(r, cProjectWindow::kVideoInGadget, window->mVideoIn);
-    window->RedrawCanvas(false);
-    return window->mVideoIn;
-}
-
-void StopWindowVideoIn(cProjectWindow* window) {
-    if (!window->mVideoIn)
-        return;
-    if (gHooks.stopVideoIn != nullptr)
-        gHooks.stopVideoIn(window);
-    window->mVideoIn = false;
-    if (cAIRequester* r = ValidRequester(window))
-        cAIRequester::SelectGadget(r, cProjectWindow::kVideoInGadget, false);
-    window->RedrawCanvas(false);
 }
 
 int64_t ProjectWindowControlEvent(cProjectWindow* window, uint32_t code, void* data) {

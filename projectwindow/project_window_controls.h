@@ -13,10 +13,11 @@ class cAIRequester;
 class cMultiProject;
 class cProjectWindow;
 
-// Removes the window's gadgets 0 to 18 and lays them out again for the requester's inner size: the canvas (gadget 1)
-// and, for a floating window with its controls shown that is at least 350 x 60 units, the controls around it. Sets
-// the canvas rectangle and the view's canvas size, puts the view's centre in the middle of the canvas (callers then
-// restore or fit it) and gives the canvas gadget the user value 1.
+// Deletes the window's overlay, removes its gadgets 0 to 18 and lays them out again for the requester's inner size:
+// the canvas (gadget 1) and, for a floating window with its controls shown that is at least 350 x 60 units, the
+// controls around it. Sets the canvas rectangle and the view's canvas size, puts the view's centre in the middle of
+// the canvas (callers then restore or fit it), makes a new overlay of the canvas size and gives the canvas gadget the
+// user value 1.
 void LayoutGadgets(cProjectWindow* window);
 // The selected states of the buttons that show the view and the clip (auto-fit, aspect display, video-in, the three
 // field buttons) and the scroll bars' numbers, taken again from the window.
@@ -85,16 +86,9 @@ struct cProjectWindowControlHooks {
     bool (*isDisplayOptionOn)(int32_t item) = nullptr;
     // Puts the document's transport strip into the window's area gadget (default: the area stays empty).
     void (*attachTransportStrip)(cProjectWindow* window, int32_t gadget) = nullptr;
-    // Live video input into the window: starting answers whether it runs (default: there is no live video input,
-    // false); stopping gives it up (default: nothing beyond the window's flag).
-    bool (*startVideoIn)(cProjectWindow* window) = nullptr;
-    void (*stopVideoIn)(cProjectWindow* window) = nullptr;
 };
 // Members are installed one by one: a null member keeps the one installed before.
 void SetProjectWindowControlHooks(const cProjectWindowControlHooks& hooks);
 void ResetProjectWindowControlHooks();
 // Runs the action through the hook.
 void RunProjectWindowAction(const char* name);
-// Video-in of the window through the hooks: the flag and the video-in button follow, and the canvas is redrawn.
-bool StartWindowVideoIn(cProjectWindow* window);
-void StopWindowVideoIn(cProjectWindow* window);

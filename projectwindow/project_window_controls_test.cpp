@@ -10,16 +10,20 @@
 #include "config/config_manager.h"
 #include "config/localisation.h"
 #include "document/internal/project_test_support.h"
+#include "document/project_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/menu.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/scroller.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
+#include "projectwindow/window_paint.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -42,19 +46,10 @@ bool DisplayOptionOn(int32_t item) {
 
 // The headless main window, a real configuration set and a document of 320 x 200 made current, with the actions the
 // controls run recorded.
-class ProjectWindowControlsTest : public cRequesterScreenTest {
+class ProjectWindowControlsTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        mRecord->width = 1200;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        InstallProjectNeighbours(&mNeighbours);
-        ResetProjectWindowHooks();
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1200, 700));
         ResetProjectWindowControlHooks();
         cProjectWindowControlHooks hooks;
         hooks.runAction = RecordAction;
@@ -63,28 +58,14 @@ protected:
         gActions.clear();
         gCameraShown = false;
         SetRotationDiskFlags(kRotationDiskShown);
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        MakeDocument();
     }
     void TearDown() override {
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
-        if (IsDockingMode())
-            SetDockingMode(false, nullptr);
-        ResetProjectWindowHooks();
+        CloseWindows();
         ResetProjectWindowControlHooks();
+        SetClipVideoInputSeam(cClipVideoInputSeam());
         SetRotationDiskFlags(kRotationDiskShown);
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        InstallProjectNeighbours(nullptr);
-        cConfigManager::Destroy();
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     W* Open() {
@@ -115,14 +96,6 @@ protected:
         event.buttons = buttons;
         return ProjectWindowEvent(window->mRequester, code, &event);
     }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
 };
 
 // Gadgets 2 to 18 that a layout shows.
@@ -329,6 +302,32 @@ TEST_F(ProjectWindowControlsTest, TheTitleNamesDocumentClipViewLayerFrameFlipsAn
     }
 }
 
+// A project read from its file opens its window on the loaded clip; the title names the loaded document and its path
+// once the window's idle step has built it.
+TEST_F(ProjectWindowControlsTest, TheWindowOfALoadedProjectIsTitledAfterItsDocumentAndPath) {
+    GetCurrentProject()->mName = cWString(u"Run");
+    const std::string path = mBase + "/loaded.crvp";
+    ASSERT_EQ(mDocument->SaveAsPath(PathOf(path)), 0);
+    delete mDocument;
+    mDocument = nullptr;
+    ASSERT_EQ(CountProjectWindows(), 0);
+
+    InstallProjectWindowOpening(true);
+    cStoryboard* loaded = OpenProjectAndActivate(PathOf(path));
+    InstallProjectWindowOpening(false);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(CountProjectWindows(), 1);
+    W* window = GetProjectWindowAt(0);
+    ASSERT_EQ(window->mClip, GetCurrentProject());
+    RunIdleCallbacks();
+    EXPECT_FALSE(window->mTitleDirty);
+    const std::string title = Narrow(cAIRequester::FindGadget(window->mRequester, cAIRequester::kTitleGadget)->mLabel);
+    EXPECT_EQ(title, Narrow(BuildTitleText(window)));
+    const auto text = [](uint32_t id) { return Narrow(GetLocalizedText(id)); };
+    EXPECT_EQ(title.rfind(text(22190) + " \"loaded\"  " + text(9522106) + " \"Run\"   ", 0), 0u) << title;
+    EXPECT_NE(title.find(" (" + path + ")"), std::string::npos) << title;
+}
+
 TEST_F(ProjectWindowControlsTest, TheZoomFieldRefusesLessThanOnePercentAndLimitsTo10000) {
     W* window = OpenSized(640, 400);
     window->mView.SetZoom(0.25);
@@ -521,15 +520,30 @@ TEST_F(ProjectWindowControlsTest, TheVideoInButtonAndItsRightButton) {
     EXPECT_FALSE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
     Send(window, 201, W::kVideoInGadget, 2);
     EXPECT_EQ(gActions, (std::vector<std::string>{"ToggleVideoInPanel"}));
-    cProjectWindowControlHooks hooks;
-    hooks.startVideoIn = [](cProjectWindow*) { return true; };
-    SetProjectWindowControlHooks(hooks);
+    // With the clip's live video input the button asks for it and gives it up again.
+    static std::vector<std::string> uses;
+    uses.clear();
+    cClipVideoInputSeam seam;
+    seam.acquire = [](cMultiProject*) {
+        uses.push_back("acquire");
+        return true;
+    };
+    seam.release = [](cMultiProject*) { uses.push_back("release"); };
+    SetClipVideoInputSeam(seam);
     Send(window, 201, W::kVideoInGadget);
     EXPECT_TRUE(window->mVideoIn);
     EXPECT_TRUE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
     Send(window, 201, W::kVideoInGadget);
     EXPECT_FALSE(window->mVideoIn);
     EXPECT_FALSE(window->mRequester->IsGadgetSelected(W::kVideoInGadget));
+    EXPECT_EQ(uses, (std::vector<std::string>{"acquire", "release"}));
+    // A window that closes with video-in on gives the input up.
+    Send(window, 201, W::kVideoInGadget);
+    ASSERT_TRUE(window->mVideoIn);
+    SetToolkitQuitting(true);
+    window->Close(0);
+    SetToolkitQuitting(false);
+    EXPECT_EQ(uses, (std::vector<std::string>{"acquire", "release", "acquire", "release"}));
 }
 
 TEST_F(ProjectWindowControlsTest, HelpQueriesGiveTheInformationTextAndTheHideControlsText) {

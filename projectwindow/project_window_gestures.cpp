@@ -10,6 +10,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "projectwindow/hud.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/view_gesture.h"
 #include "shell/desktop_services.h"
@@ -136,6 +137,44 @@ void SetRecompose(cProjectWindow* window) {
     window->mNeedsRecompose = true;
 }
 
+// The overlay draws the rotation disk about its pivot: the gesture's pivot while a canvas gesture runs, else the
+// canvas centre.
+void SetOverlayPivot(cProjectWindow* window, cPoint pivot) {
+    if (window->mOverlay != nullptr)
+        window->mOverlay->SetPivot(cPoint2D(pivot.x, pivot.y));
+}
+
+cPoint CanvasCentre(const cProjectWindow* window) {
+    return {window->mView.GetCanvasWidth() * 0.5, window->mView.GetCanvasHeight() * 0.5};
+}
+
+void ResetOverlayPivot(cProjectWindow* window) {
+    SetOverlayPivot(window, CanvasCentre(window));
+}
+
+uint32_t PackedColour(const cRGBAPixel& pixel) {
+    return uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
+}
+
+// The press of a gesture that may turn the view about the pivot: the pivot, the rotation offset of the press point
+// about it, the zoom, the press point and the clip points under it and under the pivot.
+void StorePressAndPivot(cProjectWindow* window, cPoint press, cPoint pivot) {
+    cViewGesture& gesture = GetViewGesture();
+    const cProjectView& view = window->mView;
+    gesture.pivotX = pivot.x;
+    gesture.pivotY = pivot.y;
+    gesture.rotationOffset = view.GetRotation() - PointerAngle(pivot, press);
+    gesture.startZoom = view.GetZoom();
+    gesture.pressX = gesture.lastX = press.x;
+    gesture.pressY = gesture.lastY = press.y;
+    const cPoint pressClip = ClipPointUnder(window, press);
+    gesture.pressClipX = pressClip.x;
+    gesture.pressClipY = pressClip.y;
+    const cPoint pivotClip = ClipPointUnder(window, pivot);
+    gesture.pivotClipX = pivotClip.x;
+    gesture.pivotClipY = pivotClip.y;
+}
+
 // ---- the canvas ------------------------------------------------------------------------------------------------
 
 int64_t CanvasPress(cProjectWindow* window, const cAIPointerEvent& event) {
@@ -178,22 +217,12 @@ int64_t CanvasPress(cProjectWindow* window, const cAIPointerEvent& event) {
 
     const cPoint press{event.x, event.y};
     const cPoint pivot = VisibleCanvasCentre(window, press);
-    gesture.pivotX = pivot.x;
-    gesture.pivotY = pivot.y;
+    SetOverlayPivot(window, pivot);
     const cViewPoint centre = view.GetCentre();
     gesture.startCentreX = centre.x;
     gesture.startCentreY = centre.y;
-    gesture.startZoom = view.GetZoom();
-    gesture.pressX = gesture.lastX = press.x;
-    gesture.pressY = gesture.lastY = press.y;
-    gesture.rotationOffset = view.GetRotation() - PointerAngle(pivot, press);
     gesture.button = event.buttons;
-    const cPoint pressClip = ClipPointUnder(window, press);
-    gesture.pressClipX = pressClip.x;
-    gesture.pressClipY = pressClip.y;
-    const cPoint pivotClip = ClipPointUnder(window, pivot);
-    gesture.pivotClipX = pivotClip.x;
-    gesture.pivotClipY = pivotClip.y;
+    StorePressAndPivot(window, press, pivot);
     if (event.buttons == kLeftButton && (event.modifiers & kCtrl) != 0) {
         SetRotationDiskGestureBit(true);
         gesture.rotating = true;
@@ -278,6 +307,7 @@ int64_t CanvasRelease(cProjectWindow* window, bool away) {
         SetRotationDiskFlags(0);
     else
         SetRotationDiskGestureBit(false);
+    ResetOverlayPivot(window);
     window->RedrawCanvas(true);
     ClearViewGesture();
     if (!away && window->mView.GetAutoFit())
@@ -286,10 +316,6 @@ int64_t CanvasRelease(cProjectWindow* window, bool away) {
 }
 
 // ---- the rotation handle ---------------------------------------------------------------------------------------
-
-cPoint CanvasCentre(const cProjectWindow* window) {
-    return {window->mView.GetCanvasWidth() * 0.5, window->mView.GetCanvasHeight() * 0.5};
-}
 
 int64_t RotationHandlePress(cProjectWindow* window, const cAIPointerEvent& event) {
     ActivateWindowClip(window->mRequester);
@@ -302,21 +328,8 @@ int64_t RotationHandlePress(cProjectWindow* window, const cAIPointerEvent& event
     SetRotationDiskGestureBit(true);
     gesture.rotating = true;
     SetRecompose(window);
-    const cProjectView& view = window->mView;
-    const cPoint press = ToCanvas(window, cProjectWindow::kRotationHandleGadget, event.x, event.y);
-    const cPoint centre = CanvasCentre(window);
-    gesture.pivotX = centre.x;
-    gesture.pivotY = centre.y;
-    gesture.rotationOffset = view.GetRotation() - PointerAngle(centre, press);
-    gesture.startZoom = view.GetZoom();
-    gesture.pressX = gesture.lastX = press.x;
-    gesture.pressY = gesture.lastY = press.y;
-    const cPoint pressClip = ClipPointUnder(window, press);
-    gesture.pressClipX = pressClip.x;
-    gesture.pressClipY = pressClip.y;
-    const cPoint centreClip = ClipPointUnder(window, centre);
-    gesture.pivotClipX = centreClip.x;
-    gesture.pivotClipY = centreClip.y;
+    StorePressAndPivot(window, ToCanvas(window, cProjectWindow::kRotationHandleGadget, event.x, event.y),
+                       CanvasCentre(window));
     return 1;
 }
 
@@ -472,6 +485,14 @@ int64_t PointerLeft(cProjectWindow* window) {
 }
 
 int64_t PixelQuery(cProjectWindow* window, cAIColorReadEvent& query) {
+    // What the overlay shows there answers first, when it is not wholly transparent.
+    if (window->mOverlay != nullptr) {
+        const uint32_t shown = PackedColour(window->mOverlay->GetPixel(query.x, query.y));
+        if (shown > 0xFFFFFF) {
+            query.color = shown;
+            return 1;
+        }
+    }
     const cPoint clip = ClipPointUnder(window, {double(query.x), double(query.y)});
     const cRGBABlock* display = window->mClip != nullptr ? window->mClip->GetDisplayBuffer() : nullptr;
     if (display == nullptr ||
@@ -481,8 +502,7 @@ int64_t PixelQuery(cProjectWindow* window, cAIColorReadEvent& query) {
     const int32_t y = int32_t(clip.y);
     if (x >= display->Width() || y >= display->Height())
         return 1;
-    const cRGBAPixel pixel = display->At(x, y);
-    query.color = uint32_t(pixel.a) << 24 | uint32_t(pixel.r) << 16 | uint32_t(pixel.g) << 8 | pixel.b;
+    query.color = PackedColour(display->At(x, y));
     return 1;
 }
 

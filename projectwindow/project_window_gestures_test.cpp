@@ -18,6 +18,8 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "projectwindow/hud.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
@@ -40,27 +42,12 @@ double ScreenAngle(cViewPoint pivot, cViewPoint point) {
 
 // The headless main window with a real configuration and a document of 320 x 200 made current, one project window
 // open on it with its view at zoom 1, no rotation, auto-fit off.
-class ProjectWindowGestureTest : public cRequesterScreenTest {
+class ProjectWindowGestureTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1200, 700));
         mDisplay->SetClientRect({0, 0, 1200, 700});
-        mRecord->width = 1200;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        InstallProjectNeighbours(&mNeighbours);
-        ResetProjectWindowHooks();
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(MakeDocument());
         ASSERT_EQ(OpenProjectWindowForCurrentClip(), 1);
         mWindow = GetProjectWindowAt(CountProjectWindows() - 1);
         ASSERT_NE(mWindow, nullptr);
@@ -75,16 +62,9 @@ protected:
         SetCurrentTwoContactTouch(nullptr);
         ClearViewGesture();
         SetRotationDiskFlags(kRotationDiskShown);
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
-        ResetProjectWindowHooks();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        InstallProjectNeighbours(nullptr);
-        cConfigManager::Destroy();
+        CloseWindows();
         ResetInputQueue();
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     // A plain view to start from: zoom 1 about the canvas centre, no rotation, auto-fit off.
@@ -130,13 +110,6 @@ protected:
         return {mWindow->mView.GetCanvasWidth() * 0.5, mWindow->mView.GetCanvasHeight() * 0.5};
     }
 
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
     cProjectWindow* mWindow = nullptr;
 };
 
@@ -205,7 +178,8 @@ TEST_F(ProjectWindowGestureTest, AltDragsOnTheCanvasZoomPanAndRotate) {
 }
 
 // The rotation pivot is the centre of the part of the canvas that the monitor shows: here the main window ends at
-// x 500, cutting the canvas's right part off.
+// x 500, cutting the canvas's right part off. The overlay turns its disk about that pivot until the release (on the
+// canvas or away from it) puts the overlay's pivot back at the canvas centre.
 TEST_F(ProjectWindowGestureTest, ThePivotIsTheCentreOfTheCanvasPartOnTheMonitor) {
     PlainView();
     mDisplay->SetClientRect({0, 0, 500, 700});
@@ -214,16 +188,30 @@ TEST_F(ProjectWindowGestureTest, ThePivotIsTheCentreOfTheCanvasPartOnTheMonitor)
     ASSERT_LT(originX, 100);
     const cProjectView& view = mWindow->mView;
     const cViewPoint pivot{double((500 - originX - 1) / 2), double((view.GetCanvasHeight() - 1) / 2)};
-    const cViewPoint pivotClip = ClipUnder(pivot);
-    Send(200, 1, 100, 100, kLeft, kAlt | kCtrl);
-    EXPECT_EQ(GetViewGesture().pivotX, pivot.x);
-    EXPECT_EQ(GetViewGesture().pivotY, pivot.y);
-    Send(209, 1, 130, 40, kLeft, kAlt | kCtrl);
-    EXPECT_NE(view.GetRotation(), 0);
-    const cViewPoint shown = Follow(pivotClip);
-    EXPECT_NEAR(shown.x, pivot.x, 1e-6);
-    EXPECT_NEAR(shown.y, pivot.y, 1e-6);
-    Send(201, 1, 130, 40, kLeft, kAlt | kCtrl);
+    ASSERT_NE(mWindow->mOverlay, nullptr);
+    const auto overlayPivot = [&] {
+        const cPoint2D p = mWindow->mOverlay->GetPivot();
+        return cViewPoint{p.x, p.y};
+    };
+    for (const uint32_t release : {201u, 202u}) {
+        SCOPED_TRACE(release);
+        mWindow->mView.SetRotation(0);
+        PlainView();
+        const cViewPoint pivotClip = ClipUnder(pivot);
+        Send(200, 1, 100, 100, kLeft, kAlt | kCtrl);
+        EXPECT_EQ(GetViewGesture().pivotX, pivot.x);
+        EXPECT_EQ(GetViewGesture().pivotY, pivot.y);
+        EXPECT_EQ(overlayPivot().x, pivot.x);
+        EXPECT_EQ(overlayPivot().y, pivot.y);
+        Send(209, 1, 130, 40, kLeft, kAlt | kCtrl);
+        EXPECT_NE(view.GetRotation(), 0);
+        const cViewPoint shown = Follow(pivotClip);
+        EXPECT_NEAR(shown.x, pivot.x, 1e-6);
+        EXPECT_NEAR(shown.y, pivot.y, 1e-6);
+        Send(release, 1, 130, 40, kLeft, kAlt | kCtrl);
+        EXPECT_EQ(overlayPivot().x, view.GetCanvasWidth() * 0.5);
+        EXPECT_EQ(overlayPivot().y, view.GetCanvasHeight() * 0.5);
+    }
 }
 
 // The rotating gesture leaves auto-fit on; the release fits the turned picture again. Pan and zoom switch it off.
@@ -380,7 +368,8 @@ TEST_F(ProjectWindowGestureTest, JogStepsZoomAboutTheCanvasCentre) {
 TEST_F(ProjectWindowGestureTest, TheRotationHandleTurnsAboutTheCanvasCentre) {
     PlainView();
     cProjectView& view = mWindow->mView;
-    const cAIButton* handle = AddControl(cProjectWindow::kRotationHandleGadget, 30, 380);
+    // The handle where the layout puts it, in the bottom row below the canvas.
+    const cAIButton* handle = cAIRequester::FindGadget(mWindow->mRequester, cProjectWindow::kRotationHandleGadget);
     ASSERT_NE(handle, nullptr);
     const cViewPoint centre = CanvasCentre();
     const cViewPoint centreClip = ClipUnder(centre);
@@ -509,27 +498,44 @@ TEST_F(ProjectWindowGestureTest, CtrlAndAltOverTheCanvasShowTheDisk) {
     EXPECT_EQ(GetRotationDiskFlags(), 1);
 }
 
-// The pixel query of the canvas answers the clip's displayed pixel under the point; outside the clip the colour stays.
-TEST_F(ProjectWindowGestureTest, ThePixelQueryAnswersTheDisplayedClipPixel) {
+// The pixel query of the canvas asks the overlay first: a pixel it shows with some opacity (its drawing over the
+// view's picture) is the answer. Where it shows nothing the clip's displayed pixel under the point answers; outside
+// the clip the colour stays.
+TEST_F(ProjectWindowGestureTest, ThePixelQueryAsksTheOverlayFirstThenTheDisplayedClipPixel) {
     PlainView();
     mWindow->mView.SetZoom(2);
     cRGBABlock* display = GetCurrentProject()->GetDisplayBuffer();
     ASSERT_NE(display, nullptr);
     display->At(37, 21) = ArgbPixel(0xff123456);
+    cHud* overlay = mWindow->mOverlay;
+    ASSERT_NE(overlay, nullptr);
+    // An overlay that shows nothing: a transparent picture and no drawing.
+    const uint32_t transparent = 0;
+    overlay->Base().Fill(&transparent);
     const cViewPoint at = Follow({37.5, 21.5});
-    cAIColorReadEvent query;
-    query.gadget = cProjectWindow::kCanvasGadget;
-    query.x = int32_t(at.x);
-    query.y = int32_t(at.y);
-    query.color = 0xff000000;
-    ProjectWindowEvent(mWindow->mRequester, 217, &query);
-    EXPECT_EQ(query.color, 0xff123456u);
     const cViewPoint outside = Follow({-3, 10});
-    query.x = int32_t(outside.x);
-    query.y = int32_t(outside.y);
-    query.color = 0xff000001;
-    ProjectWindowEvent(mWindow->mRequester, 217, &query);
-    EXPECT_EQ(query.color, 0xff000001u);
+    const auto query = [&](cViewPoint point, uint32_t colour) {
+        cAIColorReadEvent event;
+        event.gadget = cProjectWindow::kCanvasGadget;
+        event.x = int32_t(point.x);
+        event.y = int32_t(point.y);
+        event.color = colour;
+        EXPECT_EQ(ProjectWindowEvent(mWindow->mRequester, 217, &event), 1);
+        return event.color;
+    };
+    EXPECT_EQ(query(at, 0xff000000), 0xff123456u);
+    EXPECT_EQ(query(outside, 0xff000001), 0xff000001u);
+    // A drawing of the overlay over the clip, and the view's picture beside the clip, answer as shown.
+    overlay->DrawScreenSegment(int32_t(at.x), int32_t(at.y), int32_t(at.x), int32_t(at.y), 0xff00ff00);
+    EXPECT_EQ(query(at, 0xff000000), 0xff00ff00u);
+    const uint32_t background = 0xff484848;
+    overlay->Base().Fill(&background);
+    EXPECT_EQ(query(outside, 0xff000001), 0xff484848u);
+    // A nearly transparent drawing still answers: its alpha is above 0.
+    overlay->Base().Fill(&transparent);
+    overlay->DrawScreenSegment(int32_t(outside.x), int32_t(outside.y), int32_t(outside.x), int32_t(outside.y),
+                               0x01000000);
+    EXPECT_EQ(query(outside, 0xff000001), 0x01000000u);
 }
 
 // During playback the pointer passes to the canvas only with Alt or two contacts, and to the controls that work

@@ -20,6 +20,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window_settings.h"
 
 namespace {
@@ -45,49 +46,23 @@ void RecordNavigator(cProjectWindow* window, const double corners[8]) {
 }
 
 // The headless main window, a real configuration set and a real document of 320 x 200 made current.
-class ProjectWindowTest : public cRequesterScreenTest {
+class ProjectWindowTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        mRecord->width = 1200;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
-        InstallProjectNeighbours(&mNeighbours);
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1200, 700));
         nBase::nUserInteraction::SetYesNoHook(AnswerYesNo);
         gAnswerYes = true;
         gQuestions = 0;
         gNavigatorReports.clear();
-        ResetProjectWindowHooks();
         cProjectWindowHooks hooks;
         hooks.updateNavigator = RecordNavigator;
         SetProjectWindowHooks(hooks);
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        MakeDocument();
     }
     void TearDown() override {
-        // Windows go with their requesters; the quitting flag lets nothing ask.
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
-        if (IsDockingMode())
-            SetDockingMode(false, nullptr);
-        ResetProjectWindowHooks();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
+        CloseWindows();
         nBase::nUserInteraction::SetYesNoHook(nullptr);
-        InstallProjectNeighbours(nullptr);
-        cConfigManager::Destroy();
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     cProjectWindow* Open() {
@@ -104,14 +79,6 @@ protected:
         return {r->mX + r->mInnerLeft + window->mCanvas[0] + centre.x,
                 r->mY + r->mInnerTop + window->mCanvas[1] + centre.y};
     }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
 };
 
 TEST_F(ProjectWindowTest, OpensOnTheCurrentClipAsItsActiveZoomWindow) {

@@ -19,6 +19,7 @@
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 
@@ -45,47 +46,23 @@ void Report(cProjectWindow* window, const double corners[8]) {
 bool gPanelToFront = false;
 
 // The headless main window of 1200 x 700, a real configuration set and a document of 320 x 200 made current.
-class ProjectWindowViewTest : public cRequesterScreenTest {
+class ProjectWindowViewTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        mRecord->width = 1200;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        InstallProjectNeighbours(&mNeighbours);
-        ResetProjectWindowHooks();
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1200, 700));
         cProjectWindowHooks hooks;
         hooks.isFollowingCamera = IsFollowing;
         hooks.updateNavigator = Report;
         SetProjectWindowHooks(hooks);
         gFollowing = true;
         gOnReport = nullptr;
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        MakeDocument();
     }
     void TearDown() override {
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
-        if (IsDockingMode())
-            SetDockingMode(false, nullptr);
+        CloseWindows();
         gOnReport = nullptr;
-        ResetProjectWindowHooks();
         ResetToolkitSeams();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        InstallProjectNeighbours(nullptr);
-        cConfigManager::Destroy();
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     cProjectWindow* Open() {
@@ -104,14 +81,6 @@ protected:
         return window->mView.CanvasToClipPoint(window->mView.GetCanvasWidth() * 0.5,
                                                window->mView.GetCanvasHeight() * 0.5);
     }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
 };
 
 // ---- fitting the window to the clip ------------------------------------------------------------------------------
@@ -137,12 +106,15 @@ TEST_F(ProjectWindowViewTest, FitWindowToClipWrapsThePictureWithinTheScreenAndKe
         window->mView.SetZoom(c.zoom);
         window->mView.SetRotation(c.rotation);
         const cViewPoint before = OnScreen(window, 160, 100);
+        // The frame and the controls around the canvas keep their size: the window grows by what the canvas does.
+        const int32_t aroundW = window->mRequester->mInnerWidth - window->mCanvas[2];
+        const int32_t aroundH = window->mRequester->mInnerHeight - window->mCanvas[3];
         window->FitWindowToClip();
         const cAIRequester* r = window->mRequester;
         int32_t screen[4];
         GetScreenArea(&screen[0], &screen[1], &screen[2], &screen[3]);
-        // The picture's box lies 10 pixels inside the canvas, which is 21 pixels larger than it, unless the screen
-        // limits the window.
+        // The picture's box lies 10 pixels inside the canvas as it was before the fit, which is 21 pixels larger than
+        // it, unless the screen limits the window.
         const double w = 320 * c.zoom, h = 200 * c.zoom;
         const double rad = c.rotation * M_PI / 180;
         const double boxW = std::fabs(w * std::cos(rad)) + std::fabs(h * std::sin(rad));
@@ -150,16 +122,17 @@ TEST_F(ProjectWindowViewTest, FitWindowToClipWrapsThePictureWithinTheScreenAndKe
         if (c.limitedWidth) {
             EXPECT_EQ(r->mInnerWidth, screen[2] - 10);
         } else {
-            EXPECT_NEAR(r->mInnerWidth, std::ceil(boxW) + 21, 1.01);
+            EXPECT_NEAR(r->mInnerWidth, std::ceil(boxW) + 21 + aroundW, 1.01);
         }
         if (c.limitedHeight) {
             EXPECT_EQ(r->mInnerHeight, screen[3] - 10);
         } else {
-            EXPECT_NEAR(r->mInnerHeight, std::ceil(boxH) + 21, 1.01);
+            EXPECT_NEAR(r->mInnerHeight, std::ceil(boxH) + 21 + aroundH, 1.01);
         }
         EXPECT_GE(r->mX + r->mInnerLeft, 5);
         EXPECT_GE(r->mY + r->mInnerTop, 5);
-        EXPECT_EQ(window->mCanvas[2], r->mInnerWidth);
+        // The controls are laid out again for the new size: under 350 units wide the canvas takes the whole window.
+        EXPECT_EQ(window->mCanvas[2], r->mInnerWidth < UiScale(350) ? r->mInnerWidth : r->mInnerWidth - UiScale(17));
         // The picture stays where it was on the screen, the view as it was.
         const cViewPoint after = OnScreen(window, 160, 100);
         EXPECT_NEAR(after.x, before.x, 1.0);
@@ -181,7 +154,9 @@ TEST_F(ProjectWindowViewTest, FitWindowToClipWrapsThePictureWithinTheScreenAndKe
 TEST_F(ProjectWindowViewTest, FitWindowToClipKeepsTheSmallestSideAndLeavesOtherPlacementsAlone) {
     SetUiScale(3);
     cProjectWindow* window = Open();
-    // A picture of about 3 x 2 pixels: the window keeps 16 interface units a side.
+    // Without the controls around it a picture of about 3 x 2 pixels leaves the window 16 interface units a side.
+    window->SetHideAllButtons(true);
+    ASSERT_EQ(window->mCanvas[2], window->mRequester->mInnerWidth);
     window->mView.SetZoom(0.01);
     window->FitWindowToClip();
     EXPECT_EQ(window->mRequester->mInnerWidth, UiScale(cProjectWindow::kMinimumSide));
@@ -430,6 +405,8 @@ TEST_F(ProjectWindowViewTest, TheViewCommandsFitResetAndSwitchAutoFit) {
         int32_t command;
         std::function<void()> check;
     };
+    // The frame and the controls around the canvas before the command.
+    int32_t aroundW = 0, aroundH = 0;
     const cCase cases[] = {
         {0,
          [&] {
@@ -442,8 +419,8 @@ TEST_F(ProjectWindowViewTest, TheViewCommandsFitResetAndSwitchAutoFit) {
         {1, [&] { EXPECT_EQ(view.GetZoom(), 1); }},
         {2,
          [&] {
-             EXPECT_NEAR(window->mRequester->mInnerWidth, std::ceil(Box(view).x) + 21, 1.01);
-             EXPECT_NEAR(window->mRequester->mInnerHeight, std::ceil(Box(view).y) + 21, 1.01);
+             EXPECT_NEAR(window->mRequester->mInnerWidth, std::ceil(Box(view).x) + 21 + aroundW, 1.01);
+             EXPECT_NEAR(window->mRequester->mInnerHeight, std::ceil(Box(view).y) + 21 + aroundH, 1.01);
          }},
         {3, [&] { EXPECT_EQ(view.GetRotation(), 45); }},
         {4,
@@ -471,6 +448,8 @@ TEST_F(ProjectWindowViewTest, TheViewCommandsFitResetAndSwitchAutoFit) {
         view.SetZoom(0.5);
         view.SetFlipX(-1);
         view.SetRotation(45);
+        aroundW = window->mRequester->mInnerWidth - window->mCanvas[2];
+        aroundH = window->mRequester->mInnerHeight - window->mCanvas[3];
         ProjectWindowViewCommand(window, c.command);
         c.check();
     }

@@ -31,6 +31,10 @@ void SetRotationDiskGestureBit(bool on) {
     SetRotationDiskFlags(on ? (gDiskFlags | kRotationDiskGesture) : (gDiskFlags & ~kRotationDiskGesture));
 }
 
+void SetRotationDiskShownBit(bool on) {
+    SetRotationDiskFlags(on ? (gDiskFlags | kRotationDiskShown) : (gDiskFlags & ~kRotationDiskShown));
+}
+
 cViewGesture& GetViewGesture() {
     return gGesture;
 }

@@ -15,6 +15,8 @@ int32_t GetRotationDiskFlags();
 void SetRotationDiskFlags(int32_t flags);
 // Sets or clears the gesture bit alone (recompose as above when it changes).
 void SetRotationDiskGestureBit(bool on);
+// Sets or clears the user's bit alone (the display option that shows the disk).
+void SetRotationDiskShownBit(bool on);
 
 // The one view gesture of the program. Points are canvas pixels unless named clip points (clip pixels).
 struct cViewGesture {

@@ -76,6 +76,13 @@ void RebuildWindowOverlay(cProjectWindow* window) {
         cAIRequester::SetPaintHandler(window->mRequester, ProjectWindowPaint);
 }
 
+void DrawOverlayIntoBackBuffer(cProjectWindow* window) {
+    if (!IsShowing(window) || window->mOverlay == nullptr)
+        return;
+    window->mOverlay->DrawIntoImage(window->mRequester->mBackBuffer, 0, 0, CanvasLeft(window), CanvasTop(window),
+                                    window->mOverlay->Width(), window->mOverlay->Height());
+}
+
 // ---- painting ----------------------------------------------------------------------------------------------------
 
 void ProjectWindowPaint(cAIRequester* requester, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -19,6 +19,8 @@ struct cPlaybackNotice;
 void RebuildWindowOverlay(cProjectWindow* window);
 // Deletes the window's overlay (the canvas drawing lets go of it first).
 void DeleteWindowOverlay(cProjectWindow* window);
+// Draws the overlay's picture into the requester's back buffer at the canvas position (nothing is shown yet).
+void DrawOverlayIntoBackBuffer(cProjectWindow* window);
 
 // The requester's paint callback: the part of the rectangle (requester pixels) that meets the canvas shows the
 // overlay's picture. Put off while the requester's own updates are held; nothing while the window is update-locked,

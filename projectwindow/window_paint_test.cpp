@@ -16,6 +16,7 @@
 #include "image/rgba_block.h"
 #include "projectwindow/canvas_drawing.h"
 #include "projectwindow/hud.h"
+#include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/window_canvas.h"
@@ -51,23 +52,12 @@ double TestClock() {
 
 // The headless main window with a real document of 320 x 200, its current image in the pattern, and one project
 // window drawing it.
-class WindowPaintTest : public cRequesterScreenTest {
+class WindowPaintTest : public cProjectWindowTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        mRecord->width = 1000;
-        mRecord->height = 700;
-        ASSERT_EQ(DisplayResized(mRecord), 1);
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        InstallProjectNeighbours(&mNeighbours);
-        ResetProjectWindowHooks();
-        ResetDisplayDefaultsRead();
-        SetMaximisedDefault(0);
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartWindows(1000, 700));
         InstallWindowCanvas(true);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
+        ASSERT_NO_FATAL_FAILURE(MakeDocument());
         cRGBABlock* image = GetCurrentImage();
         ASSERT_NE(image, nullptr);
         for (int32_t y = 0; y < image->Height(); ++y)
@@ -80,17 +70,11 @@ protected:
         ASSERT_NE(mWindow->mOverlay, nullptr);
     }
     void TearDown() override {
-        SetToolkitQuitting(true);
-        while (CountProjectWindows() > 0)
-            GetProjectWindowAt(0)->Close(0);
-        SetToolkitQuitting(false);
+        CloseWindows();
         InstallWindowCanvas(false);
         SetDashPhaseClock(nullptr);
         SetClipVideoInputSeam(cClipVideoInputSeam());
-        ResetProjectWindowHooks();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        InstallProjectNeighbours(nullptr);
-        cRequesterScreenTest::TearDown();
+        EndWindows();
     }
 
     // The view set to a zoom and a rotation, drawn.
@@ -116,10 +100,6 @@ protected:
         y = int32_t(std::floor(p.y));
     }
 
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cProjectNeighbours mNeighbours;
-    cStoryboard* mDocument = nullptr;
     cProjectWindow* mWindow = nullptr;
 };
 
@@ -295,6 +275,48 @@ TEST_F(WindowPaintTest, TheClipsOverlayDrawingIsShownOverThePictureUntilARecompo
     EXPECT_TRUE(mWindow->mOverlay->IsOverlayEmpty());
     RunIdleCallbacks();
     EXPECT_TRUE(Same(Shown(x, y), PatternPixel(160, 95)));
+}
+
+// Event 103 puts the overlay's picture into the requester's back buffer without drawing the canvas again. The clip
+// ceasing to be current clears the overlay's drawing; new interface colours make a new overlay in the background
+// colour, its pivot back at the canvas centre.
+TEST_F(WindowPaintTest, TheOverlayGoesIntoTheBackBufferAndTheClipsNoticesClearOrRemakeIt) {
+    SetView(2, 0);
+    constexpr uint32_t kMagenta = 0xffff00ff;
+    int32_t x = 0, y = 0;
+    CanvasOf(160.25, 95.25, x, y);
+    const auto drawLine = [&] {
+        GetCurrentProject()->DrawLine(cPoint2D(140.25, 95.25), cPoint2D(180.25, 95.25), cHudStyle(kMagenta));
+        ASSERT_FALSE(mWindow->mOverlay->IsOverlayEmpty());
+    };
+    drawLine();
+    const cAIRequester* r = mWindow->mRequester;
+    cRGBAPixel& backBuffer =
+        r->mBackBuffer->At(r->mInnerLeft + mWindow->mCanvas[0] + x, r->mInnerTop + mWindow->mCanvas[1] + y);
+    backBuffer = ArgbPixel(0xff010203);
+    const int32_t redraws = mWindow->mRedrawCount;
+    EXPECT_EQ(ProjectWindowEvent(mWindow->mRequester, cProjectWindow::kWindowDrawBackBuffer, nullptr), 1);
+    EXPECT_TRUE(Same(backBuffer, ArgbPixel(kMagenta)));
+    EXPECT_EQ(mWindow->mRedrawCount, redraws);
+
+    drawLine();
+    mWindow->mOverlayDirty = true;
+    EXPECT_EQ(mWindow->HandleNotification(cClipView::kEventDeactivated, 0), 1);
+    EXPECT_TRUE(mWindow->mOverlay->IsOverlayEmpty());
+    EXPECT_FALSE(mWindow->mOverlayDirty);
+    EXPECT_TRUE(Same(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
+
+    drawLine();
+    mWindow->mOverlay->SetPivot(cPoint2D(3, 4));
+    EXPECT_EQ(mWindow->HandleNotification(cClipView::kEventRebuildOverlay, 0), 1);
+    ASSERT_NE(mWindow->mOverlay, nullptr);
+    EXPECT_EQ(mWindow->mOverlay->Width(), mWindow->mCanvas[2]);
+    EXPECT_EQ(mWindow->mOverlay->Height(), mWindow->mCanvas[3]);
+    EXPECT_TRUE(mWindow->mOverlay->IsOverlayEmpty());
+    EXPECT_EQ(mWindow->mOverlay->GetPivot().x, mWindow->mCanvas[2] / 2.0);
+    EXPECT_EQ(mWindow->mOverlay->GetPivot().y, mWindow->mCanvas[3] / 2.0);
+    // The full redraw that follows draws the clip into the new overlay.
+    EXPECT_TRUE(Same(mWindow->mOverlay->BaseImage().At(x, y), PatternPixel(160, 95)));
 }
 
 TEST_F(WindowPaintTest, TheIdleFlushWaitsWhileARequesterHoldsThePointerAndWhileVideoInIsOn) {
