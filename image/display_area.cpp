@@ -409,12 +409,20 @@ void cDisplayAreaFLOAT::PointsFrom(float x, float y, int32_t first, int32_t coun
 }
 
 void cDisplayAreaFLOAT::Run() {
-    RunParallel(mY0, mY0 + mM - 1);
+    // Runs of neighbouring rows of about kPixelsPerItem pixels; a rectangle smaller than that is one run, drawn
+    // without waking the pool.
+    constexpr int64_t kPixelsPerItem = 8192;
+    mRowsPerItem = int32_t(std::clamp<int64_t>((kPixelsPerItem + mN - 1) / mN, 1, mM));
+    RunParallel(0, (mM - 1) / mRowsPerItem);
 }
 
 void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
-    for (int32_t r = NextItem(); r >= First() && r <= Last(); r = NextItem())
-        DrawRow(r);
+    for (int32_t item = NextItem(); item >= First() && item <= Last(); item = NextItem()) {
+        const int32_t top = mY0 + item * mRowsPerItem;
+        const int32_t bottom = std::min(top + mRowsPerItem, mY0 + mM);
+        for (int32_t r = top; r < bottom; ++r)
+            DrawRow(r);
+    }
 }
 
 void cDisplayAreaFLOAT::DrawRow(int32_t r) {

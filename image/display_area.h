@@ -13,7 +13,8 @@ namespace nImage8 {
 // pixel centre (x, y) maps to the source point (a x + b y + c, d x + e y + f), taken from the first two rows of the
 // transform's current matrix and rounded to floats. The point is sampled (nearest pixel, or bilinear) and written,
 // scaled by the opacity when it is below 255. Destination pixels whose point falls outside the source are left as
-// they are. Rows are handed out one at a time over the worker pool.
+// they are. Rows are handed out in runs of neighbouring rows over the worker pool; a small rectangle is drawn on the
+// calling thread alone.
 class cDisplayAreaFLOAT : public nOS::cParallelProcess {
 public:
     struct cPoint {
@@ -36,7 +37,7 @@ public:
     void SourceCoordinates(float x, float y, int32_t count, cPoint* out) const;
 
     void Run() override;
-    // Takes destination rows from the shared counter until it passes the last row, whatever band it is given.
+    // Takes runs of destination rows from the shared counter until it passes the last run, whatever band it is given.
     void ProcessRange(int32_t first, int32_t last) override;
 
 private:
@@ -65,6 +66,8 @@ private:
     float mE;
     float mF;
     bool mVector;
+    // Destination rows per item of the shared counter.
+    int32_t mRowsPerItem = 1;
 };
 
 } // namespace nImage8
