@@ -408,24 +408,48 @@ void cDisplayAreaFLOAT::PointsFrom(float x, float y, int32_t first, int32_t coun
     }
 }
 
+void cDisplayAreaFLOAT::PrepareColumns() {
+    mColumnTables = false;
+    // The table holds what the vector steps compute per point.
+    if (!mVector || mB != 0.0f || mD != 0.0f || mBilinear != 0)
+        return;
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(mY0) + 0.50001f;
+    // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
+    const float xOffset = Y * mB + mC;
+    mColumns.resize(size_t(mN));
+    // Clamped to the source, which changes nothing for a point on it: a row's points are clamped only when one of
+    // them lies off the source.
+    const float lastX = float(mSourceWidth - 1);
+    for (int32_t i = 0; i < mN; ++i) {
+        const float px = (float(i) + X) * mA + xOffset + 0.00001f;
+        mColumns[size_t(i)] = int32_t(std::fmin(std::fmax(px, 0.0f), lastX));
+    }
+    mColumnTables = true;
+}
+
 void cDisplayAreaFLOAT::Run() {
-    // Runs of neighbouring rows of about kPixelsPerItem pixels; a rectangle smaller than that is one run, drawn
-    // without waking the pool.
+    PrepareColumns();
+    // Runs of neighbouring rows of about kPixelsPerItem pixels: a participant draws a run on its own, so that a
+    // row can reuse the one above it, and a rectangle smaller than that is one run, drawn without waking the pool.
     constexpr int64_t kPixelsPerItem = 8192;
     mRowsPerItem = int32_t(std::clamp<int64_t>((kPixelsPerItem + mN - 1) / mN, 1, mM));
     RunParallel(0, (mM - 1) / mRowsPerItem);
 }
 
 void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
+    cLastRow last;
     for (int32_t item = NextItem(); item >= First() && item <= Last(); item = NextItem()) {
         const int32_t top = mY0 + item * mRowsPerItem;
         const int32_t bottom = std::min(top + mRowsPerItem, mY0 + mM);
         for (int32_t r = top; r < bottom; ++r)
-            DrawRow(r);
+            DrawRow(r, last);
     }
 }
 
-void cDisplayAreaFLOAT::DrawRow(int32_t r) {
+void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
+    const cLastRow previous = last;
+    last.row = -1;
     const float width = float(mSourceWidth);
     const float height = float(mSourceHeight);
     // Pixel centres, nudged off the half.
@@ -514,11 +538,36 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r) {
         CopyPixels32(out + j, row + sx, copied);
         for (int32_t i = j + copied; i <= k; ++i)
             out[i] = row[mSourceWidth - 1];
+    } else if (mColumnTables) {
+        // Every point of the row has the same source row; at a zoom above 1 the row above often has it too, and
+        // then the drawn pixels are its pixels (already scaled by the opacity).
+        const int32_t sourceRow = NearestSourceRow(X, Y, j);
+        last = {r, sourceRow, j, k};
+        if (previous.row >= 0 && previous.row == r - 1 && previous.sourceRow == sourceRow && previous.j == j &&
+            previous.k == k) {
+            CopyPixels32(out + j, mDestination->Row(r - 1) + mX0 + j, k - j + 1);
+            return;
+        }
+        DrawNearestColumns(sourceRow, j, k, out);
     } else {
         DrawNearest(X, Y, j, k, out);
     }
     if (mOpacity < 255)
         ScaleSpanByOpacity(out + j, k - j + 1, mOpacity);
+}
+
+int32_t cDisplayAreaFLOAT::NearestSourceRow(float x, float y, int32_t j) const {
+    // d = 0: every point of the row has this y (clamped as DrawNearest clamps it, which changes nothing for a point
+    // on the source).
+    const float py = (float(j) + x) * mD + (y * mE + mF) + 0.00001f;
+    return int32_t(std::fmin(std::fmax(py, 0.0f), float(mSourceHeight - 1)));
+}
+
+void cDisplayAreaFLOAT::DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t k, cRGBAPixel* out) const {
+    const cRGBAPixel* row = mSourcePixels + int64_t(sourceRow) * mSourceWidth;
+    const int32_t* columns = mColumns.data();
+    for (int32_t i = j; i <= k; ++i)
+        out[i] = row[columns[i]];
 }
 
 // Nearest sampling of pixels j .. k of the row whose first pixel centre is (x, y); each point is computed as

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/parallel.h"
 
@@ -41,11 +42,27 @@ public:
     void ProcessRange(int32_t first, int32_t last) override;
 
 private:
+    // What a participant remembers of the last row it drew with nearest sampling of a view without turn or shear:
+    // the next row with the same source row and the same drawn columns is a copy of it.
+    struct cLastRow {
+        int32_t row = -1;
+        int32_t sourceRow = 0;
+        int32_t j = 0;
+        int32_t k = -1;
+    };
+
     // The points of the row's pixels first .. first + count - 1, into out[0 .. count - 1] (the same bytes as
     // SourceCoordinates gives them).
     void PointsFrom(float x, float y, int32_t first, int32_t count, cPoint* out) const;
-    void DrawRow(int32_t r);
+    // Fills the column table of nearest sampling through a view without turn or shear (b = d = 0) drawn by the
+    // vector steps.
+    void PrepareColumns();
+    void DrawRow(int32_t r, cLastRow& last);
     void DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
+    // The source row of nearest sampling for the row whose first pixel centre is (x, y), drawn from pixel j on, and
+    // pixels j .. k of that row drawn from the column table.
+    int32_t NearestSourceRow(float x, float y, int32_t j) const;
+    void DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t k, cRGBAPixel* out) const;
     void DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* out) const;
 
     const cRGBABlock* mSource;
@@ -68,6 +85,11 @@ private:
     bool mVector;
     // Destination rows per item of the shared counter.
     int32_t mRowsPerItem = 1;
+    // The column table, over destination columns 0 .. n - 1, when nearest sampling goes through a view with neither
+    // turn nor shear and the vector steps draw: each column's source column (clamped to the source), as the
+    // per-point steps compute it.
+    bool mColumnTables = false;
+    std::vector<int32_t> mColumns;
 };
 
 } // namespace nImage8
