@@ -236,6 +236,61 @@ BilinearEightsAvx2(const cSourceView& source, const cDisplayAreaFLOAT::cPoint* p
     }
 }
 
+// Pixels 0 .. count - 1 (a multiple of 8) of a row of a view without turn or shear: pixel i mixes source pixels
+// columns[i] and columns[i] + 1 of the rows at top and top + down with the weights right[i], left[i] across and
+// fy, gy down. The same operations as BilinearEightsAvx2 lane by lane, so the same bytes.
+__attribute__((target("avx2"))) void BilinearColumnsAvx2(const cRGBAPixel* top, int64_t down, const int32_t* columns,
+                                                         const float* right, const float* left, float fy, float gy,
+                                                         int32_t count, cRGBAPixel* out) {
+    const __m256 fy8 = _mm256_set1_ps(fy);
+    const __m256 gy8 = _mm256_set1_ps(gy);
+    for (int32_t i = 0; i < count; i += 8) {
+        const __m256 fx = _mm256_loadu_ps(right + i);
+        const __m256 gx = _mm256_loadu_ps(left + i);
+        const cRGBAPixel* t0 = top + columns[i];
+        const cRGBAPixel* t1 = top + columns[i + 1];
+        const cRGBAPixel* t2 = top + columns[i + 2];
+        const cRGBAPixel* t3 = top + columns[i + 3];
+        const cRGBAPixel* t4 = top + columns[i + 4];
+        const cRGBAPixel* t5 = top + columns[i + 5];
+        const cRGBAPixel* t6 = top + columns[i + 6];
+        const cRGBAPixel* t7 = top + columns[i + 7];
+        __m128i l00, l10, l01, l11, h00, h10, h01, h11;
+        LoadPairs(t0, t1, t2, t3, l00, l10);
+        LoadPairs(t0 + down, t1 + down, t2 + down, t3 + down, l01, l11);
+        LoadPairs(t4, t5, t6, t7, h00, h10);
+        LoadPairs(t4 + down, t5 + down, t6 + down, t7 + down, h01, h11);
+        const __m256i q00 = _mm256_inserti128_si256(_mm256_castsi128_si256(l00), h00, 1);
+        const __m256i q10 = _mm256_inserti128_si256(_mm256_castsi128_si256(l10), h10, 1);
+        const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(l01), h01, 1);
+        const __m256i q11 = _mm256_inserti128_si256(_mm256_castsi128_si256(l11), h11, 1);
+        const __m256i b = Mix8(ChannelB8(q00), ChannelB8(q10), ChannelB8(q01), ChannelB8(q11), fx, gx, fy8, gy8);
+        const __m256i g = Mix8(ChannelG8(q00), ChannelG8(q10), ChannelG8(q01), ChannelG8(q11), fx, gx, fy8, gy8);
+        const __m256i r = Mix8(ChannelR8(q00), ChannelR8(q10), ChannelR8(q01), ChannelR8(q11), fx, gx, fy8, gy8);
+        const __m256i a = Mix8(ChannelA8(q00), ChannelA8(q10), ChannelA8(q01), ChannelA8(q11), fx, gx, fy8, gy8);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, r), _mm256_packs_epi32(g, a));
+        const __m256i pairs = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)));
+    }
+}
+
+// One pixel of the vector steps from its four neighbours (p, p + right, p + down, p + down + right) and weights.
+inline void BilinearOne(const cRGBAPixel* p, int64_t right, int64_t down, __m128 fx, __m128 gx, __m128 fy, __m128 gy,
+                        cRGBAPixel* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 p00 = PixelToFloats(p, zero);
+    const __m128 p10 = PixelToFloats(p + right, zero);
+    const __m128 p01 = PixelToFloats(p + down, zero);
+    const __m128 p11 = PixelToFloats(p + down + right, zero);
+    const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
+    const __m128i value = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
+    const __m128i packed = _mm_packs_epi32(value, value);
+    const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(out, &word, 4);
+}
+
 // A point this close to a pixel centre in both directions (its fraction below it, or above 1 minus it) gives the
 // other three pixels less than 255 x 2 x 2^-12 = 0.125 of weight together (with the rounding of single precision
 // far below that), so the vector twin's rounding to nearest gives that pixel's bytes unchanged.
@@ -410,20 +465,38 @@ void cDisplayAreaFLOAT::PointsFrom(float x, float y, int32_t first, int32_t coun
 
 void cDisplayAreaFLOAT::PrepareColumns() {
     mColumnTables = false;
-    // The table holds what the vector steps compute per point.
-    if (!mVector || mB != 0.0f || mD != 0.0f || mBilinear != 0)
+    // The tables hold what the vector steps compute per point; bilinear sampling from them needs right neighbours
+    // (a source at least two pixels wide) and eight pixels at a time.
+    if (!mVector || mB != 0.0f || mD != 0.0f || (mBilinear != 0 && (mSourceWidth < 2 || !HasAvx2())))
         return;
     const float X = float(mX0) + 0.50001f;
     const float Y = float(mY0) + 0.50001f;
     // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
     const float xOffset = Y * mB + mC;
     mColumns.resize(size_t(mN));
-    // Clamped to the source, which changes nothing for a point on it: a row's points are clamped only when one of
-    // them lies off the source.
-    const float lastX = float(mSourceWidth - 1);
-    for (int32_t i = 0; i < mN; ++i) {
-        const float px = (float(i) + X) * mA + xOffset + 0.00001f;
-        mColumns[size_t(i)] = int32_t(std::fmin(std::fmax(px, 0.0f), lastX));
+    if (mBilinear == 0) {
+        // Clamped to the source, which changes nothing for a point on it: a row's points are clamped only when one
+        // of them lies off the source.
+        const float lastX = float(mSourceWidth - 1);
+        for (int32_t i = 0; i < mN; ++i) {
+            const float px = (float(i) + X) * mA + xOffset + 0.00001f;
+            mColumns[size_t(i)] = int32_t(std::fmin(std::fmax(px, 0.0f), lastX));
+        }
+    } else {
+        // Pulled in to where both neighbours exist, as DrawBilinear pulls in every point off that range (a row's
+        // x coordinates are monotone, so those are its leading and trailing ones).
+        mRightWeights.resize(size_t(mN));
+        mLeftWeights.resize(size_t(mN));
+        const float highX = float(mSourceWidth - 1);
+        for (int32_t i = 0; i < mN; ++i) {
+            const float px = std::fmin(std::fmax((float(i) + X) * mA + xOffset, 0.5f), highX);
+            const float u = px - 0.49999f;
+            const int32_t iu = int32_t(u);
+            const float fx = u - float(iu);
+            mColumns[size_t(i)] = iu;
+            mRightWeights[size_t(i)] = fx;
+            mLeftWeights[size_t(i)] = 1.0f - fx;
+        }
     }
     mColumnTables = true;
 }
@@ -507,6 +580,10 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
     cRGBAPixel* out = mDestination->Row(r) + mX0;
     if (mBilinear != 0) {
         auto general = [&](int32_t from, int32_t to) {
+            if (mColumnTables) {
+                DrawBilinearColumns(X, Y, from, to, out);
+                return;
+            }
             cPoint* points = RowPoints(to - from + 1);
             PointsFrom(X, Y, from, to - from + 1, points);
             DrawBilinear(points, to - from + 1, out + from);
@@ -568,6 +645,27 @@ void cDisplayAreaFLOAT::DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t
     const int32_t* columns = mColumns.data();
     for (int32_t i = j; i <= k; ++i)
         out[i] = row[columns[i]];
+}
+
+void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const {
+    // d = 0: every point of the row has this y, pulled in as DrawBilinear pulls it in.
+    const float highY = std::max(float(mSourceHeight - 1), 0.5f);
+    const float py = std::fmin(std::fmax((float(j) + x) * mD + (y * mE + mF), 0.5f), highY);
+    const float v = py - 0.49999f;
+    const int32_t iv = int32_t(v);
+    const float fy = v - float(iv);
+    const float gy = 1.0f - fy;
+    const cRGBAPixel* top = mSourcePixels + int64_t(iv) * mSourceWidth;
+    const int64_t down = mSourceHeight > 1 ? int64_t(mSourceWidth) : 0;
+    const int32_t count = k - j + 1;
+    const int32_t eights = count & ~7;
+    BilinearColumnsAvx2(top, down, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, fy, gy,
+                        eights, out + j);
+    const __m128 fy4 = _mm_set1_ps(fy);
+    const __m128 gy4 = _mm_set1_ps(gy);
+    for (int32_t i = j + eights; i <= k; ++i)
+        BilinearOne(top + mColumns[size_t(i)], 1, down, _mm_set1_ps(mRightWeights[size_t(i)]),
+                    _mm_set1_ps(mLeftWeights[size_t(i)]), fy4, gy4, out + i);
 }
 
 // Nearest sampling of pixels j .. k of the row whose first pixel centre is (x, y); each point is computed as
@@ -668,7 +766,6 @@ void cDisplayAreaFLOAT::DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* 
             const __m128 v = _mm_sub_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)), centre);
             BilinearFour(source, u, v, out + i);
         }
-        const __m128i zero = _mm_setzero_si128();
         for (; i < count; ++i) {
             const float u = points[i].x - 0.49999f;
             const float v = points[i].y - 0.49999f;
@@ -676,19 +773,8 @@ void cDisplayAreaFLOAT::DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* 
             const int32_t iv = int32_t(v);
             const __m128 fx = _mm_set1_ps(u - float(iu));
             const __m128 fy = _mm_set1_ps(v - float(iv));
-            const __m128 gx = _mm_sub_ps(one, fx);
-            const __m128 gy = _mm_sub_ps(one, fy);
-            const cRGBAPixel* p = pixels + iv * stride + iu;
-            const __m128 p00 = PixelToFloats(p, zero);
-            const __m128 p10 = PixelToFloats(p + right, zero);
-            const __m128 p01 = PixelToFloats(p + down, zero);
-            const __m128 p11 = PixelToFloats(p + down + right, zero);
-            const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
-            const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
-            const __m128i value = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
-            const __m128i packed = _mm_packs_epi32(value, value);
-            const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-            std::memcpy(out + i, &word, 4);
+            BilinearOne(pixels + iv * stride + iu, right, down, fx, _mm_sub_ps(one, fx), fy, _mm_sub_ps(one, fy),
+                        out + i);
         }
         return;
     }

@@ -54,8 +54,7 @@ private:
     // The points of the row's pixels first .. first + count - 1, into out[0 .. count - 1] (the same bytes as
     // SourceCoordinates gives them).
     void PointsFrom(float x, float y, int32_t first, int32_t count, cPoint* out) const;
-    // Fills the column table of nearest sampling through a view without turn or shear (b = d = 0) drawn by the
-    // vector steps.
+    // Fills the column tables of a view without turn or shear (b = d = 0) drawn by the vector steps.
     void PrepareColumns();
     void DrawRow(int32_t r, cLastRow& last);
     void DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
@@ -63,6 +62,8 @@ private:
     // pixels j .. k of that row drawn from the column table.
     int32_t NearestSourceRow(float x, float y, int32_t j) const;
     void DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t k, cRGBAPixel* out) const;
+    // Bilinear sampling of pixels j .. k of a row from the column tables.
+    void DrawBilinearColumns(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
     void DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* out) const;
 
     const cRGBABlock* mSource;
@@ -85,11 +86,13 @@ private:
     bool mVector;
     // Destination rows per item of the shared counter.
     int32_t mRowsPerItem = 1;
-    // The column table, over destination columns 0 .. n - 1, when nearest sampling goes through a view with neither
-    // turn nor shear and the vector steps draw: each column's source column (clamped to the source), as the
-    // per-point steps compute it.
+    // The column tables, over destination columns 0 .. n - 1, when the view has neither turn nor shear and the vector
+    // steps draw: nearest sampling's source column (clamped to the source), or bilinear sampling's left neighbour and
+    // the weights of the right and left neighbours, as the per-point steps compute them.
     bool mColumnTables = false;
     std::vector<int32_t> mColumns;
+    std::vector<float> mRightWeights;
+    std::vector<float> mLeftWeights;
 };
 
 } // namespace nImage8
