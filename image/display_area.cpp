@@ -236,43 +236,62 @@ BilinearEightsAvx2(const cSourceView& source, const cDisplayAreaFLOAT::cPoint* p
     }
 }
 
-// Pixels 0 .. count - 1 (a multiple of 8) of a row of a view without turn or shear: pixel i mixes source pixels
-// columns[i] and columns[i] + 1 of the rows at top and top + down with the weights right[i], left[i] across and
-// fy, gy down. The same operations as BilinearEightsAvx2 lane by lane, so the same bytes.
-__attribute__((target("avx2"))) void BilinearColumnsAvx2(const cRGBAPixel* top, int64_t down, const int32_t* columns,
-                                                         const float* right, const float* left, float fy, float gy,
-                                                         int32_t count, cRGBAPixel* out) {
-    const __m256 fy8 = _mm256_set1_ps(fy);
-    const __m256 gy8 = _mm256_set1_ps(gy);
-    for (int32_t i = 0; i < count; i += 8) {
+// The two halves of Mix8: across (p0 left, p1 right) and down (from the mixes across of the upper and lower rows).
+__attribute__((target("avx2"))) inline __m256 MixAcross8(__m256 p0, __m256 p1, __m256 fx, __m256 gx) {
+    return _mm256_add_ps(_mm256_mul_ps(p1, fx), _mm256_mul_ps(p0, gx));
+}
+__attribute__((target("avx2"))) inline __m256i MixDown8(const float* top, const float* bottom, __m256 fy, __m256 gy) {
+    return _mm256_cvtps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(top), gy), _mm256_mul_ps(_mm256_loadu_ps(bottom), fy)));
+}
+
+// Bilinear sampling of a row of a view without turn or shear in two halves, with the operations of
+// BilinearEightsAvx2 lane by lane (so the same bytes). Across, for one source row: for pixels 0 .. count - 1 (a
+// multiple of 8), the mix of source pixels columns[i] and columns[i] + 1 of `row` with the weights right[i], left[i],
+// per group of eight pixels as eight floats of each channel B, G, R, A.
+__attribute__((target("avx2"))) void MixColumnsAvx2(const cRGBAPixel* row, const int32_t* columns, const float* right,
+                                                    const float* left, int32_t count, float* mixes) {
+    for (int32_t i = 0; i < count; i += 8, mixes += 32) {
         const __m256 fx = _mm256_loadu_ps(right + i);
         const __m256 gx = _mm256_loadu_ps(left + i);
-        const cRGBAPixel* t0 = top + columns[i];
-        const cRGBAPixel* t1 = top + columns[i + 1];
-        const cRGBAPixel* t2 = top + columns[i + 2];
-        const cRGBAPixel* t3 = top + columns[i + 3];
-        const cRGBAPixel* t4 = top + columns[i + 4];
-        const cRGBAPixel* t5 = top + columns[i + 5];
-        const cRGBAPixel* t6 = top + columns[i + 6];
-        const cRGBAPixel* t7 = top + columns[i + 7];
-        __m128i l00, l10, l01, l11, h00, h10, h01, h11;
-        LoadPairs(t0, t1, t2, t3, l00, l10);
-        LoadPairs(t0 + down, t1 + down, t2 + down, t3 + down, l01, l11);
-        LoadPairs(t4, t5, t6, t7, h00, h10);
-        LoadPairs(t4 + down, t5 + down, t6 + down, t7 + down, h01, h11);
-        const __m256i q00 = _mm256_inserti128_si256(_mm256_castsi128_si256(l00), h00, 1);
-        const __m256i q10 = _mm256_inserti128_si256(_mm256_castsi128_si256(l10), h10, 1);
-        const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(l01), h01, 1);
-        const __m256i q11 = _mm256_inserti128_si256(_mm256_castsi128_si256(l11), h11, 1);
-        const __m256i b = Mix8(ChannelB8(q00), ChannelB8(q10), ChannelB8(q01), ChannelB8(q11), fx, gx, fy8, gy8);
-        const __m256i g = Mix8(ChannelG8(q00), ChannelG8(q10), ChannelG8(q01), ChannelG8(q11), fx, gx, fy8, gy8);
-        const __m256i r = Mix8(ChannelR8(q00), ChannelR8(q10), ChannelR8(q01), ChannelR8(q11), fx, gx, fy8, gy8);
-        const __m256i a = Mix8(ChannelA8(q00), ChannelA8(q10), ChannelA8(q01), ChannelA8(q11), fx, gx, fy8, gy8);
+        __m128i l0, l1, h0, h1;
+        LoadPairs(row + columns[i], row + columns[i + 1], row + columns[i + 2], row + columns[i + 3], l0, l1);
+        LoadPairs(row + columns[i + 4], row + columns[i + 5], row + columns[i + 6], row + columns[i + 7], h0, h1);
+        const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(l0), h0, 1);
+        const __m256i q1 = _mm256_inserti128_si256(_mm256_castsi128_si256(l1), h1, 1);
+        _mm256_storeu_ps(mixes, MixAcross8(ChannelB8(q0), ChannelB8(q1), fx, gx));
+        _mm256_storeu_ps(mixes + 8, MixAcross8(ChannelG8(q0), ChannelG8(q1), fx, gx));
+        _mm256_storeu_ps(mixes + 16, MixAcross8(ChannelR8(q0), ChannelR8(q1), fx, gx));
+        _mm256_storeu_ps(mixes + 24, MixAcross8(ChannelA8(q0), ChannelA8(q1), fx, gx));
+    }
+}
+
+// Down: pixels 0 .. count - 1 (a multiple of 8) from the mixes across of the upper and lower source rows with the
+// weights fy, gy down.
+__attribute__((target("avx2"))) void MixRowsAvx2(const float* top, const float* bottom, float fy, float gy,
+                                                 int32_t count, cRGBAPixel* out) {
+    const __m256 fy8 = _mm256_set1_ps(fy);
+    const __m256 gy8 = _mm256_set1_ps(gy);
+    for (int32_t i = 0; i < count; i += 8, top += 32, bottom += 32) {
+        const __m256i b = MixDown8(top, bottom, fy8, gy8);
+        const __m256i g = MixDown8(top + 8, bottom + 8, fy8, gy8);
+        const __m256i r = MixDown8(top + 16, bottom + 16, fy8, gy8);
+        const __m256i a = MixDown8(top + 24, bottom + 24, fy8, gy8);
         const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, r), _mm256_packs_epi32(g, a));
         const __m256i pairs = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)));
     }
+}
+
+// The thread's buffers for the mixes across of `count` pixels (two of them).
+float* MixBuffer(int32_t slot, int32_t count) {
+    thread_local std::vector<float> buffers[2];
+    std::vector<float>& buffer = buffers[slot];
+    const size_t wanted = size_t(count) * 4;
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
+    return buffer.data();
 }
 
 // One pixel of the vector steps from its four neighbours (p, p + right, p + down, p + down + right) and weights.
@@ -581,7 +600,7 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
     if (mBilinear != 0) {
         auto general = [&](int32_t from, int32_t to) {
             if (mColumnTables) {
-                DrawBilinearColumns(X, Y, from, to, out);
+                DrawBilinearColumns(X, Y, from, to, out, last);
                 return;
             }
             cPoint* points = RowPoints(to - from + 1);
@@ -647,7 +666,8 @@ void cDisplayAreaFLOAT::DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t
         out[i] = row[columns[i]];
 }
 
-void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const {
+void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t k, cRGBAPixel* out,
+                                            cLastRow& last) const {
     // d = 0: every point of the row has this y, pulled in as DrawBilinear pulls it in.
     const float highY = std::max(float(mSourceHeight - 1), 0.5f);
     const float py = std::fmin(std::fmax((float(j) + x) * mD + (y * mE + mF), 0.5f), highY);
@@ -659,8 +679,38 @@ void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t
     const int64_t down = mSourceHeight > 1 ? int64_t(mSourceWidth) : 0;
     const int32_t count = k - j + 1;
     const int32_t eights = count & ~7;
-    BilinearColumnsAvx2(top, down, mColumns.data() + j, mRightWeights.data() + j, mLeftWeights.data() + j, fy, gy,
-                        eights, out + j);
+    if (eights > 0) {
+        // Rows next to each other share source rows: a source row mixed across for a row above is taken again, and
+        // only a missing one is mixed (into the slot that does not hold the other).
+        auto slotOf = [&](int32_t sourceRow) {
+            for (int32_t slot = 0; slot < 2; ++slot) {
+                if (last.mixedRow[slot] == sourceRow && last.mixedFrom[slot] == j && last.mixedCount[slot] == eights)
+                    return slot;
+            }
+            return -1;
+        };
+        auto mix = [&](int32_t sourceRow, int32_t slot) {
+            last.mixes[slot] = MixBuffer(slot, eights);
+            MixColumnsAvx2(mSourcePixels + int64_t(sourceRow) * mSourceWidth, mColumns.data() + j,
+                           mRightWeights.data() + j, mLeftWeights.data() + j, eights, last.mixes[slot]);
+            last.mixedRow[slot] = sourceRow;
+            last.mixedFrom[slot] = j;
+            last.mixedCount[slot] = eights;
+        };
+        // The lower source row (the upper one again in a source one pixel high).
+        const int32_t lower = down != 0 ? iv + 1 : iv;
+        int32_t upperSlot = slotOf(iv);
+        if (upperSlot < 0) {
+            upperSlot = slotOf(lower) == 0 ? 1 : 0;
+            mix(iv, upperSlot);
+        }
+        int32_t lowerSlot = lower == iv ? upperSlot : slotOf(lower);
+        if (lowerSlot < 0) {
+            lowerSlot = 1 - upperSlot;
+            mix(lower, lowerSlot);
+        }
+        MixRowsAvx2(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
+    }
     const __m128 fy4 = _mm_set1_ps(fy);
     const __m128 gy4 = _mm_set1_ps(gy);
     for (int32_t i = j + eights; i <= k; ++i)

@@ -42,13 +42,20 @@ public:
     void ProcessRange(int32_t first, int32_t last) override;
 
 private:
-    // What a participant remembers of the last row it drew with nearest sampling of a view without turn or shear:
-    // the next row with the same source row and the same drawn columns is a copy of it.
+    // What a participant remembers of the rows it drew through a view without turn or shear. Nearest sampling: the
+    // last row, its source row and drawn columns (the next row with the same ones is a copy of it). Bilinear
+    // sampling: the horizontal mixes of the last two source rows it used, each over columns from .. from + count - 1
+    // (count a multiple of 8; per group of eight columns, eight floats of each channel B, G, R, A), in buffers of
+    // its thread.
     struct cLastRow {
         int32_t row = -1;
         int32_t sourceRow = 0;
         int32_t j = 0;
         int32_t k = -1;
+        int32_t mixedRow[2] = {-1, -1};
+        int32_t mixedFrom[2] = {0, 0};
+        int32_t mixedCount[2] = {0, 0};
+        float* mixes[2] = {nullptr, nullptr};
     };
 
     // The points of the row's pixels first .. first + count - 1, into out[0 .. count - 1] (the same bytes as
@@ -63,7 +70,7 @@ private:
     int32_t NearestSourceRow(float x, float y, int32_t j) const;
     void DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t k, cRGBAPixel* out) const;
     // Bilinear sampling of pixels j .. k of a row from the column tables.
-    void DrawBilinearColumns(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
+    void DrawBilinearColumns(float x, float y, int32_t j, int32_t k, cRGBAPixel* out, cLastRow& last) const;
     void DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* out) const;
 
     const cRGBABlock* mSource;
