@@ -4,9 +4,10 @@
 // resampling); and the redraw of one changed 64 x 64 clip region at 100 % and at 37 % (where it also rebuilds that
 // region of the reduced copy). Beside ours, in the same loop, pixman composites the same source (the clip, or the
 // reduced copy at 37 %) through the same canvas-to-source matrix with the same filter into the same canvas rectangle
-// (PIXMAN_OP_SRC after a pixman_fill for the whole redraws), split into bands of rows over the same worker pool. The
-// time reported is ours (manual time); "vs_pixman" is pixman's time over ours (above 1: we are faster). The two
-// differ in pixel-centre conventions and in what they write outside the source, so the pair compares speed only.
+// (PIXMAN_OP_SRC after a pixman_fill for the whole redraws), split into bands of rows over the same worker pool; each
+// case runs once on the pool and once with both sides on the calling thread alone (threads:1). The time reported is
+// ours (manual time); "vs_pixman" is pixman's time over ours (above 1: we are faster). The two differ in pixel-centre
+// conventions and in what they write outside the source, so the pair compares speed only.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -92,11 +93,13 @@ void CanvasBounds(const cMatrix3& m, double x, double y, double w, double h, int
     out[3] = std::max(0, y1 - y0 + 1);
 }
 
-// Args: view, region (0 the whole clip, 1 one 64 x 64 region).
+// Args: view, region (0 the whole clip, 1 one 64 x 64 region), threads (0 the pool, 1 the calling thread alone).
 void BM_CanvasDrawing(benchmark::State& state) {
     const eCanvasView which = eCanvasView(state.range(0));
     const bool region = state.range(1) != 0;
+    const bool alone = state.range(2) == 1;
     nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(alone ? 1 : 0);
 
     const cRGBABlock& clip = Clip();
     cRGBABlock ours(kCanvasWidth, kCanvasHeight), theirs(kCanvasWidth, kCanvasHeight);
@@ -167,15 +170,16 @@ void BM_CanvasDrawing(benchmark::State& state) {
     pixman_image_unref(pixmanDestination);
     state.counters["vs_pixman"] = ratio;
     state.SetItemsProcessed(int64_t(state.iterations()) * rect[2] * rect[3]);
-    state.SetLabel(std::string(kCanvasViewNames[which]) + (region ? ", 64 x 64 region" : ", whole clip"));
+    state.SetLabel(std::string(kCanvasViewNames[which]) + (region ? ", 64 x 64 region" : ", whole clip") +
+                   (alone ? ", one thread" : ""));
+    nOS::SetProcessorOverride(0);
 }
 
 } // namespace
 
 BENCHMARK(BM_CanvasDrawing)
-    ->ArgsProduct({{kView100, kView37, kView250, kViewTurned30}, {0}})
-    ->Args({kView100, 1})
-    ->Args({kView37, 1})
-    ->ArgNames({"view", "region"})
+    ->ArgsProduct({{kView100, kView37, kView250, kViewTurned30}, {0}, {0, 1}})
+    ->ArgsProduct({{kView100, kView37}, {1}, {0, 1}})
+    ->ArgNames({"view", "region", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -236,6 +236,80 @@ BilinearEightsAvx2(const cSourceView& source, const cDisplayAreaFLOAT::cPoint* p
     }
 }
 
+// The two halves of Mix8: across (p0 left, p1 right) and down (from the mixes across of the upper and lower rows).
+__attribute__((target("avx2"))) inline __m256 MixAcross8(__m256 p0, __m256 p1, __m256 fx, __m256 gx) {
+    return _mm256_add_ps(_mm256_mul_ps(p1, fx), _mm256_mul_ps(p0, gx));
+}
+__attribute__((target("avx2"))) inline __m256i MixDown8(const float* top, const float* bottom, __m256 fy, __m256 gy) {
+    return _mm256_cvtps_epi32(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(top), gy), _mm256_mul_ps(_mm256_loadu_ps(bottom), fy)));
+}
+
+// Bilinear sampling of a row of a view without turn or shear in two halves, with the operations of
+// BilinearEightsAvx2 lane by lane (so the same bytes). Across, for one source row: for pixels 0 .. count - 1 (a
+// multiple of 8), the mix of source pixels columns[i] and columns[i] + 1 of `row` with the weights right[i], left[i],
+// per group of eight pixels as eight floats of each channel B, G, R, A.
+__attribute__((target("avx2"))) void MixColumnsAvx2(const cRGBAPixel* row, const int32_t* columns, const float* right,
+                                                    const float* left, int32_t count, float* mixes) {
+    for (int32_t i = 0; i < count; i += 8, mixes += 32) {
+        const __m256 fx = _mm256_loadu_ps(right + i);
+        const __m256 gx = _mm256_loadu_ps(left + i);
+        __m128i l0, l1, h0, h1;
+        LoadPairs(row + columns[i], row + columns[i + 1], row + columns[i + 2], row + columns[i + 3], l0, l1);
+        LoadPairs(row + columns[i + 4], row + columns[i + 5], row + columns[i + 6], row + columns[i + 7], h0, h1);
+        const __m256i q0 = _mm256_inserti128_si256(_mm256_castsi128_si256(l0), h0, 1);
+        const __m256i q1 = _mm256_inserti128_si256(_mm256_castsi128_si256(l1), h1, 1);
+        _mm256_storeu_ps(mixes, MixAcross8(ChannelB8(q0), ChannelB8(q1), fx, gx));
+        _mm256_storeu_ps(mixes + 8, MixAcross8(ChannelG8(q0), ChannelG8(q1), fx, gx));
+        _mm256_storeu_ps(mixes + 16, MixAcross8(ChannelR8(q0), ChannelR8(q1), fx, gx));
+        _mm256_storeu_ps(mixes + 24, MixAcross8(ChannelA8(q0), ChannelA8(q1), fx, gx));
+    }
+}
+
+// Down: pixels 0 .. count - 1 (a multiple of 8) from the mixes across of the upper and lower source rows with the
+// weights fy, gy down.
+__attribute__((target("avx2"))) void MixRowsAvx2(const float* top, const float* bottom, float fy, float gy,
+                                                 int32_t count, cRGBAPixel* out) {
+    const __m256 fy8 = _mm256_set1_ps(fy);
+    const __m256 gy8 = _mm256_set1_ps(gy);
+    for (int32_t i = 0; i < count; i += 8, top += 32, bottom += 32) {
+        const __m256i b = MixDown8(top, bottom, fy8, gy8);
+        const __m256i g = MixDown8(top + 8, bottom + 8, fy8, gy8);
+        const __m256i r = MixDown8(top + 16, bottom + 16, fy8, gy8);
+        const __m256i a = MixDown8(top + 24, bottom + 24, fy8, gy8);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, r), _mm256_packs_epi32(g, a));
+        const __m256i pairs = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)));
+    }
+}
+
+// The thread's buffers for the mixes across of `count` pixels (two of them).
+float* MixBuffer(int32_t slot, int32_t count) {
+    thread_local std::vector<float> buffers[2];
+    std::vector<float>& buffer = buffers[slot];
+    const size_t wanted = size_t(count) * 4;
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
+    return buffer.data();
+}
+
+// One pixel of the vector steps from its four neighbours (p, p + right, p + down, p + down + right) and weights.
+inline void BilinearOne(const cRGBAPixel* p, int64_t right, int64_t down, __m128 fx, __m128 gx, __m128 fy, __m128 gy,
+                        cRGBAPixel* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 p00 = PixelToFloats(p, zero);
+    const __m128 p10 = PixelToFloats(p + right, zero);
+    const __m128 p01 = PixelToFloats(p + down, zero);
+    const __m128 p11 = PixelToFloats(p + down + right, zero);
+    const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
+    const __m128i value = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
+    const __m128i packed = _mm_packs_epi32(value, value);
+    const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(out, &word, 4);
+}
+
 // A point this close to a pixel centre in both directions (its fraction below it, or above 1 minus it) gives the
 // other three pixels less than 255 x 2 x 2^-12 = 0.125 of weight together (with the rounding of single precision
 // far below that), so the vector twin's rounding to nearest gives that pixel's bytes unchanged.
@@ -408,16 +482,66 @@ void cDisplayAreaFLOAT::PointsFrom(float x, float y, int32_t first, int32_t coun
     }
 }
 
+void cDisplayAreaFLOAT::PrepareColumns() {
+    mColumnTables = false;
+    // The tables hold what the vector steps compute per point; bilinear sampling from them needs right neighbours
+    // (a source at least two pixels wide) and eight pixels at a time.
+    if (!mVector || mB != 0.0f || mD != 0.0f || (mBilinear != 0 && (mSourceWidth < 2 || !HasAvx2())))
+        return;
+    const float X = float(mX0) + 0.50001f;
+    const float Y = float(mY0) + 0.50001f;
+    // With b = 0 every row's x offset y b + c is the same (y is positive: the product is a zero of b's sign).
+    const float xOffset = Y * mB + mC;
+    mColumns.resize(size_t(mN));
+    if (mBilinear == 0) {
+        // Clamped to the source, which changes nothing for a point on it: a row's points are clamped only when one
+        // of them lies off the source.
+        const float lastX = float(mSourceWidth - 1);
+        for (int32_t i = 0; i < mN; ++i) {
+            const float px = (float(i) + X) * mA + xOffset + 0.00001f;
+            mColumns[size_t(i)] = int32_t(std::fmin(std::fmax(px, 0.0f), lastX));
+        }
+    } else {
+        // Pulled in to where both neighbours exist, as DrawBilinear pulls in every point off that range (a row's
+        // x coordinates are monotone, so those are its leading and trailing ones).
+        mRightWeights.resize(size_t(mN));
+        mLeftWeights.resize(size_t(mN));
+        const float highX = float(mSourceWidth - 1);
+        for (int32_t i = 0; i < mN; ++i) {
+            const float px = std::fmin(std::fmax((float(i) + X) * mA + xOffset, 0.5f), highX);
+            const float u = px - 0.49999f;
+            const int32_t iu = int32_t(u);
+            const float fx = u - float(iu);
+            mColumns[size_t(i)] = iu;
+            mRightWeights[size_t(i)] = fx;
+            mLeftWeights[size_t(i)] = 1.0f - fx;
+        }
+    }
+    mColumnTables = true;
+}
+
 void cDisplayAreaFLOAT::Run() {
-    RunParallel(mY0, mY0 + mM - 1);
+    PrepareColumns();
+    // Runs of neighbouring rows of about kPixelsPerItem pixels: a participant draws a run on its own, so that a
+    // row can reuse the one above it, and a rectangle smaller than that is one run, drawn without waking the pool.
+    constexpr int64_t kPixelsPerItem = 8192;
+    mRowsPerItem = int32_t(std::clamp<int64_t>((kPixelsPerItem + mN - 1) / mN, 1, mM));
+    RunParallel(0, (mM - 1) / mRowsPerItem);
 }
 
 void cDisplayAreaFLOAT::ProcessRange(int32_t, int32_t) {
-    for (int32_t r = NextItem(); r >= First() && r <= Last(); r = NextItem())
-        DrawRow(r);
+    cLastRow last;
+    for (int32_t item = NextItem(); item >= First() && item <= Last(); item = NextItem()) {
+        const int32_t top = mY0 + item * mRowsPerItem;
+        const int32_t bottom = std::min(top + mRowsPerItem, mY0 + mM);
+        for (int32_t r = top; r < bottom; ++r)
+            DrawRow(r, last);
+    }
 }
 
-void cDisplayAreaFLOAT::DrawRow(int32_t r) {
+void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
+    const cLastRow previous = last;
+    last.row = -1;
     const float width = float(mSourceWidth);
     const float height = float(mSourceHeight);
     // Pixel centres, nudged off the half.
@@ -475,6 +599,10 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r) {
     cRGBAPixel* out = mDestination->Row(r) + mX0;
     if (mBilinear != 0) {
         auto general = [&](int32_t from, int32_t to) {
+            if (mColumnTables) {
+                DrawBilinearColumns(X, Y, from, to, out, last);
+                return;
+            }
             cPoint* points = RowPoints(to - from + 1);
             PointsFrom(X, Y, from, to - from + 1, points);
             DrawBilinear(points, to - from + 1, out + from);
@@ -506,11 +634,88 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r) {
         CopyPixels32(out + j, row + sx, copied);
         for (int32_t i = j + copied; i <= k; ++i)
             out[i] = row[mSourceWidth - 1];
+    } else if (mColumnTables) {
+        // Every point of the row has the same source row; at a zoom above 1 the row above often has it too, and
+        // then the drawn pixels are its pixels (already scaled by the opacity).
+        const int32_t sourceRow = NearestSourceRow(X, Y, j);
+        last = {r, sourceRow, j, k};
+        if (previous.row >= 0 && previous.row == r - 1 && previous.sourceRow == sourceRow && previous.j == j &&
+            previous.k == k) {
+            CopyPixels32(out + j, mDestination->Row(r - 1) + mX0 + j, k - j + 1);
+            return;
+        }
+        DrawNearestColumns(sourceRow, j, k, out);
     } else {
         DrawNearest(X, Y, j, k, out);
     }
     if (mOpacity < 255)
         ScaleSpanByOpacity(out + j, k - j + 1, mOpacity);
+}
+
+int32_t cDisplayAreaFLOAT::NearestSourceRow(float x, float y, int32_t j) const {
+    // d = 0: every point of the row has this y (clamped as DrawNearest clamps it, which changes nothing for a point
+    // on the source).
+    const float py = (float(j) + x) * mD + (y * mE + mF) + 0.00001f;
+    return int32_t(std::fmin(std::fmax(py, 0.0f), float(mSourceHeight - 1)));
+}
+
+void cDisplayAreaFLOAT::DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t k, cRGBAPixel* out) const {
+    const cRGBAPixel* row = mSourcePixels + int64_t(sourceRow) * mSourceWidth;
+    const int32_t* columns = mColumns.data();
+    for (int32_t i = j; i <= k; ++i)
+        out[i] = row[columns[i]];
+}
+
+void cDisplayAreaFLOAT::DrawBilinearColumns(float x, float y, int32_t j, int32_t k, cRGBAPixel* out,
+                                            cLastRow& last) const {
+    // d = 0: every point of the row has this y, pulled in as DrawBilinear pulls it in.
+    const float highY = std::max(float(mSourceHeight - 1), 0.5f);
+    const float py = std::fmin(std::fmax((float(j) + x) * mD + (y * mE + mF), 0.5f), highY);
+    const float v = py - 0.49999f;
+    const int32_t iv = int32_t(v);
+    const float fy = v - float(iv);
+    const float gy = 1.0f - fy;
+    const cRGBAPixel* top = mSourcePixels + int64_t(iv) * mSourceWidth;
+    const int64_t down = mSourceHeight > 1 ? int64_t(mSourceWidth) : 0;
+    const int32_t count = k - j + 1;
+    const int32_t eights = count & ~7;
+    if (eights > 0) {
+        // Rows next to each other share source rows: a source row mixed across for a row above is taken again, and
+        // only a missing one is mixed (into the slot that does not hold the other).
+        auto slotOf = [&](int32_t sourceRow) {
+            for (int32_t slot = 0; slot < 2; ++slot) {
+                if (last.mixedRow[slot] == sourceRow && last.mixedFrom[slot] == j && last.mixedCount[slot] == eights)
+                    return slot;
+            }
+            return -1;
+        };
+        auto mix = [&](int32_t sourceRow, int32_t slot) {
+            last.mixes[slot] = MixBuffer(slot, eights);
+            MixColumnsAvx2(mSourcePixels + int64_t(sourceRow) * mSourceWidth, mColumns.data() + j,
+                           mRightWeights.data() + j, mLeftWeights.data() + j, eights, last.mixes[slot]);
+            last.mixedRow[slot] = sourceRow;
+            last.mixedFrom[slot] = j;
+            last.mixedCount[slot] = eights;
+        };
+        // The lower source row (the upper one again in a source one pixel high).
+        const int32_t lower = down != 0 ? iv + 1 : iv;
+        int32_t upperSlot = slotOf(iv);
+        if (upperSlot < 0) {
+            upperSlot = slotOf(lower) == 0 ? 1 : 0;
+            mix(iv, upperSlot);
+        }
+        int32_t lowerSlot = lower == iv ? upperSlot : slotOf(lower);
+        if (lowerSlot < 0) {
+            lowerSlot = 1 - upperSlot;
+            mix(lower, lowerSlot);
+        }
+        MixRowsAvx2(last.mixes[upperSlot], last.mixes[lowerSlot], fy, gy, eights, out + j);
+    }
+    const __m128 fy4 = _mm_set1_ps(fy);
+    const __m128 gy4 = _mm_set1_ps(gy);
+    for (int32_t i = j + eights; i <= k; ++i)
+        BilinearOne(top + mColumns[size_t(i)], 1, down, _mm_set1_ps(mRightWeights[size_t(i)]),
+                    _mm_set1_ps(mLeftWeights[size_t(i)]), fy4, gy4, out + i);
 }
 
 // Nearest sampling of pixels j .. k of the row whose first pixel centre is (x, y); each point is computed as
@@ -611,7 +816,6 @@ void cDisplayAreaFLOAT::DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* 
             const __m128 v = _mm_sub_ps(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)), centre);
             BilinearFour(source, u, v, out + i);
         }
-        const __m128i zero = _mm_setzero_si128();
         for (; i < count; ++i) {
             const float u = points[i].x - 0.49999f;
             const float v = points[i].y - 0.49999f;
@@ -619,19 +823,8 @@ void cDisplayAreaFLOAT::DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* 
             const int32_t iv = int32_t(v);
             const __m128 fx = _mm_set1_ps(u - float(iu));
             const __m128 fy = _mm_set1_ps(v - float(iv));
-            const __m128 gx = _mm_sub_ps(one, fx);
-            const __m128 gy = _mm_sub_ps(one, fy);
-            const cRGBAPixel* p = pixels + iv * stride + iu;
-            const __m128 p00 = PixelToFloats(p, zero);
-            const __m128 p10 = PixelToFloats(p + right, zero);
-            const __m128 p01 = PixelToFloats(p + down, zero);
-            const __m128 p11 = PixelToFloats(p + down + right, zero);
-            const __m128 top = _mm_add_ps(_mm_mul_ps(p10, fx), _mm_mul_ps(p00, gx));
-            const __m128 bottom = _mm_add_ps(_mm_mul_ps(p11, fx), _mm_mul_ps(p01, gx));
-            const __m128i value = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(top, gy), _mm_mul_ps(bottom, fy)));
-            const __m128i packed = _mm_packs_epi32(value, value);
-            const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-            std::memcpy(out + i, &word, 4);
+            BilinearOne(pixels + iv * stride + iu, right, down, fx, _mm_sub_ps(one, fx), fy, _mm_sub_ps(one, fy),
+                        out + i);
         }
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "foundation/parallel.h"
 
@@ -13,7 +14,8 @@ namespace nImage8 {
 // pixel centre (x, y) maps to the source point (a x + b y + c, d x + e y + f), taken from the first two rows of the
 // transform's current matrix and rounded to floats. The point is sampled (nearest pixel, or bilinear) and written,
 // scaled by the opacity when it is below 255. Destination pixels whose point falls outside the source are left as
-// they are. Rows are handed out one at a time over the worker pool.
+// they are. Rows are handed out in runs of neighbouring rows over the worker pool; a small rectangle is drawn on the
+// calling thread alone.
 class cDisplayAreaFLOAT : public nOS::cParallelProcess {
 public:
     struct cPoint {
@@ -36,15 +38,39 @@ public:
     void SourceCoordinates(float x, float y, int32_t count, cPoint* out) const;
 
     void Run() override;
-    // Takes destination rows from the shared counter until it passes the last row, whatever band it is given.
+    // Takes runs of destination rows from the shared counter until it passes the last run, whatever band it is given.
     void ProcessRange(int32_t first, int32_t last) override;
 
 private:
+    // What a participant remembers of the rows it drew through a view without turn or shear. Nearest sampling: the
+    // last row, its source row and drawn columns (the next row with the same ones is a copy of it). Bilinear
+    // sampling: the horizontal mixes of the last two source rows it used, each over columns from .. from + count - 1
+    // (count a multiple of 8; per group of eight columns, eight floats of each channel B, G, R, A), in buffers of
+    // its thread.
+    struct cLastRow {
+        int32_t row = -1;
+        int32_t sourceRow = 0;
+        int32_t j = 0;
+        int32_t k = -1;
+        int32_t mixedRow[2] = {-1, -1};
+        int32_t mixedFrom[2] = {0, 0};
+        int32_t mixedCount[2] = {0, 0};
+        float* mixes[2] = {nullptr, nullptr};
+    };
+
     // The points of the row's pixels first .. first + count - 1, into out[0 .. count - 1] (the same bytes as
     // SourceCoordinates gives them).
     void PointsFrom(float x, float y, int32_t first, int32_t count, cPoint* out) const;
-    void DrawRow(int32_t r);
+    // Fills the column tables of a view without turn or shear (b = d = 0) drawn by the vector steps.
+    void PrepareColumns();
+    void DrawRow(int32_t r, cLastRow& last);
     void DrawNearest(float x, float y, int32_t j, int32_t k, cRGBAPixel* out) const;
+    // The source row of nearest sampling for the row whose first pixel centre is (x, y), drawn from pixel j on, and
+    // pixels j .. k of that row drawn from the column table.
+    int32_t NearestSourceRow(float x, float y, int32_t j) const;
+    void DrawNearestColumns(int32_t sourceRow, int32_t j, int32_t k, cRGBAPixel* out) const;
+    // Bilinear sampling of pixels j .. k of a row from the column tables.
+    void DrawBilinearColumns(float x, float y, int32_t j, int32_t k, cRGBAPixel* out, cLastRow& last) const;
     void DrawBilinear(cPoint* points, int32_t count, cRGBAPixel* out) const;
 
     const cRGBABlock* mSource;
@@ -65,6 +91,15 @@ private:
     float mE;
     float mF;
     bool mVector;
+    // Destination rows per item of the shared counter.
+    int32_t mRowsPerItem = 1;
+    // The column tables, over destination columns 0 .. n - 1, when the view has neither turn nor shear and the vector
+    // steps draw: nearest sampling's source column (clamped to the source), or bilinear sampling's left neighbour and
+    // the weights of the right and left neighbours, as the per-point steps compute them.
+    bool mColumnTables = false;
+    std::vector<int32_t> mColumns;
+    std::vector<float> mRightWeights;
+    std::vector<float> mLeftWeights;
 };
 
 } // namespace nImage8

@@ -140,6 +140,34 @@ void StoreSSE(const uint32_t* sums, cRGBAPixel* out, int32_t count, int32_t g) {
     }
 }
 
+// The vector twin for g = 2 over whole blocks: pixel x of `out` is the truncated average of pixels 2 x and 2 x + 1 of
+// rows a and b, per channel (the sum of the four, shifted down by two, as StoreSSE does it).
+void AverageBlocks2(const cRGBAPixel* a, const cRGBAPixel* b, int32_t count, cRGBAPixel* out) {
+    const __m128i zero = _mm_setzero_si128();
+    // Four destination pixels from two loads of four source pixels in each row: the sums of two source pixels of
+    // one column pair are in the low and high halves of a 16-bit sum.
+    auto two = [&](const cRGBAPixel* pa, const cRGBAPixel* pb) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb));
+        const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+        const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi)), 2);
+    };
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i first = two(a + 2 * x, b + 2 * x);
+        const __m128i second = two(a + 2 * x + 4, b + 2 * x + 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(first, second));
+    }
+    for (; x < count; ++x) {
+        const cRGBAPixel* p = a + 2 * x;
+        const cRGBAPixel* q = b + 2 * x;
+        out[x] = cRGBAPixel{
+            uint8_t((p[0].b + p[1].b + q[0].b + q[1].b) >> 2), uint8_t((p[0].g + p[1].g + q[0].g + q[1].g) >> 2),
+            uint8_t((p[0].r + p[1].r + q[0].r + q[1].r) >> 2), uint8_t((p[0].a + p[1].a + q[0].a + q[1].a) >> 2)};
+    }
+}
+
 } // namespace
 
 cMipMapBuilder::cMipMapBuilder(const cRGBABlock* source, cRGBABlock* destination, int32_t x0, int32_t y0, int32_t n,
@@ -165,42 +193,63 @@ cMipMapBuilder::cMipMapBuilder(const cRGBABlock* source, cRGBABlock* destination
 cMipMapBuilder::~cMipMapBuilder() = default;
 
 void cMipMapBuilder::Run() {
-    if (mN > 0 && mM > 0)
-        RunParallel(mY0, mY0 + mM - 1);
+    if (mN <= 0 || mM <= 0)
+        return;
+    // Runs of neighbouring rows of about kSourcePixelsPerItem source pixels; a rectangle smaller than that is one
+    // run, built without waking the pool.
+    constexpr int64_t kSourcePixelsPerItem = 16384;
+    const int64_t rowPixels = int64_t(mN) * mG * mG;
+    mRowsPerItem = int32_t(std::clamp<int64_t>((kSourcePixelsPerItem + rowPixels - 1) / rowPixels, 1, mM));
+    RunParallel(0, (mM - 1) / mRowsPerItem);
 }
 
 void cMipMapBuilder::ProcessRange(int32_t, int32_t) {
-    for (int32_t y = NextItem(); y >= First() && y <= Last(); y = NextItem())
-        BuildRow(y);
+    for (int32_t item = NextItem(); item >= First() && item <= Last(); item = NextItem()) {
+        const int32_t top = mY0 + item * mRowsPerItem;
+        const int32_t bottom = std::min(top + mRowsPerItem, mY0 + mM);
+        for (int32_t y = top; y < bottom; ++y)
+            BuildRow(y);
+    }
 }
 
 void cMipMapBuilder::BuildRow(int32_t y) {
     const int32_t width = mSource->Width();
     const int32_t height = mSource->Height();
     const int32_t g = mG;
-    uint32_t* sums = RowSums(mN);
     // Destination columns below width / g have their whole block inside the row.
     const int32_t whole = int32_t(std::clamp<int64_t>(int64_t(width / g) - mX0, 0, mN));
+    cRGBAPixel* out = mDestination->Row(y) + mX0;
+    if (mVector && g == 2) {
+        const cRGBAPixel* a = mSource->Row(int32_t(std::min<int64_t>(int64_t(y) * 2, height - 1))) + int64_t(mX0) * 2;
+        const cRGBAPixel* b =
+            mSource->Row(int32_t(std::min<int64_t>(int64_t(y) * 2 + 1, height - 1))) + int64_t(mX0) * 2;
+        AverageBlocks2(a, b, whole, out);
+        if (whole == mN)
+            return;
+    }
+    // The blocks not built above: all of them, or those past the row's last whole block.
+    const int32_t from = mVector && g == 2 ? whole : 0;
+    uint32_t* sums = RowSums(mN - from);
     const bool vector = mVector && g <= 256;
+    const int32_t wholeLeft = whole - from;
     for (int32_t k = 0; k < g; ++k) {
         const cRGBAPixel* row = mSource->Row(int32_t(std::min<int64_t>(int64_t(y) * g + k, height - 1)));
         if (vector)
-            AddBlocksSSE(row, g, mX0, whole, sums);
+            AddBlocksSSE(row, g, mX0 + from, wholeLeft, sums);
         else if (g == 2)
-            AddBlocksPlain<2>(row, g, mX0, whole, sums);
+            AddBlocksPlain<2>(row, g, mX0 + from, wholeLeft, sums);
         else if (g == 4)
-            AddBlocksPlain<4>(row, g, mX0, whole, sums);
+            AddBlocksPlain<4>(row, g, mX0 + from, wholeLeft, sums);
         else if (g == 8)
-            AddBlocksPlain<8>(row, g, mX0, whole, sums);
+            AddBlocksPlain<8>(row, g, mX0 + from, wholeLeft, sums);
         else
-            AddBlocksPlain<0>(row, g, mX0, whole, sums);
-        AddClampedBlocks(row, width, g, mX0 + whole, mN - whole, sums + size_t(whole) * 4);
+            AddBlocksPlain<0>(row, g, mX0 + from, wholeLeft, sums);
+        AddClampedBlocks(row, width, g, mX0 + whole, mN - whole, sums + size_t(wholeLeft) * 4);
     }
-    cRGBAPixel* out = mDestination->Row(y) + mX0;
     if (mVector)
-        StoreSSE(sums, out, mN, g);
+        StoreSSE(sums, out + from, mN - from, g);
     else
-        StorePlain(sums, out, mN, g);
+        StorePlain(sums, out + from, mN - from, g);
 }
 
 } // namespace nImage8

@@ -11,8 +11,8 @@ namespace nImage8 {
 // block at (x g, y g). Rows and columns past the source's last one repeat it, so the partial blocks at the right and
 // bottom edges average what they have with copies of the edge. Runs at construction over the destination rectangle
 // (x0, y0, n columns, m rows), rows handed out one at a time over the worker pool; the object is destroyed right
-// after. The rectangle is clipped to the destination; an empty rectangle, a factor below 1 or an empty source does
-// nothing.
+// after; rows go out in runs of neighbouring rows, and a small rectangle is built on the calling thread alone. The
+// rectangle is clipped to the destination; an empty rectangle, a factor below 1 or an empty source does nothing.
 //
 // The plain routines truncate the average; the vector twin shifts for g = 2 and 4 (the same bytes) and rounds to
 // nearest for every other factor.
@@ -23,7 +23,7 @@ public:
     ~cMipMapBuilder() override;
 
     void Run() override;
-    // Takes destination rows from the shared counter until it passes the last row, whatever band it is given.
+    // Takes runs of destination rows from the shared counter until it passes the last run, whatever band it is given.
     void ProcessRange(int32_t first, int32_t last) override;
 
 private:
@@ -37,6 +37,8 @@ private:
     int32_t mM;
     int32_t mG;
     bool mVector;
+    // Destination rows per item of the shared counter.
+    int32_t mRowsPerItem = 1;
 };
 
 } // namespace nImage8

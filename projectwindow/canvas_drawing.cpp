@@ -1,7 +1,10 @@
 #include "projectwindow/canvas_drawing.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "document/multi_project.h"
@@ -44,6 +47,30 @@ int32_t FloorToCanvas(double v) {
 
 constexpr cRGBAPixel kWhitePixel{255, 255, 255, 255};
 constexpr cRGBAPixel kBlackPixel{0, 0, 0, 255};
+
+// Fills a whole canvas with the background. A canvas larger than this is written with streaming stores, which do
+// not read each line before writing it and do not push the rest of the caches out for pixels that the clip's redraw
+// mostly writes over at once.
+constexpr int64_t kStreamingFillBytes = int64_t(2) << 20;
+
+void FillCanvas(cRGBABlock* canvas, uint32_t argb) {
+    const int64_t count = int64_t(canvas->Width()) * canvas->Height();
+    if (count * 4 < kStreamingFillBytes) {
+        canvas->Fill(&argb);
+        return;
+    }
+    // The rows follow each other without a gap: one run over all of them.
+    cRGBAPixel* pixels = canvas->Pixels();
+    int64_t i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(pixels + i) & 15) != 0; ++i)
+        std::memcpy(pixels + i, &argb, 4);
+    const __m128i words = _mm_set1_epi32(int32_t(argb));
+    for (; i + 4 <= count; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(pixels + i), words);
+    _mm_sfence();
+    for (; i < count; ++i)
+        std::memcpy(pixels + i, &argb, 4);
+}
 
 } // namespace
 
@@ -289,7 +316,7 @@ void cCanvasDrawing::RedrawAll(bool refreshCopy) {
     cCanvasHost& host = Host();
     host.RefreshTransforms();
     if (mCanvas) {
-        mCanvas->Fill(&mBackground);
+        FillCanvas(mCanvas, mBackground);
         AddPending(0, 0, mCanvas->Width(), mCanvas->Height());
     }
     host.RequestRecompose();
