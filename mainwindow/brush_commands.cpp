@@ -10,10 +10,21 @@
 
 namespace {
 
-// The drawing mode of the tool current before the switch; 0 when there was none.
-uint32_t CurrentDrawingMode() {
+// The drawing mode of the tool current before the switch, which the brush takes over; none without a current tool.
+struct cNotedMode {
+    bool noted;
+    uint32_t code;
+};
+
+cNotedMode NoteDrawingMode() {
     const cTool* tool = GetCurrentTool();
-    return tool != nullptr ? tool->drawingMode : 0;
+    return tool != nullptr ? cNotedMode{true, tool->drawingMode} : cNotedMode{false, 0};
+}
+
+void RestoreDrawingMode(const cNotedMode& mode) {
+    if (mode.noted) {
+        nToolKindHooks::Hooks().SetDrawingMode(mode.code);
+    }
 }
 
 // Removes a leading "toolmode" (its eight letters in any case) and tells whether there was one.
@@ -35,7 +46,7 @@ void RunToolScriptArgs(cCommandContext& context, const cWString& arguments) {
 }
 
 void SelectBrushCommand(int32_t kind, cCommandContext& context, const cWString& arguments) {
-    const uint32_t mode = CurrentDrawingMode();
+    const cNotedMode mode = NoteDrawingMode();
     cWString text = arguments;
     const bool ownMode = TakeToolModeWord(text);
     if (!SelectToolKind(kind)) {
@@ -43,7 +54,7 @@ void SelectBrushCommand(int32_t kind, cCommandContext& context, const cWString& 
         return;
     }
     if (!ownMode) {
-        nToolKindHooks::Hooks().SetDrawingMode(mode);
+        RestoreDrawingMode(mode);
     }
     GetMainPaintContext().FlushDirtyRect();
     RunToolScriptArgs(context, text);
@@ -55,7 +66,7 @@ void CvAirbrush(cCommandContext& context, const cWString& arguments) {
 
 // The power as the settings text "power %f": the brush's power key takes its integer part.
 void CvAirPower(cCommandContext& context, const cWString& arguments) {
-    const uint32_t mode = CurrentDrawingMode();
+    const cNotedMode mode = NoteDrawingMode();
     cWString text = arguments;
     const bool ownMode = TakeToolModeWord(text);
     const double power = nWideText::ReadDouble(text.Text());
@@ -65,7 +76,7 @@ void CvAirPower(cCommandContext& context, const cWString& arguments) {
     }
     RunToolScriptArgs(context, cWString::Format(u"power %f", power));
     if (!ownMode) {
-        nToolKindHooks::Hooks().SetDrawingMode(mode);
+        RestoreDrawingMode(mode);
     }
 }
 

@@ -125,6 +125,15 @@ TEST_F(BrushCommandsTest, BackupNamesTheAirbrushWhicheverNameWasUsed) {
     EXPECT_EQ(Airbrush()->Angle, 0);
 }
 
+TEST_F(BrushCommandsTest, WithoutACurrentToolTheAirbrushKeepsItsOwnMode) {
+    FreeToolKindTools();
+    ASSERT_EQ(GetCurrentTool(), nullptr);
+    EXPECT_EQ(Run(u"cv_airbrush size 5"), u"size 100.000000 ");
+    ASSERT_NE(Airbrush(), nullptr);
+    EXPECT_EQ(Airbrush()->Radius, 5.0);
+    EXPECT_TRUE(mHooks.modes.empty());
+}
+
 TEST_F(BrushCommandsTest, ARefusedSwitchAnswersError) {
     mHooks.allowed = false;
     EXPECT_EQ(Run(u"cv_airbrush size 20"), u"ERROR");
