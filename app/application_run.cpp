@@ -97,6 +97,7 @@
 #include "image/rgba_block.h"
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/brush_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
@@ -115,6 +116,7 @@
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
+#include "tools/brushes/airbrush.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -457,6 +459,7 @@ void InstallScriptCommandSeams() {
     repeat.clearSelection = [] { SetSelectionKind(kSelectionNone); };
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
+    InstallBrushCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
@@ -838,6 +841,7 @@ int32_t RunInitialisationPhase() {
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
     InstallToolFramework();
+    RegisterAirbrushTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

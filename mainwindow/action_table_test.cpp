@@ -177,6 +177,7 @@ const char* const kBuiltRows =
     "InstanceRefCount,InstanceRefCountReset,LayerReverseSelection,LayerSplit,JoinLayers,LayersLink,LayersAlignLeft,"
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
     "LayerSelectCurrentLayer,Paste,"
+    "ToolAirBrush,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"

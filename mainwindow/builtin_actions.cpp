@@ -520,7 +520,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Drawing Mode 27", ActionNotAvailable, 45465, nullptr, kActionBuiltIn, 0},
     {"Drawing Mode 28", ActionNotAvailable, 45466, nullptr, kActionBuiltIn, 0},
     {"Drawing Mode 29", ActionNotAvailable, 45467, nullptr, kActionBuiltIn, 0},
-    {"ToolAirBrush", ActionNotAvailable, 45468, nullptr, kActionBuiltIn, 0},
+    {"ToolAirBrush", [] { SelectToolKind(kToolKindAirbrush); }, 45468, nullptr, kActionBuiltIn, 0},
     {"ToolPen", ActionNotAvailable, 45469, nullptr, kActionBuiltIn, 0},
     {"ToolOil", ActionNotAvailable, 45470, nullptr, kActionBuiltIn, 0},
     {"ToolWet", ActionNotAvailable, 45471, nullptr, kActionBuiltIn, 0},

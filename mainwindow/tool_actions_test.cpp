@@ -90,9 +90,16 @@ TEST_F(ToolActions, WithoutACurrentToolTheCycleDoesNothing) {
 
 TEST_F(ToolActions, BrushRowsAnswerThatTheyAreNotAvailableYet) {
     ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
-    RunActionList("ToolAirBrush");
-    EXPECT_EQ(gInfoBar, u"ToolAirBrush: not available yet");
+    RunActionList("ToolPen");
+    EXPECT_EQ(gInfoBar, u"ToolPen: not available yet");
     EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
+}
+
+TEST_F(ToolActions, ToolAirBrushMakesTheAirbrushCurrent) {
+    ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
+    RunActionList("ToolAirBrush");
+    EXPECT_EQ(CurrentKind(), kToolKindAirbrush);
+    EXPECT_EQ(gInfoBar, u"");
 }
 
 } // namespace

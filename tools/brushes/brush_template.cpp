@@ -164,7 +164,7 @@ cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBr
     cBrushParams& p = brush->brush;
     p.walkCarried = walkCarried != nullptr ? walkCarried : &gSharedWalkCarried;
     p.defaults = defaults;
-    p.profile = new (std::nothrow) cProfile();
+    p.profile = new (std::nothrow) cProfile(displayName);
     p.ConSize = new (std::nothrow) cConnection(*names.size, defaults.sizeChannel);
     p.ConPower = new (std::nothrow) cConnection(*names.power, defaults.powerChannel);
     p.ConAspect = new (std::nothrow) cConnection(*names.aspect, defaults.aspectChannel);
@@ -193,7 +193,7 @@ void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults) {
     SetConnectionDefault(p.ConAspect, defaults.aspectChannel);
     SetConnectionDefault(p.ConAngle, defaults.angleChannel);
     if (p.profile != nullptr) {
-        p.profile->Reset();
+        p.profile->SetPreset(defaults.profilePreset);
     }
     brush->usesGradient = 0;
     UpdateSpacing(brush);

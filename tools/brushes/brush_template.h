@@ -41,6 +41,8 @@ struct cBrushDefaults {
     int32_t powerChannel = 0;
     int32_t aspectChannel = 0;
     int32_t angleChannel = 0;
+    // The built-in profile curve (cProfile::SetPreset); 0 is the straight rising profile.
+    int32_t profilePreset = 0;
 };
 
 // The settings block of the dab brushes (the airbrush's, shared by the eraser and the wet brush).
@@ -95,16 +97,16 @@ struct cBrushConnectionNames {
     const cWString* angle;
 };
 
-// A new brush of the kind: zeroed record, InitToolBase, the engine's slots, the display name, the defaults, a linear
-// profile, the four connections, the spacing, the mask (all factors 1) and the opacity table. The walk's carried
-// value is the kind's process-wide variable. Null when memory runs out.
+// A new brush of the kind: zeroed record, InitToolBase, the engine's slots, the display name, the defaults, a profile
+// named after the display name, the four connections, the spacing, the mask (all factors 1) and the opacity table. The
+// walk's carried value is the kind's process-wide variable. Null when memory runs out.
 cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBrushDefaults& defaults,
                          const cBrushConnectionNames& names, double* walkCarried);
 // Puts the engine's bodies into the tool's slots (the dab brushes' set; the feedback flag set).
 void FillBrushSlots(cTool* tool);
 
 // Every setting takes its default, the connections their default channels with the plain curve, the profile its
-// default (the linear ramp), the gradient flag 0; spacing, mask and opacity table are recomputed.
+// default curve, the gradient flag 0; spacing, mask and opacity table are recomputed.
 void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults);
 
 // Deletes the old mask, records the factors and builds the mask of the settings and the factors at the current

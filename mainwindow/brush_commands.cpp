@@ -1,0 +1,89 @@
+#include "mainwindow/brush_commands.h"
+
+#include "foundation/wide_string.h"
+#include "platform/wide_text.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+// The drawing mode of the tool current before the switch, which the brush takes over; none without a current tool.
+struct cNotedMode {
+    bool noted;
+    uint32_t code;
+};
+
+cNotedMode NoteDrawingMode() {
+    const cTool* tool = GetCurrentTool();
+    return tool != nullptr ? cNotedMode{true, tool->drawingMode} : cNotedMode{false, 0};
+}
+
+void RestoreDrawingMode(const cNotedMode& mode) {
+    if (mode.noted) {
+        nToolKindHooks::Hooks().SetDrawingMode(mode.code);
+    }
+}
+
+// Removes a leading "toolmode" (its eight letters in any case) and tells whether there was one.
+bool TakeToolModeWord(cWString& text) {
+    if (nWideText::CompareNoCase(text.Text(), u"toolmode", 8) != 0) {
+        return false;
+    }
+    text.Remove(0, 8);
+    return true;
+}
+
+void RunToolScriptArgs(cCommandContext& context, const cWString& arguments) {
+    cTool* tool = GetCurrentTool();
+    cWString answer;
+    if (tool != nullptr && tool->ParseScriptArgs != nullptr) {
+        tool->ParseScriptArgs(tool, arguments, answer);
+    }
+    AppendCommandResult(context, answer);
+}
+
+void SelectBrushCommand(int32_t kind, cCommandContext& context, const cWString& arguments) {
+    const cNotedMode mode = NoteDrawingMode();
+    cWString text = arguments;
+    const bool ownMode = TakeToolModeWord(text);
+    if (!SelectToolKind(kind)) {
+        AppendCommandResult(context, u"ERROR");
+        return;
+    }
+    if (!ownMode) {
+        RestoreDrawingMode(mode);
+    }
+    GetMainPaintContext().FlushDirtyRect();
+    RunToolScriptArgs(context, text);
+}
+
+void CvAirbrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindAirbrush, context, arguments);
+}
+
+// The power as the settings text "power %f": the brush's power key takes its integer part.
+void CvAirPower(cCommandContext& context, const cWString& arguments) {
+    const cNotedMode mode = NoteDrawingMode();
+    cWString text = arguments;
+    const bool ownMode = TakeToolModeWord(text);
+    const double power = nWideText::ReadDouble(text.Text());
+    if (!SelectToolKind(kToolKindAirbrush)) {
+        AppendCommandResult(context, u"ERROR");
+        return;
+    }
+    RunToolScriptArgs(context, cWString::Format(u"power %f", power));
+    if (!ownMode) {
+        RestoreDrawingMode(mode);
+    }
+}
+
+} // namespace
+
+void InstallBrushCommands() {
+    SetCommandHandler("cv_airbrush", CvAirbrush);
+    SetCommandHandler("cv_airpen", CvAirbrush);
+    SetCommandHandler("cv_airpower", CvAirPower);
+}

@@ -1,0 +1,77 @@
+#include "tools/brushes/airbrush.h"
+
+#include "config/localisation.h"
+#include "tools/brushes/brush_presets.h"
+#include "tools/brushes/brush_script.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+constexpr uint32_t kAirbrushNameText = 23350;
+constexpr uint32_t kSizeText = 23250;
+constexpr uint32_t kPowerText = 23251;
+constexpr uint32_t kAspectText = 23253;
+constexpr uint32_t kAngleText = 23254;
+constexpr int32_t kAirbrushProfilePreset = 9;
+
+// The segment walk's carried value, shared by every airbrush.
+double gAirbrushWalkCarried = 0.0;
+
+// The leading number of the script arguments is a radius from 1 to 100.
+const cBrushScriptForm kAirbrushScript = {u"cv_airbrush ", 100.0};
+
+int32_t AirbrushSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    return SaveDabBrushPreset(static_cast<cBrushTool*>(tool), file, section);
+}
+
+// The airbrush's spacing from a preset is cut to whole pixels.
+int32_t AirbrushLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    return LoadDabBrushPreset(static_cast<cBrushTool*>(tool), file, section, true);
+}
+
+void AirbrushParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer) {
+    ParseBrushScriptArgs(static_cast<cBrushTool*>(tool), arguments, answer, kAirbrushScript);
+}
+
+cTool* MakeAirbrush() {
+    return NewAirbrush(nullptr);
+}
+
+} // namespace
+
+cBrushDefaults AirbrushDefaults() {
+    cBrushDefaults defaults;
+    defaults.radius = 100.0;
+    defaults.power = 30;
+    defaults.opacity = 100;
+    defaults.dry = 0;
+    defaults.aspect = 100;
+    defaults.angle = 0;
+    defaults.stepOn = 1;
+    defaults.stepVal = 12.5;
+    defaults.sizeChannel = kConnectionNone;
+    defaults.powerChannel = kConnectionPressure;
+    defaults.aspectChannel = kConnectionNone;
+    defaults.angleChannel = kConnectionNone;
+    defaults.profilePreset = kAirbrushProfilePreset;
+    return defaults;
+}
+
+cBrushTool* NewAirbrush(cToolKind* kind) {
+    const cBrushConnectionNames names = {&GetLocalizedText(kSizeText), &GetLocalizedText(kPowerText),
+                                         &GetLocalizedText(kAspectText), &GetLocalizedText(kAngleText)};
+    cBrushTool* brush =
+        NewBrushTool(kind, GetLocalizedText(kAirbrushNameText), AirbrushDefaults(), names, &gAirbrushWalkCarried);
+    if (brush == nullptr) {
+        return nullptr;
+    }
+    brush->SavePreset = AirbrushSavePreset;
+    brush->LoadPreset = AirbrushLoadPreset;
+    brush->ParseScriptArgs = AirbrushParseScriptArgs;
+    return brush;
+}
+
+void RegisterAirbrushTool() {
+    RegisterToolFactory(kToolKindAirbrush, MakeAirbrush);
+}
