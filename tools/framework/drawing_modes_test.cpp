@@ -10,11 +10,17 @@
 #include "config/localisation.h"
 #include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"
+#include "gui/input_state.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/menu.h"
 #include "image/mask_block.h"
 #include "image/paint_hooks.h"
 #include "image/rgba_block.h"
 #include "image/tool_span.h"
+#include "platform/display.h"
+#include "shell/input_queue.h"
+#include "shell/main_window.h"
+#include "shell/screen_output.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/tool_registry.h"
@@ -516,6 +522,107 @@ TEST_F(DrawingModes, EveryModesSpanIsComposedByItsKernel) {
     ReplaceSpareImage(nullptr);
     // The span really was composed: every mode changes some pixel of it.
     EXPECT_EQ(changed, int32_t(codes.size()));
+}
+
+// The mode menu on a headless screen with scripted input, a current shape and no spare image; no clip is needed.
+class DrawingModeMenu : public cRequesterScreenTest {
+protected:
+    static constexpr int32_t kRow = 17; // row height at scale 1
+    static constexpr int32_t kPointerX = 400;
+    static constexpr int32_t kPointerY = 400;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(LoadShippedLabels());
+        cRequesterScreenTest::SetUp();
+        // Room for the long menu around the pointer.
+        SetMainClientSize(mRecord, 1200, 900);
+        mRecord->width = 1200;
+        mRecord->height = 900;
+        ASSERT_EQ(DisplayResized(mRecord), 1);
+        SetUiScale(1);
+        ResetInputQueue();
+        mDisplay->UseManualClock(100000);
+        nToolKindHooks::InstallHooks(&mKindHooks);
+        RegisterToolFactory(kLongKind, MakeLongTool);
+        RegisterToolFactory(kShortKind, MakeShortTool);
+        GetMainPaintContext() = cPaintContext{};
+    }
+    void TearDown() override {
+        FreeToolKindTools();
+        DestroyToolKinds();
+        RegisterToolFactory(kLongKind, nullptr);
+        RegisterToolFactory(kShortKind, nullptr);
+        nToolKindHooks::InstallHooks(nullptr);
+        GetMainPaintContext() = cPaintContext{};
+        ResetInputQueue();
+        cRequesterScreenTest::TearDown();
+        CallLog().clear();
+    }
+
+    // The menu opens with the ticked entry's row under the pointer; the script clicks `rows` rows below it (after
+    // the move that arms the click), or presses Escape when rows is kCancel.
+    static constexpr int32_t kCancel = 1000;
+    int32_t Popup(int32_t rows) {
+        ResetInputQueue();
+        mDisplay->PushMotion(kPointerX, kPointerY);
+        while (PollInput(0) != kPollNothing) {
+        }
+        if (rows != kCancel) {
+            const int32_t y = kPointerY + rows * kRow;
+            for (int32_t i = 0; i < 2; ++i) {
+                mDisplay->PushMotion(kPointerX + 30, y);
+                mDisplay->PushButton(nPlatform::kButtonLeft, true, kPointerX + 30, y);
+                mDisplay->PushButton(nPlatform::kButtonLeft, false, kPointerX + 30, y);
+            }
+        }
+        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        mDisplay->PushKey(nPlatform::kKeyEscape, false);
+        return PopupDrawingModeMenu();
+    }
+
+    // The indexes of the ticked entries of the list.
+    static std::vector<int32_t> Ticked(const cAIMenuItem* list) {
+        std::vector<int32_t> ticked;
+        for (int32_t i = 0; list[i].label != nullptr; ++i) {
+            if ((list[i].flags & kDrawingModeTicked) != 0) {
+                ticked.push_back(i);
+            }
+        }
+        return ticked;
+    }
+
+    cModeKindHooks mKindHooks;
+};
+
+TEST_F(DrawingModeMenu, TheTickedModeOpensTheMenuAndTheChoiceBecomesTheMode) {
+    struct cCase {
+        int32_t kind;
+        uint32_t from;
+        int32_t rows;
+        int32_t result;
+        uint32_t to;
+        std::vector<int32_t> ticked;
+    };
+    const cCase kCases[] = {
+        // Erase (entry 2) is ticked; the row below it is the pantograph.
+        {kLongKind, 6, 1, 18, 18, {2}},
+        {kLongKind, 6, 0, 6, 6, {2}},
+        // The tick moves with the mode; merge below the pantograph cannot be chosen without a spare image.
+        {kLongKind, 18, 1, -1, 18, {3}},
+        {kLongKind, 18, kCancel, -1, 18, {3}},
+        // A code in no entry: nothing ticked, the menu opens on the first entry.
+        {kLongKind, 30, 2, 6, 6, {}},
+        // The tool's own list.
+        {kShortKind, 43, -1, 44, 44, {13}},
+    };
+    for (const cCase& c : kCases) {
+        ActivateToolKind(c.kind, kActivateForced);
+        GetCurrentTool()->drawingMode = c.from;
+        EXPECT_EQ(Popup(c.rows), c.result) << c.kind << " " << c.from << " " << c.rows;
+        EXPECT_EQ(GetCurrentTool()->drawingMode, c.to) << c.kind << " " << c.from << " " << c.rows;
+        EXPECT_EQ(Ticked(GetCurrentDrawingModeMenu()), c.ticked) << c.kind << " " << c.from << " " << c.rows;
+        EXPECT_EQ(GetRequesterRegistry().Count(), 0);
+    }
 }
 
 TEST(DrawingModesWithoutTool, NothingChangesAndTheAnswersAreEmpty) {
