@@ -10,6 +10,7 @@
 #include "mainwindow/tool_actions.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
+#include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
@@ -88,6 +89,7 @@ public:
         nToolKindHooks::Hooks().RefreshToolButtons();
     }
     bool SelectToolKind(int32_t kindNumber) override { return ::SelectToolKind(kindNumber); }
+    void SelectDrawingMode(int32_t mode) override { ::SelectDrawingMode(mode); }
     // At the end of the run the tools go first, then the kinds with their icons.
     void FreeToolKindImages() override {
         FreeToolKindTools();
@@ -108,6 +110,8 @@ public:
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kKindRefusedText));
     }
     void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
+    // A preset used in place of the kind's tool keeps the mode that was in use.
+    void SetDrawingMode(uint32_t code) override { ::SetDrawingMode(int32_t(code)); }
 };
 
 // What the framework reads from the application and the main window.

@@ -224,3 +224,23 @@ TEST_F(ToolFrameworkLink, PreviousUsedToolSwapsTheRegisteredToolsBack) {
     RegisterToolFactory(kToolKindPen, nullptr);
     RegisterToolFactory(kToolKindEraser, nullptr);
 }
+
+TEST_F(ToolFrameworkLink, DrawingModesAreSetThroughTheSeamAndKeptWhenAPresetIsUsed) {
+    RegisterToolFactory(kToolKindPen, MakeSizedPen);
+    ASSERT_TRUE(SelectToolKind(kToolKindPen));
+    nToolFramework::Hooks().SelectDrawingMode(6);
+    EXPECT_EQ(GetCurrentTool()->drawingMode, 6u);
+
+    // While KeepToolBinMode is 0 the preset's copy takes over the mode of the tool it replaces.
+    cTool* preset = AddToolCopyToBin(GetCurrentTool());
+    ASSERT_NE(preset, nullptr);
+    preset->drawingMode = 2;
+    ASSERT_EQ(GetKeepToolBinMode(), 0);
+    cTool* copy = UseToolPreset(preset);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(GetCurrentTool(), copy);
+    EXPECT_EQ(copy->drawingMode, 6u);
+
+    nToolFramework::Hooks().FreeToolKindImages();
+    RegisterToolFactory(kToolKindPen, nullptr);
+}

@@ -34,6 +34,7 @@
 #include "mainwindow/tool_actions.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
+#include "tools/framework/drawing_modes.h"
 #include "tools/framework/tool_registry.h"
 
 namespace {
@@ -46,6 +47,12 @@ cLayer* CurrentLayer() {
 int32_t CurrentFrame() {
     const cMultiProject* clip = GetCurrentProject();
     return clip != nullptr ? clip->mCurrentFrame : 0;
+}
+
+// The body of "Drawing Mode n": the n-th mode of the current tool's list.
+template <int32_t N>
+void SelectNthDrawingMode() {
+    SelectDrawingMode(GetDrawingModeCodeByIndex(N - 1));
 }
 
 } // namespace
@@ -488,38 +495,38 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"MetaResizeTool", ActionNotAvailable, 45433, nullptr, kActionBuiltIn, 0},
     {"ResetTool", ActionNotAvailable, 45434, nullptr, kActionBuiltIn, 0},
     {"Clear", ActionNotAvailable, 45435, nullptr, kActionBuiltIn, 0},
-    {"ToolNextMode", ActionNotAvailable, 45436, nullptr, kActionBuiltIn, 0},
-    {"ToolPrevMode", ActionNotAvailable, 45437, nullptr, kActionBuiltIn, 0},
-    {"ToolDefMode", ActionNotAvailable, 45438, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 1", ActionNotAvailable, 45439, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 2", ActionNotAvailable, 45440, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 3", ActionNotAvailable, 45441, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 4", ActionNotAvailable, 45442, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 5", ActionNotAvailable, 45443, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 6", ActionNotAvailable, 45444, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 7", ActionNotAvailable, 45445, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 8", ActionNotAvailable, 45446, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 9", ActionNotAvailable, 45447, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 10", ActionNotAvailable, 45448, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 11", ActionNotAvailable, 45449, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 12", ActionNotAvailable, 45450, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 13", ActionNotAvailable, 45451, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 14", ActionNotAvailable, 45452, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 15", ActionNotAvailable, 45453, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 16", ActionNotAvailable, 45454, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 17", ActionNotAvailable, 45455, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 18", ActionNotAvailable, 45456, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 19", ActionNotAvailable, 45457, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 20", ActionNotAvailable, 45458, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 21", ActionNotAvailable, 45459, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 22", ActionNotAvailable, 45460, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 23", ActionNotAvailable, 45461, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 24", ActionNotAvailable, 45462, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 25", ActionNotAvailable, 45463, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 26", ActionNotAvailable, 45464, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 27", ActionNotAvailable, 45465, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 28", ActionNotAvailable, 45466, nullptr, kActionBuiltIn, 0},
-    {"Drawing Mode 29", ActionNotAvailable, 45467, nullptr, kActionBuiltIn, 0},
+    {"ToolNextMode", SelectNextDrawingMode, 45436, nullptr, kActionBuiltIn, 0},
+    {"ToolPrevMode", SelectPreviousDrawingMode, 45437, nullptr, kActionBuiltIn, 0},
+    {"ToolDefMode", SelectDefaultDrawingMode, 45438, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 1", SelectNthDrawingMode<1>, 45439, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 2", SelectNthDrawingMode<2>, 45440, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 3", SelectNthDrawingMode<3>, 45441, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 4", SelectNthDrawingMode<4>, 45442, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 5", SelectNthDrawingMode<5>, 45443, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 6", SelectNthDrawingMode<6>, 45444, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 7", SelectNthDrawingMode<7>, 45445, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 8", SelectNthDrawingMode<8>, 45446, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 9", SelectNthDrawingMode<9>, 45447, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 10", SelectNthDrawingMode<10>, 45448, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 11", SelectNthDrawingMode<11>, 45449, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 12", SelectNthDrawingMode<12>, 45450, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 13", SelectNthDrawingMode<13>, 45451, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 14", SelectNthDrawingMode<14>, 45452, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 15", SelectNthDrawingMode<15>, 45453, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 16", SelectNthDrawingMode<16>, 45454, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 17", SelectNthDrawingMode<17>, 45455, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 18", SelectNthDrawingMode<18>, 45456, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 19", SelectNthDrawingMode<19>, 45457, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 20", SelectNthDrawingMode<20>, 45458, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 21", SelectNthDrawingMode<21>, 45459, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 22", SelectNthDrawingMode<22>, 45460, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 23", SelectNthDrawingMode<23>, 45461, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 24", SelectNthDrawingMode<24>, 45462, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 25", SelectNthDrawingMode<25>, 45463, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 26", SelectNthDrawingMode<26>, 45464, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 27", SelectNthDrawingMode<27>, 45465, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 28", SelectNthDrawingMode<28>, 45466, nullptr, kActionBuiltIn, 0},
+    {"Drawing Mode 29", SelectNthDrawingMode<29>, 45467, nullptr, kActionBuiltIn, 0},
     {"ToolAirBrush", [] { SelectToolKind(kToolKindAirbrush); }, 45468, nullptr, kActionBuiltIn, 0},
     {"ToolPen", ActionNotAvailable, 45469, nullptr, kActionBuiltIn, 0},
     {"ToolOil", ActionNotAvailable, 45470, nullptr, kActionBuiltIn, 0},

@@ -9,6 +9,7 @@
 #include "document/neighbours.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "tools/framework/drawing_modes.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 
@@ -225,7 +226,7 @@ int32_t ToolContextChanged(uint32_t reason) {
     if (context->spareImage == nullptr && !gSpareFallbackRunning && context->tool != nullptr &&
         (context->tool->drawingMode == kDrawingModeMerge || context->tool->drawingMode == kDrawingModeSpareMerge)) {
         gSpareFallbackRunning = true;
-        neighbours.SelectDefaultDrawingMode(context->tool);
+        SelectDefaultDrawingMode();
         gSpareFallbackRunning = false;
     }
 

@@ -199,20 +199,6 @@ TEST_F(PaintContext, TheStencilReasonTakesTheMaskAsItIs) {
     SetStencilMasks(nullptr, nullptr);
 }
 
-TEST_F(PaintContext, TheSpareModeFallsBackOnceWhenTheSpareImageGoes) {
-    ASSERT_EQ(GetSpareImage(), nullptr);
-    mTool.drawingMode = kDrawingModeSpareMerge;
-    ToolContextChanged(kContextSpareImage);
-    // The mode change's own notice reaches the tool, without entering the fallback again.
-    EXPECT_EQ(CallLog(), (std::vector<std::string>{"default mode", "mode label", "tool 10", "tool 5"}));
-    EXPECT_EQ(mTool.drawingMode, 0u);
-
-    CallLog().clear();
-    mTool.drawingMode = 4;
-    ToolContextChanged(kContextSpareImage);
-    EXPECT_EQ(CallLog(), (std::vector<std::string>{"tool 5"}));
-}
-
 TEST_F(PaintContext, SkipsRowFollowsTheFieldSelector) {
     cPaintContext context{};
     for (int32_t row = 0; row < 6; ++row) {

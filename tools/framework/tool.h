@@ -86,6 +86,12 @@ public:
     void (*FillPolygon)(cPaintContext* ctx, cShapePointList* points, double x0, double y0, double x1, double y1,
                         int32_t flags);
     void (*Nudge)(cPaintContext* ctx, uint32_t directions, int32_t flags);
+
+    // Resolves a mode argument of the tool's script arguments or of the mode script command against this tool's lists
+    // and gives it to the current tool (tools/framework/drawing_modes.h): digits only are an index into the tool's
+    // name list; other texts are compared without regard to case with the tool's names and then its labels (the long
+    // lists' when the tool has none). A text that resolves to nothing changes nothing.
+    void SetDrawingModeByName(const cWString& text);
 };
 
 // Clears the whole header (every field, slot and the live-preview byte), gives the tool a fresh identifier and puts

@@ -1,16 +1,15 @@
 #pragma once
 // What the tool framework needs from parts of the program that live above it or beside it (the pen colours and the
 // main settings of the application, the panels and buttons of the main window, the gradient editor, the paper, the
-// stencil, the drawing modes, the views' marker, the drawing recorder) and from the current shape. The framework
-// reaches them through this one interface; every default does nothing or gives the plainest answer (no shape, no
-// paper, no stencil, no gradient, black pens). The application installs its implementation at start-up; tests
-// install recorders. Installing null restores the defaults.
+// stencil, the views' marker, the drawing recorder) and from the current shape. The framework reaches them through
+// this one interface; every default does nothing or gives the plainest answer (no shape, no paper, no stencil, no
+// gradient, black pens). The application installs its implementation at start-up; tests install recorders.
+// Installing null restores the defaults.
 #include <cstdint>
 
 class cMask8Block;
 class cMultiProject;
 class cPaintContext;
-class cTool;
 struct cRGBAPixel;
 
 namespace nToolNeighbours {
@@ -48,8 +47,6 @@ public:
     // every context change while a clip is current).
     virtual bool IsStencilOn() { return false; }
     virtual void RefreshStencilDisplay(cMultiProject* clip) { (void)clip; }
-    // The tool's default drawing mode becomes its mode (with the drawing-mode change's own notice).
-    virtual void SelectDefaultDrawingMode(cTool* tool) { (void)tool; }
     // The healing source mode, 0 to 5.
     virtual int32_t GetHealingSource() { return 0; }
 

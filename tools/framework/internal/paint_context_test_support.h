@@ -44,11 +44,6 @@ public:
     int32_t GetGradientType() override { return 3; }
     uint32_t GetGradientOption() override { return 7; }
     bool IsStencilOn() override { return stencilOn; }
-    void SelectDefaultDrawingMode(cTool* tool) override {
-        Log("default mode");
-        tool->drawingMode = 0;
-        ToolContextChanged(kContextDrawingMode);
-    }
     int32_t GetHealingSource() override { return healingSource; }
     void RefreshColourPicker() override { Log("colour picker"); }
     void NotifyColourListeners() override { Log("colour listeners"); }
