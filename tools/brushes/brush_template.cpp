@@ -15,8 +15,10 @@
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/dirty_regions.h"
+#include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -291,7 +293,12 @@ int32_t BrushResetDefaults(cTool* tool) {
     auto* brush = static_cast<cBrushTool*>(tool);
     ResetBrushDefaults(brush, brush->brush.defaults);
     ToolContextChanged(kContextGradient);
-    nToolNeighbours::Hooks().SelectDefaultDrawingMode(tool);
+    // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
+    if (tool == GetCurrentTool()) {
+        SelectDefaultDrawingMode();
+    } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
+        tool->drawingMode = uint32_t(code);
+    }
     return 1;
 }
 

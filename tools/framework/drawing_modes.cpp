@@ -243,13 +243,19 @@ void SelectDrawingMode(int32_t code) {
 }
 
 void SelectDefaultDrawingMode() {
-    if (GetCurrentTool() == nullptr) {
-        return;
+    const int32_t code = GetToolDefaultDrawingMode(GetCurrentTool());
+    if (code >= 0) {
+        SetDrawingMode(code);
     }
-    const cAIMenuItem* list = GetCurrentDrawingModeMenu();
-    if (list[0].label != nullptr) {
-        SetDrawingMode(list[0].id);
+}
+
+int32_t GetToolDefaultDrawingMode(const cTool* tool) {
+    if (tool == nullptr) {
+        return -1;
     }
+    // The long name list has the menu list's codes without its localised labels.
+    const cAIMenuItem* list = ToolMenuList(tool) != nullptr ? ToolMenuList(tool) : GetDrawingModeScriptNames();
+    return list[0].label != nullptr ? list[0].id : -1;
 }
 
 void SelectNextDrawingMode() {

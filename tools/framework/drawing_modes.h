@@ -47,6 +47,8 @@ void SetDrawingMode(int32_t code);
 void SelectDrawingMode(int32_t code);
 // The first entry of the current tool's list becomes its mode; nothing without a current tool.
 void SelectDefaultDrawingMode();
+// The code of the first entry of the tool's own list (the long list when it has none); -1 for no tool.
+int32_t GetToolDefaultDrawingMode(const cTool* tool);
 // The entry after (before) the current tool's one in its list, the first after the last (the last before the first);
 // unavailable entries are not skipped. Nothing when the tool's code is in no entry.
 void SelectNextDrawingMode();
