@@ -3,12 +3,15 @@
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
+#include "foundation/user_interaction.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/shape_entries.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -18,8 +21,11 @@ cPaintContext& CurrentContext() {
     return context != nullptr ? *context : GetMainPaintContext();
 }
 
-// The parts of the application's tool seam that the framework answers; the current tool, the shapes, the kinds and
-// the rest keep the seam's defaults until they are built.
+// The warning of a tool kind that the current layer refuses.
+constexpr uint32_t kKindRefusedText = 11024511;
+
+// The parts of the application's tool seam that the framework answers: the tool records, the kinds and the current
+// tool; the shapes and the rest keep the seam's defaults until they are built.
 class cFrameworkSeam : public nToolFramework::cToolFrameworkHooks {
 public:
     void ToolContextChanged(uint32_t reason) override { ::ToolContextChanged(reason); }
@@ -63,6 +69,42 @@ public:
         return tool != nullptr && tool->SavePreset(tool, nullptr, section) != 0;
     }
     cRGBABlock* MakeToolImage(cTool* tool) override { return tool != nullptr ? tool->GetIconImage(tool) : nullptr; }
+
+    cTool* GetCurrentTool() override { return ::GetCurrentTool(); }
+    cTool* CreateToolOfKind(int32_t kindNumber) override { return ::CreateToolOfKind(kindNumber); }
+    int32_t GetKindNumber(const cToolKind* kind) override { return kind != nullptr ? kind->number : -1; }
+    cTool* GetKindCurrentTool(cToolKind* kind) override { return kind != nullptr ? kind->current : nullptr; }
+    void SetKindCurrentTool(cToolKind* kind, cTool* tool) override {
+        if (kind != nullptr) {
+            kind->current = tool;
+        }
+    }
+    cRGBABlock* GetKindDefaultImage(cToolKind* kind) override { return kind != nullptr ? kind->icon : nullptr; }
+    // A restored tool state: its record is already the kind's current one; the panel is rebuilt around it.
+    void SelectKindRecord(int32_t kindNumber) override {
+        ActivateToolKind(kindNumber, kActivateForcedPanel);
+        nToolKindHooks::Hooks().RefreshToolButtons();
+    }
+    bool SelectToolKind(int32_t kindNumber) override { return ::SelectToolKind(kindNumber); }
+    // At the end of the run the tools go first, then the kinds with their icons.
+    void FreeToolKindImages() override {
+        FreeToolKindTools();
+        DestroyToolKinds();
+    }
+};
+
+// What switching tools reads from the main window: the scribbles rule on the current layer, its warning and the main
+// panel's shape entries.
+class cApplicationKindHooks : public nToolKindHooks::cKindHooks {
+public:
+    bool IsKindAllowedOnLayer(int32_t number) override {
+        const bool scribblesKind = number == kToolKindScribblesPen || number == kToolKindScribblesEraser;
+        return IsScribblesLayerCurrent() == scribblesKind;
+    }
+    void WarnKindRefused() override {
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kKindRefusedText));
+    }
+    void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
 };
 
 // What the framework reads from the application and the main window.
@@ -78,17 +120,20 @@ public:
 
 cFrameworkSeam gSeam;
 cApplicationNeighbours gNeighbours;
+cApplicationKindHooks gKindHooks;
 
 } // namespace
 
 void InstallToolFramework() {
     nToolFramework::InstallHooks(&gSeam);
     nToolNeighbours::InstallHooks(&gNeighbours);
+    nToolKindHooks::InstallHooks(&gKindHooks);
     InstallDocumentToolHooks();
 }
 
 void RemoveToolFramework() {
     RemoveDocumentToolHooks();
+    nToolKindHooks::InstallHooks(nullptr);
     nToolNeighbours::InstallHooks(nullptr);
     nToolFramework::InstallHooks(nullptr);
 }

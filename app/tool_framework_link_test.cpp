@@ -6,12 +6,14 @@
 
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/compositing.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -119,4 +121,61 @@ TEST_F(ToolFrameworkLink, TheContextReadsThePenColoursWhereTheyAreKept) {
     RemoveToolFramework();
     EXPECT_EQ(nToolNeighbours::Hooks().GetAPenColour(), nullptr);
     EXPECT_FALSE(nToolFramework::Hooks().CanCloneTool(nullptr));
+}
+
+namespace {
+
+cTool* MakeSizedPen() {
+    return NewSizedTool(3);
+}
+
+int32_t gWarnings = 0;
+void CountWarning(const cWString& message, const cWString& buttonLabel) {
+    (void)message;
+    (void)buttonLabel;
+    gWarnings++;
+}
+
+} // namespace
+
+TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
+    nToolFramework::cToolFrameworkHooks& seam = nToolFramework::Hooks();
+    RegisterToolFactory(kToolKindPen, MakeSizedPen);
+    nBase::nUserInteraction::SetWarningHook(CountWarning);
+    gWarnings = 0;
+
+    EXPECT_EQ(seam.GetCurrentTool(), nullptr);
+    EXPECT_TRUE(seam.SelectToolKind(kToolKindPen));
+    cTool* pen = seam.GetCurrentTool();
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(pen, GetCurrentTool());
+    cToolKind* kind = seam.GetToolKind(pen);
+    EXPECT_EQ(seam.GetKindNumber(kind), kToolKindPen);
+    EXPECT_EQ(seam.GetKindNumber(nullptr), -1);
+    EXPECT_EQ(seam.GetKindCurrentTool(kind), pen);
+    EXPECT_EQ(GetMainPaintContext().tool, pen);
+
+    // Without a scribbles layer the scribbles pen is refused with a warning.
+    EXPECT_FALSE(seam.SelectToolKind(kToolKindScribblesPen));
+    EXPECT_EQ(gWarnings, 1);
+    EXPECT_EQ(seam.GetCurrentTool(), pen);
+
+    // A restored state replaces the kind's record and makes it current.
+    cTool* made = seam.CreateToolOfKind(kToolKindPen);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(seam.GetToolKind(made), kind);
+    EXPECT_EQ(seam.GetKindCurrentTool(kind), pen);
+    seam.SetKindCurrentTool(kind, made);
+    seam.SelectKindRecord(kToolKindPen);
+    EXPECT_EQ(seam.GetCurrentTool(), made);
+    EXPECT_EQ(GetMainPaintContext().tool, made);
+    seam.DeleteTool(pen);
+
+    EXPECT_EQ(seam.CreateToolOfKind(kToolKindCamera), nullptr); // no camera tool is registered
+
+    seam.FreeToolKindImages();
+    EXPECT_EQ(seam.GetCurrentTool(), nullptr);
+    EXPECT_EQ(GetToolKindCount(), 0);
+    RegisterToolFactory(kToolKindPen, nullptr);
+    nBase::nUserInteraction::SetWarningHook(nullptr);
 }

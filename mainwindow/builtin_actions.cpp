@@ -33,6 +33,7 @@
 #include "mainwindow/shortcut_panel.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -530,8 +531,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToolCustom", ActionNotAvailable, 45477, nullptr, kActionBuiltIn, 0},
     {"ToolScribblesPen", ActionNotAvailable, 45478, nullptr, kActionBuiltIn, 0},
     {"ToolScribblesEraser", ActionNotAvailable, 45479, nullptr, kActionBuiltIn, 0},
-    {"PreviousTool", ActionNotAvailable, 45480, nullptr, kActionBuiltIn, 0},
-    {"NextTool", ActionNotAvailable, 45481, nullptr, kActionBuiltIn, 0},
+    {"PreviousTool", SelectPreviousTool, 45480, nullptr, kActionBuiltIn, 0},
+    {"NextTool", SelectNextTool, 45481, nullptr, kActionBuiltIn, 0},
     {"PreviousUsedTool", ActionNotAvailable, 45482, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayTool", ActionNotAvailable, 45483, nullptr, kActionBuiltIn, 0},
     {"ToggleCutBrush", CycleCutBrushShapes, 45484, nullptr, kActionBuiltIn, 0},

@@ -1,0 +1,96 @@
+// The tool rows of the action table run through the dispatcher on the tool registry: the brush cycle steps between the
+// kinds whose tools exist; a brush row whose kind is not in the program yet says so.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "mainwindow/action_table.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+std::u16string gInfoBar;
+
+void FreePlainTool(cTool* tool, int32_t flags) {
+    (void)flags;
+    delete tool;
+}
+
+cTool* MakePlainTool() {
+    auto* tool = new cTool;
+    InitToolBase(tool);
+    tool->Free = FreePlainTool;
+    return tool;
+}
+
+class ToolActions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gInfoBar.clear();
+        nBase::nUserInteraction::cMainWindowHooks hooks;
+        hooks.setInfoBarText = [](const cWString& text, const cWString&, bool) {
+            gInfoBar = std::u16string(text.View());
+        };
+        nBase::nUserInteraction::SetMainWindowHooks(hooks);
+        RebuildActionTable();
+        for (int32_t number : kRegistered) {
+            RegisterToolFactory(number, MakePlainTool);
+        }
+    }
+    void TearDown() override {
+        FreeToolKindTools();
+        DestroyToolKinds();
+        for (int32_t number : kRegistered) {
+            RegisterToolFactory(number, nullptr);
+        }
+        FreeActionTable();
+        nBase::nUserInteraction::SetMainWindowHooks({});
+        GetMainPaintContext() = cPaintContext{};
+    }
+
+    static int32_t CurrentKind() { return GetToolKindNumber(GetCurrentTool()); }
+
+    static constexpr int32_t kRegistered[] = {kToolKindAirbrush, kToolKindWetBrush, kToolKindOilBrush,
+                                              kToolKindFloodFill};
+};
+
+TEST_F(ToolActions, NextAndPreviousToolStepThroughTheBrushCycle) {
+    struct cCase {
+        const char* actions;
+        int32_t from;
+        int32_t to;
+    };
+    const cCase kCases[] = {
+        {"NextTool", kToolKindOilBrush, kToolKindAirbrush},
+        {"NextTool", kToolKindAirbrush, kToolKindWetBrush},
+        {"PreviousTool", kToolKindAirbrush, kToolKindOilBrush},
+        {"NextTool,PreviousTool", kToolKindAirbrush, kToolKindAirbrush},
+        // The tools of shapes are not in the cycle.
+        {"NextTool", kToolKindFloodFill, kToolKindFloodFill},
+    };
+    for (const cCase& c : kCases) {
+        ActivateToolKind(c.from, kActivateSwitch);
+        RunActionList(c.actions);
+        EXPECT_EQ(CurrentKind(), c.to) << c.actions << " from " << c.from;
+        EXPECT_EQ(gInfoBar, u"") << c.actions;
+    }
+}
+
+TEST_F(ToolActions, WithoutACurrentToolTheCycleDoesNothing) {
+    RunActionList("NextTool,PreviousTool");
+    EXPECT_EQ(GetCurrentTool(), nullptr);
+    EXPECT_EQ(gInfoBar, u"");
+}
+
+TEST_F(ToolActions, BrushRowsAnswerThatTheyAreNotAvailableYet) {
+    ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
+    RunActionList("ToolAirBrush");
+    EXPECT_EQ(gInfoBar, u"ToolAirBrush: not available yet");
+    EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
+}
+
+} // namespace
