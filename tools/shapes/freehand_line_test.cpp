@@ -251,6 +251,45 @@ TEST_F(FreehandLineTest, PiecesRunBetweenTheMidpointsOfSuccessiveSamples) {
     EXPECT_EQ(Kinds("BCE"), "BCCCCCE");
 }
 
+// With smoothing on but not in real time the stroke is drawn raw while the button is held; at the release it is
+// committed, undone and drawn again from the smoother's samples, between a BeginStroke at the press and an EndStroke at
+// the last smoothed sample.
+TEST_F(FreehandLineTest, ReleaseReplacesTheRawStrokeByItsSmoothedForm) {
+    GetDrawSmoothing().IsActive = 1;
+    GetDrawSmoothing().Value = 1.5;
+    Send(Sample(0, 0, kLeft));
+    Send(Sample(1, 0, kLeft));
+    Send(Sample(2, 0, kLeft));
+    Send(Sample(2, 1, kLeft));
+    Send(Sample(2, 2, kLeft));
+    // Raw pieces: the press's own and one per move, the last one to the midpoint of the last two samples.
+    EXPECT_EQ(Kinds("BCE"), "BCCCCC");
+    EXPECT_EQ(Only("Q").back().x2, 2);
+    EXPECT_EQ(Only("Q").back().y2, 1.5);
+    EXPECT_EQ(mClip.steps, "");
+    mTool.calls.clear();
+    Send(Sample(2, 2, 0));
+    EXPECT_EQ(mClip.steps, "save undo ");
+    // The raw stroke ends, then the smoothed one: three averages, so three pieces.
+    EXPECT_EQ(Kinds("BCE"), "EBCCCE");
+    const std::vector<cCall> ends = Only("BE");
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends[1].x, 0);
+    EXPECT_NEAR(ends[2].x, 1.8292683, 1e-6);
+    EXPECT_NEAR(ends[2].y, 0.1707317, 1e-6);
+
+    // Held Escape keeps the raw stroke.
+    mClip.steps.clear();
+    Stroke({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}});
+    EXPECT_EQ(mClip.steps, "save undo ");
+    mClip.steps.clear();
+    Send(Sample(0, 0, kLeft));
+    Send(Sample(2, 2, kLeft));
+    mClip.escape = true;
+    Send(Sample(2, 2, 0));
+    EXPECT_EQ(mClip.steps, "");
+}
+
 TEST_F(FreehandLineTest, EscapeFreezesTheStroke) {
     Send(Sample(0, 0, kLeft));
     Send(Sample(10, 0, kLeft));
