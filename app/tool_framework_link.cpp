@@ -3,9 +3,11 @@
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
+#include "app/used_tools.h"
 #include "foundation/user_interaction.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/shape_entries.h"
+#include "mainwindow/tool_actions.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/paint_context.h"
@@ -112,6 +114,7 @@ public:
         FreeToolKindTools();
         DestroyToolKinds();
     }
+    void FreeToolHistory() override { FreeUsedToolsHistory(); }
 };
 
 // What switching tools reads from the main window: the scribbles rule on the current layer, its warning and the main
@@ -169,11 +172,15 @@ void InstallToolFramework() {
     nToolFramework::InstallHooks(&gSeam);
     nToolNeighbours::InstallHooks(&gNeighbours);
     nToolKindHooks::InstallHooks(&gKindHooks);
+    cToolActionSeams actions;
+    actions.selectPreviousUsedTool = SelectPreviousUsedTool;
+    SetToolActionSeams(actions);
     InstallDocumentToolHooks();
 }
 
 void RemoveToolFramework() {
     RemoveDocumentToolHooks();
+    SetToolActionSeams({});
     nToolKindHooks::InstallHooks(nullptr);
     nToolNeighbours::InstallHooks(nullptr);
     nToolFramework::InstallHooks(nullptr);

@@ -6,9 +6,12 @@
 
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
+#include "app/used_tools.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/compositing.h"
+#include "mainwindow/action_table.h"
+#include "mainwindow/tool_actions.h"
 #include "shell/input_queue.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
@@ -133,6 +136,10 @@ cTool* MakeSizedPen() {
     return NewSizedTool(3);
 }
 
+cTool* MakeSizedEraser() {
+    return NewSizedTool(20);
+}
+
 int32_t gWarnings = 0;
 void CountWarning(const cWString& message, const cWString& buttonLabel) {
     (void)message;
@@ -250,4 +257,42 @@ TEST_F(ToolFrameworkLink, TheCurrentShapeAnswersThroughTheSeamAndTheNeighbours) 
     SetCurrentShapeRecord(nullptr);
     GetMainPaintContext().tool = nullptr;
     tool->Free(tool, 1);
+}
+
+TEST_F(ToolFrameworkLink, PreviousUsedToolGoesToTheHistory) {
+    EXPECT_NE(GetToolActionSeams().selectPreviousUsedTool, nullptr);
+    RemoveToolFramework();
+    EXPECT_EQ(GetToolActionSeams().selectPreviousUsedTool, nullptr);
+}
+
+TEST_F(ToolFrameworkLink, PreviousUsedToolSwapsTheRegisteredToolsBack) {
+    RegisterToolFactory(kToolKindPen, MakeSizedPen);
+    RegisterToolFactory(kToolKindEraser, MakeSizedEraser);
+    RebuildActionTable();
+
+    ASSERT_TRUE(SelectToolKind(kToolKindPen));
+    cTool* pen = GetCurrentTool();
+    ASSERT_NE(pen, nullptr);
+    static_cast<cSizedTool*>(pen)->size = 5;
+    PushUsedToolState(nullptr); // the end of a stroke with the pen
+    ASSERT_TRUE(SelectToolKind(kToolKindEraser));
+
+    // The pen comes back as a copy of the state painted with, which replaces the pen kind's instance.
+    RunActionList("PreviousUsedTool");
+    cTool* current = GetCurrentTool();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(GetToolKindNumber(current), kToolKindPen);
+    EXPECT_EQ(static_cast<cSizedTool*>(current)->size, 5);
+    EXPECT_EQ(GetToolKind(kToolKindPen)->current, current);
+    EXPECT_EQ(GetMainPaintContext().tool, current);
+
+    RunActionList("PreviousUsedTool");
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindEraser);
+    EXPECT_EQ(GetUsedToolCount(), 2);
+
+    FreeActionTable();
+    FreeUsedToolsHistory();
+    nToolFramework::Hooks().FreeToolKindImages();
+    RegisterToolFactory(kToolKindPen, nullptr);
+    RegisterToolFactory(kToolKindEraser, nullptr);
 }

@@ -185,7 +185,7 @@ const char* const kBuiltRows =
     "ScrollLeft,ScrollDownLeft,ScrollDown,ScrollDownRight,ScrollRight,ScrollUpRight,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
     "RightClick,MagicNumber,Hold,Fetch,"
-    "PreviousTool,NextTool,"
+    "PreviousTool,NextTool,PreviousUsedTool,"
     "CopyToSpare,SaveProject,SaveAsProject,SaveAllProjects,CloseProject,Quit,FullScreen,Iconify,"
     "LayerScribblesActivateApplyChanges,LayerScribblesInactivateApplyChanges,LayerScribblesToggleApplyChanges,"
     "LayerRecomputeExposure,LayerRecomputeExposureThreshold,LayerRename,LayerRenameInstance,"

@@ -31,6 +31,7 @@
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
+#include "mainwindow/tool_actions.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
 #include "tools/framework/tool_registry.h"
@@ -533,7 +534,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToolScribblesEraser", ActionNotAvailable, 45479, nullptr, kActionBuiltIn, 0},
     {"PreviousTool", SelectPreviousTool, 45480, nullptr, kActionBuiltIn, 0},
     {"NextTool", SelectNextTool, 45481, nullptr, kActionBuiltIn, 0},
-    {"PreviousUsedTool", ActionNotAvailable, 45482, nullptr, kActionBuiltIn, 0},
+    {"PreviousUsedTool", PreviousUsedToolAction, 45482, nullptr, kActionBuiltIn, 0},
     {"ToggleDisplayTool", ActionNotAvailable, 45483, nullptr, kActionBuiltIn, 0},
     {"ToggleCutBrush", CycleCutBrushShapes, 45484, nullptr, kActionBuiltIn, 0},
     {"CutBrushRectangle", ActionNotAvailable, 45485, nullptr, kActionBuiltIn, 0},

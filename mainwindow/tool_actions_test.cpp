@@ -1,5 +1,6 @@
 // The tool rows of the action table run through the dispatcher on the tool registry: the brush cycle steps between the
-// kinds whose tools exist; a brush row whose kind is not in the program yet says so.
+// kinds whose tools exist; a brush row whose kind is not in the program yet says so; the used-tools row runs the
+// application's history.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/tool_actions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -91,6 +93,27 @@ TEST_F(ToolActions, BrushRowsAnswerThatTheyAreNotAvailableYet) {
     RunActionList("ToolAirBrush");
     EXPECT_EQ(gInfoBar, u"ToolAirBrush: not available yet");
     EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
+}
+
+} // namespace
+
+namespace {
+
+int32_t gPreviousUsed = 0;
+
+TEST_F(ToolActions, PreviousUsedToolRunsTheApplicationsHistory) {
+    RunActionList("PreviousUsedTool");
+    EXPECT_EQ(gInfoBar, u"PreviousUsedTool: not available yet");
+
+    gInfoBar.clear();
+    gPreviousUsed = 0;
+    cToolActionSeams seams;
+    seams.selectPreviousUsedTool = [] { gPreviousUsed++; };
+    SetToolActionSeams(seams);
+    RunActionList("PreviousUsedTool,PreviousUsedTool");
+    SetToolActionSeams({});
+    EXPECT_EQ(gPreviousUsed, 2);
+    EXPECT_EQ(gInfoBar, u"");
 }
 
 } // namespace

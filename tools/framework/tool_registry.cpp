@@ -26,7 +26,7 @@ constexpr cKindIcon kKindIcons[] = {
     {kToolKindMechanicalPencil, u"ToolMechanicalPencil.dip"},
     {kToolKindCustomBrush, u"ToolCustomBrush.dip"},
     {kToolKindPencil, u"ToolPencilBrush.dip"},
-    {kToolKindText, u"ToolTextBrush.dip"},
+    {kToolKindTextTool, u"ToolTextBrush.dip"},
     {kToolKindSpecialBrush, u"ToolSpecialBrush.dip"},
     {kToolKindScribblesPen, u"ToolSpeedFill.dip"},
     {kToolKindEraser, u"ToolEraser.dip"},
@@ -47,9 +47,8 @@ constexpr cKindIcon kKindIcons[] = {
 
 // The brush cycle of the next and previous tool actions.
 constexpr int32_t kBrushCycle[] = {
-    kToolKindAirbrush,         kToolKindWetBrush, kToolKindSpecialBrush, kToolKindText,
-    kToolKindCustomBrush,      kToolKindPen,      kToolKindPencil,       kToolKindEraser,
-    kToolKindMechanicalPencil, kToolKindOilBrush,
+    kToolKindAirbrush, kToolKindWetBrush, kToolKindSpecialBrush, kToolKindTextTool,         kToolKindCustomBrush,
+    kToolKindPen,      kToolKindPencil,   kToolKindEraser,       kToolKindMechanicalPencil, kToolKindOilBrush,
 };
 constexpr int32_t kBrushCycleLength = int32_t(sizeof(kBrushCycle) / sizeof(kBrushCycle[0]));
 
