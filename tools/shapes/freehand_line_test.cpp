@@ -417,15 +417,15 @@ TEST_F(FreehandLineTest, FeedbackDrawsTheConnectingLineWhileCtrlAndShiftAreHeld)
         std::vector<std::vector<double>> lines;
     } overlay;
     Stroke({{0, 0}, {10, 0}, {20, 0}});
-    mContext.clipAlias = &overlay;
     Send(Sample(40, 40, 0));
-    mShape->DrawFeedback(mShape);
+    DrawShapeFeedback(mShape, &overlay);
     EXPECT_TRUE(overlay.lines.empty());
     Send(Sample(40, 40, 0, kShift | kCtrl));
-    mShape->DrawFeedback(mShape);
+    DrawShapeFeedback(mShape, &overlay);
     ASSERT_EQ(overlay.lines.size(), 1u);
     EXPECT_EQ(overlay.lines[0], (std::vector<double>{15, 40, double(0xFF0000FFu)}));
-    mContext.clipAlias = nullptr;
+    // The overlay is the context's only while the shape draws.
+    EXPECT_EQ(mContext.clipAlias, nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/neighbours.h"
 #include "foundation/geometry.h"
 
 namespace {
@@ -214,6 +215,67 @@ TEST_F(LineSmoothingTest, SettingsAsTextAndFromText) {
     SetDrawSmoothingValue(-1.0);
     EXPECT_EQ(GetDrawSmoothing().Value, 0.0);
     EXPECT_EQ(GetDrawSmoothingTypeName(4).Length(), 0);
+}
+
+// The overlay while drawing: a straight line, or a curve through the control point, from the smoothed end of the stroke
+// to the pen.
+TEST_F(LineSmoothingTest, TheOverlayShowsTheStringOrTheStretchStillToAverage) {
+    class cOverlay : public cHudContext {
+    public:
+        void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle&) override {
+            text += "line " + Pair(from) + Pair(to);
+        }
+        void DrawQuadraticCurve(const cPoint2D& from, const cPoint2D& control, const cPoint2D& to,
+                                const cHudStyle&) override {
+            text += "curve " + Pair(from) + Pair(control) + Pair(to);
+        }
+        void DrawPointHandle(const cPoint2D&, int32_t, const cHudStyle&, uint8_t) override { text += "handle "; }
+        static std::string Pair(const cPoint2D& p) {
+            return std::to_string(int32_t(std::lround(p.x * 10))) + "," +
+                   std::to_string(int32_t(std::lround(p.y * 10))) + " ";
+        }
+        std::string text;
+    };
+    struct cHudCase {
+        const char* name;
+        int32_t type;
+        double value;
+        bool realTime;
+        std::vector<cPoint2D> samples;
+        const char* drawn; // positions in tenths
+    };
+    const std::vector<cHudCase> cases = {
+        {"slack string sags by the slack",
+         kSmoothingPulledString,
+         2.0,
+         true,
+         {{0, 0}, {1, 0}},
+         "curve 0,0 5,10 10,0 handle handle "},
+        {"taut string",
+         kSmoothingPulledString,
+         2.0,
+         true,
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}},
+         "line 10,0 30,0 handle handle "},
+        {"nothing averaged yet", kSmoothingAverage, 10.0, false, kCorner, "curve 0,0 20,0 20,20 handle handle "},
+        {"averaged up to the last stretch", kSmoothingAverage, 1.5, true, kCorner, "line 18,2 20,20 handle handle "},
+    };
+    for (const cHudCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetDrawSmoothing().Type = c.type;
+        GetDrawSmoothing().Value = c.value;
+        GetDrawSmoothing().IsActive = 1;
+        GetDrawSmoothing().IsRealTime = c.realTime ? 1 : 0;
+        cStrokeSmoother smoother;
+        smoother.Begin([](const cPenEvent&) {}, false);
+        for (const cPoint2D& point : c.samples) {
+            smoother.AddSample(Sample(point));
+        }
+        cOverlay overlay;
+        smoother.DrawHud(&overlay, 1.0);
+        EXPECT_EQ(overlay.text, c.drawn);
+        smoother.Finish();
+    }
 }
 
 } // namespace
