@@ -19,6 +19,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
+#include "mainwindow/display_modes.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
@@ -71,12 +72,11 @@ cTool* MakeRecordingTool() {
     return tool;
 }
 
-// What the program installs for the canvas: the window under a point is the toolkit window there, the mouse buttons
-// are those of the input state, and pointer events get their canvas position from the current clip's views.
+// What the program installs for the canvas: the window under a point is the toolkit window there, and pointer events
+// get their canvas position from the current clip's views.
 class cCanvasNeighbours : public cProjectNeighbours {
 public:
     void* GetWindowUnderPoint(int32_t x, int32_t y) override { return RequesterAt(x, y, true); }
-    bool IsMouseButtonDown() override { return GetInputState().leftDown != 0 || GetInputState().rightDown != 0; }
 };
 
 // The headless main window with a real configuration and a document of 320 x 200 made current, one project window
@@ -95,6 +95,8 @@ protected:
         fs::create_directories(mBase + "/root");
         cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
         InstallProjectNeighbours(&mNeighbours);
+        // The program's main-window observer: a view keeps the pointer while a button is held.
+        InstallDisplayModeObserver();
         ResetProjectWindowHooks();
         ResetDisplayDefaultsRead();
         SetMaximisedDefault(0);

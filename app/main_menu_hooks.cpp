@@ -12,7 +12,6 @@
 #include "app/shell_helpers.h"
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
-#include "gui/input_state.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/main_menu.h"
@@ -52,11 +51,6 @@ public:
 class cTitleObserver : public cDisplayModeObserver {
 public:
     void UpdateMainTitle() override { ::UpdateMainTitle(); }
-    // A view that took a press keeps the pointer while a button is held.
-    bool IsMouseButtonDown() override {
-        const cInputState& state = GetInputState();
-        return state.leftDown != 0 || state.rightDown != 0;
-    }
 };
 
 cProgramMenuHooks gHooks;
