@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "config/localisation.h"
 #include "document/neighbours.h"
+#include "document/undo.h"
+#include "image/rgba_block.h"
+#include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/shape_neighbours.h"
@@ -426,6 +430,70 @@ TEST_F(FreehandLineTest, FeedbackDrawsTheConnectingLineWhileCtrlAndShiftAreHeld)
     EXPECT_EQ(overlay.lines[0], (std::vector<double>{15, 40, double(0xFF0000FFu)}));
     // The overlay is the context's only while the shape draws.
     EXPECT_EQ(mContext.clipAlias, nullptr);
+}
+
+} // namespace
+
+// ---- on a real clip -----------------------------------------------------------------------------------------------
+
+namespace {
+
+// Each dab paints its pixel white in the current image and marks it changed.
+void PaintDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    const int32_t x = int32_t(std::lround(sample.x));
+    const int32_t y = int32_t(std::lround(sample.y));
+    if (x < 0 || y < 0 || x >= ctx->width || y >= ctx->height) {
+        return;
+    }
+    ctx->currentImage->Row(y)[x] = cRGBAPixel{255, 255, 255, 255};
+    ctx->AddDirtyRect(x, y, 1, 1);
+}
+
+class FreehandOnClipTest : public cPaintContextTest {
+protected:
+    void SetUp() override {
+        cPaintContextTest::SetUp();
+        mTool.Dab = PaintDab;
+        ResetFreehandLineShape();
+        GetDrawSmoothing() = cDrawSmoothing{};
+        mShape = SelectFreehandLineShape();
+        mShape->paintContext = &Context();
+    }
+    void TearDown() override {
+        GetDrawSmoothing() = cDrawSmoothing{};
+        cPaintContextTest::TearDown();
+    }
+    void Send(cPenEvent event) { mShape->PenEvent(mShape, event); }
+    bool Painted(int32_t x, int32_t y) const { return Context().currentImage->Row(y)[x].a == 255; }
+    cPaintContext& Context() const { return GetMainPaintContext(); }
+
+    cShape* mShape = nullptr;
+};
+
+// The raw stroke is undone at the release and replaced by the smoothed one, which the routing then saves as the one
+// undo step of the stroke.
+TEST_F(FreehandOnClipTest, TheSmoothedStrokeReplacesTheRawOneAsOneUndoStep) {
+    GetDrawSmoothing().IsActive = 1;
+    GetDrawSmoothing().Value = 15.0;
+    const int32_t before = History().GetChangeCounter();
+    const std::vector<cPoint2D> corner = {{10, 10}, {20, 10}, {30, 10}, {30, 20}, {30, 30}};
+    for (const cPoint2D& point : corner) {
+        Send(Sample(point.x, point.y, kLeft));
+    }
+    // Drawn raw while the button is held: down the right side to the midpoint of the last two samples.
+    EXPECT_TRUE(Painted(30, 22));
+    Send(Sample(30, 30, 0));
+    Context().FlushDirtyRect();
+    cMultiProject::SaveImageForUndo(mClip);
+    EXPECT_EQ(History().GetChangeCounter(), before + 1);
+    // The smoothed stroke ends at its last average, short of the corner.
+    EXPECT_FALSE(Painted(30, 22));
+    EXPECT_TRUE(Painted(10, 10));
+    EXPECT_TRUE(Painted(15, 10));
+    // One undo brings the clean image back.
+    EXPECT_EQ(UndoLastChange(), 1);
+    EXPECT_FALSE(Painted(15, 10));
 }
 
 } // namespace
