@@ -10,6 +10,7 @@
 #include "document/neighbours.h"
 #include "document/undo.h"
 #include "image/rgba_block.h"
+#include "tools/framework/document_hooks.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -433,6 +434,18 @@ TEST_F(FreehandLineTest, FeedbackDrawsTheConnectingLineWhileCtrlAndShiftAreHeld)
 }
 
 } // namespace
+
+TEST_F(FreehandLineTest, ImageChangesAreNamedAfterTheCurrentShape) {
+    SetLocalizedText(nullptr, 10085062, "Freehand line", 0, MultiByteToWString("Freehand line", 1));
+    InstallDocumentToolHooks();
+    EXPECT_EQ(nTools::Hooks().GetCurrentShapeName().Length(), 0);
+    SetCurrentShapeRecord(SelectFreehandLineShape());
+    EXPECT_EQ(nTools::Hooks().GetCurrentShapeName(), cWString(u"Freehand line"));
+    SetCurrentShapeRecord(nullptr);
+    RemoveDocumentToolHooks();
+    FreeAllLocalizedTextTables();
+    SelectFreehandLineShape();
+}
 
 // ---- on a real clip -----------------------------------------------------------------------------------------------
 
