@@ -235,6 +235,8 @@ cProgramClipInfo gClipInfo;
 // integer requester.
 class cProgramToolkitHooks : public nToolkit::cToolkitHooks {
 public:
+    // The toolkit window under a main-window point: a clip view takes only the points of its own window.
+    void* GetWindowUnderPoint(int32_t x, int32_t y) override { return RequesterAt(x, y, true); }
     uint32_t GetSchemeColor(int32_t index) override { return ::GetSchemeColor(index); }
     void AddMainLoopCallback(void (*callback)(void*), void* data) override {
         ::AddMainLoopCallback(cCallbackFunctor{callback, data, nullptr});
@@ -335,6 +337,10 @@ bool IsScriptBreakRequested() {
 void InstallEventRoutingSeams() {
     cToolkitSeams seams;
     seams.runScriptFile = RunScriptFile;
+    // Pointer samples get their canvas position from the view of the current clip under the pointer.
+    seams.windowToCanvas = [](double windowX, double windowY, double* canvasX, double* canvasY) {
+        return PickViewPoint(windowX, windowY, *canvasX, *canvasY);
+    };
     // Mouse samples get their pressure, direction and fade from the movement.
     seams.derivePenChannels = [](cPenEvent* pen) { DeriveMouseChannels(*pen); };
     // A dropped project file opens like one named on the command line.

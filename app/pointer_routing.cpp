@@ -367,7 +367,16 @@ void RoutePointer() {
 
     if (cAIButton* gadget = cAIRequester::GadgetAt(window, localX, localY); gadget != nullptr) {
         gGadgetPressed = true;
-        HandleGadgetPress(window, gadget, state.leftPressed != 0 ? kGadgetPressLeft : kGadgetPressRight);
+        const int64_t answer =
+            HandleGadgetPress(window, gadget, state.leftPressed != 0 ? kGadgetPressLeft : kGadgetPressRight);
+        // A view of the current clip that lets the press pass on has taken it as the start of a stroke: the press,
+        // the moves and the release are the canvas's, not the window's.
+        if (answer == 0 && GetPointerView() != nullptr && AnyButtonHeld()) {
+            ReleaseCapture();
+            gGadgetPressed = false;
+            RouteToCanvas();
+            return;
+        }
     } else {
         ResetHover();
         if (StillValid(window, serial) && window->mFramePressHandler != nullptr) {

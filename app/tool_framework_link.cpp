@@ -15,6 +15,8 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/freehand_line.h"
+#include "tools/shapes/shape.h"
 
 namespace {
 
@@ -27,8 +29,8 @@ cPaintContext& CurrentContext() {
 // The warning of a tool kind that the current layer refuses.
 constexpr uint32_t kKindRefusedText = 11024511;
 
-// The parts of the application's tool seam that the framework answers: the tool records, the kinds and the current
-// tool; the shapes and the rest keep the seam's defaults until they are built.
+// The parts of the application's tool seam that the framework answers: the tool records, the kinds, the current tool
+// and the current shape; the rest keep the seam's defaults until they are built.
 class cFrameworkSeam : public nToolFramework::cToolFrameworkHooks {
 public:
     void ToolContextChanged(uint32_t reason) override { ::ToolContextChanged(reason); }
@@ -74,6 +76,25 @@ public:
     cRGBABlock* MakeToolImage(cTool* tool) override { return tool != nullptr ? tool->GetIconImage(tool) : nullptr; }
 
     cTool* GetCurrentTool() override { return ::GetCurrentTool(); }
+    cShape* GetCurrentShape() override { return ::GetCurrentShape(); }
+    cTool* GetShapeContextTool(cShape* shape) override {
+        return shape != nullptr && shape->paintContext != nullptr ? shape->paintContext->tool : nullptr;
+    }
+    int32_t GetShapePolling(cShape* shape) override { return shape != nullptr ? shape->deferredEvents : 0; }
+    bool ShapeNeedsEditableImage(cShape* shape) override { return shape != nullptr && shape->paints != 0; }
+    void CallShapePenEvent(cShape* shape, cPenEvent& event) override { ::CallShapePenEvent(shape, event); }
+    bool CallShapeIdle(cShape* shape) override {
+        if (shape == nullptr || shape->Idle == nullptr) {
+            return false;
+        }
+        shape->Idle(shape);
+        return true;
+    }
+    void CancelShapeFeedback(cShape* shape) override {
+        if (shape != nullptr) {
+            shape->HideFeedback(shape, nullptr);
+        }
+    }
     cTool* CreateToolOfKind(int32_t kindNumber) override { return ::CreateToolOfKind(kindNumber); }
     int32_t GetKindNumber(const cToolKind* kind) override { return kind != nullptr ? kind->number : -1; }
     cTool* GetKindCurrentTool(cToolKind* kind) override { return kind != nullptr ? kind->current : nullptr; }
@@ -102,6 +123,14 @@ public:
 // panel's shape entries.
 class cApplicationKindHooks : public nToolKindHooks::cKindHooks {
 public:
+    bool HasCurrentShape() override { return ::GetCurrentShape() != nullptr; }
+    // The first activation after start-up: the freehand line becomes current without its Activate.
+    void MakeFreehandLineCurrent() override { SetCurrentShapeRecord(SelectFreehandLineShape()); }
+    void SetCurrentShapeContext(cPaintContext* context) override {
+        if (cShape* shape = ::GetCurrentShape(); shape != nullptr) {
+            shape->paintContext = context;
+        }
+    }
     bool IsKindAllowedOnLayer(int32_t number) override {
         const bool scribblesKind = number == kToolKindScribblesPen || number == kToolKindScribblesEraser;
         return IsScribblesLayerCurrent() == scribblesKind;
@@ -117,6 +146,18 @@ public:
 // What the framework reads from the application and the main window.
 class cApplicationNeighbours : public nToolNeighbours::cNeighbourHooks {
 public:
+    cPaintContext* GetCurrentShapeContext() override {
+        cShape* shape = ::GetCurrentShape();
+        return shape != nullptr ? shape->paintContext : nullptr;
+    }
+    bool RefreshCurrentShapeArea(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        cShape* shape = ::GetCurrentShape();
+        if (shape == nullptr || shape->RefreshArea == nullptr) {
+            return false;
+        }
+        shape->RefreshArea(shape, x, y, width, height);
+        return true;
+    }
     const cRGBAPixel* GetAPenColour() override { return GetAPenColorAddress(); }
     const cRGBAPixel* GetBPenColour() override { return GetBPenColorAddress(); }
     bool IsBrushDrawDisplayed() override { return GetMainSettings().displayBrushDraw; }

@@ -12,11 +12,13 @@
 #include "image/compositing.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/tool_actions.h"
+#include "shell/input_queue.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/shape.h"
 
 namespace {
 
@@ -62,6 +64,8 @@ protected:
     void TearDown() override {
         CommitMainDirtyRegion(&GetMainPaintContext());
         GetMainPaintContext() = cPaintContext{};
+        // Activating a kind made the freehand line current.
+        SetCurrentShapeRecord(nullptr);
         RemoveToolFramework();
     }
 };
@@ -185,6 +189,74 @@ TEST_F(ToolFrameworkLink, TheCurrentToolAndTheKindsAnswerThroughTheSeam) {
     EXPECT_EQ(GetToolKindCount(), 0);
     RegisterToolFactory(kToolKindPen, nullptr);
     nBase::nUserInteraction::SetWarningHook(nullptr);
+}
+
+namespace {
+
+// A shape that counts the calls of its slots.
+struct cCountingShape : cShape {
+    int32_t idles = 0;
+    int32_t hidden = 0;
+    int32_t refreshed = 0;
+    int32_t events = 0;
+    cTool* eventTool = nullptr;
+};
+
+cCountingShape* Counting(cShape* shape) {
+    return static_cast<cCountingShape*>(shape);
+}
+
+} // namespace
+
+TEST_F(ToolFrameworkLink, TheCurrentShapeAnswersThroughTheSeamAndTheNeighbours) {
+    nToolFramework::cToolFrameworkHooks& seam = nToolFramework::Hooks();
+    nToolNeighbours::cNeighbourHooks& neighbours = nToolNeighbours::Hooks();
+    EXPECT_EQ(seam.GetCurrentShape(), nullptr);
+    EXPECT_EQ(neighbours.GetCurrentShapeContext(), nullptr);
+    EXPECT_FALSE(neighbours.RefreshCurrentShapeArea(0, 0, 4, 4));
+
+    cCountingShape shape{};
+    shape.PenEvent = [](cShape* s, cPenEvent&) {
+        Counting(s)->events++;
+        Counting(s)->eventTool = s->paintContext->tool;
+    };
+    shape.HideFeedback = [](cShape* s, const cWString*) { Counting(s)->hidden++; };
+    shape.Deactivate = ShapeNoOp;
+    shape.Abort = ShapeNoOp;
+    shape.Apply = [](cShape*) -> uint8_t { return 1; };
+    shape.paints = 1;
+    shape.deferredEvents = 1;
+    SetCurrentShapeRecord(&shape);
+
+    EXPECT_EQ(seam.GetCurrentShape(), &shape);
+    EXPECT_TRUE(seam.ShapeNeedsEditableImage(&shape));
+    EXPECT_EQ(seam.GetShapePolling(&shape), 1);
+    // Without the optional slots the callers do the work themselves.
+    EXPECT_FALSE(seam.CallShapeIdle(&shape));
+    EXPECT_FALSE(neighbours.RefreshCurrentShapeArea(0, 0, 4, 4));
+    shape.Idle = [](cShape* s) { Counting(s)->idles++; };
+    shape.RefreshArea = [](cShape* s, int32_t, int32_t, int32_t, int32_t) { Counting(s)->refreshed++; };
+    EXPECT_TRUE(seam.CallShapeIdle(&shape));
+    EXPECT_TRUE(neighbours.RefreshCurrentShapeArea(0, 0, 4, 4));
+    seam.CancelShapeFeedback(&shape);
+    EXPECT_EQ(shape.idles, 1);
+    EXPECT_EQ(shape.refreshed, 1);
+    EXPECT_EQ(shape.hidden, 1);
+
+    // A pen event gives the shape the main paint context with the current tool.
+    cSizedTool* tool = NewSizedTool(3);
+    GetMainPaintContext().tool = tool;
+    cPenEvent event(4, 5);
+    seam.CallShapePenEvent(&shape, event);
+    EXPECT_EQ(shape.events, 1);
+    EXPECT_EQ(shape.paintContext, &GetMainPaintContext());
+    EXPECT_EQ(neighbours.GetCurrentShapeContext(), &GetMainPaintContext());
+    EXPECT_EQ(seam.GetShapeContextTool(&shape), tool);
+    EXPECT_EQ(shape.eventTool, tool);
+
+    SetCurrentShapeRecord(nullptr);
+    GetMainPaintContext().tool = nullptr;
+    tool->Free(tool, 1);
 }
 
 TEST_F(ToolFrameworkLink, PreviousUsedToolGoesToTheHistory) {

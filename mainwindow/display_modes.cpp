@@ -2,6 +2,7 @@
 
 #include "document/layer_info.h"
 #include "document/layer_properties.h"
+#include "gui/input_state.h"
 
 namespace {
 
@@ -58,6 +59,11 @@ uint32_t cDisplayModeObserver::GetDisplayFlags() {
 
 void cDisplayModeObserver::SetFieldDisplayFlags(uint32_t fieldFlags) {
     SetDisplayModeFlags((GetDisplayModeFlags() & ~kDisplayModeFieldRows) | (fieldFlags & kDisplayModeFieldRows));
+}
+
+bool cDisplayModeObserver::IsMouseButtonDown() {
+    const cInputState& state = GetInputState();
+    return state.leftDown != 0 || state.rightDown != 0;
 }
 
 void InstallDisplayModeObserver() {

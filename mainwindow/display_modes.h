@@ -31,11 +31,13 @@ void ToggleEvenRowsDisplay();
 void TogglePreserveTransparency();
 
 // The clip's link to the mask: it reads the field bits when it composes the display, and sets bits 0x30 from its
-// field order and displayed field (through SetDisplayModeFlags, the other bits kept) when the field changes.
+// field order and displayed field (through SetDisplayModeFlags, the other bits kept) when the field changes. A view
+// that took a press keeps the pointer while a mouse button is held.
 class cDisplayModeObserver : public nMainWindow::cMainWindowObserver {
 public:
     uint32_t GetDisplayFlags() override;
     void SetFieldDisplayFlags(uint32_t fieldFlags) override;
+    bool IsMouseButtonDown() override;
 };
 // Installs one cDisplayModeObserver as the document's main-window observer.
 void InstallDisplayModeObserver();

@@ -3,6 +3,7 @@
 #include "document/neighbours.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
+#include "tools/shapes/shape.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ public:
     void AddChangedArea(int32_t x, int32_t y, int32_t width, int32_t height) override {
         GrowGlobalDirtyRect(x, y, width, height);
     }
+    // A change of the image is named after the shape that drew it.
+    cWString GetCurrentShapeName() override { return GetShapeDisplayName(GetCurrentShape()); }
 };
 
 cFrameworkToolHooks gHooks;

@@ -1,0 +1,315 @@
+#include "tools/shapes/line_smoothing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "config/localisation.h"
+#include "document/neighbours.h"
+#include "foundation/wide_string_list.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/script_arguments.h"
+
+namespace {
+
+// Below this strength every method passes the samples straight through.
+constexpr double kNoStrength = 1e-10;
+
+constexpr uint32_t kTextAverage = 11022980;
+constexpr uint32_t kTextPulledString = 11022981;
+constexpr uint32_t kTextAveragePoints = 11022974;
+
+// The overlay: the string or the averaging curve, and the handles at its ends.
+constexpr uint32_t kHudLineColour = 0xFF00C0FF;
+constexpr uint32_t kHudHandleColour = 0xFFFFFFFF;
+constexpr int32_t kHudHandleKind = 0;
+
+double WindowDistance(const cPenEvent& a, const cPenEvent& b) {
+    return std::hypot(b.thirdX - a.thirdX, b.thirdY - a.thirdY);
+}
+
+// The smoothstep weight of a relative distance t (1 at the centre, 0 at one radius).
+double Weight(double t) {
+    return (3.0 - 2.0 * t) * t * t;
+}
+
+cPoint2D CanvasPoint(const cPenEvent& sample) {
+    return cPoint2D(sample.x, sample.y);
+}
+
+} // namespace
+
+cDrawSmoothing& GetDrawSmoothing() {
+    static cDrawSmoothing settings;
+    return settings;
+}
+
+void SetDrawSmoothingType(int32_t type) {
+    GetDrawSmoothing().Type = type;
+    ToolContextChanged(kContextSmoothing);
+}
+
+void SetDrawSmoothingValue(double value) {
+    GetDrawSmoothing().Value = std::max(value, 0.0);
+}
+
+void SetDrawSmoothingActive(bool on) {
+    GetDrawSmoothing().IsActive = on ? 1 : 0;
+    ToolContextChanged(kContextSmoothing);
+}
+
+void SetDrawSmoothingRealTime(bool on) {
+    GetDrawSmoothing().IsRealTime = on ? 1 : 0;
+    ToolContextChanged(kContextSmoothing);
+}
+
+void SetDrawSmoothingHudActivated(bool on) {
+    GetDrawSmoothing().IsHudActivated = on ? 1 : 0;
+}
+
+void SetDrawSmoothingCatchUp(bool on) {
+    GetDrawSmoothing().CatchUp = on ? 1 : 0;
+}
+
+int32_t DrawSmoothingText(const cWString& arguments, cWString& out) {
+    cDrawSmoothing& settings = GetDrawSmoothing();
+    const char16_t* typeWord = settings.Type == kSmoothingPulledString    ? u"pulledstring "
+                               : settings.Type == kSmoothingAveragePoints ? u"averagepoints "
+                                                                          : u"average ";
+    auto flag = [](uint8_t on) { return on != 0 ? u"1 " : u"0 "; };
+    out = cWString(u"Type ");
+    out += typeWord;
+    out += cWString::Format(u"Value %lf ", settings.Value);
+    out += u"IsActive ";
+    out += flag(settings.IsActive);
+    out += u"IsRealTime ";
+    out += flag(settings.IsRealTime);
+    out += u"IsHudActivated ";
+    out += flag(settings.IsHudActivated);
+    out += u"CatchUp ";
+    out += flag(settings.CatchUp);
+
+    cWStringList words;
+    SplitArguments(words, arguments);
+    for (int32_t i = 0; i + 1 < words.Count(); i += 2) {
+        const cWString& key = words[i];
+        const cWString& value = words[i + 1];
+        if (key.EqualsNoCase(u"Type")) {
+            settings.Type = value.EqualsNoCase(u"pulledstring")    ? kSmoothingPulledString
+                            : value.EqualsNoCase(u"averagepoints") ? kSmoothingAveragePoints
+                                                                   : kSmoothingAverage;
+        } else if (key.EqualsNoCase(u"Value")) {
+            settings.Value = std::max(value.ToDouble(), 0.0);
+        } else if (key.EqualsNoCase(u"IsActive")) {
+            settings.IsActive = value.ToInt() != 0 ? 1 : 0;
+        } else if (key.EqualsNoCase(u"IsRealTime")) {
+            settings.IsRealTime = value.ToInt() != 0 ? 1 : 0;
+        } else if (key.EqualsNoCase(u"IsHudActivated")) {
+            settings.IsHudActivated = value.ToInt() != 0 ? 1 : 0;
+        } else if (key.EqualsNoCase(u"CatchUp")) {
+            settings.CatchUp = value.ToInt() != 0 ? 1 : 0;
+        }
+    }
+    ToolContextChanged(kContextSmoothing);
+    return 0;
+}
+
+cWString GetDrawSmoothingTypeName(int32_t type) {
+    switch (type) {
+    case kSmoothingAverage:
+        return GetLocalizedText(kTextAverage);
+    case kSmoothingPulledString:
+        return GetLocalizedText(kTextPulledString);
+    case kSmoothingAveragePoints:
+        return GetLocalizedText(kTextAveragePoints);
+    default:
+        return cWString();
+    }
+}
+
+void cStrokeSmoother::Begin(tSmoothedSampleOutput output, bool forceRealTime) {
+    const cDrawSmoothing& settings = GetDrawSmoothing();
+    mRaw.clear();
+    mSmoothed.clear();
+    mOutput = std::move(output);
+    mType = settings.Type;
+    mStrength = settings.IsActive != 0 ? settings.Value : 0.0;
+    mRealTime = forceRealTime || settings.IsRealTime != 0;
+    mNext = 0;
+    mTotalLength = 0.0;
+    mEmittedLength = 0.0;
+}
+
+bool cStrokeSmoother::PassesThrough() const {
+    // The sample-count average needs the idle timer of the main loop, which is not built yet: it passes through.
+    return mStrength < kNoStrength || mType == kSmoothingAveragePoints;
+}
+
+void cStrokeSmoother::Emit(const cPenEvent& sample) {
+    if (mOutput) {
+        mOutput(sample);
+    }
+}
+
+void cStrokeSmoother::AddSample(const cPenEvent& sample) {
+    // A pen that rests adds nothing.
+    if (!mRaw.empty() && mRaw.back().x == sample.x && mRaw.back().y == sample.y) {
+        return;
+    }
+    mRaw.push_back(sample);
+    if (PassesThrough()) {
+        Emit(sample);
+        return;
+    }
+    if (mType == kSmoothingPulledString) {
+        while (mRealTime && StepString()) {
+        }
+        return;
+    }
+    if (mRaw.size() >= 2) {
+        mTotalLength += WindowDistance(mRaw[mRaw.size() - 2], mRaw.back());
+    }
+    while (mRealTime && ProduceAverage()) {
+    }
+}
+
+bool cStrokeSmoother::ProduceAverage() {
+    const int32_t count = int32_t(mRaw.size());
+    const int32_t n = mNext;
+    if (n >= count) {
+        return false;
+    }
+    const double step = n > 0 ? WindowDistance(mRaw[size_t(n - 1)], mRaw[size_t(n)]) : 0.0;
+    // The sample needs one radius of stroke after it.
+    if (mTotalLength - (mEmittedLength + step) < mStrength) {
+        return false;
+    }
+    cPenEvent sum = mRaw[size_t(n)];
+    double weights = 1.0;
+    int32_t back = n;
+    int32_t ahead = n;
+    double backLength = 0.0;
+    double aheadLength = 0.0;
+    for (int32_t k = 1; n - k >= 0 || n + k <= count - 1; ++k) {
+        if (back > 0) {
+            backLength += WindowDistance(mRaw[size_t(back - 1)], mRaw[size_t(back)]);
+            --back;
+        }
+        if (ahead < count - 1) {
+            aheadLength += WindowDistance(mRaw[size_t(ahead)], mRaw[size_t(ahead + 1)]);
+            ++ahead;
+        }
+        if (backLength >= mStrength && aheadLength >= mStrength) {
+            break;
+        }
+        if (backLength < mStrength) {
+            const double w = Weight(1.0 - backLength / mStrength);
+            sum.AddScaled(mRaw[size_t(back)], w);
+            weights += w;
+        }
+        if (aheadLength < mStrength) {
+            const double w = Weight(1.0 - aheadLength / mStrength);
+            sum.AddScaled(mRaw[size_t(ahead)], w);
+            weights += w;
+        }
+    }
+    cPenEvent result;
+    result.SetScaled(sum, weights);
+    const double lengthHere = mEmittedLength + step;
+    if (!mRealTime && mTotalLength > 0.0) {
+        result.fade.valid = 1;
+        result.fade.value = 1.0 - std::min(std::max(lengthHere / mTotalLength, 0.0), 1.0);
+    }
+    mSmoothed.push_back(result);
+    mEmittedLength = lengthHere;
+    ++mNext;
+    Emit(result);
+    return true;
+}
+
+bool cStrokeSmoother::StepString() {
+    const int32_t count = int32_t(mRaw.size());
+    if (mNext >= count) {
+        return false;
+    }
+    if (mNext == 0) {
+        mSmoothed.push_back(mRaw.front());
+        mNext = 1;
+        Emit(mRaw.front());
+        return true;
+    }
+    while (mNext < count) {
+        const cPenEvent bead = mSmoothed.back();
+        const cPenEvent& pen = mRaw[size_t(mNext)];
+        const double distance = WindowDistance(bead, pen);
+        ++mNext;
+        if (distance >= mStrength) {
+            cPenEvent pulled;
+            cPenEvent::Interpolate(pulled, bead, pen, 1.0 - mStrength / distance);
+            pulled.fade = pen.fade;
+            mSmoothed.push_back(pulled);
+            Emit(pulled);
+            return true;
+        }
+    }
+    return false;
+}
+
+void cStrokeSmoother::Finish() {
+    if (!PassesThrough() && !mRealTime) {
+        if (mType == kSmoothingPulledString) {
+            while (StepString()) {
+            }
+        } else {
+            while (ProduceAverage()) {
+            }
+        }
+    }
+    mOutput = nullptr;
+}
+
+void cStrokeSmoother::Replay(tSmoothedSampleOutput output, bool forceRealTime) {
+    std::vector<cPenEvent> raw = std::move(mRaw);
+    Begin(std::move(output), forceRealTime);
+    for (const cPenEvent& sample : raw) {
+        AddSample(sample);
+    }
+    Finish();
+}
+
+void cStrokeSmoother::DrawHud(cHudContext* overlay, double scale) {
+    if (overlay == nullptr || mRaw.empty() || PassesThrough()) {
+        return;
+    }
+    const cHudStyle line(kHudLineColour);
+    const cHudStyle handle(kHudHandleColour);
+    const cPenEvent& pen = mRaw.back();
+    if (mType == kSmoothingPulledString) {
+        if (mSmoothed.empty()) {
+            return;
+        }
+        const cPenEvent& bead = mSmoothed.back();
+        const double distance = WindowDistance(bead, pen);
+        if (distance >= mStrength) {
+            overlay->DrawLine(CanvasPoint(bead), CanvasPoint(pen), line);
+        } else {
+            // A slack string sags below its midpoint by the slack.
+            const double sag = (mStrength - distance) / (scale > 0.0 ? scale : 1.0);
+            const cPoint2D control((bead.x + pen.x) * 0.5, (bead.y + pen.y) * 0.5 + sag);
+            overlay->DrawQuadraticCurve(CanvasPoint(bead), control, CanvasPoint(pen), line);
+        }
+        overlay->DrawPointHandle(CanvasPoint(bead), kHudHandleKind, handle, 0);
+        overlay->DrawPointHandle(CanvasPoint(pen), kHudHandleKind, handle, 0);
+        return;
+    }
+    const cPenEvent& start = mSmoothed.empty() ? mRaw.front() : mSmoothed.back();
+    const int32_t count = int32_t(mRaw.size());
+    const int32_t middle = (count + mNext - 1) / 2;
+    if (middle < 1 || middle == mNext || middle == count - 1) {
+        overlay->DrawLine(CanvasPoint(start), CanvasPoint(pen), line);
+    } else {
+        overlay->DrawQuadraticCurve(CanvasPoint(start), CanvasPoint(mRaw[size_t(middle)]), CanvasPoint(pen), line);
+    }
+    overlay->DrawPointHandle(CanvasPoint(start), kHudHandleKind, handle, 0);
+    overlay->DrawPointHandle(CanvasPoint(pen), kHudHandleKind, handle, 0);
+}
