@@ -409,7 +409,11 @@ bool PickViewPoint(double windowX, double windowY, double& clipX, double& clipY)
     if (fallback == nullptr) {
         return false;
     }
+    // The fallback stands in as the pointer view for this one answer, so that its hit test lets the point through
+    // and it maps the position outside its canvas too (a view that failed the hit test maps nothing).
+    gPointerView = fallback;
     fallback->WindowToClip(windowX, windowY, clipX, clipY);
+    gPointerView = nullptr;
     return true;
 }
 

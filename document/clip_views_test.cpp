@@ -308,6 +308,55 @@ TEST_F(ClipViews, PickingAsksTheViewsInOrderThenTheActiveView) {
     EXPECT_EQ(GetPointerView(), nullptr);
 }
 
+// A view that maps like a project window: its hit test decides, and a point it refuses is not mapped.
+class cFilteredView : public cRecordingClipView {
+public:
+    cFilteredView() : cRecordingClipView(kZoom, kActivity) {}
+    bool WindowToClip(double windowX, double windowY, double& clipX, double& clipY) override {
+        const int32_t windowRect[4] = {100, 200, 300, 250};
+        const int32_t canvas[4] = {10, 20, 200, 100};
+        int32_t x = int32_t(windowX);
+        int32_t y = int32_t(windowY);
+        if (PointFilter(&window, windowRect, x, y, canvas) == 0) {
+            return false;
+        }
+        clipX = x;
+        clipY = y;
+        return true;
+    }
+    int window = 0;
+};
+
+// With the pointer off every canvas, the active view maps the point anyway, to a position outside the clip; it never
+// answers the clip's corner for a point it did not map.
+TEST_F(ClipViews, ThePickOffTheCanvasMapsThroughTheActiveView) {
+    cFilteredView view;
+    Attach(view);
+    mWindow.windowUnderPoint = &view.window;
+    struct cCase {
+        double x, y;
+        double clipX, clipY;
+        bool hit;
+    };
+    const cCase cases[] = {
+        {150, 250, 40, 30, true},    // on the canvas
+        {50, 120, -60, -100, false}, // above and left of the window
+        {600, 500, 490, 280, false}, // below and right of it
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        SetActiveView(&view);
+        double x = 0;
+        double y = 0;
+        EXPECT_TRUE(PickViewPoint(c.x, c.y, x, y));
+        EXPECT_EQ(x, c.clipX);
+        EXPECT_EQ(y, c.clipY);
+        EXPECT_EQ(GetLastPickResult(), c.hit);
+        EXPECT_EQ(GetPointerView(), nullptr);
+    }
+    DetachView(&view, 0);
+}
+
 TEST_F(ClipViews, ThePointFilterHitsInsideTheCanvasOfTheWindowUnderThePointer) {
     Attach(mA);
     int window = 0;
