@@ -2,15 +2,23 @@
 // routing to the current shape (the freehand line) and the current tool.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/pen_colors.h"
 #include "app/pointer_routing.h"
 #include "app/tool_framework_link.h"
 #include "config/config_manager.h"
 #include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/project_file.h"
+#include "document/shot.h"
+#include "document/undo.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/event_routing.h"
@@ -19,11 +27,15 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
+#include "image/rgba_block.h"
 #include "mainwindow/display_modes.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
+#include "projectwindow/window_canvas.h"
 #include "shell/input_queue.h"
+#include "tools/brushes/airbrush.h"
+#include "tools/brushes/internal/brush_reference_model.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -131,6 +143,7 @@ protected:
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindPen, nullptr);
+        RegisterToolFactory(kToolKindAirbrush, nullptr);
         SetCurrentShapeRecord(nullptr);
         RemoveToolFramework();
         nPointerRouting::ResetPointerRouting();
@@ -248,6 +261,257 @@ TEST_F(CanvasStrokeTest, AnAltDragStaysAViewGesture) {
     ASSERT_NE(gTool, nullptr);
     for (const cStrokeCall& call : gTool->calls) {
         EXPECT_NE(call.kind, 'B');
+    }
+}
+
+// The airbrush of radius 20 (as "cv_airbrush 20" sets it) is the current tool, and pen samples with pressure reach
+// the canvas as a tablet queues them.
+class CanvasPaintTest : public CanvasStrokeTest {
+protected:
+    void SetUp() override {
+        // The windows draw the clip on their canvas, as in the program.
+        InstallWindowCanvas(true);
+        CanvasStrokeTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        RunIdleCallbacks();
+        RegisterAirbrushTool();
+        ActivateToolKind(kToolKindAirbrush, kActivateForced);
+        mBrush = static_cast<cBrushTool*>(GetCurrentTool());
+        ASSERT_NE(mBrush, nullptr);
+        ASSERT_EQ(mBrush->kind->number, kToolKindAirbrush);
+        cWString answer;
+        mBrush->ParseScriptArgs(mBrush, cWString(u"20"), answer);
+        ASSERT_EQ(mBrush->brush.Radius, 20.0);
+        SetAPenColor(kInk);
+        ToolContextChanged(kContextGeneral);
+        mClip = GetCurrentProject();
+        ASSERT_NE(mClip, nullptr);
+        ASSERT_NE(mClip->mCurrentLayer, nullptr);
+    }
+
+    void TearDown() override {
+        CanvasStrokeTest::TearDown();
+        InstallWindowCanvas(false);
+    }
+
+    // The current layer's image at the current frame.
+    static std::unique_ptr<cRGBABlock> LayerImage(const cMultiProject* clip, const cLayer* layer) {
+        auto image = std::make_unique<cRGBABlock>(clip->mWidth, clip->mHeight);
+        EXPECT_EQ(layer->GetImage(*image, clip->mCurrentFrame), 1);
+        return image;
+    }
+
+    // One pen sample at a main-window position, routed before the next comes.
+    void Pen(double x, double y, double pressure, uint32_t buttons) {
+        cPenEvent sample(x, y);
+        sample.buttons = buttons;
+        sample.pressureValid = 1;
+        sample.pressure = pressure;
+        sample.cursorId = 1;
+        PushPenSample(sample, true);
+        RunQueued();
+        RunIdleCallbacks();
+    }
+
+    static bool Same(const cRGBABlock& a, const cRGBABlock& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height()) {
+            return false;
+        }
+        for (int32_t y = 0; y < a.Height(); ++y) {
+            if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool Near(const cRGBAPixel& a, const cRGBAPixel& b) {
+        return std::abs(a.b - b.b) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.r - b.r) <= 1 &&
+               std::abs(a.a - b.a) <= 1;
+    }
+
+    // The stroke: canvas pixels of the window (zoom 2) and the pen's pressure at each.
+    struct cStrokePoint {
+        int32_t x, y;
+        double pressure;
+    };
+    static inline const std::vector<cStrokePoint> kStroke = {
+        {100, 100, 0.2}, {160, 110, 0.4}, {220, 120, 0.6}, {280, 130, 0.8}, {340, 140, 1.0}};
+    // Canvas pixels on the stroke, away from its ends, and one far from it.
+    static inline const std::vector<std::pair<int32_t, int32_t>> kOnStroke = {{190, 115}, {250, 125}};
+    static constexpr std::pair<int32_t, int32_t> kAway{200, 320};
+    static constexpr uint32_t kWhite = 0xffffff;
+
+    // The stroke pushed as pen samples: the pointer comes to the first point, presses, moves through the points with
+    // rising pressure and lets go at the last. Answers the samples in clip coordinates as the window maps them.
+    std::vector<cPenEvent> DrawStroke() {
+        std::vector<cPenEvent> samples;
+        for (size_t i = 0; i < kStroke.size(); ++i) {
+            int32_t x = 0;
+            int32_t y = 0;
+            Screen(kStroke[i].x, kStroke[i].y, x, y);
+            double clipX = 0;
+            double clipY = 0;
+            EXPECT_TRUE(mWindow->WindowToClip(x + 0.5, y + 0.5, clipX, clipY));
+            cPenEvent sample(clipX, clipY);
+            sample.buttons = 1;
+            sample.pressureValid = 1;
+            sample.pressure = kStroke[i].pressure;
+            samples.push_back(sample);
+            if (i == 0) {
+                Pen(x + 0.5, y + 0.5, kStroke[i].pressure, 0);
+            }
+            Pen(x + 0.5, y + 0.5, kStroke[i].pressure, 1);
+        }
+        int32_t x = 0;
+        int32_t y = 0;
+        Screen(kStroke.back().x, kStroke.back().y, x, y);
+        Pen(x + 0.5, y + 0.5, kStroke.back().pressure, 0);
+        return samples;
+    }
+
+    // What the window shows at a canvas pixel, 0xRRGGBB.
+    uint32_t ShownAtCanvas(int32_t canvasX, int32_t canvasY) const {
+        int32_t x = 0;
+        int32_t y = 0;
+        Screen(canvasX, canvasY, x, y);
+        return mDisplay->GetScreenValue(x, y) & 0xffffff;
+    }
+    static uint32_t RgbOf(const cRGBAPixel& p) { return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b; }
+    // The layer's pixel under a canvas pixel, composed over white paper (the layer holds premultiplied colour).
+    uint32_t Composed(const cRGBABlock& layer, int32_t canvasX, int32_t canvasY) const {
+        const cViewPoint p = mWindow->mView.CanvasToClipPoint(canvasX + 0.5, canvasY + 0.5);
+        const cRGBAPixel c = layer.Row(int32_t(std::floor(p.y)))[int32_t(std::floor(p.x))];
+        const auto over = [&c](uint8_t v) { return uint32_t(std::min(255, v + 255 - c.a)); };
+        return over(c.r) << 16 | over(c.g) << 8 | over(c.b);
+    }
+    static bool NearColour(uint32_t a, uint32_t b, int32_t tolerance = 2) {
+        for (int32_t shift = 0; shift < 24; shift += 8) {
+            if (std::abs(int32_t((a >> shift) & 0xff) - int32_t((b >> shift) & 0xff)) > tolerance) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static constexpr cRGBAPixel kInk{40, 20, 160, 255};
+    cBrushTool* mBrush = nullptr;
+    cMultiProject* mClip = nullptr;
+};
+
+// A stroke with rising pressure paints the current layer as the engine's formulas say, along the path through the
+// midpoints of the samples; the window shows it; one undo takes it back exactly; a saved and reopened project holds
+// it.
+TEST_F(CanvasPaintTest, APenStrokePaintsTheLayerShowsUndoesAndIsSaved) {
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    const std::vector<cPenEvent> samples = DrawStroke();
+    ASSERT_EQ(samples.size(), kStroke.size());
+    EXPECT_FALSE(nPointerRouting::HasPressHappened());
+
+    // The path: the press, then each move's piece from the midpoint before it to the midpoint after it.
+    std::vector<cPenEvent> path = {samples[0]};
+    for (size_t i = 1; i < samples.size(); ++i) {
+        cPenEvent middle;
+        cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
+        path.push_back(middle);
+    }
+    nBrushReference::cReferenceModel model(*mBrush, mClip->mWidth, mClip->mHeight);
+    model.Walk(path);
+
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t failures = 0;
+    int32_t changed = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
+            const cRGBAPixel got = painted->Row(y)[x];
+            changed += got == before->Row(y)[x] ? 0 : 1;
+            if (!Near(want, got) && ++failures <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                              << " " << int(want.r) << " " << int(want.a);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(changed, 1000);
+
+    // The window shows the composed frame: the painted layer over the white paper along the stroke, the paper away
+    // from it.
+    for (const auto& [canvasX, canvasY] : kOnStroke) {
+        SCOPED_TRACE(testing::Message() << "canvas " << canvasX << "," << canvasY);
+        EXPECT_TRUE(NearColour(ShownAtCanvas(canvasX, canvasY), Composed(*painted, canvasX, canvasY)));
+        EXPECT_NE(ShownAtCanvas(canvasX, canvasY), kWhite);
+    }
+    EXPECT_EQ(ShownAtCanvas(kAway.first, kAway.second), kWhite);
+
+    // Saved, a copy of the file reopened holds the painted pixels.
+    const fs::path saved = fs::path(mBase) / "painted.crvp";
+    ASSERT_EQ(mDocument->SaveAsPath(PathOf(saved.string())), 0);
+    const fs::path copy = fs::path(mBase) / "reopened.crvp";
+    fs::copy_file(saved, copy);
+    cStoryboard* reopened = OpenProject(PathOf(copy.string()));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened, mDocument);
+    const cMultiProject* again = reopened->GetDrawingAt(0)->mContent;
+    ASSERT_NE(again, nullptr);
+    const cLayer* layer = cMultiProject::GetLayerAt(again, cMultiProject::GetLayerIndex(mClip, mClip->mCurrentLayer));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(Same(*LayerImage(again, layer), *painted));
+    SetActiveDocument(mDocument);
+
+    // One undo restores the layer bit for bit, and the window shows the blank paper again.
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+    RunIdleCallbacks();
+    for (const auto& [canvasX, canvasY] : kOnStroke) {
+        EXPECT_EQ(ShownAtCanvas(canvasX, canvasY), kWhite);
+    }
+}
+
+// The dark dab at the point of release is the airbrush's preview under the resting pointer, drawn at the opacity
+// level on the screen only: the layer holds the stroke alone, and the preview follows the pointer when it moves on.
+TEST_F(CanvasPaintTest, TheDarkDabAtTheReleaseIsThePreviewUnderThePointerOnly) {
+    DrawStroke();
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    const auto [endX, endY] = std::pair{kStroke.back().x, kStroke.back().y};
+    const uint32_t underPointer = ShownAtCanvas(endX, endY);
+    EXPECT_FALSE(NearColour(underPointer, Composed(*painted, endX, endY)));
+    EXPECT_TRUE(NearColour(underPointer, RgbOf(kInk), 8));
+
+    int32_t x = 0;
+    int32_t y = 0;
+    Screen(kAway.first, kAway.second, x, y);
+    Pen(x + 0.5, y + 0.5, 1.0, 0);
+    RunIdleCallbacks();
+    EXPECT_TRUE(NearColour(ShownAtCanvas(endX, endY), Composed(*painted, endX, endY)));
+    EXPECT_TRUE(NearColour(ShownAtCanvas(kAway.first, kAway.second), RgbOf(kInk), 8));
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *painted));
+}
+
+// With the pointer outside every canvas, an undo that redraws the clip leaves no preview dab at the clip's top left
+// corner: the position off the canvas is mapped through the window's view, off the clip.
+TEST_F(CanvasPaintTest, AnUndoWithThePointerOffTheCanvasLeavesNoMarkAtTheClipsCorner) {
+    DrawStroke();
+    // At zoom 1 the whole clip is in view.
+    mWindow->mView.SetZoom(1);
+    mWindow->RedrawCanvas(true);
+    RunIdleCallbacks();
+    // Off the project window, over the bare main window.
+    Pen(5.5, 5.5, 1.0, 0);
+    ASSERT_EQ(UndoLastChange(), 1);
+    RunIdleCallbacks();
+    Pen(6.5, 5.5, 1.0, 0);
+    RunIdleCallbacks();
+    const cViewPoint corner = mWindow->mView.ClipToCanvas(0.5, 0.5);
+    ASSERT_GE(corner.x, 0);
+    ASSERT_GE(corner.y, 0);
+    for (int32_t dy = 0; dy < 8; ++dy) {
+        for (int32_t dx = 0; dx < 8; ++dx) {
+            EXPECT_EQ(ShownAtCanvas(int32_t(corner.x) + dx, int32_t(corner.y) + dy), kWhite) << dx << "," << dy;
+        }
     }
 }
 
