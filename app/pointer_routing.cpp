@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "config/localisation.h"
 #include "app/mouse_channels.h"
 #include "app/rooms.h"
 #include "app/shared_state.h"
 #include "app/tablet_tools.h"
 #include "app/tool_seams.h"
+#include "config/localisation.h"
 #include "document/clip_views.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -448,7 +448,8 @@ void RecomputeCanvasPointer() {
         SendPointerMoveInput(nullptr);
         Hooks().RefreshCoordinates();
     }
-    DeriveMouseChannels(state.currentPenEvent);
+    if (state.fromPen == 0)
+        DeriveMouseChannels(state.currentPenEvent);
 }
 
 int32_t OnMainWindowResized() {

@@ -254,7 +254,8 @@ int32_t ApplyPointerEvent(cInputEvent* event, bool recordPresses) {
         state.canvasXFixed = ToFixed(pen.x);
         state.canvasYFixed = ToFixed(pen.y);
     }
-    if (seams.derivePenChannels != nullptr)
+    // Only the mouse lacks pressure, direction and fade: a tablet's samples keep the channels the pen measured.
+    if (seams.derivePenChannels != nullptr && state.fromPen == 0)
         seams.derivePenChannels(&pen);
 
     state.windowX = IntegerPart(state.windowXFixed);

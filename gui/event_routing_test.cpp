@@ -331,6 +331,28 @@ TEST_F(EventRoutingTest, GuidelinesSnapTheCanvasPositionAndChannelsAreDerived) {
     EXPECT_DOUBLE_EQ(state.currentPenEvent.speed.value, 50) << "channels are derived after the snap";
 }
 
+// Channels are derived for the mouse only: a tablet sample keeps the pressure the pen measured.
+TEST_F(EventRoutingTest, ATabletSampleKeepsItsPressure) {
+    SetToolkitSeams({.derivePenChannels = [](cPenEvent* pen) {
+        pen->pressure = 0.9;
+        pen->pressureValid = 1;
+    }});
+    struct cCase {
+        const char* name;
+        uint32_t cursorId;
+        double pressure;
+    };
+    for (const cCase& c : {cCase{"mouse", 0, 0.9}, cCase{"tablet pen", 1, 0.3}}) {
+        cPenEvent sample(12, 13);
+        sample.cursorId = c.cursorId;
+        sample.pressure = 0.3;
+        sample.pressureValid = 1;
+        PushPenSample(sample, c.cursorId != 0);
+        RouteAll();
+        EXPECT_DOUBLE_EQ(GetInputState().currentPenEvent.pressure, c.pressure) << c.name;
+    }
+}
+
 TEST_F(EventRoutingTest, WheelGoesToTheRequesterUnderThePointerOrBecomesAKey) {
     struct cCase {
         const char* name;
