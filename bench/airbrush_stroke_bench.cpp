@@ -20,7 +20,8 @@
 // BM_AirbrushEventLatency: the same strokes with all 10 layers shown and a 1920 x 1080 canvas at 100 % attached to
 // the clip as a view, drawn by the project window's canvas drawing from the clip's display image on every region
 // update; each move event is timed from the pen-event call until it returns, when its flush has put the changed
-// pixels into the canvas image. One core. Counters: mean_ms, p99_ms and max_ms per event, events.
+// pixels into the canvas image. One core. Counters: mean_ms, p99_ms and max_ms per event, events, and
+// canvas_px_changed (the canvas pixels the first stroke changed: the strokes do reach the canvas).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -476,9 +477,17 @@ void BM_AirbrushEventLatency(benchmark::State& state) {
     bench.clip->UpdateRegion(0, 0, kWidth, kHeight, 0);
     view->drawing.RedrawAll(true);
 
+    // The first stroke, untimed, tells how many canvas pixels its flushes changed.
+    const cRGBABlock shownBefore = cRGBABlock::CopyConstruct(view->canvas);
     std::vector<double> times;
     bench.Stroke(plan.events);
     bench.ClearStroke();
+    int64_t changed = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            changed += shownBefore.Row(y)[x] == view->canvas.Row(y)[x] ? 0 : 1;
+        }
+    }
     for (auto _ : state) {
         times.clear();
         bench.Stroke(plan.events, &times);
@@ -499,6 +508,7 @@ void BM_AirbrushEventLatency(benchmark::State& state) {
     state.counters["p99_ms"] = n > 0 ? times[std::min(n - 1, n * 99 / 100)] * 1e3 : 0.0;
     state.counters["max_ms"] = n > 0 ? times.back() * 1e3 : 0.0;
     state.counters["events"] = double(n);
+    state.counters["canvas_px_changed"] = double(changed);
     DetachView(view, 0);
     delete view;
     bench.End(before);
