@@ -172,8 +172,7 @@ struct cBench {
             layer->SetImage(image, 0, nullptr);
             bottomUp.push_back(layer);
             if (l == 0) {
-                std::memcpy(GetCurrentImage()->Row(0), image.Row(0), size_t(kWidth) * kHeight * 4);
-                std::memcpy(GetSavedCurrentImage()->Row(0), image.Row(0), size_t(kWidth) * kHeight * 4);
+                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
             }
         }
         brush = NewAirbrush(nullptr);
@@ -181,11 +180,15 @@ struct cBench {
         ready = brush != nullptr && shape != nullptr;
     }
 
-    // Makes the clip current, shows the first `shown` layers from the bottom, binds the main paint context to the
-    // airbrush of the dab size and turns the real-time smoothing on. Returns the clip that was current before.
+    // Makes the clip current with the current layer as it was made (unpainted), shows the first `shown` layers from
+    // the bottom, binds the main paint context to the airbrush of the dab size and turns the real-time smoothing on.
+    // Returns the clip that was current before.
     cMultiProject* Begin(int32_t size, int32_t shown) {
         cMultiProject* before = GetCurrentProject();
         MakeProjectCurrent(clip->mId);
+        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
+            std::memcpy(image->Row(0), original.data(), original.size() * 4);
+        }
         for (int32_t l = 0; l < kLayers; ++l) {
             bottomUp[size_t(l)]->mFlags = l < shown ? 0 : cLayer::kFlagHidden;
         }
@@ -253,6 +256,7 @@ struct cBench {
     cStoryboard* document = nullptr;
     cMultiProject* clip = nullptr;
     std::vector<cLayer*> bottomUp;
+    std::vector<cRGBAPixel> original; // the current layer's pixels as made
     cBrushTool* brush = nullptr;
     cShape* shape = nullptr;
     cBenchNeighbours neighbours;
