@@ -1,8 +1,10 @@
 #include "image/tool_span.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/system_info.h"
 #include "image/filter_modes.h"
@@ -128,6 +130,18 @@ void FlatColourRow(const cRGBAPixel* source, cRGBAPixel* destination, const uint
     }
 }
 
+// True when the weight table maps every coverage byte to itself (a stroke at full opacity): the rows then take the
+// coverage's high byte as it is and skip the look-ups, which gives the same weights.
+bool IsIdentityTable(const uint8_t* table) {
+    static const auto identity = [] {
+        std::array<uint8_t, 256> bytes{};
+        for (int32_t i = 0; i < 256; ++i)
+            bytes[size_t(i)] = uint8_t(i);
+        return bytes;
+    }();
+    return std::memcmp(table, identity.data(), identity.size()) == 0;
+}
+
 // Modes 0 and 45: the colour (or the ramp colour of the neighbourhood) mixed over the source by the weight.
 template <bool kRelief>
 void ColourKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x, int32_t y, int32_t width,
@@ -139,12 +153,13 @@ void ColourKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_
     const cMask8Block* paper = kRelief ? context.mDab.mPaper : nullptr;
     if (!span.mRamp && !(kRelief && paper)) {
         const bool stencil = span.mStencil != nullptr;
+        const uint8_t* rowTable = table != nullptr && IsIdentityTable(table) ? nullptr : table;
         const nPaintVector::tFlatColourRow run =
-            nOS::UseSSE() ? nPaintVector::GetFlatColourRow(stencil, table != nullptr)
-            : stencil     ? (table ? &FlatColourRow<true, true> : &FlatColourRow<true, false>)
-                          : (table ? &FlatColourRow<false, true> : &FlatColourRow<false, false>);
+            nOS::UseSSE() ? nPaintVector::GetFlatColourRow(stencil, rowTable != nullptr)
+            : stencil     ? (rowTable ? &FlatColourRow<true, true> : &FlatColourRow<true, false>)
+                          : (rowTable ? &FlatColourRow<false, true> : &FlatColourRow<false, false>);
         ForEachRow(span, [&](const cSpanRow& row) {
-            run(row.mSource, row.mDestination, row.mCoverage, row.mStencil, table, span.mWidth, k);
+            run(row.mSource, row.mDestination, row.mCoverage, row.mStencil, rowTable, span.mWidth, k);
         });
         return;
     }

@@ -50,10 +50,10 @@ inline void FlatColourStep(const cRGBAPixel* source, cRGBAPixel* destination, co
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
     __m128i w;
     if (kTable) {
-        alignas(16) uint16_t weights[8];
-        for (int32_t t = 0; t < 8; ++t)
-            weights[t] = table[coverage[t] >> 8];
-        w = _mm_load_si128(reinterpret_cast<const __m128i*>(weights));
+        // Set lane by lane from the looked-up bytes (a stored array read back as a vector would stall on the stores).
+        w = _mm_setr_epi16(table[coverage[0] >> 8], table[coverage[1] >> 8], table[coverage[2] >> 8],
+                           table[coverage[3] >> 8], table[coverage[4] >> 8], table[coverage[5] >> 8],
+                           table[coverage[6] >> 8], table[coverage[7] >> 8]);
     } else {
         w = _mm_srli_epi16(c, 8);
     }

@@ -93,7 +93,8 @@ TEST(ToolSpanVectorTest, ColourKernelGivesThePlainBytes) {
 }
 
 // The vector row called directly over whole rows equals the plain kernel over the whole canvas, for every weight
-// against every source byte: pixel j's bytes run through all values, the coverage of row w weighs w.
+// against every source byte: pixel j's bytes run through all values, the coverage of row w weighs w. Tables: none, a
+// random one, and the identity of a full-opacity stroke (which the kernel skips; the row looks every weight up).
 TEST(ToolSpanVectorTest, RowCoversEveryWeightAndByte) {
     cSwitchGuard guard;
     nOS::SetUseSSE(false);
@@ -106,16 +107,19 @@ TEST(ToolSpanVectorTest, RowCoversEveryWeightAndByte) {
             canvas.mSource.Row(y)[x] = cRGBAPixel{uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), uint8_t(v * 13)};
             canvas.mCoverage.Row(y)[x] = uint16_t(y << 8 | (x * 31 & 255));
         }
+    uint8_t identity[256];
+    for (int32_t i = 0; i < 256; ++i)
+        identity[i] = uint8_t(i);
     const cRGBAPixel colours[] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {40, 90, 160, 255}, {1, 254, 128, 200}};
     for (const cRGBAPixel colour : colours)
         for (bool stencil : {false, true})
-            for (bool table : {false, true}) {
+            for (int32_t table : {0, 1, 2}) {
                 canvas.mColour = colour;
-                const uint8_t* tableBytes = table ? canvas.mTable : nullptr;
+                const uint8_t* tableBytes = table == 1 ? canvas.mTable : table == 2 ? identity : nullptr;
                 cToolSpanContext context = canvas.Context(canvas.mPlain, stencil);
                 RunToolSpanKernel(canvas.mCoverage, 0, 0, 0, 0, kWidth, kHeight, context, tableBytes,
                                   GetToolSpanKernel(0));
-                const nPaintVector::tFlatColourRow row = nPaintVector::GetFlatColourRow(stencil, table);
+                const nPaintVector::tFlatColourRow row = nPaintVector::GetFlatColourRow(stencil, table != 0);
                 for (int32_t y = 0; y < kHeight; ++y)
                     row(canvas.mSource.Row(y), canvas.mVector.Row(y), canvas.mCoverage.Row(y),
                         stencil ? canvas.mStencil.Row(y) : nullptr, tableBytes, kWidth, colour);

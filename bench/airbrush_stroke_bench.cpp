@@ -1,0 +1,536 @@
+// The airbrush through the whole painting path, on a 1920 x 1080 clip: pen events go to the freehand line's pen-event
+// call, pass the real-time smoother (average of 2), are walked as quadratic pieces into segments, spaced at 12.5 % of
+// the radius, stamped as the airbrush's dab mask (power 30, the S-shaped profile, strength from the pressure 1) into
+// the coverage buffer by the build-up kernel, composed onto the current layer by the colour mode's span kernel at each
+// flush, marked in the clip's change tiles and recomposed through the clip's layer stack. Dab sizes 16, 64 and 256 px
+// (radius 8, 32, 128); the pen moves along a looping curve with an event every 4 px until the stroke holds 2,000 dabs.
+//
+// BM_AirbrushStroke: one whole stroke (press, moves, release) per iteration, one layer shown and no view attached;
+// with display 1 each flush recomposes the clip's display image for the changed tiles, with display 0 it does not.
+// Beside it, in the same loop and in turns, libmypaint draws the same 2,000 dabs (the centres and pressures our walk
+// produced, recorded once) with mypaint_surface_draw_dab on a 1920 x 1080 MyPaintFixedTiledSurface: radius half the
+// dab size, the same colour, opaque 0.09 (our mask's peak, power 30 squared), hardness 0.5, inside one
+// begin/end atomic pair so that its tile work is counted. threads:1 runs both sides on the calling thread (our worker
+// pool held to one thread and libmypaint's OpenMP to one thread); threads:0 lets both use every core. The dab
+// profiles differ (libmypaint's 1 - (r/R)^2 at hardness 0.5, ours the S-shaped falloff) and so do the compositions
+// (libmypaint blends each dab into its tiles, we build the coverage up and compose once per flush): the pair compares
+// speed only. Counters: dabs_per_s (ours), mypaint_dabs_per_s, vs_mypaint (our rate over libmypaint's: above 1 we
+// are faster), same_dabs (1: the recorded dabs stamped one by one give the coverage the real path gave).
+//
+// BM_AirbrushEventLatency: the same strokes with all 10 layers shown and a 1920 x 1080 canvas at 100 % attached to
+// the clip as a view, drawn by the project window's canvas drawing from the clip's display image on every region
+// update; each move event is timed from the pen-event call until it returns, when its flush has put the changed
+// pixels into the canvas image. One core. Counters: mean_ms, p99_ms and max_ms per event, events, and
+// canvas_px_changed (the canvas pixels the first stroke changed: the strokes do reach the canvas).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "document/clip_views.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "document/project_view.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/system_info.h"
+#include "foundation/wide_string.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "projectwindow/canvas_drawing.h"
+#include "shell/input_queue.h"
+#include "tools/brushes/airbrush.h"
+#include "tools/brushes/brush_template.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
+#include "tools/shapes/freehand_line.h"
+#include "tools/shapes/line_smoothing.h"
+#include "tools/shapes/shape.h"
+
+#include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-surface.h>
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kLayers = 10;
+constexpr int32_t kStrokeDabs = 2000;
+constexpr double kEventStep = 4.0;
+constexpr uint32_t kWhite = 0xffffffffu;
+// The pen colour: red 160, green 90, blue 40.
+constexpr cRGBAPixel kPen{40, 90, 160, 255};
+// The airbrush's mask peak at power 30.
+constexpr float kMyPaintOpaque = 0.09f;
+
+// The pen colour for the paint context; everything else keeps its default.
+class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
+public:
+    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
+    const cRGBAPixel* GetAPenColour() override { return &kPen; }
+    const cRGBAPixel* GetBPenColour() override { return &kPen; }
+};
+
+// A view of the clip that draws every region update into a 1920 x 1080 canvas at 100 %, as a project window's canvas
+// does.
+class cCanvasView : public cClipView {
+public:
+    cCanvasView() : canvas(kWidth, kHeight) {}
+    void RedrawRegion(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags) override {
+        drawing.RedrawClipRegion(x, y, width, height, flags);
+    }
+    cRGBABlock canvas;
+    cCanvasDrawing drawing;
+};
+
+// A layer: mostly transparent, with a few soft opaque or translucent blobs.
+void PaintLayer(cRGBABlock& image, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    image.Clear();
+    const int32_t blobs = 2 + int32_t(random() % 4);
+    for (int32_t i = 0; i < blobs; ++i) {
+        const double cx = unit(random) * kWidth, cy = unit(random) * kHeight, r = 30 + unit(random) * 120;
+        const double colour[3] = {unit(random), unit(random), unit(random)};
+        const double opacity = random() % 3 == 0 ? 0.6 : 1.0;
+        const int32_t x0 = std::max(0, int32_t(cx - r)), x1 = std::min(kWidth - 1, int32_t(cx + r));
+        const int32_t y0 = std::max(0, int32_t(cy - r)), y1 = std::min(kHeight - 1, int32_t(cy + r));
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                const double a =
+                    opacity * std::clamp((r - std::hypot(x + 0.5 - cx, y + 0.5 - cy)) / (r * 0.25), 0.0, 1.0);
+                if (a > 0) {
+                    image.At(x, y) = cRGBAPixel{uint8_t(colour[2] * a * 255), uint8_t(colour[1] * a * 255),
+                                                uint8_t(colour[0] * a * 255), uint8_t(a * 255)};
+                }
+            }
+        }
+    }
+}
+
+// The pen samples of a stroke: a looping curve inside the margin, an event every kEventStep px of path, pressure 1.
+std::vector<cPenEvent> PenPath(double margin, int32_t count) {
+    std::vector<cPenEvent> events;
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
+    auto at = [&](double t, double& x, double& y) {
+        x = cx + ax * std::sin(t);
+        y = cy + ay * std::sin(1.37 * t + 0.5);
+    };
+    double t = 0.0, x = 0.0, y = 0.0, travelled = 0.0;
+    at(t, x, y);
+    while (int32_t(events.size()) < count) {
+        double nx = 0.0, ny = 0.0;
+        t += 0.0005;
+        at(t, nx, ny);
+        travelled += std::hypot(nx - x, ny - y);
+        x = nx;
+        y = ny;
+        if (events.empty() || travelled >= kEventStep) {
+            cPenEvent event(x, y);
+            event.buttons = 1;
+            event.pressureValid = 1;
+            event.pressure = 1.0;
+            events.push_back(event);
+            travelled = 0.0;
+        }
+    }
+    return events;
+}
+
+// The clip, the airbrush and the freehand line, made once; the clip is made current while a benchmark runs.
+struct cBench {
+    cBench() {
+        if (!cDiskMap::IsOpen()) {
+            SetPreferredTempFolder(cWString());
+            cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
+        }
+        document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0);
+        clip = new cMultiProject(kWidth, kHeight, cWString(u"airbrush"), 24.0, 1.0, 0, 0, document);
+        if (MakeProjectCurrent(clip->mId) == 0 || clip->mCurrentLayer == nullptr || GetCurrentImage() == nullptr) {
+            return;
+        }
+        clip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
+        clip->mBackgroundColor1 = kWhite;
+        cRGBABlock image(kWidth, kHeight);
+        for (int32_t l = 0; l < kLayers; ++l) {
+            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, kWidth, kHeight, cLayer::kTypeSequence);
+            if (l > 0) {
+                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
+            }
+            PaintLayer(image, 2000 + uint32_t(l));
+            layer->SetImage(image, 0, nullptr);
+            bottomUp.push_back(layer);
+            if (l == 0) {
+                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+            }
+        }
+        brush = NewAirbrush(nullptr);
+        shape = SelectFreehandLineShape();
+        ready = brush != nullptr && shape != nullptr;
+    }
+
+    // Makes the clip current with the current layer as it was made (unpainted), shows the first `shown` layers from
+    // the bottom, binds the main paint context to the airbrush of the dab size and turns the real-time smoothing on.
+    // Returns the clip that was current before.
+    cMultiProject* Begin(int32_t size, int32_t shown) {
+        cMultiProject* before = GetCurrentProject();
+        MakeProjectCurrent(clip->mId);
+        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
+            std::memcpy(image->Row(0), original.data(), original.size() * 4);
+        }
+        for (int32_t l = 0; l < kLayers; ++l) {
+            bottomUp[size_t(l)]->mFlags = l < shown ? 0 : cLayer::kFlagHidden;
+        }
+        clip->PrepareLayerBlending();
+        nToolNeighbours::InstallHooks(&neighbours);
+        cDrawSmoothing& smoothing = GetDrawSmoothing();
+        savedSmoothing = smoothing;
+        smoothing.Type = kSmoothingAverage;
+        smoothing.Value = 2.0;
+        smoothing.IsActive = 1;
+        smoothing.IsRealTime = 1;
+        smoothing.IsHudActivated = 0;
+        brush->brush.Radius = size / 2.0;
+        UpdateSpacing(brush);
+        RebuildDabMask(brush, 1.0, 1.0, 1.0);
+        cPaintContext& context = GetMainPaintContext();
+        context = cPaintContext{};
+        context.tool = brush;
+        BindPaintContext(&context);
+        shape->paintContext = &context;
+        ResetFreehandLineShape();
+        shape = SelectFreehandLineShape();
+        shape->paintContext = &context;
+        return before;
+    }
+
+    void End(cMultiProject* before) {
+        cPaintContext& context = GetMainPaintContext();
+        ClearStroke();
+        context = cPaintContext{};
+        shape->paintContext = nullptr;
+        GetDrawSmoothing() = savedSmoothing;
+        nToolNeighbours::InstallHooks(nullptr);
+        for (cLayer* layer : bottomUp) {
+            layer->mFlags = 0;
+        }
+        if (before != nullptr && before != clip) {
+            MakeProjectCurrent(before->mId);
+        }
+    }
+
+    // The stroke's coverage cleared and the layer's change committed, as a context change does between strokes.
+    void ClearStroke() {
+        cPaintContext& context = GetMainPaintContext();
+        BrushContextChanged(&context, kContextGeneral);
+    }
+
+    // One stroke through the freehand line: the press, the moves, the release. With `times`, each move's duration.
+    void Stroke(const std::vector<cPenEvent>& events, std::vector<double>* times = nullptr) {
+        cPenEvent press = events.front();
+        shape->PenEvent(shape, press);
+        for (size_t i = 1; i < events.size(); ++i) {
+            cPenEvent move = events[i];
+            const tClock::time_point start = tClock::now();
+            shape->PenEvent(shape, move);
+            if (times != nullptr) {
+                times->push_back(Since(start));
+            }
+        }
+        cPenEvent release = events.back();
+        release.buttons = 0;
+        shape->PenEvent(shape, release);
+    }
+
+    cStoryboard* document = nullptr;
+    cMultiProject* clip = nullptr;
+    std::vector<cLayer*> bottomUp;
+    std::vector<cRGBAPixel> original; // the current layer's pixels as made
+    cBrushTool* brush = nullptr;
+    cShape* shape = nullptr;
+    cBenchNeighbours neighbours;
+    cDrawSmoothing savedSmoothing;
+    bool ready = false;
+};
+
+cBench& Bench() {
+    static cBench* bench = new cBench();
+    return *bench;
+}
+
+// The dabs a stroke places, recorded by a segment slot that walks as the airbrush's own walk does and then lets the
+// real walk paint.
+std::vector<cPenEvent>* gRecorded = nullptr;
+double gRecordCarried = 0.0;
+
+void RecordingSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
+    const cBrushParams& p = ContextBrush(ctx)->brush;
+    auto step = [&p](const cPenEvent& s) {
+        const double size = p.ConSize != nullptr ? p.ConSize->Evaluate(s) : 1.0;
+        return p.StepOn != 0 ? std::max(1.0, size * p.spacing) : 1.0;
+    };
+    if (first != 0) {
+        gRecorded->push_back(from);
+        gRecordCarried = step(from);
+    }
+    const double d = std::hypot(to.x - from.x, to.y - from.y);
+    double c = gRecordCarried;
+    if (d != 0.0) {
+        while (c <= d) {
+            cPenEvent sample;
+            cPenEvent::Interpolate(sample, from, to, c / d);
+            gRecorded->push_back(sample);
+            c += step(sample);
+        }
+    }
+    gRecordCarried = c - d;
+    WalkBrushSegment(ctx, from, to, first);
+}
+
+// The pen events of a 2,000-dab stroke of the dab size and the dabs it places; same_dabs tells whether stamping the
+// recorded dabs one by one gives the coverage the whole path gave.
+struct cStrokePlan {
+    std::vector<cPenEvent> events;
+    std::vector<cPenEvent> dabs;
+    bool sameDabs = false;
+};
+
+cStrokePlan PlanStroke(int32_t size) {
+    cBench& bench = Bench();
+    cStrokePlan plan;
+    // Enough events for the dab count at the spacing, cut to the event that reaches it.
+    const double spacing = std::max(1.0, size / 2.0 * 0.125);
+    std::vector<cPenEvent> events = PenPath(size / 2.0 + 4.0, int32_t(kStrokeDabs * spacing / kEventStep * 1.5) + 50);
+    bench.ClearStroke();
+    cBrushTool* brush = bench.brush;
+    brush->Segment = RecordingSegment;
+    std::vector<cPenEvent> dabs;
+    gRecorded = &dabs;
+    size_t count = events.size();
+    {
+        // Find the number of events whose stroke holds the dab count.
+        cPenEvent press = events.front();
+        bench.shape->PenEvent(bench.shape, press);
+        for (size_t i = 1; i < events.size(); ++i) {
+            cPenEvent move = events[i];
+            bench.shape->PenEvent(bench.shape, move);
+            if (int32_t(dabs.size()) >= kStrokeDabs) {
+                count = i + 1;
+                break;
+            }
+        }
+        cPenEvent release = events[count - 1];
+        release.buttons = 0;
+        bench.shape->PenEvent(bench.shape, release);
+    }
+    events.resize(count);
+    bench.ClearStroke();
+    // The real stroke of those events, with its dabs recorded, and its coverage kept.
+    dabs.clear();
+    bench.Stroke(events);
+    brush->Segment = WalkBrushSegment;
+    gRecorded = nullptr;
+    cPaintContext& context = GetMainPaintContext();
+    const cMask16Block& coverage = *context.coverage;
+    std::vector<uint16_t> whole(size_t(kWidth) * kHeight);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        std::memcpy(&whole[size_t(y) * kWidth], coverage.Row(y), size_t(kWidth) * 2);
+    }
+    bench.ClearStroke();
+    for (const cPenEvent& dab : dabs) {
+        AirbrushDab(&context, dab);
+    }
+    plan.sameDabs = true;
+    for (int32_t y = 0; y < kHeight && plan.sameDabs; ++y) {
+        plan.sameDabs = std::memcmp(&whole[size_t(y) * kWidth], coverage.Row(y), size_t(kWidth) * 2) == 0;
+    }
+    context.dirtyPending = 0;
+    bench.ClearStroke();
+    plan.events = std::move(events);
+    plan.dabs = std::move(dabs);
+    return plan;
+}
+
+// libmypaint's OpenMP thread count (the library links libgomp; its entry is looked up so that the benchmark need not
+// build with OpenMP itself).
+void SetMyPaintThreads(int32_t threads) {
+    using tSetThreads = void (*)(int);
+    using tProcessors = int (*)();
+    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    static auto processors = reinterpret_cast<tProcessors>(dlsym(RTLD_DEFAULT, "omp_get_num_procs"));
+    if (set != nullptr) {
+        set(threads > 0 ? threads : (processors != nullptr ? processors() : 1));
+    }
+}
+
+// Args: the dab size in px; threads (1 the calling thread alone, 0 every core); display (1 each flush also recomposes
+// the clip's display image through the layer stack, as painting does; 0 view updates are frozen, so the path ends at
+// the layer's pixels and the clip's change tiles, as libmypaint's ends at its tiles).
+void BM_AirbrushStroke(benchmark::State& state) {
+    cBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    const int32_t size = int32_t(state.range(0));
+    const bool alone = state.range(1) == 1;
+    const bool display = state.range(2) == 1;
+    nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(alone ? 1 : 0);
+    SetMyPaintThreads(alone ? 1 : 0);
+    cMultiProject* before = bench.Begin(size, 1);
+    const cStrokePlan plan = PlanStroke(size);
+    if (!display) {
+        FreezeViewUpdates();
+    }
+
+    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
+    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+    const float radius = float(size) / 2.0f;
+    const float red = kPen.r / 255.0f, green = kPen.g / 255.0f, blue = kPen.b / 255.0f;
+    auto theirs = [&]() {
+        mypaint_surface_begin_atomic(surface);
+        for (const cPenEvent& dab : plan.dabs) {
+            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, red, green, blue,
+                                     kMyPaintOpaque * float(dab.pressure), 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        }
+        MyPaintRectangle roi{};
+        mypaint_surface_end_atomic(surface, &roi);
+        benchmark::DoNotOptimize(roi);
+    };
+    auto ours = [&]() { bench.Stroke(plan.events); };
+    // A first untimed stroke each, so that both find their tiles made.
+    ours();
+    bench.ClearStroke();
+    theirs();
+    double oursTotal = 0.0, theirsTotal = 0.0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double mine = 0.0;
+        for (int32_t turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == oursFirst) {
+                const tClock::time_point start = tClock::now();
+                ours();
+                mine = Since(start);
+                bench.ClearStroke();
+            } else {
+                const tClock::time_point start = tClock::now();
+                theirs();
+                theirsTotal += Since(start);
+            }
+        }
+        oursFirst = !oursFirst;
+        oursTotal += mine;
+        state.SetIterationTime(mine);
+    }
+    mypaint_surface_unref(surface);
+    if (!display) {
+        ThawViewUpdates();
+    }
+    bench.End(before);
+    const double dabs = double(plan.dabs.size()) * double(state.iterations());
+    state.counters["dabs_per_s"] = oursTotal > 0 ? dabs / oursTotal : 0.0;
+    state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? dabs / theirsTotal : 0.0;
+    state.counters["vs_mypaint"] = oursTotal > 0 ? theirsTotal / oursTotal : 0.0;
+    state.counters["same_dabs"] = plan.sameDabs ? 1.0 : 0.0;
+    state.counters["events"] = double(plan.events.size());
+    state.SetItemsProcessed(int64_t(dabs));
+    state.SetLabel(std::to_string(plan.dabs.size()) + " dabs" + (alone ? ", one thread" : ", every core") +
+                   (display ? ", display recomposed" : ", to the layer's tiles"));
+    SetMyPaintThreads(0);
+    nOS::SetProcessorOverride(0);
+}
+
+// Args: the dab size in px. One core.
+void BM_AirbrushEventLatency(benchmark::State& state) {
+    cBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    const int32_t size = int32_t(state.range(0));
+    nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(1);
+    cMultiProject* before = bench.Begin(size, 1);
+    const cStrokePlan plan = PlanStroke(size);
+    bench.End(before);
+    before = bench.Begin(size, kLayers);
+
+    auto* view = new cCanvasView();
+    cProjectView projectView;
+    projectView.SetClipSize(kWidth, kHeight);
+    projectView.SetCanvasSize(kWidth, kHeight);
+    projectView.SetCentre(kWidth / 2.0, kHeight / 2.0);
+    view->drawing.SetClipImage(bench.clip->GetDisplayBuffer());
+    view->drawing.SetCanvas(&view->canvas);
+    view->drawing.SetView(CanvasViewOf(projectView));
+    view->drawing.SetBackground(0xff404040);
+    view->mClip = bench.clip;
+    AttachView(view, true);
+    bench.clip->UpdateRegion(0, 0, kWidth, kHeight, 0);
+    view->drawing.RedrawAll(true);
+
+    // The first stroke, untimed, tells how many canvas pixels its flushes changed.
+    const cRGBABlock shownBefore = cRGBABlock::CopyConstruct(view->canvas);
+    std::vector<double> times;
+    bench.Stroke(plan.events);
+    bench.ClearStroke();
+    int64_t changed = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            changed += shownBefore.Row(y)[x] == view->canvas.Row(y)[x] ? 0 : 1;
+        }
+    }
+    for (auto _ : state) {
+        times.clear();
+        bench.Stroke(plan.events, &times);
+        bench.ClearStroke();
+        double total = 0.0;
+        for (double t : times) {
+            total += t;
+        }
+        state.SetIterationTime(total);
+    }
+    std::sort(times.begin(), times.end());
+    double total = 0.0;
+    for (double t : times) {
+        total += t;
+    }
+    const size_t n = times.size();
+    state.counters["mean_ms"] = n > 0 ? total / double(n) * 1e3 : 0.0;
+    state.counters["p99_ms"] = n > 0 ? times[std::min(n - 1, n * 99 / 100)] * 1e3 : 0.0;
+    state.counters["max_ms"] = n > 0 ? times.back() * 1e3 : 0.0;
+    state.counters["events"] = double(n);
+    state.counters["canvas_px_changed"] = double(changed);
+    DetachView(view, 0);
+    delete view;
+    bench.End(before);
+    state.SetLabel(std::to_string(plan.dabs.size()) + " dabs, 10 layers, one thread");
+    nOS::SetProcessorOverride(0);
+}
+
+} // namespace
+
+BENCHMARK(BM_AirbrushStroke)
+    ->ArgsProduct({{16, 64, 256}, {1, 0}, {1, 0}})
+    ->ArgNames({"size", "threads", "display"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AirbrushEventLatency)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(256)
+    ->ArgName("size")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
