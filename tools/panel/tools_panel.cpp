@@ -1,0 +1,304 @@
+#include "tools/panel/tools_panel.h"
+
+#include "foundation/geometry.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string_list.h"
+#include "gui/requester_geometry.h"
+#include "tools/framework/drawing_modes.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+constexpr uint32_t kEventDeleted = 101;
+constexpr uint32_t kEventCloseAsked = 104;
+constexpr uint32_t kEventOpened = 128;
+constexpr uint32_t kEventClosed = 129;
+constexpr uint32_t kEventPressed = 200;
+constexpr uint32_t kEventReleased = 201;
+constexpr uint32_t kEventChoiceChanged = 215;
+
+constexpr uint32_t kWindowFlags = 0x900000;
+constexpr int32_t kDefaultX = 1;
+constexpr int32_t kDefaultY = 415;
+
+constexpr int32_t kButtonSize = 25;
+constexpr int32_t kButtonGap = 3;
+constexpr int32_t kButtonBlockWidth = 137;
+constexpr int32_t kModeFieldTop = 58;
+constexpr int32_t kFieldHeight = 17;
+constexpr int32_t kTabsTop = 78;
+constexpr int32_t kSeparatorTop = 99;
+
+constexpr uint32_t kTextToolSettings = 23270;
+constexpr uint32_t kTextToolBin = 23271;
+constexpr uint32_t kHelpModeField = 23492;
+constexpr uint32_t kHelpTabs = 23493;
+
+// Button id, row (0 or 1), place in the row, kind, help text and help key.
+struct cToolButton {
+    int32_t id;
+    int32_t row;
+    int32_t place;
+    int32_t kind;
+    uint32_t help;
+    const char16_t* key;
+};
+constexpr cToolButton kButtons[] = {
+    {11, 0, 0, kToolKindPen, 24501, u"ToolPen"},          {14, 0, 1, kToolKindPencil, 24504, u"ToolPencil"},
+    {16, 0, 2, kToolKindEraser, 11024510, u"ToolEraser"}, {12, 0, 3, kToolKindMechanicalPencil, 24502, u"ToolPointe"},
+    {13, 0, 4, kToolKindOilBrush, 24503, u"ToolOil"},     {10, 1, 0, kToolKindAirbrush, 24500, u"ToolAirBrush"},
+    {15, 1, 1, kToolKindWetBrush, 24505, u"ToolWet"},     {17, 1, 2, kToolKindSpecialBrush, 24507, u"ToolSpecial"},
+    {18, 1, 3, kToolKindTextTool, 24508, u"ToolText"},    {19, 1, 4, kToolKindCustomBrush, 24509, u"ToolCustom"},
+};
+
+// The record of event 215: the choice gadget and its new index.
+struct cChoiceChange {
+    int32_t gadget;
+    int32_t index;
+};
+
+cAIRequester* gWindow = nullptr;
+cAIRequester* gArea = nullptr;
+int32_t gShowsShapeTool = 0;
+int32_t gTabs = 0;
+tToolsPanelStateListener gStateListener = nullptr;
+
+const cWString& Text(uint32_t id) {
+    return nBase::nUserInteraction::LocalizedText(id);
+}
+
+bool WindowValid() {
+    if (gWindow != nullptr && !IsRequesterValid(gWindow)) {
+        gWindow = nullptr;
+        gArea = nullptr;
+    }
+    return gWindow != nullptr;
+}
+
+int32_t ButtonOfKind(int32_t kind) {
+    if (kind == kToolKindScribblesPen) {
+        return 11;
+    }
+    if (kind == kToolKindScribblesEraser) {
+        return 16;
+    }
+    for (const cToolButton& button : kButtons) {
+        if (button.kind == kind) {
+            return button.id;
+        }
+    }
+    return 0;
+}
+
+void BuildBrushFrame(cAIRequester* window) {
+    const int32_t left = (kToolsPanelWidth - kButtonBlockWidth) / 2;
+    for (const cToolButton& button : kButtons) {
+        const cIntRect rect{false, left + button.place * (kButtonSize + kButtonGap),
+                            2 + button.row * (kButtonSize + kButtonGap), kButtonSize, kButtonSize};
+        window->AddButton(button.id, rect, cWString(), 0);
+        window->SetGadgetHelp(button.id, Text(button.help), cWString(button.key));
+        window->SetGadgetHighlight(button.id, true);
+    }
+    window->AddValueField(kToolsPanelModeField, cIntRect{false, 2, kModeFieldTop, kToolsPanelWidth - 4, kFieldHeight},
+                          GetCurrentDrawingModeLabel());
+    window->SetGadgetHelp(kToolsPanelModeField, Text(kHelpModeField), cWString());
+    cWStringList items;
+    items.AppendDoubling(Text(kTextToolSettings));
+    items.AppendDoubling(Text(kTextToolBin));
+    window->AddChoiceList(kToolsPanelTabs, cIntRect{false, 2, kTabsTop, kToolsPanelWidth - 4, kFieldHeight}, items,
+                          gTabs);
+    window->SetGadgetHelp(kToolsPanelTabs, Text(kHelpTabs), cWString());
+    window->AddSeparator(kToolsPanelSeparator, 0, cIntRect{false, 2, kSeparatorTop, kToolsPanelWidth - 4, 2},
+                         cWString());
+}
+
+// The buttons' switch: every kind goes through the brush switch with its scribbles rule; the pen and eraser buttons
+// stand for the scribbles pen and eraser on a scribbles layer, which the switch itself redirects.
+void ToolButtonReleased(int32_t id) {
+    for (const cToolButton& button : kButtons) {
+        if (button.id == id) {
+            SelectToolKind(button.kind);
+            nToolKindHooks::Hooks().ShowModeInStatusBar();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+cAIRequester* CreateToolsPanel() {
+    if (WindowValid()) {
+        return gWindow;
+    }
+    gWindow = CreateChildRequester(cIntRect{false, kDefaultX, kDefaultY, kToolsPanelWidth, kToolsPanelBrushFrameHeight},
+                                   kWindowFlags, cWString(), ToolsPanelEvent);
+    gArea = nullptr;
+    return gWindow;
+}
+
+cAIRequester* GetToolsPanelWindow() {
+    return WindowValid() ? gWindow : nullptr;
+}
+
+cAIRequester* OpenBrushPanel(int32_t height, tAIEventCallback callback, void* userData) {
+    cAIRequester* window = CreateToolsPanel();
+    if (window == nullptr) {
+        return nullptr;
+    }
+    if (!window->mOpen) {
+        window->Open();
+    }
+    RemoveToolsPanelGadgets();
+    window->SetSize(kToolsPanelWidth, height + kToolsPanelBrushFrameHeight);
+    window->SetSizingFlags(0);
+    gShowsShapeTool = 0;
+    gTabs = 0;
+    BuildBrushFrame(window);
+    gArea = window->AddAreaWithCallbacks(
+        kToolsPanelArea, cIntRect{false, 0, kToolsPanelBrushFrameHeight, kToolsPanelWidth, height}, callback, userData);
+    RefreshToolButtonsForCurrent();
+    if (gArea != nullptr) {
+        cAIRequester::SendRefresh(gArea);
+    }
+    return gArea;
+}
+
+cAIRequester* GetToolsPanelArea() {
+    if (!WindowValid() || gArea == nullptr || !IsRequesterValid(gArea)) {
+        gArea = nullptr;
+    }
+    return gArea;
+}
+
+void OpenToolsPanel() {
+    if (WindowValid() && !gWindow->mOpen) {
+        gWindow->Open();
+    }
+}
+
+void CloseToolsPanel() {
+    if (!WindowValid()) {
+        return;
+    }
+    gWindow->Close();
+    RemoveToolsPanelGadgets();
+}
+
+bool ToolsPanelExists() {
+    return WindowValid();
+}
+
+bool IsToolsPanelOpen() {
+    return WindowValid() && gWindow->mOpen;
+}
+
+void RemoveToolsPanelGadgets() {
+    if (!WindowValid()) {
+        return;
+    }
+    gArea = nullptr;
+    cAIRequester::RemoveAllGadgets(gWindow);
+}
+
+void RefreshToolsPanelModeLabel() {
+    if (WindowValid() && gWindow->HasGadget(kToolsPanelModeField)) {
+        gWindow->SetGadgetLabel(kToolsPanelModeField, GetCurrentDrawingModeLabel());
+    }
+}
+
+void RefreshToolButtons(int32_t kindNumber) {
+    if (!WindowValid()) {
+        return;
+    }
+    const int32_t selected = ButtonOfKind(kindNumber);
+    for (const cToolButton& button : kButtons) {
+        if (gWindow->HasGadget(button.id)) {
+            cAIRequester::SelectGadget(gWindow, button.id, button.id == selected);
+        }
+    }
+}
+
+void RefreshToolButtonsForCurrent() {
+    RefreshToolButtons(GetToolKindNumber(GetCurrentTool()));
+}
+
+int32_t GetToolsPanelTabs() {
+    return gTabs;
+}
+
+void ShowToolPanel() {
+    if (!nToolKindHooks::Hooks().HasCurrentShape() && !SelectToolKind(kToolKindAirbrush)) {
+        return;
+    }
+    cPaintContext* ctx = nToolNeighbours::Hooks().GetCurrentShapeContext();
+    cTool* tool = GetCurrentTool();
+    if (ctx != nullptr && tool != nullptr && tool->BuildPanel != nullptr) {
+        tool->BuildPanel(ctx);
+    }
+    OpenToolsPanel();
+}
+
+void DeleteToolsPanel() {
+    if (WindowValid()) {
+        cAIRequester::Delete(gWindow);
+    }
+    gWindow = nullptr;
+    gArea = nullptr;
+}
+
+void SetToolsPanelStateListener(tToolsPanelStateListener listener) {
+    gStateListener = listener;
+}
+
+int64_t ToolsPanelEvent(cAIRequester* window, uint32_t code, void* data) {
+    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    switch (code) {
+    case kEventDeleted:
+        if (window == gWindow) {
+            gWindow = nullptr;
+            gArea = nullptr;
+        }
+        return 1;
+    case kEventCloseAsked:
+        window->Close();
+        RemoveToolsPanelGadgets();
+        return 0;
+    case kEventOpened:
+        if (gStateListener != nullptr) {
+            gStateListener(code);
+        }
+        RefreshToolsPanelModeLabel();
+        return 1;
+    case kEventClosed:
+        if (gStateListener != nullptr) {
+            gStateListener(code);
+        }
+        return 1;
+    case kEventPressed:
+        if (pointer != nullptr && pointer->gadget == kToolsPanelModeField) {
+            PopupDrawingModeMenu();
+        }
+        return 1;
+    case kEventReleased:
+        if (pointer != nullptr && pointer->gadget >= kToolsPanelFirstToolButton &&
+            pointer->gadget <= kToolsPanelLastToolButton) {
+            ToolButtonReleased(pointer->gadget);
+        }
+        return 1;
+    case kEventChoiceChanged:
+        if (const auto* choice = static_cast<const cChoiceChange*>(data);
+            choice != nullptr && choice->gadget == kToolsPanelTabs) {
+            if (choice->index == 0) {
+                ShowToolPanel();
+            } else if (choice->index == 1) {
+                nToolKindHooks::Hooks().OpenToolBin();
+            }
+        }
+        return 1;
+    default:
+        return 1;
+    }
+}

@@ -1,0 +1,288 @@
+#include "tools/panel/tools_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui/input_state.h"
+#include "gui/toolkit_seams.h"
+#include "image/mask_block.h"
+#include "shell/internal/shell_test_support.h"
+#include "tools/brushes/airbrush.h"
+#include "tools/brushes/brush_panel.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+constexpr uint32_t kEventCloseAsked = 104;
+constexpr uint32_t kEventReleased = 201;
+constexpr uint32_t kEventValueStep = 212;
+
+std::string Narrow(const cWString& text) {
+    return std::string(cNarrowText(text).View());
+}
+
+// The registry reaches the tools panel as the application wires it: every panel hook goes to the panel's own
+// functions. There is always a current shape.
+class cPanelKindHooks : public nToolKindHooks::cKindHooks {
+public:
+    bool HasCurrentShape() override { return true; }
+    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
+    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
+    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
+    void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
+    int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
+    void ShowToolPanel() override { ::ShowToolPanel(); }
+    void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
+};
+
+cTool* MakePencilLikeAirbrush() {
+    return NewAirbrush(nullptr);
+}
+
+// A real clip with the main paint context as the current shape's, the main window on a headless display, the airbrush
+// registered for kind 0 and a second airbrush standing in for the pencil (kind 6); the airbrush is current.
+class ToolsPanelTest : public cPaintContextTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
+        ResetToolkitSeams();
+        ResetInputState();
+        auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+        SetDisplayBackend(std::move(display));
+        mRecord = CreateMainWindow();
+        ASSERT_NE(mRecord, nullptr);
+        SetMainClientSize(mRecord, 1000, 700);
+        nToolKindHooks::InstallHooks(&mHooks);
+        RegisterAirbrushTool();
+        RegisterToolFactory(kToolKindPencil, MakePencilLikeAirbrush);
+        ActivateToolKind(kToolKindAirbrush, kActivateForced);
+        mBrush = static_cast<cBrushTool*>(GetCurrentTool());
+        ASSERT_NE(mBrush, nullptr);
+    }
+    void TearDown() override {
+        DeleteToolsPanel();
+        FreeToolKindTools();
+        DestroyToolKinds();
+        RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindPencil, nullptr);
+        nToolKindHooks::InstallHooks(nullptr);
+        while (GetRequesterRegistry().Count() > 0) {
+            delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
+        }
+        ResetToolkitSeams();
+        ResetInputState();
+        DestroyMainWindow(mRecord);
+        SetDisplayBackend(nullptr);
+        Context().tool = &mTool;
+        cPaintContextTest::TearDown();
+    }
+
+    std::string Field(int32_t id) { return Narrow(cAIRequester::GetGadgetText(GetToolsPanelArea(), id)); }
+
+    void Send(uint32_t code, int32_t gadget, int32_t value = 0) {
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        event.value = value;
+        ASSERT_NE(GetToolsPanelArea(), nullptr);
+        GetToolsPanelArea()->SendEvent(code, &event);
+    }
+    void Enter(int32_t field, const char16_t* text) {
+        ASSERT_NE(GetToolsPanelArea(), nullptr);
+        cAIRequester::SetStringGadgetText(GetToolsPanelArea(), field, cWString(text));
+        Send(kEventReleased, field);
+    }
+
+    cPanelKindHooks mHooks;
+    cDisplayRecord* mRecord = nullptr;
+    cBrushTool* mBrush = nullptr;
+};
+
+TEST_F(ToolsPanelTest, OpensOnTheAirbrushWithItsSettings) {
+    EXPECT_FALSE(ToolsPanelExists());
+    ShowToolPanel();
+    ASSERT_TRUE(IsToolsPanelOpen());
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(mBrush->brush.panel, area);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "100.00");
+    EXPECT_EQ(Field(kBrushPanelPowerField), "30");
+    EXPECT_EQ(Field(kBrushPanelOpacityField), "100");
+    EXPECT_EQ(Field(kBrushPanelAspectField), "100");
+    EXPECT_EQ(Field(kBrushPanelAngleField), "0");
+    EXPECT_EQ(Field(kBrushPanelStepField), "12.50");
+    EXPECT_TRUE(area->IsGadgetSelected(kBrushPanelStepCheck));
+    EXPECT_FALSE(area->IsGadgetSelected(kBrushPanelDryCheck));
+    // The connections show their curves in their buttons.
+    EXPECT_EQ(mBrush->brush.ConSize->mPanel, area);
+    EXPECT_EQ(mBrush->brush.ConSize->mGadget, kBrushPanelSizeConnection);
+    EXPECT_EQ(mBrush->brush.ConAngle->mGadget, kBrushPanelAngleConnection);
+    // The frame marks the airbrush's button only.
+    cAIRequester* window = GetToolsPanelWindow();
+    EXPECT_TRUE(window->IsGadgetSelected(kToolsPanelFirstToolButton));
+    EXPECT_FALSE(window->IsGadgetSelected(14));
+    EXPECT_TRUE(window->HasGadget(kToolsPanelModeField));
+    EXPECT_TRUE(window->HasGadget(kToolsPanelTabs));
+    // Asking again keeps the same panel.
+    ShowToolPanel();
+    EXPECT_EQ(GetToolsPanelArea(), area);
+    EXPECT_EQ(mBrush->brush.panel, area);
+}
+
+TEST_F(ToolsPanelTest, FieldsAndSlidersWriteTheSettingsWithTheirLimits) {
+    ShowToolPanel();
+    const cBrushParams& p = mBrush->brush;
+    Enter(kBrushPanelSizeField, u"20");
+    EXPECT_DOUBLE_EQ(p.Radius, 20.0);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "20.00"); // written back in its format
+    EXPECT_DOUBLE_EQ(p.spacing, 20.0 * 12.5 * 0.01);
+    Enter(kBrushPanelSizeField, u"0.2");
+    EXPECT_DOUBLE_EQ(p.Radius, 1.0);
+    Enter(kBrushPanelSizeField, u"5000000");
+    EXPECT_DOUBLE_EQ(p.Radius, 1000000.0);
+    Enter(kBrushPanelPowerField, u"150");
+    EXPECT_EQ(p.Power, 100);
+    Enter(kBrushPanelAspectField, u"no number");
+    EXPECT_EQ(p.Aspect, 1);
+    Enter(kBrushPanelAngleField, u"365");
+    EXPECT_EQ(p.Angle, 5); // the field keeps the overshoot
+    Enter(kBrushPanelAngleField, u"-10");
+    EXPECT_EQ(p.Angle, 350);
+    Enter(kBrushPanelOpacityField, u"50");
+    EXPECT_EQ(p.Opacity, 50);
+    EXPECT_EQ(p.opacityTable[255], 255 * 50 / 100);
+    Enter(kBrushPanelStepField, u"-3");
+    EXPECT_DOUBLE_EQ(p.StepVal, 0.0);
+
+    // Sliders step the values: the angle dial wraps without keeping the overshoot.
+    Enter(kBrushPanelAngleField, u"0");
+    Send(kEventValueStep, kBrushPanelAngleDial, -1);
+    EXPECT_EQ(p.Angle, 359);
+    Send(kEventValueStep, kBrushPanelAngleDial, 1);
+    EXPECT_EQ(p.Angle, 0);
+    Enter(kBrushPanelSizeField, u"10");
+    Send(kEventValueStep, kBrushPanelSizeSlider, 4);
+    EXPECT_DOUBLE_EQ(p.Radius, 12.0);
+    Send(kEventValueStep, kBrushPanelPowerSlider, -200);
+    EXPECT_EQ(p.Power, 1);
+    Send(kEventReleased, kBrushPanelStepCheck);
+    EXPECT_EQ(p.StepOn, 0);
+    EXPECT_DOUBLE_EQ(p.spacing, 0.0);
+    Send(kEventValueStep, kBrushPanelStepSlider, 2);
+    EXPECT_EQ(p.StepOn, 1);
+    EXPECT_DOUBLE_EQ(p.StepVal, 1.0);
+    Send(kEventReleased, kBrushPanelDryCheck);
+    EXPECT_EQ(p.Dry, 1);
+    EXPECT_TRUE(GetToolsPanelArea()->IsGadgetSelected(kBrushPanelDryCheck));
+
+    // The reset button brings the defaults back into the brush and the fields.
+    Send(kEventReleased, kBrushPanelResetButton);
+    EXPECT_DOUBLE_EQ(p.Radius, 100.0);
+    EXPECT_EQ(p.Dry, 0);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "100.00");
+}
+
+TEST_F(ToolsPanelTest, ASizeEnteredMakesTheNextDabThatSize) {
+    ShowToolPanel();
+    Context().tool = mBrush;
+    ASSERT_NE(mBrush->brush.mask, nullptr);
+    const int32_t before = mBrush->brush.mask->mWidth;
+    Enter(kBrushPanelSizeField, u"8");
+    cMask16Block* mask = mBrush->brush.mask;
+    ASSERT_NE(mask, nullptr);
+    EXPECT_LT(mask->mWidth, before);
+    EXPECT_LE(mask->mWidth, 2 * 8 + 2);
+    EXPECT_GE(mask->mWidth, 2 * 8 - 2);
+
+    // The dab itself covers the new size: its dirty rectangle is the mask's.
+    CommitMainDirtyRegion(&Context());
+    cPenEvent sample(100, 100);
+    sample.buttons = 1;
+    sample.pressureValid = 1;
+    sample.pressure = 1.0;
+    mBrush->Dab(&Context(), sample, 0);
+    EXPECT_EQ(Context().dirtyWidth, mask->mWidth);
+    EXPECT_EQ(Context().dirtyHeight, mask->mHeight);
+}
+
+TEST_F(ToolsPanelTest, SwitchingToolsRebuildsThePanel) {
+    ShowToolPanel();
+    cAIRequester* first = GetToolsPanelArea();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(SelectToolKind(kToolKindPencil));
+    auto* pencil = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(pencil, mBrush);
+    // The airbrush's panel went with the old gadgets; the pencil built its own.
+    EXPECT_EQ(mBrush->brush.panel, nullptr);
+    EXPECT_EQ(mBrush->brush.ConSize->mPanel, nullptr);
+    ASSERT_NE(GetToolsPanelArea(), nullptr);
+    EXPECT_EQ(pencil->brush.panel, GetToolsPanelArea());
+    EXPECT_TRUE(IsToolsPanelOpen());
+    cAIRequester* window = GetToolsPanelWindow();
+    EXPECT_TRUE(window->IsGadgetSelected(14));
+    EXPECT_FALSE(window->IsGadgetSelected(kToolsPanelFirstToolButton));
+    // Its events reach the pencil, not the airbrush.
+    Enter(kBrushPanelSizeField, u"33");
+    EXPECT_DOUBLE_EQ(pencil->brush.Radius, 33.0);
+    EXPECT_DOUBLE_EQ(mBrush->brush.Radius, 100.0);
+
+    // The airbrush's button switches back.
+    cAIPointerEvent press;
+    press.gadget = kToolsPanelFirstToolButton;
+    window->SendEvent(kEventReleased, &press);
+    EXPECT_EQ(GetCurrentTool(), mBrush);
+    EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+    EXPECT_EQ(pencil->brush.panel, nullptr);
+}
+
+TEST_F(ToolsPanelTest, ClosingHidesTheWindowAndForgetsThePanel) {
+    struct cCase {
+        const char* name;
+        void (*close)();
+    };
+    const cCase cases[] = {
+        {"close action", [] { CloseToolsPanel(); }},
+        {"close request", [] { GetToolsPanelWindow()->SendEvent(kEventCloseAsked, nullptr); }},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowToolPanel();
+        ASSERT_TRUE(IsToolsPanelOpen());
+        c.close();
+        EXPECT_TRUE(ToolsPanelExists());
+        EXPECT_FALSE(IsToolsPanelOpen());
+        EXPECT_EQ(GetToolsPanelArea(), nullptr);
+        EXPECT_EQ(mBrush->brush.panel, nullptr);
+        EXPECT_EQ(mBrush->brush.ConPower->mPanel, nullptr);
+        // A switch while the window is closed builds nothing.
+        ASSERT_TRUE(SelectToolKind(kToolKindPencil));
+        EXPECT_EQ(GetToolsPanelArea(), nullptr);
+        ASSERT_TRUE(SelectToolKind(kToolKindAirbrush));
+    }
+}
+
+TEST_F(ToolsPanelTest, AFreedBrushTakesItsPanelAway) {
+    cBrushTool* copy = static_cast<cBrushTool*>(mBrush->Clone(mBrush));
+    ASSERT_NE(copy, nullptr);
+    Context().tool = copy;
+    BrushBuildPanel(&Context());
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(copy->brush.panel, area);
+    cBrushTool* again = static_cast<cBrushTool*>(copy->Clone(copy));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->brush.panel, nullptr); // a copy never shares the panel
+    again->Free(again, 0);
+    EXPECT_EQ(GetToolsPanelArea(), area);
+    Context().tool = mBrush;
+    copy->Free(copy, 0);
+    EXPECT_EQ(GetToolsPanelArea(), nullptr);
+    EXPECT_FALSE(IsRequesterValid(area));
+    // The window's own events still work without the freed brush.
+    ShowToolPanel();
+    EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+}
+
+} // namespace
