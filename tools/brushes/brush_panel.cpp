@@ -1,15 +1,24 @@
 #include "tools/brushes/brush_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "config/localisation.h"
+#include "effects/values/profile.h"
 #include "foundation/geometry.h"
+#include "gui/interface_scale.h"
 #include "gui/requester.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
 #include "shell/input_queue.h"
 #include "tools/brushes/brush_template.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/dab_mask.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
@@ -280,7 +289,91 @@ void SliderMoved(cBrushTool* brush, int32_t gadget, int32_t steps) {
     }
 }
 
+constexpr cRGBAPixel kWhite{255, 255, 255, 255};
+constexpr cRGBAPixel kBlack{0, 0, 0, 255};
+
+cRGBABlock* WhiteImage(int32_t size) {
+    auto* image = new (std::nothrow) cRGBABlock(size, size);
+    if (image == nullptr || image->Width() != size) {
+        delete image;
+        return nullptr;
+    }
+    for (int32_t y = 0; y < size; ++y) {
+        std::fill_n(image->Row(y), size, kWhite);
+    }
+    return image;
+}
+
+void RedrawImages(cBrushTool* brush) {
+    if (!PanelOpen(brush)) {
+        return;
+    }
+    const int32_t size = UiScale(kImageSize);
+    DrawDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, size);
+    if (brush->brush.profile != nullptr) {
+        DrawProfileImage(brush->brush.panel, *brush->brush.profile, kBrushPanelProfileImage, size);
+    }
+}
+
 } // namespace
+
+bool DrawDabPreview(cAIRequester* panel, const cBrushTool* brush, int32_t gadget, int32_t size) {
+    const cBrushParams& p = brush->brush;
+    if (size <= 0 || p.mask == nullptr || p.profile == nullptr) {
+        return false;
+    }
+    const int32_t n = std::max(p.mask->mWidth, p.mask->mHeight);
+    const int32_t z = std::max(1, int32_t(std::ceil(double(n) / size)));
+    const double falloff = 1.0 - p.Power * 0.01;
+    const double peak = 1.0 - falloff * falloff * falloff;
+    cMask16Block* mask = MakeRotatedDabMask(*p.profile, peak, double(n) / z * 0.5, p.Aspect * 0.01,
+                                            p.Angle * std::numbers::pi / 180.0, 1.0);
+    cRGBABlock* image = WhiteImage(size);
+    if (mask == nullptr || image == nullptr) {
+        delete mask;
+        delete image;
+        return false;
+    }
+    const int32_t left = (size - mask->mWidth) / 2;
+    const int32_t top = (size - mask->mHeight) / 2;
+    for (int32_t y = 0; y < mask->mHeight; ++y) {
+        const int32_t row = top + y;
+        if (row < 0 || row >= size) {
+            continue;
+        }
+        const uint16_t* samples = mask->Row(y);
+        cRGBAPixel* pixels = image->Row(row);
+        for (int32_t x = 0; x < mask->mWidth; ++x) {
+            const int32_t column = left + x;
+            if (column >= 0 && column < size) {
+                const auto level = uint8_t(255 - (int32_t(samples[x]) * 255 + 32767) / 65535);
+                pixels[column] = cRGBAPixel{level, level, level, 255};
+            }
+        }
+    }
+    delete mask;
+    return cAIRequester::SetGadgetImage(panel, gadget, image, 0) != 0;
+}
+
+bool DrawProfileImage(cAIRequester* panel, const cProfile& profile, int32_t gadget, int32_t size) {
+    if (size <= 0) {
+        return false;
+    }
+    std::vector<uint16_t> values(size_t(size) + 1, 0);
+    profile.EvaluateTable16(values.data(), size - 1);
+    cRGBABlock* image = WhiteImage(size);
+    if (image == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < size; ++i) {
+        const int32_t column = size - 1 - i;
+        const int32_t filled = int32_t(int64_t(size) * (65535 - values[size_t(i)]) / 65535);
+        for (int32_t y = 0; y < filled; ++y) {
+            image->Row(y)[column] = kBlack;
+        }
+    }
+    return cAIRequester::SetGadgetImage(panel, gadget, image, 0) != 0;
+}
 
 void RefreshBrushPanel(cBrushTool* brush) {
     if (brush == nullptr || !PanelOpen(brush)) {
@@ -320,6 +413,7 @@ void BrushBuildPanel(cPaintContext* ctx) {
     LayOut(panel, brush);
     AttachConnections(brush);
     RefreshBrushPanel(brush);
+    RedrawImages(brush);
 }
 
 int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
@@ -357,6 +451,7 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         RebuildDabMask(brush, 1.0, 1.0, 1.0);
         UpdateSpacing(brush);
         RefreshBrushPanel(brush);
+        RedrawImages(brush);
         return 1;
     default:
         return 1;

@@ -7,6 +7,7 @@
 
 class cAIRequester;
 class cPaintContext;
+class cProfile;
 struct cBrushTool;
 
 // Gadget ids of the panel, shared by the brushes.
@@ -47,5 +48,10 @@ void BrushBuildPanel(cPaintContext* ctx);
 int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data);
 // Writes every setting into its gadget of the open panel.
 void RefreshBrushPanel(cBrushTool* brush);
+// The panel's images, size x size pixels, set into the gadget. The dab preview: the dab of the settings alone, black on
+// white, scaled down by the smallest whole factor that fits the current mask into the image. The profile image: the
+// curve read from the rim on the left to the centre on the right, black below it. False when nothing could be drawn.
+bool DrawDabPreview(cAIRequester* panel, const cBrushTool* brush, int32_t gadget, int32_t size);
+bool DrawProfileImage(cAIRequester* panel, const cProfile& profile, int32_t gadget, int32_t size);
 // The brush is freed: the panel, when open, is removed and no longer reaches the brush.
 void ReleaseBrushPanel(cBrushTool* brush);

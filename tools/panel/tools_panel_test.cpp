@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "effects/values/profile.h"
 #include "gui/input_state.h"
 #include "gui/toolkit_seams.h"
 #include "image/mask_block.h"
+#include "image/rgba_block.h"
 #include "shell/internal/shell_test_support.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
@@ -283,6 +286,59 @@ TEST_F(ToolsPanelTest, AFreedBrushTakesItsPanelAway) {
     // The window's own events still work without the freed brush.
     ShowToolPanel();
     EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+}
+
+TEST_F(ToolsPanelTest, TheImagesShowTheDabAndTheProfile) {
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    const cRGBABlock* dab = cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false);
+    ASSERT_NE(dab, nullptr);
+    const int32_t size = dab->Width();
+    ASSERT_GT(size, 10);
+    // The dab is dark in the middle and the corners stay white.
+    EXPECT_LT(dab->Row(size / 2)[size / 2].r, 128);
+    EXPECT_EQ(dab->Row(0)[0], (cRGBAPixel{255, 255, 255, 255}));
+
+    // Column size - 1 - i is black from the top for the part of the height that the curve's entry i lies below 1.
+    ASSERT_TRUE(DrawProfileImage(area, *mBrush->brush.profile, kBrushPanelProfileImage, 40));
+    const cRGBABlock* profile = cAIRequester::GetGadgetImage(area, kBrushPanelProfileImage, false);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->Width(), 40);
+    std::vector<uint16_t> curve(41);
+    mBrush->brush.profile->EvaluateTable16(curve.data(), 39);
+    int32_t partial = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+        int32_t black = 0;
+        while (black < 40 && profile->Row(black)[39 - i] == (cRGBAPixel{0, 0, 0, 255})) {
+            ++black;
+        }
+        SCOPED_TRACE(i);
+        EXPECT_EQ(black, 40 * (65535 - curve[size_t(i)]) / 65535);
+        for (int32_t y = black; y < 40; ++y) {
+            ASSERT_EQ(profile->Row(y)[39 - i], (cRGBAPixel{255, 255, 255, 255}));
+        }
+        partial += black > 0 && black < 40;
+    }
+    EXPECT_GT(partial, 5); // the airbrush's curve is no step
+
+    // A smaller power pales the preview's centre.
+    const uint8_t strong = dab->Row(size / 2)[size / 2].r;
+    Enter(kBrushPanelPowerField, u"5");
+    const cRGBABlock* pale = cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false);
+    ASSERT_NE(pale, nullptr);
+    EXPECT_GT(pale->Row(size / 2)[size / 2].r, strong);
+}
+
+std::vector<uint32_t> gStates;
+
+TEST_F(ToolsPanelTest, OpeningAndClosingAreReported) {
+    gStates.clear();
+    SetToolsPanelStateListener([](uint32_t event) { gStates.push_back(event); });
+    ShowToolPanel();
+    CloseToolsPanel();
+    SetToolsPanelStateListener(nullptr);
+    EXPECT_EQ(gStates, (std::vector<uint32_t>{128, 129}));
 }
 
 } // namespace
