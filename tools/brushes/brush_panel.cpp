@@ -13,6 +13,8 @@
 #include "foundation/geometry.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
+#include "gui/string_gadget.h"
+#include "gui/text_filter.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
@@ -27,6 +29,7 @@
 namespace {
 
 constexpr uint32_t kEventDeleted = 101;
+constexpr uint32_t kEventFieldEdited = 106;
 constexpr uint32_t kEventPressed = 200;
 constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventValueStep = 212;
@@ -428,6 +431,17 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         nToolKindHooks::Hooks().CloseProfileEditor();
         brush->brush.panel = nullptr;
         cAIRequester::SetUserData(panel, nullptr);
+        return 1;
+    case kEventFieldEdited:
+        // Whole-number fields keep digits only, the real ones digits and points.
+        if (auto* edit = static_cast<cStringChangeRecord*>(data); edit != nullptr) {
+            if (edit->gadget == kBrushPanelAspectField || edit->gadget == kBrushPanelAngleField ||
+                edit->gadget == kBrushPanelPowerField || edit->gadget == kBrushPanelOpacityField) {
+                KeepDigits(edit->text);
+            } else if (edit->gadget == kBrushPanelSizeField || edit->gadget == kBrushPanelStepField) {
+                KeepUnsignedReal(edit->text);
+            }
+        }
         return 1;
     case kEventPressed:
         if (pointer != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "effects/values/profile.h"
 #include "gui/input_state.h"
+#include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
@@ -328,6 +329,27 @@ TEST_F(ToolsPanelTest, TheImagesShowTheDabAndTheProfile) {
     const cRGBABlock* pale = cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false);
     ASSERT_NE(pale, nullptr);
     EXPECT_GT(pale->Row(size / 2)[size / 2].r, strong);
+}
+
+TEST_F(ToolsPanelTest, FieldsKeepOnlyTheirCharacters) {
+    ShowToolPanel();
+    struct cCase {
+        int32_t field;
+        const char16_t* typed;
+        const char* kept;
+    };
+    const cCase cases[] = {
+        {kBrushPanelPowerField, u"4a-2.5", "425"},
+        {kBrushPanelAngleField, u"-90", "90"},
+        {kBrushPanelSizeField, u"12.5px", "12.5"},
+        {kBrushPanelStepField, u"-1.25", "1.25"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.kept);
+        cStringChangeRecord edit{c.field, cWString(c.typed), 0, false};
+        GetToolsPanelArea()->SendEvent(106, &edit);
+        EXPECT_EQ(Narrow(edit.text), c.kept);
+    }
 }
 
 std::vector<uint32_t> gStates;
