@@ -3,7 +3,9 @@
 #include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
+#include "gui/icon_theme.h"
 #include "gui/requester_geometry.h"
+#include "image/rgba_block.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -37,22 +39,35 @@ constexpr uint32_t kTextToolBin = 23271;
 constexpr uint32_t kHelpModeField = 23492;
 constexpr uint32_t kHelpTabs = 23493;
 
-// Button id, row (0 or 1), place in the row, kind, help text and help key.
+// Button id, row (0 or 1), place in the row, kind, icon, help text and help key; whether the button keeps its
+// ordinary look on a scribbles layer.
 struct cToolButton {
     int32_t id;
     int32_t row;
     int32_t place;
     int32_t kind;
+    const char16_t* icon;
     uint32_t help;
     const char16_t* key;
+    bool scribbles;
 };
+// clang-format off
 constexpr cToolButton kButtons[] = {
-    {11, 0, 0, kToolKindPen, 24501, u"ToolPen"},          {14, 0, 1, kToolKindPencil, 24504, u"ToolPencil"},
-    {16, 0, 2, kToolKindEraser, 11024510, u"ToolEraser"}, {12, 0, 3, kToolKindMechanicalPencil, 24502, u"ToolPointe"},
-    {13, 0, 4, kToolKindOilBrush, 24503, u"ToolOil"},     {10, 1, 0, kToolKindAirbrush, 24500, u"ToolAirBrush"},
-    {15, 1, 1, kToolKindWetBrush, 24505, u"ToolWet"},     {17, 1, 2, kToolKindSpecialBrush, 24507, u"ToolSpecial"},
-    {18, 1, 3, kToolKindTextTool, 24508, u"ToolText"},    {19, 1, 4, kToolKindCustomBrush, 24509, u"ToolCustom"},
+    {11, 0, 0, kToolKindPen, u"ToolPenBrush.dip", 24501, u"ToolPen", true},
+    {14, 0, 1, kToolKindPencil, u"ToolPencilBrush.dip", 24504, u"ToolPencil", false},
+    {16, 0, 2, kToolKindEraser, u"ToolEraser.dip", 11024510, u"ToolEraser", true},
+    {12, 0, 3, kToolKindMechanicalPencil, u"ToolMechanicalPencil.dip", 24502, u"ToolPointe", false},
+    {13, 0, 4, kToolKindOilBrush, u"ToolOilBrush.dip", 24503, u"ToolOil", false},
+    {10, 1, 0, kToolKindAirbrush, u"ToolAirBrush.dip", 24500, u"ToolAirBrush", false},
+    {15, 1, 1, kToolKindWetBrush, u"ToolWetBrush.dip", 24505, u"ToolWet", false},
+    {17, 1, 2, kToolKindSpecialBrush, u"ToolSpecialBrush.dip", 24507, u"ToolSpecial", false},
+    {18, 1, 3, kToolKindTextTool, u"ToolTextBrush.dip", 24508, u"ToolText", false},
+    {19, 1, 4, kToolKindCustomBrush, u"ToolCustomBrush.dip", 24509, u"ToolCustom", false},
 };
+// clang-format on
+constexpr int32_t kPenButton = 11;
+constexpr int32_t kEraserButton = 16;
+constexpr uint32_t kHelpScribblesPen = 11024512;
 
 // The record of event 215: the choice gadget and its new index.
 struct cChoiceChange {
@@ -68,6 +83,11 @@ tToolsPanelStateListener gStateListener = nullptr;
 
 const cWString& Text(uint32_t id) {
     return nBase::nUserInteraction::LocalizedText(id);
+}
+
+// A scribbles layer refuses every brush but the scribbles pen and eraser.
+bool OnScribblesLayer() {
+    return !nToolKindHooks::Hooks().IsKindAllowedOnLayer(kToolKindAirbrush);
 }
 
 bool WindowValid() {
@@ -99,7 +119,9 @@ void BuildBrushFrame(cAIRequester* window) {
         const cIntRect rect{false, left + button.place * (kButtonSize + kButtonGap),
                             2 + button.row * (kButtonSize + kButtonGap), kButtonSize, kButtonSize};
         window->AddButton(button.id, rect, cWString(), 0);
-        window->SetGadgetHelp(button.id, Text(button.help), cWString(button.key));
+        const bool scribblesPen = button.id == kPenButton && OnScribblesLayer();
+        window->SetGadgetHelp(button.id, Text(scribblesPen ? kHelpScribblesPen : button.help),
+                              cWString(scribblesPen ? u"ToolScribbles" : button.key));
         window->SetGadgetHighlight(button.id, true);
     }
     window->AddValueField(kToolsPanelModeField, cIntRect{false, 2, kModeFieldTop, kToolsPanelWidth - 4, kFieldHeight},
@@ -107,7 +129,9 @@ void BuildBrushFrame(cAIRequester* window) {
     window->SetGadgetHelp(kToolsPanelModeField, Text(kHelpModeField), cWString());
     cWStringList items;
     items.AppendDoubling(Text(kTextToolSettings));
-    items.AppendDoubling(Text(kTextToolBin));
+    if (!OnScribblesLayer()) {
+        items.AppendDoubling(Text(kTextToolBin));
+    }
     window->AddChoiceList(kToolsPanelTabs, cIntRect{false, 2, kTabsTop, kToolsPanelWidth - 4, kFieldHeight}, items,
                           gTabs);
     window->SetGadgetHelp(kToolsPanelTabs, Text(kHelpTabs), cWString());
@@ -120,7 +144,13 @@ void BuildBrushFrame(cAIRequester* window) {
 void ToolButtonReleased(int32_t id) {
     for (const cToolButton& button : kButtons) {
         if (button.id == id) {
-            SelectToolKind(button.kind);
+            int32_t kind = button.kind;
+            if (OnScribblesLayer() && id == kPenButton) {
+                kind = kToolKindScribblesPen;
+            } else if (OnScribblesLayer() && id == kEraserButton) {
+                kind = kToolKindScribblesEraser;
+            }
+            SelectToolKind(kind);
             nToolKindHooks::Hooks().ShowModeInStatusBar();
             return;
         }
@@ -214,9 +244,19 @@ void RefreshToolButtons(int32_t kindNumber) {
         return;
     }
     const int32_t selected = ButtonOfKind(kindNumber);
+    const bool scribbles = OnScribblesLayer();
     for (const cToolButton& button : kButtons) {
-        if (gWindow->HasGadget(button.id)) {
-            cAIRequester::SelectGadget(gWindow, button.id, button.id == selected);
+        if (!gWindow->HasGadget(button.id)) {
+            continue;
+        }
+        cAIRequester::SelectGadget(gWindow, button.id, button.id == selected);
+        const char16_t* name = scribbles && button.id == kPenButton ? u"ToolSpeedFill.dip" : button.icon;
+        if (cRGBABlock* icon = LoadThemeIcon(cWString(name)); icon != nullptr) {
+            cRGBABlock* copy = cRGBABlock::Clone(icon);
+            if (copy != nullptr && scribbles && !button.scribbles) {
+                MakeDisabledIcon(copy);
+            }
+            cAIRequester::SetGadgetImage(gWindow, button.id, copy, 0);
         }
     }
 }
@@ -293,7 +333,7 @@ int64_t ToolsPanelEvent(cAIRequester* window, uint32_t code, void* data) {
             choice != nullptr && choice->gadget == kToolsPanelTabs) {
             if (choice->index == 0) {
                 ShowToolPanel();
-            } else if (choice->index == 1) {
+            } else if (choice->index == 1 && !OnScribblesLayer()) {
                 nToolKindHooks::Hooks().OpenToolBin();
             }
         }

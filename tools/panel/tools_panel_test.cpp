@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "effects/values/profile.h"
+#include "gui/button.h"
+#include "gui/choice_bar.h"
 #include "gui/input_state.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
@@ -40,6 +42,16 @@ public:
     int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
     void ShowToolPanel() override { ::ShowToolPanel(); }
     void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
+    void OpenToolBin() override { ++bins; }
+    bool IsKindAllowedOnLayer(int32_t number) override {
+        const bool scribblesKind = number == kToolKindScribblesPen || number == kToolKindScribblesEraser;
+        return scribblesLayer == scribblesKind;
+    }
+    void WarnKindRefused() override { ++warnings; }
+
+    bool scribblesLayer = false;
+    int32_t bins = 0;
+    int32_t warnings = 0;
 };
 
 cTool* MakePencilLikeAirbrush() {
@@ -62,6 +74,7 @@ protected:
         nToolKindHooks::InstallHooks(&mHooks);
         RegisterAirbrushTool();
         RegisterToolFactory(kToolKindPencil, MakePencilLikeAirbrush);
+        RegisterToolFactory(kToolKindScribblesPen, MakePencilLikeAirbrush);
         ActivateToolKind(kToolKindAirbrush, kActivateForced);
         mBrush = static_cast<cBrushTool*>(GetCurrentTool());
         ASSERT_NE(mBrush, nullptr);
@@ -72,6 +85,7 @@ protected:
         DestroyToolKinds();
         RegisterToolFactory(kToolKindAirbrush, nullptr);
         RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindScribblesPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         while (GetRequesterRegistry().Count() > 0) {
             delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
@@ -350,6 +364,41 @@ TEST_F(ToolsPanelTest, FieldsKeepOnlyTheirCharacters) {
         GetToolsPanelArea()->SendEvent(106, &edit);
         EXPECT_EQ(Narrow(edit.text), c.kept);
     }
+}
+
+struct cChoiceChange {
+    int32_t gadget;
+    int32_t index;
+};
+
+TEST_F(ToolsPanelTest, AScribblesLayerOffersOnlyTheScribblesTools) {
+    // Elsewhere the choice offers the bin, and choosing it opens the bin.
+    ShowToolPanel();
+    cAIRequester* window = GetToolsPanelWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(cAIRequester::FindGadget(window, kToolsPanelTabs)->mChoice, nullptr);
+    EXPECT_EQ(cAIRequester::FindGadget(window, kToolsPanelTabs)->mChoice->mItems.Count(), 2);
+    cChoiceChange toBin{kToolsPanelTabs, 1};
+    window->SendEvent(215, &toBin);
+    EXPECT_EQ(mHooks.bins, 1);
+
+    mHooks.scribblesLayer = true;
+    cAIPointerEvent press;
+    press.gadget = 11; // the pen's button stands for the scribbles pen
+    window->SendEvent(kEventReleased, &press);
+    ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindScribblesPen);
+    window = GetToolsPanelWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsGadgetSelected(11));
+    EXPECT_EQ(cAIRequester::FindGadget(window, kToolsPanelTabs)->mChoice->mItems.Count(), 1);
+    window->SendEvent(215, &toBin);
+    EXPECT_EQ(mHooks.bins, 1);
+
+    // The pencil is refused with a warning; the scribbles pen stays.
+    press.gadget = 14;
+    window->SendEvent(kEventReleased, &press);
+    EXPECT_EQ(mHooks.warnings, 1);
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindScribblesPen);
 }
 
 std::vector<uint32_t> gStates;
