@@ -17,6 +17,7 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/drawing_modes.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/tool_registry.h"
 
@@ -141,8 +142,11 @@ TEST_F(ToolsPanelTest, OpensOnTheAirbrushWithItsSettings) {
     cAIRequester* window = GetToolsPanelWindow();
     EXPECT_TRUE(window->IsGadgetSelected(kToolsPanelFirstToolButton));
     EXPECT_FALSE(window->IsGadgetSelected(14));
-    EXPECT_TRUE(window->HasGadget(kToolsPanelModeField));
     EXPECT_TRUE(window->HasGadget(kToolsPanelTabs));
+    // The mode field follows a change of mode.
+    mBrush->drawingMode = 40;
+    RefreshToolsPanelModeLabel();
+    EXPECT_EQ(Narrow(cAIRequester::FindGadget(window, kToolsPanelModeField)->mLabel), "Custom");
     // Asking again keeps the same panel.
     ShowToolPanel();
     EXPECT_EQ(GetToolsPanelArea(), area);
