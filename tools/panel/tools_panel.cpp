@@ -4,8 +4,10 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/icon_theme.h"
+#include "gui/interface_scale.h"
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
+#include "shell/main_window.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -79,6 +81,8 @@ cAIRequester* gWindow = nullptr;
 cAIRequester* gArea = nullptr;
 int32_t gShowsShapeTool = 0;
 int32_t gTabs = 0;
+int32_t gX = kDefaultX;
+int32_t gY = kDefaultY;
 tToolsPanelStateListener gStateListener = nullptr;
 
 const cWString& Text(uint32_t id) {
@@ -163,8 +167,8 @@ cAIRequester* CreateToolsPanel() {
     if (WindowValid()) {
         return gWindow;
     }
-    gWindow = CreateChildRequester(cIntRect{false, kDefaultX, kDefaultY, kToolsPanelWidth, kToolsPanelBrushFrameHeight},
-                                   kWindowFlags, cWString(), ToolsPanelEvent);
+    gWindow = CreateChildRequester(cIntRect{false, gX, gY, kToolsPanelWidth, kToolsPanelBrushFrameHeight}, kWindowFlags,
+                                   cWString(), ToolsPanelEvent);
     gArea = nullptr;
     return gWindow;
 }
@@ -279,6 +283,74 @@ void ShowToolPanel() {
         tool->BuildPanel(ctx);
     }
     OpenToolsPanel();
+}
+
+namespace {
+
+constexpr const char16_t* kSection = u"ToolsReq";
+
+int32_t ReadNumber(tConfigFileHandle file, const char16_t* key, const char16_t* defaultValue) {
+    return GetConfigFileString(file, cWString(kSection), cWString(key), cWString(defaultValue)).ToInt();
+}
+
+void WriteNumber(tConfigFileHandle file, const char16_t* key, int32_t value) {
+    SetConfigFileString(file, cWString(kSection), cWString(key), cWString::Format(u"%d", value));
+}
+
+// A negative place becomes 10; a window that would pass the far edge of the surface is pulled back inside.
+int32_t KeepInside(int32_t place, int32_t surface) {
+    if (place < 0) {
+        return 10;
+    }
+    if (place + kToolsPanelWidth > surface) {
+        return surface - kToolsPanelWidth;
+    }
+    return place;
+}
+
+} // namespace
+
+void LoadToolsPanelSettings(tConfigFileHandle file) {
+    const cDisplayRecord* display = GetMainDisplay();
+    const int32_t surfaceWidth = display != nullptr ? UiUnscale(display->width) : 0;
+    const int32_t surfaceHeight = display != nullptr ? UiUnscale(display->height) : 0;
+    gX = ReadNumber(file, u"WIN_X", u"1");
+    gY = ReadNumber(file, u"WIN_Y", u"415");
+    if (display != nullptr) {
+        gX = KeepInside(gX, surfaceWidth);
+        gY = KeepInside(gY, surfaceHeight);
+    }
+    SetKeepToolBinMode(ReadNumber(file, u"KeepToolBinMode", u"0"));
+    gTabs = ReadNumber(file, u"TABS", u"0");
+    const cWString shown = GetConfigFileString(file, cWString(kSection), cWString(u"Display"), cWString(u"ON"));
+    if (shown.CompareNoCase(u"ON") != 0) {
+        return;
+    }
+    if (gShowsShapeTool == 0 && gTabs == 1) {
+        nToolKindHooks::Hooks().OpenToolBin();
+    } else if (gTabs == 0 || gTabs == 1) {
+        CreateToolsPanel();
+        ShowToolPanel();
+    }
+}
+
+void SaveToolsPanelSettings(tConfigFileHandle file) {
+    if (WindowValid()) {
+        DeleteToolsPanel();
+        SetConfigFileString(file, cWString(kSection), cWString(u"Display"), cWString(u"ON"));
+    }
+    WriteNumber(file, u"WIN_X", gX);
+    WriteNumber(file, u"WIN_Y", gY);
+    WriteNumber(file, u"TABS", gTabs);
+    WriteNumber(file, u"KeepToolBinMode", GetKeepToolBinMode());
+}
+
+int32_t GetToolsPanelX() {
+    return gX;
+}
+
+int32_t GetToolsPanelY() {
+    return gY;
 }
 
 void DeleteToolsPanel() {

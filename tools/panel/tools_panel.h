@@ -5,6 +5,7 @@
 // hooks, which the application forwards to the functions here. User-interface thread only.
 #include <cstdint>
 
+#include "config/config_access.h"
 #include "gui/requester.h"
 
 // Gadget ids of the brush frame.
@@ -45,6 +46,15 @@ int32_t GetToolsPanelTabs();
 // (nothing more when that fails); then the current tool builds its panel through the current shape's context and the
 // window is opened.
 void ShowToolPanel();
+// The panel's settings in section "ToolsReq" of the file (null: the current set's "config.ini"). Loading reads the
+// remembered position (kept inside the main window's screen surface), KeepToolBinMode and TABS, and shows the panel
+// when "Display" is "ON". Saving deletes a window that still exists and then writes "Display" = "ON"; the position,
+// TABS and KeepToolBinMode are always written.
+void LoadToolsPanelSettings(tConfigFileHandle file);
+void SaveToolsPanelSettings(tConfigFileHandle file);
+// The remembered position in interface units.
+int32_t GetToolsPanelX();
+int32_t GetToolsPanelY();
 // Deletes the window (the end of the run).
 void DeleteToolsPanel();
 // Who hears that the window opened (event 128) or closed (129): the main window's panel state, installed by the

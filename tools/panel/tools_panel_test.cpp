@@ -1,7 +1,9 @@
 #include "tools/panel/tools_panel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,11 +11,13 @@
 #include "gui/button.h"
 #include "gui/choice_bar.h"
 #include "gui/input_state.h"
+#include "gui/interface_scale.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/internal/shell_test_support.h"
+#include "shell/main_window.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/framework/connection.h"
@@ -72,6 +76,8 @@ protected:
         mRecord = CreateMainWindow();
         ASSERT_NE(mRecord, nullptr);
         SetMainClientSize(mRecord, 1000, 700);
+        mRecord->width = 1000;
+        mRecord->height = 700;
         nToolKindHooks::InstallHooks(&mHooks);
         RegisterAirbrushTool();
         RegisterToolFactory(kToolKindPencil, MakePencilLikeAirbrush);
@@ -403,6 +409,105 @@ TEST_F(ToolsPanelTest, AScribblesLayerOffersOnlyTheScribblesTools) {
     window->SendEvent(kEventReleased, &press);
     EXPECT_EQ(mHooks.warnings, 1);
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindScribblesPen);
+}
+
+// A configuration file of its own in a fresh folder, with the given "ToolsReq" keys.
+class cPanelSettingsFile {
+public:
+    cPanelSettingsFile() {
+        char folder[] = "/tmp/tools_panel_XXXXXX";
+        mFolder = mkdtemp(folder) != nullptr ? folder : "";
+        mHandle = OpenConfigFile(cWString(Wide(mFolder + "/config.ini").c_str()));
+    }
+    ~cPanelSettingsFile() {
+        CloseConfigFile(mHandle);
+        std::remove((mFolder + "/config.ini").c_str());
+        rmdir(mFolder.c_str());
+    }
+    void Set(const char16_t* key, const char16_t* value) {
+        SetConfigFileString(mHandle, cWString(u"ToolsReq"), cWString(key), cWString(value));
+    }
+    std::string Get(const char16_t* key) {
+        return Narrow(GetConfigFileString(mHandle, cWString(u"ToolsReq"), cWString(key), cWString(u"-")));
+    }
+    tConfigFileHandle mHandle = nullptr;
+
+private:
+    static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+    std::string mFolder;
+};
+
+TEST_F(ToolsPanelTest, SettingsKeepThePlaceInsideTheScreen) {
+    const int32_t width = UiUnscale(GetMainDisplay()->width);
+    const int32_t height = UiUnscale(GetMainDisplay()->height);
+    struct cCase {
+        const char16_t* x;
+        const char16_t* y;
+        int32_t expectedX;
+        int32_t expectedY;
+    };
+    const cCase cases[] = {
+        {u"-5", u"-1", 10, 10},
+        {u"100", u"200", 100, 200},
+        {u"100000", u"100000", width - kToolsPanelWidth, height - kToolsPanelWidth},
+    };
+    for (const cCase& c : cases) {
+        cPanelSettingsFile file;
+        file.Set(u"WIN_X", c.x);
+        file.Set(u"WIN_Y", c.y);
+        file.Set(u"Display", u"off");
+        LoadToolsPanelSettings(file.mHandle);
+        EXPECT_EQ(GetToolsPanelX(), c.expectedX);
+        EXPECT_EQ(GetToolsPanelY(), c.expectedY);
+        EXPECT_FALSE(ToolsPanelExists());
+    }
+    // Missing keys take the defaults.
+    cPanelSettingsFile empty;
+    empty.Set(u"Display", u"OFF");
+    LoadToolsPanelSettings(empty.mHandle);
+    EXPECT_EQ(GetToolsPanelX(), 1);
+    EXPECT_EQ(GetToolsPanelY(), 415);
+}
+
+TEST_F(ToolsPanelTest, SettingsBringThePanelBackAndAreWrittenAtTheEnd) {
+    {
+        cPanelSettingsFile file;
+        file.Set(u"Display", u"on");
+        file.Set(u"KeepToolBinMode", u"1");
+        LoadToolsPanelSettings(file.mHandle);
+        EXPECT_TRUE(IsToolsPanelOpen());
+        EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+        EXPECT_EQ(GetKeepToolBinMode(), 1);
+        SetKeepToolBinMode(0);
+    }
+    {
+        // A window that exists at the end is deleted and comes back at the next start.
+        cPanelSettingsFile file;
+        file.Set(u"Display", u"OFF");
+        SaveToolsPanelSettings(file.mHandle);
+        EXPECT_FALSE(ToolsPanelExists());
+        EXPECT_EQ(mBrush->brush.panel, nullptr);
+        EXPECT_EQ(file.Get(u"Display"), "ON");
+        EXPECT_EQ(file.Get(u"WIN_X"), "1");
+        EXPECT_EQ(file.Get(u"WIN_Y"), "415");
+        EXPECT_EQ(file.Get(u"TABS"), "0");
+        EXPECT_EQ(file.Get(u"KeepToolBinMode"), "0");
+        // Without a window "Display" is left as it is.
+        file.Set(u"Display", u"OFF");
+        SaveToolsPanelSettings(file.mHandle);
+        EXPECT_EQ(file.Get(u"Display"), "OFF");
+    }
+    {
+        // The tool bin comes back in place of the settings.
+        cPanelSettingsFile file;
+        file.Set(u"TABS", u"1");
+        LoadToolsPanelSettings(file.mHandle);
+        EXPECT_EQ(mHooks.bins, 1);
+        EXPECT_FALSE(ToolsPanelExists());
+        EXPECT_EQ(GetToolsPanelTabs(), 1);
+        file.Set(u"TABS", u"0");
+        LoadToolsPanelSettings(file.mHandle);
+    }
 }
 
 std::vector<uint32_t> gStates;
