@@ -12,6 +12,7 @@
 #include "effects/values/profile.h"
 #include "foundation/geometry.h"
 #include "gui/interface_scale.h"
+#include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
@@ -42,6 +43,7 @@ constexpr uint32_t kTextAspect = 23253;
 constexpr uint32_t kTextAngle = 23254;
 constexpr uint32_t kTextStep = 23255;
 constexpr uint32_t kTextDry = 23256;
+constexpr uint32_t kTextGradient = 23257;
 constexpr uint32_t kTextReset = 23258;
 constexpr uint32_t kTextPercent = 1050;
 constexpr uint32_t kTextDegrees = 1051;
@@ -56,6 +58,8 @@ constexpr uint32_t kHelpAspect = 23453;
 constexpr uint32_t kHelpAngle = 23454;
 constexpr uint32_t kHelpStep = 23455;
 constexpr uint32_t kHelpDry = 23456;
+constexpr uint32_t kHelpGradient = 23457;
+constexpr uint32_t kHelpGradientButton = 23404;
 constexpr uint32_t kHelpReset = 23458;
 
 // Layout in interface units: the two images on top, then one row per setting.
@@ -71,7 +75,7 @@ constexpr int32_t kFieldX = 70;
 constexpr int32_t kFieldWidth = 56;
 constexpr int32_t kSliderX = 128;
 constexpr int32_t kSliderWidth = 60;
-constexpr int32_t kPanelHeight = kFirstRow + 7 * kRowStep + 4;
+constexpr int32_t kPanelHeight = kBrushPanelHeight;
 
 constexpr int32_t kPercentMin = 1;
 constexpr int32_t kPercentMax = 100;
@@ -153,6 +157,12 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
     panel->AddTextAligned(kBrushPanelDryLabel, Row(6, kLabelX, kLabelWidth), Text(kTextDry), 0);
     panel->AddToggleGadget(kBrushPanelDryCheck, Row(6, kButtonX, kButtonWidth), cWString(), brush->brush.Dry != 0);
     panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
+    panel->AddTextAligned(kBrushPanelGradientLabel, Row(7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
+    panel->AddToggleGadget(kBrushPanelGradientCheck, Row(7, kButtonX, kButtonWidth), cWString(),
+                           brush->usesGradient != 0);
+    panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
+    panel->AddButton(kBrushPanelGradientButton, Row(7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
+    panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
     panel->AddActionButton(kBrushPanelResetButton, Row(6, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
     panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
 }
@@ -248,6 +258,14 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
         p.Dry = p.Dry != 0 ? 0 : 1;
         CommitPendingStroke(brush);
         break;
+    case kBrushPanelGradientCheck:
+        // The paint context is bound again, which also tells the brush.
+        brush->usesGradient = brush->usesGradient != 0 ? 0 : 1;
+        ToolContextChanged(kContextGradient);
+        break;
+    case kBrushPanelAngleDial:
+        CloseAngleDial();
+        break;
     case kBrushPanelResetButton:
         if (brush->ResetDefaults != nullptr) {
             brush->ResetDefaults(brush);
@@ -279,6 +297,7 @@ void SliderMoved(cBrushTool* brush, int32_t gadget, int32_t steps) {
         // The dial does not keep an overshoot: below 0 is 359, from 360 on is 0.
         const int32_t angle = p.Angle + steps;
         p.Angle = angle < 0 ? 359 : (angle >= 360 ? 0 : angle);
+        DrawAngleDial(p.Angle);
         break;
     }
     case kBrushPanelStepSlider: {
@@ -392,6 +411,7 @@ void RefreshBrushPanel(cBrushTool* brush) {
     cAIRequester::SetStringGadgetText(panel, kBrushPanelStepField, cWString::Format(u"%.2f", p.StepVal));
     cAIRequester::SelectGadget(panel, kBrushPanelStepCheck, p.StepOn != 0);
     cAIRequester::SelectGadget(panel, kBrushPanelDryCheck, p.Dry != 0);
+    cAIRequester::SelectGadget(panel, kBrushPanelGradientCheck, brush->usesGradient != 0);
 }
 
 void BrushBuildPanel(cPaintContext* ctx) {
@@ -449,6 +469,9 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
                 const cPenEvent click = pointer->pen != nullptr ? *pointer->pen : cPenEvent(pointer->x, pointer->y);
                 connection->ShowMenu(click);
                 return 0;
+            }
+            if (pointer->gadget == kBrushPanelAngleDial) {
+                OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
             }
         }
         return 1;

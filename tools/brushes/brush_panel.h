@@ -38,7 +38,12 @@ inline constexpr int32_t kBrushPanelStepSlider = 42;
 inline constexpr int32_t kBrushPanelStepLabel = 43;
 inline constexpr int32_t kBrushPanelDryCheck = 50;
 inline constexpr int32_t kBrushPanelDryLabel = 51;
+inline constexpr int32_t kBrushPanelGradientCheck = 52;
+inline constexpr int32_t kBrushPanelGradientButton = 53;
+inline constexpr int32_t kBrushPanelGradientLabel = 54;
 inline constexpr int32_t kBrushPanelResetButton = 60;
+// The panel's height in interface units.
+inline constexpr int32_t kBrushPanelHeight = 254;
 
 // The BuildPanel slot of the dab brushes: raises the tools panel when the brush's panel is open; otherwise opens the
 // panel in the tools panel, titles it and lays out the gadgets with the brush's values. Nothing more when no panel

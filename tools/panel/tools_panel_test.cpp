@@ -12,6 +12,7 @@
 #include "gui/choice_bar.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/messages.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
 #include "image/mask_block.h"
@@ -210,6 +211,46 @@ TEST_F(ToolsPanelTest, FieldsAndSlidersWriteTheSettingsWithTheirLimits) {
     EXPECT_DOUBLE_EQ(p.Radius, 100.0);
     EXPECT_EQ(p.Dry, 0);
     EXPECT_EQ(Field(kBrushPanelSizeField), "100.00");
+}
+
+TEST_F(ToolsPanelTest, TheAngleDialAndTheGradientSwitch) {
+    ShowToolPanel();
+    Enter(kBrushPanelAngleField, u"90");
+    Send(200, kBrushPanelAngleDial);
+    EXPECT_NE(GetAngleDial(), nullptr);
+    Send(kEventValueStep, kBrushPanelAngleDial, 5);
+    EXPECT_EQ(mBrush->brush.Angle, 95);
+    Send(kEventReleased, kBrushPanelAngleDial);
+    EXPECT_EQ(GetAngleDial(), nullptr);
+    EXPECT_EQ(mBrush->brush.Angle, 95);
+
+    ASSERT_EQ(mBrush->usesGradient, 0);
+    Send(kEventReleased, kBrushPanelGradientCheck);
+    EXPECT_EQ(mBrush->usesGradient, 1);
+    EXPECT_TRUE(GetToolsPanelArea()->IsGadgetSelected(kBrushPanelGradientCheck));
+    Send(kEventReleased, kBrushPanelGradientCheck);
+    EXPECT_EQ(mBrush->usesGradient, 0);
+}
+
+TEST_F(ToolsPanelTest, DryAndOpacityCommitThePendingStroke) {
+    for (const int32_t gadget : {kBrushPanelDryCheck, kBrushPanelOpacityField}) {
+        SCOPED_TRACE(gadget);
+        ShowToolPanel();
+        ASSERT_EQ(Context().tool, mBrush);
+        Enter(kBrushPanelSizeField, u"6");
+        cPenEvent sample(100, 100);
+        sample.buttons = 1;
+        sample.pressureValid = 1;
+        sample.pressure = 1.0;
+        mBrush->Dab(&Context(), sample, 0);
+        ASSERT_EQ(mBrush->brush.strokeBoxValid, 1);
+        if (gadget == kBrushPanelOpacityField) {
+            Enter(gadget, u"80");
+        } else {
+            Send(kEventReleased, gadget);
+        }
+        EXPECT_EQ(mBrush->brush.strokeBoxValid, 0) << "the pending stroke is committed";
+    }
 }
 
 TEST_F(ToolsPanelTest, ASizeEnteredMakesTheNextDabThatSize) {
