@@ -1,10 +1,13 @@
 #include "tools/panel/tools_panel.h"
 
+#include <algorithm>
+
 #include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "shell/main_window.h"
@@ -18,6 +21,8 @@ namespace {
 
 constexpr uint32_t kEventDeleted = 101;
 constexpr uint32_t kEventCloseAsked = 104;
+constexpr uint32_t kEventBounds = 105;
+constexpr uint32_t kEventSizeLimits = 107;
 constexpr uint32_t kEventOpened = 128;
 constexpr uint32_t kEventClosed = 129;
 constexpr uint32_t kEventPressed = 200;
@@ -35,6 +40,8 @@ constexpr int32_t kModeFieldTop = 58;
 constexpr int32_t kFieldHeight = 17;
 constexpr int32_t kTabsTop = 78;
 constexpr int32_t kSeparatorTop = 99;
+constexpr int32_t kMinimumAreaHeight = 34;
+constexpr const char16_t* kLayoutPrefix = u"ToolsReq-";
 
 constexpr uint32_t kTextToolSettings = 23270;
 constexpr uint32_t kTextToolBin = 23271;
@@ -378,6 +385,37 @@ int64_t ToolsPanelEvent(cAIRequester* window, uint32_t code, void* data) {
         window->Close();
         RemoveToolsPanelGadgets();
         return 0;
+    case kEventBounds:
+        // The area follows the window's new size below the frame and hears of it.
+        if (const auto* rect = static_cast<const cAILayoutRect*>(data); rect != nullptr && GetToolsPanelArea()) {
+            window->SetBounds(rect->x, rect->y, rect->width, rect->height);
+            window->ResizeGadget(kToolsPanelArea, window->mInnerWidth,
+                                 window->mInnerHeight - UiScale(kToolsPanelBrushFrameHeight));
+            gArea->SendEvent(kEventBounds, data);
+            window->Redraw();
+        }
+        return 1;
+    case kEventSizeLimits:
+        if (auto* rect = static_cast<cAILayoutRect*>(data); rect != nullptr) {
+            rect->height = std::max(rect->height, UiScale(kToolsPanelBrushFrameHeight + kMinimumAreaHeight));
+            rect->width = window->mWidth;
+        }
+        return 1;
+    case kLayoutSaveEvent:
+        if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
+            window->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+        }
+        return 1;
+    case kLayoutLoadEvent:
+        if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file) {
+            const bool wasOpen = window->mOpen;
+            window->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), false, 0);
+            cPaintContext* ctx = nToolNeighbours::Hooks().GetCurrentShapeContext();
+            if (!wasOpen && window->mOpen && ctx != nullptr && ctx->tool != nullptr && ctx->tool->BuildPanel) {
+                ctx->tool->BuildPanel(ctx);
+            }
+        }
+        return 1;
     case kEventOpened:
         if (gStateListener != nullptr) {
             gStateListener(code);

@@ -12,6 +12,7 @@
 #include "gui/choice_bar.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
 #include "gui/messages.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
@@ -549,6 +550,25 @@ TEST_F(ToolsPanelTest, SettingsBringThePanelBackAndAreWrittenAtTheEnd) {
         file.Set(u"TABS", u"0");
         LoadToolsPanelSettings(file.mHandle);
     }
+}
+
+TEST_F(ToolsPanelTest, TheWindowKeepsRoomForTheFrameAndTheAreaFollowsItsSize) {
+    ShowToolPanel();
+    cAIRequester* window = GetToolsPanelWindow();
+    ASSERT_NE(window, nullptr);
+    cAILayoutRect limits(0, 0, 50, 20, 0);
+    window->SendEvent(107, &limits);
+    EXPECT_EQ(limits.height, UiScale(kToolsPanelBrushFrameHeight + 34));
+    EXPECT_EQ(limits.width, window->mWidth);
+
+    cAILayoutRect bounds(window->mX, window->mY, window->mWidth, window->mHeight + UiScale(40), 0);
+    window->SendEvent(105, &bounds);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_EQ(cAIRequester::GetGadgetSize(window, kToolsPanelArea, &width, &height), 1);
+    EXPECT_EQ(width, window->mInnerWidth);
+    EXPECT_EQ(height, window->mInnerHeight - UiScale(kToolsPanelBrushFrameHeight));
+    EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
 }
 
 std::vector<uint32_t> gStates;
