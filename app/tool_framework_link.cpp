@@ -6,6 +6,7 @@
 #include "app/used_tools.h"
 #include "foundation/user_interaction.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/tool_actions.h"
 #include "tools/framework/dirty_regions.h"
@@ -15,6 +16,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/panel/tools_panel.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 
@@ -141,6 +143,14 @@ public:
     void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
     // A preset used in place of the kind's tool keeps the mode that was in use.
     void SetDrawingMode(uint32_t code) override { ::SetDrawingMode(int32_t(code)); }
+    // The tools panel.
+    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
+    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
+    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
+    void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
+    int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
+    void ShowToolPanel() override { ::ShowToolPanel(); }
+    void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
 };
 
 // What the framework reads from the application and the main window.
@@ -164,7 +174,13 @@ public:
     bool IsBrushShapeDisplayed() override { return GetMainSettings().displayBrushShape; }
     void RefreshPaperButton() override { ::RefreshPaperButton(); }
     void RefreshStencilButton() override { ::RefreshStencilButton(); }
+    void RefreshToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
 };
+
+// The tools panel's opening and closing tick its entry in the Window menu and its menu-panel button.
+void ReportToolsPanelState(uint32_t event) {
+    nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelTool, event);
+}
 
 cFrameworkSeam gSeam;
 cApplicationNeighbours gNeighbours;
@@ -176,6 +192,7 @@ void InstallToolFramework() {
     nToolFramework::InstallHooks(&gSeam);
     nToolNeighbours::InstallHooks(&gNeighbours);
     nToolKindHooks::InstallHooks(&gKindHooks);
+    SetToolsPanelStateListener(ReportToolsPanelState);
     cToolActionSeams actions;
     actions.selectPreviousUsedTool = SelectPreviousUsedTool;
     SetToolActionSeams(actions);
@@ -185,6 +202,7 @@ void InstallToolFramework() {
 void RemoveToolFramework() {
     RemoveDocumentToolHooks();
     SetToolActionSeams({});
+    SetToolsPanelStateListener(nullptr);
     nToolKindHooks::InstallHooks(nullptr);
     nToolNeighbours::InstallHooks(nullptr);
     nToolFramework::InstallHooks(nullptr);

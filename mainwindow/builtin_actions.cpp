@@ -36,6 +36,7 @@
 #include "projectwindow/project_window.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/panel/tools_panel.h"
 
 namespace {
 
@@ -108,8 +109,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"CloseMenuPanel", [] { CloseMenuPanel(); }, 45046, nullptr, kActionBuiltIn, 0},
     {"ToggleMenuPanel", [] { ToggleMenuPanel(); }, 45047, nullptr, kActionBuiltIn, 0},
     {"ToggleToolPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelTool); }, 45048, nullptr, kActionBuiltIn, 0},
-    {"OpenToolPanel", ActionNotAvailable, 45049, nullptr, kActionBuiltIn, 0},
-    {"CloseToolPanel", ActionNotAvailable, 45050, nullptr, kActionBuiltIn, 0},
+    {"OpenToolPanel", [] { ShowToolPanel(); }, 45049, nullptr, kActionBuiltIn, 0},
+    {"CloseToolPanel", [] { CloseToolsPanel(); }, 45050, nullptr, kActionBuiltIn, 0},
     {"ToggleEffectPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelEffect); }, 45051, nullptr, kActionBuiltIn, 0},
     {"OpenEffectPanel", ActionNotAvailable, 45052, nullptr, kActionBuiltIn, 0},
     {"CloseEffectPanel", ActionNotAvailable, 45053, nullptr, kActionBuiltIn, 0},

@@ -1,6 +1,7 @@
 #include "tools/brushes/airbrush.h"
 
 #include "config/localisation.h"
+#include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/framework/connection.h"
@@ -69,6 +70,7 @@ cBrushTool* NewAirbrush(cToolKind* kind) {
     brush->SavePreset = AirbrushSavePreset;
     brush->LoadPreset = AirbrushLoadPreset;
     brush->ParseScriptArgs = AirbrushParseScriptArgs;
+    brush->BuildPanel = BrushBuildPanel;
     return brush;
 }
 

@@ -12,6 +12,7 @@
 #include "image/rgba_block.h"
 #include "image/stroke_options.h"
 #include "image/tool_span.h"
+#include "tools/brushes/brush_panel.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/dirty_regions.h"
@@ -328,8 +329,8 @@ bool BrushEquals(const cTool* tool, const cTool* other) {
 void BrushFree(cTool* tool, int32_t flags) {
     (void)flags;
     auto* brush = static_cast<cBrushTool*>(tool);
-    // The panel belongs to the toolkit; none is opened by the engine itself.
-    brush->brush.panel = nullptr;
+    // The panel belongs to the toolkit: an open one is removed and no longer reaches the brush.
+    ReleaseBrushPanel(brush);
     DeleteBrushParts(brush->brush);
     ReleaseToolDisplayName(brush);
     delete brush;

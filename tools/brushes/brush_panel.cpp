@@ -1,0 +1,510 @@
+#include "tools/brushes/brush_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "config/localisation.h"
+#include "effects/values/profile.h"
+#include "foundation/geometry.h"
+#include "gui/interface_scale.h"
+#include "gui/messages.h"
+#include "gui/requester.h"
+#include "gui/string_gadget.h"
+#include "gui/text_filter.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "shell/input_queue.h"
+#include "tools/brushes/brush_template.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/dab_mask.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_registry.h"
+#include "tools/panel/tools_panel.h"
+
+namespace {
+
+constexpr uint32_t kEventDeleted = 101;
+constexpr uint32_t kEventFieldEdited = 106;
+constexpr uint32_t kEventPressed = 200;
+constexpr uint32_t kEventReleased = 201;
+constexpr uint32_t kEventValueStep = 212;
+
+constexpr uint32_t kTextTitle = 23200;
+constexpr uint32_t kTextSize = 23250;
+constexpr uint32_t kTextPower = 23251;
+constexpr uint32_t kTextOpacity = 23252;
+constexpr uint32_t kTextAspect = 23253;
+constexpr uint32_t kTextAngle = 23254;
+constexpr uint32_t kTextStep = 23255;
+constexpr uint32_t kTextDry = 23256;
+constexpr uint32_t kTextGradient = 23257;
+constexpr uint32_t kTextReset = 23258;
+constexpr uint32_t kTextPercent = 1050;
+constexpr uint32_t kTextDegrees = 1051;
+constexpr uint32_t kHelpDabPreview = 23400;
+constexpr uint32_t kHelpProfileImage = 23401;
+constexpr uint32_t kHelpConnection = 23402;
+constexpr uint32_t kHelpStepSlider = 23403;
+constexpr uint32_t kHelpSize = 23450;
+constexpr uint32_t kHelpPower = 23451;
+constexpr uint32_t kHelpOpacity = 23452;
+constexpr uint32_t kHelpAspect = 23453;
+constexpr uint32_t kHelpAngle = 23454;
+constexpr uint32_t kHelpStep = 23455;
+constexpr uint32_t kHelpDry = 23456;
+constexpr uint32_t kHelpGradient = 23457;
+constexpr uint32_t kHelpGradientButton = 23404;
+constexpr uint32_t kHelpReset = 23458;
+
+// Layout in interface units: the two images on top, then one row per setting.
+constexpr int32_t kImageSize = 83;
+constexpr int32_t kFirstRow = 90;
+constexpr int32_t kRowStep = 20;
+constexpr int32_t kRowHeight = 17;
+constexpr int32_t kLabelX = 2;
+constexpr int32_t kLabelWidth = 44;
+constexpr int32_t kButtonX = 48;
+constexpr int32_t kButtonWidth = 20;
+constexpr int32_t kFieldX = 70;
+constexpr int32_t kFieldWidth = 56;
+constexpr int32_t kSliderX = 128;
+constexpr int32_t kSliderWidth = 60;
+constexpr int32_t kPanelHeight = kBrushPanelHeight;
+
+constexpr int32_t kPercentMin = 1;
+constexpr int32_t kPercentMax = 100;
+
+const cWString& Text(uint32_t id) {
+    return GetLocalizedText(id);
+}
+
+cIntRect Row(int32_t row, int32_t x, int32_t width) {
+    return cIntRect{false, x, kFirstRow + row * kRowStep, width, kRowHeight};
+}
+
+cBrushTool* PanelBrush(cAIRequester* panel) {
+    return static_cast<cBrushTool*>(cAIRequester::GetUserData(panel));
+}
+
+bool PanelOpen(const cBrushTool* brush) {
+    return brush->brush.panel != nullptr && IsRequesterValid(brush->brush.panel);
+}
+
+std::string Narrow(const cWString& text) {
+    return std::string(cNarrowText(text).View());
+}
+
+// A field's leading integer or real; text that is no number reads as 0.
+int32_t FieldInteger(cAIRequester* panel, int32_t id) {
+    return int32_t(std::strtol(Narrow(cAIRequester::GetGadgetText(panel, id)).c_str(), nullptr, 10));
+}
+double FieldReal(cAIRequester* panel, int32_t id) {
+    return std::strtod(Narrow(cAIRequester::GetGadgetText(panel, id)).c_str(), nullptr);
+}
+
+int32_t ClampPercent(int32_t value) {
+    return value < kPercentMin ? kPercentMin : (value > kPercentMax ? kPercentMax : value);
+}
+double ClampRadius(double value) {
+    return value < kBrushMinimumRadius ? kBrushMinimumRadius
+                                       : (value > kBrushMaximumRadius ? kBrushMaximumRadius : value);
+}
+
+void AddValueRow(cAIRequester* panel, int32_t row, int32_t label, uint32_t labelText, int32_t button, int32_t field,
+                 int32_t slider, uint32_t fieldHelp, uint32_t suffix) {
+    panel->AddTextAligned(label, Row(row, kLabelX, kLabelWidth), Text(labelText), 0);
+    if (button != 0) {
+        panel->AddDragButton(button, Row(row, kButtonX, kButtonWidth), cWString());
+        panel->SetGadgetHelp(button, Text(kHelpConnection), cWString());
+    }
+    panel->AddStringGadget(field, Row(row, kFieldX, kFieldWidth), cWString());
+    panel->SetGadgetHelp(field, Text(fieldHelp), cWString());
+    if (suffix != 0) {
+        panel->SetStringGadgetSuffix(field, Text(suffix));
+    }
+    panel->AddGadgetKind14(slider, Row(row, kSliderX, kSliderWidth), cWString());
+}
+
+void LayOut(cAIRequester* panel, const cBrushTool* brush) {
+    panel->AddText(kBrushPanelDabPreview, cIntRect{false, 8, 2, kImageSize, kImageSize}, cWString());
+    panel->SetGadgetHelp(kBrushPanelDabPreview, Text(kHelpDabPreview), cWString());
+    panel->AddText(kBrushPanelProfileImage, cIntRect{false, 100, 2, kImageSize, kImageSize}, cWString());
+    panel->SetGadgetHelp(kBrushPanelProfileImage, Text(kHelpProfileImage), cWString());
+    AddValueRow(panel, 0, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
+                kBrushPanelSizeSlider, kHelpSize, 0);
+    AddValueRow(panel, 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection, kBrushPanelPowerField,
+                kBrushPanelPowerSlider, kHelpPower, kTextPercent);
+    AddValueRow(panel, 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField, kBrushPanelOpacitySlider,
+                kHelpOpacity, kTextPercent);
+    AddValueRow(panel, 3, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection, kBrushPanelAspectField,
+                kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
+    AddValueRow(panel, 4, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
+                kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
+    // The step row: label, switch, field, slider.
+    panel->AddTextAligned(kBrushPanelStepLabel, Row(5, kLabelX, kLabelWidth), Text(kTextStep), 0);
+    panel->AddToggleGadget(kBrushPanelStepCheck, Row(5, kButtonX, kButtonWidth), cWString(), brush->brush.StepOn != 0);
+    panel->SetGadgetHelp(kBrushPanelStepCheck, Text(kHelpStep), cWString());
+    panel->AddStringGadget(kBrushPanelStepField, Row(5, kFieldX, kFieldWidth), cWString());
+    panel->SetStringGadgetSuffix(kBrushPanelStepField, Text(kTextPercent));
+    panel->AddGadgetKind14(kBrushPanelStepSlider, Row(5, kSliderX, kSliderWidth), cWString());
+    panel->SetGadgetHelp(kBrushPanelStepSlider, Text(kHelpStepSlider), cWString());
+    panel->AddTextAligned(kBrushPanelDryLabel, Row(6, kLabelX, kLabelWidth), Text(kTextDry), 0);
+    panel->AddToggleGadget(kBrushPanelDryCheck, Row(6, kButtonX, kButtonWidth), cWString(), brush->brush.Dry != 0);
+    panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
+    panel->AddTextAligned(kBrushPanelGradientLabel, Row(7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
+    panel->AddToggleGadget(kBrushPanelGradientCheck, Row(7, kButtonX, kButtonWidth), cWString(),
+                           brush->usesGradient != 0);
+    panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
+    panel->AddButton(kBrushPanelGradientButton, Row(7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
+    panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
+    panel->AddActionButton(kBrushPanelResetButton, Row(6, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
+    panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
+}
+
+void AttachConnections(cBrushTool* brush) {
+    cBrushParams& p = brush->brush;
+    const struct {
+        cConnection* connection;
+        int32_t gadget;
+    } bindings[] = {{p.ConAspect, kBrushPanelAspectConnection},
+                    {p.ConAngle, kBrushPanelAngleConnection},
+                    {p.ConPower, kBrushPanelPowerConnection},
+                    {p.ConSize, kBrushPanelSizeConnection}};
+    for (const auto& binding : bindings) {
+        if (binding.connection != nullptr) {
+            binding.connection->ShowPreview(p.panel, binding.gadget);
+        }
+    }
+}
+
+void DetachConnections(cBrushTool* brush) {
+    cBrushParams& p = brush->brush;
+    for (cConnection* connection : {p.ConAspect, p.ConAngle, p.ConPower, p.ConSize}) {
+        if (connection != nullptr) {
+            connection->ReleasePreview();
+        }
+    }
+}
+
+cConnection* ConnectionOfButton(cBrushTool* brush, int32_t gadget) {
+    cBrushParams& p = brush->brush;
+    switch (gadget) {
+    case kBrushPanelSizeConnection:
+        return p.ConSize;
+    case kBrushPanelPowerConnection:
+        return p.ConPower;
+    case kBrushPanelAspectConnection:
+        return p.ConAspect;
+    case kBrushPanelAngleConnection:
+        return p.ConAngle;
+    default:
+        return nullptr;
+    }
+}
+
+// The pending stroke is committed when the brush is the one painting on the current shape's context.
+void CommitPendingStroke(cBrushTool* brush) {
+    cPaintContext* ctx = nToolNeighbours::Hooks().GetCurrentShapeContext();
+    if (ctx != nullptr && ctx->tool == brush && brush->ContextChanged != nullptr) {
+        brush->ContextChanged(ctx, kContextGeneral);
+    }
+}
+
+int32_t WrapAngle(int32_t angle) {
+    if (angle >= 360) {
+        return angle - 360;
+    }
+    if (angle < 0) {
+        return angle + 360;
+    }
+    return angle;
+}
+
+void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
+    cBrushParams& p = brush->brush;
+    switch (gadget) {
+    case kBrushPanelSizeField:
+        p.Radius = ClampRadius(FieldReal(panel, gadget));
+        break;
+    case kBrushPanelPowerField:
+        p.Power = ClampPercent(FieldInteger(panel, gadget));
+        break;
+    case kBrushPanelOpacityField:
+        p.Opacity = ClampPercent(FieldInteger(panel, gadget));
+        BuildOpacityTable(brush);
+        CommitPendingStroke(brush);
+        break;
+    case kBrushPanelAspectField:
+        p.Aspect = ClampPercent(FieldInteger(panel, gadget));
+        break;
+    case kBrushPanelAngleField:
+        p.Angle = WrapAngle(FieldInteger(panel, gadget));
+        break;
+    case kBrushPanelStepField: {
+        const double step = FieldReal(panel, gadget);
+        p.StepVal = step < 0.0 ? 0.0 : step;
+        break;
+    }
+    case kBrushPanelStepCheck:
+        p.StepOn = p.StepOn != 0 ? 0 : 1;
+        break;
+    case kBrushPanelDryCheck:
+        p.Dry = p.Dry != 0 ? 0 : 1;
+        CommitPendingStroke(brush);
+        break;
+    case kBrushPanelGradientCheck:
+        // The paint context is bound again, which also tells the brush.
+        brush->usesGradient = brush->usesGradient != 0 ? 0 : 1;
+        ToolContextChanged(kContextGradient);
+        break;
+    case kBrushPanelAngleDial:
+        CloseAngleDial();
+        break;
+    case kBrushPanelResetButton:
+        if (brush->ResetDefaults != nullptr) {
+            brush->ResetDefaults(brush);
+        }
+        break;
+    default:
+        return;
+    }
+}
+
+void SliderMoved(cBrushTool* brush, int32_t gadget, int32_t steps) {
+    cBrushParams& p = brush->brush;
+    switch (gadget) {
+    case kBrushPanelSizeSlider:
+        p.Radius = ClampRadius(p.Radius + steps * 0.5);
+        break;
+    case kBrushPanelPowerSlider:
+        p.Power = ClampPercent(p.Power + steps);
+        break;
+    case kBrushPanelOpacitySlider:
+        p.Opacity = ClampPercent(p.Opacity + steps);
+        BuildOpacityTable(brush);
+        CommitPendingStroke(brush);
+        break;
+    case kBrushPanelAspectSlider:
+        p.Aspect = ClampPercent(p.Aspect + steps);
+        break;
+    case kBrushPanelAngleDial: {
+        // The dial does not keep an overshoot: below 0 is 359, from 360 on is 0.
+        const int32_t angle = p.Angle + steps;
+        p.Angle = angle < 0 ? 359 : (angle >= 360 ? 0 : angle);
+        DrawAngleDial(p.Angle);
+        break;
+    }
+    case kBrushPanelStepSlider: {
+        const double step = p.StepVal + steps * 0.5;
+        p.StepVal = step < 0.0 ? 0.0 : step;
+        p.StepOn = 1;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+constexpr cRGBAPixel kWhite{255, 255, 255, 255};
+constexpr cRGBAPixel kBlack{0, 0, 0, 255};
+
+cRGBABlock* WhiteImage(int32_t size) {
+    auto* image = new (std::nothrow) cRGBABlock(size, size);
+    if (image == nullptr || image->Width() != size) {
+        delete image;
+        return nullptr;
+    }
+    for (int32_t y = 0; y < size; ++y) {
+        std::fill_n(image->Row(y), size, kWhite);
+    }
+    return image;
+}
+
+void RedrawImages(cBrushTool* brush) {
+    if (!PanelOpen(brush)) {
+        return;
+    }
+    const int32_t size = UiScale(kImageSize);
+    DrawDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, size);
+    if (brush->brush.profile != nullptr) {
+        DrawProfileImage(brush->brush.panel, *brush->brush.profile, kBrushPanelProfileImage, size);
+    }
+}
+
+} // namespace
+
+bool DrawDabPreview(cAIRequester* panel, const cBrushTool* brush, int32_t gadget, int32_t size) {
+    const cBrushParams& p = brush->brush;
+    if (size <= 0 || p.mask == nullptr || p.profile == nullptr) {
+        return false;
+    }
+    const int32_t n = std::max(p.mask->mWidth, p.mask->mHeight);
+    const int32_t z = std::max(1, int32_t(std::ceil(double(n) / size)));
+    const double falloff = 1.0 - p.Power * 0.01;
+    const double peak = 1.0 - falloff * falloff * falloff;
+    cMask16Block* mask = MakeRotatedDabMask(*p.profile, peak, double(n) / z * 0.5, p.Aspect * 0.01,
+                                            p.Angle * std::numbers::pi / 180.0, 1.0);
+    cRGBABlock* image = WhiteImage(size);
+    if (mask == nullptr || image == nullptr) {
+        delete mask;
+        delete image;
+        return false;
+    }
+    const int32_t left = (size - mask->mWidth) / 2;
+    const int32_t top = (size - mask->mHeight) / 2;
+    for (int32_t y = 0; y < mask->mHeight; ++y) {
+        const int32_t row = top + y;
+        if (row < 0 || row >= size) {
+            continue;
+        }
+        const uint16_t* samples = mask->Row(y);
+        cRGBAPixel* pixels = image->Row(row);
+        for (int32_t x = 0; x < mask->mWidth; ++x) {
+            const int32_t column = left + x;
+            if (column >= 0 && column < size) {
+                const auto level = uint8_t(255 - (int32_t(samples[x]) * 255 + 32767) / 65535);
+                pixels[column] = cRGBAPixel{level, level, level, 255};
+            }
+        }
+    }
+    delete mask;
+    return cAIRequester::SetGadgetImage(panel, gadget, image, 0) != 0;
+}
+
+bool DrawProfileImage(cAIRequester* panel, const cProfile& profile, int32_t gadget, int32_t size) {
+    if (size <= 0) {
+        return false;
+    }
+    std::vector<uint16_t> values(size_t(size) + 1, 0);
+    profile.EvaluateTable16(values.data(), size - 1);
+    cRGBABlock* image = WhiteImage(size);
+    if (image == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < size; ++i) {
+        const int32_t column = size - 1 - i;
+        const int32_t filled = int32_t(int64_t(size) * (65535 - values[size_t(i)]) / 65535);
+        for (int32_t y = 0; y < filled; ++y) {
+            image->Row(y)[column] = kBlack;
+        }
+    }
+    return cAIRequester::SetGadgetImage(panel, gadget, image, 0) != 0;
+}
+
+void RefreshBrushPanel(cBrushTool* brush) {
+    if (brush == nullptr || !PanelOpen(brush)) {
+        return;
+    }
+    cAIRequester* panel = brush->brush.panel;
+    const cBrushParams& p = brush->brush;
+    cAIRequester::SetStringGadgetText(panel, kBrushPanelSizeField, cWString::Format(u"%.2f", p.Radius));
+    cAIRequester::SetStringGadgetText(panel, kBrushPanelPowerField, cWString::Format(u"%d", p.Power));
+    cAIRequester::SetStringGadgetText(panel, kBrushPanelOpacityField, cWString::Format(u"%d", p.Opacity));
+    cAIRequester::SetStringGadgetText(panel, kBrushPanelAspectField, cWString::Format(u"%d", p.Aspect));
+    cAIRequester::SetStringGadgetText(panel, kBrushPanelAngleField, cWString::Format(u"%d", p.Angle));
+    cAIRequester::SetStringGadgetText(panel, kBrushPanelStepField, cWString::Format(u"%.2f", p.StepVal));
+    cAIRequester::SelectGadget(panel, kBrushPanelStepCheck, p.StepOn != 0);
+    cAIRequester::SelectGadget(panel, kBrushPanelDryCheck, p.Dry != 0);
+    cAIRequester::SelectGadget(panel, kBrushPanelGradientCheck, brush->usesGradient != 0);
+}
+
+void BrushBuildPanel(cPaintContext* ctx) {
+    cBrushTool* brush = ContextBrush(ctx);
+    if (brush == nullptr) {
+        return;
+    }
+    if (PanelOpen(brush)) {
+        if (cAIRequester* window = GetToolsPanelWindow(); window != nullptr) {
+            cAIRequester::Raise(window, false);
+        }
+        return;
+    }
+    nToolKindHooks::Hooks().CloseProfileEditor();
+    cAIRequester* panel = OpenBrushPanel(kPanelHeight, BrushPanelEvent, brush);
+    if (panel == nullptr) {
+        return;
+    }
+    brush->brush.panel = panel;
+    cAIRequester::SetTitle(panel,
+                           cWString::Format(u"%ls : %ls", Text(kTextTitle).Text(), GetToolDisplayName(brush).Text()));
+    LayOut(panel, brush);
+    AttachConnections(brush);
+    RefreshBrushPanel(brush);
+    RedrawImages(brush);
+}
+
+int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
+    cBrushTool* brush = PanelBrush(panel);
+    if (brush == nullptr) {
+        return 1;
+    }
+    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    switch (code) {
+    case kEventDeleted:
+        DetachConnections(brush);
+        nToolKindHooks::Hooks().CloseProfileEditor();
+        brush->brush.panel = nullptr;
+        cAIRequester::SetUserData(panel, nullptr);
+        return 1;
+    case kEventFieldEdited:
+        // Whole-number fields keep digits only, the real ones digits and points.
+        if (auto* edit = static_cast<cStringChangeRecord*>(data); edit != nullptr) {
+            if (edit->gadget == kBrushPanelAspectField || edit->gadget == kBrushPanelAngleField ||
+                edit->gadget == kBrushPanelPowerField || edit->gadget == kBrushPanelOpacityField) {
+                KeepDigits(edit->text);
+            } else if (edit->gadget == kBrushPanelSizeField || edit->gadget == kBrushPanelStepField) {
+                KeepUnsignedReal(edit->text);
+            }
+        }
+        return 1;
+    case kEventPressed:
+        if (pointer != nullptr) {
+            if (cConnection* connection = ConnectionOfButton(brush, pointer->gadget); connection != nullptr) {
+                const cPenEvent click = pointer->pen != nullptr ? *pointer->pen : cPenEvent(pointer->x, pointer->y);
+                connection->ShowMenu(click);
+                return 0;
+            }
+            if (pointer->gadget == kBrushPanelAngleDial) {
+                OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
+            }
+        }
+        return 1;
+    case kEventReleased:
+    case kEventValueStep:
+        if (pointer == nullptr) {
+            return 1;
+        }
+        if (code == kEventReleased) {
+            FieldEntered(panel, brush, pointer->gadget);
+        } else {
+            SliderMoved(brush, pointer->gadget, pointer->value);
+        }
+        RebuildDabMask(brush, 1.0, 1.0, 1.0);
+        UpdateSpacing(brush);
+        RefreshBrushPanel(brush);
+        RedrawImages(brush);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void ReleaseBrushPanel(cBrushTool* brush) {
+    if (!PanelOpen(brush)) {
+        brush->brush.panel = nullptr;
+        return;
+    }
+    cAIRequester* panel = brush->brush.panel;
+    DetachConnections(brush);
+    cAIRequester::SetUserData(panel, nullptr);
+    brush->brush.panel = nullptr;
+    if (panel == GetToolsPanelArea()) {
+        RemoveToolsPanelGadgets();
+    }
+}

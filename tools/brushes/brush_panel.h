@@ -1,0 +1,62 @@
+#pragma once
+// The options panel of the dab brushes (the airbrush's layout): one row of gadgets for each setting, the connections'
+// curve buttons, the spacing and dry switches and the reset button, opened in the tools panel's area. Its events
+// write the settings with the panel's limits and rebuild the dab mask and the spacing, so that the next dab follows.
+// User-interface thread only.
+#include <cstdint>
+
+class cAIRequester;
+class cPaintContext;
+class cProfile;
+struct cBrushTool;
+
+// Gadget ids of the panel, shared by the brushes.
+inline constexpr int32_t kBrushPanelDabPreview = 10;
+inline constexpr int32_t kBrushPanelProfileImage = 11;
+inline constexpr int32_t kBrushPanelAspectField = 15;
+inline constexpr int32_t kBrushPanelAspectSlider = 16;
+inline constexpr int32_t kBrushPanelAspectConnection = 17;
+inline constexpr int32_t kBrushPanelAspectLabel = 18;
+inline constexpr int32_t kBrushPanelAngleField = 20;
+inline constexpr int32_t kBrushPanelAngleDial = 21;
+inline constexpr int32_t kBrushPanelAngleConnection = 22;
+inline constexpr int32_t kBrushPanelAngleLabel = 23;
+inline constexpr int32_t kBrushPanelSizeField = 25;
+inline constexpr int32_t kBrushPanelSizeSlider = 26;
+inline constexpr int32_t kBrushPanelSizeConnection = 27;
+inline constexpr int32_t kBrushPanelSizeLabel = 28;
+inline constexpr int32_t kBrushPanelPowerField = 30;
+inline constexpr int32_t kBrushPanelPowerSlider = 31;
+inline constexpr int32_t kBrushPanelPowerConnection = 32;
+inline constexpr int32_t kBrushPanelPowerLabel = 33;
+inline constexpr int32_t kBrushPanelOpacityField = 35;
+inline constexpr int32_t kBrushPanelOpacitySlider = 36;
+inline constexpr int32_t kBrushPanelOpacityLabel = 37;
+inline constexpr int32_t kBrushPanelStepCheck = 40;
+inline constexpr int32_t kBrushPanelStepField = 41;
+inline constexpr int32_t kBrushPanelStepSlider = 42;
+inline constexpr int32_t kBrushPanelStepLabel = 43;
+inline constexpr int32_t kBrushPanelDryCheck = 50;
+inline constexpr int32_t kBrushPanelDryLabel = 51;
+inline constexpr int32_t kBrushPanelGradientCheck = 52;
+inline constexpr int32_t kBrushPanelGradientButton = 53;
+inline constexpr int32_t kBrushPanelGradientLabel = 54;
+inline constexpr int32_t kBrushPanelResetButton = 60;
+// The panel's height in interface units.
+inline constexpr int32_t kBrushPanelHeight = 254;
+
+// The BuildPanel slot of the dab brushes: raises the tools panel when the brush's panel is open; otherwise opens the
+// panel in the tools panel, titles it and lays out the gadgets with the brush's values. Nothing more when no panel
+// can be opened.
+void BrushBuildPanel(cPaintContext* ctx);
+// The panel's event handler; the panel's user data is the brush.
+int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data);
+// Writes every setting into its gadget of the open panel.
+void RefreshBrushPanel(cBrushTool* brush);
+// The panel's images, size x size pixels, set into the gadget. The dab preview: the dab of the settings alone, black on
+// white, scaled down by the smallest whole factor that fits the current mask into the image. The profile image: the
+// curve read from the rim on the left to the centre on the right, black below it. False when nothing could be drawn.
+bool DrawDabPreview(cAIRequester* panel, const cBrushTool* brush, int32_t gadget, int32_t size);
+bool DrawProfileImage(cAIRequester* panel, const cProfile& profile, int32_t gadget, int32_t size);
+// The brush is freed: the panel, when open, is removed and no longer reaches the brush.
+void ReleaseBrushPanel(cBrushTool* brush);

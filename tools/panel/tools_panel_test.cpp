@@ -1,0 +1,585 @@
+#include "tools/panel/tools_panel.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "effects/values/profile.h"
+#include "gui/button.h"
+#include "gui/choice_bar.h"
+#include "gui/input_state.h"
+#include "gui/interface_scale.h"
+#include "gui/layout_rect.h"
+#include "gui/messages.h"
+#include "gui/string_gadget.h"
+#include "gui/toolkit_seams.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "shell/internal/shell_test_support.h"
+#include "shell/main_window.h"
+#include "tools/brushes/airbrush.h"
+#include "tools/brushes/brush_panel.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/drawing_modes.h"
+#include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+constexpr uint32_t kEventCloseAsked = 104;
+constexpr uint32_t kEventReleased = 201;
+constexpr uint32_t kEventValueStep = 212;
+
+std::string Narrow(const cWString& text) {
+    return std::string(cNarrowText(text).View());
+}
+
+// The registry reaches the tools panel as the application wires it: every panel hook goes to the panel's own
+// functions. There is always a current shape.
+class cPanelKindHooks : public nToolKindHooks::cKindHooks {
+public:
+    bool HasCurrentShape() override { return true; }
+    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
+    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
+    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
+    void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
+    int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
+    void ShowToolPanel() override { ::ShowToolPanel(); }
+    void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
+    void OpenToolBin() override { ++bins; }
+    bool IsKindAllowedOnLayer(int32_t number) override {
+        const bool scribblesKind = number == kToolKindScribblesPen || number == kToolKindScribblesEraser;
+        return scribblesLayer == scribblesKind;
+    }
+    void WarnKindRefused() override { ++warnings; }
+
+    bool scribblesLayer = false;
+    int32_t bins = 0;
+    int32_t warnings = 0;
+};
+
+cTool* MakePencilLikeAirbrush() {
+    return NewAirbrush(nullptr);
+}
+
+// A real clip with the main paint context as the current shape's, the main window on a headless display, the airbrush
+// registered for kind 0 and a second airbrush standing in for the pencil (kind 6); the airbrush is current.
+class ToolsPanelTest : public cPaintContextTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
+        ResetToolkitSeams();
+        ResetInputState();
+        auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
+        SetDisplayBackend(std::move(display));
+        mRecord = CreateMainWindow();
+        ASSERT_NE(mRecord, nullptr);
+        SetMainClientSize(mRecord, 1000, 700);
+        mRecord->width = 1000;
+        mRecord->height = 700;
+        nToolKindHooks::InstallHooks(&mHooks);
+        RegisterAirbrushTool();
+        RegisterToolFactory(kToolKindPencil, MakePencilLikeAirbrush);
+        RegisterToolFactory(kToolKindScribblesPen, MakePencilLikeAirbrush);
+        ActivateToolKind(kToolKindAirbrush, kActivateForced);
+        mBrush = static_cast<cBrushTool*>(GetCurrentTool());
+        ASSERT_NE(mBrush, nullptr);
+    }
+    void TearDown() override {
+        DeleteToolsPanel();
+        FreeToolKindTools();
+        DestroyToolKinds();
+        RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindScribblesPen, nullptr);
+        nToolKindHooks::InstallHooks(nullptr);
+        while (GetRequesterRegistry().Count() > 0) {
+            delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
+        }
+        ResetToolkitSeams();
+        ResetInputState();
+        DestroyMainWindow(mRecord);
+        SetDisplayBackend(nullptr);
+        Context().tool = &mTool;
+        cPaintContextTest::TearDown();
+    }
+
+    std::string Field(int32_t id) { return Narrow(cAIRequester::GetGadgetText(GetToolsPanelArea(), id)); }
+
+    void Send(uint32_t code, int32_t gadget, int32_t value = 0) {
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        event.value = value;
+        ASSERT_NE(GetToolsPanelArea(), nullptr);
+        GetToolsPanelArea()->SendEvent(code, &event);
+    }
+    void Enter(int32_t field, const char16_t* text) {
+        ASSERT_NE(GetToolsPanelArea(), nullptr);
+        cAIRequester::SetStringGadgetText(GetToolsPanelArea(), field, cWString(text));
+        Send(kEventReleased, field);
+    }
+
+    cPanelKindHooks mHooks;
+    cDisplayRecord* mRecord = nullptr;
+    cBrushTool* mBrush = nullptr;
+};
+
+TEST_F(ToolsPanelTest, OpensOnTheAirbrushWithItsSettings) {
+    EXPECT_FALSE(ToolsPanelExists());
+    ShowToolPanel();
+    ASSERT_TRUE(IsToolsPanelOpen());
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(mBrush->brush.panel, area);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "100.00");
+    EXPECT_EQ(Field(kBrushPanelPowerField), "30");
+    EXPECT_EQ(Field(kBrushPanelOpacityField), "100");
+    EXPECT_EQ(Field(kBrushPanelAspectField), "100");
+    EXPECT_EQ(Field(kBrushPanelAngleField), "0");
+    EXPECT_EQ(Field(kBrushPanelStepField), "12.50");
+    EXPECT_TRUE(area->IsGadgetSelected(kBrushPanelStepCheck));
+    EXPECT_FALSE(area->IsGadgetSelected(kBrushPanelDryCheck));
+    // The connections show their curves in their buttons.
+    EXPECT_EQ(mBrush->brush.ConSize->mPanel, area);
+    EXPECT_EQ(mBrush->brush.ConSize->mGadget, kBrushPanelSizeConnection);
+    EXPECT_EQ(mBrush->brush.ConAngle->mGadget, kBrushPanelAngleConnection);
+    // The frame marks the airbrush's button only.
+    cAIRequester* window = GetToolsPanelWindow();
+    EXPECT_TRUE(window->IsGadgetSelected(kToolsPanelFirstToolButton));
+    EXPECT_FALSE(window->IsGadgetSelected(14));
+    EXPECT_TRUE(window->HasGadget(kToolsPanelTabs));
+    // The mode field follows a change of mode.
+    mBrush->drawingMode = 40;
+    RefreshToolsPanelModeLabel();
+    EXPECT_EQ(Narrow(cAIRequester::FindGadget(window, kToolsPanelModeField)->mLabel), "Custom");
+    // Asking again keeps the same panel.
+    ShowToolPanel();
+    EXPECT_EQ(GetToolsPanelArea(), area);
+    EXPECT_EQ(mBrush->brush.panel, area);
+}
+
+TEST_F(ToolsPanelTest, FieldsAndSlidersWriteTheSettingsWithTheirLimits) {
+    ShowToolPanel();
+    const cBrushParams& p = mBrush->brush;
+    Enter(kBrushPanelSizeField, u"20");
+    EXPECT_DOUBLE_EQ(p.Radius, 20.0);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "20.00"); // written back in its format
+    EXPECT_DOUBLE_EQ(p.spacing, 20.0 * 12.5 * 0.01);
+    Enter(kBrushPanelSizeField, u"0.2");
+    EXPECT_DOUBLE_EQ(p.Radius, 1.0);
+    Enter(kBrushPanelSizeField, u"5000000");
+    EXPECT_DOUBLE_EQ(p.Radius, 1000000.0);
+    Enter(kBrushPanelPowerField, u"150");
+    EXPECT_EQ(p.Power, 100);
+    Enter(kBrushPanelAspectField, u"no number");
+    EXPECT_EQ(p.Aspect, 1);
+    Enter(kBrushPanelAngleField, u"365");
+    EXPECT_EQ(p.Angle, 5); // the field keeps the overshoot
+    Enter(kBrushPanelAngleField, u"-10");
+    EXPECT_EQ(p.Angle, 350);
+    Enter(kBrushPanelOpacityField, u"50");
+    EXPECT_EQ(p.Opacity, 50);
+    EXPECT_EQ(p.opacityTable[255], 255 * 50 / 100);
+    Enter(kBrushPanelStepField, u"-3");
+    EXPECT_DOUBLE_EQ(p.StepVal, 0.0);
+
+    // Sliders step the values: the angle dial wraps without keeping the overshoot.
+    Enter(kBrushPanelAngleField, u"0");
+    Send(kEventValueStep, kBrushPanelAngleDial, -1);
+    EXPECT_EQ(p.Angle, 359);
+    Send(kEventValueStep, kBrushPanelAngleDial, 1);
+    EXPECT_EQ(p.Angle, 0);
+    Enter(kBrushPanelSizeField, u"10");
+    Send(kEventValueStep, kBrushPanelSizeSlider, 4);
+    EXPECT_DOUBLE_EQ(p.Radius, 12.0);
+    Send(kEventValueStep, kBrushPanelPowerSlider, -200);
+    EXPECT_EQ(p.Power, 1);
+    Send(kEventReleased, kBrushPanelStepCheck);
+    EXPECT_EQ(p.StepOn, 0);
+    EXPECT_DOUBLE_EQ(p.spacing, 0.0);
+    Send(kEventValueStep, kBrushPanelStepSlider, 2);
+    EXPECT_EQ(p.StepOn, 1);
+    EXPECT_DOUBLE_EQ(p.StepVal, 1.0);
+    Send(kEventReleased, kBrushPanelDryCheck);
+    EXPECT_EQ(p.Dry, 1);
+    EXPECT_TRUE(GetToolsPanelArea()->IsGadgetSelected(kBrushPanelDryCheck));
+
+    // The reset button brings the defaults back into the brush and the fields.
+    Send(kEventReleased, kBrushPanelResetButton);
+    EXPECT_DOUBLE_EQ(p.Radius, 100.0);
+    EXPECT_EQ(p.Dry, 0);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "100.00");
+}
+
+TEST_F(ToolsPanelTest, TheAngleDialAndTheGradientSwitch) {
+    ShowToolPanel();
+    Enter(kBrushPanelAngleField, u"90");
+    Send(200, kBrushPanelAngleDial);
+    EXPECT_NE(GetAngleDial(), nullptr);
+    Send(kEventValueStep, kBrushPanelAngleDial, 5);
+    EXPECT_EQ(mBrush->brush.Angle, 95);
+    Send(kEventReleased, kBrushPanelAngleDial);
+    EXPECT_EQ(GetAngleDial(), nullptr);
+    EXPECT_EQ(mBrush->brush.Angle, 95);
+
+    ASSERT_EQ(mBrush->usesGradient, 0);
+    Send(kEventReleased, kBrushPanelGradientCheck);
+    EXPECT_EQ(mBrush->usesGradient, 1);
+    EXPECT_TRUE(GetToolsPanelArea()->IsGadgetSelected(kBrushPanelGradientCheck));
+    Send(kEventReleased, kBrushPanelGradientCheck);
+    EXPECT_EQ(mBrush->usesGradient, 0);
+}
+
+TEST_F(ToolsPanelTest, DryAndOpacityCommitThePendingStroke) {
+    for (const int32_t gadget : {kBrushPanelDryCheck, kBrushPanelOpacityField}) {
+        SCOPED_TRACE(gadget);
+        ShowToolPanel();
+        ASSERT_EQ(Context().tool, mBrush);
+        Enter(kBrushPanelSizeField, u"6");
+        cPenEvent sample(100, 100);
+        sample.buttons = 1;
+        sample.pressureValid = 1;
+        sample.pressure = 1.0;
+        mBrush->Dab(&Context(), sample, 0);
+        ASSERT_EQ(mBrush->brush.strokeBoxValid, 1);
+        if (gadget == kBrushPanelOpacityField) {
+            Enter(gadget, u"80");
+        } else {
+            Send(kEventReleased, gadget);
+        }
+        EXPECT_EQ(mBrush->brush.strokeBoxValid, 0) << "the pending stroke is committed";
+    }
+}
+
+TEST_F(ToolsPanelTest, ASizeEnteredMakesTheNextDabThatSize) {
+    ShowToolPanel();
+    Context().tool = mBrush;
+    ASSERT_NE(mBrush->brush.mask, nullptr);
+    const int32_t before = mBrush->brush.mask->mWidth;
+    Enter(kBrushPanelSizeField, u"8");
+    cMask16Block* mask = mBrush->brush.mask;
+    ASSERT_NE(mask, nullptr);
+    EXPECT_LT(mask->mWidth, before);
+    EXPECT_LE(mask->mWidth, 2 * 8 + 2);
+    EXPECT_GE(mask->mWidth, 2 * 8 - 2);
+
+    // The dab itself covers the new size: its dirty rectangle is the mask's.
+    CommitMainDirtyRegion(&Context());
+    cPenEvent sample(100, 100);
+    sample.buttons = 1;
+    sample.pressureValid = 1;
+    sample.pressure = 1.0;
+    mBrush->Dab(&Context(), sample, 0);
+    EXPECT_EQ(Context().dirtyWidth, mask->mWidth);
+    EXPECT_EQ(Context().dirtyHeight, mask->mHeight);
+}
+
+TEST_F(ToolsPanelTest, SwitchingToolsRebuildsThePanel) {
+    ShowToolPanel();
+    cAIRequester* first = GetToolsPanelArea();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(SelectToolKind(kToolKindPencil));
+    auto* pencil = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(pencil, mBrush);
+    // The airbrush's panel went with the old gadgets; the pencil built its own.
+    EXPECT_EQ(mBrush->brush.panel, nullptr);
+    EXPECT_EQ(mBrush->brush.ConSize->mPanel, nullptr);
+    ASSERT_NE(GetToolsPanelArea(), nullptr);
+    EXPECT_EQ(pencil->brush.panel, GetToolsPanelArea());
+    EXPECT_TRUE(IsToolsPanelOpen());
+    cAIRequester* window = GetToolsPanelWindow();
+    EXPECT_TRUE(window->IsGadgetSelected(14));
+    EXPECT_FALSE(window->IsGadgetSelected(kToolsPanelFirstToolButton));
+    // Its events reach the pencil, not the airbrush.
+    Enter(kBrushPanelSizeField, u"33");
+    EXPECT_DOUBLE_EQ(pencil->brush.Radius, 33.0);
+    EXPECT_DOUBLE_EQ(mBrush->brush.Radius, 100.0);
+
+    // The airbrush's button switches back.
+    cAIPointerEvent press;
+    press.gadget = kToolsPanelFirstToolButton;
+    window->SendEvent(kEventReleased, &press);
+    EXPECT_EQ(GetCurrentTool(), mBrush);
+    EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+    EXPECT_EQ(pencil->brush.panel, nullptr);
+}
+
+TEST_F(ToolsPanelTest, ClosingHidesTheWindowAndForgetsThePanel) {
+    struct cCase {
+        const char* name;
+        void (*close)();
+    };
+    const cCase cases[] = {
+        {"close action", [] { CloseToolsPanel(); }},
+        {"close request", [] { GetToolsPanelWindow()->SendEvent(kEventCloseAsked, nullptr); }},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowToolPanel();
+        ASSERT_TRUE(IsToolsPanelOpen());
+        c.close();
+        EXPECT_TRUE(ToolsPanelExists());
+        EXPECT_FALSE(IsToolsPanelOpen());
+        EXPECT_EQ(GetToolsPanelArea(), nullptr);
+        EXPECT_EQ(mBrush->brush.panel, nullptr);
+        EXPECT_EQ(mBrush->brush.ConPower->mPanel, nullptr);
+        // A switch while the window is closed builds nothing.
+        ASSERT_TRUE(SelectToolKind(kToolKindPencil));
+        EXPECT_EQ(GetToolsPanelArea(), nullptr);
+        ASSERT_TRUE(SelectToolKind(kToolKindAirbrush));
+    }
+}
+
+TEST_F(ToolsPanelTest, AFreedBrushTakesItsPanelAway) {
+    cBrushTool* copy = static_cast<cBrushTool*>(mBrush->Clone(mBrush));
+    ASSERT_NE(copy, nullptr);
+    Context().tool = copy;
+    BrushBuildPanel(&Context());
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(copy->brush.panel, area);
+    cBrushTool* again = static_cast<cBrushTool*>(copy->Clone(copy));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->brush.panel, nullptr); // a copy never shares the panel
+    again->Free(again, 0);
+    EXPECT_EQ(GetToolsPanelArea(), area);
+    Context().tool = mBrush;
+    copy->Free(copy, 0);
+    EXPECT_EQ(GetToolsPanelArea(), nullptr);
+    EXPECT_FALSE(IsRequesterValid(area));
+    // The window's own events still work without the freed brush.
+    ShowToolPanel();
+    EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+}
+
+TEST_F(ToolsPanelTest, TheImagesShowTheDabAndTheProfile) {
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    const cRGBABlock* dab = cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false);
+    ASSERT_NE(dab, nullptr);
+    const int32_t size = dab->Width();
+    ASSERT_GT(size, 10);
+    // The dab is dark in the middle and the corners stay white.
+    EXPECT_LT(dab->Row(size / 2)[size / 2].r, 128);
+    EXPECT_EQ(dab->Row(0)[0], (cRGBAPixel{255, 255, 255, 255}));
+
+    // Column size - 1 - i is black from the top for the part of the height that the curve's entry i lies below 1.
+    ASSERT_TRUE(DrawProfileImage(area, *mBrush->brush.profile, kBrushPanelProfileImage, 40));
+    const cRGBABlock* profile = cAIRequester::GetGadgetImage(area, kBrushPanelProfileImage, false);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_EQ(profile->Width(), 40);
+    std::vector<uint16_t> curve(41);
+    mBrush->brush.profile->EvaluateTable16(curve.data(), 39);
+    int32_t partial = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+        int32_t black = 0;
+        while (black < 40 && profile->Row(black)[39 - i] == (cRGBAPixel{0, 0, 0, 255})) {
+            ++black;
+        }
+        SCOPED_TRACE(i);
+        EXPECT_EQ(black, 40 * (65535 - curve[size_t(i)]) / 65535);
+        for (int32_t y = black; y < 40; ++y) {
+            ASSERT_EQ(profile->Row(y)[39 - i], (cRGBAPixel{255, 255, 255, 255}));
+        }
+        partial += black > 0 && black < 40;
+    }
+    EXPECT_GT(partial, 5); // the airbrush's curve is no step
+
+    // A smaller power pales the preview's centre.
+    const uint8_t strong = dab->Row(size / 2)[size / 2].r;
+    Enter(kBrushPanelPowerField, u"5");
+    const cRGBABlock* pale = cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false);
+    ASSERT_NE(pale, nullptr);
+    EXPECT_GT(pale->Row(size / 2)[size / 2].r, strong);
+}
+
+TEST_F(ToolsPanelTest, FieldsKeepOnlyTheirCharacters) {
+    ShowToolPanel();
+    struct cCase {
+        int32_t field;
+        const char16_t* typed;
+        const char* kept;
+    };
+    const cCase cases[] = {
+        {kBrushPanelPowerField, u"4a-2.5", "425"},
+        {kBrushPanelAngleField, u"-90", "90"},
+        {kBrushPanelSizeField, u"12.5px", "12.5"},
+        {kBrushPanelStepField, u"-1.25", "1.25"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.kept);
+        cStringChangeRecord edit{c.field, cWString(c.typed), 0, false};
+        GetToolsPanelArea()->SendEvent(106, &edit);
+        EXPECT_EQ(Narrow(edit.text), c.kept);
+    }
+}
+
+struct cChoiceChange {
+    int32_t gadget;
+    int32_t index;
+};
+
+TEST_F(ToolsPanelTest, AScribblesLayerOffersOnlyTheScribblesTools) {
+    // Elsewhere the choice offers the bin, and choosing it opens the bin.
+    ShowToolPanel();
+    cAIRequester* window = GetToolsPanelWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(cAIRequester::FindGadget(window, kToolsPanelTabs)->mChoice, nullptr);
+    EXPECT_EQ(cAIRequester::FindGadget(window, kToolsPanelTabs)->mChoice->mItems.Count(), 2);
+    cChoiceChange toBin{kToolsPanelTabs, 1};
+    window->SendEvent(215, &toBin);
+    EXPECT_EQ(mHooks.bins, 1);
+
+    mHooks.scribblesLayer = true;
+    cAIPointerEvent press;
+    press.gadget = 11; // the pen's button stands for the scribbles pen
+    window->SendEvent(kEventReleased, &press);
+    ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindScribblesPen);
+    window = GetToolsPanelWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsGadgetSelected(11));
+    EXPECT_EQ(cAIRequester::FindGadget(window, kToolsPanelTabs)->mChoice->mItems.Count(), 1);
+    window->SendEvent(215, &toBin);
+    EXPECT_EQ(mHooks.bins, 1);
+
+    // The pencil is refused with a warning; the scribbles pen stays.
+    press.gadget = 14;
+    window->SendEvent(kEventReleased, &press);
+    EXPECT_EQ(mHooks.warnings, 1);
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindScribblesPen);
+}
+
+// A configuration file of its own in a fresh folder, with the given "ToolsReq" keys.
+class cPanelSettingsFile {
+public:
+    cPanelSettingsFile() {
+        char folder[] = "/tmp/tools_panel_XXXXXX";
+        mFolder = mkdtemp(folder) != nullptr ? folder : "";
+        mHandle = OpenConfigFile(cWString(Wide(mFolder + "/config.ini").c_str()));
+    }
+    ~cPanelSettingsFile() {
+        CloseConfigFile(mHandle);
+        std::remove((mFolder + "/config.ini").c_str());
+        rmdir(mFolder.c_str());
+    }
+    void Set(const char16_t* key, const char16_t* value) {
+        SetConfigFileString(mHandle, cWString(u"ToolsReq"), cWString(key), cWString(value));
+    }
+    std::string Get(const char16_t* key) {
+        return Narrow(GetConfigFileString(mHandle, cWString(u"ToolsReq"), cWString(key), cWString(u"-")));
+    }
+    tConfigFileHandle mHandle = nullptr;
+
+private:
+    static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+    std::string mFolder;
+};
+
+TEST_F(ToolsPanelTest, SettingsKeepThePlaceInsideTheScreen) {
+    const int32_t width = UiUnscale(GetMainDisplay()->width);
+    const int32_t height = UiUnscale(GetMainDisplay()->height);
+    struct cCase {
+        const char16_t* x;
+        const char16_t* y;
+        int32_t expectedX;
+        int32_t expectedY;
+    };
+    const cCase cases[] = {
+        {u"-5", u"-1", 10, 10},
+        {u"100", u"200", 100, 200},
+        {u"100000", u"100000", width - kToolsPanelWidth, height - kToolsPanelWidth},
+    };
+    for (const cCase& c : cases) {
+        cPanelSettingsFile file;
+        file.Set(u"WIN_X", c.x);
+        file.Set(u"WIN_Y", c.y);
+        file.Set(u"Display", u"off");
+        LoadToolsPanelSettings(file.mHandle);
+        EXPECT_EQ(GetToolsPanelX(), c.expectedX);
+        EXPECT_EQ(GetToolsPanelY(), c.expectedY);
+        EXPECT_FALSE(ToolsPanelExists());
+    }
+    // Missing keys take the defaults.
+    cPanelSettingsFile empty;
+    empty.Set(u"Display", u"OFF");
+    LoadToolsPanelSettings(empty.mHandle);
+    EXPECT_EQ(GetToolsPanelX(), 1);
+    EXPECT_EQ(GetToolsPanelY(), 415);
+}
+
+TEST_F(ToolsPanelTest, SettingsBringThePanelBackAndAreWrittenAtTheEnd) {
+    {
+        cPanelSettingsFile file;
+        file.Set(u"Display", u"on");
+        file.Set(u"KeepToolBinMode", u"1");
+        LoadToolsPanelSettings(file.mHandle);
+        EXPECT_TRUE(IsToolsPanelOpen());
+        EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+        EXPECT_EQ(GetKeepToolBinMode(), 1);
+        SetKeepToolBinMode(0);
+    }
+    {
+        // A window that exists at the end is deleted and comes back at the next start.
+        cPanelSettingsFile file;
+        file.Set(u"Display", u"OFF");
+        SaveToolsPanelSettings(file.mHandle);
+        EXPECT_FALSE(ToolsPanelExists());
+        EXPECT_EQ(mBrush->brush.panel, nullptr);
+        EXPECT_EQ(file.Get(u"Display"), "ON");
+        EXPECT_EQ(file.Get(u"WIN_X"), "1");
+        EXPECT_EQ(file.Get(u"WIN_Y"), "415");
+        EXPECT_EQ(file.Get(u"TABS"), "0");
+        EXPECT_EQ(file.Get(u"KeepToolBinMode"), "0");
+        // Without a window "Display" is left as it is.
+        file.Set(u"Display", u"OFF");
+        SaveToolsPanelSettings(file.mHandle);
+        EXPECT_EQ(file.Get(u"Display"), "OFF");
+    }
+    {
+        // The tool bin comes back in place of the settings.
+        cPanelSettingsFile file;
+        file.Set(u"TABS", u"1");
+        LoadToolsPanelSettings(file.mHandle);
+        EXPECT_EQ(mHooks.bins, 1);
+        EXPECT_FALSE(ToolsPanelExists());
+        EXPECT_EQ(GetToolsPanelTabs(), 1);
+        file.Set(u"TABS", u"0");
+        LoadToolsPanelSettings(file.mHandle);
+    }
+}
+
+TEST_F(ToolsPanelTest, TheWindowKeepsRoomForTheFrameAndTheAreaFollowsItsSize) {
+    ShowToolPanel();
+    cAIRequester* window = GetToolsPanelWindow();
+    ASSERT_NE(window, nullptr);
+    cAILayoutRect limits(0, 0, 50, 20, 0);
+    window->SendEvent(107, &limits);
+    EXPECT_EQ(limits.height, UiScale(kToolsPanelBrushFrameHeight + 34));
+    EXPECT_EQ(limits.width, window->mWidth);
+
+    cAILayoutRect bounds(window->mX, window->mY, window->mWidth, window->mHeight + UiScale(40), 0);
+    window->SendEvent(105, &bounds);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_EQ(cAIRequester::GetGadgetSize(window, kToolsPanelArea, &width, &height), 1);
+    EXPECT_EQ(width, window->mInnerWidth);
+    EXPECT_EQ(height, window->mInnerHeight - UiScale(kToolsPanelBrushFrameHeight));
+    EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+}
+
+std::vector<uint32_t> gStates;
+
+TEST_F(ToolsPanelTest, OpeningAndClosingAreReported) {
+    gStates.clear();
+    SetToolsPanelStateListener([](uint32_t event) { gStates.push_back(event); });
+    ShowToolPanel();
+    CloseToolsPanel();
+    SetToolsPanelStateListener(nullptr);
+    EXPECT_EQ(gStates, (std::vector<uint32_t>{128, 129}));
+}
+
+} // namespace
