@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "document/multi_project.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -62,9 +61,7 @@ void SetCurrentShape(cShape* shape) {
     if (shape->Activate != nullptr) {
         shape->Activate(shape);
     }
-    if (context.clip != nullptr) {
-        context.clip->SetRedrawPending();
-    }
+    context.RequestRedraw();
     nToolKindHooks::Hooks().ShowModeInStatusBar();
 }
 
