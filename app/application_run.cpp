@@ -45,6 +45,7 @@
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
+#include "document/image_change.h"
 #include "document/instance_names.h"
 #include "document/layer_list.h"
 #include "document/layer_presets.h"
@@ -950,6 +951,10 @@ int32_t RunConfigurationPhase() {
     Log(u"Config :");
     LoadTabletTools();
     LoadAllSettings();
+    // Reading the settings made the tools current and set the pen colours, which marks the current image changed:
+    // that is stored as the image's state, not kept as a step the user could undo.
+    SaveCurrentImageForUndo();
+    ClearStartupUndoHistory();
     // The action table in use: the built-in actions, then one row per custom-panel button and registered entry
     // (new-layer presets, flips) that the settings made, sorted by label; then the keys take their built-in bindings
     // and those the configuration saved.

@@ -5,10 +5,12 @@
 #include "app/tool_seams.h"
 #include "app/used_tools.h"
 #include "foundation/user_interaction.h"
+#include "image/rgba_block.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/tool_actions.h"
+#include "script/undo_commands.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/drawing_modes.h"
@@ -19,6 +21,7 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
+#include "tools/shapes/shape_selection.h"
 
 namespace {
 
@@ -182,6 +185,44 @@ void ReportToolsPanelState(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelTool, event);
 }
 
+// The main panel's shape entries: an entry first ends the shape in use, puts the painting tool back when it paints,
+// then names its shape. The first two steps wait for the name, so that an entry whose shape the program does not
+// have yet leaves the current shape and tool as they are.
+bool gLeavePending = false;
+bool gRestorePending = false;
+
+void EndShapeForEntry() {
+    gLeavePending = true;
+}
+
+void RestorePaintingToolForEntry() {
+    gRestorePending = true;
+}
+
+void SetShapeForEntry(int32_t type, const char* shapeName, int32_t form) {
+    (void)type;
+    const bool leave = gLeavePending;
+    const bool restore = gRestorePending;
+    gLeavePending = false;
+    gRestorePending = false;
+    cShape* shape = FindShapeByKey(shapeName, form);
+    if (shape == nullptr) {
+        return;
+    }
+    if (leave) {
+        LeaveCurrentShape(nullptr);
+    }
+    if (restore) {
+        RestoreBrushToolForShape(shape);
+    }
+    SetCurrentShape(shape);
+}
+
+// The main panel's history button shows a copy of the most recent tool's icon.
+cRGBABlock* CopyToolHistoryIcon() {
+    return cRGBABlock::Clone(GetUsedToolIcon());
+}
+
 cFrameworkSeam gSeam;
 cApplicationNeighbours gNeighbours;
 cApplicationKindHooks gKindHooks;
@@ -196,11 +237,24 @@ void InstallToolFramework() {
     cToolActionSeams actions;
     actions.selectPreviousUsedTool = SelectPreviousUsedTool;
     SetToolActionSeams(actions);
+    cShapeToolHooks shapes;
+    shapes.endCurrentShape = EndShapeForEntry;
+    shapes.restorePaintingTool = RestorePaintingToolForEntry;
+    shapes.setCurrentShape = SetShapeForEntry;
+    SetShapeToolHooks(shapes);
+    cMainPanelHooks panel;
+    panel.getToolHistoryIconCopy = CopyToolHistoryIcon;
+    SetMainPanelHooks(panel);
+    // cv_reapply runs the current shape's apply.
+    SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
 }
 
 void RemoveToolFramework() {
     RemoveDocumentToolHooks();
+    SetReapplyCurrentToolHook(nullptr);
+    SetMainPanelHooks({});
+    SetShapeToolHooks({});
     SetToolActionSeams({});
     SetToolsPanelStateListener(nullptr);
     nToolKindHooks::InstallHooks(nullptr);

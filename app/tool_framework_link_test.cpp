@@ -11,13 +11,16 @@
 #include "foundation/wide_string.h"
 #include "image/compositing.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/shape_entries.h"
 #include "mainwindow/tool_actions.h"
+#include "script/command_dispatcher.h"
 #include "shell/input_queue.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -66,6 +69,7 @@ protected:
         GetMainPaintContext() = cPaintContext{};
         // Activating a kind made the freehand line current.
         SetCurrentShapeRecord(nullptr);
+        FreeShapeInfoTable();
         RemoveToolFramework();
     }
 };
@@ -197,6 +201,8 @@ namespace {
 struct cCountingShape : cShape {
     int32_t idles = 0;
     int32_t hidden = 0;
+    int32_t deactivated = 0;
+    int32_t applied = 0;
     int32_t refreshed = 0;
     int32_t events = 0;
     cTool* eventTool = nullptr;
@@ -315,4 +321,87 @@ TEST_F(ToolFrameworkLink, DrawingModesAreSetThroughTheSeamAndKeptWhenAPresetIsUs
 
     nToolFramework::Hooks().FreeToolKindImages();
     RegisterToolFactory(kToolKindPen, nullptr);
+}
+
+TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCurrent) {
+    RegisterToolFactory(kToolKindAirbrush, MakeSizedPen);
+    RegisterToolFactory(kToolKindFloodFill, MakeSizedEraser);
+    RebuildActionTable();
+    // Building the entries selects the freehand line, with the airbrush as no brush was used yet.
+    BuildShapeInfoTable();
+    cShape* freehand = SelectFreehandLineShape();
+    EXPECT_EQ(GetCurrentShape(), freehand);
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
+
+    // A shape tool and its shape are current.
+    ActivateToolKind(kToolKindFloodFill, kActivateSwitch);
+    cCountingShape shape{};
+    shape.PenEvent = [](cShape*, cPenEvent&) {};
+    shape.HideFeedback = [](cShape* s, const cWString*) { Counting(s)->hidden++; };
+    shape.Deactivate = [](cShape* s, const cWString*) { Counting(s)->deactivated++; };
+    shape.Abort = ShapeNoOp;
+    shape.Apply = [](cShape*) -> uint8_t { return 1; };
+    shape.paintContext = &GetMainPaintContext();
+    SetCurrentShapeRecord(&shape);
+
+    // An entry whose shape the program does not have yet is only shown.
+    SelectMainPanelEntry(13);
+    EXPECT_EQ(GetActiveShapeType(), 13);
+    EXPECT_EQ(GetCurrentShape(), &shape);
+    EXPECT_EQ(shape.hidden + shape.deactivated, 0);
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindFloodFill);
+
+    // The freehand line takes over: the shape is left, the brush comes back and the line is activated.
+    static_cast<cFreehandShape*>(freehand)->drawing = 1;
+    RunActionList("ShapeFreeHandLine");
+    EXPECT_EQ(GetActiveShapeType(), kShapeTypeFreeHandLine);
+    EXPECT_EQ(shape.hidden, 1);
+    EXPECT_EQ(shape.deactivated, 1);
+    EXPECT_EQ(GetCurrentShape(), freehand);
+    EXPECT_EQ(static_cast<cFreehandShape*>(freehand)->drawing, 0);
+    EXPECT_EQ(freehand->paintContext, &GetMainPaintContext());
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
+    EXPECT_EQ(GetMainPaintContext().tool, GetCurrentTool());
+
+    // Choosing a brush while the panel shows another entry brings the panel back to the freehand line.
+    SelectMainPanelEntry(19);
+    ActivateToolKind(kToolKindFloodFill, kActivateSwitch);
+    RunActionList("ToolAirBrush");
+    EXPECT_EQ(GetActiveShapeType(), kShapeTypeFreeHandLine);
+    EXPECT_EQ(GetCurrentShape(), freehand);
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
+
+    RemoveToolFramework();
+    FreeShapeInfoTable();
+    SelectMainPanelEntry(13);
+    EXPECT_EQ(GetCurrentShape(), freehand); // without the framework the panel only remembers
+    FreeActionTable();
+    FreeToolKindTools();
+    DestroyToolKinds();
+    RegisterToolFactory(kToolKindAirbrush, nullptr);
+    RegisterToolFactory(kToolKindFloodFill, nullptr);
+}
+
+TEST_F(ToolFrameworkLink, ReapplyRunsTheCurrentShapesApply) {
+    EXPECT_EQ(std::u16string(RunCommandToString(cWString(u"cv_reapply")).View()), u"0"); // no shape
+    cCountingShape shape{};
+    shape.PenEvent = [](cShape*, cPenEvent&) {};
+    shape.HideFeedback = ShapeNoOp;
+    shape.Deactivate = ShapeNoOp;
+    shape.Abort = ShapeNoOp;
+    shape.Apply = [](cShape* s) -> uint8_t {
+        Counting(s)->applied++;
+        return 1;
+    };
+    SetCurrentShapeRecord(&shape);
+    EXPECT_EQ(std::u16string(RunCommandToString(cWString(u"cv_reapply")).View()), u"0");
+    EXPECT_EQ(shape.applied, 1);
+    // A shape that paints needs an editable image, and without a clip there is none.
+    shape.paints = 1;
+    RunCommandToString(cWString(u"cv_reapply"));
+    EXPECT_EQ(shape.applied, 1);
+    RemoveToolFramework();
+    shape.paints = 0;
+    RunCommandToString(cWString(u"cv_reapply"));
+    EXPECT_EQ(shape.applied, 1);
 }

@@ -47,6 +47,11 @@ void PushUsedToolState(const cRGBABlock* icon) {
     MarkToolHistoryChanged();
 }
 
+cRGBABlock* GetUsedToolIcon() {
+    PushUsedToolState(nullptr);
+    return gHistory.empty() ? nullptr : gHistory.front()->GetImage();
+}
+
 void SelectPreviousUsedTool() {
     PushUsedToolState(nullptr);
     if (gHistory.size() >= 2) {

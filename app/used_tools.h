@@ -12,6 +12,9 @@ constexpr int32_t kUsedToolsLimit = 64;
 
 // Records the current state, with a copy of the icon when one is given.
 void PushUsedToolState(const cRGBABlock* icon);
+// The main panel's history button: records the current state, then the icon of the most recent state (owned by the
+// history); null when the history is empty.
+cRGBABlock* GetUsedToolIcon();
 // The action "PreviousUsedTool": records the current state, then makes the one used before it current.
 void SelectPreviousUsedTool();
 // The number of states recorded, and the state at a position (0 the most recent); null outside the history.

@@ -4,6 +4,7 @@
 
 #include "app/internal/tool_seams_test_support.h"
 #include "app/tool_snapshot.h"
+#include "image/rgba_block.h"
 
 // The history runs against the fake tool framework of the test support: a state is the brush's one setting.
 namespace {
@@ -95,3 +96,19 @@ TEST_F(UsedTools, PreviousUsedToolSwapsBetweenTheLastTwoStates) {
 }
 
 } // namespace
+
+TEST_F(UsedTools, TheHistoryIconIsTheNewestStatesAfterRecordingTheCurrentOne) {
+    const cRGBABlock icon(3, 2, 0);
+    PaintWith(1);
+    PushUsedToolState(&icon);
+    const int32_t count = GetUsedToolCount();
+    const cRGBABlock* shown = GetUsedToolIcon();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Width(), 3);
+    EXPECT_EQ(GetUsedToolCount(), count);
+    // A state not recorded yet is recorded first; it has no icon of its own here.
+    mFramework.Current()->setting = 2;
+    EXPECT_EQ(GetUsedToolIcon(), nullptr);
+    EXPECT_EQ(GetUsedToolCount(), count + 1);
+    EXPECT_EQ(SettingAt(0), 2);
+}

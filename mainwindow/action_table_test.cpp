@@ -178,6 +178,8 @@ const char* const kBuiltRows =
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
     "LayerSelectCurrentLayer,Paste,"
     "ToolAirBrush,"
+    "MouseDot,ToolLeft,ToolRight,ToolUp,ToolDown,IncreaseToolsSize,IncreaseToolsSize2,DecreaseToolsSize,"
+    "DecreaseToolsSize2,MetaResizeTool,ResetTool,ShapeApply,ShapeAbort,ShapeEraseLast,ShapeFreeHandLine,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"
