@@ -72,10 +72,10 @@ int32_t TilesAcross(int32_t width) {
     return (width + kTile - 1) / kTile;
 }
 
+// Every pixel of the rectangle takes the word, in 16-byte stores.
 void FillRect(cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t word) {
-    const cRGBAPixel p = PixelOf(word);
     for (int32_t row = 0; row < height; ++row) {
-        std::fill_n(image.Row(y + row) + x, width, p);
+        FillPixels32(image.Row(y + row) + x, width, &word);
     }
 }
 
