@@ -24,6 +24,8 @@ constexpr uint32_t kBackgroundPaper = 0x20;
 constexpr uint32_t kBackgroundStencil = 0x80;
 // The worst case of one coded tile, which is also the read buffer of a stored tile.
 constexpr int32_t kTileBytes = 20480;
+// Regions of at most this many tiles are composed on the calling thread alone.
+constexpr int64_t kCallingThreadTiles = 64;
 // Slots looked at for out-of-peg transforms; only the first ten of each side have an opacity.
 constexpr int32_t kOutOfPegSlots = 16;
 
@@ -72,10 +74,10 @@ int32_t TilesAcross(int32_t width) {
     return (width + kTile - 1) / kTile;
 }
 
+// Every pixel of the rectangle takes the word, in 16-byte stores.
 void FillRect(cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t word) {
-    const cRGBAPixel p = PixelOf(word);
     for (int32_t row = 0; row < height; ++row) {
-        std::fill_n(image.Row(y + row) + x, width, p);
+        FillPixels32(image.Row(y + row) + x, width, &word);
     }
 }
 
@@ -744,6 +746,14 @@ void cLayerBlendingStack::ComposeRegion(cRGBABlock* output, const cRGBABlock* cu
 }
 
 void cLayerBlendingStack::Run() {
+    // A region of a few tiles (what a brush flush recomposes) takes about a microsecond a tile on one core, less than
+    // waking the worker pool and waiting for it costs: it is composed on the calling thread.
+    if (int64_t(mRows) * mColumns <= kCallingThreadTiles) {
+        for (int32_t row = mFirstRow; row < mFirstRow + mRows; ++row) {
+            ProcessItem(row);
+        }
+        return;
+    }
     RunParallel(mFirstRow, mFirstRow + mRows - 1);
 }
 

@@ -623,6 +623,70 @@ TEST_F(LayerBlending, RegionUpdateComposesThroughTheClipStack) {
     EXPECT_EQ(GetLayerBlendingStack(mClip, false), nullptr);
 }
 
+// A region of many tiles is shared out over the worker pool, a small one is composed on the calling thread: on a
+// clip of 10 x 10 tiles (the last column and row cut), the whole clip composed at once over four threads gives the
+// bytes that composing it tile by tile gives, and a small region leaves everything outside its tiles alone.
+class LayerBlendingLargeClip : public cClipTest {
+protected:
+    static constexpr int32_t kLarge = 610;
+    void SetUp() override { OpenDocument(kLarge, kLarge, u"large"); }
+    void TearDown() override {
+        nOS::SetProcessorOverride(0);
+        cClipTest::TearDown();
+    }
+};
+
+TEST_F(LayerBlendingLargeClip, PoolAndCallingThreadComposeTheSameBytes) {
+    cRGBABlock below(kLarge, kLarge);
+    cRGBABlock current(kLarge, kLarge);
+    for (int32_t y = 0; y < kLarge; ++y) {
+        for (int32_t x = 0; x < kLarge; ++x) {
+            const uint8_t a = uint8_t((x * 7 + y * 3) % 3 == 0 ? 0 : (x + y) % 2 == 0 ? 255 : 120);
+            below.At(x, y) = cRGBAPixel{uint8_t(Mul255(uint32_t(x & 255), a)), 0, uint8_t(Mul255(90, a)), a};
+            const uint8_t c = uint8_t(((x / 9) + (y / 13)) % 4 == 0 ? 200 : 0);
+            current.At(x, y) = cRGBAPixel{0, uint8_t(Mul255(150, c)), c, c};
+        }
+    }
+    ASSERT_EQ(mClip->mCurrentLayer->SetImage(below, 0, nullptr), 1);
+    auto* top = new cLayer(mClip, kLarge, kLarge, cLayer::kTypeSequence);
+    cMultiProject::InsertLayerAfter(mClip, nullptr, top);
+    ASSERT_EQ(top->SetImage(current, 0, nullptr), 1);
+    mClip->mCurrentLayer = top;
+    mClip->mAllLayersDisplay = 1;
+    mClip->mBackgroundFlags = 0x08;
+    mClip->mBackgroundColor1 = 0xff204060;
+
+    cLayerBlendingStack stack(mClip);
+    cRGBABlock scratch(kLarge, kLarge);
+    stack.Build(mClip->mCurrentFrame, &scratch);
+    nOS::SetProcessorOverride(4);
+    cRGBABlock whole(kLarge, kLarge);
+    stack.ComposeRegion(&whole, &current, 0, 0, kLarge, kLarge);
+    cRGBABlock tiled(kLarge, kLarge);
+    for (int32_t y = 0; y < kLarge; y += 64) {
+        for (int32_t x = 0; x < kLarge; x += 64) {
+            stack.ComposeRegion(&tiled, &current, x + 5, y + 5, 1, 1);
+        }
+    }
+    cRGBABlock small(kLarge, kLarge);
+    stack.ComposeRegion(&small, &current, 130, 70, 60, 60);
+    int32_t failures = 0;
+    for (int32_t y = 0; y < kLarge; ++y) {
+        for (int32_t x = 0; x < kLarge; ++x) {
+            const bool inSmall = x >= 128 && x < 192 && y >= 64 && y < 192;
+            const uint32_t expected = Word(whole.At(x, y));
+            const uint32_t small0 = inSmall ? expected : 0u;
+            if ((Word(tiled.At(x, y)) != expected || Word(small.At(x, y)) != small0) && ++failures <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): whole " << std::hex << expected << ", tiled "
+                              << Word(tiled.At(x, y)) << ", small region " << Word(small.At(x, y));
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    // The whole composition is not the background alone: both layers reached it.
+    EXPECT_NE(Word(whole.At(0, 0)), Word(whole.At(1, 0)));
+}
+
 // ---- Scribbles, out-of-peg slots and the pegs bar ---------------------------------------------------------------
 
 // The overlay of a Scribbles current layer: each painted pixel, un-premultiplied, darkened (or lightened) by one of
@@ -830,7 +894,9 @@ TEST_F(LayerBlending, OutOfPegSlotsAndThePegsBar) {
          -1,
          {{&tintedShifted, kBlendColor, 127}, {&bar, kBlendColor, 255}, {&barShifted, kBlendColor, 127}},
          2},
-        {"slot +12 moved: no image of its own, but the bar", 12, {{&tinted, kBlendColor, 127}, {&bar, kBlendColor, 255}},
+        {"slot +12 moved: no image of its own, but the bar",
+         12,
+         {{&tinted, kBlendColor, 127}, {&bar, kBlendColor, 255}},
          0},
     };
     const cRGBABlock empty = [] {
