@@ -101,6 +101,8 @@ TEST_F(ProgramMainPanel, ItsShapeGadgetsAreDrawnOnTheScreen) {
     environment.erase(std::remove(environment.begin(), environment.end(), std::string("CORVANA_HEADLESS=1")),
                       environment.end());
     environment.push_back("DISPLAY=" + server.DisplayName());
+    // The tools panel, shown at start by default, stays closed: the probes look at the main panel alone.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[ToolsReq]\nDisplay=OFF\n"));
     auto run = Start({mProgram}, environment);
     Display* peer = XOpenDisplay(server.DisplayName().c_str());
     ASSERT_NE(peer, nullptr);

@@ -36,6 +36,7 @@
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
 #include "shell/screen_output.h"
+#include "tools/panel/tools_panel.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ const cSettingsStep kLoaders[] = {
     {"main window 1", nullptr},
     {"video in", nullptr},
     {"video out", nullptr},
-    {"tools window", nullptr},
+    {"tools window", [] { LoadToolsPanelSettings(nullptr); }},
     {"display options", LoadDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", nullptr},
@@ -276,7 +277,7 @@ const cSettingsStep kSavers[] = {
     {"playback", nullptr},
     {"video in", nullptr},
     {"video out", nullptr},
-    {"tools window", nullptr},
+    {"tools window", [] { SaveToolsPanelSettings(nullptr); }},
     {"display options", SaveDisplayOptions},
     {"opacity editor", nullptr},
     {"shape settings", nullptr},

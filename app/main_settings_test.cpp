@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "config/config_access.h"
-#include "config/config_manager.h"
 #include "app/history_lists.h"
 #include "app/pen_colors.h"
 #include "app/rooms.h"
 #include "app/shared_state.h"
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/multi_project.h"
@@ -27,6 +27,7 @@
 #include "projectwindow/project_window_settings.h"
 #include "script/command_shared.h"
 #include "shell/program_settings.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ protected:
         SaveTextHistory();
         nRooms::InstallHooks(nullptr);
         nRooms::ResetRooms();
+        // Showing the tools panel at start makes the airbrush current; the kinds go as at the end of a run.
+        FreeToolKindTools();
+        DestroyToolKinds();
         cConfigManager::Destroy();
         ResetProgramValues();
     }

@@ -123,8 +123,9 @@ TEST_F(ProjectWindowGesturesXvfb, WheelAndKeysZoomAndPanIt) {
     ASSERT_TRUE(std::filesystem::exists(project));
     if (!mServer.Start("1280x1024x24"))
         GTEST_SKIP() << "Xvfb is not available";
-    // The current brush shows its dab under the pointer, which would cover the probed points: the preview is off.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n"));
+    // The current brush shows its dab under the pointer, which would cover the probed points: the preview is off. The
+    // tools panel, shown at start by default, would lie over the picture as it moves: it stays closed.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
     auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
     mPeer = XOpenDisplay(mServer.DisplayName().c_str());
     ASSERT_NE(mPeer, nullptr);

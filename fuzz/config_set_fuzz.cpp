@@ -3,8 +3,8 @@
 // The bytes are read as that file and every loader that reads it at start runs over it as the program runs them: the
 // colour scheme, the layer defaults, the temporary folder, the main settings, the window placement (on the headless
 // main window), the tablet pens' tool memory, the start-up values and the whole list of settings loaders (new-layer
-// presets, display settings, undo cap, colour labels, pen colours, file and text histories, the room of "Room").
-// Nothing is opened: names the settings ask to open are taken off the queue again.
+// presets, display settings, undo cap, colour labels, pen colours, the tools panel, file and text histories, the room
+// of "Room"). Nothing is opened: names the settings ask to open are taken off the queue again.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +27,8 @@
 #include "gui/color_scheme.h"
 #include "platform/display_headless.h"
 #include "shell/main_window.h"
+#include "tools/framework/tool_registry.h"
+#include "tools/panel/tools_panel.h"
 
 namespace {
 
@@ -71,8 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadAllSettings();
     (void)nRooms::GetRoomDisplayName(nRooms::GetCurrentRoomName());
 
-    // What the settings queued to be opened is dropped, and the pens' memories emptied, so that nothing builds up
-    // from one input to the next.
+    // What the settings queued to be opened is dropped, the tools panel they showed and the tool kinds it made current
+    // go as at the end of a run, and the pens' memories are emptied, so that nothing builds up from one input to the
+    // next.
+    DeleteToolsPanel();
+    FreeToolKindTools();
+    DestroyToolKinds();
     const_cast<cWStringList&>(GetQueuedFiles()).Clear();
     SetPreferredTempFolder(MultiByteToWString(cFuzzConfigSet::Folder().c_str(), 1));
     cFuzzConfigSet::Load(nullptr, 0);
