@@ -12,6 +12,7 @@
 #include "app/pen_colors.h"
 #include "app/pointer_routing.h"
 #include "app/tool_framework_link.h"
+#include "app/used_tools.h"
 #include "config/config_manager.h"
 #include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
@@ -28,6 +29,7 @@
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
 #include "mainwindow/display_modes.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
@@ -140,6 +142,7 @@ protected:
     }
 
     void TearDown() override {
+        FreeUsedToolsHistory();
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindPen, nullptr);
@@ -513,6 +516,30 @@ TEST_F(CanvasPaintTest, AnUndoWithThePointerOffTheCanvasLeavesNoMarkAtTheClipsCo
             EXPECT_EQ(ShownAtCanvas(int32_t(corner.x) + dx, int32_t(corner.y) + dy), kWhite) << dx << "," << dy;
         }
     }
+}
+
+// Each stroke records the tool state it was painted with, so that after a stroke at another size the action
+// "PreviousUsedTool" brings the first size back, and again the second.
+TEST_F(CanvasPaintTest, PreviousUsedToolGoesBackToTheSizeOfTheStrokeBefore) {
+    DrawStroke();
+    EXPECT_EQ(GetUsedToolCount(), 1);
+    cWString answer;
+    mBrush->ParseScriptArgs(mBrush, cWString(u"8"), answer);
+    ToolContextChanged(kContextGeneral);
+    DrawStroke();
+    EXPECT_EQ(GetUsedToolCount(), 2);
+
+    RebuildActionTable();
+    RunActionList("PreviousUsedTool");
+    auto* current = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->kind->number, kToolKindAirbrush);
+    EXPECT_EQ(current->brush.Radius, 20.0);
+    RunActionList("PreviousUsedTool");
+    current = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->brush.Radius, 8.0);
+    EXPECT_EQ(GetUsedToolCount(), 2);
 }
 
 } // namespace
