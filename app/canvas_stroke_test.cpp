@@ -12,6 +12,7 @@
 #include "app/pen_colors.h"
 #include "app/pointer_routing.h"
 #include "app/tool_framework_link.h"
+#include "app/used_tools.h"
 #include "config/config_manager.h"
 #include "document/clip_views.h"
 #include "document/internal/project_test_support.h"
@@ -21,6 +22,7 @@
 #include "document/undo.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "foundation/pointer_array.h"
 #include "gui/event_routing.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
@@ -28,7 +30,9 @@
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
 #include "mainwindow/display_modes.h"
+#include "mainwindow/main_panel.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
@@ -140,6 +144,7 @@ protected:
     }
 
     void TearDown() override {
+        FreeUsedToolsHistory();
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindPen, nullptr);
@@ -513,6 +518,74 @@ TEST_F(CanvasPaintTest, AnUndoWithThePointerOffTheCanvasLeavesNoMarkAtTheClipsCo
             EXPECT_EQ(ShownAtCanvas(int32_t(corner.x) + dx, int32_t(corner.y) + dy), kWhite) << dx << "," << dy;
         }
     }
+}
+
+// Each stroke records the tool state it was painted with, so that after a stroke at another size the action
+// "PreviousUsedTool" brings the first size back, and again the second.
+TEST_F(CanvasPaintTest, PreviousUsedToolGoesBackToTheSizeOfTheStrokeBefore) {
+    DrawStroke();
+    EXPECT_EQ(GetUsedToolCount(), 1);
+    cWString answer;
+    mBrush->ParseScriptArgs(mBrush, cWString(u"8"), answer);
+    ToolContextChanged(kContextGeneral);
+    DrawStroke();
+    EXPECT_EQ(GetUsedToolCount(), 2);
+
+    RebuildActionTable();
+    RunActionList("PreviousUsedTool");
+    auto* current = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->kind->number, kToolKindAirbrush);
+    EXPECT_EQ(current->brush.Radius, 20.0);
+    RunActionList("PreviousUsedTool");
+    current = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->brush.Radius, 8.0);
+    EXPECT_EQ(GetUsedToolCount(), 2);
+}
+
+// The toolkit's event for a press on a gadget.
+constexpr uint32_t kGadgetDownEvent = 200;
+
+// The image popup, answering with the second entry and counting the images shown.
+class cSecondEntryPopup : public nSetupPanels::cSetupPanelHooks {
+public:
+    bool ShowImagePopup(const cPointerArray& images, int32_t width, int32_t& chosen, int32_t x, int32_t y) override {
+        (void)width;
+        (void)x;
+        (void)y;
+        mShown = images.Count();
+        chosen = 1;
+        return true;
+    }
+    int32_t mShown = 0;
+};
+
+// Pressing the main panel's history button offers the states of the strokes, newest first, and the clearing entry;
+// the second entry brings the first stroke's size back.
+TEST_F(CanvasPaintTest, TheMainPanelsHistoryButtonOffersTheStrokesStates) {
+    DrawStroke();
+    cWString answer;
+    mBrush->ParseScriptArgs(mBrush, cWString(u"8"), answer);
+    ToolContextChanged(kContextGeneral);
+    DrawStroke();
+
+    cSecondEntryPopup popup;
+    nSetupPanels::InstallHooks(&popup);
+    CreateMainPanel();
+    cAIRequester* panel = GetMainPanel();
+    ASSERT_NE(panel, nullptr);
+    // The button's press as the toolkit hands it to the panel.
+    cAIPointerEvent press;
+    press.gadget = kMainPanelToolHistoryId;
+    panel->SendEvent(kGadgetDownEvent, &press);
+    nSetupPanels::InstallHooks(nullptr);
+
+    EXPECT_EQ(popup.mShown, 3);
+    auto* current = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->brush.Radius, 20.0);
+    SaveMainPanelSettings();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/shared_state.h"
 #include "app/tablet_tools.h"
 #include "app/tool_seams.h"
+#include "app/used_tools.h"
 #include "config/localisation.h"
 #include "document/clip_views.h"
 #include "document/layer.h"
@@ -185,6 +186,8 @@ void FinishStroke(cShape* shape) {
         Hooks().ShowInfoText(text);
     }
     gPressHappened = false;
+    // The state the stroke was painted with joins the used-tools history.
+    PushUsedToolState(nullptr);
     tools.FollowToolPresets();
 }
 

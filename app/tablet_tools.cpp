@@ -4,9 +4,10 @@
 #include <new>
 #include <vector>
 
-#include "config/config_access.h"
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
+#include "app/used_tools.h"
+#include "config/config_access.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "shell/input_queue.h"
@@ -193,6 +194,8 @@ void ApplyTabletTool(const cPenEvent& event) {
         framework.GetKindNumber(framework.GetToolKind(tool)) >= nToolFramework::kFirstInternalToolKind) {
         return;
     }
+    // The state left behind joins the used-tools history, so that "PreviousUsedTool" can come back to it.
+    PushUsedToolState(nullptr);
     if (gLastPenId != -1) {
         RecordCurrentTool(memory);
     }

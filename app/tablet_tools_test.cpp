@@ -8,6 +8,7 @@
 
 #include "app/internal/tool_seams_test_support.h"
 #include "app/tool_snapshot.h"
+#include "app/used_tools.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
 #include "document/layer.h"
@@ -63,6 +64,7 @@ protected:
         cMultiProject::Close(mClip);
         mDocument.reset();
         FreeAllUndoRecords();
+        FreeUsedToolsHistory();
         cToolSeamsTest::TearDown();
     }
 
@@ -97,7 +99,6 @@ protected:
     cLayer* mScribblesLayer = nullptr;
 };
 
-
 TEST_F(TabletToolsTest, EachPenEndBringsBackItsTool) {
     const std::vector<cStep> steps = {
         {"first pen keeps the current tool", 3, false, 100, false, kCustomKind, 3, 0},
@@ -110,6 +111,19 @@ TEST_F(TabletToolsTest, EachPenEndBringsBackItsTool) {
         {"first pen again", -1, false, 100, false, kCustomKind, 3, 3},
     };
     RunSteps(steps);
+}
+
+// Taking up another pen end records the state left behind, so that "PreviousUsedTool" goes back to it.
+TEST_F(TabletToolsTest, ASwitchOfPenEndRecordsTheStateLeft) {
+    mFramework.Current()->setting = 3;
+    Sample(100, false);
+    Sample(100, true);
+    ASSERT_EQ(mFramework.CurrentKind(), 13);
+    ASSERT_GE(GetUsedToolCount(), 1);
+    EXPECT_EQ(cFakeToolFramework::Fake(GetUsedToolAt(0)->GetTool())->setting, 3);
+    SelectPreviousUsedTool();
+    EXPECT_EQ(mFramework.CurrentKind(), kCustomKind);
+    EXPECT_EQ(mFramework.Current()->setting, 3);
 }
 
 TEST_F(TabletToolsTest, DefaultToolsOfNewPens) {

@@ -223,6 +223,12 @@ cRGBABlock* CopyToolHistoryIcon() {
     return cRGBABlock::Clone(GetUsedToolIcon());
 }
 
+void ShowToolHistoryPopup(cAIRequester* panel, int32_t gadgetId) {
+    (void)panel;
+    (void)gadgetId;
+    PopupUsedTools();
+}
+
 cFrameworkSeam gSeam;
 cApplicationNeighbours gNeighbours;
 cApplicationKindHooks gKindHooks;
@@ -244,6 +250,7 @@ void InstallToolFramework() {
     SetShapeToolHooks(shapes);
     cMainPanelHooks panel;
     panel.getToolHistoryIconCopy = CopyToolHistoryIcon;
+    panel.showToolHistoryPopup = ShowToolHistoryPopup;
     SetMainPanelHooks(panel);
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);

@@ -3,12 +3,24 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/pen_colors.h"
 #include "app/tool_snapshot.h"
+#include "foundation/pointer_array.h"
+#include "foundation/user_interaction.h"
+#include "gui/icon_theme.h"
+#include "gui/input_state.h"
+#include "image/rgba_block.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/shape_entries.h"
 
 namespace {
 
 std::vector<cToolSnapshot*> gHistory;
+
+constexpr int32_t kPopupMaxWidth = 960;
+constexpr uint32_t kTextClearQuestion = 10529090;
+constexpr uint32_t kTextYes = 1001;
+constexpr uint32_t kTextNo = 1002;
 
 void TakeIcon(cToolSnapshot* state, const cRGBABlock* icon) {
     if (icon != nullptr) {
@@ -56,6 +68,51 @@ void SelectPreviousUsedTool() {
     PushUsedToolState(nullptr);
     if (gHistory.size() >= 2) {
         gHistory[1]->Apply();
+        MarkToolHistoryChanged();
+    }
+}
+
+void PopupUsedTools() {
+    if (IsScribblesLayerCurrent()) {
+        return;
+    }
+    PushUsedToolState(nullptr);
+    if (gHistory.empty()) {
+        return;
+    }
+    // The states' icons in history order (they stay owned by the states or their kinds), then the clearing icon.
+    cRGBABlock* clearIcon = LoadThemeIcon(cWString(u"Clear.dip"));
+    int32_t cell = (clearIcon != nullptr ? clearIcon->Width() : 0) + 4;
+    cPointerArray images;
+    for (cToolSnapshot* state : gHistory) {
+        cRGBABlock* icon = state->GetImage();
+        if (icon != nullptr && icon->Width() > cell) {
+            cell = icon->Width();
+        }
+        images.Append(icon);
+    }
+    images.Append(clearIcon);
+
+    int32_t x = 0;
+    int32_t y = 0;
+    GetPointerPosition(x, y);
+    x -= images.Count() == 1 ? cell / 2 + 2 : 3 * cell / 2 + 3;
+    if (x < 0) {
+        x = 0;
+    }
+    int32_t chosen = -1;
+    if (!nSetupPanels::Hooks().ShowImagePopup(images, kPopupMaxWidth, chosen, x, y + 2)) {
+        return;
+    }
+    const int32_t count = int32_t(gHistory.size());
+    if (chosen == count) {
+        namespace nUI = nBase::nUserInteraction;
+        if (nUI::AskYesNo(nUI::LocalizedText(kTextClearQuestion), nUI::LocalizedText(kTextYes),
+                          nUI::LocalizedText(kTextNo))) {
+            FreeUsedToolsHistory();
+        }
+    } else if (chosen >= 0 && chosen < count) {
+        gHistory[size_t(chosen)]->Apply();
         MarkToolHistoryChanged();
     }
 }

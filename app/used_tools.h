@@ -17,6 +17,10 @@ void PushUsedToolState(const cRGBABlock* icon);
 cRGBABlock* GetUsedToolIcon();
 // The action "PreviousUsedTool": records the current state, then makes the one used before it current.
 void SelectPreviousUsedTool();
+// The main panel's history button: records the current state, then shows the recorded states' icons followed by the
+// icon that empties the history (after a question) at the pointer; the chosen state becomes current. Nothing on a
+// Scribbles layer.
+void PopupUsedTools();
 // The number of states recorded, and the state at a position (0 the most recent); null outside the history.
 int32_t GetUsedToolCount();
 cToolSnapshot* GetUsedToolAt(int32_t index);

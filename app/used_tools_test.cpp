@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/internal/tool_seams_test_support.h"
+#include "app/pen_colors.h"
 #include "app/tool_snapshot.h"
+#include "foundation/pointer_array.h"
+#include "foundation/user_interaction.h"
+#include "gui/input_state.h"
 #include "image/rgba_block.h"
 
 // The history runs against the fake tool framework of the test support: a state is the brush's one setting.
@@ -112,3 +118,115 @@ TEST_F(UsedTools, TheHistoryIconIsTheNewestStatesAfterRecordingTheCurrentOne) {
     EXPECT_EQ(GetUsedToolCount(), count + 1);
     EXPECT_EQ(SettingAt(0), 2);
 }
+
+namespace {
+
+// The image-choice popup: answers with a set choice and keeps what it was shown.
+class cHistoryPopup : public nSetupPanels::cSetupPanelHooks {
+public:
+    bool ShowImagePopup(const cPointerArray& images, int32_t width, int32_t& chosen, int32_t x, int32_t y) override {
+        mShown++;
+        mWidths.clear();
+        for (int32_t i = 0; i < images.Count(); i++) {
+            const auto* image = static_cast<const cRGBABlock*>(images[i]);
+            mWidths.push_back(image != nullptr ? image->Width() : -1);
+        }
+        mWidth = width;
+        mX = x;
+        mY = y;
+        chosen = mAnswer;
+        return mAnswer >= 0;
+    }
+    int32_t mAnswer = -1;
+    int32_t mShown = 0;
+    // The width of each image shown, -1 for none.
+    std::vector<int32_t> mWidths;
+    int32_t mWidth = 0;
+    int32_t mX = 0;
+    int32_t mY = 0;
+};
+
+bool gClearAnswer = false;
+bool gClearAsked = false;
+bool AnswerClear(const cWString&, const cWString&, const cWString&) {
+    gClearAsked = true;
+    return gClearAnswer;
+}
+
+class UsedToolsPopup : public UsedTools {
+protected:
+    void SetUp() override {
+        UsedTools::SetUp();
+        nSetupPanels::InstallHooks(&mPopup);
+        nBase::nUserInteraction::SetYesNoHook(AnswerClear);
+    }
+    void TearDown() override {
+        nBase::nUserInteraction::SetYesNoHook(nullptr);
+        nSetupPanels::InstallHooks(nullptr);
+        GetInputState().windowX = 0;
+        GetInputState().windowY = 0;
+        UsedTools::TearDown();
+    }
+    cHistoryPopup mPopup;
+};
+
+// The popup lists the states' icons newest first (the current state recorded first), then the clearing icon, at
+// the pointer moved left by one and a half of the widest icon; a choice makes that state current, the last entry
+// empties the history after the question, and cancelling changes nothing.
+TEST_F(UsedToolsPopup, ItemsAndChoices) {
+    struct cCase {
+        const char* name;
+        int32_t answer;
+        bool yes;
+        int32_t count;
+        int32_t setting;
+        bool asked;
+    };
+    const std::vector<cCase> cases = {
+        {"cancelled", -1, false, 3, 3, false},
+        {"the oldest state chosen", 2, false, 3, 1, false},
+        {"clearing refused", 3, false, 3, 3, true},
+        {"clearing accepted", 3, true, 0, 3, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeUsedToolsHistory();
+        const cRGBABlock narrow(10, 4, 0);
+        const cRGBABlock wide(30, 4, 0);
+        PaintWith(1);
+        PushUsedToolState(&narrow);
+        PaintWith(2);
+        PushUsedToolState(&wide);
+        mFramework.Current()->setting = 3;
+        GetInputState().windowX = 200;
+        GetInputState().windowY = 100;
+        mPopup.mAnswer = c.answer;
+        gClearAnswer = c.yes;
+        gClearAsked = false;
+
+        PopupUsedTools();
+        // The current state has no icon here; the clearing icon is the theme's, which the test set lacks.
+        EXPECT_EQ(mPopup.mWidths, (std::vector<int32_t>{-1, 30, 10, -1}));
+        EXPECT_EQ(mPopup.mWidth, 960);
+        EXPECT_EQ(mPopup.mX, 200 - (3 * 30 / 2 + 3));
+        EXPECT_EQ(mPopup.mY, 102);
+
+        EXPECT_EQ(GetUsedToolCount(), c.count);
+        EXPECT_EQ(mFramework.CurrentKind(), 2);
+        EXPECT_EQ(mFramework.Current()->setting, c.setting);
+        EXPECT_EQ(gClearAsked, c.asked);
+    }
+
+    // Near the main window's left edge the popup stays on it; an empty history after the push shows nothing.
+    GetInputState().windowX = 5;
+    mPopup.mAnswer = -1;
+    PopupUsedTools();
+    EXPECT_EQ(mPopup.mX, 0);
+    const int32_t shown = mPopup.mShown;
+    mFramework.Current()->canCompare = false; // (a chosen state replaced the brush record)
+    FreeUsedToolsHistory();
+    PopupUsedTools();
+    EXPECT_EQ(mPopup.mShown, shown);
+}
+
+} // namespace
