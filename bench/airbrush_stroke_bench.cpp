@@ -30,11 +30,11 @@
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_clip.h"
 #include "document/clip_views.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -94,31 +94,6 @@ public:
     cCanvasDrawing drawing;
 };
 
-// A layer: mostly transparent, with a few soft opaque or translucent blobs.
-void PaintLayer(cRGBABlock& image, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    image.Clear();
-    const int32_t blobs = 2 + int32_t(random() % 4);
-    for (int32_t i = 0; i < blobs; ++i) {
-        const double cx = unit(random) * kWidth, cy = unit(random) * kHeight, r = 30 + unit(random) * 120;
-        const double colour[3] = {unit(random), unit(random), unit(random)};
-        const double opacity = random() % 3 == 0 ? 0.6 : 1.0;
-        const int32_t x0 = std::max(0, int32_t(cx - r)), x1 = std::min(kWidth - 1, int32_t(cx + r));
-        const int32_t y0 = std::max(0, int32_t(cy - r)), y1 = std::min(kHeight - 1, int32_t(cy + r));
-        for (int32_t y = y0; y <= y1; ++y) {
-            for (int32_t x = x0; x <= x1; ++x) {
-                const double a =
-                    opacity * std::clamp((r - std::hypot(x + 0.5 - cx, y + 0.5 - cy)) / (r * 0.25), 0.0, 1.0);
-                if (a > 0) {
-                    image.At(x, y) = cRGBAPixel{uint8_t(colour[2] * a * 255), uint8_t(colour[1] * a * 255),
-                                                uint8_t(colour[0] * a * 255), uint8_t(a * 255)};
-                }
-            }
-        }
-    }
-}
-
 // The pen samples of a stroke: a looping curve inside the margin, an event every kEventStep px of path, pressure 1.
 std::vector<cPenEvent> PenPath(double margin, int32_t count) {
     std::vector<cPenEvent> events;
@@ -151,29 +126,18 @@ std::vector<cPenEvent> PenPath(double margin, int32_t count) {
 // The clip, the airbrush and the freehand line, made once; the clip is made current while a benchmark runs.
 struct cBench {
     cBench() {
-        if (!cDiskMap::IsOpen()) {
-            SetPreferredTempFolder(cWString());
-            cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
-        }
-        document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0);
-        clip = new cMultiProject(kWidth, kHeight, cWString(u"airbrush"), 24.0, 1.0, 0, 0, document);
-        if (MakeProjectCurrent(clip->mId) == 0 || clip->mCurrentLayer == nullptr || GetCurrentImage() == nullptr) {
+        const bool made = MakeBenchClip(
+            layers, kWidth, kHeight, cWString(u"airbrush"), kLayers, kWhite,
+            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 2000 + uint32_t(l), true); },
+            [this](const cRGBABlock& image, int32_t l) {
+                if (l == 0) {
+                    original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+                }
+            });
+        clip = layers.clip;
+        bottomUp = layers.bottomUp;
+        if (!made) {
             return;
-        }
-        clip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
-        clip->mBackgroundColor1 = kWhite;
-        cRGBABlock image(kWidth, kHeight);
-        for (int32_t l = 0; l < kLayers; ++l) {
-            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, kWidth, kHeight, cLayer::kTypeSequence);
-            if (l > 0) {
-                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
-            }
-            PaintLayer(image, 2000 + uint32_t(l));
-            layer->SetImage(image, 0, nullptr);
-            bottomUp.push_back(layer);
-            if (l == 0) {
-                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
-            }
         }
         brush = NewAirbrush(nullptr);
         shape = SelectFreehandLineShape();
@@ -253,7 +217,7 @@ struct cBench {
         shape->PenEvent(shape, release);
     }
 
-    cStoryboard* document = nullptr;
+    cBenchClipLayers layers;
     cMultiProject* clip = nullptr;
     std::vector<cLayer*> bottomUp;
     std::vector<cRGBAPixel> original; // the current layer's pixels as made

@@ -15,10 +15,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_clip.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
@@ -29,8 +29,8 @@
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
-#include "image/rgba_block.h"
 #include "image/blending_modes.h"
+#include "image/rgba_block.h"
 #include "image/rle_compose.h"
 
 namespace {
@@ -42,66 +42,21 @@ constexpr int32_t kTilesAcross = (kWidth + kTile - 1) / kTile;
 constexpr int32_t kMaxLayers = 50;
 constexpr uint32_t kWhite = 0xffffffffu;
 
-// A layer: mostly transparent, with a few soft opaque or translucent blobs.
-void PaintLayer(cRGBABlock& image, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    image.Clear();
-    const int32_t blobs = 2 + int32_t(random() % 4);
-    for (int32_t i = 0; i < blobs; ++i) {
-        const double cx = unit(random) * kWidth, cy = unit(random) * kHeight, r = 30 + unit(random) * 120;
-        const double colour[3] = {unit(random), unit(random), unit(random)};
-        const double opacity = random() % 3 == 0 ? 0.6 : 1.0;
-        const int32_t x0 = std::max(0, int32_t(cx - r)), x1 = std::min(kWidth - 1, int32_t(cx + r));
-        const int32_t y0 = std::max(0, int32_t(cy - r)), y1 = std::min(kHeight - 1, int32_t(cy + r));
-        for (int32_t y = y0; y <= y1; ++y) {
-            for (int32_t x = x0; x <= x1; ++x) {
-                const double coverage = std::clamp((r - std::hypot(x + 0.5 - cx, y + 0.5 - cy)) / (r * 0.25), 0.0, 1.0);
-                if (coverage <= 0) {
-                    continue;
-                }
-                // Painted over transparency only, so the pixel stays premultiplied.
-                const double a = coverage * opacity;
-                cRGBAPixel& p = image.At(x, y);
-                if (p.a == 0) {
-                    p = cRGBAPixel{uint8_t(colour[2] * a * 255), uint8_t(colour[1] * a * 255),
-                                   uint8_t(colour[0] * a * 255), uint8_t(a * 255)};
-                }
-            }
-        }
-    }
-}
-
 // One clip with 50 layers, made once for every benchmark; the bottom layer is current.
 struct cBenchClip {
     cBenchClip() {
-        if (!cDiskMap::IsOpen()) {
-            SetPreferredTempFolder(cWString());
-            cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
-        }
-        document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0);
-        clip = new cMultiProject(kWidth, kHeight, cWString(u"bench"), 24.0, 1.0, 0, 0, document);
-        if (MakeProjectCurrent(clip->mId) == 0 || clip->mCurrentLayer == nullptr || GetCurrentImage() == nullptr) {
-            return;
-        }
-        clip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
-        clip->mBackgroundColor1 = kWhite;
-        cRGBABlock image(kWidth, kHeight);
-        for (int32_t l = 0; l < kMaxLayers; ++l) {
-            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, kWidth, kHeight, cLayer::kTypeSequence);
-            if (l > 0) {
-                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
-            }
-            PaintLayer(image, 1000 + uint32_t(l));
-            layer->SetImage(image, 0, nullptr);
-            bottomUp.push_back(layer);
-            pixels.emplace_back(size_t(kWidth) * kHeight);
-            std::memcpy(pixels.back().data(), image.Row(0), size_t(kWidth) * kHeight * 4);
-            if (l == 0) {
-                std::memcpy(GetCurrentImage()->Row(0), image.Row(0), size_t(kWidth) * kHeight * 4);
-            }
-        }
-        ready = true;
+        ready = MakeBenchClip(
+            layers, kWidth, kHeight, cWString(u"bench"), kMaxLayers, kWhite,
+            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 1000 + uint32_t(l), false); },
+            [this](const cRGBABlock& image, int32_t l) {
+                pixels.emplace_back(size_t(kWidth) * kHeight);
+                std::memcpy(pixels.back().data(), image.Row(0), size_t(kWidth) * kHeight * 4);
+                if (l == 0) {
+                    std::memcpy(GetCurrentImage()->Row(0), image.Row(0), size_t(kWidth) * kHeight * 4);
+                }
+            });
+        clip = layers.clip;
+        bottomUp = layers.bottomUp;
     }
     // The first `count` layers from the bottom are shown.
     void Show(int32_t count) {
@@ -110,7 +65,7 @@ struct cBenchClip {
         }
     }
 
-    cStoryboard* document = nullptr;
+    cBenchClipLayers layers;
     cMultiProject* clip = nullptr;
     std::vector<cLayer*> bottomUp;
     std::vector<std::vector<uint32_t>> pixels;

@@ -6,7 +6,9 @@
 
 #include "config/localisation.h"
 #include "document/neighbours.h"
+#include "foundation/system_info.h"
 #include "foundation/wide_string_list.h"
+#include "gui/modal_loop.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/script_arguments.h"
 
@@ -23,6 +25,10 @@ constexpr uint32_t kTextAveragePoints = 11022974;
 constexpr uint32_t kHudLineColour = 0xFF00C0FF;
 constexpr uint32_t kHudHandleColour = 0xFFFFFFFF;
 constexpr int32_t kHudHandleKind = 0;
+constexpr int32_t kRopeHandleKind = 3;
+
+// The sample-count average takes the pen's sample no closer than this many seconds apart.
+constexpr double kTakeInterval = 0.005;
 
 double WindowDistance(const cPenEvent& a, const cPenEvent& b) {
     return std::hypot(b.thirdX - a.thirdX, b.thirdY - a.thirdY);
@@ -35,6 +41,10 @@ double Weight(double t) {
 
 cPoint2D CanvasPoint(const cPenEvent& sample) {
     return cPoint2D(sample.x, sample.y);
+}
+
+void TickAveragePoints(void* object) {
+    static_cast<cAveragePointsSmoother*>(object)->Tick();
 }
 
 } // namespace
@@ -138,11 +148,21 @@ void cStrokeSmoother::Begin(tSmoothedSampleOutput output, bool forceRealTime) {
     mNext = 0;
     mTotalLength = 0.0;
     mEmittedLength = 0.0;
+    if (mType == kSmoothingAveragePoints) {
+        mAveragePoints.Begin(mOutput, mStrength, mRealTime, settings.CatchUp != 0);
+    }
+}
+
+const std::vector<cPenEvent>& cStrokeSmoother::RawSamples() const {
+    return mType == kSmoothingAveragePoints ? mAveragePoints.Samples() : mRaw;
+}
+
+const std::vector<cPenEvent>& cStrokeSmoother::SmoothedSamples() const {
+    return mType == kSmoothingAveragePoints ? mAveragePoints.Smoothed() : mSmoothed;
 }
 
 bool cStrokeSmoother::PassesThrough() const {
-    // The sample-count average needs the idle timer of the main loop, which is not built yet: it passes through.
-    return mStrength < kNoStrength || mType == kSmoothingAveragePoints;
+    return mStrength < kNoStrength;
 }
 
 void cStrokeSmoother::Emit(const cPenEvent& sample) {
@@ -152,6 +172,10 @@ void cStrokeSmoother::Emit(const cPenEvent& sample) {
 }
 
 void cStrokeSmoother::AddSample(const cPenEvent& sample) {
+    if (mType == kSmoothingAveragePoints) {
+        mAveragePoints.Feed(sample);
+        return;
+    }
     // A pen that rests adds nothing.
     if (!mRaw.empty() && mRaw.back().x == sample.x && mRaw.back().y == sample.y) {
         return;
@@ -256,6 +280,11 @@ bool cStrokeSmoother::StepString() {
 }
 
 void cStrokeSmoother::Finish() {
+    if (mType == kSmoothingAveragePoints) {
+        mAveragePoints.End();
+        mOutput = nullptr;
+        return;
+    }
     if (!PassesThrough() && !mRealTime) {
         if (mType == kSmoothingPulledString) {
             while (StepString()) {
@@ -269,6 +298,19 @@ void cStrokeSmoother::Finish() {
 }
 
 void cStrokeSmoother::Replay(tSmoothedSampleOutput output, bool forceRealTime) {
+    const cDrawSmoothing& settings = GetDrawSmoothing();
+    if (settings.Type == kSmoothingAveragePoints) {
+        // The sample-count average runs over the samples of the last stroke as if each had been taken by a tick.
+        std::vector<cPenEvent> samples = mType == kSmoothingAveragePoints ? mAveragePoints.Samples() : mRaw;
+        mType = kSmoothingAveragePoints;
+        mStrength = settings.IsActive != 0 ? settings.Value : 0.0;
+        mRealTime = forceRealTime || settings.IsRealTime != 0;
+        mAveragePoints.Replay(std::move(samples), std::move(output), mStrength, mRealTime, settings.CatchUp != 0);
+        return;
+    }
+    if (mType == kSmoothingAveragePoints) {
+        mRaw = mAveragePoints.Samples();
+    }
     std::vector<cPenEvent> raw = std::move(mRaw);
     Begin(std::move(output), forceRealTime);
     for (const cPenEvent& sample : raw) {
@@ -278,6 +320,12 @@ void cStrokeSmoother::Replay(tSmoothedSampleOutput output, bool forceRealTime) {
 }
 
 void cStrokeSmoother::DrawHud(cHudContext* overlay, double scale) {
+    if (mType == kSmoothingAveragePoints) {
+        if (!PassesThrough()) {
+            mAveragePoints.DrawGuide(overlay);
+        }
+        return;
+    }
     if (overlay == nullptr || mRaw.empty() || PassesThrough()) {
         return;
     }
@@ -312,4 +360,224 @@ void cStrokeSmoother::DrawHud(cHudContext* overlay, double scale) {
     }
     overlay->DrawPointHandle(CanvasPoint(start), kHudHandleKind, handle, 0);
     overlay->DrawPointHandle(CanvasPoint(pen), kHudHandleKind, handle, 0);
+}
+
+cAveragePointsSmoother::~cAveragePointsSmoother() {
+    SetTicking(false);
+}
+
+cAveragePointsSmoother& cAveragePointsSmoother::operator=(cAveragePointsSmoother&& other) {
+    if (this != &other) {
+        SetTicking(false);
+        const bool ticking = other.mTicking;
+        other.SetTicking(false);
+        mSamples = std::move(other.mSamples);
+        mSmoothed = std::move(other.mSmoothed);
+        mPathLength = other.mPathLength;
+        mOutput = std::move(other.mOutput);
+        mAmount = other.mAmount;
+        mRealTime = other.mRealTime;
+        mLastTakeTime = other.mLastTakeTime;
+        mCatchUp = other.mCatchUp;
+        mPending = other.mPending;
+        SetTicking(ticking);
+    }
+    return *this;
+}
+
+void cAveragePointsSmoother::SetTicking(bool on) {
+    if (on == mTicking) {
+        return;
+    }
+    cCallbackFunctor tick;
+    tick.function = TickAveragePoints;
+    tick.object = this;
+    if (on) {
+        AddIdleCallback(tick, true);
+    } else {
+        RemoveIdleCallback(tick);
+    }
+    mTicking = on;
+}
+
+void cAveragePointsSmoother::Reset(tSmoothedSampleOutput output, double amount, bool realTime, bool catchUp) {
+    mOutput = std::move(output);
+    mAmount = amount;
+    mRealTime = realTime;
+    mCatchUp = catchUp;
+    mSamples.clear();
+    mSmoothed.clear();
+    mPathLength = 0.0;
+    mLastTakeTime = 0.0;
+}
+
+void cAveragePointsSmoother::Begin(tSmoothedSampleOutput output, double amount, bool realTime, bool catchUp) {
+    Reset(std::move(output), amount, realTime, catchUp);
+    if (mAmount >= kNoStrength) {
+        SetTicking(true);
+    }
+}
+
+void cAveragePointsSmoother::Emit(const cPenEvent& sample) {
+    if (mOutput) {
+        mOutput(sample);
+    }
+}
+
+void cAveragePointsSmoother::Feed(const cPenEvent& sample) {
+    if (mAmount < kNoStrength) {
+        mSamples.push_back(sample);
+        Emit(sample);
+        return;
+    }
+    mPending = sample;
+}
+
+void cAveragePointsSmoother::Tick() {
+    const double now = nOS::GetTime();
+    if (now - mLastTakeTime > kTakeInterval) {
+        AddSample(mPending);
+        mLastTakeTime = now;
+    }
+}
+
+double cAveragePointsSmoother::PathLength(int32_t a, int32_t b) const {
+    double length = 0.0;
+    for (int32_t i = std::min(a, b); i < std::max(a, b); ++i) {
+        length += WindowDistance(mSamples[size_t(i)], mSamples[size_t(i + 1)]);
+    }
+    return length;
+}
+
+void cAveragePointsSmoother::AddSample(const cPenEvent& sample) {
+    if (!mCatchUp && !mSamples.empty() && mSamples.back().x == sample.x && mSamples.back().y == sample.y) {
+        return;
+    }
+    const int32_t count = int32_t(mSamples.size());
+    if (count >= 2) {
+        mPathLength += PathLength(count - 2, count - 1);
+    }
+    mSamples.push_back(sample);
+    ComputeSmoothed();
+    if (mRealTime) {
+        Emit(mSmoothed.back());
+    }
+}
+
+void cAveragePointsSmoother::ComputeSmoothed() {
+    const int32_t last = int32_t(mSamples.size()) - 1;
+    const double k = double(mSmoothed.size());
+    auto at = [&](double position) -> const cPenEvent& {
+        return mSamples[size_t(std::clamp(int32_t(std::trunc(position)), 0, last))];
+    };
+    // The oldest sample of the window at full weight, the newer ones fading towards the pen.
+    cPenEvent sum = at(k - mAmount);
+    double weights = 1.0;
+    for (int32_t d = 1; d <= mAmount; ++d) {
+        const double w = Weight(1.0 - d / mAmount);
+        sum.AddScaled(at(k - mAmount + d), w);
+        weights += w;
+    }
+    cPenEvent result;
+    result.SetScaled(sum, weights);
+    mSmoothed.push_back(result);
+}
+
+void cAveragePointsSmoother::AddTail() {
+    for (int32_t i = 0; i < mAmount; ++i) {
+        ComputeSmoothed();
+        if (mRealTime) {
+            Emit(mSmoothed.back());
+        }
+    }
+}
+
+void cAveragePointsSmoother::DeliverAll() {
+    double total = 0.0;
+    for (size_t i = 1; i < mSmoothed.size(); ++i) {
+        total += WindowDistance(mSmoothed[i - 1], mSmoothed[i]);
+    }
+    double along = 0.0;
+    for (size_t i = 0; i < mSmoothed.size(); ++i) {
+        if (i > 0) {
+            along += WindowDistance(mSmoothed[i - 1], mSmoothed[i]);
+        }
+        if (total > kNoStrength) {
+            mSmoothed[i].fade.valid = 1;
+            mSmoothed[i].fade.value = 1.0 - std::min(1.0, std::max(0.0, along / total));
+        }
+        Emit(mSmoothed[i]);
+    }
+}
+
+void cAveragePointsSmoother::End() {
+    if (mAmount < kNoStrength) {
+        mOutput = nullptr;
+        return;
+    }
+    SetTicking(false);
+    if (mSamples.empty()) {
+        return;
+    }
+    if (mCatchUp) {
+        // The tail lifts the pen at the end of the stroke.
+        if (mSamples.back().pressureValid != 0) {
+            mSamples.back().pressure = 0.0;
+        }
+        AddTail();
+    }
+    if (!mRealTime) {
+        DeliverAll();
+    }
+    mOutput = nullptr;
+}
+
+void cAveragePointsSmoother::Replay(tSmoothedSampleOutput output, double amount, bool realTime, bool catchUp) {
+    Replay(mSamples, std::move(output), amount, realTime, catchUp);
+}
+
+void cAveragePointsSmoother::Replay(std::vector<cPenEvent> samples, tSmoothedSampleOutput output, double amount,
+                                    bool realTime, bool catchUp) {
+    if (samples.empty()) {
+        return;
+    }
+    Reset(std::move(output), amount, realTime, catchUp);
+    if (mAmount >= kNoStrength) {
+        for (const cPenEvent& sample : samples) {
+            AddSample(sample);
+        }
+        if (mCatchUp) {
+            AddTail();
+        }
+        if (!mRealTime) {
+            DeliverAll();
+        }
+    } else {
+        for (const cPenEvent& sample : samples) {
+            mSamples.push_back(sample);
+            Emit(sample);
+        }
+    }
+    mOutput = nullptr;
+}
+
+void cAveragePointsSmoother::DrawGuide(cHudContext* overlay) {
+    if (overlay == nullptr || mSamples.empty()) {
+        return;
+    }
+    const cHudStyle line(kHudLineColour);
+    const cHudStyle handle(kHudHandleColour);
+    const int32_t count = int32_t(mSamples.size());
+    const int32_t smoothed = int32_t(mSmoothed.size());
+    const int32_t middle = smoothed == 0 ? (count - 1) / 2 : (count - 1 + smoothed) / 2;
+    const cPenEvent& pen = mSamples.back();
+    const cPenEvent& start = smoothed == 0 ? mSamples.front() : mSmoothed.back();
+    const bool straight = middle < 1 || middle == count - 1 || (smoothed > 0 && middle == smoothed);
+    overlay->DrawPointHandle(CanvasPoint(start), kRopeHandleKind, handle, 0);
+    if (straight) {
+        overlay->DrawLine(CanvasPoint(start), CanvasPoint(pen), line);
+    } else {
+        overlay->DrawQuadraticCurve(CanvasPoint(start), CanvasPoint(mSamples[size_t(middle)]), CanvasPoint(pen), line);
+    }
+    overlay->DrawPointHandle(CanvasPoint(pen), kRopeHandleKind, handle, 0);
 }

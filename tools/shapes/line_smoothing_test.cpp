@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/neighbours.h"
 #include "foundation/geometry.h"
+#include "gui/modal_loop.h"
 
 namespace {
 
@@ -215,6 +219,140 @@ TEST_F(LineSmoothingTest, SettingsAsTextAndFromText) {
     SetDrawSmoothingValue(-1.0);
     EXPECT_EQ(GetDrawSmoothing().Value, 0.0);
     EXPECT_EQ(GetDrawSmoothingTypeName(4).Length(), 0);
+}
+
+// The sample-count average takes the pen's latest sample from the toolkit's idle callbacks, at most once in 5 ms.
+TEST_F(LineSmoothingTest, AveragePointsTakesThePenAtASteadyPaceAndAverages) {
+    constexpr double kRest = -1.0; // a tick while the pen rests: nothing new is fed
+    struct cPointsCase {
+        const char* name;
+        double amount;
+        uint8_t active;
+        bool realTime;
+        bool catchUp;
+        std::vector<double> steps; // pen positions along x, each fed and followed by one tick, or kRest
+        size_t beforeFinish;       // samples at the output before the stroke ends
+        std::vector<double> x;     // the output, in order
+        std::vector<double> fade;  // -1: no fade channel
+        double lastPressure;       // of the last output sample; -1: not checked
+    };
+    const std::vector<cPointsCase> cases = {
+        // Every fed sample goes out at once, a repeat too, and no tick takes anything.
+        {"off", 4.0, 0, false, false, {0, 1, 1, 2}, 4, {0, 1, 1, 2}, {-1, -1, -1, -1}, -1},
+        // The first average is the first sample; the fifth averages samples 1 to 5 at weights 1, 0.84375, 0.5,
+        // 0.15625 and 0 (sum 2.5).
+        {"real time", 4.0, 1, true, false, {0, 1, 2, 3, 4}, 5, {0, 0, 0.0625, 0.325, 0.925}, {-1, -1, -1, -1, -1}, -1},
+        // After the stroke: the same averages, fading from 1 to 0 along the smoothed stroke.
+        {"after the stroke",
+         4.0,
+         1,
+         false,
+         false,
+         {0, 1, 2, 3, 4},
+         0,
+         {0, 0, 0.0625, 0.325, 0.925},
+         {1, 1, 0.9324324, 0.6486486, 0},
+         -1},
+        // A resting pen is not taken again: two samples, two averages.
+        {"resting pen", 2.0, 1, true, false, {0, 4, kRest, kRest}, 2, {0, 0}, {-1, -1}, -1},
+        // With catch-up the resting pen is taken on every tick and the end adds two averages; the stroke reaches the
+        // pen.
+        {"resting pen with catch-up",
+         2.0,
+         1,
+         true,
+         true,
+         {0, 4, kRest, kRest},
+         4,
+         {0, 0, 1.3333333, 4, 4, 4},
+         {-1, -1, -1, -1, -1, -1},
+         -1},
+        // A fractional amount: the end adds three averages and lifts the pen (pressure 0) at the last sample first.
+        {"catch-up tail",
+         2.5,
+         1,
+         true,
+         true,
+         {0, 1, 2},
+         3,
+         {0, 0, 0.0593607, 0.4885845, 1.4292237, 2},
+         {-1, -1, -1, -1, -1, -1},
+         0.0},
+    };
+    for (const cPointsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetDrawSmoothing().Type = kSmoothingAveragePoints;
+        GetDrawSmoothing().Value = c.amount;
+        GetDrawSmoothing().IsActive = c.active;
+        GetDrawSmoothing().IsRealTime = c.realTime ? 1 : 0;
+        GetDrawSmoothing().CatchUp = c.catchUp ? 1 : 0;
+        auto tick = [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(6));
+            RunIdleCallbacks();
+        };
+        cStrokeSmoother smoother;
+        mOut.clear();
+        smoother.Begin([this](const cPenEvent& sample) { mOut.push_back(sample); }, false);
+        for (double x : c.steps) {
+            if (x != kRest) {
+                cPenEvent sample = Sample({x, 0});
+                sample.pressureValid = 1;
+                sample.pressure = 1.0;
+                smoother.AddSample(sample);
+            }
+            tick();
+        }
+        EXPECT_EQ(mOut.size(), c.beforeFinish);
+        smoother.Finish();
+        // Once the stroke has ended no tick takes the pen.
+        tick();
+        ASSERT_EQ(mOut.size(), c.x.size());
+        for (size_t i = 0; i < c.x.size(); ++i) {
+            SCOPED_TRACE("sample " + std::to_string(i));
+            EXPECT_NEAR(mOut[i].x, c.x[i], kTolerance);
+            EXPECT_NEAR(mOut[i].thirdX, c.x[i], kTolerance);
+            EXPECT_EQ(mOut[i].fade.valid, c.fade[i] < 0 ? 0 : 1);
+            if (c.fade[i] >= 0) {
+                EXPECT_NEAR(mOut[i].fade.value, c.fade[i], kTolerance);
+            }
+        }
+        if (c.lastPressure >= 0) {
+            EXPECT_NEAR(mOut.back().pressure, c.lastPressure, kTolerance);
+        }
+    }
+}
+
+TEST_F(LineSmoothingTest, AveragePointsReplaysTheTakenSamplesAndLeavesNoTickBehind) {
+    GetDrawSmoothing().Type = kSmoothingAveragePoints;
+    GetDrawSmoothing().Value = 4.0;
+    GetDrawSmoothing().IsActive = 1;
+    auto smoother = std::make_unique<cStrokeSmoother>();
+    smoother->Begin([](const cPenEvent&) {}, true);
+    for (double x : {0.0, 1.0, 2.0, 3.0, 4.0}) {
+        smoother->AddSample(Sample({x, 0}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(6));
+        RunIdleCallbacks();
+    }
+    smoother->Finish();
+    ASSERT_EQ(smoother->RawSamples().size(), 5u);
+    // Again in real time, with no tick needed; then with smoothing off every taken sample passes.
+    std::vector<double> replayed;
+    auto keep = [&replayed](const cPenEvent& sample) { replayed.push_back(sample.x); };
+    smoother->Replay(keep, true);
+    EXPECT_EQ(replayed.size(), 5u);
+    EXPECT_NEAR(replayed.back(), 0.925, kTolerance);
+    replayed.clear();
+    GetDrawSmoothing().IsActive = 0;
+    smoother->Replay(keep, true);
+    EXPECT_EQ(replayed, (std::vector<double>{0, 1, 2, 3, 4}));
+
+    // A smoother that goes away during a stroke takes its tick with it.
+    GetDrawSmoothing().IsActive = 1;
+    smoother->Begin([](const cPenEvent&) {}, true);
+    smoother->AddSample(Sample({1, 1}));
+    smoother.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    RunIdleCallbacks();
 }
 
 // The overlay while drawing: a straight line, or a curve through the control point, from the smoothed end of the stroke
