@@ -361,25 +361,22 @@ void cProjectView::UpdateScrollBars() {
 }
 
 void cProjectView::ScrollX(int32_t value, bool refreshBars) {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    MappedBounds(&minX, &minY, &maxX, &maxY);
-    const double centre = CentreOfScroll(mCanvasWidth, maxX - minX, value);
-    if (centre == mCentreX)
-        return;
-    mCentreX = centre;
-    SetAutoFit(false);
-    if (refreshBars)
-        UpdateScrollBars();
-    Redraw(false);
+    ScrollAxis(true, value, refreshBars);
 }
 
 void cProjectView::ScrollY(int32_t value, bool refreshBars) {
+    ScrollAxis(false, value, refreshBars);
+}
+
+void cProjectView::ScrollAxis(bool horizontal, int32_t value, bool refreshBars) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     MappedBounds(&minX, &minY, &maxX, &maxY);
-    const double centre = CentreOfScroll(mCanvasHeight, maxY - minY, value);
-    if (centre == mCentreY)
+    const double centre = horizontal ? CentreOfScroll(mCanvasWidth, maxX - minX, value)
+                                     : CentreOfScroll(mCanvasHeight, maxY - minY, value);
+    double& current = horizontal ? mCentreX : mCentreY;
+    if (centre == current)
         return;
-    mCentreY = centre;
+    current = centre;
     SetAutoFit(false);
     if (refreshBars)
         UpdateScrollBars();

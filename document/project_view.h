@@ -121,6 +121,8 @@ public:
     void UpdateScrollBars();
 
 private:
+    // Moves the centre along one axis to the scroll value (ScrollX and ScrollY).
+    void ScrollAxis(bool horizontal, int32_t value, bool refreshBars);
     // The clip corners mapped with M: their bounding box.
     void MappedBounds(double* minX, double* minY, double* maxX, double* maxY) const;
     bool ApplyZoomAt(double zoom, double x, double y);

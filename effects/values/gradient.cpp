@@ -81,6 +81,23 @@ double UsableMidpoint(double midpoint) {
     return midpoint;
 }
 
+// A value at p between two stops at leftPosition and rightPosition carrying the values l and r: each half of the
+// segment blends towards the middle value, which lies at the left stop's midpoint m. p lies strictly inside.
+double HalfBlend(double l, double r, double middle, double p, double leftPosition, double rightPosition, double m) {
+    const double d = rightPosition - leftPosition;
+    const double leftWidth = d * m;
+    const double rightWidth = (1.0 - m) * d;
+    if (p < leftPosition + leftWidth) {
+        const double u = (p - leftPosition) / leftWidth;
+        return l * (1.0 - u) + middle * u;
+    }
+    if (p > rightPosition - rightWidth) {
+        const double v = 1.0 - (rightPosition - p) / rightWidth;
+        return r * v + middle * (1.0 - v);
+    }
+    return middle;
+}
+
 // The colour at p between the stops left and right: each half blends towards the plain average of the two, which
 // lies at the left stop's midpoint.
 uint32_t SegmentColor(const cGradientColorStop& left, const cGradientColorStop& right, double p) {
@@ -91,23 +108,11 @@ uint32_t SegmentColor(const cGradientColorStop& left, const cGradientColorStop& 
         return right.color;
     }
     const double m = UsableMidpoint(left.midpoint);
-    const double d = right.position - left.position;
-    const double leftWidth = d * m;
-    const double rightWidth = (1.0 - m) * d;
     int32_t result[3];
     for (int32_t c = 0; c < 3; ++c) {
         const int32_t l = Channel(left.color, 16 - 8 * c);
         const int32_t r = Channel(right.color, 16 - 8 * c);
-        const int32_t middle = (l + r) >> 1;
-        if (p < left.position + leftWidth) {
-            const double u = (p - left.position) / leftWidth;
-            result[c] = ByteOf(l * (1.0 - u) + middle * u);
-        } else if (p > right.position - rightWidth) {
-            const double v = 1.0 - (right.position - p) / rightWidth;
-            result[c] = ByteOf(r * v + middle * (1.0 - v));
-        } else {
-            result[c] = middle;
-        }
+        result[c] = ByteOf(HalfBlend(l, r, (l + r) >> 1, p, left.position, right.position, m));
     }
     return Packed(result[0], result[1], result[2], 255);
 }
@@ -119,20 +124,9 @@ int32_t SegmentOpacity(const cGradientOpacityStop& left, const cGradientOpacityS
     if (p >= right.position) {
         return right.opacity;
     }
-    const double m = UsableMidpoint(left.midpoint);
-    const double d = right.position - left.position;
-    const double leftWidth = d * m;
-    const double rightWidth = (1.0 - m) * d;
     const int32_t middle = int32_t((int64_t(left.opacity) + right.opacity) / 2);
-    if (p < left.position + leftWidth) {
-        const double u = (p - left.position) / leftWidth;
-        return IntOf((1.0 - u) * left.opacity + middle * u);
-    }
-    if (p > right.position - rightWidth) {
-        const double v = 1.0 - (right.position - p) / rightWidth;
-        return IntOf(middle * (1.0 - v) + right.opacity * v);
-    }
-    return middle;
+    return IntOf(HalfBlend(left.opacity, right.opacity, middle, p, left.position, right.position,
+                           UsableMidpoint(left.midpoint)));
 }
 
 // The index of the first stop beyond t, or the count when there is none.
