@@ -11,7 +11,7 @@ struct cIconArtworkEntry {
     int32_t height;
 };
 
-inline constexpr std::array<cIconArtworkEntry, 80> kIconArtwork = {{
+inline constexpr std::array<cIconArtworkEntry, 91> kIconArtwork = {{
     {"SystemClose", 11, 11},
     {"SystemIconify", 11, 11},
     {"SystemMaximize", 11, 11},
@@ -87,6 +87,18 @@ inline constexpr std::array<cIconArtworkEntry, 80> kIconArtwork = {{
     {"Paper", 21, 21},
     {"LineSmoothing", 21, 21},
     {"Clear", 21, 21},
+    // The tools panel's brush buttons.
+    {"ToolAirBrush", 21, 21},
+    {"ToolPenBrush", 21, 21},
+    {"ToolPencilBrush", 21, 21},
+    {"ToolEraser", 21, 21},
+    {"ToolMechanicalPencil", 21, 21},
+    {"ToolOilBrush", 21, 21},
+    {"ToolWetBrush", 21, 21},
+    {"ToolSpecialBrush", 21, 21},
+    {"ToolTextBrush", 21, 21},
+    {"ToolCustomBrush", 21, 21},
+    {"ToolSpeedFill", 21, 21},
     {"InfoBarRooms", 13, 13},
     // The movie player's transport buttons.
     {"Remote-Play", 13, 13},
