@@ -13,6 +13,7 @@
 #include "foundation/geometry.h"
 #include "foundation/wide_string_list.h"
 #include "gui/button.h"
+#include "gui/color_scheme.h"
 #include "gui/internal/screen_test_support.h"
 #include "image/rgba_block.h"
 
@@ -513,6 +514,31 @@ TEST_F(GadgetOpsTest, SetTitleChangesTheNearestTitleUpTheParentChain) {
     EXPECT_EQ(cAIRequester::SetTitle(r, u"New title"), 0) << "nothing changed";
     cAIRequester* bare = Window(0, 0, 20, 20, 0xff000000);
     EXPECT_EQ(cAIRequester::SetTitle(bare, u"x"), 0);
+}
+
+TEST_F(GadgetOpsTest, AChoiceListAddedToAnOpenRequesterShowsItsTabsOnScreen) {
+    // Added after the window opened, the list draws its row of tabs at once: the first tab's field is filled (not
+    // the window's background), carries its text in a second colour, and reaches the screen.
+    cAIRequester* r = Make();
+    cWStringList items;
+    items.Append(cWString(u"Tool settings"));
+    items.Append(cWString(u"Tool bin"));
+    ASSERT_EQ(r->AddChoiceList(4, Rect(2, 10, 180, 17), items, 0), 0);
+    const uint32_t background = r->mBackgroundColor & 0xffffff;
+    const uint32_t field = PixelAt(r, r->mInnerLeft + 4, r->mInnerTop + 12) & 0xffffff;
+    int32_t filled = 0;
+    int32_t other = 0;
+    int32_t onScreen = 0;
+    for (int32_t y = 10; y < 27; ++y)
+        for (int32_t x = 2; x < 92; ++x) {
+            const uint32_t pixel = PixelAt(r, r->mInnerLeft + x, r->mInnerTop + y) & 0xffffff;
+            filled += pixel != background;
+            other += pixel != background && pixel != field;
+            onScreen += Screen(r->mX + r->mInnerLeft + x, r->mY + r->mInnerTop + y) == pixel;
+        }
+    EXPECT_GT(filled, 90 * 17 / 2);
+    EXPECT_GT(other, 20) << "the tab's text";
+    EXPECT_EQ(onScreen, 90 * 17);
 }
 
 TEST_F(GadgetOpsTest, RemovalErasesTheGadgetFromTheBackBuffer) {

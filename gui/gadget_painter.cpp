@@ -5,6 +5,7 @@
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "gui/button.h"
+#include "gui/choice_bar.h"
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
@@ -525,6 +526,12 @@ void cAIRequester::StyleAsRadioButton(cAIButton* g) {
 void cAIRequester::RedrawGadget(cAIButton* g) {
     if (g == nullptr || !mOpen || (mCollapsed && g->mId >= 0))
         return;
+    // A choice list's row of tabs is drawn by its bar, which flushes the gadget itself; the plain gadget drawing
+    // would leave an empty field.
+    if (g->mChoice != nullptr) {
+        g->mChoice->Draw();
+        return;
+    }
     g->Draw();
     FlushGadget(g);
 }
