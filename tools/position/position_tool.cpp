@@ -138,10 +138,6 @@ cTool* NewPositionTool() {
     return tool;
 }
 
-void RegisterPositionTool() {
-    RegisterToolFactory(kToolKindPosition, NewPositionTool);
-}
-
 cPositionTool* ContextPositionTool(cPaintContext* ctx) {
     // Only records made here carry this Free.
     if (ctx == nullptr || ctx->tool == nullptr || ctx->tool->Free != PositionToolFree) {

@@ -71,8 +71,6 @@ struct cPositionTool : cTool {
 
 // A new position tool with the settings at their defaults; null when memory runs out. The caller sets its kind.
 cTool* NewPositionTool();
-// Registers the factory of kind 1003.
-void RegisterPositionTool();
 // The tool of the context when it is a position tool made by NewPositionTool, else null.
 cPositionTool* ContextPositionTool(cPaintContext* ctx);
 
