@@ -1,0 +1,384 @@
+#include "tools/position/position_tool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <utility>
+
+#include "config/localisation.h"
+#include "foundation/wide_string.h"
+#include "gui/requester.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_registry.h"
+#include "tools/position/position_transform.h"
+#include "tools/shapes/position_shape.h"
+
+namespace {
+
+constexpr uint32_t kTextFlipNone = 11023940;
+constexpr uint32_t kTextFlipHorizontal = 11023941;
+constexpr uint32_t kTextFlipVertical = 11023942;
+constexpr uint32_t kTextFlipBoth = 11023943;
+constexpr uint32_t kAATypeTexts[] = {23646, 23647, 23648, 10023649};
+constexpr uint32_t kApplyToTexts[] = {9523656, 9523657, 9523658, 11023666};
+// The label alignment of the value gadgets: left, inside.
+constexpr uint32_t kAlignLeft = 1;
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+bool PanelOpen(const cPositionTool* tool) {
+    return tool->panel != nullptr && IsRequesterValid(tool->panel);
+}
+
+double PixelAspect(const cPaintContext* ctx) {
+    return ctx != nullptr && ctx->pixelAspect > 0 ? ctx->pixelAspect : 1.0;
+}
+
+// The placement's linear part, s x M(a): the turn by a with the pixel aspect b, scaled by s.
+cPoint2D Turn(double dx, double dy, double s, double a, double b) {
+    const double c = std::cos(a);
+    const double n = std::sin(a);
+    return {s * (dx * c + dy * b * n), s * (dy * c - dx * n / b)};
+}
+
+cPoint2D SourceCentre(const cPositionTool* tool) {
+    return {tool->SourceLeft + tool->SourceWidth / 2.0, tool->SourceTop + tool->SourceHeight / 2.0};
+}
+
+double Radians(double degrees) {
+    return degrees * std::numbers::pi / 180.0;
+}
+
+// The bounding box of the mask's non-zero samples; all zero when it has none.
+void MaskBounds(const cMask8Block* mask, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    int32_t minX = mask->mWidth;
+    int32_t minY = mask->mHeight;
+    int32_t maxX = -1;
+    int32_t maxY = -1;
+    for (int32_t row = 0; row < mask->mHeight; ++row) {
+        const uint8_t* samples = mask->Row(row);
+        for (int32_t column = 0; column < mask->mWidth; ++column) {
+            if (samples[column] != 0) {
+                minX = std::min(minX, column);
+                maxX = std::max(maxX, column);
+                minY = std::min(minY, row);
+                maxY = row;
+            }
+        }
+    }
+    const bool found = maxY >= 0;
+    *x = found ? minX : 0;
+    *y = found ? minY : 0;
+    *width = found ? maxX - minX + 1 : 0;
+    *height = found ? maxY - minY + 1 : 0;
+}
+
+// The placement's correction when the source centre moves by (dx, dy): the moved centre's image less the move, so
+// that the placed pixels stay where they are.
+cPoint2D CentreCorrection(const cPositionTool* tool, double dx, double dy, double b) {
+    const cPoint2D turned = Turn(dx, dy, tool->Scale / 100.0, Radians(tool->Rotation), b);
+    return {turned.x - dx, turned.y - dy};
+}
+
+bool CentresDiffer(const cPoint2D& a, const cPoint2D& b, double aspect) {
+    return a.x != b.x || a.y * aspect != b.y * aspect;
+}
+
+int32_t PositionToolResetDefaults(cTool* base) {
+    auto* tool = static_cast<cPositionTool*>(base);
+    tool->OffsetX = tool->OffsetY = 0;
+    tool->Rotation = 0;
+    tool->PivotX = tool->PivotY = 0;
+    tool->PivotAngle = 0;
+    tool->Flip = 0;
+    tool->Scale = 100;
+    tool->TransformImage = 1;
+    tool->TransformStencil = 1;
+    ResetPositionShapeState();
+    if (PanelOpen(tool)) {
+        RefreshPositionFields(tool);
+        cAIRequester::SelectGadget(tool->panel, kPositionPanelImageOnly, false);
+        cAIRequester::SelectGadget(tool->panel, kPositionPanelStencilOnly, false);
+        cAIRequester::SelectGadget(tool->panel, kPositionPanelImageAndStencil, true);
+    }
+    return 1;
+}
+
+void PositionToolFree(cTool* base, int32_t flags) {
+    (void)flags;
+    auto* tool = static_cast<cPositionTool*>(base);
+    // An open panel no longer reaches any tool.
+    if (PanelOpen(tool)) {
+        cAIRequester::SetUserData(tool->panel, nullptr);
+    }
+    ReleaseToolDisplayName(tool);
+    delete tool;
+}
+
+} // namespace
+
+cTool* NewPositionTool() {
+    auto* tool = new (std::nothrow) cPositionTool{};
+    if (tool == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(tool);
+    tool->Free = PositionToolFree;
+    tool->ResetDefaults = PositionToolResetDefaults;
+    tool->panel = nullptr;
+    tool->TransformImage = 1;
+    tool->TransformStencil = 1;
+    tool->AAType = kPositionAAAutomatic;
+    tool->ApplyTo = kPositionApplyCurrentLayer;
+    tool->SourceValid = 0;
+    tool->Scale = 100;
+    return tool;
+}
+
+cPositionTool* ContextPositionTool(cPaintContext* ctx) {
+    // Only records made here carry this Free.
+    if (ctx == nullptr || ctx->tool == nullptr || ctx->tool->Free != PositionToolFree) {
+        return nullptr;
+    }
+    return static_cast<cPositionTool*>(ctx->tool);
+}
+
+void MeasurePositionSource(cPositionTool* tool, cPaintContext* ctx) {
+    if (tool->SourceValid != 0) {
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (ctx->stencilMask != nullptr && tool->TransformStencil != 0) {
+        MaskBounds(ctx->stencilMask, &x, &y, &width, &height);
+    } else if (ctx->currentImage == nullptr || !ctx->currentImage->GetBoundingBox(&x, &y, &width, &height)) {
+        x = 0;
+        y = 0;
+        width = ctx->width;
+        height = ctx->height;
+    }
+    const double b = PixelAspect(ctx);
+    const cPoint2D oldCentre = SourceCentre(tool);
+    const cPoint2D newCentre{x + width / 2.0, y + height / 2.0};
+    if (tool->SourceWidth != 0) {
+        if (CentresDiffer(oldCentre, newCentre, b)) {
+            const cPoint2D c = CentreCorrection(tool, newCentre.x - oldCentre.x, newCentre.y - oldCentre.y, b);
+            tool->OffsetX += c.x;
+            tool->OffsetY += c.y;
+            tool->PivotX += c.x;
+            tool->PivotY += c.y;
+            RefreshPositionFields(tool);
+        }
+    } else {
+        tool->PivotX -= tool->OffsetX;
+        tool->PivotY -= tool->OffsetY;
+        tool->OffsetX = 0;
+        tool->OffsetY = 0;
+    }
+    tool->SourceLeft = x;
+    tool->SourceTop = y;
+    tool->SourceWidth = width;
+    tool->SourceHeight = height;
+    tool->SourceValid = 1;
+}
+
+void FillPositionTransform(cPositionTool* tool, cPaintContext* ctx, cPositionTransform* transform) {
+    MeasurePositionSource(tool, ctx);
+    transform->SourceLeft = tool->SourceLeft;
+    transform->SourceTop = tool->SourceTop;
+    transform->SourceWidth = tool->SourceWidth;
+    transform->SourceHeight = tool->SourceHeight;
+    transform->Flip = tool->Flip;
+    transform->OffsetX = tool->OffsetX;
+    transform->OffsetY = tool->OffsetY;
+    transform->Rotation = tool->Rotation;
+    transform->Scale = tool->Scale;
+    transform->PivotX = tool->PivotX;
+    transform->PivotY = tool->PivotY;
+    transform->PivotAngle = tool->PivotAngle;
+
+    const double b = PixelAspect(ctx);
+    const double s = tool->Scale / 100.0;
+    const double a = Radians(tool->Rotation);
+    const cPoint2D centre = SourceCentre(tool);
+    const double left = tool->SourceLeft;
+    const double top = tool->SourceTop;
+    const double right = left + tool->SourceWidth;
+    const double bottom = top + tool->SourceHeight;
+    const cPoint2D source[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    for (int32_t i = 0; i < 4; ++i) {
+        const cPoint2D turned = Turn(source[i].x - centre.x, source[i].y - centre.y, s, a, b);
+        transform->Corners[i] = {centre.x + tool->OffsetX + turned.x, centre.y + tool->OffsetY + turned.y};
+    }
+    cPoint2D* corners = transform->Corners;
+    if ((tool->Flip & kPositionFlipHorizontal) != 0) {
+        std::swap(corners[0], corners[1]);
+        std::swap(corners[3], corners[2]);
+    }
+    if ((tool->Flip & kPositionFlipVertical) != 0) {
+        std::swap(corners[0], corners[3]);
+        std::swap(corners[1], corners[2]);
+    }
+    transform->PivotPoint = {centre.x + tool->PivotX, centre.y + tool->PivotY};
+    transform->TransformImage = tool->TransformImage;
+    transform->TransformStencil = tool->TransformStencil;
+    transform->ToColourGroup = tool->ApplyTo == kPositionApplyColourGroup ? 1 : 0;
+    transform->ToAllLayers = tool->ApplyTo == kPositionApplyAllLayers ? 1 : 0;
+    transform->ToSelectedLayers = tool->ApplyTo == kPositionApplySelectedLayers ? 1 : 0;
+    transform->AAType = tool->AAType;
+    transform->ChangedParts = 0;
+}
+
+void ApplyPositionTransform(cPositionTool* tool, cPaintContext* ctx, cPositionTransform* transform, bool remeasure) {
+    const cPositionTransform& t = *transform;
+    if (remeasure) {
+        tool->SourceValid = 0;
+        MeasurePositionSource(tool, ctx);
+        tool->Rotation = t.Rotation;
+        tool->Scale = t.Scale;
+        tool->PivotAngle = t.PivotAngle;
+        tool->Flip = t.Flip;
+        const double b = PixelAspect(ctx);
+        const cPoint2D toolCentre = SourceCentre(tool);
+        const cPoint2D recordCentre{t.SourceLeft + t.SourceWidth / 2.0, t.SourceTop + t.SourceHeight / 2.0};
+        if (CentresDiffer(toolCentre, recordCentre, b)) {
+            const cPoint2D c = CentreCorrection(tool, toolCentre.x - recordCentre.x, toolCentre.y - recordCentre.y, b);
+            tool->OffsetX = t.OffsetX + c.x;
+            tool->OffsetY = t.OffsetY + c.y;
+            tool->PivotX = t.PivotX + c.x;
+            tool->PivotY = t.PivotY + c.y;
+        } else {
+            tool->OffsetX = t.OffsetX;
+            tool->OffsetY = t.OffsetY;
+        }
+    } else if ((t.ChangedParts & kPositionChangedOffset) != 0) {
+        tool->PivotX += t.OffsetX - tool->OffsetX;
+        tool->PivotY += t.OffsetY - tool->OffsetY;
+        tool->OffsetX = t.OffsetX;
+        tool->OffsetY = t.OffsetY;
+    } else if ((t.ChangedParts & kPositionChangedPivot) != 0) {
+        SetPositionPivot(tool, ctx, t.PivotX, t.PivotY);
+    } else if ((t.ChangedParts & kPositionChangedPivotAngle) != 0) {
+        SetPositionPivotAngle(tool, ctx, t.PivotAngle);
+    } else {
+        tool->OffsetX = t.OffsetX;
+        tool->OffsetY = t.OffsetY;
+        tool->Scale = t.Scale;
+        tool->Rotation = t.Rotation;
+        tool->PivotX = t.PivotX;
+        tool->PivotY = t.PivotY;
+        tool->PivotAngle = t.PivotAngle;
+        tool->Flip = t.Flip;
+    }
+    transform->ChangedParts = 0;
+    RefreshPositionFields(tool);
+}
+
+double PositionAngleOfDirection(double dx, double dy) {
+    if (std::fabs(dx) < 1e-10 && std::fabs(dy) < 1e-10) {
+        return 0;
+    }
+    const double length = std::sqrt(dx * dx + dy * dy);
+    double angle = std::atan2(-(dy / length), dx / length) * kDegreesPerRadian;
+    while (angle > 359.99) {
+        angle -= 360;
+    }
+    while (angle < -359.99) {
+        angle += 360;
+    }
+    return angle;
+}
+
+void SetPositionPivot(cPositionTool* tool, cPaintContext* ctx, double x, double y) {
+    tool->PivotAngle = PositionAngleOfDirection(tool->OffsetX - x, (tool->OffsetY - y) * PixelAspect(ctx));
+    tool->PivotX = x;
+    tool->PivotY = y;
+}
+
+void SetPositionPivotAngle(cPositionTool* tool, cPaintContext* ctx, double angle) {
+    MeasurePositionSource(tool, ctx);
+    const double b = PixelAspect(ctx);
+    const double s = tool->Scale / 100.0;
+    const double a = Radians(tool->Rotation);
+    const double halfWidth = tool->SourceWidth / 2.0;
+    const double halfHeight = tool->SourceHeight / 2.0;
+    const cPoint2D source[4] = {
+        {-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight}, {-halfWidth, halfHeight}};
+    const double delta = Radians(angle - tool->PivotAngle);
+    const double c = std::cos(delta);
+    const double n = std::sin(delta);
+    cPoint2D turned[4];
+    cPoint2D sum;
+    for (int32_t i = 0; i < 4; ++i) {
+        const cPoint2D placed = Turn(source[i].x, source[i].y, s, a, b);
+        const double qx = tool->OffsetX + placed.x - tool->PivotX;
+        const double qy = tool->OffsetY + placed.y - tool->PivotY;
+        turned[i] = {tool->PivotX + c * qx + b * n * qy, tool->PivotY - n * qx / b + c * qy};
+        sum.x += turned[i].x;
+        sum.y += turned[i].y;
+    }
+    tool->OffsetX = sum.x / 4;
+    tool->OffsetY = sum.y / 4;
+    const double edgeX = (turned[1].x + turned[2].x) / 2;
+    const double edgeY = (turned[1].y + turned[2].y) / 2;
+    tool->Rotation = PositionAngleOfDirection(edgeX - tool->OffsetX, (edgeY - tool->OffsetY) * b);
+    tool->PivotAngle = angle;
+}
+
+uint32_t PositionFlipText(int32_t flip) {
+    if (flip == (kPositionFlipHorizontal | kPositionFlipVertical)) {
+        return kTextFlipBoth;
+    }
+    if ((flip & kPositionFlipHorizontal) != 0) {
+        return kTextFlipHorizontal;
+    }
+    if ((flip & kPositionFlipVertical) != 0) {
+        return kTextFlipVertical;
+    }
+    return kTextFlipNone;
+}
+
+uint32_t PositionAATypeText(int32_t value) {
+    return value >= 0 && value < 4 ? kAATypeTexts[value] : 0;
+}
+
+uint32_t PositionApplyToText(int32_t value) {
+    return value >= 0 && value < 4 ? kApplyToTexts[value] : 0;
+}
+
+void RefreshPositionFields(cPositionTool* tool) {
+    if (!PanelOpen(tool)) {
+        return;
+    }
+    cAIRequester* panel = tool->panel;
+    const struct {
+        int32_t gadget;
+        double value;
+    } fields[] = {
+        {kPositionPanelOffsetX, tool->OffsetX},       {kPositionPanelOffsetY, tool->OffsetY},
+        {kPositionPanelScale, tool->Scale},           {kPositionPanelRotation, tool->Rotation},
+        {kPositionPanelPivotX, tool->PivotX},         {kPositionPanelPivotY, tool->PivotY},
+        {kPositionPanelPivotAngle, tool->PivotAngle},
+    };
+    for (const auto& field : fields) {
+        cAIRequester::SetStringGadgetText(panel, field.gadget, cWString::Format(u"%.2f", field.value));
+    }
+    panel->SetGadgetLabel(kPositionPanelFlip, GetLocalizedText(PositionFlipText(tool->Flip)));
+}
+
+void ShowAATypeChoice(cAIRequester* panel, int32_t value) {
+    if (const uint32_t text = PositionAATypeText(value); text != 0 && panel != nullptr) {
+        panel->SetGadgetLabelAlign(kPositionPanelAAType, kAlignLeft, GetLocalizedText(text));
+    }
+}
+
+void ShowApplyToChoice(cAIRequester* panel, int32_t value) {
+    if (const uint32_t text = PositionApplyToText(value); text != 0 && panel != nullptr) {
+        panel->SetGadgetLabelAlign(kPositionPanelApplyTo, kAlignLeft, GetLocalizedText(text));
+    }
+}
