@@ -1,7 +1,7 @@
 #pragma once
-// The paint context's stencil switch: while it is on, the paint context binds the stencil mask (when the clip has
-// one), so that painting spares the protected pixels, and the clip shows its stencil. The action ToggleStencil, the
-// main panel's stencil button and the selection tool switch it. User-interface thread only.
+// The paint context's stencil switch: while it is on, binding the paint context takes the stencil mask (when there is
+// one), so that painting spares the protected pixels, and the clip shows its painted stencil. The action ToggleStencil
+// (also run by the main panel's stencil button) switches it. User-interface thread only.
 
 bool IsPaintStencilOn();
 // Inverts the switch between the tool-context notices before (0x1000B) and after (11) the change, then redraws the
