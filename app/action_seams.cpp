@@ -2,8 +2,10 @@
 
 #include "app/layer_preset_panel.h"
 #include "app/main_settings.h"
+#include "app/pen_colors.h"
 #include "app/shell_helpers.h"
 #include "gui/cursor_shapes.h"
+#include "mainwindow/brush_color_actions.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
 
@@ -16,6 +18,12 @@ void NextCursorShape() {
     SetDefaultCursorStyle(settings.cursorStyle);
 }
 
+// The tools read the setting at every preview, so flipping it is all the switch needs.
+void ToggleBrushDrawDisplaySetting() {
+    cMainSettings& settings = GetMainSettings();
+    settings.displayBrushDraw = !settings.displayBrushDraw;
+}
+
 } // namespace
 
 void InstallActionSeams() {
@@ -26,4 +34,13 @@ void InstallActionSeams() {
     documentSeams.openInBrowser = OpenInBrowser;
     documentSeams.nextCursorShape = NextCursorShape;
     SetDocumentActionSeams(documentSeams);
+    cPenColorActionSeams penSeams;
+    penSeams.getAPenColor = GetAPenColor;
+    penSeams.getBPenColor = GetBPenColor;
+    penSeams.setAPenColor = SetAPenColor;
+    penSeams.setBPenColor = SetBPenColor;
+    penSeams.storeBPenColor = StoreBPenColor;
+    penSeams.pickBColor = PickBColor;
+    penSeams.toggleBrushDrawDisplay = ToggleBrushDrawDisplaySetting;
+    SetPenColorActionSeams(penSeams);
 }

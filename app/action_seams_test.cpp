@@ -4,8 +4,10 @@
 
 #include "app/layer_preset_panel.h"
 #include "app/main_settings.h"
+#include "app/pen_colors.h"
 #include "app/shell_helpers.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/brush_color_actions.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
 
@@ -31,4 +33,31 @@ TEST(ActionSeams, InstalledBesideOthersAndTheCursorStylesGoRound) {
     FreeActionTable();
     SetLayerActionSeams({});
     SetDocumentActionSeams({});
+    SetPenColorActionSeams({});
+}
+
+// The pen rows reach the program's own pens and the tool display switch its main setting.
+TEST(ActionSeams, PenRowsChangeTheProgramsPensAndTheToolDisplaySetting) {
+    InstallActionSeams();
+    RebuildActionTable();
+    SetAPenColor({30, 20, 10, 255});
+    SetBPenColor({0, 0, 250, 255});
+    RunActionList("SwapABPen,AddRed");
+    EXPECT_EQ(GetAPenColor(), (cRGBAPixel{0, 0, 251, 255}));
+    EXPECT_EQ(GetBPenColor(), (cRGBAPixel{30, 20, 10, 255}));
+    RunActionList("AddRed,SubBlue");
+    EXPECT_EQ(GetAPenColor(), (cRGBAPixel{0, 0, 252, 255}));
+
+    const bool before = GetMainSettings().displayBrushDraw;
+    RunActionList("ToggleDisplayTool");
+    EXPECT_EQ(GetMainSettings().displayBrushDraw, !before);
+    RunActionList("ToggleDisplayTool");
+    EXPECT_EQ(GetMainSettings().displayBrushDraw, before);
+
+    FreeActionTable();
+    SetAPenColor({0, 0, 0, 255});
+    SetBPenColor({255, 255, 255, 255});
+    SetLayerActionSeams({});
+    SetDocumentActionSeams({});
+    SetPenColorActionSeams({});
 }

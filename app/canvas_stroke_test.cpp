@@ -2,6 +2,7 @@
 // routing to the current shape (the freehand line) and the current tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/line_smoothing.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -267,6 +269,81 @@ TEST_F(CanvasStrokeTest, AnAltDragStaysAViewGesture) {
     for (const cStrokeCall& call : gTool->calls) {
         EXPECT_NE(call.kind, 'B');
     }
+}
+
+// After the action "ActivateLineSmoothing" a corner dragged on the canvas is drawn again from the smoother at the
+// release: the second stroke cuts the corner and ends short of it. After "InactivateLineSmoothing" a stroke is drawn
+// once, each piece once, through the corner.
+TEST_F(CanvasStrokeTest, TheSmoothingActionsSwitchTheSmoothingOfTheNextStroke) {
+    // The tool marks the pixel of each dab, so that the stroke changes the image.
+    gTool->Dab = [](cPaintContext* ctx, const cPenEvent& s, int32_t) {
+        const int32_t x = int32_t(std::lround(s.x));
+        const int32_t y = int32_t(std::lround(s.y));
+        if (x >= 0 && y >= 0 && x < ctx->width && y < ctx->height) {
+            ctx->currentImage->Row(y)[x] = cRGBAPixel{255, 255, 255, 255};
+            ctx->AddDirtyRect(x, y, 1, 1);
+        }
+    };
+    RebuildActionTable();
+    SetDrawSmoothingValue(60.0);
+    const std::vector<std::pair<int32_t, int32_t>> corner = {
+        {200, 150}, {220, 150}, {240, 150}, {240, 170}, {240, 190}};
+    std::vector<std::pair<double, double>> clipPoints;
+    auto drag = [&] {
+        gTool->calls.clear();
+        clipPoints.clear();
+        for (size_t i = 0; i < corner.size(); ++i) {
+            int32_t x = 0;
+            int32_t y = 0;
+            Screen(corner[i].first, corner[i].second, x, y);
+            double clipX = 0;
+            double clipY = 0;
+            ASSERT_TRUE(mWindow->WindowToClip(x + 0.5, y + 0.5, clipX, clipY));
+            clipPoints.push_back({clipX, clipY});
+            mDisplay->PushMotion(x, y);
+            if (i == 0) {
+                mDisplay->PushButton(kButtonLeft, true, x, y);
+            }
+            if (i + 1 == corner.size()) {
+                mDisplay->PushButton(kButtonLeft, false, x, y);
+            }
+            RunQueued();
+        }
+    };
+    auto kinds = [] {
+        std::string text;
+        for (const cStrokeCall& call : gTool->calls) {
+            text += call.kind;
+        }
+        return text;
+    };
+
+    RunActionList("ActivateLineSmoothing");
+    ASSERT_NO_FATAL_FAILURE(drag());
+    ASSERT_NE(gTool, nullptr);
+    const std::string smoothed = kinds();
+    // The raw stroke while the button is held, then the smoothed one.
+    ASSERT_EQ(std::count(smoothed.begin(), smoothed.end(), 'B'), 2) << smoothed;
+    const size_t second = smoothed.rfind('B');
+    const double cornerX = clipPoints[2].first;
+    const double topY = clipPoints[2].second;
+    bool cutsTheCorner = false;
+    for (size_t i = second; i < gTool->calls.size(); ++i) {
+        cutsTheCorner |= gTool->calls[i].x < cornerX - 0.5 && gTool->calls[i].y > topY + 0.5;
+    }
+    EXPECT_TRUE(cutsTheCorner);
+    EXPECT_GT(
+        std::hypot(gTool->calls.back().x - clipPoints.back().first, gTool->calls.back().y - clipPoints.back().second),
+        1.0);
+
+    RunActionList("InactivateLineSmoothing");
+    ASSERT_NO_FATAL_FAILURE(drag());
+    EXPECT_EQ(kinds(), "BCCCCCCE");
+    EXPECT_NEAR(gTool->calls.back().x, clipPoints.back().first, 1e-9);
+    EXPECT_NEAR(gTool->calls.back().y, clipPoints.back().second, 1e-9);
+
+    GetDrawSmoothing() = cDrawSmoothing{};
+    FreeActionTable();
 }
 
 // The airbrush of radius 20 (as "cv_airbrush 20" sets it) is the current tool, and pen samples with pressure reach

@@ -130,6 +130,10 @@ void SetBPenColor(cRGBAPixel color) {
     SetPenColor(gBColor, color, nToolFramework::kContextBColorBefore, nToolFramework::kContextBColor);
 }
 
+void StoreBPenColor(cRGBAPixel color) {
+    gBColor = color;
+}
+
 namespace {
 class cProgramGradientPens : public nGradient::cPenColorHooks {
 public:

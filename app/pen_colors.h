@@ -19,6 +19,8 @@ const cRGBAPixel* GetBPenColorAddress();
 // area when the current shape paints with a regular tool.
 void SetAPenColor(cRGBAPixel color);
 void SetBPenColor(cRGBAPixel color);
+// Stores the B colour without telling anyone (the pen swap, which announces the A colour right after).
+void StoreBPenColor(cRGBAPixel color);
 // Makes gradient stops that follow a pen read these two colours; called once at start.
 void InstallGradientPenColors();
 

@@ -15,6 +15,7 @@
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
@@ -175,6 +176,7 @@ public:
     const cRGBAPixel* GetBPenColour() override { return GetBPenColorAddress(); }
     bool IsBrushDrawDisplayed() override { return GetMainSettings().displayBrushDraw; }
     bool IsBrushShapeDisplayed() override { return GetMainSettings().displayBrushShape; }
+    bool IsStencilOn() override { return IsPaintStencilOn(); }
     void RefreshPaperButton() override { ::RefreshPaperButton(); }
     void RefreshStencilButton() override { ::RefreshStencilButton(); }
     void RefreshToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
@@ -251,6 +253,7 @@ void InstallToolFramework() {
     cMainPanelHooks panel;
     panel.getToolHistoryIconCopy = CopyToolHistoryIcon;
     panel.showToolHistoryPopup = ShowToolHistoryPopup;
+    panel.isStencilOn = IsPaintStencilOn;
     SetMainPanelHooks(panel);
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);

@@ -7,6 +7,7 @@
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
 #include "app/used_tools.h"
+#include "document/neighbours.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/compositing.h"
@@ -17,6 +18,7 @@
 #include "shell/input_queue.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
@@ -269,6 +271,19 @@ TEST_F(ToolFrameworkLink, PreviousUsedToolGoesToTheHistory) {
     EXPECT_NE(GetToolActionSeams().selectPreviousUsedTool, nullptr);
     RemoveToolFramework();
     EXPECT_EQ(GetToolActionSeams().selectPreviousUsedTool, nullptr);
+}
+
+// The stencil row switches what the framework binds and what the document shows.
+TEST_F(ToolFrameworkLink, TheStencilRowSwitchesTheStencilTheFrameworkAndTheDocumentAsk) {
+    RebuildActionTable();
+    ResetPaintStencil();
+    for (bool on : {true, false}) {
+        RunActionList("ToggleStencil");
+        EXPECT_EQ(IsPaintStencilOn(), on);
+        EXPECT_EQ(nToolNeighbours::Hooks().IsStencilOn(), on);
+        EXPECT_EQ(nTools::Hooks().IsStencilDisplayOn(), on);
+    }
+    FreeActionTable();
 }
 
 TEST_F(ToolFrameworkLink, PreviousUsedToolSwapsTheRegisteredToolsBack) {

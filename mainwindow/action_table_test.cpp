@@ -221,6 +221,10 @@ const char* const kBuiltRows =
     "OpenMainPanel,CloseMainPanel,ToggleCutBrush,"
     "CloseDisplayOptionPanel,ToggleShowStencil,ToggleShowSelection,ToggleShowPaper,ToggleShowCamera,"
     "ToggleFollowCamera,ToggleLayerAttenuation,TogglePTrans,"
+    "PicBColor,ToggleStencil,ToggleDisplayTool,ToggleLineSmoothing,ActivateLineSmoothing,InactivateLineSmoothing,"
+    "ToggleLineSmoothingRealtime,ActivateLineSmoothingRealtime,InactivateLineSmoothingRealtime,"
+    "ToggleLineSmoothingHud,ActivateLineSmoothingHud,InactivateLineSmoothingHud,SwapABPen,SubHue,AddHue,SubSat,"
+    "AddSat,SubLum,AddLum,SubRed,AddRed,SubGreen,AddGreen,SubBlue,AddBlue,"
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
     "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,";
 // The panel toggles.

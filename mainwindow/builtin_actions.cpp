@@ -20,6 +20,7 @@
 #include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
+#include "mainwindow/brush_color_actions.h"
 #include "mainwindow/diagnostics_menu.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"
@@ -35,6 +36,7 @@
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
 #include "tools/framework/drawing_modes.h"
+#include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
@@ -72,7 +74,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"UndoGotoPreviousMark", [] { UndoToPreviousMark(); }, 45008, nullptr, kActionBuiltIn, 0},
     {"UndoGotoNextMark", [] { RedoToNextMark(); }, 45009, nullptr, kActionBuiltIn, 0},
     {"PicColor", ActionNotAvailable, 45010, nullptr, kActionBuiltIn, 0},
-    {"PicBColor", ActionNotAvailable, 45011, nullptr, kActionBuiltIn, 0},
+    {"PicBColor", PickBPenColor, 45011, nullptr, kActionBuiltIn, 0},
     {"PicColorTemp", ActionNotAvailable, 45012, nullptr, kActionBuiltIn, 0},
     {"MagicNumber", [] { OpenDiagnosticsPrompt(); }, 45013, nullptr, kActionBuiltIn, 0},
     {"Help", [] { OpenHelp(); }, 45014, nullptr, kActionBuiltIn, 0},
@@ -483,7 +485,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"PrevZoomWindows", ActionNotAvailable, 45419, nullptr, kActionBuiltIn, 0},
     {"MouseDot", PaintDotAtPointer, 45420, nullptr, kActionBuiltIn, 0},
     {"ReplaceCBrush", ActionNotAvailable, 45421, nullptr, kActionBuiltIn, 0},
-    {"ToggleStencil", ActionNotAvailable, 45422, nullptr, kActionBuiltIn, 0},
+    {"ToggleStencil", [] { TogglePaintStencil(); }, 45422, nullptr, kActionBuiltIn, 0},
     {"TogglePaper", ActionNotAvailable, 45423, nullptr, kActionBuiltIn, 0},
     {"TogglePTrans", [] { TogglePreserveTransparency(); }, 45424, nullptr, kActionBuiltIn, 0},
     {"ToolLeft", [] { NudgeCurrentTool(kToolNudgeLeft); }, 45425, nullptr, kActionBuiltIn, 0},
@@ -544,7 +546,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"PreviousTool", SelectPreviousTool, 45480, nullptr, kActionBuiltIn, 0},
     {"NextTool", SelectNextTool, 45481, nullptr, kActionBuiltIn, 0},
     {"PreviousUsedTool", PreviousUsedToolAction, 45482, nullptr, kActionBuiltIn, 0},
-    {"ToggleDisplayTool", ActionNotAvailable, 45483, nullptr, kActionBuiltIn, 0},
+    {"ToggleDisplayTool", ToggleBrushDrawDisplay, 45483, nullptr, kActionBuiltIn, 0},
     {"ToggleCutBrush", CycleCutBrushShapes, 45484, nullptr, kActionBuiltIn, 0},
     {"CutBrushRectangle", ActionNotAvailable, 45485, nullptr, kActionBuiltIn, 0},
     {"CutBrushMagic", ActionNotAvailable, 45486, nullptr, kActionBuiltIn, 0},
@@ -624,15 +626,15 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Camera", ActionNotAvailable, 45560, nullptr, kActionBuiltIn, 0},
     {"ChangePanto", ActionNotAvailable, 45561, nullptr, kActionBuiltIn, 0},
     {"ChangeHealing", ActionNotAvailable, 45562, nullptr, kActionBuiltIn, 0},
-    {"ToggleLineSmoothing", ActionNotAvailable, 45563, nullptr, kActionBuiltIn, 0},
-    {"ActivateLineSmoothing", ActionNotAvailable, 45564, nullptr, kActionBuiltIn, 0},
-    {"InactivateLineSmoothing", ActionNotAvailable, 45565, nullptr, kActionBuiltIn, 0},
-    {"ToggleLineSmoothingRealtime", ActionNotAvailable, 45566, nullptr, kActionBuiltIn, 0},
-    {"ActivateLineSmoothingRealtime", ActionNotAvailable, 45567, nullptr, kActionBuiltIn, 0},
-    {"InactivateLineSmoothingRealtime", ActionNotAvailable, 45568, nullptr, kActionBuiltIn, 0},
-    {"ToggleLineSmoothingHud", ActionNotAvailable, 45569, nullptr, kActionBuiltIn, 0},
-    {"ActivateLineSmoothingHud", ActionNotAvailable, 45570, nullptr, kActionBuiltIn, 0},
-    {"InactivateLineSmoothingHud", ActionNotAvailable, 45571, nullptr, kActionBuiltIn, 0},
+    {"ToggleLineSmoothing", ToggleLineSmoothing, 45563, nullptr, kActionBuiltIn, 0},
+    {"ActivateLineSmoothing", [] { SetLineSmoothing(true); }, 45564, nullptr, kActionBuiltIn, 0},
+    {"InactivateLineSmoothing", [] { SetLineSmoothing(false); }, 45565, nullptr, kActionBuiltIn, 0},
+    {"ToggleLineSmoothingRealtime", ToggleLineSmoothingRealtime, 45566, nullptr, kActionBuiltIn, 0},
+    {"ActivateLineSmoothingRealtime", [] { SetLineSmoothingRealtime(true); }, 45567, nullptr, kActionBuiltIn, 0},
+    {"InactivateLineSmoothingRealtime", [] { SetLineSmoothingRealtime(false); }, 45568, nullptr, kActionBuiltIn, 0},
+    {"ToggleLineSmoothingHud", ToggleLineSmoothingHud, 45569, nullptr, kActionBuiltIn, 0},
+    {"ActivateLineSmoothingHud", [] { SetLineSmoothingHud(true); }, 45570, nullptr, kActionBuiltIn, 0},
+    {"InactivateLineSmoothingHud", [] { SetLineSmoothingHud(false); }, 45571, nullptr, kActionBuiltIn, 0},
     {"StopwatchMarkTime", ActionNotAvailable, 45572, nullptr, kActionBuiltIn, 0},
     {"SwapStylusTips", ActionNotAvailable, 45573, nullptr, kActionBuiltIn, 0},
     {"TLNoteToggleHud", ActionNotAvailable, 45574, nullptr, kActionBuiltIn, 0},
@@ -668,19 +670,19 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"MoveColorCaseDown", ActionNotAvailable, 45604, nullptr, kActionBuiltIn, 0},
     {"MoveColorCaseRight", ActionNotAvailable, 45605, nullptr, kActionBuiltIn, 0},
     {"MoveColorCaseLeft", ActionNotAvailable, 45606, nullptr, kActionBuiltIn, 0},
-    {"SwapABPen", ActionNotAvailable, 45607, nullptr, kActionBuiltIn, 0},
-    {"SubHue", ActionNotAvailable, 45608, nullptr, kActionBuiltIn, 0},
-    {"AddHue", ActionNotAvailable, 45609, nullptr, kActionBuiltIn, 0},
-    {"SubSat", ActionNotAvailable, 45610, nullptr, kActionBuiltIn, 0},
-    {"AddSat", ActionNotAvailable, 45611, nullptr, kActionBuiltIn, 0},
-    {"SubLum", ActionNotAvailable, 45612, nullptr, kActionBuiltIn, 0},
-    {"AddLum", ActionNotAvailable, 45613, nullptr, kActionBuiltIn, 0},
-    {"SubRed", ActionNotAvailable, 45614, nullptr, kActionBuiltIn, 0},
-    {"AddRed", ActionNotAvailable, 45615, nullptr, kActionBuiltIn, 0},
-    {"SubGreen", ActionNotAvailable, 45616, nullptr, kActionBuiltIn, 0},
-    {"AddGreen", ActionNotAvailable, 45617, nullptr, kActionBuiltIn, 0},
-    {"SubBlue", ActionNotAvailable, 45618, nullptr, kActionBuiltIn, 0},
-    {"AddBlue", ActionNotAvailable, 45619, nullptr, kActionBuiltIn, 0},
+    {"SwapABPen", SwapABPen, 45607, nullptr, kActionBuiltIn, 0},
+    {"SubHue", [] { ShiftPenColorHue(-1); }, 45608, nullptr, kActionBuiltIn, 0},
+    {"AddHue", [] { ShiftPenColorHue(1); }, 45609, nullptr, kActionBuiltIn, 0},
+    {"SubSat", [] { StepPenColorSaturation(-1); }, 45610, nullptr, kActionBuiltIn, 0},
+    {"AddSat", [] { StepPenColorSaturation(1); }, 45611, nullptr, kActionBuiltIn, 0},
+    {"SubLum", [] { StepPenColorLightness(-1); }, 45612, nullptr, kActionBuiltIn, 0},
+    {"AddLum", [] { StepPenColorLightness(1); }, 45613, nullptr, kActionBuiltIn, 0},
+    {"SubRed", [] { StepAPenChannel(ePenChannel::kRed, -1); }, 45614, nullptr, kActionBuiltIn, 0},
+    {"AddRed", [] { StepAPenChannel(ePenChannel::kRed, 1); }, 45615, nullptr, kActionBuiltIn, 0},
+    {"SubGreen", [] { StepAPenChannel(ePenChannel::kGreen, -1); }, 45616, nullptr, kActionBuiltIn, 0},
+    {"AddGreen", [] { StepAPenChannel(ePenChannel::kGreen, 1); }, 45617, nullptr, kActionBuiltIn, 0},
+    {"SubBlue", [] { StepAPenChannel(ePenChannel::kBlue, -1); }, 45618, nullptr, kActionBuiltIn, 0},
+    {"AddBlue", [] { StepAPenChannel(ePenChannel::kBlue, 1); }, 45619, nullptr, kActionBuiltIn, 0},
     {"NextGradient", ActionNotAvailable, 45620, nullptr, kActionBuiltIn, 0},
     {"PrevGradient", ActionNotAvailable, 45621, nullptr, kActionBuiltIn, 0},
     {"LoadGradient", ActionNotAvailable, 45622, nullptr, kActionBuiltIn, 0},

@@ -38,6 +38,7 @@
 #include "platform/testing/temp_folder.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
+#include "tools/framework/stencil_switch.h"
 
 namespace {
 
@@ -335,7 +336,7 @@ TEST_F(MainPanel, ToolButtonsRunTheirActions) {
     const cCase cases[] = {
         {kMainPanelClearId, kButtonLeft, u"Clear: not available yet", nullptr},
         {kMainPanelClearId, kButtonRight, nullptr, "clear with B"},
-        {kMainPanelStencilId, kButtonLeft, u"ToggleStencil: not available yet", nullptr},
+        {kMainPanelStencilId, kButtonLeft, nullptr, nullptr},
         {kMainPanelStencilId, kButtonRight, u"SelectClear: not available yet", nullptr},
         {kMainPanelPaperId, kButtonLeft, u"TogglePaper: not available yet", nullptr},
         {kMainPanelPaperId, kButtonRight, u"OpenPaper: not available yet", nullptr},
@@ -349,6 +350,9 @@ TEST_F(MainPanel, ToolButtonsRunTheirActions) {
         EXPECT_EQ(gCalls, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{})
             << c.id << " " << c.button;
     }
+    // The stencil button switched the stencil.
+    EXPECT_TRUE(IsPaintStencilOn());
+    ResetPaintStencil();
     // Without its operation the recent-tools button says so.
     gInfoBar.clear();
     Click(kMainPanelToolHistoryId, kButtonLeft);

@@ -3,6 +3,7 @@
 #include "document/neighbours.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/stencil_switch.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -17,6 +18,7 @@ public:
     }
     // A change of the image is named after the shape that drew it.
     cWString GetCurrentShapeName() override { return GetShapeDisplayName(GetCurrentShape()); }
+    bool IsStencilDisplayOn() override { return IsPaintStencilOn(); }
 };
 
 cFrameworkToolHooks gHooks;

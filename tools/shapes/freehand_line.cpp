@@ -83,6 +83,10 @@ void StartStroke(cFreehandShape* shape, const cPenEvent& event) {
     const cDrawSmoothing& smoothing = GetDrawSmoothing();
     if (smoothing.IsActive != 0) {
         shape->smoothed = smoothing.IsRealTime != 0 || (ModifiersAre(event, kCtrl) && GetCtrlAnimation()) ? 1 : 0;
+    } else {
+        // Without smoothing the smoother passes each sample straight to the output, which then draws the pieces; a
+        // raw stroke left over from smoothing would draw every piece a second time.
+        shape->smoothed = 1;
     }
     shape->pressEvent = event;
     shape->previousButOne = event;

@@ -295,6 +295,23 @@ TEST_F(FreehandLineTest, ReleaseReplacesTheRawStrokeByItsSmoothedForm) {
     EXPECT_EQ(mClip.steps, "");
 }
 
+// A stroke drawn raw for a later smoothed redraw leaves the shape drawing raw pieces; once smoothing is off again the
+// smoother passes every sample straight on, so the pieces must not be drawn a second time from its output.
+TEST_F(FreehandLineTest, AfterSmoothingIsSwitchedOffEachPieceIsDrawnOnce) {
+    const std::vector<cPoint2D> drag = {{2, 3}, {12, 3}, {22, 3}};
+    Stroke(drag);
+    const std::string plain = Kinds("BCEQ");
+    const size_t plainDabs = Only("D").size();
+    GetDrawSmoothing().IsActive = 1;
+    GetDrawSmoothing().Value = 1.5;
+    Stroke(drag);
+    GetDrawSmoothing().IsActive = 0;
+    mTool.calls.clear();
+    Stroke(drag);
+    EXPECT_EQ(Kinds("BCEQ"), plain);
+    EXPECT_EQ(Only("D").size(), plainDabs);
+}
+
 TEST_F(FreehandLineTest, EscapeFreezesTheStroke) {
     Send(Sample(0, 0, kLeft));
     Send(Sample(10, 0, kLeft));
