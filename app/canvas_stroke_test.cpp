@@ -196,6 +196,30 @@ protected:
         y = r->mY + r->mInnerTop + mWindow->mCanvas[1] + canvasY;
     }
 
+    // A mouse drag with the left button through canvas points, each event routed before the next comes, as the pen
+    // moves; the clip points the window maps the pixel centres to.
+    std::vector<std::pair<double, double>> DragThrough(const std::vector<std::pair<int32_t, int32_t>>& canvasPoints) {
+        std::vector<std::pair<double, double>> clipPoints;
+        for (size_t i = 0; i < canvasPoints.size(); ++i) {
+            int32_t x = 0;
+            int32_t y = 0;
+            Screen(canvasPoints[i].first, canvasPoints[i].second, x, y);
+            double clipX = 0;
+            double clipY = 0;
+            EXPECT_TRUE(mWindow->WindowToClip(x + 0.5, y + 0.5, clipX, clipY));
+            clipPoints.push_back({clipX, clipY});
+            mDisplay->PushMotion(x, y);
+            if (i == 0) {
+                mDisplay->PushButton(kButtonLeft, true, x, y);
+            }
+            if (i + 1 == canvasPoints.size()) {
+                mDisplay->PushButton(kButtonLeft, false, x, y);
+            }
+            RunQueued();
+        }
+        return clipPoints;
+    }
+
     cTempFolder mFolder;
     const std::string mBase = mFolder.Path();
     cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
@@ -209,27 +233,8 @@ protected:
 // A drag over the canvas reaches the freehand line as one stroke of the current tool, each sample in clip
 // coordinates as the window maps it.
 TEST_F(CanvasStrokeTest, ADragOnTheCanvasIsAStrokeOfTheCurrentToolInClipCoordinates) {
-    // Each event is routed before the next one comes, as the pen moves.
     const std::vector<std::pair<int32_t, int32_t>> canvasPoints = {{200, 150}, {220, 150}, {240, 170}, {240, 190}};
-    std::vector<std::pair<double, double>> expected;
-    for (size_t i = 0; i < canvasPoints.size(); ++i) {
-        int32_t x = 0;
-        int32_t y = 0;
-        Screen(canvasPoints[i].first, canvasPoints[i].second, x, y);
-        // Mouse positions are pixel centres.
-        double clipX = 0;
-        double clipY = 0;
-        ASSERT_TRUE(mWindow->WindowToClip(x + 0.5, y + 0.5, clipX, clipY));
-        expected.push_back({clipX, clipY});
-        mDisplay->PushMotion(x, y);
-        if (i == 0) {
-            mDisplay->PushButton(kButtonLeft, true, x, y);
-        }
-        if (i + 1 == canvasPoints.size()) {
-            mDisplay->PushButton(kButtonLeft, false, x, y);
-        }
-        RunQueued();
-    }
+    const std::vector<std::pair<double, double>> expected = DragThrough(canvasPoints);
     // The zoom of 2 puts the clip points half a canvas pixel apart per pixel.
     EXPECT_NEAR(expected[1].first - expected[0].first, 10.0, 1e-9);
 
@@ -291,24 +296,7 @@ TEST_F(CanvasStrokeTest, TheSmoothingActionsSwitchTheSmoothingOfTheNextStroke) {
     std::vector<std::pair<double, double>> clipPoints;
     auto drag = [&] {
         gTool->calls.clear();
-        clipPoints.clear();
-        for (size_t i = 0; i < corner.size(); ++i) {
-            int32_t x = 0;
-            int32_t y = 0;
-            Screen(corner[i].first, corner[i].second, x, y);
-            double clipX = 0;
-            double clipY = 0;
-            ASSERT_TRUE(mWindow->WindowToClip(x + 0.5, y + 0.5, clipX, clipY));
-            clipPoints.push_back({clipX, clipY});
-            mDisplay->PushMotion(x, y);
-            if (i == 0) {
-                mDisplay->PushButton(kButtonLeft, true, x, y);
-            }
-            if (i + 1 == corner.size()) {
-                mDisplay->PushButton(kButtonLeft, false, x, y);
-            }
-            RunQueued();
-        }
+        clipPoints = DragThrough(corner);
     };
     auto kinds = [] {
         std::string text;
