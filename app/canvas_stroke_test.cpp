@@ -24,6 +24,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/pointer_array.h"
+#include "foundation/user_interaction.h"
 #include "gui/event_routing.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
@@ -44,6 +45,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/shapes/line_smoothing.h"
 #include "tools/shapes/shape.h"
 
@@ -331,6 +333,110 @@ TEST_F(CanvasStrokeTest, TheSmoothingActionsSwitchTheSmoothingOfTheNextStroke) {
     EXPECT_NEAR(gTool->calls.back().y, clipPoints.back().second, 1e-9);
 
     GetDrawSmoothing() = cDrawSmoothing{};
+    FreeActionTable();
+}
+
+// A tool switch by action and the stroke that follows it: the drag goes to the tool of the new kind, the pen the
+// fixture made current draws nothing.
+TEST_F(CanvasStrokeTest, AfterAToolActionTheStrokeGoesToTheNewTool) {
+    struct cFactories {
+        ~cFactories() {
+            RegisterToolFactory(kToolKindOilBrush, nullptr);
+            RegisterToolFactory(kToolKindPencil, nullptr);
+        }
+    } factories;
+    RegisterToolFactory(kToolKindOilBrush, MakeRecordingTool);
+    RegisterToolFactory(kToolKindPencil, MakeRecordingTool);
+    RebuildActionTable();
+    struct cCase {
+        const char* action;
+        int32_t kind;
+    };
+    // The scribbles pen is refused on the image layer and leaves the pencil current; the step back from the pencil in
+    // the brush cycle is the pen.
+    const cCase kCases[] = {{"ToolOil", kToolKindOilBrush},
+                            {"ToolPencil", kToolKindPencil},
+                            {"ToolScribblesPen", kToolKindPencil},
+                            {"PreviousTool", kToolKindPen}};
+    for (const cCase& c : kCases) {
+        SCOPED_TRACE(c.action);
+        auto* before = static_cast<cRecordingTool*>(GetCurrentTool());
+        before->calls.clear();
+        nBase::nUserInteraction::SetWarningHook([](const cWString&, const cWString&) {});
+        RunActionList(c.action);
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+        auto* tool = static_cast<cRecordingTool*>(GetCurrentTool());
+        ASSERT_EQ(GetToolKindNumber(tool), c.kind);
+        tool->calls.clear();
+        DragThrough({{200, 150}, {220, 150}, {240, 170}});
+        EXPECT_EQ(tool->calls.front().kind, 'B');
+        EXPECT_EQ(tool->calls.back().kind, 'E');
+        if (tool != before) {
+            EXPECT_TRUE(before->calls.empty());
+        }
+        EXPECT_STREQ(GetCurrentShape()->key, "freehandline");
+    }
+    FreeActionTable();
+}
+
+namespace {
+
+std::vector<std::pair<double, double>> gBorrowed;
+int32_t gBorrowEnds = 0;
+double gAdjusted = 0.0;
+
+void BorrowCanvas(cShape*, cPenEvent& event) {
+    gBorrowed.push_back({event.x, event.y});
+}
+
+void GiveCanvasBack(cShape*) {
+    gBorrowEnds++;
+}
+
+// The tool's interactive resize: a radius between 1 and 1000000 dragged on the canvas.
+int32_t AdjustRecordedRadius(cPaintContext* ctx, int32_t) {
+    return BeginInteractiveAdjust([](cTool*, double value) { gAdjusted = value; }, ctx->tool, 1.0, 1000000.0, 4.0);
+}
+
+} // namespace
+
+// A callback tool borrows the canvas: the drag reaches its action and not the tool; once it ends, the next drag is a
+// stroke of the tool on the freehand line again.
+TEST_F(CanvasStrokeTest, ACallbackToolBorrowsTheCanvasAndGivesItBack) {
+    gBorrowed.clear();
+    gBorrowEnds = 0;
+    ASSERT_EQ(StartCallbackTool(BorrowCanvas, GiveCanvasBack), 1);
+    const std::vector<std::pair<double, double>> clipPoints = DragThrough({{200, 150}, {220, 150}});
+    EXPECT_TRUE(gTool->calls.empty());
+    ASSERT_FALSE(gBorrowed.empty());
+    EXPECT_NEAR(gBorrowed.front().first, clipPoints.front().first, 1e-9);
+    EXPECT_NEAR(gBorrowed.back().first, clipPoints.back().first, 1e-9);
+
+    // "ShapeAbort" ends it.
+    RebuildActionTable();
+    RunActionList("ShapeAbort");
+    EXPECT_EQ(gBorrowEnds, 1);
+    ASSERT_NE(GetCurrentShape(), nullptr);
+    EXPECT_STREQ(GetCurrentShape()->key, "freehandline");
+    const size_t borrowed = gBorrowed.size();
+    DragThrough({{200, 150}, {220, 150}});
+    EXPECT_EQ(gBorrowed.size(), borrowed);
+    ASSERT_FALSE(gTool->calls.empty());
+    EXPECT_EQ(gTool->calls.front().kind, 'B');
+
+    // "MetaResizeTool": the tool's radius follows a drag 30 canvas pixels (15 clip pixels at zoom 2) long.
+    gTool->AdjustInteractive = AdjustRecordedRadius;
+    gTool->calls.clear();
+    RunActionList("MetaResizeTool");
+    EXPECT_EQ(GetCallbackToolData() != nullptr, true);
+    RunActionList("MetaResizeTool"); // a second one finds the adjust running
+    const std::vector<std::pair<double, double>> drag = DragThrough({{200, 150}, {230, 150}});
+    const double pressX = drag[0].first - 4.0 * 0.7071067811865475;
+    const double pressY = drag[0].second - 4.0 * 0.7071067811865475;
+    EXPECT_NEAR(gAdjusted, std::hypot(drag[1].first - pressX, drag[1].second - pressY), 1e-9);
+    EXPECT_TRUE(gTool->calls.empty());
+    EXPECT_EQ(GetCallbackToolData(), nullptr);
+    EXPECT_STREQ(GetCurrentShape()->key, "freehandline");
     FreeActionTable();
 }
 

@@ -2,10 +2,13 @@
 
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
+#include "app/script_gestures.h"
 #include "app/tool_seams.h"
+#include "app/tool_snapshot.h"
 #include "app/used_tools.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "mainwindow/display_options.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
@@ -19,7 +22,9 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/framework/tool_switching.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
@@ -116,13 +121,20 @@ public:
         nToolKindHooks::Hooks().RefreshToolButtons();
     }
     bool SelectToolKind(int32_t kindNumber) override { return ::SelectToolKind(kindNumber); }
+    bool CheckToolKindForLayer(int32_t kindNumber) override { return CheckKindAllowedOnLayer(kindNumber); }
+    void EndCallbackTool() override { ::EndCallbackTool(); }
+    // A callback tool is known by its action.
+    void* GetCallbackToolOwner() override { return reinterpret_cast<void*>(GetCallbackToolData()); }
     void SelectDrawingMode(int32_t mode) override { ::SelectDrawingMode(mode); }
     // At the end of the run the tools go first, then the kinds with their icons.
     void FreeToolKindImages() override {
         FreeToolKindTools();
         DestroyToolKinds();
     }
-    void FreeToolHistory() override { FreeUsedToolsHistory(); }
+    void FreeToolHistory() override {
+        FreeUsedToolsHistory();
+        ForgetLayerTypeToolStates();
+    }
 };
 
 // What switching tools reads from the main window: the scribbles rule on the current layer, its warning and the main
@@ -145,6 +157,7 @@ public:
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kKindRefusedText));
     }
     void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
+    void EndCallbackTool() override { ::EndCallbackTool(); }
     // A preset used in place of the kind's tool keeps the mode that was in use.
     void SetDrawingMode(uint32_t code) override { ::SetDrawingMode(int32_t(code)); }
     // The tools panel.
@@ -231,6 +244,27 @@ void ShowToolHistoryPopup(cAIRequester* panel, int32_t gadgetId) {
     PopupUsedTools();
 }
 
+// The tool states that scribbles layers and other layers set aside are snapshots of the used-tools history.
+void* CaptureToolState() {
+    return CaptureCurrentTool(nullptr);
+}
+
+void ApplyToolState(void* state) {
+    static_cast<cToolSnapshot*>(state)->Apply();
+}
+
+void FreeToolState(void* state) {
+    delete static_cast<cToolSnapshot*>(state);
+}
+
+bool IsReticuleShown() {
+    return GetDisplayOptions().showReticule != 0;
+}
+
+uint32_t GetReticuleColor() {
+    return GetDisplayOptions().reticuleColor;
+}
+
 cFrameworkSeam gSeam;
 cApplicationNeighbours gNeighbours;
 cApplicationKindHooks gKindHooks;
@@ -258,9 +292,16 @@ void InstallToolFramework() {
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
+    SetUsedToolStateHooks({CaptureToolState, ApplyToolState, FreeToolState});
+    SetAdjustDisplayHooks({IsReticuleShown, GetReticuleColor});
+    InstallScriptToolSeams();
 }
 
 void RemoveToolFramework() {
+    RemoveScriptToolSeams();
+    SetAdjustDisplayHooks({});
+    ForgetLayerTypeToolStates();
+    SetUsedToolStateHooks({});
     RemoveDocumentToolHooks();
     SetReapplyCurrentToolHook(nullptr);
     SetMainPanelHooks({});

@@ -4,6 +4,7 @@
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/stencil_switch.h"
+#include "tools/framework/tool_switching.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -19,6 +20,9 @@ public:
     // A change of the image is named after the shape that drew it.
     cWString GetCurrentShapeName() override { return GetShapeDisplayName(GetCurrentShape()); }
     bool IsStencilDisplayOn() override { return IsPaintStencilOn(); }
+    // A change of the current layer's type (-1: a clip became current, nothing is set aside) exchanges the tool states
+    // of scribbles layers and other layers.
+    void AdaptToolToLayerType(int32_t previousType) override { SwitchToolsForLayerType(previousType); }
 };
 
 cFrameworkToolHooks gHooks;

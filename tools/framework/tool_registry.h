@@ -171,8 +171,9 @@ public:
     virtual void OpenToolBin() {}
     virtual void RefreshToolButtons() {}
 
-    // The current drawing-mode label into the status bar's mode field.
+    // The current drawing-mode label into the status bar's mode field; emptying the field.
     virtual void ShowModeInStatusBar() {}
+    virtual void ClearModeInStatusBar() {}
     // The drawing mode of the current tool becomes the code.
     virtual void SetDrawingMode(uint32_t code) { (void)code; }
 

@@ -20,6 +20,40 @@ constexpr cShapeKey kShapeKeys[] = {
     {"freehandline", SelectFreehandLineShape},
 };
 
+// The temporary paint target: whether one is current, and the shape set aside for it.
+bool gTargetActive = false;
+cShape* gSavedShape = nullptr;
+cShapeSelectionHooks gHooks;
+
+void TellMainPanelTargetActive(bool active) {
+    if (gHooks.setMainPanelTargetActive != nullptr) {
+        gHooks.setMainPanelTargetActive(active);
+    }
+}
+
+void ClearFeedbackOf(cShape* shape) {
+    if (shape->paintContext != nullptr) {
+        shape->paintContext->ClearFeedbackRect();
+    }
+}
+
+// Ends the current target (its record may be freed by its Deactivate) and makes the shape set aside current again.
+void ReturnToSavedShape() {
+    cShape* target = GetCurrentShape();
+    cShape* saved = gSavedShape;
+    gTargetActive = false;
+    gSavedShape = nullptr;
+    if (target != nullptr) {
+        target->HideFeedback(target, nullptr);
+        target->Deactivate(target, nullptr);
+    }
+    if (saved != nullptr) {
+        SetCurrentShape(saved);
+    } else {
+        SetCurrentShapeRecord(nullptr);
+    }
+}
+
 } // namespace
 
 void LeaveCurrentShape(const cWString* arguments) {
@@ -28,13 +62,25 @@ void LeaveCurrentShape(const cWString* arguments) {
         return;
     }
     shape->HideFeedback(shape, arguments);
-    if (shape->paintContext != nullptr) {
-        shape->paintContext->ClearFeedbackRect();
-    }
+    ClearFeedbackOf(shape);
     if (shape->Suspend != nullptr) {
         shape->Suspend(shape);
     }
     shape->Deactivate(shape, arguments);
+    if (!gTargetActive) {
+        return;
+    }
+    // The target is gone; the shape it had set aside is left as well.
+    cShape* saved = gSavedShape;
+    gTargetActive = false;
+    gSavedShape = nullptr;
+    SetCurrentShapeRecord(saved);
+    if (saved != nullptr) {
+        if (saved->Suspend != nullptr) {
+            saved->Suspend(saved);
+        }
+        saved->Deactivate(saved, arguments);
+    }
 }
 
 void RestoreBrushToolForShape(cShape* shape) {
@@ -52,6 +98,9 @@ void RestoreBrushToolForShape(cShape* shape) {
 }
 
 void SetCurrentShape(cShape* shape) {
+    if (gHooks.notifyShapeChange != nullptr) {
+        gHooks.notifyShapeChange();
+    }
     SetCurrentShapeRecord(shape);
     cPaintContext& context = GetMainPaintContext();
     shape->paintContext = &context;
@@ -63,6 +112,69 @@ void SetCurrentShape(cShape* shape) {
     }
     context.RequestRedraw();
     nToolKindHooks::Hooks().ShowModeInStatusBar();
+}
+
+void ActivatePaintTargetEx(cShape* shape, bool announce) {
+    if (announce) {
+        ToolContextChanged(kContextGeneral);
+    }
+    if (shape == nullptr) {
+        if (gTargetActive) {
+            ReturnToSavedShape();
+        }
+        TellMainPanelTargetActive(false);
+        return;
+    }
+    TellMainPanelTargetActive(true);
+    cShape* current = GetCurrentShape();
+    if (gTargetActive) {
+        // A target replaces the one that runs; the shape set aside stays.
+        if (current != nullptr) {
+            current->HideFeedback(current, nullptr);
+            ClearFeedbackOf(current);
+            current->Deactivate(current, nullptr);
+        }
+        SetCurrentShape(shape);
+        return;
+    }
+    if (current != nullptr) {
+        current->HideFeedback(current, nullptr);
+        ClearFeedbackOf(current);
+        if (current->Suspend != nullptr) {
+            current->Suspend(current);
+        }
+    }
+    gSavedShape = current;
+    gTargetActive = true;
+    SetCurrentShape(shape);
+    nToolKindHooks::Hooks().ClearModeInStatusBar();
+}
+
+void ActivatePaintTarget(cShape* shape) {
+    ActivatePaintTargetEx(shape, true);
+}
+
+void EndPaintTarget() {
+    if (gTargetActive) {
+        ToolContextChanged(kContextGeneral);
+        // The announcement may itself have ended the target.
+        if (gTargetActive) {
+            ReturnToSavedShape();
+        }
+    }
+    TellMainPanelTargetActive(false);
+}
+
+bool IsPaintTargetActive() {
+    return gTargetActive;
+}
+
+cShape* GetSavedShape() {
+    return gSavedShape;
+}
+
+void SetShapeSelectionHooks(const cShapeSelectionHooks& hooks) {
+    gHooks = hooks;
 }
 
 cShape* FindShapeByKey(const char* key, int32_t form) {
