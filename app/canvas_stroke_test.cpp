@@ -39,6 +39,8 @@
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
 #include "projectwindow/window_canvas.h"
+#include "script/command_table.h"
+#include "script/script_files.h"
 #include "shell/input_queue.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/internal/brush_reference_model.h"
@@ -438,6 +440,50 @@ TEST_F(CanvasStrokeTest, ACallbackToolBorrowsTheCanvasAndGivesItBack) {
     EXPECT_EQ(GetCallbackToolData(), nullptr);
     EXPECT_STREQ(GetCurrentShape()->key, "freehandline");
     FreeActionTable();
+}
+
+// A canvas-driven script: armed on a callback tool, a click runs it with the point, and its command switches the
+// tool; the script stays armed until it is stopped, and then a drag is a stroke of the tool it chose.
+TEST_F(CanvasStrokeTest, AClickRunsTheArmedScriptWhoseCommandSwitchesTheTool) {
+    static std::vector<std::string> runs;
+    runs.clear();
+    struct cRestore {
+        ~cRestore() {
+            SetCommandHandler("cv_warn", kept);
+            RegisterToolFactory(kToolKindOilBrush, nullptr);
+        }
+        tCommandHandler kept = nullptr;
+    } restore;
+    // A stand-in for a tool command: it records its argument and selects the oil brush.
+    restore.kept = SetCommandHandler("cv_warn", [](cCommandContext&, const cWString& arguments) {
+        runs.push_back(Narrow(arguments));
+        SelectToolKind(kToolKindOilBrush);
+    });
+    RegisterToolFactory(kToolKindOilBrush, MakeRecordingTool);
+    auto* pen = static_cast<cRecordingTool*>(GetCurrentTool());
+    const std::string script = mBase + "/point.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "param point\ncv_warn 7\n"));
+
+    RunScriptFile(PathOf(script));
+    ASSERT_EQ(GetScriptCallbackKind(), kScriptPoint);
+    ASSERT_NE(GetCallbackToolData(), nullptr);
+    DragThrough({{200, 150}});
+    EXPECT_EQ(runs, std::vector<std::string>{"7"});
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindOilBrush);
+    EXPECT_TRUE(pen->calls.empty());
+    // The command ended the callback tool; the run armed the script again.
+    EXPECT_EQ(GetScriptCallbackKind(), kScriptPoint);
+    EXPECT_NE(GetCallbackToolData(), nullptr);
+
+    StopScriptCallbackTool();
+    EXPECT_EQ(GetScriptCallbackKind(), -1);
+    EXPECT_EQ(GetCallbackToolData(), nullptr);
+    ASSERT_STREQ(GetCurrentShape()->key, "freehandline");
+    auto* oil = static_cast<cRecordingTool*>(GetCurrentTool());
+    DragThrough({{200, 150}, {220, 150}});
+    EXPECT_EQ(runs.size(), 1u);
+    ASSERT_FALSE(oil->calls.empty());
+    EXPECT_EQ(oil->calls.front().kind, 'B');
 }
 
 // The airbrush of radius 20 (as "cv_airbrush 20" sets it) is the current tool, and pen samples with pressure reach

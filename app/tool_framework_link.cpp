@@ -153,6 +153,7 @@ public:
         const bool scribblesKind = number == kToolKindScribblesPen || number == kToolKindScribblesEraser;
         return IsScribblesLayerCurrent() == scribblesKind;
     }
+    bool IsScribblesLayerCurrent() override { return ::IsScribblesLayerCurrent(); }
     void WarnKindRefused() override {
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kKindRefusedText));
     }

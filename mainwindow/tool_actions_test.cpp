@@ -1,5 +1,5 @@
 // The tool rows of the action table run through the dispatcher on the tool registry: the brush cycle steps between the
-// kinds whose tools exist; a brush row whose kind is not in the program yet says so; the used-tools row runs the
+// kinds whose tools exist; a brush row selects its kind under the scribbles rule; the used-tools row runs the
 // application's history.
 #include <gtest/gtest.h>
 
@@ -88,18 +88,26 @@ TEST_F(ToolActions, WithoutACurrentToolTheCycleDoesNothing) {
     EXPECT_EQ(gInfoBar, u"");
 }
 
-TEST_F(ToolActions, BrushRowsAnswerThatTheyAreNotAvailableYet) {
-    ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
-    RunActionList("ToolPen");
-    EXPECT_EQ(gInfoBar, u"ToolPen: not available yet");
-    EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
-}
-
-TEST_F(ToolActions, ToolAirBrushMakesTheAirbrushCurrent) {
-    ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
-    RunActionList("ToolAirBrush");
-    EXPECT_EQ(CurrentKind(), kToolKindAirbrush);
-    EXPECT_EQ(gInfoBar, u"");
+TEST_F(ToolActions, BrushRowsSelectTheirKinds) {
+    struct cCase {
+        const char* action;
+        int32_t kind; // the current kind afterwards
+    };
+    const cCase kCases[] = {
+        {"ToolAirBrush", kToolKindAirbrush},
+        {"ToolWet", kToolKindWetBrush},
+        {"ToolOil", kToolKindOilBrush},
+        // The pen and the scribbles eraser make no tool here: the current one stays, and nothing says a row is
+        // missing.
+        {"ToolPen", kToolKindOilBrush},
+        {"ToolScribblesEraser", kToolKindOilBrush},
+    };
+    for (const cCase& c : kCases) {
+        ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
+        RunActionList(c.action);
+        EXPECT_EQ(CurrentKind(), c.kind) << c.action;
+        EXPECT_EQ(gInfoBar, u"") << c.action;
+    }
 }
 
 } // namespace

@@ -178,11 +178,13 @@ public:
     virtual void SetDrawingMode(uint32_t code) { (void)code; }
 
     // The scribbles rule: a scribbles layer accepts only the scribbles pen and eraser, every other layer every kind
-    // but those two. True when the current layer accepts the kind. The refusal's warning (text 11024511).
+    // but those two. True when the current layer accepts the kind; whether it is a scribbles layer. The refusal's
+    // warning (text 11024511).
     virtual bool IsKindAllowedOnLayer(int32_t number) {
         (void)number;
         return true;
     }
+    virtual bool IsScribblesLayerCurrent() { return false; }
     virtual void WarnKindRefused() {}
     // Ends a temporary callback tool; selects a main-panel entry by its shape type.
     virtual void EndCallbackTool() {}

@@ -35,9 +35,8 @@ int32_t LastBrushNumber() {
     return last != nullptr ? last->number : -1;
 }
 
-// The scribbles layer is the one layer that accepts the scribbles pen.
 bool IsScribblesLayer() {
-    return nToolKindHooks::Hooks().IsKindAllowedOnLayer(kToolKindScribblesPen);
+    return nToolKindHooks::Hooks().IsScribblesLayerCurrent();
 }
 
 void* SaveState() {

@@ -56,6 +56,7 @@ public:
         const bool scribblesKind = number == kToolKindScribblesPen || number == kToolKindScribblesEraser;
         return scribblesLayer == scribblesKind;
     }
+    bool IsScribblesLayerCurrent() override { return scribblesLayer; }
     void WarnKindRefused() override { gLog.push_back("warn"); }
     void EndCallbackTool() override { gLog.push_back("end"); }
     void SelectMainPanelEntry(int32_t type) override { gLog.push_back("entry:" + std::to_string(type)); }
