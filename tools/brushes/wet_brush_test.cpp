@@ -211,6 +211,19 @@ TEST_F(cWetBrushTest, StrokesAlongAndBeyondTheEdgesReadOnlyTheImage) {
     ExpectLayer([&](int32_t, int32_t) { return mPaper; });
 }
 
+// The hover preview keeps an aspect factor of 0 as 0, where the template's takes it as 1.
+TEST_F(cWetBrushTest, TheHoverPreviewKeepsAZeroAspect) {
+    Parse(mBrush, u"caspect 10;");
+    Context().tool = mBrush;
+    const cPenEvent lifted = Sample(100.5, 100.5, 0.0);
+    ASSERT_EQ(Params().ConAspect->Evaluate(lifted), 0.0);
+    mBrush->Hover(&Context(), lifted, 0);
+    EXPECT_EQ(Params().aspectFactor, 0.0);
+    BrushShowDabPreview(&Context(), lifted, 0);
+    EXPECT_EQ(Params().aspectFactor, 1.0);
+    ExpectLayer([&](int32_t, int32_t) { return mPaper; });
+}
+
 // The Dab slot reads the size first: a size of 0 places nothing, even for a first dab, and keeps the last sample.
 TEST_F(cWetBrushTest, ADabOfSizeZeroKeepsTheLastSample) {
     Parse(mBrush, u"csize 10;");
