@@ -118,6 +118,8 @@
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/eraser.h"
+#include "tools/brushes/wet_brush.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -849,6 +851,8 @@ int32_t RunInitialisationPhase() {
     InstallClipAndEditSeams();
     InstallToolFramework();
     RegisterAirbrushTool();
+    RegisterEraserTool();
+    RegisterWetBrushTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

@@ -64,6 +64,14 @@ void CvAirbrush(cCommandContext& context, const cWString& arguments) {
     SelectBrushCommand(kToolKindAirbrush, context, arguments);
 }
 
+void CvEraser(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindEraser, context, arguments);
+}
+
+void CvWetBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindWetBrush, context, arguments);
+}
+
 // The power as the settings text "power %f": the brush's power key takes its integer part.
 void CvAirPower(cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
@@ -86,4 +94,8 @@ void InstallBrushCommands() {
     SetCommandHandler("cv_airbrush", CvAirbrush);
     SetCommandHandler("cv_airpen", CvAirbrush);
     SetCommandHandler("cv_airpower", CvAirPower);
+    SetCommandHandler("cv_eraserbrush", CvEraser);
+    SetCommandHandler("cv_eraser", CvEraser);
+    SetCommandHandler("cv_wetbrush", CvWetBrush);
+    SetCommandHandler("cv_wet", CvWetBrush);
 }

@@ -95,11 +95,20 @@ TEST_F(ToolActions, BrushRowsAnswerThatTheyAreNotAvailableYet) {
     EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
 }
 
-TEST_F(ToolActions, ToolAirBrushMakesTheAirbrushCurrent) {
-    ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
-    RunActionList("ToolAirBrush");
-    EXPECT_EQ(CurrentKind(), kToolKindAirbrush);
-    EXPECT_EQ(gInfoBar, u"");
+TEST_F(ToolActions, TheBrushRowsMakeTheirBrushCurrent) {
+    RegisterToolFactory(kToolKindEraser, MakePlainTool);
+    const struct {
+        const char* action;
+        int32_t kind;
+    } kCases[] = {{"ToolAirBrush", kToolKindAirbrush}, {"ToolWet", kToolKindWetBrush}, {"ToolEraser", kToolKindEraser}};
+    for (const auto& c : kCases) {
+        ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
+        RunActionList(c.action);
+        EXPECT_EQ(CurrentKind(), c.kind) << c.action;
+        EXPECT_EQ(gInfoBar, u"") << c.action;
+    }
+    FreeToolKindTools();
+    RegisterToolFactory(kToolKindEraser, nullptr);
 }
 
 } // namespace

@@ -75,7 +75,6 @@ constexpr int32_t kFieldX = 70;
 constexpr int32_t kFieldWidth = 56;
 constexpr int32_t kSliderX = 128;
 constexpr int32_t kSliderWidth = 60;
-constexpr int32_t kPanelHeight = kBrushPanelHeight;
 
 constexpr int32_t kPercentMin = 1;
 constexpr int32_t kPercentMax = 100;
@@ -116,6 +115,33 @@ double ClampRadius(double value) {
                                        : (value > kBrushMaximumRadius ? kBrushMaximumRadius : value);
 }
 
+const cBrushPanelForm& FormOf(const cBrushTool* brush) {
+    return brush->brush.panelForm != nullptr ? *brush->brush.panelForm : kAirbrushPanelForm;
+}
+
+// The airbrush's number of a gadget of the brush's panel, which the handlers below test; 0 for a number the panel
+// does not have.
+int32_t CommonGadget(const cBrushTool* brush, int32_t gadget) {
+    const cBrushPanelForm& form = FormOf(brush);
+    if (gadget == form.stepLabel) {
+        return kBrushPanelStepLabel;
+    }
+    if (gadget == form.stepField) {
+        return kBrushPanelStepField;
+    }
+    if (gadget == form.stepSlider) {
+        return kBrushPanelStepSlider;
+    }
+    if (gadget == kBrushPanelStepLabel || gadget == kBrushPanelStepField || gadget == kBrushPanelStepSlider) {
+        return 0;
+    }
+    if (!form.gradientRow && (gadget == kBrushPanelGradientLabel || gadget == kBrushPanelGradientCheck ||
+                              gadget == kBrushPanelGradientButton)) {
+        return 0;
+    }
+    return gadget;
+}
+
 void AddValueRow(cAIRequester* panel, int32_t row, int32_t label, uint32_t labelText, int32_t button, int32_t field,
                  int32_t slider, uint32_t fieldHelp, uint32_t suffix) {
     panel->AddTextAligned(label, Row(row, kLabelX, kLabelWidth), Text(labelText), 0);
@@ -147,22 +173,25 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
     AddValueRow(panel, 4, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
                 kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
     // The step row: label, switch, field, slider.
-    panel->AddTextAligned(kBrushPanelStepLabel, Row(5, kLabelX, kLabelWidth), Text(kTextStep), 0);
+    const cBrushPanelForm& form = FormOf(brush);
+    panel->AddTextAligned(form.stepLabel, Row(5, kLabelX, kLabelWidth), Text(kTextStep), 0);
     panel->AddToggleGadget(kBrushPanelStepCheck, Row(5, kButtonX, kButtonWidth), cWString(), brush->brush.StepOn != 0);
     panel->SetGadgetHelp(kBrushPanelStepCheck, Text(kHelpStep), cWString());
-    panel->AddStringGadget(kBrushPanelStepField, Row(5, kFieldX, kFieldWidth), cWString());
-    panel->SetStringGadgetSuffix(kBrushPanelStepField, Text(kTextPercent));
-    panel->AddGadgetKind14(kBrushPanelStepSlider, Row(5, kSliderX, kSliderWidth), cWString());
-    panel->SetGadgetHelp(kBrushPanelStepSlider, Text(kHelpStepSlider), cWString());
+    panel->AddStringGadget(form.stepField, Row(5, kFieldX, kFieldWidth), cWString());
+    panel->SetStringGadgetSuffix(form.stepField, Text(kTextPercent));
+    panel->AddGadgetKind14(form.stepSlider, Row(5, kSliderX, kSliderWidth), cWString());
+    panel->SetGadgetHelp(form.stepSlider, Text(kHelpStepSlider), cWString());
     panel->AddTextAligned(kBrushPanelDryLabel, Row(6, kLabelX, kLabelWidth), Text(kTextDry), 0);
     panel->AddToggleGadget(kBrushPanelDryCheck, Row(6, kButtonX, kButtonWidth), cWString(), brush->brush.Dry != 0);
     panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
-    panel->AddTextAligned(kBrushPanelGradientLabel, Row(7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
-    panel->AddToggleGadget(kBrushPanelGradientCheck, Row(7, kButtonX, kButtonWidth), cWString(),
-                           brush->usesGradient != 0);
-    panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
-    panel->AddButton(kBrushPanelGradientButton, Row(7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
-    panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
+    if (form.gradientRow) {
+        panel->AddTextAligned(kBrushPanelGradientLabel, Row(7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
+        panel->AddToggleGadget(kBrushPanelGradientCheck, Row(7, kButtonX, kButtonWidth), cWString(),
+                               brush->usesGradient != 0);
+        panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
+        panel->AddButton(kBrushPanelGradientButton, Row(7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
+        panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
+    }
     panel->AddActionButton(kBrushPanelResetButton, Row(6, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
     panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
 }
@@ -226,28 +255,29 @@ int32_t WrapAngle(int32_t angle) {
     return angle;
 }
 
-void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
+// gadget: the airbrush's number of the entered gadget; field: its number in the brush's panel.
+void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget, int32_t field) {
     cBrushParams& p = brush->brush;
     switch (gadget) {
     case kBrushPanelSizeField:
-        p.Radius = ClampRadius(FieldReal(panel, gadget));
+        p.Radius = ClampRadius(FieldReal(panel, field));
         break;
     case kBrushPanelPowerField:
-        p.Power = ClampPercent(FieldInteger(panel, gadget));
+        p.Power = ClampPercent(FieldInteger(panel, field));
         break;
     case kBrushPanelOpacityField:
-        p.Opacity = ClampPercent(FieldInteger(panel, gadget));
+        p.Opacity = ClampPercent(FieldInteger(panel, field));
         BuildOpacityTable(brush);
         CommitPendingStroke(brush);
         break;
     case kBrushPanelAspectField:
-        p.Aspect = ClampPercent(FieldInteger(panel, gadget));
+        p.Aspect = ClampPercent(FieldInteger(panel, field));
         break;
     case kBrushPanelAngleField:
-        p.Angle = WrapAngle(FieldInteger(panel, gadget));
+        p.Angle = WrapAngle(FieldInteger(panel, field));
         break;
     case kBrushPanelStepField: {
-        const double step = FieldReal(panel, gadget);
+        const double step = FieldReal(panel, field);
         p.StepVal = step < 0.0 ? 0.0 : step;
         break;
     }
@@ -408,10 +438,12 @@ void RefreshBrushPanel(cBrushTool* brush) {
     cAIRequester::SetStringGadgetText(panel, kBrushPanelOpacityField, cWString::Format(u"%d", p.Opacity));
     cAIRequester::SetStringGadgetText(panel, kBrushPanelAspectField, cWString::Format(u"%d", p.Aspect));
     cAIRequester::SetStringGadgetText(panel, kBrushPanelAngleField, cWString::Format(u"%d", p.Angle));
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelStepField, cWString::Format(u"%.2f", p.StepVal));
+    cAIRequester::SetStringGadgetText(panel, FormOf(brush).stepField, cWString::Format(u"%.2f", p.StepVal));
     cAIRequester::SelectGadget(panel, kBrushPanelStepCheck, p.StepOn != 0);
     cAIRequester::SelectGadget(panel, kBrushPanelDryCheck, p.Dry != 0);
-    cAIRequester::SelectGadget(panel, kBrushPanelGradientCheck, brush->usesGradient != 0);
+    if (FormOf(brush).gradientRow) {
+        cAIRequester::SelectGadget(panel, kBrushPanelGradientCheck, brush->usesGradient != 0);
+    }
 }
 
 void BrushBuildPanel(cPaintContext* ctx) {
@@ -426,7 +458,7 @@ void BrushBuildPanel(cPaintContext* ctx) {
         return;
     }
     nToolKindHooks::Hooks().CloseProfileEditor();
-    cAIRequester* panel = OpenBrushPanel(kPanelHeight, BrushPanelEvent, brush);
+    cAIRequester* panel = OpenBrushPanel(FormOf(brush).height, BrushPanelEvent, brush);
     if (panel == nullptr) {
         return;
     }
@@ -455,10 +487,11 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     case kEventFieldEdited:
         // Whole-number fields keep digits only, the real ones digits and points.
         if (auto* edit = static_cast<cStringChangeRecord*>(data); edit != nullptr) {
-            if (edit->gadget == kBrushPanelAspectField || edit->gadget == kBrushPanelAngleField ||
-                edit->gadget == kBrushPanelPowerField || edit->gadget == kBrushPanelOpacityField) {
+            const int32_t gadget = CommonGadget(brush, edit->gadget);
+            if (gadget == kBrushPanelAspectField || gadget == kBrushPanelAngleField ||
+                gadget == kBrushPanelPowerField || gadget == kBrushPanelOpacityField) {
                 KeepDigits(edit->text);
-            } else if (edit->gadget == kBrushPanelSizeField || edit->gadget == kBrushPanelStepField) {
+            } else if (gadget == kBrushPanelSizeField || gadget == kBrushPanelStepField) {
                 KeepUnsignedReal(edit->text);
             }
         }
@@ -481,9 +514,9 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             return 1;
         }
         if (code == kEventReleased) {
-            FieldEntered(panel, brush, pointer->gadget);
+            FieldEntered(panel, brush, CommonGadget(brush, pointer->gadget), pointer->gadget);
         } else {
-            SliderMoved(brush, pointer->gadget, pointer->value);
+            SliderMoved(brush, CommonGadget(brush, pointer->gadget), pointer->value);
         }
         RebuildDabMask(brush, 1.0, 1.0, 1.0);
         UpdateSpacing(brush);

@@ -45,6 +45,18 @@ inline constexpr int32_t kBrushPanelResetButton = 60;
 // The panel's height in interface units.
 inline constexpr int32_t kBrushPanelHeight = 254;
 
+// What differs between the brushes' panels: the height, whether the gradient row is there, and the numbers of the
+// step row's label, field and slider. A brush's `panelForm` points at its form; without one it has the airbrush's.
+struct cBrushPanelForm {
+    int32_t height;
+    bool gradientRow;
+    int32_t stepLabel;
+    int32_t stepField;
+    int32_t stepSlider;
+};
+inline constexpr cBrushPanelForm kAirbrushPanelForm = {kBrushPanelHeight, true, kBrushPanelStepLabel,
+                                                       kBrushPanelStepField, kBrushPanelStepSlider};
+
 // The BuildPanel slot of the dab brushes: raises the tools panel when the brush's panel is open; otherwise opens the
 // panel in the tools panel, titles it and lays out the gadgets with the brush's values. Nothing more when no panel
 // can be opened.

@@ -228,6 +228,10 @@ bool RebuildDabMask(cBrushTool* brush, double sizeFactor, double aspectFactor, d
 
 void BuildOpacityTable(cBrushTool* brush) {
     cBrushParams& p = brush->brush;
+    if (p.fillOpacityTable != nullptr) {
+        p.fillOpacityTable(brush);
+        return;
+    }
     for (int32_t i = 0; i < 256; ++i) {
         p.opacityTable[i] = uint8_t(std::clamp(i * p.Opacity / 100, 0, 255));
     }
@@ -364,6 +368,8 @@ cTool* BrushClone(const cTool* tool) {
     p.StepVal = s.StepVal;
     p.walkCarried = s.walkCarried;
     p.defaults = s.defaults;
+    p.fillOpacityTable = s.fillOpacityTable;
+    p.panelForm = s.panelForm;
     p.ConAspect = CopyConnection(s.ConAspect);
     p.ConAngle = CopyConnection(s.ConAngle);
     p.ConPower = CopyConnection(s.ConPower);
@@ -427,6 +433,10 @@ void BrushCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t widt
 
 void BrushShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
+    ShowBrushDabPreview(ctx, sample, true);
+}
+
+void ShowBrushDabPreview(cPaintContext* ctx, const cPenEvent& sample, bool zeroAspectIsOne) {
     if (IsBrushDrawDisplayed()) {
         return;
     }
@@ -434,7 +444,7 @@ void BrushShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t fl
     cBrushParams& p = brush->brush;
     const double size = Evaluate(p.ConSize, sample);
     double aspect = Evaluate(p.ConAspect, sample);
-    if (aspect == 0.0) {
+    if (aspect == 0.0 && zeroAspectIsOne) {
         aspect = 1.0;
     }
     const double angle = Evaluate(p.ConAngle, sample);

@@ -18,6 +18,8 @@ class cPaintContext;
 class cProfile;
 class cRGBABlock;
 class cWString;
+struct cBrushPanelForm;
+struct cBrushTool;
 
 // The drawing modes the engine treats itself: erase (the composition of a dry-erase stroke) and healing.
 inline constexpr uint32_t kBrushEraseMode = 6;
@@ -80,6 +82,10 @@ struct cBrushParams {
     double* walkCarried = nullptr;
     // What ResetDefaults restores.
     cBrushDefaults defaults;
+    // A brush kind's own filling of the opacity table (BuildOpacityTable runs it); null: the engine's.
+    void (*fillOpacityTable)(cBrushTool* brush) = nullptr;
+    // The options panel's layout and gadget numbers; null: the airbrush's.
+    const cBrushPanelForm* panelForm = nullptr;
 };
 
 struct cBrushTool : cTool {
@@ -112,7 +118,7 @@ void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults);
 // Deletes the old mask, records the factors and builds the mask of the settings and the factors at the current
 // clip's pixel aspect; false (no mask) when it cannot be made.
 bool RebuildDabMask(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor);
-// Entry i = i x Opacity / 100 in integer arithmetic.
+// Entry i = i x Opacity / 100 in integer arithmetic, or the brush kind's own table when it has one.
 void BuildOpacityTable(cBrushTool* brush);
 // StepVal x Radius x 0.01 when StepOn is set, else 0.
 void UpdateSpacing(cBrushTool* brush);
@@ -144,6 +150,9 @@ cMask16Block* BrushGetDabMask(cTool* tool);
 int32_t BrushGetLabel(cTool* tool, char* buffer, int32_t size);
 void BrushCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height);
 void BrushShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
+// The hover preview's body; zeroAspectIsOne: an aspect factor of exactly 0 counts as 1 (the template's rule), else it
+// stays 0.
+void ShowBrushDabPreview(cPaintContext* ctx, const cPenEvent& sample, bool zeroAspectIsOne);
 void BrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
 void BrushBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
 void BrushEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);

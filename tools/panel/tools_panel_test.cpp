@@ -22,6 +22,8 @@
 #include "shell/main_window.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/brushes/eraser.h"
+#include "tools/brushes/wet_brush.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/internal/paint_context_test_support.h"
@@ -305,6 +307,52 @@ TEST_F(ToolsPanelTest, SwitchingToolsRebuildsThePanel) {
     EXPECT_EQ(GetCurrentTool(), mBrush);
     EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
     EXPECT_EQ(pencil->brush.panel, nullptr);
+}
+
+// The eraser's panel has no gradient row and is lower; the wet brush numbers its step row label 41, field 42, slider
+// 43. Each panel's events reach its settings under its own numbers.
+TEST_F(ToolsPanelTest, TheEraserAndTheWetBrushNumberTheirOwnPanels) {
+    RegisterEraserTool();
+    RegisterWetBrushTool();
+    ShowToolPanel();
+    const int32_t airbrushHeight = GetToolsPanelWindow()->mHeight;
+
+    ASSERT_TRUE(SelectToolKind(kToolKindEraser));
+    auto* eraser = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_EQ(eraser->brush.panel, GetToolsPanelArea());
+    EXPECT_LT(GetToolsPanelWindow()->mHeight, airbrushHeight);
+    for (const int32_t gadget : {kBrushPanelGradientLabel, kBrushPanelGradientCheck, kBrushPanelGradientButton}) {
+        EXPECT_FALSE(GetToolsPanelArea()->HasGadget(gadget)) << gadget;
+    }
+    EXPECT_EQ(Field(kBrushPanelSizeField), "20.00");
+    EXPECT_EQ(Field(kBrushPanelStepField), "12.50");
+    Enter(kBrushPanelStepField, u"30");
+    EXPECT_EQ(eraser->brush.StepVal, 30.0);
+    Send(kEventReleased, kBrushPanelGradientCheck);
+    EXPECT_EQ(eraser->usesGradient, 0);
+
+    ASSERT_TRUE(SelectToolKind(kToolKindWetBrush));
+    auto* wet = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_EQ(wet->brush.panel, GetToolsPanelArea());
+    EXPECT_EQ(GetToolsPanelWindow()->mHeight, airbrushHeight);
+    EXPECT_TRUE(GetToolsPanelArea()->HasGadget(kBrushPanelGradientButton));
+    EXPECT_EQ(Field(42), "12.50");
+    Send(kEventValueStep, 43, 2);
+    EXPECT_EQ(wet->brush.StepVal, 13.5);
+    Enter(42, u"20");
+    EXPECT_EQ(wet->brush.StepVal, 20.0);
+    EXPECT_EQ(Field(42), "20.00");
+    // 41 is the wet brush's label: releasing it changes nothing.
+    Send(kEventReleased, 41);
+    EXPECT_EQ(wet->brush.StepVal, 20.0);
+    // An opacity entered refills the wet table.
+    Enter(kBrushPanelOpacityField, u"100");
+    EXPECT_EQ(wet->brush.opacityTable[170], 200);
+    EXPECT_EQ(wet->brush.opacityTable[255], 115);
+
+    FreeToolKindTools();
+    RegisterToolFactory(kToolKindEraser, nullptr);
+    RegisterToolFactory(kToolKindWetBrush, nullptr);
 }
 
 TEST_F(ToolsPanelTest, ClosingHidesTheWindowAndForgetsThePanel) {
