@@ -118,6 +118,8 @@
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -849,6 +851,8 @@ int32_t RunInitialisationPhase() {
     InstallClipAndEditSeams();
     InstallToolFramework();
     RegisterAirbrushTool();
+    RegisterPencilTool();
+    RegisterMechanicalPencilTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

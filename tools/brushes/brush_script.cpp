@@ -130,7 +130,8 @@ cWString BackupLine(cBrushTool* brush, const cBrushScriptForm& form) {
     return line;
 }
 
-void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) {
+void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer,
+               const cBrushScriptForm& form) {
     cBrushParams& p = brush->brush;
     if (KeyIsWord(key, u"reset")) {
         brush->ResetDefaults(brush);
@@ -181,7 +182,7 @@ void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cW
         brush->usesGradient = ReadInt(value) != 0 ? 1 : 0;
         GetMainPaintContext().FlushDirtyRect();
         ToolContextChanged(kContextGradient);
-    } else {
+    } else if (form.ownPair == nullptr || !form.ownPair(brush, key, value, answer)) {
         for (const cConnectionKey& c : kConnectionKeys) {
             const bool text = KeyIs(key, c.key, 8);
             if (!text && !KeyIs(key, c.wordKey, 8)) {
@@ -221,7 +222,7 @@ void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString
     }
 
     if (text.EqualsNoCase(u"backup")) {
-        answer = BackupLine(brush, form);
+        answer = form.backupLine != nullptr ? form.backupLine(brush) : BackupLine(brush, form);
         return;
     }
 
@@ -231,7 +232,7 @@ void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString
         text = ExtractQuotedWord(text, key);
         text = ExtractQuotedWord(text, value);
         if (!key.IsEmpty()) {
-            ApplyPair(brush, key, value, answer);
+            ApplyPair(brush, key, value, answer, form);
         }
     }
     RebuildDabMask(brush, 1.0, 1.0, 1.0);

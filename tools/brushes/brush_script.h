@@ -15,6 +15,11 @@ struct cBrushScriptForm {
     const char16_t* backupName;
     // The upper limit of the radius given as a leading number (the key "size" allows up to 1,000,000).
     double leadingRadiusMaximum;
+    // A brush's own keys, tried when none of the keys below matched: true when the key was the brush's (its answer
+    // appended). Null: none.
+    bool (*ownPair)(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) = nullptr;
+    // The brush's own answer to "backup"; null: the line below.
+    cWString (*backupLine)(cBrushTool* brush) = nullptr;
 };
 
 // Empties the answer and reads the arguments: the leading number, "backup", or pairs of a key and a value (words as
