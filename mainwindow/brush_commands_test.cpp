@@ -9,6 +9,8 @@
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -50,6 +52,8 @@ protected:
         mHooks.modes.clear();
         nToolKindHooks::InstallHooks(&mHooks);
         RegisterAirbrushTool();
+        RegisterPencilTool();
+        RegisterMechanicalPencilTool();
         RegisterToolFactory(kToolKindPen, MakePlainTool);
         InstallBrushCommands();
         ActivateToolKind(kToolKindPen, kActivateSwitch);
@@ -57,12 +61,15 @@ protected:
         GetCurrentTool()->drawingMode = 7;
     }
     void TearDown() override {
-        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower"}) {
+        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_pencil", "cv_chalk", "cv_propelling",
+                                 "cv_point", "cv_pointpower"}) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
         RegisterToolFactory(kToolKindPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         GetMainPaintContext() = cPaintContext{};
@@ -123,6 +130,39 @@ TEST_F(BrushCommandsTest, BackupNamesTheAirbrushWhicheverNameWasUsed) {
     EXPECT_EQ(Run(backup.c_str()).substr(0, 23), u"mode \"7\" size 3.000000 ");
     EXPECT_EQ(Airbrush()->Radius, 100.0);
     EXPECT_EQ(Airbrush()->Angle, 0);
+}
+
+// The pencil's and the mechanical pencil's commands make their kind current, take over the drawing mode and answer
+// what the settings held; the power command hands the mechanical pencil a power pair.
+TEST_F(BrushCommandsTest, ThePencilCommandsMakeTheirKindCurrent) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        int32_t kind;
+        int32_t power;
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_pencil grain 5 power 40", u"grain 0 power 75 ", kToolKindPencil, 40},
+        {u"cv_chalk 12", u"size 5.00 ", kToolKindPencil, 75},
+        {u"cv_propelling power 40 size 9", u"power 100 ", kToolKindMechanicalPencil, 40},
+        {u"cv_point aalia 1", u"aaliasing 0 ", kToolKindMechanicalPencil, 100},
+        {u"cv_pointpower 55.9", u"power 100 ", kToolKindMechanicalPencil, 55},
+        {u"cv_pointpower 0", u"power 100 ", kToolKindMechanicalPencil, 1},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cTool* tool = GetCurrentTool();
+        ASSERT_EQ(GetToolKindNumber(tool), c.kind);
+        EXPECT_EQ(tool->drawingMode, 7u);
+        const int32_t power = c.kind == kToolKindPencil ? static_cast<cBrushTool*>(tool)->brush.Power
+                                                        : static_cast<cMechanicalPencilTool*>(tool)->pencil.Power;
+        EXPECT_EQ(power, c.power);
+    }
+    EXPECT_EQ(Run(u"cv_chalk backup").substr(0, 20), u"cv_pencil mode \"7\" s");
+    EXPECT_EQ(Run(u"cv_point backup").substr(0, 35), u"cv_propelling mode \"7\" power 1 opac");
 }
 
 TEST_F(BrushCommandsTest, WithoutACurrentToolTheAirbrushKeepsItsOwnMode) {
