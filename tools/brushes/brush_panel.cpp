@@ -188,12 +188,12 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
     panel->AddToggleGadget(kBrushPanelDryCheck, Row(top + 6, kButtonX, kButtonWidth), cWString(),
                            brush->brush.Dry != 0);
     panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
-    panel->AddTextAligned(kBrushPanelGradientLabel, Row(top + 7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
+    panel->AddTextAligned(form.gradientLabel, Row(top + 7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
     panel->AddToggleGadget(kBrushPanelGradientCheck, Row(top + 7, kButtonX, kButtonWidth), cWString(),
                            brush->usesGradient != 0);
     panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
-    panel->AddButton(kBrushPanelGradientButton, Row(top + 7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
-    panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
+    panel->AddButton(form.gradientButton, Row(top + 7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
+    panel->SetGadgetHelp(form.gradientButton, Text(kHelpGradientButton), cWString());
     panel->AddActionButton(kBrushPanelResetButton, Row(top + 6, kFieldX, kFieldWidth + kSliderWidth + 2),
                            Text(kTextReset));
     panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));

@@ -47,8 +47,8 @@ inline constexpr int32_t kBrushPanelResetButton = 60;
 inline constexpr int32_t kBrushPanelHeight = 254;
 
 // What differs between the dab brushes' panels; a brush points cBrushParams::panelForm at one (null: the airbrush's
-// panel). A choice row (a label and a button that pops the choices) may stand above the size row, and the step row
-// may be numbered otherwise.
+// panel). A choice row (a label and a button that pops the choices) may stand above the size row, and the step and
+// gradient rows may be numbered otherwise.
 struct cBrushPanelForm {
     int32_t height = kBrushPanelHeight;
     int32_t choiceLabel = 0; // 0: no choice row
@@ -63,6 +63,8 @@ struct cBrushPanelForm {
     int32_t stepCheck = kBrushPanelStepCheck;
     int32_t stepField = kBrushPanelStepField;
     int32_t stepSlider = kBrushPanelStepSlider;
+    int32_t gradientLabel = kBrushPanelGradientLabel;
+    int32_t gradientButton = kBrushPanelGradientButton;
 };
 
 // The BuildPanel slot of the dab brushes: raises the tools panel when the brush's panel is open; otherwise opens the

@@ -83,6 +83,8 @@ cBrushPanelForm MakePanelForm() {
     form.stepCheck = 40;
     form.stepField = 42;
     form.stepSlider = 43;
+    form.gradientLabel = 53;
+    form.gradientButton = 54;
     return form;
 }
 

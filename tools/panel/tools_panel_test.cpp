@@ -218,7 +218,7 @@ TEST_F(ToolsPanelTest, FieldsAndSlidersWriteTheSettingsWithTheirLimits) {
 }
 
 // The pencil's panel: the grain choice above the size row, and the step row numbered label 41, switch 40, field 42,
-// arrows 43; the opacity is filled in reals.
+// arrows 43, and the gradient button 54; the opacity is filled in reals.
 TEST_F(ToolsPanelTest, ThePencilsPanelHasItsGrainRowAndItsStepRow) {
     RegisterPencilTool();
     ActivateToolKind(kToolKindPencil, kActivateForced);
@@ -231,6 +231,7 @@ TEST_F(ToolsPanelTest, ThePencilsPanelHasItsGrainRowAndItsStepRow) {
     EXPECT_EQ(pencil->brush.panel, area);
     EXPECT_TRUE(area->HasGadget(70));
     EXPECT_TRUE(area->HasGadget(71));
+    EXPECT_TRUE(area->HasGadget(54)) << "the gradient button";
     EXPECT_EQ(Field(kBrushPanelSizeField), "5.00");
     EXPECT_EQ(Field(42), "12.50");
     EXPECT_TRUE(area->IsGadgetSelected(40));
