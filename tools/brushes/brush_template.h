@@ -18,6 +18,7 @@ class cPaintContext;
 class cProfile;
 class cRGBABlock;
 class cWString;
+struct cBrushPanelForm;
 
 // The drawing modes the engine treats itself: erase (the composition of a dry-erase stroke) and healing.
 inline constexpr uint32_t kBrushEraseMode = 6;
@@ -87,7 +88,7 @@ struct cBrushParams {
     // or subtract with the second button.
     int32_t (*dabCoverageMode)(const cBrushParams& p, bool subtract) = nullptr;
     // The options panel's layout and extra events (brush_panel.h); null: the airbrush's panel.
-    const struct cBrushPanelForm* panelForm = nullptr;
+    const cBrushPanelForm* panelForm = nullptr;
 };
 
 struct cBrushTool : cTool {
