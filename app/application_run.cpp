@@ -119,6 +119,8 @@
 #include "shell/screen_output.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
 #include "tools/brushes/wet_brush.h"
 
 namespace nUI = nBase::nUserInteraction;
@@ -853,6 +855,8 @@ int32_t RunInitialisationPhase() {
     RegisterAirbrushTool();
     RegisterEraserTool();
     RegisterWetBrushTool();
+    RegisterPencilTool();
+    RegisterMechanicalPencilTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

@@ -24,6 +24,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/pointer_array.h"
+#include "foundation/random.h"
 #include "gui/event_routing.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
@@ -42,6 +43,9 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/internal/brush_reference_model.h"
+#include "tools/brushes/internal/pencil_reference_model.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -153,6 +157,8 @@ protected:
         DestroyToolKinds();
         RegisterToolFactory(kToolKindPen, nullptr);
         RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
         SetCurrentShapeRecord(nullptr);
         RemoveToolFramework();
         nPointerRouting::ResetPointerRouting();
@@ -584,6 +590,64 @@ TEST_F(CanvasPaintTest, AnUndoWithThePointerOffTheCanvasLeavesNoMarkAtTheClipsCo
         for (int32_t dx = 0; dx < 8; ++dx) {
             EXPECT_EQ(ShownAtCanvas(int32_t(corner.x) + dx, int32_t(corner.y) + dy), kWhite) << dx << "," << dy;
         }
+    }
+}
+
+// The pencil and the mechanical pencil, chosen by their actions, paint a stroke of pen samples as their formulas say
+// (the pencil with the random bytes its model draws from the same seed), and one undo restores the layer bit for bit.
+TEST_F(CanvasPaintTest, ThePencilsPaintAsTheirFormulasSayAndUndoExactly) {
+    RegisterPencilTool();
+    RegisterMechanicalPencilTool();
+    RebuildActionTable();
+    constexpr uint32_t kSeed = 4711;
+    for (const char* action : {"ToolPencil", "ToolPointe"}) {
+        SCOPED_TRACE(action);
+        RunActionList(action);
+        cTool* tool = GetCurrentTool();
+        ASSERT_NE(tool, nullptr);
+        const bool pencil = std::string(action) == "ToolPencil";
+        ASSERT_EQ(tool->kind->number, pencil ? kToolKindPencil : kToolKindMechanicalPencil);
+        cWString answer;
+        tool->ParseScriptArgs(tool, cWString(pencil ? u"size 9 opacity 90" : u"aaliasing 1 opacity 90"), answer);
+        ToolContextChanged(kContextGeneral);
+        const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+        RuntimeSrand(kSeed);
+        const std::vector<cPenEvent> samples = DrawStroke();
+        std::vector<cPenEvent> path = {samples[0]};
+        for (size_t i = 1; i < samples.size(); ++i) {
+            cPenEvent middle;
+            cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
+            path.push_back(middle);
+        }
+        const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+        auto expectModel = [&](auto& model) {
+            int32_t failures = 0;
+            int32_t changed = 0;
+            for (int32_t y = 0; y < painted->Height(); ++y) {
+                for (int32_t x = 0; x < painted->Width(); ++x) {
+                    const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
+                    const cRGBAPixel got = painted->Row(y)[x];
+                    changed += got == before->Row(y)[x] ? 0 : 1;
+                    if (!Near(want, got) && ++failures <= 5) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.r) << ", want "
+                                      << int(want.r);
+                    }
+                }
+            }
+            EXPECT_GT(changed, 100);
+        };
+        if (pencil) {
+            nBrushReference::cPencilModel model(*static_cast<cBrushTool*>(tool), mClip->mWidth, mClip->mHeight, kSeed);
+            model.Walk(path);
+            expectModel(model);
+        } else {
+            nBrushReference::cMechanicalPencilModel model(*static_cast<cMechanicalPencilTool*>(tool), mClip->mWidth,
+                                                          mClip->mHeight);
+            model.Stroke(path);
+            expectModel(model);
+        }
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
     }
 }
 

@@ -10,6 +10,8 @@
 #include "script/command_table.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -54,6 +56,8 @@ protected:
         RegisterAirbrushTool();
         RegisterEraserTool();
         RegisterWetBrushTool();
+        RegisterPencilTool();
+        RegisterMechanicalPencilTool();
         RegisterToolFactory(kToolKindPen, MakePlainTool);
         InstallBrushCommands();
         ActivateToolKind(kToolKindPen, kActivateSwitch);
@@ -62,7 +66,8 @@ protected:
     }
     void TearDown() override {
         for (const char* name :
-             {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet"}) {
+             {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet",
+              "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower"}) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
@@ -70,6 +75,8 @@ protected:
         RegisterToolFactory(kToolKindAirbrush, nullptr);
         RegisterToolFactory(kToolKindEraser, nullptr);
         RegisterToolFactory(kToolKindWetBrush, nullptr);
+        RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
         RegisterToolFactory(kToolKindPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         GetMainPaintContext() = cPaintContext{};
@@ -130,6 +137,39 @@ TEST_F(BrushCommandsTest, BackupNamesTheAirbrushWhicheverNameWasUsed) {
     EXPECT_EQ(Run(backup.c_str()).substr(0, 23), u"mode \"7\" size 3.000000 ");
     EXPECT_EQ(Airbrush()->Radius, 100.0);
     EXPECT_EQ(Airbrush()->Angle, 0);
+}
+
+// The pencil's and the mechanical pencil's commands make their kind current, take over the drawing mode and answer
+// what the settings held; the power command hands the mechanical pencil a power pair.
+TEST_F(BrushCommandsTest, ThePencilCommandsMakeTheirKindCurrent) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        int32_t kind;
+        int32_t power;
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_pencil grain 5 power 40", u"grain 0 power 75 ", kToolKindPencil, 40},
+        {u"cv_chalk 12", u"size 5.00 ", kToolKindPencil, 75},
+        {u"cv_propelling power 40 size 9", u"power 100 ", kToolKindMechanicalPencil, 40},
+        {u"cv_point aalia 1", u"aaliasing 0 ", kToolKindMechanicalPencil, 100},
+        {u"cv_pointpower 55.9", u"power 100 ", kToolKindMechanicalPencil, 55},
+        {u"cv_pointpower 0", u"power 100 ", kToolKindMechanicalPencil, 1},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cTool* tool = GetCurrentTool();
+        ASSERT_EQ(GetToolKindNumber(tool), c.kind);
+        EXPECT_EQ(tool->drawingMode, 7u);
+        const int32_t power = c.kind == kToolKindPencil ? static_cast<cBrushTool*>(tool)->brush.Power
+                                                        : static_cast<cMechanicalPencilTool*>(tool)->pencil.Power;
+        EXPECT_EQ(power, c.power);
+    }
+    EXPECT_EQ(Run(u"cv_chalk backup").substr(0, 20), u"cv_pencil mode \"7\" s");
+    EXPECT_EQ(Run(u"cv_point backup").substr(0, 35), u"cv_propelling mode \"7\" power 1 opac");
 }
 
 TEST_F(BrushCommandsTest, WithoutACurrentToolTheAirbrushKeepsItsOwnMode) {

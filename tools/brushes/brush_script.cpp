@@ -209,7 +209,7 @@ void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cW
         brush->usesGradient = ReadInt(value) != 0 ? 1 : 0;
         GetMainPaintContext().FlushDirtyRect();
         ToolContextChanged(kContextGradient);
-    } else {
+    } else if (form.ownPair == nullptr || !form.ownPair(brush, key, value, answer)) {
         for (const cConnectionKey& c : kConnectionKeys) {
             const bool text = KeyIs(key, c.key, 8);
             if (!text && !KeyIs(key, c.wordKey, 8)) {
@@ -249,7 +249,7 @@ void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString
     }
 
     if (text.EqualsNoCase(u"backup")) {
-        answer = BackupLine(brush, form);
+        answer = form.backupLine != nullptr ? form.backupLine(brush) : BackupLine(brush, form);
         return;
     }
 

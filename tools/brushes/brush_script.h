@@ -19,6 +19,11 @@ struct cBrushScriptForm {
     bool gradientKey = true;
     // The backup line ends with the profile, after the connections (else the profile comes before them).
     bool profileLast = false;
+    // A brush's own keys, tried when none of the keys below matched: true when the key was the brush's (its answer
+    // appended). Null: none.
+    bool (*ownPair)(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) = nullptr;
+    // The brush's own answer to "backup"; null: the line below.
+    cWString (*backupLine)(cBrushTool* brush) = nullptr;
 };
 
 // Empties the answer and reads the arguments: the leading number, "backup", or pairs of a key and a value (words as

@@ -232,6 +232,14 @@ void BuildOpacityTable(cBrushTool* brush) {
         p.fillOpacityTable(brush);
         return;
     }
+    if (p.opacityTableInReals != 0) {
+        // The product with 0.01 can fall just below a whole number: Opacity 29 gives entry 100 = 28.
+        const double opacity = p.Opacity * 0.01;
+        for (int32_t i = 0; i < 256; ++i) {
+            p.opacityTable[i] = uint8_t(std::clamp(std::trunc(i * opacity), 0.0, 255.0));
+        }
+        return;
+    }
     for (int32_t i = 0; i < 256; ++i) {
         p.opacityTable[i] = uint8_t(std::clamp(i * p.Opacity / 100, 0, 255));
     }
@@ -272,8 +280,10 @@ void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
     const double y = sample.y - p.maskCentreY + 0.5;
     const bool subtract = (sample.buttons & kSecondButton) != 0 && p.dryErase == 0;
     const cMask16Block& mask = *p.mask;
+    const int32_t mode =
+        p.dabCoverageMode != nullptr ? p.dabCoverageMode(p, subtract) : (subtract ? kDabSubtract : kDabBuildUp);
     RunDabCoverageKernel(mask, 0, 0, ctx->GetSpanContext().mDab, x, y, mask.mWidth, mask.mHeight, strength,
-                         GetDabCoverageKernel(subtract ? kDabSubtract : kDabBuildUp));
+                         GetDabCoverageKernel(mode));
 
     const int32_t fx = int32_t(std::floor(x));
     const int32_t fy = int32_t(std::floor(y));
@@ -317,7 +327,8 @@ bool BrushEquals(const cTool* tool, const cTool* other) {
     const cBrushParams& a = Params(tool);
     const cBrushParams& b = Params(other);
     if (a.Radius != b.Radius || a.Power != b.Power || a.Opacity != b.Opacity || a.Dry != b.Dry ||
-        a.Aspect != b.Aspect || a.Angle != b.Angle || a.StepOn != b.StepOn || a.StepVal != b.StepVal) {
+        a.Aspect != b.Aspect || a.Angle != b.Angle || a.StepOn != b.StepOn || a.StepVal != b.StepVal ||
+        a.Grain != b.Grain) {
         return false;
     }
     if (ConnectionsDiffer(a.ConAspect, b.ConAspect) || ConnectionsDiffer(a.ConAngle, b.ConAngle) ||
@@ -366,9 +377,12 @@ cTool* BrushClone(const cTool* tool) {
     p.Angle = s.Angle;
     p.StepOn = s.StepOn;
     p.StepVal = s.StepVal;
+    p.Grain = s.Grain;
     p.walkCarried = s.walkCarried;
     p.defaults = s.defaults;
     p.fillOpacityTable = s.fillOpacityTable;
+    p.opacityTableInReals = s.opacityTableInReals;
+    p.dabCoverageMode = s.dabCoverageMode;
     p.panelForm = s.panelForm;
     p.ConAspect = CopyConnection(s.ConAspect);
     p.ConAngle = CopyConnection(s.ConAngle);

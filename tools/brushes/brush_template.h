@@ -63,6 +63,7 @@ struct cBrushParams {
     cConnection* ConAngle = nullptr;  // turns added to Angle
     cConnection* ConPower = nullptr;  // strength of each dab
     cConnection* ConSize = nullptr;   // multiplies the dab's radius and the spacing
+    int32_t Grain = 0;                // the pencil's deposit: 0 grains at whole pixels, 1 random shares at sub-pixels
     int32_t maskCentreX = 0;
     int32_t maskCentreY = 0;
     // Inclusive bounds of everything dabbed since the coverage was last cleared.
@@ -84,7 +85,12 @@ struct cBrushParams {
     cBrushDefaults defaults;
     // A brush kind's own filling of the opacity table (BuildOpacityTable runs it); null: the engine's.
     void (*fillOpacityTable)(cBrushTool* brush) = nullptr;
-    // The options panel's layout and gadget numbers; null: the airbrush's.
+    // Set: the opacity table is filled in reals, entry i = trunc(i x (Opacity x 0.01)).
+    int32_t opacityTableInReals = 0;
+    // The dab coverage mode of a dab (image/dab_coverage.h), given whether it takes coverage away; null: build-up,
+    // or subtract with the second button.
+    int32_t (*dabCoverageMode)(const cBrushParams& p, bool subtract) = nullptr;
+    // The options panel's layout and extra events (brush_panel.h); null: the airbrush's panel.
     const cBrushPanelForm* panelForm = nullptr;
 };
 
@@ -118,7 +124,8 @@ void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults);
 // Deletes the old mask, records the factors and builds the mask of the settings and the factors at the current
 // clip's pixel aspect; false (no mask) when it cannot be made.
 bool RebuildDabMask(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor);
-// Entry i = i x Opacity / 100 in integer arithmetic, or the brush kind's own table when it has one.
+// Entry i = i x Opacity / 100 in integer arithmetic (in reals when the brush asks for it), or the brush kind's own
+// table when it has one.
 void BuildOpacityTable(cBrushTool* brush);
 // StepVal x Radius x 0.01 when StepOn is set, else 0.
 void UpdateSpacing(cBrushTool* brush);

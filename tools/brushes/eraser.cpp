@@ -28,8 +28,7 @@ double gEraserWalkCarried = 0.0;
 const cBrushScriptForm kEraserScript = {u"cv_eraserbrush ", 100.0, false, false};
 
 // The panel without the gradient row.
-constexpr cBrushPanelForm kEraserPanelForm = {235, false, kBrushPanelStepLabel, kBrushPanelStepField,
-                                              kBrushPanelStepSlider};
+constexpr cBrushPanelForm kEraserPanelForm = {.height = 235, .gradientRow = false};
 
 // The eraser's two drawing-mode lists, one entry each: the erase mode under its localised label with the action of the
 // first mode, and under its script name. Built on first use and kept for the run, shared by every eraser.

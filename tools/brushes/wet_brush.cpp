@@ -28,7 +28,7 @@ double gWetWalkCarried = 0.0;
 const cBrushScriptForm kWetScript = {u"cv_wetbrush ", 100.0, true, true};
 
 // The full panel, its step row numbered label 41, field 42, slider 43.
-constexpr cBrushPanelForm kWetPanelForm = {kBrushPanelHeight, true, 41, 42, 43};
+constexpr cBrushPanelForm kWetPanelForm = {.stepLabel = 41, .stepField = 42, .stepSlider = 43};
 
 void FillWetTable(cBrushTool* brush) {
     FillWetOpacityTable(brush->brush.opacityTable, brush->brush.Opacity);

@@ -23,6 +23,8 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/eraser.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
@@ -96,6 +98,7 @@ protected:
         DestroyToolKinds();
         RegisterToolFactory(kToolKindAirbrush, nullptr);
         RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
         RegisterToolFactory(kToolKindScribblesPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         while (GetRequesterRegistry().Count() > 0) {
@@ -214,6 +217,77 @@ TEST_F(ToolsPanelTest, FieldsAndSlidersWriteTheSettingsWithTheirLimits) {
     EXPECT_DOUBLE_EQ(p.Radius, 100.0);
     EXPECT_EQ(p.Dry, 0);
     EXPECT_EQ(Field(kBrushPanelSizeField), "100.00");
+}
+
+// The pencil's panel: the grain choice above the size row, and the step row numbered label 41, switch 40, field 42,
+// arrows 43, and the gradient button 54; the opacity is filled in reals.
+TEST_F(ToolsPanelTest, ThePencilsPanelHasItsGrainRowAndItsStepRow) {
+    RegisterPencilTool();
+    ActivateToolKind(kToolKindPencil, kActivateForced);
+    auto* pencil = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(pencil, nullptr);
+    ASSERT_EQ(GetToolKindNumber(pencil), kToolKindPencil);
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(pencil->brush.panel, area);
+    EXPECT_TRUE(area->HasGadget(70));
+    EXPECT_TRUE(area->HasGadget(71));
+    EXPECT_TRUE(area->HasGadget(54)) << "the gradient button";
+    EXPECT_EQ(Field(kBrushPanelSizeField), "5.00");
+    EXPECT_EQ(Field(42), "12.50");
+    EXPECT_TRUE(area->IsGadgetSelected(40));
+    const cBrushParams& p = pencil->brush;
+    Enter(42, u"30");
+    EXPECT_DOUBLE_EQ(p.StepVal, 30.0);
+    EXPECT_DOUBLE_EQ(p.spacing, 5.0 * 0.3);
+    Send(kEventValueStep, 43, 2);
+    EXPECT_DOUBLE_EQ(p.StepVal, 31.0);
+    Send(kEventReleased, 40);
+    EXPECT_EQ(p.StepOn, 0);
+    Enter(kBrushPanelOpacityField, u"29");
+    EXPECT_EQ(p.opacityTable[100], 28);
+    Send(kEventReleased, kBrushPanelResetButton);
+    EXPECT_DOUBLE_EQ(p.Radius, 6.0);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "6.00");
+    EXPECT_EQ(Field(42), "12.50");
+}
+
+// The mechanical pencil's own panel: power, opacity, dry, gradient, smoothing and reset, each within 1 to 100.
+TEST_F(ToolsPanelTest, TheMechanicalPencilsPanelWritesItsSettings) {
+    RegisterMechanicalPencilTool();
+    ActivateToolKind(kToolKindMechanicalPencil, kActivateForced);
+    auto* pencil = static_cast<cMechanicalPencilTool*>(GetCurrentTool());
+    ASSERT_NE(pencil, nullptr);
+    ASSERT_EQ(GetToolKindNumber(pencil), kToolKindMechanicalPencil);
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(pencil->pencil.panel, area);
+    EXPECT_EQ(pencil->pencil.ConPower->mPanel, area);
+    EXPECT_EQ(pencil->pencil.ConPower->mGadget, 32);
+    EXPECT_FALSE(area->HasGadget(kBrushPanelSizeField));
+    EXPECT_EQ(Field(30), "100");
+    const cMechanicalPencilParams& p = pencil->pencil;
+    Enter(30, u"0");
+    EXPECT_EQ(p.Power, 1);
+    Enter(35, u"29");
+    EXPECT_EQ(p.opacityTable[200], 57);
+    Send(kEventValueStep, 37, -200);
+    EXPECT_EQ(p.Opacity, 1);
+    EXPECT_EQ(Field(35), "1");
+    Send(kEventValueStep, 31, 30);
+    EXPECT_EQ(p.Power, 31);
+    Send(kEventReleased, 55);
+    EXPECT_EQ(p.Aliasing, 1);
+    EXPECT_TRUE(area->IsGadgetSelected(55));
+    Send(kEventReleased, 50);
+    EXPECT_EQ(p.Dry, 1);
+    Send(kEventReleased, 60);
+    EXPECT_EQ(p.Power, 100);
+    EXPECT_EQ(p.Aliasing, 0);
+    EXPECT_EQ(Field(35), "100");
+    EXPECT_FALSE(area->IsGadgetSelected(55));
 }
 
 TEST_F(ToolsPanelTest, TheAngleDialAndTheGradientSwitch) {
