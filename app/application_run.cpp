@@ -118,6 +118,10 @@
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/eraser.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
+#include "tools/brushes/wet_brush.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -849,6 +853,10 @@ int32_t RunInitialisationPhase() {
     InstallClipAndEditSeams();
     InstallToolFramework();
     RegisterAirbrushTool();
+    RegisterEraserTool();
+    RegisterWetBrushTool();
+    RegisterPencilTool();
+    RegisterMechanicalPencilTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

@@ -24,6 +24,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/pointer_array.h"
+#include "foundation/random.h"
 #include "foundation/user_interaction.h"
 #include "gui/event_routing.h"
 #include "gui/input_state.h"
@@ -43,7 +44,12 @@
 #include "script/script_files.h"
 #include "shell/input_queue.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/eraser.h"
 #include "tools/brushes/internal/brush_reference_model.h"
+#include "tools/brushes/internal/pencil_reference_model.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
+#include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -155,6 +161,8 @@ protected:
         DestroyToolKinds();
         RegisterToolFactory(kToolKindPen, nullptr);
         RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
         SetCurrentShapeRecord(nullptr);
         RemoveToolFramework();
         nPointerRouting::ResetPointerRouting();
@@ -737,6 +745,64 @@ TEST_F(CanvasPaintTest, AnUndoWithThePointerOffTheCanvasLeavesNoMarkAtTheClipsCo
     }
 }
 
+// The pencil and the mechanical pencil, chosen by their actions, paint a stroke of pen samples as their formulas say
+// (the pencil with the random bytes its model draws from the same seed), and one undo restores the layer bit for bit.
+TEST_F(CanvasPaintTest, ThePencilsPaintAsTheirFormulasSayAndUndoExactly) {
+    RegisterPencilTool();
+    RegisterMechanicalPencilTool();
+    RebuildActionTable();
+    constexpr uint32_t kSeed = 4711;
+    for (const char* action : {"ToolPencil", "ToolPointe"}) {
+        SCOPED_TRACE(action);
+        RunActionList(action);
+        cTool* tool = GetCurrentTool();
+        ASSERT_NE(tool, nullptr);
+        const bool pencil = std::string(action) == "ToolPencil";
+        ASSERT_EQ(tool->kind->number, pencil ? kToolKindPencil : kToolKindMechanicalPencil);
+        cWString answer;
+        tool->ParseScriptArgs(tool, cWString(pencil ? u"size 9 opacity 90" : u"aaliasing 1 opacity 90"), answer);
+        ToolContextChanged(kContextGeneral);
+        const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+        RuntimeSrand(kSeed);
+        const std::vector<cPenEvent> samples = DrawStroke();
+        std::vector<cPenEvent> path = {samples[0]};
+        for (size_t i = 1; i < samples.size(); ++i) {
+            cPenEvent middle;
+            cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
+            path.push_back(middle);
+        }
+        const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+        auto expectModel = [&](auto& model) {
+            int32_t failures = 0;
+            int32_t changed = 0;
+            for (int32_t y = 0; y < painted->Height(); ++y) {
+                for (int32_t x = 0; x < painted->Width(); ++x) {
+                    const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
+                    const cRGBAPixel got = painted->Row(y)[x];
+                    changed += got == before->Row(y)[x] ? 0 : 1;
+                    if (!Near(want, got) && ++failures <= 5) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.r) << ", want "
+                                      << int(want.r);
+                    }
+                }
+            }
+            EXPECT_GT(changed, 100);
+        };
+        if (pencil) {
+            nBrushReference::cPencilModel model(*static_cast<cBrushTool*>(tool), mClip->mWidth, mClip->mHeight, kSeed);
+            model.Walk(path);
+            expectModel(model);
+        } else {
+            nBrushReference::cMechanicalPencilModel model(*static_cast<cMechanicalPencilTool*>(tool), mClip->mWidth,
+                                                          mClip->mHeight);
+            model.Stroke(path);
+            expectModel(model);
+        }
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+    }
+}
+
 // Each stroke records the tool state it was painted with, so that after a stroke at another size the action
 // "PreviousUsedTool" brings the first size back, and again the second.
 TEST_F(CanvasPaintTest, PreviousUsedToolGoesBackToTheSizeOfTheStrokeBefore) {
@@ -803,6 +869,87 @@ TEST_F(CanvasPaintTest, TheMainPanelsHistoryButtonOffersTheStrokesStates) {
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->brush.Radius, 20.0);
     SaveMainPanelSettings();
+}
+
+// The eraser and the wet brush, made current as the program registers them, paint a tablet stroke over an airbrush
+// stroke as their formulas say (the eraser scales the pixels by what its table leaves, the wet brush mixes the ink in
+// by its own table), and one undo gives the layer back bit for bit.
+TEST_F(CanvasPaintTest, TheEraserAndTheWetBrushPaintAsTheirFormulasSayAndUndo) {
+    DrawStroke();
+    ToolContextChanged(kContextGeneral);
+    RegisterEraserTool();
+    RegisterWetBrushTool();
+    struct cCase {
+        const char* name;
+        int32_t kind;
+        const char16_t* settings;
+    };
+    const cCase cases[] = {{"eraser", kToolKindEraser, u"12 opacity 70"},
+                           {"wet brush", kToolKindWetBrush, u"16 opacity 100 cpower 10;"}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActivateToolKind(c.kind, kActivateForced);
+        auto* brush = static_cast<cBrushTool*>(GetCurrentTool());
+        ASSERT_EQ(GetToolKindNumber(brush), c.kind);
+        cWString answer;
+        brush->ParseScriptArgs(brush, cWString(c.settings), answer);
+        ToolContextChanged(kContextGeneral);
+        const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+
+        const std::vector<cPenEvent> samples = DrawStroke();
+        std::vector<cPenEvent> path = {samples[0]};
+        for (size_t i = 1; i < samples.size(); ++i) {
+            cPenEvent middle;
+            cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
+            path.push_back(middle);
+        }
+        nBrushReference::cReferenceModel model(*brush, mClip->mWidth, mClip->mHeight);
+        model.Walk(path);
+        const int32_t opacity = brush->brush.Opacity;
+        // The pixel a coverage byte gives over the pixel that was there.
+        const auto want = [&](int32_t byte, const cRGBAPixel& was) {
+            if (c.kind == kToolKindEraser) {
+                const int32_t t = byte * opacity / 100;
+                const auto keep = [t](uint8_t v) { return uint8_t(std::lround(v * (255 - t) / 255.0)); };
+                return was.a == 0 || t == 0 ? was : cRGBAPixel{keep(was.b), keep(was.g), keep(was.r), keep(was.a)};
+            }
+            const int32_t w = byte < 170 ? int32_t(std::trunc(opacity * 0.011764705882352941 * byte))
+                                         : int32_t(std::trunc((370 - byte) * (opacity * 0.01)));
+            const auto mix = [w](uint8_t from, uint8_t to) {
+                return uint8_t(std::lround(from + (to - from) * w / 255.0));
+            };
+            return cRGBAPixel{mix(was.b, kInk.b), mix(was.g, kInk.g), mix(was.r, kInk.r), mix(was.a, kInk.a)};
+        };
+        const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+        int32_t failures = 0;
+        int32_t changed = 0;
+        for (int32_t y = 0; y < painted->Height(); ++y) {
+            for (int32_t x = 0; x < painted->Width(); ++x) {
+                const cRGBAPixel got = painted->Row(y)[x];
+                const cRGBAPixel was = before->Row(y)[x];
+                changed += got == was ? 0 : 1;
+                // The wet table climbs up to two levels a coverage step: where the model's coverage lies within half
+                // a step of the next byte, that byte's pixel is as good.
+                const double coverage = model.Coverage(x, y);
+                const int32_t byte = model.CoverageByte(x, y);
+                const int32_t other = coverage - byte * 256.0 < 128.0 ? std::max(byte - 1, 0) : std::min(byte + 1, 255);
+                if (!Near(want(byte, was), got) && !Near(want(other, was), got) && ++failures <= 5) {
+                    const cRGBAPixel w = want(byte, was);
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                                  << int(got.r) << " " << int(got.a) << ", want " << int(w.b) << " " << int(w.g) << " "
+                                  << int(w.r) << " " << int(w.a);
+                }
+            }
+        }
+        EXPECT_EQ(failures, 0);
+        EXPECT_GT(changed, 500);
+
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+    }
+    FreeToolKindTools();
+    RegisterToolFactory(kToolKindEraser, nullptr);
+    RegisterToolFactory(kToolKindWetBrush, nullptr);
 }
 
 } // namespace

@@ -64,13 +64,29 @@ void CvAirbrush(cCommandContext& context, const cWString& arguments) {
     SelectBrushCommand(kToolKindAirbrush, context, arguments);
 }
 
+void CvEraser(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindEraser, context, arguments);
+}
+
+void CvWetBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindWetBrush, context, arguments);
+}
+
+void CvPencil(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindPencil, context, arguments);
+}
+
+void CvPropelling(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindMechanicalPencil, context, arguments);
+}
+
 // The power as the settings text "power %f": the brush's power key takes its integer part.
-void CvAirPower(cCommandContext& context, const cWString& arguments) {
+void SelectWithPower(int32_t kind, cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
     cWString text = arguments;
     const bool ownMode = TakeToolModeWord(text);
     const double power = nWideText::ReadDouble(text.Text());
-    if (!SelectToolKind(kToolKindAirbrush)) {
+    if (!SelectToolKind(kind)) {
         AppendCommandResult(context, u"ERROR");
         return;
     }
@@ -80,10 +96,27 @@ void CvAirPower(cCommandContext& context, const cWString& arguments) {
     }
 }
 
+void CvAirPower(cCommandContext& context, const cWString& arguments) {
+    SelectWithPower(kToolKindAirbrush, context, arguments);
+}
+
+void CvPointPower(cCommandContext& context, const cWString& arguments) {
+    SelectWithPower(kToolKindMechanicalPencil, context, arguments);
+}
+
 } // namespace
 
 void InstallBrushCommands() {
     SetCommandHandler("cv_airbrush", CvAirbrush);
     SetCommandHandler("cv_airpen", CvAirbrush);
     SetCommandHandler("cv_airpower", CvAirPower);
+    SetCommandHandler("cv_eraserbrush", CvEraser);
+    SetCommandHandler("cv_eraser", CvEraser);
+    SetCommandHandler("cv_wetbrush", CvWetBrush);
+    SetCommandHandler("cv_wet", CvWetBrush);
+    SetCommandHandler("cv_pencil", CvPencil);
+    SetCommandHandler("cv_chalk", CvPencil);
+    SetCommandHandler("cv_propelling", CvPropelling);
+    SetCommandHandler("cv_point", CvPropelling);
+    SetCommandHandler("cv_pointpower", CvPointPower);
 }

@@ -9,6 +9,10 @@
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/eraser.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
+#include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -50,6 +54,10 @@ protected:
         mHooks.modes.clear();
         nToolKindHooks::InstallHooks(&mHooks);
         RegisterAirbrushTool();
+        RegisterEraserTool();
+        RegisterWetBrushTool();
+        RegisterPencilTool();
+        RegisterMechanicalPencilTool();
         RegisterToolFactory(kToolKindPen, MakePlainTool);
         InstallBrushCommands();
         ActivateToolKind(kToolKindPen, kActivateSwitch);
@@ -57,12 +65,18 @@ protected:
         GetCurrentTool()->drawingMode = 7;
     }
     void TearDown() override {
-        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower"}) {
+        for (const char* name :
+             {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet",
+              "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower"}) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindEraser, nullptr);
+        RegisterToolFactory(kToolKindWetBrush, nullptr);
+        RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
         RegisterToolFactory(kToolKindPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         GetMainPaintContext() = cPaintContext{};
@@ -125,6 +139,39 @@ TEST_F(BrushCommandsTest, BackupNamesTheAirbrushWhicheverNameWasUsed) {
     EXPECT_EQ(Airbrush()->Angle, 0);
 }
 
+// The pencil's and the mechanical pencil's commands make their kind current, take over the drawing mode and answer
+// what the settings held; the power command hands the mechanical pencil a power pair.
+TEST_F(BrushCommandsTest, ThePencilCommandsMakeTheirKindCurrent) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        int32_t kind;
+        int32_t power;
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_pencil grain 5 power 40", u"grain 0 power 75 ", kToolKindPencil, 40},
+        {u"cv_chalk 12", u"size 5.00 ", kToolKindPencil, 75},
+        {u"cv_propelling power 40 size 9", u"power 100 ", kToolKindMechanicalPencil, 40},
+        {u"cv_point aalia 1", u"aaliasing 0 ", kToolKindMechanicalPencil, 100},
+        {u"cv_pointpower 55.9", u"power 100 ", kToolKindMechanicalPencil, 55},
+        {u"cv_pointpower 0", u"power 100 ", kToolKindMechanicalPencil, 1},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cTool* tool = GetCurrentTool();
+        ASSERT_EQ(GetToolKindNumber(tool), c.kind);
+        EXPECT_EQ(tool->drawingMode, 7u);
+        const int32_t power = c.kind == kToolKindPencil ? static_cast<cBrushTool*>(tool)->brush.Power
+                                                        : static_cast<cMechanicalPencilTool*>(tool)->pencil.Power;
+        EXPECT_EQ(power, c.power);
+    }
+    EXPECT_EQ(Run(u"cv_chalk backup").substr(0, 20), u"cv_pencil mode \"7\" s");
+    EXPECT_EQ(Run(u"cv_point backup").substr(0, 35), u"cv_propelling mode \"7\" power 1 opac");
+}
+
 TEST_F(BrushCommandsTest, WithoutACurrentToolTheAirbrushKeepsItsOwnMode) {
     FreeToolKindTools();
     ASSERT_EQ(GetCurrentTool(), nullptr);
@@ -134,10 +181,49 @@ TEST_F(BrushCommandsTest, WithoutACurrentToolTheAirbrushKeepsItsOwnMode) {
     EXPECT_TRUE(mHooks.modes.empty());
 }
 
+// The eraser and the wet brush answer under both their names; the eraser takes the pen's mode code like any brush,
+// yet names its one mode; the backup lines name the first command.
+TEST_F(BrushCommandsTest, TheEraserAndWetBrushCommandsMakeThemCurrentAndSetTheirParameters) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        int32_t kind;
+        double radius;
+        std::vector<uint32_t> modes; // the drawing modes handed over
+        uint32_t mode;               // the brush's mode afterwards
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_eraserbrush size 30 power 0", u"size 20.000000 power 100 ", kToolKindEraser, 30.0, {7}, 7},
+        {u"cv_eraser 250 mode 0", u"size 20.00 mode \"erase\" ", kToolKindEraser, 100.0, {7}, 6},
+        {u"cv_eraser toolmode", u"", kToolKindEraser, 20.0, {}, 6},
+        {u"cv_wetbrush size 3 opacity 400", u"size 10.000000 opacity 50 ", kToolKindWetBrush, 3.0, {7}, 7},
+        {u"cv_wet 12.5 gradient 1", u"size 10.00 gradient 0 ", kToolKindWetBrush, 12.5, {7}, 7},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cTool* tool = GetCurrentTool();
+        ASSERT_EQ(GetToolKindNumber(tool), c.kind);
+        EXPECT_EQ(static_cast<cBrushTool*>(tool)->brush.Radius, c.radius);
+        EXPECT_EQ(mHooks.modes, c.modes);
+        EXPECT_EQ(tool->drawingMode, c.mode);
+    }
+    EXPECT_EQ(static_cast<cBrushTool*>(GetCurrentTool())->brush.opacityTable[170], 100);
+
+    TearDown();
+    SetUp();
+    EXPECT_EQ(Run(u"cv_eraser backup").substr(0, 50), u"cv_eraserbrush mode \"erase\" size 20.000000 power 1");
+    EXPECT_EQ(Run(u"cv_wet backup").substr(0, 36), u"cv_wetbrush mode \"7\" size 10.000000 ");
+}
+
 TEST_F(BrushCommandsTest, ARefusedSwitchAnswersError) {
     mHooks.allowed = false;
     EXPECT_EQ(Run(u"cv_airbrush size 20"), u"ERROR");
     EXPECT_EQ(Run(u"cv_airpower 20"), u"ERROR");
+    EXPECT_EQ(Run(u"cv_eraser 20"), u"ERROR");
+    EXPECT_EQ(Run(u"cv_wet 20"), u"ERROR");
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
 }
 

@@ -88,26 +88,31 @@ TEST_F(ToolActions, WithoutACurrentToolTheCycleDoesNothing) {
     EXPECT_EQ(gInfoBar, u"");
 }
 
-TEST_F(ToolActions, BrushRowsSelectTheirKinds) {
-    struct cCase {
+TEST_F(ToolActions, BrushRowsWhoseKindMakesNoToolLeaveTheCurrentOne) {
+    // Neither the pen nor the scribbles eraser makes a tool here: the current one stays, and nothing says a row is
+    // missing.
+    for (const char* action : {"ToolPen", "ToolScribblesEraser", "ToolOil"}) {
+        ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
+        RunActionList(action);
+        EXPECT_EQ(CurrentKind(), kToolKindOilBrush) << action;
+        EXPECT_EQ(gInfoBar, u"") << action;
+    }
+}
+
+TEST_F(ToolActions, TheBrushRowsMakeTheirBrushCurrent) {
+    RegisterToolFactory(kToolKindEraser, MakePlainTool);
+    const struct {
         const char* action;
-        int32_t kind; // the current kind afterwards
-    };
-    const cCase kCases[] = {
-        {"ToolAirBrush", kToolKindAirbrush},
-        {"ToolWet", kToolKindWetBrush},
-        {"ToolOil", kToolKindOilBrush},
-        // The pen and the scribbles eraser make no tool here: the current one stays, and nothing says a row is
-        // missing.
-        {"ToolPen", kToolKindOilBrush},
-        {"ToolScribblesEraser", kToolKindOilBrush},
-    };
-    for (const cCase& c : kCases) {
+        int32_t kind;
+    } kCases[] = {{"ToolAirBrush", kToolKindAirbrush}, {"ToolWet", kToolKindWetBrush}, {"ToolEraser", kToolKindEraser}};
+    for (const auto& c : kCases) {
         ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
         RunActionList(c.action);
         EXPECT_EQ(CurrentKind(), c.kind) << c.action;
         EXPECT_EQ(gInfoBar, u"") << c.action;
     }
+    FreeToolKindTools();
+    RegisterToolFactory(kToolKindEraser, nullptr);
 }
 
 } // namespace

@@ -167,10 +167,12 @@ static cAIRequester* CreateProjectRequester(cProjectWindow* window, int32_t x, i
         int32_t area[4];
         GetRequesterArea(&area[0], &area[1], &area[2], &area[3]);
         requester = CreateRequesterEx(area[2], area[3], area[0], area[1], flags, title, ProjectWindowEvent,
-                                      cAIRequester::kOptionUpdateLocked, 0);
+                                      cAIRequester::kOptionUpdateLocked, GetProjectWindowLevel());
     } else {
+        // At the project windows' level: with "PanelToFront" on it lies behind the panels' level, so that a press on
+        // the canvas, which brings the window forward, leaves the panels in front of it.
         requester = CreateRequesterWithOptions(cIntRect{false, x, y, width, height}, flags, title, ProjectWindowEvent,
-                                               cAIRequester::kOptionUpdateLocked, 0);
+                                               cAIRequester::kOptionUpdateLocked, GetProjectWindowLevel());
     }
     if (requester != nullptr) {
         // The canvas lies behind the panels of its level.

@@ -19,6 +19,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "projectwindow/internal/project_window_test_support.h"
 #include "projectwindow/project_window_settings.h"
@@ -123,6 +124,32 @@ TEST_F(ProjectWindowTest, OpensOnTheCurrentClipAsItsActiveZoomWindow) {
               UiUnscaleFloor(first->mX + first->mInnerLeft) + 75);
     EXPECT_EQ(GetActiveZoomWindow(), second->mRequester);
     EXPECT_EQ(clip->CountZoomWindows(), 2);
+}
+
+TEST_F(ProjectWindowTest, WithPanelToFrontAFloatingWindowStaysBehindThePanelsWhenBroughtForward) {
+    // A panel of the ordinary level, then the window: brought to the front (as a press on its canvas does), the window
+    // passes the panel only while "PanelToFront" is off.
+    for (const bool panelToFront : {true, false}) {
+        SCOPED_TRACE(panelToFront);
+        static bool sPanelToFront = false;
+        sPanelToFront = panelToFront;
+        cToolkitSeams seams;
+        seams.isPanelToFront = [] { return sPanelToFront; };
+        SetToolkitSeams(seams);
+        cAIRequester* panel = CreateChildRequester(cIntRect{false, 10, 10, 120, 80}, 0, cWString(u"Panel"), nullptr);
+        ASSERT_NE(panel, nullptr);
+        cProjectWindow* window = Open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->mRequester->mLevel, panelToFront ? 1000 : 0);
+        cAIRequester::BringToFront(window->mRequester, false);
+        bool panelInFront = false;
+        for (const cAIRequester* r = window->mRequester->mFrontLink; r != nullptr; r = r->mFrontLink)
+            panelInFront |= r == panel;
+        EXPECT_EQ(panelInFront, panelToFront);
+        CloseWindows();
+        cAIRequester::Delete(panel);
+        ResetToolkitSeams();
+    }
 }
 
 TEST_F(ProjectWindowTest, TheDocumentOpensAWindowForAClipWithoutOne) {

@@ -75,7 +75,6 @@ constexpr int32_t kFieldX = 70;
 constexpr int32_t kFieldWidth = 56;
 constexpr int32_t kSliderX = 128;
 constexpr int32_t kSliderWidth = 60;
-constexpr int32_t kPanelHeight = kBrushPanelHeight;
 
 constexpr int32_t kPercentMin = 1;
 constexpr int32_t kPercentMax = 100;
@@ -84,8 +83,35 @@ const cWString& Text(uint32_t id) {
     return GetLocalizedText(id);
 }
 
+const cBrushPanelForm kAirbrushForm;
+
+const cBrushPanelForm& Form(const cBrushTool* brush) {
+    return brush->brush.panelForm != nullptr ? *brush->brush.panelForm : kAirbrushForm;
+}
+
 cIntRect Row(int32_t row, int32_t x, int32_t width) {
     return cIntRect{false, x, kFirstRow + row * kRowStep, width, kRowHeight};
+}
+
+// A gadget of the form's step row under the airbrush's id, which the handlers below know it by.
+int32_t CommonId(const cBrushPanelForm& form, int32_t gadget) {
+    if (gadget == form.stepCheck) {
+        return kBrushPanelStepCheck;
+    }
+    if (gadget == form.stepField) {
+        return kBrushPanelStepField;
+    }
+    if (gadget == form.stepSlider) {
+        return kBrushPanelStepSlider;
+    }
+    if (gadget == kBrushPanelStepCheck || gadget == kBrushPanelStepField || gadget == kBrushPanelStepSlider) {
+        return 0;
+    }
+    if (!form.gradientRow &&
+        (gadget == form.gradientLabel || gadget == kBrushPanelGradientCheck || gadget == form.gradientButton)) {
+        return 0;
+    }
+    return gadget;
 }
 
 cBrushTool* PanelBrush(cAIRequester* panel) {
@@ -132,38 +158,50 @@ void AddValueRow(cAIRequester* panel, int32_t row, int32_t label, uint32_t label
 }
 
 void LayOut(cAIRequester* panel, const cBrushTool* brush) {
+    const cBrushPanelForm& form = Form(brush);
+    // The choice row, when there is one, comes first and moves the others down.
+    const int32_t top = form.choiceLabel != 0 ? 1 : 0;
+    if (form.choiceLabel != 0) {
+        panel->AddTextAligned(form.choiceLabel, Row(0, kLabelX, kLabelWidth), Text(form.choiceLabelText), 0);
+        panel->AddButton(form.choiceButton, Row(0, kButtonX, kButtonWidth + kFieldWidth + 2), cWString(), 0);
+        panel->SetGadgetHelp(form.choiceButton, Text(form.choiceHelp), cWString());
+    }
     panel->AddText(kBrushPanelDabPreview, cIntRect{false, 8, 2, kImageSize, kImageSize}, cWString());
     panel->SetGadgetHelp(kBrushPanelDabPreview, Text(kHelpDabPreview), cWString());
     panel->AddText(kBrushPanelProfileImage, cIntRect{false, 100, 2, kImageSize, kImageSize}, cWString());
     panel->SetGadgetHelp(kBrushPanelProfileImage, Text(kHelpProfileImage), cWString());
-    AddValueRow(panel, 0, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
+    AddValueRow(panel, top + 0, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
                 kBrushPanelSizeSlider, kHelpSize, 0);
-    AddValueRow(panel, 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection, kBrushPanelPowerField,
+    AddValueRow(panel, top + 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection, kBrushPanelPowerField,
                 kBrushPanelPowerSlider, kHelpPower, kTextPercent);
-    AddValueRow(panel, 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField, kBrushPanelOpacitySlider,
-                kHelpOpacity, kTextPercent);
-    AddValueRow(panel, 3, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection, kBrushPanelAspectField,
-                kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
-    AddValueRow(panel, 4, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
+    AddValueRow(panel, top + 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField,
+                kBrushPanelOpacitySlider, kHelpOpacity, kTextPercent);
+    AddValueRow(panel, top + 3, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection,
+                kBrushPanelAspectField, kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
+    AddValueRow(panel, top + 4, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
                 kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
     // The step row: label, switch, field, slider.
-    panel->AddTextAligned(kBrushPanelStepLabel, Row(5, kLabelX, kLabelWidth), Text(kTextStep), 0);
-    panel->AddToggleGadget(kBrushPanelStepCheck, Row(5, kButtonX, kButtonWidth), cWString(), brush->brush.StepOn != 0);
-    panel->SetGadgetHelp(kBrushPanelStepCheck, Text(kHelpStep), cWString());
-    panel->AddStringGadget(kBrushPanelStepField, Row(5, kFieldX, kFieldWidth), cWString());
-    panel->SetStringGadgetSuffix(kBrushPanelStepField, Text(kTextPercent));
-    panel->AddGadgetKind14(kBrushPanelStepSlider, Row(5, kSliderX, kSliderWidth), cWString());
-    panel->SetGadgetHelp(kBrushPanelStepSlider, Text(kHelpStepSlider), cWString());
-    panel->AddTextAligned(kBrushPanelDryLabel, Row(6, kLabelX, kLabelWidth), Text(kTextDry), 0);
-    panel->AddToggleGadget(kBrushPanelDryCheck, Row(6, kButtonX, kButtonWidth), cWString(), brush->brush.Dry != 0);
+    panel->AddTextAligned(form.stepLabel, Row(top + 5, kLabelX, kLabelWidth), Text(kTextStep), 0);
+    panel->AddToggleGadget(form.stepCheck, Row(top + 5, kButtonX, kButtonWidth), cWString(), brush->brush.StepOn != 0);
+    panel->SetGadgetHelp(form.stepCheck, Text(kHelpStep), cWString());
+    panel->AddStringGadget(form.stepField, Row(top + 5, kFieldX, kFieldWidth), cWString());
+    panel->SetStringGadgetSuffix(form.stepField, Text(kTextPercent));
+    panel->AddGadgetKind14(form.stepSlider, Row(top + 5, kSliderX, kSliderWidth), cWString());
+    panel->SetGadgetHelp(form.stepSlider, Text(kHelpStepSlider), cWString());
+    panel->AddTextAligned(kBrushPanelDryLabel, Row(top + 6, kLabelX, kLabelWidth), Text(kTextDry), 0);
+    panel->AddToggleGadget(kBrushPanelDryCheck, Row(top + 6, kButtonX, kButtonWidth), cWString(),
+                           brush->brush.Dry != 0);
     panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
-    panel->AddTextAligned(kBrushPanelGradientLabel, Row(7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
-    panel->AddToggleGadget(kBrushPanelGradientCheck, Row(7, kButtonX, kButtonWidth), cWString(),
-                           brush->usesGradient != 0);
-    panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
-    panel->AddButton(kBrushPanelGradientButton, Row(7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
-    panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
-    panel->AddActionButton(kBrushPanelResetButton, Row(6, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
+    if (form.gradientRow) {
+        panel->AddTextAligned(form.gradientLabel, Row(top + 7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
+        panel->AddToggleGadget(kBrushPanelGradientCheck, Row(top + 7, kButtonX, kButtonWidth), cWString(),
+                               brush->usesGradient != 0);
+        panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
+        panel->AddButton(form.gradientButton, Row(top + 7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
+        panel->SetGadgetHelp(form.gradientButton, Text(kHelpGradientButton), cWString());
+    }
+    panel->AddActionButton(kBrushPanelResetButton, Row(top + 6, kFieldX, kFieldWidth + kSliderWidth + 2),
+                           Text(kTextReset));
     panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
 }
 
@@ -247,7 +285,7 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
         p.Angle = WrapAngle(FieldInteger(panel, gadget));
         break;
     case kBrushPanelStepField: {
-        const double step = FieldReal(panel, gadget);
+        const double step = FieldReal(panel, Form(brush).stepField);
         p.StepVal = step < 0.0 ? 0.0 : step;
         break;
     }
@@ -408,10 +446,16 @@ void RefreshBrushPanel(cBrushTool* brush) {
     cAIRequester::SetStringGadgetText(panel, kBrushPanelOpacityField, cWString::Format(u"%d", p.Opacity));
     cAIRequester::SetStringGadgetText(panel, kBrushPanelAspectField, cWString::Format(u"%d", p.Aspect));
     cAIRequester::SetStringGadgetText(panel, kBrushPanelAngleField, cWString::Format(u"%d", p.Angle));
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelStepField, cWString::Format(u"%.2f", p.StepVal));
-    cAIRequester::SelectGadget(panel, kBrushPanelStepCheck, p.StepOn != 0);
+    const cBrushPanelForm& form = Form(brush);
+    cAIRequester::SetStringGadgetText(panel, form.stepField, cWString::Format(u"%.2f", p.StepVal));
+    cAIRequester::SelectGadget(panel, form.stepCheck, p.StepOn != 0);
+    if (form.choiceLabel != 0 && form.choiceText != nullptr) {
+        panel->SetGadgetLabel(form.choiceButton, form.choiceText(brush));
+    }
     cAIRequester::SelectGadget(panel, kBrushPanelDryCheck, p.Dry != 0);
-    cAIRequester::SelectGadget(panel, kBrushPanelGradientCheck, brush->usesGradient != 0);
+    if (form.gradientRow) {
+        cAIRequester::SelectGadget(panel, kBrushPanelGradientCheck, brush->usesGradient != 0);
+    }
 }
 
 void BrushBuildPanel(cPaintContext* ctx) {
@@ -426,7 +470,7 @@ void BrushBuildPanel(cPaintContext* ctx) {
         return;
     }
     nToolKindHooks::Hooks().CloseProfileEditor();
-    cAIRequester* panel = OpenBrushPanel(kPanelHeight, BrushPanelEvent, brush);
+    cAIRequester* panel = OpenBrushPanel(Form(brush).height, BrushPanelEvent, brush);
     if (panel == nullptr) {
         return;
     }
@@ -458,7 +502,7 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             if (edit->gadget == kBrushPanelAspectField || edit->gadget == kBrushPanelAngleField ||
                 edit->gadget == kBrushPanelPowerField || edit->gadget == kBrushPanelOpacityField) {
                 KeepDigits(edit->text);
-            } else if (edit->gadget == kBrushPanelSizeField || edit->gadget == kBrushPanelStepField) {
+            } else if (edit->gadget == kBrushPanelSizeField || edit->gadget == Form(brush).stepField) {
                 KeepUnsignedReal(edit->text);
             }
         }
@@ -469,6 +513,11 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
                 const cPenEvent click = pointer->pen != nullptr ? *pointer->pen : cPenEvent(pointer->x, pointer->y);
                 connection->ShowMenu(click);
                 return 0;
+            }
+            if (const cBrushPanelForm& form = Form(brush);
+                form.choiceLabel != 0 && pointer->gadget == form.choiceButton && form.choicePressed != nullptr) {
+                form.choicePressed(panel, brush);
+                RefreshBrushPanel(brush);
             }
             if (pointer->gadget == kBrushPanelAngleDial) {
                 OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
@@ -481,9 +530,9 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             return 1;
         }
         if (code == kEventReleased) {
-            FieldEntered(panel, brush, pointer->gadget);
+            FieldEntered(panel, brush, CommonId(Form(brush), pointer->gadget));
         } else {
-            SliderMoved(brush, pointer->gadget, pointer->value);
+            SliderMoved(brush, CommonId(Form(brush), pointer->gadget), pointer->value);
         }
         RebuildDabMask(brush, 1.0, 1.0, 1.0);
         UpdateSpacing(brush);

@@ -8,6 +8,7 @@
 class cAIRequester;
 class cPaintContext;
 class cProfile;
+class cWString;
 struct cBrushTool;
 
 // Gadget ids of the panel, shared by the brushes.
@@ -44,6 +45,29 @@ inline constexpr int32_t kBrushPanelGradientLabel = 54;
 inline constexpr int32_t kBrushPanelResetButton = 60;
 // The panel's height in interface units.
 inline constexpr int32_t kBrushPanelHeight = 254;
+
+// What differs between the dab brushes' panels; a brush points cBrushParams::panelForm at one (null: the airbrush's
+// panel). A choice row (a label and a button that pops the choices) may stand above the size row, and the step and
+// gradient rows may be numbered otherwise.
+struct cBrushPanelForm {
+    int32_t height = kBrushPanelHeight;
+    // Without it the panel has no gradient row, and the row's gadget numbers are not the panel's.
+    bool gradientRow = true;
+    int32_t choiceLabel = 0; // 0: no choice row
+    uint32_t choiceLabelText = 0;
+    int32_t choiceButton = 0;
+    uint32_t choiceHelp = 0;
+    // The press of the choice button: pops the choices and sets the setting.
+    void (*choicePressed)(cAIRequester* panel, cBrushTool* brush) = nullptr;
+    // The choice button's text for the current setting.
+    const cWString& (*choiceText)(const cBrushTool* brush) = nullptr;
+    int32_t stepLabel = kBrushPanelStepLabel;
+    int32_t stepCheck = kBrushPanelStepCheck;
+    int32_t stepField = kBrushPanelStepField;
+    int32_t stepSlider = kBrushPanelStepSlider;
+    int32_t gradientLabel = kBrushPanelGradientLabel;
+    int32_t gradientButton = kBrushPanelGradientButton;
+};
 
 // The BuildPanel slot of the dab brushes: raises the tools panel when the brush's panel is open; otherwise opens the
 // panel in the tools panel, titles it and lays out the gadgets with the brush's values. Nothing more when no panel

@@ -113,7 +113,7 @@ double ReadLeadingReal(const char16_t* text, const char16_t** end) {
     return error == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
-int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section) {
+int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool withGradient) {
     const cBrushParams& p = brush->brush;
     WriteText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
     WriteText(file, section, u"Power", cWString::Format(u"%d", p.Power));
@@ -127,7 +127,9 @@ int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
     WriteText(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
     WriteText(file, section, u"ConPower2", ConnectionText(p.ConPower));
     WriteText(file, section, u"ConSize2", ConnectionText(p.ConSize));
-    WriteText(file, section, u"Gradient", cWString::Format(u"%d", brush->usesGradient));
+    if (withGradient) {
+        WriteText(file, section, u"Gradient", cWString::Format(u"%d", brush->usesGradient));
+    }
     WriteText(file, section, u"Mode", cWString::Format(u"%d", int32_t(brush->drawingMode)));
     cConfigFile* config = GetConfigFile(file);
     if (p.profile != nullptr && config != nullptr) {
@@ -136,7 +138,8 @@ int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
     return 1;
 }
 
-int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool wholePixelSpacing) {
+int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool wholePixelSpacing,
+                           bool withGradient) {
     cBrushParams& p = brush->brush;
     ReadReal(file, section, u"Radius", p.Radius);
     ReadInt(file, section, u"Power", p.Power);
@@ -150,7 +153,9 @@ int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
     ReadConnection(file, section, u"ConAngle", u"ConAngle2", p.ConAngle);
     ReadConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
     ReadConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
-    ReadInt(file, section, u"Gradient", brush->usesGradient);
+    if (withGradient) {
+        ReadInt(file, section, u"Gradient", brush->usesGradient);
+    }
     int32_t mode = int32_t(brush->drawingMode);
     ReadInt(file, section, u"Mode", mode);
     brush->drawingMode = uint32_t(mode);

@@ -10,13 +10,16 @@ struct cBrushTool;
 class cWString;
 
 // Writes "Radius" ("%.2f"), "Power", "Opacity", "Dry", "Angle", "Aspect", "StepOn" ("%d"), "StepVal" ("%.2f"),
-// "ConAspect2", "ConAngle2", "ConPower2", "ConSize2" (the connections' text forms), "Gradient", "Mode" ("%d") and the
-// profile under the prefix "Prof_". Returns 1.
-int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section);
+// "ConAspect2", "ConAngle2", "ConPower2", "ConSize2" (the connections' text forms), "Gradient" (unless withGradient
+// is false: a brush without a gradient), "Mode" ("%d") and the profile under the prefix "Prof_". Returns 1.
+int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section,
+                           bool withGradient = true);
 // Reads the same keys in the same order; before each "2" key of a connection, the older key without the "2" in the
 // short word form when it is not empty. Then the spacing Radius x StepVal x 0.01 x StepOn (cut to whole pixels when
-// wholePixelSpacing is set), the mask with all factors 1 and the opacity table. Returns 1.
-int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool wholePixelSpacing);
+// wholePixelSpacing is set), the mask with all factors 1 and the opacity table. Without withGradient the key
+// "Gradient" is not read. Returns 1.
+int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool wholePixelSpacing,
+                           bool withGradient = true);
 
 // The leading decimal real of a text: white space, an optional sign, digits with an optional fraction and an
 // optional exponent. Text that is no such number, and a number too large for a double, give 0. With end, the first

@@ -11,6 +11,7 @@
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_template.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/script_arguments.h"
 
@@ -74,6 +75,23 @@ cWString ConnectionText(const cConnection* connection) {
     return connection != nullptr ? connection->ToText() : cWString();
 }
 
+// The name of the brush's drawing mode: from its own name list when it has lists of its own, else as the drawing
+// modes' hooks name the code.
+cWString ModeName(const cBrushTool* brush) {
+    if (brush->modeList != nullptr) {
+        return GetToolDrawingModeName(brush);
+    }
+    return nBrushScriptHooks::Hooks().GetDrawingModeName(brush->drawingMode);
+}
+
+void SetModeByName(cBrushTool* brush, const cWString& name) {
+    if (brush->modeList != nullptr) {
+        brush->SetDrawingModeByName(name);
+    } else {
+        nBrushScriptHooks::Hooks().SetDrawingModeByName(brush, name);
+    }
+}
+
 // After the profile changed: the mask follows it.
 void ProfileChanged(cBrushTool* brush) {
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
@@ -119,24 +137,34 @@ const cConnectionKey kConnectionKeys[] = {
 cWString BackupLine(cBrushTool* brush, const cBrushScriptForm& form) {
     const cBrushParams& p = brush->brush;
     cWString line(form.backupName);
-    AnswerQuoted(line, u"mode", nBrushScriptHooks::Hooks().GetDrawingModeName(brush->drawingMode));
-    line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d gradient %d ", p.Radius,
-                             p.Power, p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry, brush->usesGradient);
-    AnswerQuoted(line, u"profile", p.profile != nullptr ? p.profile->ToString() : cWString());
+    AnswerQuoted(line, u"mode", ModeName(brush));
+    line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d ", p.Radius, p.Power,
+                             p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry);
+    if (form.gradientKey) {
+        line += cWString::Format(u"gradient %d ", brush->usesGradient);
+    }
+    const cWString profile = p.profile != nullptr ? p.profile->ToString() : cWString();
+    if (!form.profileLast) {
+        AnswerQuoted(line, u"profile", profile);
+    }
     AnswerQuoted(line, u"csize", ConnectionText(p.ConSize));
     AnswerQuoted(line, u"caspect", ConnectionText(p.ConAspect));
     AnswerQuoted(line, u"cangle", ConnectionText(p.ConAngle));
     AnswerQuoted(line, u"cpower", ConnectionText(p.ConPower));
+    if (form.profileLast) {
+        AnswerQuoted(line, u"profile", profile);
+    }
     return line;
 }
 
-void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) {
+void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer,
+               const cBrushScriptForm& form) {
     cBrushParams& p = brush->brush;
     if (KeyIsWord(key, u"reset")) {
         brush->ResetDefaults(brush);
     } else if (KeyIsWord(key, u"mode")) {
-        AnswerQuoted(answer, u"mode", nBrushScriptHooks::Hooks().GetDrawingModeName(brush->drawingMode));
-        nBrushScriptHooks::Hooks().SetDrawingModeByName(brush, value);
+        AnswerQuoted(answer, u"mode", ModeName(brush));
+        SetModeByName(brush, value);
     } else if (KeyIsWord(key, u"saveprofile")) {
         answer += cWString::Format(u"saveprof %d ", SaveProfile(p, value));
     } else if (KeyIsWord(key, u"profile")) {
@@ -176,12 +204,12 @@ void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cW
     } else if (KeyIs(key, u"dry", 3)) {
         Answer(answer, u"dry", cWString::Format(u"%d", p.Dry));
         p.Dry = ReadInt(value) != 0 ? 1 : 0;
-    } else if (KeyIs(key, u"gradient", 4)) {
+    } else if (form.gradientKey && KeyIs(key, u"gradient", 4)) {
         Answer(answer, u"gradient", cWString::Format(u"%d", brush->usesGradient));
         brush->usesGradient = ReadInt(value) != 0 ? 1 : 0;
         GetMainPaintContext().FlushDirtyRect();
         ToolContextChanged(kContextGradient);
-    } else {
+    } else if (form.ownPair == nullptr || !form.ownPair(brush, key, value, answer)) {
         for (const cConnectionKey& c : kConnectionKeys) {
             const bool text = KeyIs(key, c.key, 8);
             if (!text && !KeyIs(key, c.wordKey, 8)) {
@@ -221,7 +249,7 @@ void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString
     }
 
     if (text.EqualsNoCase(u"backup")) {
-        answer = BackupLine(brush, form);
+        answer = form.backupLine != nullptr ? form.backupLine(brush) : BackupLine(brush, form);
         return;
     }
 
@@ -231,7 +259,7 @@ void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString
         text = ExtractQuotedWord(text, key);
         text = ExtractQuotedWord(text, value);
         if (!key.IsEmpty()) {
-            ApplyPair(brush, key, value, answer);
+            ApplyPair(brush, key, value, answer, form);
         }
     }
     RebuildDabMask(brush, 1.0, 1.0, 1.0);

@@ -15,6 +15,15 @@ struct cBrushScriptForm {
     const char16_t* backupName;
     // The upper limit of the radius given as a leading number (the key "size" allows up to 1,000,000).
     double leadingRadiusMaximum;
+    // The brush has a gradient: the key "gradient" and the backup item "gradient %d ".
+    bool gradientKey = true;
+    // The backup line ends with the profile, after the connections (else the profile comes before them).
+    bool profileLast = false;
+    // A brush's own keys, tried when none of the keys below matched: true when the key was the brush's (its answer
+    // appended). Null: none.
+    bool (*ownPair)(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) = nullptr;
+    // The brush's own answer to "backup"; null: the line below.
+    cWString (*backupLine)(cBrushTool* brush) = nullptr;
 };
 
 // Empties the answer and reads the arguments: the leading number, "backup", or pairs of a key and a value (words as
@@ -23,7 +32,8 @@ struct cBrushScriptForm {
 // first 4, 5, 7, 6, 5, 4, 3 and 4 characters; the connection keys "csize", "cpower", "cangle", "caspect" (text form)
 // and "con_size", "con_power", "con_angle", "con_aspect" (short word form) on their first 8. A key that matches
 // nothing skips its pair. Unless the answer was the backup line, the mask is rebuilt with all factors 1 and the
-// spacing updated once at the end.
+// spacing updated once at the end. A brush with drawing-mode lists of its own names its mode from them and looks the
+// key "mode" up in them only (cTool::SetDrawingModeByName).
 void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString& answer, const cBrushScriptForm& form);
 
 // The drawing modes' names, which the keys "mode" answer and take. The drawing modes install their own; the

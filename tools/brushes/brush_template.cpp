@@ -228,6 +228,18 @@ bool RebuildDabMask(cBrushTool* brush, double sizeFactor, double aspectFactor, d
 
 void BuildOpacityTable(cBrushTool* brush) {
     cBrushParams& p = brush->brush;
+    if (p.fillOpacityTable != nullptr) {
+        p.fillOpacityTable(brush);
+        return;
+    }
+    if (p.opacityTableInReals != 0) {
+        // The product with 0.01 can fall just below a whole number: Opacity 29 gives entry 100 = 28.
+        const double opacity = p.Opacity * 0.01;
+        for (int32_t i = 0; i < 256; ++i) {
+            p.opacityTable[i] = uint8_t(std::clamp(std::trunc(i * opacity), 0.0, 255.0));
+        }
+        return;
+    }
     for (int32_t i = 0; i < 256; ++i) {
         p.opacityTable[i] = uint8_t(std::clamp(i * p.Opacity / 100, 0, 255));
     }
@@ -268,8 +280,10 @@ void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
     const double y = sample.y - p.maskCentreY + 0.5;
     const bool subtract = (sample.buttons & kSecondButton) != 0 && p.dryErase == 0;
     const cMask16Block& mask = *p.mask;
+    const int32_t mode =
+        p.dabCoverageMode != nullptr ? p.dabCoverageMode(p, subtract) : (subtract ? kDabSubtract : kDabBuildUp);
     RunDabCoverageKernel(mask, 0, 0, ctx->GetSpanContext().mDab, x, y, mask.mWidth, mask.mHeight, strength,
-                         GetDabCoverageKernel(subtract ? kDabSubtract : kDabBuildUp));
+                         GetDabCoverageKernel(mode));
 
     const int32_t fx = int32_t(std::floor(x));
     const int32_t fy = int32_t(std::floor(y));
@@ -313,7 +327,8 @@ bool BrushEquals(const cTool* tool, const cTool* other) {
     const cBrushParams& a = Params(tool);
     const cBrushParams& b = Params(other);
     if (a.Radius != b.Radius || a.Power != b.Power || a.Opacity != b.Opacity || a.Dry != b.Dry ||
-        a.Aspect != b.Aspect || a.Angle != b.Angle || a.StepOn != b.StepOn || a.StepVal != b.StepVal) {
+        a.Aspect != b.Aspect || a.Angle != b.Angle || a.StepOn != b.StepOn || a.StepVal != b.StepVal ||
+        a.Grain != b.Grain) {
         return false;
     }
     if (ConnectionsDiffer(a.ConAspect, b.ConAspect) || ConnectionsDiffer(a.ConAngle, b.ConAngle) ||
@@ -362,8 +377,13 @@ cTool* BrushClone(const cTool* tool) {
     p.Angle = s.Angle;
     p.StepOn = s.StepOn;
     p.StepVal = s.StepVal;
+    p.Grain = s.Grain;
     p.walkCarried = s.walkCarried;
     p.defaults = s.defaults;
+    p.fillOpacityTable = s.fillOpacityTable;
+    p.opacityTableInReals = s.opacityTableInReals;
+    p.dabCoverageMode = s.dabCoverageMode;
+    p.panelForm = s.panelForm;
     p.ConAspect = CopyConnection(s.ConAspect);
     p.ConAngle = CopyConnection(s.ConAngle);
     p.ConPower = CopyConnection(s.ConPower);
@@ -427,6 +447,10 @@ void BrushCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t widt
 
 void BrushShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
+    ShowBrushDabPreview(ctx, sample, true);
+}
+
+void ShowBrushDabPreview(cPaintContext* ctx, const cPenEvent& sample, bool zeroAspectIsOne) {
     if (IsBrushDrawDisplayed()) {
         return;
     }
@@ -434,7 +458,7 @@ void BrushShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t fl
     cBrushParams& p = brush->brush;
     const double size = Evaluate(p.ConSize, sample);
     double aspect = Evaluate(p.ConAspect, sample);
-    if (aspect == 0.0) {
+    if (aspect == 0.0 && zeroAspectIsOne) {
         aspect = 1.0;
     }
     const double angle = Evaluate(p.ConAngle, sample);

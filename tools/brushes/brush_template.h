@@ -18,6 +18,8 @@ class cPaintContext;
 class cProfile;
 class cRGBABlock;
 class cWString;
+struct cBrushPanelForm;
+struct cBrushTool;
 
 // The drawing modes the engine treats itself: erase (the composition of a dry-erase stroke) and healing.
 inline constexpr uint32_t kBrushEraseMode = 6;
@@ -61,6 +63,7 @@ struct cBrushParams {
     cConnection* ConAngle = nullptr;  // turns added to Angle
     cConnection* ConPower = nullptr;  // strength of each dab
     cConnection* ConSize = nullptr;   // multiplies the dab's radius and the spacing
+    int32_t Grain = 0;                // the pencil's deposit: 0 grains at whole pixels, 1 random shares at sub-pixels
     int32_t maskCentreX = 0;
     int32_t maskCentreY = 0;
     // Inclusive bounds of everything dabbed since the coverage was last cleared.
@@ -80,6 +83,15 @@ struct cBrushParams {
     double* walkCarried = nullptr;
     // What ResetDefaults restores.
     cBrushDefaults defaults;
+    // A brush kind's own filling of the opacity table (BuildOpacityTable runs it); null: the engine's.
+    void (*fillOpacityTable)(cBrushTool* brush) = nullptr;
+    // Set: the opacity table is filled in reals, entry i = trunc(i x (Opacity x 0.01)).
+    int32_t opacityTableInReals = 0;
+    // The dab coverage mode of a dab (image/dab_coverage.h), given whether it takes coverage away; null: build-up,
+    // or subtract with the second button.
+    int32_t (*dabCoverageMode)(const cBrushParams& p, bool subtract) = nullptr;
+    // The options panel's layout and extra events (brush_panel.h); null: the airbrush's panel.
+    const cBrushPanelForm* panelForm = nullptr;
 };
 
 struct cBrushTool : cTool {
@@ -112,7 +124,8 @@ void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults);
 // Deletes the old mask, records the factors and builds the mask of the settings and the factors at the current
 // clip's pixel aspect; false (no mask) when it cannot be made.
 bool RebuildDabMask(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor);
-// Entry i = i x Opacity / 100 in integer arithmetic.
+// Entry i = i x Opacity / 100 in integer arithmetic (in reals when the brush asks for it), or the brush kind's own
+// table when it has one.
 void BuildOpacityTable(cBrushTool* brush);
 // StepVal x Radius x 0.01 when StepOn is set, else 0.
 void UpdateSpacing(cBrushTool* brush);
@@ -144,6 +157,9 @@ cMask16Block* BrushGetDabMask(cTool* tool);
 int32_t BrushGetLabel(cTool* tool, char* buffer, int32_t size);
 void BrushCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height);
 void BrushShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
+// The hover preview's body; zeroAspectIsOne: an aspect factor of exactly 0 counts as 1 (the template's rule), else it
+// stays 0.
+void ShowBrushDabPreview(cPaintContext* ctx, const cPenEvent& sample, bool zeroAspectIsOne);
 void BrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
 void BrushBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);
 void BrushEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags);

@@ -22,6 +22,10 @@
 #include "shell/main_window.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/brushes/eraser.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
+#include "tools/brushes/wet_brush.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/internal/paint_context_test_support.h"
@@ -94,6 +98,7 @@ protected:
         DestroyToolKinds();
         RegisterToolFactory(kToolKindAirbrush, nullptr);
         RegisterToolFactory(kToolKindPencil, nullptr);
+        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
         RegisterToolFactory(kToolKindScribblesPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         while (GetRequesterRegistry().Count() > 0) {
@@ -214,6 +219,77 @@ TEST_F(ToolsPanelTest, FieldsAndSlidersWriteTheSettingsWithTheirLimits) {
     EXPECT_EQ(Field(kBrushPanelSizeField), "100.00");
 }
 
+// The pencil's panel: the grain choice above the size row, and the step row numbered label 41, switch 40, field 42,
+// arrows 43, and the gradient button 54; the opacity is filled in reals.
+TEST_F(ToolsPanelTest, ThePencilsPanelHasItsGrainRowAndItsStepRow) {
+    RegisterPencilTool();
+    ActivateToolKind(kToolKindPencil, kActivateForced);
+    auto* pencil = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_NE(pencil, nullptr);
+    ASSERT_EQ(GetToolKindNumber(pencil), kToolKindPencil);
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(pencil->brush.panel, area);
+    EXPECT_TRUE(area->HasGadget(70));
+    EXPECT_TRUE(area->HasGadget(71));
+    EXPECT_TRUE(area->HasGadget(54)) << "the gradient button";
+    EXPECT_EQ(Field(kBrushPanelSizeField), "5.00");
+    EXPECT_EQ(Field(42), "12.50");
+    EXPECT_TRUE(area->IsGadgetSelected(40));
+    const cBrushParams& p = pencil->brush;
+    Enter(42, u"30");
+    EXPECT_DOUBLE_EQ(p.StepVal, 30.0);
+    EXPECT_DOUBLE_EQ(p.spacing, 5.0 * 0.3);
+    Send(kEventValueStep, 43, 2);
+    EXPECT_DOUBLE_EQ(p.StepVal, 31.0);
+    Send(kEventReleased, 40);
+    EXPECT_EQ(p.StepOn, 0);
+    Enter(kBrushPanelOpacityField, u"29");
+    EXPECT_EQ(p.opacityTable[100], 28);
+    Send(kEventReleased, kBrushPanelResetButton);
+    EXPECT_DOUBLE_EQ(p.Radius, 6.0);
+    EXPECT_EQ(Field(kBrushPanelSizeField), "6.00");
+    EXPECT_EQ(Field(42), "12.50");
+}
+
+// The mechanical pencil's own panel: power, opacity, dry, gradient, smoothing and reset, each within 1 to 100.
+TEST_F(ToolsPanelTest, TheMechanicalPencilsPanelWritesItsSettings) {
+    RegisterMechanicalPencilTool();
+    ActivateToolKind(kToolKindMechanicalPencil, kActivateForced);
+    auto* pencil = static_cast<cMechanicalPencilTool*>(GetCurrentTool());
+    ASSERT_NE(pencil, nullptr);
+    ASSERT_EQ(GetToolKindNumber(pencil), kToolKindMechanicalPencil);
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(pencil->pencil.panel, area);
+    EXPECT_EQ(pencil->pencil.ConPower->mPanel, area);
+    EXPECT_EQ(pencil->pencil.ConPower->mGadget, 32);
+    EXPECT_FALSE(area->HasGadget(kBrushPanelSizeField));
+    EXPECT_EQ(Field(30), "100");
+    const cMechanicalPencilParams& p = pencil->pencil;
+    Enter(30, u"0");
+    EXPECT_EQ(p.Power, 1);
+    Enter(35, u"29");
+    EXPECT_EQ(p.opacityTable[200], 57);
+    Send(kEventValueStep, 37, -200);
+    EXPECT_EQ(p.Opacity, 1);
+    EXPECT_EQ(Field(35), "1");
+    Send(kEventValueStep, 31, 30);
+    EXPECT_EQ(p.Power, 31);
+    Send(kEventReleased, 55);
+    EXPECT_EQ(p.Aliasing, 1);
+    EXPECT_TRUE(area->IsGadgetSelected(55));
+    Send(kEventReleased, 50);
+    EXPECT_EQ(p.Dry, 1);
+    Send(kEventReleased, 60);
+    EXPECT_EQ(p.Power, 100);
+    EXPECT_EQ(p.Aliasing, 0);
+    EXPECT_EQ(Field(35), "100");
+    EXPECT_FALSE(area->IsGadgetSelected(55));
+}
+
 TEST_F(ToolsPanelTest, TheAngleDialAndTheGradientSwitch) {
     ShowToolPanel();
     Enter(kBrushPanelAngleField, u"90");
@@ -305,6 +381,52 @@ TEST_F(ToolsPanelTest, SwitchingToolsRebuildsThePanel) {
     EXPECT_EQ(GetCurrentTool(), mBrush);
     EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
     EXPECT_EQ(pencil->brush.panel, nullptr);
+}
+
+// The eraser's panel has no gradient row and is lower; the wet brush numbers its step row label 41, field 42, slider
+// 43. Each panel's events reach its settings under its own numbers.
+TEST_F(ToolsPanelTest, TheEraserAndTheWetBrushNumberTheirOwnPanels) {
+    RegisterEraserTool();
+    RegisterWetBrushTool();
+    ShowToolPanel();
+    const int32_t airbrushHeight = GetToolsPanelWindow()->mHeight;
+
+    ASSERT_TRUE(SelectToolKind(kToolKindEraser));
+    auto* eraser = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_EQ(eraser->brush.panel, GetToolsPanelArea());
+    EXPECT_LT(GetToolsPanelWindow()->mHeight, airbrushHeight);
+    for (const int32_t gadget : {kBrushPanelGradientLabel, kBrushPanelGradientCheck, kBrushPanelGradientButton}) {
+        EXPECT_FALSE(GetToolsPanelArea()->HasGadget(gadget)) << gadget;
+    }
+    EXPECT_EQ(Field(kBrushPanelSizeField), "20.00");
+    EXPECT_EQ(Field(kBrushPanelStepField), "12.50");
+    Enter(kBrushPanelStepField, u"30");
+    EXPECT_EQ(eraser->brush.StepVal, 30.0);
+    Send(kEventReleased, kBrushPanelGradientCheck);
+    EXPECT_EQ(eraser->usesGradient, 0);
+
+    ASSERT_TRUE(SelectToolKind(kToolKindWetBrush));
+    auto* wet = static_cast<cBrushTool*>(GetCurrentTool());
+    ASSERT_EQ(wet->brush.panel, GetToolsPanelArea());
+    EXPECT_EQ(GetToolsPanelWindow()->mHeight, airbrushHeight);
+    EXPECT_TRUE(GetToolsPanelArea()->HasGadget(kBrushPanelGradientButton));
+    EXPECT_EQ(Field(42), "12.50");
+    Send(kEventValueStep, 43, 2);
+    EXPECT_EQ(wet->brush.StepVal, 13.5);
+    Enter(42, u"20");
+    EXPECT_EQ(wet->brush.StepVal, 20.0);
+    EXPECT_EQ(Field(42), "20.00");
+    // 41 is the wet brush's label: releasing it changes nothing.
+    Send(kEventReleased, 41);
+    EXPECT_EQ(wet->brush.StepVal, 20.0);
+    // An opacity entered refills the wet table.
+    Enter(kBrushPanelOpacityField, u"100");
+    EXPECT_EQ(wet->brush.opacityTable[170], 200);
+    EXPECT_EQ(wet->brush.opacityTable[255], 115);
+
+    FreeToolKindTools();
+    RegisterToolFactory(kToolKindEraser, nullptr);
+    RegisterToolFactory(kToolKindWetBrush, nullptr);
 }
 
 TEST_F(ToolsPanelTest, ClosingHidesTheWindowAndForgetsThePanel) {

@@ -74,9 +74,13 @@ public:
         const double oy = s.y - h / 2 + 0.5;
         const int32_t fx = int32_t(std::floor(ox));
         const int32_t fy = int32_t(std::floor(oy));
+        // A dab that starts left of (above) the canvas is moved to 0 with its mask origin moved by the whole pixels:
+        // its fraction is dropped, so the pixels inside read the mask as if it lay at the whole part of its origin.
+        const double sx = ox < 0.0 ? std::trunc(ox) : ox;
+        const double sy = oy < 0.0 ? std::trunc(oy) : oy;
         for (int32_t py = std::max(fy, 0); py < std::min(fy + h, mHeight); ++py) {
             for (int32_t px = std::max(fx, 0); px < std::min(fx + w, mWidth); ++px) {
-                const double m = Sample(px - ox + 1.0, py - oy + 1.0);
+                const double m = Sample(px - sx + 1.0, py - sy + 1.0);
                 double& c = mCoverage[size_t(py) * size_t(mWidth) + size_t(px)];
                 c = std::min(65535.0, c + std::trunc(m * strength * (65535.0 - c) / 65535.0));
             }
@@ -91,6 +95,13 @@ public:
         auto mix = [w](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * w / 255.0)); };
         return cRGBAPixel{mix(paper.b, colour.b), mix(paper.g, colour.g), mix(paper.r, colour.r),
                           mix(paper.a, colour.a)};
+    }
+
+    // The coverage at a pixel, 0 to 65535.
+    double Coverage(int32_t x, int32_t y) const { return mCoverage[size_t(y) * size_t(mWidth) + size_t(x)]; }
+    // The high byte of the coverage at a pixel, which indexes a brush's opacity table.
+    int32_t CoverageByte(int32_t x, int32_t y) const {
+        return int32_t(mCoverage[size_t(y) * size_t(mWidth) + size_t(x)]) >> 8;
     }
 
     struct cRect {

@@ -1,0 +1,364 @@
+// The eraser and the wet brush through their slots on a 1920 x 1080 clip whose current layer holds opaque blobs: each
+// event of a looping pen path is walked into dabs at 12.5 % of the radius, the dabs are built up in the coverage
+// buffer and every event's dirty rectangle is flushed, which composes the coverage onto the layer (the eraser through
+// the erase kernel, the wet brush through the colour kernel and its rising and falling table) and marks the clip's
+// change tiles. Dab sizes 32 and 128 px (radius 16 and 64); the path is cut where the stroke holds 2,000 dabs. The
+// layer is put back as it was between strokes, untimed, so that every stroke works on the same pixels.
+//
+// BM_EraserStroke and BM_WetBrushStroke: one whole stroke per iteration. Beside it, in the same loop and in turns,
+// libmypaint draws the same 2,000 dabs (the centres our walk places) with mypaint_surface_draw_dab on a 1920 x 1080
+// MyPaintFixedTiledSurface covered by opaque paint beforehand, radius half the dab size, hardness 0.5, inside one
+// begin/end atomic pair: for the eraser its eraser mode (alpha_eraser 0, opaque 1); for the wet brush its smudge step,
+// as its brush engine runs it for each dab: the colour under the dab picked up with mypaint_surface_get_color, mixed
+// half and half with the brush colour, and the dab drawn in the mixture at opaque 0.5 (the wet brush's opacity 50).
+// The profiles and the compositions differ (libmypaint blends each dab into its tiles, we build coverage up and
+// compose once per event): the pair compares speed only. One thread on both sides.
+//
+// BM_WetBrushPickUpAndMix: the wet brush's work for one dab on its own: the dab built up in the coverage buffer and
+// its rectangle composed at once, reading the layer's pixels under it and mixing the pen colour in through the wet
+// table; beside it libmypaint's smudge step for one dab (get_color, then draw_dab in the mixture), each timed over the
+// 2,000 dabs of the stroke.
+//
+// Counters: dabs_per_s (ours), mypaint_dabs_per_s, vs_mypaint (our rate over libmypaint's: above 1 we are faster).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/internal/bench_clip.h"
+#include "document/clip_views.h"
+#include "document/multi_project.h"
+#include "foundation/system_info.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+#include "shell/input_queue.h"
+#include "tools/brushes/brush_template.h"
+#include "tools/brushes/eraser.h"
+#include "tools/brushes/wet_brush.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
+
+#include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-surface.h>
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kStrokeDabs = 2000;
+constexpr double kEventStep = 4.0;
+constexpr uint32_t kWhite = 0xffffffffu;
+// The pen colour: red 160, green 90, blue 40.
+constexpr cRGBAPixel kPen{40, 90, 160, 255};
+
+class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
+public:
+    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
+    const cRGBAPixel* GetAPenColour() override { return &kPen; }
+    const cRGBAPixel* GetBPenColour() override { return &kPen; }
+};
+
+// Pen events along a looping curve inside the margin, one every kEventStep px of path, pressure 1.
+std::vector<cPenEvent> PenPath(double margin, int32_t count) {
+    std::vector<cPenEvent> events;
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
+    double t = 0.0, travelled = 0.0;
+    double x = cx, y = cy + ay * std::sin(0.5);
+    while (int32_t(events.size()) < count) {
+        t += 0.0005;
+        const double nx = cx + ax * std::sin(t);
+        const double ny = cy + ay * std::sin(1.37 * t + 0.5);
+        travelled += std::hypot(nx - x, ny - y);
+        x = nx;
+        y = ny;
+        if (events.empty() || travelled >= kEventStep) {
+            cPenEvent event(x, y);
+            event.buttons = 1;
+            event.pressureValid = 1;
+            event.pressure = 1.0;
+            events.push_back(event);
+            travelled = 0.0;
+        }
+    }
+    return events;
+}
+
+// The events of a stroke and the dab centres the spacing walk places along them, cut where the dab count is reached.
+struct cStrokePlan {
+    std::vector<cPenEvent> events;
+    std::vector<cPenEvent> dabs;
+};
+
+cStrokePlan PlanStroke(double radius) {
+    const double spacing = std::max(1.0, radius * 0.125);
+    cStrokePlan plan;
+    const std::vector<cPenEvent> events = PenPath(radius + 4.0, int32_t(kStrokeDabs * spacing / kEventStep * 1.5) + 50);
+    plan.dabs.push_back(events.front());
+    plan.events.push_back(events.front());
+    double carried = spacing;
+    for (size_t i = 1; i < events.size() && int32_t(plan.dabs.size()) < kStrokeDabs; ++i) {
+        const cPenEvent& from = events[i - 1];
+        const cPenEvent& to = events[i];
+        const double d = std::hypot(to.x - from.x, to.y - from.y);
+        double c = carried;
+        while (d != 0.0 && c <= d) {
+            cPenEvent sample;
+            cPenEvent::Interpolate(sample, from, to, c / d);
+            plan.dabs.push_back(sample);
+            c += spacing;
+        }
+        carried = c - d;
+        plan.events.push_back(to);
+    }
+    return plan;
+}
+
+struct cBench {
+    cBench() {
+        ready = MakeBenchClip(
+            layers, kWidth, kHeight, cWString(u"eraser and wet brush"), 1, kWhite,
+            [](cRGBABlock& image, int32_t) { PaintBlobLayer(image, 3600, true); },
+            [this](const cRGBABlock& image, int32_t) {
+                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+            });
+        eraser = NewEraser(nullptr);
+        wet = NewWetBrush(nullptr);
+        ready = ready && eraser != nullptr && wet != nullptr;
+    }
+
+    // The layer as made, the brush of the dab size bound to the main paint context.
+    void Begin(cBrushTool* tool, int32_t size) {
+        brush = tool;
+        MakeProjectCurrent(layers.clip->mId);
+        Restore();
+        nToolNeighbours::InstallHooks(&neighbours);
+        brush->brush.Radius = size / 2.0;
+        UpdateSpacing(brush);
+        RebuildDabMask(brush, 1.0, 1.0, 1.0);
+        cPaintContext& context = GetMainPaintContext();
+        context = cPaintContext{};
+        context.tool = brush;
+        BindPaintContext(&context);
+        FreezeViewUpdates();
+    }
+
+    void End() {
+        Clear();
+        ThawViewUpdates();
+        GetMainPaintContext() = cPaintContext{};
+        nToolNeighbours::InstallHooks(nullptr);
+    }
+
+    // The coverage cleared and the change committed, then the layer put back as it was made.
+    void Clear() {
+        brush->ContextChanged(&GetMainPaintContext(), kContextGeneral);
+        Restore();
+    }
+
+    void Restore() {
+        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
+            std::memcpy(image->Row(0), original.data(), original.size() * 4);
+        }
+    }
+
+    // One stroke through the brush's slots, each event's dirty rectangle flushed.
+    void Stroke(const std::vector<cPenEvent>& events) {
+        cPaintContext& context = GetMainPaintContext();
+        brush->BeginStroke(&context, events.front(), 0);
+        for (size_t i = 1; i < events.size(); ++i) {
+            brush->Segment(&context, events[i - 1], events[i], i == 1 ? 1 : 0);
+            context.FlushDirtyRect();
+        }
+        brush->EndStroke(&context, events.back(), 0);
+    }
+
+    cBenchClipLayers layers;
+    std::vector<cRGBAPixel> original;
+    cBrushTool* eraser = nullptr;
+    cBrushTool* wet = nullptr;
+    cBrushTool* brush = nullptr;
+    cBenchNeighbours neighbours;
+    bool ready = false;
+};
+
+cBench& Bench() {
+    static cBench* bench = new cBench();
+    return *bench;
+}
+
+// libmypaint's OpenMP threads held to one (the entry is looked up, as the airbrush benchmark does).
+void SetMyPaintThreads(int32_t threads) {
+    using tSetThreads = void (*)(int);
+    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (set != nullptr) {
+        set(threads);
+    }
+}
+
+// A libmypaint surface of the clip's size covered by opaque paint.
+struct cMyPaint {
+    cMyPaint() {
+        fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
+        surface = mypaint_fixed_tiled_surface_interface(fixed);
+        mypaint_surface_begin_atomic(surface);
+        for (int32_t y = 0; y <= kHeight; y += 64) {
+            for (int32_t x = 0; x <= kWidth; x += 64) {
+                mypaint_surface_draw_dab(surface, float(x), float(y), 64.0f, 0.3f, 0.6f, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                         0.0f, 0.0f, 0.0f);
+            }
+        }
+        MyPaintRectangle roi{};
+        mypaint_surface_end_atomic(surface, &roi);
+    }
+    ~cMyPaint() { mypaint_surface_unref(surface); }
+
+    // The eraser's dabs: libmypaint's eraser mode.
+    void Erase(const std::vector<cPenEvent>& dabs, float radius) {
+        mypaint_surface_begin_atomic(surface);
+        for (const cPenEvent& dab : dabs) {
+            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.0f,
+                                     1.0f, 0.0f, 0.0f, 0.0f);
+        }
+        MyPaintRectangle roi{};
+        mypaint_surface_end_atomic(surface, &roi);
+        benchmark::DoNotOptimize(roi);
+    }
+
+    // The smudge step of each dab: the colour under it picked up, mixed with the brush colour, the dab drawn in it.
+    void Smudge(const std::vector<cPenEvent>& dabs, float radius) {
+        const float red = kPen.r / 255.0f, green = kPen.g / 255.0f, blue = kPen.b / 255.0f;
+        mypaint_surface_begin_atomic(surface);
+        for (const cPenEvent& dab : dabs) {
+            float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+            mypaint_surface_get_color(surface, float(dab.x), float(dab.y), radius, &r, &g, &b, &a);
+            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, 0.5f * (r + red), 0.5f * (g + green),
+                                     0.5f * (b + blue), 0.5f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        }
+        MyPaintRectangle roi{};
+        mypaint_surface_end_atomic(surface, &roi);
+        benchmark::DoNotOptimize(roi);
+    }
+
+    MyPaintFixedTiledSurface* fixed = nullptr;
+    MyPaintSurface* surface = nullptr;
+};
+
+void Report(benchmark::State& state, double dabCount, double oursTotal, double theirsTotal) {
+    const double dabs = dabCount * double(state.iterations());
+    state.counters["dabs_per_s"] = oursTotal > 0 ? dabs / oursTotal : 0.0;
+    state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? dabs / theirsTotal : 0.0;
+    state.counters["vs_mypaint"] = oursTotal > 0 ? theirsTotal / oursTotal : 0.0;
+    state.SetItemsProcessed(int64_t(dabs));
+}
+
+// Times ours and libmypaint in turns; `reset` runs untimed after ours. Returns ours and theirs in seconds.
+template <class tOurs, class tReset, class tTheirs>
+void InTurns(benchmark::State& state, tOurs&& ours, tReset&& reset, tTheirs&& theirs, double& oursTotal,
+             double& theirsTotal) {
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double mine = 0.0;
+        for (int32_t turn = 0; turn < 2; ++turn) {
+            const tClock::time_point start = tClock::now();
+            if ((turn == 0) == oursFirst) {
+                ours();
+                mine = Since(start);
+                reset();
+            } else {
+                theirs();
+                theirsTotal += Since(start);
+            }
+        }
+        oursFirst = !oursFirst;
+        oursTotal += mine;
+        state.SetIterationTime(mine);
+    }
+}
+
+// Args: the dab size in px; 0 the eraser, 1 the wet brush.
+void BrushStroke(benchmark::State& state, bool wetBrush) {
+    cBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    const int32_t size = int32_t(state.range(0));
+    nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(1);
+    SetMyPaintThreads(1);
+    bench.Begin(wetBrush ? bench.wet : bench.eraser, size);
+    const cStrokePlan plan = PlanStroke(size / 2.0);
+    cMyPaint mypaint;
+    const float radius = float(size) / 2.0f;
+    auto ours = [&]() { bench.Stroke(plan.events); };
+    auto reset = [&]() { bench.Clear(); };
+    auto theirs = [&]() { wetBrush ? mypaint.Smudge(plan.dabs, radius) : mypaint.Erase(plan.dabs, radius); };
+    ours();
+    reset();
+    theirs();
+    double oursTotal = 0.0, theirsTotal = 0.0;
+    InTurns(state, ours, reset, theirs, oursTotal, theirsTotal);
+    bench.End();
+    Report(state, double(plan.dabs.size()), oursTotal, theirsTotal);
+    state.SetLabel(std::to_string(plan.dabs.size()) + " dabs, " + std::to_string(plan.events.size()) +
+                   " events, one thread");
+    SetMyPaintThreads(0);
+    nOS::SetProcessorOverride(0);
+}
+
+void BM_EraserStroke(benchmark::State& state) {
+    BrushStroke(state, false);
+}
+
+void BM_WetBrushStroke(benchmark::State& state) {
+    BrushStroke(state, true);
+}
+
+// Args: the dab size in px.
+void BM_WetBrushPickUpAndMix(benchmark::State& state) {
+    cBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    const int32_t size = int32_t(state.range(0));
+    nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(1);
+    SetMyPaintThreads(1);
+    bench.Begin(bench.wet, size);
+    const cStrokePlan plan = PlanStroke(size / 2.0);
+    cMyPaint mypaint;
+    const float radius = float(size) / 2.0f;
+    cPaintContext& context = GetMainPaintContext();
+    auto ours = [&]() {
+        for (const cPenEvent& dab : plan.dabs) {
+            AirbrushDab(&context, dab);
+            context.FlushDirtyRect();
+        }
+    };
+    auto reset = [&]() { bench.Clear(); };
+    auto theirs = [&]() { mypaint.Smudge(plan.dabs, radius); };
+    ours();
+    reset();
+    theirs();
+    double oursTotal = 0.0, theirsTotal = 0.0;
+    InTurns(state, ours, reset, theirs, oursTotal, theirsTotal);
+    bench.End();
+    Report(state, double(plan.dabs.size()), oursTotal, theirsTotal);
+    state.SetLabel("per dab, one thread");
+    SetMyPaintThreads(0);
+    nOS::SetProcessorOverride(0);
+}
+
+} // namespace
+
+BENCHMARK(BM_EraserStroke)->Arg(32)->Arg(128)->ArgName("size")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WetBrushStroke)->Arg(32)->Arg(128)->ArgName("size")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WetBrushPickUpAndMix)->Arg(32)->Arg(128)->ArgName("size")->UseManualTime()->Unit(benchmark::kMillisecond);

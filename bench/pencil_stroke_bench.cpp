@@ -1,0 +1,310 @@
+// The pencil and the mechanical pencil through their stroke slots on a 1920 x 1080 clip, beside libmypaint.
+//
+// BM_PencilStroke: one stroke of 2,000 dabs per iteration: the press, one segment per pen event (an event every 4 px
+// along a looping curve, pressure 1), the dirty rectangle flushed after every event (the coverage composed onto the
+// current layer by the colour mode's span kernel, the clip's change tiles marked; view updates frozen), the release
+// and the context change that commits the stroke. Dab sizes 32 and 128 px (radius 16 and 64), spaced at 12.5 % of the
+// radius, laid by the grain kernel (grain 0: a random hit per pixel at whole pixels) or the share kernel (grain 1: a
+// random share per pixel at sub-pixel positions). Beside it, in turns, libmypaint draws the same 2,000 dabs (the
+// centres our walk placed, recorded once) with mypaint_surface_draw_dab on a 1920 x 1080 MyPaintFixedTiledSurface:
+// radius half the dab size, opaque 0.5625 (our mask's peak, power 75 squared), hardness 0.5, inside one begin/end
+// atomic pair. libmypaint has no grain: its nearest brush is a plain dab of the same size, peak and hardness; the dab
+// profiles differ (ours the straight falloff) and so do the compositions, so the pair compares speed only.
+//
+// BM_MechanicalPencilLine: one stroke of 2,000 segments (pen events every 4 px), plain pixels (aliasing 0) or
+// anti-aliased (1), flushed after every event as above; beside it libmypaint draws hard dabs of 1 px (radius 0.5,
+// hardness 1, opaque 1) at every pixel of the same path, 8,000 of them.
+//
+// One thread on both sides (our worker pool held to one thread and libmypaint's OpenMP to one thread). Counters: ours
+// per second (dabs_per_s or segments_per_s), libmypaint's dabs per second, and vs_mypaint (libmypaint's time over
+// ours for the same stroke: above 1 we are faster).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/internal/bench_clip.h"
+#include "document/clip_views.h"
+#include "document/multi_project.h"
+#include "foundation/random.h"
+#include "foundation/system_info.h"
+#include "foundation/wide_string.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "shell/input_queue.h"
+#include "tools/brushes/brush_template.h"
+#include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pencil.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
+
+#include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-surface.h>
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kStrokeDabs = 2000;
+constexpr int32_t kLineSegments = 2000;
+constexpr double kEventStep = 4.0;
+constexpr uint32_t kWhite = 0xffffffffu;
+constexpr cRGBAPixel kPen{40, 90, 160, 255};
+// The pencil's mask peak at power 75.
+constexpr float kPencilOpaque = 0.5625f;
+
+class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
+public:
+    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
+    const cRGBAPixel* GetAPenColour() override { return &kPen; }
+    const cRGBAPixel* GetBPenColour() override { return &kPen; }
+};
+
+// Pen events along a looping curve inside the margin, one every kEventStep px of path, pressure 1.
+std::vector<cPenEvent> PenPath(double margin, int32_t count) {
+    std::vector<cPenEvent> events;
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
+    auto at = [&](double t, double& x, double& y) {
+        x = cx + ax * std::sin(t);
+        y = cy + ay * std::sin(1.37 * t + 0.5);
+    };
+    double t = 0.0, x = 0.0, y = 0.0, travelled = 0.0;
+    at(t, x, y);
+    while (int32_t(events.size()) < count) {
+        double nx = 0.0, ny = 0.0;
+        t += 0.0005;
+        at(t, nx, ny);
+        travelled += std::hypot(nx - x, ny - y);
+        x = nx;
+        y = ny;
+        if (events.empty() || travelled >= kEventStep) {
+            cPenEvent event(x, y);
+            event.buttons = 1;
+            event.pressureValid = 1;
+            event.pressure = 1.0;
+            events.push_back(event);
+            travelled = 0.0;
+        }
+    }
+    return events;
+}
+
+// The clip and both tools, made once.
+struct cBench {
+    cBench() {
+        const bool made = MakeBenchClip(
+            layers, kWidth, kHeight, cWString(u"pencil"), 1, kWhite,
+            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 3000 + uint32_t(l), true); },
+            [this](const cRGBABlock& image, int32_t) {
+                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+            });
+        clip = layers.clip;
+        pencil = NewPencil(nullptr);
+        mechanical = NewMechanicalPencil(nullptr);
+        ready = made && pencil != nullptr && mechanical != nullptr;
+    }
+
+    // Makes the clip current with its layer as made and binds the main paint context to the tool.
+    cMultiProject* Begin(cTool* tool) {
+        cMultiProject* before = GetCurrentProject();
+        MakeProjectCurrent(clip->mId);
+        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
+            std::memcpy(image->Row(0), original.data(), original.size() * 4);
+        }
+        nToolNeighbours::InstallHooks(&neighbours);
+        cPaintContext& context = GetMainPaintContext();
+        context = cPaintContext{};
+        context.tool = tool;
+        BindPaintContext(&context);
+        FreezeViewUpdates();
+        return before;
+    }
+
+    void End(cMultiProject* before) {
+        Commit();
+        ThawViewUpdates();
+        GetMainPaintContext() = cPaintContext{};
+        nToolNeighbours::InstallHooks(nullptr);
+        if (before != nullptr && before != clip) {
+            MakeProjectCurrent(before->mId);
+        }
+    }
+
+    // The stroke's coverage cleared and the layer's change committed, as a context change does between strokes.
+    void Commit() {
+        cPaintContext& context = GetMainPaintContext();
+        context.tool->ContextChanged(&context, kContextGeneral);
+    }
+
+    // Press, a segment per event with a flush after each, release.
+    void Stroke(const std::vector<cPenEvent>& events) {
+        cPaintContext& context = GetMainPaintContext();
+        cTool* tool = context.tool;
+        tool->BeginStroke(&context, events.front(), 0);
+        for (size_t i = 1; i < events.size(); ++i) {
+            tool->Segment(&context, events[i - 1], events[i], i == 1 ? 1 : 0);
+            context.FlushDirtyRect();
+        }
+        tool->EndStroke(&context, events.back(), 0);
+    }
+
+    cBenchClipLayers layers;
+    cMultiProject* clip = nullptr;
+    std::vector<cRGBAPixel> original;
+    cBrushTool* pencil = nullptr;
+    cMechanicalPencilTool* mechanical = nullptr;
+    cBenchNeighbours neighbours;
+    bool ready = false;
+};
+
+cBench& Bench() {
+    static cBench* bench = new cBench();
+    return *bench;
+}
+
+// The dab centres of the spaced walk along the events (the engine's walk at a constant size), up to `limit` dabs;
+// `used` is the number of events the walk needed.
+std::vector<cPenEvent> WalkDabs(const std::vector<cPenEvent>& events, double spacing, size_t limit, size_t& used) {
+    std::vector<cPenEvent> dabs = {events.front()};
+    const double step = std::max(1.0, spacing);
+    double carried = step;
+    used = events.size();
+    for (size_t i = 1; i < events.size() && dabs.size() < limit; ++i) {
+        const cPenEvent& a = events[i - 1];
+        const cPenEvent& b = events[i];
+        const double d = std::hypot(b.x - a.x, b.y - a.y);
+        double c = carried;
+        while (d != 0.0 && c <= d) {
+            cPenEvent s;
+            cPenEvent::Interpolate(s, a, b, c / d);
+            dabs.push_back(s);
+            c += step;
+        }
+        carried = c - d;
+        used = i + 1;
+    }
+    return dabs;
+}
+
+void SetMyPaintThreads(int32_t threads) {
+    using tSetThreads = void (*)(int);
+    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (set != nullptr) {
+        set(threads);
+    }
+}
+
+// libmypaint's side: the dabs drawn inside one atomic pair.
+struct cMyPaint {
+    cMyPaint() : fixed(mypaint_fixed_tiled_surface_new(kWidth, kHeight)) {
+        surface = mypaint_fixed_tiled_surface_interface(fixed);
+    }
+    ~cMyPaint() { mypaint_surface_unref(surface); }
+    void Draw(const std::vector<cPenEvent>& dabs, float radius, float opaque, float hardness) {
+        const float red = kPen.r / 255.0f, green = kPen.g / 255.0f, blue = kPen.b / 255.0f;
+        mypaint_surface_begin_atomic(surface);
+        for (const cPenEvent& dab : dabs) {
+            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, red, green, blue, opaque, hardness,
+                                     1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        }
+        MyPaintRectangle roi{};
+        mypaint_surface_end_atomic(surface, &roi);
+        benchmark::DoNotOptimize(roi);
+    }
+    MyPaintFixedTiledSurface* fixed;
+    MyPaintSurface* surface;
+};
+
+// Args: the dab size in px; grain (0 or 1).
+void BM_PencilStroke(benchmark::State& state) {
+    cBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    const int32_t size = int32_t(state.range(0));
+    cBrushParams& p = bench.pencil->brush;
+    p.Grain = int32_t(state.range(1));
+    p.Radius = size / 2.0;
+    UpdateSpacing(bench.pencil);
+    RebuildDabMask(bench.pencil, 1.0, 1.0, 1.0);
+    nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(1);
+    SetMyPaintThreads(1);
+    RuntimeSrand(1);
+    cMultiProject* before = bench.Begin(bench.pencil);
+    size_t used = 0;
+    std::vector<cPenEvent> events = PenPath(size / 2.0 + 4.0, int32_t(kStrokeDabs * p.spacing / kEventStep * 1.5) + 50);
+    const std::vector<cPenEvent> dabs = WalkDabs(events, p.spacing, kStrokeDabs, used);
+    events.resize(used);
+
+    cMyPaint theirs;
+    const auto ours = [&] {
+        bench.Stroke(events);
+        bench.Commit();
+    };
+    const auto peer = [&] { theirs.Draw(dabs, float(size) / 2.0f, kPencilOpaque, 0.5f); };
+    ours();
+    peer();
+    const double ratio = TimeInTurns(state, ours, peer);
+    bench.End(before);
+    const double count = double(dabs.size()) * double(state.iterations());
+    state.counters["dabs_per_s"] = benchmark::Counter(count, benchmark::Counter::kIsRate);
+    state.counters["vs_mypaint"] = ratio;
+    state.counters["dabs"] = double(dabs.size());
+    state.SetLabel(std::to_string(dabs.size()) + " dabs, one thread");
+    SetMyPaintThreads(0);
+    nOS::SetProcessorOverride(0);
+}
+
+// Args: aliasing (0 plain pixels, 1 anti-aliased).
+void BM_MechanicalPencilLine(benchmark::State& state) {
+    cBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    bench.mechanical->pencil.Aliasing = int32_t(state.range(0));
+    nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(1);
+    SetMyPaintThreads(1);
+    cMultiProject* before = bench.Begin(bench.mechanical);
+    const std::vector<cPenEvent> events = PenPath(8.0, kLineSegments + 1);
+    // libmypaint's hard 1 px dabs at every pixel of the same path.
+    size_t used = 0;
+    const std::vector<cPenEvent> dots = WalkDabs(events, 1.0, size_t(-1), used);
+
+    cMyPaint theirs;
+    const auto ours = [&] {
+        bench.Stroke(events);
+        bench.Commit();
+    };
+    const auto peer = [&] { theirs.Draw(dots, 0.5f, 1.0f, 1.0f); };
+    ours();
+    peer();
+    const double ratio = TimeInTurns(state, ours, peer);
+    bench.End(before);
+    state.counters["segments_per_s"] =
+        benchmark::Counter(double(kLineSegments) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["vs_mypaint"] = ratio;
+    state.counters["mypaint_dabs"] = double(dots.size());
+    state.SetLabel(std::to_string(kLineSegments) + " segments, one thread");
+    SetMyPaintThreads(0);
+    nOS::SetProcessorOverride(0);
+}
+
+} // namespace
+
+BENCHMARK(BM_PencilStroke)
+    ->ArgsProduct({{32, 128}, {0, 1}})
+    ->ArgNames({"size", "grain"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MechanicalPencilLine)->Arg(0)->Arg(1)->ArgName("aliasing")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,886 @@
+#include "tools/brushes/mechanical_pencil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "config/localisation.h"
+#include "foundation/config_file.h"
+#include "foundation/geometry.h"
+#include "foundation/wide_string.h"
+#include "gui/messages.h"
+#include "gui/requester.h"
+#include "gui/string_gadget.h"
+#include "gui/text_filter.h"
+#include "image/draw_on_image.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "image/tool_span.h"
+#include "platform/wide_text.h"
+#include "shell/input_queue.h"
+#include "tools/brushes/brush_presets.h"
+#include "tools/brushes/brush_script.h"
+#include "tools/brushes/brush_template.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/drawing_modes.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/script_arguments.h"
+#include "tools/framework/tool_neighbours.h"
+#include "tools/framework/tool_registry.h"
+#include "tools/panel/tools_panel.h"
+
+namespace {
+
+constexpr uint32_t kNameText = 23354;
+constexpr uint32_t kTextTitle = 23200;
+constexpr uint32_t kTextPower = 23251;
+constexpr uint32_t kTextOpacity = 23252;
+constexpr uint32_t kTextDry = 23256;
+constexpr uint32_t kTextGradient = 23257;
+constexpr uint32_t kTextReset = 23258;
+constexpr uint32_t kTextAliasing = 23259;
+constexpr uint32_t kTextPercent = 1050;
+constexpr uint32_t kHelpConnection = 23402;
+constexpr uint32_t kHelpGradientButton = 23404;
+constexpr uint32_t kHelpPower = 23451;
+constexpr uint32_t kHelpOpacity = 23452;
+constexpr uint32_t kHelpDry = 23456;
+constexpr uint32_t kHelpGradient = 23457;
+constexpr uint32_t kHelpReset = 23458;
+constexpr uint32_t kHelpAliasing = 23459;
+
+// Gadgets of the panel.
+constexpr int32_t kPowerField = 30;
+constexpr int32_t kPowerSlider = 31;
+constexpr int32_t kPowerConnection = 32;
+constexpr int32_t kPowerLabel = 33;
+constexpr int32_t kOpacityField = 35;
+constexpr int32_t kOpacitySlider = 37;
+constexpr int32_t kOpacityLabel = 38;
+constexpr int32_t kDryCheck = 50;
+constexpr int32_t kDryLabel = 51;
+constexpr int32_t kGradientCheck = 52;
+constexpr int32_t kGradientButton = 53;
+constexpr int32_t kGradientLabel = 54;
+constexpr int32_t kAliasingCheck = 55;
+constexpr int32_t kAliasingLabel = 56;
+constexpr int32_t kResetButton = 60;
+constexpr int32_t kPanelHeight = 112;
+
+constexpr uint32_t kEventDeleted = 101;
+constexpr uint32_t kEventFieldEdited = 106;
+constexpr uint32_t kEventPressed = 200;
+constexpr uint32_t kEventReleased = 201;
+constexpr uint32_t kEventValueStep = 212;
+
+// Layout in interface units.
+constexpr int32_t kFirstRow = 4;
+constexpr int32_t kRowStep = 20;
+constexpr int32_t kRowHeight = 17;
+constexpr int32_t kLabelX = 2;
+constexpr int32_t kLabelWidth = 44;
+constexpr int32_t kButtonX = 48;
+constexpr int32_t kButtonWidth = 20;
+constexpr int32_t kFieldX = 70;
+constexpr int32_t kFieldWidth = 56;
+constexpr int32_t kSliderX = 128;
+constexpr int32_t kSliderWidth = 60;
+
+constexpr uint32_t kSecondButton = 2;
+
+cMechanicalPencilTool* Pencil(cTool* tool) {
+    return static_cast<cMechanicalPencilTool*>(tool);
+}
+
+cMechanicalPencilParams& Params(cPaintContext* ctx) {
+    return Pencil(ctx->tool)->pencil;
+}
+
+const cWString& Text(uint32_t id) {
+    return GetLocalizedText(id);
+}
+
+double Level(const cMechanicalPencilParams& p, const cPenEvent& sample) {
+    const double curve = p.ConPower != nullptr ? p.ConPower->Evaluate(sample) : 1.0;
+    return curve * p.Power * 0.01;
+}
+
+int32_t ClampPercent(int32_t value) {
+    return std::clamp(value, 1, 100);
+}
+
+bool PanelOpen(const cMechanicalPencilParams& p) {
+    return p.panel != nullptr && IsRequesterValid(p.panel);
+}
+
+void RefreshPanel(cMechanicalPencilTool* tool) {
+    cMechanicalPencilParams& p = tool->pencil;
+    if (!PanelOpen(p)) {
+        return;
+    }
+    cAIRequester::SetStringGadgetText(p.panel, kPowerField, cWString::Format(u"%d", p.Power));
+    cAIRequester::SetStringGadgetText(p.panel, kOpacityField, cWString::Format(u"%d", p.Opacity));
+    cAIRequester::SelectGadget(p.panel, kDryCheck, p.Dry != 0);
+    cAIRequester::SelectGadget(p.panel, kGradientCheck, tool->usesGradient != 0);
+    cAIRequester::SelectGadget(p.panel, kAliasingCheck, p.Aliasing != 0);
+}
+
+// The stroke box grows to include the pixel.
+void GrowStrokeBox(cMechanicalPencilParams& p, int32_t x, int32_t y) {
+    if (p.strokeBoxValid == 0) {
+        p.strokeX0 = p.strokeX1 = x;
+        p.strokeY0 = p.strokeY1 = y;
+        p.strokeBoxValid = 1;
+        return;
+    }
+    p.strokeX0 = std::min(p.strokeX0, x);
+    p.strokeY0 = std::min(p.strokeY0, y);
+    p.strokeX1 = std::max(p.strokeX1, x);
+    p.strokeY1 = std::max(p.strokeY1, y);
+}
+
+double PaperScaled(const cPaintContext* ctx, int32_t x, int32_t y, double v) {
+    const cMask8Block* paper = ctx->paperMask;
+    if (paper != nullptr && paper->HasSamples() && x < paper->mWidth && y < paper->mHeight) {
+        return v * paper->Row(y)[x] / 255.0;
+    }
+    return v;
+}
+
+// The coverage's increment of a strength, kept to what a sample holds.
+int64_t CoverageOf(double v) {
+    const double a = std::trunc(v * 65535.0);
+    return a == a ? int64_t(std::clamp(a, -65535.0, 65535.0)) : 0;
+}
+
+bool InsideCoverage(const cPaintContext* ctx, int32_t x, int32_t y) {
+    const cMask16Block* coverage = ctx->coverage;
+    return coverage != nullptr && coverage->HasSamples() && x >= 0 && y >= 0 && x < coverage->mWidth &&
+           y < coverage->mHeight;
+}
+
+struct cPixelWalk {
+    cPaintContext* ctx;
+    cMechanicalPencilParams* p;
+    double start;
+    double end;
+    double t;
+    double step;
+    bool skip;
+    bool subtract;
+};
+
+void PixelOfLine(int32_t x, int32_t y, void* user) {
+    auto& w = *static_cast<cPixelWalk*>(user);
+    const double v = w.start + (w.end - w.start) * std::min(1.0, std::max(0.0, w.t));
+    w.t += w.step;
+    if (w.skip) {
+        w.skip = false;
+        return;
+    }
+    if (!InsideCoverage(w.ctx, x, y)) {
+        return;
+    }
+    const int64_t a = CoverageOf(PaperScaled(w.ctx, x, y, v));
+    uint16_t& c = w.ctx->coverage->Row(y)[x];
+    c = uint16_t(w.subtract ? std::max<int64_t>(0, c - a) : std::min<int64_t>(65535, c + a));
+    GrowStrokeBox(*w.p, x, y);
+    w.ctx->AddDirtyRect(x, y, 1, 1);
+}
+
+// One contribution of the anti-aliased line: coverage is raised to it, never added to.
+void SmoothPixel(cPaintContext* ctx, cMechanicalPencilParams& p, int32_t x, int32_t y, double v, bool subtract) {
+    if (!InsideCoverage(ctx, x, y)) {
+        return;
+    }
+    GrowStrokeBox(p, x, y);
+    const int64_t a = CoverageOf(PaperScaled(ctx, x, y, v));
+    uint16_t& c = ctx->coverage->Row(y)[x];
+    c = uint16_t(subtract ? std::max<int64_t>(0, c - a) : std::clamp<int64_t>(std::max<int64_t>(c, a), 0, 65535));
+    ctx->AddDirtyRect(x, y, 1, 1);
+}
+
+void Splat(cPaintContext* ctx, cMechanicalPencilParams& p, double px, double py, double level, bool subtract) {
+    const double cx = px - 0.5;
+    const double cy = py - 0.5;
+    const double fc = std::floor(cx);
+    const double fr = std::floor(cy);
+    if (!(std::fabs(fc) < 1e9 && std::fabs(fr) < 1e9)) {
+        return;
+    }
+    const auto c = int32_t(fc);
+    const auto r = int32_t(fr);
+    const double fx = cx - fc;
+    const double fy = cy - fr;
+    SmoothPixel(ctx, p, c, r, (1 - fx) * (1 - fy) * level, subtract);
+    SmoothPixel(ctx, p, c + 1, r, fx * (1 - fy) * level, subtract);
+    SmoothPixel(ctx, p, c, r + 1, (1 - fx) * fy * level, subtract);
+    SmoothPixel(ctx, p, c + 1, r + 1, fx * fy * level, subtract);
+}
+
+// The interior of the line along its major axis u (columns of an x-major line); v is the minor axis. plot takes the
+// major and minor pixel index.
+template <class tPlot>
+void SmoothInterior(double u0, double v0, double l0, double u1, double v1, double l1, int32_t majorSize,
+                    int32_t minorSize, tPlot plot) {
+    if (!((v0 >= -1 || v1 >= -1) && (v0 < minorSize || v1 < minorSize))) {
+        return;
+    }
+    double ua = u0, va = v0, la = l0, ub = u1, vb = v1, lb = l1;
+    if (u0 > u1) {
+        std::swap(ua, ub);
+        std::swap(va, vb);
+        std::swap(la, lb);
+    }
+    const double c0 = std::floor(ua + 0.5);
+    const double c1 = std::floor(ub + 0.5);
+    if (!(c1 > 0 && c0 < majorSize)) {
+        return;
+    }
+    const auto first = int32_t(std::max(0.0, c0));
+    const auto last = int32_t(std::min(c1, double(majorSize)));
+    for (int32_t i = first; i < last; ++i) {
+        const double m = i + 0.5;
+        const double v = std::clamp((lb - la) * (m - ua) / (ub - ua) + la, 0.0, 1.0);
+        const double h = (m - ua) * (vb - va) / (ub - ua) + va - 0.5;
+        const double r = std::floor(h);
+        if (!(std::fabs(r) < 1e9)) {
+            continue;
+        }
+        const double f = h - r;
+        plot(i, int32_t(r), (1 - f) * v);
+        plot(i, int32_t(r) + 1, f * v);
+    }
+}
+
+// Segment: a line from one sample to the next, its strength running from the line level to the end sample's.
+void MechanicalPencilSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
+    cMechanicalPencilParams& p = Params(ctx);
+    if ((first & 1) != 0) {
+        p.lineLevel = Level(p, from);
+    }
+    const double end = Level(p, to);
+    const bool subtract = (from.buttons & kSecondButton) != 0 && p.dryErase == 0;
+    if (p.Aliasing != 0) {
+        DrawPencilSmoothLine(ctx, from.x, from.y, p.lineLevel, to.x, to.y, end, subtract);
+    } else if (std::fabs(from.x) < 1e9 && std::fabs(from.y) < 1e9 && std::fabs(to.x) < 1e9 && std::fabs(to.y) < 1e9) {
+        // Positions are cut toward zero: -0.5 is column 0.
+        DrawPencilPixelLine(ctx, int32_t(from.x), int32_t(from.y), int32_t(to.x), int32_t(to.y), p.lineLevel, end,
+                            (first & 1) == 0, subtract);
+    }
+    p.lineLevel = end;
+}
+
+void MechanicalPencilDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    MechanicalPencilSegment(ctx, sample, sample, flags);
+}
+
+void MechanicalPencilBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    cMechanicalPencilParams& p = Params(ctx);
+    p.dryErase = (sample.buttons & kSecondButton) != 0 && p.Dry != 0 ? 1 : 0;
+}
+
+void MechanicalPencilContextChanged(cPaintContext* ctx, uint32_t reason) {
+    if (reason == kContextBPenColour) {
+        return;
+    }
+    cMechanicalPencilParams& p = Params(ctx);
+    if (reason == kContextToolReplaced2) {
+        delete p.previewImage;
+        p.previewImage = nullptr;
+    }
+    CommitMainDirtyRegion(ctx);
+    if (p.strokeBoxValid != 0) {
+        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
+            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
+                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
+        }
+        p.strokeBoxValid = 0;
+    }
+}
+
+void MechanicalPencilEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)sample;
+    (void)flags;
+    if (Params(ctx).Dry != 0) {
+        ctx->tool->ContextChanged(ctx, kContextGeneral);
+    }
+}
+
+void MechanicalPencilCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (ctx->coverage == nullptr) {
+        return;
+    }
+    const cMechanicalPencilParams& p = Params(ctx);
+    tToolSpanKernel kernel = p.dryErase != 0 ? GetToolSpanKernel(int32_t(kBrushEraseMode)) : ctx->spanKernel;
+    if (kernel == nullptr) {
+        kernel = GetToolSpanKernel(int32_t(ctx->tool->drawingMode));
+    }
+    RunToolSpanKernel(*ctx->coverage, x, y, x, y, width, height, ctx->GetSpanContext(), p.opacityTable, kernel);
+}
+
+// A premultiplied opaque colour over a pixel at a byte weight.
+cRGBAPixel Over(cRGBAPixel under, cRGBAPixel colour, int32_t weight) {
+    auto mix = [weight](uint8_t from, uint8_t to) {
+        return uint8_t((to * weight + from * (255 - weight) + 127) / 255);
+    };
+    return cRGBAPixel{mix(under.b, colour.b), mix(under.g, colour.g), mix(under.r, colour.r), mix(under.a, colour.a)};
+}
+
+// The pencil's mark under the hovering pointer, shown and taken back at once under the tool lock.
+void MechanicalPencilShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    if (IsBrushDrawDisplayed() || ctx->currentImage == nullptr || ctx->aPenColour == nullptr) {
+        return;
+    }
+    cMechanicalPencilParams& p = Params(ctx);
+    const bool smooth = p.Aliasing != 0;
+    const double cx = smooth ? sample.x - 0.5 : sample.x;
+    const double cy = smooth ? sample.y - 0.5 : sample.y;
+    if (!(std::fabs(cx) < 1e9 && std::fabs(cy) < 1e9)) {
+        return;
+    }
+    const auto c = int32_t(std::floor(cx));
+    const auto r = int32_t(std::floor(cy));
+    const int32_t size = smooth ? 2 : 1;
+    const bool outside = smooth ? (c < 0 || r < 0 || c + 2 >= ctx->width || r + 2 >= ctx->height)
+                                : (c < 0 || r < 0 || c >= ctx->width || r >= ctx->height);
+    if (outside) {
+        ctx->ClearFeedbackRect();
+        return;
+    }
+    if (p.previewImage == nullptr) {
+        auto* image = new (std::nothrow) cRGBABlock(2, 2);
+        if (image == nullptr || !image->HasPixels()) {
+            delete image;
+            return;
+        }
+        p.previewImage = image;
+    }
+    const cRGBAPixel colour = *ctx->aPenColour;
+    LockTools();
+    cRGBABlock& target = *ctx->currentImage;
+    target.CopyRectTo(c, r, p.previewImage, 0, 0, size, size);
+    if (smooth) {
+        const double fx = cx - std::floor(cx);
+        const double fy = cy - std::floor(cy);
+        const int32_t weights[2][2] = {{int32_t((1 - fx) * (1 - fy) * 255), int32_t(fx * (1 - fy) * 255)},
+                                       {int32_t((1 - fx) * fy * 255), int32_t(fx * fy * 255)}};
+        for (int32_t j = 0; j < 2; ++j) {
+            for (int32_t i = 0; i < 2; ++i) {
+                cRGBAPixel& pixel = target.Row(r + j)[c + i];
+                pixel = Over(pixel, colour, weights[j][i]);
+            }
+        }
+    } else {
+        target.Row(r)[c] = colour;
+    }
+    ctx->SetFeedbackRect(c, r, size, size);
+    p.previewImage->CopyRectTo(0, 0, &target, c, r, size, size);
+    UnlockTools();
+}
+
+void ChangePower(cPaintContext* ctx, int32_t delta) {
+    cMechanicalPencilTool* tool = Pencil(ctx->tool);
+    tool->pencil.Power = std::clamp(tool->pencil.Power + delta, 0, 100);
+    RefreshPanel(tool);
+}
+
+void MechanicalPencilIncrease(cPaintContext* ctx, int32_t which) {
+    if (which == 1) {
+        ChangePower(ctx, 1);
+    }
+}
+
+void MechanicalPencilDecrease(cPaintContext* ctx, int32_t which) {
+    if (which == 1) {
+        ChangePower(ctx, -1);
+    }
+}
+
+cMask16Block* MechanicalPencilGetDabMask(cTool* tool) {
+    (void)tool;
+    auto* mask = new (std::nothrow) cMask16Block(3, 3, 1);
+    if (mask == nullptr || !mask->HasSamples()) {
+        delete mask;
+        return nullptr;
+    }
+    mask->Clear();
+    mask->Row(1)[1] = 65535;
+    return mask;
+}
+
+int32_t MechanicalPencilGetLabel(cTool* tool, char* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    std::snprintf(buffer, size_t(size), "%d", Pencil(tool)->pencil.Power);
+    return 1;
+}
+
+bool MechanicalPencilEquals(const cTool* tool, const cTool* other) {
+    if (tool == other) {
+        return true;
+    }
+    if (ToolHeadersDiffer(tool, other)) {
+        return false;
+    }
+    const cMechanicalPencilParams& a = static_cast<const cMechanicalPencilTool*>(tool)->pencil;
+    const cMechanicalPencilParams& b = static_cast<const cMechanicalPencilTool*>(other)->pencil;
+    if (a.Power != b.Power || a.Opacity != b.Opacity || a.Aliasing != b.Aliasing || a.Dry != b.Dry) {
+        return false;
+    }
+    if (a.ConPower == nullptr || b.ConPower == nullptr) {
+        return a.ConPower == b.ConPower;
+    }
+    return !a.ConPower->Differs(*b.ConPower);
+}
+
+void ReleasePanel(cMechanicalPencilTool* tool) {
+    cMechanicalPencilParams& p = tool->pencil;
+    if (!PanelOpen(p)) {
+        p.panel = nullptr;
+        return;
+    }
+    cAIRequester* panel = p.panel;
+    if (p.ConPower != nullptr) {
+        p.ConPower->ReleasePreview();
+    }
+    cAIRequester::SetUserData(panel, nullptr);
+    p.panel = nullptr;
+    if (panel == GetToolsPanelArea()) {
+        RemoveToolsPanelGadgets();
+    }
+}
+
+void MechanicalPencilFree(cTool* tool, int32_t flags) {
+    (void)flags;
+    cMechanicalPencilTool* pencil = Pencil(tool);
+    ReleasePanel(pencil);
+    delete pencil->pencil.previewImage;
+    delete pencil->pencil.ConPower;
+    ReleaseToolDisplayName(pencil);
+    delete pencil;
+}
+
+void FillSlots(cMechanicalPencilTool* tool);
+
+cTool* MechanicalPencilClone(const cTool* tool) {
+    const auto* source = static_cast<const cMechanicalPencilTool*>(tool);
+    auto* copy = new (std::nothrow) cMechanicalPencilTool{};
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(copy);
+    FillSlots(copy);
+    copy->kind = source->kind;
+    SetToolDisplayName(copy, GetToolDisplayName(source));
+    copy->usesGradient = source->usesGradient;
+    copy->drawingMode = source->drawingMode;
+    const cMechanicalPencilParams& s = source->pencil;
+    cMechanicalPencilParams& p = copy->pencil;
+    p.Power = s.Power;
+    p.Opacity = s.Opacity;
+    p.Aliasing = s.Aliasing;
+    p.Dry = s.Dry;
+    if (s.ConPower != nullptr) {
+        p.ConPower = new (std::nothrow) cConnection(*s.ConPower);
+        if (p.ConPower == nullptr) {
+            MechanicalPencilFree(copy, 0);
+            return nullptr;
+        }
+    }
+    FillMechanicalPencilOpacityTable(p);
+    return copy;
+}
+
+int32_t MechanicalPencilResetDefaults(cTool* tool) {
+    cMechanicalPencilTool* pencil = Pencil(tool);
+    cMechanicalPencilParams& p = pencil->pencil;
+    p.Power = 100;
+    p.Opacity = 100;
+    if (p.ConPower != nullptr) {
+        p.ConPower->mInverted = 0;
+        p.ConPower->SetChannel(kConnectionPressure);
+    }
+    tool->usesGradient = 0;
+    ToolContextChanged(kContextGradient);
+    p.Aliasing = 0;
+    p.Dry = 0;
+    FillMechanicalPencilOpacityTable(p);
+    RefreshPanel(pencil);
+    if (tool == GetCurrentTool()) {
+        SelectDefaultDrawingMode();
+    } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
+        tool->drawingMode = uint32_t(code);
+    }
+    return 1;
+}
+
+// Presets.
+cWString ReadText(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& fallback) {
+    return GetConfigFileString(file, section, cWString(key), fallback);
+}
+
+int32_t ReadInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t current) {
+    return nWideText::ReadLong(ReadText(file, section, key, cWString::Format(u"%d", current)).Text());
+}
+
+void WriteInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t value) {
+    SetConfigFileString(file, section, cWString(key), cWString::Format(u"%d", value));
+}
+
+int32_t MechanicalPencilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    const cMechanicalPencilParams& p = Pencil(tool)->pencil;
+    WriteInt(file, section, u"Power", p.Power);
+    WriteInt(file, section, u"Opacity", p.Opacity);
+    WriteInt(file, section, u"Dry", p.Dry);
+    SetConfigFileString(file, section, cWString(u"ConPower2"),
+                        p.ConPower != nullptr ? p.ConPower->ToText() : cWString());
+    WriteInt(file, section, u"Gradient", tool->usesGradient);
+    WriteInt(file, section, u"Aliasing", p.Aliasing);
+    WriteInt(file, section, u"Mode", int32_t(tool->drawingMode));
+    return 1;
+}
+
+// The values are kept to the settings' limits; the table is filled when a copy is made to paint with.
+int32_t MechanicalPencilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    cMechanicalPencilParams& p = Pencil(tool)->pencil;
+    p.Power = std::clamp(ReadInt(file, section, u"Power", p.Power), 0, 100);
+    p.Opacity = ClampPercent(ReadInt(file, section, u"Opacity", p.Opacity));
+    p.Dry = ReadInt(file, section, u"Dry", p.Dry) != 0 ? 1 : 0;
+    if (p.ConPower != nullptr) {
+        p.ConPower->SetFromWord(ReadText(file, section, u"ConPower", cWString(u"P")));
+        p.ConPower->SetFromText(ReadText(file, section, u"ConPower2", p.ConPower->ToText()));
+    }
+    tool->usesGradient = ReadInt(file, section, u"Gradient", tool->usesGradient) != 0 ? 1 : 0;
+    p.Aliasing = ReadInt(file, section, u"Aliasing", p.Aliasing) != 0 ? 1 : 0;
+    tool->drawingMode = uint32_t(ReadInt(file, section, u"Mode", int32_t(tool->drawingMode)));
+    return 1;
+}
+
+// Script arguments.
+bool KeyIs(const cWString& key, const char16_t* keyword, int32_t count) {
+    return nWideText::CompareNoCase(key.Text(), keyword, size_t(count)) == 0;
+}
+
+int32_t ReadInt(const cWString& value) {
+    return nWideText::ReadLong(value.Text());
+}
+
+cWString ModeName(const cTool* tool) {
+    return nBrushScriptHooks::Hooks().GetDrawingModeName(tool->drawingMode);
+}
+
+cWString CurveText(const cMechanicalPencilParams& p) {
+    return p.ConPower != nullptr ? p.ConPower->ToText() : cWString();
+}
+
+void ApplyPair(cMechanicalPencilTool* tool, const cWString& key, const cWString& value, cWString& answer) {
+    cMechanicalPencilParams& p = tool->pencil;
+    if (key.EqualsNoCase(u"reset")) {
+        tool->ResetDefaults(tool);
+    } else if (key.EqualsNoCase(u"mode")) {
+        answer += cWString::Format(u"mode \"%ls\" ", ModeName(tool).Text());
+        nBrushScriptHooks::Hooks().SetDrawingModeByName(tool, value);
+    } else if (KeyIs(key, u"power", 5)) {
+        answer += cWString::Format(u"power %d ", p.Power);
+        p.Power = ClampPercent(ReadInt(value));
+    } else if (KeyIs(key, u"opacity", 7)) {
+        answer += cWString::Format(u"opacity %d ", p.Opacity);
+        p.Opacity = ClampPercent(ReadInt(value));
+        FillMechanicalPencilOpacityTable(p);
+    } else if (KeyIs(key, u"dry", 3)) {
+        answer += cWString::Format(u"dry %d ", p.Dry);
+        p.Dry = ReadInt(value) != 0 ? 1 : 0;
+    } else if (KeyIs(key, u"gradient", 4)) {
+        answer += cWString::Format(u"gradient %d ", tool->usesGradient);
+        tool->usesGradient = ReadInt(value) != 0 ? 1 : 0;
+        GetMainPaintContext().FlushDirtyRect();
+        ToolContextChanged(kContextGradient);
+    } else if (KeyIs(key, u"aaliasing", 5)) {
+        answer += cWString::Format(u"aaliasing %d ", p.Aliasing);
+        p.Aliasing = ReadInt(value) != 0 ? 1 : 0;
+    } else if (KeyIs(key, u"cpower", 8) || KeyIs(key, u"con_power", 8)) {
+        answer += cWString::Format(u"cpower \"%ls\" ", CurveText(p).Text());
+        if (p.ConPower != nullptr) {
+            if (KeyIs(key, u"cpower", 8)) {
+                p.ConPower->SetFromText(value);
+            } else {
+                p.ConPower->SetFromWord(value);
+            }
+        }
+    }
+}
+
+void MechanicalPencilParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer) {
+    cMechanicalPencilTool* pencil = Pencil(tool);
+    const cMechanicalPencilParams& p = pencil->pencil;
+    answer = cWString();
+    cWString text = arguments;
+    text.TrimLeft();
+    if (text.EqualsNoCase(u"backup")) {
+        answer = cWString::Format(u"cv_propelling mode \"%ls\" power %d opacity %d dry %d aaliasing %d gradient %d "
+                                  u"cpower \"%ls\" ",
+                                  ModeName(tool).Text(), p.Power, p.Opacity, p.Dry, p.Aliasing, tool->usesGradient,
+                                  CurveText(p).Text());
+        return;
+    }
+    while (!text.IsEmpty()) {
+        cWString key;
+        cWString value;
+        text = ExtractQuotedWord(text, key);
+        text = ExtractQuotedWord(text, value);
+        if (!key.IsEmpty()) {
+            ApplyPair(pencil, key, value, answer);
+        }
+    }
+    RefreshPanel(pencil);
+}
+
+// The panel.
+cIntRect Row(int32_t row, int32_t x, int32_t width) {
+    return cIntRect{false, x, kFirstRow + row * kRowStep, width, kRowHeight};
+}
+
+std::string Narrow(const cWString& text) {
+    return std::string(cNarrowText(text).View());
+}
+
+int32_t FieldInteger(cAIRequester* panel, int32_t id) {
+    return int32_t(std::strtol(Narrow(cAIRequester::GetGadgetText(panel, id)).c_str(), nullptr, 10));
+}
+
+void LayOut(cAIRequester* panel, const cMechanicalPencilTool* tool) {
+    const cMechanicalPencilParams& p = tool->pencil;
+    panel->AddTextAligned(kPowerLabel, Row(0, kLabelX, kLabelWidth), Text(kTextPower), 0);
+    panel->AddDragButton(kPowerConnection, Row(0, kButtonX, kButtonWidth), cWString());
+    panel->SetGadgetHelp(kPowerConnection, Text(kHelpConnection), cWString());
+    panel->AddStringGadget(kPowerField, Row(0, kFieldX, kFieldWidth), cWString());
+    panel->SetGadgetHelp(kPowerField, Text(kHelpPower), cWString());
+    panel->SetStringGadgetSuffix(kPowerField, Text(kTextPercent));
+    panel->AddGadgetKind14(kPowerSlider, Row(0, kSliderX, kSliderWidth), cWString());
+    panel->AddTextAligned(kOpacityLabel, Row(1, kLabelX, kLabelWidth), Text(kTextOpacity), 0);
+    panel->AddStringGadget(kOpacityField, Row(1, kFieldX, kFieldWidth), cWString());
+    panel->SetGadgetHelp(kOpacityField, Text(kHelpOpacity), cWString());
+    panel->SetStringGadgetSuffix(kOpacityField, Text(kTextPercent));
+    panel->AddGadgetKind14(kOpacitySlider, Row(1, kSliderX, kSliderWidth), cWString());
+    panel->AddTextAligned(kDryLabel, Row(2, kLabelX, kLabelWidth), Text(kTextDry), 0);
+    panel->AddToggleGadget(kDryCheck, Row(2, kButtonX, kButtonWidth), cWString(), p.Dry != 0);
+    panel->SetGadgetHelp(kDryCheck, Text(kHelpDry), cWString());
+    panel->AddTextAligned(kGradientLabel, Row(3, kLabelX, kLabelWidth), Text(kTextGradient), 0);
+    panel->AddToggleGadget(kGradientCheck, Row(3, kButtonX, kButtonWidth), cWString(), tool->usesGradient != 0);
+    panel->SetGadgetHelp(kGradientCheck, Text(kHelpGradient), cWString());
+    panel->AddButton(kGradientButton, Row(3, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
+    panel->SetGadgetHelp(kGradientButton, Text(kHelpGradientButton), cWString());
+    panel->AddTextAligned(kAliasingLabel, Row(4, kLabelX, kLabelWidth), Text(kTextAliasing), 0);
+    panel->AddToggleGadget(kAliasingCheck, Row(4, kButtonX, kButtonWidth), cWString(), p.Aliasing != 0);
+    panel->SetGadgetHelp(kAliasingCheck, Text(kHelpAliasing), cWString());
+    panel->AddActionButton(kResetButton, Row(2, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
+    panel->SetGadgetHelp(kResetButton, Text(kHelpReset), cWString(u"ResetTool"));
+}
+
+// The pending stroke is committed when the pencil is the one painting on the current shape's context.
+void CommitPendingStroke(cMechanicalPencilTool* tool) {
+    cPaintContext* ctx = nToolNeighbours::Hooks().GetCurrentShapeContext();
+    if (ctx != nullptr && ctx->tool == tool) {
+        tool->ContextChanged(ctx, kContextGeneral);
+    }
+}
+
+int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
+    auto* tool = static_cast<cMechanicalPencilTool*>(cAIRequester::GetUserData(panel));
+    if (tool == nullptr) {
+        return 1;
+    }
+    cMechanicalPencilParams& p = tool->pencil;
+    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    switch (code) {
+    case kEventDeleted:
+        if (p.ConPower != nullptr) {
+            p.ConPower->ReleasePreview();
+        }
+        p.panel = nullptr;
+        cAIRequester::SetUserData(panel, nullptr);
+        return 1;
+    case kEventFieldEdited:
+        if (auto* edit = static_cast<cStringChangeRecord*>(data);
+            edit != nullptr && (edit->gadget == kPowerField || edit->gadget == kOpacityField)) {
+            KeepUnsignedReal(edit->text);
+        }
+        return 1;
+    case kEventPressed:
+        if (pointer != nullptr && pointer->gadget == kPowerConnection && p.ConPower != nullptr) {
+            const cPenEvent click = pointer->pen != nullptr ? *pointer->pen : cPenEvent(pointer->x, pointer->y);
+            p.ConPower->ShowMenu(click);
+            return 0;
+        }
+        return 1;
+    case kEventReleased:
+        if (pointer == nullptr) {
+            return 1;
+        }
+        switch (pointer->gadget) {
+        case kPowerField:
+            p.Power = ClampPercent(FieldInteger(panel, kPowerField));
+            break;
+        case kOpacityField:
+            p.Opacity = ClampPercent(FieldInteger(panel, kOpacityField));
+            FillMechanicalPencilOpacityTable(p);
+            CommitPendingStroke(tool);
+            break;
+        case kDryCheck:
+            p.Dry = p.Dry != 0 ? 0 : 1;
+            CommitPendingStroke(tool);
+            break;
+        case kAliasingCheck:
+            p.Aliasing = p.Aliasing != 0 ? 0 : 1;
+            CommitPendingStroke(tool);
+            break;
+        case kGradientCheck:
+            tool->usesGradient = tool->usesGradient != 0 ? 0 : 1;
+            ToolContextChanged(kContextGradient);
+            break;
+        case kResetButton:
+            tool->ResetDefaults(tool);
+            break;
+        default:
+            break;
+        }
+        RefreshPanel(tool);
+        return 1;
+    case kEventValueStep:
+        if (pointer == nullptr) {
+            return 1;
+        }
+        if (pointer->gadget == kPowerSlider) {
+            p.Power = ClampPercent(p.Power + pointer->value);
+        } else if (pointer->gadget == kOpacitySlider) {
+            p.Opacity = ClampPercent(p.Opacity + pointer->value);
+            FillMechanicalPencilOpacityTable(p);
+            CommitPendingStroke(tool);
+        }
+        RefreshPanel(tool);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void MechanicalPencilBuildPanel(cPaintContext* ctx) {
+    cMechanicalPencilTool* tool = Pencil(ctx->tool);
+    if (tool == nullptr) {
+        return;
+    }
+    cMechanicalPencilParams& p = tool->pencil;
+    if (PanelOpen(p)) {
+        if (cAIRequester* window = GetToolsPanelWindow(); window != nullptr) {
+            cAIRequester::Raise(window, false);
+        }
+        return;
+    }
+    cAIRequester* panel = OpenBrushPanel(kPanelHeight, MechanicalPencilPanelEvent, tool);
+    if (panel == nullptr) {
+        return;
+    }
+    p.panel = panel;
+    cAIRequester::SetTitle(panel,
+                           cWString::Format(u"%ls : %ls", Text(kTextTitle).Text(), GetToolDisplayName(tool).Text()));
+    LayOut(panel, tool);
+    if (p.ConPower != nullptr) {
+        p.ConPower->ShowPreview(panel, kPowerConnection);
+    }
+    RefreshPanel(tool);
+}
+
+void FillSlots(cMechanicalPencilTool* tool) {
+    tool->Equals = MechanicalPencilEquals;
+    tool->Free = MechanicalPencilFree;
+    tool->Clone = MechanicalPencilClone;
+    tool->BuildPanel = MechanicalPencilBuildPanel;
+    tool->SavePreset = MechanicalPencilSavePreset;
+    tool->LoadPreset = MechanicalPencilLoadPreset;
+    tool->ResetDefaults = MechanicalPencilResetDefaults;
+    tool->ParseScriptArgs = MechanicalPencilParseScriptArgs;
+    tool->IncreaseParameter = MechanicalPencilIncrease;
+    tool->DecreaseParameter = MechanicalPencilDecrease;
+    tool->AdjustInteractive = nullptr;
+    tool->GetDabMask = MechanicalPencilGetDabMask;
+    tool->GetLabel = MechanicalPencilGetLabel;
+    tool->CompositeRegion = MechanicalPencilCompositeRegion;
+    tool->Hover = MechanicalPencilShowDabPreview;
+    tool->BeginStroke = MechanicalPencilBeginStroke;
+    tool->EndStroke = MechanicalPencilEndStroke;
+    tool->ContextChanged = MechanicalPencilContextChanged;
+    tool->Dab = MechanicalPencilDab;
+    tool->Segment = MechanicalPencilSegment;
+}
+
+cTool* MakeMechanicalPencil() {
+    return NewMechanicalPencil(nullptr);
+}
+
+} // namespace
+
+void FillMechanicalPencilOpacityTable(cMechanicalPencilParams& p) {
+    const double opacity = p.Opacity * 0.01;
+    for (int32_t i = 0; i < 256; ++i) {
+        p.opacityTable[i] = uint8_t(std::clamp(std::trunc(i * opacity), 0.0, 255.0));
+    }
+}
+
+void DrawPencilPixelLine(cPaintContext* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, double start, double end,
+                         bool skipFirst, bool subtract) {
+    const int64_t n = std::max(std::llabs(int64_t(x1) - x0), std::llabs(int64_t(y1) - y0));
+    cPixelWalk walk{ctx, &Params(ctx), start, end, 0.0, 1.0 / double(n + 1), skipFirst, subtract};
+    WalkLine(x0, y0, x1, y1, PixelOfLine, &walk);
+}
+
+void DrawPencilSmoothLine(cPaintContext* ctx, double x0, double y0, double level0, double x1, double y1, double level1,
+                          bool subtract) {
+    cMechanicalPencilParams& p = Params(ctx);
+    if (x0 == x1 && y0 == y1) {
+        Splat(ctx, p, x0, y0, level0, subtract);
+        return;
+    }
+    if (!(std::fabs(x0) < 1e9 && std::fabs(y0) < 1e9 && std::fabs(x1) < 1e9 && std::fabs(y1) < 1e9)) {
+        return;
+    }
+    if (std::fabs(x1 - x0) > std::fabs(y1 - y0)) {
+        SmoothInterior(x0, y0, level0, x1, y1, level1, ctx->width, ctx->height,
+                       [&](int32_t column, int32_t row, double v) { SmoothPixel(ctx, p, column, row, v, subtract); });
+    } else {
+        SmoothInterior(y0, x0, level0, y1, x1, level1, ctx->height, ctx->width,
+                       [&](int32_t row, int32_t column, double v) { SmoothPixel(ctx, p, column, row, v, subtract); });
+    }
+    Splat(ctx, p, x0, y0, level0, subtract);
+    Splat(ctx, p, x1, y1, level1, subtract);
+}
+
+cMechanicalPencilTool* NewMechanicalPencil(cToolKind* kind) {
+    auto* tool = new (std::nothrow) cMechanicalPencilTool{};
+    if (tool == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(tool);
+    FillSlots(tool);
+    tool->kind = kind;
+    SetToolDisplayName(tool, Text(kNameText));
+    cMechanicalPencilParams& p = tool->pencil;
+    p.ConPower = new (std::nothrow) cConnection(Text(kTextPower), kConnectionPressure);
+    if (p.ConPower == nullptr) {
+        MechanicalPencilFree(tool, 0);
+        return nullptr;
+    }
+    FillMechanicalPencilOpacityTable(p);
+    return tool;
+}
+
+void RegisterMechanicalPencilTool() {
+    RegisterToolFactory(kToolKindMechanicalPencil, MakeMechanicalPencil);
+}

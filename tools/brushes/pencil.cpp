@@ -1,0 +1,295 @@
+#include "tools/brushes/pencil.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "config/localisation.h"
+#include "effects/values/profile.h"
+#include "foundation/config_file.h"
+#include "foundation/pointer_array.h"
+#include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
+#include "gui/menu.h"
+#include "platform/wide_text.h"
+#include "tools/brushes/brush_panel.h"
+#include "tools/brushes/brush_presets.h"
+#include "tools/brushes/brush_script.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+constexpr uint32_t kPencilNameText = 23361;
+constexpr uint32_t kSizeText = 23250;
+constexpr uint32_t kPowerText = 23251;
+constexpr uint32_t kAspectText = 23253;
+constexpr uint32_t kAngleText = 23254;
+constexpr uint32_t kGrainLabelText = 23280;
+constexpr uint32_t kGrainFineText = 23290;
+constexpr uint32_t kGrainCoarseText = 23291;
+constexpr uint32_t kGrainHelp = 23480;
+
+// The dab coverage modes: random deposit at whole pixels, random take-away, random shares at sub-pixels.
+constexpr int32_t kDabRandomAdd = 4;
+constexpr int32_t kDabRandomSubtract = 5;
+constexpr int32_t kDabRandomBuildUp = 7;
+
+// A new pencil's radius; ResetDefaults gives the defaults' 6.
+constexpr double kNewPencilRadius = 5.0;
+
+// The segment walk's carried value, shared by every pencil.
+double gPencilWalkCarried = 0.0;
+
+const cWString kProfilePrefix(u"Prof_");
+
+cBrushParams& Params(cTool* tool) {
+    return static_cast<cBrushTool*>(tool)->brush;
+}
+
+int32_t PencilDabMode(const cBrushParams& p, bool subtract) {
+    if (subtract) {
+        return kDabRandomSubtract;
+    }
+    return p.Grain != 0 ? kDabRandomBuildUp : kDabRandomAdd;
+}
+
+// The grain choice of the panel: the first entry sets 1, the second 0.
+const cWString& GrainText(const cBrushTool* brush) {
+    return GetLocalizedText(brush->brush.Grain != 0 ? kGrainFineText : kGrainCoarseText);
+}
+
+void GrainPressed(cAIRequester* panel, cBrushTool* brush) {
+    (void)panel;
+    cWStringList names;
+    names.Append(GetLocalizedText(kGrainFineText));
+    names.Append(GetLocalizedText(kGrainCoarseText));
+    const int32_t chosen = PopupNameList(names, cPointerArray(), brush->brush.Grain != 0 ? 0 : 1);
+    if (chosen == 0 || chosen == 1) {
+        brush->brush.Grain = chosen == 0 ? 1 : 0;
+    }
+}
+
+cBrushPanelForm MakePanelForm() {
+    cBrushPanelForm form;
+    form.height = 273;
+    form.choiceLabel = 71;
+    form.choiceLabelText = kGrainLabelText;
+    form.choiceButton = 70;
+    form.choiceHelp = kGrainHelp;
+    form.choicePressed = GrainPressed;
+    form.choiceText = GrainText;
+    form.stepLabel = 41;
+    form.stepCheck = 40;
+    form.stepField = 42;
+    form.stepSlider = 43;
+    form.gradientLabel = 53;
+    form.gradientButton = 54;
+    return form;
+}
+
+const cBrushPanelForm kPencilPanelForm = MakePanelForm();
+
+// Preset texts.
+void Write(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& value) {
+    SetConfigFileString(file, section, cWString(key), value);
+}
+
+cWString Read(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& fallback) {
+    return GetConfigFileString(file, section, cWString(key), fallback);
+}
+
+int32_t ReadInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t current) {
+    return nWideText::ReadLong(Read(file, section, key, cWString::Format(u"%d", current)).Text());
+}
+
+double ReadReal(tConfigFileHandle file, const cWString& section, const char16_t* key, double current) {
+    return ReadLeadingReal(Read(file, section, key, cWString::Format(u"%.2f", current)).Text());
+}
+
+void ReadConnection(tConfigFileHandle file, const cWString& section, const char16_t* olderKey, const char16_t* key,
+                    cConnection* connection) {
+    if (connection == nullptr) {
+        return;
+    }
+    const cWString older = Read(file, section, olderKey, cWString());
+    if (!older.IsEmpty()) {
+        connection->SetFromWord(older);
+    }
+    connection->SetFromText(Read(file, section, key, connection->ToText()));
+}
+
+cWString ConnectionText(const cConnection* connection) {
+    return connection != nullptr ? connection->ToText() : cWString();
+}
+
+int32_t PencilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    const cBrushParams& p = Params(tool);
+    Write(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
+    Write(file, section, u"Power", cWString::Format(u"%d", p.Power));
+    Write(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
+    Write(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
+    Write(file, section, u"Angle", cWString::Format(u"%d", p.Angle));
+    Write(file, section, u"Aspect", cWString::Format(u"%d", p.Aspect));
+    Write(file, section, u"StepOn", cWString::Format(u"%d", p.StepOn));
+    Write(file, section, u"StepVal", cWString::Format(u"%.2f", p.StepVal));
+    Write(file, section, u"Grain", cWString::Format(u"%d", p.Grain));
+    Write(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
+    Write(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
+    Write(file, section, u"ConPower2", ConnectionText(p.ConPower));
+    Write(file, section, u"ConSize2", ConnectionText(p.ConSize));
+    Write(file, section, u"Gradient", cWString::Format(u"%d", tool->usesGradient));
+    Write(file, section, u"Mode", cWString::Format(u"%d", int32_t(tool->drawingMode)));
+    cConfigFile* config = GetConfigFile(file);
+    if (p.profile != nullptr && config != nullptr) {
+        p.profile->Save(*config, section, kProfilePrefix);
+    }
+    return 1;
+}
+
+// A preset's values are kept to the settings' limits before the mask, the spacing and the table are made of them.
+int32_t PencilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    auto* brush = static_cast<cBrushTool*>(tool);
+    cBrushParams& p = brush->brush;
+    p.Radius = std::clamp(ReadReal(file, section, u"Radius", p.Radius), kBrushMinimumRadius, kBrushMaximumRadius);
+    p.Power = std::clamp(ReadInt(file, section, u"Power", p.Power), 0, 100);
+    p.Opacity = std::clamp(ReadInt(file, section, u"Opacity", p.Opacity), 1, 100);
+    // A preset without the key clears the grain.
+    p.Grain = ReadInt(file, section, u"Grain", 0) != 0 ? 1 : 0;
+    p.Dry = ReadInt(file, section, u"Dry", p.Dry) != 0 ? 1 : 0;
+    p.Angle = ReadInt(file, section, u"Angle", p.Angle) % 360;
+    p.Aspect = std::clamp(ReadInt(file, section, u"Aspect", p.Aspect), 1, 100);
+    p.StepOn = ReadInt(file, section, u"StepOn", p.StepOn) != 0 ? 1 : 0;
+    p.StepVal = std::max(ReadReal(file, section, u"StepVal", p.StepVal), 0.0);
+    ReadConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
+    ReadConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
+    ReadConnection(file, section, u"ConAspect", u"ConAspect2", p.ConAspect);
+    ReadConnection(file, section, u"ConAngle", u"ConAngle2", p.ConAngle);
+    tool->usesGradient = ReadInt(file, section, u"Gradient", tool->usesGradient) != 0 ? 1 : 0;
+    tool->drawingMode = uint32_t(ReadInt(file, section, u"Mode", int32_t(tool->drawingMode)));
+    const cConfigFile* config = GetConfigFile(file);
+    if (p.profile != nullptr && config != nullptr) {
+        p.profile->Load(*config, section, kProfilePrefix);
+    }
+    UpdateSpacing(brush);
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    // Multiplied in this order the entries are those of the whole-number formula.
+    for (int32_t i = 0; i < 256; ++i) {
+        p.opacityTable[i] = uint8_t(std::clamp(std::trunc(i * p.Opacity * 0.01), 0.0, 255.0));
+    }
+    return 1;
+}
+
+bool PencilScriptPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) {
+    if (nWideText::CompareNoCase(key.Text(), u"grain", 5) != 0) {
+        return false;
+    }
+    cBrushParams& p = brush->brush;
+    answer += cWString::Format(u"grain %d ", p.Grain);
+    p.Grain = nWideText::ReadLong(value.Text()) != 0 ? 1 : 0;
+    RefreshBrushPanel(brush);
+    return true;
+}
+
+void AppendQuoted(cWString& line, const char16_t* key, const cWString& text) {
+    line += cWString::Format(u"%ls \"%ls\" ", key, text.Text());
+}
+
+cWString PencilBackupLine(cBrushTool* brush) {
+    const cBrushParams& p = brush->brush;
+    cWString line(u"cv_pencil ");
+    AppendQuoted(line, u"mode", nBrushScriptHooks::Hooks().GetDrawingModeName(brush->drawingMode));
+    line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d gradient %d grain %d ",
+                             p.Radius, p.Power, p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry,
+                             brush->usesGradient, p.Grain);
+    AppendQuoted(line, u"csize", ConnectionText(p.ConSize));
+    AppendQuoted(line, u"caspect", ConnectionText(p.ConAspect));
+    AppendQuoted(line, u"cangle", ConnectionText(p.ConAngle));
+    AppendQuoted(line, u"cpower", ConnectionText(p.ConPower));
+    AppendQuoted(line, u"profile", p.profile != nullptr ? p.profile->ToString() : cWString());
+    return line;
+}
+
+cBrushScriptForm MakeScriptForm() {
+    cBrushScriptForm form{u"cv_pencil ", 100.0};
+    form.ownPair = PencilScriptPair;
+    form.backupLine = PencilBackupLine;
+    return form;
+}
+
+const cBrushScriptForm kPencilScript = MakeScriptForm();
+
+void PencilParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer) {
+    auto* brush = static_cast<cBrushTool*>(tool);
+    ParseBrushScriptArgs(brush, arguments, answer, kPencilScript);
+    RefreshBrushPanel(brush);
+}
+
+int32_t PencilResetDefaults(cTool* tool) {
+    auto* brush = static_cast<cBrushTool*>(tool);
+    brush->brush.Grain = 0;
+    BrushResetDefaults(tool);
+    RefreshBrushPanel(brush);
+    return 1;
+}
+
+// The pencil shows no rubber band of dabs.
+void NoPreviewDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)ctx;
+    (void)sample;
+    (void)flags;
+}
+
+cTool* MakePencil() {
+    return NewPencil(nullptr);
+}
+
+} // namespace
+
+cBrushDefaults PencilDefaults() {
+    cBrushDefaults defaults;
+    defaults.radius = 6.0;
+    defaults.power = 75;
+    defaults.opacity = 100;
+    defaults.dry = 0;
+    defaults.aspect = 100;
+    defaults.angle = 0;
+    defaults.stepOn = 1;
+    defaults.stepVal = 12.5;
+    defaults.sizeChannel = kConnectionPressure;
+    defaults.powerChannel = kConnectionPressure;
+    defaults.aspectChannel = kConnectionNone;
+    defaults.angleChannel = kConnectionNone;
+    defaults.profilePreset = 0;
+    return defaults;
+}
+
+cBrushTool* NewPencil(cToolKind* kind) {
+    const cBrushConnectionNames names = {&GetLocalizedText(kSizeText), &GetLocalizedText(kPowerText),
+                                         &GetLocalizedText(kAspectText), &GetLocalizedText(kAngleText)};
+    cBrushTool* brush =
+        NewBrushTool(kind, GetLocalizedText(kPencilNameText), PencilDefaults(), names, &gPencilWalkCarried);
+    if (brush == nullptr) {
+        return nullptr;
+    }
+    cBrushParams& p = brush->brush;
+    p.opacityTableInReals = 1;
+    p.dabCoverageMode = PencilDabMode;
+    p.panelForm = &kPencilPanelForm;
+    p.Radius = kNewPencilRadius;
+    brush->hasLivePreview = 0;
+    brush->PreviewDab = NoPreviewDab;
+    brush->SavePreset = PencilSavePreset;
+    brush->LoadPreset = PencilLoadPreset;
+    brush->ParseScriptArgs = PencilParseScriptArgs;
+    brush->ResetDefaults = PencilResetDefaults;
+    brush->BuildPanel = BrushBuildPanel;
+    UpdateSpacing(brush);
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    BuildOpacityTable(brush);
+    return brush;
+}
+
+void RegisterPencilTool() {
+    RegisterToolFactory(kToolKindPencil, MakePencil);
+}
