@@ -16,6 +16,7 @@ struct cGesture {
     bool pressed = false;
     int32_t startX = 0;
     int32_t startY = 0;
+    int32_t flag = 0; // of the press
     char lastText[96] = {};
 };
 cGesture gGesture;
@@ -24,7 +25,7 @@ int32_t Pixel(double coordinate) {
     return int32_t(std::floor(coordinate));
 }
 
-// 1 for the second button, else 0.
+// 1 when the second button is held, else 0.
 int32_t ButtonFlag(const cPenEvent& event) {
     return (event.buttons & 2u) != 0 ? 1 : 0;
 }
@@ -47,6 +48,7 @@ void ScriptGesture(cShape* shape, cPenEvent& event) {
         gGesture.pressed = true;
         gGesture.startX = x;
         gGesture.startY = y;
+        gGesture.flag = ButtonFlag(event);
         if (kind == kScriptPoint || kind == kScriptFreehand) {
             std::snprintf(text, sizeof(text), "%s %d %d %d", kind == kScriptPoint ? "Single" : "Freehand", x, y,
                           ButtonFlag(event));
@@ -67,7 +69,7 @@ void ScriptGesture(cShape* shape, cPenEvent& event) {
     gGesture.pressed = false;
     const int32_t x0 = gGesture.startX;
     const int32_t y0 = gGesture.startY;
-    const int32_t flag = ButtonFlag(event);
+    const int32_t flag = gGesture.flag;
     if (kind == kScriptLine) {
         std::snprintf(text, sizeof(text), "Line %d %d %d %d %d", x0, y0, x, y, flag);
     } else if (kind == kScriptRectangle) {
