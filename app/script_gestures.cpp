@@ -100,7 +100,8 @@ void EndGesture(cShape* shape) {
 
 bool StartScriptCallbackTool(int32_t kind) {
     (void)kind; // the gesture callback reads the armed kind
-    gGesture = cGesture();
+    // A new arming waits for a new press; the last gesture stays for the repeat.
+    gGesture.pressed = false;
     return StartCallbackToolWithOverlay(ScriptGesture, EndGesture, RepeatScriptGesture, nullptr) != 0;
 }
 
