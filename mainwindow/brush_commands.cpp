@@ -80,10 +80,18 @@ void CvAirPower(cCommandContext& context, const cWString& arguments) {
     }
 }
 
+void CvSpecialBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindSpecialBrush, context, arguments);
+}
+
 } // namespace
 
 void InstallBrushCommands() {
     SetCommandHandler("cv_airbrush", CvAirbrush);
     SetCommandHandler("cv_airpen", CvAirbrush);
     SetCommandHandler("cv_airpower", CvAirPower);
+    SetCommandHandler("cv_specialbrush", CvSpecialBrush);
+    SetCommandHandler("cv_special", CvSpecialBrush);
+    SetCommandHandler("cv_warpbrush", CvSpecialBrush);
+    SetCommandHandler("cv_warp", CvSpecialBrush);
 }

@@ -536,7 +536,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToolPointe", ActionNotAvailable, 45472, nullptr, kActionBuiltIn, 0},
     {"ToolPencil", ActionNotAvailable, 45473, nullptr, kActionBuiltIn, 0},
     {"ToolEraser", ActionNotAvailable, 45474, nullptr, kActionBuiltIn, 0},
-    {"ToolSpecial", ActionNotAvailable, 45475, nullptr, kActionBuiltIn, 0},
+    {"ToolSpecial", [] { SelectToolKind(kToolKindSpecialBrush); }, 45475, nullptr, kActionBuiltIn, 0},
     {"ToolText", ActionNotAvailable, 45476, nullptr, kActionBuiltIn, 0},
     {"ToolCustom", ActionNotAvailable, 45477, nullptr, kActionBuiltIn, 0},
     {"ToolScribblesPen", ActionNotAvailable, 45478, nullptr, kActionBuiltIn, 0},

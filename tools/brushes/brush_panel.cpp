@@ -75,7 +75,6 @@ constexpr int32_t kFieldX = 70;
 constexpr int32_t kFieldWidth = 56;
 constexpr int32_t kSliderX = 128;
 constexpr int32_t kSliderWidth = 60;
-constexpr int32_t kPanelHeight = kBrushPanelHeight;
 
 constexpr int32_t kPercentMin = 1;
 constexpr int32_t kPercentMax = 100;
@@ -86,6 +85,36 @@ const cWString& Text(uint32_t id) {
 
 cIntRect Row(int32_t row, int32_t x, int32_t width) {
     return cIntRect{false, x, kFirstRow + row * kRowStep, width, kRowHeight};
+}
+
+const cBrushPanelForm& FormOf(const cBrushTool* brush) {
+    return brush->brush.panelForm != nullptr ? *brush->brush.panelForm : kDabBrushPanelForm;
+}
+
+// The gadget's part in the airbrush's numbering: the step row's gadgets take the airbrush's identifiers, and an
+// identifier the form gives to another gadget of the step row stands for nothing.
+int32_t GadgetRole(const cBrushTool* brush, int32_t gadget) {
+    const cBrushPanelForm& form = FormOf(brush);
+    if (gadget == form.stepField) {
+        return kBrushPanelStepField;
+    }
+    if (gadget == form.stepSlider) {
+        return kBrushPanelStepSlider;
+    }
+    if (gadget == form.stepLabel || gadget == kBrushPanelStepField || gadget == kBrushPanelStepSlider ||
+        gadget == kBrushPanelStepLabel) {
+        return 0;
+    }
+    return gadget;
+}
+
+void FillOpacityTable(cBrushTool* brush) {
+    const cBrushPanelForm& form = FormOf(brush);
+    if (form.fillOpacityTable != nullptr) {
+        form.fillOpacityTable(brush);
+    } else {
+        BuildOpacityTable(brush);
+    }
 }
 
 cBrushTool* PanelBrush(cAIRequester* panel) {
@@ -132,6 +161,7 @@ void AddValueRow(cAIRequester* panel, int32_t row, int32_t label, uint32_t label
 }
 
 void LayOut(cAIRequester* panel, const cBrushTool* brush) {
+    const cBrushPanelForm& form = FormOf(brush);
     panel->AddText(kBrushPanelDabPreview, cIntRect{false, 8, 2, kImageSize, kImageSize}, cWString());
     panel->SetGadgetHelp(kBrushPanelDabPreview, Text(kHelpDabPreview), cWString());
     panel->AddText(kBrushPanelProfileImage, cIntRect{false, 100, 2, kImageSize, kImageSize}, cWString());
@@ -140,30 +170,39 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
                 kBrushPanelSizeSlider, kHelpSize, 0);
     AddValueRow(panel, 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection, kBrushPanelPowerField,
                 kBrushPanelPowerSlider, kHelpPower, kTextPercent);
-    AddValueRow(panel, 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField, kBrushPanelOpacitySlider,
-                kHelpOpacity, kTextPercent);
-    AddValueRow(panel, 3, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection, kBrushPanelAspectField,
+    // Without the opacity row the rows below it move up.
+    const int32_t up = form.opacityRow ? 0 : 1;
+    if (form.opacityRow) {
+        AddValueRow(panel, 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField,
+                    kBrushPanelOpacitySlider, kHelpOpacity, kTextPercent);
+    }
+    AddValueRow(panel, 3 - up, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection, kBrushPanelAspectField,
                 kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
-    AddValueRow(panel, 4, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
+    AddValueRow(panel, 4 - up, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
                 kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
     // The step row: label, switch, field, slider.
-    panel->AddTextAligned(kBrushPanelStepLabel, Row(5, kLabelX, kLabelWidth), Text(kTextStep), 0);
-    panel->AddToggleGadget(kBrushPanelStepCheck, Row(5, kButtonX, kButtonWidth), cWString(), brush->brush.StepOn != 0);
+    panel->AddTextAligned(form.stepLabel, Row(5 - up, kLabelX, kLabelWidth), Text(kTextStep), 0);
+    panel->AddToggleGadget(kBrushPanelStepCheck, Row(5 - up, kButtonX, kButtonWidth), cWString(),
+                           brush->brush.StepOn != 0);
     panel->SetGadgetHelp(kBrushPanelStepCheck, Text(kHelpStep), cWString());
-    panel->AddStringGadget(kBrushPanelStepField, Row(5, kFieldX, kFieldWidth), cWString());
-    panel->SetStringGadgetSuffix(kBrushPanelStepField, Text(kTextPercent));
-    panel->AddGadgetKind14(kBrushPanelStepSlider, Row(5, kSliderX, kSliderWidth), cWString());
-    panel->SetGadgetHelp(kBrushPanelStepSlider, Text(kHelpStepSlider), cWString());
-    panel->AddTextAligned(kBrushPanelDryLabel, Row(6, kLabelX, kLabelWidth), Text(kTextDry), 0);
-    panel->AddToggleGadget(kBrushPanelDryCheck, Row(6, kButtonX, kButtonWidth), cWString(), brush->brush.Dry != 0);
+    panel->AddStringGadget(form.stepField, Row(5 - up, kFieldX, kFieldWidth), cWString());
+    panel->SetStringGadgetSuffix(form.stepField, Text(kTextPercent));
+    panel->AddGadgetKind14(form.stepSlider, Row(5 - up, kSliderX, kSliderWidth), cWString());
+    panel->SetGadgetHelp(form.stepSlider, Text(kHelpStepSlider), cWString());
+    panel->AddTextAligned(kBrushPanelDryLabel, Row(6 - up, kLabelX, kLabelWidth), Text(kTextDry), 0);
+    panel->AddToggleGadget(kBrushPanelDryCheck, Row(6 - up, kButtonX, kButtonWidth), cWString(), brush->brush.Dry != 0);
     panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
-    panel->AddTextAligned(kBrushPanelGradientLabel, Row(7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
-    panel->AddToggleGadget(kBrushPanelGradientCheck, Row(7, kButtonX, kButtonWidth), cWString(),
-                           brush->usesGradient != 0);
-    panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
-    panel->AddButton(kBrushPanelGradientButton, Row(7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
-    panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
-    panel->AddActionButton(kBrushPanelResetButton, Row(6, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
+    if (form.gradientRow) {
+        panel->AddTextAligned(kBrushPanelGradientLabel, Row(7 - up, kLabelX, kLabelWidth), Text(kTextGradient), 0);
+        panel->AddToggleGadget(kBrushPanelGradientCheck, Row(7 - up, kButtonX, kButtonWidth), cWString(),
+                               brush->usesGradient != 0);
+        panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
+        panel->AddButton(kBrushPanelGradientButton, Row(7 - up, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(),
+                         0);
+        panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
+    }
+    panel->AddActionButton(kBrushPanelResetButton, Row(6 - up, kFieldX, kFieldWidth + kSliderWidth + 2),
+                           Text(kTextReset));
     panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
 }
 
@@ -228,7 +267,7 @@ int32_t WrapAngle(int32_t angle) {
 
 void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
     cBrushParams& p = brush->brush;
-    switch (gadget) {
+    switch (GadgetRole(brush, gadget)) {
     case kBrushPanelSizeField:
         p.Radius = ClampRadius(FieldReal(panel, gadget));
         break;
@@ -237,7 +276,7 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
         break;
     case kBrushPanelOpacityField:
         p.Opacity = ClampPercent(FieldInteger(panel, gadget));
-        BuildOpacityTable(brush);
+        FillOpacityTable(brush);
         CommitPendingStroke(brush);
         break;
     case kBrushPanelAspectField:
@@ -278,7 +317,7 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
 
 void SliderMoved(cBrushTool* brush, int32_t gadget, int32_t steps) {
     cBrushParams& p = brush->brush;
-    switch (gadget) {
+    switch (GadgetRole(brush, gadget)) {
     case kBrushPanelSizeSlider:
         p.Radius = ClampRadius(p.Radius + steps * 0.5);
         break;
@@ -287,7 +326,7 @@ void SliderMoved(cBrushTool* brush, int32_t gadget, int32_t steps) {
         break;
     case kBrushPanelOpacitySlider:
         p.Opacity = ClampPercent(p.Opacity + steps);
-        BuildOpacityTable(brush);
+        FillOpacityTable(brush);
         CommitPendingStroke(brush);
         break;
     case kBrushPanelAspectSlider:
@@ -405,16 +444,28 @@ void RefreshBrushPanel(cBrushTool* brush) {
     const cBrushParams& p = brush->brush;
     cAIRequester::SetStringGadgetText(panel, kBrushPanelSizeField, cWString::Format(u"%.2f", p.Radius));
     cAIRequester::SetStringGadgetText(panel, kBrushPanelPowerField, cWString::Format(u"%d", p.Power));
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelOpacityField, cWString::Format(u"%d", p.Opacity));
+    const cBrushPanelForm& form = FormOf(brush);
+    if (form.opacityRow) {
+        cAIRequester::SetStringGadgetText(panel, kBrushPanelOpacityField, cWString::Format(u"%d", p.Opacity));
+    }
     cAIRequester::SetStringGadgetText(panel, kBrushPanelAspectField, cWString::Format(u"%d", p.Aspect));
     cAIRequester::SetStringGadgetText(panel, kBrushPanelAngleField, cWString::Format(u"%d", p.Angle));
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelStepField, cWString::Format(u"%.2f", p.StepVal));
+    cAIRequester::SetStringGadgetText(panel, form.stepField, cWString::Format(u"%.2f", p.StepVal));
     cAIRequester::SelectGadget(panel, kBrushPanelStepCheck, p.StepOn != 0);
     cAIRequester::SelectGadget(panel, kBrushPanelDryCheck, p.Dry != 0);
-    cAIRequester::SelectGadget(panel, kBrushPanelGradientCheck, brush->usesGradient != 0);
+    if (form.gradientRow) {
+        cAIRequester::SelectGadget(panel, kBrushPanelGradientCheck, brush->usesGradient != 0);
+    }
 }
 
 void BrushBuildPanel(cPaintContext* ctx) {
+    const cBrushTool* brush = ContextBrush(ctx);
+    if (brush != nullptr) {
+        BuildBrushPanelWithForm(ctx, brush->brush.panelForm);
+    }
+}
+
+void BuildBrushPanelWithForm(cPaintContext* ctx, const cBrushPanelForm* form) {
     cBrushTool* brush = ContextBrush(ctx);
     if (brush == nullptr) {
         return;
@@ -426,7 +477,8 @@ void BrushBuildPanel(cPaintContext* ctx) {
         return;
     }
     nToolKindHooks::Hooks().CloseProfileEditor();
-    cAIRequester* panel = OpenBrushPanel(kPanelHeight, BrushPanelEvent, brush);
+    brush->brush.panelForm = form;
+    cAIRequester* panel = OpenBrushPanel(FormOf(brush).height, BrushPanelEvent, brush);
     if (panel == nullptr) {
         return;
     }
@@ -455,10 +507,11 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     case kEventFieldEdited:
         // Whole-number fields keep digits only, the real ones digits and points.
         if (auto* edit = static_cast<cStringChangeRecord*>(data); edit != nullptr) {
-            if (edit->gadget == kBrushPanelAspectField || edit->gadget == kBrushPanelAngleField ||
-                edit->gadget == kBrushPanelPowerField || edit->gadget == kBrushPanelOpacityField) {
+            const int32_t role = GadgetRole(brush, edit->gadget);
+            if (role == kBrushPanelAspectField || role == kBrushPanelAngleField || role == kBrushPanelPowerField ||
+                role == kBrushPanelOpacityField) {
                 KeepDigits(edit->text);
-            } else if (edit->gadget == kBrushPanelSizeField || edit->gadget == kBrushPanelStepField) {
+            } else if (role == kBrushPanelSizeField || role == kBrushPanelStepField) {
                 KeepUnsignedReal(edit->text);
             }
         }

@@ -45,6 +45,24 @@ inline constexpr int32_t kBrushPanelResetButton = 60;
 // The panel's height in interface units.
 inline constexpr int32_t kBrushPanelHeight = 254;
 
+// Where a brush's panel departs from the airbrush's layout: its height, whether it has the opacity and gradient rows,
+// the identifiers of its step row's label, field and slider (the check box is always 40), and how a change of the
+// opacity refills the brush's opacity table (null: BuildOpacityTable).
+struct cBrushPanelForm {
+    int32_t height;
+    bool opacityRow;
+    bool gradientRow;
+    int32_t stepLabel;
+    int32_t stepField;
+    int32_t stepSlider;
+    void (*fillOpacityTable)(cBrushTool* brush);
+};
+// The airbrush's layout, which brushes without a form of their own get.
+inline constexpr cBrushPanelForm kDabBrushPanelForm = {
+    kBrushPanelHeight, true, true, kBrushPanelStepLabel, kBrushPanelStepField, kBrushPanelStepSlider, nullptr};
+
+// BrushBuildPanel with the form's layout; the form is kept by the brush and must outlive it.
+void BuildBrushPanelWithForm(cPaintContext* ctx, const cBrushPanelForm* form);
 // The BuildPanel slot of the dab brushes: raises the tools panel when the brush's panel is open; otherwise opens the
 // panel in the tools panel, titles it and lays out the gadgets with the brush's values. Nothing more when no panel
 // can be opened.
