@@ -9,6 +9,7 @@
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/special_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -50,6 +51,7 @@ protected:
         mHooks.modes.clear();
         nToolKindHooks::InstallHooks(&mHooks);
         RegisterAirbrushTool();
+        RegisterSpecialBrushTool();
         RegisterToolFactory(kToolKindPen, MakePlainTool);
         InstallBrushCommands();
         ActivateToolKind(kToolKindPen, kActivateSwitch);
@@ -57,12 +59,14 @@ protected:
         GetCurrentTool()->drawingMode = 7;
     }
     void TearDown() override {
-        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower"}) {
+        for (const char* name :
+             {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_specialbrush", "cv_special", "cv_warpbrush", "cv_warp"}) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindSpecialBrush, nullptr);
         RegisterToolFactory(kToolKindPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         GetMainPaintContext() = cPaintContext{};
@@ -132,6 +136,39 @@ TEST_F(BrushCommandsTest, WithoutACurrentToolTheAirbrushKeepsItsOwnMode) {
     ASSERT_NE(Airbrush(), nullptr);
     EXPECT_EQ(Airbrush()->Radius, 5.0);
     EXPECT_TRUE(mHooks.modes.empty());
+}
+
+// The four names of the special brush make it current and answer its settings; "toolmode" keeps its own mode, and
+// "backup" names it "cv_specialbrush" whichever name was used.
+TEST_F(BrushCommandsTest, TheSpecialBrushCommandsMakeItCurrentAndSetItsParameters) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        double radius;
+        uint32_t mode;
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_specialbrush size 12", u"size 20.000000 ", 12.0, 7},
+        {u"cv_special toolmode mode mixer", u"mode \"smear\" ", 20.0, kSpecialModeMixer},
+        {u"cv_warpbrush toolmode mode \"Warp In\" size 30", u"mode \"smear\" size 20.000000 ", 30.0,
+         kSpecialModeWarpIn},
+        // A leading number is no radius for this brush: it stands as a key that matches nothing.
+        {u"cv_warp 15 x size 5", u"size 20.000000 ", 5.0, 7},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cTool* tool = GetCurrentTool();
+        ASSERT_EQ(GetToolKindNumber(tool), kToolKindSpecialBrush);
+        EXPECT_EQ(static_cast<cSpecialBrushTool*>(tool)->brush.Radius, c.radius);
+        EXPECT_EQ(tool->drawingMode, c.mode);
+    }
+    Run(u"cv_special toolmode mode 5 size 30");
+    const std::u16string backup = Run(u"cv_warp toolmode backup");
+    const std::u16string head = u"cv_specialbrush mode \"Warp In\" size 30.000000 ";
+    EXPECT_EQ(backup.substr(0, head.size()), head);
 }
 
 TEST_F(BrushCommandsTest, ARefusedSwitchAnswersError) {

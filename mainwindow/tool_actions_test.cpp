@@ -95,6 +95,15 @@ TEST_F(ToolActions, BrushRowsAnswerThatTheyAreNotAvailableYet) {
     EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
 }
 
+TEST_F(ToolActions, ToolSpecialMakesTheSpecialBrushCurrent) {
+    RegisterToolFactory(kToolKindSpecialBrush, MakePlainTool);
+    ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
+    RunActionList("ToolSpecial");
+    EXPECT_EQ(CurrentKind(), kToolKindSpecialBrush);
+    EXPECT_EQ(gInfoBar, u"");
+    RegisterToolFactory(kToolKindSpecialBrush, nullptr);
+}
+
 TEST_F(ToolActions, ToolAirBrushMakesTheAirbrushCurrent) {
     ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
     RunActionList("ToolAirBrush");
