@@ -13,6 +13,7 @@
 class cToolKind;
 class cMask8Block;
 class cMask16Block;
+struct cAIMenuItem;
 
 // The brush's drawing modes (the codes of its own mode lists, in list order smear, shift, mixer, impress, colorsmear,
 // Warp In, Warp Out).
@@ -43,7 +44,6 @@ void RegisterSpecialBrushTool();
 
 // The two mode lists shared by every special brush (built on first use): the menu list with the localised texts and
 // the actions "Drawing Mode 1" to "Drawing Mode 7", and the list of script names.
-struct cAIMenuItem;
 cAIMenuItem* GetSpecialBrushModeMenu();
 cAIMenuItem* GetSpecialBrushModeNames();
 

@@ -16,6 +16,7 @@
 #include "document/undo.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
+#include "foundation/user_interaction.h"
 #include "gui/menu.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
@@ -330,6 +331,29 @@ TEST_F(cSpecialBrushTest, NoSizeNoDabAndTheSecondButtonUndoesUnderTheDab) {
     EXPECT_GT(gathered, 0);
     SpecialBrushDab(&Context(), Sample(150.5, 100.5, 1.0, 2), 0);
     EXPECT_LT(Context().coverage->Row(100)[150], gathered);
+}
+
+int32_t gWarnings = 0;
+
+// A pick-up image too large to be made: the press warns, and the dabs of shift and mixer paint nothing.
+TEST_F(cSpecialBrushTest, WithoutAPickUpImageShiftAndMixerPaintNothing) {
+    nBase::nUserInteraction::SetWarningHook([](const cWString&, const cWString&) { ++gWarnings; });
+    for (const uint32_t mode : {kSpecialModeShift, kSpecialModeMixer}) {
+        SCOPED_TRACE(ModeName(mode));
+        gWarnings = 0;
+        SetMode(mode);
+        Params().Radius = 800000.0;
+        const std::unique_ptr<cRGBABlock> before = CopyOfLayer();
+        mBrush->BeginStroke(&Context(), Sample(60.5, 60.5), 0);
+        EXPECT_EQ(gWarnings, 1);
+        EXPECT_EQ(Params().previewImage, nullptr);
+        // A dab of a size that has a mask still finds no pick-up image.
+        Params().Radius = 10.0;
+        RebuildDabMask(mBrush, 1.0, 1.0, 1.0);
+        SpecialBrushDab(&Context(), Sample(60.5, 60.5), kToolDabFirst);
+        EXPECT_TRUE(Same(*Context().currentImage, *before));
+    }
+    nBase::nUserInteraction::SetWarningHook(nullptr);
 }
 
 // Reading and writing stop at the image: a dab hanging over the corner averages the pixels inside only, and the
