@@ -194,7 +194,8 @@ void GrowStrokeBox(cBrushParams& p, int32_t x, int32_t y, int32_t width, int32_t
 void CarryColour(cPaintContext* ctx, cSpecialBrushTool* brush, const cMask16Block& mask, int32_t x, int32_t y,
                  int32_t strength, int32_t flags) {
     cBrushParams& p = brush->brush;
-    const int32_t field = int32_t(ctx->skipField);
+    // The field that is painted (1 the odd rows, 2 the even ones): the complement of the rows the kernels skip.
+    const int32_t field = int32_t(ctx->otherField);
     const cMask8Block* stencil = UsableStencil(ctx->stencilMask, ctx->width, ctx->height);
     auto paint = [&] {
         PaintColourThroughMask(mask, x, y, mask.mWidth, mask.mHeight, ctx->currentImage, ctx->width, ctx->height,
@@ -249,7 +250,7 @@ void CarryPixels(cPaintContext* ctx, cSpecialBrushTool* brush, const cMask16Bloc
     // Centred on the dab's centre, on whole pixels: the top-left plus half the mask (where the press took it too).
     const int32_t left = x + mask.mWidth / 2 - pickUp->Width() / 2;
     const int32_t top = y + mask.mHeight / 2 - pickUp->Height() / 2;
-    PickUp(ctx->currentImage, left, top, pickUp, int32_t(ctx->skipField));
+    PickUp(ctx->currentImage, left, top, pickUp, int32_t(ctx->otherField));
 }
 
 // Makes the pick-up image size x size; an existing one of that size is kept with its pixels. False when it cannot
@@ -318,7 +319,7 @@ void SpecialBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t fla
             int32_t left = 0;
             int32_t top = 0;
             PickUpOrigin(*p.previewImage, sample.x, sample.y, left, top);
-            PickUp(ctx->currentImage, left, top, p.previewImage, int32_t(ctx->skipField));
+            PickUp(ctx->currentImage, left, top, p.previewImage, int32_t(ctx->otherField));
         }
     }
     brush->carriedColour = ctx->aPenColour != nullptr ? *ctx->aPenColour : cRGBAPixel{};

@@ -333,6 +333,35 @@ TEST_F(cSpecialBrushTest, NoSizeNoDabAndTheSecondButtonUndoesUnderTheDab) {
     EXPECT_LT(Context().coverage->Row(100)[150], gathered);
 }
 
+// Painting one field: the carried colour and the pick-up come from the painted field's rows only.
+TEST_F(cSpecialBrushTest, WhenOneFieldIsPaintedOnlyItsRowsArePickedUp) {
+    const cRGBAPixel even{20, 40, 60, 255};
+    const cRGBAPixel odd{250, 250, 250, 255};
+    for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
+        for (int32_t y = 0; y < image->Height(); ++y) {
+            std::fill_n(image->Row(y), image->Width(), (y & 1) != 0 ? odd : even);
+        }
+    }
+    // The odd rows are skipped: the even field is painted.
+    Context().skipField = 1;
+    Context().otherField = 2;
+    SetMode(kSpecialModeSmear);
+    mBrush->BeginStroke(&Context(), Sample(60.5, 60.5), 0);
+    SpecialBrushDab(&Context(), Sample(60.5, 60.5), kToolDabFirst);
+    EXPECT_EQ(mBrush->carriedColour, even);
+    SetMode(kSpecialModeShift);
+    mBrush->BeginStroke(&Context(), Sample(100.5, 100.5), 0);
+    ASSERT_NE(Params().previewImage, nullptr);
+    const cRGBABlock& pickUp = *Params().previewImage;
+    // Centred on floor(y + 0.5), as the dabs place their top-left.
+    const int32_t top = 101 - pickUp.Height() / 2;
+    for (int32_t row = 0; row < pickUp.Height(); ++row) {
+        EXPECT_EQ(pickUp.Row(row)[3], ((top + row) & 1) != 0 ? cRGBAPixel{} : even) << row;
+    }
+    Context().skipField = 0;
+    Context().otherField = 0;
+}
+
 int32_t gWarnings = 0;
 
 // A pick-up image too large to be made: the press warns, and the dabs of shift and mixer paint nothing.
