@@ -362,6 +362,33 @@ TEST_F(cSpecialBrushTest, WhenOneFieldIsPaintedOnlyItsRowsArePickedUp) {
     Context().otherField = 0;
 }
 
+// With Dry set, a stroke begun with the second button erases at composite time in the direct modes; a context change
+// commits the stroke, clears its coverage and, for reason 9, lets the pick-up image go.
+TEST_F(cSpecialBrushTest, DryEraseAndContextChanges) {
+    SetMode(kSpecialModeSmear);
+    Params().Dry = 1;
+    const cRGBAPixel before = Context().currentImage->Row(60)[80];
+    ASSERT_NE(before.a, 0);
+    Stroke({Sample(60.5, 60.5, 1.0, 2), Sample(100.5, 60.5, 1.0, 2)});
+    EXPECT_LT(Context().currentImage->Row(60)[80].a, before.a);
+    // The dry stroke was committed at its end: its coverage is gone.
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+    EXPECT_EQ(Context().coverage->Row(60)[80], 0);
+
+    Params().Dry = 0;
+    SetMode(kSpecialModeWarpOut);
+    Stroke({Sample(150.5, 120.5), Sample(200.5, 120.5)});
+    EXPECT_EQ(Params().strokeBoxValid, 1);
+    EXPECT_NE(Context().coverage->Row(120)[175], 0) << "without Dry the warp's coverage stays for the next stroke";
+    SetMode(kSpecialModeMixer);
+    Stroke({Sample(150.5, 200.5), Sample(200.5, 200.5)});
+    ASSERT_NE(Params().previewImage, nullptr);
+    mBrush->ContextChanged(&Context(), kContextToolReplaced2);
+    EXPECT_EQ(Params().previewImage, nullptr);
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+    EXPECT_EQ(Context().coverage->Row(120)[175], 0);
+}
+
 int32_t gWarnings = 0;
 
 // A pick-up image too large to be made: the press warns, and the dabs of shift and mixer paint nothing.
