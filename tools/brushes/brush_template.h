@@ -72,10 +72,11 @@ struct cBrushParams {
     double spacing = 0.0; // pixels
     double carried = 0.0; // path length owed to the next dab by the Dab slot's own spacing test
     cPenEvent lastSample;
-    cRGBABlock* previewImage = nullptr;         // scratch copy of the target under the previews
-    cProfile* profile = nullptr;                // falloff from the rim (x 0) to the centre (x 1)
-    cAIRequester* panel = nullptr;              // the open options panel
-    const cBrushPanelForm* panelForm = nullptr; // the panel's layout; null: the airbrush's
+    cRGBABlock* previewImage = nullptr; // scratch copy of the target under the previews
+    cProfile* profile = nullptr;        // falloff from the rim (x 0) to the centre (x 1)
+    cAIRequester* panel = nullptr;      // the open options panel
+    // The panel's layout; null: the airbrush's.
+    const cBrushPanelForm* panelForm = nullptr;
     uint8_t opacityTable[256] = {};
     int32_t dryErase = 0; // the stroke began with the second button while Dry is set
     // The segment walk's carried value: one per brush kind, outside the record, so that copies of a brush share it.

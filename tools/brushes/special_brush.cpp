@@ -159,8 +159,9 @@ void PickUp(const cRGBABlock* image, int32_t x, int32_t y, cRGBABlock* pickUp, i
         return;
     }
     const int32_t x0 = std::max(x, 0);
-    const int32_t x1 = std::min(x + pickUp->Width(), image->Width());
-    for (int32_t py = std::max(y, 0); py < std::min(y + pickUp->Height(), image->Height()); ++py) {
+    const int32_t x1 = int32_t(std::min<int64_t>(int64_t(x) + pickUp->Width(), image->Width()));
+    const int32_t y1 = int32_t(std::min<int64_t>(int64_t(y) + pickUp->Height(), image->Height()));
+    for (int32_t py = std::max(y, 0); py < y1; ++py) {
         if (x0 < x1 && FieldRow(fieldMode, py)) {
             std::copy(image->Row(py) + x0, image->Row(py) + x1, pickUp->Row(py - y) + (x0 - x));
         }
