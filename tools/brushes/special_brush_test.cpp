@@ -209,8 +209,9 @@ TEST_F(cSpecialBrushTest, StrokesReworkThePixelsAsTheFormulasSay) {
         double radius;
         int32_t power;
         int32_t opacity;
+        bool onPressure; // the pressure scales the dab too
     };
-    const cSize sizes[] = {{5.0, 100, 100}, {14.0, 60, 70}};
+    const cSize sizes[] = {{5.0, 100, 100, false}, {14.0, 60, 70, false}, {12.0, 80, 90, true}};
     const double pressures[] = {1.0, 0.5};
     cRGBABlock spare(Context().width, Context().height);
     FillPattern(spare, 57);
@@ -223,8 +224,9 @@ TEST_F(cSpecialBrushTest, StrokesReworkThePixelsAsTheFormulasSay) {
                         // The edges once per mode.
                         continue;
                     }
-                    SCOPED_TRACE(testing::Message() << path.name << ", " << ModeName(mode) << ", radius " << size.radius
-                                                    << ", pressure " << pressure);
+                    SCOPED_TRACE(testing::Message()
+                                 << path.name << ", " << ModeName(mode) << ", radius " << size.radius
+                                 << (size.onPressure ? " on pressure" : "") << ", pressure " << pressure);
                     if (!first) {
                         TearDown();
                         SetUp();
@@ -238,6 +240,7 @@ TEST_F(cSpecialBrushTest, StrokesReworkThePixelsAsTheFormulasSay) {
                     UpdateSpacing(mBrush);
                     RebuildDabMask(mBrush, 1.0, 1.0, 1.0);
                     Params().ConPower->SetChannel(pressure != 1.0 ? kConnectionPressure : kConnectionNone);
+                    Params().ConSize->SetChannel(size.onPressure ? kConnectionPressure : kConnectionNone);
                     SetMode(mode);
                     if (mode == kSpecialModeImpress && size.radius == 5.0) {
                         Context().spareImage = &spare;
