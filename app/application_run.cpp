@@ -121,6 +121,7 @@
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
 #include "tools/brushes/pencil.h"
+#include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 
 namespace nUI = nBase::nUserInteraction;
@@ -857,6 +858,7 @@ int32_t RunInitialisationPhase() {
     RegisterWetBrushTool();
     RegisterPencilTool();
     RegisterMechanicalPencilTool();
+    RegisterSpecialBrushTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

@@ -44,8 +44,10 @@
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/internal/brush_reference_model.h"
 #include "tools/brushes/internal/pencil_reference_model.h"
+#include "tools/brushes/internal/special_brush_reference_model.h"
 #include "tools/brushes/mechanical_pencil.h"
 #include "tools/brushes/pencil.h"
+#include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -567,6 +569,53 @@ TEST_F(CanvasPaintTest, TheDarkDabAtTheReleaseIsThePreviewUnderThePointerOnly) {
     EXPECT_TRUE(NearColour(ShownAtCanvas(endX, endY), Composed(*painted, endX, endY)));
     EXPECT_TRUE(NearColour(ShownAtCanvas(kAway.first, kAway.second), RgbOf(kInk), 8));
     EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *painted));
+}
+
+// The special brush chosen as the program registers it: its mixer carries the pen colour along the stroke and picks
+// the layer's pixels up at each dab, as the formulas say; one undo restores the layer bit for bit.
+TEST_F(CanvasPaintTest, TheSpecialBrushMixesAlongTheStrokeAndUndoesInOneStep) {
+    RegisterSpecialBrushTool();
+    ASSERT_TRUE(SelectToolKind(kToolKindSpecialBrush));
+    auto* brush = static_cast<cSpecialBrushTool*>(GetCurrentTool());
+    ASSERT_EQ(GetToolKindNumber(brush), kToolKindSpecialBrush);
+    cWString answer;
+    brush->ParseScriptArgs(brush, cWString(u"size 10 power 70 step 25 mode mixer"), answer);
+    ASSERT_EQ(brush->drawingMode, kSpecialModeMixer);
+    ToolContextChanged(kContextGeneral);
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    const std::vector<cPenEvent> samples = DrawStroke();
+    ASSERT_EQ(samples.size(), kStroke.size());
+
+    std::vector<cPenEvent> path = {samples[0]};
+    for (size_t i = 1; i < samples.size(); ++i) {
+        cPenEvent middle;
+        cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
+        path.push_back(middle);
+    }
+    nSpecialReference::cSpecialModel model(*brush, *before, nullptr, kInk);
+    model.Stroke(path);
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t failures = 0;
+    int32_t changed = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            const cRGBAPixel want = model.At(x, y);
+            const cRGBAPixel got = painted->Row(y)[x];
+            changed += got == before->Row(y)[x] ? 0 : 1;
+            if (!Near(want, got) && ++failures <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                              << " " << int(want.r) << " " << int(want.a);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(changed, 300);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+    FreeToolKindTools();
+    RegisterToolFactory(kToolKindSpecialBrush, nullptr);
 }
 
 // With the pointer outside every canvas, an undo that redraws the clip leaves no preview dab at the clip's top left

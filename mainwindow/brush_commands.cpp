@@ -104,6 +104,10 @@ void CvPointPower(cCommandContext& context, const cWString& arguments) {
     SelectWithPower(kToolKindMechanicalPencil, context, arguments);
 }
 
+void CvSpecialBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindSpecialBrush, context, arguments);
+}
+
 } // namespace
 
 void InstallBrushCommands() {
@@ -119,4 +123,8 @@ void InstallBrushCommands() {
     SetCommandHandler("cv_propelling", CvPropelling);
     SetCommandHandler("cv_point", CvPropelling);
     SetCommandHandler("cv_pointpower", CvPointPower);
+    SetCommandHandler("cv_specialbrush", CvSpecialBrush);
+    SetCommandHandler("cv_special", CvSpecialBrush);
+    SetCommandHandler("cv_warpbrush", CvSpecialBrush);
+    SetCommandHandler("cv_warp", CvSpecialBrush);
 }

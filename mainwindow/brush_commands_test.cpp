@@ -12,6 +12,7 @@
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
 #include "tools/brushes/pencil.h"
+#include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -58,6 +59,7 @@ protected:
         RegisterWetBrushTool();
         RegisterPencilTool();
         RegisterMechanicalPencilTool();
+        RegisterSpecialBrushTool();
         RegisterToolFactory(kToolKindPen, MakePlainTool);
         InstallBrushCommands();
         ActivateToolKind(kToolKindPen, kActivateSwitch);
@@ -65,9 +67,9 @@ protected:
         GetCurrentTool()->drawingMode = 7;
     }
     void TearDown() override {
-        for (const char* name :
-             {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet",
-              "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower"}) {
+        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser",
+                                 "cv_wetbrush", "cv_wet", "cv_pencil", "cv_chalk", "cv_propelling", "cv_point",
+                                 "cv_pointpower", "cv_specialbrush", "cv_special", "cv_warpbrush", "cv_warp"}) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
@@ -77,6 +79,7 @@ protected:
         RegisterToolFactory(kToolKindWetBrush, nullptr);
         RegisterToolFactory(kToolKindPencil, nullptr);
         RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
+        RegisterToolFactory(kToolKindSpecialBrush, nullptr);
         RegisterToolFactory(kToolKindPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         GetMainPaintContext() = cPaintContext{};
@@ -216,6 +219,39 @@ TEST_F(BrushCommandsTest, TheEraserAndWetBrushCommandsMakeThemCurrentAndSetTheir
     SetUp();
     EXPECT_EQ(Run(u"cv_eraser backup").substr(0, 50), u"cv_eraserbrush mode \"erase\" size 20.000000 power 1");
     EXPECT_EQ(Run(u"cv_wet backup").substr(0, 36), u"cv_wetbrush mode \"7\" size 10.000000 ");
+}
+
+// The four names of the special brush make it current and answer its settings; "toolmode" keeps its own mode, and
+// "backup" names it "cv_specialbrush" whichever name was used.
+TEST_F(BrushCommandsTest, TheSpecialBrushCommandsMakeItCurrentAndSetItsParameters) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        double radius;
+        uint32_t mode;
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_specialbrush size 12", u"size 20.000000 ", 12.0, 7},
+        {u"cv_special toolmode mode mixer", u"mode \"smear\" ", 20.0, kSpecialModeMixer},
+        {u"cv_warpbrush toolmode mode \"Warp In\" size 30", u"mode \"smear\" size 20.000000 ", 30.0,
+         kSpecialModeWarpIn},
+        // A leading number is no radius for this brush: it stands as a key that matches nothing.
+        {u"cv_warp 15 x size 5", u"size 20.000000 ", 5.0, 7},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cTool* tool = GetCurrentTool();
+        ASSERT_EQ(GetToolKindNumber(tool), kToolKindSpecialBrush);
+        EXPECT_EQ(static_cast<cSpecialBrushTool*>(tool)->brush.Radius, c.radius);
+        EXPECT_EQ(tool->drawingMode, c.mode);
+    }
+    Run(u"cv_special toolmode mode 5 size 30");
+    const std::u16string backup = Run(u"cv_warp toolmode backup");
+    const std::u16string head = u"cv_specialbrush mode \"Warp In\" size 30.000000 ";
+    EXPECT_EQ(backup.substr(0, head.size()), head);
 }
 
 TEST_F(BrushCommandsTest, ARefusedSwitchAnswersError) {

@@ -538,7 +538,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToolPointe", [] { SelectToolKind(kToolKindMechanicalPencil); }, 45472, nullptr, kActionBuiltIn, 0},
     {"ToolPencil", [] { SelectToolKind(kToolKindPencil); }, 45473, nullptr, kActionBuiltIn, 0},
     {"ToolEraser", [] { SelectToolKind(kToolKindEraser); }, 45474, nullptr, kActionBuiltIn, 0},
-    {"ToolSpecial", ActionNotAvailable, 45475, nullptr, kActionBuiltIn, 0},
+    {"ToolSpecial", [] { SelectToolKind(kToolKindSpecialBrush); }, 45475, nullptr, kActionBuiltIn, 0},
     {"ToolText", ActionNotAvailable, 45476, nullptr, kActionBuiltIn, 0},
     {"ToolCustom", ActionNotAvailable, 45477, nullptr, kActionBuiltIn, 0},
     {"ToolScribblesPen", ActionNotAvailable, 45478, nullptr, kActionBuiltIn, 0},

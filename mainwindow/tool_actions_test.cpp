@@ -97,10 +97,14 @@ TEST_F(ToolActions, BrushRowsAnswerThatTheyAreNotAvailableYet) {
 
 TEST_F(ToolActions, TheBrushRowsMakeTheirBrushCurrent) {
     RegisterToolFactory(kToolKindEraser, MakePlainTool);
+    RegisterToolFactory(kToolKindSpecialBrush, MakePlainTool);
     const struct {
         const char* action;
         int32_t kind;
-    } kCases[] = {{"ToolAirBrush", kToolKindAirbrush}, {"ToolWet", kToolKindWetBrush}, {"ToolEraser", kToolKindEraser}};
+    } kCases[] = {{"ToolAirBrush", kToolKindAirbrush},
+                  {"ToolWet", kToolKindWetBrush},
+                  {"ToolEraser", kToolKindEraser},
+                  {"ToolSpecial", kToolKindSpecialBrush}};
     for (const auto& c : kCases) {
         ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
         RunActionList(c.action);
@@ -109,6 +113,7 @@ TEST_F(ToolActions, TheBrushRowsMakeTheirBrushCurrent) {
     }
     FreeToolKindTools();
     RegisterToolFactory(kToolKindEraser, nullptr);
+    RegisterToolFactory(kToolKindSpecialBrush, nullptr);
 }
 
 } // namespace

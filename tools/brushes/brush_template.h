@@ -13,12 +13,12 @@
 
 class cAIRequester;
 class cConnection;
+struct cBrushPanelForm;
 class cMask16Block;
 class cPaintContext;
 class cProfile;
 class cRGBABlock;
 class cWString;
-struct cBrushPanelForm;
 struct cBrushTool;
 
 // The drawing modes the engine treats itself: erase (the composition of a dry-erase stroke) and healing.
