@@ -64,6 +64,10 @@ void CvAirbrush(cCommandContext& context, const cWString& arguments) {
     SelectBrushCommand(kToolKindAirbrush, context, arguments);
 }
 
+void CvPen(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindPen, context, arguments);
+}
+
 // The power as the settings text "power %f": the brush's power key takes its integer part.
 void CvAirPower(cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
@@ -86,4 +90,7 @@ void InstallBrushCommands() {
     SetCommandHandler("cv_airbrush", CvAirbrush);
     SetCommandHandler("cv_airpen", CvAirbrush);
     SetCommandHandler("cv_airpower", CvAirPower);
+    SetCommandHandler("cv_penbrush", CvPen);
+    SetCommandHandler("cv_pen", CvPen);
+    SetCommandHandler("cv_inkpen", CvPen);
 }
