@@ -118,6 +118,24 @@ void PenCoverageSpan(int32_t column, int32_t row, int32_t count, const double* c
     uint16_t* c = ctx->coverage->Row(row) + column;
     const double s = p.pieceStrength;
     const bool soft = p.Aliasing != 0;
+    // Painting without paper, the common case, in loops of their own.
+    if (p.eraseSegment == 0 && paper == nullptr) {
+        if (soft) {
+            for (int32_t i = 0; i < count; ++i) {
+                if (coverage[i] != 0.0) {
+                    c[i] = std::max(c[i], CoverageOf(std::trunc(std::min(coverage[i], 1.0) * s * 65535.0)));
+                }
+            }
+        } else {
+            const uint16_t full = CoverageOf(std::trunc(s * 65535.0));
+            for (int32_t i = 0; i < count; ++i) {
+                if (coverage[i] > kHardEdgeThreshold) {
+                    c[i] = std::max(c[i], full);
+                }
+            }
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         const double v = coverage[i];
         if (soft ? v == 0.0 : !(v > kHardEdgeThreshold)) {
@@ -750,7 +768,9 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
     const int32_t lastColumn = std::min(right + 1, width - 1);
     const int32_t count = lastColumn - column + 1;
     if (count > 0) {
-        std::vector<double> values(size_t(count), 0.0);
+        // One row of coverage, kept from band to band (the pen paints on the user-interface thread only).
+        static std::vector<double> values;
+        values.resize(size_t(count));
         for (int32_t row = std::max(top - 1, 0); row <= std::min(bottom + 1, height - 1); ++row) {
             if (!converter.RowCoverageDouble(row, column, count, values.data(), true)) {
                 continue;

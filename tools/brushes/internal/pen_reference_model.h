@@ -164,14 +164,15 @@ private:
             }
             for (int32_t x = 0; x < mWidth; ++x) {
                 double& c = mCoverage[size_t(y) * size_t(mWidth) + size_t(x)];
-                const bool hit = mPen.aliasing != 0 ? v[x] != 0.0 : v[x] > 127.0 / 255.0;
+                const double vx = v[size_t(x)];
+                const bool hit = mPen.aliasing != 0 ? vx != 0.0 : vx > 127.0 / 255.0;
                 if (!hit) {
                     continue;
                 }
                 if (mErase) {
-                    c = mPen.aliasing != 0 ? std::max(0.0, c - std::trunc(v[x] * 255) * 257) : 0.0;
+                    c = mPen.aliasing != 0 ? std::max(0.0, c - std::trunc(vx * 255) * 257) : 0.0;
                 } else {
-                    const double cover = mPen.aliasing != 0 ? std::min(v[x], 1.0) : 1.0;
+                    const double cover = mPen.aliasing != 0 ? std::min(vx, 1.0) : 1.0;
                     c = std::max(c, std::trunc(cover * strength * 65535));
                 }
             }
