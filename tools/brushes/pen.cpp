@@ -86,7 +86,8 @@ void DeletePenParts(cPenParams& p) {
     p.ConPower = p.ConSize = nullptr;
 }
 
-// A 16-bit coverage from a real value, kept inside the sample's range.
+// A 16-bit coverage from a real value, truncated and kept inside the sample's range (the conversion truncates, so
+// callers need no trunc of their own).
 uint16_t CoverageOf(double value) {
     if (!(value > 0.0)) {
         return 0;
@@ -123,11 +124,11 @@ void PenCoverageSpan(int32_t column, int32_t row, int32_t count, const double* c
         if (soft) {
             for (int32_t i = 0; i < count; ++i) {
                 if (coverage[i] != 0.0) {
-                    c[i] = std::max(c[i], CoverageOf(std::trunc(std::min(coverage[i], 1.0) * s * 65535.0)));
+                    c[i] = std::max(c[i], CoverageOf(std::min(coverage[i], 1.0) * s * 65535.0));
                 }
             }
         } else {
-            const uint16_t full = CoverageOf(std::trunc(s * 65535.0));
+            const uint16_t full = CoverageOf(s * 65535.0);
             for (int32_t i = 0; i < count; ++i) {
                 if (coverage[i] > kHardEdgeThreshold) {
                     c[i] = std::max(c[i], full);
@@ -775,8 +776,17 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
             if (!converter.RowCoverageDouble(row, column, count, values.data(), true)) {
                 continue;
             }
-            if (std::any_of(values.begin(), values.end(), [](double v) { return v != 0.0; })) {
-                span(column, row, count, values.data(), ctx);
+            // Only the covered part of the row goes to the callback.
+            int32_t first = 0;
+            while (first < count && values[size_t(first)] == 0.0) {
+                ++first;
+            }
+            int32_t last = count - 1;
+            while (last > first && values[size_t(last)] == 0.0) {
+                --last;
+            }
+            if (first < count) {
+                span(column + first, row, last - first + 1, values.data() + first, ctx);
             }
         }
     }
