@@ -402,8 +402,8 @@ void PenShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
     const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
     const double wide = std::ceil(2.0 * b + 4.0);
     const double high = std::ceil(2.0 * b / aspect + 4.0);
-    // A preview larger than the clip many times over shows nothing useful and cannot be kept.
-    if (!(wide >= 1.0 && high >= 1.0) || wide > 4.0 * ctx->width + 64.0 || high > 4.0 * ctx->height + 64.0) {
+    // Sizes beyond the integers cannot be an image; the image refuses any other size it cannot hold.
+    if (!(wide >= 1.0 && high >= 1.0) || wide > 1.0e9 || high > 1.0e9) {
         return;
     }
     const auto w = int32_t(wide);

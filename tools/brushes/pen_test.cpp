@@ -411,6 +411,11 @@ TEST_F(cPenTest, TheHoverPreviewShowsTheNibAndRestoresTheImage) {
     EXPECT_EQ(Context().currentImage->Row(80)[80], kPaper);
     ASSERT_NE(Params().previewImage, nullptr);
     EXPECT_EQ(Params().previewImage->Width(), 12);
+    // A nib too large for any image shows nothing and leaves the image alone.
+    Params().Radius = kPenMaximumRadius;
+    const cRGBABlock before = CopyOfImage();
+    mPen->Hover(&Context(), Sample(80.5, 80.5, 1.0), 0);
+    EXPECT_TRUE(Same(CopyOfImage(), before));
 }
 
 TEST_F(cPenTest, ANewPenAndAResetOneHaveThePenDefaults) {
