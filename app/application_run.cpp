@@ -120,6 +120,7 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pen.h"
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
@@ -859,6 +860,7 @@ int32_t RunInitialisationPhase() {
     RegisterPencilTool();
     RegisterMechanicalPencilTool();
     RegisterSpecialBrushTool();
+    RegisterPenTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

@@ -80,6 +80,10 @@ void CvPropelling(cCommandContext& context, const cWString& arguments) {
     SelectBrushCommand(kToolKindMechanicalPencil, context, arguments);
 }
 
+void CvPen(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindPen, context, arguments);
+}
+
 // The power as the settings text "power %f": the brush's power key takes its integer part.
 void SelectWithPower(int32_t kind, cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
@@ -127,4 +131,7 @@ void InstallBrushCommands() {
     SetCommandHandler("cv_special", CvSpecialBrush);
     SetCommandHandler("cv_warpbrush", CvSpecialBrush);
     SetCommandHandler("cv_warp", CvSpecialBrush);
+    SetCommandHandler("cv_penbrush", CvPen);
+    SetCommandHandler("cv_pen", CvPen);
+    SetCommandHandler("cv_inkpen", CvPen);
 }

@@ -11,6 +11,7 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pen.h"
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
@@ -261,6 +262,93 @@ TEST_F(BrushCommandsTest, ARefusedSwitchAnswersError) {
     EXPECT_EQ(Run(u"cv_eraser 20"), u"ERROR");
     EXPECT_EQ(Run(u"cv_wet 20"), u"ERROR");
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
+}
+
+} // namespace
+
+namespace {
+
+// The airbrush and the pen registered as the program registers them, the airbrush current in drawing mode 7.
+class PenCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mHooks.modes.clear();
+        nToolKindHooks::InstallHooks(&mHooks);
+        RegisterAirbrushTool();
+        RegisterPenTool();
+        InstallBrushCommands();
+        ActivateToolKind(kToolKindAirbrush, kActivateSwitch);
+        ASSERT_NE(GetCurrentTool(), nullptr);
+        GetCurrentTool()->drawingMode = 7;
+    }
+    void TearDown() override {
+        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_penbrush", "cv_pen", "cv_inkpen"}) {
+            SetCommandHandler(name, nullptr);
+        }
+        FreeToolKindTools();
+        DestroyToolKinds();
+        RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindPen, nullptr);
+        nToolKindHooks::InstallHooks(nullptr);
+        GetMainPaintContext() = cPaintContext{};
+    }
+
+    static std::u16string Run(const char16_t* text) {
+        return std::u16string(RunCommandToString(cWString(text)).View());
+    }
+
+    static cPenParams* Pen() {
+        cTool* tool = GetCurrentTool();
+        return GetToolKindNumber(tool) == kToolKindPen ? &static_cast<cPenTool*>(tool)->pen : nullptr;
+    }
+
+    cRecordingKindHooks mHooks;
+};
+
+// Each of the pen's three names makes it current and sets its settings, answering what they held before.
+TEST_F(PenCommandsTest, ThePenCommandsMakeItCurrentAndSetItsSettings) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        double radius;
+        int32_t power;
+        int32_t aliasing;
+        std::vector<uint32_t> modes;
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_pen 12.5 power 40", u"size 5.00 power 100 ", 12.5, 40, 1, {7}},
+        {u"cv_inkpen size 2e9 aal 0", u"size 5.000000 aaliasing 1 ", 1000000.0, 100, 0, {7}},
+        {u"cv_penbrush 500 power -3", u"size 5.00 power 100 ", 100.0, 1, 1, {7}},
+        {u"cv_pen toolmode size 3", u"size 5.000000 ", 3.0, 100, 1, {}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cPenParams* pen = Pen();
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(pen->Radius, c.radius);
+        EXPECT_EQ(pen->Power, c.power);
+        EXPECT_EQ(pen->Aliasing, c.aliasing);
+        EXPECT_EQ(mHooks.modes, c.modes);
+    }
+}
+
+TEST_F(PenCommandsTest, BackupNamesThePenBrushWhicheverNameWasUsed) {
+    const std::u16string backup = Run(u"cv_inkpen backup");
+    EXPECT_EQ(backup.substr(0, 75), u"cv_penbrush mode \"7\" size 5.000000 power 100 opacity 100 dry 0 aaliasing 1 ");
+    Run(u"cv_pen size 3 opacity 20 aaliasing 0");
+    EXPECT_EQ(Run(backup.c_str()).substr(0, 50), u"mode \"7\" size 3.000000 power 100 opacity 20 dry 0 ");
+    EXPECT_EQ(Pen()->Radius, 5.0);
+    EXPECT_EQ(Pen()->Opacity, 100);
+    EXPECT_EQ(Pen()->Aliasing, 1);
+}
+
+TEST_F(PenCommandsTest, ARefusedSwitchAnswersError) {
+    mHooks.allowed = false;
+    EXPECT_EQ(Run(u"cv_pen size 20"), u"ERROR");
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
 }
 
 } // namespace

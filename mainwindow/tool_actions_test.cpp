@@ -57,7 +57,7 @@ protected:
     static int32_t CurrentKind() { return GetToolKindNumber(GetCurrentTool()); }
 
     static constexpr int32_t kRegistered[] = {kToolKindAirbrush, kToolKindWetBrush, kToolKindOilBrush,
-                                              kToolKindFloodFill};
+                                              kToolKindFloodFill, kToolKindPen};
 };
 
 TEST_F(ToolActions, NextAndPreviousToolStepThroughTheBrushCycle) {
@@ -90,8 +90,8 @@ TEST_F(ToolActions, WithoutACurrentToolTheCycleDoesNothing) {
 
 TEST_F(ToolActions, BrushRowsAnswerThatTheyAreNotAvailableYet) {
     ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
-    RunActionList("ToolPen");
-    EXPECT_EQ(gInfoBar, u"ToolPen: not available yet");
+    RunActionList("ToolText");
+    EXPECT_EQ(gInfoBar, u"ToolText: not available yet");
     EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
 }
 
@@ -114,6 +114,13 @@ TEST_F(ToolActions, TheBrushRowsMakeTheirBrushCurrent) {
     FreeToolKindTools();
     RegisterToolFactory(kToolKindEraser, nullptr);
     RegisterToolFactory(kToolKindSpecialBrush, nullptr);
+}
+
+TEST_F(ToolActions, ToolPenMakesThePenCurrent) {
+    ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
+    RunActionList("ToolPen");
+    EXPECT_EQ(CurrentKind(), kToolKindPen);
+    EXPECT_EQ(gInfoBar, u"");
 }
 
 } // namespace
