@@ -118,6 +118,7 @@
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/oil_brush.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -849,6 +850,7 @@ int32_t RunInitialisationPhase() {
     InstallClipAndEditSeams();
     InstallToolFramework();
     RegisterAirbrushTool();
+    RegisterOilBrushTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

@@ -64,6 +64,10 @@ void CvAirbrush(cCommandContext& context, const cWString& arguments) {
     SelectBrushCommand(kToolKindAirbrush, context, arguments);
 }
 
+void CvOilBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindOilBrush, context, arguments);
+}
+
 // The power as the settings text "power %f": the brush's power key takes its integer part.
 void CvAirPower(cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
@@ -86,4 +90,6 @@ void InstallBrushCommands() {
     SetCommandHandler("cv_airbrush", CvAirbrush);
     SetCommandHandler("cv_airpen", CvAirbrush);
     SetCommandHandler("cv_airpower", CvAirPower);
+    SetCommandHandler("cv_oilbrush", CvOilBrush);
+    SetCommandHandler("cv_oil", CvOilBrush);
 }

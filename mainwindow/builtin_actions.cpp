@@ -531,7 +531,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Drawing Mode 29", SelectNthDrawingMode<29>, 45467, nullptr, kActionBuiltIn, 0},
     {"ToolAirBrush", [] { SelectToolKind(kToolKindAirbrush); }, 45468, nullptr, kActionBuiltIn, 0},
     {"ToolPen", ActionNotAvailable, 45469, nullptr, kActionBuiltIn, 0},
-    {"ToolOil", ActionNotAvailable, 45470, nullptr, kActionBuiltIn, 0},
+    {"ToolOil", [] { SelectToolKind(kToolKindOilBrush); }, 45470, nullptr, kActionBuiltIn, 0},
     {"ToolWet", ActionNotAvailable, 45471, nullptr, kActionBuiltIn, 0},
     {"ToolPointe", ActionNotAvailable, 45472, nullptr, kActionBuiltIn, 0},
     {"ToolPencil", ActionNotAvailable, 45473, nullptr, kActionBuiltIn, 0},
