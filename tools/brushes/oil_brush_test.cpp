@@ -236,6 +236,7 @@ TEST_F(cOilBrushTest, ColourTablesFollowOpacityAndLight) {
 // Strokes of every dab kind at two pressures and two sizes paint the heights of the formulas exactly and the pixels
 // within one step: the bristles come from the brush's seed, so the model's bristles are the brush's.
 TEST_F(cOilBrushTest, StrokesPaintTheLayerAsTheFormulasSay) {
+    int32_t changed = 0;
     for (int32_t grain = 0; grain < kOilGrainCount; ++grain) {
         for (const double pressure : {0.4, 1.0}) {
             for (const double radius : {6.0, 17.5}) {
@@ -253,19 +254,23 @@ TEST_F(cOilBrushTest, StrokesPaintTheLayerAsTheFormulasSay) {
                 model.Walk(samples);
                 Stroke(samples);
                 ExpectPainted(model);
-                EXPECT_GT(ChangedPixels(), 10);
+                changed += ChangedPixels();
             }
         }
     }
+    // The strokes did paint: the comparison is not one of untouched paper.
+    EXPECT_GT(changed, 5000);
 }
 
-// The edges: a stroke off the top left corner, the second button scraping, and a dry erase.
+// The edges: a stroke off the top left corner, the second button scraping, a dry erase, and the erase mode of the
+// brush's own list, which composes through the ramp without shading.
 TEST_F(cOilBrushTest, EdgesScrapingAndDryErasePaintAsTheFormulasSay) {
     struct cCase {
         const char* name;
         const char16_t* settings;
         std::vector<std::vector<cPenEvent>> strokes;
         bool erased;
+        uint32_t mode = 0;
     };
     const std::vector<cCase> cases = {
         {"off the top left corner", u"size 12 power 100", {{Sample(-6.3, -4.6), Sample(20.5, 15.2)}}, false},
@@ -284,15 +289,18 @@ TEST_F(cOilBrushTest, EdgesScrapingAndDryErasePaintAsTheFormulasSay) {
          {{Sample(60.5, 60.5, 1.0, kFirstButton | kSecondButton),
            Sample(140.5, 70.5, 1.0, kFirstButton | kSecondButton)}},
          true},
+        {"the erase mode", u"size 10 power 100 grain 2", {{Sample(60.5, 60.5), Sample(140.5, 70.5)}}, true, 6},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         Parse(mBrush, c.settings);
+        mBrush->drawingMode = c.mode;
+        mBrush->ContextChanged(&Context(), kContextGeneral);
         cOilModel model(*mBrush, Context().width, Context().height);
         for (const std::vector<cPenEvent>& stroke : c.strokes) {
-            model.Walk(stroke, c.erased);
+            model.Walk(stroke, c.erased && c.mode == 0);
             mBrush->BeginStroke(&Context(), stroke[0], 0);
             for (size_t k = 1; k < stroke.size(); ++k) {
                 mBrush->Segment(&Context(), stroke[k - 1], stroke[k], k == 1 ? 1 : 0);
