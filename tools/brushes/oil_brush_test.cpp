@@ -652,4 +652,38 @@ TEST_F(cOilBrushTest, CopiesAndProfileChangesDrawNewBristleSeeds) {
     EXPECT_NE(maskText(), first);
 }
 
+// The hover preview shows the dab where the pen is and leaves the layer as it was; a size of 0 (no pressure on the
+// size curve) shows nothing.
+TEST_F(cOilBrushTest, TheHoverPreviewShowsNothingAtASizeOfZero) {
+    Parse(mBrush, u"size 10");
+    mBrush->Hover(&Context(), Sample(100.5, 100.5, 0.0), 0);
+    EXPECT_EQ(Context().feedbackShown, 0);
+    mBrush->Hover(&Context(), Sample(100.5, 100.5, 1.0), 0);
+    EXPECT_EQ(Context().feedbackShown, 1);
+    EXPECT_EQ(Context().feedbackX, 101 - Params().maskCentreX);
+    EXPECT_EQ(ChangedPixels(), 0);
+}
+
+// The mask the tool framework asks for is the current kind's at full strength and pixel aspect 1, the bristles from
+// the brush's seed.
+TEST_F(cOilBrushTest, TheDabMaskIsTheCurrentKindAtFullStrength) {
+    for (const int32_t grain : {0, 3}) {
+        SCOPED_TRACE(grain);
+        mBrush->oil.Grain = grain;
+        // Unturned: a whole turn of the angle factor widens the bristles' box by the sine's rounding.
+        ASSERT_TRUE(RebuildOilDabMask(mBrush, 1.0, 1.0, 0.0));
+        cMask16Block* mask = mBrush->GetDabMask(mBrush);
+        ASSERT_NE(mask, nullptr);
+        ASSERT_EQ(mask->mWidth, Params().mask->mWidth);
+        ASSERT_EQ(mask->mHeight, Params().mask->mHeight);
+        uint16_t peak = 0;
+        for (int32_t y = 0; y < mask->mHeight; ++y) {
+            EXPECT_TRUE(std::equal(mask->Row(y), mask->Row(y) + mask->mWidth, Params().mask->Row(y)));
+            peak = std::max(peak, *std::max_element(mask->Row(y), mask->Row(y) + mask->mWidth));
+        }
+        EXPECT_GT(peak, 60000);
+        delete mask;
+    }
+}
+
 } // namespace
