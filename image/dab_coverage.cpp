@@ -308,7 +308,7 @@ tDabCoverageKernel GetDabCoverageKernel(int32_t dabMode) {
     case 5:
         return &RandomSubtractKernel;
     case 6:
-        return &TableKernel;
+        return vector ? &nPaintVector::TableDabKernel : &TableKernel;
     case 7:
         return &RandomBuildUpKernel;
     default:
