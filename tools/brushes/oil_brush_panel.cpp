@@ -17,6 +17,7 @@
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "image/draw_on_image.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
@@ -413,6 +414,11 @@ bool DrawOilDabPreview(cAIRequester* panel, const cOilBrushTool* brush, int32_t 
         }
     }
     delete mask;
+    if (z != 1) {
+        // The scale of a dab too large for the image, in red at the lower left.
+        const cRGBAPixel red{0, 0, 255, 255};
+        cRGBABlock::DrawText(image, 2, size - GetTextLineHeight() - 2, cWString::Format(u"1:%d", z), &red);
+    }
     return cAIRequester::SetGadgetImage(panel, gadget, image, 0) != 0;
 }
 

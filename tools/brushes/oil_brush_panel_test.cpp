@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
+#include "image/draw_on_image.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/internal/shell_test_support.h"
@@ -175,6 +177,43 @@ TEST_F(OilBrushPanelTest, IncreaseAndDecreaseShowInThePanel) {
     mBrush->DecreaseParameter(&Context(), 1);
     EXPECT_EQ(mBrush->brush.Power, 49);
     EXPECT_EQ(Field(kBrushPanelPowerField), "49");
+}
+
+// The text the dab preview asks to be drawn, through a renderer standing in for the toolkit's.
+struct cDrawnText {
+    int32_t calls = 0;
+    std::u16string text;
+    uint32_t colour = 0;
+    int32_t x = 0, baseline = 0;
+} gDrawn;
+
+// The dab preview: the dab grey on white, and a dab larger than the image scaled down with its scale written in red
+// at the lower left.
+TEST_F(OilBrushPanelTest, TheDabPreviewShowsTheDabAndTheScaleOfALargeOne) {
+    cImageTextRenderer renderer;
+    renderer.draw = [](const char16_t* text, cRGBABlock*, uint32_t colour, int32_t x, int32_t y, int32_t, int32_t,
+                       int32_t, int32_t) {
+        gDrawn = {gDrawn.calls + 1, text, colour, x, y};
+    };
+    renderer.scale = [](int32_t units) { return units; };
+    SetImageTextRenderer(&renderer);
+    gDrawn = {};
+    Enter(kBrushPanelSizeField, u"20");
+    const cRGBABlock* dab = cAIRequester::GetGadgetImage(GetToolsPanelArea(), kBrushPanelDabPreview, false);
+    ASSERT_NE(dab, nullptr);
+    const int32_t size = dab->Width();
+    EXPECT_LT(dab->Row(size / 2)[size / 2].r, 255);
+    EXPECT_EQ(dab->Row(0)[0], (cRGBAPixel{255, 255, 255, 255}));
+    EXPECT_EQ(gDrawn.calls, 0);
+
+    Enter(kBrushPanelSizeField, u"300");
+    const int32_t m = std::max(mBrush->brush.mask->mWidth, mBrush->brush.mask->mHeight);
+    EXPECT_EQ(gDrawn.calls, 1);
+    EXPECT_EQ(gDrawn.text, u"1:" + std::u16string(cWString::Format(u"%d", (m + size - 1) / size).View()));
+    EXPECT_EQ(gDrawn.colour, 0xFFFF0000u);
+    EXPECT_EQ(gDrawn.x, 2);
+    EXPECT_EQ(gDrawn.baseline, size - 2);
+    SetImageTextRenderer(nullptr);
 }
 
 } // namespace
