@@ -9,7 +9,8 @@
 // deposits at power 50 and full pressure), hardness 0.5, inside one begin/end atomic pair so that its tile work is
 // counted. One thread on both sides. libmypaint has no relief or bristle dab, so its plain round dab is the nearest
 // equivalent; the pair compares speed only. Counters: dabs_per_s (ours), mypaint_dabs_per_s and vs_mypaint (our rate
-// over libmypaint's: above 1 we are faster).
+// over libmypaint's: above 1 we are faster), our_dabs (the dabs our walk placed per stroke: the 2,000 and the few
+// that the last event's piece of path adds).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -142,6 +143,14 @@ cBench& Bench() {
     return *bench;
 }
 
+// The dabs our stroke places, counted on the way to the oil dab.
+int64_t gOurDabs = 0;
+
+void CountedOilDab(cPaintContext* ctx, const cPenEvent& sample) {
+    ++gOurDabs;
+    OilDab(ctx, sample);
+}
+
 void SetMyPaintThreads(int32_t threads) {
     using tSetThreads = void (*)(int);
     static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
@@ -180,8 +189,10 @@ void BM_OilStroke(benchmark::State& state) {
         benchmark::DoNotOptimize(roi);
     };
     auto ours = [&]() { bench.Stroke(plan.events); };
+    bench.brush->brush.renderDab = CountedOilDab;
     ours();
     theirs();
+    gOurDabs = 0;
     double oursTotal = 0.0, theirsTotal = 0.0;
     bool oursFirst = true;
     for (auto _ : state) {
@@ -201,11 +212,15 @@ void BM_OilStroke(benchmark::State& state) {
         state.SetIterationTime(mine);
     }
     mypaint_surface_unref(surface);
+    bench.brush->brush.renderDab = OilDab;
     bench.End();
-    const double dabs = double(plan.dabs.size()) * double(state.iterations());
+    const double dabs = double(gOurDabs);
+    const double theirDabs = double(plan.dabs.size()) * double(state.iterations());
     state.counters["dabs_per_s"] = oursTotal > 0 ? dabs / oursTotal : 0.0;
-    state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? dabs / theirsTotal : 0.0;
-    state.counters["vs_mypaint"] = oursTotal > 0 ? theirsTotal / oursTotal : 0.0;
+    state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? theirDabs / theirsTotal : 0.0;
+    state.counters["vs_mypaint"] =
+        oursTotal > 0 && theirsTotal > 0 ? (dabs / oursTotal) / (theirDabs / theirsTotal) : 0.0;
+    state.counters["our_dabs"] = state.iterations() > 0 ? dabs / double(state.iterations()) : 0.0;
     state.SetItemsProcessed(int64_t(dabs));
     state.SetLabel(std::to_string(plan.dabs.size()) + " dabs" + (grain == 0 ? ", smooth" : ", bristles"));
     SetMyPaintThreads(0);
