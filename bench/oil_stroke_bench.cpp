@@ -10,7 +10,7 @@
 // counted. One thread on both sides. libmypaint has no relief or bristle dab, so its plain round dab is the nearest
 // equivalent; the pair compares speed only. Counters: dabs_per_s (ours), mypaint_dabs_per_s and vs_mypaint (our rate
 // over libmypaint's: above 1 we are faster), our_dabs (the dabs our walk placed per stroke: the 2,000 and the few
-// that the last event's piece of path adds).
+// that the path to the last event adds).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
