@@ -289,6 +289,10 @@ TEST_F(cOilBrushTest, EdgesScrapingAndDryErasePaintAsTheFormulasSay) {
          {{Sample(60.5, 60.5, 1.0, kFirstButton | kSecondButton),
            Sample(140.5, 70.5, 1.0, kFirstButton | kSecondButton)}},
          true},
+        {"aspect and angle on the pen's pressure",
+         u"size 12 aspect 40 angle 30 csize 0; caspect 10; cangle 10; grain 3",
+         {{Sample(40.5, 150.5, 0.3), Sample(120.5, 170.5, 0.9), Sample(200.5, 150.5, 0.5)}},
+         false},
         {"the erase mode", u"size 10 power 100 grain 2", {{Sample(60.5, 60.5), Sample(140.5, 70.5)}}, true, 6},
     };
     for (const cCase& c : cases) {
