@@ -120,6 +120,7 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/oil_brush.h"
 #include "tools/brushes/pen.h"
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
@@ -861,6 +862,7 @@ int32_t RunInitialisationPhase() {
     RegisterMechanicalPencilTool();
     RegisterSpecialBrushTool();
     RegisterPenTool();
+    RegisterOilBrushTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

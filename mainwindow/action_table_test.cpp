@@ -177,7 +177,7 @@ const char* const kBuiltRows =
     "InstanceRefCount,InstanceRefCountReset,LayerReverseSelection,LayerSplit,JoinLayers,LayersLink,LayersAlignLeft,"
     "LayersAlignRight,LayerSlide,LayerSlideTo,GoImage,LayerExpandCollapse,LayerSelectCurrentFrame,"
     "LayerSelectCurrentLayer,Paste,"
-    "ToolAirBrush,ToolPen,ToolWet,ToolEraser,ToolPointe,ToolPencil,ToolSpecial,"
+    "ToolAirBrush,ToolPen,ToolOil,ToolWet,ToolEraser,ToolPointe,ToolPencil,ToolSpecial,"
     "MouseDot,ToolLeft,ToolRight,ToolUp,ToolDown,IncreaseToolsSize,IncreaseToolsSize2,DecreaseToolsSize,"
     "DecreaseToolsSize2,MetaResizeTool,ResetTool,ShapeApply,ShapeAbort,ShapeEraseLast,ShapeFreeHandLine,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"

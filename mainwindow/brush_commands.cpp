@@ -84,6 +84,10 @@ void CvPen(cCommandContext& context, const cWString& arguments) {
     SelectBrushCommand(kToolKindPen, context, arguments);
 }
 
+void CvOilBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindOilBrush, context, arguments);
+}
+
 // The power as the settings text "power %f": the brush's power key takes its integer part.
 void SelectWithPower(int32_t kind, cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
@@ -134,4 +138,6 @@ void InstallBrushCommands() {
     SetCommandHandler("cv_penbrush", CvPen);
     SetCommandHandler("cv_pen", CvPen);
     SetCommandHandler("cv_inkpen", CvPen);
+    SetCommandHandler("cv_oilbrush", CvOilBrush);
+    SetCommandHandler("cv_oil", CvOilBrush);
 }

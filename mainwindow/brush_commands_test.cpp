@@ -11,6 +11,7 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/oil_brush.h"
 #include "tools/brushes/pen.h"
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
@@ -61,6 +62,7 @@ protected:
         RegisterPencilTool();
         RegisterMechanicalPencilTool();
         RegisterSpecialBrushTool();
+        RegisterOilBrushTool();
         RegisterToolFactory(kToolKindPen, MakePlainTool);
         InstallBrushCommands();
         ActivateToolKind(kToolKindPen, kActivateSwitch);
@@ -68,9 +70,10 @@ protected:
         GetCurrentTool()->drawingMode = 7;
     }
     void TearDown() override {
-        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser",
-                                 "cv_wetbrush", "cv_wet", "cv_pencil", "cv_chalk", "cv_propelling", "cv_point",
-                                 "cv_pointpower", "cv_specialbrush", "cv_special", "cv_warpbrush", "cv_warp"}) {
+        for (const char* name :
+             {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet",
+              "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower", "cv_specialbrush", "cv_special",
+              "cv_warpbrush", "cv_warp", "cv_oilbrush", "cv_oil"}) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
@@ -81,6 +84,7 @@ protected:
         RegisterToolFactory(kToolKindPencil, nullptr);
         RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
         RegisterToolFactory(kToolKindSpecialBrush, nullptr);
+        RegisterToolFactory(kToolKindOilBrush, nullptr);
         RegisterToolFactory(kToolKindPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         GetMainPaintContext() = cPaintContext{};
@@ -261,6 +265,34 @@ TEST_F(BrushCommandsTest, ARefusedSwitchAnswersError) {
     EXPECT_EQ(Run(u"cv_airpower 20"), u"ERROR");
     EXPECT_EQ(Run(u"cv_eraser 20"), u"ERROR");
     EXPECT_EQ(Run(u"cv_wet 20"), u"ERROR");
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
+}
+
+// Both oil brush commands make the oil brush current and answer what its settings were; its backup line, run as a
+// command, gives the settings back.
+TEST_F(BrushCommandsTest, TheOilBrushCommandsMakeItCurrentAnswerAndRestoreIt) {
+    auto oil = [] {
+        cTool* tool = GetCurrentTool();
+        return GetToolKindNumber(tool) == kToolKindOilBrush ? static_cast<cOilBrushTool*>(tool) : nullptr;
+    };
+    EXPECT_EQ(Run(u"cv_oil 12 light 80"), u"r 30.00 light 40.000000 ");
+    ASSERT_NE(oil(), nullptr);
+    EXPECT_EQ(oil()->brush.Radius, 12.0);
+    EXPECT_EQ(oil()->oil.Light, 80.0);
+    EXPECT_EQ(mHooks.modes, std::vector<uint32_t>{7});
+
+    const std::u16string backup = Run(u"cv_oilbrush backup");
+    const std::u16string head = u"cv_oilbrush grain 2 mode \"color\" size 12.000000 power ";
+    EXPECT_EQ(backup.substr(0, head.size()), head);
+    EXPECT_EQ(Run(u"cv_oilbrush grain 0 size 40"), u"grain 2 size 12.000000 ");
+    const std::u16string answer = u"grain 0 mode \"color\" size 40.000000 power ";
+    EXPECT_EQ(Run(backup.c_str()).substr(0, answer.size()), answer);
+    EXPECT_EQ(oil()->oil.Grain, 2);
+    EXPECT_EQ(oil()->brush.Radius, 12.0);
+
+    ActivateToolKind(kToolKindPen, kActivateSwitch);
+    mHooks.allowed = false;
+    EXPECT_EQ(Run(u"cv_oil size 20"), u"ERROR");
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
 }
 

@@ -533,7 +533,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Drawing Mode 29", SelectNthDrawingMode<29>, 45467, nullptr, kActionBuiltIn, 0},
     {"ToolAirBrush", [] { SelectToolKind(kToolKindAirbrush); }, 45468, nullptr, kActionBuiltIn, 0},
     {"ToolPen", [] { SelectToolKind(kToolKindPen); }, 45469, nullptr, kActionBuiltIn, 0},
-    {"ToolOil", ActionNotAvailable, 45470, nullptr, kActionBuiltIn, 0},
+    {"ToolOil", [] { SelectToolKind(kToolKindOilBrush); }, 45470, nullptr, kActionBuiltIn, 0},
     {"ToolWet", [] { SelectToolKind(kToolKindWetBrush); }, 45471, nullptr, kActionBuiltIn, 0},
     {"ToolPointe", [] { SelectToolKind(kToolKindMechanicalPencil); }, 45472, nullptr, kActionBuiltIn, 0},
     {"ToolPencil", [] { SelectToolKind(kToolKindPencil); }, 45473, nullptr, kActionBuiltIn, 0},

@@ -123,6 +123,13 @@ TEST_F(ToolActions, ToolPenMakesThePenCurrent) {
     EXPECT_EQ(gInfoBar, u"");
 }
 
+TEST_F(ToolActions, ToolOilMakesTheOilBrushCurrent) {
+    ActivateToolKind(kToolKindAirbrush, kActivateSwitch);
+    RunActionList("ToolOil");
+    EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
+    EXPECT_EQ(gInfoBar, u"");
+}
+
 } // namespace
 
 namespace {
