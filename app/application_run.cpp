@@ -120,7 +120,10 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/oil_brush.h"
+#include "tools/brushes/pen.h"
 #include "tools/brushes/pencil.h"
+#include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 
 namespace nUI = nBase::nUserInteraction;
@@ -857,6 +860,9 @@ int32_t RunInitialisationPhase() {
     RegisterWetBrushTool();
     RegisterPencilTool();
     RegisterMechanicalPencilTool();
+    RegisterSpecialBrushTool();
+    RegisterPenTool();
+    RegisterOilBrushTool();
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();

@@ -1,8 +1,9 @@
-// The built program on a real X server, given a project of one light clip and the command "cv_airbrush 20" on its
-// command line: a mouse drag over the canvas paints an airbrush stroke that the window shows (pixel probes along the
-// stroke differ from the paper, probes away from it do not), and Ctrl+Z takes it away again, with the pointer off the
-// canvas, leaving no mark at the clip's corner. The pictures are kept as test artefacts
-// ("test-artefacts/canvas_paint_xvfb.ppm" and "canvas_paint_xvfb_undone.ppm" in the build tree).
+// The built program on a real X server, given a project of one light clip and a brush command on its command line
+// ("cv_airbrush 20", or the special brush's mixer): a mouse drag over the canvas paints a stroke that the window shows
+// (pixel probes along the stroke differ from the paper, probes away from it do not), and Ctrl+Z takes it away again,
+// with the pointer off the canvas, leaving no mark at the clip's corner. The pictures are kept as test artefacts
+// ("test-artefacts/canvas_paint_xvfb.ppm" and "canvas_paint_xvfb_undone.ppm" in the build tree, the special brush's
+// with "_special" in the name).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -34,15 +35,21 @@ protected:
         return {mCanvas.left + int32_t(fx * mCanvas.Width()), mCanvas.top + int32_t(fy * mCanvas.Height())};
     }
 
+    void DragPaintsAndCtrlZTakesAway(const std::string& command, const std::string& paintedPicture,
+                                     const std::string& undonePicture);
+
     cBox mCanvas;
 };
 
-TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
+// The program started on the project with the command: a drag paints a stroke that the window shows, darker than
+// the paper, and Ctrl+Z takes it away; the pictures are kept under the two names.
+void CanvasPaintXvfb::DragPaintsAndCtrlZTakesAway(const std::string& command, const std::string& paintedPicture,
+                                                  const std::string& undonePicture) {
     const std::string project =
         WriteOneClipProject(mBase + "/paper.crvp", kClipWidth, kClipHeight, [](int32_t, int32_t) { return kPaper; });
     if (!mServer.Start("1280x1024x24"))
         GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram, project, "cmd=cv_airbrush 20"}, DisplayEnvironment(mServer.DisplayName()));
+    auto run = Start({mProgram, project, "cmd=" + command}, DisplayEnvironment(mServer.DisplayName()));
     mPeer = XOpenDisplay(mServer.DisplayName().c_str());
     ASSERT_NE(mPeer, nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
@@ -62,8 +69,8 @@ TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
     mCanvas = FindColour(Settled(), kPaper);
 
     // The drag: from left of the middle to the right, rising a little, in steps the program sees one by one.
-    const auto [x0, y0] = At(0.25, 0.55);
-    const auto [x1, y1] = At(0.75, 0.45);
+    const auto [x0, y0] = At(kStrokeFrom.x, kStrokeFrom.y);
+    const auto [x1, y1] = At(kStrokeTo.x, kStrokeTo.y);
     MoveTo(x0, y0);
     XTestFakeButtonEvent(mPeer, 1, True, 0);
     XFlush(mPeer);
@@ -76,7 +83,7 @@ TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
     XTestFakeButtonEvent(mPeer, 1, False, 0);
     XFlush(mPeer);
     Pause(200);
-    // The pointer leaves the canvas (the airbrush's preview goes with it), over the window's menu bar.
+    // The pointer leaves the canvas (the brush's preview goes with it), over the window's menu bar.
     MoveTo(x1, 4);
     Pause(300);
 
@@ -86,7 +93,7 @@ TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
         const double t = 0.3 + 0.1 * i;
         along.push_back({x0 + int32_t((x1 - x0) * t), y0 + int32_t((y1 - y0) * t)});
     }
-    const std::vector<std::pair<int32_t, int32_t>> away = {At(0.5, 0.12), At(0.5, 0.88), At(0.1, 0.2), At(0.9, 0.8)};
+    const std::vector<std::pair<int32_t, int32_t>> away = AwayProbes(mCanvas);
     cWindowPicture picture;
     const bool painted = WaitFor(
         [&] {
@@ -98,7 +105,7 @@ TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
         },
         std::chrono::seconds(30));
     picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_paint_xvfb.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(paintedPicture), picture));
     ASSERT_TRUE(painted) << "err: " << run->Err();
     for (const auto& [x, y] : along) {
         const uint32_t colour = picture.At(x, y);
@@ -122,7 +129,7 @@ TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
         },
         std::chrono::seconds(30));
     picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("canvas_paint_xvfb_undone.ppm"), picture));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(undonePicture), picture));
     ASSERT_TRUE(undone) << "err: " << run->Err();
     const cBox after = FindColour(picture, kPaper);
     EXPECT_EQ(after.left, mCanvas.left);
@@ -130,6 +137,16 @@ TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
     for (int32_t dy = 0; dy < 12; ++dy)
         for (int32_t dx = 0; dx < 12; ++dx)
             EXPECT_EQ(picture.At(mCanvas.left + dx, mCanvas.top + dy), kPaper) << dx << "," << dy;
+}
+
+TEST_F(CanvasPaintXvfb, AMouseDragPaintsAnAirbrushStrokeThatCtrlZTakesAway) {
+    DragPaintsAndCtrlZTakesAway("cv_airbrush 20", "canvas_paint_xvfb.ppm", "canvas_paint_xvfb_undone.ppm");
+}
+
+// The special brush's mixer carries the black pen colour along the drag.
+TEST_F(CanvasPaintXvfb, AMouseDragOfTheSpecialBrushsMixerCarriesThePenColour) {
+    DragPaintsAndCtrlZTakesAway("cv_special toolmode mode mixer size 20", "canvas_paint_xvfb_special.ppm",
+                                "canvas_paint_xvfb_special_undone.ppm");
 }
 
 } // namespace

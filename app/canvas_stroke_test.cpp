@@ -46,9 +46,13 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/internal/brush_reference_model.h"
+#include "tools/brushes/internal/pen_reference_model.h"
 #include "tools/brushes/internal/pencil_reference_model.h"
+#include "tools/brushes/internal/special_brush_reference_model.h"
 #include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/pen.h"
 #include "tools/brushes/pencil.h"
+#include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -721,6 +725,53 @@ TEST_F(CanvasPaintTest, TheDarkDabAtTheReleaseIsThePreviewUnderThePointerOnly) {
     EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *painted));
 }
 
+// The special brush chosen as the program registers it: its mixer carries the pen colour along the stroke and picks
+// the layer's pixels up at each dab, as the formulas say; one undo restores the layer bit for bit.
+TEST_F(CanvasPaintTest, TheSpecialBrushMixesAlongTheStrokeAndUndoesInOneStep) {
+    RegisterSpecialBrushTool();
+    ASSERT_TRUE(SelectToolKind(kToolKindSpecialBrush));
+    auto* brush = static_cast<cSpecialBrushTool*>(GetCurrentTool());
+    ASSERT_EQ(GetToolKindNumber(brush), kToolKindSpecialBrush);
+    cWString answer;
+    brush->ParseScriptArgs(brush, cWString(u"size 10 power 70 step 25 mode mixer"), answer);
+    ASSERT_EQ(brush->drawingMode, kSpecialModeMixer);
+    ToolContextChanged(kContextGeneral);
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    const std::vector<cPenEvent> samples = DrawStroke();
+    ASSERT_EQ(samples.size(), kStroke.size());
+
+    std::vector<cPenEvent> path = {samples[0]};
+    for (size_t i = 1; i < samples.size(); ++i) {
+        cPenEvent middle;
+        cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
+        path.push_back(middle);
+    }
+    nSpecialReference::cSpecialModel model(*brush, *before, nullptr, kInk);
+    model.Stroke(path);
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t failures = 0;
+    int32_t changed = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            const cRGBAPixel want = model.At(x, y);
+            const cRGBAPixel got = painted->Row(y)[x];
+            changed += got == before->Row(y)[x] ? 0 : 1;
+            if (!Near(want, got) && ++failures <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                              << " " << int(want.r) << " " << int(want.a);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(changed, 300);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+    FreeToolKindTools();
+    RegisterToolFactory(kToolKindSpecialBrush, nullptr);
+}
+
 // With the pointer outside every canvas, an undo that redraws the clip leaves no preview dab at the clip's top left
 // corner: the position off the canvas is mapped through the window's view, off the clip.
 TEST_F(CanvasPaintTest, AnUndoWithThePointerOffTheCanvasLeavesNoMarkAtTheClipsCorner) {
@@ -950,6 +1001,103 @@ TEST_F(CanvasPaintTest, TheEraserAndTheWetBrushPaintAsTheirFormulasSayAndUndo) {
     FreeToolKindTools();
     RegisterToolFactory(kToolKindEraser, nullptr);
     RegisterToolFactory(kToolKindWetBrush, nullptr);
+}
+
+// The pieces the shape hands the pen, recorded on their way to it.
+struct cPenPiece {
+    cPenEvent from, to;
+    bool first;
+};
+std::vector<cPenPiece>* gPenPieces = nullptr;
+
+void RecordingPenSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
+    if (gPenPieces != nullptr) {
+        gPenPieces->push_back({from, to, first != 0});
+    }
+    PenSegment(ctx, from, to, first);
+}
+
+void RecordingPenDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    if (gPenPieces != nullptr && (flags & kToolDabFirst) != 0) {
+        gPenPieces->push_back({sample, sample, true});
+    }
+    PenDab(ctx, sample, flags);
+}
+
+// The pen of radius 6 (as "cv_pen 6" sets it) is the current tool in place of the airbrush.
+class CanvasPenTest : public CanvasPaintTest {
+protected:
+    void SetUp() override {
+        CanvasPaintTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        mBrush = nullptr;
+        FreeToolKindTools();
+        DestroyToolKinds();
+        RegisterPenTool();
+        ActivateToolKind(kToolKindPen, kActivateForced);
+        mPen = static_cast<cPenTool*>(GetCurrentTool());
+        ASSERT_NE(mPen, nullptr);
+        ASSERT_EQ(mPen->kind->number, kToolKindPen);
+        cWString answer;
+        mPen->ParseScriptArgs(mPen, cWString(u"6"), answer);
+        ASSERT_EQ(mPen->pen.Radius, 6.0);
+        mPen->Segment = RecordingPenSegment;
+        mPen->Dab = RecordingPenDab;
+        gPenPieces = &mPieces;
+        ToolContextChanged(kContextGeneral);
+    }
+    void TearDown() override {
+        gPenPieces = nullptr;
+        CanvasPaintTest::TearDown();
+    }
+
+    cPenTool* mPen = nullptr;
+    std::vector<cPenPiece> mPieces;
+};
+
+// A stroke with rising pressure paints the current layer as the pen's formulas say for the pieces the freehand line
+// handed it; one undo takes it back exactly.
+TEST_F(CanvasPenTest, APenStrokePaintsTheLayerAsTheFormulasSayAndUndoes) {
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    DrawStroke();
+    ASSERT_GE(mPieces.size(), 4u);
+    nPenReference::cPenSettings settings;
+    settings.radius = mPen->pen.Radius;
+    settings.power = mPen->pen.Power;
+    settings.opacity = mPen->pen.Opacity;
+    settings.aliasing = mPen->pen.Aliasing;
+    settings.sizeCurve = mPen->pen.ConSize;
+    settings.powerCurve = mPen->pen.ConPower;
+    nPenReference::cPenModel model(settings, mClip->mWidth, mClip->mHeight);
+    for (const cPenPiece& piece : mPieces) {
+        model.Segment(piece.from, piece.to, piece.first);
+    }
+
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t failures = 0;
+    int32_t changed = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
+            const cRGBAPixel got = painted->Row(y)[x];
+            changed += got == before->Row(y)[x] ? 0 : 1;
+            if (!Near(want, got) && ++failures <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                              << " " << int(want.r) << " " << int(want.a);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(changed, 500);
+    for (const auto& [canvasX, canvasY] : kOnStroke) {
+        EXPECT_NE(ShownAtCanvas(canvasX, canvasY), kWhite);
+    }
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
 }
 
 } // namespace

@@ -84,8 +84,8 @@ TEST_F(PencilPaintXvfb, AMouseDragPaintsEachPencilsStrokeThatCtrlZTakesAway) {
         ASSERT_TRUE(shown) << "err: " << run->Err();
         mCanvas = FindColour(Settled(), kPaper);
 
-        const auto [x0, y0] = At(0.25, 0.55);
-        const auto [x1, y1] = At(0.75, 0.45);
+        const auto [x0, y0] = At(kStrokeFrom.x, kStrokeFrom.y);
+        const auto [x1, y1] = At(kStrokeTo.x, kStrokeTo.y);
         MoveTo(x0, y0);
         XTestFakeButtonEvent(mPeer, 1, True, 0);
         XFlush(mPeer);
@@ -106,8 +106,7 @@ TEST_F(PencilPaintXvfb, AMouseDragPaintsEachPencilsStrokeThatCtrlZTakesAway) {
             const double t = 0.3 + 0.1 * i;
             along.push_back({x0 + int32_t((x1 - x0) * t), y0 + int32_t((y1 - y0) * t)});
         }
-        const std::vector<std::pair<int32_t, int32_t>> away = {At(0.5, 0.12), At(0.5, 0.88), At(0.1, 0.2),
-                                                               At(0.9, 0.8)};
+        const std::vector<std::pair<int32_t, int32_t>> away = AwayProbes(mCanvas);
         cWindowPicture picture;
         const bool painted = WaitFor(
             [&] {

@@ -118,6 +118,8 @@ void cPolygonScanConverter::Insert(double x, int64_t subRow) {
     cNode* node = mFree;
     mFree = node->next;
     node->x = x;
+    mUsedFirst = std::min(mUsedFirst, subRow);
+    mUsedLast = std::max(mUsedLast, subRow);
 
     cNode** head = &mLists[subRow];
     cNode* prev = nullptr;
@@ -173,7 +175,8 @@ void cPolygonScanConverter::AddEllipseArc(const cPoint2D& centre, double radius,
 }
 
 void cPolygonScanConverter::Reset() {
-    for (int64_t i = 0; i < mListCount; ++i) {
+    // Only the sub-rows that received crossings hold any.
+    for (int64_t i = mUsedFirst; i <= mUsedLast; ++i) {
         cNode* node = mLists[i];
         while (node) {
             cNode* next = node->next;
@@ -183,6 +186,8 @@ void cPolygonScanConverter::Reset() {
         }
         mLists[i] = nullptr;
     }
+    mUsedFirst = INT64_MAX;
+    mUsedLast = -1;
 }
 
 bool cPolygonScanConverter::GetExtent(int32_t& left, int32_t& firstRow, int32_t& right, int32_t& lastRow) const {
@@ -292,6 +297,19 @@ bool cPolygonScanConverter::RowCoverageDouble(int32_t row, int32_t xOffset, int3
     if (clear)
         std::fill(values, values + count, 0.0);
     const double w = 1.0 / mSubRows;
+    // The pixels a sub-row's span covers whole are counted as runs (+1 where a run starts, -1 after it ends) and
+    // added once per pixel at the end: the work is one pass over the row, not one per sub-row.
+    if (mFullRuns.size() < size_t(count) + 1)
+        mFullRuns.resize(size_t(count) + 1);
+    int32_t* runs = mFullRuns.data();
+    auto addRun = [runs, count](int64_t first, int64_t last) {
+        first = std::max<int64_t>(first, 0);
+        last = std::min<int64_t>(last, count - 1);
+        if (first <= last) {
+            ++runs[first];
+            --runs[last + 1];
+        }
+    };
     for (int32_t k = 0; k < mSubRows; ++k) {
         for (const cNode* node = mLists[int64_t(row) * mSubRows + k]; node && node->next; node = node->next->next) {
             double xs = node->x - xOffset;
@@ -299,8 +317,7 @@ bool cPolygonScanConverter::RowCoverageDouble(int32_t row, int32_t xOffset, int3
             int64_t o = FloorWide(xs);
             int64_t e = FloorWide(xe);
             if (mSubRows <= 1) {
-                for (int64_t p = std::max<int64_t>(o, 0); p <= std::min<int64_t>(e, count - 1); ++p)
-                    values[p] += w;
+                addRun(o, e);
                 continue;
             }
             if (o != e) {
@@ -319,10 +336,17 @@ bool cPolygonScanConverter::RowCoverageDouble(int32_t row, int32_t xOffset, int3
                 ++o;
                 --e;
             }
-            for (int64_t p = std::max<int64_t>(o, 0); p <= std::min<int64_t>(e, count - 1); ++p)
-                values[p] += w;
+            addRun(o, e);
         }
     }
+    int32_t whole = 0;
+    for (int32_t p = 0; p < count; ++p) {
+        whole += runs[p];
+        runs[p] = 0;
+        if (whole != 0)
+            values[p] += whole * w;
+    }
+    runs[count] = 0;
     return true;
 }
 

@@ -69,7 +69,11 @@ private:
     cPointerArray mBlocks;
     cNode** mLists = nullptr; // (rows + 1) x S heads, each sorted by ascending x
     int64_t mListCount = 0;
+    // The range of sub-rows that received crossings since the last Reset (empty when first > last).
+    int64_t mUsedFirst = INT64_MAX;
+    int64_t mUsedLast = -1;
     mutable std::vector<cWeighted> mMerged; // scratch of RowCoverage, kept to avoid allocating per row
+    mutable std::vector<int32_t> mFullRuns; // scratch of RowCoverageDouble: run starts and ends, all 0 between calls
 };
 
 // A plain list of points that some callers keep their polygons in. It owns the points (allocated with new[]).

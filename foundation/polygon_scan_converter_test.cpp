@@ -203,6 +203,14 @@ TEST(PolygonScanConverter, ResetRecyclesAndManyCrossings) {
     std::vector<double> d(4);
     EXPECT_TRUE(conv.RowCoverageDouble(1, 0, 4, d.data(), true));
     EXPECT_EQ(d, std::vector<double>({0, 1, 1, 0}));
+
+    // Contours at both ends of the rows: a reset empties both, and a second reset finds nothing to do.
+    AddContour(conv, {{1, 1090}, {3, 1090}, {3, 1099}, {1, 1099}});
+    conv.Reset();
+    conv.Reset();
+    EXPECT_FALSE(conv.GetExtent(l, t, r, b));
+    EXPECT_FALSE(conv.RowCoverageDouble(1, 0, 4, d.data(), true));
+    EXPECT_FALSE(conv.RowCoverageDouble(1095, 0, 4, d.data(), true));
 }
 
 TEST(PolygonScanConverter, EllipseArcs) {

@@ -148,12 +148,28 @@ void RandomSubtractKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY
     });
 }
 
+// Whether every entry of the response table is a number from 0 to 1.
+bool IsResponseTableInUnitRange() {
+    for (const float entry : gResponseTable)
+        if (!(entry >= 0.0f && entry <= 1.0f))
+            return false;
+    return true;
+}
+
 void TableKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
                  int32_t width, int32_t height, double) {
     cDabRect rect;
     if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
         return;
     const bool paper = rect.mPaper;
+    if (!paper && IsResponseTableInUnitRange()) {
+        // With entries from 0 to 1 the increment is at most 65535 - c, so the sum stays in 16 bits without the guards
+        // of the general rule, and the float product truncates as the general rule truncates it.
+        ForEachDabPixel<true>(mask, target, rect, [](uint32_t m, uint32_t c, uint32_t) {
+            return uint16_t(c + uint32_t(float(65535 - c) * gResponseTable[m >> 8]));
+        });
+        return;
+    }
     ForEachDabPixel<true>(mask, target, rect, [paper](uint32_t m, uint32_t c, uint32_t p) {
         const uint32_t index = paper ? Div255(p * (m >> 8)) : (m >> 8);
         return AddTruncated(c, float(65535 - c) * gResponseTable[index]);
@@ -292,7 +308,7 @@ tDabCoverageKernel GetDabCoverageKernel(int32_t dabMode) {
     case 5:
         return &RandomSubtractKernel;
     case 6:
-        return &TableKernel;
+        return vector ? &nPaintVector::TableDabKernel : &TableKernel;
     case 7:
         return &RandomBuildUpKernel;
     default:

@@ -8,10 +8,10 @@
 #include "image/internal/paint_kernels_sse.h"
 #include "image/mask_block.h"
 
-// AVX2 twins of the build-up, add and maximum dab kernels: eight coverage pixels per step in 32-bit lanes. The
-// build-up rule keeps the plain kernel's floating-point steps lane by lane (single precision without paper, the
-// last product in double precision with it), so the 16-bit results are the same. A row's last width mod 8 pixels
-// go through the same step on a padded copy.
+// AVX2 twins of the build-up, add, maximum and response-table dab kernels: eight coverage pixels per step in 32-bit
+// lanes. The build-up rule keeps the plain kernel's floating-point steps lane by lane (single precision without paper,
+// the last product in double precision with it), so the 16-bit results are the same. A row's last width mod 8 pixels go
+// through the same step on a padded copy.
 
 #define CORVANA_AVX2 __attribute__((target("avx2")))
 
@@ -115,6 +115,72 @@ CORVANA_AVX2 void BuildUpRows(const cMask16Block& mask, const cDabTarget& target
     }
 }
 
+// Response table on eight pixels: the table entry of the dab value's high byte (with paper, of div255(paper x that
+// byte)) times the height still missing, in single precision, truncated and added as the plain rule adds it; lanes
+// whose dab value is 0 keep their coverage. Reads row[0..8] and below[0..8].
+template <bool kPaper>
+CORVANA_AVX2 inline __m256i TableResult(const uint16_t* row, const uint16_t* below, __m256i c, const uint8_t* paper,
+                                        __m256i u, __m256i v, const float* table) {
+    const __m256i m = Bilinear(row, below, u, v);
+    __m256i index = _mm256_srli_epi32(m, 8);
+    if (kPaper) {
+        const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(Load8(paper), index), _mm256_set1_epi32(128));
+        index = _mm256_srli_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 8)), 8);
+    }
+    const __m256 entry = _mm256_i32gather_ps(table, index, 4);
+    const __m256 add = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(65535), c)), entry);
+    const __m256i untouched = _mm256_cmpeq_epi32(m, _mm256_setzero_si256());
+    return _mm256_blendv_epi8(AddTruncated(c, add), c, untouched);
+}
+
+// Response table on eight pixels: the table entry of the dab value's high byte (with paper, of div255(paper x that
+// byte)) times the height still missing, in single precision, truncated and added as the plain rule adds it; lanes
+// whose dab value is 0 keep their coverage. Reads row[0..8] and below[0..8].
+template <bool kPaper>
+CORVANA_AVX2 inline void TableStep(const uint16_t* row, const uint16_t* below, uint16_t* cov, const uint8_t* paper,
+                                   __m256i u, __m256i v, const float* table) {
+    Store16(cov, TableResult<kPaper>(row, below, Load16(cov), paper, u, v, table));
+}
+
+// A row of eight pixels or more ends with the eight pixels up to its end, overlapping the last whole step: they are
+// worked out from the coverage as it was before the row and stored after it, so the overlapped pixels get the value
+// the whole step gave them (each pixel's value depends on its own dab value and coverage only). Shorter rows go
+// through a padded copy.
+template <bool kPaper>
+CORVANA_AVX2 void TableRows(const cMask16Block& mask, const cDabTarget& target, const cDabRect& rect,
+                            const float* table) {
+    const __m256i u = _mm256_set1_epi32(rect.mU), v = _mm256_set1_epi32(rect.mV);
+    const int32_t width = rect.mWidth;
+    const int32_t whole = width & ~7;
+    const int32_t tail = width - whole;
+    for (int32_t i = 0; i < rect.mHeight; ++i) {
+        const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
+        const uint16_t* below = mask.Row(rect.mMaskY + i + 1) + rect.mMaskX;
+        uint16_t* cov = target.mCoverage->Row(rect.mY + i) + rect.mX;
+        const uint8_t* paper = kPaper ? target.mPaper->Row(rect.mY + i) + rect.mX : nullptr;
+        if (width >= 8) {
+            const int32_t last = width - 8;
+            const __m256i end = tail > 0 ? TableResult<kPaper>(row + last, below + last, Load16(cov + last),
+                                                               kPaper ? paper + last : nullptr, u, v, table)
+                                         : _mm256_setzero_si256();
+            for (int32_t j = 0; j < whole; j += 8)
+                TableStep<kPaper>(row + j, below + j, cov + j, kPaper ? paper + j : nullptr, u, v, table);
+            if (tail > 0)
+                Store16(cov + last, end);
+        } else {
+            uint16_t rowCopy[9] = {}, belowCopy[9] = {}, covCopy[8] = {};
+            uint8_t paperCopy[8] = {};
+            std::memcpy(rowCopy, row, size_t(width + 1) * 2);
+            std::memcpy(belowCopy, below, size_t(width + 1) * 2);
+            std::memcpy(covCopy, cov, size_t(width) * 2);
+            if (kPaper)
+                std::memcpy(paperCopy, paper, size_t(width));
+            TableStep<kPaper>(rowCopy, belowCopy, covCopy, paperCopy, u, v, table);
+            std::memcpy(cov, covCopy, size_t(width) * 2);
+        }
+    }
+}
+
 // (d * m) >> 15 for eight unsigned lanes with d up to 1e9 (the product needs 64 bits; the result fits 32).
 CORVANA_AVX2 inline __m256i ScaleFixed(__m256i m, __m256i d) {
     const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(m, d), 15);
@@ -176,6 +242,18 @@ void AddDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const 
     cDabRect rect;
     if (PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         FixedRows<false>(mask, target, rect, FixedOpacity(opacity, 32768.0));
+}
+
+void TableDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                    double y, int32_t width, int32_t height, double opacity) {
+    (void)opacity;
+    cDabRect rect;
+    if (!PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+        return;
+    if (rect.mPaper)
+        TableRows<true>(mask, target, rect, DabResponseTable());
+    else
+        TableRows<false>(mask, target, rect, DabResponseTable());
 }
 
 void MaximumDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,

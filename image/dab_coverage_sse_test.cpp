@@ -18,8 +18,28 @@ struct cTwin {
     tDabCoverageKernel vector;
 };
 
-const cTwin kTwins[] = {
-    {0, &nPaintVector::BuildUpDabKernel}, {1, &nPaintVector::AddDabKernel}, {3, &nPaintVector::MaximumDabKernel}};
+const cTwin kTwins[] = {{0, &nPaintVector::BuildUpDabKernel},
+                        {1, &nPaintVector::AddDabKernel},
+                        {3, &nPaintVector::MaximumDabKernel},
+                        {6, &nPaintVector::TableDabKernel}};
+
+// The response table of mode 6: entries from 0 to 1 as the oil brush fills it, or, one trial in four, any values with
+// some beyond 1, negative, infinite or not a number.
+void FillResponseTable(std::mt19937& random, bool wild) {
+    float* table = DabResponseTable();
+    const float odd[] = {2.5f,
+                         -0.75f,
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(),
+                         1.0f,
+                         0.0f};
+    for (int32_t i = 0; i < 256; ++i) {
+        table[i] = float(random() % 1000) / 999.0f;
+        if (wild && random() % 5 == 0)
+            table[i] = odd[random() % std::size(odd)];
+    }
+}
 
 // Mostly empty or full samples, as brush tips and coverage are, with random values between.
 uint16_t RandomSample(std::mt19937& random) {
@@ -72,6 +92,7 @@ TEST(DabCoverageVectorTest, TwinsGiveThePlainValues) {
             }
             const bool withPaper = trial % 2 == 1;
             const bool direct = trial % 3 == 2;
+            FillResponseTable(random, trial % 4 == 3);
             const double opacity = opacities[(trial / 2) % std::size(opacities)];
             // Fractions in 1/8 steps, whole positions among them.
             auto position = [&](int32_t low, int32_t high) {
@@ -139,7 +160,7 @@ TEST(DabCoverageVectorTest, SwitchChoosesTheKernels) {
         EXPECT_EQ(GetDabCoverageKernel(twin.mode), nPaintVector::HasDabCoverageTwins() ? twin.vector : plain)
             << twin.mode;
     }
-    for (int32_t mode : {2, 4, 5, 6, 7}) {
+    for (int32_t mode : {2, 4, 5, 7}) {
         nOS::SetUseSSE(false);
         const tDabCoverageKernel plain = GetDabCoverageKernel(mode);
         nOS::SetUseSSE(true);

@@ -112,10 +112,13 @@ TEST_F(DabCoverageTest, ResponseTableMode) {
         uint16_t expected;
     };
     const std::vector<Case> cases = {
-        {0.0f, 0.0f, kNoPaper, 1000},  // zero table: unchanged
-        {0.5f, 0.5f, kNoPaper, 33267}, // 1000 + trunc(64535 * 0.5)
-        {0.5f, 0.25f, 128, 17133},     // index div255(128 * 156) = 78
-        {0.5f, 0.25f, kNoPaper, 33267},
+        {0.0f, 0.0f, kNoPaper, 1000},   // zero table: unchanged
+        {0.5f, 0.5f, kNoPaper, 33267},  // 1000 + trunc(64535 * 0.5)
+        {0.5f, 0.25f, 128, 17133},      // index div255(128 * 156) = 78
+        {0.5f, 0.25f, kNoPaper, 33267}, // index 156
+        {1.0f, 1.0f, kNoPaper, 65535},  // the whole remaining height
+        {2.5f, 2.5f, kNoPaper, 65535},  // an entry above 1 saturates
+        {-0.5f, -0.5f, kNoPaper, 0},    // a negative entry takes height away, not below 0
     };
     for (const Case& c : cases) {
         float* table = DabResponseTable();

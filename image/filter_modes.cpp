@@ -11,7 +11,6 @@
 #include "image/mask_block.h"
 #include "image/paint_hooks.h"
 #include "image/point_sampling.h"
-#include "image/sinc_sampling.h"
 
 namespace {
 
@@ -550,7 +549,7 @@ void WarpSpan(const cMask16Block& mask, int32_t maskX, int32_t maskY, int32_t x,
             // Sampled around the pixel's centre, moved by the slope.
             const double sx = span.mX + j + 0.5 + dx, sy = py + dy;
             const cRGBAPixel sample =
-                field ? SampleBilinearField(source, sx, sy, field) : SampleBlackman(source, sx, sy);
+                field ? SampleBilinearField(source, sx, sy, field) : SampleBilinear(source, sx, sy);
             row.mDestination[j] = row.mStencil ? BlendPixel(s, sample, row.mStencil[j]) : sample;
         }
     });

@@ -28,9 +28,9 @@ CORVANA_TOOL_SPAN_KERNEL(SaturateKernel);
 CORVANA_TOOL_SPAN_KERNEL(UnsaturateKernel);
 CORVANA_TOOL_SPAN_KERNEL(CustomMatrixKernel);
 
-// The special brush's warps, run through RunToolSpanKernel: "Warp In" (mode 32) samples the source against the
-// coverage slope, so the image contracts toward the stroke; "Warp Out" (mode 33) samples along it. Neither uses the
-// opacity table.
+// The special brush's warps, run through RunToolSpanKernel: "Warp In" (mode 32) samples the source bilinearly against
+// the coverage slope, so the image contracts toward the stroke; "Warp Out" (mode 33) samples along it. Neither uses
+// the opacity table.
 CORVANA_TOOL_SPAN_KERNEL(WarpInKernel);
 CORVANA_TOOL_SPAN_KERNEL(WarpOutKernel);
 #undef CORVANA_TOOL_SPAN_KERNEL

@@ -18,7 +18,6 @@
 #include "image/mask_block.h"
 #include "image/point_sampling.h"
 #include "image/rgba_block.h"
-#include "image/sinc_sampling.h"
 
 namespace {
 
@@ -596,7 +595,7 @@ TEST_F(FilterModesTest, WarpSamplesAlongTheSlope) {
                     return s;
                 const double sx = x + 0.5 + dx, sy = y + 0.5 + dy;
                 const cRGBAPixel v =
-                    skip ? SampleBilinearField(mSource.get(), sx, sy, 1) : SampleBlackman(mSource.get(), sx, sy);
+                    skip ? SampleBilinearField(mSource.get(), sx, sy, 1) : SampleBilinear(mSource.get(), sx, sy);
                 return stencil ? Mix(s, v, mStencil->Row(y)[x]) : v;
             });
             // Warping out moves content from the right (brighter blue) into the pixel.

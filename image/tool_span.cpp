@@ -635,7 +635,13 @@ void OilColourKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int
     cSpan span;
     if (!table || !shading || !PrepareSpan(mask, maskX, maskY, x, y, width, height, context, span))
         return;
+    const int32_t lastColumn = mask.mWidth - 1;
     ForEachRow(span, [&](const cSpanRow& row) {
+        // The rows above and below, or the row itself where it has none (the slope's edge rule).
+        const int32_t y = row.mMaskRow;
+        const uint16_t* own = mask.Row(y);
+        const uint16_t* up = y > 0 ? mask.Row(y - 1) : nullptr;
+        const uint16_t* down = y < mask.mHeight - 1 ? mask.Row(y + 1) : nullptr;
         for (int32_t j = 0; j < span.mWidth; ++j) {
             const cRGBAPixel s = row.mSource[j];
             int32_t o = table[row.mCoverage[j] >> 8];
@@ -645,7 +651,11 @@ void OilColourKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, int
                 row.mDestination[j] = s;
                 continue;
             }
-            const int32_t g = DiagonalSlope(mask, span.mMaskX + j, row.mMaskRow) >> 7;
+            const int32_t x = span.mMaskX + j;
+            const int32_t h = own[x];
+            const int32_t ul = up && x > 0 ? up[x - 1] : h;
+            const int32_t dr = down && x < lastColumn ? down[x + 1] : h;
+            const int32_t g = (ul - dr) >> 7;
             const cRGBAPixel colour = shading[std::clamp(g + 256, 0, 511)];
             row.mDestination[j] = o > 254 ? colour
                                           : Pixel(Blend255(s.b, colour.b, o), Blend255(s.g, colour.g, o),

@@ -80,6 +80,14 @@ void CvPropelling(cCommandContext& context, const cWString& arguments) {
     SelectBrushCommand(kToolKindMechanicalPencil, context, arguments);
 }
 
+void CvPen(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindPen, context, arguments);
+}
+
+void CvOilBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindOilBrush, context, arguments);
+}
+
 // The power as the settings text "power %f": the brush's power key takes its integer part.
 void SelectWithPower(int32_t kind, cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
@@ -104,6 +112,10 @@ void CvPointPower(cCommandContext& context, const cWString& arguments) {
     SelectWithPower(kToolKindMechanicalPencil, context, arguments);
 }
 
+void CvSpecialBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kToolKindSpecialBrush, context, arguments);
+}
+
 } // namespace
 
 void InstallBrushCommands() {
@@ -119,4 +131,13 @@ void InstallBrushCommands() {
     SetCommandHandler("cv_propelling", CvPropelling);
     SetCommandHandler("cv_point", CvPropelling);
     SetCommandHandler("cv_pointpower", CvPointPower);
+    SetCommandHandler("cv_specialbrush", CvSpecialBrush);
+    SetCommandHandler("cv_special", CvSpecialBrush);
+    SetCommandHandler("cv_warpbrush", CvSpecialBrush);
+    SetCommandHandler("cv_warp", CvSpecialBrush);
+    SetCommandHandler("cv_penbrush", CvPen);
+    SetCommandHandler("cv_pen", CvPen);
+    SetCommandHandler("cv_inkpen", CvPen);
+    SetCommandHandler("cv_oilbrush", CvOilBrush);
+    SetCommandHandler("cv_oil", CvOilBrush);
 }

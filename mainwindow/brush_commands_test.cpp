@@ -11,7 +11,10 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
+#include "tools/brushes/oil_brush.h"
+#include "tools/brushes/pen.h"
 #include "tools/brushes/pencil.h"
+#include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -58,6 +61,8 @@ protected:
         RegisterWetBrushTool();
         RegisterPencilTool();
         RegisterMechanicalPencilTool();
+        RegisterSpecialBrushTool();
+        RegisterOilBrushTool();
         RegisterToolFactory(kToolKindPen, MakePlainTool);
         InstallBrushCommands();
         ActivateToolKind(kToolKindPen, kActivateSwitch);
@@ -67,7 +72,8 @@ protected:
     void TearDown() override {
         for (const char* name :
              {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet",
-              "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower"}) {
+              "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower", "cv_specialbrush", "cv_special",
+              "cv_warpbrush", "cv_warp", "cv_oilbrush", "cv_oil"}) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
@@ -77,6 +83,8 @@ protected:
         RegisterToolFactory(kToolKindWetBrush, nullptr);
         RegisterToolFactory(kToolKindPencil, nullptr);
         RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
+        RegisterToolFactory(kToolKindSpecialBrush, nullptr);
+        RegisterToolFactory(kToolKindOilBrush, nullptr);
         RegisterToolFactory(kToolKindPen, nullptr);
         nToolKindHooks::InstallHooks(nullptr);
         GetMainPaintContext() = cPaintContext{};
@@ -218,6 +226,39 @@ TEST_F(BrushCommandsTest, TheEraserAndWetBrushCommandsMakeThemCurrentAndSetTheir
     EXPECT_EQ(Run(u"cv_wet backup").substr(0, 36), u"cv_wetbrush mode \"7\" size 10.000000 ");
 }
 
+// The four names of the special brush make it current and answer its settings; "toolmode" keeps its own mode, and
+// "backup" names it "cv_specialbrush" whichever name was used.
+TEST_F(BrushCommandsTest, TheSpecialBrushCommandsMakeItCurrentAndSetItsParameters) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        double radius;
+        uint32_t mode;
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_specialbrush size 12", u"size 20.000000 ", 12.0, 7},
+        {u"cv_special toolmode mode mixer", u"mode \"smear\" ", 20.0, kSpecialModeMixer},
+        {u"cv_warpbrush toolmode mode \"Warp In\" size 30", u"mode \"smear\" size 20.000000 ", 30.0,
+         kSpecialModeWarpIn},
+        // A leading number is no radius for this brush: it stands as a key that matches nothing.
+        {u"cv_warp 15 x size 5", u"size 20.000000 ", 5.0, 7},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cTool* tool = GetCurrentTool();
+        ASSERT_EQ(GetToolKindNumber(tool), kToolKindSpecialBrush);
+        EXPECT_EQ(static_cast<cSpecialBrushTool*>(tool)->brush.Radius, c.radius);
+        EXPECT_EQ(tool->drawingMode, c.mode);
+    }
+    Run(u"cv_special toolmode mode 5 size 30");
+    const std::u16string backup = Run(u"cv_warp toolmode backup");
+    const std::u16string head = u"cv_specialbrush mode \"Warp In\" size 30.000000 ";
+    EXPECT_EQ(backup.substr(0, head.size()), head);
+}
+
 TEST_F(BrushCommandsTest, ARefusedSwitchAnswersError) {
     mHooks.allowed = false;
     EXPECT_EQ(Run(u"cv_airbrush size 20"), u"ERROR");
@@ -225,6 +266,121 @@ TEST_F(BrushCommandsTest, ARefusedSwitchAnswersError) {
     EXPECT_EQ(Run(u"cv_eraser 20"), u"ERROR");
     EXPECT_EQ(Run(u"cv_wet 20"), u"ERROR");
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
+}
+
+// Both oil brush commands make the oil brush current and answer what its settings were; its backup line, run as a
+// command, gives the settings back.
+TEST_F(BrushCommandsTest, TheOilBrushCommandsMakeItCurrentAnswerAndRestoreIt) {
+    auto oil = [] {
+        cTool* tool = GetCurrentTool();
+        return GetToolKindNumber(tool) == kToolKindOilBrush ? static_cast<cOilBrushTool*>(tool) : nullptr;
+    };
+    EXPECT_EQ(Run(u"cv_oil 12 light 80"), u"r 30.00 light 40.000000 ");
+    ASSERT_NE(oil(), nullptr);
+    EXPECT_EQ(oil()->brush.Radius, 12.0);
+    EXPECT_EQ(oil()->oil.Light, 80.0);
+    EXPECT_EQ(mHooks.modes, std::vector<uint32_t>{7});
+
+    const std::u16string backup = Run(u"cv_oilbrush backup");
+    const std::u16string head = u"cv_oilbrush grain 2 mode \"color\" size 12.000000 power ";
+    EXPECT_EQ(backup.substr(0, head.size()), head);
+    EXPECT_EQ(Run(u"cv_oilbrush grain 0 size 40"), u"grain 2 size 12.000000 ");
+    const std::u16string answer = u"grain 0 mode \"color\" size 40.000000 power ";
+    EXPECT_EQ(Run(backup.c_str()).substr(0, answer.size()), answer);
+    EXPECT_EQ(oil()->oil.Grain, 2);
+    EXPECT_EQ(oil()->brush.Radius, 12.0);
+
+    ActivateToolKind(kToolKindPen, kActivateSwitch);
+    mHooks.allowed = false;
+    EXPECT_EQ(Run(u"cv_oil size 20"), u"ERROR");
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
+}
+
+} // namespace
+
+namespace {
+
+// The airbrush and the pen registered as the program registers them, the airbrush current in drawing mode 7.
+class PenCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mHooks.modes.clear();
+        nToolKindHooks::InstallHooks(&mHooks);
+        RegisterAirbrushTool();
+        RegisterPenTool();
+        InstallBrushCommands();
+        ActivateToolKind(kToolKindAirbrush, kActivateSwitch);
+        ASSERT_NE(GetCurrentTool(), nullptr);
+        GetCurrentTool()->drawingMode = 7;
+    }
+    void TearDown() override {
+        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_penbrush", "cv_pen", "cv_inkpen"}) {
+            SetCommandHandler(name, nullptr);
+        }
+        FreeToolKindTools();
+        DestroyToolKinds();
+        RegisterToolFactory(kToolKindAirbrush, nullptr);
+        RegisterToolFactory(kToolKindPen, nullptr);
+        nToolKindHooks::InstallHooks(nullptr);
+        GetMainPaintContext() = cPaintContext{};
+    }
+
+    static std::u16string Run(const char16_t* text) {
+        return std::u16string(RunCommandToString(cWString(text)).View());
+    }
+
+    static cPenParams* Pen() {
+        cTool* tool = GetCurrentTool();
+        return GetToolKindNumber(tool) == kToolKindPen ? &static_cast<cPenTool*>(tool)->pen : nullptr;
+    }
+
+    cRecordingKindHooks mHooks;
+};
+
+// Each of the pen's three names makes it current and sets its settings, answering what they held before.
+TEST_F(PenCommandsTest, ThePenCommandsMakeItCurrentAndSetItsSettings) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        double radius;
+        int32_t power;
+        int32_t aliasing;
+        std::vector<uint32_t> modes;
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_pen 12.5 power 40", u"size 5.00 power 100 ", 12.5, 40, 1, {7}},
+        {u"cv_inkpen size 2e9 aal 0", u"size 5.000000 aaliasing 1 ", 1000000.0, 100, 0, {7}},
+        {u"cv_penbrush 500 power -3", u"size 5.00 power 100 ", 100.0, 1, 1, {7}},
+        {u"cv_pen toolmode size 3", u"size 5.000000 ", 3.0, 100, 1, {}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(c.command), c.result);
+        cPenParams* pen = Pen();
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(pen->Radius, c.radius);
+        EXPECT_EQ(pen->Power, c.power);
+        EXPECT_EQ(pen->Aliasing, c.aliasing);
+        EXPECT_EQ(mHooks.modes, c.modes);
+    }
+}
+
+TEST_F(PenCommandsTest, BackupNamesThePenBrushWhicheverNameWasUsed) {
+    const std::u16string backup = Run(u"cv_inkpen backup");
+    EXPECT_EQ(backup.substr(0, 75), u"cv_penbrush mode \"7\" size 5.000000 power 100 opacity 100 dry 0 aaliasing 1 ");
+    Run(u"cv_pen size 3 opacity 20 aaliasing 0");
+    EXPECT_EQ(Run(backup.c_str()).substr(0, 50), u"mode \"7\" size 3.000000 power 100 opacity 20 dry 0 ");
+    EXPECT_EQ(Pen()->Radius, 5.0);
+    EXPECT_EQ(Pen()->Opacity, 100);
+    EXPECT_EQ(Pen()->Aliasing, 1);
+}
+
+TEST_F(PenCommandsTest, ARefusedSwitchAnswersError) {
+    mHooks.allowed = false;
+    EXPECT_EQ(Run(u"cv_pen size 20"), u"ERROR");
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
 }
 
 } // namespace

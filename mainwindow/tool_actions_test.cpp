@@ -57,7 +57,7 @@ protected:
     static int32_t CurrentKind() { return GetToolKindNumber(GetCurrentTool()); }
 
     static constexpr int32_t kRegistered[] = {kToolKindAirbrush, kToolKindWetBrush, kToolKindOilBrush,
-                                              kToolKindFloodFill};
+                                              kToolKindFloodFill, kToolKindPen};
 };
 
 TEST_F(ToolActions, NextAndPreviousToolStepThroughTheBrushCycle) {
@@ -89,9 +89,9 @@ TEST_F(ToolActions, WithoutACurrentToolTheCycleDoesNothing) {
 }
 
 TEST_F(ToolActions, BrushRowsWhoseKindMakesNoToolLeaveTheCurrentOne) {
-    // Neither the pen nor the scribbles eraser makes a tool here: the current one stays, and nothing says a row is
-    // missing.
-    for (const char* action : {"ToolPen", "ToolScribblesEraser", "ToolOil"}) {
+    // The text tool, the custom brush and the scribbles eraser make no tool here: the current one stays, and nothing
+    // says a row is missing.
+    for (const char* action : {"ToolText", "ToolCustom", "ToolScribblesEraser"}) {
         ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
         RunActionList(action);
         EXPECT_EQ(CurrentKind(), kToolKindOilBrush) << action;
@@ -101,10 +101,14 @@ TEST_F(ToolActions, BrushRowsWhoseKindMakesNoToolLeaveTheCurrentOne) {
 
 TEST_F(ToolActions, TheBrushRowsMakeTheirBrushCurrent) {
     RegisterToolFactory(kToolKindEraser, MakePlainTool);
+    RegisterToolFactory(kToolKindSpecialBrush, MakePlainTool);
     const struct {
         const char* action;
         int32_t kind;
-    } kCases[] = {{"ToolAirBrush", kToolKindAirbrush}, {"ToolWet", kToolKindWetBrush}, {"ToolEraser", kToolKindEraser}};
+    } kCases[] = {{"ToolAirBrush", kToolKindAirbrush},
+                  {"ToolWet", kToolKindWetBrush},
+                  {"ToolEraser", kToolKindEraser},
+                  {"ToolSpecial", kToolKindSpecialBrush}};
     for (const auto& c : kCases) {
         ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
         RunActionList(c.action);
@@ -113,6 +117,21 @@ TEST_F(ToolActions, TheBrushRowsMakeTheirBrushCurrent) {
     }
     FreeToolKindTools();
     RegisterToolFactory(kToolKindEraser, nullptr);
+    RegisterToolFactory(kToolKindSpecialBrush, nullptr);
+}
+
+TEST_F(ToolActions, ToolPenMakesThePenCurrent) {
+    ActivateToolKind(kToolKindOilBrush, kActivateSwitch);
+    RunActionList("ToolPen");
+    EXPECT_EQ(CurrentKind(), kToolKindPen);
+    EXPECT_EQ(gInfoBar, u"");
+}
+
+TEST_F(ToolActions, ToolOilMakesTheOilBrushCurrent) {
+    ActivateToolKind(kToolKindAirbrush, kActivateSwitch);
+    RunActionList("ToolOil");
+    EXPECT_EQ(CurrentKind(), kToolKindOilBrush);
+    EXPECT_EQ(gInfoBar, u"");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/internal/window_picture_test_support.h"
 #include "document/image_change.h"
@@ -74,6 +76,27 @@ inline std::string WriteOneClipProject(const std::string& path, int32_t width, i
     CloseDocumentsOpenedSince(before);
     InstallProjectNeighbours(nullptr);
     return path;
+}
+
+// A point of a canvas given as fractions of its width and height.
+struct cCanvasFraction {
+    double x;
+    double y;
+};
+
+// On the canvas of a 480 x 300 clip at 100 %, the floating panels at their places after a fresh start cover the left
+// edge (the tools panel) and the middle of the upper half (the main panel), and they stay in front of the project
+// window: strokes run through the free lower right band, from left to right, rising a little.
+inline constexpr cCanvasFraction kStrokeFrom{0.42, 0.84};
+inline constexpr cCanvasFraction kStrokeTo{0.92, 0.76};
+
+// Probes of the free canvas well away from that stroke, in screen pixels of the window's picture.
+inline std::vector<std::pair<int32_t, int32_t>> AwayProbes(const cBox& canvas) {
+    std::vector<std::pair<int32_t, int32_t>> probes;
+    for (const cCanvasFraction f : {cCanvasFraction{0.6, 0.12}, cCanvasFraction{0.95, 0.45}, cCanvasFraction{0.2, 0.15},
+                                    cCanvasFraction{0.3, 0.7}})
+        probes.push_back({canvas.left + int32_t(f.x * canvas.Width()), canvas.top + int32_t(f.y * canvas.Height())});
+    return probes;
 }
 
 } // namespace nProjectWindowXvfbTest

@@ -12,14 +12,16 @@ namespace nPaintVector {
 // True when the processor runs the AVX2 twins of the dab coverage kernels (checked once).
 bool HasDabCoverageTwins();
 
-// Twins of dab modes 0 (build-up), 1 (add) and 3 (maximum), same arguments and clipping as the plain kernels. Call
-// them only when HasDabCoverageTwins() is true.
+// Twins of dab modes 0 (build-up), 1 (add), 3 (maximum) and 6 (response table), same arguments and clipping as the
+// plain kernels. Call them only when HasDabCoverageTwins() is true.
 void BuildUpDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                       double y, int32_t width, int32_t height, double opacity);
 void AddDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x, double y,
                   int32_t width, int32_t height, double opacity);
 void MaximumDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                       double y, int32_t width, int32_t height, double opacity);
+void TableDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                    double y, int32_t width, int32_t height, double opacity);
 
 // One row of the one-colour colour kernel (SSE2): destination = blend255(source, colour, w) on all four bytes, with w
 // the coverage's high byte or its table entry, scaled by the stencil byte when a stencil is given; coverage 0 or

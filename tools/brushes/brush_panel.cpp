@@ -89,6 +89,15 @@ const cBrushPanelForm& Form(const cBrushTool* brush) {
     return brush->brush.panelForm != nullptr ? *brush->brush.panelForm : kAirbrushForm;
 }
 
+// The panel's change of the opacity refills the table the form's way, or the engine's.
+void RefillOpacityTable(cBrushTool* brush) {
+    if (Form(brush).fillOpacityTable != nullptr) {
+        Form(brush).fillOpacityTable(brush);
+    } else {
+        BuildOpacityTable(brush);
+    }
+}
+
 cIntRect Row(int32_t row, int32_t x, int32_t width) {
     return cIntRect{false, x, kFirstRow + row * kRowStep, width, kRowHeight};
 }
@@ -109,6 +118,10 @@ int32_t CommonId(const cBrushPanelForm& form, int32_t gadget) {
     }
     if (!form.gradientRow &&
         (gadget == form.gradientLabel || gadget == kBrushPanelGradientCheck || gadget == form.gradientButton)) {
+        return 0;
+    }
+    if (!form.opacityRow && (gadget == kBrushPanelOpacityLabel || gadget == kBrushPanelOpacityField ||
+                             gadget == kBrushPanelOpacitySlider)) {
         return 0;
     }
     return gadget;
@@ -174,33 +187,39 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
                 kBrushPanelSizeSlider, kHelpSize, 0);
     AddValueRow(panel, top + 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection, kBrushPanelPowerField,
                 kBrushPanelPowerSlider, kHelpPower, kTextPercent);
-    AddValueRow(panel, top + 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField,
-                kBrushPanelOpacitySlider, kHelpOpacity, kTextPercent);
-    AddValueRow(panel, top + 3, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection,
+    // Without the opacity row the rows below it move up.
+    const int32_t up = form.opacityRow ? 0 : 1;
+    if (form.opacityRow) {
+        AddValueRow(panel, top + 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField,
+                    kBrushPanelOpacitySlider, kHelpOpacity, kTextPercent);
+    }
+    AddValueRow(panel, top + 3 - up, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection,
                 kBrushPanelAspectField, kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
-    AddValueRow(panel, top + 4, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
-                kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
+    AddValueRow(panel, top + 4 - up, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection,
+                kBrushPanelAngleField, kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
     // The step row: label, switch, field, slider.
-    panel->AddTextAligned(form.stepLabel, Row(top + 5, kLabelX, kLabelWidth), Text(kTextStep), 0);
-    panel->AddToggleGadget(form.stepCheck, Row(top + 5, kButtonX, kButtonWidth), cWString(), brush->brush.StepOn != 0);
+    panel->AddTextAligned(form.stepLabel, Row(top + 5 - up, kLabelX, kLabelWidth), Text(kTextStep), 0);
+    panel->AddToggleGadget(form.stepCheck, Row(top + 5 - up, kButtonX, kButtonWidth), cWString(),
+                           brush->brush.StepOn != 0);
     panel->SetGadgetHelp(form.stepCheck, Text(kHelpStep), cWString());
-    panel->AddStringGadget(form.stepField, Row(top + 5, kFieldX, kFieldWidth), cWString());
+    panel->AddStringGadget(form.stepField, Row(top + 5 - up, kFieldX, kFieldWidth), cWString());
     panel->SetStringGadgetSuffix(form.stepField, Text(kTextPercent));
-    panel->AddGadgetKind14(form.stepSlider, Row(top + 5, kSliderX, kSliderWidth), cWString());
+    panel->AddGadgetKind14(form.stepSlider, Row(top + 5 - up, kSliderX, kSliderWidth), cWString());
     panel->SetGadgetHelp(form.stepSlider, Text(kHelpStepSlider), cWString());
-    panel->AddTextAligned(kBrushPanelDryLabel, Row(top + 6, kLabelX, kLabelWidth), Text(kTextDry), 0);
-    panel->AddToggleGadget(kBrushPanelDryCheck, Row(top + 6, kButtonX, kButtonWidth), cWString(),
+    panel->AddTextAligned(kBrushPanelDryLabel, Row(top + 6 - up, kLabelX, kLabelWidth), Text(kTextDry), 0);
+    panel->AddToggleGadget(kBrushPanelDryCheck, Row(top + 6 - up, kButtonX, kButtonWidth), cWString(),
                            brush->brush.Dry != 0);
     panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
     if (form.gradientRow) {
-        panel->AddTextAligned(form.gradientLabel, Row(top + 7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
-        panel->AddToggleGadget(kBrushPanelGradientCheck, Row(top + 7, kButtonX, kButtonWidth), cWString(),
+        panel->AddTextAligned(form.gradientLabel, Row(top + 7 - up, kLabelX, kLabelWidth), Text(kTextGradient), 0);
+        panel->AddToggleGadget(kBrushPanelGradientCheck, Row(top + 7 - up, kButtonX, kButtonWidth), cWString(),
                                brush->usesGradient != 0);
         panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
-        panel->AddButton(form.gradientButton, Row(top + 7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
+        panel->AddButton(form.gradientButton, Row(top + 7 - up, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(),
+                         0);
         panel->SetGadgetHelp(form.gradientButton, Text(kHelpGradientButton), cWString());
     }
-    panel->AddActionButton(kBrushPanelResetButton, Row(top + 6, kFieldX, kFieldWidth + kSliderWidth + 2),
+    panel->AddActionButton(kBrushPanelResetButton, Row(top + 6 - up, kFieldX, kFieldWidth + kSliderWidth + 2),
                            Text(kTextReset));
     panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
 }
@@ -275,7 +294,7 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
         break;
     case kBrushPanelOpacityField:
         p.Opacity = ClampPercent(FieldInteger(panel, gadget));
-        BuildOpacityTable(brush);
+        RefillOpacityTable(brush);
         CommitPendingStroke(brush);
         break;
     case kBrushPanelAspectField:
@@ -325,7 +344,7 @@ void SliderMoved(cBrushTool* brush, int32_t gadget, int32_t steps) {
         break;
     case kBrushPanelOpacitySlider:
         p.Opacity = ClampPercent(p.Opacity + steps);
-        BuildOpacityTable(brush);
+        RefillOpacityTable(brush);
         CommitPendingStroke(brush);
         break;
     case kBrushPanelAspectSlider:
@@ -443,7 +462,9 @@ void RefreshBrushPanel(cBrushTool* brush) {
     const cBrushParams& p = brush->brush;
     cAIRequester::SetStringGadgetText(panel, kBrushPanelSizeField, cWString::Format(u"%.2f", p.Radius));
     cAIRequester::SetStringGadgetText(panel, kBrushPanelPowerField, cWString::Format(u"%d", p.Power));
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelOpacityField, cWString::Format(u"%d", p.Opacity));
+    if (Form(brush).opacityRow) {
+        cAIRequester::SetStringGadgetText(panel, kBrushPanelOpacityField, cWString::Format(u"%d", p.Opacity));
+    }
     cAIRequester::SetStringGadgetText(panel, kBrushPanelAspectField, cWString::Format(u"%d", p.Aspect));
     cAIRequester::SetStringGadgetText(panel, kBrushPanelAngleField, cWString::Format(u"%d", p.Angle));
     const cBrushPanelForm& form = Form(brush);
@@ -459,6 +480,12 @@ void RefreshBrushPanel(cBrushTool* brush) {
 }
 
 void BrushBuildPanel(cPaintContext* ctx) {
+    if (const cBrushTool* brush = ContextBrush(ctx); brush != nullptr) {
+        BuildBrushPanelWithForm(ctx, brush->brush.panelForm);
+    }
+}
+
+void BuildBrushPanelWithForm(cPaintContext* ctx, const cBrushPanelForm* form) {
     cBrushTool* brush = ContextBrush(ctx);
     if (brush == nullptr) {
         return;
@@ -470,6 +497,7 @@ void BrushBuildPanel(cPaintContext* ctx) {
         return;
     }
     nToolKindHooks::Hooks().CloseProfileEditor();
+    brush->brush.panelForm = form;
     cAIRequester* panel = OpenBrushPanel(Form(brush).height, BrushPanelEvent, brush);
     if (panel == nullptr) {
         return;

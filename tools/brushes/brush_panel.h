@@ -51,8 +51,12 @@ inline constexpr int32_t kBrushPanelHeight = 254;
 // gradient rows may be numbered otherwise.
 struct cBrushPanelForm {
     int32_t height = kBrushPanelHeight;
-    // Without it the panel has no gradient row, and the row's gadget numbers are not the panel's.
+    // Without them the panel has no opacity row (the rows below move up) or no gradient row, and the row's gadget
+    // numbers are not the panel's.
+    bool opacityRow = true;
     bool gradientRow = true;
+    // How a change of the opacity in the panel refills the brush's opacity table; null: BuildOpacityTable.
+    void (*fillOpacityTable)(cBrushTool* brush) = nullptr;
     int32_t choiceLabel = 0; // 0: no choice row
     uint32_t choiceLabelText = 0;
     int32_t choiceButton = 0;
@@ -69,6 +73,8 @@ struct cBrushPanelForm {
     int32_t gradientButton = kBrushPanelGradientButton;
 };
 
+// BrushBuildPanel with the form's layout; the form is kept by the brush and must outlive it.
+void BuildBrushPanelWithForm(cPaintContext* ctx, const cBrushPanelForm* form);
 // The BuildPanel slot of the dab brushes: raises the tools panel when the brush's panel is open; otherwise opens the
 // panel in the tools panel, titles it and lays out the gadgets with the brush's values. Nothing more when no panel
 // can be opened.

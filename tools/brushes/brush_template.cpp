@@ -206,6 +206,9 @@ void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults) {
 
 bool RebuildDabMask(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor) {
     cBrushParams& p = brush->brush;
+    if (p.rebuildMask != nullptr) {
+        return p.rebuildMask(brush, sizeFactor, aspectFactor, angleFactor);
+    }
     delete p.mask;
     p.mask = nullptr;
     p.sizeFactor = sizeFactor;
@@ -304,6 +307,15 @@ void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
     ctx->AddDirtyRect(fx, fy, mask.mWidth, mask.mHeight);
 }
 
+void RenderBrushDab(cPaintContext* ctx, const cPenEvent& sample) {
+    const cBrushParams& p = ContextBrush(ctx)->brush;
+    if (p.renderDab != nullptr) {
+        p.renderDab(ctx, sample);
+    } else {
+        AirbrushDab(ctx, sample);
+    }
+}
+
 int32_t BrushResetDefaults(cTool* tool) {
     auto* brush = static_cast<cBrushTool*>(tool);
     ResetBrushDefaults(brush, brush->brush.defaults);
@@ -384,6 +396,8 @@ cTool* BrushClone(const cTool* tool) {
     p.opacityTableInReals = s.opacityTableInReals;
     p.dabCoverageMode = s.dabCoverageMode;
     p.panelForm = s.panelForm;
+    p.rebuildMask = s.rebuildMask;
+    p.renderDab = s.renderDab;
     p.ConAspect = CopyConnection(s.ConAspect);
     p.ConAngle = CopyConnection(s.ConAngle);
     p.ConPower = CopyConnection(s.ConPower);
@@ -578,7 +592,7 @@ void BrushDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
         p.carried = (d - size * p.spacing) * 0.5;
     }
     p.lastSample = sample;
-    AirbrushDab(ctx, sample);
+    RenderBrushDab(ctx, sample);
 }
 
 void WalkBrushSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
@@ -591,7 +605,7 @@ void WalkBrushSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent
     };
     double& carried = *p.walkCarried;
     if (first != 0) {
-        AirbrushDab(ctx, start);
+        RenderBrushDab(ctx, start);
         carried = step(start);
     }
     const double d = Distance(start, end);
@@ -600,7 +614,7 @@ void WalkBrushSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent
         while (c <= d) {
             cPenEvent sample;
             cPenEvent::Interpolate(sample, start, end, c / d);
-            AirbrushDab(ctx, sample);
+            RenderBrushDab(ctx, sample);
             c += step(sample);
         }
     }

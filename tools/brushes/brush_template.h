@@ -13,12 +13,12 @@
 
 class cAIRequester;
 class cConnection;
+struct cBrushPanelForm;
 class cMask16Block;
 class cPaintContext;
 class cProfile;
 class cRGBABlock;
 class cWString;
-struct cBrushPanelForm;
 struct cBrushTool;
 
 // The drawing modes the engine treats itself: erase (the composition of a dry-erase stroke) and healing.
@@ -46,6 +46,8 @@ struct cBrushDefaults {
     // The built-in profile curve (cProfile::SetPreset); 0 is the straight rising profile.
     int32_t profilePreset = 0;
 };
+
+struct cBrushTool;
 
 // The settings block of the dab brushes (the airbrush's, shared by the eraser and the wet brush).
 struct cBrushParams {
@@ -92,6 +94,9 @@ struct cBrushParams {
     int32_t (*dabCoverageMode)(const cBrushParams& p, bool subtract) = nullptr;
     // The options panel's layout and extra events (brush_panel.h); null: the airbrush's panel.
     const cBrushPanelForm* panelForm = nullptr;
+    // A brush kind with masks or dabs of its own puts its builder and its dab here; null means the engine's.
+    bool (*rebuildMask)(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor) = nullptr;
+    void (*renderDab)(cPaintContext* ctx, const cPenEvent& sample) = nullptr;
 };
 
 struct cBrushTool : cTool {
@@ -122,7 +127,7 @@ void FillBrushSlots(cTool* tool);
 void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults);
 
 // Deletes the old mask, records the factors and builds the mask of the settings and the factors at the current
-// clip's pixel aspect; false (no mask) when it cannot be made.
+// clip's pixel aspect; false (no mask) when it cannot be made. A brush with a builder of its own has it run instead.
 bool RebuildDabMask(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor);
 // Entry i = i x Opacity / 100 in integer arithmetic (in reals when the brush asks for it), or the brush kind's own
 // table when it has one.
@@ -143,6 +148,8 @@ double SecondaryDabStrength(const cBrushParams& p, double pressureStrength);
 // The dab render of the dab brushes: one dab of the sample into the coverage buffer, the stroke box and the dirty
 // rectangle grown by it. A size factor of exactly 0 places nothing.
 void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample);
+// The brush's own dab render when it has one, else AirbrushDab: what the Dab slot and the segment walk place.
+void RenderBrushDab(cPaintContext* ctx, const cPenEvent& sample);
 
 // The slots.
 // ResetBrushDefaults with the brush's own defaults, then the gradient's context change and the tool's default

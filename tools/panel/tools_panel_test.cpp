@@ -25,6 +25,7 @@
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
 #include "tools/brushes/pencil.h"
+#include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
@@ -691,6 +692,44 @@ TEST_F(ToolsPanelTest, TheWindowKeepsRoomForTheFrameAndTheAreaFollowsItsSize) {
     EXPECT_EQ(width, window->mInnerWidth);
     EXPECT_EQ(height, window->mInnerHeight - UiScale(kToolsPanelBrushFrameHeight));
     EXPECT_EQ(mBrush->brush.panel, GetToolsPanelArea());
+}
+
+// The special brush's panel: the step row numbered 41 (label), 42 (field) and 43 (slider), no gradient row, the
+// opacity refilling the brush's own table, and no opacity row in the warp modes.
+TEST_F(ToolsPanelTest, TheSpecialBrushPanelHasItsOwnRows) {
+    RegisterSpecialBrushTool();
+    ActivateToolKind(kToolKindSpecialBrush, kActivateForced);
+    auto* brush = static_cast<cSpecialBrushTool*>(GetCurrentTool());
+    ASSERT_EQ(GetToolKindNumber(brush), kToolKindSpecialBrush);
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(brush->brush.panel, area);
+    const cBrushParams& p = brush->brush;
+    EXPECT_EQ(Field(42), "12.50");
+    EXPECT_FALSE(area->HasGadget(kBrushPanelGradientCheck));
+    EXPECT_TRUE(area->HasGadget(kBrushPanelOpacityField));
+    Enter(42, u"30");
+    EXPECT_DOUBLE_EQ(p.StepVal, 30.0);
+    EXPECT_EQ(p.StepOn, 0);
+    Send(kEventValueStep, 43, 2);
+    EXPECT_DOUBLE_EQ(p.StepVal, 31.0);
+    EXPECT_EQ(p.StepOn, 1);
+    EXPECT_DOUBLE_EQ(p.spacing, 31.0 * 20.0 * 0.01);
+    Send(kEventValueStep, 41, 5);
+    EXPECT_DOUBLE_EQ(p.StepVal, 31.0) << "41 is the step row's label";
+    Enter(kBrushPanelOpacityField, u"29");
+    EXPECT_EQ(p.opacityTable[100], 28) << "the table in reals";
+
+    SetDrawingMode(int32_t(kSpecialModeWarpIn));
+    ASSERT_EQ(brush->drawingMode, kSpecialModeWarpIn);
+    area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(brush->brush.panel, area);
+    EXPECT_FALSE(area->HasGadget(kBrushPanelOpacityField));
+    EXPECT_EQ(Field(42), "31.00");
+    EXPECT_EQ(p.opacityTable[100], 100);
+    RegisterToolFactory(kToolKindSpecialBrush, nullptr);
 }
 
 std::vector<uint32_t> gStates;

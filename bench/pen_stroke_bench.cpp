@@ -1,0 +1,331 @@
+// The pen through the whole painting path, on a 1920 x 1080 clip: pen events go to the freehand line's pen-event call,
+// pass the real-time smoother (average of 2), are walked as quadratic pieces into segments, and each segment's band
+// (the hull of the two nib discs at its ends) is outlined, scan-converted with 16 sub-rows per row and written into the
+// coverage buffer by the maximum rule, then composed onto the current layer by the colour mode's span kernel at each
+// flush and marked in the clip's change tiles. Nib sizes 32 and 128 px (radius 16 and 64), anti-aliased, pressure 1;
+// the pen moves along a looping curve with an event every 4 px.
+//
+// BM_PenStroke: one whole stroke (press, moves, release) per iteration, one layer shown and no view attached; with
+// display 1 each flush recomposes the clip's display image for the changed tiles, with display 0 it does not. The
+// stroke is 2,000 dabs' worth of path: 2,000 dabs spaced a quarter of the radius apart, as a hard round dab brush
+// needs for a smooth edge. Beside it, in the same loop and in turns, libmypaint draws those 2,000 dabs along the same
+// event path with mypaint_surface_draw_dab on a 1920 x 1080 MyPaintFixedTiledSurface: the nib's radius, the same
+// colour, opaque 1 and hardness 1 (a hard round dab, the nearest libmypaint has to a swept nib), inside one
+// begin/end atomic pair so that its tile work is counted. One thread on both sides (our worker pool held to one
+// thread and libmypaint's OpenMP to one thread). The shapes differ at the edges (libmypaint's dab edge is a one-pixel
+// ramp, ours the band's exact area coverage) and so do the compositions (libmypaint blends each dab into its tiles, we
+// keep the larger coverage and compose once per flush): the pair compares speed only. Counters: dabs_per_s (our
+// stroke's 2,000 dabs' worth over its time), mypaint_dabs_per_s, vs_mypaint (our rate over libmypaint's: above 1 we
+// are faster), bands (the pen's segments per stroke), events, and covered_px (the coverage pixels our stroke set: it
+// does paint).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/internal/bench_clip.h"
+#include "document/clip_views.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "foundation/system_info.h"
+#include "foundation/wide_string.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "shell/input_queue.h"
+#include "tools/brushes/pen.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool_neighbours.h"
+#include "tools/shapes/freehand_line.h"
+#include "tools/shapes/line_smoothing.h"
+#include "tools/shapes/shape.h"
+
+#include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-surface.h>
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kStrokeDabs = 2000;
+constexpr double kDabSpacing = 0.25; // of the radius
+constexpr double kEventStep = 4.0;
+constexpr uint32_t kWhite = 0xffffffffu;
+// The pen colour: red 160, green 90, blue 40.
+constexpr cRGBAPixel kInk{40, 90, 160, 255};
+
+class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
+public:
+    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
+    const cRGBAPixel* GetAPenColour() override { return &kInk; }
+    const cRGBAPixel* GetBPenColour() override { return &kInk; }
+};
+
+// The pen samples of a stroke: a looping curve inside the margin, an event every kEventStep px of path, pressure 1,
+// until the path is `length` px long.
+std::vector<cPenEvent> PenPath(double margin, double length) {
+    std::vector<cPenEvent> events;
+    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
+    auto at = [&](double t, double& x, double& y) {
+        x = cx + ax * std::sin(t);
+        y = cy + ay * std::sin(1.37 * t + 0.5);
+    };
+    double t = 0.0, x = 0.0, y = 0.0, travelled = 0.0, total = 0.0;
+    at(t, x, y);
+    while (events.empty() || total < length) {
+        double nx = 0.0, ny = 0.0;
+        t += 0.0005;
+        at(t, nx, ny);
+        const double step = std::hypot(nx - x, ny - y);
+        travelled += step;
+        x = nx;
+        y = ny;
+        if (events.empty() || travelled >= kEventStep) {
+            if (!events.empty()) {
+                total += std::hypot(x - events.back().x, y - events.back().y);
+            }
+            cPenEvent event(x, y);
+            event.buttons = 1;
+            event.pressureValid = 1;
+            event.pressure = 1.0;
+            events.push_back(event);
+            travelled = 0.0;
+        }
+    }
+    return events;
+}
+
+// kStrokeDabs dab centres spaced along the polyline of the events.
+std::vector<cPenEvent> DabsAlong(const std::vector<cPenEvent>& events, double spacing) {
+    std::vector<cPenEvent> dabs = {events.front()};
+    double carried = spacing;
+    for (size_t i = 1; i < events.size() && int32_t(dabs.size()) < kStrokeDabs; ++i) {
+        const cPenEvent& a = events[i - 1];
+        const cPenEvent& b = events[i];
+        const double d = std::hypot(b.x - a.x, b.y - a.y);
+        double c = carried;
+        while (c <= d && int32_t(dabs.size()) < kStrokeDabs) {
+            cPenEvent dab;
+            cPenEvent::Interpolate(dab, a, b, d > 0.0 ? c / d : 0.0);
+            dabs.push_back(dab);
+            c += spacing;
+        }
+        carried = c - d;
+    }
+    return dabs;
+}
+
+// The pen's segments, counted on their way to the pen.
+int64_t gBands = 0;
+
+void CountingSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
+    ++gBands;
+    PenSegment(ctx, from, to, first);
+}
+
+// The clip, the pen and the freehand line, made once; the clip is made current while a benchmark runs.
+struct cBench {
+    cBench() {
+        const bool made = MakeBenchClip(
+            layers, kWidth, kHeight, cWString(u"pen"), 1, kWhite,
+            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 3000 + uint32_t(l), true); },
+            [this](const cRGBABlock& image, int32_t l) {
+                if (l == 0) {
+                    original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+                }
+            });
+        clip = layers.clip;
+        if (!made) {
+            return;
+        }
+        pen = NewPen(nullptr);
+        shape = SelectFreehandLineShape();
+        ready = pen != nullptr && shape != nullptr;
+        if (ready) {
+            pen->Segment = CountingSegment;
+        }
+    }
+
+    cMultiProject* Begin(int32_t size) {
+        cMultiProject* before = GetCurrentProject();
+        MakeProjectCurrent(clip->mId);
+        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
+            std::memcpy(image->Row(0), original.data(), original.size() * 4);
+        }
+        clip->PrepareLayerBlending();
+        nToolNeighbours::InstallHooks(&neighbours);
+        cDrawSmoothing& smoothing = GetDrawSmoothing();
+        savedSmoothing = smoothing;
+        smoothing.Type = kSmoothingAverage;
+        smoothing.Value = 2.0;
+        smoothing.IsActive = 1;
+        smoothing.IsRealTime = 1;
+        smoothing.IsHudActivated = 0;
+        pen->pen.Radius = size / 2.0;
+        cPaintContext& context = GetMainPaintContext();
+        context = cPaintContext{};
+        context.tool = pen;
+        BindPaintContext(&context);
+        ResetFreehandLineShape();
+        shape = SelectFreehandLineShape();
+        shape->paintContext = &context;
+        return before;
+    }
+
+    void End(cMultiProject* before) {
+        ClearStroke();
+        GetMainPaintContext() = cPaintContext{};
+        shape->paintContext = nullptr;
+        GetDrawSmoothing() = savedSmoothing;
+        nToolNeighbours::InstallHooks(nullptr);
+        if (before != nullptr && before != clip) {
+            MakeProjectCurrent(before->mId);
+        }
+    }
+
+    // The stroke's coverage cleared and the layer's change committed, as a context change does between strokes.
+    void ClearStroke() { PenContextChanged(&GetMainPaintContext(), kContextGeneral); }
+
+    void Stroke(const std::vector<cPenEvent>& events) {
+        cPenEvent press = events.front();
+        shape->PenEvent(shape, press);
+        for (size_t i = 1; i < events.size(); ++i) {
+            cPenEvent move = events[i];
+            shape->PenEvent(shape, move);
+        }
+        cPenEvent release = events.back();
+        release.buttons = 0;
+        shape->PenEvent(shape, release);
+    }
+
+    cBenchClipLayers layers;
+    cMultiProject* clip = nullptr;
+    std::vector<cRGBAPixel> original;
+    cPenTool* pen = nullptr;
+    cShape* shape = nullptr;
+    cBenchNeighbours neighbours;
+    cDrawSmoothing savedSmoothing;
+    bool ready = false;
+};
+
+cBench& Bench() {
+    static cBench* bench = new cBench();
+    return *bench;
+}
+
+// libmypaint's OpenMP thread count (0: every core); the entry is looked up so that the benchmark need not build with
+// OpenMP itself.
+void SetMyPaintThreads(int32_t threads) {
+    using tSetThreads = void (*)(int);
+    using tProcessors = int (*)();
+    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    static auto processors = reinterpret_cast<tProcessors>(dlsym(RTLD_DEFAULT, "omp_get_num_procs"));
+    if (set != nullptr) {
+        set(threads > 0 ? threads : (processors != nullptr ? processors() : 1));
+    }
+}
+
+int64_t CoveredPixels(const cMask16Block& coverage) {
+    int64_t covered = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        const uint16_t* row = coverage.Row(y);
+        covered += std::count_if(row, row + kWidth, [](uint16_t c) { return c != 0; });
+    }
+    return covered;
+}
+
+// Args: the nib size in px; display (1 each flush also recomposes the clip's display image, 0 view updates are
+// frozen, so the path ends at the layer's pixels and the clip's change tiles, as libmypaint's ends at its tiles).
+void BM_PenStroke(benchmark::State& state) {
+    cBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the clip could not be made");
+        return;
+    }
+    const int32_t size = int32_t(state.range(0));
+    const bool display = state.range(1) == 1;
+    const double radius = size / 2.0;
+    nOS::SetUseSSE(true);
+    nOS::SetProcessorOverride(1);
+    SetMyPaintThreads(1);
+    cMultiProject* before = bench.Begin(size);
+    const double spacing = radius * kDabSpacing;
+    const std::vector<cPenEvent> events = PenPath(radius + 4.0, spacing * (kStrokeDabs - 1));
+    const std::vector<cPenEvent> dabs = DabsAlong(events, spacing);
+    if (!display) {
+        FreezeViewUpdates();
+    }
+
+    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
+    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+    const float red = kInk.r / 255.0f, green = kInk.g / 255.0f, blue = kInk.b / 255.0f;
+    auto theirs = [&]() {
+        mypaint_surface_begin_atomic(surface);
+        for (const cPenEvent& dab : dabs) {
+            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), float(radius), red, green, blue, 1.0f, 1.0f,
+                                     1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        }
+        MyPaintRectangle roi{};
+        mypaint_surface_end_atomic(surface, &roi);
+        benchmark::DoNotOptimize(roi);
+    };
+    auto ours = [&]() { bench.Stroke(events); };
+    // A first untimed stroke each, so that both find their tiles made; ours tells its bands and covered pixels.
+    gBands = 0;
+    ours();
+    const int64_t bands = gBands;
+    const int64_t covered = CoveredPixels(*GetMainPaintContext().coverage);
+    bench.ClearStroke();
+    theirs();
+    double oursTotal = 0.0, theirsTotal = 0.0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double mine = 0.0;
+        for (int32_t turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == oursFirst) {
+                const tClock::time_point start = tClock::now();
+                ours();
+                mine = Since(start);
+                bench.ClearStroke();
+            } else {
+                const tClock::time_point start = tClock::now();
+                theirs();
+                theirsTotal += Since(start);
+            }
+        }
+        oursFirst = !oursFirst;
+        oursTotal += mine;
+        state.SetIterationTime(mine);
+    }
+    mypaint_surface_unref(surface);
+    if (!display) {
+        ThawViewUpdates();
+    }
+    bench.End(before);
+    const double count = double(dabs.size()) * double(state.iterations());
+    state.counters["dabs_per_s"] = oursTotal > 0 ? count / oursTotal : 0.0;
+    state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? count / theirsTotal : 0.0;
+    state.counters["vs_mypaint"] = oursTotal > 0 ? theirsTotal / oursTotal : 0.0;
+    state.counters["bands"] = double(bands);
+    state.counters["events"] = double(events.size());
+    state.counters["covered_px"] = double(covered);
+    state.SetItemsProcessed(int64_t(count));
+    state.SetLabel(std::to_string(dabs.size()) + " dabs' worth, one thread" +
+                   (display ? ", display recomposed" : ", to the layer's tiles"));
+    SetMyPaintThreads(0);
+    nOS::SetProcessorOverride(0);
+}
+
+} // namespace
+
+BENCHMARK(BM_PenStroke)
+    ->ArgsProduct({{32, 128}, {1, 0}})
+    ->ArgNames({"size", "display"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

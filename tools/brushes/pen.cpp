@@ -1,0 +1,885 @@
+#include "tools/brushes/pen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <numbers>
+#include <vector>
+
+#include "config/localisation.h"
+#include "foundation/polygon_scan_converter.h"
+#include "gui/requester.h"
+#include "image/capsule_scan.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "image/tool_span.h"
+#include "platform/wide_text.h"
+#include "tools/brushes/brush_panel.h"
+#include "tools/brushes/brush_presets.h"
+#include "tools/brushes/brush_script.h"
+#include "tools/brushes/brush_template.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/drawing_modes.h"
+#include "tools/framework/outline_rasterizer.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/script_arguments.h"
+#include "tools/framework/tool_registry.h"
+
+namespace {
+
+constexpr uint32_t kPenNameText = 23353;
+constexpr uint32_t kSizeText = 23250;
+constexpr uint32_t kPowerText = 23251;
+constexpr uint32_t kSecondButton = 2;
+// Below this a hard-edged pen leaves a pixel alone: 127/255.
+constexpr double kHardEdgeThreshold = 127.0 / 255.0;
+
+// The pen's defaults.
+constexpr double kDefaultRadius = 5.0;
+constexpr int32_t kDefaultPower = 100;
+constexpr int32_t kDefaultOpacity = 100;
+constexpr int32_t kDefaultAliasing = 1;
+
+cPenParams& Params(cTool* tool) {
+    return static_cast<cPenTool*>(tool)->pen;
+}
+
+const cPenParams& Params(const cTool* tool) {
+    return static_cast<const cPenTool*>(tool)->pen;
+}
+
+double Evaluate(const cConnection* connection, const cPenEvent& sample) {
+    return connection != nullptr ? connection->Evaluate(sample) : 1.0;
+}
+
+bool ConnectionsDiffer(const cConnection* a, const cConnection* b) {
+    if (a == nullptr || b == nullptr) {
+        return a != b;
+    }
+    return a->Differs(*b);
+}
+
+cConnection* CopyConnection(const cConnection* source) {
+    return source != nullptr ? new (std::nothrow) cConnection(*source) : nullptr;
+}
+
+void SetConnectionDefault(cConnection* connection, int32_t channel) {
+    if (connection != nullptr) {
+        connection->mInverted = 0;
+        connection->SetChannel(channel);
+    }
+}
+
+cWString ConnectionText(const cConnection* connection) {
+    return connection != nullptr ? connection->ToText() : cWString();
+}
+
+void DeletePenParts(cPenParams& p) {
+    delete p.previewImage;
+    p.previewImage = nullptr;
+    delete p.rasterizer;
+    p.rasterizer = nullptr;
+    delete p.ConPower;
+    delete p.ConSize;
+    p.ConPower = p.ConSize = nullptr;
+}
+
+// A 16-bit coverage from a real value, truncated and kept inside the sample's range (the conversion truncates, so
+// callers need no trunc of their own).
+uint16_t CoverageOf(double value) {
+    if (!(value > 0.0)) {
+        return 0;
+    }
+    return value >= 65535.0 ? uint16_t(65535) : uint16_t(value);
+}
+
+// The paper's bytes for a band: only while a paper texture is applied that matches the coverage buffer, and never in
+// the healing mode.
+const cMask8Block* PaperFor(const cPaintContext* ctx) {
+    const cMask8Block* paper = ctx->paperMask;
+    if (paper == nullptr || !paper->HasSamples() || ctx->coverage == nullptr ||
+        paper->mWidth != ctx->coverage->mWidth || paper->mHeight < ctx->coverage->mHeight ||
+        ctx->tool->drawingMode == kBrushHealingMode) {
+        return nullptr;
+    }
+    return paper;
+}
+
+// Writes one row of a band into the coverage buffer: painting keeps the larger of the coverage and the band's
+// strength, erasing takes the band's share away.
+void PenCoverageSpan(int32_t column, int32_t row, int32_t count, const double* coverage, cPaintContext* ctx) {
+    if (ctx->coverage == nullptr) {
+        return;
+    }
+    const cPenParams& p = ContextPen(ctx)->pen;
+    const cMask8Block* paperMask = PaperFor(ctx);
+    const uint8_t* paper = paperMask != nullptr ? paperMask->Row(row) + column : nullptr;
+    uint16_t* c = ctx->coverage->Row(row) + column;
+    const double s = p.pieceStrength;
+    const bool soft = p.Aliasing != 0;
+    // Painting without paper, the common case, in loops of their own.
+    if (p.eraseSegment == 0 && paper == nullptr) {
+        if (soft) {
+            for (int32_t i = 0; i < count; ++i) {
+                if (coverage[i] != 0.0) {
+                    c[i] = std::max(c[i], CoverageOf(std::min(coverage[i], 1.0) * s * 65535.0));
+                }
+            }
+        } else {
+            const uint16_t full = CoverageOf(s * 65535.0);
+            for (int32_t i = 0; i < count; ++i) {
+                if (coverage[i] > kHardEdgeThreshold) {
+                    c[i] = std::max(c[i], full);
+                }
+            }
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const double v = coverage[i];
+        if (soft ? v == 0.0 : !(v > kHardEdgeThreshold)) {
+            continue;
+        }
+        if (p.eraseSegment != 0) {
+            int32_t taken = 0;
+            if (paper != nullptr) {
+                taken = soft ? int32_t(std::trunc(paper[i] * v)) * 257 : paper[i] * 257;
+            } else {
+                taken = soft ? int32_t(std::trunc(v * 255.0)) * 257 : 65535;
+            }
+            c[i] = uint16_t(std::clamp(int32_t(c[i]) - taken, 0, 65535));
+        } else {
+            const double v1 = soft ? std::min(v, 1.0) : 1.0;
+            const double value =
+                paper != nullptr ? std::trunc(v1 * paper[i] * s * 256.0) : std::trunc(v1 * s * 65535.0);
+            c[i] = std::max(c[i], CoverageOf(value));
+        }
+    }
+}
+
+// Paints the context's colour straight into the target, for the hover preview.
+void PenPreviewSpan(int32_t column, int32_t row, int32_t count, const double* coverage, cPaintContext* ctx) {
+    if (ctx->currentImage == nullptr || ctx->aPenColour == nullptr) {
+        return;
+    }
+    const cRGBAPixel colour = *ctx->aPenColour;
+    cRGBAPixel* pixels = ctx->currentImage->Row(row) + column;
+    for (int32_t i = 0; i < count; ++i) {
+        const double v = coverage[i];
+        if (v >= 1.0) {
+            pixels[i] = colour;
+        } else if (v > 0.0) {
+            auto toward = [v](uint8_t from, uint8_t to) { return uint8_t(from + (to - from) * v); };
+            cRGBAPixel& px = pixels[i];
+            px = cRGBAPixel{toward(px.b, colour.b), toward(px.g, colour.g), toward(px.r, colour.r), toward(px.a, 255)};
+        }
+    }
+}
+
+// Adds the arc of a disc from one angle to another (increasing), ending exactly at the end angle.
+void AddArc(cOutlineSink& outline, bool start, double cx, double cy, double r, double aspect, double from, double to) {
+    const double step = 2.0 * std::numbers::pi / std::max(r, 4.0);
+    bool first = start;
+    auto add = [&](double angle) {
+        const double x = cx + r * std::cos(angle);
+        const double y = cy + r * std::sin(angle) / aspect;
+        if (first) {
+            outline.StartContour(x, y);
+            first = false;
+        } else {
+            outline.LineTo(x, y);
+        }
+    };
+    for (double angle = from; angle < to; angle += step) {
+        add(angle);
+    }
+    add(to);
+}
+
+// The strength of a sample: the power curve's value at the pen's power.
+double StrengthAt(const cPenParams& p, const cPenEvent& sample) {
+    return Evaluate(p.ConPower, sample) * p.Power * 0.01;
+}
+
+void SubdividePenSegment(cPaintContext* ctx, cPenTool* pen, const cPenEvent& from, double s0, double p0,
+                         const cPenEvent& to, double s1, double p1) {
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    if (std::fabs(p1 - p0) > 1.0 / 64.0 && dx * dx + dy * dy > 0.5) {
+        cPenEvent middle;
+        cPenEvent::Interpolate(middle, from, to, 0.5);
+        const double sm = (s0 + s1) * 0.5;
+        const double pm = (p0 + p1) * 0.5;
+        SubdividePenSegment(ctx, pen, from, s0, p0, middle, sm, pm);
+        SubdividePenSegment(ctx, pen, middle, sm, pm, to, s1, p1);
+        return;
+    }
+    cPenParams& p = pen->pen;
+    p.pieceStrength = p1;
+    FillPenBand(from.x, from.y, p.Radius * s0, to.x, to.y, p.Radius * s1, ctx, pen, PenCoverageSpan);
+}
+
+void GrowStrokeBox(cPenParams& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (p.strokeBoxValid == 0) {
+        p.strokeX0 = x0;
+        p.strokeY0 = y0;
+        p.strokeX1 = x1;
+        p.strokeY1 = y1;
+        p.strokeBoxValid = 1;
+        return;
+    }
+    p.strokeX0 = std::min(p.strokeX0, x0);
+    p.strokeY0 = std::min(p.strokeY0, y0);
+    p.strokeX1 = std::max(p.strokeX1, x1);
+    p.strokeY1 = std::max(p.strokeY1, y1);
+}
+
+// A real bound as a pixel column or row, kept far inside the integers.
+int32_t PixelBound(double value) {
+    return int32_t(std::clamp(value, -1.0e9, 1.0e9));
+}
+
+bool EnsurePreviewImage(cPenParams& p, int32_t width, int32_t height) {
+    if (p.previewImage != nullptr && p.previewImage->Width() == width && p.previewImage->Height() == height) {
+        return true;
+    }
+    delete p.previewImage;
+    p.previewImage = nullptr;
+    auto* image = new (std::nothrow) cRGBABlock(width, height);
+    if (image == nullptr || !image->HasPixels()) {
+        delete image;
+        return false;
+    }
+    p.previewImage = image;
+    return true;
+}
+
+void ShowField(cPenTool* pen, int32_t gadget, const cWString& text) {
+    cPenParams& p = pen->pen;
+    if (p.panel != nullptr && IsRequesterValid(p.panel)) {
+        cAIRequester::SetStringGadgetText(p.panel, gadget, text);
+    }
+}
+
+void ChangeRadius(cPenTool* pen, double delta) {
+    cPenParams& p = pen->pen;
+    p.Radius = std::clamp(p.Radius + delta, kPenMinimumRadius, kPenMaximumRadius);
+    ShowField(pen, kBrushPanelSizeField, cWString::Format(u"%.2f", p.Radius));
+}
+
+void ChangePower(cPenTool* pen, int32_t delta) {
+    cPenParams& p = pen->pen;
+    p.Power = std::clamp(p.Power + delta, 0, 100);
+    ShowField(pen, kBrushPanelPowerField, cWString::Format(u"%d", p.Power));
+}
+
+void ResetPenSettings(cPenTool* pen) {
+    cPenParams& p = pen->pen;
+    p.Radius = kDefaultRadius;
+    p.Power = kDefaultPower;
+    p.Opacity = kDefaultOpacity;
+    p.Dry = 0;
+    p.Aliasing = kDefaultAliasing;
+    pen->usesGradient = 0;
+    SetConnectionDefault(p.ConPower, kConnectionNone);
+    SetConnectionDefault(p.ConSize, kConnectionPressure);
+    BuildPenOpacityTable(p);
+}
+
+// --- slots -------------------------------------------------------------------------------------------------------
+
+bool PenEquals(const cTool* tool, const cTool* other) {
+    if (tool == other) {
+        return true;
+    }
+    if (ToolHeadersDiffer(tool, other)) {
+        return false;
+    }
+    const cPenParams& a = Params(tool);
+    const cPenParams& b = Params(other);
+    return a.Radius == b.Radius && a.Power == b.Power && a.Opacity == b.Opacity && a.Dry == b.Dry &&
+           a.Aliasing == b.Aliasing && !ConnectionsDiffer(a.ConPower, b.ConPower) &&
+           !ConnectionsDiffer(a.ConSize, b.ConSize);
+}
+
+void PenFree(cTool* tool, int32_t flags) {
+    (void)flags;
+    auto* pen = static_cast<cPenTool*>(tool);
+    ReleasePenPanel(pen);
+    DeletePenParts(pen->pen);
+    ReleaseToolDisplayName(pen);
+    delete pen;
+}
+
+cTool* PenClone(const cTool* tool);
+
+int32_t PenResetDefaults(cTool* tool) {
+    auto* pen = static_cast<cPenTool*>(tool);
+    ResetPenSettings(pen);
+    RefreshPenPanel(pen);
+    ToolContextChanged(kContextGradient);
+    // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
+    if (tool == GetCurrentTool()) {
+        SelectDefaultDrawingMode();
+    } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
+        tool->drawingMode = uint32_t(code);
+    }
+    return 1;
+}
+
+void PenIncreaseParameter(cPaintContext* ctx, int32_t which) {
+    if (which == 0) {
+        ChangeRadius(ContextPen(ctx), 0.5);
+    } else if (which == 1) {
+        ChangePower(ContextPen(ctx), 1);
+    }
+}
+
+void PenDecreaseParameter(cPaintContext* ctx, int32_t which) {
+    if (which == 0) {
+        ChangeRadius(ContextPen(ctx), -0.5);
+    } else if (which == 1) {
+        ChangePower(ContextPen(ctx), -1);
+    }
+}
+
+struct cMaskSpan {
+    cMask16Block* mask;
+};
+
+void StoreMaskSpan(int32_t column, int32_t row, int32_t count, const uint8_t* coverage, void* user) {
+    cMask16Block& mask = *static_cast<cMaskSpan*>(user)->mask;
+    if (row < 0 || row >= mask.mHeight) {
+        return;
+    }
+    uint16_t* samples = mask.Row(row);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t x = column + i;
+        if (x >= 0 && x < mask.mWidth) {
+            samples[x] = uint16_t(coverage[i] * 257);
+        }
+    }
+}
+
+// The nib at full strength: a disc of the radius centred at radius + 1.5 in a square of 2 x radius + 3.
+cMask16Block* PenGetDabMask(cTool* tool) {
+    const double radius = Params(tool).Radius;
+    const double side = 2.0 * radius + 3.0;
+    if (!(side >= 1.0) || side > 65536.0) {
+        return nullptr;
+    }
+    const auto size = int32_t(side);
+    auto* mask = new (std::nothrow) cMask16Block(size, size, 1);
+    if (mask == nullptr || !mask->HasSamples()) {
+        delete mask;
+        return nullptr;
+    }
+    std::vector<uint8_t> buffer(size_t(size) * 2 + 64, 0);
+    cMaskSpan span{mask};
+    const double centre = radius + 1.5;
+    ScanCapsuleRows(nullptr, centre, centre, radius, centre, centre, radius, StoreMaskSpan, buffer.data(), &span);
+    return mask;
+}
+
+int32_t PenGetLabel(cTool* tool, char* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    std::snprintf(buffer, size_t(size), "%.1f", Params(tool).Radius);
+    return 1;
+}
+
+void PenShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    cPenTool* pen = ContextPen(ctx);
+    if (pen->hasLivePreview == 0 || IsBrushDrawDisplayed() || ctx->currentImage == nullptr) {
+        return;
+    }
+    cPenParams& p = pen->pen;
+    const double b = Evaluate(p.ConSize, sample) * p.Radius;
+    const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
+    const double wide = std::ceil(2.0 * b + 4.0);
+    const double high = std::ceil(2.0 * b / aspect + 4.0);
+    // Sizes beyond the integers cannot be an image; the image refuses any other size it cannot hold.
+    if (!(wide >= 1.0 && high >= 1.0) || wide > 1.0e9 || high > 1.0e9) {
+        return;
+    }
+    const auto w = int32_t(wide);
+    const auto h = int32_t(high);
+    if (!EnsurePreviewImage(p, w, h)) {
+        return;
+    }
+    const int32_t x = PixelBound(std::floor(sample.x)) - w / 2;
+    const int32_t y = PixelBound(std::floor(sample.y)) - h / 2;
+    LockTools();
+    ctx->currentImage->CopyRectTo(x, y, p.previewImage, 0, 0, w, h);
+    FillPenBand(sample.x, sample.y, b, sample.x, sample.y, b, ctx, pen, PenPreviewSpan);
+    ctx->SetFeedbackRect(x, y, w, h);
+    p.previewImage->CopyRectTo(0, 0, ctx->currentImage, x, y, w, h);
+    UnlockTools();
+}
+
+// --- presets and script ---------------------------------------------------------------------------------------------
+
+void WriteText(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& value) {
+    SetConfigFileString(file, section, cWString(key), value);
+}
+
+cWString ReadText(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& current) {
+    return GetConfigFileString(file, section, cWString(key), current);
+}
+
+int32_t ReadPresetInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t value) {
+    return nWideText::ReadLong(ReadText(file, section, key, cWString::Format(u"%d", value)).Text());
+}
+
+void ReadPresetConnection(tConfigFileHandle file, const cWString& section, const char16_t* olderKey,
+                          const char16_t* key, cConnection* connection) {
+    if (connection == nullptr) {
+        return;
+    }
+    const cWString older = ReadText(file, section, olderKey, cWString());
+    if (!older.IsEmpty()) {
+        connection->SetFromWord(older);
+    }
+    connection->SetFromText(ReadText(file, section, key, connection->ToText()));
+}
+
+int32_t Flag(int32_t value) {
+    return value != 0 ? 1 : 0;
+}
+
+int32_t PenSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    const cPenParams& p = Params(tool);
+    WriteText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
+    WriteText(file, section, u"Power", cWString::Format(u"%d", p.Power));
+    WriteText(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
+    WriteText(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
+    WriteText(file, section, u"ConPower2", ConnectionText(p.ConPower));
+    WriteText(file, section, u"ConSize2", ConnectionText(p.ConSize));
+    WriteText(file, section, u"Gradient", cWString::Format(u"%d", tool->usesGradient));
+    WriteText(file, section, u"Aliasing", cWString::Format(u"%d", p.Aliasing));
+    WriteText(file, section, u"Mode", cWString::Format(u"%d", int32_t(tool->drawingMode)));
+    return 1;
+}
+
+// Preset texts may come from anywhere: every number is brought into the pen's limits before it is used.
+int32_t PenLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    cPenParams& p = Params(tool);
+    const double radius =
+        ReadLeadingReal(ReadText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius)).Text());
+    p.Radius = std::clamp(radius, kPenMinimumRadius, kPenMaximumRadius);
+    p.Power = std::clamp(ReadPresetInt(file, section, u"Power", p.Power), 0, 100);
+    p.Opacity = std::clamp(ReadPresetInt(file, section, u"Opacity", p.Opacity), 1, 100);
+    p.Dry = Flag(ReadPresetInt(file, section, u"Dry", p.Dry));
+    ReadPresetConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
+    ReadPresetConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
+    tool->usesGradient = Flag(ReadPresetInt(file, section, u"Gradient", tool->usesGradient));
+    p.Aliasing = Flag(ReadPresetInt(file, section, u"Aliasing", p.Aliasing));
+    tool->drawingMode = uint32_t(ReadPresetInt(file, section, u"Mode", int32_t(tool->drawingMode)));
+    BuildPenPresetOpacityTable(p);
+    return 1;
+}
+
+// A key compared on its first count characters, ignoring case.
+bool KeyIs(const cWString& key, const char16_t* keyword, int32_t count) {
+    return nWideText::CompareNoCase(key.Text(), keyword, size_t(count)) == 0;
+}
+
+void AnswerQuoted(cWString& answer, const char16_t* key, const cWString& text) {
+    answer += cWString::Format(u"%ls \"%ls\" ", key, text.Text());
+}
+
+cWString BackupLine(const cPenTool* pen) {
+    const cPenParams& p = pen->pen;
+    cWString line(u"cv_penbrush ");
+    AnswerQuoted(line, u"mode", nBrushScriptHooks::Hooks().GetDrawingModeName(pen->drawingMode));
+    line += cWString::Format(u"size %f power %d opacity %d dry %d aaliasing %d gradient %d ", p.Radius, p.Power,
+                             p.Opacity, p.Dry, p.Aliasing, pen->usesGradient);
+    AnswerQuoted(line, u"csize", ConnectionText(p.ConSize));
+    AnswerQuoted(line, u"cpower", ConnectionText(p.ConPower));
+    return line;
+}
+
+void SelectCheck(cPenTool* pen, int32_t gadget, int32_t on) {
+    cPenParams& p = pen->pen;
+    if (p.panel != nullptr && IsRequesterValid(p.panel)) {
+        cAIRequester::SelectGadget(p.panel, gadget, on != 0);
+    }
+}
+
+void ApplyPair(cPenTool* pen, const cWString& key, const cWString& value, cWString& answer) {
+    cPenParams& p = pen->pen;
+    if (key.EqualsNoCase(u"reset")) {
+        pen->ResetDefaults(pen);
+    } else if (key.EqualsNoCase(u"mode")) {
+        AnswerQuoted(answer, u"mode", nBrushScriptHooks::Hooks().GetDrawingModeName(pen->drawingMode));
+        nBrushScriptHooks::Hooks().SetDrawingModeByName(pen, value);
+    } else if (KeyIs(key, u"size", 4)) {
+        answer += cWString::Format(u"size %f ", p.Radius);
+        p.Radius = std::clamp(ReadLeadingReal(value.Text()), kPenMinimumRadius, kPenMaximumRadius);
+        ShowField(pen, kBrushPanelSizeField, cWString::Format(u"%.2f", p.Radius));
+    } else if (KeyIs(key, u"power", 5)) {
+        answer += cWString::Format(u"power %d ", p.Power);
+        p.Power = std::clamp(nWideText::ReadLong(value.Text()), 1, 100);
+        ShowField(pen, kBrushPanelPowerField, cWString::Format(u"%d", p.Power));
+    } else if (KeyIs(key, u"opacity", 7)) {
+        answer += cWString::Format(u"opacity %d ", p.Opacity);
+        p.Opacity = std::clamp(nWideText::ReadLong(value.Text()), 1, 100);
+        ShowField(pen, kBrushPanelOpacityField, cWString::Format(u"%d", p.Opacity));
+        BuildPenOpacityTable(p);
+    } else if (KeyIs(key, u"dry", 3)) {
+        answer += cWString::Format(u"dry %d ", p.Dry);
+        p.Dry = Flag(nWideText::ReadLong(value.Text()));
+        SelectCheck(pen, kBrushPanelDryCheck, p.Dry);
+    } else if (KeyIs(key, u"aaliasing", 3)) {
+        answer += cWString::Format(u"aaliasing %d ", p.Aliasing);
+        p.Aliasing = Flag(nWideText::ReadLong(value.Text()));
+        SelectCheck(pen, kPenPanelAliasingCheck, p.Aliasing);
+    } else if (KeyIs(key, u"gradient", 4)) {
+        answer += cWString::Format(u"gradient %d ", pen->usesGradient);
+        pen->usesGradient = Flag(nWideText::ReadLong(value.Text()));
+        SelectCheck(pen, kBrushPanelGradientCheck, pen->usesGradient);
+        GetMainPaintContext().FlushDirtyRect();
+        ToolContextChanged(kContextGradient);
+    } else {
+        struct cConnectionKey {
+            const char16_t* key;
+            const char16_t* wordKey;
+            cConnection* connection;
+        };
+        const cConnectionKey keys[] = {{u"csize", u"con_size", p.ConSize}, {u"cpower", u"con_power", p.ConPower}};
+        for (const cConnectionKey& c : keys) {
+            const bool text = KeyIs(key, c.key, 8);
+            if (!text && !KeyIs(key, c.wordKey, 8)) {
+                continue;
+            }
+            AnswerQuoted(answer, c.key, ConnectionText(c.connection));
+            if (c.connection != nullptr) {
+                if (text) {
+                    c.connection->SetFromText(value);
+                } else {
+                    c.connection->SetFromWord(value);
+                }
+            }
+            return;
+        }
+    }
+}
+
+void PenParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer) {
+    auto* pen = static_cast<cPenTool*>(tool);
+    cPenParams& p = pen->pen;
+    answer = cWString();
+    cWString text = arguments;
+    text.TrimLeft();
+    // A leading number is the radius, its fraction included.
+    if (!text.IsEmpty() && nWideText::IsDigit(text[0])) {
+        answer += cWString::Format(u"size %.2f ", p.Radius);
+        const char16_t* end = text.Text();
+        const double radius = ReadLeadingReal(text.Text(), &end);
+        p.Radius = std::clamp(radius, kPenLeadingMinimumRadius, kPenLeadingMaximumRadius);
+        text.Remove(0, int32_t(end - text.Text()));
+    }
+    if (text.EqualsNoCase(u"backup")) {
+        answer = BackupLine(pen);
+        return;
+    }
+    while (!text.IsEmpty()) {
+        cWString key;
+        cWString value;
+        text = ExtractQuotedWord(text, key);
+        text = ExtractQuotedWord(text, value);
+        if (!key.IsEmpty()) {
+            ApplyPair(pen, key, value, answer);
+        }
+    }
+}
+
+cTool* MakePen() {
+    return NewPen(nullptr);
+}
+
+void FillPenSlots(cTool* tool) {
+    tool->Equals = PenEquals;
+    tool->Free = PenFree;
+    tool->BuildPanel = PenBuildPanel;
+    tool->SavePreset = PenSavePreset;
+    tool->LoadPreset = PenLoadPreset;
+    tool->ResetDefaults = PenResetDefaults;
+    tool->ParseScriptArgs = PenParseScriptArgs;
+    tool->Clone = PenClone;
+    tool->IncreaseParameter = PenIncreaseParameter;
+    tool->DecreaseParameter = PenDecreaseParameter;
+    tool->GetDabMask = PenGetDabMask;
+    tool->GetLabel = PenGetLabel;
+    tool->CompositeRegion = PenCompositeRegion;
+    tool->Hover = PenShowDabPreview;
+    tool->hasLivePreview = 1;
+    tool->BeginStroke = PenBeginStroke;
+    tool->EndStroke = PenEndStroke;
+    tool->ContextChanged = PenContextChanged;
+    tool->Dab = PenDab;
+    tool->Segment = PenSegment;
+}
+
+cTool* PenClone(const cTool* tool) {
+    const auto* source = static_cast<const cPenTool*>(tool);
+    auto* pen = new (std::nothrow) cPenTool{};
+    if (pen == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(pen);
+    FillPenSlots(pen);
+    pen->kind = source->kind;
+    pen->drawingMode = source->drawingMode;
+    pen->usesGradient = source->usesGradient;
+    pen->modeList = source->modeList;
+    pen->modeList2 = source->modeList2;
+    SetToolDisplayName(pen, GetToolDisplayName(source));
+    const cPenParams& s = source->pen;
+    cPenParams& p = pen->pen;
+    p.Radius = s.Radius;
+    p.Power = s.Power;
+    p.Opacity = s.Opacity;
+    p.Dry = s.Dry;
+    p.Aliasing = s.Aliasing;
+    p.ConPower = CopyConnection(s.ConPower);
+    p.ConSize = CopyConnection(s.ConSize);
+    if ((s.ConPower != nullptr && p.ConPower == nullptr) || (s.ConSize != nullptr && p.ConSize == nullptr)) {
+        PenFree(pen, 0);
+        return nullptr;
+    }
+    BuildPenOpacityTable(p);
+    return pen;
+}
+
+} // namespace
+
+cPenTool* ContextPen(cPaintContext* ctx) {
+    return static_cast<cPenTool*>(ctx->tool);
+}
+
+void BuildPenOpacityTable(cPenParams& p) {
+    const double opacity = p.Opacity * 0.01;
+    for (int32_t i = 0; i < 256; ++i) {
+        p.opacityTable[i] = uint8_t(std::clamp(std::trunc(i * opacity), 0.0, 255.0));
+    }
+}
+
+void BuildPenPresetOpacityTable(cPenParams& p) {
+    for (int32_t i = 0; i < 256; ++i) {
+        p.opacityTable[i] = uint8_t(std::clamp(std::trunc(double(i * p.Opacity) * 0.01), 0.0, 255.0));
+    }
+}
+
+cPenTool* NewPen(cToolKind* kind) {
+    auto* pen = new (std::nothrow) cPenTool{};
+    if (pen == nullptr) {
+        return nullptr;
+    }
+    InitToolBase(pen);
+    FillPenSlots(pen);
+    pen->kind = kind;
+    SetToolDisplayName(pen, GetLocalizedText(kPenNameText));
+    cPenParams& p = pen->pen;
+    p.ConPower = new (std::nothrow) cConnection(GetLocalizedText(kPowerText), kConnectionNone);
+    p.ConSize = new (std::nothrow) cConnection(GetLocalizedText(kSizeText), kConnectionPressure);
+    if (p.ConPower == nullptr || p.ConSize == nullptr) {
+        PenFree(pen, 0);
+        return nullptr;
+    }
+    ResetPenSettings(pen);
+    return pen;
+}
+
+void RegisterPenTool() {
+    RegisterToolFactory(kToolKindPen, MakePen);
+}
+
+void BuildCapsuleOutline(double aspect, cOutlineSink& outline, double x0, double y0, double r0, double x1, double y1,
+                         double r1) {
+    if (r0 <= 0.0 && r1 <= 0.0) {
+        return;
+    }
+    if (!(aspect > 0.0)) {
+        aspect = 1.0;
+    }
+    // The hull is found where the discs are round: y stretched by the aspect.
+    const double dx = x1 - x0;
+    const double dy = (y1 - y0) * aspect;
+    const double distance = std::hypot(dx, dy);
+    if (distance >= 0.00001 && std::fabs(r1 - r0) <= distance) {
+        const double direction = std::atan2(dy, dx);
+        // The outer tangents touch both discs where the normal n satisfies n . d = r0 - r1.
+        const double spread = std::acos(std::clamp((r0 - r1) / distance, -1.0, 1.0));
+        AddArc(outline, true, x1, y1, std::max(r1, 0.0), aspect, direction - spread, direction + spread);
+        AddArc(outline, false, x0, y0, std::max(r0, 0.0), aspect, direction + spread,
+               direction - spread + 2.0 * std::numbers::pi);
+        outline.CloseContour();
+        return;
+    }
+    const bool second = r1 > r0;
+    const double cx = second ? x1 : x0;
+    const double cy = second ? y1 : y0;
+    const double r = second ? r1 : r0;
+    const double step = 2.0 * std::numbers::pi / std::max(r, 8.0);
+    outline.StartContour(cx + r, cy);
+    for (double angle = step; angle < 2.0 * std::numbers::pi; angle += step) {
+        outline.LineTo(cx + r * std::cos(angle), cy + r * std::sin(angle) / aspect);
+    }
+    outline.CloseContour();
+}
+
+void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r1, cPaintContext* ctx, cPenTool* pen,
+                 tPenSpanCallback span) {
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        std::swap(r0, r1);
+    }
+    r0 = std::max(r0, 0.1);
+    r1 = std::max(r1, 0.1);
+    const int32_t width = ctx->width;
+    const int32_t height = ctx->height;
+    if (width <= 0 || height <= 0 || !std::isfinite(x0 + y0 + r0 + x1 + y1 + r1)) {
+        return;
+    }
+    const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
+    const int32_t left = PixelBound(std::floor(std::min(x0 - r0, x1 - r1)));
+    const int32_t right = PixelBound(std::ceil(std::max(x0 + r0, x1 + r1)));
+    const int32_t top = PixelBound(std::floor(std::min(y0 - r0 / aspect, y1 - r1 / aspect)));
+    const int32_t bottom = PixelBound(std::ceil(std::max(y0 + r0 / aspect, y1 + r1 / aspect)));
+    if (right < -1 || bottom < -1 || left > width || top > height) {
+        return;
+    }
+    cPenParams& p = pen->pen;
+    if (p.rasterizer == nullptr || p.rasterizer->Rows() < height) {
+        delete p.rasterizer;
+        p.rasterizer = NewOutlineRasterizer(height, kPenSubRows);
+        if (p.rasterizer == nullptr) {
+            return;
+        }
+    }
+    BuildCapsuleOutline(aspect, *p.rasterizer, x0, y0, r0, x1, y1, r1);
+    const cPolygonScanConverter& converter = p.rasterizer->Converter();
+    const int32_t column = std::max(left - 1, 0);
+    const int32_t lastColumn = std::min(right + 1, width - 1);
+    const int32_t count = lastColumn - column + 1;
+    if (count > 0) {
+        // One row of coverage, kept from band to band (the pen paints on the user-interface thread only).
+        static std::vector<double> values;
+        values.resize(size_t(count));
+        for (int32_t row = std::max(top - 1, 0); row <= std::min(bottom + 1, height - 1); ++row) {
+            if (!converter.RowCoverageDouble(row, column, count, values.data(), true)) {
+                continue;
+            }
+            // Only the covered part of the row goes to the callback.
+            int32_t first = 0;
+            while (first < count && values[size_t(first)] == 0.0) {
+                ++first;
+            }
+            int32_t last = count - 1;
+            while (last > first && values[size_t(last)] == 0.0) {
+                --last;
+            }
+            if (first < count) {
+                span(column + first, row, last - first + 1, values.data() + first, ctx);
+            }
+        }
+    }
+    p.rasterizer->Converter().Reset();
+}
+
+void PenSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
+    if (first == 0 && from.x == to.x && from.y == to.y) {
+        return;
+    }
+    cPenTool* pen = ContextPen(ctx);
+    cPenParams& p = pen->pen;
+    cPenEvent start = from;
+    cPenEvent end = to;
+    start.ComputeDirection(end, ctx->pixelAspect);
+    p.eraseSegment = (start.buttons & kSecondButton) != 0 && p.dryErase == 0 ? 1 : 0;
+    if (first != 0) {
+        p.previousSizeFactor = Evaluate(p.ConSize, start);
+        p.previousStrength = StrengthAt(p, start);
+    }
+    const double s0 = p.previousSizeFactor;
+    const double p0 = p.previousStrength;
+    const double s1 = Evaluate(p.ConSize, end);
+    const double p1 = StrengthAt(p, end);
+    if (s0 != 0.0 || s1 != 0.0) {
+        SubdividePenSegment(ctx, pen, start, s0, p0, end, s1, p1);
+    }
+
+    // The stroke box and the dirty rectangle take the band's bounds, also when nothing was filled.
+    const double aspect = ctx->pixelAspect > 0.0 ? ctx->pixelAspect : 1.0;
+    const double m0 = std::max(0.1, p.Radius * s0);
+    const double m1 = std::max(0.1, p.Radius * s1);
+    const int32_t x0 = std::max(PixelBound(std::floor(std::min(from.x - m0, to.x - m1))) - 1, 0);
+    const int32_t x1 = std::min(PixelBound(std::ceil(std::max(from.x + m0, to.x + m1))) + 1, ctx->width - 1);
+    const int32_t y0 = std::max(PixelBound(std::floor(std::min(from.y - m0 / aspect, to.y - m1 / aspect))) - 1, 0);
+    const int32_t y1 =
+        std::min(PixelBound(std::ceil(std::max(from.y + m0 / aspect, to.y + m1 / aspect))) + 1, ctx->height - 1);
+    if (x0 <= x1 && y0 <= y1) {
+        GrowStrokeBox(p, x0, y0, x1, y1);
+        ctx->AddDirtyRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    }
+    p.previousSizeFactor = s1;
+    p.previousStrength = p1;
+}
+
+void PenDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    PenSegment(ctx, sample, sample, flags & kToolDabFirst);
+}
+
+void PenBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)flags;
+    cPenParams& p = ContextPen(ctx)->pen;
+    p.dryErase = (sample.buttons & kSecondButton) != 0 && p.Dry != 0 ? 1 : 0;
+}
+
+void PenEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
+    (void)sample;
+    (void)flags;
+    cPenTool* pen = ContextPen(ctx);
+    if (pen->pen.Dry != 0) {
+        pen->ContextChanged(ctx, kContextGeneral);
+    }
+}
+
+void PenContextChanged(cPaintContext* ctx, uint32_t reason) {
+    if (reason == kContextBPenColour) {
+        return;
+    }
+    cPenParams& p = ContextPen(ctx)->pen;
+    if (reason == kContextToolReplaced2) {
+        delete p.previewImage;
+        p.previewImage = nullptr;
+        delete p.rasterizer;
+        p.rasterizer = nullptr;
+    }
+    CommitMainDirtyRegion(ctx);
+    if (p.strokeBoxValid != 0) {
+        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
+            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
+                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
+        }
+        p.strokeBoxValid = 0;
+    }
+}
+
+void PenCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (ctx->coverage == nullptr) {
+        return;
+    }
+    const cPenParams& p = ContextPen(ctx)->pen;
+    tToolSpanKernel kernel = p.dryErase != 0 ? GetToolSpanKernel(int32_t(kBrushEraseMode)) : ctx->spanKernel;
+    if (kernel == nullptr) {
+        kernel = GetToolSpanKernel(int32_t(ctx->tool->drawingMode));
+    }
+    RunToolSpanKernel(*ctx->coverage, x, y, x, y, width, height, ctx->GetSpanContext(), p.opacityTable, kernel);
+}

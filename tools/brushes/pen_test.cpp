@@ -1,0 +1,753 @@
+#include "tools/brushes/pen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/undo.h"
+#include "foundation/config_file.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "tools/brushes/internal/pen_reference_model.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/outline_rasterizer.h"
+
+namespace {
+
+using nPenReference::cPenModel;
+using nPenReference::cPenSettings;
+
+constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+
+std::u16string Str(const cWString& text) {
+    return std::u16string(text.View());
+}
+
+std::string Narrow(const char16_t* text) {
+    std::string narrow;
+    for (; *text != 0; ++text) {
+        narrow += char(*text);
+    }
+    return narrow;
+}
+
+cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = 1) {
+    cPenEvent sample(x, y);
+    sample.buttons = buttons;
+    sample.pressureValid = 1;
+    sample.pressure = pressure;
+    return sample;
+}
+
+// A pen on a real clip whose layer is paper coloured; the pen is the context's tool while it paints.
+class cPenTest : public cPaintContextTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
+        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
+            ASSERT_NE(image, nullptr);
+            for (int32_t y = 0; y < image->Height(); ++y) {
+                std::fill_n(image->Row(y), image->Width(), kPaper);
+            }
+        }
+        mPen = NewPen(nullptr);
+        ASSERT_NE(mPen, nullptr);
+    }
+
+    void TearDown() override {
+        Context().tool = &mTool;
+        Free(mPen);
+        mPen = nullptr;
+        Context().coverage->Clear();
+        cPaintContextTest::TearDown();
+    }
+
+    static void Free(cTool* tool) {
+        if (tool != nullptr) {
+            tool->Free(tool, 0);
+        }
+    }
+
+    cPenParams& Params() { return mPen->pen; }
+
+    // The pen takes the settings; the model's copy reads the pen's curves.
+    void Apply(cPenSettings& s) {
+        Params().Radius = s.radius;
+        Params().Power = s.power;
+        Params().Opacity = s.opacity;
+        Params().Aliasing = s.aliasing;
+        Params().ConSize->SetChannel(s.sizeOnPressure ? kConnectionPressure : kConnectionNone);
+        Params().ConPower->SetChannel(s.powerOnPressure ? kConnectionPressure : kConnectionNone);
+        BuildPenOpacityTable(Params());
+        Context().tool = mPen;
+        s.sizeCurve = Params().ConSize;
+        s.powerCurve = Params().ConPower;
+    }
+
+    // A stroke of the samples through the pen's slots: press, one segment per move (a dab alone for one sample).
+    void Paint(const std::vector<cPenEvent>& samples) {
+        mPen->BeginStroke(&Context(), samples[0], 0);
+        if (samples.size() == 1) {
+            mPen->Dab(&Context(), samples[0], kToolDabFirst);
+        }
+        for (size_t k = 1; k < samples.size(); ++k) {
+            mPen->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
+        }
+    }
+
+    // Paint, the flush and the release.
+    void Stroke(const std::vector<cPenEvent>& samples) {
+        Paint(samples);
+        Context().FlushDirtyRect();
+        mPen->EndStroke(&Context(), samples.back(), 0);
+    }
+
+    int32_t CountMismatches(const cPenModel& model, const cRGBABlock& before) {
+        const cRGBABlock& image = *Context().currentImage;
+        int32_t failures = 0;
+        for (int32_t y = 0; y < image.Height(); ++y) {
+            for (int32_t x = 0; x < image.Width(); ++x) {
+                const cRGBAPixel want = model.Pixel(x, y, mNeighbours.aPen, before.Row(y)[x]);
+                const cRGBAPixel got = image.Row(y)[x];
+                const bool near = std::abs(want.b - got.b) <= 1 && std::abs(want.g - got.g) <= 1 &&
+                                  std::abs(want.r - got.r) <= 1 && std::abs(want.a - got.a) <= 1;
+                if (!near && ++failures <= 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                                  << " " << int(want.r) << " " << int(want.a);
+                }
+            }
+        }
+        return failures;
+    }
+
+    cRGBABlock CopyOfImage() const { return cRGBABlock::CopyConstruct(*GetMainPaintContext().currentImage); }
+
+    static bool Same(const cRGBABlock& a, const cRGBABlock& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height()) {
+            return false;
+        }
+        for (int32_t y = 0; y < a.Height(); ++y) {
+            if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    cWString Parse(cTool* tool, const char16_t* arguments) {
+        cWString answer(u"left over");
+        tool->ParseScriptArgs(tool, cWString(arguments), answer);
+        return answer;
+    }
+
+    cPenTool* mPen = nullptr;
+};
+
+void ExpectPenDefaults(const cPenTool& pen) {
+    const cPenParams& p = pen.pen;
+    EXPECT_EQ(p.Radius, 5.0);
+    EXPECT_EQ(p.Power, 100);
+    EXPECT_EQ(p.Opacity, 100);
+    EXPECT_EQ(p.Dry, 0);
+    EXPECT_EQ(p.Aliasing, 1);
+    EXPECT_EQ(p.ConPower->mChannel, kConnectionNone);
+    EXPECT_EQ(p.ConSize->mChannel, kConnectionPressure);
+    EXPECT_EQ(p.ConSize->mInverted, 0);
+    EXPECT_EQ(pen.usesGradient, 0);
+    EXPECT_EQ(pen.hasLivePreview, 1);
+    EXPECT_EQ(p.opacityTable[255], 255);
+}
+
+// Every pixel of strokes of each edge kind, pressure course and nib size is within 1 of the formulas; the dirty
+// rectangle and the stroke box are the union of the segments' widened bounds.
+TEST_F(cPenTest, StrokesPaintTheLayerAsTheFormulasSay) {
+    struct cPressure {
+        const char* name;
+        std::vector<double> values;
+    };
+    const std::vector<cPressure> pressures = {
+        {"full", {1.0, 1.0, 1.0, 1.0}}, {"light", {0.3, 0.3, 0.3, 0.3}}, {"rising", {0.15, 0.45, 0.75, 1.0}}};
+    const double sizes[] = {1.5, 7.0, 24.0};
+    const std::vector<double> xs = {30.3, 110.6, 190.5, 290.2};
+    const std::vector<double> ys = {40.7, 90.5, 150.2, 170.9};
+    int32_t run = 0;
+    for (const int32_t aliasing : {1, 0}) {
+        for (const cPressure& pressure : pressures) {
+            for (const double size : sizes) {
+                for (const bool powerOnPressure : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "aliasing " << aliasing << ", " << pressure.name << " pressure, radius " << size
+                                 << ", power on pressure " << powerOnPressure);
+                    if (run++ != 0) {
+                        TearDown();
+                        SetUp();
+                    }
+                    cPenSettings settings{size, 80, 70, aliasing, true, powerOnPressure};
+                    Apply(settings);
+                    std::vector<cPenEvent> samples;
+                    for (size_t k = 0; k < xs.size(); ++k) {
+                        samples.push_back(Sample(xs[k], ys[k], pressure.values[k]));
+                    }
+                    cPenModel model(settings, Context().width, Context().height);
+                    model.Stroke(samples);
+                    const cRGBABlock before = CopyOfImage();
+                    Paint(samples);
+                    const cPenModel::cRect box = model.BoxUnion();
+                    EXPECT_EQ(Context().dirtyX, box.x);
+                    EXPECT_EQ(Context().dirtyY, box.y);
+                    EXPECT_EQ(Context().dirtyWidth, box.width);
+                    EXPECT_EQ(Context().dirtyHeight, box.height);
+                    EXPECT_EQ(Params().strokeBoxValid, 1);
+                    EXPECT_EQ(Params().strokeX0, box.x);
+                    EXPECT_EQ(Params().strokeY1, box.y + box.height - 1);
+                    Context().FlushDirtyRect();
+                    mPen->EndStroke(&Context(), samples.back(), 0);
+                    EXPECT_EQ(CountMismatches(model, before), 0);
+                }
+            }
+        }
+    }
+}
+
+// A single press paints one disc; strokes along and off the canvas edges paint only the canvas.
+TEST_F(cPenTest, DiscsAndStrokesOverTheEdgesPaintAsTheFormulasSay) {
+    struct cCase {
+        const char* name;
+        std::vector<cPenEvent> samples;
+    };
+    const std::vector<cCase> cases = {
+        {"a disc", {Sample(100.4, 100.6, 0.8)}},
+        {"over the left and top edges", {Sample(-20.5, 30.5), Sample(15.5, -12.5), Sample(40.5, 5.5)}},
+        {"over the right and bottom edges", {Sample(300.5, 250.5, 0.5), Sample(340.5, 270.5), Sample(290.5, 280.5)}},
+        {"wholly outside", {Sample(-60.5, -60.5), Sample(-40.5, -70.5)}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases.front()) {
+            TearDown();
+            SetUp();
+        }
+        cPenSettings settings{12.0, 100, 100, 1, true, false};
+        Apply(settings);
+        cPenModel model(settings, Context().width, Context().height);
+        model.Stroke(c.samples);
+        const cRGBABlock before = CopyOfImage();
+        Stroke(c.samples);
+        EXPECT_EQ(CountMismatches(model, before), 0);
+    }
+}
+
+// Coverage is the larger of what is there and the band's strength: going back over the same path, or over it again
+// in a second stroke of the same wet coverage, changes nothing.
+TEST_F(cPenTest, AStrokeNeverBuildsUpOverItself) {
+    cPenSettings settings{6.0, 50, 100, 1, false, false};
+    Apply(settings);
+    Stroke({Sample(40.5, 60.5), Sample(200.5, 60.5)});
+    const cRGBABlock once = CopyOfImage();
+    EXPECT_NEAR(Context().coverage->Row(60)[120], 32767, 1);
+    Stroke({Sample(40.5, 60.5), Sample(200.5, 60.5), Sample(40.5, 60.5), Sample(200.5, 60.5)});
+    EXPECT_TRUE(Same(CopyOfImage(), once));
+    EXPECT_NEAR(Context().coverage->Row(60)[120], 32767, 1);
+}
+
+// With the second button the band takes coverage away: all of it where the hard-edged nib covers a pixel, its share
+// where the anti-aliased one does.
+TEST_F(cPenTest, TheSecondButtonErasesTheWetCoverage) {
+    for (const int32_t aliasing : {1, 0}) {
+        SCOPED_TRACE(aliasing);
+        if (aliasing == 0) {
+            TearDown();
+            SetUp();
+        }
+        cPenSettings settings{10.0, 100, 100, aliasing, false, false};
+        Apply(settings);
+        const std::vector<cPenEvent> paint = {Sample(40.5, 80.5), Sample(220.5, 80.5)};
+        const std::vector<cPenEvent> erase = {Sample(130.3, 20.5, 1.0, 2), Sample(130.8, 140.5, 1.0, 2)};
+        cPenModel model(settings, Context().width, Context().height);
+        model.Stroke(paint);
+        model.Stroke(erase, true);
+        const cRGBABlock before = CopyOfImage();
+        Stroke(paint);
+        Stroke(erase);
+        EXPECT_EQ(CountMismatches(model, before), 0);
+        EXPECT_EQ(Context().coverage->Row(80)[130], 0);
+        EXPECT_EQ(Context().currentImage->Row(80)[130], kPaper);
+        EXPECT_NE(Context().currentImage->Row(80)[60], kPaper);
+    }
+}
+
+// Under a paper texture the band's coverage is scaled by the paper's byte, and the second button takes the byte's
+// share away; the healing mode ignores the paper.
+TEST_F(cPenTest, ThePaperTextureScalesTheBand) {
+    cPenSettings settings{8.0, 100, 100, 0, false, false};
+    Apply(settings);
+    cMask8Block paper(Context().width, Context().height, 1);
+    ASSERT_TRUE(paper.HasSamples());
+    for (int32_t y = 0; y < paper.mHeight; ++y) {
+        std::fill_n(paper.Row(y), paper.mWidth, uint8_t(y < 100 ? 128 : 40));
+    }
+    Context().paperMask = &paper;
+    Paint({Sample(40.5, 60.5), Sample(120.5, 60.5)});
+    EXPECT_EQ(Context().coverage->Row(60)[80], 128 * 256);
+    Paint({Sample(40.5, 60.5, 1.0, 2), Sample(120.5, 60.5, 1.0, 2)});
+    EXPECT_EQ(Context().coverage->Row(60)[80], 0) << "128 x 257 taken from 128 x 256";
+    Params().Aliasing = 1;
+    Paint({Sample(40.5, 160.5), Sample(120.5, 160.5)});
+    EXPECT_NEAR(Context().coverage->Row(160)[80], 40 * 256, 1);
+    mPen->drawingMode = 36;
+    Paint({Sample(40.5, 200.5), Sample(120.5, 200.5)});
+    EXPECT_GE(Context().coverage->Row(200)[80], 65534);
+    Context().FlushDirtyRect();
+    mPen->ContextChanged(&Context(), kContextGeneral);
+    Context().paperMask = nullptr;
+}
+
+// A dry stroke is committed and its coverage cleared at the release; with the second button it is composed in the
+// erase mode.
+TEST_F(cPenTest, DryStrokesCommitAtTheRelease) {
+    cPenSettings settings{8.0, 100, 100, 1, false, false};
+    Apply(settings);
+    Params().Dry = 1;
+    const std::vector<cPenEvent> stroke = {Sample(60.5, 60.5), Sample(120.5, 60.5)};
+    Stroke(stroke);
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+    EXPECT_EQ(Context().coverage->Row(60)[90], 0);
+    EXPECT_EQ(Context().backupImage->Row(60)[90], Context().currentImage->Row(60)[90]);
+    EXPECT_EQ(Context().currentImage->Row(60)[90], mNeighbours.aPen);
+    std::vector<cPenEvent> erase = stroke;
+    for (cPenEvent& s : erase) {
+        s.buttons = 2;
+    }
+    Stroke(erase);
+    EXPECT_EQ(Context().currentImage->Row(60)[90].a, 0);
+}
+
+// The stroke saved for undo is taken back by one undo, bit for bit.
+TEST_F(cPenTest, OneUndoRestoresTheLayerBitExactly) {
+    cPenSettings settings{9.0, 90, 80, 1, true, true};
+    Apply(settings);
+    // The working images start as the layer holds them.
+    cRGBABlock layer(mClip->mWidth, mClip->mHeight);
+    ASSERT_EQ(mClip->mCurrentLayer->GetImage(layer, mClip->mCurrentFrame), 1);
+    for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
+        layer.CopyRectTo(0, 0, image, 0, 0, layer.Width(), layer.Height());
+    }
+    const cRGBABlock before = CopyOfImage();
+    const int32_t changes = History().GetChangeCounter();
+    Stroke({Sample(30.5, 30.5, 0.2), Sample(120.2, 90.7, 0.6), Sample(250.9, 60.1, 1.0)});
+    cMultiProject::SaveImageForUndo(mClip);
+    EXPECT_EQ(History().GetChangeCounter(), changes + 1);
+    EXPECT_FALSE(Same(CopyOfImage(), before));
+    mPen->ContextChanged(&Context(), kContextGeneral);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(CopyOfImage(), before));
+    ASSERT_EQ(mClip->mCurrentLayer->GetImage(layer, mClip->mCurrentFrame), 1);
+    EXPECT_TRUE(Same(layer, before));
+}
+
+// A segment of no length continues nothing; a first one paints the disc of its sample; the size curve at 0 fills
+// nothing but still grows the dirty rectangle.
+TEST_F(cPenTest, SegmentsOfNoLengthAndOfNoSize) {
+    cPenSettings settings{5.0, 100, 100, 1, true, false};
+    Apply(settings);
+    mPen->BeginStroke(&Context(), Sample(50.5, 50.5), 0);
+    mPen->Segment(&Context(), Sample(50.5, 50.5), Sample(50.5, 50.5), 0);
+    EXPECT_EQ(Context().dirtyPending, 0);
+    mPen->Dab(&Context(), Sample(50.5, 50.5), 0);
+    EXPECT_EQ(Context().dirtyPending, 0);
+    mPen->Dab(&Context(), Sample(50.5, 50.5), kToolDabFirst);
+    EXPECT_EQ(Context().dirtyPending, 1);
+    EXPECT_GE(Context().coverage->Row(50)[50], 65534);
+    Context().FlushDirtyRect();
+    mPen->Segment(&Context(), Sample(150.5, 50.5, 0.0), Sample(170.5, 50.5, 0.0), 1);
+    EXPECT_EQ(Context().dirtyPending, 1);
+    EXPECT_EQ(Context().dirtyX, 149);
+    EXPECT_EQ(Context().dirtyWidth, 24);
+    EXPECT_EQ(Context().coverage->Row(50)[160], 0);
+}
+
+TEST_F(cPenTest, ContextChangesCommitAndClearTheStrokeBoxAndReasonNineDropsTheRasterizer) {
+    cPenSettings settings{6.0, 100, 100, 1, false, false};
+    Apply(settings);
+    Paint({Sample(50.5, 50.5), Sample(70.5, 50.5)});
+    Context().FlushDirtyRect();
+    ASSERT_NE(Params().rasterizer, nullptr);
+    Context().coverage->Row(200)[200] = 1234;
+    mPen->ContextChanged(&Context(), kContextBPenColour);
+    EXPECT_EQ(Params().strokeBoxValid, 1) << "the B colour changes nothing";
+    mPen->ContextChanged(&Context(), kContextLayerOrFrame);
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+    EXPECT_EQ(Context().coverage->Row(50)[60], 0);
+    EXPECT_EQ(Context().coverage->Row(200)[200], 1234);
+    EXPECT_EQ(Context().backupImage->Row(50)[60], Context().currentImage->Row(50)[60]);
+    EXPECT_NE(Context().currentImage->Row(50)[60], kPaper);
+    EXPECT_NE(Params().rasterizer, nullptr);
+    mPen->ContextChanged(&Context(), kContextToolReplaced2);
+    EXPECT_EQ(Params().rasterizer, nullptr);
+    // The next band makes a new one.
+    Paint({Sample(50.5, 90.5), Sample(70.5, 90.5)});
+    EXPECT_NE(Params().rasterizer, nullptr);
+    EXPECT_GE(Context().coverage->Row(90)[60], 65534);
+}
+
+// The hover preview shows the nib in the pen colour and gives the image back.
+TEST_F(cPenTest, TheHoverPreviewShowsTheNibAndRestoresTheImage) {
+    cPenSettings settings{4.0, 100, 100, 1, true, false};
+    Apply(settings);
+    mPen->Hover(&Context(), Sample(80.5, 80.5, 1.0), 0);
+    EXPECT_EQ(Context().feedbackShown, 1);
+    EXPECT_EQ(Context().feedbackX, 80 - 6);
+    EXPECT_EQ(Context().feedbackWidth, 12);
+    EXPECT_EQ(Context().currentImage->Row(80)[80], kPaper);
+    ASSERT_NE(Params().previewImage, nullptr);
+    EXPECT_EQ(Params().previewImage->Width(), 12);
+    // A nib too large for any image shows nothing and leaves the image alone.
+    Params().Radius = kPenMaximumRadius;
+    const cRGBABlock before = CopyOfImage();
+    mPen->Hover(&Context(), Sample(80.5, 80.5, 1.0), 0);
+    EXPECT_TRUE(Same(CopyOfImage(), before));
+}
+
+TEST_F(cPenTest, ANewPenAndAResetOneHaveThePenDefaults) {
+    ExpectPenDefaults(*mPen);
+    Parse(mPen, u"size 7 power 90 opacity 20 dry 1 aal 0 gradient 1 cpower 10 csize 0");
+    EXPECT_EQ(Params().Power, 90);
+    EXPECT_EQ(Params().Aliasing, 0);
+    mPen->drawingMode = 4;
+    EXPECT_EQ(mPen->ResetDefaults(mPen), 1);
+    ExpectPenDefaults(*mPen);
+    EXPECT_EQ(mPen->drawingMode, 0u);
+}
+
+TEST_F(cPenTest, ACloneEqualsItsSourceUntilASettingDiffers) {
+    Params().Radius = 14.0;
+    Params().Opacity = 29;
+    BuildPenOpacityTable(Params());
+    Params().Aliasing = 0;
+    mPen->drawingMode = 3;
+    cTool* clone = mPen->Clone(mPen);
+    ASSERT_NE(clone, nullptr);
+    auto* copy = static_cast<cPenTool*>(clone);
+    EXPECT_TRUE(mPen->Equals(mPen, clone));
+    EXPECT_NE(copy->pen.ConSize, Params().ConSize);
+    EXPECT_NE(copy->uid, mPen->uid);
+    EXPECT_EQ(copy->drawingMode, 3u);
+    EXPECT_EQ(copy->pen.opacityTable[100], 28);
+    for (const std::function<void(cPenTool&)>& change : std::vector<std::function<void(cPenTool&)>>{
+             [](cPenTool& t) { t.pen.Aliasing = 1; }, [](cPenTool& t) { t.pen.Dry = 1; },
+             [](cPenTool& t) { t.pen.ConPower->SetChannel(kConnectionTilt); },
+             [](cPenTool& t) { t.pen.Radius = 14.5; }}) {
+        cTool* other = mPen->Clone(mPen);
+        ASSERT_NE(other, nullptr);
+        change(*static_cast<cPenTool*>(other));
+        EXPECT_FALSE(mPen->Equals(mPen, other));
+        other->Free(other, 0);
+    }
+    clone->Free(clone, 0);
+
+    char label[16];
+    EXPECT_EQ(mPen->GetLabel(mPen, label, sizeof label), 1);
+    EXPECT_STREQ(label, "14.0");
+}
+
+// The opacity table is filled in reals, except by a preset read, which gives the integer formula's values.
+TEST(PenOpacityTable, RealsExceptWhenReadFromAPreset) {
+    cPenParams p;
+    p.Opacity = 29;
+    BuildPenOpacityTable(p);
+    EXPECT_EQ(p.opacityTable[100], 28);
+    EXPECT_EQ(p.opacityTable[255], 73);
+    BuildPenPresetOpacityTable(p);
+    EXPECT_EQ(p.opacityTable[100], 29);
+    EXPECT_EQ(p.opacityTable[255], 73);
+}
+
+// The nib mask: a disc of the radius at full strength in a square of 2 x radius + 3.
+TEST_F(cPenTest, TheDabMaskIsTheNibAtFullStrength) {
+    Params().Radius = 6.0;
+    cMask16Block* mask = mPen->GetDabMask(mPen);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->mWidth, 15);
+    EXPECT_EQ(mask->mHeight, 15);
+    EXPECT_EQ(mask->Row(7)[7], 65535);
+    EXPECT_EQ(mask->Row(0)[0], 0);
+    EXPECT_EQ(mask->Row(7)[0], 0);
+    delete mask;
+    Params().Radius = kPenMaximumRadius;
+    EXPECT_EQ(mPen->GetDabMask(mPen), nullptr);
+}
+
+TEST_F(cPenTest, IncreaseAndDecreaseClampTheirSettings) {
+    Context().tool = mPen;
+    Params().Radius = 0.4;
+    mPen->DecreaseParameter(&Context(), 0);
+    EXPECT_EQ(Params().Radius, 0.1);
+    mPen->IncreaseParameter(&Context(), 0);
+    EXPECT_DOUBLE_EQ(Params().Radius, 0.6);
+    Params().Power = 1;
+    mPen->DecreaseParameter(&Context(), 1);
+    mPen->DecreaseParameter(&Context(), 1);
+    EXPECT_EQ(Params().Power, 0);
+    Params().Power = 100;
+    mPen->IncreaseParameter(&Context(), 1);
+    EXPECT_EQ(Params().Power, 100);
+    mPen->IncreaseParameter(&Context(), 2);
+    EXPECT_EQ(Params().Power, 100);
+    Params().Radius = kPenMaximumRadius - 0.2;
+    mPen->IncreaseParameter(&Context(), 0);
+    EXPECT_EQ(Params().Radius, kPenMaximumRadius);
+}
+
+// A preset section written by one pen and read by a fresh one gives an equal pen, its opacity table by the integer
+// formula.
+TEST_F(cPenTest, APresetReadBackGivesAnEqualPen) {
+    Params().Radius = 33.33;
+    Params().Power = 45;
+    Params().Opacity = 29;
+    Params().Dry = 1;
+    Params().Aliasing = 0;
+    Params().ConSize->SetChannel(-kConnectionTilt);
+    Params().ConSize->mInverted = 1;
+    Params().ConPower->SetChannel(kConnectionPressure);
+    mPen->usesGradient = 1;
+    mPen->drawingMode = 5;
+
+    cConfigFile file;
+    cConfigFile* cell = &file;
+    const cWString section(u"Tool 2");
+    EXPECT_EQ(mPen->SavePreset(mPen, &cell, section), 1);
+    EXPECT_EQ(Str(file.GetString(section, cWString(u"Radius"), u"")), u"33.33");
+    EXPECT_EQ(Str(file.GetString(section, cWString(u"Aliasing"), u"")), u"0");
+    EXPECT_EQ(Str(file.GetString(section, cWString(u"ConSize2"), u"")), Str(Params().ConSize->ToText()));
+    EXPECT_EQ(Str(file.GetString(section, cWString(u"Mode"), u"")), u"5");
+    EXPECT_FALSE(file.HasKey(section, cWString(u"ConSize")));
+
+    cPenTool* copy = NewPen(nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
+    EXPECT_TRUE(mPen->Equals(mPen, copy));
+    EXPECT_EQ(copy->pen.opacityTable[100], 29);
+    Free(copy);
+}
+
+// Preset texts may hold anything: each value is read with the setting's current value as default and brought into
+// the pen's limits; the older connection form is read before the current one.
+TEST_F(cPenTest, PresetValuesAreClampedToThePensLimits) {
+    using tRead = std::function<double(const cPenTool&)>;
+    const tRead radius = [](const cPenTool& t) { return t.pen.Radius; };
+    const tRead power = [](const cPenTool& t) { return double(t.pen.Power); };
+    const tRead opacity = [](const cPenTool& t) { return double(t.pen.Opacity); };
+    const tRead table = [](const cPenTool& t) { return double(t.pen.opacityTable[255]); };
+    const tRead dry = [](const cPenTool& t) { return double(t.pen.Dry); };
+    const tRead aliasing = [](const cPenTool& t) { return double(t.pen.Aliasing); };
+    const tRead gradient = [](const cPenTool& t) { return double(t.usesGradient); };
+    const tRead sizeChannel = [](const cPenTool& t) { return double(t.pen.ConSize->mChannel); };
+    const tRead powerChannel = [](const cPenTool& t) { return double(t.pen.ConPower->mChannel); };
+    struct cCase {
+        const char16_t* keys[2];
+        const char16_t* values[2];
+        tRead read;
+        double want;
+    };
+    const cCase cases[] = {
+        {{u"Radius"}, {u"abc"}, radius, 0.1},
+        {{u"Radius"}, {u"-40"}, radius, 0.1},
+        {{u"Radius"}, {u"12.5xyz"}, radius, 12.5},
+        {{u"Radius"}, {u"9e9"}, radius, 1000000.0},
+        {{u"Power"}, {u"250"}, power, 100.0},
+        {{u"Power"}, {u"-7"}, power, 0.0},
+        {{u"Opacity"}, {u"0"}, opacity, 1.0},
+        {{u"Opacity"}, {u"900"}, opacity, 100.0},
+        {{u"Opacity"}, {u"900"}, table, 255.0},
+        {{u"Opacity"}, {u"-900"}, table, 2.0},
+        {{u"Dry"}, {u"7"}, dry, 1.0},
+        {{u"Aliasing"}, {u"-3"}, aliasing, 1.0},
+        {{u"Aliasing"}, {u"0"}, aliasing, 0.0},
+        {{u"Gradient"}, {u"12"}, gradient, 1.0},
+        {{u"Other"}, {u"1"}, radius, 5.0},
+        {{u"ConSize"}, {u"t"}, sizeChannel, double(kConnectionTilt)},
+        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, sizeChannel, double(kConnectionAzimuth)},
+        {{u"ConPower"}, {u"p"}, powerChannel, double(kConnectionPressure)},
+    };
+    const cWString section(u"Tool 2");
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.keys[0]) + " = " + Narrow(c.values[0]));
+        cConfigFile file;
+        cConfigFile* cell = &file;
+        for (int32_t k = 0; k < 2 && c.keys[k] != nullptr; ++k) {
+            file.SetString(section, cWString(c.keys[k]), cWString(c.values[k]));
+        }
+        cPenTool* pen = NewPen(nullptr);
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(pen->LoadPreset(pen, &cell, section), 1);
+        EXPECT_EQ(c.read(*pen), c.want);
+        Free(pen);
+    }
+}
+
+// The script arguments: each case starts from a fresh pen; every value is clamped where its key clamps.
+TEST_F(cPenTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
+    struct cWant {
+        double radius = 5.0;
+        int32_t power = 100;
+        int32_t opacity = 100;
+        int32_t dry = 0;
+        int32_t aliasing = 1;
+        int32_t gradient = 0;
+    };
+    auto with = [](std::function<void(cWant&)> change) {
+        cWant want;
+        change(want);
+        return want;
+    };
+    struct cCase {
+        const char16_t* arguments;
+        const char16_t* answer;
+        cWant want;
+    };
+    const cCase cases[] = {
+        {u"12.5", u"size 5.00 ", with([](cWant& w) { w.radius = 12.5; })},
+        {u"250 power 50", u"size 5.00 power 100 ", with([](cWant& w) {
+             w.radius = 100.0;
+             w.power = 50;
+         })},
+        {u"0.2", u"size 5.00 ", with([](cWant& w) { w.radius = 0.5; })},
+        {u"size 0.2", u"size 5.000000 ", with([](cWant& w) { w.radius = 0.2; })},
+        {u"SIZEX 2e7", u"size 5.000000 ", with([](cWant& w) { w.radius = 1000000.0; })},
+        {u"size -3", u"size 5.000000 ", with([](cWant& w) { w.radius = 0.1; })},
+        {u"siz 50", u"", with([](cWant&) {})},
+        {u"POWER 0 opacity 250", u"power 100 opacity 100 ", with([](cWant& w) { w.power = 1; })},
+        {u"power abc opacity -5", u"power 100 opacity 100 ", with([](cWant& w) {
+             w.power = 1;
+             w.opacity = 1;
+         })},
+        {u"dryness 5 gradual 1", u"dry 0 gradient 0 ", with([](cWant& w) {
+             w.dry = 1;
+             w.gradient = 1;
+         })},
+        {u"aaliasing 0", u"aaliasing 1 ", with([](cWant& w) { w.aliasing = 0; })},
+        {u"aloha 0", u"", with([](cWant&) {})},
+        {u"AALX 0 aal 3", u"aaliasing 1 aaliasing 0 ", with([](cWant&) {})},
+        {u"profile 1 step 5 aspect 3 angle 9", u"", with([](cWant&) {})},
+        {u"\"size\" \"40\" unknown 5 power", u"size 5.000000 power 100 ", with([](cWant& w) {
+             w.radius = 40.0;
+             w.power = 1;
+         })},
+        {u"backup now", u"", with([](cWant&) {})},
+        {u"", u"", with([](cWant&) {})},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.arguments));
+        cPenTool* pen = NewPen(nullptr);
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(Str(Parse(pen, c.arguments)), c.answer);
+        const cPenParams& p = pen->pen;
+        EXPECT_EQ(p.Radius, c.want.radius);
+        EXPECT_EQ(p.Power, c.want.power);
+        EXPECT_EQ(p.Opacity, c.want.opacity);
+        EXPECT_EQ(p.opacityTable[255], uint8_t(255 * c.want.opacity / 100));
+        EXPECT_EQ(p.Dry, c.want.dry);
+        EXPECT_EQ(p.Aliasing, c.want.aliasing);
+        EXPECT_EQ(pen->usesGradient, c.want.gradient);
+        Free(pen);
+    }
+}
+
+TEST_F(cPenTest, ConnectionAndModeKeysAnswerTheirFormerTexts) {
+    const std::u16string power = Str(Params().ConPower->ToText());
+    const std::u16string size = Str(Params().ConSize->ToText());
+    EXPECT_EQ(Str(Parse(mPen, u"con_powe t csize 12;")), u"cpower \"" + power + u"\" csize \"" + size + u"\" ");
+    EXPECT_EQ(Params().ConPower->mChannel, kConnectionTilt);
+    EXPECT_EQ(Params().ConSize->mChannel, kConnectionAzimuth);
+    EXPECT_EQ(Str(Parse(mPen, u"mode 5")), u"mode \"0\" ");
+    EXPECT_EQ(mPen->drawingMode, 5u);
+    Params().Radius = 9.0;
+    EXPECT_EQ(Str(Parse(mPen, u"reset size 20")), u"");
+    EXPECT_EQ(Params().Radius, 5.0);
+}
+
+// "backup" answers a command line that gives a fresh pen every setting back.
+TEST_F(cPenTest, TheBackupLineRestoresThePen) {
+    Parse(mPen, u"size 42.5 power 55 opacity 66 dry 1 aaliasing 0 gradient 1 csize 11 cpower 10 mode 4");
+    const std::u16string text = Str(Parse(mPen, u"   BACKUP"));
+    const std::u16string head =
+        u"cv_penbrush mode \"4\" size 42.500000 power 55 opacity 66 dry 1 aaliasing 0 gradient 1 csize \"11;";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find(u"\" cpower \"10;"), std::u16string::npos);
+    EXPECT_EQ(text.back(), u' ');
+
+    cPenTool* copy = NewPen(nullptr);
+    ASSERT_NE(copy, nullptr);
+    Parse(copy, text.substr(std::u16string(u"cv_penbrush ").size()).c_str());
+    EXPECT_TRUE(mPen->Equals(mPen, copy));
+    Free(copy);
+}
+
+// The outline of a band is the hull of its two discs: inside it every pixel is covered, outside none, and a disc that
+// holds the other gives that disc alone.
+TEST(PenBandOutline, IsTheHullOfTheTwoDiscs) {
+    struct cCase {
+        const char* name;
+        double x0, y0, r0, x1, y1, r1;
+    };
+    const cCase cases[] = {
+        {"equal discs", 20.0, 30.0, 6.0, 60.0, 40.0, 6.0},
+        {"growing", 20.0, 30.0, 3.0, 60.0, 20.0, 12.0},
+        {"one holds the other", 40.0, 30.0, 15.0, 44.0, 31.0, 4.0},
+        {"the same centre", 40.0, 30.0, 2.0, 40.0, 30.0, 9.0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<cOutlineRasterizer> outline(NewOutlineRasterizer(80, kPenSubRows));
+        ASSERT_TRUE(outline);
+        BuildCapsuleOutline(1.0, *outline, c.x0, c.y0, c.r0, c.x1, c.y1, c.r1);
+        // Distance of a point to the hull's axis segment with the radius interpolated is inside when below it; the
+        // polygon lies within half a pixel of the discs' edge for these radii.
+        std::vector<double> row(100);
+        for (int32_t y = 0; y < 80; ++y) {
+            std::fill(row.begin(), row.end(), 0.0);
+            outline->Converter().RowCoverageDouble(y, 0, 100, row.data(), true);
+            for (int32_t x = 0; x < 100; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                double inside = -1e9;
+                // Signed distance into the union of the discs and the swept discs between them.
+                for (int32_t k = 0; k <= 64; ++k) {
+                    const double t = k / 64.0;
+                    const double cx = c.x0 + (c.x1 - c.x0) * t, cy = c.y0 + (c.y1 - c.y0) * t;
+                    const double r = c.r0 + (c.r1 - c.r0) * t;
+                    inside = std::max(inside, r - std::hypot(px - cx, py - cy));
+                }
+                if (inside > 1.5) {
+                    EXPECT_NEAR(row[size_t(x)], 1.0, 1e-9) << x << "," << y;
+                } else if (inside < -1.5) {
+                    EXPECT_EQ(row[size_t(x)], 0.0) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// The pixel aspect divides every vertical offset: a disc on a clip of aspect 2 is half as high as it is wide.
+TEST(PenBandOutline, ThePixelAspectSquashesTheDiscs) {
+    std::unique_ptr<cOutlineRasterizer> outline(NewOutlineRasterizer(60, kPenSubRows));
+    ASSERT_TRUE(outline);
+    BuildCapsuleOutline(2.0, *outline, 30.0, 30.0, 20.0, 30.0, 30.0, 20.0);
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(outline->Converter().GetExtent(left, top, right, bottom));
+    EXPECT_EQ(left, 10);
+    EXPECT_EQ(right, 50);
+    EXPECT_EQ(top, 20);
+    EXPECT_EQ(bottom, 40);
+}
+
+} // namespace

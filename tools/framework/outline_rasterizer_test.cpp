@@ -1,0 +1,57 @@
+#include "tools/framework/outline_rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/polygon_scan_converter.h"
+
+namespace {
+
+// A rectangle with fractional edges: whole pixels inside read 1, the edge pixels the covered share; once the
+// converter is emptied the same sink takes the next outline as if new.
+TEST(OutlineRasterizer, ContoursBecomeRowCoverage) {
+    std::unique_ptr<cOutlineRasterizer> sink(NewOutlineRasterizer(10, 16));
+    ASSERT_TRUE(sink);
+    EXPECT_EQ(sink->Rows(), 10);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        sink->StartContour(2.25, 2.0);
+        sink->LineTo(6.5, 2.0);
+        sink->LineTo(6.5, 5.0);
+        sink->LineTo(2.25, 5.0);
+        sink->CloseContour();
+        std::vector<double> row(10, 0.0);
+        ASSERT_TRUE(sink->Converter().RowCoverageDouble(3, 0, 10, row.data(), true));
+        const double want[] = {0, 0, 0.75, 1, 1, 1, 0.5, 0, 0, 0};
+        for (int32_t x = 0; x < 10; ++x) {
+            EXPECT_NEAR(row[size_t(x)], want[x], 1e-9) << x;
+        }
+        EXPECT_FALSE(sink->Converter().RowCoverageDouble(6, 0, 10, row.data(), true));
+        sink->Converter().Reset();
+        EXPECT_FALSE(sink->Converter().RowCoverageDouble(3, 0, 10, row.data(), true));
+    }
+}
+
+// Through the sink interface, two contours overlap under the even-odd rule: a square inside a square is a hole.
+TEST(OutlineRasterizer, ASecondContourInsideTheFirstIsAHole) {
+    std::unique_ptr<cOutlineRasterizer> rasterizer(NewOutlineRasterizer(12, 16));
+    ASSERT_TRUE(rasterizer);
+    cOutlineSink& sink = *rasterizer;
+    const double squares[2][2] = {{1.0, 11.0}, {4.0, 8.0}};
+    for (const auto& square : squares) {
+        sink.StartContour(square[0], square[0]);
+        sink.LineTo(square[1], square[0]);
+        sink.LineTo(square[1], square[1]);
+        sink.LineTo(square[0], square[1]);
+        sink.CloseContour();
+    }
+    std::vector<double> row(12, 0.0);
+    ASSERT_TRUE(rasterizer->Converter().RowCoverageDouble(5, 0, 12, row.data(), true));
+    EXPECT_NEAR(row[2], 1.0, 1e-9);
+    EXPECT_NEAR(row[5], 0.0, 1e-9);
+    EXPECT_NEAR(row[9], 1.0, 1e-9);
+}
+
+} // namespace
