@@ -4,13 +4,16 @@
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
 #include "app/used_tools.h"
+#include "effects/values/gradient.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/tool_actions.h"
 #include "script/undo_commands.h"
+#include "tools/brushes/brush_panel.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/drawing_modes.h"
@@ -156,9 +159,30 @@ public:
     void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
 };
 
+// The gradient the tools paint with until the gradient editor keeps one: the A pen to B pen ramp, sampled afresh
+// at every call so that it follows the pens.
+struct cCurrentGradient {
+    cGradient gradient{0};
+    uint32_t colours[256] = {};
+    cRGBAPixel pixels[256] = {};
+
+    void Evaluate() { gradient.EvaluateTable(colours, pixels, 256); }
+};
+cCurrentGradient gGradient;
+
 // What the framework reads from the application and the main window.
 class cApplicationNeighbours : public nToolNeighbours::cNeighbourHooks {
 public:
+    const uint32_t* GetGradientColourTable() override {
+        gGradient.Evaluate();
+        return gGradient.colours;
+    }
+    const uint32_t* GetGradientValueTable() override {
+        gGradient.Evaluate();
+        return reinterpret_cast<const uint32_t*>(gGradient.pixels);
+    }
+    int32_t GetGradientType() override { return gGradient.gradient.GetNoise(); }
+    uint32_t GetGradientOption() override { return uint32_t(gGradient.gradient.GetDither()); }
     cPaintContext* GetCurrentShapeContext() override {
         cShape* shape = ::GetCurrentShape();
         return shape != nullptr ? shape->paintContext : nullptr;
@@ -255,9 +279,13 @@ void InstallToolFramework() {
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
+    cBrushPanelHooks brushPanel;
+    brushPanel.runAction = [](const char* name) { RunBuiltInAction(name); };
+    SetBrushPanelHooks(brushPanel);
 }
 
 void RemoveToolFramework() {
+    SetBrushPanelHooks({});
     RemoveDocumentToolHooks();
     SetReapplyCurrentToolHook(nullptr);
     SetMainPanelHooks({});

@@ -16,6 +16,7 @@
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "image/draw_on_image.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
@@ -47,20 +48,20 @@ constexpr uint32_t kTextGradient = 23257;
 constexpr uint32_t kTextReset = 23258;
 constexpr uint32_t kTextPercent = 1050;
 constexpr uint32_t kTextDegrees = 1051;
-constexpr uint32_t kHelpDabPreview = 23400;
-constexpr uint32_t kHelpProfileImage = 23401;
-constexpr uint32_t kHelpConnection = 23402;
-constexpr uint32_t kHelpStepSlider = 23403;
-constexpr uint32_t kHelpSize = 23450;
-constexpr uint32_t kHelpPower = 23451;
-constexpr uint32_t kHelpOpacity = 23452;
-constexpr uint32_t kHelpAspect = 23453;
-constexpr uint32_t kHelpAngle = 23454;
-constexpr uint32_t kHelpStep = 23455;
-constexpr uint32_t kHelpDry = 23456;
-constexpr uint32_t kHelpGradient = 23457;
-constexpr uint32_t kHelpGradientButton = 23404;
-constexpr uint32_t kHelpReset = 23458;
+constexpr uint32_t kTextHelpDabPreview = 23400;
+constexpr uint32_t kTextHelpProfileImage = 23401;
+constexpr uint32_t kTextHelpConnection = 23402;
+constexpr uint32_t kTextHelpStepSlider = 23403;
+constexpr uint32_t kTextHelpSize = 23450;
+constexpr uint32_t kTextHelpPower = 23451;
+constexpr uint32_t kTextHelpOpacity = 23452;
+constexpr uint32_t kTextHelpAspect = 23453;
+constexpr uint32_t kTextHelpAngle = 23454;
+constexpr uint32_t kTextHelpStep = 23455;
+constexpr uint32_t kTextHelpDry = 23456;
+constexpr uint32_t kTextHelpGradient = 23457;
+constexpr uint32_t kTextHelpGradientButton = 23404;
+constexpr uint32_t kTextHelpReset = 23458;
 
 // Layout in interface units: the two images on top, then one row per setting.
 constexpr int32_t kImageSize = 83;
@@ -77,8 +78,15 @@ constexpr int32_t kSliderX = 128;
 constexpr int32_t kSliderWidth = 60;
 constexpr int32_t kPanelHeight = kBrushPanelHeight;
 
+// Event sub-kinds: a left-button press, a right-button release, a field confirmed with Enter.
+constexpr int32_t kSubKindLeftPress = 1;
+constexpr int32_t kSubKindRightRelease = 2;
+constexpr int32_t kSubKindEnter = 4;
+
 constexpr int32_t kPercentMin = 1;
 constexpr int32_t kPercentMax = 100;
+
+cBrushPanelHooks gHooks;
 
 const cWString& Text(uint32_t id) {
     return GetLocalizedText(id);
@@ -121,7 +129,7 @@ void AddValueRow(cAIRequester* panel, int32_t row, int32_t label, uint32_t label
     panel->AddTextAligned(label, Row(row, kLabelX, kLabelWidth), Text(labelText), 0);
     if (button != 0) {
         panel->AddDragButton(button, Row(row, kButtonX, kButtonWidth), cWString());
-        panel->SetGadgetHelp(button, Text(kHelpConnection), cWString());
+        panel->SetGadgetHelp(button, Text(kTextHelpConnection), cWString());
     }
     panel->AddStringGadget(field, Row(row, kFieldX, kFieldWidth), cWString());
     panel->SetGadgetHelp(field, Text(fieldHelp), cWString());
@@ -133,38 +141,38 @@ void AddValueRow(cAIRequester* panel, int32_t row, int32_t label, uint32_t label
 
 void LayOut(cAIRequester* panel, const cBrushTool* brush) {
     panel->AddText(kBrushPanelDabPreview, cIntRect{false, 8, 2, kImageSize, kImageSize}, cWString());
-    panel->SetGadgetHelp(kBrushPanelDabPreview, Text(kHelpDabPreview), cWString());
+    panel->SetGadgetHelp(kBrushPanelDabPreview, Text(kTextHelpDabPreview), cWString());
     panel->AddText(kBrushPanelProfileImage, cIntRect{false, 100, 2, kImageSize, kImageSize}, cWString());
-    panel->SetGadgetHelp(kBrushPanelProfileImage, Text(kHelpProfileImage), cWString());
+    panel->SetGadgetHelp(kBrushPanelProfileImage, Text(kTextHelpProfileImage), cWString());
     AddValueRow(panel, 0, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
-                kBrushPanelSizeSlider, kHelpSize, 0);
+                kBrushPanelSizeSlider, kTextHelpSize, 0);
     AddValueRow(panel, 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection, kBrushPanelPowerField,
-                kBrushPanelPowerSlider, kHelpPower, kTextPercent);
+                kBrushPanelPowerSlider, kTextHelpPower, kTextPercent);
     AddValueRow(panel, 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField, kBrushPanelOpacitySlider,
-                kHelpOpacity, kTextPercent);
+                kTextHelpOpacity, kTextPercent);
     AddValueRow(panel, 3, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection, kBrushPanelAspectField,
-                kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
+                kBrushPanelAspectSlider, kTextHelpAspect, kTextPercent);
     AddValueRow(panel, 4, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
-                kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
+                kBrushPanelAngleDial, kTextHelpAngle, kTextDegrees);
     // The step row: label, switch, field, slider.
     panel->AddTextAligned(kBrushPanelStepLabel, Row(5, kLabelX, kLabelWidth), Text(kTextStep), 0);
     panel->AddToggleGadget(kBrushPanelStepCheck, Row(5, kButtonX, kButtonWidth), cWString(), brush->brush.StepOn != 0);
-    panel->SetGadgetHelp(kBrushPanelStepCheck, Text(kHelpStep), cWString());
+    panel->SetGadgetHelp(kBrushPanelStepCheck, Text(kTextHelpStep), cWString());
     panel->AddStringGadget(kBrushPanelStepField, Row(5, kFieldX, kFieldWidth), cWString());
     panel->SetStringGadgetSuffix(kBrushPanelStepField, Text(kTextPercent));
     panel->AddGadgetKind14(kBrushPanelStepSlider, Row(5, kSliderX, kSliderWidth), cWString());
-    panel->SetGadgetHelp(kBrushPanelStepSlider, Text(kHelpStepSlider), cWString());
+    panel->SetGadgetHelp(kBrushPanelStepSlider, Text(kTextHelpStepSlider), cWString());
     panel->AddTextAligned(kBrushPanelDryLabel, Row(6, kLabelX, kLabelWidth), Text(kTextDry), 0);
     panel->AddToggleGadget(kBrushPanelDryCheck, Row(6, kButtonX, kButtonWidth), cWString(), brush->brush.Dry != 0);
-    panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
+    panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kTextHelpDry), cWString());
     panel->AddTextAligned(kBrushPanelGradientLabel, Row(7, kLabelX, kLabelWidth), Text(kTextGradient), 0);
     panel->AddToggleGadget(kBrushPanelGradientCheck, Row(7, kButtonX, kButtonWidth), cWString(),
                            brush->usesGradient != 0);
-    panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
+    panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kTextHelpGradient), cWString());
     panel->AddButton(kBrushPanelGradientButton, Row(7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
-    panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kHelpGradientButton), cWString());
+    panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kTextHelpGradientButton), cWString());
     panel->AddActionButton(kBrushPanelResetButton, Row(6, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
-    panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
+    panel->SetGadgetHelp(kBrushPanelResetButton, Text(kTextHelpReset), cWString(u"ResetTool"));
 }
 
 void AttachConnections(cBrushTool* brush) {
@@ -226,7 +234,14 @@ int32_t WrapAngle(int32_t angle) {
     return angle;
 }
 
-void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
+// The shared profile editor follows the brush's profile and tells the brush of its changes.
+void RetargetProfileEditor(cBrushTool* brush) {
+    if (gHooks.retargetProfileEditor != nullptr && brush->brush.profile != nullptr) {
+        gHooks.retargetProfileEditor(brush->brush.profile, BrushProfileChanged, brush);
+    }
+}
+
+void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget, int32_t subKind) {
     cBrushParams& p = brush->brush;
     switch (gadget) {
     case kBrushPanelSizeField:
@@ -249,6 +264,9 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
     case kBrushPanelStepField: {
         const double step = FieldReal(panel, gadget);
         p.StepVal = step < 0.0 ? 0.0 : step;
+        if (subKind == kSubKindEnter) {
+            p.StepOn = 1;
+        }
         break;
     }
     case kBrushPanelStepCheck:
@@ -269,6 +287,17 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
     case kBrushPanelResetButton:
         if (brush->ResetDefaults != nullptr) {
             brush->ResetDefaults(brush);
+        }
+        break;
+    case kBrushPanelProfileImage:
+        RetargetProfileEditor(brush);
+        if (gHooks.openProfileEditor != nullptr) {
+            gHooks.openProfileEditor();
+        }
+        break;
+    case kBrushPanelGradientButton:
+        if (subKind == kSubKindRightRelease && brush->usesGradient != 0 && gHooks.runAction != nullptr) {
+            gHooks.runAction("OpenGradient");
         }
         break;
     default:
@@ -374,6 +403,10 @@ bool DrawDabPreview(cAIRequester* panel, const cBrushTool* brush, int32_t gadget
         }
     }
     delete mask;
+    if (z != 1) {
+        constexpr cRGBAPixel kRed{0, 0, 255, 255};
+        cRGBABlock::DrawText(image, 2, size - GetTextLineHeight() - 4, cWString::Format(u"1:%d", z), &kRed);
+    }
     return cAIRequester::SetGadgetImage(panel, gadget, image, 0) != 0;
 }
 
@@ -425,7 +458,7 @@ void BrushBuildPanel(cPaintContext* ctx) {
         }
         return;
     }
-    nToolKindHooks::Hooks().CloseProfileEditor();
+    RetargetProfileEditor(brush);
     cAIRequester* panel = OpenBrushPanel(kPanelHeight, BrushPanelEvent, brush);
     if (panel == nullptr) {
         return;
@@ -437,6 +470,7 @@ void BrushBuildPanel(cPaintContext* ctx) {
     AttachConnections(brush);
     RefreshBrushPanel(brush);
     RedrawImages(brush);
+    RefreshGradientGadget(brush, ctx);
 }
 
 int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
@@ -473,6 +507,10 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             if (pointer->gadget == kBrushPanelAngleDial) {
                 OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
             }
+            if (pointer->gadget == kBrushPanelGradientButton && pointer->buttons == kSubKindLeftPress &&
+                brush->usesGradient != 0 && gHooks.pickGradientPopup != nullptr) {
+                gHooks.pickGradientPopup();
+            }
         }
         return 1;
     case kEventReleased:
@@ -481,7 +519,7 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             return 1;
         }
         if (code == kEventReleased) {
-            FieldEntered(panel, brush, pointer->gadget);
+            FieldEntered(panel, brush, pointer->gadget, pointer->buttons);
         } else {
             SliderMoved(brush, pointer->gadget, pointer->value);
         }
@@ -507,4 +545,51 @@ void ReleaseBrushPanel(cBrushTool* brush) {
     if (panel == GetToolsPanelArea()) {
         RemoveToolsPanelGadgets();
     }
+}
+
+void RefreshGradientGadget(cBrushTool* brush, const cPaintContext* ctx) {
+    if (brush == nullptr || !PanelOpen(brush)) {
+        return;
+    }
+    cAIRequester* panel = brush->brush.panel;
+    const cRGBAPixel* ramp = ctx != nullptr ? ctx->GetSpanContext().mRamp : nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    cAIRequester::GetGadgetSize(panel, kBrushPanelGradientButton, &width, &height);
+    if (brush->usesGradient == 0 || ramp == nullptr || width <= 0 || height <= 0) {
+        cAIRequester::SetGadgetImage(panel, kBrushPanelGradientButton, nullptr, 0);
+        return;
+    }
+    auto* image = new (std::nothrow) cRGBABlock(width, height);
+    if (image == nullptr || image->Width() != width) {
+        delete image;
+        return;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        cRGBAPixel* row = image->Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            row[x] = ramp[int64_t(x) * 256 / width];
+        }
+    }
+    image->CompositeOnCheckerboard(0xFF000000u, 0xFFFFFFFFu, 4);
+    constexpr uint32_t kScalableImage = 0x4;
+    cAIRequester::SetGadgetImage(panel, kBrushPanelGradientButton, image, kScalableImage);
+}
+
+void BrushProfileChanged(void* owner) {
+    auto* brush = static_cast<cBrushTool*>(owner);
+    if (brush == nullptr) {
+        return;
+    }
+    if (PanelOpen(brush) && brush->brush.profile != nullptr) {
+        DrawProfileImage(brush->brush.panel, *brush->brush.profile, kBrushPanelProfileImage, UiScale(kImageSize));
+    }
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    if (PanelOpen(brush)) {
+        DrawDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, UiScale(kImageSize));
+    }
+}
+
+void SetBrushPanelHooks(const cBrushPanelHooks& hooks) {
+    gHooks = hooks;
 }

@@ -17,6 +17,7 @@
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
+#include "tools/framework/healing.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
@@ -502,6 +503,7 @@ void BrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
 void BrushBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
     cBrushParams& p = ContextBrush(ctx)->brush;
+    BeginHealingStroke(sample);
     p.dryErase = (sample.buttons & kSecondButton) != 0 && p.Dry != 0 ? 1 : 0;
     p.lastSample = sample;
     p.carried = 0.0;
@@ -511,7 +513,15 @@ void BrushEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) 
     (void)sample;
     (void)flags;
     cBrushTool* brush = ContextBrush(ctx);
-    if (brush->brush.Dry != 0) {
+    cBrushParams& p = brush->brush;
+    if (p.strokeBoxValid != 0 && brush->drawingMode == kBrushHealingMode) {
+        // The stroke's clone is healed into its surroundings and shown, and the stroke ends.
+        const int32_t width = p.strokeX1 - p.strokeX0 + 1;
+        const int32_t height = p.strokeY1 - p.strokeY0 + 1;
+        HealArea(ctx, p.strokeX0, p.strokeY0, width, height);
+        ctx->SetFeedbackRect(p.strokeX0, p.strokeY0, width, height);
+        brush->ContextChanged(ctx, kContextGeneral);
+    } else if (p.Dry != 0) {
         brush->ContextChanged(ctx, kContextGeneral);
     }
     if (brush->brush.sizeFactor != 1.0) {
@@ -529,6 +539,7 @@ void BrushContextChanged(cPaintContext* ctx, uint32_t reason) {
         delete p.previewImage;
         p.previewImage = nullptr;
     }
+    RefreshGradientGadget(brush, ctx);
     CommitMainDirtyRegion(ctx);
     if (p.strokeBoxValid != 0) {
         if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
