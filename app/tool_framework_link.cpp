@@ -22,6 +22,7 @@
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
@@ -125,6 +126,7 @@ public:
         DestroyToolKinds();
     }
     void FreeToolHistory() override { FreeUsedToolsHistory(); }
+    void EndCallbackTool() override { ::EndCallbackTool(); }
 };
 
 // What switching tools reads from the main window: the scribbles rule on the current layer, its warning and the main
@@ -147,6 +149,7 @@ public:
         nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kKindRefusedText));
     }
     void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
+    void EndCallbackTool() override { ::EndCallbackTool(); }
     // A preset used in place of the kind's tool keeps the mode that was in use.
     void SetDrawingMode(uint32_t code) override { ::SetDrawingMode(int32_t(code)); }
     // The tools panel.

@@ -590,6 +590,15 @@ void BrushProfileChanged(void* owner) {
     }
 }
 
+void ShowBrushRadius(cBrushTool* brush) {
+    if (brush == nullptr || !PanelOpen(brush)) {
+        return;
+    }
+    cAIRequester::SetStringGadgetText(brush->brush.panel, kBrushPanelSizeField,
+                                      cWString::Format(u"%.2f", brush->brush.Radius));
+    DrawDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, UiScale(kImageSize));
+}
+
 void SetBrushPanelHooks(const cBrushPanelHooks& hooks) {
     gHooks = hooks;
 }

@@ -69,6 +69,9 @@ void RefreshGradientGadget(cBrushTool* brush, const cPaintContext* ctx);
 // the mask rebuilt with all factors 1 and the dab preview redrawn. Takes the brush as the editor's owner pointer.
 void BrushProfileChanged(void* brush);
 
+// The radius field and the dab preview of the open panel show the brush's radius; nothing when the panel is closed.
+void ShowBrushRadius(cBrushTool* brush);
+
 // What the panel reaches outside the brushes: the shared profile editor (pointed at a profile with the function it
 // calls with the owner after every change, and opened), the popup of stored gradients and the actions by name. Every
 // default does nothing; the application installs what exists.

@@ -21,6 +21,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/callback_tool.h"
 
 namespace {
 
@@ -114,6 +115,24 @@ void ChangePower(cBrushTool* brush, int32_t delta) {
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
 }
 
+// The interactive size drag's setter: the radius within its limits, the mask and spacing after it, and the panel.
+void SetRadiusFromDrag(cTool* tool, double value) {
+    auto* brush = static_cast<cBrushTool*>(tool);
+    brush->brush.Radius = std::clamp(value, kBrushMinimumRadius, kBrushMaximumRadius);
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    UpdateSpacing(brush);
+    ShowBrushRadius(brush);
+}
+
+int32_t BrushAdjustInteractive(cPaintContext* ctx, int32_t flags) {
+    (void)flags;
+    cBrushTool* brush = ContextBrush(ctx);
+    return BeginInteractiveAdjust(SetRadiusFromDrag, brush, kBrushMinimumRadius, kBrushMaximumRadius,
+                                  brush->brush.Radius)
+               ? 1
+               : 0;
+}
+
 } // namespace
 
 double DabPreviewStrength(const cBrushParams& p) {
@@ -141,6 +160,7 @@ void FillBrushSlots(cTool* tool) {
     tool->Clone = BrushClone;
     tool->ResetDefaults = BrushResetDefaults;
     tool->IncreaseParameter = BrushIncreaseParameter;
+    tool->AdjustInteractive = BrushAdjustInteractive;
     tool->DecreaseParameter = BrushDecreaseParameter;
     tool->GetDabMask = BrushGetDabMask;
     tool->GetLabel = BrushGetLabel;
