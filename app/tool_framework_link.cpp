@@ -11,6 +11,7 @@
 #include "mainwindow/main_panel.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
@@ -150,6 +151,12 @@ public:
     }
     void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
     void EndCallbackTool() override { ::EndCallbackTool(); }
+    // The status bar's mode field, when the bar is open.
+    void ShowModeInStatusBar() override {
+        if (cStatusBar* bar = GetStatusBar(); bar != nullptr) {
+            bar->SetToolText(GetCurrentDrawingModeLabel());
+        }
+    }
     // A preset used in place of the kind's tool keeps the mode that was in use.
     void SetDrawingMode(uint32_t code) override { ::SetDrawingMode(int32_t(code)); }
     // The tools panel.
