@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "document/neighbours.h"
+#include "foundation/geometry.h"
 #include "image/mask_block.h"
 #include "shell/input_queue.h"
 #include "tools/brushes/airbrush.h"
@@ -104,6 +106,43 @@ TEST_F(CallbackToolTest, TheSizeDragSetsTheRadiusFromTheCircleAndReturnsToTheSha
     EXPECT_EQ(GetCurrentShape(), mLine);
     EXPECT_EQ(GetSavedShape(), nullptr);
     EXPECT_EQ(GetCallbackToolData(), nullptr);
+}
+
+// Records the circles drawn on it.
+class cCircleOverlay : public cHudContext {
+public:
+    void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation, const cHudStyle& style,
+                     uint8_t screenUnits) override {
+        circles.push_back({centre.x, centre.y, radiusX, radiusY, rotation, style.mColor, screenUnits});
+    }
+    struct cCircle {
+        double x, y, rx, ry, rotation;
+        uint32_t colour;
+        uint8_t screenUnits;
+    };
+    std::vector<cCircle> circles;
+};
+
+// The drag shows the circle of the value about the centre in dark red on the clip's overlay.
+TEST_F(CallbackToolTest, TheSizeDragDrawsItsCircle) {
+    ASSERT_EQ(mBrush->AdjustInteractive(&Context(), 0), 1);
+    Send(60.0, 70.0, 1);
+    double cx = 0.0;
+    double cy = 0.0;
+    double value = 0.0;
+    GetInteractiveAdjust(&cx, &cy, &value);
+    Send(cx + 12.0, cy + 5.0, 1);
+    cCircleOverlay overlay;
+    DrawShapeFeedback(GetCurrentShape(), &overlay);
+    ASSERT_EQ(overlay.circles.size(), 1u);
+    const cCircleOverlay::cCircle& circle = overlay.circles[0];
+    EXPECT_DOUBLE_EQ(circle.x, cx);
+    EXPECT_DOUBLE_EQ(circle.y, cy);
+    EXPECT_DOUBLE_EQ(circle.rx, 13.0);
+    EXPECT_DOUBLE_EQ(circle.ry, 13.0);
+    EXPECT_EQ(circle.rotation, 0.0);
+    EXPECT_EQ(circle.colour, 0xFF800000u);
+    EXPECT_EQ(circle.screenUnits, 0);
 }
 
 TEST_F(CallbackToolTest, TheSecondButtonEndsTheDragWithoutSettingTheRadius) {
