@@ -171,6 +171,8 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
     panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kTextHelpGradient), cWString());
     panel->AddButton(kBrushPanelGradientButton, Row(7, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
     panel->SetGadgetHelp(kBrushPanelGradientButton, Text(kTextHelpGradientButton), cWString());
+    // A right click on the ramp opens the gradient editor.
+    panel->SetGadgetRightButton(kBrushPanelGradientButton, true);
     panel->AddActionButton(kBrushPanelResetButton, Row(6, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
     panel->SetGadgetHelp(kBrushPanelResetButton, Text(kTextHelpReset), cWString(u"ResetTool"));
 }
