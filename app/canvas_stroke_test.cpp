@@ -31,23 +31,27 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
+#include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/display_modes.h"
 #include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/status_bar.h"
+#include "panels/profile_editor.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
 #include "projectwindow/window_canvas.h"
 #include "shell/input_queue.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/brush_panel.h"
 #include "tools/brushes/internal/brush_reference_model.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/panel/tools_panel.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -698,4 +702,41 @@ TEST_F(CanvasPaintTest, TheStatusBarShowsTheDrawingMode) {
     EXPECT_EQ(std::string(cNarrowText(field->mLabel).View()),
               std::string(cNarrowText(GetCurrentDrawingModeLabel()).View()));
     DeleteStatusBar();
+}
+
+// The brush panel's profile image opens the shared profile editor on the brush's profile, and an edit there reaches
+// the brush's mask and the panel's profile image.
+TEST_F(CanvasPaintTest, TheProfileImageOpensTheSharedEditorOnTheBrushsProfile) {
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(mBrush->brush.panel, area);
+    cAIPointerEvent click;
+    click.gadget = kBrushPanelProfileImage;
+    click.buttons = 1;
+    area->SendEvent(201, &click);
+    cPanelProfileEditor* editor = GetGlobalProfileEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsOpen());
+    EXPECT_EQ(editor->GetProfile(), mBrush->brush.profile);
+
+    // The mask's centre and the profile image's top row, before and after the curve is turned upside down.
+    auto centre = [this] {
+        const cMask16Block* mask = mBrush->brush.mask;
+        return mask != nullptr ? int32_t(mask->Row(mask->mHeight / 2)[mask->mWidth / 2]) : -1;
+    };
+    auto topRow = [area] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(area, kBrushPanelProfileImage, false);
+        return image != nullptr ? std::vector<cRGBAPixel>(image->Row(0), image->Row(0) + image->Width())
+                                : std::vector<cRGBAPixel>();
+    };
+    const int32_t centreBefore = centre();
+    const std::vector<cRGBAPixel> rowBefore = topRow();
+    cAIPointerEvent mirror;
+    mirror.gadget = kProfileEditorMirrorY;
+    editor->GetRequester()->SendEvent(201, &mirror);
+    EXPECT_NE(centre(), centreBefore);
+    EXPECT_NE(topRow(), rowBefore);
+    CloseToolsPanel();
+    CloseProfileEditor();
 }

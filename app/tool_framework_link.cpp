@@ -13,6 +13,7 @@
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/profile_editor.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/framework/dirty_regions.h"
@@ -151,6 +152,7 @@ public:
     }
     void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
     void EndCallbackTool() override { ::EndCallbackTool(); }
+    void CloseProfileEditor() override { ::CloseProfileEditor(); }
     // The status bar's mode field, when the bar is open.
     void ShowModeInStatusBar() override {
         if (cStatusBar* bar = GetStatusBar(); bar != nullptr) {
@@ -289,13 +291,18 @@ void InstallToolFramework() {
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
+    // The brushes point the shared profile editor at their profiles.
+    CreateGlobalProfileEditor();
     cBrushPanelHooks brushPanel;
+    brushPanel.retargetProfileEditor = RetargetProfileEditor;
+    brushPanel.openProfileEditor = OpenProfileEditor;
     brushPanel.runAction = [](const char* name) { RunBuiltInAction(name); };
     SetBrushPanelHooks(brushPanel);
 }
 
 void RemoveToolFramework() {
     SetBrushPanelHooks({});
+    DeleteGlobalProfileEditor();
     RemoveDocumentToolHooks();
     SetReapplyCurrentToolHook(nullptr);
     SetMainPanelHooks({});
