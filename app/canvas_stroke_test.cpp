@@ -47,6 +47,7 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/internal/brush_reference_model.h"
+#include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
@@ -739,4 +740,24 @@ TEST_F(CanvasPaintTest, TheProfileImageOpensTheSharedEditorOnTheBrushsProfile) {
     EXPECT_NE(topRow(), rowBefore);
     CloseToolsPanel();
     CloseProfileEditor();
+}
+
+// A pen connection's curve opens in an editor of its own; its edits change the connection's curve, and closing the
+// window lets the connection forget the editor.
+TEST_F(CanvasPaintTest, AConnectionsCurveOpensInItsOwnEditor) {
+    cConnection* connection = mBrush->brush.ConSize;
+    ASSERT_NE(connection, nullptr);
+    connection->OpenCurveEditor(300, 200);
+    cPanelProfileEditor* editor = connection->mEditor;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->IsOpen());
+    EXPECT_NE(editor, GetGlobalProfileEditor());
+    EXPECT_EQ(editor->GetProfile(), &connection->mCurve);
+    const double before = connection->mCurve.GetPoint(0).y;
+    cAIPointerEvent mirror;
+    mirror.gadget = kProfileEditorMirrorY;
+    editor->GetRequester()->SendEvent(201, &mirror);
+    EXPECT_DOUBLE_EQ(connection->mCurve.GetPoint(0).y, 1.0 - before);
+    cAIRequester::Delete(editor->GetRequester());
+    EXPECT_EQ(connection->mEditor, nullptr);
 }

@@ -1,5 +1,7 @@
 #include "app/tool_framework_link.h"
 
+#include <new>
+
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
@@ -16,6 +18,7 @@
 #include "panels/profile_editor.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/drawing_modes.h"
@@ -216,6 +219,38 @@ public:
     void RefreshToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
 };
 
+// The pen connections' curve editor: an editor of the connection's own curve, next to the point of the menu's click;
+// its changes redraw the connection's preview, and its closing lets the connection delete it.
+void RedrawConnectionPreview(void* connection) {
+    static_cast<cConnection*>(connection)->RedrawPreview();
+}
+
+void ConnectionEditorClosed(void* connection) {
+    static_cast<cConnection*>(connection)->CurveEditorClosed();
+}
+
+cPanelProfileEditor* OpenConnectionCurveEditor(cConnection& connection, int32_t x, int32_t y) {
+    auto* editor = new (std::nothrow) cPanelProfileEditor(connection.mName, &connection.mCurve);
+    if (editor == nullptr) {
+        return nullptr;
+    }
+    editor->SetOnChange(RedrawConnectionPreview, &connection);
+    editor->SetOnEditEnd(RedrawConnectionPreview, &connection);
+    editor->SetOnClose(ConnectionEditorClosed, &connection);
+    editor->OpenAt(x, y);
+    return editor;
+}
+
+void DeleteConnectionCurveEditor(cPanelProfileEditor* editor) {
+    delete editor;
+}
+
+void RetitleConnectionCurveEditor(cPanelProfileEditor* editor, const cWString& name, const cWString& channel) {
+    (void)channel;
+    editor->SetName(name);
+    editor->Redraw();
+}
+
 // The tools panel's opening and closing tick its entry in the Window menu and its menu-panel button.
 void ReportToolsPanelState(uint32_t event) {
     nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelTool, event);
@@ -293,6 +328,11 @@ void InstallToolFramework() {
     InstallDocumentToolHooks();
     // The brushes point the shared profile editor at their profiles.
     CreateGlobalProfileEditor();
+    cConnectionSeams connections = ConnectionSeams();
+    connections.openCurveEditor = OpenConnectionCurveEditor;
+    connections.deleteCurveEditor = DeleteConnectionCurveEditor;
+    connections.retitleCurveEditor = RetitleConnectionCurveEditor;
+    SetConnectionSeams(connections);
     cBrushPanelHooks brushPanel;
     brushPanel.retargetProfileEditor = RetargetProfileEditor;
     brushPanel.openProfileEditor = OpenProfileEditor;
@@ -303,6 +343,11 @@ void InstallToolFramework() {
 void RemoveToolFramework() {
     SetBrushPanelHooks({});
     DeleteGlobalProfileEditor();
+    cConnectionSeams connections = ConnectionSeams();
+    connections.openCurveEditor = nullptr;
+    connections.deleteCurveEditor = nullptr;
+    connections.retitleCurveEditor = nullptr;
+    SetConnectionSeams(connections);
     RemoveDocumentToolHooks();
     SetReapplyCurrentToolHook(nullptr);
     SetMainPanelHooks({});

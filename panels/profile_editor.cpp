@@ -140,6 +140,11 @@ void cPanelProfileEditor::Open(int32_t x, int32_t y) {
     Build();
 }
 
+void cPanelProfileEditor::OpenAt(int32_t screenX, int32_t screenY) {
+    const int32_t scale = std::max(UiScale(1), 1);
+    Open((screenX + 10) / scale, screenY / scale);
+}
+
 void cPanelProfileEditor::Reopen() {
     Open(mRect.x, mRect.y);
 }

@@ -44,6 +44,8 @@ public:
     // Raises the open window; else, with a profile, builds it at (x, y) in interface units with the stored size.
     void Open(int32_t x, int32_t y);
     void Reopen();
+    // Opens the window 10 pixels right of a screen point (in pixels), its place taken in interface units.
+    void OpenAt(int32_t screenX, int32_t screenY);
     // Deletes the window; true when it was open.
     bool Close();
     bool IsOpen() const;
