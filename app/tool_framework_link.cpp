@@ -336,6 +336,7 @@ void InstallToolFramework() {
     cBrushPanelHooks brushPanel;
     brushPanel.retargetProfileEditor = RetargetProfileEditor;
     brushPanel.openProfileEditor = OpenProfileEditor;
+    brushPanel.refreshProfileEditor = NotifyProfileChanged;
     brushPanel.runAction = [](const char* name) { RunBuiltInAction(name); };
     SetBrushPanelHooks(brushPanel);
 }

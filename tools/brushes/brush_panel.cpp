@@ -592,6 +592,15 @@ void BrushProfileChanged(void* owner) {
     }
 }
 
+void RefreshBrushProfile(cBrushTool* brush) {
+    if (gHooks.refreshProfileEditor != nullptr) {
+        gHooks.refreshProfileEditor();
+    }
+    if (brush != nullptr && PanelOpen(brush) && brush->brush.profile != nullptr) {
+        DrawProfileImage(brush->brush.panel, *brush->brush.profile, kBrushPanelProfileImage, UiScale(kImageSize));
+    }
+}
+
 void ShowBrushRadius(cBrushTool* brush) {
     if (brush == nullptr || !PanelOpen(brush)) {
         return;

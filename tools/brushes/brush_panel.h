@@ -69,6 +69,8 @@ void RefreshGradientGadget(cBrushTool* brush, const cPaintContext* ctx);
 // the mask rebuilt with all factors 1 and the dab preview redrawn. Takes the brush as the editor's owner pointer.
 void BrushProfileChanged(void* brush);
 
+// After the brush's settings were reset: the profile editor is refreshed and the open panel's profile image redrawn.
+void RefreshBrushProfile(cBrushTool* brush);
 // The radius field and the dab preview of the open panel show the brush's radius; nothing when the panel is closed.
 void ShowBrushRadius(cBrushTool* brush);
 
@@ -78,6 +80,7 @@ void ShowBrushRadius(cBrushTool* brush);
 struct cBrushPanelHooks {
     void (*retargetProfileEditor)(cProfile* profile, void (*changed)(void* owner), void* owner) = nullptr;
     void (*openProfileEditor)() = nullptr;
+    void (*refreshProfileEditor)() = nullptr;
     void (*pickGradientPopup)() = nullptr;
     void (*runAction)(const char* name) = nullptr;
 };

@@ -314,6 +314,7 @@ void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
 int32_t BrushResetDefaults(cTool* tool) {
     auto* brush = static_cast<cBrushTool*>(tool);
     ResetBrushDefaults(brush, brush->brush.defaults);
+    RefreshBrushProfile(brush);
     ToolContextChanged(kContextGradient);
     // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
     if (tool == GetCurrentTool()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -600,6 +601,7 @@ cBrushPanelHooks RecordingPanelHooks() {
         gProfileOwner = owner;
     };
     hooks.openProfileEditor = [] { gPanelCalls.push_back("open editor"); };
+    hooks.refreshProfileEditor = [] { gPanelCalls.push_back("refresh editor"); };
     hooks.pickGradientPopup = [] { gPanelCalls.push_back("pick gradient"); };
     hooks.runAction = [](const char* name) { gPanelCalls.push_back(std::string("action ") + name); };
     return hooks;
@@ -735,6 +737,25 @@ TEST_F(BrushPanelTest, TheProfileEditorFollowsTheBrushAndItsChangesReachTheImage
     EXPECT_NE(blackPixels(after), blackBefore);
     EXPECT_NE(mBrush->brush.mask, maskBefore);
     EXPECT_NE(cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false), nullptr);
+}
+
+// The reset button puts the default profile back: the editor is refreshed and the profile image shows the default.
+TEST_F(BrushPanelTest, ResettingRefreshesTheProfileEditorAndTheProfileImage) {
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    auto topRow = [area] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(area, kBrushPanelProfileImage, false);
+        return image != nullptr ? std::vector<cRGBAPixel>(image->Row(0), image->Row(0) + image->Width())
+                                : std::vector<cRGBAPixel>();
+    };
+    const std::vector<cRGBAPixel> defaults = topRow();
+    mBrush->brush.profile->FromString(cWString(u"3 0 1 0 0 0.5 1 1 1 "));
+    BrushProfileChanged(mBrush);
+    ASSERT_NE(topRow(), defaults);
+    gPanelCalls.clear();
+    Send(kEventReleased, kBrushPanelResetButton);
+    EXPECT_EQ(std::count(gPanelCalls.begin(), gPanelCalls.end(), "refresh editor"), 1);
+    EXPECT_EQ(topRow(), defaults);
 }
 
 TEST_F(BrushPanelTest, TheStepFieldSwitchesSpacingOnOnlyWhenEnteredWithEnter) {
