@@ -87,6 +87,8 @@ constexpr int32_t kPercentMin = 1;
 constexpr int32_t kPercentMax = 100;
 
 cBrushPanelHooks gHooks;
+// The brush the shared profile editor was last pointed at.
+const cBrushTool* gEditorOwner = nullptr;
 
 const cWString& Text(uint32_t id) {
     return GetLocalizedText(id);
@@ -240,6 +242,7 @@ int32_t WrapAngle(int32_t angle) {
 void RetargetProfileEditor(cBrushTool* brush) {
     if (gHooks.retargetProfileEditor != nullptr && brush->brush.profile != nullptr) {
         gHooks.retargetProfileEditor(brush->brush.profile, BrushProfileChanged, brush);
+        gEditorOwner = brush;
     }
 }
 
@@ -536,6 +539,13 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
 }
 
 void ReleaseBrushPanel(cBrushTool* brush) {
+    // The shared profile editor lets go of a brush that goes away.
+    if (gEditorOwner == brush) {
+        gEditorOwner = nullptr;
+        if (gHooks.retargetProfileEditor != nullptr) {
+            gHooks.retargetProfileEditor(nullptr, nullptr, nullptr);
+        }
+    }
     if (!PanelOpen(brush)) {
         brush->brush.panel = nullptr;
         return;

@@ -58,7 +58,8 @@ void RefreshBrushPanel(cBrushTool* brush);
 // curve read from the rim on the left to the centre on the right, black below it. False when nothing could be drawn.
 bool DrawDabPreview(cAIRequester* panel, const cBrushTool* brush, int32_t gadget, int32_t size);
 bool DrawProfileImage(cAIRequester* panel, const cProfile& profile, int32_t gadget, int32_t size);
-// The brush is freed: the panel, when open, is removed and no longer reaches the brush.
+// The brush is freed: the panel, when open, is removed and no longer reaches the brush; the shared profile editor lets
+// go of it.
 void ReleaseBrushPanel(cBrushTool* brush);
 
 // The gradient button's image: while the brush paints with the gradient and the context has a colour ramp, the ramp

@@ -739,6 +739,21 @@ TEST_F(BrushPanelTest, TheProfileEditorFollowsTheBrushAndItsChangesReachTheImage
     EXPECT_NE(cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false), nullptr);
 }
 
+// A freed brush is no longer the shared profile editor's owner.
+TEST_F(BrushPanelTest, AFreedBrushLetsGoOfTheProfileEditor) {
+    ShowToolPanel();
+    ASSERT_EQ(gProfileOwner, mBrush);
+    cTool* other = NewAirbrush(nullptr);
+    ASSERT_NE(other, nullptr);
+    gPanelCalls.clear();
+    other->Free(other, 0);
+    EXPECT_TRUE(gPanelCalls.empty()) << "another brush leaves the editor alone";
+    ReleaseBrushPanel(mBrush);
+    EXPECT_EQ(gPanelCalls, (std::vector<std::string>{"retarget"}));
+    EXPECT_EQ(gEditedProfile, nullptr);
+    EXPECT_EQ(gProfileOwner, nullptr);
+}
+
 // The reset button puts the default profile back: the editor is refreshed and the profile image shows the default.
 TEST_F(BrushPanelTest, ResettingRefreshesTheProfileEditorAndTheProfileImage) {
     ShowToolPanel();
