@@ -1,5 +1,6 @@
 #include "tools/framework/document_hooks.h"
 
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
@@ -19,6 +20,12 @@ public:
     // A change of the image is named after the shape that drew it.
     cWString GetCurrentShapeName() override { return GetShapeDisplayName(GetCurrentShape()); }
     bool IsStencilDisplayOn() override { return IsPaintStencilOn(); }
+    // The current clip's overlay redraw shows the current shape's feedback, drawn through the clip onto its views.
+    void RedrawClipOverlays(cMultiProject* clip) override {
+        if (clip != nullptr && clip == GetCurrentProject()) {
+            DrawShapeFeedback(GetCurrentShape(), clip);
+        }
+    }
 };
 
 cFrameworkToolHooks gHooks;

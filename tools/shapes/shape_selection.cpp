@@ -20,6 +20,16 @@ constexpr cShapeKey kShapeKeys[] = {
     {"freehandline", SelectFreehandLineShape},
 };
 
+// The shape a temporary paint target stands in for.
+cShape* gSavedShape = nullptr;
+
+void HideAndClearFeedback(cShape* shape, const cWString* arguments) {
+    shape->HideFeedback(shape, arguments);
+    if (shape->paintContext != nullptr) {
+        shape->paintContext->ClearFeedbackRect();
+    }
+}
+
 } // namespace
 
 void LeaveCurrentShape(const cWString* arguments) {
@@ -27,14 +37,60 @@ void LeaveCurrentShape(const cWString* arguments) {
     if (shape == nullptr) {
         return;
     }
-    shape->HideFeedback(shape, arguments);
-    if (shape->paintContext != nullptr) {
-        shape->paintContext->ClearFeedbackRect();
-    }
+    HideAndClearFeedback(shape, arguments);
     if (shape->Suspend != nullptr) {
         shape->Suspend(shape);
     }
     shape->Deactivate(shape, arguments);
+    // A temporary target was current: the shape kept aside is left too.
+    if (cShape* saved = gSavedShape; saved != nullptr) {
+        gSavedShape = nullptr;
+        SetCurrentShapeRecord(saved);
+        if (saved->Suspend != nullptr) {
+            saved->Suspend(saved);
+        }
+        saved->Deactivate(saved, arguments);
+    }
+}
+
+void ActivatePaintTargetEx(cShape* shape, bool announce) {
+    if (announce) {
+        ToolContextChanged(kContextGeneral);
+    }
+    cShape* current = GetCurrentShape();
+    if (shape == nullptr) {
+        if (cShape* saved = gSavedShape; saved != nullptr) {
+            if (current != nullptr) {
+                current->HideFeedback(current, nullptr);
+                gSavedShape = nullptr;
+                current->Deactivate(current, nullptr);
+            }
+            gSavedShape = nullptr;
+            SetCurrentShape(saved);
+        }
+        return;
+    }
+    if (gSavedShape != nullptr) {
+        if (current != nullptr) {
+            HideAndClearFeedback(current, nullptr);
+            current->Deactivate(current, nullptr);
+        }
+    } else if (current != nullptr) {
+        HideAndClearFeedback(current, nullptr);
+        if (current->Suspend != nullptr) {
+            current->Suspend(current);
+        }
+        gSavedShape = current;
+    }
+    SetCurrentShape(shape);
+}
+
+void ActivatePaintTarget(cShape* shape) {
+    ActivatePaintTargetEx(shape, true);
+}
+
+cShape* GetSavedShape() {
+    return gSavedShape;
 }
 
 void RestoreBrushToolForShape(cShape* shape) {

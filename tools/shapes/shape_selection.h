@@ -18,6 +18,14 @@ void RestoreBrushToolForShape(cShape* shape);
 // for redraw and the drawing mode shown in the status bar.
 void SetCurrentShape(cShape* shape);
 
+// Temporary paint targets (the callback tools): the shape is pushed over the current shape, which is kept aside and
+// comes back when the target ends; a null shape ends it. With announce, ToolContextChanged (0) runs first. Pushing a
+// second target deactivates the first and keeps the shape kept aside before it.
+void ActivatePaintTargetEx(cShape* shape, bool announce);
+void ActivatePaintTarget(cShape* shape);
+// The shape kept aside while a temporary target is current, else null.
+cShape* GetSavedShape();
+
 // The shape with the key in the form (the ellipse and spline forms), set up for use; null for a key whose shape the
 // program does not have.
 cShape* FindShapeByKey(const char* key, int32_t form);
