@@ -21,21 +21,27 @@
 #include "document/project_file.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "effects/values/gradient.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "foundation/pointer_array.h"
 #include "foundation/random.h"
 #include "foundation/user_interaction.h"
+#include "gui/button.h"
 #include "gui/event_routing.h"
 #include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/toolkit_seams.h"
+#include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/display_modes.h"
+#include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/status_bar.h"
+#include "panels/profile_editor.h"
 #include "projectwindow/project_window.h"
 #include "projectwindow/project_window_settings.h"
 #include "projectwindow/view_gesture.h"
@@ -44,6 +50,7 @@
 #include "script/script_files.h"
 #include "shell/input_queue.h"
 #include "tools/brushes/airbrush.h"
+#include "tools/brushes/brush_panel.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/internal/brush_reference_model.h"
 #include "tools/brushes/internal/pen_reference_model.h"
@@ -54,9 +61,12 @@
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
+#include "tools/framework/connection.h"
+#include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/panel/tools_panel.h"
 #include "tools/shapes/callback_tool.h"
 #include "tools/shapes/line_smoothing.h"
 #include "tools/shapes/shape.h"
@@ -419,7 +429,7 @@ int32_t AdjustRecordedRadius(cPaintContext* ctx, int32_t) {
 TEST_F(CanvasStrokeTest, ACallbackToolBorrowsTheCanvasAndGivesItBack) {
     gBorrowed.clear();
     gBorrowEnds = 0;
-    ASSERT_EQ(StartCallbackTool(BorrowCanvas, GiveCanvasBack), 1);
+    ASSERT_TRUE(StartCallbackTool(BorrowCanvas, GiveCanvasBack));
     const std::vector<std::pair<double, double>> clipPoints = DragThrough({{200, 150}, {220, 150}});
     EXPECT_TRUE(gTool->calls.empty());
     ASSERT_FALSE(gBorrowed.empty());
@@ -1101,3 +1111,165 @@ TEST_F(CanvasPenTest, APenStrokePaintsTheLayerAsTheFormulasSayAndUndoes) {
 }
 
 } // namespace
+
+// With the gradient switched on, the stroke paints the colours of the program's gradient, which runs from the A pen to
+// the B pen: every well covered layer pixel, unpremultiplied, is one of the ramp's colours, and the best covered ones
+// lean to the B pen.
+TEST_F(CanvasPaintTest, AStrokeWithTheGradientPaintsTheRampFromTheAPenToTheBPen) {
+    constexpr cRGBAPixel kSecond{10, 200, 40, 255};
+    // The gradient's pen stops read the program's pens, as the start-up wires them.
+    InstallGradientPenColors();
+    SetBPenColor(kSecond);
+    cWString answer;
+    mBrush->ParseScriptArgs(mBrush, cWString(u"power 100"), answer);
+    mBrush->usesGradient = 1;
+    ToolContextChanged(kContextGradient);
+    ASSERT_NE(GetMainPaintContext().GetSpanContext().mRamp, nullptr);
+    cGradient gradient(0);
+    cRGBAPixel ramp[256];
+    gradient.EvaluateTable(nullptr, ramp, 256);
+    ASSERT_EQ(ramp[0], kInk);
+    ASSERT_TRUE(Near(ramp[255], kSecond));
+
+    DrawStroke();
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t checked = 0;
+    int32_t secondSide = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            const cRGBAPixel p = painted->Row(y)[x];
+            if (p.a < 160) {
+                continue;
+            }
+            // The nearest ramp entry to the pixel's straight colour.
+            auto straight = [&p](uint8_t c) { return int32_t(c) * 255 / p.a; };
+            int32_t best = 1 << 30;
+            int32_t entry = 0;
+            for (int32_t i = 0; i < 256; ++i) {
+                const int32_t d = std::abs(straight(p.b) - ramp[i].b) + std::abs(straight(p.g) - ramp[i].g) +
+                                  std::abs(straight(p.r) - ramp[i].r);
+                if (d < best) {
+                    best = d;
+                    entry = i;
+                }
+            }
+            ASSERT_LE(best, 6) << x << "," << y;
+            ++checked;
+            secondSide += entry > 128;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_GT(secondSide, 0);
+    nGradient::InstallHooks(nullptr);
+}
+
+// The size drag of the action "MetaResizeTool" (key z): the pointer presses on the circle of the brush's radius and
+// drags it; the release keeps the radius and the freehand line paints again.
+TEST_F(CanvasPaintTest, MetaResizeToolDragsTheBrushsSizeOnTheCanvas) {
+    cShape* line = GetCurrentShape();
+    ASSERT_TRUE(RunBuiltInAction("MetaResizeTool"));
+    ASSERT_NE(GetCurrentShape(), line);
+    auto toClip = [this](int32_t canvasX, int32_t canvasY, int32_t& x, int32_t& y, double& clipX, double& clipY) {
+        Screen(canvasX, canvasY, x, y);
+        EXPECT_TRUE(mWindow->WindowToClip(x + 0.5, y + 0.5, clipX, clipY));
+    };
+    int32_t x = 0;
+    int32_t y = 0;
+    double pressX = 0;
+    double pressY = 0;
+    toClip(200, 150, x, y, pressX, pressY);
+    Pen(x + 0.5, y + 0.5, 1.0, 0);
+    Pen(x + 0.5, y + 0.5, 1.0, 1);
+    // The press put the pointer on the circle of radius 20 about the centre.
+    const double centreX = pressX - 20.0 * 0.7071067811865475;
+    const double centreY = pressY - 20.0 * 0.7071067811865475;
+    double dragX = 0;
+    double dragY = 0;
+    toClip(260, 170, x, y, dragX, dragY);
+    Pen(x + 0.5, y + 0.5, 1.0, 1);
+    const double radius = std::hypot(dragX - centreX, dragY - centreY);
+    EXPECT_NEAR(mBrush->brush.Radius, radius, 1e-9);
+    Pen(x + 0.5, y + 0.5, 1.0, 0);
+    EXPECT_NEAR(mBrush->brush.Radius, radius, 1e-9);
+    EXPECT_EQ(GetCurrentShape(), line);
+
+    // The next stroke paints with dabs of that size.
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    DrawStroke();
+    EXPECT_FALSE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+}
+
+// The status bar's mode field follows the current drawing mode.
+TEST_F(CanvasPaintTest, TheStatusBarShowsTheDrawingMode) {
+    cStatusBar::Open();
+    cStatusBar* bar = GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetWindow(), nullptr);
+    const cAIButton* field = cAIRequester::FindGadget(bar->GetWindow(), nStatusBar::kGadgetTool);
+    ASSERT_NE(field, nullptr);
+    // The custom mode's label needs no localised text.
+    SelectDrawingMode(40);
+    EXPECT_EQ(std::string(cNarrowText(field->mLabel).View()), "Custom");
+    bar->SetToolText(cWString(u"stale"));
+    SelectDrawingMode(0);
+    EXPECT_EQ(std::string(cNarrowText(field->mLabel).View()),
+              std::string(cNarrowText(GetCurrentDrawingModeLabel()).View()));
+    DeleteStatusBar();
+}
+
+// The brush panel's profile image opens the shared profile editor on the brush's profile, and an edit there reaches
+// the brush's mask and the panel's profile image.
+TEST_F(CanvasPaintTest, TheProfileImageOpensTheSharedEditorOnTheBrushsProfile) {
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(mBrush->brush.panel, area);
+    cAIPointerEvent click;
+    click.gadget = kBrushPanelProfileImage;
+    click.buttons = 1;
+    area->SendEvent(201, &click);
+    cPanelProfileEditor* editor = GetGlobalProfileEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsOpen());
+    EXPECT_EQ(editor->GetProfile(), mBrush->brush.profile);
+
+    // The mask's centre and the profile image's top row, before and after the curve is turned upside down.
+    auto centre = [this] {
+        const cMask16Block* mask = mBrush->brush.mask;
+        return mask != nullptr ? int32_t(mask->Row(mask->mHeight / 2)[mask->mWidth / 2]) : -1;
+    };
+    auto topRow = [area] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(area, kBrushPanelProfileImage, false);
+        return image != nullptr ? std::vector<cRGBAPixel>(image->Row(0), image->Row(0) + image->Width())
+                                : std::vector<cRGBAPixel>();
+    };
+    const int32_t centreBefore = centre();
+    const std::vector<cRGBAPixel> rowBefore = topRow();
+    cAIPointerEvent mirror;
+    mirror.gadget = kProfileEditorMirrorY;
+    editor->GetRequester()->SendEvent(201, &mirror);
+    EXPECT_NE(centre(), centreBefore);
+    EXPECT_NE(topRow(), rowBefore);
+    CloseToolsPanel();
+    CloseProfileEditor();
+}
+
+// A pen connection's curve opens in an editor of its own; its edits change the connection's curve, and closing the
+// window lets the connection forget the editor.
+TEST_F(CanvasPaintTest, AConnectionsCurveOpensInItsOwnEditor) {
+    cConnection* connection = mBrush->brush.ConSize;
+    ASSERT_NE(connection, nullptr);
+    connection->OpenCurveEditor(300, 200);
+    cPanelProfileEditor* editor = connection->mEditor;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->IsOpen());
+    EXPECT_NE(editor, GetGlobalProfileEditor());
+    EXPECT_EQ(editor->GetProfile(), &connection->mCurve);
+    const double before = connection->mCurve.GetPoint(0).y;
+    cAIPointerEvent mirror;
+    mirror.gadget = kProfileEditorMirrorY;
+    editor->GetRequester()->SendEvent(201, &mirror);
+    EXPECT_DOUBLE_EQ(connection->mCurve.GetPoint(0).y, 1.0 - before);
+    cAIRequester::Delete(editor->GetRequester());
+    EXPECT_EQ(connection->mEditor, nullptr);
+}

@@ -102,7 +102,7 @@ bool StartScriptCallbackTool(int32_t kind) {
     (void)kind; // the gesture callback reads the armed kind
     // A new arming waits for a new press; the last gesture stays for the repeat.
     gGesture.pressed = false;
-    return StartCallbackToolWithOverlay(ScriptGesture, EndGesture, RepeatScriptGesture, nullptr) != 0;
+    return StartCallbackToolWithOverlay(ScriptGesture, EndGesture, RepeatScriptGesture, nullptr);
 }
 
 bool IsScriptCallbackToolCurrent() {

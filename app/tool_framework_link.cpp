@@ -1,19 +1,27 @@
 #include "app/tool_framework_link.h"
 
+#include <new>
+
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
 #include "app/script_gestures.h"
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
+#include "effects/values/gradient.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/profile_editor.h"
 #include "script/undo_commands.h"
+#include "tools/brushes/brush_panel.h"
+#include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/drawing_modes.h"
@@ -159,6 +167,13 @@ public:
     }
     void SelectMainPanelEntry(int32_t type) override { ::SelectMainPanelEntry(type); }
     void EndCallbackTool() override { ::EndCallbackTool(); }
+    void CloseProfileEditor() override { ::CloseProfileEditor(); }
+    // The status bar's mode field, when the bar is open.
+    void ShowModeInStatusBar() override {
+        if (cStatusBar* bar = GetStatusBar(); bar != nullptr) {
+            bar->SetToolText(GetCurrentDrawingModeLabel());
+        }
+    }
     // A preset used in place of the kind's tool keeps the mode that was in use.
     void SetDrawingMode(uint32_t code) override { ::SetDrawingMode(int32_t(code)); }
     // The tools panel.
@@ -171,9 +186,30 @@ public:
     void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
 };
 
+// The gradient the tools paint with until the gradient editor keeps one: the A pen to B pen ramp, sampled afresh
+// at every call so that it follows the pens.
+struct cCurrentGradient {
+    cGradient gradient{0};
+    uint32_t colours[256] = {};
+    cRGBAPixel pixels[256] = {};
+
+    void Evaluate() { gradient.EvaluateTable(colours, pixels, 256); }
+};
+cCurrentGradient gGradient;
+
 // What the framework reads from the application and the main window.
 class cApplicationNeighbours : public nToolNeighbours::cNeighbourHooks {
 public:
+    const uint32_t* GetGradientColourTable() override {
+        gGradient.Evaluate();
+        return gGradient.colours;
+    }
+    const uint32_t* GetGradientValueTable() override {
+        gGradient.Evaluate();
+        return reinterpret_cast<const uint32_t*>(gGradient.pixels);
+    }
+    int32_t GetGradientType() override { return gGradient.gradient.GetNoise(); }
+    uint32_t GetGradientOption() override { return uint32_t(gGradient.gradient.GetDither()); }
     cPaintContext* GetCurrentShapeContext() override {
         cShape* shape = ::GetCurrentShape();
         return shape != nullptr ? shape->paintContext : nullptr;
@@ -195,6 +231,38 @@ public:
     void RefreshStencilButton() override { ::RefreshStencilButton(); }
     void RefreshToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
 };
+
+// The pen connections' curve editor: an editor of the connection's own curve, next to the point of the menu's click;
+// its changes redraw the connection's preview, and its closing lets the connection delete it.
+void RedrawConnectionPreview(void* connection) {
+    static_cast<cConnection*>(connection)->RedrawPreview();
+}
+
+void ConnectionEditorClosed(void* connection) {
+    static_cast<cConnection*>(connection)->CurveEditorClosed();
+}
+
+cPanelProfileEditor* OpenConnectionCurveEditor(cConnection& connection, int32_t x, int32_t y) {
+    auto* editor = new (std::nothrow) cPanelProfileEditor(connection.mName, &connection.mCurve);
+    if (editor == nullptr) {
+        return nullptr;
+    }
+    editor->SetOnChange(RedrawConnectionPreview, &connection);
+    editor->SetOnEditEnd(RedrawConnectionPreview, &connection);
+    editor->SetOnClose(ConnectionEditorClosed, &connection);
+    editor->OpenAt(x, y);
+    return editor;
+}
+
+void DeleteConnectionCurveEditor(cPanelProfileEditor* editor) {
+    delete editor;
+}
+
+void RetitleConnectionCurveEditor(cPanelProfileEditor* editor, const cWString& name, const cWString& channel) {
+    (void)channel;
+    editor->SetName(name);
+    editor->Redraw();
+}
 
 // The tools panel's opening and closing tick its entry in the Window menu and its menu-panel button.
 void ReportToolsPanelState(uint32_t event) {
@@ -293,6 +361,19 @@ void InstallToolFramework() {
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
+    // The brushes point the shared profile editor at their profiles.
+    CreateGlobalProfileEditor();
+    cConnectionSeams connections = ConnectionSeams();
+    connections.openCurveEditor = OpenConnectionCurveEditor;
+    connections.deleteCurveEditor = DeleteConnectionCurveEditor;
+    connections.retitleCurveEditor = RetitleConnectionCurveEditor;
+    SetConnectionSeams(connections);
+    cBrushPanelHooks brushPanel;
+    brushPanel.retargetProfileEditor = RetargetProfileEditor;
+    brushPanel.openProfileEditor = OpenProfileEditor;
+    brushPanel.refreshProfileEditor = NotifyProfileChanged;
+    brushPanel.runAction = [](const char* name) { RunBuiltInAction(name); };
+    SetBrushPanelHooks(brushPanel);
     SetUsedToolStateHooks({CaptureToolState, ApplyToolState, FreeToolState});
     SetAdjustDisplayHooks({IsReticuleShown, GetReticuleColor});
     InstallScriptToolSeams();
@@ -303,6 +384,13 @@ void RemoveToolFramework() {
     SetAdjustDisplayHooks({});
     ForgetLayerTypeToolStates();
     SetUsedToolStateHooks({});
+    SetBrushPanelHooks({});
+    DeleteGlobalProfileEditor();
+    cConnectionSeams connections = ConnectionSeams();
+    connections.openCurveEditor = nullptr;
+    connections.deleteCurveEditor = nullptr;
+    connections.retitleCurveEditor = nullptr;
+    SetConnectionSeams(connections);
     RemoveDocumentToolHooks();
     SetReapplyCurrentToolHook(nullptr);
     SetMainPanelHooks({});

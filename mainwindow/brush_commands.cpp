@@ -4,6 +4,7 @@
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "tools/framework/healing.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -116,9 +117,51 @@ void CvSpecialBrush(cCommandContext& context, const cWString& arguments) {
     SelectBrushCommand(kToolKindSpecialBrush, context, arguments);
 }
 
+// cv_healingsource [mode [x y]]: answers the source mode's name and the offset as they were, then takes the mode
+// (one of the six names, whole, any case) and, when both begin with a digit, the source point.
+void CvHealingSource(cCommandContext& context, const cWString& arguments) {
+    static constexpr const char16_t* kModes[] = {u"current", u"before", u"after", u"display", u"paper", u"spare"};
+    const int32_t mode = GetHealingSource();
+    AppendCommandResult(context, cWString::Format(u"%ls %d %d", kModes[mode >= 1 && mode <= 5 ? mode : 0],
+                                                  GetHealingOffsetX(), GetHealingOffsetY()));
+    cWString words[3];
+    int32_t count = 0;
+    const char16_t* text = arguments.Text();
+    while (*text != 0) {
+        while (*text == u' ' || *text == u'\t') {
+            ++text;
+        }
+        const char16_t* start = text;
+        while (*text != 0 && *text != u' ' && *text != u'\t') {
+            ++text;
+        }
+        if (text != start && count < 3) {
+            words[count] = cWString(start, int32_t(text - start));
+        }
+        count += text != start ? 1 : 0;
+    }
+    if (count == 0) {
+        return;
+    }
+    for (int32_t i = 0; i < 6; ++i) {
+        if (nWideText::CompareNoCase(words[0].Text(), kModes[i]) == 0) {
+            SetHealingSource(i);
+        }
+    }
+    auto digit = [](const cWString& word) {
+        return word.Length() > 0 && word.Text()[0] >= u'0' && word.Text()[0] <= u'9';
+    };
+    if (count > 2 && digit(words[1]) && digit(words[2])) {
+        SetHealingSourcePoint(int32_t(nWideText::ReadDouble(words[1].Text())),
+                              int32_t(nWideText::ReadDouble(words[2].Text())));
+    }
+    ToolContextChanged(kContextGeneral);
+}
+
 } // namespace
 
 void InstallBrushCommands() {
+    SetCommandHandler("cv_healingsource", CvHealingSource);
     SetCommandHandler("cv_airbrush", CvAirbrush);
     SetCommandHandler("cv_airpen", CvAirbrush);
     SetCommandHandler("cv_airpower", CvAirPower);

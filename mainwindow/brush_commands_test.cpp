@@ -8,6 +8,7 @@
 #include "foundation/wide_string.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "shell/input_queue.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
@@ -16,6 +17,7 @@
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
+#include "tools/framework/healing.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
@@ -73,7 +75,7 @@ protected:
         for (const char* name :
              {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet",
               "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower", "cv_specialbrush", "cv_special",
-              "cv_warpbrush", "cv_warp", "cv_oilbrush", "cv_oil"}) {
+              "cv_warpbrush", "cv_warp", "cv_oilbrush", "cv_oil", "cv_healingsource"}) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
@@ -294,6 +296,38 @@ TEST_F(BrushCommandsTest, TheOilBrushCommandsMakeItCurrentAnswerAndRestoreIt) {
     mHooks.allowed = false;
     EXPECT_EQ(Run(u"cv_oil size 20"), u"ERROR");
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindPen);
+}
+
+// The healing source: the answer is the mode and the offset before the change; the mode is a whole name in any case,
+// and the source point needs two words that begin with a digit.
+TEST_F(BrushCommandsTest, TheHealingSourceCommandAnswersAndSetsTheSourceModeAndPoint) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* answer;
+        int32_t mode;
+        int32_t x, y;
+    };
+    const cCase cases[] = {
+        {u"cv_healingsource", u"current 12 -15", kHealingSourceCurrent, 40, 12},
+        {u"cv_healingsource paper 10 20", u"current 12 -15", kHealingSourcePaper, 10, 20},
+        {u"cv_healingsource SPARE", u"paper 12 -15", kHealingSourceSpare, 10, 20},
+        {u"cv_healingsource before -10 20", u"spare 12 -15", kHealingSourceBefore, 10, 20},
+        {u"cv_healingsource afterwards 5 6", u"before 12 -15", kHealingSourceBefore, 5, 6},
+        {u"cv_healingsource display 7", u"before 12 -15", kHealingSourceDisplay, 5, 6},
+    };
+    SetHealingSource(kHealingSourceCurrent);
+    SetHealingSourcePoint(40, 12);
+    cPenEvent start(52.9, -3.7);
+    BeginHealingStroke(start);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+        EXPECT_EQ(Run(c.command), c.answer);
+        EXPECT_EQ(GetHealingSource(), c.mode);
+        EXPECT_EQ(GetHealingSourceX(), c.x);
+        EXPECT_EQ(GetHealingSourceY(), c.y);
+    }
+    SetHealingSource(kHealingSourceCurrent);
+    SetHealingSourcePoint(0, 0);
 }
 
 } // namespace

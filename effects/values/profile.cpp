@@ -275,6 +275,12 @@ void cProfile::AddPoint(double x, double y) {
     }
 }
 
+void cProfile::SetCurrent(int32_t index) {
+    if (index >= 0 && index < mPoints.Count()) {
+        mCurrent = index;
+    }
+}
+
 void cProfile::DeleteCurrentPoint() {
     EmptyCache();
     if (mCurrent > 0 && mCurrent < mPoints.Count() - 1) {

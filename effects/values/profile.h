@@ -48,6 +48,8 @@ public:
     // Inserts (x, y) before the first point whose x is greater and makes it current; nothing is added at or beyond
     // the end point's x. A profile without points receives the two end points instead.
     void AddPoint(double x, double y);
+    // Makes the point current; an index outside the points changes nothing.
+    void SetCurrent(int32_t index);
     // Removes the current point unless it is the start or the end point; current moves to the point before.
     void DeleteCurrentPoint();
     // Stored as given; a mode outside 0 to 2 samples nothing.

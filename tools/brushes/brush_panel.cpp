@@ -16,6 +16,7 @@
 #include "gui/requester.h"
 #include "gui/string_gadget.h"
 #include "gui/text_filter.h"
+#include "image/draw_on_image.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
@@ -47,20 +48,20 @@ constexpr uint32_t kTextGradient = 23257;
 constexpr uint32_t kTextReset = 23258;
 constexpr uint32_t kTextPercent = 1050;
 constexpr uint32_t kTextDegrees = 1051;
-constexpr uint32_t kHelpDabPreview = 23400;
-constexpr uint32_t kHelpProfileImage = 23401;
-constexpr uint32_t kHelpConnection = 23402;
-constexpr uint32_t kHelpStepSlider = 23403;
-constexpr uint32_t kHelpSize = 23450;
-constexpr uint32_t kHelpPower = 23451;
-constexpr uint32_t kHelpOpacity = 23452;
-constexpr uint32_t kHelpAspect = 23453;
-constexpr uint32_t kHelpAngle = 23454;
-constexpr uint32_t kHelpStep = 23455;
-constexpr uint32_t kHelpDry = 23456;
-constexpr uint32_t kHelpGradient = 23457;
-constexpr uint32_t kHelpGradientButton = 23404;
-constexpr uint32_t kHelpReset = 23458;
+constexpr uint32_t kTextHelpDabPreview = 23400;
+constexpr uint32_t kTextHelpProfileImage = 23401;
+constexpr uint32_t kTextHelpConnection = 23402;
+constexpr uint32_t kTextHelpStepSlider = 23403;
+constexpr uint32_t kTextHelpSize = 23450;
+constexpr uint32_t kTextHelpPower = 23451;
+constexpr uint32_t kTextHelpOpacity = 23452;
+constexpr uint32_t kTextHelpAspect = 23453;
+constexpr uint32_t kTextHelpAngle = 23454;
+constexpr uint32_t kTextHelpStep = 23455;
+constexpr uint32_t kTextHelpDry = 23456;
+constexpr uint32_t kTextHelpGradient = 23457;
+constexpr uint32_t kTextHelpGradientButton = 23404;
+constexpr uint32_t kTextHelpReset = 23458;
 
 // Layout in interface units: the two images on top, then one row per setting.
 constexpr int32_t kImageSize = 83;
@@ -76,8 +77,17 @@ constexpr int32_t kFieldWidth = 56;
 constexpr int32_t kSliderX = 128;
 constexpr int32_t kSliderWidth = 60;
 
+// Event sub-kinds: a left-button press, a right-button release, a field confirmed with Enter.
+constexpr int32_t kSubKindLeftPress = 1;
+constexpr int32_t kSubKindRightRelease = 2;
+constexpr int32_t kSubKindEnter = 4;
+
 constexpr int32_t kPercentMin = 1;
 constexpr int32_t kPercentMax = 100;
+
+cBrushPanelHooks gHooks;
+// The brush the shared profile editor was last pointed at.
+const cBrushTool* gEditorOwner = nullptr;
 
 const cWString& Text(uint32_t id) {
     return GetLocalizedText(id);
@@ -120,6 +130,9 @@ int32_t CommonId(const cBrushPanelForm& form, int32_t gadget) {
         (gadget == form.gradientLabel || gadget == kBrushPanelGradientCheck || gadget == form.gradientButton)) {
         return 0;
     }
+    if (gadget == form.gradientButton) {
+        return kBrushPanelGradientButton;
+    }
     if (!form.opacityRow && (gadget == kBrushPanelOpacityLabel || gadget == kBrushPanelOpacityField ||
                              gadget == kBrushPanelOpacitySlider)) {
         return 0;
@@ -160,7 +173,7 @@ void AddValueRow(cAIRequester* panel, int32_t row, int32_t label, uint32_t label
     panel->AddTextAligned(label, Row(row, kLabelX, kLabelWidth), Text(labelText), 0);
     if (button != 0) {
         panel->AddDragButton(button, Row(row, kButtonX, kButtonWidth), cWString());
-        panel->SetGadgetHelp(button, Text(kHelpConnection), cWString());
+        panel->SetGadgetHelp(button, Text(kTextHelpConnection), cWString());
     }
     panel->AddStringGadget(field, Row(row, kFieldX, kFieldWidth), cWString());
     panel->SetGadgetHelp(field, Text(fieldHelp), cWString());
@@ -180,48 +193,50 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
         panel->SetGadgetHelp(form.choiceButton, Text(form.choiceHelp), cWString());
     }
     panel->AddText(kBrushPanelDabPreview, cIntRect{false, 8, 2, kImageSize, kImageSize}, cWString());
-    panel->SetGadgetHelp(kBrushPanelDabPreview, Text(kHelpDabPreview), cWString());
+    panel->SetGadgetHelp(kBrushPanelDabPreview, Text(kTextHelpDabPreview), cWString());
     panel->AddText(kBrushPanelProfileImage, cIntRect{false, 100, 2, kImageSize, kImageSize}, cWString());
-    panel->SetGadgetHelp(kBrushPanelProfileImage, Text(kHelpProfileImage), cWString());
+    panel->SetGadgetHelp(kBrushPanelProfileImage, Text(kTextHelpProfileImage), cWString());
     AddValueRow(panel, top + 0, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
-                kBrushPanelSizeSlider, kHelpSize, 0);
+                kBrushPanelSizeSlider, kTextHelpSize, 0);
     AddValueRow(panel, top + 1, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection, kBrushPanelPowerField,
-                kBrushPanelPowerSlider, kHelpPower, kTextPercent);
+                kBrushPanelPowerSlider, kTextHelpPower, kTextPercent);
     // Without the opacity row the rows below it move up.
     const int32_t up = form.opacityRow ? 0 : 1;
     if (form.opacityRow) {
         AddValueRow(panel, top + 2, kBrushPanelOpacityLabel, kTextOpacity, 0, kBrushPanelOpacityField,
-                    kBrushPanelOpacitySlider, kHelpOpacity, kTextPercent);
+                    kBrushPanelOpacitySlider, kTextHelpOpacity, kTextPercent);
     }
     AddValueRow(panel, top + 3 - up, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection,
-                kBrushPanelAspectField, kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
+                kBrushPanelAspectField, kBrushPanelAspectSlider, kTextHelpAspect, kTextPercent);
     AddValueRow(panel, top + 4 - up, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection,
-                kBrushPanelAngleField, kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
+                kBrushPanelAngleField, kBrushPanelAngleDial, kTextHelpAngle, kTextDegrees);
     // The step row: label, switch, field, slider.
     panel->AddTextAligned(form.stepLabel, Row(top + 5 - up, kLabelX, kLabelWidth), Text(kTextStep), 0);
     panel->AddToggleGadget(form.stepCheck, Row(top + 5 - up, kButtonX, kButtonWidth), cWString(),
                            brush->brush.StepOn != 0);
-    panel->SetGadgetHelp(form.stepCheck, Text(kHelpStep), cWString());
+    panel->SetGadgetHelp(form.stepCheck, Text(kTextHelpStep), cWString());
     panel->AddStringGadget(form.stepField, Row(top + 5 - up, kFieldX, kFieldWidth), cWString());
     panel->SetStringGadgetSuffix(form.stepField, Text(kTextPercent));
     panel->AddGadgetKind14(form.stepSlider, Row(top + 5 - up, kSliderX, kSliderWidth), cWString());
-    panel->SetGadgetHelp(form.stepSlider, Text(kHelpStepSlider), cWString());
+    panel->SetGadgetHelp(form.stepSlider, Text(kTextHelpStepSlider), cWString());
     panel->AddTextAligned(kBrushPanelDryLabel, Row(top + 6 - up, kLabelX, kLabelWidth), Text(kTextDry), 0);
     panel->AddToggleGadget(kBrushPanelDryCheck, Row(top + 6 - up, kButtonX, kButtonWidth), cWString(),
                            brush->brush.Dry != 0);
-    panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kHelpDry), cWString());
+    panel->SetGadgetHelp(kBrushPanelDryCheck, Text(kTextHelpDry), cWString());
     if (form.gradientRow) {
         panel->AddTextAligned(form.gradientLabel, Row(top + 7 - up, kLabelX, kLabelWidth), Text(kTextGradient), 0);
         panel->AddToggleGadget(kBrushPanelGradientCheck, Row(top + 7 - up, kButtonX, kButtonWidth), cWString(),
                                brush->usesGradient != 0);
-        panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kHelpGradient), cWString());
+        panel->SetGadgetHelp(kBrushPanelGradientCheck, Text(kTextHelpGradient), cWString());
         panel->AddButton(form.gradientButton, Row(top + 7 - up, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(),
                          0);
-        panel->SetGadgetHelp(form.gradientButton, Text(kHelpGradientButton), cWString());
+        panel->SetGadgetHelp(form.gradientButton, Text(kTextHelpGradientButton), cWString());
+        // A right click on the ramp opens the gradient editor.
+        panel->SetGadgetRightButton(form.gradientButton, true);
     }
     panel->AddActionButton(kBrushPanelResetButton, Row(top + 6 - up, kFieldX, kFieldWidth + kSliderWidth + 2),
                            Text(kTextReset));
-    panel->SetGadgetHelp(kBrushPanelResetButton, Text(kHelpReset), cWString(u"ResetTool"));
+    panel->SetGadgetHelp(kBrushPanelResetButton, Text(kTextHelpReset), cWString(u"ResetTool"));
 }
 
 void AttachConnections(cBrushTool* brush) {
@@ -283,7 +298,15 @@ int32_t WrapAngle(int32_t angle) {
     return angle;
 }
 
-void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
+// The shared profile editor follows the brush's profile and tells the brush of its changes.
+void RetargetProfileEditor(cBrushTool* brush) {
+    if (gHooks.retargetProfileEditor != nullptr && brush->brush.profile != nullptr) {
+        gHooks.retargetProfileEditor(brush->brush.profile, BrushProfileChanged, brush);
+        gEditorOwner = brush;
+    }
+}
+
+void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget, int32_t subKind) {
     cBrushParams& p = brush->brush;
     switch (gadget) {
     case kBrushPanelSizeField:
@@ -306,6 +329,9 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
     case kBrushPanelStepField: {
         const double step = FieldReal(panel, Form(brush).stepField);
         p.StepVal = step < 0.0 ? 0.0 : step;
+        if (subKind == kSubKindEnter) {
+            p.StepOn = 1;
+        }
         break;
     }
     case kBrushPanelStepCheck:
@@ -326,6 +352,17 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget) {
     case kBrushPanelResetButton:
         if (brush->ResetDefaults != nullptr) {
             brush->ResetDefaults(brush);
+        }
+        break;
+    case kBrushPanelProfileImage:
+        RetargetProfileEditor(brush);
+        if (gHooks.openProfileEditor != nullptr) {
+            gHooks.openProfileEditor();
+        }
+        break;
+    case kBrushPanelGradientButton:
+        if (subKind == kSubKindRightRelease && brush->usesGradient != 0 && gHooks.runAction != nullptr) {
+            gHooks.runAction("OpenGradient");
         }
         break;
     default:
@@ -431,6 +468,10 @@ bool DrawDabPreview(cAIRequester* panel, const cBrushTool* brush, int32_t gadget
         }
     }
     delete mask;
+    if (z != 1) {
+        constexpr cRGBAPixel kRed{0, 0, 255, 255};
+        cRGBABlock::DrawText(image, 2, size - GetTextLineHeight() - 4, cWString::Format(u"1:%d", z), &kRed);
+    }
     return cAIRequester::SetGadgetImage(panel, gadget, image, 0) != 0;
 }
 
@@ -496,7 +537,7 @@ void BuildBrushPanelWithForm(cPaintContext* ctx, const cBrushPanelForm* form) {
         }
         return;
     }
-    nToolKindHooks::Hooks().CloseProfileEditor();
+    RetargetProfileEditor(brush);
     brush->brush.panelForm = form;
     cAIRequester* panel = OpenBrushPanel(Form(brush).height, BrushPanelEvent, brush);
     if (panel == nullptr) {
@@ -509,6 +550,7 @@ void BuildBrushPanelWithForm(cPaintContext* ctx, const cBrushPanelForm* form) {
     AttachConnections(brush);
     RefreshBrushPanel(brush);
     RedrawImages(brush);
+    RefreshGradientGadget(brush, ctx);
 }
 
 int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
@@ -550,6 +592,11 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             if (pointer->gadget == kBrushPanelAngleDial) {
                 OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
             }
+            if (CommonId(Form(brush), pointer->gadget) == kBrushPanelGradientButton &&
+                pointer->buttons == kSubKindLeftPress && brush->usesGradient != 0 &&
+                gHooks.pickGradientPopup != nullptr) {
+                gHooks.pickGradientPopup();
+            }
         }
         return 1;
     case kEventReleased:
@@ -558,7 +605,7 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
             return 1;
         }
         if (code == kEventReleased) {
-            FieldEntered(panel, brush, CommonId(Form(brush), pointer->gadget));
+            FieldEntered(panel, brush, CommonId(Form(brush), pointer->gadget), pointer->buttons);
         } else {
             SliderMoved(brush, CommonId(Form(brush), pointer->gadget), pointer->value);
         }
@@ -573,6 +620,13 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
 }
 
 void ReleaseBrushPanel(cBrushTool* brush) {
+    // The shared profile editor lets go of a brush that goes away.
+    if (gEditorOwner == brush) {
+        gEditorOwner = nullptr;
+        if (gHooks.retargetProfileEditor != nullptr) {
+            gHooks.retargetProfileEditor(nullptr, nullptr, nullptr);
+        }
+    }
     if (!PanelOpen(brush)) {
         brush->brush.panel = nullptr;
         return;
@@ -584,4 +638,70 @@ void ReleaseBrushPanel(cBrushTool* brush) {
     if (panel == GetToolsPanelArea()) {
         RemoveToolsPanelGadgets();
     }
+}
+
+void RefreshGradientGadget(cBrushTool* brush, const cPaintContext* ctx) {
+    if (brush == nullptr || !PanelOpen(brush) || !Form(brush).gradientRow) {
+        return;
+    }
+    const int32_t button = Form(brush).gradientButton;
+    cAIRequester* panel = brush->brush.panel;
+    const cRGBAPixel* ramp = ctx != nullptr ? ctx->GetSpanContext().mRamp : nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    cAIRequester::GetGadgetSize(panel, button, &width, &height);
+    if (brush->usesGradient == 0 || ramp == nullptr || width <= 0 || height <= 0) {
+        cAIRequester::SetGadgetImage(panel, button, nullptr, 0);
+        return;
+    }
+    auto* image = new (std::nothrow) cRGBABlock(width, height);
+    if (image == nullptr || image->Width() != width) {
+        delete image;
+        return;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        cRGBAPixel* row = image->Row(y);
+        for (int32_t x = 0; x < width; ++x) {
+            row[x] = ramp[int64_t(x) * 256 / width];
+        }
+    }
+    image->CompositeOnCheckerboard(0xFF000000u, 0xFFFFFFFFu, 4);
+    constexpr uint32_t kScalableImage = 0x4;
+    cAIRequester::SetGadgetImage(panel, button, image, kScalableImage);
+}
+
+void BrushProfileChanged(void* owner) {
+    auto* brush = static_cast<cBrushTool*>(owner);
+    if (brush == nullptr) {
+        return;
+    }
+    if (PanelOpen(brush) && brush->brush.profile != nullptr) {
+        DrawProfileImage(brush->brush.panel, *brush->brush.profile, kBrushPanelProfileImage, UiScale(kImageSize));
+    }
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    if (PanelOpen(brush)) {
+        DrawDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, UiScale(kImageSize));
+    }
+}
+
+void RefreshBrushProfile(cBrushTool* brush) {
+    if (gHooks.refreshProfileEditor != nullptr) {
+        gHooks.refreshProfileEditor();
+    }
+    if (brush != nullptr && PanelOpen(brush) && brush->brush.profile != nullptr) {
+        DrawProfileImage(brush->brush.panel, *brush->brush.profile, kBrushPanelProfileImage, UiScale(kImageSize));
+    }
+}
+
+void ShowBrushRadius(cBrushTool* brush) {
+    if (brush == nullptr || !PanelOpen(brush)) {
+        return;
+    }
+    cAIRequester::SetStringGadgetText(brush->brush.panel, kBrushPanelSizeField,
+                                      cWString::Format(u"%.2f", brush->brush.Radius));
+    DrawDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, UiScale(kImageSize));
+}
+
+void SetBrushPanelHooks(const cBrushPanelHooks& hooks) {
+    gHooks = hooks;
 }

@@ -88,5 +88,31 @@ void RefreshBrushPanel(cBrushTool* brush);
 // curve read from the rim on the left to the centre on the right, black below it. False when nothing could be drawn.
 bool DrawDabPreview(cAIRequester* panel, const cBrushTool* brush, int32_t gadget, int32_t size);
 bool DrawProfileImage(cAIRequester* panel, const cProfile& profile, int32_t gadget, int32_t size);
-// The brush is freed: the panel, when open, is removed and no longer reaches the brush.
+// The brush is freed: the panel, when open, is removed and no longer reaches the brush; the shared profile editor lets
+// go of it.
 void ReleaseBrushPanel(cBrushTool* brush);
+
+// The gradient button's image: while the brush paints with the gradient and the context has a colour ramp, the ramp
+// stretched over the button's width on every row, over a checkerboard of black and white 4-pixel squares; otherwise
+// the button shows no image. Nothing when the panel is closed.
+void RefreshGradientGadget(cBrushTool* brush, const cPaintContext* ctx);
+// The brush's profile changed (profile editor, script, presets): the profile image is redrawn when the panel is open,
+// the mask rebuilt with all factors 1 and the dab preview redrawn. Takes the brush as the editor's owner pointer.
+void BrushProfileChanged(void* brush);
+
+// After the brush's settings were reset: the profile editor is refreshed and the open panel's profile image redrawn.
+void RefreshBrushProfile(cBrushTool* brush);
+// The radius field and the dab preview of the open panel show the brush's radius; nothing when the panel is closed.
+void ShowBrushRadius(cBrushTool* brush);
+
+// What the panel reaches outside the brushes: the shared profile editor (pointed at a profile with the function it
+// calls with the owner after every change, and opened), the popup of stored gradients and the actions by name. Every
+// default does nothing; the application installs what exists.
+struct cBrushPanelHooks {
+    void (*retargetProfileEditor)(cProfile* profile, void (*changed)(void* owner), void* owner) = nullptr;
+    void (*openProfileEditor)() = nullptr;
+    void (*refreshProfileEditor)() = nullptr;
+    void (*pickGradientPopup)() = nullptr;
+    void (*runAction)(const char* name) = nullptr;
+};
+void SetBrushPanelHooks(const cBrushPanelHooks& hooks);

@@ -8,6 +8,7 @@
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "platform/wide_text.h"
+#include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_template.h"
 #include "tools/framework/connection.h"
@@ -92,9 +93,9 @@ void SetModeByName(cBrushTool* brush, const cWString& name) {
     }
 }
 
-// After the profile changed: the mask follows it.
+// After the profile changed: the panel's images and the mask follow it.
 void ProfileChanged(cBrushTool* brush) {
-    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    BrushProfileChanged(brush);
 }
 
 int32_t SaveProfile(const cBrushParams& p, const cWString& path) {

@@ -17,9 +17,11 @@
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
+#include "tools/framework/healing.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/callback_tool.h"
 
 namespace {
 
@@ -113,6 +115,24 @@ void ChangePower(cBrushTool* brush, int32_t delta) {
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
 }
 
+// The interactive size drag's setter: the radius within its limits, the mask and spacing after it, and the panel.
+void SetRadiusFromDrag(cTool* tool, double value) {
+    auto* brush = static_cast<cBrushTool*>(tool);
+    brush->brush.Radius = std::clamp(value, kBrushMinimumRadius, kBrushMaximumRadius);
+    RebuildDabMask(brush, 1.0, 1.0, 1.0);
+    UpdateSpacing(brush);
+    ShowBrushRadius(brush);
+}
+
+int32_t BrushAdjustInteractive(cPaintContext* ctx, int32_t flags) {
+    (void)flags;
+    cBrushTool* brush = ContextBrush(ctx);
+    return BeginInteractiveAdjust(SetRadiusFromDrag, brush, kBrushMinimumRadius, kBrushMaximumRadius,
+                                  brush->brush.Radius)
+               ? 1
+               : 0;
+}
+
 } // namespace
 
 double DabPreviewStrength(const cBrushParams& p) {
@@ -140,6 +160,7 @@ void FillBrushSlots(cTool* tool) {
     tool->Clone = BrushClone;
     tool->ResetDefaults = BrushResetDefaults;
     tool->IncreaseParameter = BrushIncreaseParameter;
+    tool->AdjustInteractive = BrushAdjustInteractive;
     tool->DecreaseParameter = BrushDecreaseParameter;
     tool->GetDabMask = BrushGetDabMask;
     tool->GetLabel = BrushGetLabel;
@@ -319,6 +340,7 @@ void RenderBrushDab(cPaintContext* ctx, const cPenEvent& sample) {
 int32_t BrushResetDefaults(cTool* tool) {
     auto* brush = static_cast<cBrushTool*>(tool);
     ResetBrushDefaults(brush, brush->brush.defaults);
+    RefreshBrushProfile(brush);
     ToolContextChanged(kContextGradient);
     // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
     if (tool == GetCurrentTool()) {
@@ -540,6 +562,7 @@ void BrushSecondaryDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
 void BrushBeginStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     (void)flags;
     cBrushParams& p = ContextBrush(ctx)->brush;
+    BeginHealingStroke(sample);
     p.dryErase = (sample.buttons & kSecondButton) != 0 && p.Dry != 0 ? 1 : 0;
     p.lastSample = sample;
     p.carried = 0.0;
@@ -549,7 +572,15 @@ void BrushEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) 
     (void)sample;
     (void)flags;
     cBrushTool* brush = ContextBrush(ctx);
-    if (brush->brush.Dry != 0) {
+    cBrushParams& p = brush->brush;
+    if (p.strokeBoxValid != 0 && brush->drawingMode == kBrushHealingMode) {
+        // The stroke's clone is healed into its surroundings and shown, and the stroke ends.
+        const int32_t width = p.strokeX1 - p.strokeX0 + 1;
+        const int32_t height = p.strokeY1 - p.strokeY0 + 1;
+        HealArea(ctx, p.strokeX0, p.strokeY0, width, height);
+        ctx->SetFeedbackRect(p.strokeX0, p.strokeY0, width, height);
+        brush->ContextChanged(ctx, kContextGeneral);
+    } else if (p.Dry != 0) {
         brush->ContextChanged(ctx, kContextGeneral);
     }
     if (brush->brush.sizeFactor != 1.0) {
@@ -567,6 +598,7 @@ void BrushContextChanged(cPaintContext* ctx, uint32_t reason) {
         delete p.previewImage;
         p.previewImage = nullptr;
     }
+    RefreshGradientGadget(brush, ctx);
     CommitMainDirtyRegion(ctx);
     if (p.strokeBoxValid != 0) {
         if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {

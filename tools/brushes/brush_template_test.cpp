@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +14,11 @@
 #include "effects/values/profile.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "image/tool_span.h"
 #include "tools/brushes/internal/brush_reference_model.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
+#include "tools/framework/healing.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
@@ -447,6 +451,157 @@ TEST_F(cBrushTest, ResetDefaultsRestoresEverySettingAndTheDefaultMode) {
     EXPECT_EQ(Params().sizeFactor, 1.0);
     EXPECT_EQ(mBrush->drawingMode, 0u);
     reference->Free(reference, 0);
+}
+
+} // namespace
+
+namespace {
+
+// blend255 of the span kernels: from a toward b by w / 255, rounded.
+uint8_t Blend255(int32_t a, int32_t b, int32_t w) {
+    const int32_t d = w * (b - a) + 128;
+    return uint8_t(a + ((d + (d >> 8)) >> 8));
+}
+
+TEST_F(cBrushTest, AStrokeWithTheGradientPaintsEachPixelInTheRampColourOfItsNeighbourhood) {
+    // A ramp whose entries all differ: blue rises, green falls.
+    cRGBAPixel ramp[256];
+    for (int32_t i = 0; i < 256; ++i) {
+        ramp[i] = cRGBAPixel{uint8_t(i), uint8_t(255 - i), 128, 255};
+        std::memcpy(&mNeighbours.gradientValues[i], &ramp[i], 4);
+    }
+    MakeBrush({10.0, 60, 80, 1, 25.0});
+    mBrush->usesGradient = 1;
+    // The rebind hands the gradient's table to the context, and the kernels get it as their ramp.
+    ToolContextChanged(kContextGradient);
+    ASSERT_EQ(Context().gradientValues, mNeighbours.gradientValues);
+    ASSERT_EQ(static_cast<const void*>(Context().GetSpanContext().mRamp),
+              static_cast<const void*>(mNeighbours.gradientValues));
+    Stroke({Sample(60.5, 60.5), Sample(120.5, 90.5)});
+
+    const cMask16Block& coverage = *Context().coverage;
+    const int32_t width = Context().width;
+    const int32_t height = Context().height;
+    int32_t painted = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            auto at = [&coverage](int32_t cx, int32_t cy) { return int32_t(coverage.Row(cy)[cx]); };
+            const int32_t c = at(x, y);
+            // The largest coverage of the pixel and its four neighbours; at the edges the row stands for itself.
+            int32_t m = std::max({c, at(x, y > 0 ? y - 1 : y), at(x, y < height - 1 ? y + 1 : y)});
+            m = std::max(m, x > 0 ? at(x - 1, y) : 0);
+            m = std::max(m, x < width - 1 ? at(x + 1, y) : 0);
+            const cRGBAPixel colour = ramp[m >> 8];
+            const int32_t w = Params().opacityTable[c >> 8];
+            const cRGBAPixel want{Blend255(kPaper.b, colour.b, w), Blend255(kPaper.g, colour.g, w),
+                                  Blend255(kPaper.r, colour.r, w), Blend255(kPaper.a, colour.a, w)};
+            ASSERT_EQ(Context().currentImage->Row(y)[x], want) << x << "," << y;
+            painted += w != 0;
+        }
+    }
+    EXPECT_GT(painted, 500);
+}
+
+// A textured patch of the backup around the source point; the rest is paper.
+cRGBAPixel Patch(int32_t x, int32_t y) {
+    return cRGBAPixel{uint8_t(30 + x * 13 % 67), uint8_t(40 + y * 11 % 71), uint8_t(20 + (x * y) % 53), 255};
+}
+
+TEST_F(cBrushTest, AStrokeInTheHealingModeClonesTheSourceAndHealsItsBoxWhenItEnds) {
+    constexpr int32_t kSourceX = 40;
+    constexpr int32_t kSourceY = 40;
+    // Around the patch a ground of its own, so that the healed pixels differ from the clone.
+    constexpr cRGBAPixel kGround{100, 100, 100, 255};
+    for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
+        for (int32_t y = kSourceY - 16; y <= kSourceY + 16; ++y) {
+            std::fill_n(image->Row(y) + kSourceX - 16, 33, kGround);
+        }
+        for (int32_t y = kSourceY - 3; y <= kSourceY + 3; ++y) {
+            for (int32_t x = kSourceX - 3; x <= kSourceX + 3; ++x) {
+                image->Row(y)[x] = Patch(x, y);
+            }
+        }
+    }
+    const std::unique_ptr<cRGBABlock> kept(cRGBABlock::Clone(Context().backupImage));
+    ASSERT_NE(kept, nullptr);
+    const cRGBABlock& before = *kept;
+    MakeBrush({8.0, 100, 100, 1, 25.0});
+    mBrush->drawingMode = kBrushHealingMode;
+    Context().spanKernel = GetToolSpanKernel(int32_t(kBrushHealingMode));
+    SetHealingSourcePoint(kSourceX, kSourceY);
+
+    // The stroke starts at (150, 100): the offset is (110, 60), and the clone shows the patch at once.
+    const cPenEvent at = Sample(150.5, 100.5);
+    mBrush->BeginStroke(&Context(), at, 0);
+    EXPECT_EQ(GetHealingOffsetX(), 110);
+    EXPECT_EQ(GetHealingOffsetY(), 60);
+    mBrush->Dab(&Context(), at, kToolDabFirst);
+    Context().FlushDirtyRect();
+    // Each pixel moves from the backup toward the source pixel at the offset by its weight.
+    int32_t cloned = 0;
+    for (int32_t y = 0; y < Context().height; ++y) {
+        for (int32_t x = 0; x < Context().width; ++x) {
+            const int32_t c = Context().coverage->Row(y)[x];
+            const cRGBAPixel s = before.Row(y)[x];
+            cRGBAPixel want = s;
+            if (c != 0) {
+                const int32_t w = Params().opacityTable[c >> 8];
+                const cRGBAPixel from = before.Row(y - 60)[x - 110];
+                auto toward = [w](int32_t sk, int32_t ck) {
+                    const int32_t t = w * (sk - ck) + 128;
+                    return uint8_t(sk - ((t + (t >> 8)) >> 8));
+                };
+                want = w == 255 ? from
+                                : cRGBAPixel{toward(s.b, from.b), toward(s.g, from.g), toward(s.r, from.r),
+                                             toward(s.a, from.a)};
+                cloned += from != kGround && w > 128;
+            }
+            ASSERT_EQ(Context().currentImage->Row(y)[x], want) << x << "," << y;
+        }
+    }
+    EXPECT_GT(cloned, 20);
+
+    // The end heals the stroke's box: the patch corrected by the difference of the surroundings, composed over the
+    // paper by the coverage; then the stroke is committed.
+    const cMask16Block* live = Context().coverage;
+    std::vector<uint16_t> coverage(size_t(live->mWidth) * size_t(live->mHeight));
+    for (int32_t y = 0; y < live->mHeight; ++y) {
+        std::copy_n(live->Row(y), live->mWidth, coverage.begin() + int64_t(y) * live->mWidth);
+    }
+    mBrush->EndStroke(&Context(), at, 0);
+    EXPECT_EQ(Params().strokeBoxValid, 0);
+    int32_t healed = 0;
+    for (int32_t y = 0; y < Context().height; ++y) {
+        for (int32_t x = 0; x < Context().width; ++x) {
+            const uint16_t m = coverage[size_t(y) * size_t(live->mWidth) + size_t(x)];
+            const cRGBAPixel got = Context().currentImage->Row(y)[x];
+            ASSERT_EQ(Context().backupImage->Row(y)[x], got) << "committed at " << x << "," << y;
+            if (m == 0) {
+                ASSERT_EQ(got, before.Row(y)[x]) << x << "," << y;
+                continue;
+            }
+            const cRGBAPixel q = before.Row(y - 60)[x - 110];
+            const auto u = int32_t(float(m) * 0.0039063096046447754f);
+            auto over = [u](int32_t h, int32_t p) {
+                const int32_t v = 255 - ((255 * u) >> 8);
+                const int32_t t = p * v + 128;
+                return ((h * u) >> 8) + ((t + (t >> 8)) >> 8);
+            };
+            // The patch moved by the difference of the surroundings: the paper here, the ground at the source.
+            auto heal = [](int32_t qk, int32_t pk, int32_t gk) { return std::clamp(pk + qk - gk, 0, 255); };
+            const int32_t want[3] = {over(heal(q.b, kPaper.b, kGround.b), kPaper.b),
+                                     over(heal(q.g, kPaper.g, kGround.g), kPaper.g),
+                                     over(heal(q.r, kPaper.r, kGround.r), kPaper.r)};
+            // The border means are truncated sums, so a healed pixel may come out a little under.
+            ASSERT_TRUE(std::abs(got.b - want[0]) <= 3 && std::abs(got.g - want[1]) <= 3 &&
+                        std::abs(got.r - want[2]) <= 3)
+                << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " " << int(got.r) << ", want "
+                << want[0] << " " << want[1] << " " << want[2];
+            healed += u > 128 && std::abs(got.r - q.r) > 20;
+        }
+    }
+    EXPECT_GT(healed, 20);
+    SetHealingSourcePoint(0, 0);
 }
 
 } // namespace

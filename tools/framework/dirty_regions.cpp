@@ -82,7 +82,13 @@ cToolSpanContext cPaintContext::GetSpanContext() const {
     span.mStencil = stencilMask;
     span.mColour = aPenColour;
     span.mSecondColour = bPenColour;
+    // The gradient's premultiplied table is the ramp the kernels paint with, bound only while the tool uses it.
+    span.mRamp = reinterpret_cast<const cRGBAPixel*>(gradientValues);
     span.mFieldSkip = int32_t(skipField);
+    // The clone modes copy from the image of the healing source mode.
+    if (tool != nullptr && (tool->drawingMode == kDrawingModeHealing || tool->drawingMode == kDrawingModePantograph)) {
+        span.mCloneSource = GetHealingSourceImage(const_cast<cPaintContext*>(this));
+    }
     return span;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/framework/document_hooks.h"
 
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
@@ -23,6 +24,12 @@ public:
     // A change of the current layer's type (-1: a clip became current, nothing is set aside) exchanges the tool states
     // of scribbles layers and other layers.
     void AdaptToolToLayerType(int32_t previousType) override { SwitchToolsForLayerType(previousType); }
+    // The current clip's overlay redraw shows the current shape's feedback, drawn through the clip onto its views.
+    void RedrawClipOverlays(cMultiProject* clip) override {
+        if (clip != nullptr && clip == GetCurrentProject()) {
+            DrawShapeFeedback(GetCurrentShape(), clip);
+        }
+    }
 };
 
 cFrameworkToolHooks gHooks;

@@ -58,6 +58,7 @@ inline constexpr int32_t kMarkerErase = 8;
 inline constexpr uint32_t kDrawingModeMerge = 1;
 inline constexpr uint32_t kDrawingModeSpareMerge = 30;
 inline constexpr uint32_t kDrawingModePantograph = 18;
+inline constexpr uint32_t kDrawingModeHealing = 36;
 
 class cPaintContext {
 public:

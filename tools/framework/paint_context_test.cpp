@@ -15,6 +15,7 @@
 #include "image/tool_span.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/shapes/shape.h"
 
 namespace {
 
@@ -269,5 +270,39 @@ TEST_F(PaintContext, MakingAnotherClipCurrentBindsTheMainContextThroughTheDocume
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"refresh area 4 5 6 7"}));
     ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
     cMultiProject::Close(other);
+    RemoveDocumentToolHooks();
+}
+
+namespace {
+
+std::vector<const cHudContext*> gFeedbackOverlays;
+
+void RecordFeedback(cShape* shape) {
+    gFeedbackOverlays.push_back(shape->paintContext->clipAlias);
+}
+
+} // namespace
+
+// The overlay redraw of the current clip draws the current shape's feedback on the clip; another clip's does not.
+TEST_F(PaintContext, TheCurrentClipsOverlayRedrawDrawsTheCurrentShapesFeedback) {
+    InstallDocumentToolHooks();
+    cShape shape{};
+    shape.DrawFeedback = RecordFeedback;
+    shape.paintContext = &Context();
+    cShape* before = GetCurrentShape();
+    SetCurrentShapeRecord(&shape);
+    gFeedbackOverlays.clear();
+    Context().clipAlias = nullptr;
+    ASSERT_EQ(GetCurrentProject(), mClip);
+    mClip->RedrawOverlays();
+    ASSERT_EQ(gFeedbackOverlays.size(), 1u);
+    EXPECT_EQ(gFeedbackOverlays[0], static_cast<const cHudContext*>(mClip));
+    EXPECT_EQ(Context().clipAlias, nullptr);
+
+    auto* other = new cMultiProject(128, 64, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument.get());
+    other->RedrawOverlays();
+    EXPECT_EQ(gFeedbackOverlays.size(), 1u);
+    cMultiProject::Close(other);
+    SetCurrentShapeRecord(before);
     RemoveDocumentToolHooks();
 }

@@ -1,5 +1,7 @@
 #include "tools/framework/tool_neighbours.h"
 
+#include "tools/framework/healing.h"
+
 namespace nToolNeighbours {
 namespace {
 cNeighbourHooks gDefault;
@@ -8,6 +10,10 @@ cNeighbourHooks* gInstalled = nullptr;
 
 cNeighbourHooks& Hooks() {
     return gInstalled != nullptr ? *gInstalled : gDefault;
+}
+
+int32_t cNeighbourHooks::GetHealingSource() {
+    return ::GetHealingSource();
 }
 
 void InstallHooks(cNeighbourHooks* hooks) {

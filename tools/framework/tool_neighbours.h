@@ -47,8 +47,8 @@ public:
     // every context change while a clip is current).
     virtual bool IsStencilOn() { return false; }
     virtual void RefreshStencilDisplay(cMultiProject* clip) { (void)clip; }
-    // The healing source mode, 0 to 5.
-    virtual int32_t GetHealingSource() { return 0; }
+    // The healing source mode, 0 to 5: by default the healing settings' own (tools/framework/healing.h).
+    virtual int32_t GetHealingSource();
 
     // Refreshes after a context change: the colour picker, the colour listeners, the gradients made from the pen
     // colours and the gradient editors (after a pen colour change); the paper button; the drawing mode's name in the

@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "effects/values/profile.h"
 #include "gui/button.h"
 #include "gui/choice_bar.h"
+#include "gui/image_text_hooks.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/layout_rect.h"
 #include "gui/messages.h"
 #include "gui/string_gadget.h"
 #include "gui/toolkit_seams.h"
+#include "image/draw_on_image.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "shell/internal/shell_test_support.h"
@@ -741,6 +745,245 @@ TEST_F(ToolsPanelTest, OpeningAndClosingAreReported) {
     CloseToolsPanel();
     SetToolsPanelStateListener(nullptr);
     EXPECT_EQ(gStates, (std::vector<uint32_t>{128, 129}));
+}
+
+// What the brush panel reached outside the brushes, in order.
+std::vector<std::string> gPanelCalls;
+cProfile* gEditedProfile = nullptr;
+void (*gProfileChanged)(void*) = nullptr;
+void* gProfileOwner = nullptr;
+
+cBrushPanelHooks RecordingPanelHooks() {
+    cBrushPanelHooks hooks;
+    hooks.retargetProfileEditor = [](cProfile* profile, void (*changed)(void*), void* owner) {
+        gPanelCalls.push_back("retarget");
+        gEditedProfile = profile;
+        gProfileChanged = changed;
+        gProfileOwner = owner;
+    };
+    hooks.openProfileEditor = [] { gPanelCalls.push_back("open editor"); };
+    hooks.refreshProfileEditor = [] { gPanelCalls.push_back("refresh editor"); };
+    hooks.pickGradientPopup = [] { gPanelCalls.push_back("pick gradient"); };
+    hooks.runAction = [](const char* name) { gPanelCalls.push_back(std::string("action ") + name); };
+    return hooks;
+}
+
+class BrushPanelTest : public ToolsPanelTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ToolsPanelTest::SetUp());
+        gPanelCalls.clear();
+        gEditedProfile = nullptr;
+        gProfileChanged = nullptr;
+        gProfileOwner = nullptr;
+        SetBrushPanelHooks(RecordingPanelHooks());
+    }
+    void TearDown() override {
+        SetBrushPanelHooks({});
+        ToolsPanelTest::TearDown();
+    }
+
+    // A gadget event with the toolkit's sub-kind (1 left press, 2 right release, 4 a field confirmed by Enter).
+    void SendKind(uint32_t code, int32_t gadget, int32_t subKind) {
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        event.buttons = subKind;
+        ASSERT_NE(GetToolsPanelArea(), nullptr);
+        GetToolsPanelArea()->SendEvent(code, &event);
+    }
+};
+
+TEST_F(BrushPanelTest, TheGradientButtonShowsTheRampWhileTheBrushPaintsWithIt) {
+    // A ramp of opaque blues with a transparent stretch in the middle (entries 96 to 159).
+    for (int32_t i = 0; i < 256; ++i) {
+        const bool clear = i >= 96 && i < 160;
+        const cRGBAPixel pixel = clear ? cRGBAPixel{0, 0, 0, 0} : cRGBAPixel{uint8_t(i), 0, 0, 255};
+        std::memcpy(&mNeighbours.gradientValues[i], &pixel, 4);
+    }
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    EXPECT_EQ(cAIRequester::GetGadgetImage(area, kBrushPanelGradientButton, false), nullptr);
+
+    SendKind(kEventReleased, kBrushPanelGradientCheck, 1);
+    ASSERT_EQ(mBrush->usesGradient, 1);
+    const cRGBABlock* image = cAIRequester::GetGadgetImage(area, kBrushPanelGradientButton, false);
+    ASSERT_NE(image, nullptr);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_EQ(cAIRequester::GetGadgetSize(area, kBrushPanelGradientButton, &width, &height), 1);
+    ASSERT_EQ(image->Width(), width);
+    ASSERT_EQ(image->Height(), height);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t entry = x * 256 / width;
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            if (entry >= 96 && entry < 160) {
+                // The checkerboard shows through: black at (0, 0), squares of 4 pixels.
+                const uint8_t level = ((x / 4 + y / 4) & 1) != 0 ? 255 : 0;
+                ASSERT_EQ(image->Row(y)[x], (cRGBAPixel{level, level, level, 255}));
+            } else {
+                ASSERT_EQ(image->Row(y)[x], (cRGBAPixel{uint8_t(entry), 0, 0, 255}));
+            }
+        }
+    }
+    // Without the gradient the button shows no image.
+    SendKind(kEventReleased, kBrushPanelGradientCheck, 1);
+    EXPECT_EQ(cAIRequester::GetGadgetImage(area, kBrushPanelGradientButton, false), nullptr);
+}
+
+TEST_F(BrushPanelTest, TheGradientButtonPicksAStoredGradientOrOpensTheEditorOnlyWithTheGradient) {
+    ShowToolPanel();
+    struct cCase {
+        bool gradient;
+        uint32_t code;
+        int32_t subKind;
+        std::vector<std::string> calls;
+    };
+    const std::vector<cCase> cases = {
+        {true, 200, 1, {"pick gradient"}},
+        {true, 200, 2, {}},
+        {false, 200, 1, {}},
+        {true, kEventReleased, 2, {"action OpenGradient"}},
+        {true, kEventReleased, 1, {}},
+        {false, kEventReleased, 2, {}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gradient) + " " + std::to_string(c.code) + " " + std::to_string(c.subKind));
+        mBrush->usesGradient = c.gradient ? 1 : 0;
+        gPanelCalls.clear();
+        SendKind(c.code, kBrushPanelGradientButton, c.subKind);
+        EXPECT_EQ(gPanelCalls, c.calls);
+    }
+}
+
+TEST_F(BrushPanelTest, TheProfileEditorFollowsTheBrushAndItsChangesReachTheImagesAndTheMask) {
+    ShowToolPanel();
+    // Building the panel points the shared editor at the brush's profile.
+    EXPECT_EQ(gPanelCalls, (std::vector<std::string>{"retarget"}));
+    EXPECT_EQ(gEditedProfile, mBrush->brush.profile);
+    EXPECT_EQ(gProfileOwner, mBrush);
+    ASSERT_NE(gProfileChanged, nullptr);
+    gPanelCalls.clear();
+    SendKind(kEventReleased, kBrushPanelProfileImage, 1);
+    EXPECT_EQ(gPanelCalls, (std::vector<std::string>{"retarget", "open editor"}));
+
+    // The editor makes the curve a straight rise to 1 at the middle: the profile image, the mask and the dab preview
+    // follow.
+    cAIRequester* area = GetToolsPanelArea();
+    const cRGBABlock* before = cAIRequester::GetGadgetImage(area, kBrushPanelProfileImage, false);
+    ASSERT_NE(before, nullptr);
+    const int32_t size = before->Width();
+    auto blackPixels = [size](const cRGBABlock* image) {
+        int32_t count = 0;
+        for (int32_t y = 0; y < size; ++y) {
+            for (int32_t x = 0; x < size; ++x) {
+                count += image->Row(y)[x] == (cRGBAPixel{0, 0, 0, 255});
+            }
+        }
+        return count;
+    };
+    const int32_t blackBefore = blackPixels(before);
+    const cMask16Block* maskBefore = mBrush->brush.mask;
+    mBrush->brush.profile->FromString(cWString(u"3 0 1 0 0 0.5 1 1 1 "));
+    gProfileChanged(gProfileOwner);
+    const cRGBABlock* after = cAIRequester::GetGadgetImage(area, kBrushPanelProfileImage, false);
+    ASSERT_NE(after, nullptr);
+    std::vector<uint16_t> curve(size_t(size) + 1);
+    mBrush->brush.profile->EvaluateTable16(curve.data(), size - 1);
+    for (int32_t i = 0; i < size; ++i) {
+        const int32_t black = size * (65535 - curve[size_t(i)]) / 65535;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after->Row(0)[size - 1 - i] == (cRGBAPixel{0, 0, 0, 255}), black > 0);
+    }
+    EXPECT_NE(blackPixels(after), blackBefore);
+    EXPECT_NE(mBrush->brush.mask, maskBefore);
+    EXPECT_NE(cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false), nullptr);
+}
+
+// A freed brush is no longer the shared profile editor's owner.
+TEST_F(BrushPanelTest, AFreedBrushLetsGoOfTheProfileEditor) {
+    ShowToolPanel();
+    ASSERT_EQ(gProfileOwner, mBrush);
+    cTool* other = NewAirbrush(nullptr);
+    ASSERT_NE(other, nullptr);
+    gPanelCalls.clear();
+    other->Free(other, 0);
+    EXPECT_TRUE(gPanelCalls.empty()) << "another brush leaves the editor alone";
+    ReleaseBrushPanel(mBrush);
+    EXPECT_EQ(gPanelCalls, (std::vector<std::string>{"retarget"}));
+    EXPECT_EQ(gEditedProfile, nullptr);
+    EXPECT_EQ(gProfileOwner, nullptr);
+}
+
+// The reset button puts the default profile back: the editor is refreshed and the profile image shows the default.
+TEST_F(BrushPanelTest, ResettingRefreshesTheProfileEditorAndTheProfileImage) {
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    auto topRow = [area] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(area, kBrushPanelProfileImage, false);
+        return image != nullptr ? std::vector<cRGBAPixel>(image->Row(0), image->Row(0) + image->Width())
+                                : std::vector<cRGBAPixel>();
+    };
+    const std::vector<cRGBAPixel> defaults = topRow();
+    mBrush->brush.profile->FromString(cWString(u"3 0 1 0 0 0.5 1 1 1 "));
+    BrushProfileChanged(mBrush);
+    ASSERT_NE(topRow(), defaults);
+    gPanelCalls.clear();
+    Send(kEventReleased, kBrushPanelResetButton);
+    EXPECT_EQ(std::count(gPanelCalls.begin(), gPanelCalls.end(), "refresh editor"), 1);
+    EXPECT_EQ(topRow(), defaults);
+}
+
+TEST_F(BrushPanelTest, TheStepFieldSwitchesSpacingOnOnlyWhenEnteredWithEnter) {
+    ShowToolPanel();
+    cBrushParams& p = mBrush->brush;
+    struct cCase {
+        int32_t subKind;
+        int32_t stepOn;
+    };
+    for (const cCase& c : {cCase{0, 0}, cCase{1, 0}, cCase{4, 1}}) {
+        SCOPED_TRACE(c.subKind);
+        p.StepOn = 0;
+        cAIRequester::SetStringGadgetText(GetToolsPanelArea(), kBrushPanelStepField, cWString(u"30"));
+        SendKind(kEventReleased, kBrushPanelStepField, c.subKind);
+        EXPECT_DOUBLE_EQ(p.StepVal, 30.0);
+        EXPECT_EQ(p.StepOn, c.stepOn);
+        EXPECT_EQ(GetToolsPanelArea()->IsGadgetSelected(kBrushPanelStepCheck), c.stepOn != 0);
+        EXPECT_DOUBLE_EQ(p.spacing, c.stepOn != 0 ? 30.0 * p.Radius * 0.01 : 0.0);
+    }
+}
+
+TEST_F(BrushPanelTest, TheDabPreviewNamesItsScaleWhenTheDabIsScaledDown) {
+    ShowToolPanel();
+    cAIRequester* area = GetToolsPanelArea();
+    auto redPixels = [area] {
+        const cRGBABlock* image = cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false);
+        int32_t count = 0;
+        for (int32_t y = 0; image != nullptr && y < image->Height(); ++y) {
+            for (int32_t x = 0; x < image->Width(); ++x) {
+                const cRGBAPixel p = image->Row(y)[x];
+                count += p.r > 128 && p.g < 64 && p.b < 64;
+            }
+        }
+        return count;
+    };
+    // The airbrush's 100-pixel radius does not fit: the "1:z" text is drawn in red in the lower left corner.
+    InstallImageTextRenderer();
+    Enter(kBrushPanelSizeField, u"100");
+    ASSERT_GT(mBrush->brush.mask->mWidth, UiScale(83));
+    const int32_t red = redPixels();
+    EXPECT_GT(red, 0);
+    const cRGBABlock* image = cAIRequester::GetGadgetImage(area, kBrushPanelDabPreview, false);
+    for (int32_t y = 0; y < image->Height() / 2; ++y) {
+        for (int32_t x = 0; x < image->Width(); ++x) {
+            const cRGBAPixel p = image->Row(y)[x];
+            ASSERT_FALSE(p.r > 128 && p.g < 64 && p.b < 64) << "red above the lower half at " << x << "," << y;
+        }
+    }
+    // A dab that fits is shown at full scale without the text.
+    Enter(kBrushPanelSizeField, u"10");
+    EXPECT_EQ(redPixels(), 0);
+    SetImageTextRenderer(nullptr);
 }
 
 } // namespace

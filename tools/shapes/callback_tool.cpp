@@ -1,63 +1,49 @@
 #include "tools/shapes/callback_tool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "config/localisation.h"
 #include "document/neighbours.h"
-#include "foundation/user_interaction.h"
+#include "foundation/geometry.h"
 #include "shell/input_queue.h"
 #include "tools/framework/paint_context.h"
+#include "tools/shapes/shape.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
-constexpr uint32_t kCallbackToolName = 60205;
+constexpr uint32_t kCallbackToolNameText = 60205;
+constexpr uint32_t kFirstButton = 1;
+constexpr uint32_t kSecondButton = 2;
 
-// Whether a start without an explicit choice announces the change; StartCallbackToolQuiet clears it for its call.
-bool gAnnounceDefault = true;
+struct cCallbackTool : cShape {
+    tCallbackEventHandler eventHandler;
+    tCallbackAction action;
+    tCallbackEnd onEnd;
+    tCallbackEnd onApply;
+    tCallbackOverlay overlay;
+    void* userData;
+};
 
-cCallbackTool* AsCallbackTool(cShape* shape);
+bool gAnnounce = true;
 
 void CallbackToolPenEvent(cShape* shape, cPenEvent& event) {
     auto* tool = static_cast<cCallbackTool*>(shape);
-    // Either callback may end the tool, which frees the record: everything is read before the first call.
-    const tCallbackToolHandler handler = tool->eventHandler;
-    const tCallbackToolAction action = tool->action;
-    void* userData = tool->userData;
-    if (handler != nullptr) {
-        handler(userData, event, 0, 0);
-        if (action != nullptr && AsCallbackTool(GetCurrentShape()) != tool) {
-            return;
-        }
+    if (tool->eventHandler != nullptr) {
+        tool->eventHandler(tool->userData, event);
     }
-    if (action != nullptr) {
-        action(shape, event);
+    if (tool->action != nullptr) {
+        tool->action(shape, event);
     }
-}
-
-void CallbackToolIdle(cShape* shape) {
-    (void)shape;
-}
-
-void CallbackToolRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
-    (void)shape;
-    (void)x;
-    (void)y;
-    (void)width;
-    (void)height;
-}
-
-void CallbackToolNothing(cShape* shape) {
-    (void)shape;
 }
 
 void CallbackToolDrawFeedback(cShape* shape) {
     auto* tool = static_cast<cCallbackTool*>(shape);
-    if (tool->overlay != nullptr) {
-        // During a view redraw the paint context's clip alias holds the overlay being drawn.
-        cPaintContext& context = shape->paintContext != nullptr ? *shape->paintContext : GetMainPaintContext();
-        tool->overlay(context.clipAlias, shape);
+    if (tool->overlay != nullptr && shape->paintContext != nullptr) {
+        tool->overlay(shape->paintContext->clipAlias);
     }
 }
 
@@ -85,77 +71,77 @@ uint8_t CallbackToolApply(cShape* shape) {
     return 1;
 }
 
-cCallbackTool* AsCallbackTool(cShape* shape) {
-    return shape != nullptr && shape->PenEvent == CallbackToolPenEvent ? static_cast<cCallbackTool*>(shape) : nullptr;
+void IgnoreArea(cShape*, int32_t, int32_t, int32_t, int32_t) {}
+void IgnoreShape(cShape*) {}
+
+// The running temporary shape when it is a callback tool.
+cCallbackTool* CurrentCallbackTool() {
+    cShape* current = GetCurrentShape();
+    if (!IsPaintTargetActive() || current == nullptr || current->PenEvent != CallbackToolPenEvent) {
+        return nullptr;
+    }
+    return static_cast<cCallbackTool*>(current);
 }
 
-// The interactive adjust: one at a time.
-struct cAdjustState {
+// The interactive adjust.
+struct cAdjust {
     double centreX = 0.0;
     double centreY = 0.0;
     double value = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;
-    void (*setter)(cTool* tool, double value) = nullptr;
+    tAdjustSetter setter = nullptr;
     cTool* tool = nullptr;
     int32_t presses = 0;
 };
-
-cAdjustState gAdjust;
+cAdjust gAdjust;
 cAdjustDisplayHooks gDisplay;
 
-// Half the square root of two: the press puts the centre so that the pointer lies on the circle of the current value,
-// down and to the right of it.
-constexpr double kDiagonal = 0.7071067811865475;
+constexpr double kHalfRootTwo = 0.7071067811865475;
+constexpr uint32_t kAdjustCircleColour = 0xFF800000; // opaque dark red
 
-void PutCentreBehindPointer(const cPenEvent& event) {
-    gAdjust.centreX = event.x - gAdjust.value * kDiagonal;
-    gAdjust.centreY = event.y - gAdjust.value * kDiagonal;
+void RequestClipRedraw() {
+    GetMainPaintContext().RequestRedraw();
 }
 
-void EndAdjustQuietly() {
+void EndQuietly() {
     ActivatePaintTargetEx(nullptr, false);
 }
 
 void AdjustAction(cShape* shape, cPenEvent& event) {
     (void)shape;
-    nShapeNeighbours::cShapeHooks& neighbours = nShapeNeighbours::Hooks();
-    neighbours.ConstrainFreehandPointer(event, (event.modifiers & 1u) != 0);
-    const bool held = (event.buttons & 7u) != 0;
-    if ((event.buttons & 2u) != 0) {
-        EndAdjustQuietly();
-    } else if (held && gAdjust.presses == 0) {
-        PutCentreBehindPointer(event);
-        neighbours.RequestClipRedraw();
-        gAdjust.presses++;
-    } else if (held) {
-        const double distance = std::hypot(event.x - gAdjust.centreX, event.y - gAdjust.centreY);
-        double value = distance < gAdjust.minimum ? gAdjust.minimum : distance;
-        value = value > gAdjust.maximum ? gAdjust.maximum : value;
-        gAdjust.value = value;
-        if (gAdjust.setter != nullptr) {
-            gAdjust.setter(gAdjust.tool, value);
-        }
-        neighbours.RequestClipRedraw();
-    } else if (gAdjust.presses == 0) {
-        PutCentreBehindPointer(event);
-        neighbours.RequestClipRedraw();
-    } else {
-        if (gAdjust.setter != nullptr) {
-            gAdjust.setter(gAdjust.tool, gAdjust.value);
-        }
-        neighbours.RequestClipRedraw();
-        EndAdjustQuietly();
+    // With Shift the pointer follows the constraint line.
+    nShapeNeighbours::Hooks().ConstrainFreehandPointer(event, (event.modifiers & 1u) != 0);
+    if ((event.buttons & kSecondButton) != 0) {
+        EndQuietly();
+        return;
     }
+    const bool pressed = (event.buttons & kFirstButton) != 0;
+    if (gAdjust.presses == 0) {
+        // Before and at the press the pointer lies on the circle of the current value.
+        gAdjust.centreX = event.x - gAdjust.value * kHalfRootTwo;
+        gAdjust.centreY = event.y - gAdjust.value * kHalfRootTwo;
+        RequestClipRedraw();
+        gAdjust.presses += pressed ? 1 : 0;
+        return;
+    }
+    if (pressed) {
+        const double distance = std::hypot(event.x - gAdjust.centreX, event.y - gAdjust.centreY);
+        gAdjust.value = std::min(std::max(distance, gAdjust.minimum), gAdjust.maximum);
+        gAdjust.setter(gAdjust.tool, gAdjust.value);
+        RequestClipRedraw();
+        return;
+    }
+    gAdjust.setter(gAdjust.tool, gAdjust.value);
+    RequestClipRedraw();
+    EndQuietly();
 }
 
 void AdjustEnd(cShape* shape) {
     (void)shape;
 }
 
-// A dark red circle of the value's radius about the centre, with the reticule at the centre when it is shown.
-void AdjustOverlay(cHudContext* overlay, cShape* shape) {
-    (void)shape;
+void AdjustOverlay(cHudContext* overlay) {
     if (overlay == nullptr) {
         return;
     }
@@ -164,32 +150,31 @@ void AdjustOverlay(cHudContext* overlay, cShape* shape) {
         const uint32_t colour = gDisplay.getReticuleColor != nullptr ? gDisplay.getReticuleColor() : 0xff000000u;
         overlay->DrawReticule(centre, cHudStyle(colour), 0);
     }
-    overlay->DrawEllipse(centre, gAdjust.value, gAdjust.value, 0.0, cHudStyle(0xff800000u), 0);
+    overlay->DrawEllipse(centre, gAdjust.value, gAdjust.value, 0.0, cHudStyle(kAdjustCircleColour), 0);
 }
 
 } // namespace
 
-int32_t StartCallbackToolFull(void* userData, tCallbackToolHandler eventHandler, tCallbackToolAction action,
-                              tCallbackToolEnd onEnd, tCallbackToolApply onApply, tCallbackToolOverlay overlay,
-                              bool announce) {
+bool StartCallbackToolFull(void* userData, tCallbackEventHandler eventHandler, tCallbackAction action,
+                           tCallbackEnd onEnd, tCallbackEnd onApply, tCallbackOverlay overlay, bool announce) {
     if ((eventHandler == nullptr && action == nullptr) || onEnd == nullptr) {
         EndCallbackTool();
-        return 0;
+        return false;
     }
     auto* tool = new (std::nothrow) cCallbackTool{};
     if (tool == nullptr) {
-        return 0;
+        return false;
     }
-    tool->displayName = &nBase::nUserInteraction::LocalizedText(kCallbackToolName);
+    tool->displayName = &GetLocalizedText(kCallbackToolNameText);
     tool->key = "meta";
     tool->PenEvent = CallbackToolPenEvent;
-    tool->Idle = CallbackToolIdle;
+    tool->Idle = IgnoreShape;
     tool->HideFeedback = ShapeNoOp;
-    tool->RefreshArea = CallbackToolRefreshArea;
+    tool->RefreshArea = IgnoreArea;
     tool->DrawFeedback = CallbackToolDrawFeedback;
     tool->Deactivate = CallbackToolDeactivate;
-    tool->Activate = CallbackToolNothing;
-    tool->Suspend = CallbackToolNothing;
+    tool->Activate = IgnoreShape;
+    tool->Suspend = IgnoreShape;
     tool->Abort = CallbackToolAbort;
     tool->Apply = CallbackToolApply;
     tool->eventHandler = eventHandler;
@@ -199,60 +184,57 @@ int32_t StartCallbackToolFull(void* userData, tCallbackToolHandler eventHandler,
     tool->overlay = overlay;
     tool->userData = userData;
     ActivatePaintTargetEx(tool, announce);
-    return 1;
+    return true;
 }
 
-int32_t StartCallbackTool(tCallbackToolAction action, tCallbackToolEnd onEnd) {
-    return StartCallbackToolFull(nullptr, nullptr, action, onEnd, nullptr, nullptr, gAnnounceDefault);
+bool StartCallbackTool(tCallbackAction action, tCallbackEnd onEnd) {
+    return StartCallbackToolFull(nullptr, nullptr, action, onEnd, nullptr, nullptr, gAnnounce);
 }
 
-int32_t StartCallbackToolWithOverlay(tCallbackToolAction action, tCallbackToolEnd onEnd, tCallbackToolApply onApply,
-                                     tCallbackToolOverlay overlay) {
-    return StartCallbackToolFull(nullptr, nullptr, action, onEnd, onApply, overlay, gAnnounceDefault);
+bool StartCallbackToolWithOverlay(tCallbackAction action, tCallbackEnd onEnd, tCallbackEnd onApply,
+                                  tCallbackOverlay overlay) {
+    return StartCallbackToolFull(nullptr, nullptr, action, onEnd, onApply, overlay, gAnnounce);
 }
 
-int32_t StartCallbackToolQuiet(tCallbackToolAction action, tCallbackToolEnd onEnd, tCallbackToolOverlay overlay) {
-    const bool kept = gAnnounceDefault;
-    gAnnounceDefault = false;
-    const int32_t result = StartCallbackToolWithOverlay(action, onEnd, nullptr, overlay);
-    gAnnounceDefault = kept;
-    return result;
+bool StartCallbackToolQuiet(tCallbackAction action, tCallbackEnd onEnd, tCallbackOverlay overlay) {
+    gAnnounce = false;
+    const bool started = StartCallbackToolWithOverlay(action, onEnd, nullptr, overlay);
+    gAnnounce = true;
+    return started;
 }
 
 void EndCallbackTool() {
     ActivatePaintTarget(nullptr);
 }
 
-tCallbackToolAction GetCallbackToolData() {
-    if (!IsPaintTargetActive()) {
-        return nullptr;
-    }
-    const cCallbackTool* tool = AsCallbackTool(GetCurrentShape());
+tCallbackAction GetCallbackToolData() {
+    const cCallbackTool* tool = CurrentCallbackTool();
     return tool != nullptr ? tool->action : nullptr;
 }
 
-bool IsCallbackToolCurrent() {
-    return AsCallbackTool(GetCurrentShape()) != nullptr;
-}
-
-int32_t BeginInteractiveAdjust(void (*setter)(cTool* tool, double value), cTool* tool, double minimum, double maximum,
-                               double start) {
+bool BeginInteractiveAdjust(tAdjustSetter setter, cTool* tool, double minimum, double maximum, double start) {
     if (GetCallbackToolData() == AdjustAction) {
-        return 0;
+        return false;
     }
     const cPenEvent pointer = GetLastPenEvent();
     gAdjust.centreX = pointer.x;
     gAdjust.centreY = pointer.y;
     gAdjust.value = start;
     gAdjust.presses = 0;
-    if (StartCallbackToolQuiet(AdjustAction, AdjustEnd, AdjustOverlay) == 0) {
-        return 0;
+    if (!StartCallbackToolQuiet(AdjustAction, AdjustEnd, AdjustOverlay)) {
+        return false;
     }
     gAdjust.maximum = maximum;
     gAdjust.minimum = minimum;
     gAdjust.setter = setter;
     gAdjust.tool = tool;
-    return 1;
+    return true;
+}
+
+void GetInteractiveAdjust(double* centreX, double* centreY, double* value) {
+    *centreX = gAdjust.centreX;
+    *centreY = gAdjust.centreY;
+    *value = gAdjust.value;
 }
 
 void SetAdjustDisplayHooks(const cAdjustDisplayHooks& hooks) {

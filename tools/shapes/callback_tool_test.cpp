@@ -2,280 +2,193 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "document/neighbours.h"
-#include "foundation/wide_string.h"
+#include "foundation/geometry.h"
+#include "image/mask_block.h"
 #include "shell/input_queue.h"
-#include "tools/framework/paint_context.h"
+#include "tools/brushes/airbrush.h"
+#include "tools/brushes/brush_template.h"
+#include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
-using tLog = std::vector<std::string>;
-tLog gLog;
+constexpr double kHalfRootTwo = 0.7071067811865475;
 
-// A shape that logs its operations under its name.
-struct cNamedShape : cShape {
-    const char* name;
-};
-
-const char* NameOf(cShape* shape) {
-    return static_cast<cNamedShape*>(shape)->name;
-}
-
-cNamedShape MakeShape(const char* name) {
-    cNamedShape shape{};
-    shape.name = name;
-    shape.PenEvent = [](cShape*, cPenEvent&) {};
-    shape.HideFeedback = [](cShape* s, const cWString*) { gLog.push_back(std::string("hide ") + NameOf(s)); };
-    shape.Suspend = [](cShape* s) { gLog.push_back(std::string("suspend ") + NameOf(s)); };
-    shape.Deactivate = [](cShape* s, const cWString*) { gLog.push_back(std::string("deactivate ") + NameOf(s)); };
-    shape.Activate = [](cShape* s) { gLog.push_back(std::string("activate ") + NameOf(s)); };
-    shape.Abort = ShapeNoOp;
-    shape.Apply = [](cShape*) -> uint8_t { return 1; };
-    return shape;
-}
-
-std::vector<bool> gPanelTarget;
-
-void FirstAction(cShape*, cPenEvent&) {
-    gLog.push_back("first action");
-}
-void SecondAction(cShape*, cPenEvent&) {
-    gLog.push_back("second action");
-}
-void FirstEnd(cShape*) {
-    gLog.push_back("first end");
-}
-void SecondEnd(cShape*) {
-    gLog.push_back("second end");
-}
-void ApplyLogged(cShape*) {
-    gLog.push_back("apply");
-}
-
-cPenEvent At(double x, double y, uint32_t buttons) {
-    cPenEvent event{};
-    event.x = x;
-    event.y = y;
+cPenEvent Pointer(double x, double y, uint32_t buttons) {
+    cPenEvent event(x, y);
     event.buttons = buttons;
     return event;
 }
 
-class CallbackTool : public ::testing::Test {
+std::vector<std::string> gEnds;
+
+// The freehand line current on the main paint context, with an airbrush of radius 10 as its tool.
+class CallbackToolTest : public cPaintContextTest {
 protected:
     void SetUp() override {
-        gLog.clear();
-        gPanelTarget.clear();
-        SetShapeSelectionHooks({nullptr, [](bool active) { gPanelTarget.push_back(active); }});
-        SetCurrentShape(&mBase);
-        gLog.clear();
+        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
+        gEnds.clear();
+        mLine = SelectFreehandLineShape();
+        SetCurrentShape(mLine);
+        mBrush = static_cast<cBrushTool*>(NewAirbrush(nullptr));
+        ASSERT_NE(mBrush, nullptr);
+        mBrush->brush.Radius = 10.0;
+        RebuildDabMask(mBrush, 1.0, 1.0, 1.0);
+        Context().tool = mBrush;
     }
     void TearDown() override {
         EndCallbackTool();
-        SetShapeSelectionHooks({});
-        SetCurrentShapeRecord(nullptr);
-        GetMainPaintContext() = cPaintContext{};
+        Context().tool = mBrush;
+        mBrush->ContextChanged(&Context(), kContextGeneral);
+        mBrush->Free(mBrush, 0);
+        Context().tool = &mTool;
+        cPaintContextTest::TearDown();
     }
 
-    // Hands an event to the current shape as the canvas does.
-    static void Send(cPenEvent event) { CallShapePenEvent(GetCurrentShape(), event); }
+    // A pointer event handed to the current shape as the canvas hands it.
+    void Send(double x, double y, uint32_t buttons) {
+        cPenEvent event = Pointer(x, y, buttons);
+        CallShapePenEvent(GetCurrentShape(), event);
+    }
 
-    cNamedShape mBase = MakeShape("base");
+    cShape* mLine = nullptr;
+    cBrushTool* mBrush = nullptr;
 };
 
-} // namespace
+TEST_F(CallbackToolTest, TheSizeDragSetsTheRadiusFromTheCircleAndReturnsToTheShape) {
+    ASSERT_NE(mBrush->AdjustInteractive, nullptr);
+    ASSERT_EQ(mBrush->AdjustInteractive(&Context(), 0), 1);
+    ASSERT_NE(GetCurrentShape(), mLine);
+    EXPECT_EQ(GetSavedShape(), mLine);
+    EXPECT_NE(GetCallbackToolData(), nullptr);
+    // A second start while it runs does nothing.
+    cShape* adjust = GetCurrentShape();
+    EXPECT_EQ(mBrush->AdjustInteractive(&Context(), 0), 0);
+    EXPECT_EQ(GetCurrentShape(), adjust);
 
-TEST_F(CallbackTool, TwoTargetsInARowEndOnceBackToTheShapeBeforeTheFirst) {
-    cNamedShape first = MakeShape("first");
-    cNamedShape second = MakeShape("second");
-    ActivatePaintTarget(&first);
-    EXPECT_EQ(GetSavedShape(), &mBase);
-    ActivatePaintTarget(&second);
-    EXPECT_EQ(GetSavedShape(), &mBase);
-    EXPECT_EQ(GetCurrentShape(), &second);
-    EndPaintTarget();
-    EXPECT_EQ(GetCurrentShape(), &mBase);
-    EXPECT_FALSE(IsPaintTargetActive());
-    EXPECT_EQ(gLog, (tLog{"hide base", "suspend base", "activate first", "hide first", "deactivate first",
-                          "activate second", "hide second", "deactivate second", "activate base"}));
-    EXPECT_EQ(gPanelTarget, (std::vector<bool>{true, true, false}));
+    // Hovering and pressing put the pointer on the circle of the current radius.
+    double cx = 0.0;
+    double cy = 0.0;
+    double value = 0.0;
+    Send(100.0, 80.0, 0);
+    GetInteractiveAdjust(&cx, &cy, &value);
+    EXPECT_DOUBLE_EQ(cx, 100.0 - 10.0 * kHalfRootTwo);
+    EXPECT_DOUBLE_EQ(cy, 80.0 - 10.0 * kHalfRootTwo);
+    Send(120.0, 90.0, 1);
+    GetInteractiveAdjust(&cx, &cy, &value);
+    EXPECT_DOUBLE_EQ(cx, 120.0 - 10.0 * kHalfRootTwo);
+    EXPECT_DOUBLE_EQ(mBrush->brush.Radius, 10.0);
 
-    // Ending with nothing pushed only tells the main panel.
-    gLog.clear();
-    EndPaintTarget();
-    ActivatePaintTarget(nullptr);
-    EXPECT_TRUE(gLog.empty());
-    EXPECT_EQ(GetCurrentShape(), &mBase);
-}
-
-TEST_F(CallbackTool, LeavingATargetLeavesTheShapeSetAsideToo) {
-    cNamedShape target = MakeShape("target");
-    ActivatePaintTarget(&target);
-    gLog.clear();
-    LeaveCurrentShape(nullptr);
-    EXPECT_EQ(gLog, (tLog{"hide target", "suspend target", "deactivate target", "suspend base", "deactivate base"}));
-    EXPECT_EQ(GetCurrentShape(), &mBase);
-    EXPECT_FALSE(IsPaintTargetActive());
-}
-
-TEST_F(CallbackTool, ASecondToolEndsTheFirstAndReturnsToTheShapeBeforeIt) {
-    ASSERT_EQ(StartCallbackTool(FirstAction, FirstEnd), 1);
-    EXPECT_EQ(GetCallbackToolData(), FirstAction);
-    EXPECT_TRUE(IsCallbackToolCurrent());
-    EXPECT_EQ(std::string(GetCurrentShape()->key), "meta");
-    Send(At(1, 1, 1));
-    ASSERT_EQ(StartCallbackTool(SecondAction, SecondEnd), 1);
-    EXPECT_EQ(GetCallbackToolData(), SecondAction);
-    Send(At(1, 1, 1));
-    EndCallbackTool();
-    EXPECT_EQ(gLog, (tLog{"hide base", "suspend base", "first action", "first end", "second action", "second end",
-                          "activate base"}));
-    EXPECT_EQ(GetCurrentShape(), &mBase);
+    struct cCase {
+        double dx, dy;
+        double radius;
+    };
+    // Dragging sets the distance from the centre, never below the brush's minimum.
+    for (const cCase& c :
+         {cCase{3.0, 0.0, 3.0}, cCase{30.0, 40.0, 50.0}, cCase{0.0, 0.0, 1.0}, cCase{0.0, -7.5, 7.5}}) {
+        SCOPED_TRACE(c.radius);
+        Send(cx + c.dx, cy + c.dy, 1);
+        EXPECT_DOUBLE_EQ(mBrush->brush.Radius, c.radius);
+        EXPECT_DOUBLE_EQ(mBrush->brush.spacing, c.radius * mBrush->brush.StepVal * 0.01);
+        ASSERT_NE(mBrush->brush.mask, nullptr);
+        EXPECT_NEAR(mBrush->brush.mask->mWidth, 2.0 * c.radius + 3.0, 3.0);
+    }
+    // The release keeps the last value and brings the freehand line back.
+    Send(cx + 100.0, cy, 0);
+    EXPECT_DOUBLE_EQ(mBrush->brush.Radius, 7.5);
+    EXPECT_EQ(GetCurrentShape(), mLine);
+    EXPECT_EQ(GetSavedShape(), nullptr);
     EXPECT_EQ(GetCallbackToolData(), nullptr);
-    EXPECT_FALSE(IsCallbackToolCurrent());
 }
 
-TEST_F(CallbackTool, OperationsForwardToTheStartersCallbacks) {
-    static int32_t marker = 0;
-    static std::vector<void*> handled;
-    handled.clear();
-    ASSERT_EQ(StartCallbackToolFull(
-                  &marker, [](void* data, cPenEvent&, int32_t, int32_t) { handled.push_back(data); }, nullptr, FirstEnd,
-                  nullptr, nullptr, true),
-              1);
-    cShape* tool = GetCurrentShape();
-    Send(At(2, 2, 0));
-    EXPECT_EQ(handled, std::vector<void*>{&marker});
-    // A tool started with an event handler has no action to be known by.
-    EXPECT_EQ(GetCallbackToolData(), nullptr);
-    EXPECT_TRUE(IsCallbackToolCurrent());
-    EXPECT_EQ(tool->Apply(tool), 0); // no apply callback
-    // Abort ends the tool like "ShapeAbort" does.
-    tool->Abort(tool, nullptr);
-    EXPECT_EQ(GetCurrentShape(), &mBase);
-    EXPECT_EQ(gLog.back(), "activate base");
-
-    ASSERT_EQ(StartCallbackToolWithOverlay(FirstAction, FirstEnd, ApplyLogged, nullptr), 1);
-    tool = GetCurrentShape();
-    EXPECT_EQ(tool->Apply(tool), 1);
-    EXPECT_EQ(gLog.back(), "apply");
-
-    // Starting without an action or without an end callback ends the running tool.
-    gLog.clear();
-    EXPECT_EQ(StartCallbackTool(nullptr, FirstEnd), 0);
-    EXPECT_EQ(gLog, (tLog{"first end", "activate base"}));
-    EXPECT_EQ(StartCallbackTool(FirstAction, nullptr), 0);
-    EXPECT_EQ(GetCurrentShape(), &mBase);
-}
-
-namespace {
-
-struct cSet {
-    cTool* tool;
-    double value;
-};
-std::vector<cSet> gSets;
-
-void RecordSet(cTool* tool, double value) {
-    gSets.push_back({tool, value});
-}
-
-// An overlay that records the circles and reticules drawn on it.
-class cRecordingOverlay : public cHudContext {
+// Records the circles drawn on it.
+class cCircleOverlay : public cHudContext {
 public:
     void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation, const cHudStyle& style,
                      uint8_t screenUnits) override {
-        (void)rotation;
-        (void)screenUnits;
-        EXPECT_EQ(radiusX, radiusY);
-        circles.push_back({centre.x, centre.y, radiusX, style.mColor});
+        circles.push_back({centre.x, centre.y, radiusX, radiusY, rotation, style.mColor, screenUnits});
     }
-    void DrawHandleAt(const cPoint2D& point, int32_t kind, const cHudStyle& style, int32_t size) override {
-        (void)size;
-        handles.push_back({point.x, point.y, double(kind), style.mColor});
-    }
-    struct cDrawn {
-        double x, y, size;
+    struct cCircle {
+        double x, y, rx, ry, rotation;
         uint32_t colour;
-        bool operator==(const cDrawn&) const = default;
+        uint8_t screenUnits;
     };
-    std::vector<cDrawn> circles;
-    std::vector<cDrawn> handles;
+    std::vector<cCircle> circles;
 };
 
-} // namespace
-
-TEST_F(CallbackTool, TheAdjustDragsTheValueBetweenItsLimits) {
-    gSets.clear();
-    cTool* target = reinterpret_cast<cTool*>(&gSets); // only passed through
-    ASSERT_EQ(BeginInteractiveAdjust(RecordSet, target, 1.0, 50.0, 5.0), 1);
-    // A second start while it runs does nothing.
-    EXPECT_EQ(BeginInteractiveAdjust(RecordSet, nullptr, 0.0, 2.0, 1.0), 0);
-
-    // The press puts the centre so that the pointer lies on the circle of the current value.
-    const double d = 5.0 * 0.7071067811865475;
-    Send(At(20, 30, 0)); // hovering
-    Send(At(10, 10, 1)); // the press
-    EXPECT_TRUE(gSets.empty());
-    const double cx = 10 - d;
-    const double cy = 10 - d;
-    struct cCase {
-        double x, y;
-        double value;
-    };
-    const cCase kCases[] = {
-        {cx + 3, cy, 3.0},        // three units from the centre
-        {cx, cy, 1.0},            // onto the centre: raised to the minimum
-        {cx + 0.5, cy, 1.0},      // below the minimum
-        {cx + 30, cy + 40, 50.0}, // exactly the maximum
-        {cx + 300, cy, 50.0},     // lowered to the maximum
-        {cx + 6, cy + 8, 10.0},
-    };
-    for (const cCase& c : kCases) {
-        gSets.clear();
-        Send(At(c.x, c.y, 1));
-        ASSERT_EQ(gSets.size(), 1u);
-        EXPECT_DOUBLE_EQ(gSets[0].value, c.value) << c.x << " " << c.y;
-        EXPECT_EQ(gSets[0].tool, target);
-    }
-
-    cRecordingOverlay overlay;
-    SetAdjustDisplayHooks({[] { return true; }, [] { return 0xff00ff00u; }});
+// The drag shows the circle of the value about the centre in dark red on the clip's overlay.
+TEST_F(CallbackToolTest, TheSizeDragDrawsItsCircle) {
+    ASSERT_EQ(mBrush->AdjustInteractive(&Context(), 0), 1);
+    Send(60.0, 70.0, 1);
+    double cx = 0.0;
+    double cy = 0.0;
+    double value = 0.0;
+    GetInteractiveAdjust(&cx, &cy, &value);
+    Send(cx + 12.0, cy + 5.0, 1);
+    cCircleOverlay overlay;
     DrawShapeFeedback(GetCurrentShape(), &overlay);
-    SetAdjustDisplayHooks({});
-    EXPECT_EQ(overlay.circles, (std::vector<cRecordingOverlay::cDrawn>{{cx, cy, 10.0, 0xff800000u}}));
-    EXPECT_EQ(overlay.handles, (std::vector<cRecordingOverlay::cDrawn>{{cx, cy, 8.0, 0xff00ff00u}}));
-
-    // The release sets the last value once more and ends the adjust.
-    gSets.clear();
-    gLog.clear();
-    Send(At(0, 0, 0));
-    ASSERT_EQ(gSets.size(), 1u);
-    EXPECT_DOUBLE_EQ(gSets[0].value, 10.0);
-    EXPECT_EQ(GetCurrentShape(), &mBase);
-    EXPECT_EQ(gLog, tLog{"activate base"});
-    EXPECT_EQ(GetCallbackToolData(), nullptr);
-}
-
-TEST_F(CallbackTool, TheSecondButtonCancelsTheAdjust) {
-    gSets.clear();
-    ASSERT_EQ(BeginInteractiveAdjust(RecordSet, nullptr, 0.1, 100.0, 4.0), 1);
-    cRecordingOverlay overlay;
-    DrawShapeFeedback(GetCurrentShape(), &overlay);
-    EXPECT_TRUE(overlay.handles.empty()); // no reticule without the display option
     ASSERT_EQ(overlay.circles.size(), 1u);
-    EXPECT_EQ(overlay.circles[0].size, 4.0);
-
-    Send(At(10, 10, 1));
-    Send(At(12, 10, 1));
-    gSets.clear();
-    Send(At(12, 10, 3));
-    EXPECT_TRUE(gSets.empty());
-    EXPECT_EQ(GetCurrentShape(), &mBase);
-    // Nothing is left running: a new adjust starts.
-    EXPECT_EQ(BeginInteractiveAdjust(RecordSet, nullptr, 0.1, 100.0, 4.0), 1);
+    const cCircleOverlay::cCircle& circle = overlay.circles[0];
+    EXPECT_DOUBLE_EQ(circle.x, cx);
+    EXPECT_DOUBLE_EQ(circle.y, cy);
+    EXPECT_DOUBLE_EQ(circle.rx, 13.0);
+    EXPECT_DOUBLE_EQ(circle.ry, 13.0);
+    EXPECT_EQ(circle.rotation, 0.0);
+    EXPECT_EQ(circle.colour, 0xFF800000u);
+    EXPECT_EQ(circle.screenUnits, 0);
 }
+
+TEST_F(CallbackToolTest, TheSecondButtonEndsTheDragWithoutSettingTheRadius) {
+    ASSERT_EQ(mBrush->AdjustInteractive(&Context(), 0), 1);
+    double cx = 0.0;
+    double cy = 0.0;
+    double value = 0.0;
+    Send(50.0, 50.0, 1);
+    GetInteractiveAdjust(&cx, &cy, &value);
+    Send(cx + 20.0, cy, 1);
+    ASSERT_DOUBLE_EQ(mBrush->brush.Radius, 20.0);
+    Send(cx + 40.0, cy, 2);
+    EXPECT_DOUBLE_EQ(mBrush->brush.Radius, 20.0);
+    EXPECT_EQ(GetCurrentShape(), mLine);
+}
+
+void ActionA(cShape*, cPenEvent&) {}
+void ActionB(cShape*, cPenEvent&) {}
+void EndA(cShape*) {
+    gEnds.push_back("a");
+}
+void EndB(cShape*) {
+    gEnds.push_back("b");
+}
+void Handler(void*, cPenEvent&) {}
+
+TEST_F(CallbackToolTest, ASecondCallbackToolReplacesTheFirstAndReturnsToTheSameShape) {
+    ASSERT_TRUE(StartCallbackTool(ActionA, EndA));
+    EXPECT_EQ(GetCallbackToolData(), ActionA);
+    ASSERT_TRUE(StartCallbackTool(ActionB, EndB));
+    EXPECT_EQ(gEnds, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(GetCallbackToolData(), ActionB);
+    EndCallbackTool();
+    EXPECT_EQ(gEnds, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(GetCurrentShape(), mLine);
+
+    // A tool started with an event handler has no action to name; neither handler nor action ends the running one.
+    ASSERT_TRUE(StartCallbackToolFull(nullptr, Handler, nullptr, EndA, nullptr, nullptr, true));
+    EXPECT_EQ(GetCallbackToolData(), nullptr);
+    EXPECT_NE(GetCurrentShape(), mLine);
+    EXPECT_FALSE(StartCallbackToolFull(nullptr, nullptr, nullptr, EndA, nullptr, nullptr, true));
+    EXPECT_EQ(GetCurrentShape(), mLine);
+    // The abort of a callback tool ends it.
+    ASSERT_TRUE(StartCallbackTool(ActionA, EndA));
+    GetCurrentShape()->Abort(GetCurrentShape(), nullptr);
+    EXPECT_EQ(GetCurrentShape(), mLine);
+}
+
+} // namespace
