@@ -6,8 +6,10 @@
 #include "app/used_tools.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "mainwindow/display_options.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/panel_toggles.h"
+#include "mainwindow/selection_commands.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/tool_actions.h"
 #include "script/undo_commands.h"
@@ -15,6 +17,7 @@
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
@@ -258,9 +261,13 @@ void InstallToolFramework() {
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
+    // The selection: its outline follows the display option, and cv_selectionmask edits it.
+    SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
+    InstallSelectionCommands();
 }
 
 void RemoveToolFramework() {
+    SetSelectionOutlineShownHook(nullptr);
     RemoveDocumentToolHooks();
     SetReapplyCurrentToolHook(nullptr);
     SetMainPanelHooks({});
