@@ -16,6 +16,7 @@
 #include "mainwindow/display_commands.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "tools/framework/coverage_operations.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
@@ -126,10 +127,10 @@ TEST_F(SelectionCommands, TheImageClearsToTransparencyOrToTheBPen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The paper is laid as a change of its own, so that undo has it to go back to.
+        ClearCurrentImage(paper);
         cRGBABlock* image = GetCurrentImage();
-        for (int32_t y = 0; y < image->Height(); ++y) {
-            std::fill_n(image->Row(y), image->Width(), paper);
-        }
+        ASSERT_EQ(image->Row(0)[0], paper);
         if (c.command == nullptr) {
             RunActionList("Clear");
         } else {
@@ -137,6 +138,10 @@ TEST_F(SelectionCommands, TheImageClearsToTransparencyOrToTheBPen) {
         }
         EXPECT_EQ(image->Row(0)[0], c.want);
         EXPECT_EQ(image->Row(47)[63], c.want);
+        // One undo gives the paper back.
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_EQ(GetCurrentImage()->Row(0)[0], paper);
+        EXPECT_EQ(GetCurrentImage()->Row(47)[63], paper);
     }
 }
 

@@ -66,6 +66,15 @@ void AddWholeImage(cPaintContext* context) {
     context->AddDirtyArea(0, 0, context->width, context->height);
 }
 
+// A layer paint operation that leaves its change pending (one that records no undo step of its own) has it saved as
+// one step here.
+void SavePendingChange() {
+    nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
+    if (hooks.HasPendingImageChange()) {
+        hooks.SaveImageForUndo();
+    }
+}
+
 } // namespace
 
 int32_t RasterizeSpans(cPaintContext* context, const cPolygonSpanSource* source, int32_t x, int32_t y, int32_t width,
@@ -158,6 +167,7 @@ void ClearCurrentImage(const cRGBAPixel& colour) {
             }
             AddWholeImage(context);
         });
+    SavePendingChange();
     ToolContextChanged(kContextGeneral);
     GrowGlobalDirtyRect(0, 0, clip->mWidth, clip->mHeight);
 }
@@ -183,6 +193,7 @@ void EraseWorkImageByCoverage(cPaintContext* context) {
             }
             AddWholeImage(context);
         });
+    SavePendingChange();
 }
 
 void CutPointListFromImage(const cRGBAPixel& colour, const cShapePointList* list, cPaintContext* context,
@@ -255,6 +266,7 @@ void CutPointListFromImage(const cRGBAPixel& colour, const cShapePointList* list
             }
             context->AddDirtyArea(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         });
+    SavePendingChange();
     if (feather != 0) {
         if (context->coverage != nullptr) {
             context->coverage->Clear();
