@@ -386,7 +386,8 @@ void UpdateStencilFromSelection(cSelectionMask* selection, int32_t x, int32_t y,
     }
     cMask8Block* layers = GetStencilWorkMask();
     const bool on = IsPaintStencilOn();
-    if (!ClipToMask(stencil, x, y, width, height)) {
+    // A selection kept from before the clip changed size is read only where both masks are.
+    if (!ClipToMask(stencil, x, y, width, height) || !ClipToMask(selection->mask, x, y, width, height)) {
         width = height = 0;
     }
     if (layers != nullptr && (layers->mWidth != stencil->mWidth || layers->mHeight != stencil->mHeight)) {
