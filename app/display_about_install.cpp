@@ -5,6 +5,7 @@
 #include "app/main_settings.h"
 #include "app/shell_helpers.h"
 #include "document/layer_info.h"
+#include "document/multi_project.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "mainwindow/about_window.h"
@@ -53,6 +54,12 @@ void InstallDisplayAndAboutSeams() {
     cDisplayOptionsSeams options;
     options.getStencilColor = StencilColor;
     options.setStencilColor = SetStencilColor;
+    // The selection's outline is drawn with the clip's overlays.
+    options.refreshSelectionDisplay = [](cMultiProject* clip) {
+        if (clip != nullptr) {
+            clip->SetRedrawPending();
+        }
+    };
     SetDisplayOptionsSeams(options);
 
     cAboutWindowSeams about;

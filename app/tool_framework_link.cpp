@@ -15,6 +15,7 @@
 #include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/panel_toggles.h"
+#include "mainwindow/selection_commands.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
@@ -26,6 +27,7 @@
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_neighbours.h"
@@ -377,9 +379,13 @@ void InstallToolFramework() {
     SetUsedToolStateHooks({CaptureToolState, ApplyToolState, FreeToolState});
     SetAdjustDisplayHooks({IsReticuleShown, GetReticuleColor});
     InstallScriptToolSeams();
+    // The selection: its outline follows the display option, and cv_selectionmask edits it.
+    SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
+    InstallSelectionCommands();
 }
 
 void RemoveToolFramework() {
+    SetSelectionOutlineShownHook(nullptr);
     RemoveScriptToolSeams();
     SetAdjustDisplayHooks({});
     ForgetLayerTypeToolStates();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/pen_colors.h"
@@ -284,6 +285,11 @@ TEST_F(ToolFrameworkLink, TheStencilRowSwitchesTheStencilTheFrameworkAndTheDocum
         EXPECT_EQ(nTools::Hooks().IsStencilDisplayOn(), on);
     }
     FreeActionTable();
+}
+
+// The framework brings the selection's command with it: without a clip there is no selection, so it is empty.
+TEST_F(ToolFrameworkLink, TheSelectionCommandIsInstalled) {
+    EXPECT_EQ(std::u16string(RunCommandToString(cWString(u"cv_selectionmask action invert")).View()), u"empty");
 }
 
 TEST_F(ToolFrameworkLink, PreviousUsedToolSwapsTheRegisteredToolsBack) {

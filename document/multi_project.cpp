@@ -182,6 +182,8 @@ cMultiProject::~cMultiProject() {
         }
         DetachView(view, cClipView::kCloseClipDestroyed);
     }
+    delete mStencil;
+    mStencil = nullptr;
     delete mStoredSpareImage;
     mStoredSpareImage = nullptr;
     delete mAudioPlayer;

@@ -52,6 +52,12 @@ constexpr int32_t kAudioNoData = FourCC("data");
 constexpr int32_t kAudioBadSamples = FourCC("samp");
 constexpr int32_t kAudioNoTrack = FourCC("trak");
 
+// The base of what a clip carries for the tools and deletes with itself (the painted stencil).
+class cClipStencil {
+public:
+    virtual ~cClipStencil() = default;
+};
+
 // The content of one clip: its size, pixel aspect and field order, the layer list with the current layer and frame,
 // background, bookmarks and the views that show it. Exactly one clip of the program is current at a time (or none
 // while switching); the current clip owns the use of the shared work images (current image, saved current image,
@@ -262,6 +268,9 @@ public:
     int32_t mTilesDown = 0;
     cProxyClip* mProxy = nullptr;
     uint8_t mIsCurrent = 0;
+    // The clip's painted stencil (the tools' pixel selection), made by the tool code on first use; deleted with the
+    // clip.
+    cClipStencil* mStencil = nullptr;
     // The animated stencil overlay: the next row to draw, the phase of the pass and when the next pass may start.
     int32_t mStencilRow = 0;
     int32_t mStencilPhase = 0;

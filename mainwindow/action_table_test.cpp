@@ -189,6 +189,7 @@ const char* const kBuiltRows =
     "ScrollLeft,ScrollDownLeft,ScrollDown,ScrollDownRight,ScrollRight,ScrollUpRight,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
     "RightClick,MagicNumber,Hold,Fetch,"
+    "Clear,SelectClear,SelectInvert,"
     "PreviousTool,NextTool,PreviousUsedTool,"
     "OpenToolPanel,CloseToolPanel,"
     "ToolNextMode,ToolPrevMode,ToolDefMode,Drawing Mode 1,Drawing Mode 2,Drawing Mode 3,Drawing Mode 4,"

@@ -35,11 +35,13 @@
 #include "mainwindow/tool_actions.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
+#include "tools/framework/coverage_operations.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/selection/selection_mask_actions.h"
 
 namespace {
 
@@ -498,7 +500,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"DecreaseToolsSize2", [] { ShrinkCurrentTool(1); }, 45432, nullptr, kActionBuiltIn, 0},
     {"MetaResizeTool", ResizeCurrentToolInteractively, 45433, nullptr, kActionBuiltIn, 0},
     {"ResetTool", ResetCurrentTool, 45434, nullptr, kActionBuiltIn, 0},
-    {"Clear", ActionNotAvailable, 45435, nullptr, kActionBuiltIn, 0},
+    {"Clear", [] { ClearCurrentImage(cRGBAPixel{}); }, 45435, nullptr, kActionBuiltIn, 0},
     {"ToolNextMode", SelectNextDrawingMode, 45436, nullptr, kActionBuiltIn, 0},
     {"ToolPrevMode", SelectPreviousDrawingMode, 45437, nullptr, kActionBuiltIn, 0},
     {"ToolDefMode", SelectDefaultDrawingMode, 45438, nullptr, kActionBuiltIn, 0},
@@ -606,8 +608,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"SelectShapeFlood", ActionNotAvailable, 45540, nullptr, kActionBuiltIn, 0},
     {"SelectShapeSpline", ActionNotAvailable, 45541, nullptr, kActionBuiltIn, 0},
     {"SelectShapePolygone", ActionNotAvailable, 45542, nullptr, kActionBuiltIn, 0},
-    {"SelectClear", ActionNotAvailable, 45543, nullptr, kActionBuiltIn, 0},
-    {"SelectInvert", ActionNotAvailable, 45544, nullptr, kActionBuiltIn, 0},
+    {"SelectClear", [] { ClearSelectionMask(); }, 45543, nullptr, kActionBuiltIn, 0},
+    {"SelectInvert", [] { InvertSelectionMask(); }, 45544, nullptr, kActionBuiltIn, 0},
     {"SelectionCopyToBrush", ActionNotAvailable, 45545, nullptr, kActionBuiltIn, 0},
     {"SelectionCutToBrush", ActionNotAvailable, 45546, nullptr, kActionBuiltIn, 0},
     {"SelectionCopyToNewLayer", ActionNotAvailable, 45547, nullptr, kActionBuiltIn, 0},

@@ -6,10 +6,13 @@
 #include "document/layer_info.h"
 #include "document/multi_project.h"
 #include "foundation/wide_string.h"
+#include "image/rgba_block.h"
 #include "mainwindow/display_options.h"
 #include "projectwindow/canvas_drawing.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "tools/framework/coverage_operations.h"
+#include "tools/framework/paint_context.h"
 
 namespace {
 
@@ -144,8 +147,16 @@ void CvDisplay(cCommandContext& context, const cWString& arguments) {
     }
 }
 
+// Clears the current image to transparency, or with a non-zero number to the B pen's colour.
+void CvClear(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const cRGBAPixel* bPen = GetMainPaintContext().bPenColour;
+    ClearCurrentImage(CommandIntArgs[0] != 0 && bPen != nullptr ? *bPen : cRGBAPixel{});
+}
+
 } // namespace
 
 void InstallDisplayCommands() {
     SetCommandHandler("cv_display", CvDisplay);
+    SetCommandHandler("cv_clear", CvClear);
 }

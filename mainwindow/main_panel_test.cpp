@@ -334,10 +334,10 @@ TEST_F(MainPanel, ToolButtonsRunTheirActions) {
         const char* call;
     };
     const cCase cases[] = {
-        {kMainPanelClearId, kButtonLeft, u"Clear: not available yet", nullptr},
+        {kMainPanelClearId, kButtonLeft, nullptr, nullptr},
         {kMainPanelClearId, kButtonRight, nullptr, "clear with B"},
         {kMainPanelStencilId, kButtonLeft, nullptr, nullptr},
-        {kMainPanelStencilId, kButtonRight, u"SelectClear: not available yet", nullptr},
+        {kMainPanelStencilId, kButtonRight, nullptr, nullptr},
         {kMainPanelPaperId, kButtonLeft, u"TogglePaper: not available yet", nullptr},
         {kMainPanelPaperId, kButtonRight, u"OpenPaper: not available yet", nullptr},
         {kMainPanelLineSmoothingId, kButtonLeft, nullptr, "line smoothing"},

@@ -173,8 +173,10 @@ TEST_F(ShapeEntries, CommandsRunTheirActionAndLeaveTheShapeAsItWas) {
     cShapeGadget* selection = FindShapeGadget(202);
     ActivateShapeInfo(ellipses, FindShapeCommand(kShapeCommandSettings));
     EXPECT_EQ(gInfoBar, u"OpenShapeSettingsPanel: not available yet");
+    // SelectClear runs: the selection is empty already, so nothing is said.
+    gInfoBar.clear();
     ActivateShapeInfo(selection, FindShapeCommand(kShapeCommandClearSelection));
-    EXPECT_EQ(gInfoBar, u"SelectClear: not available yet");
+    EXPECT_EQ(gInfoBar, u"");
     ActivateShapeInfo(ellipses, FindShapeSeparator());
     EXPECT_TRUE(gCalls.empty());
     EXPECT_EQ(GetActiveShapeType(), 13);

@@ -4,6 +4,7 @@
 #include "document/neighbours.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/shape.h"
@@ -29,6 +30,14 @@ public:
         if (clip != nullptr && clip == GetCurrentProject()) {
             DrawShapeFeedback(GetCurrentShape(), clip);
         }
+    }
+    // The clip's selection is its painted stencil while it restricts something.
+    const cMask8Block* GetActivePaintedStencil(const cMultiProject* clip) override {
+        const cSelectionMask* selection = FindSelectionMask(clip);
+        return selection != nullptr && selection->trivial == 0 ? selection->mask : nullptr;
+    }
+    void DrawStencilOverlayRow(cMultiProject* clip, int32_t row, int32_t phase) override {
+        DrawSelectionOutline(clip, FindSelectionMask(clip), row, row + 1, phase);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "tools/framework/stencil_switch.h"
 
 #include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "tools/framework/paint_context.h"
 
 namespace {
@@ -11,12 +12,22 @@ bool IsPaintStencilOn() {
     return gStencilOn;
 }
 
-bool TogglePaintStencil() {
+bool SetPaintStencil(bool on) {
+    if (on == gStencilOn) {
+        return gStencilOn;
+    }
     ToolContextChanged(kContextBefore | kContextStencil);
-    gStencilOn = !gStencilOn;
-    ToolContextChanged(kContextStencil);
+    gStencilOn = on;
     RefreshCurrentImage(true);
+    ToolContextChanged(kContextStencil);
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
+        clip->SetRedrawPending();
+    }
     return gStencilOn;
+}
+
+bool TogglePaintStencil() {
+    return SetPaintStencil(!gStencilOn);
 }
 
 void ResetPaintStencil() {

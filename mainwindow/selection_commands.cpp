@@ -1,0 +1,35 @@
+#include "mainwindow/selection_commands.h"
+
+#include "foundation/wide_string_list.h"
+#include "script/command_table.h"
+#include "tools/framework/script_arguments.h"
+#include "tools/framework/selection_mask.h"
+#include "tools/selection/selection_mask_actions.h"
+
+namespace {
+
+void CvSelectionMask(cCommandContext& context, const cWString& arguments) {
+    // The selection is made on first use, so that the answer speaks of the clip's own.
+    GetSelectionMask();
+    cWStringList words;
+    SplitArguments(words, arguments);
+    for (int32_t i = 0; i + 1 < words.Count(); i += 2) {
+        if (!words[i].EqualsNoCase(cWString(u"action"))) {
+            continue;
+        }
+        const cWString& operation = words[i + 1];
+        if (operation.EqualsNoCase(cWString(u"clear"))) {
+            ClearSelectionMask();
+        } else if (operation.EqualsNoCase(cWString(u"invert"))) {
+            InvertSelectionMask();
+        }
+        // "copy2layer", "cut2layer", "copy2brush" and "cut2brush" wait for the layer and brush cuts of the selection.
+    }
+    AppendCommandResult(context, IsSelectionMaskEmpty() ? u"empty" : u"");
+}
+
+} // namespace
+
+void InstallSelectionCommands() {
+    SetCommandHandler("cv_selectionmask", CvSelectionMask);
+}

@@ -1,0 +1,148 @@
+// The selection's entry points: cv_selectionmask's pairs of words and its answer, the actions SelectClear and
+// SelectInvert (with undo), and the image clears of the action Clear and of cv_clear.
+#include "mainwindow/selection_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "document/internal/clip_test_support.h"
+#include "document/undo.h"
+#include "foundation/wide_string.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
+#include "mainwindow/display_commands.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+#include "tools/framework/coverage_operations.h"
+#include "tools/framework/document_hooks.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
+#include "tools/framework/stencil_switch.h"
+
+namespace {
+
+class SelectionCommands : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(64, 48, u"clip"));
+        InstallDocumentToolHooks();
+        ResetPaintStencil();
+        InstallSelectionCommands();
+        InstallDisplayCommands();
+    }
+    void TearDown() override {
+        SetCommandHandler("cv_selectionmask", nullptr);
+        SetCommandHandler("cv_display", nullptr);
+        SetCommandHandler("cv_clear", nullptr);
+        GetMainPaintContext() = cPaintContext{};
+        RemoveDocumentToolHooks();
+        ResetPaintStencil();
+        cClipTest::TearDown();
+    }
+
+    static std::u16string Run(const char16_t* text) {
+        return std::u16string(RunCommandToString(cWString(text)).View());
+    }
+
+    // Selects the rectangle x 10 .. 19, y 5 .. 9.
+    static cSelectionMask* SelectRectangle() {
+        cSelectionMask* selection = GetSelectionMask();
+        cMask16Block coverage(64, 48, 1);
+        coverage.FillRect(10, 5, 19, 9, 65535);
+        selection->ApplyCoverage(&coverage, 0, 0, 64, 48);
+        return selection;
+    }
+
+    static int32_t Selected() {
+        const cMask8Block* mask = GetSelectionMask()->mask;
+        int32_t n = 0;
+        for (int32_t y = 0; y < mask->mHeight; ++y)
+            n += int32_t(std::count_if(mask->Row(y), mask->Row(y) + mask->mWidth, [](uint8_t b) { return b != 0; }));
+        return n;
+    }
+};
+
+TEST_F(SelectionCommands, TheCommandRunsItsActionsAndAnswersWhetherTheSelectionIsEmpty) {
+    const struct {
+        const char* name;
+        bool select;
+        const char16_t* command;
+        const char16_t* answer;
+        int32_t selected;
+    } cases[] = {
+        {"no arguments, nothing selected", false, u"cv_selectionmask", u"empty", 0},
+        {"inverting nothing selects nothing", false, u"cv_selectionmask action invert", u"empty", 0},
+        {"no arguments", true, u"cv_selectionmask", u"", 50},
+        {"invert", true, u"cv_selectionmask action invert", u"", 64 * 48 - 50},
+        {"clear, any case", true, u"cv_selectionmask ACTION Clear", u"empty", 0},
+        {"words go in pairs", true, u"cv_selectionmask size action action clear", u"empty", 0},
+        {"a key without its value", true, u"cv_selectionmask clear action", u"", 50},
+        {"an operation not known", true, u"cv_selectionmask action copy2nothing", u"", 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetSelectionMask()->Fill(0);
+        if (c.select) {
+            SelectRectangle();
+        }
+        EXPECT_EQ(Run(c.command), std::u16string(c.answer));
+        EXPECT_EQ(Selected(), c.selected);
+        EXPECT_EQ(IsPaintStencilOn(), c.selected != 0);
+    }
+}
+
+TEST_F(SelectionCommands, TheActionsClearAndInvertWithUndo) {
+    SelectRectangle();
+    RunActionList("SelectInvert");
+    EXPECT_EQ(Selected(), 64 * 48 - 50);
+    EXPECT_EQ(GetSelectionMask()->mask->Row(5)[10], 0);
+    RunActionList("SelectClear");
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_FALSE(IsPaintStencilOn());
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(Selected(), 64 * 48 - 50);
+    EXPECT_TRUE(IsPaintStencilOn());
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(Selected(), 50);
+    EXPECT_EQ(GetSelectionMask()->mask->Row(5)[10], 255);
+}
+
+TEST_F(SelectionCommands, TheImageClearsToTransparencyOrToTheBPen) {
+    const cRGBAPixel paper{200, 200, 200, 255};
+    const cRGBAPixel bPen{10, 20, 30, 255};
+    BindPaintContext(&GetMainPaintContext());
+    GetMainPaintContext().bPenColour = &bPen;
+    const struct {
+        const char* name;
+        const char16_t* command; // null: the action Clear
+        cRGBAPixel want;
+    } cases[] = {
+        {"the action", nullptr, {}},
+        {"cv_clear", u"cv_clear", {}},
+        {"cv_clear 0", u"cv_clear 0", {}},
+        {"cv_clear 1", u"cv_clear 1", bPen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The paper is laid as a change of its own, so that undo has it to go back to.
+        ClearCurrentImage(paper);
+        cRGBABlock* image = GetCurrentImage();
+        ASSERT_EQ(image->Row(0)[0], paper);
+        if (c.command == nullptr) {
+            RunActionList("Clear");
+        } else {
+            Run(c.command);
+        }
+        EXPECT_EQ(image->Row(0)[0], c.want);
+        EXPECT_EQ(image->Row(47)[63], c.want);
+        // One undo gives the paper back.
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_EQ(GetCurrentImage()->Row(0)[0], paper);
+        EXPECT_EQ(GetCurrentImage()->Row(47)[63], paper);
+    }
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+// The coverage operations: outlines rasterised into the clip's coverage buffer against exact pixel areas, degenerate
+// outlines drawing nothing, the buffer kept across strokes, and the image filled, cleared, erased and cut.
+#include "tools/framework/coverage_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "document/layer.h"
+#include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "tools/framework/document_hooks.h"
+#include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/selection_mask.h"
+#include "tools/framework/stencil_switch.h"
+#include "tools/shapes/shape_point_list.h"
+
+namespace {
+
+using tPoints = std::vector<std::pair<double, double>>;
+
+cShapePointList* MakeList(const tPoints& points) {
+    cShapePointList* list = CreatePointList(cWString(u"outline"));
+    for (const auto& [x, y] : points) {
+        AddPlainPoint(list, x, y);
+    }
+    return list;
+}
+
+// The area of the polygon inside the unit square at (px, py): the polygon clipped to each side of the square in turn,
+// then the shoelace formula. Exact for simple polygons.
+double PixelArea(const tPoints& polygon, int32_t px, int32_t py) {
+    tPoints poly = polygon;
+    auto clip = [&poly](auto inside, auto cross) {
+        tPoints out;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const auto& a = poly[i];
+            const auto& b = poly[(i + 1) % poly.size()];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia)
+                out.push_back(a);
+            if (ia != ib)
+                out.push_back(cross(a, b));
+        }
+        poly = out;
+    };
+    auto atX = [](double x) {
+        return [x](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+            const double t = (x - a.first) / (b.first - a.first);
+            return std::make_pair(x, a.second + t * (b.second - a.second));
+        };
+    };
+    auto atY = [](double y) {
+        return [y](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+            const double t = (y - a.second) / (b.second - a.second);
+            return std::make_pair(a.first + t * (b.first - a.first), y);
+        };
+    };
+    clip([px](const auto& p) { return p.first >= px; }, atX(px));
+    clip([px](const auto& p) { return p.first <= px + 1; }, atX(px + 1));
+    clip([py](const auto& p) { return p.second >= py; }, atY(py));
+    clip([py](const auto& p) { return p.second <= py + 1; }, atY(py + 1));
+    double area = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const auto& a = poly[i];
+        const auto& b = poly[(i + 1) % poly.size()];
+        area += a.first * b.second - b.first * a.second;
+    }
+    return std::fabs(area) / 2;
+}
+
+class CoverageOperations : public cPaintContextTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
+        ASSERT_NE(Context().coverage, nullptr);
+        Context().coverage->Clear();
+    }
+    void TearDown() override {
+        for (cShapePointList* list : mLists) {
+            DeletePointList(list);
+        }
+        cPaintContextTest::TearDown();
+    }
+    cShapePointList* List(const tPoints& points) {
+        mLists.push_back(MakeList(points));
+        return mLists.back();
+    }
+    int64_t Touched() const {
+        int64_t n = 0;
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < 320; ++x)
+                n += Context().coverage->Row(y)[x] != 0 ? 1 : 0;
+        return n;
+    }
+    void FillImages(const cRGBAPixel& current, const cRGBAPixel& backup) {
+        for (int32_t y = 0; y < 256; ++y) {
+            std::fill_n(GetCurrentImage()->Row(y), 320, current);
+            std::fill_n(GetSavedCurrentImage()->Row(y), 320, backup);
+        }
+    }
+    cPaintContext& Context() const { return GetMainPaintContext(); }
+
+    std::vector<cShapePointList*> mLists;
+};
+
+// Each outline against the exact area of every pixel: pixels away from the edges exactly, pixels within one pixel
+// of an edge within the sub-row sampling of the rasteriser (a crossing row on each end of an edge).
+TEST_F(CoverageOperations, OutlinesRasteriseToTheirPixelAreas) {
+    const struct {
+        const char* name;
+        tPoints points;
+        int64_t full;
+    } cases[] = {
+        {"whole-pixel rectangle", {{10, 10}, {30, 10}, {30, 25}, {10, 25}}, 300},
+        {"rectangle on half pixels", {{10.5, 10.5}, {20.5, 10.5}, {20.5, 14.5}, {10.5, 14.5}}, 27},
+        {"triangle", {{50, 20}, {90, 60}, {20, 70}}, -1},
+        {"concave outline", {{100, 100}, {160, 100}, {130, 130}, {160, 160}, {100, 160}}, -1},
+        {"crossing the top left corner", {{-20, -10}, {15, -10}, {15, 12}, {-20, 12}}, 15 * 12},
+        {"crossing the bottom right corner", {{300.25, 240}, {340, 240}, {340, 270}, {300.25, 270}}, 19 * 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Context().coverage->Clear();
+        ASSERT_EQ(RasterizePointList(&Context(), List(c.points), 1), 1);
+        // The exact areas with a margin of one pixel: a pixel whose area and whose neighbours' areas are all 0 or
+        // all 1 lies away from the edges.
+        std::vector<double> areas(size_t(322 * 258), 0.0);
+        for (int32_t y = -1; y <= 256; ++y)
+            for (int32_t x = -1; x <= 320; ++x)
+                areas[size_t((y + 1) * 322 + x + 1)] = PixelArea(c.points, x, y);
+        auto area = [&areas](int32_t x, int32_t y) { return areas[size_t((y + 1) * 322 + x + 1)]; };
+        int64_t full = 0;
+        int32_t worst = 0;
+        for (int32_t y = 0; y < 256; ++y) {
+            for (int32_t x = 0; x < 320; ++x) {
+                const double a = area(x, y);
+                const int32_t got = Context().coverage->Row(y)[x];
+                full += got == 65535 ? 1 : 0;
+                bool away = a == 0.0 || a == 1.0;
+                for (int32_t dy = -1; dy <= 1 && away; ++dy)
+                    for (int32_t dx = -1; dx <= 1 && away; ++dx)
+                        away = area(x + dx, y + dy) == a;
+                if (away) {
+                    ASSERT_EQ(got, a == 1.0 ? 65535 : 0) << x << "," << y;
+                } else {
+                    worst = std::max(worst, std::abs(got - int32_t(a * 65535)));
+                }
+            }
+        }
+        EXPECT_LE(worst, 65535 / 16);
+        if (c.full >= 0) {
+            EXPECT_EQ(full, c.full);
+        }
+    }
+}
+
+TEST_F(CoverageOperations, WithoutAntialiasingAnyCoverageIsFull) {
+    const tPoints points = {{10.5, 10.5}, {20.5, 10.5}, {20.5, 14.5}, {10.5, 14.5}};
+    ASSERT_EQ(RasterizePointList(&Context(), List(points), 0), 1);
+    EXPECT_EQ(Touched(), 11 * 5);
+    for (int32_t y = 10; y <= 14; ++y)
+        for (int32_t x = 10; x <= 20; ++x)
+            EXPECT_EQ(Context().coverage->Row(y)[x], 65535) << x << "," << y;
+    // Samples the outline does not cover keep what they held.
+    Context().coverage->Row(40)[40] = 1234;
+    ASSERT_EQ(RasterizePointList(&Context(), List({{30, 30}, {50, 30}, {50, 39}, {30, 39}}), 1), 1);
+    EXPECT_EQ(Context().coverage->Row(40)[40], 1234);
+}
+
+// Fewer than three distinct points, collinear points, an empty list and outlines wholly outside draw nothing.
+TEST_F(CoverageOperations, DegenerateOutlinesDrawNothing) {
+    const struct {
+        const char* name;
+        tPoints points;
+        int32_t answer;
+    } cases[] = {
+        {"empty", {}, 0},
+        {"one point", {{40.5, 40.5}}, 1},
+        {"two points", {{10, 10}, {60, 40}}, 1},
+        {"three with two coincident", {{10, 10}, {10, 10}, {60, 40}}, 1},
+        {"all coincident", {{25, 25}, {25, 25}, {25, 25}, {25, 25}}, 1},
+        {"collinear", {{10, 10}, {20, 20}, {30, 30}}, 1},
+        {"horizontal line", {{10, 10}, {60, 10}, {30, 10}}, 1},
+        {"left of the image", {{-50, 10}, {-1, 10}, {-1, 40}}, 0},
+        {"above the image", {{10, -60}, {40, -60}, {40, -0.5}}, 0},
+        {"right of the image", {{320, 10}, {340, 10}, {340, 40}}, 0},
+        {"below the image", {{10, 256}, {40, 256}, {40, 300}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RasterizePointList(&Context(), List(c.points), 1), c.answer);
+        EXPECT_EQ(Touched(), 0);
+    }
+    EXPECT_EQ(RasterizePointList(&Context(), nullptr, 1), 0);
+}
+
+// The coverage buffer is the clip's, made for its size: strokes write into it without making their own, a clip of
+// the same size keeps it, and only a clip of another size brings a new one of that size.
+TEST_F(CoverageOperations, TheCoverageBufferIsMadeOncePerClipSize) {
+    cMask16Block* buffer = GetCoverageBuffer();
+    ASSERT_EQ(Context().coverage, buffer);
+    for (int32_t stroke = 0; stroke < 3; ++stroke) {
+        ASSERT_EQ(RasterizePointList(&Context(), List({{10, 10}, {50, 10}, {50, 50}}), 1), 1);
+        EXPECT_EQ(GetCoverageBuffer(), buffer);
+        EXPECT_EQ(Context().coverage, buffer);
+    }
+    EXPECT_GT(Touched(), 0);
+    // A context without a buffer draws nothing and makes none.
+    Context().coverage = nullptr;
+    EXPECT_EQ(RasterizePointList(&Context(), List({{10, 10}, {50, 10}, {50, 50}}), 1), 0);
+    EXPECT_EQ(GetCoverageBuffer(), buffer);
+
+    auto* same = new cMultiProject(320, 256, cWString(u"same"), 24.0, 1.0, 0, 0, mDocument.get());
+    auto* other = new cMultiProject(200, 100, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument.get());
+    ASSERT_NE(MakeProjectCurrent(same->mId), 0u);
+    BindPaintContext(&Context());
+    EXPECT_EQ(GetCoverageBuffer(), buffer);
+    EXPECT_EQ(Context().coverage, buffer);
+    ASSERT_NE(MakeProjectCurrent(other->mId), 0u);
+    BindPaintContext(&Context());
+    ASSERT_NE(GetCoverageBuffer(), nullptr);
+    EXPECT_EQ(GetCoverageBuffer()->mWidth, 200);
+    EXPECT_EQ(GetCoverageBuffer()->mHeight, 100);
+    EXPECT_EQ(Context().coverage, GetCoverageBuffer());
+    ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+    BindPaintContext(&Context());
+    EXPECT_EQ(Context().coverage->mWidth, 320);
+    cMultiProject::Close(same);
+    cMultiProject::Close(other);
+}
+
+// Coverage 65535 erases a pixel, 1 keeps 255/256 of each channel, 0 leaves it.
+TEST_F(CoverageOperations, ErasingScalesEachPixelByItsCoverage) {
+    FillImages(cRGBAPixel{255, 128, 64, 255}, cRGBAPixel{});
+    const struct {
+        uint16_t coverage;
+        cRGBAPixel want;
+    } cases[] = {
+        {65535, {0, 0, 0, 0}}, {1, {254, 127, 63, 254}}, {0, {255, 128, 64, 255}}, {32768, {126, 63, 31, 126}}};
+    for (int32_t i = 0; i < 4; ++i)
+        Context().coverage->Row(5)[i] = cases[i].coverage;
+    EraseWorkImageByCoverage(&Context());
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(GetCurrentImage()->Row(5)[i], cases[i].want) << cases[i].coverage;
+}
+
+// A cut erases the outline's interior: without feather straight from the outline, with feather through the blurred
+// and hardened coverage, which is cleared afterwards. Pixels beyond the grown box stay.
+TEST_F(CoverageOperations, CutsEraseTheInteriorAndFeatherItsEdge) {
+    const cRGBAPixel ink{40, 80, 120, 200};
+    const tPoints square = {{100, 100}, {140, 100}, {140, 140}, {100, 140}};
+    for (int32_t feather : {0, 4}) {
+        SCOPED_TRACE(feather);
+        FillImages(ink, ink);
+        CutPointListFromImage(ink, List(square), &Context(), feather);
+        cRGBABlock* image = GetCurrentImage();
+        EXPECT_EQ(image->Row(120)[120], (cRGBAPixel{}));
+        EXPECT_EQ(image->Row(120)[90], ink);
+        EXPECT_EQ(image->Row(150)[120], ink);
+        EXPECT_EQ(Touched(), 0);
+        if (feather == 0) {
+            EXPECT_EQ(image->Row(100)[100], (cRGBAPixel{}));
+            EXPECT_EQ(image->Row(99)[100], ink);
+        } else {
+            // Just inside the edge the blur leaves part of the pixel; just outside, it softens it.
+            EXPECT_NE(image->Row(120)[100], ink);
+            EXPECT_NE(image->Row(120)[100], (cRGBAPixel{}));
+            EXPECT_EQ(image->Row(120)[96], ink);
+        }
+    }
+    // Outlines outside the image cut nothing.
+    FillImages(ink, ink);
+    CutPointListFromImage(ink, List({{-40, 10}, {-2, 10}, {-2, 50}}), &Context(), 0);
+    CutPointListFromImage(ink, List({}), &Context(), 3);
+    EXPECT_EQ(GetCurrentImage()->Row(10)[0], ink);
+}
+
+// Filling the work image paints every pixel, except where the stencil protects: there the backup comes back.
+TEST_F(CoverageOperations, FillingKeepsThePixelsTheStencilProtects) {
+    InstallDocumentToolHooks();
+    ResetPaintStencil();
+    const cRGBAPixel paper{200, 200, 200, 255};
+    const cRGBAPixel colour{0, 0, 255, 255};
+    FillImages(paper, paper);
+    FillWorkImage(&Context(), colour);
+    EXPECT_EQ(GetCurrentImage()->Row(0)[0], colour);
+    EXPECT_EQ(GetCurrentImage()->Row(255)[319], colour);
+
+    FillImages(paper, paper);
+    cSelectionMask* selection = GetSelectionMask();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(RasterizePointList(&Context(), List({{10, 10}, {30, 10}, {30, 20}, {10, 20}}), 0), 1);
+    selection->ApplyCoverage(Context().coverage, 0, 0, 320, 256);
+    ASSERT_TRUE(IsPaintStencilOn());
+    FillWorkImage(&Context(), colour);
+    int64_t painted = 0;
+    for (int32_t y = 0; y < 256; ++y)
+        for (int32_t x = 0; x < 320; ++x)
+            painted += GetCurrentImage()->Row(y)[x] == colour ? 1 : 0;
+    // Every pixel of the rectangle, and outside it nothing further than the row or column on its edges.
+    EXPECT_GE(painted, 20 * 10);
+    for (int32_t y = 0; y < 256; ++y) {
+        for (int32_t x = 0; x < 320; ++x) {
+            const bool inside = x >= 10 && x < 30 && y >= 10 && y < 20;
+            const bool near = x >= 9 && x <= 30 && y >= 9 && y <= 20;
+            if (inside) {
+                ASSERT_EQ(GetCurrentImage()->Row(y)[x], colour) << x << "," << y;
+            } else if (!near) {
+                ASSERT_EQ(GetCurrentImage()->Row(y)[x], paper) << x << "," << y;
+            }
+        }
+    }
+    RemoveDocumentToolHooks();
+    ResetPaintStencil();
+}
+
+TEST_F(CoverageOperations, ClearingLeavesALockedLayer) {
+    const cRGBAPixel paper{200, 200, 200, 255};
+    const cRGBAPixel colour{9, 8, 7, 255};
+    FillImages(paper, paper);
+    mClip->mCurrentLayer->mFlags |= cLayer::kFlagLocked;
+    ClearCurrentImage(colour);
+    EXPECT_EQ(GetCurrentImage()->Row(7)[7], paper);
+    mClip->mCurrentLayer->mFlags &= ~cLayer::kFlagLocked;
+    ClearCurrentImage(colour);
+    EXPECT_EQ(GetCurrentImage()->Row(7)[7], colour);
+    EXPECT_EQ(GetCurrentImage()->Row(255)[319], colour);
+}
+
+} // namespace
