@@ -11,77 +11,20 @@
 #include <unistd.h>
 
 #include "effects/values/profile.h"
-#include "foundation/config_file.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/brushes/brush_presets.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/framework/connection.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
 
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+using nBrushTest::Narrow;
+using nBrushTest::Sample;
+using nBrushTest::Str;
 
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-// An ASCII text for the traces.
-std::string Narrow(const char16_t* text) {
-    std::string narrow;
-    for (; *text != 0; ++text) {
-        narrow += char(*text);
-    }
-    return narrow;
-}
-
-cPenEvent Sample(double x, double y, double pressure) {
-    cPenEvent sample(x, y);
-    sample.buttons = 1;
-    sample.pressureValid = 1;
-    sample.pressure = pressure;
-    return sample;
-}
-
-// An airbrush on a real clip whose layer is paper coloured; the brush is the context's tool while it paints.
-class cAirbrushTest : public cPaintContextTest {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-            ASSERT_NE(image, nullptr);
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
-        mBrush = NewAirbrush(nullptr);
-        ASSERT_NE(mBrush, nullptr);
-    }
-
-    void TearDown() override {
-        Context().tool = &mTool;
-        Free(mBrush);
-        mBrush = nullptr;
-        Context().coverage->Clear();
-        cPaintContextTest::TearDown();
-    }
-
-    static void Free(cBrushTool* brush) {
-        if (brush != nullptr) {
-            brush->Free(brush, 0);
-        }
-    }
-
-    cWString Parse(cBrushTool* brush, const char16_t* arguments) {
-        cWString answer(u"left over");
-        brush->ParseScriptArgs(brush, cWString(arguments), answer);
-        return answer;
-    }
-
-    cBrushParams& Params() { return mBrush->brush; }
-
-    cBrushTool* mBrush = nullptr;
-};
+// An airbrush on a real clip whose layer is paper coloured.
+using cAirbrushTest = nBrushTest::cBrushTest<cBrushTool, NewAirbrush>;
 
 void ExpectAirbrushDefaults(const cBrushTool& brush) {
     const cBrushParams& p = brush.brush;
@@ -154,10 +97,10 @@ TEST_F(cAirbrushTest, DabsOfPressureAddTheirShareOfTheRemainingCoverage) {
         mBrush->EndStroke(&Context(), sample, 0);
         const int32_t weight = int32_t(coverage) >> 8;
         const cRGBAPixel got = Context().currentImage->Row(128)[160];
-        EXPECT_NEAR(got.r, kPaper.r + (255 - kPaper.r) * weight / 255.0, 1.0);
-        EXPECT_NEAR(got.b, kPaper.b - kPaper.b * weight / 255.0, 1.0);
+        EXPECT_NEAR(got.r, mPaper.r + (255 - mPaper.r) * weight / 255.0, 1.0);
+        EXPECT_NEAR(got.b, mPaper.b - mPaper.b * weight / 255.0, 1.0);
         // Far from the dab the paper stays.
-        EXPECT_EQ(Context().currentImage->Row(5)[5].r, kPaper.r);
+        EXPECT_EQ(Context().currentImage->Row(5)[5].r, mPaper.r);
     }
 }
 
@@ -179,19 +122,17 @@ TEST_F(cAirbrushTest, APresetReadBackGivesAnEqualAirbrush) {
     mBrush->usesGradient = 1;
     mBrush->drawingMode = 5;
 
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 0");
-    EXPECT_EQ(mBrush->SavePreset(mBrush, &cell, section), 1);
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Radius"), u"")), u"33.33");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"StepVal"), u"")), u"33.00");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Angle"), u"")), u"-20");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"ConSize2"), u"")), Str(Params().ConSize->ToText()));
-    EXPECT_FALSE(file.HasKey(section, cWString(u"ConSize")));
+    nBrushTest::cPresetFile file(u"Tool 0");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_EQ(file.Get(u"Radius"), u"33.33");
+    EXPECT_EQ(file.Get(u"StepVal"), u"33.00");
+    EXPECT_EQ(file.Get(u"Angle"), u"-20");
+    EXPECT_EQ(file.Get(u"ConSize2"), Str(Params().ConSize->ToText()));
+    EXPECT_FALSE(file.Has(u"ConSize"));
 
     cBrushTool* copy = NewAirbrush(nullptr);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
+    EXPECT_EQ(file.Load(copy), 1);
     EXPECT_TRUE(mBrush->Equals(mBrush, copy));
     EXPECT_EQ(copy->brush.profile->PointCount(), 5);
     EXPECT_EQ(copy->brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
@@ -234,17 +175,15 @@ TEST_F(cAirbrushTest, PresetTextsAreReadAsTheyStand) {
         {{u"ConPower2"}, {u"-11;"}, powerInverted, 1.0},
         {{u"ConSize2"}, {u""}, sizeChannel, double(kConnectionNone)},
     };
-    const cWString section(u"Tool 0");
     for (const cCase& c : cases) {
         SCOPED_TRACE(Narrow(c.keys[0]) + " = " + Narrow(c.values[0]));
-        cConfigFile file;
-        cConfigFile* cell = &file;
+        nBrushTest::cPresetFile file(u"Tool 0");
         for (int32_t k = 0; k < 2 && c.keys[k] != nullptr; ++k) {
-            file.SetString(section, cWString(c.keys[k]), cWString(c.values[k]));
+            file.Set(c.keys[k], c.values[k]);
         }
         cBrushTool* brush = NewAirbrush(nullptr);
         ASSERT_NE(brush, nullptr);
-        brush->LoadPreset(brush, &cell, section);
+        file.Load(brush);
         EXPECT_EQ(c.read(*brush), c.want);
         Free(brush);
     }

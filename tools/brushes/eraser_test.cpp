@@ -14,7 +14,7 @@
 #include "image/tool_span.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/internal/brush_reference_model.h"
-#include "tools/brushes/internal/brush_stroke_test_support.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/tool_registry.h"
@@ -22,9 +22,9 @@
 namespace {
 
 using nBrushReference::cReferenceModel;
-using nBrushStrokeTest::Narrow;
-using nBrushStrokeTest::Sample;
-using nBrushStrokeTest::Str;
+using nBrushTest::Narrow;
+using nBrushTest::Sample;
+using nBrushTest::Str;
 
 // What the erase mode leaves of a pixel where the table gives t: the pixel scaled by (255 - t) / 255.
 cRGBAPixel Erased(cRGBAPixel s, int32_t t) {
@@ -40,14 +40,8 @@ int32_t TableEntry(int32_t i, int32_t opacity) {
     return i * opacity / 100;
 }
 
-class cEraserTest : public nBrushStrokeTest::cBrushStrokeTest {
+class cEraserTest : public nBrushTest::cBrushTest<cBrushTool, NewEraser> {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cBrushStrokeTest::SetUp());
-        mBrush = NewEraser(nullptr);
-        ASSERT_NE(mBrush, nullptr);
-    }
-
     // The layer after the stroke as the model says: the paper erased by the table of the coverage's high byte.
     void ExpectErasedAsTheModelSays(const cReferenceModel& model, int32_t opacity) {
         ExpectLayer(
@@ -177,10 +171,7 @@ TEST_F(cEraserTest, WithoutDryStrokesStayAtTheOpacityAndWithDryTheyBuildUp) {
         if (dry == 0) {
             EXPECT_EQ(Layer(130, 100).a, once);
             // The second button takes back what was erased since the last commit.
-            std::vector<cPenEvent> back = stroke;
-            for (cPenEvent& s : back) {
-                s.buttons = 2;
-            }
+            const std::vector<cPenEvent> back = nBrushTest::WithButtons(stroke, 2);
             Stroke(back);
             Stroke(back);
             EXPECT_GT(Layer(130, 100).a, once);
@@ -200,19 +191,17 @@ TEST_F(cEraserTest, TheOpacityTableIsTheTemplates) {
 TEST_F(cEraserTest, APresetReadBackGivesAnEqualEraser) {
     Parse(mBrush, u"size 33.33 power 45 opacity 60 dry 1 angle -20 aspect 70 step 33 csize 3;");
     Params().profile->FromString(cWString(u"3 1 0 0 0 0.5 0.25 1 1 "));
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 13");
-    EXPECT_EQ(mBrush->SavePreset(mBrush, &cell, section), 1);
-    EXPECT_FALSE(file.HasKey(section, cWString(u"Gradient")));
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Mode"), u"")), u"6");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Radius"), u"")), u"33.33");
+    nBrushTest::cPresetFile file(u"Tool 13");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_FALSE(file.Has(u"Gradient"));
+    EXPECT_EQ(file.Get(u"Mode"), u"6");
+    EXPECT_EQ(file.Get(u"Radius"), u"33.33");
 
     // A "Gradient" key someone wrote is never read.
-    file.SetString(section, cWString(u"Gradient"), cWString(u"1"));
+    file.Set(u"Gradient", u"1");
     cBrushTool* copy = NewEraser(nullptr);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
+    EXPECT_EQ(file.Load(copy), 1);
     EXPECT_EQ(copy->usesGradient, 0);
     EXPECT_TRUE(mBrush->Equals(mBrush, copy));
     EXPECT_EQ(copy->brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
@@ -230,14 +219,12 @@ TEST_F(cEraserTest, OutOfRangePresetValuesPaintSafely) {
     const cCase cases[] = {{u"Radius", u"1e300"}, {u"Radius", u"-5"},  {u"StepVal", u"-40"},
                            {u"Opacity", u"250"},  {u"Opacity", u"-3"}, {u"Power", u"1000"},
                            {u"Mode", u"9999"},    {u"Mode", u"-1"},    {u"Aspect", u"0"}};
-    const cWString section(u"Tool 13");
     for (const cCase& c : cases) {
         SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
         Restart();
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        file.SetString(section, cWString(c.key), cWString(c.value));
-        mBrush->LoadPreset(mBrush, &cell, section);
+        nBrushTest::cPresetFile file(u"Tool 13");
+        file.Set(c.key, c.value);
+        file.Load(mBrush);
         for (int32_t i = 0; i < 256; ++i) {
             EXPECT_EQ(Params().opacityTable[i], std::clamp(i * Params().Opacity / 100, 0, 255)) << i;
         }
@@ -253,10 +240,10 @@ TEST_F(cEraserTest, OutOfRangePresetValuesPaintSafely) {
 }
 
 // The script arguments reach the eraser as the current tool, as its commands hand them over.
-class cEraserScriptTest : public nBrushStrokeTest::cBrushStrokeTest {
+class cEraserScriptTest : public nBrushTest::cBrushTest<cBrushTool> {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cBrushStrokeTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(cBrushTest::SetUp());
         RegisterEraserTool();
         ActivateToolKind(kToolKindEraser, kActivateForced);
         mEraser = static_cast<cBrushTool*>(GetCurrentTool());
@@ -267,7 +254,7 @@ protected:
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindEraser, nullptr);
-        cBrushStrokeTest::TearDown();
+        cBrushTest::TearDown();
     }
 
     cBrushTool* mEraser = nullptr;
