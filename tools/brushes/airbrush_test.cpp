@@ -175,18 +175,8 @@ TEST_F(cAirbrushTest, PresetTextsAreReadAsTheyStand) {
         {{u"ConPower2"}, {u"-11;"}, powerInverted, 1.0},
         {{u"ConSize2"}, {u""}, sizeChannel, double(kConnectionNone)},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.keys[0]) + " = " + Narrow(c.values[0]));
-        nBrushTest::cPresetFile file(u"Tool 0");
-        for (int32_t k = 0; k < 2 && c.keys[k] != nullptr; ++k) {
-            file.Set(c.keys[k], c.values[k]);
-        }
-        cBrushTool* brush = NewAirbrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        file.Load(brush);
-        EXPECT_EQ(c.read(*brush), c.want);
-        Free(brush);
-    }
+    ExpectPresetCases(u"Tool 0", cases,
+                      [](const cBrushTool& brush, const cCase& c) { EXPECT_EQ(c.read(brush), c.want); });
 }
 
 TEST(ReadLeadingReal, TakesTheWholeDecimalNumber) {
@@ -220,11 +210,7 @@ TEST_F(cAirbrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         int32_t dry = 0;
         int32_t gradient = 0;
     };
-    auto with = [](std::function<void(cWant&)> change) {
-        cWant want;
-        change(want);
-        return want;
-    };
+    const auto with = nBrushTest::With<cWant>;
     struct cCase {
         const char16_t* arguments;
         const char16_t* answer;
@@ -265,13 +251,9 @@ TEST_F(cAirbrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         {u"backup now", u"", with([](cWant&) {})},
         {u"", u"", with([](cWant&) {})},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cBrushTool* brush = NewAirbrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        const cWString answer = Parse(brush, c.arguments);
-        const cBrushParams& p = brush->brush;
-        EXPECT_EQ(Str(answer), c.answer);
+    ExpectScriptCases(cases, [](const cBrushTool& brush, const cCase& c, const std::u16string& answer) {
+        const cBrushParams& p = brush.brush;
+        EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(p.Radius, c.want.radius);
         EXPECT_EQ(p.Power, c.want.power);
         EXPECT_EQ(p.Opacity, c.want.opacity);
@@ -280,15 +262,14 @@ TEST_F(cAirbrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         EXPECT_EQ(p.StepOn, c.want.stepOn);
         EXPECT_EQ(p.StepVal, c.want.stepVal);
         EXPECT_EQ(p.Dry, c.want.dry);
-        EXPECT_EQ(brush->usesGradient, c.want.gradient);
+        EXPECT_EQ(brush.usesGradient, c.want.gradient);
         // Spacing and mask follow the settings once the text is read.
         EXPECT_DOUBLE_EQ(p.spacing, c.want.stepOn * c.want.stepVal * c.want.radius * 0.01);
         if (c.want.radius <= 1000.0) {
             ASSERT_NE(p.mask, nullptr);
             EXPECT_NEAR(p.mask->mWidth, 2.0 * c.want.radius, 4.0);
         }
-        Free(brush);
-    }
+    });
 }
 
 TEST_F(cAirbrushTest, ResetTakesTheNextWordAsItsValue) {

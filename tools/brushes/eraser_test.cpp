@@ -279,16 +279,15 @@ TEST_F(cEraserScriptTest, ScriptArgumentsAnswerTheFormerValuesAndKeepTheLimits) 
         {u"mode color", u"mode \"erase\" ", 20.0, 100, 100, 6},
         {u"gradient 1 power 40", u"power 100 ", 20.0, 40, 100, 6},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        mEraser->ResetDefaults(mEraser);
-        EXPECT_EQ(Str(Parse(mEraser, c.arguments)), c.answer);
-        EXPECT_EQ(mEraser->brush.Radius, c.radius);
-        EXPECT_EQ(mEraser->brush.Power, c.power);
-        EXPECT_EQ(mEraser->brush.Opacity, c.opacity);
-        EXPECT_EQ(mEraser->drawingMode, c.mode);
-        EXPECT_EQ(mEraser->usesGradient, 0);
-    }
+    ExpectScriptCasesAfterReset(mEraser, cases,
+                                [](const cBrushTool& eraser, const cCase& c, const std::u16string& answer) {
+                                    EXPECT_EQ(answer, c.answer);
+                                    EXPECT_EQ(eraser.brush.Radius, c.radius);
+                                    EXPECT_EQ(eraser.brush.Power, c.power);
+                                    EXPECT_EQ(eraser.brush.Opacity, c.opacity);
+                                    EXPECT_EQ(eraser.drawingMode, c.mode);
+                                    EXPECT_EQ(eraser.usesGradient, 0);
+                                });
     // The name "erase" in any case, or the number 0, brings back mode 6 from any code.
     for (const char16_t* value : {u"mode ERASE", u"mode erase", u"mode 0"}) {
         mEraser->drawingMode = 0;

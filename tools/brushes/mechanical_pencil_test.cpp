@@ -271,19 +271,14 @@ TEST_F(cMechanicalPencilTest, ScriptArgumentsAnswerAndKeepToTheirLimits) {
          kConnectionTilt},
         {u"reset x power 30", u"power 100 ", [](const cMechanicalPencilTool& t) { return t.pencil.Power; }, 30},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cMechanicalPencilTool* tool = NewMechanicalPencil(nullptr);
-        ASSERT_NE(tool, nullptr);
-        const std::u16string answer = Str(Parse(tool, c.arguments));
+    ExpectScriptCases(cases, [](const cMechanicalPencilTool& tool, const cCase& c, const std::u16string& answer) {
         if (std::u16string(c.answer).find(u"cpower") == 0) {
             EXPECT_EQ(answer.substr(0, 8), u"cpower \"");
         } else {
             EXPECT_EQ(answer, c.answer);
         }
-        EXPECT_EQ(c.read(*tool), c.want);
-        Free(tool);
-    }
+        EXPECT_EQ(c.read(tool), c.want);
+    });
 }
 
 TEST_F(cMechanicalPencilTest, TheBackupLineRestoresThePencil) {
@@ -333,22 +328,15 @@ TEST_F(cMechanicalPencilTest, PresetValuesAreKeptToTheirLimits) {
         {u"Aliasing", u"9", [](const cMechanicalPencilParams& p) { return p.Aliasing; }, 1},
         {u"Dry", u"-1", [](const cMechanicalPencilParams& p) { return p.Dry; }, 1},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
-        nBrushTest::cPresetFile file(u"Tool 4");
-        file.Set(c.key, c.value);
-        cMechanicalPencilTool* tool = NewMechanicalPencil(nullptr);
-        ASSERT_NE(tool, nullptr);
-        file.Load(tool);
-        EXPECT_EQ(c.read(tool->pencil), c.want);
+    ExpectPresetCases(u"Tool 4", cases, [](cMechanicalPencilTool& tool, const cCase& c) {
+        EXPECT_EQ(c.read(tool.pencil), c.want);
         // The copy painted with fills its table from the kept value.
-        cTool* copy = tool->Clone(tool);
+        cTool* copy = tool.Clone(&tool);
         ASSERT_NE(copy, nullptr);
         const cMechanicalPencilParams& p = static_cast<cMechanicalPencilTool*>(copy)->pencil;
         EXPECT_EQ(p.opacityTable[255], uint8_t(std::trunc(255 * (p.Opacity * 0.01))));
         Free(copy);
-        Free(tool);
-    }
+    });
 }
 
 } // namespace

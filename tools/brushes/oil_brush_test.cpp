@@ -330,11 +330,7 @@ TEST_F(cOilBrushTest, ScriptArgumentsAnswerAndStayWithinTheirLimits) {
         double stepVal = 12.5;
         int32_t dry = 0;
     };
-    auto with = [](std::function<void(cWant&)> change) {
-        cWant want;
-        change(want);
-        return want;
-    };
+    const auto with = nBrushTest::With<cWant>;
     struct cCase {
         const char16_t* arguments;
         const char16_t* answer;
@@ -383,30 +379,25 @@ TEST_F(cOilBrushTest, ScriptArgumentsAnswerAndStayWithinTheirLimits) {
         {u"gradient 1 unknown 5", u"", with([](cWant&) {})},
         {u"backup now", u"", with([](cWant&) {})},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cOilBrushTool* brush = NewOilBrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        const cWString answer = Parse(brush, c.arguments);
-        const cBrushParams& p = brush->brush;
-        EXPECT_EQ(Str(answer), c.answer);
+    ExpectScriptCases(cases, [](const cOilBrushTool& brush, const cCase& c, const std::u16string& answer) {
+        const cBrushParams& p = brush.brush;
+        EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(p.Radius, c.want.radius);
         EXPECT_EQ(p.Power, c.want.power);
         EXPECT_EQ(p.Opacity, c.want.opacity);
-        EXPECT_EQ(brush->oil.Light, c.want.light);
-        EXPECT_EQ(brush->oil.Grain, c.want.grain);
+        EXPECT_EQ(brush.oil.Light, c.want.light);
+        EXPECT_EQ(brush.oil.Grain, c.want.grain);
         EXPECT_EQ(p.Aspect, c.want.aspect);
         EXPECT_EQ(p.Angle, c.want.angle);
         EXPECT_EQ(p.StepOn, c.want.stepOn);
         EXPECT_EQ(p.StepVal, c.want.stepVal);
         EXPECT_EQ(p.Dry, c.want.dry);
-        EXPECT_EQ(brush->usesGradient, 0);
+        EXPECT_EQ(brush.usesGradient, 0);
         EXPECT_DOUBLE_EQ(p.spacing, c.want.stepOn * c.want.stepVal * c.want.radius * 0.01);
         if (c.want.radius <= 1000.0) {
             ASSERT_NE(p.mask, nullptr);
         }
-        Free(brush);
-    }
+    });
 }
 
 // Opacity and light take effect on the pending height at once: the stroke is recomposed with the new tables.
@@ -511,18 +502,11 @@ TEST_F(cOilBrushTest, PresetValuesOutsideTheLimitsAreClamped) {
         {u"Aspect", u"0", aspect, 1.0},   {u"StepVal", u"-3", stepVal, 0.0},      {u"Dry", u"5", dry, 1.0},
         {u"Other", u"1", radius, 30.0},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
-        nBrushTest::cPresetFile file(u"Tool 1");
-        file.Set(c.key, c.value);
-        cOilBrushTool* brush = NewOilBrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        file.Load(brush);
-        EXPECT_EQ(c.read(*brush), c.want);
-        BuildOilColorTables(brush, cRGBAPixel{0, 0, 0, 255});
-        EXPECT_LE(brush->brush.opacityTable[255], 255);
-        Free(brush);
-    }
+    ExpectPresetCases(u"Tool 1", cases, [](cOilBrushTool& brush, const cCase& c) {
+        EXPECT_EQ(c.read(brush), c.want);
+        BuildOilColorTables(&brush, cRGBAPixel{0, 0, 0, 255});
+        EXPECT_LE(brush.brush.opacityTable[255], 255);
+    });
 }
 
 // A copy has equal settings and its own bristle seed; a changed profile draws a new seed.

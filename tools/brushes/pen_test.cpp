@@ -464,18 +464,7 @@ TEST_F(cPenTest, PresetValuesAreClampedToThePensLimits) {
         {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, sizeChannel, double(kConnectionAzimuth)},
         {{u"ConPower"}, {u"p"}, powerChannel, double(kConnectionPressure)},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.keys[0]) + " = " + Narrow(c.values[0]));
-        nBrushTest::cPresetFile file(u"Tool 2");
-        for (int32_t k = 0; k < 2 && c.keys[k] != nullptr; ++k) {
-            file.Set(c.keys[k], c.values[k]);
-        }
-        cPenTool* pen = NewPen(nullptr);
-        ASSERT_NE(pen, nullptr);
-        EXPECT_EQ(file.Load(pen), 1);
-        EXPECT_EQ(c.read(*pen), c.want);
-        Free(pen);
-    }
+    ExpectPresetCases(u"Tool 2", cases, [](const cPenTool& pen, const cCase& c) { EXPECT_EQ(c.read(pen), c.want); });
 }
 
 // The script arguments: each case starts from a fresh pen; every value is clamped where its key clamps.
@@ -488,11 +477,7 @@ TEST_F(cPenTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         int32_t aliasing = 1;
         int32_t gradient = 0;
     };
-    auto with = [](std::function<void(cWant&)> change) {
-        cWant want;
-        change(want);
-        return want;
-    };
+    const auto with = nBrushTest::With<cWant>;
     struct cCase {
         const char16_t* arguments;
         const char16_t* answer;
@@ -529,21 +514,17 @@ TEST_F(cPenTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         {u"backup now", u"", with([](cWant&) {})},
         {u"", u"", with([](cWant&) {})},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cPenTool* pen = NewPen(nullptr);
-        ASSERT_NE(pen, nullptr);
-        EXPECT_EQ(Str(Parse(pen, c.arguments)), c.answer);
-        const cPenParams& p = pen->pen;
+    ExpectScriptCases(cases, [](const cPenTool& pen, const cCase& c, const std::u16string& answer) {
+        EXPECT_EQ(answer, c.answer);
+        const cPenParams& p = pen.pen;
         EXPECT_EQ(p.Radius, c.want.radius);
         EXPECT_EQ(p.Power, c.want.power);
         EXPECT_EQ(p.Opacity, c.want.opacity);
         EXPECT_EQ(p.opacityTable[255], uint8_t(255 * c.want.opacity / 100));
         EXPECT_EQ(p.Dry, c.want.dry);
         EXPECT_EQ(p.Aliasing, c.want.aliasing);
-        EXPECT_EQ(pen->usesGradient, c.want.gradient);
-        Free(pen);
-    }
+        EXPECT_EQ(pen.usesGradient, c.want.gradient);
+    });
 }
 
 TEST_F(cPenTest, ConnectionAndModeKeysAnswerTheirFormerTexts) {

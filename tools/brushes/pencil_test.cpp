@@ -278,16 +278,8 @@ TEST_F(cPencilTest, PresetValuesAreKeptToTheirLimits) {
         {u"Grain", u"7", [](const cBrushParams& p) { return double(p.Grain); }, 1.0},
         {u"Dry", u"-2", [](const cBrushParams& p) { return double(p.Dry); }, 1.0},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
-        nBrushTest::cPresetFile file(u"Tool 6");
-        file.Set(c.key, c.value);
-        cBrushTool* brush = NewPencil(nullptr);
-        ASSERT_NE(brush, nullptr);
-        file.Load(brush);
-        EXPECT_EQ(c.read(brush->brush), c.want);
-        Free(brush);
-    }
+    ExpectPresetCases(u"Tool 6", cases,
+                      [](const cBrushTool& brush, const cCase& c) { EXPECT_EQ(c.read(brush.brush), c.want); });
 }
 
 TEST_F(cPencilTest, ScriptArgumentsAnswerAndKeepToTheirLimits) {
@@ -310,14 +302,10 @@ TEST_F(cPencilTest, ScriptArgumentsAnswerAndKeepToTheirLimits) {
         {u"step -4", u"step 12.500000 ", [](const cBrushTool& b) { return b.brush.StepVal; }, 0.0},
         {u"angle -370", u"angle 0 ", [](const cBrushTool& b) { return double(b.brush.Angle); }, -10.0},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cBrushTool* brush = NewPencil(nullptr);
-        ASSERT_NE(brush, nullptr);
-        EXPECT_EQ(Str(Parse(brush, c.arguments)), c.answer);
-        EXPECT_EQ(c.read(*brush), c.want);
-        Free(brush);
-    }
+    ExpectScriptCases(cases, [](const cBrushTool& brush, const cCase& c, const std::u16string& answer) {
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(c.read(brush), c.want);
+    });
 }
 
 // "backup" answers the pencil's command line in its order; read by a fresh pencil it gives every setting back.

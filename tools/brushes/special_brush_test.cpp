@@ -504,19 +504,12 @@ TEST_F(cSpecialBrushTest, PresetValuesOutOfRangeAreClamped) {
         {u"Mode", u"33", mode, double(kSpecialModeWarpOut)},
         {u"Gradient", u"1", gradient, 0.0},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
-        nBrushTest::cPresetFile file(u"Tool 11");
-        file.Set(c.key, c.value);
-        cSpecialBrushTool* brush = NewSpecialBrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        file.Load(brush);
-        EXPECT_EQ(c.read(*brush), c.want);
-        if (brush->brush.Radius <= 1000.0) {
-            EXPECT_NE(brush->brush.mask, nullptr);
+    ExpectPresetCases(u"Tool 11", cases, [](const cSpecialBrushTool& brush, const cCase& c) {
+        EXPECT_EQ(c.read(brush), c.want);
+        if (brush.brush.Radius <= 1000.0) {
+            EXPECT_NE(brush.brush.mask, nullptr);
         }
-        Free(brush);
-    }
+    });
 }
 
 // ---- script --------------------------------------------------------------------------------------------------------
@@ -533,11 +526,7 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         int32_t dry = 0;
         uint32_t mode = kSpecialModeSmear;
     };
-    auto with = [](std::function<void(cWant&)> change) {
-        cWant want;
-        change(want);
-        return want;
-    };
+    const auto with = nBrushTest::With<cWant>;
     struct cCase {
         const char16_t* arguments;
         const char16_t* answer;
@@ -573,12 +562,9 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         {u"mode 9", u"mode \"smear\" ", with([](cWant&) {})},
         {u"", u"", with([](cWant&) {})},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cSpecialBrushTool* brush = NewSpecialBrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        EXPECT_EQ(Str(Parse(brush, c.arguments)), c.answer);
-        const cBrushParams& p = brush->brush;
+    ExpectScriptCases(cases, [](const cSpecialBrushTool& brush, const cCase& c, const std::u16string& answer) {
+        EXPECT_EQ(answer, c.answer);
+        const cBrushParams& p = brush.brush;
         EXPECT_EQ(p.Radius, c.want.radius);
         EXPECT_EQ(p.Power, c.want.power);
         EXPECT_EQ(p.Opacity, c.want.opacity);
@@ -587,8 +573,8 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         EXPECT_EQ(p.StepOn, c.want.stepOn);
         EXPECT_EQ(p.StepVal, c.want.stepVal);
         EXPECT_EQ(p.Dry, c.want.dry);
-        EXPECT_EQ(brush->drawingMode, c.want.mode);
-        EXPECT_EQ(brush->usesGradient, 0);
+        EXPECT_EQ(brush.drawingMode, c.want.mode);
+        EXPECT_EQ(brush.usesGradient, 0);
         EXPECT_DOUBLE_EQ(p.spacing, c.want.stepOn * c.want.stepVal * c.want.radius * 0.01);
         EXPECT_EQ(p.opacityTable[255],
                   c.want.mode == kSpecialModeWarpIn ? 255 : int32_t(255 * (c.want.opacity * 0.01)));
@@ -596,8 +582,7 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
             ASSERT_NE(p.mask, nullptr);
             EXPECT_NEAR(p.mask->mWidth, 2.0 * c.want.radius, 4.0);
         }
-        Free(brush);
-    }
+    });
 }
 
 // "backup" answers the command line that gives a fresh brush every setting back; its gradient pair is skipped.

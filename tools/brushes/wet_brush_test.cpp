@@ -250,15 +250,14 @@ TEST_F(cWetBrushTest, ScriptArgumentsAnswerTheFormerValuesAndKeepTheLimits) {
         {u"size 0 opacity 0", u"size 10.000000 opacity 50 ", 1.0, 1, 0, 2},
         {u"grad 1 opacity 29", u"gradient 0 opacity 50 ", 10.0, 29, 1, 57},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        mBrush->ResetDefaults(mBrush);
-        EXPECT_EQ(Str(Parse(mBrush, c.arguments)), c.answer);
-        EXPECT_EQ(Params().Radius, c.radius);
-        EXPECT_EQ(Params().Opacity, c.opacity);
-        EXPECT_EQ(mBrush->usesGradient, c.gradient);
-        EXPECT_EQ(Params().opacityTable[170], c.entry170);
-    }
+    ExpectScriptCasesAfterReset(mBrush, cases,
+                                [](const cBrushTool& brush, const cCase& c, const std::u16string& answer) {
+                                    EXPECT_EQ(answer, c.answer);
+                                    EXPECT_EQ(brush.brush.Radius, c.radius);
+                                    EXPECT_EQ(brush.brush.Opacity, c.opacity);
+                                    EXPECT_EQ(brush.usesGradient, c.gradient);
+                                    EXPECT_EQ(brush.brush.opacityTable[170], c.entry170);
+                                });
 }
 
 // "backup" lists the settings with the gradient and ends with the profile; the line restores the brush.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,13 @@ private:
     cConfigFile mFile;
     cWString mSection;
 };
+
+// A want of a script case: the defaults with one change made.
+template <class tWant> tWant With(const std::function<void(tWant&)>& change) {
+    tWant want;
+    change(want);
+    return want;
+}
 
 // The tool in mBrush is the context's tool while it paints; the layer and the work image start as the paper colour.
 // With a factory, every case starts with a fresh tool of it; without one the test makes its own.
@@ -248,6 +256,55 @@ protected:
         cRGBABlock layer(mClip->mWidth, mClip->mHeight);
         ASSERT_EQ(mClip->mCurrentLayer->GetImage(layer, mClip->mCurrentFrame), 1);
         EXPECT_TRUE(Same(layer, before));
+    }
+
+    // Each case's arguments read by a fresh tool of the fixture's kind; `expect` is given the tool, the case and the
+    // script's answer.
+    template <class tCases, class tExpect> void ExpectScriptCases(const tCases& cases, tExpect expect) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Narrow(c.arguments));
+            tTool* tool = tNew(nullptr);
+            ASSERT_NE(tool, nullptr);
+            const std::u16string answer = Str(Parse(tool, c.arguments));
+            expect(*tool, c, answer);
+            Free(tool);
+        }
+    }
+
+    // The same with one tool brought back to its defaults before each case.
+    template <class tCases, class tExpect>
+    void ExpectScriptCasesAfterReset(tTool* tool, const tCases& cases, tExpect expect) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Narrow(c.arguments));
+            tool->ResetDefaults(tool);
+            const std::u16string answer = Str(Parse(tool, c.arguments));
+            expect(*tool, c, answer);
+        }
+    }
+
+    // Each case's keys and values (one pair, or up to two in arrays) in a section of their own, read by a fresh tool
+    // of the fixture's kind; `expect` is given the tool and the case.
+    template <class tCases, class tExpect>
+    void ExpectPresetCases(const char16_t* section, const tCases& cases, tExpect expect) {
+        for (const auto& c : cases) {
+            cPresetFile file(section);
+            std::string trace;
+            if constexpr (requires { c.keys[0]; }) {
+                trace = Narrow(c.keys[0]) + " = " + Narrow(c.values[0]);
+                for (size_t k = 0; k < std::size(c.keys) && c.keys[k] != nullptr; ++k) {
+                    file.Set(c.keys[k], c.values[k]);
+                }
+            } else {
+                trace = Narrow(c.key) + " = " + Narrow(c.value);
+                file.Set(c.key, c.value);
+            }
+            SCOPED_TRACE(trace);
+            tTool* tool = tNew(nullptr);
+            ASSERT_NE(tool, nullptr);
+            EXPECT_EQ(file.Load(tool), 1);
+            expect(*tool, c);
+            Free(tool);
+        }
     }
 
     cRGBAPixel mPaper{200, 180, 160, 255};
