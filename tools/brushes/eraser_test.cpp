@@ -28,11 +28,7 @@ using nBrushTest::Str;
 
 // What the erase mode leaves of a pixel where the table gives t: the pixel scaled by (255 - t) / 255.
 cRGBAPixel Erased(cRGBAPixel s, int32_t t) {
-    if (t == 0 || s.a == 0) {
-        return s;
-    }
-    auto keep = [t](uint8_t v) { return uint8_t(std::lround(v * (255 - t) / 255.0)); };
-    return cRGBAPixel{keep(s.b), keep(s.g), keep(s.r), keep(s.a)};
+    return t == 0 || s.a == 0 ? s : nBrushReference::Kept(s, t);
 }
 
 // The eraser's table: entry i is i x Opacity / 100 in integers.

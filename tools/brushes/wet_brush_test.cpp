@@ -17,6 +17,8 @@
 namespace {
 
 using nBrushReference::cReferenceModel;
+// The colour mode: the pixel moves from the paper towards the colour by the table's weight.
+using nBrushReference::Mixed;
 using nBrushTest::Narrow;
 using nBrushTest::Sample;
 using nBrushTest::Str;
@@ -27,12 +29,6 @@ int32_t WetEntry(int32_t i, int32_t opacity) {
         return int32_t(std::trunc(opacity * 0.011764705882352941 * i));
     }
     return int32_t(std::trunc((370 - i) * (opacity * 0.01)));
-}
-
-// The colour mode: the pixel moves from the paper towards the colour by the table's weight.
-cRGBAPixel Mixed(cRGBAPixel paper, cRGBAPixel colour, int32_t w) {
-    auto mix = [w](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * w / 255.0)); };
-    return cRGBAPixel{mix(paper.b, colour.b), mix(paper.g, colour.g), mix(paper.r, colour.r), mix(paper.a, colour.a)};
 }
 
 class cWetBrushTest : public nBrushTest::cBrushTest<cBrushTool, NewWetBrush> {
