@@ -143,37 +143,26 @@ TEST_F(cAirbrushTest, APresetReadBackGivesAnEqualAirbrush) {
 // Keys of a preset section as they may be found: each read with the setting's current value as default, numbers
 // taken from the leading text and not clamped, the older connection form read before the current one.
 TEST_F(cAirbrushTest, PresetTextsAreReadAsTheyStand) {
-    using tRead = std::function<double(const cBrushTool&)>;
-    const tRead radius = [](const cBrushTool& b) { return b.brush.Radius; };
-    const tRead power = [](const cBrushTool& b) { return double(b.brush.Power); };
-    const tRead opacity = [](const cBrushTool& b) { return double(b.brush.Opacity); };
-    const tRead angle = [](const cBrushTool& b) { return double(b.brush.Angle); };
-    const tRead stepVal = [](const cBrushTool& b) { return b.brush.StepVal; };
-    const tRead mode = [](const cBrushTool& b) { return double(b.drawingMode); };
-    const tRead sizeChannel = [](const cBrushTool& b) { return double(b.brush.ConSize->mChannel); };
+    using cCase = nBrushTest::cPresetCase<cBrushTool>;
+    using tRead = decltype(cCase::read);
+    using R = nBrushTest::cRead<cBrushTool>;
     const tRead powerInverted = [](const cBrushTool& b) { return double(b.brush.ConPower->mInverted); };
-    struct cCase {
-        const char16_t* keys[2];
-        const char16_t* values[2];
-        tRead read;
-        double want;
-    };
     const cCase cases[] = {
-        {{u"Radius"}, {u"abc"}, radius, 0.0},
-        {{u"Radius"}, {u"12.5xyz"}, radius, 12.5},
-        {{u"Radius"}, {u"  0x20"}, radius, 0.0},
-        {{u"Power"}, {u"250"}, power, 250.0},
-        {{u"Power"}, {u"-7"}, power, -7.0},
-        {{u"Opacity"}, {u""}, opacity, 0.0},
-        {{u"Angle"}, {u"45.9"}, angle, 45.0},
-        {{u"StepVal"}, {u"1e999"}, stepVal, 0.0},
-        {{u"StepVal"}, {u"2.5e1"}, stepVal, 25.0},
-        {{u"Mode"}, {u"7"}, mode, 7.0},
-        {{u"Other"}, {u"1"}, radius, 100.0},
-        {{u"ConSize"}, {u"t"}, sizeChannel, double(kConnectionTilt)},
-        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, sizeChannel, double(kConnectionAzimuth)},
+        {{u"Radius"}, {u"abc"}, R::Radius, 0.0},
+        {{u"Radius"}, {u"12.5xyz"}, R::Radius, 12.5},
+        {{u"Radius"}, {u"  0x20"}, R::Radius, 0.0},
+        {{u"Power"}, {u"250"}, R::Power, 250.0},
+        {{u"Power"}, {u"-7"}, R::Power, -7.0},
+        {{u"Opacity"}, {u""}, R::Opacity, 0.0},
+        {{u"Angle"}, {u"45.9"}, R::Angle, 45.0},
+        {{u"StepVal"}, {u"1e999"}, R::StepVal, 0.0},
+        {{u"StepVal"}, {u"2.5e1"}, R::StepVal, 25.0},
+        {{u"Mode"}, {u"7"}, R::Mode, 7.0},
+        {{u"Other"}, {u"1"}, R::Radius, 100.0},
+        {{u"ConSize"}, {u"t"}, R::SizeChannel, double(kConnectionTilt)},
+        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, R::SizeChannel, double(kConnectionAzimuth)},
         {{u"ConPower2"}, {u"-11;"}, powerInverted, 1.0},
-        {{u"ConSize2"}, {u""}, sizeChannel, double(kConnectionNone)},
+        {{u"ConSize2"}, {u""}, R::SizeChannel, double(kConnectionNone)},
     };
     ExpectPresetCases(u"Tool 0", cases,
                       [](const cBrushTool& brush, const cCase& c) { EXPECT_EQ(c.read(brush), c.want); });
@@ -211,11 +200,7 @@ TEST_F(cAirbrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         int32_t gradient = 0;
     };
     const auto with = nBrushTest::With<cWant>;
-    struct cCase {
-        const char16_t* arguments;
-        const char16_t* answer;
-        cWant want;
-    };
+    using cCase = nBrushTest::cScriptCase<cWant>;
     const cCase cases[] = {
         // A leading number is the radius, the whole of it, fraction included.
         {u"12.5", u"size 100.00 ", with([](cWant& w) { w.radius = 12.5; })},

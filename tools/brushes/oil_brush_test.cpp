@@ -331,11 +331,7 @@ TEST_F(cOilBrushTest, ScriptArgumentsAnswerAndStayWithinTheirLimits) {
         int32_t dry = 0;
     };
     const auto with = nBrushTest::With<cWant>;
-    struct cCase {
-        const char16_t* arguments;
-        const char16_t* answer;
-        cWant want;
-    };
+    using cCase = nBrushTest::cScriptCase<cWant>;
     const cCase cases[] = {
         {u"12", u"r 30.00 ", with([](cWant& w) { w.radius = 12.0; })},
         // The whole leading number is the radius, so the pair after it is still read.
@@ -479,28 +475,20 @@ TEST_F(cOilBrushTest, APresetReadBackGivesAnEqualOilBrush) {
 // Values of a preset outside the limits are held to them before the brush uses them: no kind outside the four, no
 // opacity that overflows the ramp, no radius or light outside their ranges.
 TEST_F(cOilBrushTest, PresetValuesOutsideTheLimitsAreClamped) {
-    using tRead = std::function<double(const cOilBrushTool&)>;
-    const tRead radius = [](const cOilBrushTool& b) { return b.brush.Radius; };
-    const tRead power = [](const cOilBrushTool& b) { return double(b.brush.Power); };
-    const tRead opacity = [](const cOilBrushTool& b) { return double(b.brush.Opacity); };
+    using cCase = nBrushTest::cPresetCase<cOilBrushTool>;
+    using tRead = decltype(cCase::read);
+    using R = nBrushTest::cRead<cOilBrushTool>;
     const tRead grain = [](const cOilBrushTool& b) { return double(b.oil.Grain); };
     const tRead light = [](const cOilBrushTool& b) { return b.oil.Light; };
-    const tRead aspect = [](const cOilBrushTool& b) { return double(b.brush.Aspect); };
-    const tRead stepVal = [](const cOilBrushTool& b) { return b.brush.StepVal; };
-    const tRead dry = [](const cOilBrushTool& b) { return double(b.brush.Dry); };
-    struct cCase {
-        const char16_t* key;
-        const char16_t* value;
-        tRead read;
-        double want;
-    };
     const cCase cases[] = {
-        {u"Radius", u"-5", radius, 1.0},  {u"Radius", u"5e9", radius, 1000000.0}, {u"Radius", u"12.5", radius, 12.5},
-        {u"Power", u"250", power, 100.0}, {u"Power", u"-7", power, 0.0},          {u"Opacity", u"250", opacity, 100.0},
-        {u"Opacity", u"0", opacity, 1.0}, {u"Grain", u"9", grain, 3.0},           {u"Grain", u"-1", grain, 0.0},
-        {u"Grain", u"1", grain, 1.0},     {u"Light", u"1e9", light, 500.0},       {u"Light", u"0", light, 1.0},
-        {u"Aspect", u"0", aspect, 1.0},   {u"StepVal", u"-3", stepVal, 0.0},      {u"Dry", u"5", dry, 1.0},
-        {u"Other", u"1", radius, 30.0},
+        {{u"Radius"}, {u"-5"}, R::Radius, 1.0},    {{u"Radius"}, {u"5e9"}, R::Radius, 1000000.0},
+        {{u"Radius"}, {u"12.5"}, R::Radius, 12.5}, {{u"Power"}, {u"250"}, R::Power, 100.0},
+        {{u"Power"}, {u"-7"}, R::Power, 0.0},      {{u"Opacity"}, {u"250"}, R::Opacity, 100.0},
+        {{u"Opacity"}, {u"0"}, R::Opacity, 1.0},   {{u"Grain"}, {u"9"}, grain, 3.0},
+        {{u"Grain"}, {u"-1"}, grain, 0.0},         {{u"Grain"}, {u"1"}, grain, 1.0},
+        {{u"Light"}, {u"1e9"}, light, 500.0},      {{u"Light"}, {u"0"}, light, 1.0},
+        {{u"Aspect"}, {u"0"}, R::Aspect, 1.0},     {{u"StepVal"}, {u"-3"}, R::StepVal, 0.0},
+        {{u"Dry"}, {u"5"}, R::Dry, 1.0},           {{u"Other"}, {u"1"}, R::Radius, 30.0},
     };
     ExpectPresetCases(u"Tool 1", cases, [](cOilBrushTool& brush, const cCase& c) {
         EXPECT_EQ(c.read(brush), c.want);

@@ -428,41 +428,29 @@ TEST_F(cPenTest, APresetReadBackGivesAnEqualPen) {
 // Preset texts may hold anything: each value is read with the setting's current value as default and brought into
 // the pen's limits; the older connection form is read before the current one.
 TEST_F(cPenTest, PresetValuesAreClampedToThePensLimits) {
-    using tRead = std::function<double(const cPenTool&)>;
-    const tRead radius = [](const cPenTool& t) { return t.pen.Radius; };
-    const tRead power = [](const cPenTool& t) { return double(t.pen.Power); };
-    const tRead opacity = [](const cPenTool& t) { return double(t.pen.Opacity); };
-    const tRead table = [](const cPenTool& t) { return double(t.pen.opacityTable[255]); };
-    const tRead dry = [](const cPenTool& t) { return double(t.pen.Dry); };
+    using cCase = nBrushTest::cPresetCase<cPenTool>;
+    using tRead = decltype(cCase::read);
+    using R = nBrushTest::cRead<cPenTool>;
     const tRead aliasing = [](const cPenTool& t) { return double(t.pen.Aliasing); };
-    const tRead gradient = [](const cPenTool& t) { return double(t.usesGradient); };
-    const tRead sizeChannel = [](const cPenTool& t) { return double(t.pen.ConSize->mChannel); };
-    const tRead powerChannel = [](const cPenTool& t) { return double(t.pen.ConPower->mChannel); };
-    struct cCase {
-        const char16_t* keys[2];
-        const char16_t* values[2];
-        tRead read;
-        double want;
-    };
     const cCase cases[] = {
-        {{u"Radius"}, {u"abc"}, radius, 0.1},
-        {{u"Radius"}, {u"-40"}, radius, 0.1},
-        {{u"Radius"}, {u"12.5xyz"}, radius, 12.5},
-        {{u"Radius"}, {u"9e9"}, radius, 1000000.0},
-        {{u"Power"}, {u"250"}, power, 100.0},
-        {{u"Power"}, {u"-7"}, power, 0.0},
-        {{u"Opacity"}, {u"0"}, opacity, 1.0},
-        {{u"Opacity"}, {u"900"}, opacity, 100.0},
-        {{u"Opacity"}, {u"900"}, table, 255.0},
-        {{u"Opacity"}, {u"-900"}, table, 2.0},
-        {{u"Dry"}, {u"7"}, dry, 1.0},
+        {{u"Radius"}, {u"abc"}, R::Radius, 0.1},
+        {{u"Radius"}, {u"-40"}, R::Radius, 0.1},
+        {{u"Radius"}, {u"12.5xyz"}, R::Radius, 12.5},
+        {{u"Radius"}, {u"9e9"}, R::Radius, 1000000.0},
+        {{u"Power"}, {u"250"}, R::Power, 100.0},
+        {{u"Power"}, {u"-7"}, R::Power, 0.0},
+        {{u"Opacity"}, {u"0"}, R::Opacity, 1.0},
+        {{u"Opacity"}, {u"900"}, R::Opacity, 100.0},
+        {{u"Opacity"}, {u"900"}, R::TableTop, 255.0},
+        {{u"Opacity"}, {u"-900"}, R::TableTop, 2.0},
+        {{u"Dry"}, {u"7"}, R::Dry, 1.0},
         {{u"Aliasing"}, {u"-3"}, aliasing, 1.0},
         {{u"Aliasing"}, {u"0"}, aliasing, 0.0},
-        {{u"Gradient"}, {u"12"}, gradient, 1.0},
-        {{u"Other"}, {u"1"}, radius, 5.0},
-        {{u"ConSize"}, {u"t"}, sizeChannel, double(kConnectionTilt)},
-        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, sizeChannel, double(kConnectionAzimuth)},
-        {{u"ConPower"}, {u"p"}, powerChannel, double(kConnectionPressure)},
+        {{u"Gradient"}, {u"12"}, R::Gradient, 1.0},
+        {{u"Other"}, {u"1"}, R::Radius, 5.0},
+        {{u"ConSize"}, {u"t"}, R::SizeChannel, double(kConnectionTilt)},
+        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, R::SizeChannel, double(kConnectionAzimuth)},
+        {{u"ConPower"}, {u"p"}, R::PowerChannel, double(kConnectionPressure)},
     };
     ExpectPresetCases(u"Tool 2", cases, [](const cPenTool& pen, const cCase& c) { EXPECT_EQ(c.read(pen), c.want); });
 }
@@ -478,11 +466,7 @@ TEST_F(cPenTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         int32_t gradient = 0;
     };
     const auto with = nBrushTest::With<cWant>;
-    struct cCase {
-        const char16_t* arguments;
-        const char16_t* answer;
-        cWant want;
-    };
+    using cCase = nBrushTest::cScriptCase<cWant>;
     const cCase cases[] = {
         {u"12.5", u"size 5.00 ", with([](cWant& w) { w.radius = 12.5; })},
         {u"250 power 50", u"size 5.00 power 100 ", with([](cWant& w) {

@@ -468,41 +468,28 @@ TEST_F(cSpecialBrushTest, APresetReadBackGivesAnEqualBrush) {
 // Values of a preset from elsewhere are brought into the brush's limits before use: no table is indexed or filled
 // out of range, and an unknown mode code keeps the mode.
 TEST_F(cSpecialBrushTest, PresetValuesOutOfRangeAreClamped) {
-    using tRead = std::function<double(const cSpecialBrushTool&)>;
-    const tRead radius = [](const cSpecialBrushTool& b) { return b.brush.Radius; };
-    const tRead power = [](const cSpecialBrushTool& b) { return double(b.brush.Power); };
-    const tRead opacity = [](const cSpecialBrushTool& b) { return double(b.brush.Opacity); };
-    const tRead top = [](const cSpecialBrushTool& b) { return double(b.brush.opacityTable[255]); };
-    const tRead aspect = [](const cSpecialBrushTool& b) { return double(b.brush.Aspect); };
-    const tRead angle = [](const cSpecialBrushTool& b) { return double(b.brush.Angle); };
-    const tRead step = [](const cSpecialBrushTool& b) { return b.brush.StepVal; };
+    using cCase = nBrushTest::cPresetCase<cSpecialBrushTool>;
+    using tRead = decltype(cCase::read);
+    using R = nBrushTest::cRead<cSpecialBrushTool>;
     const tRead spacing = [](const cSpecialBrushTool& b) { return b.brush.spacing; };
-    const tRead mode = [](const cSpecialBrushTool& b) { return double(b.drawingMode); };
-    const tRead gradient = [](const cSpecialBrushTool& b) { return double(b.usesGradient); };
-    struct cCase {
-        const char16_t* key;
-        const char16_t* value;
-        tRead read;
-        double want;
-    };
     const cCase cases[] = {
-        {u"Radius", u"5e9", radius, 1000000.0},
-        {u"Radius", u"-4", radius, 1.0},
-        {u"Radius", u"abc", radius, 1.0},
-        {u"Power", u"250", power, 100.0},
-        {u"Power", u"-7", power, 0.0},
-        {u"Opacity", u"1000", opacity, 100.0},
-        {u"Opacity", u"1000", top, 255.0},
-        {u"Opacity", u"-50", top, 2.0},
-        {u"Aspect", u"0", aspect, 1.0},
-        {u"Aspect", u"900", aspect, 100.0},
-        {u"Angle", u"725", angle, 5.0},
-        {u"StepVal", u"-3", step, 0.0},
-        {u"StepOn", u"7", spacing, 20.0 * 12.5 * 0.01},
-        {u"Mode", u"99", mode, double(kSpecialModeSmear)},
-        {u"Mode", u"0", mode, double(kSpecialModeSmear)},
-        {u"Mode", u"33", mode, double(kSpecialModeWarpOut)},
-        {u"Gradient", u"1", gradient, 0.0},
+        {{u"Radius"}, {u"5e9"}, R::Radius, 1000000.0},
+        {{u"Radius"}, {u"-4"}, R::Radius, 1.0},
+        {{u"Radius"}, {u"abc"}, R::Radius, 1.0},
+        {{u"Power"}, {u"250"}, R::Power, 100.0},
+        {{u"Power"}, {u"-7"}, R::Power, 0.0},
+        {{u"Opacity"}, {u"1000"}, R::Opacity, 100.0},
+        {{u"Opacity"}, {u"1000"}, R::TableTop, 255.0},
+        {{u"Opacity"}, {u"-50"}, R::TableTop, 2.0},
+        {{u"Aspect"}, {u"0"}, R::Aspect, 1.0},
+        {{u"Aspect"}, {u"900"}, R::Aspect, 100.0},
+        {{u"Angle"}, {u"725"}, R::Angle, 5.0},
+        {{u"StepVal"}, {u"-3"}, R::StepVal, 0.0},
+        {{u"StepOn"}, {u"7"}, spacing, 20.0 * 12.5 * 0.01},
+        {{u"Mode"}, {u"99"}, R::Mode, double(kSpecialModeSmear)},
+        {{u"Mode"}, {u"0"}, R::Mode, double(kSpecialModeSmear)},
+        {{u"Mode"}, {u"33"}, R::Mode, double(kSpecialModeWarpOut)},
+        {{u"Gradient"}, {u"1"}, R::Gradient, 0.0},
     };
     ExpectPresetCases(u"Tool 11", cases, [](const cSpecialBrushTool& brush, const cCase& c) {
         EXPECT_EQ(c.read(brush), c.want);
@@ -527,11 +514,7 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         uint32_t mode = kSpecialModeSmear;
     };
     const auto with = nBrushTest::With<cWant>;
-    struct cCase {
-        const char16_t* arguments;
-        const char16_t* answer;
-        cWant want;
-    };
+    using cCase = nBrushTest::cScriptCase<cWant>;
     const cCase cases[] = {
         // A leading number is no radius here: it is a key that matches nothing.
         {u"12.5 power 50", u"", with([](cWant&) {})},

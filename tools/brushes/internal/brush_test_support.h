@@ -94,6 +94,38 @@ inline cMechanicalPencilParams& ToolParams(cMechanicalPencilTool& tool) {
     return tool.pencil;
 }
 
+// A case of script arguments: the answer they give and the settings they leave.
+template <class tWant> struct cScriptCase {
+    const char16_t* arguments;
+    const char16_t* answer;
+    tWant want;
+};
+
+// A case of a preset section holding one or two keys, and what a setting of the tool that read it should be.
+template <class tTool> struct cPresetCase {
+    const char16_t* keys[2];
+    const char16_t* values[2];
+    std::function<double(const tTool&)> read;
+    double want;
+};
+
+// Readers of one setting of a tool, for the tables of cases.
+template <class tTool> struct cRead {
+    static const auto& Params(const tTool& t) { return ToolParams(const_cast<tTool&>(t)); }
+    static double Radius(const tTool& t) { return Params(t).Radius; }
+    static double Power(const tTool& t) { return Params(t).Power; }
+    static double Opacity(const tTool& t) { return Params(t).Opacity; }
+    static double TableTop(const tTool& t) { return Params(t).opacityTable[255]; }
+    static double Dry(const tTool& t) { return Params(t).Dry; }
+    static double Aspect(const tTool& t) { return Params(t).Aspect; }
+    static double Angle(const tTool& t) { return Params(t).Angle; }
+    static double StepVal(const tTool& t) { return Params(t).StepVal; }
+    static double SizeChannel(const tTool& t) { return Params(t).ConSize->mChannel; }
+    static double PowerChannel(const tTool& t) { return Params(t).ConPower->mChannel; }
+    static double Mode(const tTool& t) { return t.drawingMode; }
+    static double Gradient(const tTool& t) { return t.usesGradient; }
+};
+
 // One preset section in a configuration file of its own, written and read through the tools' preset slots.
 class cPresetFile {
 public:
