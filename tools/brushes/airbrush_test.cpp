@@ -130,14 +130,11 @@ TEST_F(cAirbrushTest, APresetReadBackGivesAnEqualAirbrush) {
     EXPECT_EQ(file.Get(u"ConSize2"), Str(Params().ConSize->ToText()));
     EXPECT_FALSE(file.Has(u"ConSize"));
 
-    cBrushTool* copy = NewAirbrush(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(file.Load(copy), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_EQ(copy->brush.profile->PointCount(), 5);
-    EXPECT_EQ(copy->brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
-    EXPECT_EQ(copy->brush.opacityTable[255], 255 * 60 / 100);
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cBrushTool& copy) {
+        EXPECT_EQ(copy.brush.profile->PointCount(), 5);
+        EXPECT_EQ(copy.brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
+        EXPECT_EQ(copy.brush.opacityTable[255], 255 * 60 / 100);
+    });
 }
 
 // Keys of a preset section as they may be found: each read with the setting's current value as default, numbers

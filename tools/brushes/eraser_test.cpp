@@ -195,14 +195,11 @@ TEST_F(cEraserTest, APresetReadBackGivesAnEqualEraser) {
 
     // A "Gradient" key someone wrote is never read.
     file.Set(u"Gradient", u"1");
-    cBrushTool* copy = NewEraser(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(file.Load(copy), 1);
-    EXPECT_EQ(copy->usesGradient, 0);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_EQ(copy->brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
-    EXPECT_EQ(copy->brush.opacityTable[255], 255 * 60 / 100);
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cBrushTool& copy) {
+        EXPECT_EQ(copy.usesGradient, 0);
+        EXPECT_EQ(copy.brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
+        EXPECT_EQ(copy.brush.opacityTable[255], 255 * 60 / 100);
+    });
 }
 
 // Values of a preset are stored as they stand, and painting with them stays within the image and the table: a huge

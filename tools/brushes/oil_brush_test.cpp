@@ -464,12 +464,9 @@ TEST_F(cOilBrushTest, APresetReadBackGivesAnEqualOilBrush) {
     EXPECT_EQ(file.Get(u"Mode"), u"2");
     EXPECT_FALSE(file.Has(u"Gradient"));
 
-    cOilBrushTool* copy = NewOilBrush(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(file.Load(copy), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_DOUBLE_EQ(copy->brush.spacing, 33.25 * 0.33) << "the spacing keeps its fraction";
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cOilBrushTool& copy) {
+        EXPECT_DOUBLE_EQ(copy.brush.spacing, 33.25 * 0.33) << "the spacing keeps its fraction";
+    });
 }
 
 // Values of a preset outside the limits are held to them before the brush uses them: no kind outside the four, no

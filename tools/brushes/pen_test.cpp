@@ -417,12 +417,7 @@ TEST_F(cPenTest, APresetReadBackGivesAnEqualPen) {
     EXPECT_EQ(file.Get(u"Mode"), u"5");
     EXPECT_FALSE(file.Has(u"ConSize"));
 
-    cPenTool* copy = NewPen(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(file.Load(copy), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_EQ(copy->pen.opacityTable[100], 29);
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cPenTool& copy) { EXPECT_EQ(copy.pen.opacityTable[100], 29); });
 }
 
 // Preset texts may hold anything: each value is read with the setting's current value as default and brought into

@@ -244,17 +244,14 @@ TEST_F(cPencilTest, APresetReadBackGivesAnEqualPencil) {
     EXPECT_EQ(file.Get(u"Grain"), u"1");
     EXPECT_EQ(file.Get(u"StepVal"), u"33.00");
 
-    cBrushTool* copy = NewPencil(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(file.Load(copy), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_DOUBLE_EQ(copy->brush.spacing, 33.33 * 0.33) << "the pencil's spacing keeps its fraction";
+    ExpectReadBackEqual(file, [&](cBrushTool& copy) {
+        EXPECT_DOUBLE_EQ(copy.brush.spacing, 33.33 * 0.33) << "the pencil's spacing keeps its fraction";
 
-    // A preset without "Grain" clears it.
-    file.Remove(u"Grain");
-    EXPECT_EQ(file.Load(copy), 1);
-    EXPECT_EQ(copy->brush.Grain, 0);
-    Free(copy);
+        // A preset without "Grain" clears it.
+        file.Remove(u"Grain");
+        EXPECT_EQ(file.Load(&copy), 1);
+        EXPECT_EQ(copy.brush.Grain, 0);
+    });
 }
 
 // Values out of the settings' ranges in a preset are kept to them before the mask, spacing and table are made.

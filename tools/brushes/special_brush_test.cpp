@@ -456,13 +456,10 @@ TEST_F(cSpecialBrushTest, APresetReadBackGivesAnEqualBrush) {
     EXPECT_EQ(file.Get(u"Mode"), u"39");
     EXPECT_FALSE(file.Has(u"Gradient"));
 
-    cSpecialBrushTool* copy = NewSpecialBrush(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(file.Load(copy), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_DOUBLE_EQ(copy->brush.spacing, 33.33 * 33.0 * 0.01) << "the spacing keeps its fraction";
-    EXPECT_EQ(copy->brush.opacityTable[255], int32_t(255 * 0.6));
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cSpecialBrushTool& copy) {
+        EXPECT_DOUBLE_EQ(copy.brush.spacing, 33.33 * 33.0 * 0.01) << "the spacing keeps its fraction";
+        EXPECT_EQ(copy.brush.opacityTable[255], int32_t(255 * 0.6));
+    });
 }
 
 // Values of a preset from elsewhere are brought into the brush's limits before use: no table is indexed or filled

@@ -286,13 +286,10 @@ TEST_F(cWetBrushTest, APresetReadBackGivesAnEqualWetBrush) {
     nBrushTest::cPresetFile file(u"Tool 3");
     EXPECT_EQ(file.Save(mBrush), 1);
     EXPECT_EQ(file.Get(u"Gradient"), u"1");
-    cBrushTool* copy = NewWetBrush(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(file.Load(copy), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_DOUBLE_EQ(copy->brush.spacing, 33.33 * 33.0 * 0.01);
-    EXPECT_EQ(copy->brush.opacityTable[170], 120);
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cBrushTool& copy) {
+        EXPECT_DOUBLE_EQ(copy.brush.spacing, 33.33 * 33.0 * 0.01);
+        EXPECT_EQ(copy.brush.opacityTable[170], 120);
+    });
 }
 
 // Preset values are taken as they stand, yet the table is built from the opacity within 0 to 100, so that no entry

@@ -339,6 +339,16 @@ protected:
         }
     }
 
+    // A fresh tool of the fixture's kind reads the file back and equals mBrush; `more` checks the copy further.
+    template <class tMore> void ExpectReadBackEqual(cPresetFile& file, tMore more) {
+        tTool* copy = tNew(nullptr);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(file.Load(copy), 1);
+        EXPECT_TRUE(mBrush->Equals(mBrush, copy));
+        more(*copy);
+        Free(copy);
+    }
+
     cRGBAPixel mPaper{200, 180, 160, 255};
     tTool* mBrush = nullptr;
 };
