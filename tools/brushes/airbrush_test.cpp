@@ -11,77 +11,20 @@
 #include <unistd.h>
 
 #include "effects/values/profile.h"
-#include "foundation/config_file.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/brushes/brush_presets.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/framework/connection.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
 
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+using nBrushTest::Narrow;
+using nBrushTest::Sample;
+using nBrushTest::Str;
 
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-// An ASCII text for the traces.
-std::string Narrow(const char16_t* text) {
-    std::string narrow;
-    for (; *text != 0; ++text) {
-        narrow += char(*text);
-    }
-    return narrow;
-}
-
-cPenEvent Sample(double x, double y, double pressure) {
-    cPenEvent sample(x, y);
-    sample.buttons = 1;
-    sample.pressureValid = 1;
-    sample.pressure = pressure;
-    return sample;
-}
-
-// An airbrush on a real clip whose layer is paper coloured; the brush is the context's tool while it paints.
-class cAirbrushTest : public cPaintContextTest {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-            ASSERT_NE(image, nullptr);
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
-        mBrush = NewAirbrush(nullptr);
-        ASSERT_NE(mBrush, nullptr);
-    }
-
-    void TearDown() override {
-        Context().tool = &mTool;
-        Free(mBrush);
-        mBrush = nullptr;
-        Context().coverage->Clear();
-        cPaintContextTest::TearDown();
-    }
-
-    static void Free(cBrushTool* brush) {
-        if (brush != nullptr) {
-            brush->Free(brush, 0);
-        }
-    }
-
-    cWString Parse(cBrushTool* brush, const char16_t* arguments) {
-        cWString answer(u"left over");
-        brush->ParseScriptArgs(brush, cWString(arguments), answer);
-        return answer;
-    }
-
-    cBrushParams& Params() { return mBrush->brush; }
-
-    cBrushTool* mBrush = nullptr;
-};
+// An airbrush on a real clip whose layer is paper coloured.
+using cAirbrushTest = nBrushTest::cBrushTest<cBrushTool, NewAirbrush>;
 
 void ExpectAirbrushDefaults(const cBrushTool& brush) {
     const cBrushParams& p = brush.brush;
@@ -154,10 +97,10 @@ TEST_F(cAirbrushTest, DabsOfPressureAddTheirShareOfTheRemainingCoverage) {
         mBrush->EndStroke(&Context(), sample, 0);
         const int32_t weight = int32_t(coverage) >> 8;
         const cRGBAPixel got = Context().currentImage->Row(128)[160];
-        EXPECT_NEAR(got.r, kPaper.r + (255 - kPaper.r) * weight / 255.0, 1.0);
-        EXPECT_NEAR(got.b, kPaper.b - kPaper.b * weight / 255.0, 1.0);
+        EXPECT_NEAR(got.r, mPaper.r + (255 - mPaper.r) * weight / 255.0, 1.0);
+        EXPECT_NEAR(got.b, mPaper.b - mPaper.b * weight / 255.0, 1.0);
         // Far from the dab the paper stays.
-        EXPECT_EQ(Context().currentImage->Row(5)[5].r, kPaper.r);
+        EXPECT_EQ(Context().currentImage->Row(5)[5].r, mPaper.r);
     }
 }
 
@@ -179,75 +122,47 @@ TEST_F(cAirbrushTest, APresetReadBackGivesAnEqualAirbrush) {
     mBrush->usesGradient = 1;
     mBrush->drawingMode = 5;
 
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 0");
-    EXPECT_EQ(mBrush->SavePreset(mBrush, &cell, section), 1);
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Radius"), u"")), u"33.33");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"StepVal"), u"")), u"33.00");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Angle"), u"")), u"-20");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"ConSize2"), u"")), Str(Params().ConSize->ToText()));
-    EXPECT_FALSE(file.HasKey(section, cWString(u"ConSize")));
+    nBrushTest::cPresetFile file(u"Tool 0");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_EQ(file.Get(u"Radius"), u"33.33");
+    EXPECT_EQ(file.Get(u"StepVal"), u"33.00");
+    EXPECT_EQ(file.Get(u"Angle"), u"-20");
+    EXPECT_EQ(file.Get(u"ConSize2"), Str(Params().ConSize->ToText()));
+    EXPECT_FALSE(file.Has(u"ConSize"));
 
-    cBrushTool* copy = NewAirbrush(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_EQ(copy->brush.profile->PointCount(), 5);
-    EXPECT_EQ(copy->brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
-    EXPECT_EQ(copy->brush.opacityTable[255], 255 * 60 / 100);
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cBrushTool& copy) {
+        EXPECT_EQ(copy.brush.profile->PointCount(), 5);
+        EXPECT_EQ(copy.brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
+        EXPECT_EQ(copy.brush.opacityTable[255], 255 * 60 / 100);
+    });
 }
 
 // Keys of a preset section as they may be found: each read with the setting's current value as default, numbers
 // taken from the leading text and not clamped, the older connection form read before the current one.
 TEST_F(cAirbrushTest, PresetTextsAreReadAsTheyStand) {
-    using tRead = std::function<double(const cBrushTool&)>;
-    const tRead radius = [](const cBrushTool& b) { return b.brush.Radius; };
-    const tRead power = [](const cBrushTool& b) { return double(b.brush.Power); };
-    const tRead opacity = [](const cBrushTool& b) { return double(b.brush.Opacity); };
-    const tRead angle = [](const cBrushTool& b) { return double(b.brush.Angle); };
-    const tRead stepVal = [](const cBrushTool& b) { return b.brush.StepVal; };
-    const tRead mode = [](const cBrushTool& b) { return double(b.drawingMode); };
-    const tRead sizeChannel = [](const cBrushTool& b) { return double(b.brush.ConSize->mChannel); };
+    using cCase = nBrushTest::cPresetCase<cBrushTool>;
+    using tRead = decltype(cCase::read);
+    using R = nBrushTest::cRead<cBrushTool>;
     const tRead powerInverted = [](const cBrushTool& b) { return double(b.brush.ConPower->mInverted); };
-    struct cCase {
-        const char16_t* keys[2];
-        const char16_t* values[2];
-        tRead read;
-        double want;
-    };
     const cCase cases[] = {
-        {{u"Radius"}, {u"abc"}, radius, 0.0},
-        {{u"Radius"}, {u"12.5xyz"}, radius, 12.5},
-        {{u"Radius"}, {u"  0x20"}, radius, 0.0},
-        {{u"Power"}, {u"250"}, power, 250.0},
-        {{u"Power"}, {u"-7"}, power, -7.0},
-        {{u"Opacity"}, {u""}, opacity, 0.0},
-        {{u"Angle"}, {u"45.9"}, angle, 45.0},
-        {{u"StepVal"}, {u"1e999"}, stepVal, 0.0},
-        {{u"StepVal"}, {u"2.5e1"}, stepVal, 25.0},
-        {{u"Mode"}, {u"7"}, mode, 7.0},
-        {{u"Other"}, {u"1"}, radius, 100.0},
-        {{u"ConSize"}, {u"t"}, sizeChannel, double(kConnectionTilt)},
-        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, sizeChannel, double(kConnectionAzimuth)},
+        {{u"Radius"}, {u"abc"}, R::Radius, 0.0},
+        {{u"Radius"}, {u"12.5xyz"}, R::Radius, 12.5},
+        {{u"Radius"}, {u"  0x20"}, R::Radius, 0.0},
+        {{u"Power"}, {u"250"}, R::Power, 250.0},
+        {{u"Power"}, {u"-7"}, R::Power, -7.0},
+        {{u"Opacity"}, {u""}, R::Opacity, 0.0},
+        {{u"Angle"}, {u"45.9"}, R::Angle, 45.0},
+        {{u"StepVal"}, {u"1e999"}, R::StepVal, 0.0},
+        {{u"StepVal"}, {u"2.5e1"}, R::StepVal, 25.0},
+        {{u"Mode"}, {u"7"}, R::Mode, 7.0},
+        {{u"Other"}, {u"1"}, R::Radius, 100.0},
+        {{u"ConSize"}, {u"t"}, R::SizeChannel, double(kConnectionTilt)},
+        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, R::SizeChannel, double(kConnectionAzimuth)},
         {{u"ConPower2"}, {u"-11;"}, powerInverted, 1.0},
-        {{u"ConSize2"}, {u""}, sizeChannel, double(kConnectionNone)},
+        {{u"ConSize2"}, {u""}, R::SizeChannel, double(kConnectionNone)},
     };
-    const cWString section(u"Tool 0");
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.keys[0]) + " = " + Narrow(c.values[0]));
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        for (int32_t k = 0; k < 2 && c.keys[k] != nullptr; ++k) {
-            file.SetString(section, cWString(c.keys[k]), cWString(c.values[k]));
-        }
-        cBrushTool* brush = NewAirbrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        brush->LoadPreset(brush, &cell, section);
-        EXPECT_EQ(c.read(*brush), c.want);
-        Free(brush);
-    }
+    ExpectPresetCases(u"Tool 0", cases,
+                      [](const cBrushTool& brush, const cCase& c) { EXPECT_EQ(c.read(brush), c.want); });
 }
 
 TEST(ReadLeadingReal, TakesTheWholeDecimalNumber) {
@@ -281,16 +196,8 @@ TEST_F(cAirbrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         int32_t dry = 0;
         int32_t gradient = 0;
     };
-    auto with = [](std::function<void(cWant&)> change) {
-        cWant want;
-        change(want);
-        return want;
-    };
-    struct cCase {
-        const char16_t* arguments;
-        const char16_t* answer;
-        cWant want;
-    };
+    const auto with = nBrushTest::With<cWant>;
+    using cCase = nBrushTest::cScriptCase<cWant>;
     const cCase cases[] = {
         // A leading number is the radius, the whole of it, fraction included.
         {u"12.5", u"size 100.00 ", with([](cWant& w) { w.radius = 12.5; })},
@@ -326,13 +233,9 @@ TEST_F(cAirbrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         {u"backup now", u"", with([](cWant&) {})},
         {u"", u"", with([](cWant&) {})},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cBrushTool* brush = NewAirbrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        const cWString answer = Parse(brush, c.arguments);
-        const cBrushParams& p = brush->brush;
-        EXPECT_EQ(Str(answer), c.answer);
+    ExpectScriptCases(cases, [](const cBrushTool& brush, const cCase& c, const std::u16string& answer) {
+        const cBrushParams& p = brush.brush;
+        EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(p.Radius, c.want.radius);
         EXPECT_EQ(p.Power, c.want.power);
         EXPECT_EQ(p.Opacity, c.want.opacity);
@@ -341,15 +244,14 @@ TEST_F(cAirbrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         EXPECT_EQ(p.StepOn, c.want.stepOn);
         EXPECT_EQ(p.StepVal, c.want.stepVal);
         EXPECT_EQ(p.Dry, c.want.dry);
-        EXPECT_EQ(brush->usesGradient, c.want.gradient);
+        EXPECT_EQ(brush.usesGradient, c.want.gradient);
         // Spacing and mask follow the settings once the text is read.
         EXPECT_DOUBLE_EQ(p.spacing, c.want.stepOn * c.want.stepVal * c.want.radius * 0.01);
         if (c.want.radius <= 1000.0) {
             ASSERT_NE(p.mask, nullptr);
             EXPECT_NEAR(p.mask->mWidth, 2.0 * c.want.radius, 4.0);
         }
-        Free(brush);
-    }
+    });
 }
 
 TEST_F(cAirbrushTest, ResetTakesTheNextWordAsItsValue) {

@@ -16,25 +16,17 @@
 #include "image/rgba_block.h"
 #include "image/tool_span.h"
 #include "tools/brushes/internal/brush_reference_model.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/healing.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
 
 using nBrushReference::cReferenceModel;
 using nBrushReference::tMaskHolder;
 
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
-
-cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = 1) {
-    cPenEvent sample(x, y);
-    sample.buttons = buttons;
-    sample.pressureValid = 1;
-    sample.pressure = pressure;
-    return sample;
-}
+using nBrushTest::Sample;
 
 // What a brush's settings give the model below.
 struct cSettings {
@@ -47,27 +39,12 @@ struct cSettings {
     int32_t powerChannel = kConnectionNone;
 };
 
-class cBrushTest : public cPaintContextTest {
+// A brush of the template made from the settings, on a real clip whose layer is paper coloured.
+class cBrushTest : public nBrushTest::cBrushTest<cBrushTool> {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-            ASSERT_NE(image, nullptr);
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(nBrushTest::cBrushTest<cBrushTool>::SetUp());
         mWalkCarried = 0.0;
-    }
-
-    void TearDown() override {
-        if (mBrush != nullptr) {
-            Context().tool = &mTool;
-            mBrush->Free(mBrush, 0);
-            mBrush = nullptr;
-        }
-        Context().coverage->Clear();
-        cPaintContextTest::TearDown();
     }
 
     void MakeBrush(const cSettings& settings) {
@@ -85,41 +62,10 @@ protected:
         Context().tool = mBrush;
     }
 
-    cBrushParams& Params() { return mBrush->brush; }
-
-    // A stroke of the samples: press, one segment per move, the flush, release.
-    void Stroke(const std::vector<cPenEvent>& samples) {
-        mBrush->BeginStroke(&Context(), samples[0], 0);
-        if (samples.size() == 1) {
-            mBrush->Dab(&Context(), samples[0], kToolDabFirst);
-        }
-        for (size_t k = 1; k < samples.size(); ++k) {
-            mBrush->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
-        }
-        Context().FlushDirtyRect();
-        mBrush->EndStroke(&Context(), samples.back(), 0);
-    }
-
     void ExpectImage(const cReferenceModel& model) {
-        const cRGBABlock& image = *Context().currentImage;
-        int32_t failures = 0;
-        for (int32_t y = 0; y < image.Height() && failures < 5; ++y) {
-            for (int32_t x = 0; x < image.Width() && failures < 5; ++x) {
-                const cRGBAPixel want = model.Pixel(x, y, mNeighbours.aPen, kPaper);
-                const cRGBAPixel got = image.Row(y)[x];
-                const bool near = std::abs(want.b - got.b) <= 1 && std::abs(want.g - got.g) <= 1 &&
-                                  std::abs(want.r - got.r) <= 1 && std::abs(want.a - got.a) <= 1;
-                if (!near) {
-                    ++failures;
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                                  << " " << int(want.r) << " " << int(want.a);
-                }
-            }
-        }
+        ExpectLayer([&](int32_t x, int32_t y) { return model.Pixel(x, y, mNeighbours.aPen, mPaper); });
     }
 
-    cBrushTool* mBrush = nullptr;
     double mWalkCarried = 0.0;
 };
 
@@ -148,8 +94,7 @@ TEST_F(cBrushTest, StrokesPaintTheLayerAsTheFormulasSay) {
         SCOPED_TRACE(c.name);
         if (&c != &cases.front()) {
             // A fresh clip for every case.
-            TearDown();
-            SetUp();
+            Restart();
         }
         MakeBrush(c.settings);
         cReferenceModel model(*mBrush, Context().width, Context().height);
@@ -157,13 +102,7 @@ TEST_F(cBrushTest, StrokesPaintTheLayerAsTheFormulasSay) {
         if (c.dabs != 0) {
             EXPECT_EQ(model.DabCount(), c.dabs);
         }
-        mBrush->BeginStroke(&Context(), c.samples[0], 0);
-        if (c.samples.size() == 1) {
-            mBrush->Dab(&Context(), c.samples[0], kToolDabFirst);
-        }
-        for (size_t k = 1; k < c.samples.size(); ++k) {
-            mBrush->Segment(&Context(), c.samples[k - 1], c.samples[k], k == 1 ? 1 : 0);
-        }
+        Paint(c.samples);
         // The dirty rectangle is the union of the dabs' rectangles, and so is the stroke box.
         const cReferenceModel::cRect dirty = model.DirtyUnion();
         EXPECT_EQ(Context().dirtyPending, 1);
@@ -204,13 +143,13 @@ TEST_F(cBrushTest, WetCoverageStaysBelowTheOpacityAndTheSecondButtonTakesItBack)
     const std::vector<cPenEvent> stroke = {Sample(60.5, 60.5), Sample(120.5, 60.5)};
     Stroke(stroke);
     const cRGBAPixel once = Context().currentImage->Row(60)[90];
-    EXPECT_NE(once.r, kPaper.r);
+    EXPECT_NE(once.r, mPaper.r);
     Stroke(stroke);
     Stroke(stroke);
     // The same coverage grows toward full, but the table keeps the pixel at the opacity: half way to the colour.
     const cRGBAPixel thrice = Context().currentImage->Row(60)[90];
-    EXPECT_NEAR(thrice.r, (kPaper.r + 255) / 2, 1);
-    EXPECT_NEAR(thrice.b, kPaper.b / 2, 1);
+    EXPECT_NEAR(thrice.r, (mPaper.r + 255) / 2, 1);
+    EXPECT_NEAR(thrice.b, mPaper.b / 2, 1);
 
     // With the second button the dabs subtract: the paper comes back.
     std::vector<cPenEvent> erase = stroke;
@@ -221,8 +160,8 @@ TEST_F(cBrushTest, WetCoverageStaysBelowTheOpacityAndTheSecondButtonTakesItBack)
         Stroke(erase);
     }
     const cRGBAPixel after = Context().currentImage->Row(60)[90];
-    EXPECT_EQ(after.r, kPaper.r);
-    EXPECT_EQ(after.b, kPaper.b);
+    EXPECT_EQ(after.r, mPaper.r);
+    EXPECT_EQ(after.b, mPaper.b);
 }
 
 TEST_F(cBrushTest, DryStrokesCommitAndBuildUp) {
@@ -238,7 +177,7 @@ TEST_F(cBrushTest, DryStrokesCommitAndBuildUp) {
     // Half of the way and half of what was left.
     const cRGBAPixel twice = Context().currentImage->Row(60)[90];
     EXPECT_GT(twice.r, once.r);
-    EXPECT_NEAR(twice.b, kPaper.b / 4, 2);
+    EXPECT_NEAR(twice.b, mPaper.b / 4, 2);
 
     // Dry with the second button: the normal coverage composed in the erase mode clears committed pixels.
     std::vector<cPenEvent> erase = stroke;
@@ -317,7 +256,7 @@ TEST_F(cBrushTest, AContextChangeCommitsAndClearsTheStrokeBoxOnly) {
     EXPECT_EQ(Context().coverage->Row(50)[50], 0);
     EXPECT_EQ(Context().coverage->Row(200)[200], 1234);
     EXPECT_EQ(Context().backupImage->Row(50)[50].r, Context().currentImage->Row(50)[50].r);
-    EXPECT_NE(Context().currentImage->Row(50)[50].r, kPaper.r);
+    EXPECT_NE(Context().currentImage->Row(50)[50].r, mPaper.r);
 }
 
 TEST_F(cBrushTest, IncreaseAndDecreaseClampTheirSettings) {
@@ -334,7 +273,7 @@ TEST_F(cBrushTest, IncreaseAndDecreaseClampTheirSettings) {
     // A power of 0 adds nothing.
     Stroke({Sample(50.5, 50.5), Sample(60.5, 50.5)});
     EXPECT_EQ(Context().coverage->Row(50)[55], 0);
-    EXPECT_EQ(Context().currentImage->Row(50)[55].r, kPaper.r);
+    EXPECT_EQ(Context().currentImage->Row(50)[55].r, mPaper.r);
     mBrush->IncreaseParameter(&Context(), 7);
     EXPECT_EQ(Params().Power, 0);
 
@@ -373,19 +312,18 @@ TEST_F(cBrushTest, PreviewsOfAPowerOfZeroShowNothingAndRestoreTheImage) {
     for (const int32_t power : {0, 100}) {
         SCOPED_TRACE(power);
         if (power != 0) {
-            TearDown();
-            SetUp();
+            Restart();
         }
         MakeBrush({5.0, power, 100, 1, 25.0});
         mBrush->Hover(&Context(), Sample(80.5, 80.5), 0);
         EXPECT_EQ(Context().feedbackShown, 1);
-        EXPECT_EQ(Context().currentImage->Row(80)[80].r, kPaper.r);
+        EXPECT_EQ(Context().currentImage->Row(80)[80].r, mPaper.r);
         mBrush->PreviewDab(&Context(), Sample(40.5, 40.5), kToolDabFirst);
         mBrush->PreviewDab(&Context(), Sample(90.5, 40.5), 0);
         const cRGBAPixel shown = Context().currentImage->Row(40)[90];
-        EXPECT_EQ(shown.r != kPaper.r, power != 0);
+        EXPECT_EQ(shown.r != mPaper.r, power != 0);
         mBrush->PreviewDab(&Context(), Sample(95.5, 40.5), kToolPreviewLast);
-        EXPECT_EQ(Context().currentImage->Row(40)[90].r, kPaper.r);
+        EXPECT_EQ(Context().currentImage->Row(40)[90].r, mPaper.r);
     }
 }
 
@@ -493,8 +431,8 @@ TEST_F(cBrushTest, AStrokeWithTheGradientPaintsEachPixelInTheRampColourOfItsNeig
             m = std::max(m, x < width - 1 ? at(x + 1, y) : 0);
             const cRGBAPixel colour = ramp[m >> 8];
             const int32_t w = Params().opacityTable[c >> 8];
-            const cRGBAPixel want{Blend255(kPaper.b, colour.b, w), Blend255(kPaper.g, colour.g, w),
-                                  Blend255(kPaper.r, colour.r, w), Blend255(kPaper.a, colour.a, w)};
+            const cRGBAPixel want{Blend255(mPaper.b, colour.b, w), Blend255(mPaper.g, colour.g, w),
+                                  Blend255(mPaper.r, colour.r, w), Blend255(mPaper.a, colour.a, w)};
             ASSERT_EQ(Context().currentImage->Row(y)[x], want) << x << "," << y;
             painted += w != 0;
         }
@@ -589,9 +527,9 @@ TEST_F(cBrushTest, AStrokeInTheHealingModeClonesTheSourceAndHealsItsBoxWhenItEnd
             };
             // The patch moved by the difference of the surroundings: the paper here, the ground at the source.
             auto heal = [](int32_t qk, int32_t pk, int32_t gk) { return std::clamp(pk + qk - gk, 0, 255); };
-            const int32_t want[3] = {over(heal(q.b, kPaper.b, kGround.b), kPaper.b),
-                                     over(heal(q.g, kPaper.g, kGround.g), kPaper.g),
-                                     over(heal(q.r, kPaper.r, kGround.r), kPaper.r)};
+            const int32_t want[3] = {over(heal(q.b, mPaper.b, kGround.b), mPaper.b),
+                                     over(heal(q.g, mPaper.g, kGround.g), mPaper.g),
+                                     over(heal(q.r, mPaper.r, kGround.r), mPaper.r)};
             // The border means are truncated sums, so a healed pixel may come out a little under.
             ASSERT_TRUE(std::abs(got.b - want[0]) <= 3 && std::abs(got.g - want[1]) <= 3 &&
                         std::abs(got.r - want[2]) <= 3)

@@ -14,7 +14,7 @@
 #include "image/tool_span.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/internal/brush_reference_model.h"
-#include "tools/brushes/internal/brush_stroke_test_support.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/tool_registry.h"
@@ -22,17 +22,13 @@
 namespace {
 
 using nBrushReference::cReferenceModel;
-using nBrushStrokeTest::Narrow;
-using nBrushStrokeTest::Sample;
-using nBrushStrokeTest::Str;
+using nBrushTest::Narrow;
+using nBrushTest::Sample;
+using nBrushTest::Str;
 
 // What the erase mode leaves of a pixel where the table gives t: the pixel scaled by (255 - t) / 255.
 cRGBAPixel Erased(cRGBAPixel s, int32_t t) {
-    if (t == 0 || s.a == 0) {
-        return s;
-    }
-    auto keep = [t](uint8_t v) { return uint8_t(std::lround(v * (255 - t) / 255.0)); };
-    return cRGBAPixel{keep(s.b), keep(s.g), keep(s.r), keep(s.a)};
+    return t == 0 || s.a == 0 ? s : nBrushReference::Kept(s, t);
 }
 
 // The eraser's table: entry i is i x Opacity / 100 in integers.
@@ -40,14 +36,8 @@ int32_t TableEntry(int32_t i, int32_t opacity) {
     return i * opacity / 100;
 }
 
-class cEraserTest : public nBrushStrokeTest::cBrushStrokeTest {
+class cEraserTest : public nBrushTest::cBrushTest<cBrushTool, NewEraser> {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cBrushStrokeTest::SetUp());
-        mBrush = NewEraser(nullptr);
-        ASSERT_NE(mBrush, nullptr);
-    }
-
     // The layer after the stroke as the model says: the paper erased by the table of the coverage's high byte.
     void ExpectErasedAsTheModelSays(const cReferenceModel& model, int32_t opacity) {
         ExpectLayer(
@@ -177,10 +167,7 @@ TEST_F(cEraserTest, WithoutDryStrokesStayAtTheOpacityAndWithDryTheyBuildUp) {
         if (dry == 0) {
             EXPECT_EQ(Layer(130, 100).a, once);
             // The second button takes back what was erased since the last commit.
-            std::vector<cPenEvent> back = stroke;
-            for (cPenEvent& s : back) {
-                s.buttons = 2;
-            }
+            const std::vector<cPenEvent> back = nBrushTest::WithButtons(stroke, 2);
             Stroke(back);
             Stroke(back);
             EXPECT_GT(Layer(130, 100).a, once);
@@ -200,24 +187,19 @@ TEST_F(cEraserTest, TheOpacityTableIsTheTemplates) {
 TEST_F(cEraserTest, APresetReadBackGivesAnEqualEraser) {
     Parse(mBrush, u"size 33.33 power 45 opacity 60 dry 1 angle -20 aspect 70 step 33 csize 3;");
     Params().profile->FromString(cWString(u"3 1 0 0 0 0.5 0.25 1 1 "));
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 13");
-    EXPECT_EQ(mBrush->SavePreset(mBrush, &cell, section), 1);
-    EXPECT_FALSE(file.HasKey(section, cWString(u"Gradient")));
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Mode"), u"")), u"6");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Radius"), u"")), u"33.33");
+    nBrushTest::cPresetFile file(u"Tool 13");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_FALSE(file.Has(u"Gradient"));
+    EXPECT_EQ(file.Get(u"Mode"), u"6");
+    EXPECT_EQ(file.Get(u"Radius"), u"33.33");
 
     // A "Gradient" key someone wrote is never read.
-    file.SetString(section, cWString(u"Gradient"), cWString(u"1"));
-    cBrushTool* copy = NewEraser(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_EQ(copy->usesGradient, 0);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_EQ(copy->brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
-    EXPECT_EQ(copy->brush.opacityTable[255], 255 * 60 / 100);
-    Free(copy);
+    file.Set(u"Gradient", u"1");
+    ExpectReadBackEqual(file, [&](cBrushTool& copy) {
+        EXPECT_EQ(copy.usesGradient, 0);
+        EXPECT_EQ(copy.brush.spacing, 10.0) << "33.33 x 33 % cut to whole pixels";
+        EXPECT_EQ(copy.brush.opacityTable[255], 255 * 60 / 100);
+    });
 }
 
 // Values of a preset are stored as they stand, and painting with them stays within the image and the table: a huge
@@ -230,14 +212,12 @@ TEST_F(cEraserTest, OutOfRangePresetValuesPaintSafely) {
     const cCase cases[] = {{u"Radius", u"1e300"}, {u"Radius", u"-5"},  {u"StepVal", u"-40"},
                            {u"Opacity", u"250"},  {u"Opacity", u"-3"}, {u"Power", u"1000"},
                            {u"Mode", u"9999"},    {u"Mode", u"-1"},    {u"Aspect", u"0"}};
-    const cWString section(u"Tool 13");
     for (const cCase& c : cases) {
         SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
         Restart();
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        file.SetString(section, cWString(c.key), cWString(c.value));
-        mBrush->LoadPreset(mBrush, &cell, section);
+        nBrushTest::cPresetFile file(u"Tool 13");
+        file.Set(c.key, c.value);
+        file.Load(mBrush);
         for (int32_t i = 0; i < 256; ++i) {
             EXPECT_EQ(Params().opacityTable[i], std::clamp(i * Params().Opacity / 100, 0, 255)) << i;
         }
@@ -253,10 +233,10 @@ TEST_F(cEraserTest, OutOfRangePresetValuesPaintSafely) {
 }
 
 // The script arguments reach the eraser as the current tool, as its commands hand them over.
-class cEraserScriptTest : public nBrushStrokeTest::cBrushStrokeTest {
+class cEraserScriptTest : public nBrushTest::cBrushTest<cBrushTool> {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cBrushStrokeTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(cBrushTest::SetUp());
         RegisterEraserTool();
         ActivateToolKind(kToolKindEraser, kActivateForced);
         mEraser = static_cast<cBrushTool*>(GetCurrentTool());
@@ -267,7 +247,7 @@ protected:
         FreeToolKindTools();
         DestroyToolKinds();
         RegisterToolFactory(kToolKindEraser, nullptr);
-        cBrushStrokeTest::TearDown();
+        cBrushTest::TearDown();
     }
 
     cBrushTool* mEraser = nullptr;
@@ -292,16 +272,15 @@ TEST_F(cEraserScriptTest, ScriptArgumentsAnswerTheFormerValuesAndKeepTheLimits) 
         {u"mode color", u"mode \"erase\" ", 20.0, 100, 100, 6},
         {u"gradient 1 power 40", u"power 100 ", 20.0, 40, 100, 6},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        mEraser->ResetDefaults(mEraser);
-        EXPECT_EQ(Str(Parse(mEraser, c.arguments)), c.answer);
-        EXPECT_EQ(mEraser->brush.Radius, c.radius);
-        EXPECT_EQ(mEraser->brush.Power, c.power);
-        EXPECT_EQ(mEraser->brush.Opacity, c.opacity);
-        EXPECT_EQ(mEraser->drawingMode, c.mode);
-        EXPECT_EQ(mEraser->usesGradient, 0);
-    }
+    ExpectScriptCasesAfterReset(mEraser, cases,
+                                [](const cBrushTool& eraser, const cCase& c, const std::u16string& answer) {
+                                    EXPECT_EQ(answer, c.answer);
+                                    EXPECT_EQ(eraser.brush.Radius, c.radius);
+                                    EXPECT_EQ(eraser.brush.Power, c.power);
+                                    EXPECT_EQ(eraser.brush.Opacity, c.opacity);
+                                    EXPECT_EQ(eraser.drawingMode, c.mode);
+                                    EXPECT_EQ(eraser.usesGradient, 0);
+                                });
     // The name "erase" in any case, or the number 0, brings back mode 6 from any code.
     for (const char16_t* value : {u"mode ERASE", u"mode erase", u"mode 0"}) {
         mEraser->drawingMode = 0;

@@ -11,94 +11,27 @@
 #include "foundation/config_file.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/internal/pencil_reference_model.h"
 #include "tools/framework/connection.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
 
 using nBrushReference::cMechanicalPencilModel;
 
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+using nBrushTest::Narrow;
+using nBrushTest::Sample;
+using nBrushTest::Str;
 
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-std::string Narrow(const char16_t* text) {
-    std::string narrow;
-    for (; *text != 0; ++text) {
-        narrow += char(*text);
-    }
-    return narrow;
-}
-
-cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = 1) {
-    cPenEvent sample(x, y);
-    sample.buttons = buttons;
-    sample.pressureValid = 1;
-    sample.pressure = pressure;
-    return sample;
-}
-
-// A mechanical pencil on a real clip whose layer is paper coloured.
-class cMechanicalPencilTest : public cPaintContextTest {
+// A mechanical pencil on a real clip whose layer is paper coloured; the pencil is the context's tool.
+class cMechanicalPencilTest : public nBrushTest::cBrushTest<cMechanicalPencilTool, NewMechanicalPencil> {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-            ASSERT_NE(image, nullptr);
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
-        mPencil = NewMechanicalPencil(nullptr);
-        ASSERT_NE(mPencil, nullptr);
-        Context().tool = mPencil;
-    }
-
-    void TearDown() override {
-        Context().tool = &mTool;
-        Context().paperMask = nullptr;
-        Free(mPencil);
-        mPencil = nullptr;
-        Context().coverage->Clear();
-        cPaintContextTest::TearDown();
-    }
-
-    static void Free(cTool* tool) {
-        if (tool != nullptr) {
-            tool->Free(tool, 0);
-        }
-    }
-
-    cWString Parse(cTool* tool, const char16_t* arguments) {
-        cWString answer(u"left over");
-        tool->ParseScriptArgs(tool, cWString(arguments), answer);
-        return answer;
-    }
-
-    void Segments(const std::vector<cPenEvent>& samples) {
-        if (samples.size() == 1) {
-            mPencil->Dab(&Context(), samples[0], kToolDabFirst);
-        }
-        for (size_t k = 1; k < samples.size(); ++k) {
-            mPencil->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
-        }
-    }
-
-    void Stroke(const std::vector<cPenEvent>& samples) {
-        mPencil->BeginStroke(&Context(), samples[0], 0);
-        Segments(samples);
-        Context().FlushDirtyRect();
-        mPencil->EndStroke(&Context(), samples.back(), 0);
+        ASSERT_NO_FATAL_FAILURE(cBrushTest::SetUp());
+        Context().tool = mBrush;
     }
 
     uint16_t CoverageAt(int32_t x, int32_t y) { return Context().coverage->Row(y)[x]; }
-
-    cMechanicalPencilParams& Params() { return mPencil->pencil; }
-
-    cMechanicalPencilTool* mPencil = nullptr;
 };
 
 TEST_F(cMechanicalPencilTest, ANewAndAResetPencilHaveTheDefaults) {
@@ -107,51 +40,51 @@ TEST_F(cMechanicalPencilTest, ANewAndAResetPencilHaveTheDefaults) {
         EXPECT_EQ(Params().Opacity, 100);
         EXPECT_EQ(Params().Dry, 0);
         EXPECT_EQ(Params().Aliasing, 0);
-        EXPECT_EQ(mPencil->usesGradient, 0);
+        EXPECT_EQ(mBrush->usesGradient, 0);
         EXPECT_EQ(Params().ConPower->mChannel, kConnectionPressure);
         EXPECT_EQ(Params().opacityTable[200], 200);
     };
     expectDefaults();
-    Parse(mPencil, u"power 20 opacity 30 dry 1 aalia 1 grad 1 cpower 0");
+    Parse(mBrush, u"power 20 opacity 30 dry 1 aalia 1 grad 1 cpower 0");
     EXPECT_EQ(Params().Aliasing, 1);
-    EXPECT_EQ(mPencil->ResetDefaults(mPencil), 1);
+    EXPECT_EQ(mBrush->ResetDefaults(mBrush), 1);
     expectDefaults();
 
     // The dab mask is a single full pixel in a 3 x 3 square; the label is the power.
-    cMask16Block* mask = mPencil->GetDabMask(mPencil);
+    cMask16Block* mask = mBrush->GetDabMask(mBrush);
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->mWidth, 3);
     EXPECT_EQ(mask->Row(1)[1], 65535);
     EXPECT_EQ(mask->Row(0)[0] + mask->Row(2)[2] + mask->Row(1)[0], 0);
     delete mask;
     char label[8] = {};
-    EXPECT_EQ(mPencil->GetLabel(mPencil, label, sizeof label), 1);
+    EXPECT_EQ(mBrush->GetLabel(mBrush, label, sizeof label), 1);
     EXPECT_STREQ(label, "100");
-    EXPECT_EQ(mPencil->AdjustInteractive, nullptr) << "the interactive resize does nothing with this tool";
+    EXPECT_EQ(mBrush->AdjustInteractive, nullptr) << "the interactive resize does nothing with this tool";
 }
 
 // Which 1 is the power, within 0 to 100; which 0 (the others' radius) does nothing.
 TEST_F(cMechanicalPencilTest, IncreaseAndDecreaseChangeThePower) {
-    mPencil->IncreaseParameter(&Context(), 1);
+    mBrush->IncreaseParameter(&Context(), 1);
     EXPECT_EQ(Params().Power, 100);
-    mPencil->DecreaseParameter(&Context(), 1);
+    mBrush->DecreaseParameter(&Context(), 1);
     EXPECT_EQ(Params().Power, 99);
-    mPencil->DecreaseParameter(&Context(), 0);
-    mPencil->IncreaseParameter(&Context(), 0);
+    mBrush->DecreaseParameter(&Context(), 0);
+    mBrush->IncreaseParameter(&Context(), 0);
     EXPECT_EQ(Params().Power, 99);
     Params().Power = 0;
-    mPencil->DecreaseParameter(&Context(), 1);
+    mBrush->DecreaseParameter(&Context(), 1);
     EXPECT_EQ(Params().Power, 0);
 }
 
 TEST_F(cMechanicalPencilTest, TheOpacityTableIsFilledInReals) {
-    Parse(mPencil, u"opacity 29");
+    Parse(mBrush, u"opacity 29");
     EXPECT_EQ(Params().opacityTable[100], 28);
     EXPECT_EQ(Params().opacityTable[200], 57);
-    cTool* copy = mPencil->Clone(mPencil);
+    cTool* copy = mBrush->Clone(mBrush);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(static_cast<cMechanicalPencilTool*>(copy)->pencil.opacityTable[200], 57);
-    EXPECT_TRUE(mPencil->Equals(mPencil, copy));
+    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
     Free(copy);
 }
 
@@ -175,34 +108,19 @@ TEST_F(cMechanicalPencilTest, StrokesPaintTheLayerAsTheFormulasSay) {
         SCOPED_TRACE(testing::Message() << "aliasing " << c.aliasing << " power " << c.power << " pressure "
                                         << c.pressure);
         if (&c != &cases.front()) {
-            TearDown();
-            SetUp();
+            Restart();
         }
-        Parse(mPencil, c.aliasing != 0 ? u"aaliasing 1 opacity 90" : u"aaliasing 0 opacity 90");
+        Parse(mBrush, c.aliasing != 0 ? u"aaliasing 1 opacity 90" : u"aaliasing 0 opacity 90");
         Params().Power = c.power;
         const double p = c.pressure;
         const std::vector<cPenEvent> samples = {Sample(-20.7, 30.2, p * 0.2),  Sample(40.3, 44.6, p * 0.6),
                                                 Sample(47.8, 120.4, p),        Sample(47.8, 120.4, p),
                                                 Sample(150.5, 100.5, p * 0.5), Sample(152.2, 20.9, p * 0.9)};
-        cMechanicalPencilModel model(*mPencil, Context().width, Context().height);
+        cMechanicalPencilModel model(*mBrush, Context().width, Context().height);
         model.Stroke(samples);
         Stroke(samples);
-        const cRGBABlock& image = *Context().currentImage;
-        int32_t failures = 0;
-        int32_t painted = 0;
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            for (int32_t x = 0; x < image.Width(); ++x) {
-                const cRGBAPixel want = model.Pixel(x, y, mNeighbours.aPen, kPaper);
-                const cRGBAPixel got = image.Row(y)[x];
-                painted += got == kPaper ? 0 : 1;
-                const bool near = std::abs(want.b - got.b) <= 1 && std::abs(want.g - got.g) <= 1 &&
-                                  std::abs(want.r - got.r) <= 1 && std::abs(want.a - got.a) <= 1;
-                if (!near && ++failures <= 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.r) << ", want " << int(want.r);
-                }
-            }
-        }
-        EXPECT_GT(painted, 150);
+        ExpectLayer([&](int32_t x, int32_t y) { return model.Pixel(x, y, mNeighbours.aPen, mPaper); });
+        EXPECT_GT(ChangedPixels(), 150);
     }
 }
 
@@ -221,24 +139,24 @@ TEST_F(cMechanicalPencilTest, APixelLineRunsItsStrengthShortOfTheEnd) {
 
 // Positions are cut toward zero for the pixel line, while the anti-aliased line places them by floor(x - 0.5).
 TEST_F(cMechanicalPencilTest, ANegativeHalfPixelIsColumnZeroForThePixelLine) {
-    mPencil->Dab(&Context(), Sample(-0.5, 10.5), kToolDabFirst);
+    mBrush->Dab(&Context(), Sample(-0.5, 10.5), kToolDabFirst);
     EXPECT_EQ(CoverageAt(0, 10), 65535);
     Context().coverage->Clear();
     Params().Aliasing = 1;
-    mPencil->Dab(&Context(), Sample(-0.5, 10.5), kToolDabFirst);
+    mBrush->Dab(&Context(), Sample(-0.5, 10.5), kToolDabFirst);
     // The splat centred at -1 + 0 falls on column -1 (dropped) and column 0 with no share.
     EXPECT_EQ(CoverageAt(0, 10), 0);
-    mPencil->Dab(&Context(), Sample(0.5, 10.5), kToolDabFirst);
+    mBrush->Dab(&Context(), Sample(0.5, 10.5), kToolDabFirst);
     EXPECT_EQ(CoverageAt(0, 10), 65535);
 }
 
 // A dab without the first flag: the pixel line skips its only pixel; the anti-aliased line splats at the old level.
 TEST_F(cMechanicalPencilTest, ADabWithoutTheFirstFlag) {
-    mPencil->Dab(&Context(), Sample(30.5, 30.5, 0.5), kToolDabFirst);
-    mPencil->Dab(&Context(), Sample(40.5, 30.5, 1.0), 0);
+    mBrush->Dab(&Context(), Sample(30.5, 30.5, 0.5), kToolDabFirst);
+    mBrush->Dab(&Context(), Sample(40.5, 30.5, 1.0), 0);
     EXPECT_EQ(CoverageAt(40, 30), 0);
     Params().Aliasing = 1;
-    mPencil->Dab(&Context(), Sample(50.5, 30.5, 0.2), 0);
+    mBrush->Dab(&Context(), Sample(50.5, 30.5, 0.2), 0);
     EXPECT_EQ(CoverageAt(50, 30), 65535) << "the level the last dab left";
 }
 
@@ -300,11 +218,11 @@ TEST_F(cMechanicalPencilTest, TheSecondButtonRubsOutOrErases) {
     Segments({Sample(10.5, 70.5, 1.0, 3), Sample(90.5, 70.5, 1.0, 3)});
     EXPECT_EQ(CoverageAt(50, 70), 0);
     Context().FlushDirtyRect();
-    mPencil->ContextChanged(&Context(), kContextGeneral);
+    mBrush->ContextChanged(&Context(), kContextGeneral);
 
-    Parse(mPencil, u"dry 1");
+    Parse(mBrush, u"dry 1");
     Stroke({Sample(10.5, 80.5), Sample(90.5, 80.5)});
-    EXPECT_NE(Context().currentImage->Row(80)[50], kPaper);
+    EXPECT_NE(Context().currentImage->Row(80)[50], mPaper);
     Stroke({Sample(10.5, 80.5, 1.0, 3), Sample(90.5, 80.5, 1.0, 3)});
     EXPECT_EQ(Context().currentImage->Row(80)[50].a, 0) << "the erase mode clears the layer";
     EXPECT_EQ(Params().strokeBoxValid, 0);
@@ -315,18 +233,18 @@ TEST_F(cMechanicalPencilTest, TheHoverMarkStaysInsideTheClip) {
     Params().Aliasing = 1;
     const int32_t w = Context().width;
     const int32_t h = Context().height;
-    mPencil->Hover(&Context(), Sample(50.25, 50.75), 0);
+    mBrush->Hover(&Context(), Sample(50.25, 50.75), 0);
     EXPECT_EQ(Context().feedbackShown, 1);
     EXPECT_EQ(Context().feedbackWidth, 2);
-    EXPECT_EQ(Context().currentImage->Row(50)[50], kPaper) << "the saved pixels are put back";
-    mPencil->Hover(&Context(), Sample(w - 1.5, 50.5), 0);
+    EXPECT_EQ(Context().currentImage->Row(50)[50], mPaper) << "the saved pixels are put back";
+    mBrush->Hover(&Context(), Sample(w - 1.5, 50.5), 0);
     EXPECT_EQ(Context().feedbackShown, 0);
-    mPencil->Hover(&Context(), Sample(50.5, h - 2.0), 0);
+    mBrush->Hover(&Context(), Sample(50.5, h - 2.0), 0);
     EXPECT_EQ(Context().feedbackShown, 1) << "the 2 x 2 mark ends a pixel above the bottom row";
-    mPencil->Hover(&Context(), Sample(50.5, h - 1.5), 0);
+    mBrush->Hover(&Context(), Sample(50.5, h - 1.5), 0);
     EXPECT_EQ(Context().feedbackShown, 0);
     Params().Aliasing = 0;
-    mPencil->Hover(&Context(), Sample(w - 0.5, 50.5), 0);
+    mBrush->Hover(&Context(), Sample(w - 0.5, 50.5), 0);
     EXPECT_EQ(Context().feedbackShown, 1);
     EXPECT_EQ(Context().feedbackWidth, 1);
 }
@@ -353,51 +271,44 @@ TEST_F(cMechanicalPencilTest, ScriptArgumentsAnswerAndKeepToTheirLimits) {
          kConnectionTilt},
         {u"reset x power 30", u"power 100 ", [](const cMechanicalPencilTool& t) { return t.pencil.Power; }, 30},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cMechanicalPencilTool* tool = NewMechanicalPencil(nullptr);
-        ASSERT_NE(tool, nullptr);
-        const std::u16string answer = Str(Parse(tool, c.arguments));
+    ExpectScriptCases(cases, [](const cMechanicalPencilTool& tool, const cCase& c, const std::u16string& answer) {
         if (std::u16string(c.answer).find(u"cpower") == 0) {
             EXPECT_EQ(answer.substr(0, 8), u"cpower \"");
         } else {
             EXPECT_EQ(answer, c.answer);
         }
-        EXPECT_EQ(c.read(*tool), c.want);
-        Free(tool);
-    }
+        EXPECT_EQ(c.read(tool), c.want);
+    });
 }
 
 TEST_F(cMechanicalPencilTest, TheBackupLineRestoresThePencil) {
-    Parse(mPencil, u"power 55 opacity 66 dry 1 aaliasing 1 gradient 1 cpower 11; mode 3");
-    const std::u16string text = Str(Parse(mPencil, u" backup"));
+    Parse(mBrush, u"power 55 opacity 66 dry 1 aaliasing 1 gradient 1 cpower 11; mode 3");
+    const std::u16string text = Str(Parse(mBrush, u" backup"));
     const std::u16string head = u"cv_propelling mode \"3\" power 55 opacity 66 dry 1 aaliasing 1 gradient 1 cpower \"";
     EXPECT_EQ(text.substr(0, head.size()), head);
     cMechanicalPencilTool* copy = NewMechanicalPencil(nullptr);
     ASSERT_NE(copy, nullptr);
     Parse(copy, text.substr(std::u16string(u"cv_propelling ").size()).c_str());
-    EXPECT_TRUE(mPencil->Equals(mPencil, copy));
+    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
     Free(copy);
 }
 
 TEST_F(cMechanicalPencilTest, APresetReadBackGivesAnEqualPencil) {
-    Parse(mPencil, u"power 45 opacity 60 dry 1 aaliasing 1 gradient 1 cpower 11; mode 5");
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 4");
-    EXPECT_EQ(mPencil->SavePreset(mPencil, &cell, section), 1);
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Aliasing"), u"")), u"1");
-    EXPECT_FALSE(file.HasKey(section, cWString(u"ConPower")));
+    Parse(mBrush, u"power 45 opacity 60 dry 1 aaliasing 1 gradient 1 cpower 11; mode 5");
+    nBrushTest::cPresetFile file(u"Tool 4");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_EQ(file.Get(u"Aliasing"), u"1");
+    EXPECT_FALSE(file.Has(u"ConPower"));
     cMechanicalPencilTool* copy = NewMechanicalPencil(nullptr);
     ASSERT_NE(copy, nullptr);
     copy->pencil.ConPower->SetChannel(kConnectionAzimuth);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_TRUE(mPencil->Equals(mPencil, copy));
+    EXPECT_EQ(file.Load(copy), 1);
+    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
     EXPECT_EQ(copy->pencil.ConPower->mChannel, kConnectionTilt);
 
     // Without either curve key the older key's default sets the pressure source.
-    file.RemoveKey(section, cWString(u"ConPower2"));
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
+    file.Remove(u"ConPower2");
+    EXPECT_EQ(file.Load(copy), 1);
     EXPECT_EQ(copy->pencil.ConPower->mChannel, kConnectionPressure);
     Free(copy);
 }
@@ -417,24 +328,15 @@ TEST_F(cMechanicalPencilTest, PresetValuesAreKeptToTheirLimits) {
         {u"Aliasing", u"9", [](const cMechanicalPencilParams& p) { return p.Aliasing; }, 1},
         {u"Dry", u"-1", [](const cMechanicalPencilParams& p) { return p.Dry; }, 1},
     };
-    const cWString section(u"Tool 4");
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        file.SetString(section, cWString(c.key), cWString(c.value));
-        cMechanicalPencilTool* tool = NewMechanicalPencil(nullptr);
-        ASSERT_NE(tool, nullptr);
-        tool->LoadPreset(tool, &cell, section);
-        EXPECT_EQ(c.read(tool->pencil), c.want);
+    ExpectPresetCases(u"Tool 4", cases, [](cMechanicalPencilTool& tool, const cCase& c) {
+        EXPECT_EQ(c.read(tool.pencil), c.want);
         // The copy painted with fills its table from the kept value.
-        cTool* copy = tool->Clone(tool);
+        cTool* copy = tool.Clone(&tool);
         ASSERT_NE(copy, nullptr);
         const cMechanicalPencilParams& p = static_cast<cMechanicalPencilTool*>(copy)->pencil;
         EXPECT_EQ(p.opacityTable[255], uint8_t(std::trunc(255 * (p.Opacity * 0.01))));
         Free(copy);
-        Free(tool);
-    }
+    });
 }
 
 } // namespace

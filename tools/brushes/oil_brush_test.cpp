@@ -16,10 +16,10 @@
 #include "gui/menu.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/internal/oil_reference_model.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
@@ -28,121 +28,42 @@ namespace {
 
 using nOilReference::cOilModel;
 
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+using nBrushTest::Narrow;
+using nBrushTest::Str;
+
 constexpr uint32_t kFirstButton = 1;
 constexpr uint32_t kSecondButton = 2;
 
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-std::string Narrow(const char16_t* text) {
-    std::string narrow;
-    for (; *text != 0; ++text) {
-        narrow += char(*text);
-    }
-    return narrow;
-}
-
 cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = kFirstButton) {
-    cPenEvent sample(x, y);
-    sample.buttons = buttons;
-    sample.pressureValid = 1;
-    sample.pressure = pressure;
-    return sample;
+    return nBrushTest::Sample(x, y, pressure, buttons);
 }
 
-// An oil brush on a real clip whose layer is paper coloured; the brush is the context's tool while it paints.
-class cOilBrushTest : public cPaintContextTest {
+// An oil brush on a real clip whose layer is paper coloured; the brush is the context's tool.
+class cOilBrushTest : public nBrushTest::cBrushTest<cOilBrushTool, NewOilBrush> {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-            ASSERT_NE(image, nullptr);
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
-        mBrush = NewOilBrush(nullptr);
-        ASSERT_NE(mBrush, nullptr);
+        ASSERT_NO_FATAL_FAILURE(cBrushTest::SetUp());
         Context().tool = mBrush;
         // The tables follow the context's pen colour.
         mBrush->ContextChanged(&Context(), kContextGeneral);
     }
 
-    void TearDown() override {
-        Context().tool = &mTool;
-        Free(mBrush);
-        mBrush = nullptr;
-        Context().coverage->Clear();
-        cPaintContextTest::TearDown();
-    }
-
-    static void Free(cTool* brush) {
-        if (brush != nullptr) {
-            brush->Free(brush, 0);
-        }
-    }
-
-    static cWString Parse(cTool* brush, const char16_t* arguments) {
-        cWString answer(u"left over");
-        brush->ParseScriptArgs(brush, cWString(arguments), answer);
-        return answer;
-    }
-
-    cBrushParams& Params() { return mBrush->brush; }
-
-    // A stroke of the samples through the slots: press, one segment per move, the flush, release.
-    void Stroke(const std::vector<cPenEvent>& samples) {
-        mBrush->BeginStroke(&Context(), samples[0], 0);
-        if (samples.size() == 1) {
-            mBrush->Dab(&Context(), samples[0], kToolDabFirst);
-        }
-        for (size_t k = 1; k < samples.size(); ++k) {
-            mBrush->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
-        }
-        Context().FlushDirtyRect();
-        mBrush->EndStroke(&Context(), samples.back(), 0);
-    }
-
     // Every pixel of the layer within one step of the model's; the heights equal.
     void ExpectPainted(cOilModel& model, bool erased = false) {
-        const cRGBABlock& image = *Context().currentImage;
-        int32_t failures = 0;
         int32_t heightFailures = 0;
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            for (int32_t x = 0; x < image.Width(); ++x) {
+        for (int32_t y = 0; y < Context().height; ++y) {
+            for (int32_t x = 0; x < Context().width; ++x) {
                 const int32_t height = Context().coverage->Row(y)[x];
                 if (height != model.Height(x, y) && ++heightFailures <= 3) {
                     ADD_FAILURE() << "height " << x << "," << y << ": got " << height << ", want "
                                   << model.Height(x, y);
                 }
-                const cRGBAPixel want =
-                    erased ? model.ErasedPixel(x, y, kPaper) : model.Pixel(x, y, mNeighbours.aPen, kPaper);
-                const cRGBAPixel got = image.Row(y)[x];
-                const bool near = std::abs(want.b - got.b) <= 1 && std::abs(want.g - got.g) <= 1 &&
-                                  std::abs(want.r - got.r) <= 1 && std::abs(want.a - got.a) <= 1;
-                if (!near && ++failures <= 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                                  << " " << int(want.r) << " " << int(want.a);
-                }
             }
         }
+        ExpectLayer([&](int32_t x, int32_t y) {
+            return erased ? model.ErasedPixel(x, y, mPaper) : model.Pixel(x, y, mNeighbours.aPen, mPaper);
+        });
     }
-
-    int32_t ChangedPixels() {
-        int32_t changed = 0;
-        const cRGBABlock& image = *Context().currentImage;
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            for (int32_t x = 0; x < image.Width(); ++x) {
-                changed += image.Row(y)[x] == kPaper ? 0 : 1;
-            }
-        }
-        return changed;
-    }
-
-    cOilBrushTool* mBrush = nullptr;
 };
 
 void ExpectOilDefaults(const cOilBrushTool& brush) {
@@ -242,8 +163,7 @@ TEST_F(cOilBrushTest, StrokesPaintTheLayerAsTheFormulasSay) {
             for (const double radius : {6.0, 17.5}) {
                 SCOPED_TRACE(testing::Message()
                              << "grain " << grain << " pressure " << pressure << " radius " << radius);
-                TearDown();
-                SetUp();
+                Restart();
                 Parse(mBrush, (u"size " + std::u16string(cWString::Format(u"%f", radius).View()) +
                                u" power 80 cpower 10; grain " + std::u16string(cWString::Format(u"%d", grain).View()))
                                   .c_str());
@@ -297,18 +217,14 @@ TEST_F(cOilBrushTest, EdgesScrapingAndDryErasePaintAsTheFormulasSay) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        Restart();
         Parse(mBrush, c.settings);
         mBrush->drawingMode = c.mode;
         mBrush->ContextChanged(&Context(), kContextGeneral);
         cOilModel model(*mBrush, Context().width, Context().height);
         for (const std::vector<cPenEvent>& stroke : c.strokes) {
             model.Walk(stroke, c.erased && c.mode == 0);
-            mBrush->BeginStroke(&Context(), stroke[0], 0);
-            for (size_t k = 1; k < stroke.size(); ++k) {
-                mBrush->Segment(&Context(), stroke[k - 1], stroke[k], k == 1 ? 1 : 0);
-            }
+            Paint(stroke);
             Context().FlushDirtyRect();
             if (c.erased) {
                 // Dry: the end of the stroke clears the heights; compare before it.
@@ -339,8 +255,7 @@ TEST_F(cOilBrushTest, DabsOfNoSizeNoPowerOrTheLightestPressurePlaceNoPaint) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        Restart();
         Parse(mBrush, c.settings);
         if (std::string(c.name) == "power 0") {
             Params().Power = 0;
@@ -377,7 +292,7 @@ TEST_F(cOilBrushTest, DryPaintIsClearedAtTheEndOfEveryStroke) {
     EXPECT_EQ(Context().coverage->Row(60)[90], 0);
     EXPECT_EQ(Params().strokeBoxValid, 0);
     // The committed colour stays.
-    EXPECT_NE(Context().currentImage->Row(60)[90], kPaper);
+    EXPECT_NE(Context().currentImage->Row(60)[90], mPaper);
     EXPECT_EQ(Context().backupImage->Row(60)[90], Context().currentImage->Row(60)[90]);
 }
 
@@ -389,27 +304,15 @@ TEST_F(cOilBrushTest, OneUndoRestoresTheLayerExactly) {
     shape->paintContext = &Context();
     Parse(mBrush, u"size 14 power 100 grain 1");
     // The paper becomes the layer's content first, an undo step of its own.
-    Context().AddDirtyArea(0, 0, Context().width, Context().height);
-    cMultiProject::SaveImageForUndo(mClip);
-    cRGBABlock before(Context().width, Context().height);
-    Context().currentImage->CopyRectTo(0, 0, &before, 0, 0, Context().width, Context().height);
-    const int32_t changes = History().GetChangeCounter();
-    for (cPenEvent sample :
-         {Sample(30.5, 40.5, 0.6), Sample(90.5, 60.5, 0.9), Sample(150.5, 50.5, 1.0), Sample(150.5, 50.5, 1.0, 0)}) {
-        shape->PenEvent(shape, sample);
-    }
-    Context().FlushDirtyRect();
-    cMultiProject::SaveImageForUndo(mClip);
-    EXPECT_EQ(History().GetChangeCounter(), changes + 1);
-    EXPECT_GT(ChangedPixels(), 500);
-
-    ASSERT_EQ(UndoLastChange(), 1);
-    const cRGBABlock& after = *Context().currentImage;
-    int32_t differing = 0;
-    for (int32_t y = 0; y < after.Height(); ++y) {
-        differing += std::equal(after.Row(y), after.Row(y) + after.Width(), before.Row(y)) ? 0 : 1;
-    }
-    EXPECT_EQ(differing, 0);
+    StoreLayer();
+    ExpectOneUndoRestoresTheLayer([&] {
+        for (cPenEvent sample : {Sample(30.5, 40.5, 0.6), Sample(90.5, 60.5, 0.9), Sample(150.5, 50.5, 1.0),
+                                 Sample(150.5, 50.5, 1.0, 0)}) {
+            shape->PenEvent(shape, sample);
+        }
+        Context().FlushDirtyRect();
+        EXPECT_GT(ChangedPixels(), 500);
+    });
 }
 
 // The script arguments, each case from a fresh brush: the answer tells the values before the change, and every value
@@ -427,16 +330,8 @@ TEST_F(cOilBrushTest, ScriptArgumentsAnswerAndStayWithinTheirLimits) {
         double stepVal = 12.5;
         int32_t dry = 0;
     };
-    auto with = [](std::function<void(cWant&)> change) {
-        cWant want;
-        change(want);
-        return want;
-    };
-    struct cCase {
-        const char16_t* arguments;
-        const char16_t* answer;
-        cWant want;
-    };
+    const auto with = nBrushTest::With<cWant>;
+    using cCase = nBrushTest::cScriptCase<cWant>;
     const cCase cases[] = {
         {u"12", u"r 30.00 ", with([](cWant& w) { w.radius = 12.0; })},
         // The whole leading number is the radius, so the pair after it is still read.
@@ -480,30 +375,25 @@ TEST_F(cOilBrushTest, ScriptArgumentsAnswerAndStayWithinTheirLimits) {
         {u"gradient 1 unknown 5", u"", with([](cWant&) {})},
         {u"backup now", u"", with([](cWant&) {})},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cOilBrushTool* brush = NewOilBrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        const cWString answer = Parse(brush, c.arguments);
-        const cBrushParams& p = brush->brush;
-        EXPECT_EQ(Str(answer), c.answer);
+    ExpectScriptCases(cases, [](const cOilBrushTool& brush, const cCase& c, const std::u16string& answer) {
+        const cBrushParams& p = brush.brush;
+        EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(p.Radius, c.want.radius);
         EXPECT_EQ(p.Power, c.want.power);
         EXPECT_EQ(p.Opacity, c.want.opacity);
-        EXPECT_EQ(brush->oil.Light, c.want.light);
-        EXPECT_EQ(brush->oil.Grain, c.want.grain);
+        EXPECT_EQ(brush.oil.Light, c.want.light);
+        EXPECT_EQ(brush.oil.Grain, c.want.grain);
         EXPECT_EQ(p.Aspect, c.want.aspect);
         EXPECT_EQ(p.Angle, c.want.angle);
         EXPECT_EQ(p.StepOn, c.want.stepOn);
         EXPECT_EQ(p.StepVal, c.want.stepVal);
         EXPECT_EQ(p.Dry, c.want.dry);
-        EXPECT_EQ(brush->usesGradient, 0);
+        EXPECT_EQ(brush.usesGradient, 0);
         EXPECT_DOUBLE_EQ(p.spacing, c.want.stepOn * c.want.stepVal * c.want.radius * 0.01);
         if (c.want.radius <= 1000.0) {
             ASSERT_NE(p.mask, nullptr);
         }
-        Free(brush);
-    }
+    });
 }
 
 // Opacity and light take effect on the pending height at once: the stroke is recomposed with the new tables.
@@ -565,65 +455,43 @@ TEST_F(cOilBrushTest, APresetReadBackGivesAnEqualOilBrush) {
     Parse(mBrush, u"size 33.25 power 45 opacity 60 light 75.5 grain 3 dry 1 angle -20 aspect 70 step 33 csize 11 "
                   u"cpower 0; profile \"3 1 0 0 0.25 0.5 1 1 \"");
     mBrush->drawingMode = 2;
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 1");
-    EXPECT_EQ(mBrush->SavePreset(mBrush, &cell, section), 1);
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Radius"), u"")), u"33.250000");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Grain"), u"")), u"3");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Light"), u"")), u"75.500000");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"StepVal"), u"")), u"33.000000");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Mode"), u"")), u"2");
-    EXPECT_FALSE(file.HasKey(section, cWString(u"Gradient")));
+    nBrushTest::cPresetFile file(u"Tool 1");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_EQ(file.Get(u"Radius"), u"33.250000");
+    EXPECT_EQ(file.Get(u"Grain"), u"3");
+    EXPECT_EQ(file.Get(u"Light"), u"75.500000");
+    EXPECT_EQ(file.Get(u"StepVal"), u"33.000000");
+    EXPECT_EQ(file.Get(u"Mode"), u"2");
+    EXPECT_FALSE(file.Has(u"Gradient"));
 
-    cOilBrushTool* copy = NewOilBrush(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_DOUBLE_EQ(copy->brush.spacing, 33.25 * 0.33) << "the spacing keeps its fraction";
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cOilBrushTool& copy) {
+        EXPECT_DOUBLE_EQ(copy.brush.spacing, 33.25 * 0.33) << "the spacing keeps its fraction";
+    });
 }
 
 // Values of a preset outside the limits are held to them before the brush uses them: no kind outside the four, no
 // opacity that overflows the ramp, no radius or light outside their ranges.
 TEST_F(cOilBrushTest, PresetValuesOutsideTheLimitsAreClamped) {
-    using tRead = std::function<double(const cOilBrushTool&)>;
-    const tRead radius = [](const cOilBrushTool& b) { return b.brush.Radius; };
-    const tRead power = [](const cOilBrushTool& b) { return double(b.brush.Power); };
-    const tRead opacity = [](const cOilBrushTool& b) { return double(b.brush.Opacity); };
+    using cCase = nBrushTest::cPresetCase<cOilBrushTool>;
+    using tRead = decltype(cCase::read);
+    using R = nBrushTest::cRead<cOilBrushTool>;
     const tRead grain = [](const cOilBrushTool& b) { return double(b.oil.Grain); };
     const tRead light = [](const cOilBrushTool& b) { return b.oil.Light; };
-    const tRead aspect = [](const cOilBrushTool& b) { return double(b.brush.Aspect); };
-    const tRead stepVal = [](const cOilBrushTool& b) { return b.brush.StepVal; };
-    const tRead dry = [](const cOilBrushTool& b) { return double(b.brush.Dry); };
-    struct cCase {
-        const char16_t* key;
-        const char16_t* value;
-        tRead read;
-        double want;
-    };
     const cCase cases[] = {
-        {u"Radius", u"-5", radius, 1.0},  {u"Radius", u"5e9", radius, 1000000.0}, {u"Radius", u"12.5", radius, 12.5},
-        {u"Power", u"250", power, 100.0}, {u"Power", u"-7", power, 0.0},          {u"Opacity", u"250", opacity, 100.0},
-        {u"Opacity", u"0", opacity, 1.0}, {u"Grain", u"9", grain, 3.0},           {u"Grain", u"-1", grain, 0.0},
-        {u"Grain", u"1", grain, 1.0},     {u"Light", u"1e9", light, 500.0},       {u"Light", u"0", light, 1.0},
-        {u"Aspect", u"0", aspect, 1.0},   {u"StepVal", u"-3", stepVal, 0.0},      {u"Dry", u"5", dry, 1.0},
-        {u"Other", u"1", radius, 30.0},
+        {{u"Radius"}, {u"-5"}, R::Radius, 1.0},    {{u"Radius"}, {u"5e9"}, R::Radius, 1000000.0},
+        {{u"Radius"}, {u"12.5"}, R::Radius, 12.5}, {{u"Power"}, {u"250"}, R::Power, 100.0},
+        {{u"Power"}, {u"-7"}, R::Power, 0.0},      {{u"Opacity"}, {u"250"}, R::Opacity, 100.0},
+        {{u"Opacity"}, {u"0"}, R::Opacity, 1.0},   {{u"Grain"}, {u"9"}, grain, 3.0},
+        {{u"Grain"}, {u"-1"}, grain, 0.0},         {{u"Grain"}, {u"1"}, grain, 1.0},
+        {{u"Light"}, {u"1e9"}, light, 500.0},      {{u"Light"}, {u"0"}, light, 1.0},
+        {{u"Aspect"}, {u"0"}, R::Aspect, 1.0},     {{u"StepVal"}, {u"-3"}, R::StepVal, 0.0},
+        {{u"Dry"}, {u"5"}, R::Dry, 1.0},           {{u"Other"}, {u"1"}, R::Radius, 30.0},
     };
-    const cWString section(u"Tool 1");
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        file.SetString(section, cWString(c.key), cWString(c.value));
-        cOilBrushTool* brush = NewOilBrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        brush->LoadPreset(brush, &cell, section);
-        EXPECT_EQ(c.read(*brush), c.want);
-        BuildOilColorTables(brush, cRGBAPixel{0, 0, 0, 255});
-        EXPECT_LE(brush->brush.opacityTable[255], 255);
-        Free(brush);
-    }
+    ExpectPresetCases(u"Tool 1", cases, [](cOilBrushTool& brush, const cCase& c) {
+        EXPECT_EQ(c.read(brush), c.want);
+        BuildOilColorTables(&brush, cRGBAPixel{0, 0, 0, 255});
+        EXPECT_LE(brush.brush.opacityTable[255], 255);
+    });
 }
 
 // A copy has equal settings and its own bristle seed; a changed profile draws a new seed.

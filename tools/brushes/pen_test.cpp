@@ -16,9 +16,9 @@
 #include "foundation/config_file.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/internal/pen_reference_model.h"
 #include "tools/framework/connection.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/outline_rasterizer.h"
 
 namespace {
@@ -26,59 +26,15 @@ namespace {
 using nPenReference::cPenModel;
 using nPenReference::cPenSettings;
 
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+using nBrushTest::Narrow;
+using nBrushTest::Same;
+using nBrushTest::Sample;
+using nBrushTest::Str;
+using nBrushTest::WithButtons;
 
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-std::string Narrow(const char16_t* text) {
-    std::string narrow;
-    for (; *text != 0; ++text) {
-        narrow += char(*text);
-    }
-    return narrow;
-}
-
-cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = 1) {
-    cPenEvent sample(x, y);
-    sample.buttons = buttons;
-    sample.pressureValid = 1;
-    sample.pressure = pressure;
-    return sample;
-}
-
-// A pen on a real clip whose layer is paper coloured; the pen is the context's tool while it paints.
-class cPenTest : public cPaintContextTest {
+// A pen on a real clip whose layer is paper coloured.
+class cPenTest : public nBrushTest::cBrushTest<cPenTool, NewPen> {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-            ASSERT_NE(image, nullptr);
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
-        mPen = NewPen(nullptr);
-        ASSERT_NE(mPen, nullptr);
-    }
-
-    void TearDown() override {
-        Context().tool = &mTool;
-        Free(mPen);
-        mPen = nullptr;
-        Context().coverage->Clear();
-        cPaintContextTest::TearDown();
-    }
-
-    static void Free(cTool* tool) {
-        if (tool != nullptr) {
-            tool->Free(tool, 0);
-        }
-    }
-
-    cPenParams& Params() { return mPen->pen; }
-
     // The pen takes the settings; the model's copy reads the pen's curves.
     void Apply(cPenSettings& s) {
         Params().Radius = s.radius;
@@ -88,69 +44,15 @@ protected:
         Params().ConSize->SetChannel(s.sizeOnPressure ? kConnectionPressure : kConnectionNone);
         Params().ConPower->SetChannel(s.powerOnPressure ? kConnectionPressure : kConnectionNone);
         BuildPenOpacityTable(Params());
-        Context().tool = mPen;
+        Context().tool = mBrush;
         s.sizeCurve = Params().ConSize;
         s.powerCurve = Params().ConPower;
     }
 
-    // A stroke of the samples through the pen's slots: press, one segment per move (a dab alone for one sample).
-    void Paint(const std::vector<cPenEvent>& samples) {
-        mPen->BeginStroke(&Context(), samples[0], 0);
-        if (samples.size() == 1) {
-            mPen->Dab(&Context(), samples[0], kToolDabFirst);
-        }
-        for (size_t k = 1; k < samples.size(); ++k) {
-            mPen->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
-        }
+    // Every pixel of the layer within 1 of the model's over what the layer held before.
+    void ExpectLayerAsModel(const cPenModel& model, const cRGBABlock& before) {
+        ExpectLayer([&](int32_t x, int32_t y) { return model.Pixel(x, y, mNeighbours.aPen, before.Row(y)[x]); });
     }
-
-    // Paint, the flush and the release.
-    void Stroke(const std::vector<cPenEvent>& samples) {
-        Paint(samples);
-        Context().FlushDirtyRect();
-        mPen->EndStroke(&Context(), samples.back(), 0);
-    }
-
-    int32_t CountMismatches(const cPenModel& model, const cRGBABlock& before) {
-        const cRGBABlock& image = *Context().currentImage;
-        int32_t failures = 0;
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            for (int32_t x = 0; x < image.Width(); ++x) {
-                const cRGBAPixel want = model.Pixel(x, y, mNeighbours.aPen, before.Row(y)[x]);
-                const cRGBAPixel got = image.Row(y)[x];
-                const bool near = std::abs(want.b - got.b) <= 1 && std::abs(want.g - got.g) <= 1 &&
-                                  std::abs(want.r - got.r) <= 1 && std::abs(want.a - got.a) <= 1;
-                if (!near && ++failures <= 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                                  << " " << int(want.r) << " " << int(want.a);
-                }
-            }
-        }
-        return failures;
-    }
-
-    cRGBABlock CopyOfImage() const { return cRGBABlock::CopyConstruct(*GetMainPaintContext().currentImage); }
-
-    static bool Same(const cRGBABlock& a, const cRGBABlock& b) {
-        if (a.Width() != b.Width() || a.Height() != b.Height()) {
-            return false;
-        }
-        for (int32_t y = 0; y < a.Height(); ++y) {
-            if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    cWString Parse(cTool* tool, const char16_t* arguments) {
-        cWString answer(u"left over");
-        tool->ParseScriptArgs(tool, cWString(arguments), answer);
-        return answer;
-    }
-
-    cPenTool* mPen = nullptr;
 };
 
 void ExpectPenDefaults(const cPenTool& pen) {
@@ -189,8 +91,7 @@ TEST_F(cPenTest, StrokesPaintTheLayerAsTheFormulasSay) {
                                  << "aliasing " << aliasing << ", " << pressure.name << " pressure, radius " << size
                                  << ", power on pressure " << powerOnPressure);
                     if (run++ != 0) {
-                        TearDown();
-                        SetUp();
+                        Restart();
                     }
                     cPenSettings settings{size, 80, 70, aliasing, true, powerOnPressure};
                     Apply(settings);
@@ -200,7 +101,7 @@ TEST_F(cPenTest, StrokesPaintTheLayerAsTheFormulasSay) {
                     }
                     cPenModel model(settings, Context().width, Context().height);
                     model.Stroke(samples);
-                    const cRGBABlock before = CopyOfImage();
+                    const cRGBABlock before = CopyOfLayer();
                     Paint(samples);
                     const cPenModel::cRect box = model.BoxUnion();
                     EXPECT_EQ(Context().dirtyX, box.x);
@@ -211,8 +112,8 @@ TEST_F(cPenTest, StrokesPaintTheLayerAsTheFormulasSay) {
                     EXPECT_EQ(Params().strokeX0, box.x);
                     EXPECT_EQ(Params().strokeY1, box.y + box.height - 1);
                     Context().FlushDirtyRect();
-                    mPen->EndStroke(&Context(), samples.back(), 0);
-                    EXPECT_EQ(CountMismatches(model, before), 0);
+                    mBrush->EndStroke(&Context(), samples.back(), 0);
+                    ExpectLayerAsModel(model, before);
                 }
             }
         }
@@ -234,16 +135,15 @@ TEST_F(cPenTest, DiscsAndStrokesOverTheEdgesPaintAsTheFormulasSay) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (&c != &cases.front()) {
-            TearDown();
-            SetUp();
+            Restart();
         }
         cPenSettings settings{12.0, 100, 100, 1, true, false};
         Apply(settings);
         cPenModel model(settings, Context().width, Context().height);
         model.Stroke(c.samples);
-        const cRGBABlock before = CopyOfImage();
+        const cRGBABlock before = CopyOfLayer();
         Stroke(c.samples);
-        EXPECT_EQ(CountMismatches(model, before), 0);
+        ExpectLayerAsModel(model, before);
     }
 }
 
@@ -253,10 +153,10 @@ TEST_F(cPenTest, AStrokeNeverBuildsUpOverItself) {
     cPenSettings settings{6.0, 50, 100, 1, false, false};
     Apply(settings);
     Stroke({Sample(40.5, 60.5), Sample(200.5, 60.5)});
-    const cRGBABlock once = CopyOfImage();
+    const cRGBABlock once = CopyOfLayer();
     EXPECT_NEAR(Context().coverage->Row(60)[120], 32767, 1);
     Stroke({Sample(40.5, 60.5), Sample(200.5, 60.5), Sample(40.5, 60.5), Sample(200.5, 60.5)});
-    EXPECT_TRUE(Same(CopyOfImage(), once));
+    EXPECT_TRUE(Same(CopyOfLayer(), once));
     EXPECT_NEAR(Context().coverage->Row(60)[120], 32767, 1);
 }
 
@@ -266,8 +166,7 @@ TEST_F(cPenTest, TheSecondButtonErasesTheWetCoverage) {
     for (const int32_t aliasing : {1, 0}) {
         SCOPED_TRACE(aliasing);
         if (aliasing == 0) {
-            TearDown();
-            SetUp();
+            Restart();
         }
         cPenSettings settings{10.0, 100, 100, aliasing, false, false};
         Apply(settings);
@@ -276,13 +175,13 @@ TEST_F(cPenTest, TheSecondButtonErasesTheWetCoverage) {
         cPenModel model(settings, Context().width, Context().height);
         model.Stroke(paint);
         model.Stroke(erase, true);
-        const cRGBABlock before = CopyOfImage();
+        const cRGBABlock before = CopyOfLayer();
         Stroke(paint);
         Stroke(erase);
-        EXPECT_EQ(CountMismatches(model, before), 0);
+        ExpectLayerAsModel(model, before);
         EXPECT_EQ(Context().coverage->Row(80)[130], 0);
-        EXPECT_EQ(Context().currentImage->Row(80)[130], kPaper);
-        EXPECT_NE(Context().currentImage->Row(80)[60], kPaper);
+        EXPECT_EQ(Context().currentImage->Row(80)[130], mPaper);
+        EXPECT_NE(Context().currentImage->Row(80)[60], mPaper);
     }
 }
 
@@ -304,11 +203,11 @@ TEST_F(cPenTest, ThePaperTextureScalesTheBand) {
     Params().Aliasing = 1;
     Paint({Sample(40.5, 160.5), Sample(120.5, 160.5)});
     EXPECT_NEAR(Context().coverage->Row(160)[80], 40 * 256, 1);
-    mPen->drawingMode = 36;
+    mBrush->drawingMode = 36;
     Paint({Sample(40.5, 200.5), Sample(120.5, 200.5)});
     EXPECT_GE(Context().coverage->Row(200)[80], 65534);
     Context().FlushDirtyRect();
-    mPen->ContextChanged(&Context(), kContextGeneral);
+    mBrush->ContextChanged(&Context(), kContextGeneral);
     Context().paperMask = nullptr;
 }
 
@@ -324,11 +223,7 @@ TEST_F(cPenTest, DryStrokesCommitAtTheRelease) {
     EXPECT_EQ(Context().coverage->Row(60)[90], 0);
     EXPECT_EQ(Context().backupImage->Row(60)[90], Context().currentImage->Row(60)[90]);
     EXPECT_EQ(Context().currentImage->Row(60)[90], mNeighbours.aPen);
-    std::vector<cPenEvent> erase = stroke;
-    for (cPenEvent& s : erase) {
-        s.buttons = 2;
-    }
-    Stroke(erase);
+    Stroke(WithButtons(stroke, 2));
     EXPECT_EQ(Context().currentImage->Row(60)[90].a, 0);
 }
 
@@ -342,17 +237,9 @@ TEST_F(cPenTest, OneUndoRestoresTheLayerBitExactly) {
     for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
         layer.CopyRectTo(0, 0, image, 0, 0, layer.Width(), layer.Height());
     }
-    const cRGBABlock before = CopyOfImage();
-    const int32_t changes = History().GetChangeCounter();
-    Stroke({Sample(30.5, 30.5, 0.2), Sample(120.2, 90.7, 0.6), Sample(250.9, 60.1, 1.0)});
-    cMultiProject::SaveImageForUndo(mClip);
-    EXPECT_EQ(History().GetChangeCounter(), changes + 1);
-    EXPECT_FALSE(Same(CopyOfImage(), before));
-    mPen->ContextChanged(&Context(), kContextGeneral);
-    ASSERT_EQ(UndoLastChange(), 1);
-    EXPECT_TRUE(Same(CopyOfImage(), before));
-    ASSERT_EQ(mClip->mCurrentLayer->GetImage(layer, mClip->mCurrentFrame), 1);
-    EXPECT_TRUE(Same(layer, before));
+    ExpectOneUndoRestoresTheLayer([this] {
+        Stroke({Sample(30.5, 30.5, 0.2), Sample(120.2, 90.7, 0.6), Sample(250.9, 60.1, 1.0)});
+    });
 }
 
 // A segment of no length continues nothing; a first one paints the disc of its sample; the size curve at 0 fills
@@ -360,16 +247,16 @@ TEST_F(cPenTest, OneUndoRestoresTheLayerBitExactly) {
 TEST_F(cPenTest, SegmentsOfNoLengthAndOfNoSize) {
     cPenSettings settings{5.0, 100, 100, 1, true, false};
     Apply(settings);
-    mPen->BeginStroke(&Context(), Sample(50.5, 50.5), 0);
-    mPen->Segment(&Context(), Sample(50.5, 50.5), Sample(50.5, 50.5), 0);
+    mBrush->BeginStroke(&Context(), Sample(50.5, 50.5), 0);
+    mBrush->Segment(&Context(), Sample(50.5, 50.5), Sample(50.5, 50.5), 0);
     EXPECT_EQ(Context().dirtyPending, 0);
-    mPen->Dab(&Context(), Sample(50.5, 50.5), 0);
+    mBrush->Dab(&Context(), Sample(50.5, 50.5), 0);
     EXPECT_EQ(Context().dirtyPending, 0);
-    mPen->Dab(&Context(), Sample(50.5, 50.5), kToolDabFirst);
+    mBrush->Dab(&Context(), Sample(50.5, 50.5), kToolDabFirst);
     EXPECT_EQ(Context().dirtyPending, 1);
     EXPECT_GE(Context().coverage->Row(50)[50], 65534);
     Context().FlushDirtyRect();
-    mPen->Segment(&Context(), Sample(150.5, 50.5, 0.0), Sample(170.5, 50.5, 0.0), 1);
+    mBrush->Segment(&Context(), Sample(150.5, 50.5, 0.0), Sample(170.5, 50.5, 0.0), 1);
     EXPECT_EQ(Context().dirtyPending, 1);
     EXPECT_EQ(Context().dirtyX, 149);
     EXPECT_EQ(Context().dirtyWidth, 24);
@@ -383,16 +270,16 @@ TEST_F(cPenTest, ContextChangesCommitAndClearTheStrokeBoxAndReasonNineDropsTheRa
     Context().FlushDirtyRect();
     ASSERT_NE(Params().rasterizer, nullptr);
     Context().coverage->Row(200)[200] = 1234;
-    mPen->ContextChanged(&Context(), kContextBPenColour);
+    mBrush->ContextChanged(&Context(), kContextBPenColour);
     EXPECT_EQ(Params().strokeBoxValid, 1) << "the B colour changes nothing";
-    mPen->ContextChanged(&Context(), kContextLayerOrFrame);
+    mBrush->ContextChanged(&Context(), kContextLayerOrFrame);
     EXPECT_EQ(Params().strokeBoxValid, 0);
     EXPECT_EQ(Context().coverage->Row(50)[60], 0);
     EXPECT_EQ(Context().coverage->Row(200)[200], 1234);
     EXPECT_EQ(Context().backupImage->Row(50)[60], Context().currentImage->Row(50)[60]);
-    EXPECT_NE(Context().currentImage->Row(50)[60], kPaper);
+    EXPECT_NE(Context().currentImage->Row(50)[60], mPaper);
     EXPECT_NE(Params().rasterizer, nullptr);
-    mPen->ContextChanged(&Context(), kContextToolReplaced2);
+    mBrush->ContextChanged(&Context(), kContextToolReplaced2);
     EXPECT_EQ(Params().rasterizer, nullptr);
     // The next band makes a new one.
     Paint({Sample(50.5, 90.5), Sample(70.5, 90.5)});
@@ -404,29 +291,29 @@ TEST_F(cPenTest, ContextChangesCommitAndClearTheStrokeBoxAndReasonNineDropsTheRa
 TEST_F(cPenTest, TheHoverPreviewShowsTheNibAndRestoresTheImage) {
     cPenSettings settings{4.0, 100, 100, 1, true, false};
     Apply(settings);
-    mPen->Hover(&Context(), Sample(80.5, 80.5, 1.0), 0);
+    mBrush->Hover(&Context(), Sample(80.5, 80.5, 1.0), 0);
     EXPECT_EQ(Context().feedbackShown, 1);
     EXPECT_EQ(Context().feedbackX, 80 - 6);
     EXPECT_EQ(Context().feedbackWidth, 12);
-    EXPECT_EQ(Context().currentImage->Row(80)[80], kPaper);
+    EXPECT_EQ(Context().currentImage->Row(80)[80], mPaper);
     ASSERT_NE(Params().previewImage, nullptr);
     EXPECT_EQ(Params().previewImage->Width(), 12);
     // A nib too large for any image shows nothing and leaves the image alone.
     Params().Radius = kPenMaximumRadius;
-    const cRGBABlock before = CopyOfImage();
-    mPen->Hover(&Context(), Sample(80.5, 80.5, 1.0), 0);
-    EXPECT_TRUE(Same(CopyOfImage(), before));
+    const cRGBABlock before = CopyOfLayer();
+    mBrush->Hover(&Context(), Sample(80.5, 80.5, 1.0), 0);
+    EXPECT_TRUE(Same(CopyOfLayer(), before));
 }
 
 TEST_F(cPenTest, ANewPenAndAResetOneHaveThePenDefaults) {
-    ExpectPenDefaults(*mPen);
-    Parse(mPen, u"size 7 power 90 opacity 20 dry 1 aal 0 gradient 1 cpower 10 csize 0");
+    ExpectPenDefaults(*mBrush);
+    Parse(mBrush, u"size 7 power 90 opacity 20 dry 1 aal 0 gradient 1 cpower 10 csize 0");
     EXPECT_EQ(Params().Power, 90);
     EXPECT_EQ(Params().Aliasing, 0);
-    mPen->drawingMode = 4;
-    EXPECT_EQ(mPen->ResetDefaults(mPen), 1);
-    ExpectPenDefaults(*mPen);
-    EXPECT_EQ(mPen->drawingMode, 0u);
+    mBrush->drawingMode = 4;
+    EXPECT_EQ(mBrush->ResetDefaults(mBrush), 1);
+    ExpectPenDefaults(*mBrush);
+    EXPECT_EQ(mBrush->drawingMode, 0u);
 }
 
 TEST_F(cPenTest, ACloneEqualsItsSourceUntilASettingDiffers) {
@@ -434,29 +321,29 @@ TEST_F(cPenTest, ACloneEqualsItsSourceUntilASettingDiffers) {
     Params().Opacity = 29;
     BuildPenOpacityTable(Params());
     Params().Aliasing = 0;
-    mPen->drawingMode = 3;
-    cTool* clone = mPen->Clone(mPen);
+    mBrush->drawingMode = 3;
+    cTool* clone = mBrush->Clone(mBrush);
     ASSERT_NE(clone, nullptr);
     auto* copy = static_cast<cPenTool*>(clone);
-    EXPECT_TRUE(mPen->Equals(mPen, clone));
+    EXPECT_TRUE(mBrush->Equals(mBrush, clone));
     EXPECT_NE(copy->pen.ConSize, Params().ConSize);
-    EXPECT_NE(copy->uid, mPen->uid);
+    EXPECT_NE(copy->uid, mBrush->uid);
     EXPECT_EQ(copy->drawingMode, 3u);
     EXPECT_EQ(copy->pen.opacityTable[100], 28);
     for (const std::function<void(cPenTool&)>& change : std::vector<std::function<void(cPenTool&)>>{
              [](cPenTool& t) { t.pen.Aliasing = 1; }, [](cPenTool& t) { t.pen.Dry = 1; },
              [](cPenTool& t) { t.pen.ConPower->SetChannel(kConnectionTilt); },
              [](cPenTool& t) { t.pen.Radius = 14.5; }}) {
-        cTool* other = mPen->Clone(mPen);
+        cTool* other = mBrush->Clone(mBrush);
         ASSERT_NE(other, nullptr);
         change(*static_cast<cPenTool*>(other));
-        EXPECT_FALSE(mPen->Equals(mPen, other));
+        EXPECT_FALSE(mBrush->Equals(mBrush, other));
         other->Free(other, 0);
     }
     clone->Free(clone, 0);
 
     char label[16];
-    EXPECT_EQ(mPen->GetLabel(mPen, label, sizeof label), 1);
+    EXPECT_EQ(mBrush->GetLabel(mBrush, label, sizeof label), 1);
     EXPECT_STREQ(label, "14.0");
 }
 
@@ -475,7 +362,7 @@ TEST(PenOpacityTable, RealsExceptWhenReadFromAPreset) {
 // The nib mask: a disc of the radius at full strength in a square of 2 x radius + 3.
 TEST_F(cPenTest, TheDabMaskIsTheNibAtFullStrength) {
     Params().Radius = 6.0;
-    cMask16Block* mask = mPen->GetDabMask(mPen);
+    cMask16Block* mask = mBrush->GetDabMask(mBrush);
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->mWidth, 15);
     EXPECT_EQ(mask->mHeight, 15);
@@ -484,27 +371,27 @@ TEST_F(cPenTest, TheDabMaskIsTheNibAtFullStrength) {
     EXPECT_EQ(mask->Row(7)[0], 0);
     delete mask;
     Params().Radius = kPenMaximumRadius;
-    EXPECT_EQ(mPen->GetDabMask(mPen), nullptr);
+    EXPECT_EQ(mBrush->GetDabMask(mBrush), nullptr);
 }
 
 TEST_F(cPenTest, IncreaseAndDecreaseClampTheirSettings) {
-    Context().tool = mPen;
+    Context().tool = mBrush;
     Params().Radius = 0.4;
-    mPen->DecreaseParameter(&Context(), 0);
+    mBrush->DecreaseParameter(&Context(), 0);
     EXPECT_EQ(Params().Radius, 0.1);
-    mPen->IncreaseParameter(&Context(), 0);
+    mBrush->IncreaseParameter(&Context(), 0);
     EXPECT_DOUBLE_EQ(Params().Radius, 0.6);
     Params().Power = 1;
-    mPen->DecreaseParameter(&Context(), 1);
-    mPen->DecreaseParameter(&Context(), 1);
+    mBrush->DecreaseParameter(&Context(), 1);
+    mBrush->DecreaseParameter(&Context(), 1);
     EXPECT_EQ(Params().Power, 0);
     Params().Power = 100;
-    mPen->IncreaseParameter(&Context(), 1);
+    mBrush->IncreaseParameter(&Context(), 1);
     EXPECT_EQ(Params().Power, 100);
-    mPen->IncreaseParameter(&Context(), 2);
+    mBrush->IncreaseParameter(&Context(), 2);
     EXPECT_EQ(Params().Power, 100);
     Params().Radius = kPenMaximumRadius - 0.2;
-    mPen->IncreaseParameter(&Context(), 0);
+    mBrush->IncreaseParameter(&Context(), 0);
     EXPECT_EQ(Params().Radius, kPenMaximumRadius);
 }
 
@@ -519,80 +406,48 @@ TEST_F(cPenTest, APresetReadBackGivesAnEqualPen) {
     Params().ConSize->SetChannel(-kConnectionTilt);
     Params().ConSize->mInverted = 1;
     Params().ConPower->SetChannel(kConnectionPressure);
-    mPen->usesGradient = 1;
-    mPen->drawingMode = 5;
+    mBrush->usesGradient = 1;
+    mBrush->drawingMode = 5;
 
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 2");
-    EXPECT_EQ(mPen->SavePreset(mPen, &cell, section), 1);
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Radius"), u"")), u"33.33");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Aliasing"), u"")), u"0");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"ConSize2"), u"")), Str(Params().ConSize->ToText()));
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Mode"), u"")), u"5");
-    EXPECT_FALSE(file.HasKey(section, cWString(u"ConSize")));
+    nBrushTest::cPresetFile file(u"Tool 2");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_EQ(file.Get(u"Radius"), u"33.33");
+    EXPECT_EQ(file.Get(u"Aliasing"), u"0");
+    EXPECT_EQ(file.Get(u"ConSize2"), Str(Params().ConSize->ToText()));
+    EXPECT_EQ(file.Get(u"Mode"), u"5");
+    EXPECT_FALSE(file.Has(u"ConSize"));
 
-    cPenTool* copy = NewPen(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_TRUE(mPen->Equals(mPen, copy));
-    EXPECT_EQ(copy->pen.opacityTable[100], 29);
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cPenTool& copy) { EXPECT_EQ(copy.pen.opacityTable[100], 29); });
 }
 
 // Preset texts may hold anything: each value is read with the setting's current value as default and brought into
 // the pen's limits; the older connection form is read before the current one.
 TEST_F(cPenTest, PresetValuesAreClampedToThePensLimits) {
-    using tRead = std::function<double(const cPenTool&)>;
-    const tRead radius = [](const cPenTool& t) { return t.pen.Radius; };
-    const tRead power = [](const cPenTool& t) { return double(t.pen.Power); };
-    const tRead opacity = [](const cPenTool& t) { return double(t.pen.Opacity); };
-    const tRead table = [](const cPenTool& t) { return double(t.pen.opacityTable[255]); };
-    const tRead dry = [](const cPenTool& t) { return double(t.pen.Dry); };
+    using cCase = nBrushTest::cPresetCase<cPenTool>;
+    using tRead = decltype(cCase::read);
+    using R = nBrushTest::cRead<cPenTool>;
     const tRead aliasing = [](const cPenTool& t) { return double(t.pen.Aliasing); };
-    const tRead gradient = [](const cPenTool& t) { return double(t.usesGradient); };
-    const tRead sizeChannel = [](const cPenTool& t) { return double(t.pen.ConSize->mChannel); };
-    const tRead powerChannel = [](const cPenTool& t) { return double(t.pen.ConPower->mChannel); };
-    struct cCase {
-        const char16_t* keys[2];
-        const char16_t* values[2];
-        tRead read;
-        double want;
-    };
     const cCase cases[] = {
-        {{u"Radius"}, {u"abc"}, radius, 0.1},
-        {{u"Radius"}, {u"-40"}, radius, 0.1},
-        {{u"Radius"}, {u"12.5xyz"}, radius, 12.5},
-        {{u"Radius"}, {u"9e9"}, radius, 1000000.0},
-        {{u"Power"}, {u"250"}, power, 100.0},
-        {{u"Power"}, {u"-7"}, power, 0.0},
-        {{u"Opacity"}, {u"0"}, opacity, 1.0},
-        {{u"Opacity"}, {u"900"}, opacity, 100.0},
-        {{u"Opacity"}, {u"900"}, table, 255.0},
-        {{u"Opacity"}, {u"-900"}, table, 2.0},
-        {{u"Dry"}, {u"7"}, dry, 1.0},
+        {{u"Radius"}, {u"abc"}, R::Radius, 0.1},
+        {{u"Radius"}, {u"-40"}, R::Radius, 0.1},
+        {{u"Radius"}, {u"12.5xyz"}, R::Radius, 12.5},
+        {{u"Radius"}, {u"9e9"}, R::Radius, 1000000.0},
+        {{u"Power"}, {u"250"}, R::Power, 100.0},
+        {{u"Power"}, {u"-7"}, R::Power, 0.0},
+        {{u"Opacity"}, {u"0"}, R::Opacity, 1.0},
+        {{u"Opacity"}, {u"900"}, R::Opacity, 100.0},
+        {{u"Opacity"}, {u"900"}, R::TableTop, 255.0},
+        {{u"Opacity"}, {u"-900"}, R::TableTop, 2.0},
+        {{u"Dry"}, {u"7"}, R::Dry, 1.0},
         {{u"Aliasing"}, {u"-3"}, aliasing, 1.0},
         {{u"Aliasing"}, {u"0"}, aliasing, 0.0},
-        {{u"Gradient"}, {u"12"}, gradient, 1.0},
-        {{u"Other"}, {u"1"}, radius, 5.0},
-        {{u"ConSize"}, {u"t"}, sizeChannel, double(kConnectionTilt)},
-        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, sizeChannel, double(kConnectionAzimuth)},
-        {{u"ConPower"}, {u"p"}, powerChannel, double(kConnectionPressure)},
+        {{u"Gradient"}, {u"12"}, R::Gradient, 1.0},
+        {{u"Other"}, {u"1"}, R::Radius, 5.0},
+        {{u"ConSize"}, {u"t"}, R::SizeChannel, double(kConnectionTilt)},
+        {{u"ConSize", u"ConSize2"}, {u"t", u"12;"}, R::SizeChannel, double(kConnectionAzimuth)},
+        {{u"ConPower"}, {u"p"}, R::PowerChannel, double(kConnectionPressure)},
     };
-    const cWString section(u"Tool 2");
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.keys[0]) + " = " + Narrow(c.values[0]));
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        for (int32_t k = 0; k < 2 && c.keys[k] != nullptr; ++k) {
-            file.SetString(section, cWString(c.keys[k]), cWString(c.values[k]));
-        }
-        cPenTool* pen = NewPen(nullptr);
-        ASSERT_NE(pen, nullptr);
-        EXPECT_EQ(pen->LoadPreset(pen, &cell, section), 1);
-        EXPECT_EQ(c.read(*pen), c.want);
-        Free(pen);
-    }
+    ExpectPresetCases(u"Tool 2", cases, [](const cPenTool& pen, const cCase& c) { EXPECT_EQ(c.read(pen), c.want); });
 }
 
 // The script arguments: each case starts from a fresh pen; every value is clamped where its key clamps.
@@ -605,16 +460,8 @@ TEST_F(cPenTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         int32_t aliasing = 1;
         int32_t gradient = 0;
     };
-    auto with = [](std::function<void(cWant&)> change) {
-        cWant want;
-        change(want);
-        return want;
-    };
-    struct cCase {
-        const char16_t* arguments;
-        const char16_t* answer;
-        cWant want;
-    };
+    const auto with = nBrushTest::With<cWant>;
+    using cCase = nBrushTest::cScriptCase<cWant>;
     const cCase cases[] = {
         {u"12.5", u"size 5.00 ", with([](cWant& w) { w.radius = 12.5; })},
         {u"250 power 50", u"size 5.00 power 100 ", with([](cWant& w) {
@@ -646,40 +493,36 @@ TEST_F(cPenTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         {u"backup now", u"", with([](cWant&) {})},
         {u"", u"", with([](cWant&) {})},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cPenTool* pen = NewPen(nullptr);
-        ASSERT_NE(pen, nullptr);
-        EXPECT_EQ(Str(Parse(pen, c.arguments)), c.answer);
-        const cPenParams& p = pen->pen;
+    ExpectScriptCases(cases, [](const cPenTool& pen, const cCase& c, const std::u16string& answer) {
+        EXPECT_EQ(answer, c.answer);
+        const cPenParams& p = pen.pen;
         EXPECT_EQ(p.Radius, c.want.radius);
         EXPECT_EQ(p.Power, c.want.power);
         EXPECT_EQ(p.Opacity, c.want.opacity);
         EXPECT_EQ(p.opacityTable[255], uint8_t(255 * c.want.opacity / 100));
         EXPECT_EQ(p.Dry, c.want.dry);
         EXPECT_EQ(p.Aliasing, c.want.aliasing);
-        EXPECT_EQ(pen->usesGradient, c.want.gradient);
-        Free(pen);
-    }
+        EXPECT_EQ(pen.usesGradient, c.want.gradient);
+    });
 }
 
 TEST_F(cPenTest, ConnectionAndModeKeysAnswerTheirFormerTexts) {
     const std::u16string power = Str(Params().ConPower->ToText());
     const std::u16string size = Str(Params().ConSize->ToText());
-    EXPECT_EQ(Str(Parse(mPen, u"con_powe t csize 12;")), u"cpower \"" + power + u"\" csize \"" + size + u"\" ");
+    EXPECT_EQ(Str(Parse(mBrush, u"con_powe t csize 12;")), u"cpower \"" + power + u"\" csize \"" + size + u"\" ");
     EXPECT_EQ(Params().ConPower->mChannel, kConnectionTilt);
     EXPECT_EQ(Params().ConSize->mChannel, kConnectionAzimuth);
-    EXPECT_EQ(Str(Parse(mPen, u"mode 5")), u"mode \"0\" ");
-    EXPECT_EQ(mPen->drawingMode, 5u);
+    EXPECT_EQ(Str(Parse(mBrush, u"mode 5")), u"mode \"0\" ");
+    EXPECT_EQ(mBrush->drawingMode, 5u);
     Params().Radius = 9.0;
-    EXPECT_EQ(Str(Parse(mPen, u"reset size 20")), u"");
+    EXPECT_EQ(Str(Parse(mBrush, u"reset size 20")), u"");
     EXPECT_EQ(Params().Radius, 5.0);
 }
 
 // "backup" answers a command line that gives a fresh pen every setting back.
 TEST_F(cPenTest, TheBackupLineRestoresThePen) {
-    Parse(mPen, u"size 42.5 power 55 opacity 66 dry 1 aaliasing 0 gradient 1 csize 11 cpower 10 mode 4");
-    const std::u16string text = Str(Parse(mPen, u"   BACKUP"));
+    Parse(mBrush, u"size 42.5 power 55 opacity 66 dry 1 aaliasing 0 gradient 1 csize 11 cpower 10 mode 4");
+    const std::u16string text = Str(Parse(mBrush, u"   BACKUP"));
     const std::u16string head =
         u"cv_penbrush mode \"4\" size 42.500000 power 55 opacity 66 dry 1 aaliasing 0 gradient 1 csize \"11;";
     EXPECT_EQ(text.substr(0, head.size()), head);
@@ -689,7 +532,7 @@ TEST_F(cPenTest, TheBackupLineRestoresThePen) {
     cPenTool* copy = NewPen(nullptr);
     ASSERT_NE(copy, nullptr);
     Parse(copy, text.substr(std::u16string(u"cv_penbrush ").size()).c_str());
-    EXPECT_TRUE(mPen->Equals(mPen, copy));
+    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
     Free(copy);
 }
 

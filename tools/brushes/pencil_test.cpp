@@ -15,112 +15,34 @@
 #include "image/mask_block.h"
 #include "image/paint_hooks.h"
 #include "image/rgba_block.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/internal/pencil_reference_model.h"
 #include "tools/framework/connection.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
 
 using nBrushReference::cPencilModel;
 
-constexpr cRGBAPixel kPaper{200, 180, 160, 255};
+using nBrushTest::Narrow;
+using nBrushTest::Sample;
+using nBrushTest::Str;
+using nBrushTest::WithButtons;
+
 constexpr uint32_t kSeed = 20261214;
 
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-std::string Narrow(const char16_t* text) {
-    std::string narrow;
-    for (; *text != 0; ++text) {
-        narrow += char(*text);
-    }
-    return narrow;
-}
-
-cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = 1) {
-    cPenEvent sample(x, y);
-    sample.buttons = buttons;
-    sample.pressureValid = 1;
-    sample.pressure = pressure;
-    return sample;
-}
-
-// A pencil on a real clip whose layer is paper coloured; the brush is the context's tool while it paints, and the
-// paint kernels draw from the run-time generator.
-class cPencilTest : public cPaintContextTest {
+// A pencil on a real clip whose layer is paper coloured; the paint kernels draw from the run-time generator.
+class cPencilTest : public nBrushTest::cBrushTest<cBrushTool, NewPencil> {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
         SetDabRandomSource(nullptr);
-        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-            ASSERT_NE(image, nullptr);
-            for (int32_t y = 0; y < image->Height(); ++y) {
-                std::fill_n(image->Row(y), image->Width(), kPaper);
-            }
-        }
-        mBrush = NewPencil(nullptr);
-        ASSERT_NE(mBrush, nullptr);
-    }
-
-    void TearDown() override {
-        Context().tool = &mTool;
-        Free(mBrush);
-        mBrush = nullptr;
-        Context().coverage->Clear();
-        cPaintContextTest::TearDown();
-    }
-
-    static void Free(cBrushTool* brush) {
-        if (brush != nullptr) {
-            brush->Free(brush, 0);
-        }
-    }
-
-    cWString Parse(cBrushTool* brush, const char16_t* arguments) {
-        cWString answer(u"left over");
-        brush->ParseScriptArgs(brush, cWString(arguments), answer);
-        return answer;
-    }
-
-    // Press, one segment per move, release; the flush composes the coverage.
-    void Stroke(const std::vector<cPenEvent>& samples) {
-        mBrush->BeginStroke(&Context(), samples[0], 0);
-        if (samples.size() == 1) {
-            mBrush->Dab(&Context(), samples[0], kToolDabFirst);
-        }
-        for (size_t k = 1; k < samples.size(); ++k) {
-            mBrush->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
-        }
-        Context().FlushDirtyRect();
-        mBrush->EndStroke(&Context(), samples.back(), 0);
+        cBrushTest::SetUp();
     }
 
     // Every pixel of the layer within 1 of the model's; answers how many differ from the paper.
     int32_t ExpectImage(const cPencilModel& model) {
-        const cRGBABlock& image = *Context().currentImage;
-        int32_t failures = 0;
-        int32_t painted = 0;
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            for (int32_t x = 0; x < image.Width(); ++x) {
-                const cRGBAPixel want = model.Pixel(x, y, mNeighbours.aPen, kPaper);
-                const cRGBAPixel got = image.Row(y)[x];
-                painted += got == kPaper ? 0 : 1;
-                const bool near = std::abs(want.b - got.b) <= 1 && std::abs(want.g - got.g) <= 1 &&
-                                  std::abs(want.r - got.r) <= 1 && std::abs(want.a - got.a) <= 1;
-                if (!near && ++failures <= 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                                  << " " << int(want.r) << " " << int(want.a);
-                }
-            }
-        }
-        return painted;
+        ExpectLayer([&](int32_t x, int32_t y) { return model.Pixel(x, y, mNeighbours.aPen, mPaper); });
+        return ChangedPixels();
     }
-
-    cBrushParams& Params() { return mBrush->brush; }
-
-    cBrushTool* mBrush = nullptr;
 };
 
 void ExpectPencilDefaults(const cBrushTool& brush, double radius) {
@@ -180,11 +102,9 @@ TEST_F(cPencilTest, TheOpacityTableIsFilledInReals) {
         EXPECT_EQ(static_cast<cBrushTool*>(copy)->brush.opacityTable[c.entry], c.want);
         copy->Free(copy, 0);
     }
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 6");
-    file.SetString(section, cWString(u"Opacity"), cWString(u"29"));
-    mBrush->LoadPreset(mBrush, &cell, section);
+    nBrushTest::cPresetFile file(u"Tool 6");
+    file.Set(u"Opacity", u"29");
+    file.Load(mBrush);
     EXPECT_EQ(Params().opacityTable[100], 29);
 }
 
@@ -249,8 +169,7 @@ TEST_F(cPencilTest, StrokesPaintTheLayerAsTheFormulasSay) {
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " radius " << c.radius << " pressure " << c.pressure);
         if (&c != &cases.front()) {
-            TearDown();
-            SetUp();
+            Restart();
         }
         Context().tool = mBrush;
         Parse(mBrush, c.kind == kShares ? u"grain 1 opacity 80" : u"grain 0 opacity 80");
@@ -261,10 +180,7 @@ TEST_F(cPencilTest, StrokesPaintTheLayerAsTheFormulasSay) {
         // it with the second button in the same wet coverage.
         const std::vector<cPenEvent> stroke = {Sample(-5.3, 40.7, c.pressure * 0.5), Sample(60.2, 52.9, c.pressure),
                                                Sample(140.6, 90.1, c.pressure)};
-        std::vector<cPenEvent> rub = stroke;
-        for (cPenEvent& s : rub) {
-            s.buttons = 3;
-        }
+        const std::vector<cPenEvent> rub = WithButtons(stroke, 3);
         cPencilModel model(*mBrush, Context().width, Context().height, kSeed);
         model.Walk(stroke);
         if (c.kind == kRubOut) {
@@ -310,11 +226,8 @@ TEST_F(cPencilTest, TheSecondButtonWithDryErasesTheCommittedImage) {
         Stroke(stroke);
     }
     const cRGBAPixel painted = Context().currentImage->Row(30)[75];
-    EXPECT_NE(painted, kPaper);
-    std::vector<cPenEvent> erase = stroke;
-    for (cPenEvent& s : erase) {
-        s.buttons = 3;
-    }
+    EXPECT_NE(painted, mPaper);
+    const std::vector<cPenEvent> erase = WithButtons(stroke, 3);
     for (int32_t pass = 0; pass < 6; ++pass) {
         Stroke(erase);
     }
@@ -326,24 +239,19 @@ TEST_F(cPencilTest, APresetReadBackGivesAnEqualPencil) {
     Parse(mBrush, u"size 33.33 power 45 opacity 60 dry 1 angle -20 aspect 70 step 33 grain 1 gradient 1 csize 11; "
                   u"cpower 0; mode 5");
     Params().profile->FromString(cWString(u"5 1 0 0 0 0.25 0.5 0.5 0.25 0.75 0.75 1 1 "));
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 6");
-    EXPECT_EQ(mBrush->SavePreset(mBrush, &cell, section), 1);
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Grain"), u"")), u"1");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"StepVal"), u"")), u"33.00");
+    nBrushTest::cPresetFile file(u"Tool 6");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_EQ(file.Get(u"Grain"), u"1");
+    EXPECT_EQ(file.Get(u"StepVal"), u"33.00");
 
-    cBrushTool* copy = NewPencil(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_DOUBLE_EQ(copy->brush.spacing, 33.33 * 0.33) << "the pencil's spacing keeps its fraction";
+    ExpectReadBackEqual(file, [&](cBrushTool& copy) {
+        EXPECT_DOUBLE_EQ(copy.brush.spacing, 33.33 * 0.33) << "the pencil's spacing keeps its fraction";
 
-    // A preset without "Grain" clears it.
-    file.RemoveKey(section, cWString(u"Grain"));
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_EQ(copy->brush.Grain, 0);
-    Free(copy);
+        // A preset without "Grain" clears it.
+        file.Remove(u"Grain");
+        EXPECT_EQ(file.Load(&copy), 1);
+        EXPECT_EQ(copy.brush.Grain, 0);
+    });
 }
 
 // Values out of the settings' ranges in a preset are kept to them before the mask, spacing and table are made.
@@ -367,18 +275,8 @@ TEST_F(cPencilTest, PresetValuesAreKeptToTheirLimits) {
         {u"Grain", u"7", [](const cBrushParams& p) { return double(p.Grain); }, 1.0},
         {u"Dry", u"-2", [](const cBrushParams& p) { return double(p.Dry); }, 1.0},
     };
-    const cWString section(u"Tool 6");
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        file.SetString(section, cWString(c.key), cWString(c.value));
-        cBrushTool* brush = NewPencil(nullptr);
-        ASSERT_NE(brush, nullptr);
-        brush->LoadPreset(brush, &cell, section);
-        EXPECT_EQ(c.read(brush->brush), c.want);
-        Free(brush);
-    }
+    ExpectPresetCases(u"Tool 6", cases,
+                      [](const cBrushTool& brush, const cCase& c) { EXPECT_EQ(c.read(brush.brush), c.want); });
 }
 
 TEST_F(cPencilTest, ScriptArgumentsAnswerAndKeepToTheirLimits) {
@@ -401,14 +299,10 @@ TEST_F(cPencilTest, ScriptArgumentsAnswerAndKeepToTheirLimits) {
         {u"step -4", u"step 12.500000 ", [](const cBrushTool& b) { return b.brush.StepVal; }, 0.0},
         {u"angle -370", u"angle 0 ", [](const cBrushTool& b) { return double(b.brush.Angle); }, -10.0},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cBrushTool* brush = NewPencil(nullptr);
-        ASSERT_NE(brush, nullptr);
-        EXPECT_EQ(Str(Parse(brush, c.arguments)), c.answer);
-        EXPECT_EQ(c.read(*brush), c.want);
-        Free(brush);
-    }
+    ExpectScriptCases(cases, [](const cBrushTool& brush, const cCase& c, const std::u16string& answer) {
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(c.read(brush), c.want);
+    });
 }
 
 // "backup" answers the pencil's command line in its order; read by a fresh pencil it gives every setting back.

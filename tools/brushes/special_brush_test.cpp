@@ -20,34 +20,19 @@
 #include "gui/menu.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/brushes/internal/special_brush_reference_model.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 
 namespace {
 
 using nSpecialReference::cSpecialModel;
 
-std::u16string Str(const cWString& text) {
-    return std::u16string(text.View());
-}
-
-std::string Narrow(const char16_t* text) {
-    std::string narrow;
-    for (; *text != 0; ++text) {
-        narrow += char(*text);
-    }
-    return narrow;
-}
-
-cPenEvent Sample(double x, double y, double pressure = 1.0, uint32_t buttons = 1) {
-    cPenEvent sample(x, y);
-    sample.buttons = buttons;
-    sample.pressureValid = 1;
-    sample.pressure = pressure;
-    return sample;
-}
+using nBrushTest::Narrow;
+using nBrushTest::Same;
+using nBrushTest::Sample;
+using nBrushTest::Str;
 
 // A premultiplied pattern with opaque, half-covered and empty stripes, so that every average and every move shows.
 cRGBAPixel Pattern(int32_t x, int32_t y) {
@@ -87,99 +72,25 @@ const char* ModeName(uint32_t mode) {
 constexpr uint32_t kAllModes[] = {kSpecialModeSmear,      kSpecialModeShift,  kSpecialModeMixer,  kSpecialModeImpress,
                                   kSpecialModeColorSmear, kSpecialModeWarpIn, kSpecialModeWarpOut};
 
-// A special brush on a real clip whose layer holds the pattern; the brush is the context's tool while it paints.
-class cSpecialBrushTest : public cPaintContextTest {
+// A special brush on a real clip whose layer holds the pattern; the brush is the context's tool.
+class cSpecialBrushTest : public nBrushTest::cBrushTest<cSpecialBrushTool, NewSpecialBrush> {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-            ASSERT_NE(image, nullptr);
-            FillPattern(*image, 0);
-        }
-        mBrush = NewSpecialBrush(nullptr);
-        ASSERT_NE(mBrush, nullptr);
+        ASSERT_NO_FATAL_FAILURE(cBrushTest::SetUp());
+        Fill(Pattern);
         Context().tool = mBrush;
     }
-
-    void TearDown() override {
-        Context().tool = &mTool;
-        Context().spareImage = nullptr;
-        Free(mBrush);
-        mBrush = nullptr;
-        Context().coverage->Clear();
-        cPaintContextTest::TearDown();
-    }
-
-    static void Free(cTool* brush) {
-        if (brush != nullptr) {
-            brush->Free(brush, 0);
-        }
-    }
-
-    cWString Parse(cTool* brush, const char16_t* arguments) {
-        cWString answer(u"left over");
-        brush->ParseScriptArgs(brush, cWString(arguments), answer);
-        return answer;
-    }
-
-    cBrushParams& Params() { return mBrush->brush; }
 
     void SetMode(uint32_t mode) {
         mBrush->drawingMode = mode;
         BuildSpecialOpacityTable(mBrush);
     }
 
-    // A stroke through the slots: press, one segment per move (a single sample is one first dab), the flush, release.
-    void Stroke(const std::vector<cPenEvent>& samples) {
-        mBrush->BeginStroke(&Context(), samples[0], 0);
-        if (samples.size() == 1) {
-            mBrush->Dab(&Context(), samples[0], kToolDabFirst);
-        }
-        for (size_t k = 1; k < samples.size(); ++k) {
-            mBrush->Segment(&Context(), samples[k - 1], samples[k], k == 1 ? 1 : 0);
-        }
-        Context().FlushDirtyRect();
-        mBrush->EndStroke(&Context(), samples.back(), 0);
-    }
-
-    // Every pixel of the layer within 1 of the model; a few failures are reported. The count of changed pixels.
+    // Every pixel of the layer within 1 of the model; the count of pixels changed from the pattern.
     int32_t ExpectImage(const cSpecialModel& model) {
-        const cRGBABlock& image = *Context().currentImage;
-        int32_t failures = 0;
-        int32_t changed = 0;
-        for (int32_t y = 0; y < image.Height(); ++y) {
-            for (int32_t x = 0; x < image.Width(); ++x) {
-                const cRGBAPixel want = model.At(x, y);
-                const cRGBAPixel got = image.Row(y)[x];
-                changed += got == Pattern(x, y) ? 0 : 1;
-                const bool near = std::abs(want.b - got.b) <= 1 && std::abs(want.g - got.g) <= 1 &&
-                                  std::abs(want.r - got.r) <= 1 && std::abs(want.a - got.a) <= 1;
-                if (!near && ++failures <= 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                                  << " " << int(want.r) << " " << int(want.a);
-                }
-            }
-        }
-        return changed;
+        ExpectLayer([&](int32_t x, int32_t y) { return model.At(x, y); });
+        return PixelsUnlike(Pattern);
     }
-
-    std::unique_ptr<cRGBABlock> CopyOfLayer() {
-        auto copy = std::make_unique<cRGBABlock>(Context().width, Context().height);
-        Context().currentImage->CopyRectTo(0, 0, copy.get(), 0, 0, Context().width, Context().height);
-        return copy;
-    }
-
-    static bool Same(const cRGBABlock& a, const cRGBABlock& b) {
-        for (int32_t y = 0; y < a.Height(); ++y) {
-            if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    cSpecialBrushTool* mBrush = nullptr;
 };
 
 // ---- painting ------------------------------------------------------------------------------------------------------
@@ -228,8 +139,7 @@ TEST_F(cSpecialBrushTest, StrokesReworkThePixelsAsTheFormulasSay) {
                                  << path.name << ", " << ModeName(mode) << ", radius " << size.radius
                                  << (size.onPressure ? " on pressure" : "") << ", pressure " << pressure);
                     if (!first) {
-                        TearDown();
-                        SetUp();
+                        Restart();
                     }
                     first = false;
                     Params().Radius = size.radius;
@@ -265,8 +175,7 @@ TEST_F(cSpecialBrushTest, OneUndoRestoresTheLayer) {
     for (const uint32_t mode : {kSpecialModeSmear, kSpecialModeMixer, kSpecialModeWarpOut}) {
         SCOPED_TRACE(ModeName(mode));
         if (mode != kSpecialModeSmear) {
-            TearDown();
-            SetUp();
+            Restart();
         }
         SetMode(mode);
         Params().Radius = 12.0;
@@ -274,13 +183,9 @@ TEST_F(cSpecialBrushTest, OneUndoRestoresTheLayer) {
         // The pattern is the layer's stored state before the stroke.
         MarkDirtyTiles(0, 0, Context().width - 1, Context().height - 1);
         ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
-        const std::unique_ptr<cRGBABlock> before = CopyOfLayer();
-        Stroke({Sample(40.5, 40.5), Sample(120.5, 70.5), Sample(200.5, 60.5)});
-        EXPECT_FALSE(Same(*Context().currentImage, *before));
-        ASSERT_EQ(cMultiProject::SaveImageForUndo(mClip), 0);
-        mBrush->ContextChanged(&Context(), kContextGeneral);
-        ASSERT_EQ(UndoLastChange(), 1);
-        EXPECT_TRUE(Same(*Context().currentImage, *before));
+        ExpectOneUndoRestoresTheLayer([this] {
+            Stroke({Sample(40.5, 40.5), Sample(120.5, 70.5), Sample(200.5, 60.5)});
+        });
     }
 }
 
@@ -288,11 +193,7 @@ TEST_F(cSpecialBrushTest, OneUndoRestoresTheLayer) {
 // its alpha climbs half way to 255 at each dab.
 TEST_F(cSpecialBrushTest, TheCarriedColourFollowsWhatIsUnderTheDab) {
     const cRGBAPixel flat{30, 60, 90, 200};
-    for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-        for (int32_t y = 0; y < image->Height(); ++y) {
-            std::fill_n(image->Row(y), image->Width(), y < 128 ? flat : cRGBAPixel{});
-        }
-    }
+    Fill([flat](int32_t, int32_t y) { return y < 128 ? flat : cRGBAPixel{}; });
     SetMode(kSpecialModeSmear);
     Stroke({Sample(40.5, 40.5), Sample(200.5, 60.5)});
     EXPECT_EQ(Context().currentImage->Row(50)[100], flat);
@@ -320,12 +221,12 @@ TEST_F(cSpecialBrushTest, NoSizeNoDabAndTheSecondButtonUndoesUnderTheDab) {
     Params().ConSize->SetChannel(kConnectionNone);
 
     SetMode(kSpecialModeMixer);
-    const std::unique_ptr<cRGBABlock> before = CopyOfLayer();
+    const cRGBABlock before = CopyOfLayer();
     Stroke({Sample(60.5, 60.5), Sample(90.5, 60.5)});
-    EXPECT_NE(Context().currentImage->Row(60)[75], before->Row(60)[75]);
+    EXPECT_NE(Context().currentImage->Row(60)[75], before.Row(60)[75]);
     Stroke({Sample(50.5, 60.5, 1.0, 2), Sample(100.5, 60.5, 1.0, 2)});
-    EXPECT_EQ(Context().currentImage->Row(60)[75], before->Row(60)[75]);
-    EXPECT_EQ(Context().currentImage->Row(60)[90], before->Row(60)[90]);
+    EXPECT_EQ(Context().currentImage->Row(60)[75], before.Row(60)[75]);
+    EXPECT_EQ(Context().currentImage->Row(60)[90], before.Row(60)[90]);
 
     SetMode(kSpecialModeWarpIn);
     mBrush->BeginStroke(&Context(), Sample(150.5, 100.5), 0);
@@ -340,11 +241,7 @@ TEST_F(cSpecialBrushTest, NoSizeNoDabAndTheSecondButtonUndoesUnderTheDab) {
 TEST_F(cSpecialBrushTest, WhenOneFieldIsPaintedOnlyItsRowsArePickedUp) {
     const cRGBAPixel even{20, 40, 60, 255};
     const cRGBAPixel odd{250, 250, 250, 255};
-    for (cRGBABlock* image : {Context().currentImage, Context().backupImage}) {
-        for (int32_t y = 0; y < image->Height(); ++y) {
-            std::fill_n(image->Row(y), image->Width(), (y & 1) != 0 ? odd : even);
-        }
-    }
+    Fill([&](int32_t, int32_t y) { return (y & 1) != 0 ? odd : even; });
     // The odd rows are skipped: the even field is painted.
     Context().skipField = 1;
     Context().otherField = 2;
@@ -402,7 +299,7 @@ TEST_F(cSpecialBrushTest, WithoutAPickUpImageShiftAndMixerPaintNothing) {
         gWarnings = 0;
         SetMode(mode);
         Params().Radius = 800000.0;
-        const std::unique_ptr<cRGBABlock> before = CopyOfLayer();
+        const cRGBABlock before = CopyOfLayer();
         mBrush->BeginStroke(&Context(), Sample(60.5, 60.5), 0);
         EXPECT_EQ(gWarnings, 1);
         EXPECT_EQ(Params().previewImage, nullptr);
@@ -410,7 +307,7 @@ TEST_F(cSpecialBrushTest, WithoutAPickUpImageShiftAndMixerPaintNothing) {
         Params().Radius = 10.0;
         RebuildDabMask(mBrush, 1.0, 1.0, 1.0);
         SpecialBrushDab(&Context(), Sample(60.5, 60.5), kToolDabFirst);
-        EXPECT_TRUE(Same(*Context().currentImage, *before));
+        EXPECT_TRUE(Same(*Context().currentImage, before));
     }
     nBase::nUserInteraction::SetWarningHook(nullptr);
 }
@@ -553,77 +450,50 @@ TEST_F(cSpecialBrushTest, APresetReadBackGivesAnEqualBrush) {
     Params().profile->FromString(cWString(u"3 1 0 0 0.5 0.25 1 1 "));
     mBrush->drawingMode = kSpecialModeColorSmear;
 
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 11");
-    EXPECT_EQ(mBrush->SavePreset(mBrush, &cell, section), 1);
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Radius"), u"")), u"33.33");
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Mode"), u"")), u"39");
-    EXPECT_FALSE(file.HasKey(section, cWString(u"Gradient")));
+    nBrushTest::cPresetFile file(u"Tool 11");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_EQ(file.Get(u"Radius"), u"33.33");
+    EXPECT_EQ(file.Get(u"Mode"), u"39");
+    EXPECT_FALSE(file.Has(u"Gradient"));
 
-    cSpecialBrushTool* copy = NewSpecialBrush(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_DOUBLE_EQ(copy->brush.spacing, 33.33 * 33.0 * 0.01) << "the spacing keeps its fraction";
-    EXPECT_EQ(copy->brush.opacityTable[255], int32_t(255 * 0.6));
-    Free(copy);
+    ExpectReadBackEqual(file, [&](cSpecialBrushTool& copy) {
+        EXPECT_DOUBLE_EQ(copy.brush.spacing, 33.33 * 33.0 * 0.01) << "the spacing keeps its fraction";
+        EXPECT_EQ(copy.brush.opacityTable[255], int32_t(255 * 0.6));
+    });
 }
 
 // Values of a preset from elsewhere are brought into the brush's limits before use: no table is indexed or filled
 // out of range, and an unknown mode code keeps the mode.
 TEST_F(cSpecialBrushTest, PresetValuesOutOfRangeAreClamped) {
-    using tRead = std::function<double(const cSpecialBrushTool&)>;
-    const tRead radius = [](const cSpecialBrushTool& b) { return b.brush.Radius; };
-    const tRead power = [](const cSpecialBrushTool& b) { return double(b.brush.Power); };
-    const tRead opacity = [](const cSpecialBrushTool& b) { return double(b.brush.Opacity); };
-    const tRead top = [](const cSpecialBrushTool& b) { return double(b.brush.opacityTable[255]); };
-    const tRead aspect = [](const cSpecialBrushTool& b) { return double(b.brush.Aspect); };
-    const tRead angle = [](const cSpecialBrushTool& b) { return double(b.brush.Angle); };
-    const tRead step = [](const cSpecialBrushTool& b) { return b.brush.StepVal; };
+    using cCase = nBrushTest::cPresetCase<cSpecialBrushTool>;
+    using tRead = decltype(cCase::read);
+    using R = nBrushTest::cRead<cSpecialBrushTool>;
     const tRead spacing = [](const cSpecialBrushTool& b) { return b.brush.spacing; };
-    const tRead mode = [](const cSpecialBrushTool& b) { return double(b.drawingMode); };
-    const tRead gradient = [](const cSpecialBrushTool& b) { return double(b.usesGradient); };
-    struct cCase {
-        const char16_t* key;
-        const char16_t* value;
-        tRead read;
-        double want;
-    };
     const cCase cases[] = {
-        {u"Radius", u"5e9", radius, 1000000.0},
-        {u"Radius", u"-4", radius, 1.0},
-        {u"Radius", u"abc", radius, 1.0},
-        {u"Power", u"250", power, 100.0},
-        {u"Power", u"-7", power, 0.0},
-        {u"Opacity", u"1000", opacity, 100.0},
-        {u"Opacity", u"1000", top, 255.0},
-        {u"Opacity", u"-50", top, 2.0},
-        {u"Aspect", u"0", aspect, 1.0},
-        {u"Aspect", u"900", aspect, 100.0},
-        {u"Angle", u"725", angle, 5.0},
-        {u"StepVal", u"-3", step, 0.0},
-        {u"StepOn", u"7", spacing, 20.0 * 12.5 * 0.01},
-        {u"Mode", u"99", mode, double(kSpecialModeSmear)},
-        {u"Mode", u"0", mode, double(kSpecialModeSmear)},
-        {u"Mode", u"33", mode, double(kSpecialModeWarpOut)},
-        {u"Gradient", u"1", gradient, 0.0},
+        {{u"Radius"}, {u"5e9"}, R::Radius, 1000000.0},
+        {{u"Radius"}, {u"-4"}, R::Radius, 1.0},
+        {{u"Radius"}, {u"abc"}, R::Radius, 1.0},
+        {{u"Power"}, {u"250"}, R::Power, 100.0},
+        {{u"Power"}, {u"-7"}, R::Power, 0.0},
+        {{u"Opacity"}, {u"1000"}, R::Opacity, 100.0},
+        {{u"Opacity"}, {u"1000"}, R::TableTop, 255.0},
+        {{u"Opacity"}, {u"-50"}, R::TableTop, 2.0},
+        {{u"Aspect"}, {u"0"}, R::Aspect, 1.0},
+        {{u"Aspect"}, {u"900"}, R::Aspect, 100.0},
+        {{u"Angle"}, {u"725"}, R::Angle, 5.0},
+        {{u"StepVal"}, {u"-3"}, R::StepVal, 0.0},
+        {{u"StepOn"}, {u"7"}, spacing, 20.0 * 12.5 * 0.01},
+        {{u"Mode"}, {u"99"}, R::Mode, double(kSpecialModeSmear)},
+        {{u"Mode"}, {u"0"}, R::Mode, double(kSpecialModeSmear)},
+        {{u"Mode"}, {u"33"}, R::Mode, double(kSpecialModeWarpOut)},
+        {{u"Gradient"}, {u"1"}, R::Gradient, 0.0},
     };
-    const cWString section(u"Tool 11");
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        file.SetString(section, cWString(c.key), cWString(c.value));
-        cSpecialBrushTool* brush = NewSpecialBrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        brush->LoadPreset(brush, &cell, section);
-        EXPECT_EQ(c.read(*brush), c.want);
-        if (brush->brush.Radius <= 1000.0) {
-            EXPECT_NE(brush->brush.mask, nullptr);
+    ExpectPresetCases(u"Tool 11", cases, [](const cSpecialBrushTool& brush, const cCase& c) {
+        EXPECT_EQ(c.read(brush), c.want);
+        if (brush.brush.Radius <= 1000.0) {
+            EXPECT_NE(brush.brush.mask, nullptr);
         }
-        Free(brush);
-    }
+    });
 }
 
 // ---- script --------------------------------------------------------------------------------------------------------
@@ -640,16 +510,8 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         int32_t dry = 0;
         uint32_t mode = kSpecialModeSmear;
     };
-    auto with = [](std::function<void(cWant&)> change) {
-        cWant want;
-        change(want);
-        return want;
-    };
-    struct cCase {
-        const char16_t* arguments;
-        const char16_t* answer;
-        cWant want;
-    };
+    const auto with = nBrushTest::With<cWant>;
+    using cCase = nBrushTest::cScriptCase<cWant>;
     const cCase cases[] = {
         // A leading number is no radius here: it is a key that matches nothing.
         {u"12.5 power 50", u"", with([](cWant&) {})},
@@ -680,12 +542,9 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         {u"mode 9", u"mode \"smear\" ", with([](cWant&) {})},
         {u"", u"", with([](cWant&) {})},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        cSpecialBrushTool* brush = NewSpecialBrush(nullptr);
-        ASSERT_NE(brush, nullptr);
-        EXPECT_EQ(Str(Parse(brush, c.arguments)), c.answer);
-        const cBrushParams& p = brush->brush;
+    ExpectScriptCases(cases, [](const cSpecialBrushTool& brush, const cCase& c, const std::u16string& answer) {
+        EXPECT_EQ(answer, c.answer);
+        const cBrushParams& p = brush.brush;
         EXPECT_EQ(p.Radius, c.want.radius);
         EXPECT_EQ(p.Power, c.want.power);
         EXPECT_EQ(p.Opacity, c.want.opacity);
@@ -694,8 +553,8 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
         EXPECT_EQ(p.StepOn, c.want.stepOn);
         EXPECT_EQ(p.StepVal, c.want.stepVal);
         EXPECT_EQ(p.Dry, c.want.dry);
-        EXPECT_EQ(brush->drawingMode, c.want.mode);
-        EXPECT_EQ(brush->usesGradient, 0);
+        EXPECT_EQ(brush.drawingMode, c.want.mode);
+        EXPECT_EQ(brush.usesGradient, 0);
         EXPECT_DOUBLE_EQ(p.spacing, c.want.stepOn * c.want.stepVal * c.want.radius * 0.01);
         EXPECT_EQ(p.opacityTable[255],
                   c.want.mode == kSpecialModeWarpIn ? 255 : int32_t(255 * (c.want.opacity * 0.01)));
@@ -703,8 +562,7 @@ TEST_F(cSpecialBrushTest, ScriptArgumentsSetTheSettingsWithinTheirLimits) {
             ASSERT_NE(p.mask, nullptr);
             EXPECT_NEAR(p.mask->mWidth, 2.0 * c.want.radius, 4.0);
         }
-        Free(brush);
-    }
+    });
 }
 
 // "backup" answers the command line that gives a fresh brush every setting back; its gradient pair is skipped.

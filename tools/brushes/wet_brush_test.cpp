@@ -11,15 +11,17 @@
 #include "foundation/config_file.h"
 #include "image/mask_block.h"
 #include "tools/brushes/internal/brush_reference_model.h"
-#include "tools/brushes/internal/brush_stroke_test_support.h"
+#include "tools/brushes/internal/brush_test_support.h"
 #include "tools/framework/connection.h"
 
 namespace {
 
 using nBrushReference::cReferenceModel;
-using nBrushStrokeTest::Narrow;
-using nBrushStrokeTest::Sample;
-using nBrushStrokeTest::Str;
+// The colour mode: the pixel moves from the paper towards the colour by the table's weight.
+using nBrushReference::Mixed;
+using nBrushTest::Narrow;
+using nBrushTest::Sample;
+using nBrushTest::Str;
 
 // The wet table written out: a rise to twice the opacity at 170, then a fall to 1.15 times it at 255.
 int32_t WetEntry(int32_t i, int32_t opacity) {
@@ -29,20 +31,8 @@ int32_t WetEntry(int32_t i, int32_t opacity) {
     return int32_t(std::trunc((370 - i) * (opacity * 0.01)));
 }
 
-// The colour mode: the pixel moves from the paper towards the colour by the table's weight.
-cRGBAPixel Mixed(cRGBAPixel paper, cRGBAPixel colour, int32_t w) {
-    auto mix = [w](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * w / 255.0)); };
-    return cRGBAPixel{mix(paper.b, colour.b), mix(paper.g, colour.g), mix(paper.r, colour.r), mix(paper.a, colour.a)};
-}
-
-class cWetBrushTest : public nBrushStrokeTest::cBrushStrokeTest {
+class cWetBrushTest : public nBrushTest::cBrushTest<cBrushTool, NewWetBrush> {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cBrushStrokeTest::SetUp());
-        mBrush = NewWetBrush(nullptr);
-        ASSERT_NE(mBrush, nullptr);
-    }
-
     // The coverage the dabs laid down is the model's within half a step of its high byte. The table is steeper than
     // the template's (up to 2 levels a step), so where the two coverages fall on either side of a step, the pixel is
     // taken from the table at the coverage the brush holds; everywhere else from the model's.
@@ -256,15 +246,14 @@ TEST_F(cWetBrushTest, ScriptArgumentsAnswerTheFormerValuesAndKeepTheLimits) {
         {u"size 0 opacity 0", u"size 10.000000 opacity 50 ", 1.0, 1, 0, 2},
         {u"grad 1 opacity 29", u"gradient 0 opacity 50 ", 10.0, 29, 1, 57},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(Narrow(c.arguments));
-        mBrush->ResetDefaults(mBrush);
-        EXPECT_EQ(Str(Parse(mBrush, c.arguments)), c.answer);
-        EXPECT_EQ(Params().Radius, c.radius);
-        EXPECT_EQ(Params().Opacity, c.opacity);
-        EXPECT_EQ(mBrush->usesGradient, c.gradient);
-        EXPECT_EQ(Params().opacityTable[170], c.entry170);
-    }
+    ExpectScriptCasesAfterReset(mBrush, cases,
+                                [](const cBrushTool& brush, const cCase& c, const std::u16string& answer) {
+                                    EXPECT_EQ(answer, c.answer);
+                                    EXPECT_EQ(brush.brush.Radius, c.radius);
+                                    EXPECT_EQ(brush.brush.Opacity, c.opacity);
+                                    EXPECT_EQ(brush.usesGradient, c.gradient);
+                                    EXPECT_EQ(brush.brush.opacityTable[170], c.entry170);
+                                });
 }
 
 // "backup" lists the settings with the gradient and ends with the profile; the line restores the brush.
@@ -294,18 +283,13 @@ TEST_F(cWetBrushTest, TheBackupLineRestoresTheWetBrush) {
 // its fraction.
 TEST_F(cWetBrushTest, APresetReadBackGivesAnEqualWetBrush) {
     Parse(mBrush, u"size 33.33 power 45 opacity 60 dry 1 angle -20 aspect 70 step 33 gradient 1 csize 3; mode 5");
-    cConfigFile file;
-    cConfigFile* cell = &file;
-    const cWString section(u"Tool 3");
-    EXPECT_EQ(mBrush->SavePreset(mBrush, &cell, section), 1);
-    EXPECT_EQ(Str(file.GetString(section, cWString(u"Gradient"), u"")), u"1");
-    cBrushTool* copy = NewWetBrush(nullptr);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->LoadPreset(copy, &cell, section), 1);
-    EXPECT_TRUE(mBrush->Equals(mBrush, copy));
-    EXPECT_DOUBLE_EQ(copy->brush.spacing, 33.33 * 33.0 * 0.01);
-    EXPECT_EQ(copy->brush.opacityTable[170], 120);
-    Free(copy);
+    nBrushTest::cPresetFile file(u"Tool 3");
+    EXPECT_EQ(file.Save(mBrush), 1);
+    EXPECT_EQ(file.Get(u"Gradient"), u"1");
+    ExpectReadBackEqual(file, [&](cBrushTool& copy) {
+        EXPECT_DOUBLE_EQ(copy.brush.spacing, 33.33 * 33.0 * 0.01);
+        EXPECT_EQ(copy.brush.opacityTable[170], 120);
+    });
 }
 
 // Preset values are taken as they stand, yet the table is built from the opacity within 0 to 100, so that no entry
@@ -319,14 +303,12 @@ TEST_F(cWetBrushTest, OutOfRangePresetValuesPaintSafely) {
     const cCase cases[] = {{u"Opacity", u"250", 100}, {u"Opacity", u"128", 100}, {u"Opacity", u"-3", 0},
                            {u"Radius", u"1e300", 50}, {u"Radius", u"-5", 50},    {u"StepVal", u"-40", 50},
                            {u"Mode", u"9999", 50},    {u"Power", u"1000", 50}};
-    const cWString section(u"Tool 3");
     for (const cCase& c : cases) {
         SCOPED_TRACE(Narrow(c.key) + " = " + Narrow(c.value));
         Restart();
-        cConfigFile file;
-        cConfigFile* cell = &file;
-        file.SetString(section, cWString(c.key), cWString(c.value));
-        mBrush->LoadPreset(mBrush, &cell, section);
+        nBrushTest::cPresetFile file(u"Tool 3");
+        file.Set(c.key, c.value);
+        file.Load(mBrush);
         for (int32_t i = 0; i < 256; ++i) {
             EXPECT_EQ(Params().opacityTable[i], WetEntry(i, c.tableOpacity)) << i;
         }

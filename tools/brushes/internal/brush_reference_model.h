@@ -5,22 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "effects/values/profile.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
 #include "tools/brushes/brush_template.h"
-#include "tools/framework/connection.h"
-#include "tools/framework/dab_mask.h"
+#include "tools/brushes/internal/reference_model_parts.h"
 
 namespace nBrushReference {
-
-struct cMaskDeleter {
-    void operator()(cMask16Block* mask) const { delete mask; }
-};
-using tMaskHolder = std::unique_ptr<cMask16Block, cMaskDeleter>;
 
 // The engine's arithmetic written out plainly, in real numbers: where the dabs of a stroke fall, how each dab's mask
 // lands on the pixels at its fractional origin, how coverage builds up and how the opacity table and the colour
@@ -30,42 +22,19 @@ public:
     cReferenceModel(const cBrushTool& brush, int32_t width, int32_t height)
         : mBrush(brush), mWidth(width), mHeight(height), mCoverage(size_t(width) * size_t(height), 0.0) {}
 
-    double Size(const cPenEvent& s) const { return mBrush.brush.ConSize->Evaluate(s); }
-    double Step(const cPenEvent& s) const {
-        return mBrush.brush.StepOn != 0 ? std::max(1.0, Size(s) * mBrush.brush.spacing) : 1.0;
-    }
-
     // The spaced walk along the samples, starting with a dab at the first.
     void Walk(const std::vector<cPenEvent>& samples) {
-        Dab(samples[0]);
-        double carried = Step(samples[0]);
-        for (size_t k = 1; k < samples.size(); ++k) {
-            const cPenEvent& a = samples[k - 1];
-            const cPenEvent& b = samples[k];
-            const double d = std::hypot(b.x - a.x, b.y - a.y);
-            double c = carried;
-            while (d != 0.0 && c <= d) {
-                cPenEvent s;
-                cPenEvent::Interpolate(s, a, b, c / d);
-                Dab(s);
-                c += Step(s);
-            }
-            carried = c - d;
-        }
+        WalkSpaced(mBrush.brush, samples, [this](const cPenEvent& s, bool) { Dab(s); });
     }
 
     void Dab(const cPenEvent& s) {
         const cBrushParams& p = mBrush.brush;
-        const double size = Size(s);
+        const double size = SizeAt(p, s);
         if (size == 0.0) {
             return;
         }
-        if (!mMask || int64_t(size * 256.0) != int64_t(mFactor * 256.0)) {
-            mFactor = size;
-            const double peak = p.Power * 0.01;
-            mMask.reset(MakeRotatedDabMaskForClip(*p.profile, peak * peak, size * p.Radius, 1.0, 0.0));
-        }
-        ASSERT_TRUE(mMask);
+        mMask = mMasks.At(p, size);
+        ASSERT_NE(mMask, nullptr);
         const double strength = p.ConPower->Evaluate(s);
         const int32_t w = mMask->mWidth;
         const int32_t h = mMask->mHeight;
@@ -92,9 +61,7 @@ public:
     cRGBAPixel Pixel(int32_t x, int32_t y, cRGBAPixel colour, cRGBAPixel paper) const {
         const int32_t c = int32_t(mCoverage[size_t(y) * size_t(mWidth) + size_t(x)]);
         const int32_t w = (c >> 8) * mBrush.brush.Opacity / 100;
-        auto mix = [w](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * w / 255.0)); };
-        return cRGBAPixel{mix(paper.b, colour.b), mix(paper.g, colour.g), mix(paper.r, colour.r),
-                          mix(paper.a, colour.a)};
+        return Mixed(paper, colour, w);
     }
 
     // The coverage at a pixel, 0 to 65535.
@@ -137,8 +104,8 @@ private:
     const cBrushTool& mBrush;
     int32_t mWidth, mHeight;
     std::vector<double> mCoverage;
-    tMaskHolder mMask;
-    double mFactor = 0.0;
+    cDabMaskCache mMasks;
+    const cMask16Block* mMask = nullptr;
     std::vector<cRect> mDirty;
 };
 

@@ -7,59 +7,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "effects/values/profile.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "tools/brushes/internal/reference_model_parts.h"
 #include "tools/brushes/oil_brush.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 
 namespace nOilReference {
 
-struct cMaskDeleter {
-    void operator()(cMask16Block* mask) const { delete mask; }
-};
-using tMaskHolder = std::unique_ptr<cMask16Block, cMaskDeleter>;
+using nBrushReference::tMaskHolder;
 
 class cOilModel {
 public:
     cOilModel(const cOilBrushTool& brush, int32_t width, int32_t height)
         : mBrush(brush), mWidth(width), mHeight(height), mHeights(size_t(width) * size_t(height), 0) {}
 
-    double Size(const cPenEvent& s) const { return mBrush.brush.ConSize->Evaluate(s); }
-    double Step(const cPenEvent& s) const {
-        return mBrush.brush.StepOn != 0 ? std::max(1.0, Size(s) * mBrush.brush.spacing) : 1.0;
-    }
-
     // The walk along the samples, a dab at the first and then one per step of path.
     void Walk(const std::vector<cPenEvent>& samples, bool dryErase = false) {
         mDryErase = dryErase;
-        Dab(samples[0]);
-        double carried = Step(samples[0]);
-        for (size_t k = 1; k < samples.size(); ++k) {
-            const cPenEvent& a = samples[k - 1];
-            const cPenEvent& b = samples[k];
-            const double d = std::hypot(b.x - a.x, b.y - a.y);
-            double c = carried;
-            while (d != 0.0 && c <= d) {
-                cPenEvent s;
-                cPenEvent::Interpolate(s, a, b, c / d);
-                Dab(s);
-                c += Step(s);
-            }
-            carried = c - d;
-        }
+        nBrushReference::WalkSpaced(mBrush.brush, samples, [this](const cPenEvent& s, bool) { Dab(s); });
     }
 
     // One dab: the mask of the settings at the sample's quantised factors, its height deposited (a share E x F of the
     // height still missing, through the pressure's response table) or scraped.
     void Dab(const cPenEvent& s) {
         const cBrushParams& p = mBrush.brush;
-        const double size = Size(s);
+        const double size = nBrushReference::SizeAt(p, s);
         if (size == 0.0) {
             return;
         }
@@ -134,9 +112,7 @@ public:
         if (o == 255) {
             return shade;
         }
-        auto mix = [o](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * o / 255.0)); };
-        return cRGBAPixel{mix(work.b, shade.b), mix(work.g, shade.g), mix(work.r, shade.r),
-                          uint8_t(std::lround(work.a + (255 - work.a) * o / 255.0))};
+        return nBrushReference::Mixed(work, cRGBAPixel{shade.b, shade.g, shade.r, 255}, o);
     }
 
     // The pixel of a dry-erase stroke: the erase mode through the ramp, without shading.
@@ -145,9 +121,7 @@ public:
             Tables(cRGBAPixel{255, 255, 255, 255}, mRamp, mPalette);
             mTablesBuilt = true;
         }
-        const int32_t o = mRamp[Height(x, y) >> 8];
-        auto keep = [o](uint8_t v) { return uint8_t(std::lround(v * (255 - o) / 255.0)); };
-        return cRGBAPixel{keep(work.b), keep(work.g), keep(work.r), keep(work.a)};
+        return nBrushReference::Kept(work, mRamp[Height(x, y) >> 8]);
     }
 
     size_t DabCount() const { return mDabs; }

@@ -12,6 +12,7 @@
 #include "foundation/polygon_scan_converter.h"
 #include "image/rgba_block.h"
 #include "shell/input_queue.h"
+#include "tools/brushes/internal/reference_model_parts.h"
 #include "tools/framework/connection.h"
 
 namespace nPenReference {
@@ -83,9 +84,7 @@ public:
     cRGBAPixel Pixel(int32_t x, int32_t y, cRGBAPixel colour, cRGBAPixel paper) const {
         const int32_t c = int32_t(Coverage(x, y));
         const int32_t w = int32_t(std::trunc((c >> 8) * (mPen.opacity * 0.01)));
-        auto mix = [w](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * w / 255.0)); };
-        return cRGBAPixel{mix(paper.b, colour.b), mix(paper.g, colour.g), mix(paper.r, colour.r),
-                          mix(paper.a, colour.a)};
+        return nBrushReference::Mixed(paper, colour, w);
     }
 
     struct cRect {

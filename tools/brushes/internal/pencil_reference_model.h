@@ -37,42 +37,19 @@ public:
         : mBrush(brush), mWidth(width), mHeight(height), mCoverage(size_t(width) * size_t(height), 0.0), mRandom(seed) {
     }
 
-    double Size(const cPenEvent& s) const { return mBrush.brush.ConSize->Evaluate(s); }
-    double Step(const cPenEvent& s) const {
-        return mBrush.brush.StepOn != 0 ? std::max(1.0, Size(s) * mBrush.brush.spacing) : 1.0;
-    }
-
     // The walk along the samples, starting with a dab at the first; the second button rubs out.
     void Walk(const std::vector<cPenEvent>& samples) {
-        Dab(samples[0]);
-        double carried = Step(samples[0]);
-        for (size_t k = 1; k < samples.size(); ++k) {
-            const cPenEvent& a = samples[k - 1];
-            const cPenEvent& b = samples[k];
-            const double d = std::hypot(b.x - a.x, b.y - a.y);
-            double c = carried;
-            while (d != 0.0 && c <= d) {
-                cPenEvent s;
-                cPenEvent::Interpolate(s, a, b, c / d);
-                Dab(s);
-                c += Step(s);
-            }
-            carried = c - d;
-        }
+        WalkSpaced(mBrush.brush, samples, [this](const cPenEvent& s, bool) { Dab(s); });
     }
 
     void Dab(const cPenEvent& s) {
         const cBrushParams& p = mBrush.brush;
-        const double size = Size(s);
+        const double size = SizeAt(p, s);
         if (size == 0.0) {
             return;
         }
-        if (!mMask || int64_t(size * 256.0) != int64_t(mFactor * 256.0)) {
-            mFactor = size;
-            const double peak = p.Power * 0.01;
-            mMask.reset(MakeRotatedDabMaskForClip(*p.profile, peak * peak, size * p.Radius, 1.0, 0.0));
-        }
-        ASSERT_TRUE(mMask);
+        mMask = mMasks.At(p, size);
+        ASSERT_NE(mMask, nullptr);
         const double strength = p.ConPower->Evaluate(s);
         const double ox = s.x - mMask->mWidth / 2 + 0.5;
         const double oy = s.y - mMask->mHeight / 2 + 0.5;
@@ -91,9 +68,7 @@ public:
     cRGBAPixel Pixel(int32_t x, int32_t y, cRGBAPixel colour, cRGBAPixel paper) const {
         const int32_t c = int32_t(mCoverage[size_t(y) * size_t(mWidth) + size_t(x)]);
         const auto w = int32_t(std::trunc((c >> 8) * (mBrush.brush.Opacity * 0.01)));
-        auto mix = [w](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * w / 255.0)); };
-        return cRGBAPixel{mix(paper.b, colour.b), mix(paper.g, colour.g), mix(paper.r, colour.r),
-                          mix(paper.a, colour.a)};
+        return Mixed(paper, colour, w);
     }
 
     size_t DabCount() const { return mDabs; }
@@ -186,8 +161,8 @@ private:
     int32_t mWidth, mHeight;
     std::vector<double> mCoverage;
     cRuntimeRandom mRandom;
-    tMaskHolder mMask;
-    double mFactor = 0.0;
+    cDabMaskCache mMasks;
+    const cMask16Block* mMask = nullptr;
     size_t mDabs = 0;
 };
 
@@ -230,9 +205,7 @@ public:
     cRGBAPixel Pixel(int32_t x, int32_t y, cRGBAPixel colour, cRGBAPixel paper) const {
         const auto c = int32_t(Coverage(x, y));
         const auto w = int32_t(std::trunc((c >> 8) * (mTool.pencil.Opacity * 0.01)));
-        auto mix = [w](uint8_t from, uint8_t to) { return uint8_t(std::lround(from + (to - from) * w / 255.0)); };
-        return cRGBAPixel{mix(paper.b, colour.b), mix(paper.g, colour.g), mix(paper.r, colour.r),
-                          mix(paper.a, colour.a)};
+        return Mixed(paper, colour, w);
     }
 
 private:

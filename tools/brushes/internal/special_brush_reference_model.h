@@ -13,7 +13,7 @@
 #include "effects/values/profile.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
-#include "tools/brushes/internal/brush_reference_model.h"
+#include "tools/brushes/internal/reference_model_parts.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
@@ -44,30 +44,11 @@ public:
         }
     }
 
-    double Size(const cPenEvent& s) const { return mBrush.brush.ConSize->Evaluate(s); }
-    double Step(const cPenEvent& s) const {
-        return mBrush.brush.StepOn != 0 ? std::max(1.0, Size(s) * mBrush.brush.spacing) : 1.0;
-    }
-
     // The press, then the spaced walk along the samples starting with a dab at the first; the warp is composed over
     // the box of the dabs at the end.
     void Stroke(const std::vector<cPenEvent>& samples) {
         Press(samples[0]);
-        Dab(samples[0], true);
-        double carried = Step(samples[0]);
-        for (size_t k = 1; k < samples.size(); ++k) {
-            const cPenEvent& a = samples[k - 1];
-            const cPenEvent& b = samples[k];
-            const double d = std::hypot(b.x - a.x, b.y - a.y);
-            double c = carried;
-            while (d != 0.0 && c <= d) {
-                cPenEvent s;
-                cPenEvent::Interpolate(s, a, b, c / d);
-                Dab(s, false);
-                c += Step(s);
-            }
-            carried = c - d;
-        }
+        nBrushReference::WalkSpaced(mBrush.brush, samples, [this](const cPenEvent& s, bool first) { Dab(s, first); });
         if (IsWarp() && mBoxValid) {
             Warp();
         }
@@ -240,17 +221,12 @@ private:
 
     void Dab(const cPenEvent& s, bool first) {
         const cBrushParams& p = mBrush.brush;
-        const double size = Size(s);
+        const double size = nBrushReference::SizeAt(p, s);
         if (size == 0.0) {
             return;
         }
-        if (!mMask || int64_t(size * 256.0) != int64_t(mFactor * 256.0)) {
-            mFactor = size;
-            const double peak = p.Power * 0.01;
-            mMask.reset(MakeRotatedDabMaskForClip(*p.profile, peak * peak, size * p.Radius, p.Aspect * 0.01,
-                                                  p.Angle * std::numbers::pi / 180.0));
-        }
-        ASSERT_TRUE(mMask);
+        mMask = mMasks.At(p, size, p.Aspect * 0.01, p.Angle * std::numbers::pi / 180.0);
+        ASSERT_NE(mMask, nullptr);
         ++mDabs;
         const double c = p.ConPower->Evaluate(s);
         const int32_t strength = int32_t(c * 256.0);
@@ -304,8 +280,8 @@ private:
     std::vector<double> mCoverage;
     cRGBAPixel mCarried{};
     int32_t mTable[256] = {};
-    nBrushReference::tMaskHolder mMask;
-    double mFactor = 0.0;
+    nBrushReference::cDabMaskCache mMasks;
+    const cMask16Block* mMask = nullptr;
     size_t mDabs = 0;
     bool mBoxValid = false;
     int32_t mBoxX0 = 0, mBoxY0 = 0, mBoxX1 = 0, mBoxY1 = 0;
