@@ -3,10 +3,6 @@
 // along each stroke change, the pixels between the strokes stay as they were, and the picture is kept as a test
 // artefact ("test-artefacts/brush_choice_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
-// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/internal/project_window_xvfb_test_support.h"
-#include "app/internal/xvfb_program_test_support.h"
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
 
 namespace {
 
@@ -49,12 +44,8 @@ const std::vector<cBrushButton> kBrushes = {
     {"oil brush", 0, 4}, {"airbrush", 1, 0}, {"wet brush", 1, 1}, {"special brush", 1, 2},
 };
 
-class BrushChoiceXvfb : public cXvfbProgramTest {
+class BrushChoiceXvfb : public nCanvasStrokeXvfbTest::cCanvasStrokeXvfbTest {
 protected:
-    std::pair<int32_t, int32_t> At(double fx, double fy) const {
-        return {mCanvas.left + int32_t(fx * mCanvas.Width()), mCanvas.top + int32_t(fy * mCanvas.Height())};
-    }
-
     void ToggleToolsPanel() const {
         const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
         const KeyCode key = XKeysymToKeycode(mPeer, XK_a);
@@ -80,8 +71,6 @@ protected:
         XFlush(mPeer);
         Pause(200);
     }
-
-    cBox mCanvas;
 };
 
 // The box of the pixels that differ between two pictures of the same size, from the row given down.
@@ -112,22 +101,9 @@ TEST_F(BrushChoiceXvfb, EveryBrushChosenFromTheToolsPanelPaintsItsStroke) {
                       "cmd=cv_airbrush 5 csize 0 cpower 0", "cmd=cv_wet 5 csize 0 cpower 0",
                       "cmd=cv_special toolmode size 6 csize 0 cpower 0"},
                      DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
-
-    const bool shown = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
-                return false;
-            mCanvas = FindColour(Shoot(), kLight);
-            return mCanvas.count > 20000;
-        },
-        kPatience);
-    ASSERT_TRUE(shown) << "err: " << run->Err();
+    WaitForCanvas(*run, kLight);
+    if (!Going())
+        return;
     // The pointer rests over the menu bar, where no tool shows a preview.
     MoveTo(600, 4);
     const cWindowPicture withPanel = Settled();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -640,6 +641,42 @@ protected:
         return true;
     }
 
+    // The path a stroke's samples give the tool: the press, then each move's piece from the midpoint before it to the
+    // midpoint after it.
+    static std::vector<cPenEvent> MidpointPath(const std::vector<cPenEvent>& samples) {
+        std::vector<cPenEvent> path = {samples[0]};
+        for (size_t i = 1; i < samples.size(); ++i) {
+            cPenEvent middle;
+            cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
+            path.push_back(middle);
+        }
+        return path;
+    }
+
+    // Every pixel of the painted layer is what the model wants there, within one level (or one that `accepts` takes
+    // as good); the first five that are not are reported. Answers how many pixels differ from the layer before.
+    static int32_t
+    ExpectModelPixels(const cRGBABlock& painted, const cRGBABlock& before,
+                      const std::function<cRGBAPixel(int32_t, int32_t)>& want,
+                      const std::function<bool(int32_t, int32_t, const cRGBAPixel&)>& accepts = nullptr) {
+        int32_t failures = 0;
+        int32_t changed = 0;
+        for (int32_t y = 0; y < painted.Height(); ++y) {
+            for (int32_t x = 0; x < painted.Width(); ++x) {
+                const cRGBAPixel got = painted.Row(y)[x];
+                changed += got == before.Row(y)[x] ? 0 : 1;
+                const cRGBAPixel w = want(x, y);
+                if (!Near(w, got) && !(accepts && accepts(x, y, got)) && ++failures <= 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                                  << int(got.r) << " " << int(got.a) << ", want " << int(w.b) << " " << int(w.g) << " "
+                                  << int(w.r) << " " << int(w.a);
+                }
+            }
+        }
+        EXPECT_EQ(failures, 0);
+        return changed;
+    }
+
     static constexpr cRGBAPixel kInk{40, 20, 160, 255};
     cBrushTool* mBrush = nullptr;
     cMultiProject* mClip = nullptr;
@@ -654,33 +691,13 @@ TEST_F(CanvasPaintTest, APenStrokePaintsTheLayerShowsUndoesAndIsSaved) {
     ASSERT_EQ(samples.size(), kStroke.size());
     EXPECT_FALSE(nPointerRouting::HasPressHappened());
 
-    // The path: the press, then each move's piece from the midpoint before it to the midpoint after it.
-    std::vector<cPenEvent> path = {samples[0]};
-    for (size_t i = 1; i < samples.size(); ++i) {
-        cPenEvent middle;
-        cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
-        path.push_back(middle);
-    }
     nBrushReference::cReferenceModel model(*mBrush, mClip->mWidth, mClip->mHeight);
-    model.Walk(path);
+    model.Walk(MidpointPath(samples));
 
     const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-    int32_t failures = 0;
-    int32_t changed = 0;
-    for (int32_t y = 0; y < painted->Height(); ++y) {
-        for (int32_t x = 0; x < painted->Width(); ++x) {
-            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
-            const cRGBAPixel got = painted->Row(y)[x];
-            changed += got == before->Row(y)[x] ? 0 : 1;
-            if (!Near(want, got) && ++failures <= 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                              << " " << int(want.r) << " " << int(want.a);
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0);
-    EXPECT_GT(changed, 1000);
+    EXPECT_GT(ExpectModelPixels(*painted, *before,
+                                [&](int32_t x, int32_t y) { return model.Pixel(x, y, kInk, before->Row(y)[x]); }),
+              1000);
 
     // The window shows the composed frame: the painted layer over the white paper along the stroke, the paper away
     // from it.
@@ -750,31 +767,10 @@ TEST_F(CanvasPaintTest, TheSpecialBrushMixesAlongTheStrokeAndUndoesInOneStep) {
     const std::vector<cPenEvent> samples = DrawStroke();
     ASSERT_EQ(samples.size(), kStroke.size());
 
-    std::vector<cPenEvent> path = {samples[0]};
-    for (size_t i = 1; i < samples.size(); ++i) {
-        cPenEvent middle;
-        cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
-        path.push_back(middle);
-    }
     nSpecialReference::cSpecialModel model(*brush, *before, nullptr, kInk);
-    model.Stroke(path);
+    model.Stroke(MidpointPath(samples));
     const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-    int32_t failures = 0;
-    int32_t changed = 0;
-    for (int32_t y = 0; y < painted->Height(); ++y) {
-        for (int32_t x = 0; x < painted->Width(); ++x) {
-            const cRGBAPixel want = model.At(x, y);
-            const cRGBAPixel got = painted->Row(y)[x];
-            changed += got == before->Row(y)[x] ? 0 : 1;
-            if (!Near(want, got) && ++failures <= 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                              << " " << int(want.r) << " " << int(want.a);
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0);
-    EXPECT_GT(changed, 300);
+    EXPECT_GT(ExpectModelPixels(*painted, *before, [&](int32_t x, int32_t y) { return model.At(x, y); }), 300);
 
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
@@ -825,29 +821,13 @@ TEST_F(CanvasPaintTest, ThePencilsPaintAsTheirFormulasSayAndUndoExactly) {
         ToolContextChanged(kContextGeneral);
         const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
         RuntimeSrand(kSeed);
-        const std::vector<cPenEvent> samples = DrawStroke();
-        std::vector<cPenEvent> path = {samples[0]};
-        for (size_t i = 1; i < samples.size(); ++i) {
-            cPenEvent middle;
-            cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
-            path.push_back(middle);
-        }
+        const std::vector<cPenEvent> path = MidpointPath(DrawStroke());
         const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
         auto expectModel = [&](auto& model) {
-            int32_t failures = 0;
-            int32_t changed = 0;
-            for (int32_t y = 0; y < painted->Height(); ++y) {
-                for (int32_t x = 0; x < painted->Width(); ++x) {
-                    const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
-                    const cRGBAPixel got = painted->Row(y)[x];
-                    changed += got == before->Row(y)[x] ? 0 : 1;
-                    if (!Near(want, got) && ++failures <= 5) {
-                        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.r) << ", want "
-                                      << int(want.r);
-                    }
-                }
-            }
-            EXPECT_GT(changed, 100);
+            EXPECT_GT(
+                ExpectModelPixels(*painted, *before,
+                                  [&](int32_t x, int32_t y) { return model.Pixel(x, y, kInk, before->Row(y)[x]); }),
+                100);
         };
         if (pencil) {
             nBrushReference::cPencilModel model(*static_cast<cBrushTool*>(tool), mClip->mWidth, mClip->mHeight, kSeed);
@@ -957,13 +937,7 @@ TEST_F(CanvasPaintTest, TheEraserAndTheWetBrushPaintAsTheirFormulasSayAndUndo) {
         ToolContextChanged(kContextGeneral);
         const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
 
-        const std::vector<cPenEvent> samples = DrawStroke();
-        std::vector<cPenEvent> path = {samples[0]};
-        for (size_t i = 1; i < samples.size(); ++i) {
-            cPenEvent middle;
-            cPenEvent::Interpolate(middle, samples[i - 1], samples[i], 0.5);
-            path.push_back(middle);
-        }
+        const std::vector<cPenEvent> path = MidpointPath(DrawStroke());
         nBrushReference::cReferenceModel model(*brush, mClip->mWidth, mClip->mHeight);
         model.Walk(path);
         const int32_t opacity = brush->brush.Opacity;
@@ -982,28 +956,19 @@ TEST_F(CanvasPaintTest, TheEraserAndTheWetBrushPaintAsTheirFormulasSayAndUndo) {
             return cRGBAPixel{mix(was.b, kInk.b), mix(was.g, kInk.g), mix(was.r, kInk.r), mix(was.a, kInk.a)};
         };
         const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-        int32_t failures = 0;
-        int32_t changed = 0;
-        for (int32_t y = 0; y < painted->Height(); ++y) {
-            for (int32_t x = 0; x < painted->Width(); ++x) {
-                const cRGBAPixel got = painted->Row(y)[x];
-                const cRGBAPixel was = before->Row(y)[x];
-                changed += got == was ? 0 : 1;
-                // The wet table climbs up to two levels a coverage step: where the model's coverage lies within half
-                // a step of the next byte, that byte's pixel is as good.
-                const double coverage = model.Coverage(x, y);
-                const int32_t byte = model.CoverageByte(x, y);
-                const int32_t other = coverage - byte * 256.0 < 128.0 ? std::max(byte - 1, 0) : std::min(byte + 1, 255);
-                if (!Near(want(byte, was), got) && !Near(want(other, was), got) && ++failures <= 5) {
-                    const cRGBAPixel w = want(byte, was);
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                                  << int(got.r) << " " << int(got.a) << ", want " << int(w.b) << " " << int(w.g) << " "
-                                  << int(w.r) << " " << int(w.a);
-                }
-            }
-        }
-        EXPECT_EQ(failures, 0);
-        EXPECT_GT(changed, 500);
+        // The wet table climbs up to two levels a coverage step: where the model's coverage lies within half a step of
+        // the next byte, that byte's pixel is as good.
+        const auto nextByte = [&](int32_t x, int32_t y, const cRGBAPixel& got) {
+            const double coverage = model.Coverage(x, y);
+            const int32_t byte = model.CoverageByte(x, y);
+            const int32_t other = coverage - byte * 256.0 < 128.0 ? std::max(byte - 1, 0) : std::min(byte + 1, 255);
+            return Near(want(other, before->Row(y)[x]), got);
+        };
+        EXPECT_GT(ExpectModelPixels(
+                      *painted, *before,
+                      [&](int32_t x, int32_t y) { return want(model.CoverageByte(x, y), before->Row(y)[x]); },
+                      nextByte),
+                  500);
 
         ASSERT_EQ(UndoLastChange(), 1);
         EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
@@ -1086,22 +1051,9 @@ TEST_F(CanvasPenTest, APenStrokePaintsTheLayerAsTheFormulasSayAndUndoes) {
     }
 
     const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-    int32_t failures = 0;
-    int32_t changed = 0;
-    for (int32_t y = 0; y < painted->Height(); ++y) {
-        for (int32_t x = 0; x < painted->Width(); ++x) {
-            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
-            const cRGBAPixel got = painted->Row(y)[x];
-            changed += got == before->Row(y)[x] ? 0 : 1;
-            if (!Near(want, got) && ++failures <= 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                              << " " << int(want.r) << " " << int(want.a);
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0);
-    EXPECT_GT(changed, 500);
+    EXPECT_GT(ExpectModelPixels(*painted, *before,
+                                [&](int32_t x, int32_t y) { return model.Pixel(x, y, kInk, before->Row(y)[x]); }),
+              500);
     for (const auto& [canvasX, canvasY] : kOnStroke) {
         EXPECT_NE(ShownAtCanvas(canvasX, canvasY), kWhite);
     }

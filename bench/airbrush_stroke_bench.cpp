@@ -29,12 +29,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/bench_stroke.h"
 #include "document/clip_views.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -63,24 +63,11 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
+using namespace nBenchStroke;
+
 constexpr int32_t kLayers = 10;
-constexpr int32_t kStrokeDabs = 2000;
-constexpr double kEventStep = 4.0;
-constexpr uint32_t kWhite = 0xffffffffu;
-// The pen colour: red 160, green 90, blue 40.
-constexpr cRGBAPixel kPen{40, 90, 160, 255};
 // The airbrush's mask peak at power 30.
 constexpr float kMyPaintOpaque = 0.09f;
-
-// The pen colour for the paint context; everything else keeps its default.
-class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
-public:
-    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
-    const cRGBAPixel* GetAPenColour() override { return &kPen; }
-    const cRGBAPixel* GetBPenColour() override { return &kPen; }
-};
 
 // A view of the clip that draws every region update into a 1920 x 1080 canvas at 100 %, as a project window's canvas
 // does.
@@ -94,46 +81,10 @@ public:
     cCanvasDrawing drawing;
 };
 
-// The pen samples of a stroke: a looping curve inside the margin, an event every kEventStep px of path, pressure 1.
-std::vector<cPenEvent> PenPath(double margin, int32_t count) {
-    std::vector<cPenEvent> events;
-    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
-    auto at = [&](double t, double& x, double& y) {
-        x = cx + ax * std::sin(t);
-        y = cy + ay * std::sin(1.37 * t + 0.5);
-    };
-    double t = 0.0, x = 0.0, y = 0.0, travelled = 0.0;
-    at(t, x, y);
-    while (int32_t(events.size()) < count) {
-        double nx = 0.0, ny = 0.0;
-        t += 0.0005;
-        at(t, nx, ny);
-        travelled += std::hypot(nx - x, ny - y);
-        x = nx;
-        y = ny;
-        if (events.empty() || travelled >= kEventStep) {
-            cPenEvent event(x, y);
-            event.buttons = 1;
-            event.pressureValid = 1;
-            event.pressure = 1.0;
-            events.push_back(event);
-            travelled = 0.0;
-        }
-    }
-    return events;
-}
-
 // The clip, the airbrush and the freehand line, made once; the clip is made current while a benchmark runs.
 struct cBench {
     cBench() {
-        const bool made = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"airbrush"), kLayers, kWhite,
-            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 2000 + uint32_t(l), true); },
-            [this](const cRGBABlock& image, int32_t l) {
-                if (l == 0) {
-                    original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
-                }
-            });
+        const bool made = MakeStrokeClip(layers, cWString(u"airbrush"), kLayers, 2000, &original);
         clip = layers.clip;
         bottomUp = layers.bottomUp;
         if (!made) {
@@ -148,30 +99,17 @@ struct cBench {
     // the bottom, binds the main paint context to the airbrush of the dab size and turns the real-time smoothing on.
     // Returns the clip that was current before.
     cMultiProject* Begin(int32_t size, int32_t shown) {
-        cMultiProject* before = GetCurrentProject();
-        MakeProjectCurrent(clip->mId);
-        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
-            std::memcpy(image->Row(0), original.data(), original.size() * 4);
-        }
+        cMultiProject* before = MakeCurrentAsMade(clip, original);
         for (int32_t l = 0; l < kLayers; ++l) {
             bottomUp[size_t(l)]->mFlags = l < shown ? 0 : cLayer::kFlagHidden;
         }
         clip->PrepareLayerBlending();
         nToolNeighbours::InstallHooks(&neighbours);
-        cDrawSmoothing& smoothing = GetDrawSmoothing();
-        savedSmoothing = smoothing;
-        smoothing.Type = kSmoothingAverage;
-        smoothing.Value = 2.0;
-        smoothing.IsActive = 1;
-        smoothing.IsRealTime = 1;
-        smoothing.IsHudActivated = 0;
+        savedSmoothing = SmoothInRealTime();
         brush->brush.Radius = size / 2.0;
         UpdateSpacing(brush);
         RebuildDabMask(brush, 1.0, 1.0, 1.0);
-        cPaintContext& context = GetMainPaintContext();
-        context = cPaintContext{};
-        context.tool = brush;
-        BindPaintContext(&context);
+        cPaintContext& context = BindMainContext(brush);
         shape->paintContext = &context;
         ResetFreehandLineShape();
         shape = SelectFreehandLineShape();
@@ -189,9 +127,7 @@ struct cBench {
         for (cLayer* layer : bottomUp) {
             layer->mFlags = 0;
         }
-        if (before != nullptr && before != clip) {
-            MakeProjectCurrent(before->mId);
-        }
+        MakeCurrentAgain(before, clip);
     }
 
     // The stroke's coverage cleared and the layer's change committed, as a context change does between strokes.
@@ -200,21 +136,9 @@ struct cBench {
         BrushContextChanged(&context, kContextGeneral);
     }
 
-    // One stroke through the freehand line: the press, the moves, the release. With `times`, each move's duration.
+    // One stroke through the freehand line. With `times`, each move's duration.
     void Stroke(const std::vector<cPenEvent>& events, std::vector<double>* times = nullptr) {
-        cPenEvent press = events.front();
-        shape->PenEvent(shape, press);
-        for (size_t i = 1; i < events.size(); ++i) {
-            cPenEvent move = events[i];
-            const tClock::time_point start = tClock::now();
-            shape->PenEvent(shape, move);
-            if (times != nullptr) {
-                times->push_back(Since(start));
-            }
-        }
-        cPenEvent release = events.back();
-        release.buttons = 0;
-        shape->PenEvent(shape, release);
+        StrokeThroughShape(shape, events, times);
     }
 
     cBenchClipLayers layers;
@@ -326,18 +250,6 @@ cStrokePlan PlanStroke(int32_t size) {
     return plan;
 }
 
-// libmypaint's OpenMP thread count (the library links libgomp; its entry is looked up so that the benchmark need not
-// build with OpenMP itself).
-void SetMyPaintThreads(int32_t threads) {
-    using tSetThreads = void (*)(int);
-    using tProcessors = int (*)();
-    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    static auto processors = reinterpret_cast<tProcessors>(dlsym(RTLD_DEFAULT, "omp_get_num_procs"));
-    if (set != nullptr) {
-        set(threads > 0 ? threads : (processors != nullptr ? processors() : 1));
-    }
-}
-
 // Args: the dab size in px; threads (1 the calling thread alone, 0 every core); display (1 each flush also recomposes
 // the clip's display image through the layer stack, as painting does; 0 view updates are frozen, so the path ends at
 // the layer's pixels and the clip's change tiles, as libmypaint's ends at its tiles).
@@ -350,70 +262,33 @@ void BM_AirbrushStroke(benchmark::State& state) {
     const int32_t size = int32_t(state.range(0));
     const bool alone = state.range(1) == 1;
     const bool display = state.range(2) == 1;
-    nOS::SetUseSSE(true);
-    nOS::SetProcessorOverride(alone ? 1 : 0);
-    SetMyPaintThreads(alone ? 1 : 0);
+    const cThreadsHeld held(alone ? 1 : 0);
     cMultiProject* before = bench.Begin(size, 1);
     const cStrokePlan plan = PlanStroke(size);
     if (!display) {
         FreezeViewUpdates();
     }
 
-    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+    cMyPaintSurface mypaint;
     const float radius = float(size) / 2.0f;
-    const float red = kPen.r / 255.0f, green = kPen.g / 255.0f, blue = kPen.b / 255.0f;
-    auto theirs = [&]() {
-        mypaint_surface_begin_atomic(surface);
-        for (const cPenEvent& dab : plan.dabs) {
-            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, red, green, blue,
-                                     kMyPaintOpaque * float(dab.pressure), 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-        }
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
-        benchmark::DoNotOptimize(roi);
-    };
+    auto theirs = [&]() { mypaint.Draw(plan.dabs, radius, kMyPaintOpaque, 0.5f, true); };
     auto ours = [&]() { bench.Stroke(plan.events); };
+    auto reset = [&]() { bench.ClearStroke(); };
     // A first untimed stroke each, so that both find their tiles made.
     ours();
-    bench.ClearStroke();
+    reset();
     theirs();
     double oursTotal = 0.0, theirsTotal = 0.0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double mine = 0.0;
-        for (int32_t turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == oursFirst) {
-                const tClock::time_point start = tClock::now();
-                ours();
-                mine = Since(start);
-                bench.ClearStroke();
-            } else {
-                const tClock::time_point start = tClock::now();
-                theirs();
-                theirsTotal += Since(start);
-            }
-        }
-        oursFirst = !oursFirst;
-        oursTotal += mine;
-        state.SetIterationTime(mine);
-    }
-    mypaint_surface_unref(surface);
+    TimeInTurnsWithReset(state, ours, reset, theirs, oursTotal, theirsTotal);
     if (!display) {
         ThawViewUpdates();
     }
     bench.End(before);
-    const double dabs = double(plan.dabs.size()) * double(state.iterations());
-    state.counters["dabs_per_s"] = oursTotal > 0 ? dabs / oursTotal : 0.0;
-    state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? dabs / theirsTotal : 0.0;
-    state.counters["vs_mypaint"] = oursTotal > 0 ? theirsTotal / oursTotal : 0.0;
+    ReportDabRates(state, double(plan.dabs.size()), oursTotal, theirsTotal);
     state.counters["same_dabs"] = plan.sameDabs ? 1.0 : 0.0;
     state.counters["events"] = double(plan.events.size());
-    state.SetItemsProcessed(int64_t(dabs));
     state.SetLabel(std::to_string(plan.dabs.size()) + " dabs" + (alone ? ", one thread" : ", every core") +
                    (display ? ", display recomposed" : ", to the layer's tiles"));
-    SetMyPaintThreads(0);
-    nOS::SetProcessorOverride(0);
 }
 
 // Args: the dab size in px. One core.

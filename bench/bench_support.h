@@ -21,11 +21,11 @@ inline double Since(tClock::time_point start) {
 }
 
 // Times ours and the peer once each per iteration, the one that goes first alternating from one iteration to the
-// next so that neither always finds the caches as the other left them; each iteration's time is ours. Returns the
-// peer's total time over ours (0 when ours took none).
-template <class tOurs, class tPeer> double TimeInTurns(benchmark::State& state, tOurs&& ours, tPeer&& peer) {
-    double oursTotal = 0.0;
-    double theirs = 0.0;
+// next so that neither always finds the caches as the other left them; `reset` runs untimed after ours. Each
+// iteration's time is ours; the times of both are added to oursTotal and peerTotal.
+template <class tOurs, class tReset, class tPeer>
+void TimeInTurnsWithReset(benchmark::State& state, tOurs&& ours, tReset&& reset, tPeer&& peer, double& oursTotal,
+                          double& peerTotal) {
     bool oursFirst = true;
     for (auto _ : state) {
         double mine = 0.0;
@@ -34,15 +34,25 @@ template <class tOurs, class tPeer> double TimeInTurns(benchmark::State& state, 
             if ((turn == 0) == oursFirst) {
                 ours();
                 mine = Since(start);
+                reset();
             } else {
                 peer();
-                theirs += Since(start);
+                peerTotal += Since(start);
             }
         }
         oursFirst = !oursFirst;
         oursTotal += mine;
         state.SetIterationTime(mine);
     }
+}
+
+// Times ours and the peer in turns as above, with nothing between; returns the peer's total time over ours (0 when
+// ours took none).
+template <class tOurs, class tPeer> double TimeInTurns(benchmark::State& state, tOurs&& ours, tPeer&& peer) {
+    double oursTotal = 0.0;
+    double theirs = 0.0;
+    TimeInTurnsWithReset(
+        state, ours, [] {}, peer, oursTotal, theirs);
     return oursTotal > 0.0 ? theirs / oursTotal : 0.0;
 }
 

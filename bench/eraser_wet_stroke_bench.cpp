@@ -26,12 +26,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/bench_stroke.h"
 #include "document/clip_views.h"
 #include "document/multi_project.h"
 #include "foundation/system_info.h"
@@ -50,45 +50,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kStrokeDabs = 2000;
-constexpr double kEventStep = 4.0;
-constexpr uint32_t kWhite = 0xffffffffu;
-// The pen colour: red 160, green 90, blue 40.
-constexpr cRGBAPixel kPen{40, 90, 160, 255};
-
-class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
-public:
-    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
-    const cRGBAPixel* GetAPenColour() override { return &kPen; }
-    const cRGBAPixel* GetBPenColour() override { return &kPen; }
-};
-
-// Pen events along a looping curve inside the margin, one every kEventStep px of path, pressure 1.
-std::vector<cPenEvent> PenPath(double margin, int32_t count) {
-    std::vector<cPenEvent> events;
-    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
-    double t = 0.0, travelled = 0.0;
-    double x = cx, y = cy + ay * std::sin(0.5);
-    while (int32_t(events.size()) < count) {
-        t += 0.0005;
-        const double nx = cx + ax * std::sin(t);
-        const double ny = cy + ay * std::sin(1.37 * t + 0.5);
-        travelled += std::hypot(nx - x, ny - y);
-        x = nx;
-        y = ny;
-        if (events.empty() || travelled >= kEventStep) {
-            cPenEvent event(x, y);
-            event.buttons = 1;
-            event.pressureValid = 1;
-            event.pressure = 1.0;
-            events.push_back(event);
-            travelled = 0.0;
-        }
-    }
-    return events;
-}
+using namespace nBenchStroke;
 
 // The events of a stroke and the dab centres the spacing walk places along them, cut where the dab count is reached.
 struct cStrokePlan {
@@ -99,35 +61,16 @@ struct cStrokePlan {
 cStrokePlan PlanStroke(double radius) {
     const double spacing = std::max(1.0, radius * 0.125);
     cStrokePlan plan;
-    const std::vector<cPenEvent> events = PenPath(radius + 4.0, int32_t(kStrokeDabs * spacing / kEventStep * 1.5) + 50);
-    plan.dabs.push_back(events.front());
-    plan.events.push_back(events.front());
-    double carried = spacing;
-    for (size_t i = 1; i < events.size() && int32_t(plan.dabs.size()) < kStrokeDabs; ++i) {
-        const cPenEvent& from = events[i - 1];
-        const cPenEvent& to = events[i];
-        const double d = std::hypot(to.x - from.x, to.y - from.y);
-        double c = carried;
-        while (d != 0.0 && c <= d) {
-            cPenEvent sample;
-            cPenEvent::Interpolate(sample, from, to, c / d);
-            plan.dabs.push_back(sample);
-            c += spacing;
-        }
-        carried = c - d;
-        plan.events.push_back(to);
-    }
+    plan.events = PenPath(radius + 4.0, int32_t(kStrokeDabs * spacing / kEventStep * 1.5) + 50);
+    size_t used = 0;
+    plan.dabs = WalkDabs(plan.events, spacing, kStrokeDabs, used);
+    plan.events.resize(used);
     return plan;
 }
 
 struct cBench {
     cBench() {
-        ready = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"eraser and wet brush"), 1, kWhite,
-            [](cRGBABlock& image, int32_t) { PaintBlobLayer(image, 3600, true); },
-            [this](const cRGBABlock& image, int32_t) {
-                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
-            });
+        ready = MakeStrokeClip(layers, cWString(u"eraser and wet brush"), 1, 3600, &original);
         eraser = NewEraser(nullptr);
         wet = NewWetBrush(nullptr);
         ready = ready && eraser != nullptr && wet != nullptr;
@@ -142,10 +85,7 @@ struct cBench {
         brush->brush.Radius = size / 2.0;
         UpdateSpacing(brush);
         RebuildDabMask(brush, 1.0, 1.0, 1.0);
-        cPaintContext& context = GetMainPaintContext();
-        context = cPaintContext{};
-        context.tool = brush;
-        BindPaintContext(&context);
+        BindMainContext(brush);
         FreezeViewUpdates();
     }
 
@@ -162,22 +102,10 @@ struct cBench {
         Restore();
     }
 
-    void Restore() {
-        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
-            std::memcpy(image->Row(0), original.data(), original.size() * 4);
-        }
-    }
+    void Restore() { RestoreLayer(original); }
 
     // One stroke through the brush's slots, each event's dirty rectangle flushed.
-    void Stroke(const std::vector<cPenEvent>& events) {
-        cPaintContext& context = GetMainPaintContext();
-        brush->BeginStroke(&context, events.front(), 0);
-        for (size_t i = 1; i < events.size(); ++i) {
-            brush->Segment(&context, events[i - 1], events[i], i == 1 ? 1 : 0);
-            context.FlushDirtyRect();
-        }
-        brush->EndStroke(&context, events.back(), 0);
-    }
+    void Stroke(const std::vector<cPenEvent>& events) { StrokeThroughSlots(events); }
 
     cBenchClipLayers layers;
     std::vector<cRGBAPixel> original;
@@ -193,94 +121,42 @@ cBench& Bench() {
     return *bench;
 }
 
-// libmypaint's OpenMP threads held to one (the entry is looked up, as the airbrush benchmark does).
-void SetMyPaintThreads(int32_t threads) {
-    using tSetThreads = void (*)(int);
-    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    if (set != nullptr) {
-        set(threads);
-    }
-}
-
 // A libmypaint surface of the clip's size covered by opaque paint.
 struct cMyPaint {
     cMyPaint() {
-        fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-        surface = mypaint_fixed_tiled_surface_interface(fixed);
-        mypaint_surface_begin_atomic(surface);
+        std::vector<cPenEvent> grid;
         for (int32_t y = 0; y <= kHeight; y += 64) {
             for (int32_t x = 0; x <= kWidth; x += 64) {
-                mypaint_surface_draw_dab(surface, float(x), float(y), 64.0f, 0.3f, 0.6f, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f,
-                                         0.0f, 0.0f, 0.0f);
+                grid.push_back(cPenEvent(x, y));
             }
         }
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
+        paint.Atomic(grid, [](MyPaintSurface* surface, const cPenEvent& dab) {
+            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), 64.0f, 0.3f, 0.6f, 0.8f, 1.0f, 1.0f, 1.0f,
+                                     1.0f, 0.0f, 0.0f, 0.0f);
+        });
     }
-    ~cMyPaint() { mypaint_surface_unref(surface); }
 
     // The eraser's dabs: libmypaint's eraser mode.
     void Erase(const std::vector<cPenEvent>& dabs, float radius) {
-        mypaint_surface_begin_atomic(surface);
-        for (const cPenEvent& dab : dabs) {
+        paint.Atomic(dabs, [radius](MyPaintSurface* surface, const cPenEvent& dab) {
             mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.0f,
                                      1.0f, 0.0f, 0.0f, 0.0f);
-        }
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
-        benchmark::DoNotOptimize(roi);
+        });
     }
 
     // The smudge step of each dab: the colour under it picked up, mixed with the brush colour, the dab drawn in it.
     void Smudge(const std::vector<cPenEvent>& dabs, float radius) {
         const float red = kPen.r / 255.0f, green = kPen.g / 255.0f, blue = kPen.b / 255.0f;
-        mypaint_surface_begin_atomic(surface);
-        for (const cPenEvent& dab : dabs) {
+        paint.Atomic(dabs, [&](MyPaintSurface* surface, const cPenEvent& dab) {
             float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
             mypaint_surface_get_color(surface, float(dab.x), float(dab.y), radius, &r, &g, &b, &a);
             mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, 0.5f * (r + red), 0.5f * (g + green),
                                      0.5f * (b + blue), 0.5f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-        }
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
-        benchmark::DoNotOptimize(roi);
+        });
     }
 
-    MyPaintFixedTiledSurface* fixed = nullptr;
-    MyPaintSurface* surface = nullptr;
+    cMyPaintSurface paint;
 };
-
-void Report(benchmark::State& state, double dabCount, double oursTotal, double theirsTotal) {
-    const double dabs = dabCount * double(state.iterations());
-    state.counters["dabs_per_s"] = oursTotal > 0 ? dabs / oursTotal : 0.0;
-    state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? dabs / theirsTotal : 0.0;
-    state.counters["vs_mypaint"] = oursTotal > 0 ? theirsTotal / oursTotal : 0.0;
-    state.SetItemsProcessed(int64_t(dabs));
-}
-
-// Times ours and libmypaint in turns; `reset` runs untimed after ours. Returns ours and theirs in seconds.
-template <class tOurs, class tReset, class tTheirs>
-void InTurns(benchmark::State& state, tOurs&& ours, tReset&& reset, tTheirs&& theirs, double& oursTotal,
-             double& theirsTotal) {
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double mine = 0.0;
-        for (int32_t turn = 0; turn < 2; ++turn) {
-            const tClock::time_point start = tClock::now();
-            if ((turn == 0) == oursFirst) {
-                ours();
-                mine = Since(start);
-                reset();
-            } else {
-                theirs();
-                theirsTotal += Since(start);
-            }
-        }
-        oursFirst = !oursFirst;
-        oursTotal += mine;
-        state.SetIterationTime(mine);
-    }
-}
 
 // Args: the dab size in px; 0 the eraser, 1 the wet brush.
 void BrushStroke(benchmark::State& state, bool wetBrush) {
@@ -290,9 +166,7 @@ void BrushStroke(benchmark::State& state, bool wetBrush) {
         return;
     }
     const int32_t size = int32_t(state.range(0));
-    nOS::SetUseSSE(true);
-    nOS::SetProcessorOverride(1);
-    SetMyPaintThreads(1);
+    const cThreadsHeld held(1);
     bench.Begin(wetBrush ? bench.wet : bench.eraser, size);
     const cStrokePlan plan = PlanStroke(size / 2.0);
     cMyPaint mypaint;
@@ -304,13 +178,11 @@ void BrushStroke(benchmark::State& state, bool wetBrush) {
     reset();
     theirs();
     double oursTotal = 0.0, theirsTotal = 0.0;
-    InTurns(state, ours, reset, theirs, oursTotal, theirsTotal);
+    TimeInTurnsWithReset(state, ours, reset, theirs, oursTotal, theirsTotal);
     bench.End();
-    Report(state, double(plan.dabs.size()), oursTotal, theirsTotal);
+    ReportDabRates(state, double(plan.dabs.size()), oursTotal, theirsTotal);
     state.SetLabel(std::to_string(plan.dabs.size()) + " dabs, " + std::to_string(plan.events.size()) +
                    " events, one thread");
-    SetMyPaintThreads(0);
-    nOS::SetProcessorOverride(0);
 }
 
 void BM_EraserStroke(benchmark::State& state) {
@@ -329,9 +201,7 @@ void BM_WetBrushPickUpAndMix(benchmark::State& state) {
         return;
     }
     const int32_t size = int32_t(state.range(0));
-    nOS::SetUseSSE(true);
-    nOS::SetProcessorOverride(1);
-    SetMyPaintThreads(1);
+    const cThreadsHeld held(1);
     bench.Begin(bench.wet, size);
     const cStrokePlan plan = PlanStroke(size / 2.0);
     cMyPaint mypaint;
@@ -349,12 +219,10 @@ void BM_WetBrushPickUpAndMix(benchmark::State& state) {
     reset();
     theirs();
     double oursTotal = 0.0, theirsTotal = 0.0;
-    InTurns(state, ours, reset, theirs, oursTotal, theirsTotal);
+    TimeInTurnsWithReset(state, ours, reset, theirs, oursTotal, theirsTotal);
     bench.End();
-    Report(state, double(plan.dabs.size()), oursTotal, theirsTotal);
+    ReportDabRates(state, double(plan.dabs.size()), oursTotal, theirsTotal);
     state.SetLabel("per dab, one thread");
-    SetMyPaintThreads(0);
-    nOS::SetProcessorOverride(0);
 }
 
 } // namespace

@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/bench_stroke.h"
 #include "document/multi_project.h"
 #include "foundation/system_info.h"
 #include "foundation/wide_string.h"
@@ -36,20 +36,9 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kStrokeDabs = 2000;
-constexpr double kEventStep = 4.0;
-constexpr uint32_t kWhite = 0xffffffffu;
-constexpr cRGBAPixel kPen{40, 90, 160, 255};
-constexpr float kMyPaintOpaque = 0.05f;
+using namespace nBenchStroke;
 
-class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
-public:
-    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
-    const cRGBAPixel* GetAPenColour() override { return &kPen; }
-    const cRGBAPixel* GetBPenColour() override { return &kPen; }
-};
+constexpr float kMyPaintOpaque = 0.05f;
 
 // Pen events every kEventStep px along a looping curve inside the margin, until the path is long enough for the dab
 // count at one dab per pixel; and the dab centres that walk places.
@@ -95,9 +84,7 @@ cOilPlan PlanStroke(double margin) {
 
 struct cBench {
     cBench() {
-        const bool made = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"oil"), 1, kWhite,
-            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 3000 + uint32_t(l), true); }, nullptr);
+        const bool made = MakeStrokeClip(layers, cWString(u"oil"), 1, 3000, nullptr);
         brush = made ? NewOilBrush(nullptr) : nullptr;
         ready = brush != nullptr;
     }
@@ -105,10 +92,7 @@ struct cBench {
     void Begin(int32_t size, int32_t grain) {
         MakeProjectCurrent(layers.clip->mId);
         nToolNeighbours::InstallHooks(&neighbours);
-        cPaintContext& context = GetMainPaintContext();
-        context = cPaintContext{};
-        context.tool = brush;
-        BindPaintContext(&context);
+        cPaintContext& context = BindMainContext(brush);
         cWString answer;
         brush->ParseScriptArgs(brush, cWString::Format(u"size %d grain %d power 50", size / 2, grain), answer);
         brush->ContextChanged(&context, kContextGeneral);
@@ -122,14 +106,8 @@ struct cBench {
 
     // One stroke through the slots; the height is committed and cleared afterwards, as a context change does.
     void Stroke(const std::vector<cPenEvent>& events) {
-        cPaintContext& context = GetMainPaintContext();
-        brush->BeginStroke(&context, events.front(), 0);
-        for (size_t i = 1; i < events.size(); ++i) {
-            brush->Segment(&context, events[i - 1], events[i], i == 1 ? 1 : 0);
-            context.FlushDirtyRect();
-        }
-        brush->EndStroke(&context, events.back(), 0);
-        brush->ContextChanged(&context, kContextGeneral);
+        StrokeThroughSlots(events);
+        brush->ContextChanged(&GetMainPaintContext(), kContextGeneral);
     }
 
     cBenchClipLayers layers;
@@ -151,14 +129,6 @@ void CountedOilDab(cPaintContext* ctx, const cPenEvent& sample) {
     OilDab(ctx, sample);
 }
 
-void SetMyPaintThreads(int32_t threads) {
-    using tSetThreads = void (*)(int);
-    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    if (set != nullptr) {
-        set(threads);
-    }
-}
-
 // Args: the dab size in px and the dab kind (0 smooth, 2 bristles of radius 4).
 void BM_OilStroke(benchmark::State& state) {
     cBench& bench = Bench();
@@ -168,50 +138,21 @@ void BM_OilStroke(benchmark::State& state) {
     }
     const int32_t size = int32_t(state.range(0));
     const int32_t grain = int32_t(state.range(1));
-    nOS::SetUseSSE(true);
-    nOS::SetProcessorOverride(1);
-    SetMyPaintThreads(1);
+    const cThreadsHeld held(1);
     bench.Begin(size, grain);
     const cOilPlan plan = PlanStroke(size / 2.0 + 4.0);
 
-    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+    cMyPaintSurface mypaint;
     const float radius = float(size) / 2.0f;
-    const float red = kPen.r / 255.0f, green = kPen.g / 255.0f, blue = kPen.b / 255.0f;
-    auto theirs = [&]() {
-        mypaint_surface_begin_atomic(surface);
-        for (const cPenEvent& dab : plan.dabs) {
-            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, red, green, blue, kMyPaintOpaque,
-                                     0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-        }
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
-        benchmark::DoNotOptimize(roi);
-    };
+    auto theirs = [&]() { mypaint.Draw(plan.dabs, radius, kMyPaintOpaque, 0.5f); };
     auto ours = [&]() { bench.Stroke(plan.events); };
     bench.brush->brush.renderDab = CountedOilDab;
     ours();
     theirs();
     gOurDabs = 0;
     double oursTotal = 0.0, theirsTotal = 0.0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double mine = 0.0;
-        for (int32_t turn = 0; turn < 2; ++turn) {
-            const tClock::time_point start = tClock::now();
-            if ((turn == 0) == oursFirst) {
-                ours();
-                mine = Since(start);
-            } else {
-                theirs();
-                theirsTotal += Since(start);
-            }
-        }
-        oursFirst = !oursFirst;
-        oursTotal += mine;
-        state.SetIterationTime(mine);
-    }
-    mypaint_surface_unref(surface);
+    TimeInTurnsWithReset(
+        state, ours, [] {}, theirs, oursTotal, theirsTotal);
     bench.brush->brush.renderDab = OilDab;
     bench.End();
     const double dabs = double(gOurDabs);
@@ -223,8 +164,6 @@ void BM_OilStroke(benchmark::State& state) {
     state.counters["our_dabs"] = state.iterations() > 0 ? dabs / double(state.iterations()) : 0.0;
     state.SetItemsProcessed(int64_t(dabs));
     state.SetLabel(std::to_string(plan.dabs.size()) + " dabs" + (grain == 0 ? ", smooth" : ", bristles"));
-    SetMyPaintThreads(0);
-    nOS::SetProcessorOverride(0);
 }
 
 } // namespace

@@ -24,12 +24,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/bench_stroke.h"
 #include "document/clip_views.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -51,54 +51,14 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kStrokeDabs = 2000;
-constexpr double kDabSpacing = 0.25; // of the radius
-constexpr double kEventStep = 4.0;
-constexpr uint32_t kWhite = 0xffffffffu;
-// The pen colour: red 160, green 90, blue 40.
-constexpr cRGBAPixel kInk{40, 90, 160, 255};
+using namespace nBenchStroke;
 
-class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
-public:
-    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
-    const cRGBAPixel* GetAPenColour() override { return &kInk; }
-    const cRGBAPixel* GetBPenColour() override { return &kInk; }
-};
+constexpr double kDabSpacing = 0.25; // of the radius
 
 // The pen samples of a stroke: a looping curve inside the margin, an event every kEventStep px of path, pressure 1,
 // until the path is `length` px long.
-std::vector<cPenEvent> PenPath(double margin, double length) {
-    std::vector<cPenEvent> events;
-    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
-    auto at = [&](double t, double& x, double& y) {
-        x = cx + ax * std::sin(t);
-        y = cy + ay * std::sin(1.37 * t + 0.5);
-    };
-    double t = 0.0, x = 0.0, y = 0.0, travelled = 0.0, total = 0.0;
-    at(t, x, y);
-    while (events.empty() || total < length) {
-        double nx = 0.0, ny = 0.0;
-        t += 0.0005;
-        at(t, nx, ny);
-        const double step = std::hypot(nx - x, ny - y);
-        travelled += step;
-        x = nx;
-        y = ny;
-        if (events.empty() || travelled >= kEventStep) {
-            if (!events.empty()) {
-                total += std::hypot(x - events.back().x, y - events.back().y);
-            }
-            cPenEvent event(x, y);
-            event.buttons = 1;
-            event.pressureValid = 1;
-            event.pressure = 1.0;
-            events.push_back(event);
-            travelled = 0.0;
-        }
-    }
-    return events;
+std::vector<cPenEvent> PenPathOfLength(double margin, double length) {
+    return LoopingPath(margin, kEventStep, 0.0005, [length](size_t, double total) { return total >= length; });
 }
 
 // kStrokeDabs dab centres spaced along the polyline of the events.
@@ -132,14 +92,7 @@ void CountingSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent&
 // The clip, the pen and the freehand line, made once; the clip is made current while a benchmark runs.
 struct cBench {
     cBench() {
-        const bool made = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"pen"), 1, kWhite,
-            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 3000 + uint32_t(l), true); },
-            [this](const cRGBABlock& image, int32_t l) {
-                if (l == 0) {
-                    original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
-                }
-            });
+        const bool made = MakeStrokeClip(layers, cWString(u"pen"), 1, 3000, &original);
         clip = layers.clip;
         if (!made) {
             return;
@@ -153,25 +106,12 @@ struct cBench {
     }
 
     cMultiProject* Begin(int32_t size) {
-        cMultiProject* before = GetCurrentProject();
-        MakeProjectCurrent(clip->mId);
-        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
-            std::memcpy(image->Row(0), original.data(), original.size() * 4);
-        }
+        cMultiProject* before = MakeCurrentAsMade(clip, original);
         clip->PrepareLayerBlending();
         nToolNeighbours::InstallHooks(&neighbours);
-        cDrawSmoothing& smoothing = GetDrawSmoothing();
-        savedSmoothing = smoothing;
-        smoothing.Type = kSmoothingAverage;
-        smoothing.Value = 2.0;
-        smoothing.IsActive = 1;
-        smoothing.IsRealTime = 1;
-        smoothing.IsHudActivated = 0;
+        savedSmoothing = SmoothInRealTime();
         pen->pen.Radius = size / 2.0;
-        cPaintContext& context = GetMainPaintContext();
-        context = cPaintContext{};
-        context.tool = pen;
-        BindPaintContext(&context);
+        cPaintContext& context = BindMainContext(pen);
         ResetFreehandLineShape();
         shape = SelectFreehandLineShape();
         shape->paintContext = &context;
@@ -184,25 +124,13 @@ struct cBench {
         shape->paintContext = nullptr;
         GetDrawSmoothing() = savedSmoothing;
         nToolNeighbours::InstallHooks(nullptr);
-        if (before != nullptr && before != clip) {
-            MakeProjectCurrent(before->mId);
-        }
+        MakeCurrentAgain(before, clip);
     }
 
     // The stroke's coverage cleared and the layer's change committed, as a context change does between strokes.
     void ClearStroke() { PenContextChanged(&GetMainPaintContext(), kContextGeneral); }
 
-    void Stroke(const std::vector<cPenEvent>& events) {
-        cPenEvent press = events.front();
-        shape->PenEvent(shape, press);
-        for (size_t i = 1; i < events.size(); ++i) {
-            cPenEvent move = events[i];
-            shape->PenEvent(shape, move);
-        }
-        cPenEvent release = events.back();
-        release.buttons = 0;
-        shape->PenEvent(shape, release);
-    }
+    void Stroke(const std::vector<cPenEvent>& events) { StrokeThroughShape(shape, events); }
 
     cBenchClipLayers layers;
     cMultiProject* clip = nullptr;
@@ -217,18 +145,6 @@ struct cBench {
 cBench& Bench() {
     static cBench* bench = new cBench();
     return *bench;
-}
-
-// libmypaint's OpenMP thread count (0: every core); the entry is looked up so that the benchmark need not build with
-// OpenMP itself.
-void SetMyPaintThreads(int32_t threads) {
-    using tSetThreads = void (*)(int);
-    using tProcessors = int (*)();
-    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    static auto processors = reinterpret_cast<tProcessors>(dlsym(RTLD_DEFAULT, "omp_get_num_procs"));
-    if (set != nullptr) {
-        set(threads > 0 ? threads : (processors != nullptr ? processors() : 1));
-    }
 }
 
 int64_t CoveredPixels(const cMask16Block& coverage) {
@@ -251,30 +167,17 @@ void BM_PenStroke(benchmark::State& state) {
     const int32_t size = int32_t(state.range(0));
     const bool display = state.range(1) == 1;
     const double radius = size / 2.0;
-    nOS::SetUseSSE(true);
-    nOS::SetProcessorOverride(1);
-    SetMyPaintThreads(1);
+    const cThreadsHeld held(1);
     cMultiProject* before = bench.Begin(size);
     const double spacing = radius * kDabSpacing;
-    const std::vector<cPenEvent> events = PenPath(radius + 4.0, spacing * (kStrokeDabs - 1));
+    const std::vector<cPenEvent> events = PenPathOfLength(radius + 4.0, spacing * (kStrokeDabs - 1));
     const std::vector<cPenEvent> dabs = DabsAlong(events, spacing);
     if (!display) {
         FreezeViewUpdates();
     }
 
-    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
-    const float red = kInk.r / 255.0f, green = kInk.g / 255.0f, blue = kInk.b / 255.0f;
-    auto theirs = [&]() {
-        mypaint_surface_begin_atomic(surface);
-        for (const cPenEvent& dab : dabs) {
-            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), float(radius), red, green, blue, 1.0f, 1.0f,
-                                     1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-        }
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
-        benchmark::DoNotOptimize(roi);
-    };
+    cMyPaintSurface mypaint;
+    auto theirs = [&]() { mypaint.Draw(dabs, float(radius), 1.0f, 1.0f); };
     auto ours = [&]() { bench.Stroke(events); };
     // A first untimed stroke each, so that both find their tiles made; ours tells its bands and covered pixels.
     gBands = 0;
@@ -284,42 +187,18 @@ void BM_PenStroke(benchmark::State& state) {
     bench.ClearStroke();
     theirs();
     double oursTotal = 0.0, theirsTotal = 0.0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        double mine = 0.0;
-        for (int32_t turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == oursFirst) {
-                const tClock::time_point start = tClock::now();
-                ours();
-                mine = Since(start);
-                bench.ClearStroke();
-            } else {
-                const tClock::time_point start = tClock::now();
-                theirs();
-                theirsTotal += Since(start);
-            }
-        }
-        oursFirst = !oursFirst;
-        oursTotal += mine;
-        state.SetIterationTime(mine);
-    }
-    mypaint_surface_unref(surface);
+    TimeInTurnsWithReset(
+        state, ours, [&]() { bench.ClearStroke(); }, theirs, oursTotal, theirsTotal);
     if (!display) {
         ThawViewUpdates();
     }
     bench.End(before);
-    const double count = double(dabs.size()) * double(state.iterations());
-    state.counters["dabs_per_s"] = oursTotal > 0 ? count / oursTotal : 0.0;
-    state.counters["mypaint_dabs_per_s"] = theirsTotal > 0 ? count / theirsTotal : 0.0;
-    state.counters["vs_mypaint"] = oursTotal > 0 ? theirsTotal / oursTotal : 0.0;
+    ReportDabRates(state, double(dabs.size()), oursTotal, theirsTotal);
     state.counters["bands"] = double(bands);
     state.counters["events"] = double(events.size());
     state.counters["covered_px"] = double(covered);
-    state.SetItemsProcessed(int64_t(count));
     state.SetLabel(std::to_string(dabs.size()) + " dabs' worth, one thread" +
                    (display ? ", display recomposed" : ", to the layer's tiles"));
-    SetMyPaintThreads(0);
-    nOS::SetProcessorOverride(0);
 }
 
 } // namespace

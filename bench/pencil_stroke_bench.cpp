@@ -24,12 +24,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/bench_stroke.h"
 #include "document/clip_views.h"
 #include "document/multi_project.h"
 #include "foundation/random.h"
@@ -50,61 +50,16 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kStrokeDabs = 2000;
+using namespace nBenchStroke;
+
 constexpr int32_t kLineSegments = 2000;
-constexpr double kEventStep = 4.0;
-constexpr uint32_t kWhite = 0xffffffffu;
-constexpr cRGBAPixel kPen{40, 90, 160, 255};
 // The pencil's mask peak at power 75.
 constexpr float kPencilOpaque = 0.5625f;
-
-class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
-public:
-    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
-    const cRGBAPixel* GetAPenColour() override { return &kPen; }
-    const cRGBAPixel* GetBPenColour() override { return &kPen; }
-};
-
-// Pen events along a looping curve inside the margin, one every kEventStep px of path, pressure 1.
-std::vector<cPenEvent> PenPath(double margin, int32_t count) {
-    std::vector<cPenEvent> events;
-    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
-    auto at = [&](double t, double& x, double& y) {
-        x = cx + ax * std::sin(t);
-        y = cy + ay * std::sin(1.37 * t + 0.5);
-    };
-    double t = 0.0, x = 0.0, y = 0.0, travelled = 0.0;
-    at(t, x, y);
-    while (int32_t(events.size()) < count) {
-        double nx = 0.0, ny = 0.0;
-        t += 0.0005;
-        at(t, nx, ny);
-        travelled += std::hypot(nx - x, ny - y);
-        x = nx;
-        y = ny;
-        if (events.empty() || travelled >= kEventStep) {
-            cPenEvent event(x, y);
-            event.buttons = 1;
-            event.pressureValid = 1;
-            event.pressure = 1.0;
-            events.push_back(event);
-            travelled = 0.0;
-        }
-    }
-    return events;
-}
 
 // The clip and both tools, made once.
 struct cBench {
     cBench() {
-        const bool made = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"pencil"), 1, kWhite,
-            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 3000 + uint32_t(l), true); },
-            [this](const cRGBABlock& image, int32_t) {
-                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
-            });
+        const bool made = MakeStrokeClip(layers, cWString(u"pencil"), 1, 3000, &original);
         clip = layers.clip;
         pencil = NewPencil(nullptr);
         mechanical = NewMechanicalPencil(nullptr);
@@ -113,16 +68,9 @@ struct cBench {
 
     // Makes the clip current with its layer as made and binds the main paint context to the tool.
     cMultiProject* Begin(cTool* tool) {
-        cMultiProject* before = GetCurrentProject();
-        MakeProjectCurrent(clip->mId);
-        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
-            std::memcpy(image->Row(0), original.data(), original.size() * 4);
-        }
+        cMultiProject* before = MakeCurrentAsMade(clip, original);
         nToolNeighbours::InstallHooks(&neighbours);
-        cPaintContext& context = GetMainPaintContext();
-        context = cPaintContext{};
-        context.tool = tool;
-        BindPaintContext(&context);
+        BindMainContext(tool);
         FreezeViewUpdates();
         return before;
     }
@@ -132,9 +80,7 @@ struct cBench {
         ThawViewUpdates();
         GetMainPaintContext() = cPaintContext{};
         nToolNeighbours::InstallHooks(nullptr);
-        if (before != nullptr && before != clip) {
-            MakeProjectCurrent(before->mId);
-        }
+        MakeCurrentAgain(before, clip);
     }
 
     // The stroke's coverage cleared and the layer's change committed, as a context change does between strokes.
@@ -144,16 +90,7 @@ struct cBench {
     }
 
     // Press, a segment per event with a flush after each, release.
-    void Stroke(const std::vector<cPenEvent>& events) {
-        cPaintContext& context = GetMainPaintContext();
-        cTool* tool = context.tool;
-        tool->BeginStroke(&context, events.front(), 0);
-        for (size_t i = 1; i < events.size(); ++i) {
-            tool->Segment(&context, events[i - 1], events[i], i == 1 ? 1 : 0);
-            context.FlushDirtyRect();
-        }
-        tool->EndStroke(&context, events.back(), 0);
-    }
+    void Stroke(const std::vector<cPenEvent>& events) { StrokeThroughSlots(events); }
 
     cBenchClipLayers layers;
     cMultiProject* clip = nullptr;
@@ -169,59 +106,6 @@ cBench& Bench() {
     return *bench;
 }
 
-// The dab centres of the spaced walk along the events (the engine's walk at a constant size), up to `limit` dabs;
-// `used` is the number of events the walk needed.
-std::vector<cPenEvent> WalkDabs(const std::vector<cPenEvent>& events, double spacing, size_t limit, size_t& used) {
-    std::vector<cPenEvent> dabs = {events.front()};
-    const double step = std::max(1.0, spacing);
-    double carried = step;
-    used = events.size();
-    for (size_t i = 1; i < events.size() && dabs.size() < limit; ++i) {
-        const cPenEvent& a = events[i - 1];
-        const cPenEvent& b = events[i];
-        const double d = std::hypot(b.x - a.x, b.y - a.y);
-        double c = carried;
-        while (d != 0.0 && c <= d) {
-            cPenEvent s;
-            cPenEvent::Interpolate(s, a, b, c / d);
-            dabs.push_back(s);
-            c += step;
-        }
-        carried = c - d;
-        used = i + 1;
-    }
-    return dabs;
-}
-
-void SetMyPaintThreads(int32_t threads) {
-    using tSetThreads = void (*)(int);
-    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    if (set != nullptr) {
-        set(threads);
-    }
-}
-
-// libmypaint's side: the dabs drawn inside one atomic pair.
-struct cMyPaint {
-    cMyPaint() : fixed(mypaint_fixed_tiled_surface_new(kWidth, kHeight)) {
-        surface = mypaint_fixed_tiled_surface_interface(fixed);
-    }
-    ~cMyPaint() { mypaint_surface_unref(surface); }
-    void Draw(const std::vector<cPenEvent>& dabs, float radius, float opaque, float hardness) {
-        const float red = kPen.r / 255.0f, green = kPen.g / 255.0f, blue = kPen.b / 255.0f;
-        mypaint_surface_begin_atomic(surface);
-        for (const cPenEvent& dab : dabs) {
-            mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, red, green, blue, opaque, hardness,
-                                     1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-        }
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
-        benchmark::DoNotOptimize(roi);
-    }
-    MyPaintFixedTiledSurface* fixed;
-    MyPaintSurface* surface;
-};
-
 // Args: the dab size in px; grain (0 or 1).
 void BM_PencilStroke(benchmark::State& state) {
     cBench& bench = Bench();
@@ -235,9 +119,7 @@ void BM_PencilStroke(benchmark::State& state) {
     p.Radius = size / 2.0;
     UpdateSpacing(bench.pencil);
     RebuildDabMask(bench.pencil, 1.0, 1.0, 1.0);
-    nOS::SetUseSSE(true);
-    nOS::SetProcessorOverride(1);
-    SetMyPaintThreads(1);
+    const cThreadsHeld held(1);
     RuntimeSrand(1);
     cMultiProject* before = bench.Begin(bench.pencil);
     size_t used = 0;
@@ -245,7 +127,7 @@ void BM_PencilStroke(benchmark::State& state) {
     const std::vector<cPenEvent> dabs = WalkDabs(events, p.spacing, kStrokeDabs, used);
     events.resize(used);
 
-    cMyPaint theirs;
+    cMyPaintSurface theirs;
     const auto ours = [&] {
         bench.Stroke(events);
         bench.Commit();
@@ -260,8 +142,6 @@ void BM_PencilStroke(benchmark::State& state) {
     state.counters["vs_mypaint"] = ratio;
     state.counters["dabs"] = double(dabs.size());
     state.SetLabel(std::to_string(dabs.size()) + " dabs, one thread");
-    SetMyPaintThreads(0);
-    nOS::SetProcessorOverride(0);
 }
 
 // Args: aliasing (0 plain pixels, 1 anti-aliased).
@@ -272,16 +152,14 @@ void BM_MechanicalPencilLine(benchmark::State& state) {
         return;
     }
     bench.mechanical->pencil.Aliasing = int32_t(state.range(0));
-    nOS::SetUseSSE(true);
-    nOS::SetProcessorOverride(1);
-    SetMyPaintThreads(1);
+    const cThreadsHeld held(1);
     cMultiProject* before = bench.Begin(bench.mechanical);
     const std::vector<cPenEvent> events = PenPath(8.0, kLineSegments + 1);
     // libmypaint's hard 1 px dabs at every pixel of the same path.
     size_t used = 0;
     const std::vector<cPenEvent> dots = WalkDabs(events, 1.0, size_t(-1), used);
 
-    cMyPaint theirs;
+    cMyPaintSurface theirs;
     const auto ours = [&] {
         bench.Stroke(events);
         bench.Commit();
@@ -296,8 +174,6 @@ void BM_MechanicalPencilLine(benchmark::State& state) {
     state.counters["vs_mypaint"] = ratio;
     state.counters["mypaint_dabs"] = double(dots.size());
     state.SetLabel(std::to_string(kLineSegments) + " segments, one thread");
-    SetMyPaintThreads(0);
-    nOS::SetProcessorOverride(0);
 }
 
 } // namespace

@@ -15,12 +15,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/bench_stroke.h"
 #include "document/clip_views.h"
 #include "document/multi_project.h"
 #include "foundation/system_info.h"
@@ -37,57 +37,17 @@
 
 namespace {
 
-constexpr int32_t kWidth = 1920;
-constexpr int32_t kHeight = 1080;
-constexpr int32_t kStrokeDabs = 2000;
-constexpr uint32_t kWhite = 0xffffffffu;
-constexpr cRGBAPixel kPen{40, 90, 160, 255};
-
-class cBenchNeighbours : public nToolNeighbours::cNeighbourHooks {
-public:
-    cPaintContext* GetCurrentShapeContext() override { return &GetMainPaintContext(); }
-    const cRGBAPixel* GetAPenColour() override { return &kPen; }
-    const cRGBAPixel* GetBPenColour() override { return &kPen; }
-};
+using namespace nBenchStroke;
 
 // The dab centres: a looping curve inside the margin, one centre every `spacing` px of path.
 std::vector<cPenEvent> DabCentres(double margin, double spacing) {
-    std::vector<cPenEvent> centres;
-    const double cx = kWidth / 2.0, cy = kHeight / 2.0, ax = kWidth / 2.0 - margin, ay = kHeight / 2.0 - margin;
-    auto at = [&](double t, double& x, double& y) {
-        x = cx + ax * std::sin(t);
-        y = cy + ay * std::sin(1.37 * t + 0.5);
-    };
-    double t = 0.0, x = 0.0, y = 0.0, travelled = 0.0;
-    at(t, x, y);
-    while (int32_t(centres.size()) < kStrokeDabs) {
-        double nx = 0.0, ny = 0.0;
-        t += 0.0002;
-        at(t, nx, ny);
-        travelled += std::hypot(nx - x, ny - y);
-        x = nx;
-        y = ny;
-        if (centres.empty() || travelled >= spacing) {
-            cPenEvent centre(x, y);
-            centre.buttons = 1;
-            centre.pressureValid = 1;
-            centre.pressure = 1.0;
-            centres.push_back(centre);
-            travelled = 0.0;
-        }
-    }
-    return centres;
+    return LoopingPath(margin, spacing, 0.0002, [](size_t n, double) { return int32_t(n) >= kStrokeDabs; });
 }
 
 // The clip and the special brush, made once; the clip is made current while a benchmark runs.
 struct cBench {
     cBench() {
-        const bool made = MakeBenchClip(
-            layers, kWidth, kHeight, cWString(u"special"), 1, kWhite,
-            [](cRGBABlock& image, int32_t l) { PaintBlobLayer(image, 3000 + uint32_t(l), true); },
-            [this](const cRGBABlock& image, int32_t) {
-                original.assign(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
-            });
+        const bool made = MakeStrokeClip(layers, cWString(u"special"), 1, 3000, &original);
         clip = layers.clip;
         brush = made ? NewSpecialBrush(nullptr) : nullptr;
         ready = brush != nullptr;
@@ -95,18 +55,11 @@ struct cBench {
 
     // Makes the clip current with its layer as made and binds the main paint context to the brush of the dab size.
     cMultiProject* Begin(int32_t size) {
-        cMultiProject* before = GetCurrentProject();
-        MakeProjectCurrent(clip->mId);
-        for (cRGBABlock* image : {GetCurrentImage(), GetSavedCurrentImage()}) {
-            std::memcpy(image->Row(0), original.data(), original.size() * 4);
-        }
+        cMultiProject* before = MakeCurrentAsMade(clip, original);
         nToolNeighbours::InstallHooks(&neighbours);
         cWString answer;
         brush->ParseScriptArgs(brush, cWString::Format(u"size %f power 50 step 12.5 mode smear", size / 2.0), answer);
-        cPaintContext& context = GetMainPaintContext();
-        context = cPaintContext{};
-        context.tool = brush;
-        BindPaintContext(&context);
+        BindMainContext(brush);
         return before;
     }
 
@@ -114,9 +67,7 @@ struct cBench {
         Commit();
         GetMainPaintContext() = cPaintContext{};
         nToolNeighbours::InstallHooks(nullptr);
-        if (before != nullptr && before != clip) {
-            MakeProjectCurrent(before->mId);
-        }
+        MakeCurrentAgain(before, clip);
     }
 
     // The layer's change committed, as a context change does between strokes.
@@ -146,14 +97,6 @@ cBench& Bench() {
     return *bench;
 }
 
-void SetMyPaintThreads(int32_t threads) {
-    using tSetThreads = void (*)(int);
-    static auto set = reinterpret_cast<tSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    if (set != nullptr) {
-        set(threads);
-    }
-}
-
 // Args: the dab size in px.
 void BM_SpecialSmearStroke(benchmark::State& state) {
     cBench& bench = Bench();
@@ -163,34 +106,24 @@ void BM_SpecialSmearStroke(benchmark::State& state) {
     }
     const int32_t size = int32_t(state.range(0));
     const float radius = float(size) / 2.0f;
-    nOS::SetUseSSE(true);
-    nOS::SetProcessorOverride(1);
-    SetMyPaintThreads(1);
+    const cThreadsHeld held(1);
     cMultiProject* before = bench.Begin(size);
     const std::vector<cPenEvent> dabs = DabCentres(radius + 4.0, radius * 0.125);
     FreezeViewUpdates();
 
-    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kWidth, kHeight);
-    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
-    {
-        // An opaque surface to smudge on.
-        mypaint_surface_begin_atomic(surface);
-        mypaint_surface_draw_dab(surface, kWidth / 2.0f, kHeight / 2.0f, float(kWidth), 0.3f, 0.5f, 0.7f, 1.0f, 1.0f,
+    cMyPaintSurface mypaint;
+    // An opaque surface to smudge on.
+    mypaint.Atomic({cPenEvent(kWidth / 2.0f, kHeight / 2.0f)}, [](MyPaintSurface* surface, const cPenEvent& centre) {
+        mypaint_surface_draw_dab(surface, float(centre.x), float(centre.y), float(kWidth), 0.3f, 0.5f, 0.7f, 1.0f, 1.0f,
                                  1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
-    }
+    });
     auto theirs = [&]() {
-        mypaint_surface_begin_atomic(surface);
-        for (const cPenEvent& dab : dabs) {
+        mypaint.Atomic(dabs, [radius](MyPaintSurface* surface, const cPenEvent& dab) {
             float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
             mypaint_surface_get_color(surface, float(dab.x), float(dab.y), radius, &r, &g, &b, &a);
             mypaint_surface_draw_dab(surface, float(dab.x), float(dab.y), radius, r, g, b, 1.0f, 0.5f, 1.0f, 1.0f, 0.0f,
                                      0.0f, 0.0f);
-        }
-        MyPaintRectangle roi{};
-        mypaint_surface_end_atomic(surface, &roi);
-        benchmark::DoNotOptimize(roi);
+        });
     };
     auto ours = [&]() {
         bench.Stroke(dabs);
@@ -200,7 +133,6 @@ void BM_SpecialSmearStroke(benchmark::State& state) {
     ours();
     theirs();
     const double ratio = TimeInTurns(state, ours, theirs);
-    mypaint_surface_unref(surface);
     ThawViewUpdates();
     bench.End(before);
     const double count = double(dabs.size()) * double(state.iterations());
@@ -211,8 +143,6 @@ void BM_SpecialSmearStroke(benchmark::State& state) {
     state.counters["vs_mypaint"] = ratio;
     state.SetItemsProcessed(int64_t(count));
     state.SetLabel(std::to_string(dabs.size()) + " dabs, one thread, to the layer's tiles");
-    SetMyPaintThreads(0);
-    nOS::SetProcessorOverride(0);
 }
 
 } // namespace

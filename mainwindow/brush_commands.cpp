@@ -61,32 +61,9 @@ void SelectBrushCommand(int32_t kind, cCommandContext& context, const cWString& 
     RunToolScriptArgs(context, text);
 }
 
-void CvAirbrush(cCommandContext& context, const cWString& arguments) {
-    SelectBrushCommand(kToolKindAirbrush, context, arguments);
-}
-
-void CvEraser(cCommandContext& context, const cWString& arguments) {
-    SelectBrushCommand(kToolKindEraser, context, arguments);
-}
-
-void CvWetBrush(cCommandContext& context, const cWString& arguments) {
-    SelectBrushCommand(kToolKindWetBrush, context, arguments);
-}
-
-void CvPencil(cCommandContext& context, const cWString& arguments) {
-    SelectBrushCommand(kToolKindPencil, context, arguments);
-}
-
-void CvPropelling(cCommandContext& context, const cWString& arguments) {
-    SelectBrushCommand(kToolKindMechanicalPencil, context, arguments);
-}
-
-void CvPen(cCommandContext& context, const cWString& arguments) {
-    SelectBrushCommand(kToolKindPen, context, arguments);
-}
-
-void CvOilBrush(cCommandContext& context, const cWString& arguments) {
-    SelectBrushCommand(kToolKindOilBrush, context, arguments);
+// The command that makes the brush of the kind current.
+template <int32_t kKind> void CvBrush(cCommandContext& context, const cWString& arguments) {
+    SelectBrushCommand(kKind, context, arguments);
 }
 
 // The power as the settings text "power %f": the brush's power key takes its integer part.
@@ -105,16 +82,9 @@ void SelectWithPower(int32_t kind, cCommandContext& context, const cWString& arg
     }
 }
 
-void CvAirPower(cCommandContext& context, const cWString& arguments) {
-    SelectWithPower(kToolKindAirbrush, context, arguments);
-}
-
-void CvPointPower(cCommandContext& context, const cWString& arguments) {
-    SelectWithPower(kToolKindMechanicalPencil, context, arguments);
-}
-
-void CvSpecialBrush(cCommandContext& context, const cWString& arguments) {
-    SelectBrushCommand(kToolKindSpecialBrush, context, arguments);
+// The command that makes the brush of the kind current and sets its power.
+template <int32_t kKind> void CvPower(cCommandContext& context, const cWString& arguments) {
+    SelectWithPower(kKind, context, arguments);
 }
 
 // cv_healingsource [mode [x y]]: answers the source mode's name and the offset as they were, then takes the mode
@@ -158,29 +128,41 @@ void CvHealingSource(cCommandContext& context, const cWString& arguments) {
     ToolContextChanged(kContextGeneral);
 }
 
+struct cBrushCommand {
+    const char* name;
+    tCommandHandler handler;
+};
+
+// Every brush command with its other names, in the order they are installed.
+constexpr cBrushCommand kBrushCommands[] = {
+    {"cv_healingsource", CvHealingSource},
+    {"cv_airbrush", CvBrush<kToolKindAirbrush>},
+    {"cv_airpen", CvBrush<kToolKindAirbrush>},
+    {"cv_airpower", CvPower<kToolKindAirbrush>},
+    {"cv_eraserbrush", CvBrush<kToolKindEraser>},
+    {"cv_eraser", CvBrush<kToolKindEraser>},
+    {"cv_wetbrush", CvBrush<kToolKindWetBrush>},
+    {"cv_wet", CvBrush<kToolKindWetBrush>},
+    {"cv_pencil", CvBrush<kToolKindPencil>},
+    {"cv_chalk", CvBrush<kToolKindPencil>},
+    {"cv_propelling", CvBrush<kToolKindMechanicalPencil>},
+    {"cv_point", CvBrush<kToolKindMechanicalPencil>},
+    {"cv_pointpower", CvPower<kToolKindMechanicalPencil>},
+    {"cv_specialbrush", CvBrush<kToolKindSpecialBrush>},
+    {"cv_special", CvBrush<kToolKindSpecialBrush>},
+    {"cv_warpbrush", CvBrush<kToolKindSpecialBrush>},
+    {"cv_warp", CvBrush<kToolKindSpecialBrush>},
+    {"cv_penbrush", CvBrush<kToolKindPen>},
+    {"cv_pen", CvBrush<kToolKindPen>},
+    {"cv_inkpen", CvBrush<kToolKindPen>},
+    {"cv_oilbrush", CvBrush<kToolKindOilBrush>},
+    {"cv_oil", CvBrush<kToolKindOilBrush>},
+};
+
 } // namespace
 
 void InstallBrushCommands() {
-    SetCommandHandler("cv_healingsource", CvHealingSource);
-    SetCommandHandler("cv_airbrush", CvAirbrush);
-    SetCommandHandler("cv_airpen", CvAirbrush);
-    SetCommandHandler("cv_airpower", CvAirPower);
-    SetCommandHandler("cv_eraserbrush", CvEraser);
-    SetCommandHandler("cv_eraser", CvEraser);
-    SetCommandHandler("cv_wetbrush", CvWetBrush);
-    SetCommandHandler("cv_wet", CvWetBrush);
-    SetCommandHandler("cv_pencil", CvPencil);
-    SetCommandHandler("cv_chalk", CvPencil);
-    SetCommandHandler("cv_propelling", CvPropelling);
-    SetCommandHandler("cv_point", CvPropelling);
-    SetCommandHandler("cv_pointpower", CvPointPower);
-    SetCommandHandler("cv_specialbrush", CvSpecialBrush);
-    SetCommandHandler("cv_special", CvSpecialBrush);
-    SetCommandHandler("cv_warpbrush", CvSpecialBrush);
-    SetCommandHandler("cv_warp", CvSpecialBrush);
-    SetCommandHandler("cv_penbrush", CvPen);
-    SetCommandHandler("cv_pen", CvPen);
-    SetCommandHandler("cv_inkpen", CvPen);
-    SetCommandHandler("cv_oilbrush", CvOilBrush);
-    SetCommandHandler("cv_oil", CvOilBrush);
+    for (const cBrushCommand& command : kBrushCommands) {
+        SetCommandHandler(command.name, command.handler);
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/wide_string.h"
@@ -52,42 +53,32 @@ public:
     bool allowed = true;
 };
 
-// The airbrush registered as the program registers it, and the pen (a plain tool in drawing mode 7) current.
-class BrushCommandsTest : public ::testing::Test {
+// The brush commands installed over the tools that registerTools registers, with the kind `current` current in
+// drawing mode 7 and the recording hooks in place; the commands named and the kinds registered are taken away again.
+class cBrushCommandsFixture : public ::testing::Test {
 protected:
+    cBrushCommandsFixture(void (*registerTools)(), int32_t current, std::vector<const char*> commands,
+                          std::vector<int32_t> kinds)
+        : mRegisterTools(registerTools), mCurrent(current), mCommands(std::move(commands)), mKinds(std::move(kinds)) {}
+
     void SetUp() override {
         mHooks.modes.clear();
         nToolKindHooks::InstallHooks(&mHooks);
-        RegisterAirbrushTool();
-        RegisterEraserTool();
-        RegisterWetBrushTool();
-        RegisterPencilTool();
-        RegisterMechanicalPencilTool();
-        RegisterSpecialBrushTool();
-        RegisterOilBrushTool();
-        RegisterToolFactory(kToolKindPen, MakePlainTool);
+        mRegisterTools();
         InstallBrushCommands();
-        ActivateToolKind(kToolKindPen, kActivateSwitch);
+        ActivateToolKind(mCurrent, kActivateSwitch);
         ASSERT_NE(GetCurrentTool(), nullptr);
         GetCurrentTool()->drawingMode = 7;
     }
     void TearDown() override {
-        for (const char* name :
-             {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet",
-              "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower", "cv_specialbrush", "cv_special",
-              "cv_warpbrush", "cv_warp", "cv_oilbrush", "cv_oil", "cv_healingsource"}) {
+        for (const char* name : mCommands) {
             SetCommandHandler(name, nullptr);
         }
         FreeToolKindTools();
         DestroyToolKinds();
-        RegisterToolFactory(kToolKindAirbrush, nullptr);
-        RegisterToolFactory(kToolKindEraser, nullptr);
-        RegisterToolFactory(kToolKindWetBrush, nullptr);
-        RegisterToolFactory(kToolKindPencil, nullptr);
-        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
-        RegisterToolFactory(kToolKindSpecialBrush, nullptr);
-        RegisterToolFactory(kToolKindOilBrush, nullptr);
-        RegisterToolFactory(kToolKindPen, nullptr);
+        for (const int32_t kind : mKinds) {
+            RegisterToolFactory(kind, nullptr);
+        }
         nToolKindHooks::InstallHooks(nullptr);
         GetMainPaintContext() = cPaintContext{};
     }
@@ -96,6 +87,44 @@ protected:
         return std::u16string(RunCommandToString(cWString(text)).View());
     }
 
+    // A case of a table: from a fresh set-up, the command answers the result.
+    void RunFresh(const char16_t* command, const char16_t* result) {
+        TearDown();
+        SetUp();
+        EXPECT_EQ(Run(command), result);
+    }
+
+    cRecordingKindHooks mHooks;
+
+private:
+    void (*mRegisterTools)();
+    int32_t mCurrent;
+    std::vector<const char*> mCommands;
+    std::vector<int32_t> mKinds;
+};
+
+// The airbrush registered as the program registers it, and the pen (a plain tool in drawing mode 7) current.
+class BrushCommandsTest : public cBrushCommandsFixture {
+protected:
+    BrushCommandsTest()
+        : cBrushCommandsFixture(
+              [] {
+                  RegisterAirbrushTool();
+                  RegisterEraserTool();
+                  RegisterWetBrushTool();
+                  RegisterPencilTool();
+                  RegisterMechanicalPencilTool();
+                  RegisterSpecialBrushTool();
+                  RegisterOilBrushTool();
+                  RegisterToolFactory(kToolKindPen, MakePlainTool);
+              },
+              kToolKindPen,
+              {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_eraserbrush", "cv_eraser", "cv_wetbrush", "cv_wet",
+               "cv_pencil", "cv_chalk", "cv_propelling", "cv_point", "cv_pointpower", "cv_specialbrush", "cv_special",
+               "cv_warpbrush", "cv_warp", "cv_oilbrush", "cv_oil", "cv_healingsource"},
+              {kToolKindAirbrush, kToolKindEraser, kToolKindWetBrush, kToolKindPencil, kToolKindMechanicalPencil,
+               kToolKindSpecialBrush, kToolKindOilBrush, kToolKindPen}) {}
+
     static cBrushParams* Airbrush() {
         cTool* tool = GetCurrentTool();
         if (GetToolKindNumber(tool) != kToolKindAirbrush) {
@@ -103,8 +132,6 @@ protected:
         }
         return &static_cast<cBrushTool*>(tool)->brush;
     }
-
-    cRecordingKindHooks mHooks;
 };
 
 TEST_F(BrushCommandsTest, TheAirbrushCommandsMakeItCurrentAndSetItsParameters) {
@@ -128,9 +155,7 @@ TEST_F(BrushCommandsTest, TheAirbrushCommandsMakeItCurrentAndSetItsParameters) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        TearDown();
-        SetUp();
-        EXPECT_EQ(Run(c.command), c.result);
+        RunFresh(c.command, c.result);
         cBrushParams* airbrush = Airbrush();
         ASSERT_NE(airbrush, nullptr);
         EXPECT_EQ(airbrush->Radius, c.radius);
@@ -168,9 +193,7 @@ TEST_F(BrushCommandsTest, ThePencilCommandsMakeTheirKindCurrent) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        TearDown();
-        SetUp();
-        EXPECT_EQ(Run(c.command), c.result);
+        RunFresh(c.command, c.result);
         cTool* tool = GetCurrentTool();
         ASSERT_EQ(GetToolKindNumber(tool), c.kind);
         EXPECT_EQ(tool->drawingMode, 7u);
@@ -211,9 +234,7 @@ TEST_F(BrushCommandsTest, TheEraserAndWetBrushCommandsMakeThemCurrentAndSetTheir
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        TearDown();
-        SetUp();
-        EXPECT_EQ(Run(c.command), c.result);
+        RunFresh(c.command, c.result);
         cTool* tool = GetCurrentTool();
         ASSERT_EQ(GetToolKindNumber(tool), c.kind);
         EXPECT_EQ(static_cast<cBrushTool*>(tool)->brush.Radius, c.radius);
@@ -247,9 +268,7 @@ TEST_F(BrushCommandsTest, TheSpecialBrushCommandsMakeItCurrentAndSetItsParameter
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        TearDown();
-        SetUp();
-        EXPECT_EQ(Run(c.command), c.result);
+        RunFresh(c.command, c.result);
         cTool* tool = GetCurrentTool();
         ASSERT_EQ(GetToolKindNumber(tool), kToolKindSpecialBrush);
         EXPECT_EQ(static_cast<cSpecialBrushTool*>(tool)->brush.Radius, c.radius);
@@ -330,45 +349,22 @@ TEST_F(BrushCommandsTest, TheHealingSourceCommandAnswersAndSetsTheSourceModeAndP
     SetHealingSourcePoint(0, 0);
 }
 
-} // namespace
-
-namespace {
-
 // The airbrush and the pen registered as the program registers them, the airbrush current in drawing mode 7.
-class PenCommandsTest : public ::testing::Test {
+class PenCommandsTest : public cBrushCommandsFixture {
 protected:
-    void SetUp() override {
-        mHooks.modes.clear();
-        nToolKindHooks::InstallHooks(&mHooks);
-        RegisterAirbrushTool();
-        RegisterPenTool();
-        InstallBrushCommands();
-        ActivateToolKind(kToolKindAirbrush, kActivateSwitch);
-        ASSERT_NE(GetCurrentTool(), nullptr);
-        GetCurrentTool()->drawingMode = 7;
-    }
-    void TearDown() override {
-        for (const char* name : {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_penbrush", "cv_pen", "cv_inkpen"}) {
-            SetCommandHandler(name, nullptr);
-        }
-        FreeToolKindTools();
-        DestroyToolKinds();
-        RegisterToolFactory(kToolKindAirbrush, nullptr);
-        RegisterToolFactory(kToolKindPen, nullptr);
-        nToolKindHooks::InstallHooks(nullptr);
-        GetMainPaintContext() = cPaintContext{};
-    }
-
-    static std::u16string Run(const char16_t* text) {
-        return std::u16string(RunCommandToString(cWString(text)).View());
-    }
+    PenCommandsTest()
+        : cBrushCommandsFixture(
+              [] {
+                  RegisterAirbrushTool();
+                  RegisterPenTool();
+              },
+              kToolKindAirbrush, {"cv_airbrush", "cv_airpen", "cv_airpower", "cv_penbrush", "cv_pen", "cv_inkpen"},
+              {kToolKindAirbrush, kToolKindPen}) {}
 
     static cPenParams* Pen() {
         cTool* tool = GetCurrentTool();
         return GetToolKindNumber(tool) == kToolKindPen ? &static_cast<cPenTool*>(tool)->pen : nullptr;
     }
-
-    cRecordingKindHooks mHooks;
 };
 
 // Each of the pen's three names makes it current and sets its settings, answering what they held before.
@@ -389,9 +385,7 @@ TEST_F(PenCommandsTest, ThePenCommandsMakeItCurrentAndSetItsSettings) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        TearDown();
-        SetUp();
-        EXPECT_EQ(Run(c.command), c.result);
+        RunFresh(c.command, c.result);
         cPenParams* pen = Pen();
         ASSERT_NE(pen, nullptr);
         EXPECT_EQ(pen->Radius, c.radius);
