@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/neighbours.h"
 #include "document/undo.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
@@ -59,7 +60,16 @@ std::vector<cToolCall>& ToolCalls(cPaintContext* ctx) {
 class cCountingShapeHooks : public nShapeNeighbours::cShapeHooks {
 public:
     void RequestClipRedraw() override { ++redraws; }
+    // The Shift constraint as a horizontal line through the last unconstrained event.
+    void ConstrainFreehandPointer(cPenEvent& event, bool constrain) override {
+        if (constrain) {
+            event.y = anchorY;
+        } else {
+            anchorY = event.y;
+        }
+    }
     int32_t redraws = 0;
+    double anchorY = 0.0;
 };
 
 // The brush cuts handed to the brush-cut tool.
@@ -487,6 +497,125 @@ TEST_F(FreehandArea, AnErasingRectangleCutClearsItsPixelsAndUndoes) {
     for (int32_t y = 0; y < 256; ++y)
         for (int32_t x = 0; x < 320; ++x)
             ASSERT_EQ(GetCurrentImage()->Row(y)[x], kPaper) << x << "," << y;
+}
+
+// With smoothing on and not in real time, the outline drawn while the pen moves is the raw one; the fill gets the
+// outline rebuilt from the smoothed stroke at the release.
+TEST_F(FreehandArea, WithSmoothingTheFillUsesTheSmoothedOutlineRebuiltAtTheRelease) {
+    tPoints zigzag = {{20, 20}, {21, 20}};
+    for (int32_t i = 1; i <= 30; ++i) {
+        zigzag.emplace_back(20 + 4 * i, i % 2 == 0 ? 20 : 28);
+    }
+    zigzag.emplace_back(140, 100);
+    zigzag.emplace_back(20, 100);
+    auto drawn = [&](bool smoothing) {
+        GetDrawSmoothing().IsActive = smoothing ? 1 : 0;
+        GetDrawSmoothing().Value = 12.0;
+        mRecorder.calls.clear();
+        cShape* shape = SelectFreehandFillShape();
+        shape->paintContext = &Context();
+        tPoints live;
+        for (const auto& [x, y] : zigzag) {
+            cPenEvent event = Event(x, y, kLeft);
+            CallShapePenEvent(shape, event);
+        }
+        live = PointsOf(Area(shape)->outline);
+        cPenEvent release = Event(zigzag.back().first, zigzag.back().second, 0);
+        CallShapePenEvent(shape, release);
+        const auto fill = std::find_if(mRecorder.calls.begin(), mRecorder.calls.end(),
+                                       [](const cToolCall& call) { return call.slot == 'F'; });
+        EXPECT_NE(fill, mRecorder.calls.end());
+        return std::make_pair(live, fill != mRecorder.calls.end() ? fill->polygon : tPoints());
+    };
+    const auto [rawLive, rawFill] = drawn(false);
+    const auto [smoothLive, smoothFill] = drawn(true);
+    EXPECT_EQ(smoothLive, rawLive);
+    EXPECT_NE(smoothFill, rawFill);
+    // The smoothed outline leaves the zigzag's teeth: its points stay clear of the tips at y 20 and 28.
+    int32_t tips = 0;
+    for (const auto& [x, y] : smoothFill) {
+        tips += x > 30 && x < 130 && (y <= 20.5 || (y >= 27.5 && y <= 28.5)) ? 1 : 0;
+    }
+    EXPECT_EQ(tips, 0);
+}
+
+// The overlay while drawing: the outline's consecutive points joined in dark red; while the fill vector is dragged,
+// the vector in opaque yellow. The rectangle cut shows its whole-pixel rectangle in yellow while dragged.
+TEST_F(FreehandArea, TheOverlayShowsTheOutlineTheVectorAndTheCutRectangle) {
+    class cLines : public cHudContext {
+    public:
+        void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
+            lines.push_back({from.x, from.y, to.x, to.y, style.mColor});
+        }
+        struct cLine {
+            double x0, y0, x1, y1;
+            uint32_t colour;
+        };
+        std::vector<cLine> lines;
+    } overlay;
+    cFreehandAreaHooks hooks;
+    hooks.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 2; };
+    SetFreehandAreaHooks(hooks);
+    cShape* shape = SelectFreehandFillShape();
+    shape->paintContext = &Context();
+    DrawShapeFeedback(shape, &overlay);
+    EXPECT_TRUE(overlay.lines.empty());
+    for (cPenEvent event : {Event(20, 20, kLeft), Event(21, 20, kLeft), Event(60, 20, kLeft), Event(60, 60, kLeft)}) {
+        CallShapePenEvent(shape, event);
+    }
+    DrawShapeFeedback(shape, &overlay);
+    const tPoints outline = PointsOf(Area(shape)->outline);
+    ASSERT_EQ(overlay.lines.size(), outline.size() - 1);
+    for (size_t i = 0; i < overlay.lines.size(); ++i) {
+        EXPECT_EQ(overlay.lines[i].colour, 0xC0AA0000u);
+        EXPECT_EQ(std::make_pair(overlay.lines[i].x0, overlay.lines[i].y0), outline[i]);
+        EXPECT_EQ(std::make_pair(overlay.lines[i].x1, overlay.lines[i].y1), outline[i + 1]);
+    }
+    for (cPenEvent event : {Event(60, 60, 0), Event(5, 5, kLeft), Event(30, 9, kLeft)}) {
+        CallShapePenEvent(shape, event);
+    }
+    ASSERT_EQ(Area(shape)->state, kAreaDraggingVector);
+    overlay.lines.clear();
+    DrawShapeFeedback(shape, &overlay);
+    ASSERT_FALSE(overlay.lines.empty());
+    const auto vector = overlay.lines.back();
+    EXPECT_EQ(vector.colour, 0xFFFFFF00u);
+    EXPECT_EQ(std::vector<double>({vector.x0, vector.y0, vector.x1, vector.y1}), std::vector<double>({5, 5, 30, 9}));
+
+    cShape* cut = SelectCutRectShape();
+    cut->paintContext = &Context();
+    for (cPenEvent event : {Event(10.6, 4.2, kLeft), Event(3.3, 8.9, kLeft)}) {
+        CallShapePenEvent(cut, event);
+    }
+    overlay.lines.clear();
+    DrawShapeFeedback(cut, &overlay);
+    ASSERT_EQ(overlay.lines.size(), 4u);
+    for (const auto& line : overlay.lines) {
+        EXPECT_EQ(line.colour, 0xFFFFFF00u);
+        EXPECT_TRUE(line.x0 == 3 || std::fabs(line.x0 - 11) < 1e-4);
+        EXPECT_TRUE(line.y0 == 4 || std::fabs(line.y0 - 8) < 1e-4);
+    }
+}
+
+// Shift held puts every event of the stroke and of the rectangle's press on the constrained line.
+TEST_F(FreehandArea, ShiftConstrainsTheStrokeAndTheRectanglesPress) {
+    constexpr uint32_t kShift = 1;
+    mShapeHooks.anchorY = 33.0;
+    cShape* shape = SelectFreehandSelectShape();
+    shape->paintContext = &Context();
+    for (cPenEvent event : {Event(20, 20, kLeft), Event(21, 25, kLeft), Event(60, 40, kLeft), Event(90, 70, kLeft)}) {
+        event.modifiers = kShift;
+        CallShapePenEvent(shape, event);
+    }
+    for (const auto& point : PointsOf(Area(shape)->outline)) {
+        EXPECT_EQ(point.second, 33.0);
+    }
+    cShape* cut = SelectCutRectShape();
+    cut->paintContext = &Context();
+    cPenEvent press = Event(10.5, 4.5, kLeft);
+    press.modifiers = kShift;
+    CallShapePenEvent(cut, press);
+    EXPECT_EQ(static_cast<cCutRectShape*>(cut)->pressEvent.y, 33.0);
 }
 
 // The four shapes are found by their keys with their display texts, paint flags and area modes.
