@@ -37,6 +37,7 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
@@ -384,9 +385,10 @@ void InstallToolFramework() {
     // The selection: its outline follows the display option, and cv_selectionmask edits it.
     SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
     InstallSelectionCommands();
-    // The fill and selection tools that the area shapes make current.
+    // The fill and selection tools that the area shapes make current, and the reticule on the shapes' overlay.
     RegisterFloodFillTool();
     RegisterSelectionTool();
+    SetFreehandAreaHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
 }
 
 void RemoveToolFramework() {

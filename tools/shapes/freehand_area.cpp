@@ -108,6 +108,14 @@ void CutPolygon(cPaintContext* context, cShapePointList* list, const cPenEvent& 
     }
 }
 
+void DrawReticule(cHudContext* overlay, double x, double y) {
+    if (gHooks.isReticuleShown == nullptr || !gHooks.isReticuleShown()) {
+        return;
+    }
+    const uint32_t colour = gHooks.getReticuleColor != nullptr ? gHooks.getReticuleColor() : 0xFF000000u;
+    overlay->DrawReticule(cPoint2D(x, y), cHudStyle(colour), 0);
+}
+
 void SetCursor(cShape* shape, int32_t cursor) {
     shape->cursor = cursor;
     SetCursorShape(cursor);
@@ -269,6 +277,9 @@ void AreaDrawFeedback(cShape* shape) {
          point = point->Next()) {
         overlay->DrawLine(cPoint2D(point->x, point->y), cPoint2D(point->Next()->x, point->Next()->y), outline);
     }
+    if (area->state >= kAreaAwaitingVector) {
+        DrawReticule(overlay, area->pointerEvent.x, area->pointerEvent.y);
+    }
     if (area->state >= kAreaDraggingVector) {
         overlay->DrawLine(cPoint2D(area->vectorStart.x, area->vectorStart.y),
                           cPoint2D(area->vectorEnd.x, area->vectorEnd.y), cHudStyle(kVectorColour));
@@ -412,7 +423,18 @@ void CutRectRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int3
 void CutRectDrawFeedback(cShape* shape) {
     cCutRectShape* cut = CutRect(shape);
     cHudContext* overlay = Context(shape)->clipAlias;
-    if (overlay == nullptr || cut->state < 1) {
+    if (overlay == nullptr) {
+        return;
+    }
+    double x = cut->currentEvent.x;
+    double y = cut->currentEvent.y;
+    if (cut->state >= 1) {
+        // While dragging, the reticule sits on the rectangle's far corner: rounded away from the press.
+        x = x > cut->pressEvent.x ? std::ceil(x) - kInsideEdge : std::floor(x);
+        y = y > cut->pressEvent.y ? std::ceil(y) - kInsideEdge : std::floor(y);
+    }
+    DrawReticule(overlay, x, y);
+    if (cut->state < 1) {
         return;
     }
     double x0 = 0.0;

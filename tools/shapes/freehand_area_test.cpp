@@ -547,14 +547,20 @@ TEST_F(FreehandArea, TheOverlayShowsTheOutlineTheVectorAndTheCutRectangle) {
         void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
             lines.push_back({from.x, from.y, to.x, to.y, style.mColor});
         }
+        void DrawReticule(const cPoint2D& point, const cHudStyle& style, int32_t) override {
+            reticules.push_back({point.x, point.y, point.x, point.y, style.mColor});
+        }
         struct cLine {
             double x0, y0, x1, y1;
             uint32_t colour;
         };
         std::vector<cLine> lines;
+        std::vector<cLine> reticules;
     } overlay;
     cFreehandAreaHooks hooks;
     hooks.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 2; };
+    hooks.isReticuleShown = [] { return true; };
+    hooks.getReticuleColor = [] { return 0xFF123456u; };
     SetFreehandAreaHooks(hooks);
     cShape* shape = SelectFreehandFillShape();
     shape->paintContext = &Context();
@@ -581,6 +587,12 @@ TEST_F(FreehandArea, TheOverlayShowsTheOutlineTheVectorAndTheCutRectangle) {
     const auto vector = overlay.lines.back();
     EXPECT_EQ(vector.colour, 0xFFFFFF00u);
     EXPECT_EQ(std::vector<double>({vector.x0, vector.y0, vector.x1, vector.y1}), std::vector<double>({5, 5, 30, 9}));
+    // The reticule appears once the vector is awaited, at the pointer.
+    ASSERT_EQ(overlay.reticules.size(), 1u);
+    EXPECT_EQ(overlay.reticules[0].x0, 30);
+    EXPECT_EQ(overlay.reticules[0].y0, 9);
+    EXPECT_EQ(overlay.reticules[0].colour, 0xFF123456u);
+    overlay.reticules.clear();
 
     cShape* cut = SelectCutRectShape();
     cut->paintContext = &Context();
@@ -590,6 +602,10 @@ TEST_F(FreehandArea, TheOverlayShowsTheOutlineTheVectorAndTheCutRectangle) {
     overlay.lines.clear();
     DrawShapeFeedback(cut, &overlay);
     ASSERT_EQ(overlay.lines.size(), 4u);
+    // The reticule on the rectangle's far corner: x rounded down (left of the press), y up less a hair (below it).
+    ASSERT_EQ(overlay.reticules.size(), 1u);
+    EXPECT_EQ(overlay.reticules[0].x0, 3);
+    EXPECT_EQ(overlay.reticules[0].y0, 8 - 0.00001);
     for (const auto& line : overlay.lines) {
         EXPECT_EQ(line.colour, 0xFFFFFF00u);
         EXPECT_TRUE(line.x0 == 3 || std::fabs(line.x0 - 11) < 1e-4);
