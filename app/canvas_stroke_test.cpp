@@ -1225,3 +1225,55 @@ TEST_F(CanvasPaintTest, AConnectionsCurveOpensInItsOwnEditor) {
     cAIRequester::Delete(editor->GetRequester());
     EXPECT_EQ(connection->mEditor, nullptr);
 }
+
+// The freehand fill from its action: the flood-fill tool becomes current, a drag round a square on the canvas fills
+// the enclosed area of the current layer with the A pen colour (edges within one pixel of the square), nothing
+// outside it changes, and one undo gives the layer back bit for bit.
+TEST_F(CanvasPaintTest, AFreehandFillGestureFillsTheEnclosedAreaAndOneUndoRemovesIt) {
+    RebuildActionTable();
+    RunActionList("ShapeFreeHandFill");
+    FreeActionTable();
+    ASSERT_NE(GetCurrentShape(), nullptr);
+    ASSERT_STREQ(GetCurrentShape()->key, "freehandfill");
+    ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindFloodFill);
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+
+    // Canvas points round the square from (100, 100) to (300, 260), every 10 canvas pixels, back to the start.
+    std::vector<std::pair<int32_t, int32_t>> loop;
+    for (int32_t x = 100; x < 300; x += 10)
+        loop.push_back({x, 100});
+    for (int32_t y = 100; y < 260; y += 10)
+        loop.push_back({300, y});
+    for (int32_t x = 300; x > 100; x -= 10)
+        loop.push_back({x, 260});
+    for (int32_t y = 260; y >= 100; y -= 10)
+        loop.push_back({100, y});
+    const std::vector<std::pair<double, double>> clip = DragThrough(loop);
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const auto& [x, y] : clip) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t wrong = 0;
+    int64_t filled = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            const cRGBAPixel got = painted->Row(y)[x];
+            // The corners are rounded by the midpoint pieces within half a sample step (5 canvas pixels).
+            const bool deepInside = x >= left + 3 && x + 1 <= right - 3 && y >= top + 3 && y + 1 <= bottom - 3;
+            const bool outside = x + 1 <= left - 1 || x >= right + 1 || y + 1 <= top - 1 || y >= bottom + 1;
+            if ((deepInside && !(got == kInk)) || (outside && !(got == before->Row(y)[x]))) {
+                if (++wrong <= 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                }
+            }
+            filled += got == kInk ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NEAR(double(filled), (right - left) * (bottom - top), 2 * (right - left + bottom - top));
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+}

@@ -22,6 +22,7 @@
 #include "panels/profile_editor.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/document_hooks.h"
@@ -34,7 +35,9 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
@@ -382,6 +385,10 @@ void InstallToolFramework() {
     // The selection: its outline follows the display option, and cv_selectionmask edits it.
     SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
     InstallSelectionCommands();
+    // The fill and selection tools that the area shapes make current, and the reticule on the shapes' overlay.
+    RegisterFloodFillTool();
+    RegisterSelectionTool();
+    SetFreehandAreaHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
 }
 
 void RemoveToolFramework() {

@@ -5,6 +5,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 
@@ -18,6 +19,10 @@ struct cShapeKey {
 // The shapes the program has, by key.
 constexpr cShapeKey kShapeKeys[] = {
     {"freehandline", SelectFreehandLineShape},
+    {"freehandfill", SelectFreehandFillShape},
+    {"cutfreehand", SelectFreehandCutShape},
+    {"selectfreehand", SelectFreehandSelectShape},
+    {"cutrect", SelectCutRectShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.

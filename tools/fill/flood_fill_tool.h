@@ -1,0 +1,11 @@
+#pragma once
+// The flood-fill tool (kind 1001), as far as the area shapes need it: a polygon handed to FillPolygon is filled with
+// the A pen colour through the drawing mode's kernel, anti-aliased on its edges, as one stroke of the current image.
+// The flood from a dab, the gradient fills along the fill vector, the tool's settings and its panel come with the
+// fill tools. User-interface thread only.
+class cTool;
+
+// A new flood-fill tool with its slots; null when memory runs out. The caller owns it and sets its kind.
+cTool* CreateFloodFillTool();
+// Registers the factory for kind 1001.
+void RegisterFloodFillTool();
