@@ -264,6 +264,51 @@ cConnection* BrushConnectionOfButton(cBrushTool* brush, int32_t gadget) {
     }
 }
 
+bool EnterDabSetting(cAIRequester* panel, cBrushParams& p, int32_t gadget) {
+    switch (gadget) {
+    case kBrushPanelPowerField:
+        p.Power = ClampPercent(FieldInteger(panel, gadget));
+        return true;
+    case kBrushPanelAspectField:
+        p.Aspect = ClampPercent(FieldInteger(panel, gadget));
+        return true;
+    case kBrushPanelAngleField:
+        p.Angle = WrapAngle(FieldInteger(panel, gadget));
+        return true;
+    case kBrushPanelAngleDial:
+        CloseAngleDial();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool StepDabSetting(cBrushParams& p, int32_t gadget, int32_t steps) {
+    switch (gadget) {
+    case kBrushPanelSizeSlider:
+        p.Radius = ClampBrushRadius(p.Radius + steps * 0.5);
+        return true;
+    case kBrushPanelPowerSlider:
+        p.Power = ClampPercent(p.Power + steps);
+        return true;
+    case kBrushPanelAspectSlider:
+        p.Aspect = ClampPercent(p.Aspect + steps);
+        return true;
+    case kBrushPanelAngleDial:
+        p.Angle = StepDialAngle(p.Angle, steps);
+        DrawAngleDial(p.Angle);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void StepSpacing(cBrushParams& p, int32_t steps) {
+    const double step = p.StepVal + steps * 0.5;
+    p.StepVal = step < 0.0 ? 0.0 : step;
+    p.StepOn = 1;
+}
+
 bool ShowConnectionMenu(cConnection* connection, const cAIPointerEvent& pointer) {
     if (connection == nullptr) {
         return false;
@@ -474,23 +519,17 @@ void RetargetProfileEditor(cBrushTool* brush) {
 
 void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget, int32_t subKind) {
     cBrushParams& p = brush->brush;
+    if (EnterDabSetting(panel, p, gadget)) {
+        return;
+    }
     switch (gadget) {
     case kBrushPanelSizeField:
         p.Radius = ClampBrushRadius(FieldReal(panel, gadget));
-        break;
-    case kBrushPanelPowerField:
-        p.Power = ClampPercent(FieldInteger(panel, gadget));
         break;
     case kBrushPanelOpacityField:
         p.Opacity = ClampPercent(FieldInteger(panel, gadget));
         RefillOpacityTable(brush);
         CommitPendingStroke(brush);
-        break;
-    case kBrushPanelAspectField:
-        p.Aspect = ClampPercent(FieldInteger(panel, gadget));
-        break;
-    case kBrushPanelAngleField:
-        p.Angle = WrapAngle(FieldInteger(panel, gadget));
         break;
     case kBrushPanelStepField: {
         const double step = FieldReal(panel, Form(brush).stepField);
@@ -508,9 +547,6 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget, int32_
         break;
     case kBrushPanelGradientCheck:
         FlipGradient(brush);
-        break;
-    case kBrushPanelAngleDial:
-        CloseAngleDial();
         break;
     case kBrushPanelResetButton:
         ResetTool(brush);
@@ -533,33 +569,15 @@ void FieldEntered(cAIRequester* panel, cBrushTool* brush, int32_t gadget, int32_
 
 void SliderMoved(cBrushTool* brush, int32_t gadget, int32_t steps) {
     cBrushParams& p = brush->brush;
-    switch (gadget) {
-    case kBrushPanelSizeSlider:
-        p.Radius = ClampBrushRadius(p.Radius + steps * 0.5);
-        break;
-    case kBrushPanelPowerSlider:
-        p.Power = ClampPercent(p.Power + steps);
-        break;
-    case kBrushPanelOpacitySlider:
+    if (StepDabSetting(p, gadget, steps)) {
+        return;
+    }
+    if (gadget == kBrushPanelOpacitySlider) {
         p.Opacity = ClampPercent(p.Opacity + steps);
         RefillOpacityTable(brush);
         CommitPendingStroke(brush);
-        break;
-    case kBrushPanelAspectSlider:
-        p.Aspect = ClampPercent(p.Aspect + steps);
-        break;
-    case kBrushPanelAngleDial:
-        p.Angle = StepDialAngle(p.Angle, steps);
-        DrawAngleDial(p.Angle);
-        break;
-    case kBrushPanelStepSlider: {
-        const double step = p.StepVal + steps * 0.5;
-        p.StepVal = step < 0.0 ? 0.0 : step;
-        p.StepOn = 1;
-        break;
-    }
-    default:
-        break;
+    } else if (gadget == kBrushPanelStepSlider) {
+        StepSpacing(p, steps);
     }
 }
 

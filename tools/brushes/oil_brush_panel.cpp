@@ -130,12 +130,12 @@ void ChooseGrain(cAIRequester* panel, cOilBrushTool* brush) {
 // there: the pending height is committed and the colour tables built anew.
 void FieldEntered(cAIRequester* panel, cOilBrushTool* brush, int32_t gadget) {
     cBrushParams& p = brush->brush;
+    if (EnterDabSetting(panel, p, gadget)) {
+        return;
+    }
     switch (gadget) {
     case kBrushPanelSizeField:
         p.Radius = ClampBrushRadius(FiniteFieldReal(panel, gadget));
-        break;
-    case kBrushPanelPowerField:
-        p.Power = ClampPercent(FieldInteger(panel, gadget));
         break;
     case kOpacityField:
         p.Opacity = ClampPercent(FieldInteger(panel, gadget));
@@ -144,12 +144,6 @@ void FieldEntered(cAIRequester* panel, cOilBrushTool* brush, int32_t gadget) {
     case kLightField:
         brush->oil.Light = ClampLight(FiniteFieldReal(panel, gadget));
         CommitPendingStroke(brush);
-        break;
-    case kBrushPanelAspectField:
-        p.Aspect = ClampPercent(FieldInteger(panel, gadget));
-        break;
-    case kBrushPanelAngleField:
-        p.Angle = WrapAngle(FieldInteger(panel, gadget));
         break;
     case kStepField:
         p.StepVal = std::max(FiniteFieldReal(panel, gadget), 0.0);
@@ -161,9 +155,6 @@ void FieldEntered(cAIRequester* panel, cOilBrushTool* brush, int32_t gadget) {
     case kDryCheck:
         FlipAndCommit(p.Dry, brush);
         break;
-    case kBrushPanelAngleDial:
-        CloseAngleDial();
-        break;
     case kResetButton:
         ResetTool(brush);
         break;
@@ -174,13 +165,10 @@ void FieldEntered(cAIRequester* panel, cOilBrushTool* brush, int32_t gadget) {
 
 void ArrowsStepped(cOilBrushTool* brush, int32_t gadget, int32_t steps) {
     cBrushParams& p = brush->brush;
+    if (StepDabSetting(p, gadget, steps)) {
+        return;
+    }
     switch (gadget) {
-    case kBrushPanelSizeSlider:
-        p.Radius = ClampBrushRadius(p.Radius + steps * 0.5);
-        break;
-    case kBrushPanelPowerSlider:
-        p.Power = ClampPercent(p.Power + steps);
-        break;
     case kOpacityArrows:
         p.Opacity = ClampPercent(p.Opacity + steps);
         CommitPendingStroke(brush);
@@ -189,16 +177,8 @@ void ArrowsStepped(cOilBrushTool* brush, int32_t gadget, int32_t steps) {
         brush->oil.Light = ClampLight(brush->oil.Light + steps);
         CommitPendingStroke(brush);
         break;
-    case kBrushPanelAspectSlider:
-        p.Aspect = ClampPercent(p.Aspect + steps);
-        break;
-    case kBrushPanelAngleDial:
-        p.Angle = StepDialAngle(p.Angle, steps);
-        DrawAngleDial(p.Angle);
-        break;
     case kStepArrows:
-        p.StepVal = std::max(p.StepVal + steps * 0.5, 0.0);
-        p.StepOn = 1;
+        StepSpacing(p, steps);
         break;
     default:
         break;

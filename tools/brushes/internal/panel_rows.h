@@ -13,6 +13,7 @@ class cConnection;
 class cMask16Block;
 class cTool;
 class cWString;
+struct cBrushParams;
 struct cBrushTool;
 
 namespace nPanelRows {
@@ -119,6 +120,12 @@ int32_t DabScale(int32_t width, int32_t size);
 void AttachBrushConnections(cBrushTool* brush);
 void DetachBrushConnections(cBrushTool* brush);
 cConnection* BrushConnectionOfButton(cBrushTool* brush, int32_t gadget);
+// The dab brushes' power, aspect and angle fields entered (the angle dial let go closes it), and their size, power
+// and aspect sliders and angle dial stepped: the setting is written within its limits; false for another gadget.
+bool EnterDabSetting(cAIRequester* panel, cBrushParams& p, int32_t gadget);
+bool StepDabSetting(cBrushParams& p, int32_t gadget, int32_t steps);
+// The spacing slider steps it by half a percent, not below 0, and switches spacing on.
+void StepSpacing(cBrushParams& p, int32_t steps);
 // A press on a connection's button pops its menu at the press; false when there is no connection.
 bool ShowConnectionMenu(cConnection* connection, const cAIPointerEvent& pointer);
 
