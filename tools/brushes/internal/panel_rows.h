@@ -1,5 +1,5 @@
 #pragma once
-// What the brushes' option panels share (defined in tools/brushes/brush_panel.cpp): the event codes and texts, the row
+// What the brushes' option panels share (defined in tools/brushes/panel_rows.cpp): the event codes and texts, the row
 // layout (a label, a connection or switch button, a field and a slider on one row), reading, filtering and showing
 // fields, the limits of the percent and radius settings, the dab image, and opening, raising and letting go of a panel
 // in the tools panel's area. User-interface thread only.
@@ -11,6 +11,7 @@
 
 class cConnection;
 class cMask16Block;
+class cRGBABlock;
 class cTool;
 class cWString;
 struct cBrushParams;
@@ -110,6 +111,8 @@ int32_t StepDialAngle(int32_t angle, int32_t steps);
 // Takes the mask (null: nothing drawn); false when nothing could be drawn.
 bool ShowDabMask(cAIRequester* panel, int32_t gadget, cMask16Block* mask, int32_t size, int32_t scale, bool roundLevels,
                  int32_t labelLift);
+// A size x size image, all white; null when there is no memory for it.
+cRGBABlock* WhiteImage(int32_t size);
 // The peak of a dab of the power (percent): 1 - (1 - power / 100)^3.
 double DabPeak(int32_t power);
 // The whole factor that fits a dab of this width into the image.
