@@ -3,31 +3,20 @@
 // within the panel's limits and rebuild mask and spacing, so that the next dab follows.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numbers>
-#include <string>
 
-#include "config/localisation.h"
-#include "effects/values/profile.h"
 #include "foundation/geometry.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
-#include "gui/string_gadget.h"
-#include "gui/text_filter.h"
-#include "image/draw_on_image.h"
 #include "image/mask_block.h"
-#include "image/rgba_block.h"
-#include "shell/input_queue.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/brushes/oil_brush.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
 

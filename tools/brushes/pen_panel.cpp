@@ -2,22 +2,14 @@
 // button, opened in the tools panel's area. Its events write the settings with the panel's limits; the pen reads them
 // at its next band, so nothing needs rebuilding.
 #include <algorithm>
-#include <cstdlib>
-#include <string>
 
-#include "config/localisation.h"
-#include "foundation/geometry.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
-#include "gui/string_gadget.h"
-#include "gui/text_filter.h"
-#include "shell/input_queue.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/brushes/pen.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
 
