@@ -132,14 +132,6 @@ void LayOut(cAIRequester* panel, const cBrushTool* brush) {
     AddResetButton(panel, kFirstRow, top + 6 - up, kBrushPanelResetButton);
 }
 
-void AttachConnections(cBrushTool* brush) {
-    AttachBrushConnections(brush);
-}
-
-void DetachConnections(cBrushTool* brush) {
-    DetachBrushConnections(brush);
-}
-
 // The shared profile editor follows the brush's profile and tells the brush of its changes.
 void RetargetProfileEditor(cBrushTool* brush) {
     if (gHooks.retargetProfileEditor != nullptr && brush->brush.profile != nullptr) {
@@ -303,7 +295,7 @@ void BuildBrushPanelWithForm(cPaintContext* ctx, const cBrushPanelForm* form) {
     }
     brush->brush.panel = panel;
     LayOut(panel, brush);
-    AttachConnections(brush);
+    AttachBrushConnections(brush);
     RefreshBrushPanel(brush);
     RedrawImages(brush);
     RefreshGradientGadget(brush, ctx);
@@ -317,9 +309,7 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
     case kEventDeleted:
-        DetachConnections(brush);
-        nToolKindHooks::Hooks().CloseProfileEditor();
-        ForgetPanel(panel, brush->brush.panel);
+        DabPanelDeleted(panel, brush);
         return 1;
     case kEventFieldEdited:
         FilterField(data,
@@ -328,16 +318,13 @@ int64_t BrushPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         return 1;
     case kEventPressed:
         if (pointer != nullptr) {
-            if (ShowConnectionMenu(BrushConnectionOfButton(brush, pointer->gadget), *pointer)) {
+            if (PressDabGadget(panel, brush, *pointer)) {
                 return 0;
             }
             if (const cBrushPanelForm& form = Form(brush);
                 form.choiceLabel != 0 && pointer->gadget == form.choiceButton && form.choicePressed != nullptr) {
                 form.choicePressed(panel, brush);
                 RefreshBrushPanel(brush);
-            }
-            if (pointer->gadget == kBrushPanelAngleDial) {
-                OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
             }
             if (CommonId(Form(brush), pointer->gadget) == kBrushPanelGradientButton &&
                 pointer->buttons == kSubKindLeftPress && brush->usesGradient != 0 &&
@@ -375,7 +362,7 @@ void ReleaseBrushPanel(cBrushTool* brush) {
         }
     }
     if (PanelOpen(brush)) {
-        DetachConnections(brush);
+        DetachBrushConnections(brush);
     }
     LetGoOfPanel(brush->brush.panel);
 }

@@ -256,9 +256,7 @@ int64_t OilPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
     case kEventDeleted:
-        DetachBrushConnections(brush);
-        nToolKindHooks::Hooks().CloseProfileEditor();
-        ForgetPanel(panel, brush->brush.panel);
+        DabPanelDeleted(panel, brush);
         return 1;
     case kEventFieldEdited:
         FilterField(data, {kBrushPanelAspectField, kBrushPanelAngleField, kBrushPanelPowerField, kOpacityField},
@@ -266,12 +264,10 @@ int64_t OilPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
         return 1;
     case kEventPressed:
         if (pointer != nullptr) {
-            if (ShowConnectionMenu(BrushConnectionOfButton(brush, pointer->gadget), *pointer)) {
+            if (PressDabGadget(panel, brush, *pointer)) {
                 return 0;
             }
-            if (pointer->gadget == kBrushPanelAngleDial) {
-                OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
-            } else if (pointer->gadget == kGrainChoice) {
+            if (pointer->gadget == kGrainChoice) {
                 ChooseGrain(panel, brush);
                 RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
                 RedrawOilDabPreview(brush);

@@ -317,6 +317,22 @@ bool ShowConnectionMenu(cConnection* connection, const cAIPointerEvent& pointer)
     return true;
 }
 
+bool PressDabGadget(cAIRequester* panel, cBrushTool* brush, const cAIPointerEvent& pointer) {
+    if (ShowConnectionMenu(BrushConnectionOfButton(brush, pointer.gadget), pointer)) {
+        return true;
+    }
+    if (pointer.gadget == kBrushPanelAngleDial) {
+        OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
+    }
+    return false;
+}
+
+void DabPanelDeleted(cAIRequester* panel, cBrushTool* brush) {
+    DetachBrushConnections(brush);
+    nToolKindHooks::Hooks().CloseProfileEditor();
+    ForgetPanel(panel, brush->brush.panel);
+}
+
 bool PanelOpen(const cAIRequester* panel) {
     return panel != nullptr && IsRequesterValid(panel);
 }

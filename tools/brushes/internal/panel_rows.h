@@ -131,6 +131,12 @@ bool StepDabSetting(cBrushParams& p, int32_t gadget, int32_t steps);
 void StepSpacing(cBrushParams& p, int32_t steps);
 // A press on a connection's button pops its menu at the press; false when there is no connection.
 bool ShowConnectionMenu(cConnection* connection, const cAIPointerEvent& pointer);
+// A press on a dab brush's panel: a connection's button pops its menu (true: the press is taken), the angle dial
+// opens on the brush's angle.
+bool PressDabGadget(cAIRequester* panel, cBrushTool* brush, const cAIPointerEvent& pointer);
+// The panel of a dab brush went away: the connections let go of their buttons, the profile editor closes and the
+// brush forgets the panel.
+void DabPanelDeleted(cAIRequester* panel, cBrushTool* brush);
 
 // The panel exists and the toolkit still knows it.
 bool PanelOpen(const cAIRequester* panel);
