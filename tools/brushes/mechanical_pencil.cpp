@@ -24,6 +24,7 @@
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/brushes/brush_template.h"
+#include "tools/brushes/internal/panel_rows.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
@@ -36,22 +37,7 @@
 namespace {
 
 constexpr uint32_t kNameText = 23354;
-constexpr uint32_t kTextTitle = 23200;
 constexpr uint32_t kTextPower = 23251;
-constexpr uint32_t kTextOpacity = 23252;
-constexpr uint32_t kTextDry = 23256;
-constexpr uint32_t kTextGradient = 23257;
-constexpr uint32_t kTextReset = 23258;
-constexpr uint32_t kTextAliasing = 23259;
-constexpr uint32_t kTextPercent = 1050;
-constexpr uint32_t kHelpConnection = 23402;
-constexpr uint32_t kHelpGradientButton = 23404;
-constexpr uint32_t kHelpPower = 23451;
-constexpr uint32_t kHelpOpacity = 23452;
-constexpr uint32_t kHelpDry = 23456;
-constexpr uint32_t kHelpGradient = 23457;
-constexpr uint32_t kHelpReset = 23458;
-constexpr uint32_t kHelpAliasing = 23459;
 
 // Gadgets of the panel.
 constexpr int32_t kPowerField = 30;
@@ -71,24 +57,8 @@ constexpr int32_t kAliasingLabel = 56;
 constexpr int32_t kResetButton = 60;
 constexpr int32_t kPanelHeight = 112;
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventFieldEdited = 106;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventValueStep = 212;
-
-// Layout in interface units.
+// The panel's first row in interface units.
 constexpr int32_t kFirstRow = 4;
-constexpr int32_t kRowStep = 20;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kLabelX = 2;
-constexpr int32_t kLabelWidth = 44;
-constexpr int32_t kButtonX = 48;
-constexpr int32_t kButtonWidth = 20;
-constexpr int32_t kFieldX = 70;
-constexpr int32_t kFieldWidth = 56;
-constexpr int32_t kSliderX = 128;
-constexpr int32_t kSliderWidth = 60;
 
 constexpr uint32_t kSecondButton = 2;
 
@@ -114,7 +84,7 @@ int32_t ClampPercent(int32_t value) {
 }
 
 bool PanelOpen(const cMechanicalPencilParams& p) {
-    return p.panel != nullptr && IsRequesterValid(p.panel);
+    return nPanelRows::PanelOpen(p.panel);
 }
 
 void RefreshPanel(cMechanicalPencilTool* tool) {
@@ -122,8 +92,8 @@ void RefreshPanel(cMechanicalPencilTool* tool) {
     if (!PanelOpen(p)) {
         return;
     }
-    cAIRequester::SetStringGadgetText(p.panel, kPowerField, cWString::Format(u"%d", p.Power));
-    cAIRequester::SetStringGadgetText(p.panel, kOpacityField, cWString::Format(u"%d", p.Opacity));
+    nPanelRows::ShowInteger(p.panel, kPowerField, p.Power);
+    nPanelRows::ShowInteger(p.panel, kOpacityField, p.Opacity);
     cAIRequester::SelectGadget(p.panel, kDryCheck, p.Dry != 0);
     cAIRequester::SelectGadget(p.panel, kGradientCheck, tool->usesGradient != 0);
     cAIRequester::SelectGadget(p.panel, kAliasingCheck, p.Aliasing != 0);
@@ -443,19 +413,10 @@ bool MechanicalPencilEquals(const cTool* tool, const cTool* other) {
 
 void ReleasePanel(cMechanicalPencilTool* tool) {
     cMechanicalPencilParams& p = tool->pencil;
-    if (!PanelOpen(p)) {
-        p.panel = nullptr;
-        return;
-    }
-    cAIRequester* panel = p.panel;
-    if (p.ConPower != nullptr) {
+    if (PanelOpen(p) && p.ConPower != nullptr) {
         p.ConPower->ReleasePreview();
     }
-    cAIRequester::SetUserData(panel, nullptr);
-    p.panel = nullptr;
-    if (panel == GetToolsPanelArea()) {
-        RemoveToolsPanelGadgets();
-    }
+    nPanelRows::LetGoOfPanel(p.panel);
 }
 
 void MechanicalPencilFree(cTool* tool, int32_t flags) {
@@ -644,53 +605,18 @@ void MechanicalPencilParseScriptArgs(cTool* tool, const cWString& arguments, cWS
 }
 
 // The panel.
-cIntRect Row(int32_t row, int32_t x, int32_t width) {
-    return cIntRect{false, x, kFirstRow + row * kRowStep, width, kRowHeight};
-}
-
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text).View());
-}
-
-int32_t FieldInteger(cAIRequester* panel, int32_t id) {
-    return int32_t(std::strtol(Narrow(cAIRequester::GetGadgetText(panel, id)).c_str(), nullptr, 10));
-}
-
 void LayOut(cAIRequester* panel, const cMechanicalPencilTool* tool) {
+    namespace rows = nPanelRows;
     const cMechanicalPencilParams& p = tool->pencil;
-    panel->AddTextAligned(kPowerLabel, Row(0, kLabelX, kLabelWidth), Text(kTextPower), 0);
-    panel->AddDragButton(kPowerConnection, Row(0, kButtonX, kButtonWidth), cWString());
-    panel->SetGadgetHelp(kPowerConnection, Text(kHelpConnection), cWString());
-    panel->AddStringGadget(kPowerField, Row(0, kFieldX, kFieldWidth), cWString());
-    panel->SetGadgetHelp(kPowerField, Text(kHelpPower), cWString());
-    panel->SetStringGadgetSuffix(kPowerField, Text(kTextPercent));
-    panel->AddGadgetKind14(kPowerSlider, Row(0, kSliderX, kSliderWidth), cWString());
-    panel->AddTextAligned(kOpacityLabel, Row(1, kLabelX, kLabelWidth), Text(kTextOpacity), 0);
-    panel->AddStringGadget(kOpacityField, Row(1, kFieldX, kFieldWidth), cWString());
-    panel->SetGadgetHelp(kOpacityField, Text(kHelpOpacity), cWString());
-    panel->SetStringGadgetSuffix(kOpacityField, Text(kTextPercent));
-    panel->AddGadgetKind14(kOpacitySlider, Row(1, kSliderX, kSliderWidth), cWString());
-    panel->AddTextAligned(kDryLabel, Row(2, kLabelX, kLabelWidth), Text(kTextDry), 0);
-    panel->AddToggleGadget(kDryCheck, Row(2, kButtonX, kButtonWidth), cWString(), p.Dry != 0);
-    panel->SetGadgetHelp(kDryCheck, Text(kHelpDry), cWString());
-    panel->AddTextAligned(kGradientLabel, Row(3, kLabelX, kLabelWidth), Text(kTextGradient), 0);
-    panel->AddToggleGadget(kGradientCheck, Row(3, kButtonX, kButtonWidth), cWString(), tool->usesGradient != 0);
-    panel->SetGadgetHelp(kGradientCheck, Text(kHelpGradient), cWString());
-    panel->AddButton(kGradientButton, Row(3, kFieldX, kFieldWidth + kSliderWidth + 2), cWString(), 0);
-    panel->SetGadgetHelp(kGradientButton, Text(kHelpGradientButton), cWString());
-    panel->AddTextAligned(kAliasingLabel, Row(4, kLabelX, kLabelWidth), Text(kTextAliasing), 0);
-    panel->AddToggleGadget(kAliasingCheck, Row(4, kButtonX, kButtonWidth), cWString(), p.Aliasing != 0);
-    panel->SetGadgetHelp(kAliasingCheck, Text(kHelpAliasing), cWString());
-    panel->AddActionButton(kResetButton, Row(2, kFieldX, kFieldWidth + kSliderWidth + 2), Text(kTextReset));
-    panel->SetGadgetHelp(kResetButton, Text(kHelpReset), cWString(u"ResetTool"));
-}
-
-// The pending stroke is committed when the pencil is the one painting on the current shape's context.
-void CommitPendingStroke(cMechanicalPencilTool* tool) {
-    cPaintContext* ctx = nToolNeighbours::Hooks().GetCurrentShapeContext();
-    if (ctx != nullptr && ctx->tool == tool) {
-        tool->ContextChanged(ctx, kContextGeneral);
-    }
+    rows::AddValueRow(panel, kFirstRow, 0, kPowerLabel, kTextPower, kPowerConnection, kPowerField, kPowerSlider,
+                      rows::kHelpPower, rows::kTextPercent);
+    rows::AddValueRow(panel, kFirstRow, 1, kOpacityLabel, rows::kTextOpacity, 0, kOpacityField, kOpacitySlider,
+                      rows::kHelpOpacity, rows::kTextPercent);
+    rows::AddDryRow(panel, kFirstRow, 2, kDryLabel, kDryCheck, p.Dry != 0);
+    rows::AddGradientRow(panel, kFirstRow, 3, kGradientLabel, kGradientCheck, kGradientButton, tool->usesGradient != 0);
+    rows::AddSwitchRow(panel, kFirstRow, 4, kAliasingLabel, rows::kTextAliasing, kAliasingCheck, p.Aliasing != 0,
+                       rows::kHelpAliasing);
+    rows::AddResetButton(panel, kFirstRow, 2, kResetButton);
 }
 
 int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
@@ -701,60 +627,53 @@ int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* dat
     cMechanicalPencilParams& p = tool->pencil;
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
-    case kEventDeleted:
+    case nPanelRows::kEventDeleted:
         if (p.ConPower != nullptr) {
             p.ConPower->ReleasePreview();
         }
-        p.panel = nullptr;
-        cAIRequester::SetUserData(panel, nullptr);
+        nPanelRows::ForgetPanel(panel, p.panel);
         return 1;
-    case kEventFieldEdited:
-        if (auto* edit = static_cast<cStringChangeRecord*>(data);
-            edit != nullptr && (edit->gadget == kPowerField || edit->gadget == kOpacityField)) {
-            KeepUnsignedReal(edit->text);
-        }
+    case nPanelRows::kEventFieldEdited:
+        // Power and opacity keep digits and points.
+        nPanelRows::FilterField(data, {}, {kPowerField, kOpacityField});
         return 1;
-    case kEventPressed:
-        if (pointer != nullptr && pointer->gadget == kPowerConnection && p.ConPower != nullptr) {
-            const cPenEvent click = pointer->pen != nullptr ? *pointer->pen : cPenEvent(pointer->x, pointer->y);
-            p.ConPower->ShowMenu(click);
+    case nPanelRows::kEventPressed:
+        if (pointer != nullptr && pointer->gadget == kPowerConnection &&
+            nPanelRows::ShowConnectionMenu(p.ConPower, *pointer)) {
             return 0;
         }
         return 1;
-    case kEventReleased:
+    case nPanelRows::kEventReleased:
         if (pointer == nullptr) {
             return 1;
         }
         switch (pointer->gadget) {
         case kPowerField:
-            p.Power = ClampPercent(FieldInteger(panel, kPowerField));
+            p.Power = ClampPercent(nPanelRows::FieldInteger(panel, kPowerField));
             break;
         case kOpacityField:
-            p.Opacity = ClampPercent(FieldInteger(panel, kOpacityField));
+            p.Opacity = ClampPercent(nPanelRows::FieldInteger(panel, kOpacityField));
             FillMechanicalPencilOpacityTable(p);
-            CommitPendingStroke(tool);
+            nPanelRows::CommitPendingStroke(tool);
             break;
         case kDryCheck:
-            p.Dry = p.Dry != 0 ? 0 : 1;
-            CommitPendingStroke(tool);
+            nPanelRows::FlipAndCommit(p.Dry, tool);
             break;
         case kAliasingCheck:
-            p.Aliasing = p.Aliasing != 0 ? 0 : 1;
-            CommitPendingStroke(tool);
+            nPanelRows::FlipAndCommit(p.Aliasing, tool);
             break;
         case kGradientCheck:
-            tool->usesGradient = tool->usesGradient != 0 ? 0 : 1;
-            ToolContextChanged(kContextGradient);
+            nPanelRows::FlipGradient(tool);
             break;
         case kResetButton:
-            tool->ResetDefaults(tool);
+            nPanelRows::ResetTool(tool);
             break;
         default:
             break;
         }
         RefreshPanel(tool);
         return 1;
-    case kEventValueStep:
+    case nPanelRows::kEventValueStep:
         if (pointer == nullptr) {
             return 1;
         }
@@ -763,7 +682,7 @@ int64_t MechanicalPencilPanelEvent(cAIRequester* panel, uint32_t code, void* dat
         } else if (pointer->gadget == kOpacitySlider) {
             p.Opacity = ClampPercent(p.Opacity + pointer->value);
             FillMechanicalPencilOpacityTable(p);
-            CommitPendingStroke(tool);
+            nPanelRows::CommitPendingStroke(tool);
         }
         RefreshPanel(tool);
         return 1;
@@ -778,19 +697,14 @@ void MechanicalPencilBuildPanel(cPaintContext* ctx) {
         return;
     }
     cMechanicalPencilParams& p = tool->pencil;
-    if (PanelOpen(p)) {
-        if (cAIRequester* window = GetToolsPanelWindow(); window != nullptr) {
-            cAIRequester::Raise(window, false);
-        }
+    if (nPanelRows::RaiseOpenPanel(p.panel)) {
         return;
     }
-    cAIRequester* panel = OpenBrushPanel(kPanelHeight, MechanicalPencilPanelEvent, tool);
+    cAIRequester* panel = nPanelRows::OpenToolPanel(tool, kPanelHeight, MechanicalPencilPanelEvent);
     if (panel == nullptr) {
         return;
     }
     p.panel = panel;
-    cAIRequester::SetTitle(panel,
-                           cWString::Format(u"%ls : %ls", Text(kTextTitle).Text(), GetToolDisplayName(tool).Text()));
     LayOut(panel, tool);
     if (p.ConPower != nullptr) {
         p.ConPower->ShowPreview(panel, kPowerConnection);

@@ -3,40 +3,26 @@
 // within the panel's limits and rebuild mask and spacing, so that the next dab follows.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numbers>
-#include <string>
 
-#include "config/localisation.h"
-#include "effects/values/profile.h"
 #include "foundation/geometry.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
-#include "gui/string_gadget.h"
-#include "gui/text_filter.h"
-#include "image/draw_on_image.h"
 #include "image/mask_block.h"
-#include "image/rgba_block.h"
-#include "shell/input_queue.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/brushes/internal/panel_rows.h"
 #include "tools/brushes/oil_brush.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
 
 namespace {
 
-constexpr uint32_t kEventDeleted = 101;
-constexpr uint32_t kEventFieldEdited = 106;
-constexpr uint32_t kEventPressed = 200;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventValueStep = 212;
+using namespace nPanelRows;
 
 // Gadgets of the oil panel that differ from the dab brushes' panel.
 constexpr int32_t kOpacityField = 35;
@@ -56,55 +42,17 @@ constexpr int32_t kLightLabel = 55;
 constexpr int32_t kResetButton = 60;
 constexpr int32_t kPanelHeight = 273;
 
-constexpr uint32_t kTextTitle = 23200;
-constexpr uint32_t kTextSize = 23250;
-constexpr uint32_t kTextPower = 23251;
-constexpr uint32_t kTextOpacity = 23252;
-constexpr uint32_t kTextAspect = 23253;
-constexpr uint32_t kTextAngle = 23254;
-constexpr uint32_t kTextStep = 23255;
-constexpr uint32_t kTextDry = 23256;
-constexpr uint32_t kTextReset = 23258;
 constexpr uint32_t kTextLight = 23260;
 constexpr uint32_t kTextGrain = 23280;
 constexpr uint32_t kTextFirstGrain = 23281;
-constexpr uint32_t kTextPercent = 1050;
-constexpr uint32_t kTextDegrees = 1051;
-constexpr uint32_t kHelpDabPreview = 23400;
-constexpr uint32_t kHelpProfileImage = 23401;
-constexpr uint32_t kHelpConnection = 23402;
-constexpr uint32_t kHelpStepField = 23403;
-constexpr uint32_t kHelpSize = 23450;
-constexpr uint32_t kHelpPower = 23451;
-constexpr uint32_t kHelpOpacity = 23452;
-constexpr uint32_t kHelpAspect = 23453;
-constexpr uint32_t kHelpAngle = 23454;
-constexpr uint32_t kHelpStep = 23455;
-constexpr uint32_t kHelpDry = 23456;
-constexpr uint32_t kHelpReset = 23458;
 constexpr uint32_t kHelpLight = 23460;
 constexpr uint32_t kHelpGrain = 23480;
 
 // Layout in interface units: the two images on top, then one row per setting.
-constexpr int32_t kImageSize = 83;
 constexpr int32_t kFirstRow = 90;
-constexpr int32_t kRowStep = 20;
-constexpr int32_t kRowHeight = 17;
-constexpr int32_t kLabelX = 2;
-constexpr int32_t kLabelWidth = 44;
-constexpr int32_t kButtonX = 48;
-constexpr int32_t kButtonWidth = 20;
-constexpr int32_t kFieldX = 70;
-constexpr int32_t kFieldWidth = 56;
-constexpr int32_t kArrowsX = 128;
-constexpr int32_t kArrowsWidth = 60;
-
-const cWString& Text(uint32_t id) {
-    return GetLocalizedText(id);
-}
 
 cIntRect Row(int32_t row, int32_t x, int32_t width) {
-    return cIntRect{false, x, kFirstRow + row * kRowStep, width, kRowHeight};
+    return RowRect(kFirstRow, row, x, width);
 }
 
 cOilBrushTool* PanelOil(cAIRequester* panel) {
@@ -112,28 +60,13 @@ cOilBrushTool* PanelOil(cAIRequester* panel) {
 }
 
 bool PanelOpen(const cOilBrushTool* brush) {
-    return brush->brush.panel != nullptr && IsRequesterValid(brush->brush.panel);
+    return nPanelRows::PanelOpen(brush->brush.panel);
 }
 
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text).View());
-}
-
-int32_t FieldInteger(cAIRequester* panel, int32_t id) {
-    return int32_t(std::strtol(Narrow(cAIRequester::GetGadgetText(panel, id)).c_str(), nullptr, 10));
-}
-
-double FieldReal(cAIRequester* panel, int32_t id) {
-    const double value = std::strtod(Narrow(cAIRequester::GetGadgetText(panel, id)).c_str(), nullptr);
+// A field's real; one that reads as no finite number is 0.
+double FiniteFieldReal(cAIRequester* panel, int32_t id) {
+    const double value = FieldReal(panel, id);
     return std::isfinite(value) ? value : 0.0;
-}
-
-int32_t ClampPercent(int32_t value) {
-    return std::clamp(value, 1, 100);
-}
-
-double ClampRadius(double value) {
-    return std::clamp(value, kBrushMinimumRadius, kBrushMaximumRadius);
 }
 
 double ClampLight(double value) {
@@ -144,112 +77,30 @@ const cWString& GrainText(int32_t grain) {
     return Text(kTextFirstGrain + uint32_t(std::clamp(grain, 0, kOilGrainCount - 1)));
 }
 
-void AddValueRow(cAIRequester* panel, int32_t row, int32_t label, uint32_t labelText, int32_t button, int32_t field,
-                 int32_t arrows, uint32_t fieldHelp, uint32_t suffix) {
-    panel->AddTextAligned(label, Row(row, kLabelX, kLabelWidth), Text(labelText), 0);
-    if (button != 0) {
-        panel->AddDragButton(button, Row(row, kButtonX, kButtonWidth), cWString());
-        panel->SetGadgetHelp(button, Text(kHelpConnection), cWString());
-    }
-    panel->AddStringGadget(field, Row(row, kFieldX, kFieldWidth), cWString());
-    panel->SetGadgetHelp(field, Text(fieldHelp), cWString());
-    if (suffix != 0) {
-        panel->SetStringGadgetSuffix(field, Text(suffix));
-    }
-    panel->AddGadgetKind14(arrows, Row(row, kArrowsX, kArrowsWidth), cWString());
-}
-
 void LayOut(cAIRequester* panel, const cOilBrushTool* brush) {
     const cBrushParams& p = brush->brush;
-    panel->AddText(kBrushPanelDabPreview, cIntRect{false, 8, 2, kImageSize, kImageSize}, cWString());
-    panel->SetGadgetHelp(kBrushPanelDabPreview, Text(kHelpDabPreview), cWString());
-    panel->AddText(kBrushPanelProfileImage, cIntRect{false, 100, 2, kImageSize, kImageSize}, cWString());
-    panel->SetGadgetHelp(kBrushPanelProfileImage, Text(kHelpProfileImage), cWString());
+    AddImages(panel);
     panel->AddTextAligned(kGrainLabel, Row(0, kLabelX, kLabelWidth), Text(kTextGrain), 0);
-    panel->AddButton(kGrainChoice, Row(0, kFieldX, kFieldWidth + kArrowsWidth + 2), GrainText(brush->oil.Grain), 0);
+    panel->AddButton(kGrainChoice, Row(0, kFieldX, kWideWidth), GrainText(brush->oil.Grain), 0);
     panel->SetGadgetHelp(kGrainChoice, Text(kHelpGrain), cWString());
-    AddValueRow(panel, 1, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
+    AddValueRow(panel, kFirstRow, 1, kBrushPanelSizeLabel, kTextSize, kBrushPanelSizeConnection, kBrushPanelSizeField,
                 kBrushPanelSizeSlider, kHelpSize, 0);
-    AddValueRow(panel, 2, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection, kBrushPanelPowerField,
-                kBrushPanelPowerSlider, kHelpPower, kTextPercent);
-    AddValueRow(panel, 3, kOpacityLabel, kTextOpacity, 0, kOpacityField, kOpacityArrows, kHelpOpacity, kTextPercent);
-    AddValueRow(panel, 4, kLightLabel, kTextLight, 0, kLightField, kLightArrows, kHelpLight, kTextPercent);
-    AddValueRow(panel, 5, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection, kBrushPanelAspectField,
-                kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
-    AddValueRow(panel, 6, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection, kBrushPanelAngleField,
-                kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
-    panel->AddTextAligned(kStepLabel, Row(7, kLabelX, kLabelWidth), Text(kTextStep), 0);
-    panel->AddToggleGadget(kStepCheck, Row(7, kButtonX, kButtonWidth), cWString(), p.StepOn != 0);
-    panel->SetGadgetHelp(kStepCheck, Text(kHelpStep), cWString());
+    AddValueRow(panel, kFirstRow, 2, kBrushPanelPowerLabel, kTextPower, kBrushPanelPowerConnection,
+                kBrushPanelPowerField, kBrushPanelPowerSlider, kHelpPower, kTextPercent);
+    AddValueRow(panel, kFirstRow, 3, kOpacityLabel, kTextOpacity, 0, kOpacityField, kOpacityArrows, kHelpOpacity,
+                kTextPercent);
+    AddValueRow(panel, kFirstRow, 4, kLightLabel, kTextLight, 0, kLightField, kLightArrows, kHelpLight, kTextPercent);
+    AddValueRow(panel, kFirstRow, 5, kBrushPanelAspectLabel, kTextAspect, kBrushPanelAspectConnection,
+                kBrushPanelAspectField, kBrushPanelAspectSlider, kHelpAspect, kTextPercent);
+    AddValueRow(panel, kFirstRow, 6, kBrushPanelAngleLabel, kTextAngle, kBrushPanelAngleConnection,
+                kBrushPanelAngleField, kBrushPanelAngleDial, kHelpAngle, kTextDegrees);
+    AddSwitchRow(panel, kFirstRow, 7, kStepLabel, kTextStep, kStepCheck, p.StepOn != 0, kHelpStep);
     panel->AddStringGadget(kStepField, Row(7, kFieldX, kFieldWidth), cWString());
     panel->SetStringGadgetSuffix(kStepField, Text(kTextPercent));
     panel->SetGadgetHelp(kStepField, Text(kHelpStepField), cWString());
-    panel->AddGadgetKind14(kStepArrows, Row(7, kArrowsX, kArrowsWidth), cWString());
-    panel->AddTextAligned(kDryLabel, Row(8, kLabelX, kLabelWidth), Text(kTextDry), 0);
-    panel->AddToggleGadget(kDryCheck, Row(8, kButtonX, kButtonWidth), cWString(), p.Dry != 0);
-    panel->SetGadgetHelp(kDryCheck, Text(kHelpDry), cWString());
-    panel->AddActionButton(kResetButton, Row(8, kFieldX, kFieldWidth + kArrowsWidth + 2), Text(kTextReset));
-    panel->SetGadgetHelp(kResetButton, Text(kHelpReset), cWString(u"ResetTool"));
-}
-
-void AttachConnections(cOilBrushTool* brush) {
-    cBrushParams& p = brush->brush;
-    const struct {
-        cConnection* connection;
-        int32_t gadget;
-    } bindings[] = {{p.ConAspect, kBrushPanelAspectConnection},
-                    {p.ConAngle, kBrushPanelAngleConnection},
-                    {p.ConPower, kBrushPanelPowerConnection},
-                    {p.ConSize, kBrushPanelSizeConnection}};
-    for (const auto& binding : bindings) {
-        if (binding.connection != nullptr) {
-            binding.connection->ShowPreview(p.panel, binding.gadget);
-        }
-    }
-}
-
-void DetachConnections(cOilBrushTool* brush) {
-    cBrushParams& p = brush->brush;
-    for (cConnection* connection : {p.ConAspect, p.ConAngle, p.ConPower, p.ConSize}) {
-        if (connection != nullptr) {
-            connection->ReleasePreview();
-        }
-    }
-}
-
-cConnection* ConnectionOfButton(cOilBrushTool* brush, int32_t gadget) {
-    cBrushParams& p = brush->brush;
-    switch (gadget) {
-    case kBrushPanelSizeConnection:
-        return p.ConSize;
-    case kBrushPanelPowerConnection:
-        return p.ConPower;
-    case kBrushPanelAspectConnection:
-        return p.ConAspect;
-    case kBrushPanelAngleConnection:
-        return p.ConAngle;
-    default:
-        return nullptr;
-    }
-}
-
-// The brush's context change on the current shape's context when the brush paints there: the pending height is
-// committed and the colour tables built anew.
-void ChangeContext(cOilBrushTool* brush) {
-    cPaintContext* ctx = nToolNeighbours::Hooks().GetCurrentShapeContext();
-    if (ctx != nullptr && ctx->tool == brush && brush->ContextChanged != nullptr) {
-        brush->ContextChanged(ctx, kContextGeneral);
-    }
-}
-
-int32_t WrapAngle(int32_t angle) {
-    if (angle >= 360) {
-        return angle - 360;
-    }
-    if (angle < 0) {
-        return angle + 360;
-    }
-    return angle;
+    panel->AddGadgetKind14(kStepArrows, Row(7, kSliderX, kSliderWidth), cWString());
+    AddDryRow(panel, kFirstRow, 8, kDryLabel, kDryCheck, p.Dry != 0);
+    AddResetButton(panel, kFirstRow, 8, kResetButton);
 }
 
 void ChooseGrain(cAIRequester* panel, cOilBrushTool* brush) {
@@ -264,47 +115,37 @@ void ChooseGrain(cAIRequester* panel, cOilBrushTool* brush) {
     }
 }
 
+// A change of opacity, light or dry is the brush's context change on the current shape's context when the brush paints
+// there: the pending height is committed and the colour tables built anew.
 void FieldEntered(cAIRequester* panel, cOilBrushTool* brush, int32_t gadget) {
     cBrushParams& p = brush->brush;
+    if (EnterDabSetting(panel, p, gadget)) {
+        return;
+    }
     switch (gadget) {
     case kBrushPanelSizeField:
-        p.Radius = ClampRadius(FieldReal(panel, gadget));
-        break;
-    case kBrushPanelPowerField:
-        p.Power = ClampPercent(FieldInteger(panel, gadget));
+        p.Radius = ClampBrushRadius(FiniteFieldReal(panel, gadget));
         break;
     case kOpacityField:
         p.Opacity = ClampPercent(FieldInteger(panel, gadget));
-        ChangeContext(brush);
+        CommitPendingStroke(brush);
         break;
     case kLightField:
-        brush->oil.Light = ClampLight(FieldReal(panel, gadget));
-        ChangeContext(brush);
-        break;
-    case kBrushPanelAspectField:
-        p.Aspect = ClampPercent(FieldInteger(panel, gadget));
-        break;
-    case kBrushPanelAngleField:
-        p.Angle = WrapAngle(FieldInteger(panel, gadget));
+        brush->oil.Light = ClampLight(FiniteFieldReal(panel, gadget));
+        CommitPendingStroke(brush);
         break;
     case kStepField:
-        p.StepVal = std::max(FieldReal(panel, gadget), 0.0);
+        p.StepVal = std::max(FiniteFieldReal(panel, gadget), 0.0);
         p.StepOn = 1;
         break;
     case kStepCheck:
         p.StepOn = p.StepOn != 0 ? 0 : 1;
         break;
     case kDryCheck:
-        p.Dry = p.Dry != 0 ? 0 : 1;
-        ChangeContext(brush);
-        break;
-    case kBrushPanelAngleDial:
-        CloseAngleDial();
+        FlipAndCommit(p.Dry, brush);
         break;
     case kResetButton:
-        if (brush->ResetDefaults != nullptr) {
-            brush->ResetDefaults(brush);
-        }
+        ResetTool(brush);
         break;
     default:
         break;
@@ -313,62 +154,23 @@ void FieldEntered(cAIRequester* panel, cOilBrushTool* brush, int32_t gadget) {
 
 void ArrowsStepped(cOilBrushTool* brush, int32_t gadget, int32_t steps) {
     cBrushParams& p = brush->brush;
+    if (StepDabSetting(p, gadget, steps)) {
+        return;
+    }
     switch (gadget) {
-    case kBrushPanelSizeSlider:
-        p.Radius = ClampRadius(p.Radius + steps * 0.5);
-        break;
-    case kBrushPanelPowerSlider:
-        p.Power = ClampPercent(p.Power + steps);
-        break;
     case kOpacityArrows:
         p.Opacity = ClampPercent(p.Opacity + steps);
-        ChangeContext(brush);
+        CommitPendingStroke(brush);
         break;
     case kLightArrows:
         brush->oil.Light = ClampLight(brush->oil.Light + steps);
-        ChangeContext(brush);
+        CommitPendingStroke(brush);
         break;
-    case kBrushPanelAspectSlider:
-        p.Aspect = ClampPercent(p.Aspect + steps);
-        break;
-    case kBrushPanelAngleDial: {
-        // The dial does not keep an overshoot: below 0 is 359, from 360 on is 0.
-        const int32_t angle = p.Angle + steps;
-        p.Angle = angle < 0 ? 359 : (angle >= 360 ? 0 : angle);
-        DrawAngleDial(p.Angle);
-        break;
-    }
     case kStepArrows:
-        p.StepVal = std::max(p.StepVal + steps * 0.5, 0.0);
-        p.StepOn = 1;
+        StepSpacing(p, steps);
         break;
     default:
         break;
-    }
-}
-
-constexpr cRGBAPixel kWhite{255, 255, 255, 255};
-
-cRGBABlock* WhiteImage(int32_t size) {
-    auto* image = new (std::nothrow) cRGBABlock(size, size);
-    if (image == nullptr || image->Width() != size) {
-        delete image;
-        return nullptr;
-    }
-    for (int32_t y = 0; y < size; ++y) {
-        std::fill_n(image->Row(y), size, kWhite);
-    }
-    return image;
-}
-
-void RedrawImages(cOilBrushTool* brush) {
-    if (!PanelOpen(brush)) {
-        return;
-    }
-    const int32_t size = UiScale(kImageSize);
-    DrawOilDabPreview(brush->brush.panel, brush, kBrushPanelDabPreview, size);
-    if (brush->brush.profile != nullptr) {
-        DrawProfileImage(brush->brush.panel, *brush->brush.profile, kBrushPanelProfileImage, size);
     }
 }
 
@@ -380,9 +182,8 @@ bool DrawOilDabPreview(cAIRequester* panel, const cOilBrushTool* brush, int32_t 
         return false;
     }
     const int32_t m = std::max(p.mask->mWidth, p.mask->mHeight);
-    const int32_t z = std::max(1, int32_t(std::ceil(double(m) / size)));
-    const double falloff = 1.0 - p.Power * 0.01;
-    const double strength = 1.0 - falloff * falloff * falloff;
+    const int32_t z = DabScale(m, size);
+    const double strength = DabPeak(p.Power);
     const double radius = double(m) / z * 0.5;
     const double angle = p.Angle * std::numbers::pi / 180.0;
     const int32_t grain = std::clamp(brush->oil.Grain, 0, kOilGrainCount - 1);
@@ -390,36 +191,8 @@ bool DrawOilDabPreview(cAIRequester* panel, const cOilBrushTool* brush, int32_t 
                              ? MakeRotatedDabMask(*p.profile, strength, radius, p.Aspect * 0.01, angle, 1.0)
                              : MakeGrainDabMask(*p.profile, strength, radius, p.Aspect * 0.01, angle,
                                                 OilBristleRadius(grain), brush->oil.bristleSeed, 1.0);
-    cRGBABlock* image = WhiteImage(size);
-    if (mask == nullptr || image == nullptr) {
-        delete mask;
-        delete image;
-        return false;
-    }
-    const int32_t left = (size - mask->mWidth) / 2;
-    const int32_t top = (size - mask->mHeight) / 2;
-    for (int32_t y = 0; y < mask->mHeight; ++y) {
-        const int32_t row = top + y;
-        if (row < 0 || row >= size) {
-            continue;
-        }
-        const uint16_t* samples = mask->Row(y);
-        cRGBAPixel* pixels = image->Row(row);
-        for (int32_t x = 0; x < mask->mWidth; ++x) {
-            const int32_t column = left + x;
-            if (column >= 0 && column < size) {
-                const auto level = uint8_t(255 - (samples[x] >> 8));
-                pixels[column] = cRGBAPixel{level, level, level, 255};
-            }
-        }
-    }
-    delete mask;
-    if (z != 1) {
-        // The scale of a dab too large for the image, in red at the lower left.
-        const cRGBAPixel red{0, 0, 255, 255};
-        cRGBABlock::DrawText(image, 2, size - GetTextLineHeight() - 2, cWString::Format(u"1:%d", z), &red);
-    }
-    return cAIRequester::SetGadgetImage(panel, gadget, image, 0) != 0;
+    // The grey of a sample is its high byte; a scale is written 2 pixels above the text line's height.
+    return ShowDabMask(panel, gadget, mask, size, z, false, 2);
 }
 
 void RedrawOilDabPreview(cOilBrushTool* brush) {
@@ -428,19 +201,28 @@ void RedrawOilDabPreview(cOilBrushTool* brush) {
     }
 }
 
+namespace {
+
+void RedrawImages(cOilBrushTool* brush) {
+    RedrawOilDabPreview(brush);
+    RedrawProfileImage(brush);
+}
+
+} // namespace
+
 void RefreshOilPanel(cOilBrushTool* brush) {
     if (brush == nullptr || !PanelOpen(brush)) {
         return;
     }
     cAIRequester* panel = brush->brush.panel;
     const cBrushParams& p = brush->brush;
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelSizeField, cWString::Format(u"%.2f", p.Radius));
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelPowerField, cWString::Format(u"%d", p.Power));
-    cAIRequester::SetStringGadgetText(panel, kOpacityField, cWString::Format(u"%d", p.Opacity));
-    cAIRequester::SetStringGadgetText(panel, kLightField, cWString::Format(u"%0.2f", brush->oil.Light));
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelAspectField, cWString::Format(u"%d", p.Aspect));
-    cAIRequester::SetStringGadgetText(panel, kBrushPanelAngleField, cWString::Format(u"%d", p.Angle));
-    cAIRequester::SetStringGadgetText(panel, kStepField, cWString::Format(u"%.2f", p.StepVal));
+    ShowReal(panel, kBrushPanelSizeField, p.Radius);
+    ShowInteger(panel, kBrushPanelPowerField, p.Power);
+    ShowInteger(panel, kOpacityField, p.Opacity);
+    ShowReal(panel, kLightField, brush->oil.Light);
+    ShowInteger(panel, kBrushPanelAspectField, p.Aspect);
+    ShowInteger(panel, kBrushPanelAngleField, p.Angle);
+    ShowReal(panel, kStepField, p.StepVal);
     cAIRequester::SelectGadget(panel, kStepCheck, p.StepOn != 0);
     cAIRequester::SelectGadget(panel, kDryCheck, p.Dry != 0);
     panel->SetGadgetLabel(kGrainChoice, GrainText(brush->oil.Grain));
@@ -452,22 +234,17 @@ void OilBuildPanel(cPaintContext* ctx) {
     if (brush == nullptr) {
         return;
     }
-    if (PanelOpen(brush)) {
-        if (cAIRequester* window = GetToolsPanelWindow(); window != nullptr) {
-            cAIRequester::Raise(window, false);
-        }
+    if (RaiseOpenPanel(brush->brush.panel)) {
         return;
     }
     nToolKindHooks::Hooks().CloseProfileEditor();
-    cAIRequester* panel = OpenBrushPanel(kPanelHeight, OilPanelEvent, brush);
+    cAIRequester* panel = OpenToolPanel(brush, kPanelHeight, OilPanelEvent);
     if (panel == nullptr) {
         return;
     }
     brush->brush.panel = panel;
-    cAIRequester::SetTitle(panel,
-                           cWString::Format(u"%ls : %ls", Text(kTextTitle).Text(), GetToolDisplayName(brush).Text()));
     LayOut(panel, brush);
-    AttachConnections(brush);
+    AttachBrushConnections(brush);
     RefreshOilPanel(brush);
 }
 
@@ -479,33 +256,18 @@ int64_t OilPanelEvent(cAIRequester* panel, uint32_t code, void* data) {
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     switch (code) {
     case kEventDeleted:
-        DetachConnections(brush);
-        nToolKindHooks::Hooks().CloseProfileEditor();
-        brush->brush.panel = nullptr;
-        cAIRequester::SetUserData(panel, nullptr);
+        DabPanelDeleted(panel, brush);
         return 1;
     case kEventFieldEdited:
-        // Whole-number fields keep digits only, the real ones digits and points.
-        if (auto* edit = static_cast<cStringChangeRecord*>(data); edit != nullptr) {
-            if (edit->gadget == kBrushPanelAspectField || edit->gadget == kBrushPanelAngleField ||
-                edit->gadget == kBrushPanelPowerField || edit->gadget == kOpacityField) {
-                KeepDigits(edit->text);
-            } else if (edit->gadget == kBrushPanelSizeField || edit->gadget == kStepField ||
-                       edit->gadget == kLightField) {
-                KeepUnsignedReal(edit->text);
-            }
-        }
+        FilterField(data, {kBrushPanelAspectField, kBrushPanelAngleField, kBrushPanelPowerField, kOpacityField},
+                    {kBrushPanelSizeField, kStepField, kLightField});
         return 1;
     case kEventPressed:
         if (pointer != nullptr) {
-            if (cConnection* connection = ConnectionOfButton(brush, pointer->gadget); connection != nullptr) {
-                const cPenEvent click = pointer->pen != nullptr ? *pointer->pen : cPenEvent(pointer->x, pointer->y);
-                connection->ShowMenu(click);
+            if (PressDabGadget(panel, brush, *pointer)) {
                 return 0;
             }
-            if (pointer->gadget == kBrushPanelAngleDial) {
-                OpenAngleDial(panel, kBrushPanelAngleDial, brush->brush.Angle);
-            } else if (pointer->gadget == kGrainChoice) {
+            if (pointer->gadget == kGrainChoice) {
                 ChooseGrain(panel, brush);
                 RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
                 RedrawOilDabPreview(brush);

@@ -1,29 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
-#include "gui/input_state.h"
-#include "gui/messages.h"
 #include "gui/requester.h"
-#include "gui/toolkit_seams.h"
 #include "image/draw_on_image.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
-#include "shell/internal/shell_test_support.h"
-#include "shell/main_window.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/brushes/internal/brush_panel_test_support.h"
 #include "tools/brushes/oil_brush.h"
 #include "tools/framework/connection.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
 
 namespace {
-
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventValueStep = 212;
 
 // The oil panel's gadgets that are its own.
 constexpr int32_t kOpacityField = 35;
@@ -36,34 +27,12 @@ constexpr int32_t kLightField = 52;
 constexpr int32_t kLightArrows = 53;
 constexpr int32_t kResetButton = 60;
 
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text).View());
-}
-
-class cPanelKindHooks : public nToolKindHooks::cKindHooks {
-public:
-    bool HasCurrentShape() override { return true; }
-    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
-    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
-    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
-    void ShowToolPanel() override { ::ShowToolPanel(); }
-};
-
 // A real clip with the main paint context as the current shape's, the main window on a headless display and the oil
 // brush current, its panel shown in the tools panel.
-class OilBrushPanelTest : public cPaintContextTest {
+class OilBrushPanelTest : public cBrushPanelFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        ResetToolkitSeams();
-        ResetInputState();
-        SetDisplayBackend(std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{}));
-        mRecord = CreateMainWindow();
-        ASSERT_NE(mRecord, nullptr);
-        SetMainClientSize(mRecord, 1000, 700);
-        mRecord->width = 1000;
-        mRecord->height = 700;
-        nToolKindHooks::InstallHooks(&mHooks);
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(&mHooks, {kToolKindOilBrush}));
         RegisterOilBrushTool();
         ActivateToolKind(kToolKindOilBrush, kActivateForced);
         mBrush = static_cast<cOilBrushTool*>(GetCurrentTool());
@@ -71,38 +40,8 @@ protected:
         ShowToolPanel();
         ASSERT_NE(GetToolsPanelArea(), nullptr);
     }
-    void TearDown() override {
-        DeleteToolsPanel();
-        FreeToolKindTools();
-        DestroyToolKinds();
-        RegisterToolFactory(kToolKindOilBrush, nullptr);
-        nToolKindHooks::InstallHooks(nullptr);
-        while (GetRequesterRegistry().Count() > 0) {
-            delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
-        }
-        ResetToolkitSeams();
-        ResetInputState();
-        DestroyMainWindow(mRecord);
-        SetDisplayBackend(nullptr);
-        Context().tool = &mTool;
-        cPaintContextTest::TearDown();
-    }
-
-    std::string Field(int32_t id) { return Narrow(cAIRequester::GetGadgetText(GetToolsPanelArea(), id)); }
-
-    void Send(uint32_t code, int32_t gadget, int32_t value = 0) {
-        cAIPointerEvent event;
-        event.gadget = gadget;
-        event.value = value;
-        GetToolsPanelArea()->SendEvent(code, &event);
-    }
-    void Enter(int32_t field, const char16_t* text) {
-        cAIRequester::SetStringGadgetText(GetToolsPanelArea(), field, cWString(text));
-        Send(kEventReleased, field);
-    }
 
     cPanelKindHooks mHooks;
-    cDisplayRecord* mRecord = nullptr;
     cOilBrushTool* mBrush = nullptr;
 };
 

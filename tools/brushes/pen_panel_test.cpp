@@ -2,99 +2,29 @@
 // fields, sliders and switches write them within the panel's limits.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
-#include "gui/input_state.h"
-#include "gui/messages.h"
 #include "gui/requester.h"
-#include "gui/toolkit_seams.h"
-#include "shell/internal/shell_test_support.h"
-#include "shell/main_window.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/brushes/internal/brush_panel_test_support.h"
 #include "tools/brushes/pen.h"
 #include "tools/framework/connection.h"
-#include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
 
 namespace {
 
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventValueStep = 212;
-
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text).View());
-}
-
-// The registry reaches the tools panel as the application wires it; there is always a current shape.
-class cPanelKindHooks : public nToolKindHooks::cKindHooks {
-public:
-    bool HasCurrentShape() override { return true; }
-    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
-    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
-    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
-    void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
-    int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
-    void ShowToolPanel() override { ::ShowToolPanel(); }
-    void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
-};
-
 // A real clip, the main window on a headless display and the pen registered for kind 2 and current.
-class PenPanelTest : public cPaintContextTest {
+class PenPanelTest : public cBrushPanelFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        ResetToolkitSeams();
-        ResetInputState();
-        SetDisplayBackend(std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{}));
-        mRecord = CreateMainWindow();
-        ASSERT_NE(mRecord, nullptr);
-        SetMainClientSize(mRecord, 1000, 700);
-        mRecord->width = 1000;
-        mRecord->height = 700;
-        nToolKindHooks::InstallHooks(&mHooks);
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(&mHooks, {kToolKindPen}));
         RegisterPenTool();
         ActivateToolKind(kToolKindPen, kActivateForced);
         mPen = static_cast<cPenTool*>(GetCurrentTool());
         ASSERT_NE(mPen, nullptr);
         ASSERT_EQ(mPen->kind->number, kToolKindPen);
     }
-    void TearDown() override {
-        DeleteToolsPanel();
-        FreeToolKindTools();
-        DestroyToolKinds();
-        RegisterToolFactory(kToolKindPen, nullptr);
-        nToolKindHooks::InstallHooks(nullptr);
-        while (GetRequesterRegistry().Count() > 0) {
-            delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
-        }
-        ResetToolkitSeams();
-        ResetInputState();
-        DestroyMainWindow(mRecord);
-        SetDisplayBackend(nullptr);
-        Context().tool = &mTool;
-        cPaintContextTest::TearDown();
-    }
-
-    std::string Field(int32_t id) { return Narrow(cAIRequester::GetGadgetText(GetToolsPanelArea(), id)); }
-    bool Selected(int32_t id) { return GetToolsPanelArea()->IsGadgetSelected(id); }
-
-    void Send(uint32_t code, int32_t gadget, int32_t value = 0) {
-        cAIPointerEvent event;
-        event.gadget = gadget;
-        event.value = value;
-        ASSERT_NE(GetToolsPanelArea(), nullptr);
-        GetToolsPanelArea()->SendEvent(code, &event);
-    }
-    void Enter(int32_t field, const char16_t* text) {
-        ASSERT_NE(GetToolsPanelArea(), nullptr);
-        cAIRequester::SetStringGadgetText(GetToolsPanelArea(), field, cWString(text));
-        Send(kEventReleased, field);
-    }
 
     cPanelKindHooks mHooks;
-    cDisplayRecord* mRecord = nullptr;
     cPenTool* mPen = nullptr;
 };
 

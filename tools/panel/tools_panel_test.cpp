@@ -27,6 +27,7 @@
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/eraser.h"
+#include "tools/brushes/internal/brush_panel_test_support.h"
 #include "tools/brushes/mechanical_pencil.h"
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
@@ -39,25 +40,11 @@
 namespace {
 
 constexpr uint32_t kEventCloseAsked = 104;
-constexpr uint32_t kEventReleased = 201;
-constexpr uint32_t kEventValueStep = 212;
 
-std::string Narrow(const cWString& text) {
-    return std::string(cNarrowText(text).View());
-}
-
-// The registry reaches the tools panel as the application wires it: every panel hook goes to the panel's own
-// functions. There is always a current shape.
-class cPanelKindHooks : public nToolKindHooks::cKindHooks {
+// The panel's hooks of the brush panels' tests, and a tool bin that counts its openings and scribbles layers that
+// allow only the scribbles tools.
+class cToolsPanelKindHooks : public cPanelKindHooks {
 public:
-    bool HasCurrentShape() override { return true; }
-    bool ToolsPanelExists() override { return ::ToolsPanelExists(); }
-    bool IsToolsPanelOpen() override { return ::IsToolsPanelOpen(); }
-    void RemoveToolsPanelGadgets() override { ::RemoveToolsPanelGadgets(); }
-    void SetToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
-    int32_t GetToolsPanelTabs() override { return ::GetToolsPanelTabs(); }
-    void ShowToolPanel() override { ::ShowToolPanel(); }
-    void RefreshToolButtons() override { ::RefreshToolButtonsForCurrent(); }
     void OpenToolBin() override { ++bins; }
     bool IsKindAllowedOnLayer(int32_t number) override {
         const bool scribblesKind = number == kToolKindScribblesPen || number == kToolKindScribblesEraser;
@@ -76,20 +63,11 @@ cTool* MakePencilLikeAirbrush() {
 
 // A real clip with the main paint context as the current shape's, the main window on a headless display, the airbrush
 // registered for kind 0 and a second airbrush standing in for the pencil (kind 6); the airbrush is current.
-class ToolsPanelTest : public cPaintContextTest {
+class ToolsPanelTest : public cBrushPanelFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cPaintContextTest::SetUp());
-        ResetToolkitSeams();
-        ResetInputState();
-        auto display = std::make_unique<nPlatform::cHeadlessDisplay>(nPlatform::cHeadlessOptions{});
-        SetDisplayBackend(std::move(display));
-        mRecord = CreateMainWindow();
-        ASSERT_NE(mRecord, nullptr);
-        SetMainClientSize(mRecord, 1000, 700);
-        mRecord->width = 1000;
-        mRecord->height = 700;
-        nToolKindHooks::InstallHooks(&mHooks);
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(
+            &mHooks, {kToolKindAirbrush, kToolKindPencil, kToolKindMechanicalPencil, kToolKindScribblesPen}));
         RegisterAirbrushTool();
         RegisterToolFactory(kToolKindPencil, MakePencilLikeAirbrush);
         RegisterToolFactory(kToolKindScribblesPen, MakePencilLikeAirbrush);
@@ -97,43 +75,8 @@ protected:
         mBrush = static_cast<cBrushTool*>(GetCurrentTool());
         ASSERT_NE(mBrush, nullptr);
     }
-    void TearDown() override {
-        DeleteToolsPanel();
-        FreeToolKindTools();
-        DestroyToolKinds();
-        RegisterToolFactory(kToolKindAirbrush, nullptr);
-        RegisterToolFactory(kToolKindPencil, nullptr);
-        RegisterToolFactory(kToolKindMechanicalPencil, nullptr);
-        RegisterToolFactory(kToolKindScribblesPen, nullptr);
-        nToolKindHooks::InstallHooks(nullptr);
-        while (GetRequesterRegistry().Count() > 0) {
-            delete static_cast<cAIRequester*>(GetRequesterRegistry().Last());
-        }
-        ResetToolkitSeams();
-        ResetInputState();
-        DestroyMainWindow(mRecord);
-        SetDisplayBackend(nullptr);
-        Context().tool = &mTool;
-        cPaintContextTest::TearDown();
-    }
 
-    std::string Field(int32_t id) { return Narrow(cAIRequester::GetGadgetText(GetToolsPanelArea(), id)); }
-
-    void Send(uint32_t code, int32_t gadget, int32_t value = 0) {
-        cAIPointerEvent event;
-        event.gadget = gadget;
-        event.value = value;
-        ASSERT_NE(GetToolsPanelArea(), nullptr);
-        GetToolsPanelArea()->SendEvent(code, &event);
-    }
-    void Enter(int32_t field, const char16_t* text) {
-        ASSERT_NE(GetToolsPanelArea(), nullptr);
-        cAIRequester::SetStringGadgetText(GetToolsPanelArea(), field, cWString(text));
-        Send(kEventReleased, field);
-    }
-
-    cPanelKindHooks mHooks;
-    cDisplayRecord* mRecord = nullptr;
+    cToolsPanelKindHooks mHooks;
     cBrushTool* mBrush = nullptr;
 };
 
