@@ -21,10 +21,6 @@
 namespace {
 
 constexpr uint32_t kPencilNameText = 23361;
-constexpr uint32_t kSizeText = 23250;
-constexpr uint32_t kPowerText = 23251;
-constexpr uint32_t kAspectText = 23253;
-constexpr uint32_t kAngleText = 23254;
 constexpr uint32_t kGrainLabelText = 23280;
 constexpr uint32_t kGrainFineText = 23290;
 constexpr uint32_t kGrainCoarseText = 23291;
@@ -246,29 +242,18 @@ cTool* MakePencil() {
 
 } // namespace
 
+// What differs from cBrushDefaults' own values.
 cBrushDefaults PencilDefaults() {
-    cBrushDefaults defaults;
-    defaults.radius = 6.0;
-    defaults.power = 75;
-    defaults.opacity = 100;
-    defaults.dry = 0;
-    defaults.aspect = 100;
-    defaults.angle = 0;
-    defaults.stepOn = 1;
-    defaults.stepVal = 12.5;
-    defaults.sizeChannel = kConnectionPressure;
-    defaults.powerChannel = kConnectionPressure;
-    defaults.aspectChannel = kConnectionNone;
-    defaults.angleChannel = kConnectionNone;
-    defaults.profilePreset = 0;
-    return defaults;
+    return {.radius = 6.0,
+            .power = 75,
+            .stepVal = 12.5,
+            .sizeChannel = kConnectionPressure,
+            .powerChannel = kConnectionPressure};
 }
 
 cBrushTool* NewPencil(cToolKind* kind) {
-    const cBrushConnectionNames names = {&GetLocalizedText(kSizeText), &GetLocalizedText(kPowerText),
-                                         &GetLocalizedText(kAspectText), &GetLocalizedText(kAngleText)};
-    cBrushTool* brush =
-        NewBrushTool(kind, GetLocalizedText(kPencilNameText), PencilDefaults(), names, &gPencilWalkCarried);
+    cBrushTool* brush = NewBrushTool(kind, GetLocalizedText(kPencilNameText), PencilDefaults(), BrushConnectionNames(),
+                                     &gPencilWalkCarried);
     if (brush == nullptr) {
         return nullptr;
     }

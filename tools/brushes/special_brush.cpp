@@ -816,22 +816,9 @@ cTool* MakeSpecialBrush() {
 
 } // namespace
 
+// What differs from cBrushDefaults' own values.
 cBrushDefaults SpecialBrushDefaults() {
-    cBrushDefaults defaults;
-    defaults.radius = 20.0;
-    defaults.power = 100;
-    defaults.opacity = 100;
-    defaults.dry = 0;
-    defaults.aspect = 100;
-    defaults.angle = 0;
-    defaults.stepOn = 0;
-    defaults.stepVal = 12.5;
-    defaults.sizeChannel = kConnectionNone;
-    defaults.powerChannel = kConnectionNone;
-    defaults.aspectChannel = kConnectionNone;
-    defaults.angleChannel = kConnectionNone;
-    defaults.profilePreset = 0;
-    return defaults;
+    return {.radius = 20.0, .stepOn = 0, .stepVal = 12.5};
 }
 
 cSpecialBrushTool* NewSpecialBrush(cToolKind* kind) {
