@@ -87,29 +87,6 @@ void SetModeByName(cBrushTool* brush, const cWString& name) {
     }
 }
 
-cWString BackupLine(cBrushTool* brush, const cBrushScriptForm& form) {
-    const cBrushParams& p = brush->brush;
-    cWString line(form.backupName);
-    AnswerQuoted(line, u"mode", ModeName(brush));
-    line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d ", p.Radius, p.Power,
-                             p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry);
-    if (form.gradientKey) {
-        line += cWString::Format(u"gradient %d ", brush->usesGradient);
-    }
-    const cWString profile = p.profile != nullptr ? p.profile->ToString() : cWString();
-    if (!form.profileLast) {
-        AnswerQuoted(line, u"profile", profile);
-    }
-    AnswerQuoted(line, u"csize", ConnectionText(p.ConSize));
-    AnswerQuoted(line, u"caspect", ConnectionText(p.ConAspect));
-    AnswerQuoted(line, u"cangle", ConnectionText(p.ConAngle));
-    AnswerQuoted(line, u"cpower", ConnectionText(p.ConPower));
-    if (form.profileLast) {
-        AnswerQuoted(line, u"profile", profile);
-    }
-    return line;
-}
-
 void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer,
                const cBrushScriptForm& form) {
     cBrushParams& p = brush->brush;
@@ -170,6 +147,29 @@ void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cW
 
 } // namespace
 
+cWString BrushBackupLine(cBrushTool* brush, const cBrushScriptForm& form) {
+    const cBrushParams& p = brush->brush;
+    cWString line(form.backupName);
+    AnswerQuoted(line, u"mode", ModeName(brush));
+    line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d ", p.Radius, p.Power,
+                             p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry);
+    if (form.gradientKey) {
+        line += cWString::Format(u"gradient %d ", brush->usesGradient);
+    }
+    const cWString profile = p.profile != nullptr ? p.profile->ToString() : cWString();
+    if (!form.profileLast) {
+        AnswerQuoted(line, u"profile", profile);
+    }
+    AnswerQuoted(line, u"csize", ConnectionText(p.ConSize));
+    AnswerQuoted(line, u"caspect", ConnectionText(p.ConAspect));
+    AnswerQuoted(line, u"cangle", ConnectionText(p.ConAngle));
+    AnswerQuoted(line, u"cpower", ConnectionText(p.ConPower));
+    if (form.profileLast) {
+        AnswerQuoted(line, u"profile", profile);
+    }
+    return line;
+}
+
 namespace nBrushParts {
 
 bool ApplyConnectionKey(cBrushParams& p, const cWString& key, const cWString& value, cWString& answer) {
@@ -223,7 +223,7 @@ void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString
     const cLeadingRadius leading = {&brush->brush.Radius, u"size", kBrushMinimumRadius, form.leadingRadiusMaximum};
     const bool applied = ReadScriptArguments(
         arguments, answer, &leading,
-        [&] { return form.backupLine != nullptr ? form.backupLine(brush) : BackupLine(brush, form); },
+        [&] { return form.backupLine != nullptr ? form.backupLine(brush) : BrushBackupLine(brush, form); },
         [&](const cWString& key, const cWString& value) { ApplyPair(brush, key, value, answer, form); });
     if (!applied) {
         return;
