@@ -172,22 +172,28 @@ cWString BrushBackupLine(cBrushTool* brush, const cBrushScriptForm& form) {
 
 namespace nBrushParts {
 
+bool ApplyConnectionPair(cConnection* connection, const char16_t* textKey, const char16_t* wordKey, const cWString& key,
+                         const cWString& value, cWString& answer) {
+    const bool text = KeyIs(key, textKey, 8);
+    if (!text && !KeyIs(key, wordKey, 8)) {
+        return false;
+    }
+    AnswerQuoted(answer, textKey, ConnectionText(connection));
+    if (connection != nullptr) {
+        if (text) {
+            connection->SetFromText(value);
+        } else {
+            connection->SetFromWord(value);
+        }
+    }
+    return true;
+}
+
 bool ApplyConnectionKey(cBrushParams& p, const cWString& key, const cWString& value, cWString& answer) {
     for (const cConnectionKey& c : kConnectionKeys) {
-        const bool text = KeyIs(key, c.key, 8);
-        if (!text && !KeyIs(key, c.wordKey, 8)) {
-            continue;
+        if (ApplyConnectionPair(p.*c.connection, c.key, c.wordKey, key, value, answer)) {
+            return true;
         }
-        cConnection* connection = p.*c.connection;
-        AnswerQuoted(answer, c.key, ConnectionText(connection));
-        if (connection != nullptr) {
-            if (text) {
-                connection->SetFromText(value);
-            } else {
-                connection->SetFromWord(value);
-            }
-        }
-        return true;
     }
     return false;
 }

@@ -118,6 +118,11 @@ void ReadPresetInt(tConfigFileHandle file, const cWString& section, const char16
 // The key's value as a real; the current value in the format when the key is missing.
 void ReadPresetReal(tConfigFileHandle file, const cWString& section, const char16_t* key, double& value,
                     const char16_t* format = u"%.2f");
+// The key's value as a whole number; current when the key is missing.
+inline int32_t PresetInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t current) {
+    ReadPresetInt(file, section, key, current);
+    return current;
+}
 // The older key in the short word form when it is not empty, then the key in the text form.
 void ReadPresetConnection(tConfigFileHandle file, const cWString& section, const char16_t* olderKey,
                           const char16_t* key, cConnection* connection);
@@ -142,6 +147,11 @@ inline void AnswerQuoted(cWString& answer, const char16_t* key, const cWString& 
     answer += cWString::Format(u"%ls \"%ls\" ", key, text.Text());
 }
 
+// One connection's keys, the text form textKey and the short word form wordKey, compared on their first 8
+// characters: when the given key is either, the connection's former text is answered under textKey, the connection
+// (when there is one) is set from the value in that form, and the result is true.
+bool ApplyConnectionPair(cConnection* connection, const char16_t* textKey, const char16_t* wordKey, const cWString& key,
+                         const cWString& value, cWString& answer);
 // The connection keys "csize", "cpower", "cangle", "caspect" (text form) and "con_size", "con_power", "con_angle",
 // "con_aspect" (short word form), compared on their first 8 characters: true when the key was one of them (the
 // former text answered, the connection set).
