@@ -202,6 +202,77 @@ void GrowDabBox(cPaintContext* ctx, cBrushParams& p, double x, double y, int32_t
     ctx->AddDirtyRect(fx, fy, width, height);
 }
 
+bool CopyBrush(cBrushTool* clone, const cBrushTool* source) {
+    // The source's slots: a brush kind may have replaced some of the engine's.
+    CopyToolHeader(clone, source);
+    const cBrushParams& s = source->brush;
+    cBrushParams& p = clone->brush;
+    CopyBrushSettings(p, s);
+    p.Grain = s.Grain;
+    p.walkCarried = s.walkCarried;
+    p.defaults = s.defaults;
+    p.fillOpacityTable = s.fillOpacityTable;
+    p.opacityTableInReals = s.opacityTableInReals;
+    p.dabCoverageMode = s.dabCoverageMode;
+    p.panelForm = s.panelForm;
+    p.rebuildMask = s.rebuildMask;
+    p.renderDab = s.renderDab;
+    return CopyBrushParts(p, s);
+}
+
+void CommitCoverageBox(cPaintContext* ctx, int32_t& valid, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    CommitMainDirtyRegion(ctx);
+    if (valid != 0) {
+        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
+            ctx->coverage->FillRect(std::max(x0, 0), std::max(y0, 0), std::min(x1, ctx->width - 1),
+                                    std::min(y1, ctx->height - 1), 0);
+        }
+        valid = 0;
+    }
+}
+
+bool DabDue(cBrushParams& p, const cPenEvent& sample, int32_t flags) {
+    if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
+        const double size = Evaluate(p.ConSize, sample);
+        if (size == 0.0) {
+            return false;
+        }
+        const double d = Distance(p.lastSample, sample) + p.carried;
+        if (d < size * p.spacing) {
+            return false;
+        }
+        p.carried = (d - size * p.spacing) * 0.5;
+    }
+    p.lastSample = sample;
+    return true;
+}
+
+void WalkDabSegment(cPaintContext* ctx, const cBrushParams& p, double& carried, const cPenEvent& from,
+                    const cPenEvent& to, int32_t first,
+                    void (*dab)(cPaintContext* ctx, const cPenEvent& sample, int32_t flags)) {
+    cPenEvent start = from;
+    cPenEvent end = to;
+    start.ComputeDirection(end, ctx->pixelAspect);
+    auto step = [&p](const cPenEvent& s) {
+        return p.StepOn != 0 ? std::max(1.0, Evaluate(p.ConSize, s) * p.spacing) : 1.0;
+    };
+    if (first != 0) {
+        dab(ctx, start, kToolDabFirst);
+        carried = step(start);
+    }
+    const double d = Distance(start, end);
+    double c = carried;
+    if (d != 0.0) {
+        while (c <= d) {
+            cPenEvent sample;
+            cPenEvent::Interpolate(sample, start, end, c / d);
+            dab(ctx, sample, 0);
+            c += step(sample);
+        }
+    }
+    carried = c - d;
+}
+
 void ApplyDefaultDrawingMode(cTool* tool) {
     if (tool == GetCurrentTool()) {
         SelectDefaultDrawingMode();
@@ -432,22 +503,7 @@ cTool* BrushClone(const cTool* tool) {
         return nullptr;
     }
     InitToolBase(brush);
-    // The source's slots: a brush kind may have replaced some of the engine's.
-    CopyToolHeader(brush, source);
-
-    const cBrushParams& s = source->brush;
-    cBrushParams& p = brush->brush;
-    CopyBrushSettings(p, s);
-    p.Grain = s.Grain;
-    p.walkCarried = s.walkCarried;
-    p.defaults = s.defaults;
-    p.fillOpacityTable = s.fillOpacityTable;
-    p.opacityTableInReals = s.opacityTableInReals;
-    p.dabCoverageMode = s.dabCoverageMode;
-    p.panelForm = s.panelForm;
-    p.rebuildMask = s.rebuildMask;
-    p.renderDab = s.renderDab;
-    if (!CopyBrushParts(p, s)) {
+    if (!CopyBrush(brush, source)) {
         BrushFree(brush, 0);
         return nullptr;
     }
@@ -619,56 +675,18 @@ void BrushContextChanged(cPaintContext* ctx, uint32_t reason) {
         p.previewImage = nullptr;
     }
     RefreshGradientGadget(brush, ctx);
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
 }
 
 void BrushDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
-    cBrushParams& p = ContextBrush(ctx)->brush;
-    if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
-        const double size = Evaluate(p.ConSize, sample);
-        if (size == 0.0) {
-            return;
-        }
-        const double d = Distance(p.lastSample, sample) + p.carried;
-        if (d < size * p.spacing) {
-            return;
-        }
-        p.carried = (d - size * p.spacing) * 0.5;
+    if (DabDue(ContextBrush(ctx)->brush, sample, flags)) {
+        RenderBrushDab(ctx, sample);
     }
-    p.lastSample = sample;
-    RenderBrushDab(ctx, sample);
 }
 
 void WalkBrushSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
     cBrushParams& p = ContextBrush(ctx)->brush;
-    cPenEvent start = from;
-    cPenEvent end = to;
-    start.ComputeDirection(end, ctx->pixelAspect);
-    auto step = [&p](const cPenEvent& s) {
-        return p.StepOn != 0 ? std::max(1.0, Evaluate(p.ConSize, s) * p.spacing) : 1.0;
-    };
-    double& carried = *p.walkCarried;
-    if (first != 0) {
-        RenderBrushDab(ctx, start);
-        carried = step(start);
-    }
-    const double d = Distance(start, end);
-    double c = carried;
-    if (d != 0.0) {
-        while (c <= d) {
-            cPenEvent sample;
-            cPenEvent::Interpolate(sample, start, end, c / d);
-            RenderBrushDab(ctx, sample);
-            c += step(sample);
-        }
-    }
-    carried = c - d;
+    WalkDabSegment(ctx, p, *p.walkCarried, from, to, first,
+                   [](cPaintContext* c, const cPenEvent& sample, int32_t) { RenderBrushDab(c, sample); });
 }

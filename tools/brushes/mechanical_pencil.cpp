@@ -283,14 +283,7 @@ void MechanicalPencilContextChanged(cPaintContext* ctx, uint32_t reason) {
         delete p.previewImage;
         p.previewImage = nullptr;
     }
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
 }
 
 void MechanicalPencilEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {

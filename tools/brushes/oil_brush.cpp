@@ -127,14 +127,7 @@ void OilContextChangedOn(cOilBrushTool* brush, cPaintContext* ctx, uint32_t reas
         p.previewImage = nullptr;
     }
     brush->oil.compositeKernel = GetOilSpanKernel(int32_t(brush->drawingMode));
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
     BuildOilColorTables(brush, CurrentColour(*ctx));
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
 }
@@ -263,23 +256,14 @@ cTool* OilClone(const cTool* tool) {
         return nullptr;
     }
     InitToolBase(brush);
-    CopyToolHeader(brush, source);
-
-    const cBrushParams& s = source->brush;
-    cBrushParams& p = brush->brush;
-    CopyBrushSettings(p, s);
-    p.walkCarried = s.walkCarried;
-    p.defaults = s.defaults;
-    p.rebuildMask = s.rebuildMask;
-    p.renderDab = s.renderDab;
+    if (!CopyBrush(brush, source)) {
+        OilFree(brush, 0);
+        return nullptr;
+    }
     brush->oil.Grain = source->oil.Grain;
     brush->oil.Light = source->oil.Light;
     brush->oil.bristleSeed = NewBristleSeed();
     brush->oil.compositeKernel = source->oil.compositeKernel;
-    if (!CopyBrushParts(p, s)) {
-        OilFree(brush, 0);
-        return nullptr;
-    }
     UpdateSpacing(brush);
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
     BuildOilColorTables(brush, cRGBAPixel{255, 255, 255, 255});

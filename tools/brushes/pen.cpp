@@ -741,14 +741,7 @@ void PenContextChanged(cPaintContext* ctx, uint32_t reason) {
         delete p.rasterizer;
         p.rasterizer = nullptr;
     }
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
 }
 
 void PenCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -323,14 +323,7 @@ void SpecialContextChanged(cPaintContext* ctx, uint32_t reason) {
         p.previewImage = nullptr;
     }
     SetImpressAvailability(ctx);
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
     if (reason == kContextDrawingMode) {
         // The opacity table follows the mode (the warp modes ignore Opacity); the panel shows the mode's rows.
@@ -343,46 +336,13 @@ void SpecialContextChanged(cPaintContext* ctx, uint32_t reason) {
 }
 
 void SpecialDabSlot(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
-    cBrushParams& p = ContextSpecial(ctx)->brush;
-    if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
-        const double size = Evaluate(p.ConSize, sample);
-        if (size == 0.0) {
-            return;
-        }
-        const double d = std::hypot(sample.x - p.lastSample.x, sample.y - p.lastSample.y) + p.carried;
-        if (d < size * p.spacing) {
-            return;
-        }
-        p.carried = (d - size * p.spacing) * 0.5;
+    if (DabDue(ContextSpecial(ctx)->brush, sample, flags)) {
+        SpecialBrushDab(ctx, sample, flags);
     }
-    p.lastSample = sample;
-    SpecialBrushDab(ctx, sample, flags);
 }
 
 void SpecialSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
-    cBrushParams& p = ContextSpecial(ctx)->brush;
-    cPenEvent start = from;
-    cPenEvent end = to;
-    start.ComputeDirection(end, ctx->pixelAspect);
-    auto step = [&p](const cPenEvent& s) {
-        return p.StepOn != 0 ? std::max(1.0, Evaluate(p.ConSize, s) * p.spacing) : 1.0;
-    };
-    double& carried = gSpecialWalkCarried;
-    if (first != 0) {
-        SpecialBrushDab(ctx, start, kToolDabFirst);
-        carried = step(start);
-    }
-    const double d = std::hypot(end.x - start.x, end.y - start.y);
-    double c = carried;
-    if (d != 0.0) {
-        while (c <= d) {
-            cPenEvent sample;
-            cPenEvent::Interpolate(sample, start, end, c / d);
-            SpecialBrushDab(ctx, sample, 0);
-            c += step(sample);
-        }
-    }
-    carried = c - d;
+    WalkDabSegment(ctx, ContextSpecial(ctx)->brush, gSpecialWalkCarried, from, to, first, SpecialBrushDab);
 }
 
 // The hover preview of the template; the warp modes show the dab at full opacity.

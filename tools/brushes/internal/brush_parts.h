@@ -78,6 +78,9 @@ void DeleteBrushParts(cBrushParams& p);
 // A clone's header: the source's header and slots, but the clone's own identifier, no links, no preset path and a
 // copy of the source's display name. The clone has been through InitToolBase.
 void CopyToolHeader(cTool* clone, const cTool* source);
+// A clone fresh from InitToolBase takes the source brush's header (CopyToolHeader), settings, kind hooks and parts;
+// false when a part could not be copied. Spacing, mask and tables are the caller's to build.
+bool CopyBrush(cBrushTool* clone, const cBrushTool* source);
 // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
 void ApplyDefaultDrawingMode(cTool* tool);
 // Entry i = trunc(i x (opacity x 0.01)), held to the byte.
@@ -104,6 +107,26 @@ template <class tParams> void GrowStrokeBox(tParams& p, int32_t x0, int32_t y0, 
     p.strokeX1 = std::max(p.strokeX1, x1);
     p.strokeY1 = std::max(p.strokeY1, y1);
 }
+
+// The context's pending region is committed and the coverage under the inclusive box x0, y0 to x1, y1 (when valid is
+// set) cleared within the context; valid is 0 afterwards.
+void CommitCoverageBox(cPaintContext* ctx, int32_t& valid, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// CommitCoverageBox with a settings block's stroke box: what a brush's context change does before anything else sees
+// the image, so that the next stroke starts on empty coverage.
+template <class tParams> void CommitStrokeBox(cPaintContext* ctx, tParams& p) {
+    CommitCoverageBox(ctx, p.strokeBoxValid, p.strokeX0, p.strokeY0, p.strokeX1, p.strokeY1);
+}
+
+// The spacing test of a dab slot: the first dab of a stroke, and every dab while StepOn is off, is placed; else a dab
+// is placed once the path since the last one (with the carried share) reaches the size factor x the spacing, and half
+// of what it overshoots is carried. A size factor of exactly 0 places nothing. The placed sample becomes the last.
+bool DabDue(cBrushParams& p, const cPenEvent& sample, int32_t flags);
+// The segment walk of a brush with StepOn spacing: a first dab at from when first is set, then dabs every size factor
+// x spacing pixels (at least 1; every pixel while StepOn is off) along the segment, the path owed to the next dab
+// kept in carried across segments. dab places one dab with the slot's flags (kToolDabFirst for the first).
+void WalkDabSegment(cPaintContext* ctx, const cBrushParams& p, double& carried, const cPenEvent& from,
+                    const cPenEvent& to, int32_t first,
+                    void (*dab)(cPaintContext* ctx, const cPenEvent& sample, int32_t flags));
 
 // The dab's rectangle, width x height from the pixel under x, y (both floored), joins the stroke box and the
 // context's dirty rectangle.
