@@ -54,6 +54,20 @@ void ReadPresetConnection(tConfigFileHandle file, const cWString& section, const
     connection->SetFromText(ReadPresetText(file, section, key, connection->ToText()));
 }
 
+void SavePresetProfile(const cBrushParams& p, tConfigFileHandle file, const cWString& section) {
+    cConfigFile* config = GetConfigFile(file);
+    if (p.profile != nullptr && config != nullptr) {
+        p.profile->Save(*config, section, kProfilePrefix);
+    }
+}
+
+void LoadPresetProfile(cBrushParams& p, tConfigFileHandle file, const cWString& section) {
+    const cConfigFile* config = GetConfigFile(file);
+    if (p.profile != nullptr && config != nullptr) {
+        p.profile->Load(*config, section, kProfilePrefix);
+    }
+}
+
 } // namespace nBrushParts
 
 using namespace nBrushParts;
@@ -135,10 +149,7 @@ int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
         WritePresetText(file, section, u"Gradient", cWString::Format(u"%d", brush->usesGradient));
     }
     WritePresetText(file, section, u"Mode", cWString::Format(u"%d", int32_t(brush->drawingMode)));
-    cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Save(*config, section, kProfilePrefix);
-    }
+    SavePresetProfile(p, file, section);
     return 1;
 }
 
@@ -163,10 +174,7 @@ int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
     int32_t mode = int32_t(brush->drawingMode);
     ReadPresetInt(file, section, u"Mode", mode);
     brush->drawingMode = uint32_t(mode);
-    const cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Load(*config, section, kProfilePrefix);
-    }
+    LoadPresetProfile(p, file, section);
     p.spacing = p.Radius * p.StepVal * 0.01 * p.StepOn;
     if (wholePixelSpacing) {
         p.spacing = std::trunc(p.spacing);

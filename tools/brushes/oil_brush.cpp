@@ -42,8 +42,6 @@ constexpr int32_t kRampSteps = 25;
 // The leading number of the script arguments is a radius from 1 to 100.
 constexpr double kLeadingRadiusMaximum = 100.0;
 
-const cWString kProfilePrefix(u"Prof_");
-
 // The segment walk's carried value, shared by every oil brush.
 double gOilWalkCarried = 0.0;
 
@@ -323,10 +321,7 @@ int32_t OilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& secti
     WritePresetText(file, section, u"ConPower2", ConnectionText(p.ConPower));
     WritePresetText(file, section, u"ConSize2", ConnectionText(p.ConSize));
     WritePresetText(file, section, u"Mode", cWString::Format(u"%d", int32_t(brush->drawingMode)));
-    cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Save(*config, section, kProfilePrefix);
-    }
+    SavePresetProfile(p, file, section);
     return 1;
 }
 
@@ -352,10 +347,7 @@ int32_t OilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& secti
     int32_t mode = int32_t(brush->drawingMode);
     ReadPresetInt(file, section, u"Mode", mode);
     brush->drawingMode = uint32_t(mode);
-    const cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Load(*config, section, kProfilePrefix);
-    }
+    LoadPresetProfile(p, file, section);
     ClampOilSettings(brush);
     UpdateSpacing(brush);
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);

@@ -146,6 +146,14 @@ inline int32_t PresetInt(tConfigFileHandle file, const cWString& section, const 
     ReadPresetInt(file, section, key, current);
     return current;
 }
+// The key's value as a real; current ("%.2f") when the key is missing.
+inline double PresetReal(tConfigFileHandle file, const cWString& section, const char16_t* key, double current) {
+    ReadPresetReal(file, section, key, current);
+    return current;
+}
+// The profile under the key prefix "Prof_" in the section (nothing without a profile or a file behind the handle).
+void SavePresetProfile(const cBrushParams& p, tConfigFileHandle file, const cWString& section);
+void LoadPresetProfile(cBrushParams& p, tConfigFileHandle file, const cWString& section);
 // The older key in the short word form when it is not empty, then the key in the text form.
 void ReadPresetConnection(tConfigFileHandle file, const cWString& section, const char16_t* olderKey,
                           const char16_t* key, cConnection* connection);
