@@ -131,7 +131,8 @@ double ReadLeadingReal(const char16_t* text, const char16_t** end) {
     return error == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
-int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool withGradient) {
+int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool withGradient,
+                           bool withGrain) {
     const cBrushParams& p = brush->brush;
     WritePresetText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
     WritePresetText(file, section, u"Power", cWString::Format(u"%d", p.Power));
@@ -141,6 +142,9 @@ int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
     WritePresetText(file, section, u"Aspect", cWString::Format(u"%d", p.Aspect));
     WritePresetText(file, section, u"StepOn", cWString::Format(u"%d", p.StepOn));
     WritePresetText(file, section, u"StepVal", cWString::Format(u"%.2f", p.StepVal));
+    if (withGrain) {
+        WritePresetText(file, section, u"Grain", cWString::Format(u"%d", p.Grain));
+    }
     WritePresetText(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
     WritePresetText(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
     WritePresetText(file, section, u"ConPower2", ConnectionText(p.ConPower));

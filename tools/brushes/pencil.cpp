@@ -40,10 +40,6 @@ constexpr double kNewPencilRadius = 5.0;
 // The segment walk's carried value, shared by every pencil.
 double gPencilWalkCarried = 0.0;
 
-cBrushParams& Params(cTool* tool) {
-    return static_cast<cBrushTool*>(tool)->brush;
-}
-
 int32_t PencilDabMode(const cBrushParams& p, bool subtract) {
     if (subtract) {
         return kDabRandomSubtract;
@@ -89,24 +85,8 @@ const cBrushPanelForm kPencilPanelForm = MakePanelForm();
 
 // Preset texts.
 int32_t PencilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
-    const cBrushParams& p = Params(tool);
-    WritePresetText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
-    WritePresetText(file, section, u"Power", cWString::Format(u"%d", p.Power));
-    WritePresetText(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
-    WritePresetText(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
-    WritePresetText(file, section, u"Angle", cWString::Format(u"%d", p.Angle));
-    WritePresetText(file, section, u"Aspect", cWString::Format(u"%d", p.Aspect));
-    WritePresetText(file, section, u"StepOn", cWString::Format(u"%d", p.StepOn));
-    WritePresetText(file, section, u"StepVal", cWString::Format(u"%.2f", p.StepVal));
-    WritePresetText(file, section, u"Grain", cWString::Format(u"%d", p.Grain));
-    WritePresetText(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
-    WritePresetText(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
-    WritePresetText(file, section, u"ConPower2", ConnectionText(p.ConPower));
-    WritePresetText(file, section, u"ConSize2", ConnectionText(p.ConSize));
-    WritePresetText(file, section, u"Gradient", cWString::Format(u"%d", tool->usesGradient));
-    WritePresetText(file, section, u"Mode", cWString::Format(u"%d", int32_t(tool->drawingMode)));
-    SavePresetProfile(p, file, section);
-    return 1;
+    // The dab brushes' keys with the pencil's "Grain" after "StepVal".
+    return SaveDabBrushPreset(static_cast<cBrushTool*>(tool), file, section, true, true);
 }
 
 // A preset's values are kept to the settings' limits before the mask, the spacing and the table are made of them.
