@@ -7,15 +7,11 @@
 #include <numbers>
 
 #include "config/localisation.h"
-#include "document/project_file.h"
 #include "effects/values/profile.h"
-#include "foundation/config_file.h"
-#include "foundation/file_path.h"
 #include "foundation/random.h"
 #include "gui/menu.h"
 #include "image/dab_coverage.h"
 #include "image/mask_block.h"
-#include "platform/wide_text.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/internal/brush_parts.h"
@@ -24,7 +20,6 @@
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/script_arguments.h"
 #include "tools/framework/tool_registry.h"
 
 using namespace nBrushParts;

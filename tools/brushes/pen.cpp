@@ -25,7 +25,6 @@
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/outline_rasterizer.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/script_arguments.h"
 #include "tools/framework/tool_registry.h"
 
 using namespace nBrushParts;

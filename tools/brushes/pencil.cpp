@@ -5,12 +5,10 @@
 
 #include "config/localisation.h"
 #include "effects/values/profile.h"
-#include "foundation/config_file.h"
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 #include "gui/menu.h"
-#include "platform/wide_text.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_script.h"

@@ -8,7 +8,6 @@
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "effects/values/profile.h"
-#include "foundation/config_file.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/menu.h"
@@ -26,7 +25,6 @@
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/script_arguments.h"
 #include "tools/framework/tool_registry.h"
 
 using namespace nBrushParts;

@@ -1,7 +1,8 @@
 #pragma once
 // What the brush kinds share with the engine and with each other beyond the engine's slots: the connection helpers,
 // the settings block's parts (made, copied, compared, deleted), the stroke box, the preset keys and the script
-// arguments' reading. Private to tools/brushes; the bodies that are more than a line live in the engine's files.
+// arguments' reading. Private to tools/brushes; what is not inline here lives in the engine's files
+// (brush_template.cpp, brush_presets.cpp, brush_script.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
