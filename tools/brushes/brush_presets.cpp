@@ -54,6 +54,20 @@ void ReadPresetConnection(tConfigFileHandle file, const cWString& section, const
     connection->SetFromText(ReadPresetText(file, section, key, connection->ToText()));
 }
 
+void WritePresetConnections(const cBrushParams& p, tConfigFileHandle file, const cWString& section) {
+    WritePresetText(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
+    WritePresetText(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
+    WritePresetText(file, section, u"ConPower2", ConnectionText(p.ConPower));
+    WritePresetText(file, section, u"ConSize2", ConnectionText(p.ConSize));
+}
+
+void ReadPresetConnections(cBrushParams& p, tConfigFileHandle file, const cWString& section) {
+    ReadPresetConnection(file, section, u"ConAspect", u"ConAspect2", p.ConAspect);
+    ReadPresetConnection(file, section, u"ConAngle", u"ConAngle2", p.ConAngle);
+    ReadPresetConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
+    ReadPresetConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
+}
+
 void SavePresetProfile(const cBrushParams& p, tConfigFileHandle file, const cWString& section) {
     cConfigFile* config = GetConfigFile(file);
     if (p.profile != nullptr && config != nullptr) {
@@ -145,10 +159,7 @@ int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
     if (withGrain) {
         WritePresetText(file, section, u"Grain", cWString::Format(u"%d", p.Grain));
     }
-    WritePresetText(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
-    WritePresetText(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
-    WritePresetText(file, section, u"ConPower2", ConnectionText(p.ConPower));
-    WritePresetText(file, section, u"ConSize2", ConnectionText(p.ConSize));
+    WritePresetConnections(p, file, section);
     if (withGradient) {
         WritePresetText(file, section, u"Gradient", cWString::Format(u"%d", brush->usesGradient));
     }
@@ -168,10 +179,7 @@ int32_t LoadDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWSt
     ReadPresetInt(file, section, u"Aspect", p.Aspect);
     ReadPresetInt(file, section, u"StepOn", p.StepOn);
     ReadPresetReal(file, section, u"StepVal", p.StepVal);
-    ReadPresetConnection(file, section, u"ConAspect", u"ConAspect2", p.ConAspect);
-    ReadPresetConnection(file, section, u"ConAngle", u"ConAngle2", p.ConAngle);
-    ReadPresetConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
-    ReadPresetConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
+    ReadPresetConnections(p, file, section);
     if (withGradient) {
         ReadPresetInt(file, section, u"Gradient", brush->usesGradient);
     }

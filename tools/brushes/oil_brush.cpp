@@ -311,10 +311,7 @@ int32_t OilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& secti
     WritePresetText(file, section, u"StepOn", cWString::Format(u"%d", p.StepOn));
     WritePresetText(file, section, u"StepVal", cWString::Format(u"%f", p.StepVal));
     WritePresetText(file, section, u"Light", cWString::Format(u"%f", brush->oil.Light));
-    WritePresetText(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
-    WritePresetText(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
-    WritePresetText(file, section, u"ConPower2", ConnectionText(p.ConPower));
-    WritePresetText(file, section, u"ConSize2", ConnectionText(p.ConSize));
+    WritePresetConnections(p, file, section);
     WritePresetText(file, section, u"Mode", cWString::Format(u"%d", int32_t(brush->drawingMode)));
     SavePresetProfile(p, file, section);
     return 1;
@@ -335,10 +332,7 @@ int32_t OilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& secti
     ReadPresetInt(file, section, u"StepOn", p.StepOn);
     ReadPresetReal(file, section, u"StepVal", p.StepVal, u"%f");
     ReadPresetReal(file, section, u"Light", brush->oil.Light, u"%f");
-    ReadPresetConnection(file, section, u"ConAspect", u"ConAspect2", p.ConAspect);
-    ReadPresetConnection(file, section, u"ConAngle", u"ConAngle2", p.ConAngle);
-    ReadPresetConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
-    ReadPresetConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
+    ReadPresetConnections(p, file, section);
     int32_t mode = int32_t(brush->drawingMode);
     ReadPresetInt(file, section, u"Mode", mode);
     brush->drawingMode = uint32_t(mode);

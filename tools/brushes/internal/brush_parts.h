@@ -152,6 +152,10 @@ inline double PresetReal(tConfigFileHandle file, const cWString& section, const 
     ReadPresetReal(file, section, key, current);
     return current;
 }
+// The four connections' keys "ConAspect2", "ConAngle2", "ConPower2", "ConSize2" (text form), in that order; reading
+// takes the older key without the "2" (short word form) before each, as ReadPresetConnection does.
+void WritePresetConnections(const cBrushParams& p, tConfigFileHandle file, const cWString& section);
+void ReadPresetConnections(cBrushParams& p, tConfigFileHandle file, const cWString& section);
 // The profile under the key prefix "Prof_" in the section (nothing without a profile or a file behind the handle).
 void SavePresetProfile(const cBrushParams& p, tConfigFileHandle file, const cWString& section);
 void LoadPresetProfile(cBrushParams& p, tConfigFileHandle file, const cWString& section);
