@@ -273,6 +273,19 @@ void WalkDabSegment(cPaintContext* ctx, const cBrushParams& p, double& carried, 
     carried = c - d;
 }
 
+bool PrepareDabMask(cBrushTool* brush, const cPenEvent& sample) {
+    cBrushParams& p = brush->brush;
+    const double size = Evaluate(p.ConSize, sample);
+    if (size == 0.0) {
+        return false;
+    }
+    p.lastSample = sample;
+    const double aspect = Evaluate(p.ConAspect, sample);
+    const double angle = Evaluate(p.ConAngle, sample);
+    // Without a mask (out of memory) the dab is skipped.
+    return UpdateDabMaskCache(brush, size, aspect, angle);
+}
+
 void ApplyDefaultDrawingMode(cTool* tool) {
     if (tool == GetCurrentTool()) {
         SelectDefaultDrawingMode();
@@ -427,15 +440,7 @@ bool UpdateDabMaskCache(cBrushTool* brush, double sizeFactor, double aspectFacto
 void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
     cBrushTool* brush = ContextBrush(ctx);
     cBrushParams& p = brush->brush;
-    const double size = Evaluate(p.ConSize, sample);
-    if (size == 0.0) {
-        return;
-    }
-    p.lastSample = sample;
-    const double aspect = Evaluate(p.ConAspect, sample);
-    const double angle = Evaluate(p.ConAngle, sample);
-    if (!UpdateDabMaskCache(brush, size, aspect, angle)) {
-        // Without a mask (out of memory) the dab is skipped.
+    if (!PrepareDabMask(brush, sample)) {
         return;
     }
     const double strength = Evaluate(p.ConPower, sample);

@@ -520,15 +520,7 @@ void BuildOilColorTables(cOilBrushTool* brush, cRGBAPixel colour) {
 void OilDab(cPaintContext* ctx, const cPenEvent& sample) {
     cOilBrushTool* brush = ContextOil(ctx);
     cBrushParams& p = brush->brush;
-    const double size = Evaluate(p.ConSize, sample);
-    if (size == 0.0) {
-        return;
-    }
-    p.lastSample = sample;
-    const double aspect = Evaluate(p.ConAspect, sample);
-    const double angle = Evaluate(p.ConAngle, sample);
-    if (!UpdateDabMaskCache(brush, size, aspect, angle)) {
-        // Without a mask (out of memory) the dab places nothing.
+    if (!PrepareDabMask(brush, sample)) {
         return;
     }
     const cMask16Block& mask = *p.mask;

@@ -129,6 +129,10 @@ void WalkDabSegment(cPaintContext* ctx, const cBrushParams& p, double& carried, 
                     const cPenEvent& to, int32_t first,
                     void (*dab)(cPaintContext* ctx, const cPenEvent& sample, int32_t flags));
 
+// The start of a dab: false (nothing to place) when the size factor is exactly 0 or no mask can be made; else the
+// sample is the last one and the mask fits the sample's size, aspect and angle factors (evaluated in that order).
+bool PrepareDabMask(cBrushTool* brush, const cPenEvent& sample);
+
 // The dab's rectangle, width x height from the pixel under x, y (both floored), joins the stroke box and the
 // context's dirty rectangle.
 void GrowDabBox(cPaintContext* ctx, cBrushParams& p, double x, double y, int32_t width, int32_t height);
