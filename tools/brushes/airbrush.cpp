@@ -10,10 +10,6 @@
 namespace {
 
 constexpr uint32_t kAirbrushNameText = 23350;
-constexpr uint32_t kSizeText = 23250;
-constexpr uint32_t kPowerText = 23251;
-constexpr uint32_t kAspectText = 23253;
-constexpr uint32_t kAngleText = 23254;
 constexpr int32_t kAirbrushProfilePreset = 9;
 
 // The segment walk's carried value, shared by every airbrush.
@@ -41,29 +37,18 @@ cTool* MakeAirbrush() {
 
 } // namespace
 
+// What differs from cBrushDefaults' own values.
 cBrushDefaults AirbrushDefaults() {
-    cBrushDefaults defaults;
-    defaults.radius = 100.0;
-    defaults.power = 30;
-    defaults.opacity = 100;
-    defaults.dry = 0;
-    defaults.aspect = 100;
-    defaults.angle = 0;
-    defaults.stepOn = 1;
-    defaults.stepVal = 12.5;
-    defaults.sizeChannel = kConnectionNone;
-    defaults.powerChannel = kConnectionPressure;
-    defaults.aspectChannel = kConnectionNone;
-    defaults.angleChannel = kConnectionNone;
-    defaults.profilePreset = kAirbrushProfilePreset;
-    return defaults;
+    return {.radius = 100.0,
+            .power = 30,
+            .stepVal = 12.5,
+            .powerChannel = kConnectionPressure,
+            .profilePreset = kAirbrushProfilePreset};
 }
 
 cBrushTool* NewAirbrush(cToolKind* kind) {
-    const cBrushConnectionNames names = {&GetLocalizedText(kSizeText), &GetLocalizedText(kPowerText),
-                                         &GetLocalizedText(kAspectText), &GetLocalizedText(kAngleText)};
-    cBrushTool* brush =
-        NewBrushTool(kind, GetLocalizedText(kAirbrushNameText), AirbrushDefaults(), names, &gAirbrushWalkCarried);
+    cBrushTool* brush = NewBrushTool(kind, GetLocalizedText(kAirbrushNameText), AirbrushDefaults(),
+                                     BrushConnectionNames(), &gAirbrushWalkCarried);
     if (brush == nullptr) {
         return nullptr;
     }

@@ -11,9 +11,10 @@ class cWString;
 
 // Writes "Radius" ("%.2f"), "Power", "Opacity", "Dry", "Angle", "Aspect", "StepOn" ("%d"), "StepVal" ("%.2f"),
 // "ConAspect2", "ConAngle2", "ConPower2", "ConSize2" (the connections' text forms), "Gradient" (unless withGradient
-// is false: a brush without a gradient), "Mode" ("%d") and the profile under the prefix "Prof_". Returns 1.
-int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section,
-                           bool withGradient = true);
+// is false: a brush without a gradient), "Mode" ("%d") and the profile under the prefix "Prof_"; with withGrain,
+// "Grain" ("%d") right after "StepVal". Returns 1.
+int32_t SaveDabBrushPreset(cBrushTool* brush, tConfigFileHandle file, const cWString& section, bool withGradient = true,
+                           bool withGrain = false);
 // Reads the same keys in the same order; before each "2" key of a connection, the older key without the "2" in the
 // short word form when it is not empty. Then the spacing Radius x StepVal x 0.01 x StepOn (cut to whole pixels when
 // wholePixelSpacing is set), the mask with all factors 1 and the opacity table. Without withGradient the key

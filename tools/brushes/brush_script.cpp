@@ -11,6 +11,7 @@
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_template.h"
+#include "tools/brushes/internal/brush_parts.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
@@ -42,23 +43,24 @@ void InstallHooks(cModeHooks* hooks) {
 
 } // namespace nBrushScriptHooks
 
+using namespace nBrushParts;
+
 namespace {
 
 const cWString kProfileSection(u"Curve");
 
-// A keyword compared on its first count characters: the key matches when those characters agree, ignoring case, so
-// that a longer key beginning with the keyword matches too, and a shorter one only when it is the whole keyword.
-bool KeyIs(const cWString& key, const char16_t* keyword, int32_t count) {
-    return nWideText::CompareNoCase(key.Text(), keyword, size_t(count)) == 0;
-}
+struct cConnectionKey {
+    const char16_t* key;     // the text form
+    const char16_t* wordKey; // the short word form
+    cConnection* cBrushParams::*connection;
+};
 
-bool KeyIsWord(const cWString& key, const char16_t* keyword) {
-    return key.EqualsNoCase(keyword);
-}
-
-int32_t ReadInt(const cWString& value) {
-    return nWideText::ReadLong(value.Text());
-}
+const cConnectionKey kConnectionKeys[] = {
+    {u"csize", u"con_size", &cBrushParams::ConSize},
+    {u"cpower", u"con_power", &cBrushParams::ConPower},
+    {u"cangle", u"con_angle", &cBrushParams::ConAngle},
+    {u"caspect", u"con_aspect", &cBrushParams::ConAspect},
+};
 
 double ReadReal(const cWString& value) {
     return ReadLeadingReal(value.Text());
@@ -66,14 +68,6 @@ double ReadReal(const cWString& value) {
 
 void Answer(cWString& answer, const char16_t* key, const cWString& value) {
     answer += cWString::Format(u"%ls %ls ", key, value.Text());
-}
-
-void AnswerQuoted(cWString& answer, const char16_t* key, const cWString& text) {
-    answer += cWString::Format(u"%ls \"%ls\" ", key, text.Text());
-}
-
-cWString ConnectionText(const cConnection* connection) {
-    return connection != nullptr ? connection->ToText() : cWString();
 }
 
 // The name of the brush's drawing mode: from its own name list when it has lists of its own, else as the drawing
@@ -93,71 +87,6 @@ void SetModeByName(cBrushTool* brush, const cWString& name) {
     }
 }
 
-// After the profile changed: the panel's images and the mask follow it.
-void ProfileChanged(cBrushTool* brush) {
-    BrushProfileChanged(brush);
-}
-
-int32_t SaveProfile(const cBrushParams& p, const cWString& path) {
-    if (p.profile == nullptr) {
-        return 0;
-    }
-    const cFilePath file(path);
-    if (file.Exists() && !nProjectFile::Hooks().ConfirmOverwrite(file)) {
-        return 0;
-    }
-    cConfigFile config(file);
-    const bool saved = p.profile->Save(config, kProfileSection, cWString());
-    return saved && config.Save() == 0 ? 1 : 0;
-}
-
-int32_t LoadProfile(cBrushTool* brush, const cWString& path) {
-    cBrushParams& p = brush->brush;
-    if (p.profile == nullptr) {
-        return 0;
-    }
-    const cConfigFile config{cFilePath(path)};
-    const bool loaded = p.profile->Load(config, kProfileSection, cWString());
-    ProfileChanged(brush);
-    return loaded ? 1 : 0;
-}
-
-struct cConnectionKey {
-    const char16_t* key;     // the text form
-    const char16_t* wordKey; // the short word form
-    cConnection* cBrushParams::*connection;
-};
-
-const cConnectionKey kConnectionKeys[] = {
-    {u"csize", u"con_size", &cBrushParams::ConSize},
-    {u"cpower", u"con_power", &cBrushParams::ConPower},
-    {u"cangle", u"con_angle", &cBrushParams::ConAngle},
-    {u"caspect", u"con_aspect", &cBrushParams::ConAspect},
-};
-
-cWString BackupLine(cBrushTool* brush, const cBrushScriptForm& form) {
-    const cBrushParams& p = brush->brush;
-    cWString line(form.backupName);
-    AnswerQuoted(line, u"mode", ModeName(brush));
-    line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d ", p.Radius, p.Power,
-                             p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry);
-    if (form.gradientKey) {
-        line += cWString::Format(u"gradient %d ", brush->usesGradient);
-    }
-    const cWString profile = p.profile != nullptr ? p.profile->ToString() : cWString();
-    if (!form.profileLast) {
-        AnswerQuoted(line, u"profile", profile);
-    }
-    AnswerQuoted(line, u"csize", ConnectionText(p.ConSize));
-    AnswerQuoted(line, u"caspect", ConnectionText(p.ConAspect));
-    AnswerQuoted(line, u"cangle", ConnectionText(p.ConAngle));
-    AnswerQuoted(line, u"cpower", ConnectionText(p.ConPower));
-    if (form.profileLast) {
-        AnswerQuoted(line, u"profile", profile);
-    }
-    return line;
-}
-
 void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer,
                const cBrushScriptForm& form) {
     cBrushParams& p = brush->brush;
@@ -167,15 +96,16 @@ void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cW
         AnswerQuoted(answer, u"mode", ModeName(brush));
         SetModeByName(brush, value);
     } else if (KeyIsWord(key, u"saveprofile")) {
-        answer += cWString::Format(u"saveprof %d ", SaveProfile(p, value));
+        answer += cWString::Format(u"saveprof %d ", SaveBrushProfile(p, value));
     } else if (KeyIsWord(key, u"profile")) {
         if (p.profile != nullptr) {
             p.profile->FromString(value);
-            ProfileChanged(brush);
+            BrushProfileChanged(brush);
             AnswerQuoted(answer, u"profile", p.profile->ToString());
         }
     } else if (KeyIsWord(key, u"loadprofile")) {
-        answer += cWString::Format(u"loadprof %d ", LoadProfile(brush, value));
+        answer += cWString::Format(u"loadprof %d ",
+                                   LoadBrushProfile(brush, value, [](cBrushTool* b) { BrushProfileChanged(b); }));
     } else if (KeyIs(key, u"size", 4)) {
         Answer(answer, u"size", cWString::Format(u"%f", p.Radius));
         p.Radius = std::clamp(ReadReal(value), kBrushMinimumRadius, kBrushMaximumRadius);
@@ -211,57 +141,98 @@ void ApplyPair(cBrushTool* brush, const cWString& key, const cWString& value, cW
         GetMainPaintContext().FlushDirtyRect();
         ToolContextChanged(kContextGradient);
     } else if (form.ownPair == nullptr || !form.ownPair(brush, key, value, answer)) {
-        for (const cConnectionKey& c : kConnectionKeys) {
-            const bool text = KeyIs(key, c.key, 8);
-            if (!text && !KeyIs(key, c.wordKey, 8)) {
-                continue;
-            }
-            cConnection* connection = p.*c.connection;
-            AnswerQuoted(answer, c.key, ConnectionText(connection));
-            if (connection != nullptr) {
-                if (text) {
-                    connection->SetFromText(value);
-                } else {
-                    connection->SetFromWord(value);
-                }
-            }
-            return;
-        }
+        ApplyConnectionKey(p, key, value, answer);
     }
 }
 
 } // namespace
 
+cWString BrushBackupLine(cBrushTool* brush, const cBrushScriptForm& form) {
+    const cBrushParams& p = brush->brush;
+    cWString line(form.backupName);
+    AnswerQuoted(line, u"mode", ModeName(brush));
+    line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d ", p.Radius, p.Power,
+                             p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry);
+    if (form.gradientKey) {
+        line += cWString::Format(u"gradient %d ", brush->usesGradient);
+    }
+    const cWString profile = p.profile != nullptr ? p.profile->ToString() : cWString();
+    if (!form.profileLast) {
+        AnswerQuoted(line, u"profile", profile);
+    }
+    AnswerQuoted(line, u"csize", ConnectionText(p.ConSize));
+    AnswerQuoted(line, u"caspect", ConnectionText(p.ConAspect));
+    AnswerQuoted(line, u"cangle", ConnectionText(p.ConAngle));
+    AnswerQuoted(line, u"cpower", ConnectionText(p.ConPower));
+    if (form.profileLast) {
+        AnswerQuoted(line, u"profile", profile);
+    }
+    return line;
+}
+
+namespace nBrushParts {
+
+bool ApplyConnectionPair(cConnection* connection, const char16_t* textKey, const char16_t* wordKey, const cWString& key,
+                         const cWString& value, cWString& answer) {
+    const bool text = KeyIs(key, textKey, 8);
+    if (!text && !KeyIs(key, wordKey, 8)) {
+        return false;
+    }
+    AnswerQuoted(answer, textKey, ConnectionText(connection));
+    if (connection != nullptr) {
+        if (text) {
+            connection->SetFromText(value);
+        } else {
+            connection->SetFromWord(value);
+        }
+    }
+    return true;
+}
+
+bool ApplyConnectionKey(cBrushParams& p, const cWString& key, const cWString& value, cWString& answer) {
+    for (const cConnectionKey& c : kConnectionKeys) {
+        if (ApplyConnectionPair(p.*c.connection, c.key, c.wordKey, key, value, answer)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t SaveBrushProfile(const cBrushParams& p, const cWString& path) {
+    if (p.profile == nullptr) {
+        return 0;
+    }
+    const cFilePath file(path);
+    if (file.Exists() && !nProjectFile::Hooks().ConfirmOverwrite(file)) {
+        return 0;
+    }
+    cConfigFile config(file);
+    const bool saved = p.profile->Save(config, kProfileSection, cWString());
+    return saved && config.Save() == 0 ? 1 : 0;
+}
+
+int32_t LoadBrushProfile(cBrushTool* brush, const cWString& path, void (*changed)(cBrushTool* brush)) {
+    cBrushParams& p = brush->brush;
+    if (p.profile == nullptr) {
+        return 0;
+    }
+    const cConfigFile config{cFilePath(path)};
+    const bool loaded = p.profile->Load(config, kProfileSection, cWString());
+    changed(brush);
+    return loaded ? 1 : 0;
+}
+
+} // namespace nBrushParts
+
 void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString& answer,
                           const cBrushScriptForm& form) {
-    cBrushParams& p = brush->brush;
-    answer = cWString();
-    cWString text = arguments;
-    text.TrimLeft();
-
-    // A leading number is the radius. The whole number is taken, its fraction too, so that a size such as 12.5 does
-    // not leave ".5" behind to be read as a key that would swallow the next word.
-    if (!text.IsEmpty() && nWideText::IsDigit(text[0])) {
-        answer += cWString::Format(u"size %.2f ", p.Radius);
-        const char16_t* end = text.Text();
-        const double radius = ReadLeadingReal(text.Text(), &end);
-        p.Radius = std::clamp(radius, kBrushMinimumRadius, form.leadingRadiusMaximum);
-        text.Remove(0, int32_t(end - text.Text()));
-    }
-
-    if (text.EqualsNoCase(u"backup")) {
-        answer = form.backupLine != nullptr ? form.backupLine(brush) : BackupLine(brush, form);
+    const cLeadingRadius leading = {&brush->brush.Radius, u"size", kBrushMinimumRadius, form.leadingRadiusMaximum};
+    const bool applied = ReadScriptArguments(
+        arguments, answer, &leading,
+        [&] { return form.backupLine != nullptr ? form.backupLine(brush) : BrushBackupLine(brush, form); },
+        [&](const cWString& key, const cWString& value) { ApplyPair(brush, key, value, answer, form); });
+    if (!applied) {
         return;
-    }
-
-    while (!text.IsEmpty()) {
-        cWString key;
-        cWString value;
-        text = ExtractQuotedWord(text, key);
-        text = ExtractQuotedWord(text, value);
-        if (!key.IsEmpty()) {
-            ApplyPair(brush, key, value, answer, form);
-        }
     }
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
     UpdateSpacing(brush);

@@ -36,6 +36,10 @@ struct cBrushScriptForm {
 // key "mode" up in them only (cTool::SetDrawingModeByName).
 void ParseBrushScriptArgs(cBrushTool* brush, const cWString& arguments, cWString& answer, const cBrushScriptForm& form);
 
+// The answer to "backup": the command name, the mode, every setting and the connections' and the profile's texts, in
+// the form's order.
+cWString BrushBackupLine(cBrushTool* brush, const cBrushScriptForm& form);
+
 // The drawing modes' names, which the keys "mode" answer and take. The drawing modes install their own; the
 // defaults name a mode by its code ("Custom" for code 40) and take a value as a mode code.
 namespace nBrushScriptHooks {

@@ -6,6 +6,7 @@
 #include <new>
 #include <numbers>
 
+#include "config/localisation.h"
 #include "effects/values/profile.h"
 #include "image/dab_coverage.h"
 #include "image/mask_block.h"
@@ -13,6 +14,7 @@
 #include "image/stroke_options.h"
 #include "image/tool_span.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/brushes/internal/brush_parts.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/dirty_regions.h"
@@ -32,6 +34,11 @@ double gSharedWalkCarried = 0.0;
 constexpr int32_t kDabBuildUp = 0;
 constexpr int32_t kDabSubtract = 2;
 constexpr uint32_t kSecondButton = 2;
+// The display names of the four connections.
+constexpr uint32_t kSizeText = 23250;
+constexpr uint32_t kPowerText = 23251;
+constexpr uint32_t kAspectText = 23253;
+constexpr uint32_t kAngleText = 23254;
 
 cBrushParams& Params(cTool* tool) {
     return static_cast<cBrushTool*>(tool)->brush;
@@ -41,44 +48,8 @@ const cBrushParams& Params(const cTool* tool) {
     return static_cast<const cBrushTool*>(tool)->brush;
 }
 
-double Evaluate(const cConnection* connection, const cPenEvent& sample) {
-    return connection != nullptr ? connection->Evaluate(sample) : 1.0;
-}
-
 double Distance(const cPenEvent& a, const cPenEvent& b) {
     return std::hypot(b.x - a.x, b.y - a.y);
-}
-
-bool ConnectionsDiffer(const cConnection* a, const cConnection* b) {
-    if (a == nullptr || b == nullptr) {
-        return a != b;
-    }
-    return a->Differs(*b);
-}
-
-cConnection* CopyConnection(const cConnection* source) {
-    return source != nullptr ? new (std::nothrow) cConnection(*source) : nullptr;
-}
-
-void DeleteBrushParts(cBrushParams& p) {
-    delete p.previewImage;
-    p.previewImage = nullptr;
-    delete p.mask;
-    p.mask = nullptr;
-    delete p.profile;
-    p.profile = nullptr;
-    delete p.ConAspect;
-    delete p.ConAngle;
-    delete p.ConPower;
-    delete p.ConSize;
-    p.ConAspect = p.ConAngle = p.ConPower = p.ConSize = nullptr;
-}
-
-void SetConnectionDefault(cConnection* connection, int32_t channel) {
-    if (connection != nullptr) {
-        connection->mInverted = 0;
-        connection->SetChannel(channel);
-    }
 }
 
 // Makes the preview image at least width x height (exactly that size when exact is set); false when it cannot be
@@ -135,6 +106,203 @@ int32_t BrushAdjustInteractive(cPaintContext* ctx, int32_t flags) {
 
 } // namespace
 
+namespace nBrushParts {
+
+void SetBrushSettings(cBrushParams& p, const cBrushDefaults& defaults) {
+    p.Radius = defaults.radius;
+    p.Power = defaults.power;
+    p.Opacity = defaults.opacity;
+    p.Dry = defaults.dry;
+    p.Aspect = defaults.aspect;
+    p.Angle = defaults.angle;
+    p.StepOn = defaults.stepOn;
+    p.StepVal = defaults.stepVal;
+}
+
+void SetConnectionDefaults(cBrushParams& p, const cBrushDefaults& defaults) {
+    SetConnectionDefault(p.ConSize, defaults.sizeChannel);
+    SetConnectionDefault(p.ConPower, defaults.powerChannel);
+    SetConnectionDefault(p.ConAspect, defaults.aspectChannel);
+    SetConnectionDefault(p.ConAngle, defaults.angleChannel);
+}
+
+void CopyBrushSettings(cBrushParams& p, const cBrushParams& source) {
+    p.Radius = source.Radius;
+    p.Power = source.Power;
+    p.Opacity = source.Opacity;
+    p.Dry = source.Dry;
+    p.Aspect = source.Aspect;
+    p.Angle = source.Angle;
+    p.StepOn = source.StepOn;
+    p.StepVal = source.StepVal;
+}
+
+bool NewBrushParts(cBrushParams& p, const cWString& profileName, const cBrushConnectionNames& names,
+                   const cBrushDefaults& defaults) {
+    p.profile = new (std::nothrow) cProfile(profileName);
+    p.ConSize = new (std::nothrow) cConnection(*names.size, defaults.sizeChannel);
+    p.ConPower = new (std::nothrow) cConnection(*names.power, defaults.powerChannel);
+    p.ConAspect = new (std::nothrow) cConnection(*names.aspect, defaults.aspectChannel);
+    p.ConAngle = new (std::nothrow) cConnection(*names.angle, defaults.angleChannel);
+    return p.profile != nullptr && p.ConSize != nullptr && p.ConPower != nullptr && p.ConAspect != nullptr &&
+           p.ConAngle != nullptr;
+}
+
+bool CopyBrushParts(cBrushParams& p, const cBrushParams& source) {
+    const cBrushParams& s = source;
+    p.ConAspect = CopyConnection(s.ConAspect);
+    p.ConAngle = CopyConnection(s.ConAngle);
+    p.ConPower = CopyConnection(s.ConPower);
+    p.ConSize = CopyConnection(s.ConSize);
+    p.profile = s.profile != nullptr ? new (std::nothrow) cProfile(*s.profile) : nullptr;
+    return !((s.ConAspect != nullptr && p.ConAspect == nullptr) || (s.ConAngle != nullptr && p.ConAngle == nullptr) ||
+             (s.ConPower != nullptr && p.ConPower == nullptr) || (s.ConSize != nullptr && p.ConSize == nullptr) ||
+             (s.profile != nullptr && p.profile == nullptr));
+}
+
+bool BrushPartsDiffer(const cBrushParams& a, const cBrushParams& b) {
+    if (ConnectionsDiffer(a.ConAspect, b.ConAspect) || ConnectionsDiffer(a.ConAngle, b.ConAngle) ||
+        ConnectionsDiffer(a.ConPower, b.ConPower) || ConnectionsDiffer(a.ConSize, b.ConSize)) {
+        return true;
+    }
+    if (a.profile == nullptr || b.profile == nullptr) {
+        return a.profile != b.profile;
+    }
+    return a.profile->Differs(*b.profile);
+}
+
+void DeleteBrushParts(cBrushParams& p) {
+    delete p.previewImage;
+    p.previewImage = nullptr;
+    delete p.mask;
+    p.mask = nullptr;
+    delete p.profile;
+    p.profile = nullptr;
+    delete p.ConAspect;
+    delete p.ConAngle;
+    delete p.ConPower;
+    delete p.ConSize;
+    p.ConAspect = p.ConAngle = p.ConPower = p.ConSize = nullptr;
+}
+
+void CopyToolHeader(cTool* clone, const cTool* source) {
+    const cGUID uid = clone->uid;
+    *clone = *source;
+    clone->uid = uid;
+    clone->prev = clone->next = nullptr;
+    clone->presetPath = nullptr;
+    clone->displayName = nullptr;
+    SetToolDisplayName(clone, GetToolDisplayName(source));
+}
+
+void GrowDabBox(cPaintContext* ctx, cBrushParams& p, double x, double y, int32_t width, int32_t height) {
+    const int32_t fx = int32_t(std::floor(x));
+    const int32_t fy = int32_t(std::floor(y));
+    GrowStrokeBox(p, fx, fy, fx + width - 1, fy + height - 1);
+    ctx->AddDirtyRect(fx, fy, width, height);
+}
+
+bool CopyBrush(cBrushTool* clone, const cBrushTool* source) {
+    // The source's slots: a brush kind may have replaced some of the engine's.
+    CopyToolHeader(clone, source);
+    const cBrushParams& s = source->brush;
+    cBrushParams& p = clone->brush;
+    CopyBrushSettings(p, s);
+    p.Grain = s.Grain;
+    p.walkCarried = s.walkCarried;
+    p.defaults = s.defaults;
+    p.fillOpacityTable = s.fillOpacityTable;
+    p.opacityTableInReals = s.opacityTableInReals;
+    p.dabCoverageMode = s.dabCoverageMode;
+    p.panelForm = s.panelForm;
+    p.rebuildMask = s.rebuildMask;
+    p.renderDab = s.renderDab;
+    return CopyBrushParts(p, s);
+}
+
+void CommitCoverageBox(cPaintContext* ctx, int32_t& valid, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    CommitMainDirtyRegion(ctx);
+    if (valid != 0) {
+        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
+            ctx->coverage->FillRect(std::max(x0, 0), std::max(y0, 0), std::min(x1, ctx->width - 1),
+                                    std::min(y1, ctx->height - 1), 0);
+        }
+        valid = 0;
+    }
+}
+
+bool DabDue(cBrushParams& p, const cPenEvent& sample, int32_t flags) {
+    if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
+        const double size = Evaluate(p.ConSize, sample);
+        if (size == 0.0) {
+            return false;
+        }
+        const double d = Distance(p.lastSample, sample) + p.carried;
+        if (d < size * p.spacing) {
+            return false;
+        }
+        p.carried = (d - size * p.spacing) * 0.5;
+    }
+    p.lastSample = sample;
+    return true;
+}
+
+void WalkDabSegment(cPaintContext* ctx, const cBrushParams& p, double& carried, const cPenEvent& from,
+                    const cPenEvent& to, int32_t first,
+                    void (*dab)(cPaintContext* ctx, const cPenEvent& sample, int32_t flags)) {
+    cPenEvent start = from;
+    cPenEvent end = to;
+    start.ComputeDirection(end, ctx->pixelAspect);
+    auto step = [&p](const cPenEvent& s) {
+        return p.StepOn != 0 ? std::max(1.0, Evaluate(p.ConSize, s) * p.spacing) : 1.0;
+    };
+    if (first != 0) {
+        dab(ctx, start, kToolDabFirst);
+        carried = step(start);
+    }
+    const double d = Distance(start, end);
+    double c = carried;
+    if (d != 0.0) {
+        while (c <= d) {
+            cPenEvent sample;
+            cPenEvent::Interpolate(sample, start, end, c / d);
+            dab(ctx, sample, 0);
+            c += step(sample);
+        }
+    }
+    carried = c - d;
+}
+
+bool PrepareDabMask(cBrushTool* brush, const cPenEvent& sample) {
+    cBrushParams& p = brush->brush;
+    const double size = Evaluate(p.ConSize, sample);
+    if (size == 0.0) {
+        return false;
+    }
+    p.lastSample = sample;
+    const double aspect = Evaluate(p.ConAspect, sample);
+    const double angle = Evaluate(p.ConAngle, sample);
+    // Without a mask (out of memory) the dab is skipped.
+    return UpdateDabMaskCache(brush, size, aspect, angle);
+}
+
+void ApplyDefaultDrawingMode(cTool* tool) {
+    if (tool == GetCurrentTool()) {
+        SelectDefaultDrawingMode();
+    } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
+        tool->drawingMode = uint32_t(code);
+    }
+}
+
+} // namespace nBrushParts
+
+using namespace nBrushParts;
+
+cBrushConnectionNames BrushConnectionNames() {
+    return {&GetLocalizedText(kSizeText), &GetLocalizedText(kPowerText), &GetLocalizedText(kAspectText),
+            &GetLocalizedText(kAngleText)};
+}
+
 double DabPreviewStrength(const cBrushParams& p) {
     if (p.Power == 0) {
         return 0.0;
@@ -188,13 +356,7 @@ cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBr
     cBrushParams& p = brush->brush;
     p.walkCarried = walkCarried != nullptr ? walkCarried : &gSharedWalkCarried;
     p.defaults = defaults;
-    p.profile = new (std::nothrow) cProfile(displayName);
-    p.ConSize = new (std::nothrow) cConnection(*names.size, defaults.sizeChannel);
-    p.ConPower = new (std::nothrow) cConnection(*names.power, defaults.powerChannel);
-    p.ConAspect = new (std::nothrow) cConnection(*names.aspect, defaults.aspectChannel);
-    p.ConAngle = new (std::nothrow) cConnection(*names.angle, defaults.angleChannel);
-    if (p.profile == nullptr || p.ConSize == nullptr || p.ConPower == nullptr || p.ConAspect == nullptr ||
-        p.ConAngle == nullptr) {
+    if (!NewBrushParts(p, displayName, names, defaults)) {
         BrushFree(brush, 0);
         return nullptr;
     }
@@ -204,18 +366,8 @@ cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBr
 
 void ResetBrushDefaults(cBrushTool* brush, const cBrushDefaults& defaults) {
     cBrushParams& p = brush->brush;
-    p.Radius = defaults.radius;
-    p.Power = defaults.power;
-    p.Opacity = defaults.opacity;
-    p.Dry = defaults.dry;
-    p.Aspect = defaults.aspect;
-    p.Angle = defaults.angle;
-    p.StepOn = defaults.stepOn;
-    p.StepVal = defaults.stepVal;
-    SetConnectionDefault(p.ConSize, defaults.sizeChannel);
-    SetConnectionDefault(p.ConPower, defaults.powerChannel);
-    SetConnectionDefault(p.ConAspect, defaults.aspectChannel);
-    SetConnectionDefault(p.ConAngle, defaults.angleChannel);
+    SetBrushSettings(p, defaults);
+    SetConnectionDefaults(p, defaults);
     if (p.profile != nullptr) {
         p.profile->SetPreset(defaults.profilePreset);
     }
@@ -288,15 +440,7 @@ bool UpdateDabMaskCache(cBrushTool* brush, double sizeFactor, double aspectFacto
 void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
     cBrushTool* brush = ContextBrush(ctx);
     cBrushParams& p = brush->brush;
-    const double size = Evaluate(p.ConSize, sample);
-    if (size == 0.0) {
-        return;
-    }
-    p.lastSample = sample;
-    const double aspect = Evaluate(p.ConAspect, sample);
-    const double angle = Evaluate(p.ConAngle, sample);
-    if (!UpdateDabMaskCache(brush, size, aspect, angle)) {
-        // Without a mask (out of memory) the dab is skipped.
+    if (!PrepareDabMask(brush, sample)) {
         return;
     }
     const double strength = Evaluate(p.ConPower, sample);
@@ -309,23 +453,7 @@ void AirbrushDab(cPaintContext* ctx, const cPenEvent& sample) {
     RunDabCoverageKernel(mask, 0, 0, ctx->GetSpanContext().mDab, x, y, mask.mWidth, mask.mHeight, strength,
                          GetDabCoverageKernel(mode));
 
-    const int32_t fx = int32_t(std::floor(x));
-    const int32_t fy = int32_t(std::floor(y));
-    const int32_t x1 = fx + mask.mWidth - 1;
-    const int32_t y1 = fy + mask.mHeight - 1;
-    if (p.strokeBoxValid == 0) {
-        p.strokeX0 = fx;
-        p.strokeY0 = fy;
-        p.strokeX1 = x1;
-        p.strokeY1 = y1;
-        p.strokeBoxValid = 1;
-    } else {
-        p.strokeX0 = std::min(p.strokeX0, fx);
-        p.strokeY0 = std::min(p.strokeY0, fy);
-        p.strokeX1 = std::max(p.strokeX1, x1);
-        p.strokeY1 = std::max(p.strokeY1, y1);
-    }
-    ctx->AddDirtyRect(fx, fy, mask.mWidth, mask.mHeight);
+    GrowDabBox(ctx, p, x, y, mask.mWidth, mask.mHeight);
 }
 
 void RenderBrushDab(cPaintContext* ctx, const cPenEvent& sample) {
@@ -342,12 +470,7 @@ int32_t BrushResetDefaults(cTool* tool) {
     ResetBrushDefaults(brush, brush->brush.defaults);
     RefreshBrushProfile(brush);
     ToolContextChanged(kContextGradient);
-    // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
-    if (tool == GetCurrentTool()) {
-        SelectDefaultDrawingMode();
-    } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
-        tool->drawingMode = uint32_t(code);
-    }
+    ApplyDefaultDrawingMode(tool);
     return 1;
 }
 
@@ -365,14 +488,7 @@ bool BrushEquals(const cTool* tool, const cTool* other) {
         a.Grain != b.Grain) {
         return false;
     }
-    if (ConnectionsDiffer(a.ConAspect, b.ConAspect) || ConnectionsDiffer(a.ConAngle, b.ConAngle) ||
-        ConnectionsDiffer(a.ConPower, b.ConPower) || ConnectionsDiffer(a.ConSize, b.ConSize)) {
-        return false;
-    }
-    if (a.profile == nullptr || b.profile == nullptr) {
-        return a.profile == b.profile;
-    }
-    return !a.profile->Differs(*b.profile);
+    return !BrushPartsDiffer(a, b);
 }
 
 void BrushFree(cTool* tool, int32_t flags) {
@@ -392,42 +508,7 @@ cTool* BrushClone(const cTool* tool) {
         return nullptr;
     }
     InitToolBase(brush);
-    // The source's slots: a brush kind may have replaced some of the engine's.
-    const cGUID uid = brush->uid;
-    *static_cast<cTool*>(brush) = *static_cast<const cTool*>(source);
-    brush->uid = uid;
-    brush->prev = brush->next = nullptr;
-    brush->presetPath = nullptr;
-    brush->displayName = nullptr;
-    SetToolDisplayName(brush, GetToolDisplayName(source));
-
-    const cBrushParams& s = source->brush;
-    cBrushParams& p = brush->brush;
-    p.Radius = s.Radius;
-    p.Power = s.Power;
-    p.Opacity = s.Opacity;
-    p.Dry = s.Dry;
-    p.Aspect = s.Aspect;
-    p.Angle = s.Angle;
-    p.StepOn = s.StepOn;
-    p.StepVal = s.StepVal;
-    p.Grain = s.Grain;
-    p.walkCarried = s.walkCarried;
-    p.defaults = s.defaults;
-    p.fillOpacityTable = s.fillOpacityTable;
-    p.opacityTableInReals = s.opacityTableInReals;
-    p.dabCoverageMode = s.dabCoverageMode;
-    p.panelForm = s.panelForm;
-    p.rebuildMask = s.rebuildMask;
-    p.renderDab = s.renderDab;
-    p.ConAspect = CopyConnection(s.ConAspect);
-    p.ConAngle = CopyConnection(s.ConAngle);
-    p.ConPower = CopyConnection(s.ConPower);
-    p.ConSize = CopyConnection(s.ConSize);
-    p.profile = s.profile != nullptr ? new (std::nothrow) cProfile(*s.profile) : nullptr;
-    if ((s.ConAspect != nullptr && p.ConAspect == nullptr) || (s.ConAngle != nullptr && p.ConAngle == nullptr) ||
-        (s.ConPower != nullptr && p.ConPower == nullptr) || (s.ConSize != nullptr && p.ConSize == nullptr) ||
-        (s.profile != nullptr && p.profile == nullptr)) {
+    if (!CopyBrush(brush, source)) {
         BrushFree(brush, 0);
         return nullptr;
     }
@@ -599,56 +680,18 @@ void BrushContextChanged(cPaintContext* ctx, uint32_t reason) {
         p.previewImage = nullptr;
     }
     RefreshGradientGadget(brush, ctx);
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
 }
 
 void BrushDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
-    cBrushParams& p = ContextBrush(ctx)->brush;
-    if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
-        const double size = Evaluate(p.ConSize, sample);
-        if (size == 0.0) {
-            return;
-        }
-        const double d = Distance(p.lastSample, sample) + p.carried;
-        if (d < size * p.spacing) {
-            return;
-        }
-        p.carried = (d - size * p.spacing) * 0.5;
+    if (DabDue(ContextBrush(ctx)->brush, sample, flags)) {
+        RenderBrushDab(ctx, sample);
     }
-    p.lastSample = sample;
-    RenderBrushDab(ctx, sample);
 }
 
 void WalkBrushSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
     cBrushParams& p = ContextBrush(ctx)->brush;
-    cPenEvent start = from;
-    cPenEvent end = to;
-    start.ComputeDirection(end, ctx->pixelAspect);
-    auto step = [&p](const cPenEvent& s) {
-        return p.StepOn != 0 ? std::max(1.0, Evaluate(p.ConSize, s) * p.spacing) : 1.0;
-    };
-    double& carried = *p.walkCarried;
-    if (first != 0) {
-        RenderBrushDab(ctx, start);
-        carried = step(start);
-    }
-    const double d = Distance(start, end);
-    double c = carried;
-    if (d != 0.0) {
-        while (c <= d) {
-            cPenEvent sample;
-            cPenEvent::Interpolate(sample, start, end, c / d);
-            RenderBrushDab(ctx, sample);
-            c += step(sample);
-        }
-    }
-    carried = c - d;
+    WalkDabSegment(ctx, p, *p.walkCarried, from, to, first,
+                   [](cPaintContext* c, const cPenEvent& sample, int32_t) { RenderBrushDab(c, sample); });
 }

@@ -114,6 +114,9 @@ struct cBrushConnectionNames {
     const cWString* angle;
 };
 
+// The localised names of the four connections every dab brush shows ("Size", "Power", "Aspect", "Angle").
+cBrushConnectionNames BrushConnectionNames();
+
 // A new brush of the kind: zeroed record, InitToolBase, the engine's slots, the display name, the defaults, a profile
 // named after the display name, the four connections, the spacing, the mask (all factors 1) and the opacity table. The
 // walk's carried value is the kind's process-wide variable. Null when memory runs out.

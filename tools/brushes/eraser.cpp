@@ -14,10 +14,6 @@ namespace {
 
 constexpr uint32_t kEraserNameText = 11023363;
 constexpr uint32_t kEraseLabelText = 23856;
-constexpr uint32_t kSizeText = 23250;
-constexpr uint32_t kPowerText = 23251;
-constexpr uint32_t kAspectText = 23253;
-constexpr uint32_t kAngleText = 23254;
 constexpr int32_t kEraserProfilePreset = 9;
 constexpr uint32_t kModeEntryWord = 0xff000000;
 
@@ -84,29 +80,15 @@ cTool* MakeEraser() {
 
 } // namespace
 
+// What differs from cBrushDefaults' own values.
 cBrushDefaults EraserDefaults() {
-    cBrushDefaults defaults;
-    defaults.radius = 20.0;
-    defaults.power = 100;
-    defaults.opacity = 100;
-    defaults.dry = 0;
-    defaults.aspect = 100;
-    defaults.angle = 0;
-    defaults.stepOn = 1;
-    defaults.stepVal = 12.5;
-    defaults.sizeChannel = kConnectionNone;
-    defaults.powerChannel = kConnectionPressure;
-    defaults.aspectChannel = kConnectionNone;
-    defaults.angleChannel = kConnectionNone;
-    defaults.profilePreset = kEraserProfilePreset;
-    return defaults;
+    return {
+        .radius = 20.0, .stepVal = 12.5, .powerChannel = kConnectionPressure, .profilePreset = kEraserProfilePreset};
 }
 
 cBrushTool* NewEraser(cToolKind* kind) {
-    const cBrushConnectionNames names = {&GetLocalizedText(kSizeText), &GetLocalizedText(kPowerText),
-                                         &GetLocalizedText(kAspectText), &GetLocalizedText(kAngleText)};
-    cBrushTool* brush =
-        NewBrushTool(kind, GetLocalizedText(kEraserNameText), EraserDefaults(), names, &gEraserWalkCarried);
+    cBrushTool* brush = NewBrushTool(kind, GetLocalizedText(kEraserNameText), EraserDefaults(), BrushConnectionNames(),
+                                     &gEraserWalkCarried);
     if (brush == nullptr) {
         return nullptr;
     }

@@ -24,6 +24,7 @@
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/brushes/brush_template.h"
+#include "tools/brushes/internal/brush_parts.h"
 #include "tools/brushes/internal/panel_rows.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
@@ -33,6 +34,8 @@
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
+
+using namespace nBrushParts;
 
 namespace {
 
@@ -99,20 +102,6 @@ void RefreshPanel(cMechanicalPencilTool* tool) {
     cAIRequester::SelectGadget(p.panel, kAliasingCheck, p.Aliasing != 0);
 }
 
-// The stroke box grows to include the pixel.
-void GrowStrokeBox(cMechanicalPencilParams& p, int32_t x, int32_t y) {
-    if (p.strokeBoxValid == 0) {
-        p.strokeX0 = p.strokeX1 = x;
-        p.strokeY0 = p.strokeY1 = y;
-        p.strokeBoxValid = 1;
-        return;
-    }
-    p.strokeX0 = std::min(p.strokeX0, x);
-    p.strokeY0 = std::min(p.strokeY0, y);
-    p.strokeX1 = std::max(p.strokeX1, x);
-    p.strokeY1 = std::max(p.strokeY1, y);
-}
-
 double PaperScaled(const cPaintContext* ctx, int32_t x, int32_t y, double v) {
     const cMask8Block* paper = ctx->paperMask;
     if (paper != nullptr && paper->HasSamples() && x < paper->mWidth && y < paper->mHeight) {
@@ -158,7 +147,7 @@ void PixelOfLine(int32_t x, int32_t y, void* user) {
     const int64_t a = CoverageOf(PaperScaled(w.ctx, x, y, v));
     uint16_t& c = w.ctx->coverage->Row(y)[x];
     c = uint16_t(w.subtract ? std::max<int64_t>(0, c - a) : std::min<int64_t>(65535, c + a));
-    GrowStrokeBox(*w.p, x, y);
+    GrowStrokeBox(*w.p, x, y, x, y);
     w.ctx->AddDirtyRect(x, y, 1, 1);
 }
 
@@ -167,7 +156,7 @@ void SmoothPixel(cPaintContext* ctx, cMechanicalPencilParams& p, int32_t x, int3
     if (!InsideCoverage(ctx, x, y)) {
         return;
     }
-    GrowStrokeBox(p, x, y);
+    GrowStrokeBox(p, x, y, x, y);
     const int64_t a = CoverageOf(PaperScaled(ctx, x, y, v));
     uint16_t& c = ctx->coverage->Row(y)[x];
     c = uint16_t(subtract ? std::max<int64_t>(0, c - a) : std::clamp<int64_t>(std::max<int64_t>(c, a), 0, 65535));
@@ -264,14 +253,7 @@ void MechanicalPencilContextChanged(cPaintContext* ctx, uint32_t reason) {
         delete p.previewImage;
         p.previewImage = nullptr;
     }
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
 }
 
 void MechanicalPencilEndStroke(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
@@ -405,10 +387,7 @@ bool MechanicalPencilEquals(const cTool* tool, const cTool* other) {
     if (a.Power != b.Power || a.Opacity != b.Opacity || a.Aliasing != b.Aliasing || a.Dry != b.Dry) {
         return false;
     }
-    if (a.ConPower == nullptr || b.ConPower == nullptr) {
-        return a.ConPower == b.ConPower;
-    }
-    return !a.ConPower->Differs(*b.ConPower);
+    return !ConnectionsDiffer(a.ConPower, b.ConPower);
 }
 
 void ReleasePanel(cMechanicalPencilTool* tool) {
@@ -449,12 +428,10 @@ cTool* MechanicalPencilClone(const cTool* tool) {
     p.Opacity = s.Opacity;
     p.Aliasing = s.Aliasing;
     p.Dry = s.Dry;
-    if (s.ConPower != nullptr) {
-        p.ConPower = new (std::nothrow) cConnection(*s.ConPower);
-        if (p.ConPower == nullptr) {
-            MechanicalPencilFree(copy, 0);
-            return nullptr;
-        }
+    p.ConPower = CopyConnection(s.ConPower);
+    if (s.ConPower != nullptr && p.ConPower == nullptr) {
+        MechanicalPencilFree(copy, 0);
+        return nullptr;
     }
     FillMechanicalPencilOpacityTable(p);
     return copy;
@@ -465,35 +442,20 @@ int32_t MechanicalPencilResetDefaults(cTool* tool) {
     cMechanicalPencilParams& p = pencil->pencil;
     p.Power = 100;
     p.Opacity = 100;
-    if (p.ConPower != nullptr) {
-        p.ConPower->mInverted = 0;
-        p.ConPower->SetChannel(kConnectionPressure);
-    }
+    SetConnectionDefault(p.ConPower, kConnectionPressure);
     tool->usesGradient = 0;
     ToolContextChanged(kContextGradient);
     p.Aliasing = 0;
     p.Dry = 0;
     FillMechanicalPencilOpacityTable(p);
     RefreshPanel(pencil);
-    if (tool == GetCurrentTool()) {
-        SelectDefaultDrawingMode();
-    } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
-        tool->drawingMode = uint32_t(code);
-    }
+    ApplyDefaultDrawingMode(tool);
     return 1;
 }
 
 // Presets.
-cWString ReadText(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& fallback) {
-    return GetConfigFileString(file, section, cWString(key), fallback);
-}
-
-int32_t ReadInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t current) {
-    return nWideText::ReadLong(ReadText(file, section, key, cWString::Format(u"%d", current)).Text());
-}
-
 void WriteInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t value) {
-    SetConfigFileString(file, section, cWString(key), cWString::Format(u"%d", value));
+    WritePresetText(file, section, key, cWString::Format(u"%d", value));
 }
 
 int32_t MechanicalPencilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
@@ -501,8 +463,7 @@ int32_t MechanicalPencilSavePreset(cTool* tool, tConfigFileHandle file, const cW
     WriteInt(file, section, u"Power", p.Power);
     WriteInt(file, section, u"Opacity", p.Opacity);
     WriteInt(file, section, u"Dry", p.Dry);
-    SetConfigFileString(file, section, cWString(u"ConPower2"),
-                        p.ConPower != nullptr ? p.ConPower->ToText() : cWString());
+    WritePresetText(file, section, u"ConPower2", ConnectionText(p.ConPower));
     WriteInt(file, section, u"Gradient", tool->usesGradient);
     WriteInt(file, section, u"Aliasing", p.Aliasing);
     WriteInt(file, section, u"Mode", int32_t(tool->drawingMode));
@@ -512,34 +473,22 @@ int32_t MechanicalPencilSavePreset(cTool* tool, tConfigFileHandle file, const cW
 // The values are kept to the settings' limits; the table is filled when a copy is made to paint with.
 int32_t MechanicalPencilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     cMechanicalPencilParams& p = Pencil(tool)->pencil;
-    p.Power = std::clamp(ReadInt(file, section, u"Power", p.Power), 0, 100);
-    p.Opacity = ClampPercent(ReadInt(file, section, u"Opacity", p.Opacity));
-    p.Dry = ReadInt(file, section, u"Dry", p.Dry) != 0 ? 1 : 0;
+    p.Power = std::clamp(PresetInt(file, section, u"Power", p.Power), 0, 100);
+    p.Opacity = ClampPercent(PresetInt(file, section, u"Opacity", p.Opacity));
+    p.Dry = PresetInt(file, section, u"Dry", p.Dry) != 0 ? 1 : 0;
     if (p.ConPower != nullptr) {
-        p.ConPower->SetFromWord(ReadText(file, section, u"ConPower", cWString(u"P")));
-        p.ConPower->SetFromText(ReadText(file, section, u"ConPower2", p.ConPower->ToText()));
+        p.ConPower->SetFromWord(ReadPresetText(file, section, u"ConPower", cWString(u"P")));
+        p.ConPower->SetFromText(ReadPresetText(file, section, u"ConPower2", p.ConPower->ToText()));
     }
-    tool->usesGradient = ReadInt(file, section, u"Gradient", tool->usesGradient) != 0 ? 1 : 0;
-    p.Aliasing = ReadInt(file, section, u"Aliasing", p.Aliasing) != 0 ? 1 : 0;
-    tool->drawingMode = uint32_t(ReadInt(file, section, u"Mode", int32_t(tool->drawingMode)));
+    tool->usesGradient = PresetInt(file, section, u"Gradient", tool->usesGradient) != 0 ? 1 : 0;
+    p.Aliasing = PresetInt(file, section, u"Aliasing", p.Aliasing) != 0 ? 1 : 0;
+    tool->drawingMode = uint32_t(PresetInt(file, section, u"Mode", int32_t(tool->drawingMode)));
     return 1;
 }
 
 // Script arguments.
-bool KeyIs(const cWString& key, const char16_t* keyword, int32_t count) {
-    return nWideText::CompareNoCase(key.Text(), keyword, size_t(count)) == 0;
-}
-
-int32_t ReadInt(const cWString& value) {
-    return nWideText::ReadLong(value.Text());
-}
-
 cWString ModeName(const cTool* tool) {
     return nBrushScriptHooks::Hooks().GetDrawingModeName(tool->drawingMode);
-}
-
-cWString CurveText(const cMechanicalPencilParams& p) {
-    return p.ConPower != nullptr ? p.ConPower->ToText() : cWString();
 }
 
 void ApplyPair(cMechanicalPencilTool* tool, const cWString& key, const cWString& value, cWString& answer) {
@@ -567,39 +516,24 @@ void ApplyPair(cMechanicalPencilTool* tool, const cWString& key, const cWString&
     } else if (KeyIs(key, u"aaliasing", 5)) {
         answer += cWString::Format(u"aaliasing %d ", p.Aliasing);
         p.Aliasing = ReadInt(value) != 0 ? 1 : 0;
-    } else if (KeyIs(key, u"cpower", 8) || KeyIs(key, u"con_power", 8)) {
-        answer += cWString::Format(u"cpower \"%ls\" ", CurveText(p).Text());
-        if (p.ConPower != nullptr) {
-            if (KeyIs(key, u"cpower", 8)) {
-                p.ConPower->SetFromText(value);
-            } else {
-                p.ConPower->SetFromWord(value);
-            }
-        }
+    } else {
+        ApplyConnectionPair(p.ConPower, u"cpower", u"con_power", key, value, answer);
     }
 }
 
 void MechanicalPencilParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer) {
     cMechanicalPencilTool* pencil = Pencil(tool);
     const cMechanicalPencilParams& p = pencil->pencil;
-    answer = cWString();
-    cWString text = arguments;
-    text.TrimLeft();
-    if (text.EqualsNoCase(u"backup")) {
-        answer = cWString::Format(u"cv_propelling mode \"%ls\" power %d opacity %d dry %d aaliasing %d gradient %d "
-                                  u"cpower \"%ls\" ",
-                                  ModeName(tool).Text(), p.Power, p.Opacity, p.Dry, p.Aliasing, tool->usesGradient,
-                                  CurveText(p).Text());
-        return;
-    }
-    while (!text.IsEmpty()) {
-        cWString key;
-        cWString value;
-        text = ExtractQuotedWord(text, key);
-        text = ExtractQuotedWord(text, value);
-        if (!key.IsEmpty()) {
+    auto backup = [&] {
+        return cWString::Format(u"cv_propelling mode \"%ls\" power %d opacity %d dry %d aaliasing %d gradient %d "
+                                u"cpower \"%ls\" ",
+                                ModeName(tool).Text(), p.Power, p.Opacity, p.Dry, p.Aliasing, tool->usesGradient,
+                                ConnectionText(p.ConPower).Text());
+    };
+    if (!ReadScriptArguments(arguments, answer, nullptr, backup, [&](const cWString& key, const cWString& value) {
             ApplyPair(pencil, key, value, answer);
-        }
+        })) {
+        return;
     }
     RefreshPanel(pencil);
 }
@@ -742,10 +676,7 @@ cTool* MakeMechanicalPencil() {
 } // namespace
 
 void FillMechanicalPencilOpacityTable(cMechanicalPencilParams& p) {
-    const double opacity = p.Opacity * 0.01;
-    for (int32_t i = 0; i < 256; ++i) {
-        p.opacityTable[i] = uint8_t(std::clamp(std::trunc(i * opacity), 0.0, 255.0));
-    }
+    FillOpacityTableInReals(p.opacityTable, p.Opacity);
 }
 
 void DrawPencilPixelLine(cPaintContext* ctx, int32_t x0, int32_t y0, int32_t x1, int32_t y1, double start, double end,

@@ -7,32 +7,26 @@
 #include <numbers>
 
 #include "config/localisation.h"
-#include "document/project_file.h"
 #include "effects/values/profile.h"
-#include "foundation/config_file.h"
-#include "foundation/file_path.h"
 #include "foundation/random.h"
 #include "gui/menu.h"
 #include "image/dab_coverage.h"
 #include "image/mask_block.h"
-#include "platform/wide_text.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
+#include "tools/brushes/internal/brush_parts.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dab_mask.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/script_arguments.h"
 #include "tools/framework/tool_registry.h"
+
+using namespace nBrushParts;
 
 namespace {
 
 constexpr uint32_t kOilNameText = 23352;
-constexpr uint32_t kSizeText = 23250;
-constexpr uint32_t kPowerText = 23251;
-constexpr uint32_t kAspectText = 23253;
-constexpr uint32_t kAngleText = 23254;
 
 constexpr uint32_t kSecondButton = 2;
 // Dab coverage kernels: the scrape takes height away, the deposit reads the response table.
@@ -42,9 +36,6 @@ constexpr int32_t kDabDeposit = 6;
 constexpr int32_t kRampSteps = 25;
 // The leading number of the script arguments is a radius from 1 to 100.
 constexpr double kLeadingRadiusMaximum = 100.0;
-
-const cWString kProfilePrefix(u"Prof_");
-const cWString kProfileSection(u"Curve");
 
 // The segment walk's carried value, shared by every oil brush.
 double gOilWalkCarried = 0.0;
@@ -59,10 +50,6 @@ const cOilBrushTool* Oil(const cTool* tool) {
 
 cOilBrushTool* ContextOil(cPaintContext* ctx) {
     return static_cast<cOilBrushTool*>(ctx->tool);
-}
-
-double Evaluate(const cConnection* connection, const cPenEvent& sample) {
-    return connection != nullptr ? connection->Evaluate(sample) : 1.0;
 }
 
 uint32_t NewBristleSeed() {
@@ -112,58 +99,12 @@ void GiveModeLists(cTool* tool) {
     tool->modeList2 = lists.script;
 }
 
-void SetConnectionDefault(cConnection* connection, int32_t channel) {
-    if (connection != nullptr) {
-        connection->mInverted = 0;
-        connection->SetChannel(channel);
-    }
-}
-
-void DeleteOilParts(cBrushParams& p) {
-    delete p.previewImage;
-    p.previewImage = nullptr;
-    delete p.mask;
-    p.mask = nullptr;
-    delete p.profile;
-    p.profile = nullptr;
-    delete p.ConAspect;
-    delete p.ConAngle;
-    delete p.ConPower;
-    delete p.ConSize;
-    p.ConAspect = p.ConAngle = p.ConPower = p.ConSize = nullptr;
-}
-
-cConnection* CopyConnection(const cConnection* source) {
-    return source != nullptr ? new (std::nothrow) cConnection(*source) : nullptr;
-}
-
 cRGBAPixel CurrentColour(const cPaintContext& ctx) {
     return ctx.aPenColour != nullptr ? *ctx.aPenColour : cRGBAPixel{255, 255, 255, 255};
 }
 
 bool RebuildMaskSlot(cBrushTool* brush, double sizeFactor, double aspectFactor, double angleFactor) {
     return RebuildOilDabMask(static_cast<cOilBrushTool*>(brush), sizeFactor, aspectFactor, angleFactor);
-}
-
-// The stroke box and the dirty rectangle take the dab's rectangle.
-void GrowStrokeBox(cPaintContext* ctx, cBrushParams& p, double x, double y, int32_t width, int32_t height) {
-    const int32_t fx = int32_t(std::floor(x));
-    const int32_t fy = int32_t(std::floor(y));
-    const int32_t x1 = fx + width - 1;
-    const int32_t y1 = fy + height - 1;
-    if (p.strokeBoxValid == 0) {
-        p.strokeX0 = fx;
-        p.strokeY0 = fy;
-        p.strokeX1 = x1;
-        p.strokeY1 = y1;
-        p.strokeBoxValid = 1;
-    } else {
-        p.strokeX0 = std::min(p.strokeX0, fx);
-        p.strokeY0 = std::min(p.strokeY0, fy);
-        p.strokeX1 = std::max(p.strokeX1, x1);
-        p.strokeY1 = std::max(p.strokeY1, y1);
-    }
-    ctx->AddDirtyRect(fx, fy, width, height);
 }
 
 // The context change of a brush on a context: the pending region is committed and the height of the strokes since the
@@ -179,14 +120,7 @@ void OilContextChangedOn(cOilBrushTool* brush, cPaintContext* ctx, uint32_t reas
         p.previewImage = nullptr;
     }
     brush->oil.compositeKernel = GetOilSpanKernel(int32_t(brush->drawingMode));
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
     BuildOilColorTables(brush, CurrentColour(*ctx));
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
 }
@@ -239,7 +173,7 @@ void OilFree(cTool* tool, int32_t flags) {
     (void)flags;
     cOilBrushTool* brush = Oil(tool);
     ReleaseBrushPanel(brush);
-    DeleteOilParts(brush->brush);
+    DeleteBrushParts(brush->brush);
     ReleaseToolDisplayName(brush);
     delete brush;
 }
@@ -280,35 +214,15 @@ void FillOilSlots(cOilBrushTool* brush) {
 // profile the straight one); spacing, mask and tables follow.
 void SetOilDefaults(cOilBrushTool* brush) {
     cBrushParams& p = brush->brush;
-    const cBrushDefaults& d = p.defaults;
-    p.Radius = d.radius;
-    p.Power = d.power;
-    p.Opacity = d.opacity;
-    p.Aspect = d.aspect;
-    p.Angle = d.angle;
-    p.Dry = d.dry;
-    p.StepOn = d.stepOn;
-    p.StepVal = d.stepVal;
+    SetBrushSettings(p, p.defaults);
     brush->oil.Grain = 2;
     brush->oil.Light = 40.0;
     brush->oil.bristleSeed = NewBristleSeed();
-    SetConnectionDefault(p.ConSize, d.sizeChannel);
-    SetConnectionDefault(p.ConPower, d.powerChannel);
-    SetConnectionDefault(p.ConAspect, d.aspectChannel);
-    SetConnectionDefault(p.ConAngle, d.angleChannel);
+    SetConnectionDefaults(p, p.defaults);
     if (p.profile != nullptr) {
         p.profile->Reset();
     }
     UpdateSpacing(brush);
-}
-
-void ApplyDefaultMode(cTool* tool) {
-    // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
-    if (tool == GetCurrentTool()) {
-        SelectDefaultDrawingMode();
-    } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
-        tool->drawingMode = uint32_t(code);
-    }
 }
 
 int32_t OilResetDefaults(cTool* tool) {
@@ -324,7 +238,7 @@ int32_t OilResetDefaults(cTool* tool) {
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
     BuildOilColorTables(brush, CurrentColour(GetMainPaintContext()));
     RefreshOilPanel(brush);
-    ApplyDefaultMode(brush);
+    ApplyDefaultDrawingMode(brush);
     return 1;
 }
 
@@ -335,42 +249,14 @@ cTool* OilClone(const cTool* tool) {
         return nullptr;
     }
     InitToolBase(brush);
-    const cGUID uid = brush->uid;
-    *static_cast<cTool*>(brush) = *static_cast<const cTool*>(source);
-    brush->uid = uid;
-    brush->prev = brush->next = nullptr;
-    brush->presetPath = nullptr;
-    brush->displayName = nullptr;
-    SetToolDisplayName(brush, GetToolDisplayName(source));
-
-    const cBrushParams& s = source->brush;
-    cBrushParams& p = brush->brush;
-    p.Radius = s.Radius;
-    p.Power = s.Power;
-    p.Opacity = s.Opacity;
-    p.Dry = s.Dry;
-    p.Aspect = s.Aspect;
-    p.Angle = s.Angle;
-    p.StepOn = s.StepOn;
-    p.StepVal = s.StepVal;
-    p.walkCarried = s.walkCarried;
-    p.defaults = s.defaults;
-    p.rebuildMask = s.rebuildMask;
-    p.renderDab = s.renderDab;
+    if (!CopyBrush(brush, source)) {
+        OilFree(brush, 0);
+        return nullptr;
+    }
     brush->oil.Grain = source->oil.Grain;
     brush->oil.Light = source->oil.Light;
     brush->oil.bristleSeed = NewBristleSeed();
     brush->oil.compositeKernel = source->oil.compositeKernel;
-    p.ConAspect = CopyConnection(s.ConAspect);
-    p.ConAngle = CopyConnection(s.ConAngle);
-    p.ConPower = CopyConnection(s.ConPower);
-    p.ConSize = CopyConnection(s.ConSize);
-    p.profile = s.profile != nullptr ? new (std::nothrow) cProfile(*s.profile) : nullptr;
-    if (p.ConAspect == nullptr || p.ConAngle == nullptr || p.ConPower == nullptr || p.ConSize == nullptr ||
-        p.profile == nullptr) {
-        OilFree(brush, 0);
-        return nullptr;
-    }
     UpdateSpacing(brush);
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
     BuildOilColorTables(brush, cRGBAPixel{255, 255, 255, 255});
@@ -412,61 +298,22 @@ void OilShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
 }
 
 // Presets.
-void WriteText(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& value) {
-    SetConfigFileString(file, section, cWString(key), value);
-}
-
-cWString ReadText(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& current) {
-    return GetConfigFileString(file, section, cWString(key), current);
-}
-
-void ReadInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t& value) {
-    value = nWideText::ReadLong(ReadText(file, section, key, cWString::Format(u"%d", value)).Text());
-}
-
-void ReadReal(tConfigFileHandle file, const cWString& section, const char16_t* key, const char16_t* format,
-              double& value) {
-    value = ReadLeadingReal(ReadText(file, section, key, cWString::Format(format, value)).Text());
-}
-
-void ReadConnection(tConfigFileHandle file, const cWString& section, const char16_t* olderKey, const char16_t* key,
-                    cConnection* connection) {
-    if (connection == nullptr) {
-        return;
-    }
-    const cWString older = ReadText(file, section, olderKey, cWString());
-    if (!older.IsEmpty()) {
-        connection->SetFromWord(older);
-    }
-    connection->SetFromText(ReadText(file, section, key, connection->ToText()));
-}
-
-cWString ConnectionText(const cConnection* connection) {
-    return connection != nullptr ? connection->ToText() : cWString();
-}
-
 int32_t OilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     const cOilBrushTool* brush = Oil(tool);
     const cBrushParams& p = brush->brush;
-    WriteText(file, section, u"Radius", cWString::Format(u"%f", p.Radius));
-    WriteText(file, section, u"Power", cWString::Format(u"%d", p.Power));
-    WriteText(file, section, u"Grain", cWString::Format(u"%d", brush->oil.Grain));
-    WriteText(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
-    WriteText(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
-    WriteText(file, section, u"Angle", cWString::Format(u"%d", p.Angle));
-    WriteText(file, section, u"Aspect", cWString::Format(u"%d", p.Aspect));
-    WriteText(file, section, u"StepOn", cWString::Format(u"%d", p.StepOn));
-    WriteText(file, section, u"StepVal", cWString::Format(u"%f", p.StepVal));
-    WriteText(file, section, u"Light", cWString::Format(u"%f", brush->oil.Light));
-    WriteText(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
-    WriteText(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
-    WriteText(file, section, u"ConPower2", ConnectionText(p.ConPower));
-    WriteText(file, section, u"ConSize2", ConnectionText(p.ConSize));
-    WriteText(file, section, u"Mode", cWString::Format(u"%d", int32_t(brush->drawingMode)));
-    cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Save(*config, section, kProfilePrefix);
-    }
+    WritePresetText(file, section, u"Radius", cWString::Format(u"%f", p.Radius));
+    WritePresetText(file, section, u"Power", cWString::Format(u"%d", p.Power));
+    WritePresetText(file, section, u"Grain", cWString::Format(u"%d", brush->oil.Grain));
+    WritePresetText(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
+    WritePresetText(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
+    WritePresetText(file, section, u"Angle", cWString::Format(u"%d", p.Angle));
+    WritePresetText(file, section, u"Aspect", cWString::Format(u"%d", p.Aspect));
+    WritePresetText(file, section, u"StepOn", cWString::Format(u"%d", p.StepOn));
+    WritePresetText(file, section, u"StepVal", cWString::Format(u"%f", p.StepVal));
+    WritePresetText(file, section, u"Light", cWString::Format(u"%f", brush->oil.Light));
+    WritePresetConnections(p, file, section);
+    WritePresetText(file, section, u"Mode", cWString::Format(u"%d", int32_t(brush->drawingMode)));
+    SavePresetProfile(p, file, section);
     return 1;
 }
 
@@ -475,27 +322,21 @@ int32_t OilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& secti
 int32_t OilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     cOilBrushTool* brush = Oil(tool);
     cBrushParams& p = brush->brush;
-    ReadReal(file, section, u"Radius", u"%.2f", p.Radius);
-    ReadInt(file, section, u"Power", p.Power);
-    ReadInt(file, section, u"Opacity", p.Opacity);
-    ReadInt(file, section, u"Dry", p.Dry);
-    ReadInt(file, section, u"Grain", brush->oil.Grain);
-    ReadInt(file, section, u"Angle", p.Angle);
-    ReadInt(file, section, u"Aspect", p.Aspect);
-    ReadInt(file, section, u"StepOn", p.StepOn);
-    ReadReal(file, section, u"StepVal", u"%f", p.StepVal);
-    ReadReal(file, section, u"Light", u"%f", brush->oil.Light);
-    ReadConnection(file, section, u"ConAspect", u"ConAspect2", p.ConAspect);
-    ReadConnection(file, section, u"ConAngle", u"ConAngle2", p.ConAngle);
-    ReadConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
-    ReadConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
+    ReadPresetReal(file, section, u"Radius", p.Radius);
+    ReadPresetInt(file, section, u"Power", p.Power);
+    ReadPresetInt(file, section, u"Opacity", p.Opacity);
+    ReadPresetInt(file, section, u"Dry", p.Dry);
+    ReadPresetInt(file, section, u"Grain", brush->oil.Grain);
+    ReadPresetInt(file, section, u"Angle", p.Angle);
+    ReadPresetInt(file, section, u"Aspect", p.Aspect);
+    ReadPresetInt(file, section, u"StepOn", p.StepOn);
+    ReadPresetReal(file, section, u"StepVal", p.StepVal, u"%f");
+    ReadPresetReal(file, section, u"Light", brush->oil.Light, u"%f");
+    ReadPresetConnections(p, file, section);
     int32_t mode = int32_t(brush->drawingMode);
-    ReadInt(file, section, u"Mode", mode);
+    ReadPresetInt(file, section, u"Mode", mode);
     brush->drawingMode = uint32_t(mode);
-    const cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Load(*config, section, kProfilePrefix);
-    }
+    LoadPresetProfile(p, file, section);
     ClampOilSettings(brush);
     UpdateSpacing(brush);
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
@@ -503,59 +344,6 @@ int32_t OilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& secti
 }
 
 // Script arguments.
-bool KeyIs(const cWString& key, const char16_t* keyword, int32_t count) {
-    return nWideText::CompareNoCase(key.Text(), keyword, size_t(count)) == 0;
-}
-
-bool KeyIsWord(const cWString& key, const char16_t* keyword) {
-    return key.EqualsNoCase(keyword);
-}
-
-int32_t ReadInt(const cWString& value) {
-    return nWideText::ReadLong(value.Text());
-}
-
-void AnswerQuoted(cWString& answer, const char16_t* key, const cWString& text) {
-    answer += cWString::Format(u"%ls \"%ls\" ", key, text.Text());
-}
-
-int32_t SaveProfile(const cBrushParams& p, const cWString& path) {
-    if (p.profile == nullptr) {
-        return 0;
-    }
-    const cFilePath file(path);
-    if (file.Exists() && !nProjectFile::Hooks().ConfirmOverwrite(file)) {
-        return 0;
-    }
-    cConfigFile config(file);
-    const bool saved = p.profile->Save(config, kProfileSection, cWString());
-    return saved && config.Save() == 0 ? 1 : 0;
-}
-
-int32_t LoadProfile(cOilBrushTool* brush, const cWString& path) {
-    cBrushParams& p = brush->brush;
-    if (p.profile == nullptr) {
-        return 0;
-    }
-    const cConfigFile config{cFilePath(path)};
-    const bool loaded = p.profile->Load(config, kProfileSection, cWString());
-    OilProfileChanged(brush);
-    return loaded ? 1 : 0;
-}
-
-struct cConnectionKey {
-    const char16_t* key;     // the text form
-    const char16_t* wordKey; // the short word form
-    cConnection* cBrushParams::*connection;
-};
-
-const cConnectionKey kConnectionKeys[] = {
-    {u"csize", u"con_size", &cBrushParams::ConSize},
-    {u"cpower", u"con_power", &cBrushParams::ConPower},
-    {u"cangle", u"con_angle", &cBrushParams::ConAngle},
-    {u"caspect", u"con_aspect", &cBrushParams::ConAspect},
-};
-
 cWString BackupLine(const cOilBrushTool* brush) {
     const cBrushParams& p = brush->brush;
     cWString line(u"cv_oilbrush ");
@@ -582,9 +370,10 @@ void ApplyPair(cOilBrushTool* brush, const cWString& key, const cWString& value,
         AnswerQuoted(answer, u"mode", GetToolDrawingModeName(brush));
         brush->SetDrawingModeByName(value);
     } else if (KeyIsWord(key, u"saveprofile")) {
-        answer += cWString::Format(u"saveprof %d ", SaveProfile(p, value));
+        answer += cWString::Format(u"saveprof %d ", SaveBrushProfile(p, value));
     } else if (KeyIsWord(key, u"loadprofile")) {
-        answer += cWString::Format(u"loadprof %d ", LoadProfile(brush, value));
+        answer += cWString::Format(u"loadprof %d ",
+                                   LoadBrushProfile(brush, value, [](cBrushTool* b) { OilProfileChanged(Oil(b)); }));
     } else if (KeyIsWord(key, u"profile")) {
         if (p.profile != nullptr) {
             p.profile->FromString(value);
@@ -626,22 +415,7 @@ void ApplyPair(cOilBrushTool* brush, const cWString& key, const cWString& value,
         answer += cWString::Format(u"dry %d ", p.Dry);
         p.Dry = ReadInt(value) != 0 ? 1 : 0;
     } else {
-        for (const cConnectionKey& c : kConnectionKeys) {
-            const bool text = KeyIs(key, c.key, 8);
-            if (!text && !KeyIs(key, c.wordKey, 8)) {
-                continue;
-            }
-            cConnection* connection = p.*c.connection;
-            AnswerQuoted(answer, c.key, ConnectionText(connection));
-            if (connection != nullptr) {
-                if (text) {
-                    connection->SetFromText(value);
-                } else {
-                    connection->SetFromWord(value);
-                }
-            }
-            return;
-        }
+        ApplyConnectionKey(p, key, value, answer);
     }
 }
 
@@ -651,22 +425,9 @@ cTool* MakeOilBrush() {
 
 } // namespace
 
+// What differs from cBrushDefaults' own values.
 cBrushDefaults OilBrushDefaults() {
-    cBrushDefaults defaults;
-    defaults.radius = 30.0;
-    defaults.power = 50;
-    defaults.opacity = 100;
-    defaults.dry = 0;
-    defaults.aspect = 100;
-    defaults.angle = 0;
-    defaults.stepOn = 0;
-    defaults.stepVal = 12.5;
-    defaults.sizeChannel = kConnectionPressure;
-    defaults.powerChannel = kConnectionNone;
-    defaults.aspectChannel = kConnectionNone;
-    defaults.angleChannel = kConnectionNone;
-    defaults.profilePreset = 0;
-    return defaults;
+    return {.radius = 30.0, .power = 50, .stepOn = 0, .stepVal = 12.5, .sizeChannel = kConnectionPressure};
 }
 
 cOilBrushTool* NewOilBrush(cToolKind* kind) {
@@ -683,13 +444,7 @@ cOilBrushTool* NewOilBrush(cToolKind* kind) {
     SetToolDisplayName(brush, name);
     cBrushParams& p = brush->brush;
     p.defaults = OilBrushDefaults();
-    p.profile = new (std::nothrow) cProfile(name);
-    p.ConSize = new (std::nothrow) cConnection(GetLocalizedText(kSizeText), p.defaults.sizeChannel);
-    p.ConPower = new (std::nothrow) cConnection(GetLocalizedText(kPowerText), p.defaults.powerChannel);
-    p.ConAspect = new (std::nothrow) cConnection(GetLocalizedText(kAspectText), p.defaults.aspectChannel);
-    p.ConAngle = new (std::nothrow) cConnection(GetLocalizedText(kAngleText), p.defaults.angleChannel);
-    if (p.profile == nullptr || p.ConSize == nullptr || p.ConPower == nullptr || p.ConAspect == nullptr ||
-        p.ConAngle == nullptr) {
+    if (!NewBrushParts(p, name, BrushConnectionNames(), p.defaults)) {
         OilFree(brush, 0);
         return nullptr;
     }
@@ -765,15 +520,7 @@ void BuildOilColorTables(cOilBrushTool* brush, cRGBAPixel colour) {
 void OilDab(cPaintContext* ctx, const cPenEvent& sample) {
     cOilBrushTool* brush = ContextOil(ctx);
     cBrushParams& p = brush->brush;
-    const double size = Evaluate(p.ConSize, sample);
-    if (size == 0.0) {
-        return;
-    }
-    p.lastSample = sample;
-    const double aspect = Evaluate(p.ConAspect, sample);
-    const double angle = Evaluate(p.ConAngle, sample);
-    if (!UpdateDabMaskCache(brush, size, aspect, angle)) {
-        // Without a mask (out of memory) the dab places nothing.
+    if (!PrepareDabMask(brush, sample)) {
         return;
     }
     const cMask16Block& mask = *p.mask;
@@ -790,7 +537,7 @@ void OilDab(cPaintContext* ctx, const cPenEvent& sample) {
     const bool scrape = (sample.buttons & kSecondButton) != 0 && p.dryErase == 0;
     RunDabCoverageKernel(mask, 0, 0, ctx->GetSpanContext().mDab, x, y, mask.mWidth, mask.mHeight, e * f,
                          GetDabCoverageKernel(scrape ? kDabScrape : kDabDeposit));
-    GrowStrokeBox(ctx, p, x, y, mask.mWidth, mask.mHeight);
+    GrowDabBox(ctx, p, x, y, mask.mWidth, mask.mHeight);
 }
 
 void ClampOilSettings(cOilBrushTool* brush) {
@@ -816,34 +563,11 @@ void OilProfileChanged(cOilBrushTool* brush) {
 
 void OilParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer) {
     cOilBrushTool* brush = Oil(tool);
-    cBrushParams& p = brush->brush;
-    answer = cWString();
-    cWString text = arguments;
-    text.TrimLeft();
-
-    // A leading number is the radius, read whole (fraction included) so that its fraction is not left behind to be
-    // read as a key that would swallow the next word.
-    if (!text.IsEmpty() && nWideText::IsDigit(text[0])) {
-        answer += cWString::Format(u"r %.2f ", p.Radius);
-        const char16_t* end = text.Text();
-        const double radius = ReadLeadingReal(text.Text(), &end);
-        p.Radius = std::clamp(radius, kBrushMinimumRadius, kLeadingRadiusMaximum);
-        text.Remove(0, int32_t(end - text.Text()));
-    }
-
-    if (text.EqualsNoCase(u"backup")) {
-        answer = BackupLine(brush);
+    const cLeadingRadius leading = {&brush->brush.Radius, u"r", kBrushMinimumRadius, kLeadingRadiusMaximum};
+    if (!ReadScriptArguments(
+            arguments, answer, &leading, [&] { return BackupLine(brush); },
+            [&](const cWString& key, const cWString& value) { ApplyPair(brush, key, value, answer); })) {
         return;
-    }
-
-    while (!text.IsEmpty()) {
-        cWString key;
-        cWString value;
-        text = ExtractQuotedWord(text, key);
-        text = ExtractQuotedWord(text, value);
-        if (!key.IsEmpty()) {
-            ApplyPair(brush, key, value, answer);
-        }
     }
     RebuildOilDabMask(brush, 1.0, 1.0, 1.0);
     UpdateSpacing(brush);

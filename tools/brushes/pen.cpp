@@ -19,13 +19,15 @@
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_script.h"
 #include "tools/brushes/brush_template.h"
+#include "tools/brushes/internal/brush_parts.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/outline_rasterizer.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/script_arguments.h"
 #include "tools/framework/tool_registry.h"
+
+using namespace nBrushParts;
 
 namespace {
 
@@ -48,32 +50,6 @@ cPenParams& Params(cTool* tool) {
 
 const cPenParams& Params(const cTool* tool) {
     return static_cast<const cPenTool*>(tool)->pen;
-}
-
-double Evaluate(const cConnection* connection, const cPenEvent& sample) {
-    return connection != nullptr ? connection->Evaluate(sample) : 1.0;
-}
-
-bool ConnectionsDiffer(const cConnection* a, const cConnection* b) {
-    if (a == nullptr || b == nullptr) {
-        return a != b;
-    }
-    return a->Differs(*b);
-}
-
-cConnection* CopyConnection(const cConnection* source) {
-    return source != nullptr ? new (std::nothrow) cConnection(*source) : nullptr;
-}
-
-void SetConnectionDefault(cConnection* connection, int32_t channel) {
-    if (connection != nullptr) {
-        connection->mInverted = 0;
-        connection->SetChannel(channel);
-    }
-}
-
-cWString ConnectionText(const cConnection* connection) {
-    return connection != nullptr ? connection->ToText() : cWString();
 }
 
 void DeletePenParts(cPenParams& p) {
@@ -221,21 +197,6 @@ void SubdividePenSegment(cPaintContext* ctx, cPenTool* pen, const cPenEvent& fro
     FillPenBand(from.x, from.y, p.Radius * s0, to.x, to.y, p.Radius * s1, ctx, pen, PenCoverageSpan);
 }
 
-void GrowStrokeBox(cPenParams& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    if (p.strokeBoxValid == 0) {
-        p.strokeX0 = x0;
-        p.strokeY0 = y0;
-        p.strokeX1 = x1;
-        p.strokeY1 = y1;
-        p.strokeBoxValid = 1;
-        return;
-    }
-    p.strokeX0 = std::min(p.strokeX0, x0);
-    p.strokeY0 = std::min(p.strokeY0, y0);
-    p.strokeX1 = std::max(p.strokeX1, x1);
-    p.strokeY1 = std::max(p.strokeY1, y1);
-}
-
 // A real bound as a pixel column or row, kept far inside the integers.
 int32_t PixelBound(double value) {
     return int32_t(std::clamp(value, -1.0e9, 1.0e9));
@@ -320,12 +281,7 @@ int32_t PenResetDefaults(cTool* tool) {
     ResetPenSettings(pen);
     RefreshPenPanel(pen);
     ToolContextChanged(kContextGradient);
-    // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
-    if (tool == GetCurrentTool()) {
-        SelectDefaultDrawingMode();
-    } else if (const int32_t code = GetToolDefaultDrawingMode(tool); code >= 0) {
-        tool->drawingMode = uint32_t(code);
-    }
+    ApplyDefaultDrawingMode(tool);
     return 1;
 }
 
@@ -423,73 +379,39 @@ void PenShowDabPreview(cPaintContext* ctx, const cPenEvent& sample, int32_t flag
 
 // --- presets and script ---------------------------------------------------------------------------------------------
 
-void WriteText(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& value) {
-    SetConfigFileString(file, section, cWString(key), value);
-}
-
-cWString ReadText(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& current) {
-    return GetConfigFileString(file, section, cWString(key), current);
-}
-
-int32_t ReadPresetInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t value) {
-    return nWideText::ReadLong(ReadText(file, section, key, cWString::Format(u"%d", value)).Text());
-}
-
-void ReadPresetConnection(tConfigFileHandle file, const cWString& section, const char16_t* olderKey,
-                          const char16_t* key, cConnection* connection) {
-    if (connection == nullptr) {
-        return;
-    }
-    const cWString older = ReadText(file, section, olderKey, cWString());
-    if (!older.IsEmpty()) {
-        connection->SetFromWord(older);
-    }
-    connection->SetFromText(ReadText(file, section, key, connection->ToText()));
-}
-
 int32_t Flag(int32_t value) {
     return value != 0 ? 1 : 0;
 }
 
 int32_t PenSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     const cPenParams& p = Params(tool);
-    WriteText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
-    WriteText(file, section, u"Power", cWString::Format(u"%d", p.Power));
-    WriteText(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
-    WriteText(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
-    WriteText(file, section, u"ConPower2", ConnectionText(p.ConPower));
-    WriteText(file, section, u"ConSize2", ConnectionText(p.ConSize));
-    WriteText(file, section, u"Gradient", cWString::Format(u"%d", tool->usesGradient));
-    WriteText(file, section, u"Aliasing", cWString::Format(u"%d", p.Aliasing));
-    WriteText(file, section, u"Mode", cWString::Format(u"%d", int32_t(tool->drawingMode)));
+    WritePresetText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
+    WritePresetText(file, section, u"Power", cWString::Format(u"%d", p.Power));
+    WritePresetText(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
+    WritePresetText(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
+    WritePresetText(file, section, u"ConPower2", ConnectionText(p.ConPower));
+    WritePresetText(file, section, u"ConSize2", ConnectionText(p.ConSize));
+    WritePresetText(file, section, u"Gradient", cWString::Format(u"%d", tool->usesGradient));
+    WritePresetText(file, section, u"Aliasing", cWString::Format(u"%d", p.Aliasing));
+    WritePresetText(file, section, u"Mode", cWString::Format(u"%d", int32_t(tool->drawingMode)));
     return 1;
 }
 
 // Preset texts may come from anywhere: every number is brought into the pen's limits before it is used.
 int32_t PenLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     cPenParams& p = Params(tool);
-    const double radius =
-        ReadLeadingReal(ReadText(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius)).Text());
-    p.Radius = std::clamp(radius, kPenMinimumRadius, kPenMaximumRadius);
-    p.Power = std::clamp(ReadPresetInt(file, section, u"Power", p.Power), 0, 100);
-    p.Opacity = std::clamp(ReadPresetInt(file, section, u"Opacity", p.Opacity), 1, 100);
-    p.Dry = Flag(ReadPresetInt(file, section, u"Dry", p.Dry));
+    ReadPresetReal(file, section, u"Radius", p.Radius);
+    p.Radius = std::clamp(p.Radius, kPenMinimumRadius, kPenMaximumRadius);
+    p.Power = std::clamp(PresetInt(file, section, u"Power", p.Power), 0, 100);
+    p.Opacity = std::clamp(PresetInt(file, section, u"Opacity", p.Opacity), 1, 100);
+    p.Dry = Flag(PresetInt(file, section, u"Dry", p.Dry));
     ReadPresetConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
     ReadPresetConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
-    tool->usesGradient = Flag(ReadPresetInt(file, section, u"Gradient", tool->usesGradient));
-    p.Aliasing = Flag(ReadPresetInt(file, section, u"Aliasing", p.Aliasing));
-    tool->drawingMode = uint32_t(ReadPresetInt(file, section, u"Mode", int32_t(tool->drawingMode)));
+    tool->usesGradient = Flag(PresetInt(file, section, u"Gradient", tool->usesGradient));
+    p.Aliasing = Flag(PresetInt(file, section, u"Aliasing", p.Aliasing));
+    tool->drawingMode = uint32_t(PresetInt(file, section, u"Mode", int32_t(tool->drawingMode)));
     BuildPenPresetOpacityTable(p);
     return 1;
-}
-
-// A key compared on its first count characters, ignoring case.
-bool KeyIs(const cWString& key, const char16_t* keyword, int32_t count) {
-    return nWideText::CompareNoCase(key.Text(), keyword, size_t(count)) == 0;
-}
-
-void AnswerQuoted(cWString& answer, const char16_t* key, const cWString& text) {
-    answer += cWString::Format(u"%ls \"%ls\" ", key, text.Text());
 }
 
 cWString BackupLine(const cPenTool* pen) {
@@ -544,58 +466,17 @@ void ApplyPair(cPenTool* pen, const cWString& key, const cWString& value, cWStri
         SelectCheck(pen, kBrushPanelGradientCheck, pen->usesGradient);
         GetMainPaintContext().FlushDirtyRect();
         ToolContextChanged(kContextGradient);
-    } else {
-        struct cConnectionKey {
-            const char16_t* key;
-            const char16_t* wordKey;
-            cConnection* connection;
-        };
-        const cConnectionKey keys[] = {{u"csize", u"con_size", p.ConSize}, {u"cpower", u"con_power", p.ConPower}};
-        for (const cConnectionKey& c : keys) {
-            const bool text = KeyIs(key, c.key, 8);
-            if (!text && !KeyIs(key, c.wordKey, 8)) {
-                continue;
-            }
-            AnswerQuoted(answer, c.key, ConnectionText(c.connection));
-            if (c.connection != nullptr) {
-                if (text) {
-                    c.connection->SetFromText(value);
-                } else {
-                    c.connection->SetFromWord(value);
-                }
-            }
-            return;
-        }
+    } else if (!ApplyConnectionPair(p.ConSize, u"csize", u"con_size", key, value, answer)) {
+        ApplyConnectionPair(p.ConPower, u"cpower", u"con_power", key, value, answer);
     }
 }
 
 void PenParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer) {
     auto* pen = static_cast<cPenTool*>(tool);
-    cPenParams& p = pen->pen;
-    answer = cWString();
-    cWString text = arguments;
-    text.TrimLeft();
-    // A leading number is the radius, its fraction included.
-    if (!text.IsEmpty() && nWideText::IsDigit(text[0])) {
-        answer += cWString::Format(u"size %.2f ", p.Radius);
-        const char16_t* end = text.Text();
-        const double radius = ReadLeadingReal(text.Text(), &end);
-        p.Radius = std::clamp(radius, kPenLeadingMinimumRadius, kPenLeadingMaximumRadius);
-        text.Remove(0, int32_t(end - text.Text()));
-    }
-    if (text.EqualsNoCase(u"backup")) {
-        answer = BackupLine(pen);
-        return;
-    }
-    while (!text.IsEmpty()) {
-        cWString key;
-        cWString value;
-        text = ExtractQuotedWord(text, key);
-        text = ExtractQuotedWord(text, value);
-        if (!key.IsEmpty()) {
-            ApplyPair(pen, key, value, answer);
-        }
-    }
+    const cLeadingRadius leading = {&pen->pen.Radius, u"size", kPenLeadingMinimumRadius, kPenLeadingMaximumRadius};
+    ReadScriptArguments(
+        arguments, answer, &leading, [&] { return BackupLine(pen); },
+        [&](const cWString& key, const cWString& value) { ApplyPair(pen, key, value, answer); });
 }
 
 cTool* MakePen() {
@@ -663,10 +544,7 @@ cPenTool* ContextPen(cPaintContext* ctx) {
 }
 
 void BuildPenOpacityTable(cPenParams& p) {
-    const double opacity = p.Opacity * 0.01;
-    for (int32_t i = 0; i < 256; ++i) {
-        p.opacityTable[i] = uint8_t(std::clamp(std::trunc(i * opacity), 0.0, 255.0));
-    }
+    FillOpacityTableInReals(p.opacityTable, p.Opacity);
 }
 
 void BuildPenPresetOpacityTable(cPenParams& p) {
@@ -862,14 +740,7 @@ void PenContextChanged(cPaintContext* ctx, uint32_t reason) {
         delete p.rasterizer;
         p.rasterizer = nullptr;
     }
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
 }
 
 void PenCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {

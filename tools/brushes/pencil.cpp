@@ -5,26 +5,23 @@
 
 #include "config/localisation.h"
 #include "effects/values/profile.h"
-#include "foundation/config_file.h"
 #include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
 #include "gui/menu.h"
-#include "platform/wide_text.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_script.h"
+#include "tools/brushes/internal/brush_parts.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool_registry.h"
 
+using namespace nBrushParts;
+
 namespace {
 
 constexpr uint32_t kPencilNameText = 23361;
-constexpr uint32_t kSizeText = 23250;
-constexpr uint32_t kPowerText = 23251;
-constexpr uint32_t kAspectText = 23253;
-constexpr uint32_t kAngleText = 23254;
 constexpr uint32_t kGrainLabelText = 23280;
 constexpr uint32_t kGrainFineText = 23290;
 constexpr uint32_t kGrainCoarseText = 23291;
@@ -40,12 +37,6 @@ constexpr double kNewPencilRadius = 5.0;
 
 // The segment walk's carried value, shared by every pencil.
 double gPencilWalkCarried = 0.0;
-
-const cWString kProfilePrefix(u"Prof_");
-
-cBrushParams& Params(cTool* tool) {
-    return static_cast<cBrushTool*>(tool)->brush;
-}
 
 int32_t PencilDabMode(const cBrushParams& p, bool subtract) {
     if (subtract) {
@@ -91,86 +82,32 @@ cBrushPanelForm MakePanelForm() {
 const cBrushPanelForm kPencilPanelForm = MakePanelForm();
 
 // Preset texts.
-void Write(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& value) {
-    SetConfigFileString(file, section, cWString(key), value);
-}
-
-cWString Read(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& fallback) {
-    return GetConfigFileString(file, section, cWString(key), fallback);
-}
-
-int32_t ReadInt(tConfigFileHandle file, const cWString& section, const char16_t* key, int32_t current) {
-    return nWideText::ReadLong(Read(file, section, key, cWString::Format(u"%d", current)).Text());
-}
-
-double ReadReal(tConfigFileHandle file, const cWString& section, const char16_t* key, double current) {
-    return ReadLeadingReal(Read(file, section, key, cWString::Format(u"%.2f", current)).Text());
-}
-
-void ReadConnection(tConfigFileHandle file, const cWString& section, const char16_t* olderKey, const char16_t* key,
-                    cConnection* connection) {
-    if (connection == nullptr) {
-        return;
-    }
-    const cWString older = Read(file, section, olderKey, cWString());
-    if (!older.IsEmpty()) {
-        connection->SetFromWord(older);
-    }
-    connection->SetFromText(Read(file, section, key, connection->ToText()));
-}
-
-cWString ConnectionText(const cConnection* connection) {
-    return connection != nullptr ? connection->ToText() : cWString();
-}
-
 int32_t PencilSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
-    const cBrushParams& p = Params(tool);
-    Write(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
-    Write(file, section, u"Power", cWString::Format(u"%d", p.Power));
-    Write(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
-    Write(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
-    Write(file, section, u"Angle", cWString::Format(u"%d", p.Angle));
-    Write(file, section, u"Aspect", cWString::Format(u"%d", p.Aspect));
-    Write(file, section, u"StepOn", cWString::Format(u"%d", p.StepOn));
-    Write(file, section, u"StepVal", cWString::Format(u"%.2f", p.StepVal));
-    Write(file, section, u"Grain", cWString::Format(u"%d", p.Grain));
-    Write(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
-    Write(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
-    Write(file, section, u"ConPower2", ConnectionText(p.ConPower));
-    Write(file, section, u"ConSize2", ConnectionText(p.ConSize));
-    Write(file, section, u"Gradient", cWString::Format(u"%d", tool->usesGradient));
-    Write(file, section, u"Mode", cWString::Format(u"%d", int32_t(tool->drawingMode)));
-    cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Save(*config, section, kProfilePrefix);
-    }
-    return 1;
+    // The dab brushes' keys with the pencil's "Grain" after "StepVal".
+    return SaveDabBrushPreset(static_cast<cBrushTool*>(tool), file, section, true, true);
 }
 
 // A preset's values are kept to the settings' limits before the mask, the spacing and the table are made of them.
 int32_t PencilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
     auto* brush = static_cast<cBrushTool*>(tool);
     cBrushParams& p = brush->brush;
-    p.Radius = std::clamp(ReadReal(file, section, u"Radius", p.Radius), kBrushMinimumRadius, kBrushMaximumRadius);
-    p.Power = std::clamp(ReadInt(file, section, u"Power", p.Power), 0, 100);
-    p.Opacity = std::clamp(ReadInt(file, section, u"Opacity", p.Opacity), 1, 100);
+    p.Radius = std::clamp(PresetReal(file, section, u"Radius", p.Radius), kBrushMinimumRadius, kBrushMaximumRadius);
+    p.Power = std::clamp(PresetInt(file, section, u"Power", p.Power), 0, 100);
+    p.Opacity = std::clamp(PresetInt(file, section, u"Opacity", p.Opacity), 1, 100);
     // A preset without the key clears the grain.
-    p.Grain = ReadInt(file, section, u"Grain", 0) != 0 ? 1 : 0;
-    p.Dry = ReadInt(file, section, u"Dry", p.Dry) != 0 ? 1 : 0;
-    p.Angle = ReadInt(file, section, u"Angle", p.Angle) % 360;
-    p.Aspect = std::clamp(ReadInt(file, section, u"Aspect", p.Aspect), 1, 100);
-    p.StepOn = ReadInt(file, section, u"StepOn", p.StepOn) != 0 ? 1 : 0;
-    p.StepVal = std::max(ReadReal(file, section, u"StepVal", p.StepVal), 0.0);
-    ReadConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
-    ReadConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
-    ReadConnection(file, section, u"ConAspect", u"ConAspect2", p.ConAspect);
-    ReadConnection(file, section, u"ConAngle", u"ConAngle2", p.ConAngle);
-    tool->usesGradient = ReadInt(file, section, u"Gradient", tool->usesGradient) != 0 ? 1 : 0;
-    tool->drawingMode = uint32_t(ReadInt(file, section, u"Mode", int32_t(tool->drawingMode)));
-    const cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Load(*config, section, kProfilePrefix);
-    }
+    p.Grain = PresetInt(file, section, u"Grain", 0) != 0 ? 1 : 0;
+    p.Dry = PresetInt(file, section, u"Dry", p.Dry) != 0 ? 1 : 0;
+    p.Angle = PresetInt(file, section, u"Angle", p.Angle) % 360;
+    p.Aspect = std::clamp(PresetInt(file, section, u"Aspect", p.Aspect), 1, 100);
+    p.StepOn = PresetInt(file, section, u"StepOn", p.StepOn) != 0 ? 1 : 0;
+    p.StepVal = std::max(PresetReal(file, section, u"StepVal", p.StepVal), 0.0);
+    ReadPresetConnection(file, section, u"ConSize", u"ConSize2", p.ConSize);
+    ReadPresetConnection(file, section, u"ConPower", u"ConPower2", p.ConPower);
+    ReadPresetConnection(file, section, u"ConAspect", u"ConAspect2", p.ConAspect);
+    ReadPresetConnection(file, section, u"ConAngle", u"ConAngle2", p.ConAngle);
+    tool->usesGradient = PresetInt(file, section, u"Gradient", tool->usesGradient) != 0 ? 1 : 0;
+    tool->drawingMode = uint32_t(PresetInt(file, section, u"Mode", int32_t(tool->drawingMode)));
+    LoadPresetProfile(p, file, section);
     UpdateSpacing(brush);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
     // Multiplied in this order the entries are those of the whole-number formula.
@@ -181,32 +118,28 @@ int32_t PencilLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& se
 }
 
 bool PencilScriptPair(cBrushTool* brush, const cWString& key, const cWString& value, cWString& answer) {
-    if (nWideText::CompareNoCase(key.Text(), u"grain", 5) != 0) {
+    if (!KeyIs(key, u"grain", 5)) {
         return false;
     }
     cBrushParams& p = brush->brush;
     answer += cWString::Format(u"grain %d ", p.Grain);
-    p.Grain = nWideText::ReadLong(value.Text()) != 0 ? 1 : 0;
+    p.Grain = ReadInt(value) != 0 ? 1 : 0;
     RefreshBrushPanel(brush);
     return true;
-}
-
-void AppendQuoted(cWString& line, const char16_t* key, const cWString& text) {
-    line += cWString::Format(u"%ls \"%ls\" ", key, text.Text());
 }
 
 cWString PencilBackupLine(cBrushTool* brush) {
     const cBrushParams& p = brush->brush;
     cWString line(u"cv_pencil ");
-    AppendQuoted(line, u"mode", nBrushScriptHooks::Hooks().GetDrawingModeName(brush->drawingMode));
+    AnswerQuoted(line, u"mode", nBrushScriptHooks::Hooks().GetDrawingModeName(brush->drawingMode));
     line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d gradient %d grain %d ",
                              p.Radius, p.Power, p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry,
                              brush->usesGradient, p.Grain);
-    AppendQuoted(line, u"csize", ConnectionText(p.ConSize));
-    AppendQuoted(line, u"caspect", ConnectionText(p.ConAspect));
-    AppendQuoted(line, u"cangle", ConnectionText(p.ConAngle));
-    AppendQuoted(line, u"cpower", ConnectionText(p.ConPower));
-    AppendQuoted(line, u"profile", p.profile != nullptr ? p.profile->ToString() : cWString());
+    AnswerQuoted(line, u"csize", ConnectionText(p.ConSize));
+    AnswerQuoted(line, u"caspect", ConnectionText(p.ConAspect));
+    AnswerQuoted(line, u"cangle", ConnectionText(p.ConAngle));
+    AnswerQuoted(line, u"cpower", ConnectionText(p.ConPower));
+    AnswerQuoted(line, u"profile", p.profile != nullptr ? p.profile->ToString() : cWString());
     return line;
 }
 
@@ -246,29 +179,18 @@ cTool* MakePencil() {
 
 } // namespace
 
+// What differs from cBrushDefaults' own values.
 cBrushDefaults PencilDefaults() {
-    cBrushDefaults defaults;
-    defaults.radius = 6.0;
-    defaults.power = 75;
-    defaults.opacity = 100;
-    defaults.dry = 0;
-    defaults.aspect = 100;
-    defaults.angle = 0;
-    defaults.stepOn = 1;
-    defaults.stepVal = 12.5;
-    defaults.sizeChannel = kConnectionPressure;
-    defaults.powerChannel = kConnectionPressure;
-    defaults.aspectChannel = kConnectionNone;
-    defaults.angleChannel = kConnectionNone;
-    defaults.profilePreset = 0;
-    return defaults;
+    return {.radius = 6.0,
+            .power = 75,
+            .stepVal = 12.5,
+            .sizeChannel = kConnectionPressure,
+            .powerChannel = kConnectionPressure};
 }
 
 cBrushTool* NewPencil(cToolKind* kind) {
-    const cBrushConnectionNames names = {&GetLocalizedText(kSizeText), &GetLocalizedText(kPowerText),
-                                         &GetLocalizedText(kAspectText), &GetLocalizedText(kAngleText)};
-    cBrushTool* brush =
-        NewBrushTool(kind, GetLocalizedText(kPencilNameText), PencilDefaults(), names, &gPencilWalkCarried);
+    cBrushTool* brush = NewBrushTool(kind, GetLocalizedText(kPencilNameText), PencilDefaults(), BrushConnectionNames(),
+                                     &gPencilWalkCarried);
     if (brush == nullptr) {
         return nullptr;
     }

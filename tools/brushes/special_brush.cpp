@@ -8,7 +8,6 @@
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "effects/values/profile.h"
-#include "foundation/config_file.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "gui/menu.h"
@@ -21,20 +20,18 @@
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/brush_script.h"
+#include "tools/brushes/internal/brush_parts.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/paint_context.h"
-#include "tools/framework/script_arguments.h"
 #include "tools/framework/tool_registry.h"
+
+using namespace nBrushParts;
 
 namespace {
 
 constexpr uint32_t kSpecialBrushNameText = 23358;
-constexpr uint32_t kSizeText = 23250;
-constexpr uint32_t kPowerText = 23251;
-constexpr uint32_t kAspectText = 23253;
-constexpr uint32_t kAngleText = 23254;
 
 // Panel heights in interface units: without the opacity row in the warp modes.
 constexpr int32_t kPanelHeight = 235;
@@ -125,10 +122,6 @@ cSpecialBrushTool* ContextSpecial(cPaintContext* ctx) {
     return static_cast<cSpecialBrushTool*>(ctx->tool);
 }
 
-double Evaluate(const cConnection* connection, const cPenEvent& sample) {
-    return connection != nullptr ? connection->Evaluate(sample) : 1.0;
-}
-
 int32_t Move(int32_t from, int32_t to, int32_t amount) {
     return from + SpecialDivide255(amount * (to - from));
 }
@@ -172,23 +165,6 @@ void PickUp(const cRGBABlock* image, int32_t x, int32_t y, cRGBABlock* pickUp, i
 void PickUpOrigin(const cRGBABlock& pickUp, double x, double y, int32_t& left, int32_t& top) {
     left = int32_t(std::floor(x + 0.5)) - pickUp.Width() / 2;
     top = int32_t(std::floor(y + 0.5)) - pickUp.Height() / 2;
-}
-
-void GrowStrokeBox(cBrushParams& p, int32_t x, int32_t y, int32_t width, int32_t height) {
-    const int32_t x1 = x + width - 1;
-    const int32_t y1 = y + height - 1;
-    if (p.strokeBoxValid == 0) {
-        p.strokeX0 = x;
-        p.strokeY0 = y;
-        p.strokeX1 = x1;
-        p.strokeY1 = y1;
-        p.strokeBoxValid = 1;
-        return;
-    }
-    p.strokeX0 = std::min(p.strokeX0, x);
-    p.strokeY0 = std::min(p.strokeY0, y);
-    p.strokeX1 = std::max(p.strokeX1, x1);
-    p.strokeY1 = std::max(p.strokeY1, y1);
 }
 
 // Smear, impress and colorsmear: the carried colour taken from under the dab and painted through it.
@@ -345,14 +321,7 @@ void SpecialContextChanged(cPaintContext* ctx, uint32_t reason) {
         p.previewImage = nullptr;
     }
     SetImpressAvailability(ctx);
-    CommitMainDirtyRegion(ctx);
-    if (p.strokeBoxValid != 0) {
-        if (ctx->coverage != nullptr && ctx->width > 0 && ctx->height > 0) {
-            ctx->coverage->FillRect(std::max(p.strokeX0, 0), std::max(p.strokeY0, 0),
-                                    std::min(p.strokeX1, ctx->width - 1), std::min(p.strokeY1, ctx->height - 1), 0);
-        }
-        p.strokeBoxValid = 0;
-    }
+    CommitStrokeBox(ctx, p);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
     if (reason == kContextDrawingMode) {
         // The opacity table follows the mode (the warp modes ignore Opacity); the panel shows the mode's rows.
@@ -365,46 +334,13 @@ void SpecialContextChanged(cPaintContext* ctx, uint32_t reason) {
 }
 
 void SpecialDabSlot(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
-    cBrushParams& p = ContextSpecial(ctx)->brush;
-    if ((flags & kToolDabFirst) == 0 && p.StepOn != 0) {
-        const double size = Evaluate(p.ConSize, sample);
-        if (size == 0.0) {
-            return;
-        }
-        const double d = std::hypot(sample.x - p.lastSample.x, sample.y - p.lastSample.y) + p.carried;
-        if (d < size * p.spacing) {
-            return;
-        }
-        p.carried = (d - size * p.spacing) * 0.5;
+    if (DabDue(ContextSpecial(ctx)->brush, sample, flags)) {
+        SpecialBrushDab(ctx, sample, flags);
     }
-    p.lastSample = sample;
-    SpecialBrushDab(ctx, sample, flags);
 }
 
 void SpecialSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {
-    cBrushParams& p = ContextSpecial(ctx)->brush;
-    cPenEvent start = from;
-    cPenEvent end = to;
-    start.ComputeDirection(end, ctx->pixelAspect);
-    auto step = [&p](const cPenEvent& s) {
-        return p.StepOn != 0 ? std::max(1.0, Evaluate(p.ConSize, s) * p.spacing) : 1.0;
-    };
-    double& carried = gSpecialWalkCarried;
-    if (first != 0) {
-        SpecialBrushDab(ctx, start, kToolDabFirst);
-        carried = step(start);
-    }
-    const double d = std::hypot(end.x - start.x, end.y - start.y);
-    double c = carried;
-    if (d != 0.0) {
-        while (c <= d) {
-            cPenEvent sample;
-            cPenEvent::Interpolate(sample, start, end, c / d);
-            SpecialBrushDab(ctx, sample, 0);
-            c += step(sample);
-        }
-    }
-    carried = c - d;
+    WalkDabSegment(ctx, ContextSpecial(ctx)->brush, gSpecialWalkCarried, from, to, first, SpecialBrushDab);
 }
 
 // The hover preview of the template; the warp modes show the dab at full opacity.
@@ -416,13 +352,6 @@ void SpecialHover(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     }
     BrushShowDabPreview(ctx, sample, flags);
     p.Opacity = opacity;
-}
-
-bool ConnectionsDiffer(const cConnection* a, const cConnection* b) {
-    if (a == nullptr || b == nullptr) {
-        return a != b;
-    }
-    return a->Differs(*b);
 }
 
 bool SpecialEquals(const cTool* tool, const cTool* other) {
@@ -441,74 +370,31 @@ bool SpecialEquals(const cTool* tool, const cTool* other) {
     if (!IsWarpMode(tool->drawingMode) && a.Opacity != b.Opacity) {
         return false;
     }
-    if (ConnectionsDiffer(a.ConAspect, b.ConAspect) || ConnectionsDiffer(a.ConAngle, b.ConAngle) ||
-        ConnectionsDiffer(a.ConPower, b.ConPower) || ConnectionsDiffer(a.ConSize, b.ConSize)) {
-        return false;
-    }
-    if (a.profile == nullptr || b.profile == nullptr) {
-        return a.profile == b.profile;
-    }
-    return !a.profile->Differs(*b.profile);
-}
-
-void DeleteParts(cBrushParams& p) {
-    delete p.previewImage;
-    p.previewImage = nullptr;
-    delete p.mask;
-    p.mask = nullptr;
-    delete p.profile;
-    p.profile = nullptr;
-    delete p.ConAspect;
-    delete p.ConAngle;
-    delete p.ConPower;
-    delete p.ConSize;
-    p.ConAspect = p.ConAngle = p.ConPower = p.ConSize = nullptr;
+    return !BrushPartsDiffer(a, b);
 }
 
 void SpecialFree(cTool* tool, int32_t flags) {
     (void)flags;
     cSpecialBrushTool* brush = Special(tool);
     ReleaseBrushPanel(brush);
-    DeleteParts(brush->brush);
+    DeleteBrushParts(brush->brush);
     ReleaseToolDisplayName(brush);
     delete brush;
-}
-
-void SetConnectionDefault(cConnection* connection, int32_t channel) {
-    if (connection != nullptr) {
-        connection->mInverted = 0;
-        connection->SetChannel(channel);
-    }
 }
 
 int32_t SpecialResetDefaults(cTool* tool) {
     cSpecialBrushTool* brush = Special(tool);
     cBrushParams& p = brush->brush;
-    const cBrushDefaults& d = p.defaults;
-    p.Radius = d.radius;
-    p.Power = d.power;
-    p.Opacity = d.opacity;
-    p.Aspect = d.aspect;
-    p.Angle = d.angle;
-    p.StepOn = d.stepOn;
-    p.Dry = d.dry;
-    p.StepVal = d.stepVal;
-    SetConnectionDefault(p.ConSize, d.sizeChannel);
-    SetConnectionDefault(p.ConPower, d.powerChannel);
-    SetConnectionDefault(p.ConAspect, d.aspectChannel);
-    SetConnectionDefault(p.ConAngle, d.angleChannel);
+    SetBrushSettings(p, p.defaults);
+    SetConnectionDefaults(p, p.defaults);
     if (p.profile != nullptr) {
-        p.profile->SetPreset(d.profilePreset);
+        p.profile->SetPreset(p.defaults.profilePreset);
     }
     UpdateSpacing(brush);
     RefreshBrushPanel(brush);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
     BuildSpecialOpacityTable(brush);
     return 1;
-}
-
-cConnection* CopyConnection(const cConnection* source) {
-    return source != nullptr ? new (std::nothrow) cConnection(*source) : nullptr;
 }
 
 cSpecialBrushTool* AllocateSpecialBrush();
@@ -527,14 +413,7 @@ cTool* SpecialClone(const cTool* tool) {
     brush->modeList2 = source->modeList2;
     const cBrushParams& s = source->brush;
     cBrushParams& p = brush->brush;
-    p.Radius = s.Radius;
-    p.Power = s.Power;
-    p.Opacity = s.Opacity;
-    p.Aspect = s.Aspect;
-    p.Angle = s.Angle;
-    p.Dry = s.Dry;
-    p.StepOn = s.StepOn;
-    p.StepVal = s.StepVal;
+    CopyBrushSettings(p, s);
     const cConnection* sources[] = {s.ConAspect, s.ConAngle, s.ConPower, s.ConSize};
     cConnection** targets[] = {&p.ConAspect, &p.ConAngle, &p.ConPower, &p.ConSize};
     for (int32_t i = 0; i < 4; ++i) {
@@ -557,37 +436,9 @@ cTool* SpecialClone(const cTool* tool) {
 
 // ---- presets -------------------------------------------------------------------------------------------------------
 
-const cWString kProfilePrefix(u"Prof_");
-
-void WriteKey(tConfigFileHandle file, const cWString& section, const char16_t* key, const cWString& value) {
-    SetConfigFileString(file, section, cWString(key), value);
-}
-
-cWString ConnectionText(const cConnection* connection) {
-    return connection != nullptr ? connection->ToText() : cWString();
-}
-
 int32_t SpecialSavePreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
-    const cSpecialBrushTool* brush = Special(tool);
-    const cBrushParams& p = brush->brush;
-    WriteKey(file, section, u"Radius", cWString::Format(u"%.2f", p.Radius));
-    WriteKey(file, section, u"Power", cWString::Format(u"%d", p.Power));
-    WriteKey(file, section, u"Opacity", cWString::Format(u"%d", p.Opacity));
-    WriteKey(file, section, u"Dry", cWString::Format(u"%d", p.Dry));
-    WriteKey(file, section, u"Angle", cWString::Format(u"%d", p.Angle));
-    WriteKey(file, section, u"Aspect", cWString::Format(u"%d", p.Aspect));
-    WriteKey(file, section, u"StepOn", cWString::Format(u"%d", p.StepOn));
-    WriteKey(file, section, u"StepVal", cWString::Format(u"%.2f", p.StepVal));
-    WriteKey(file, section, u"ConAspect2", ConnectionText(p.ConAspect));
-    WriteKey(file, section, u"ConAngle2", ConnectionText(p.ConAngle));
-    WriteKey(file, section, u"ConPower2", ConnectionText(p.ConPower));
-    WriteKey(file, section, u"ConSize2", ConnectionText(p.ConSize));
-    WriteKey(file, section, u"Mode", cWString::Format(u"%d", int32_t(brush->drawingMode)));
-    cConfigFile* config = GetConfigFile(file);
-    if (p.profile != nullptr && config != nullptr) {
-        p.profile->Save(*config, section, kProfilePrefix);
-    }
-    return 1;
+    // The dab brushes' keys, without "Gradient": the brush has none.
+    return SaveDabBrushPreset(Special(tool), file, section, false);
 }
 
 // A preset may come from anywhere: every value read is brought into the brush's limits before it is used, and a mode
@@ -625,25 +476,8 @@ int32_t SpecialLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& s
 
 // ---- script --------------------------------------------------------------------------------------------------------
 
-const cBrushScriptForm kSpecialScript = {u"cv_specialbrush ", kBrushMaximumRadius};
-
-void AnswerQuoted(cWString& answer, const char16_t* key, const cWString& text) {
-    answer += cWString::Format(u"%ls \"%ls\" ", key, text.Text());
-}
-
-cWString BackupLine(const cSpecialBrushTool* brush) {
-    const cBrushParams& p = brush->brush;
-    cWString line(kSpecialScript.backupName);
-    AnswerQuoted(line, u"mode", GetToolDrawingModeName(brush));
-    line += cWString::Format(u"size %f power %d opacity %d aspect %d angle %d step %f dry %d gradient %d ", p.Radius,
-                             p.Power, p.Opacity, p.Aspect, p.Angle, p.StepOn * p.StepVal, p.Dry, brush->usesGradient);
-    AnswerQuoted(line, u"csize", ConnectionText(p.ConSize));
-    AnswerQuoted(line, u"caspect", ConnectionText(p.ConAspect));
-    AnswerQuoted(line, u"cangle", ConnectionText(p.ConAngle));
-    AnswerQuoted(line, u"cpower", ConnectionText(p.ConPower));
-    AnswerQuoted(line, u"profile", p.profile != nullptr ? p.profile->ToString() : cWString());
-    return line;
-}
+// The backup line ends with the profile, after the connections.
+const cBrushScriptForm kSpecialScript = {u"cv_specialbrush ", kBrushMaximumRadius, true, true};
 
 // The mode by name: digits are an index into the name list; other texts are compared without regard to case with the
 // script names, then with the localised texts. The brush in use changes its mode with the usual notices.
@@ -675,43 +509,32 @@ void SetModeByName(cSpecialBrushTool* brush, const cWString& text) {
     }
 }
 
-bool KeyStarts(const cWString& key, const char16_t* keyword, int32_t count) {
-    return nWideText::CompareNoCase(key.Text(), keyword, size_t(count)) == 0;
-}
-
 // The dab brushes' pairs apply here too, but for three: a leading number is a key like any other word, "gradient"
 // is no key of this brush, and "mode" names the brush's own modes. Each other pair goes through the shared reader,
 // quoted so that its words stay whole.
 void SpecialParseScriptArgs(cTool* tool, const cWString& arguments, cWString& answer) {
     cSpecialBrushTool* brush = Special(tool);
-    answer = cWString();
-    cWString text = arguments;
-    text.TrimLeft();
-    if (text.EqualsNoCase(u"backup")) {
-        answer = BackupLine(brush);
-        return;
-    }
-    while (!text.IsEmpty()) {
-        cWString key;
-        cWString value;
-        text = ExtractQuotedWord(text, key);
-        text = ExtractQuotedWord(text, value);
-        if (key.IsEmpty() || KeyStarts(key, u"gradient", 4)) {
-            continue;
+    auto pair = [&](const cWString& key, const cWString& value) {
+        if (KeyIs(key, u"gradient", 4)) {
+            return;
         }
         if (key.EqualsNoCase(u"mode")) {
             AnswerQuoted(answer, u"mode", GetToolDrawingModeName(brush));
             SetModeByName(brush, value);
-            continue;
+            return;
         }
         // Keys the shared reader takes as a leading number (or that contain a quote) match nothing there either.
         if (nWideText::IsDigit(key[0]) || key.FindChar(u'"') >= 0 || value.FindChar(u'"') >= 0) {
-            continue;
+            return;
         }
         cWString pairAnswer;
         ParseBrushScriptArgs(brush, cWString::Format(u"\"%ls\" \"%ls\"", key.Text(), value.Text()), pairAnswer,
                              kSpecialScript);
         answer += pairAnswer;
+    };
+    if (!ReadScriptArguments(
+            arguments, answer, nullptr, [&] { return BrushBackupLine(brush, kSpecialScript); }, pair)) {
+        return;
     }
     BuildSpecialOpacityTable(brush);
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
@@ -784,25 +607,12 @@ cSpecialBrushTool* AllocateSpecialBrush() {
     p.walkCarried = &gSpecialWalkCarried;
     p.defaults = SpecialBrushDefaults();
     p.defaults.power = 50;
-    p.profile = new (std::nothrow) cProfile(name);
-    p.ConSize = new (std::nothrow) cConnection(GetLocalizedText(kSizeText), kConnectionNone);
-    p.ConPower = new (std::nothrow) cConnection(GetLocalizedText(kPowerText), kConnectionNone);
-    p.ConAspect = new (std::nothrow) cConnection(GetLocalizedText(kAspectText), kConnectionNone);
-    p.ConAngle = new (std::nothrow) cConnection(GetLocalizedText(kAngleText), kConnectionNone);
-    if (p.profile == nullptr || p.ConSize == nullptr || p.ConPower == nullptr || p.ConAspect == nullptr ||
-        p.ConAngle == nullptr) {
+    // The connections start without a channel, as the defaults give them.
+    if (!NewBrushParts(p, name, BrushConnectionNames(), p.defaults)) {
         SpecialFree(brush, 0);
         return nullptr;
     }
-    const cBrushDefaults d = SpecialBrushDefaults();
-    p.Radius = d.radius;
-    p.Power = d.power;
-    p.Opacity = d.opacity;
-    p.Aspect = d.aspect;
-    p.Angle = d.angle;
-    p.Dry = d.dry;
-    p.StepOn = d.stepOn;
-    p.StepVal = d.stepVal;
+    SetBrushSettings(p, SpecialBrushDefaults());
     // Construction stores an eighth of the radius whatever the spacing switch says.
     p.spacing = p.Radius * 0.125;
     RebuildDabMask(brush, 1.0, 1.0, 1.0);
@@ -816,22 +626,9 @@ cTool* MakeSpecialBrush() {
 
 } // namespace
 
+// What differs from cBrushDefaults' own values.
 cBrushDefaults SpecialBrushDefaults() {
-    cBrushDefaults defaults;
-    defaults.radius = 20.0;
-    defaults.power = 100;
-    defaults.opacity = 100;
-    defaults.dry = 0;
-    defaults.aspect = 100;
-    defaults.angle = 0;
-    defaults.stepOn = 0;
-    defaults.stepVal = 12.5;
-    defaults.sizeChannel = kConnectionNone;
-    defaults.powerChannel = kConnectionNone;
-    defaults.aspectChannel = kConnectionNone;
-    defaults.angleChannel = kConnectionNone;
-    defaults.profilePreset = 0;
-    return defaults;
+    return {.radius = 20.0, .stepOn = 0, .stepVal = 12.5};
 }
 
 cSpecialBrushTool* NewSpecialBrush(cToolKind* kind) {
@@ -1013,6 +810,5 @@ void SpecialBrushDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags)
     } else {
         CarryColour(ctx, brush, mask, x, y, strength, flags);
     }
-    GrowStrokeBox(p, x, y, mask.mWidth, mask.mHeight);
-    ctx->AddDirtyRect(x, y, mask.mWidth, mask.mHeight);
+    GrowDabBox(ctx, p, ox, oy, mask.mWidth, mask.mHeight);
 }

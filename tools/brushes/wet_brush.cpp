@@ -14,10 +14,6 @@
 namespace {
 
 constexpr uint32_t kWetBrushNameText = 23355;
-constexpr uint32_t kSizeText = 23250;
-constexpr uint32_t kPowerText = 23251;
-constexpr uint32_t kAspectText = 23253;
-constexpr uint32_t kAngleText = 23254;
 // The table's turning point: the last rising entry is 169.
 constexpr int32_t kWetPeak = 170;
 
@@ -78,22 +74,9 @@ cTool* MakeWetBrush() {
 
 } // namespace
 
+// What differs from cBrushDefaults' own values.
 cBrushDefaults WetBrushDefaults() {
-    cBrushDefaults defaults;
-    defaults.radius = 10.0;
-    defaults.power = 100;
-    defaults.opacity = 50;
-    defaults.dry = 0;
-    defaults.aspect = 100;
-    defaults.angle = 0;
-    defaults.stepOn = 1;
-    defaults.stepVal = 12.5;
-    defaults.sizeChannel = kConnectionNone;
-    defaults.powerChannel = kConnectionNone;
-    defaults.aspectChannel = kConnectionNone;
-    defaults.angleChannel = kConnectionNone;
-    defaults.profilePreset = 0;
-    return defaults;
+    return {.opacity = 50, .stepVal = 12.5};
 }
 
 void FillWetOpacityTable(uint8_t table[256], int32_t opacity) {
@@ -110,10 +93,8 @@ void FillWetOpacityTable(uint8_t table[256], int32_t opacity) {
 }
 
 cBrushTool* NewWetBrush(cToolKind* kind) {
-    const cBrushConnectionNames names = {&GetLocalizedText(kSizeText), &GetLocalizedText(kPowerText),
-                                         &GetLocalizedText(kAspectText), &GetLocalizedText(kAngleText)};
-    cBrushTool* brush =
-        NewBrushTool(kind, GetLocalizedText(kWetBrushNameText), WetBrushDefaults(), names, &gWetWalkCarried);
+    cBrushTool* brush = NewBrushTool(kind, GetLocalizedText(kWetBrushNameText), WetBrushDefaults(),
+                                     BrushConnectionNames(), &gWetWalkCarried);
     if (brush == nullptr) {
         return nullptr;
     }
