@@ -5,7 +5,9 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/dot_shape.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/rectangle_shape.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -18,6 +20,11 @@ struct cShapeKey {
 // The shapes the program has, by key.
 constexpr cShapeKey kShapeKeys[] = {
     {"freehandline", SelectFreehandLineShape},
+    {"dot", SelectDotShape},
+    {"singledot", SelectSingleDotShape},
+    {"rect", SelectRectangleShape},
+    {"rectfill", SelectRectangleFillShape},
+    {"selectrect", SelectSelectionRectangleShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.
