@@ -508,6 +508,36 @@ TEST_F(CanvasStrokeTest, AClickRunsTheArmedScriptWhoseCommandSwitchesTheTool) {
     EXPECT_EQ(oil->calls.front().kind, 'B');
 }
 
+// "LayerPickLayer" lends the canvas to the layer pick: a click on a layer's ink makes that layer current, and the
+// release gives the canvas back to the freehand line.
+TEST_F(CanvasStrokeTest, TheLayerPickActionPicksTheLayerUnderAClick) {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* starting = clip->mCurrentLayer;
+    auto* inked = new cLayer(clip, clip->mWidth, clip->mHeight, cLayer::kTypeSequence);
+    cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), inked);
+    int32_t x = 0;
+    int32_t y = 0;
+    Screen(200, 150, x, y);
+    double clipX = 0;
+    double clipY = 0;
+    ASSERT_TRUE(mWindow->WindowToClip(x + 0.5, y + 0.5, clipX, clipY));
+    cRGBABlock image(clip->mWidth, clip->mHeight);
+    image.At(int32_t(clipX), int32_t(clipY)) = cRGBAPixel{10, 20, 30, 255};
+    ASSERT_EQ(inked->SetImage(image, 0, nullptr), 1);
+    cShape* freehand = GetCurrentShape();
+
+    RebuildActionTable();
+    RunActionList("LayerPickLayer");
+    ASSERT_NE(GetCurrentShape(), freehand);
+    EXPECT_EQ(GetCurrentShape()->cursor, 4);
+    DragThrough({{200, 150}});
+    EXPECT_EQ(clip->mCurrentLayer, inked);
+    EXPECT_EQ(GetCurrentShape(), freehand);
+    ASSERT_NE(gTool, nullptr);
+    EXPECT_TRUE(gTool->calls.empty()); // the click drew nothing
+    EXPECT_NE(starting, inked);
+}
+
 // The airbrush of radius 20 (as "cv_airbrush 20" sets it) is the current tool, and pen samples with pressure reach
 // the canvas as a tablet queues them.
 class CanvasPaintTest : public CanvasStrokeTest {
