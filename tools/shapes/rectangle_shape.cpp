@@ -10,6 +10,7 @@
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 
@@ -230,7 +231,22 @@ void RectangleRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, in
 void RectangleDrawFeedback(cShape* shape) {
     cRectangleShape* rectangle = Rectangle(shape);
     cHudContext* overlay = Context(shape)->clipAlias;
-    if (overlay == nullptr || rectangle->state < kRectangleDragging) {
+    if (overlay == nullptr) {
+        return;
+    }
+    const cAdjustDisplayHooks& display = GetAdjustDisplayHooks();
+    if (display.isReticuleShown != nullptr && display.isReticuleShown()) {
+        double x = rectangle->currentEvent.x;
+        double y = rectangle->currentEvent.y;
+        if (rectangle->mode != kRectangleOutline && rectangle->state > kRectangleIdle) {
+            // The cross sits on the cell corner the fill reaches on the pointer's side.
+            x = rectangle->cornerB.x > rectangle->cornerA.x ? std::ceil(x) - kInside : std::floor(x);
+            y = rectangle->cornerB.y > rectangle->cornerA.y ? std::ceil(y) - kInside : std::floor(y);
+        }
+        const uint32_t colour = display.getReticuleColor != nullptr ? display.getReticuleColor() : 0xFF000000u;
+        overlay->DrawReticule(cPoint2D(x, y), cHudStyle(colour | 0xFF000000u), 0);
+    }
+    if (rectangle->state < kRectangleDragging) {
         return;
     }
     double x0 = rectangle->cornerA.x;

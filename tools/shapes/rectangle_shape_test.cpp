@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "document/neighbours.h"
 #include "image/mask_block.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_selection.h"
@@ -506,6 +508,88 @@ TEST_F(RectangleShapeTest, TheLivePreviewWalksTheOutlineOnceRound) {
     Calls().clear();
     Send(shape, Sample(55, 60, kLeft));
     EXPECT_EQ(Kinds("PH"), "H");
+}
+
+// The overlay as the shape draws it: lines and reticules with their colours.
+class cRecordingOverlay : public cHudContext {
+public:
+    void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
+        lines.push_back({from.x, from.y, to.x, to.y, style.mColor});
+    }
+    void DrawReticule(const cPoint2D& point, const cHudStyle& style, int32_t size) override {
+        (void)size;
+        reticules.push_back({point.x, point.y, 0, 0, style.mColor});
+    }
+    struct cMark {
+        double x0, y0, x1, y1;
+        uint32_t colour;
+    };
+    std::vector<cMark> lines;
+    std::vector<cMark> reticules;
+};
+
+// The overlay: the reticule at the pointer (in the fill and select forms on the corner of the cell the fill reaches
+// on the pointer's side), the rectangle in red from the press on (the raw corners of the outline, the cells of the
+// fill), and the fill vector in yellow while it is dragged.
+TEST_F(RectangleShapeTest, TheOverlayShowsTheReticuleTheRectangleAndTheVector) {
+    SetAdjustDisplayHooks({[] { return true; }, [] { return 0xFF00FF00u; }});
+    constexpr double kIn = 1e-5;
+    const struct {
+        const char* name;
+        cShape* (*select)();
+        double ax, ay, bx, by;
+        double reticuleX, reticuleY;
+        double x0, y0, x1, y1; // the red rectangle
+    } cases[] = {
+        {"outline", SelectRectangleShape, 10.5, 20.5, 50.2, 60.7, 50.2, 60.7, 10.5, 20.5, 50.2, 60.7},
+        {"fill, down and right", SelectRectangleFillShape, 10.5, 20.5, 50.2, 60.7, 51 - kIn, 61 - kIn, 10 + kIn,
+         20 + kIn, 51 - kIn, 61 - kIn},
+        {"selection, up and left", SelectSelectionRectangleShape, 50.5, 60.5, 10.2, 20.7, 10, 20, 10 + kIn, 20 + kIn,
+         51 - kIn, 61 - kIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cShape* shape = Use(c.select());
+        cRecordingOverlay idle;
+        Send(shape, Sample(c.ax, c.ay, 0));
+        DrawShapeFeedback(shape, &idle);
+        EXPECT_TRUE(idle.lines.empty());
+        ASSERT_EQ(idle.reticules.size(), 1u);
+        EXPECT_EQ(idle.reticules[0].x0, c.ax);
+        EXPECT_EQ(idle.reticules[0].colour, 0xFF00FF00u);
+
+        Send(shape, Sample(c.ax, c.ay, kLeft));
+        Send(shape, Sample(c.bx, c.by, kLeft));
+        cRecordingOverlay overlay;
+        DrawShapeFeedback(shape, &overlay);
+        ASSERT_EQ(overlay.reticules.size(), 1u);
+        EXPECT_NEAR(overlay.reticules[0].x0, c.reticuleX, 1e-9);
+        EXPECT_NEAR(overlay.reticules[0].y0, c.reticuleY, 1e-9);
+        ASSERT_EQ(overlay.lines.size(), 4u);
+        const double corners[5][2] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}, {c.x0, c.y0}};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(overlay.lines[i].x0, corners[i][0], 1e-9);
+            EXPECT_NEAR(overlay.lines[i].y0, corners[i][1], 1e-9);
+            EXPECT_NEAR(overlay.lines[i].x1, corners[i + 1][0], 1e-9);
+            EXPECT_NEAR(overlay.lines[i].y1, corners[i + 1][1], 1e-9);
+            EXPECT_EQ(overlay.lines[i].colour, 0xFFFF0000u);
+        }
+        Send(shape, Sample(c.bx, c.by, 0));
+    }
+
+    // The vector of a fill that asks for one.
+    gVectorMode = 1;
+    cShape* shape = Use(SelectRectangleFillShape());
+    Drag(shape, 10.5, 10.5, 30.5, 30.5);
+    Send(shape, Sample(12, 12, kLeft));
+    Send(shape, Sample(25, 14, kLeft));
+    cRecordingOverlay overlay;
+    DrawShapeFeedback(shape, &overlay);
+    ASSERT_EQ(overlay.lines.size(), 5u);
+    EXPECT_EQ(overlay.lines[4].x0, 12.0);
+    EXPECT_EQ(overlay.lines[4].x1, 25.0);
+    EXPECT_EQ(overlay.lines[4].colour, 0xFFFFFF00u);
+    SetAdjustDisplayHooks({});
 }
 
 } // namespace
