@@ -1305,52 +1305,65 @@ TEST_F(CanvasPaintTest, AConnectionsCurveOpensInItsOwnEditor) {
 }
 
 // The rectangle shape chosen by its action: a drag on the canvas paints the rectangle's outline with the airbrush,
-// once round from the press through the corner at the pointer, as the engine's formulas say; one undo removes it.
+// once round from the press through the corner at the pointer, as the engine's formulas say; a click paints the one
+// dab of a rectangle of no size. One undo removes either.
 TEST_F(CanvasPaintTest, ARectangleDragPaintsItsOutlineWithTheAirbrushAndUndoesInOneStep) {
     RebuildActionTable();
     RunActionList("ShapeRectangle");
     ASSERT_NE(GetCurrentShape(), nullptr);
     ASSERT_STREQ(GetCurrentShape()->key, "rect");
     ASSERT_EQ(GetCurrentTool(), mBrush);
-    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
-
-    const std::vector<std::pair<double, double>> points = DragThrough({{80, 80}, {250, 150}, {420, 300}});
-    const auto [ax, ay] = points.front();
-    const auto [bx, by] = points.back();
-    // The outline walk: from corner A along its row to B's column, to B, back along B's row and up to A, the fade
-    // falling by a quarter at each corner.
-    const auto corner = [](double x, double y, double fade) {
-        cPenEvent sample(x, y);
-        sample.fade.valid = 1;
-        sample.fade.value = fade;
-        return sample;
+    const struct {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> canvasPoints;
+        int32_t minimumChanged;
+    } cases[] = {
+        {"a drag", {{80, 80}, {250, 150}, {420, 300}}, 1000},
+        {"a click", {{200, 200}}, 100},
     };
-    nBrushReference::cReferenceModel model(*mBrush, mClip->mWidth, mClip->mHeight);
-    model.Walk(
-        {corner(ax, ay, 1.0), corner(bx, ay, 0.75), corner(bx, by, 0.5), corner(ax, by, 0.25), corner(ax, ay, 0.0)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+        const std::vector<std::pair<double, double>> points = DragThrough(c.canvasPoints);
+        const auto [ax, ay] = points.front();
+        const auto [bx, by] = points.back();
+        // The outline walk: from corner A along its row to B's column, to B, back along B's row and up to A, the
+        // fade falling by a quarter at each corner.
+        const auto corner = [](double x, double y, double fade) {
+            cPenEvent sample(x, y);
+            sample.fade.valid = 1;
+            sample.fade.value = fade;
+            return sample;
+        };
+        nBrushReference::cReferenceModel model(*mBrush, mClip->mWidth, mClip->mHeight);
+        model.Walk({corner(ax, ay, 1.0), corner(bx, ay, 0.75), corner(bx, by, 0.5), corner(ax, by, 0.25),
+                    corner(ax, ay, 0.0)});
 
-    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-    int32_t failures = 0;
-    int32_t changed = 0;
-    for (int32_t y = 0; y < painted->Height(); ++y) {
-        for (int32_t x = 0; x < painted->Width(); ++x) {
-            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
-            const cRGBAPixel got = painted->Row(y)[x];
-            changed += got == before->Row(y)[x] ? 0 : 1;
-            if (!Near(want, got) && ++failures <= 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                              << " " << int(want.r) << " " << int(want.a);
+        const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+        int32_t failures = 0;
+        int32_t changed = 0;
+        for (int32_t y = 0; y < painted->Height(); ++y) {
+            for (int32_t x = 0; x < painted->Width(); ++x) {
+                const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
+                const cRGBAPixel got = painted->Row(y)[x];
+                changed += got == before->Row(y)[x] ? 0 : 1;
+                if (!Near(want, got) && ++failures <= 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                                  << " " << int(want.r) << " " << int(want.a);
+                }
             }
         }
-    }
-    EXPECT_EQ(failures, 0);
-    EXPECT_GT(changed, 1000);
-    // The inside of the rectangle stays as it was.
-    const int32_t cx = int32_t((ax + bx) / 2);
-    const int32_t cy = int32_t((ay + by) / 2);
-    EXPECT_EQ(painted->Row(cy)[cx], before->Row(cy)[cx]);
+        EXPECT_EQ(failures, 0);
+        EXPECT_GT(changed, c.minimumChanged);
+        if (c.canvasPoints.size() > 1) {
+            // The inside of the rectangle stays as it was.
+            const int32_t cx = int32_t((ax + bx) / 2);
+            const int32_t cy = int32_t((ay + by) / 2);
+            EXPECT_EQ(painted->Row(cy)[cx], before->Row(cy)[cx]);
+        }
 
-    ASSERT_EQ(UndoLastChange(), 1);
-    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+    }
 }
