@@ -220,6 +220,10 @@ void RefreshAfterEvent(cRectangleShape* shape) {
     DrawLivePreview(shape);
 }
 
+void RectangleIdle(cShape* shape) {
+    (void)shape;
+}
+
 void RectangleRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
     (void)x;
     (void)y;
@@ -319,7 +323,7 @@ cShape* SelectVariant(uint32_t text, const char* key, int32_t mode) {
     shape.paints = mode == kRectangleSelect ? 0 : 1;
     shape.mode = mode;
     shape.PenEvent = RectanglePenEvent;
-    shape.Idle = nullptr;
+    shape.Idle = RectangleIdle;
     shape.HideFeedback = ShapeNoOp;
     shape.RefreshArea = RectangleRefreshArea;
     shape.DrawFeedback = RectangleDrawFeedback;

@@ -260,6 +260,7 @@ TEST_F(RectangleShapeTest, TheThreeKeysAreOneRecordInThreeModes) {
         EXPECT_EQ(static_cast<cRectangleShape*>(shape)->mode, c.mode);
         EXPECT_EQ(shape->paints, c.paints);
         EXPECT_EQ(shape->Activate, nullptr);
+        EXPECT_NE(shape->Idle, nullptr);
         EXPECT_EQ(shape->EraseLast, nullptr);
         EXPECT_NE(shape->DrawFeedback, nullptr);
         if (c.kind >= 0) {
