@@ -41,8 +41,8 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
-#include "tools/shapes/layer_pick_shape.h"
 #include "tools/selection/selection_mask_actions.h"
+#include "tools/shapes/layer_pick_shape.h"
 
 namespace {
 
