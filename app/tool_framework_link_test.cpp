@@ -403,6 +403,47 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCu
     RegisterToolFactory(kToolKindFloodFill, nullptr);
 }
 
+// The rows of the dot and rectangle shapes make their shapes current through the main panel: the drawing ones with
+// the brush back, the fill and the selection with the flood-fill and selection tools.
+TEST_F(ToolFrameworkLink, TheDotAndRectangleRowsMakeTheirShapesCurrent) {
+    RegisterToolFactory(kToolKindAirbrush, MakeSizedPen);
+    RegisterToolFactory(kToolKindFloodFill, MakeSizedEraser);
+    RegisterToolFactory(kToolKindSelection, MakeSizedEraser);
+    RebuildActionTable();
+    BuildShapeInfoTable();
+    const struct {
+        const char* action;
+        int32_t type;
+        const char* key;
+        int32_t kind;
+    } rows[] = {
+        {"ShapeRectangleFill", 12, "rectfill", kToolKindFloodFill},
+        {"ShapeSingleDot", 1, "singledot", kToolKindAirbrush},
+        {"SelectShapeRect", 20, "selectrect", kToolKindSelection},
+        {"ShapeFreeHandDot", 0, "dot", kToolKindAirbrush},
+        {"ShapeRectangleFill", 12, "rectfill", kToolKindFloodFill},
+        {"ShapeRectangle", 11, "rect", kToolKindAirbrush},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        RunActionList(row.action);
+        EXPECT_EQ(GetActiveShapeType(), row.type);
+        ASSERT_NE(GetCurrentShape(), nullptr);
+        EXPECT_STREQ(GetCurrentShape()->key, row.key);
+        EXPECT_EQ(GetCurrentShape()->paintContext, &GetMainPaintContext());
+        EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), row.kind);
+    }
+    // Without a clip there is no layer to pick: the canvas keeps its shape.
+    RunActionList("LayerPickLayer");
+    EXPECT_STREQ(GetCurrentShape()->key, "rect");
+    FreeActionTable();
+    FreeToolKindTools();
+    DestroyToolKinds();
+    RegisterToolFactory(kToolKindAirbrush, nullptr);
+    RegisterToolFactory(kToolKindFloodFill, nullptr);
+    RegisterToolFactory(kToolKindSelection, nullptr);
+}
+
 TEST_F(ToolFrameworkLink, ReapplyRunsTheCurrentShapesApply) {
     EXPECT_EQ(std::u16string(RunCommandToString(cWString(u"cv_reapply")).View()), u"0"); // no shape
     cCountingShape shape{};

@@ -42,6 +42,7 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/selection/selection_mask_actions.h"
+#include "tools/shapes/layer_pick_shape.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerScribblesActivateApplyChanges", [] { RunScribblesApplyChangesAction("LayerScribblesActivateApplyChanges"); }, 45166, nullptr, kActionBuiltIn, 0},
     {"LayerScribblesInactivateApplyChanges", [] { RunScribblesApplyChangesAction("LayerScribblesInactivateApplyChanges"); }, 45167, nullptr, kActionBuiltIn, 0},
     {"LayerScribblesToggleApplyChanges", [] { RunScribblesApplyChangesAction("LayerScribblesToggleApplyChanges"); }, 45168, nullptr, kActionBuiltIn, 0},
-    {"LayerPickLayer", ActionNotAvailable, 45169, nullptr, kActionBuiltIn, 0},
+    {"LayerPickLayer", StartLayerPick, 45169, nullptr, kActionBuiltIn, 0},
     {"LayerMergeDisplay", [] { RunLayerArrangementAction("LayerMergeDisplay"); }, 45170, nullptr, kActionBuiltIn, 0},
     {"LayerMergeVisible", [] { RunLayerArrangementAction("LayerMergeVisible"); }, 45171, nullptr, kActionBuiltIn, 0},
     {"LayerMergeSelected", [] { RunLayerArrangementAction("LayerMergeSelected"); }, 45172, nullptr, kActionBuiltIn, 0},
@@ -582,8 +583,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ShapeApply", [] { ApplyCurrentShape(); }, 45514, nullptr, kActionBuiltIn, 0},
     {"ShapeAbort", AbortCurrentShape, 45515, nullptr, kActionBuiltIn, 0},
     {"ShapeEraseLast", EraseLastShapePoint, 45516, nullptr, kActionBuiltIn, 0},
-    {"ShapeFreeHandDot", ActionNotAvailable, 45517, nullptr, kActionBuiltIn, 0},
-    {"ShapeSingleDot", ActionNotAvailable, 45518, nullptr, kActionBuiltIn, 0},
+    {"ShapeFreeHandDot", [] { SelectMainPanelEntry(0); }, 45517, nullptr, kActionBuiltIn, 0},
+    {"ShapeSingleDot", [] { SelectMainPanelEntry(1); }, 45518, nullptr, kActionBuiltIn, 0},
     {"ShapeFreeHandLine", [] { SelectMainPanelEntry(kShapeTypeFreeHandLine); }, 45519, nullptr, kActionBuiltIn, 0},
     {"ShapeFreeHandFill", [] { SelectMainPanelEntry(3); }, 45520, nullptr, kActionBuiltIn, 0},
     {"ShapeCircle", ActionNotAvailable, 45521, nullptr, kActionBuiltIn, 0},
@@ -600,10 +601,10 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ShapeSplineFill", ActionNotAvailable, 45532, nullptr, kActionBuiltIn, 0},
     {"ShapeBSpline", ActionNotAvailable, 45533, nullptr, kActionBuiltIn, 0},
     {"ShapeBSplineFill", ActionNotAvailable, 45534, nullptr, kActionBuiltIn, 0},
-    {"ShapeRectangle", ActionNotAvailable, 45535, nullptr, kActionBuiltIn, 0},
-    {"ShapeRectangleFill", ActionNotAvailable, 45536, nullptr, kActionBuiltIn, 0},
+    {"ShapeRectangle", [] { SelectMainPanelEntry(11); }, 45535, nullptr, kActionBuiltIn, 0},
+    {"ShapeRectangleFill", [] { SelectMainPanelEntry(12); }, 45536, nullptr, kActionBuiltIn, 0},
     {"SelectShapeFreeHand", [] { SelectMainPanelEntry(25); }, 45537, nullptr, kActionBuiltIn, 0},
-    {"SelectShapeRect", ActionNotAvailable, 45538, nullptr, kActionBuiltIn, 0},
+    {"SelectShapeRect", [] { SelectMainPanelEntry(20); }, 45538, nullptr, kActionBuiltIn, 0},
     {"SelectShapeEllipse", ActionNotAvailable, 45539, nullptr, kActionBuiltIn, 0},
     {"SelectShapeFlood", ActionNotAvailable, 45540, nullptr, kActionBuiltIn, 0},
     {"SelectShapeSpline", ActionNotAvailable, 45541, nullptr, kActionBuiltIn, 0},

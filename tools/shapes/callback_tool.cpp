@@ -240,3 +240,7 @@ void GetInteractiveAdjust(double* centreX, double* centreY, double* value) {
 void SetAdjustDisplayHooks(const cAdjustDisplayHooks& hooks) {
     gDisplay = hooks;
 }
+
+const cAdjustDisplayHooks& GetAdjustDisplayHooks() {
+    return gDisplay;
+}

@@ -46,3 +46,5 @@ struct cAdjustDisplayHooks {
     uint32_t (*getReticuleColor)() = nullptr;
 };
 void SetAdjustDisplayHooks(const cAdjustDisplayHooks& hooks);
+// The hooks installed; the shapes draw their reticule by them too.
+const cAdjustDisplayHooks& GetAdjustDisplayHooks();

@@ -5,8 +5,10 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/dot_shape.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/rectangle_shape.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -23,6 +25,11 @@ constexpr cShapeKey kShapeKeys[] = {
     {"cutfreehand", SelectFreehandCutShape},
     {"selectfreehand", SelectFreehandSelectShape},
     {"cutrect", SelectCutRectShape},
+    {"dot", SelectDotShape},
+    {"singledot", SelectSingleDotShape},
+    {"rect", SelectRectangleShape},
+    {"rectfill", SelectRectangleFillShape},
+    {"selectrect", SelectSelectionRectangleShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.

@@ -1,0 +1,255 @@
+#include "tools/shapes/dot_shape.h"
+
+#include <cmath>
+
+#include "config/localisation.h"
+#include "document/multi_project.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
+#include "tools/shapes/freehand_line.h"
+#include "tools/shapes/shape_neighbours.h"
+#include "tools/shapes/shape_point_list.h"
+
+namespace {
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kCtrl = 2;
+constexpr uint32_t kAlt = 4;
+constexpr uint32_t kHeldButtons = 7;
+
+constexpr uint32_t kTextDots = 9581101;
+constexpr uint32_t kTextSingleDot = 9581100;
+constexpr uint32_t kTextApplyProgress = 23210;
+
+// The Shift constraint of pointer positions: the pointer keeps to the horizontal, the vertical or the diagonal
+// through the last unconstrained position once it has moved this far from it on either axis.
+constexpr double kConstraintDistance = 16.0;
+constexpr double kHorizontalBelow = 0.726;
+constexpr double kVerticalAbove = 1.376;
+
+cDotShape gDots;
+bool gStarted = false;
+
+// The position the Shift constraint keeps to: the last event seen without Shift alone.
+double gReferenceX = 0.0;
+double gReferenceY = 0.0;
+
+cDotShape* Dots(cShape* shape) {
+    return static_cast<cDotShape*>(shape);
+}
+
+cPaintContext* Context(cShape* shape) {
+    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
+}
+
+bool ButtonHeld(const cPenEvent& event) {
+    return (event.buttons & kHeldButtons) != 0;
+}
+
+double PixelAspect() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr && clip->mPixelAspect > 0.0 ? clip->mPixelAspect : 1.0;
+}
+
+// With Shift alone the event is put on the horizontal, vertical or diagonal through the reference, once it is far
+// enough from it; otherwise the event becomes the reference.
+void ApplyPointerConstraint(cPenEvent& event) {
+    if ((event.modifiers & (kShift | kCtrl | kAlt)) != kShift) {
+        gReferenceX = event.x;
+        gReferenceY = event.y;
+        return;
+    }
+    const double dx = event.x - gReferenceX;
+    const double dy = event.y - gReferenceY;
+    if (std::fabs(dx) < kConstraintDistance && std::fabs(dy) < kConstraintDistance) {
+        return;
+    }
+    const double aspect = PixelAspect();
+    const double ratio = dx != 0.0 ? std::fabs(dy * aspect / dx) : HUGE_VAL;
+    if (ratio < kHorizontalBelow) {
+        event.y = gReferenceY;
+    } else if (ratio > kVerticalAbove) {
+        event.x = gReferenceX;
+    } else {
+        event.y = gReferenceY + std::copysign(std::fabs(dx) / aspect, dy);
+    }
+}
+
+void UpdateShapeHover(cDotShape* shape, const cPenEvent& event) {
+    shape->currentEvent = event;
+    cPaintContext* context = Context(shape);
+    if (context->tool != nullptr) {
+        context->tool->Hover(context, shape->currentEvent, 0);
+    }
+}
+
+void RecordDab(cDotShape* shape, const cPenEvent& event) {
+    AddEventPoint(shape->recordedDabs, event);
+}
+
+void DotActivate(cShape* shape) {
+    Dots(shape)->state = 0;
+}
+
+void DotRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    cPaintContext* context = Context(shape);
+    if (context->tool != nullptr) {
+        context->tool->Hover(context, Dots(shape)->currentEvent, 0);
+    }
+}
+
+uint8_t DotApply(cShape* shape) {
+    cDotShape* dots = Dots(shape);
+    if (dots->recordedDabs == nullptr) {
+        return 0;
+    }
+    const cWString& name = GetShapeDisplayName(shape);
+    cWString title = name;
+    title += u" ";
+    title += GetLocalizedText(kTextApplyProgress);
+    nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [dots]() {
+        const cShapePoint* first = dots->recordedDabs->First();
+        cPaintContext* context = Context(dots);
+        cTool* tool = context->tool;
+        if (first == nullptr || tool == nullptr) {
+            return;
+        }
+        tool->BeginStroke(context, first->event, 0);
+        for (const cShapePoint* point = first; point != nullptr; point = point->Next()) {
+            tool->Dab(context, point->event, kToolDabFirst);
+        }
+        context->FlushDirtyRect();
+        tool->EndStroke(context, first->event, 0);
+    });
+    return 1;
+}
+
+cShape* SelectVariant(uint32_t text, const char* key, int32_t single) {
+    if (!gStarted) {
+        ResetDotShape();
+    }
+    cDotShape& shape = gDots;
+    shape.displayName = &GetLocalizedText(text);
+    shape.key = key;
+    shape.cursor = 0;
+    shape.deferredEvents = 0;
+    shape.paints = 1;
+    shape.single = single;
+    shape.PenEvent = DotPenEvent;
+    shape.Idle = nullptr;
+    shape.HideFeedback = ShapeNoOp;
+    shape.RefreshArea = DotRefreshArea;
+    shape.DrawFeedback = nullptr;
+    shape.Deactivate = ShapeNoOp;
+    shape.Activate = DotActivate;
+    shape.Suspend = nullptr;
+    shape.EraseLast = nullptr;
+    shape.Abort = ShapeNoOp;
+    shape.Apply = DotApply;
+    shape.Undo = nullptr;
+    shape.Redo = nullptr;
+    return &shape;
+}
+
+} // namespace
+
+cShape* SelectDotShape() {
+    return SelectVariant(kTextDots, "dot", 0);
+}
+
+cShape* SelectSingleDotShape() {
+    return SelectVariant(kTextSingleDot, "singledot", 1);
+}
+
+void ResetDotShape() {
+    cDotShape& shape = gDots;
+    if (gStarted) {
+        DeletePointList(shape.recordedDabs);
+    }
+    static_cast<cShape&>(shape) = cShape{};
+    shape.currentEvent.Clear();
+    shape.state = 0;
+    shape.single = 0;
+    shape.recordedDabs = nullptr;
+    gReferenceX = 0.0;
+    gReferenceY = 0.0;
+    gStarted = true;
+}
+
+void DotPenEvent(cShape* shape, cPenEvent& event) {
+    cDotShape* dots = Dots(shape);
+    nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
+    ApplyPointerConstraint(event);
+    cPaintContext* context = Context(shape);
+    cTool* tool = context->tool;
+    if (tool == nullptr) {
+        return;
+    }
+    const bool held = ButtonHeld(event);
+    if (dots->state == 0) {
+        if (!held) {
+            UpdateShapeHover(dots, event);
+            return;
+        }
+        hooks.SetStrokeInProgress(true);
+        // The dabs of the new stroke replace those of the last one.
+        DeletePointList(dots->recordedDabs);
+        dots->recordedDabs = CreatePointList(GetShapeDisplayName(shape));
+        tool->BeginStroke(context, event, 0);
+        tool->Dab(context, event, kToolDabFirst);
+        context->FlushDirtyRect();
+        RecordDab(dots, event);
+        DotCtrlAnimationStep(shape, event);
+        dots->state = dots->single != 0 ? -1 : 1;
+        return;
+    }
+    if (held) {
+        if (dots->state == 1 && !hooks.IsUserBreak()) {
+            tool->ContinueStroke(context, event, 0);
+            tool->Dab(context, event, kToolDabFirst);
+            context->FlushDirtyRect();
+            RecordDab(dots, event);
+            DotCtrlAnimationStep(shape, event);
+        }
+        return;
+    }
+    hooks.SetStrokeInProgress(false);
+    context->FlushDirtyRect();
+    tool->EndStroke(context, event, 0);
+    dots->state = 0;
+    UpdateShapeHover(dots, event);
+}
+
+void DotCtrlAnimationStep(cShape* shape, const cPenEvent& event) {
+    if ((event.modifiers & (kShift | kCtrl | kAlt)) != kCtrl || !GetCtrlAnimation()) {
+        return;
+    }
+    nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
+    cPaintContext* context = Context(shape);
+    cTool* tool = context->tool;
+    if (hooks.GetFieldDisplayMode() == 1) {
+        context->FlushDirtyRect();
+        tool->EndStroke(context, event, 0);
+        hooks.SetFieldDisplay(2);
+        hooks.UpdateAll();
+    } else {
+        int32_t first = 0;
+        int32_t last = 0;
+        hooks.GetLayerFrames(first, last);
+        int32_t next = hooks.GetCurrentFrame() + 1;
+        if (next > last) {
+            next = first;
+        }
+        context->FlushDirtyRect();
+        tool->EndStroke(context, event, 0);
+        if (hooks.GetFieldDisplayMode() == 2) {
+            hooks.SetFieldDisplay(1);
+        }
+        hooks.GoToFrame(next);
+    }
+    tool->BeginStroke(context, event, 0);
+}

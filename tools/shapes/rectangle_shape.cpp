@@ -1,0 +1,442 @@
+#include "tools/shapes/rectangle_shape.h"
+
+#include <cmath>
+
+#include "config/localisation.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "foundation/geometry.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_switching.h"
+#include "tools/shapes/callback_tool.h"
+#include "tools/shapes/shape_neighbours.h"
+#include "tools/shapes/shape_point_list.h"
+
+namespace {
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kCtrl = 2;
+constexpr uint32_t kAlt = 4;
+constexpr uint32_t kHeldButtons = 7;
+
+constexpr uint32_t kTextRectangle = 9581106;
+constexpr uint32_t kTextRectangleFill = 9581107;
+constexpr uint32_t kTextSelectionRectangle = 24582;
+constexpr uint32_t kTextApplyProgress = 23210;
+
+// The cursor while the fill waits for its vector.
+constexpr int32_t kVectorCursor = 15;
+// The filled cells end just inside the last pixel the rectangle touches.
+constexpr double kInside = 1e-5;
+
+// The Shift constraints: past this distance from its anchor on either axis the pointer keeps to the horizontal, the
+// vertical or the diagonal through it. The plain pointer constraint parts the three at other slopes than the
+// constraints of a box or a vector drawn from an anchor.
+constexpr double kConstraintDistance = 16.0;
+constexpr double kPointerHorizontalBelow = 0.726;
+constexpr double kPointerVerticalAbove = 1.376;
+constexpr double kAnchorHorizontalBelow = 0.414;
+constexpr double kAnchorVerticalAbove = 2.414;
+
+constexpr uint32_t kFeedbackRed = 0xFFFF0000;
+constexpr uint32_t kFeedbackYellow = 0xFFFFFF00;
+
+cRectangleShape gRectangle;
+bool gStarted = false;
+cFillVectorHooks gFillVector;
+
+// The last position seen without Shift alone: the anchor of the plain pointer constraint.
+double gReferenceX = 0.0;
+double gReferenceY = 0.0;
+
+cRectangleShape* Rectangle(cShape* shape) {
+    return static_cast<cRectangleShape*>(shape);
+}
+
+cPaintContext* Context(cShape* shape) {
+    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
+}
+
+bool ButtonHeld(const cPenEvent& event) {
+    return (event.buttons & kHeldButtons) != 0;
+}
+
+bool ShiftAlone(const cPenEvent& event) {
+    return (event.modifiers & (kShift | kCtrl | kAlt)) == kShift;
+}
+
+double PixelAspect() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr && clip->mPixelAspect > 0.0 ? clip->mPixelAspect : 1.0;
+}
+
+// Puts the event on the horizontal, vertical or diagonal through the anchor once it is far enough from it; the
+// slope |dy / dx|, measured with the pixel aspect, chooses among the three.
+void LockDirection(double anchorX, double anchorY, cPenEvent& event, double horizontalBelow, double verticalAbove) {
+    const double dx = event.x - anchorX;
+    const double dy = event.y - anchorY;
+    if (std::fabs(dx) < kConstraintDistance && std::fabs(dy) < kConstraintDistance) {
+        return;
+    }
+    const double aspect = PixelAspect();
+    const double slope = dx != 0.0 ? std::fabs(dy * aspect / dx) : HUGE_VAL;
+    if (slope < horizontalBelow) {
+        event.y = anchorY;
+    } else if (slope > verticalAbove) {
+        event.x = anchorX;
+    } else {
+        event.y = anchorY + std::copysign(std::fabs(dx) / aspect, dy);
+    }
+}
+
+// The pointer constraint of a press or a hover: with Shift alone the event keeps to a direction through the last
+// unconstrained position, which every other event moves.
+void ApplyPointerConstraint(cPenEvent& event) {
+    if (!ShiftAlone(event)) {
+        gReferenceX = event.x;
+        gReferenceY = event.y;
+        return;
+    }
+    LockDirection(gReferenceX, gReferenceY, event, kPointerHorizontalBelow, kPointerVerticalAbove);
+}
+
+// The constraint of a corner or a vector end dragged from an anchor: with Shift alone the rectangle becomes a square
+// (or a line along an axis), the vector keeps to an axis or a diagonal.
+void ConstrainToAnchor(const cPenEvent& anchor, cPenEvent& event) {
+    if (ShiftAlone(event)) {
+        LockDirection(anchor.x, anchor.y, event, kAnchorHorizontalBelow, kAnchorVerticalAbove);
+    }
+}
+
+int32_t FillVectorMode(const cPenEvent& event) {
+    return gFillVector.getFillVectorMode != nullptr ? gFillVector.getFillVectorMode(&event) : 0;
+}
+
+// The pixel cells the rectangle between the corners touches: from the floor of the smaller coordinate to just short
+// of the ceiling of the larger, on each axis.
+void FilledCells(const cRectangleShape* shape, double& x0, double& y0, double& x1, double& y1) {
+    x0 = std::floor(std::fmin(shape->cornerA.x, shape->cornerB.x));
+    y0 = std::floor(std::fmin(shape->cornerA.y, shape->cornerB.y));
+    x1 = std::ceil(std::fmax(shape->cornerA.x, shape->cornerB.x)) - kInside;
+    y1 = std::ceil(std::fmax(shape->cornerA.y, shape->cornerB.y)) - kInside;
+}
+
+// Hands the filled cells to the current tool's polygon fill, with the vector, as one stroke.
+void FillCells(cRectangleShape* shape, cPaintContext* context) {
+    cTool* tool = context->tool;
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    FilledCells(shape, x0, y0, x1, y1);
+    cShapePointList* list = CreatePointList(GetShapeDisplayName(shape));
+    AddPlainPoint(list, x0, y0);
+    AddPlainPoint(list, x1, y0);
+    AddPlainPoint(list, x1, y1);
+    AddPlainPoint(list, x0, y1);
+    tool->BeginStroke(context, shape->cornerA, 0);
+    if (list != nullptr) {
+        tool->FillPolygon(context, list, shape->vectorStart.x, shape->vectorStart.y, shape->vectorEnd.x,
+                          shape->vectorEnd.y, 0);
+    }
+    context->FlushDirtyRect();
+    tool->EndStroke(context, shape->cornerA, 0);
+    DeletePointList(list);
+}
+
+void Paint(cRectangleShape* shape, const cPenEvent& final) {
+    cPaintContext* context = Context(shape);
+    cTool* tool = context->tool;
+    if (tool == nullptr) {
+        return;
+    }
+    switch (shape->mode) {
+    case kRectangleOutline:
+        tool->BeginStroke(context, shape->cornerA, 0);
+        shape->cornerA.ClearChannels();
+        shape->cornerB.ClearChannels();
+        tool->RectangleOutline(context, shape->cornerA, shape->cornerB);
+        context->FlushDirtyRect();
+        tool->EndStroke(context, final, 0);
+        break;
+    case kRectangleFill:
+        FillCells(shape, context);
+        if (gFillVector.storeFillVector != nullptr) {
+            gFillVector.storeFillVector(shape->vectorStart, shape->vectorEnd);
+        }
+        break;
+    default:
+        if (shape->still != 0) {
+            // A click without a drag: nothing is selected any more.
+            if (cSelectionMask* selection = GetSelectionMask(); selection != nullptr) {
+                selection->Fill(0);
+            }
+            break;
+        }
+        FillCells(shape, context);
+        break;
+    }
+}
+
+// The rubber band of the outline while it is dragged, for tools that preview; otherwise the tool's hover.
+void DrawLivePreview(cRectangleShape* shape) {
+    cPaintContext* context = Context(shape);
+    cTool* tool = context->tool;
+    if (tool == nullptr) {
+        return;
+    }
+    if (shape->mode == kRectangleOutline && shape->state == kRectangleDragging && tool->hasLivePreview != 0 &&
+        !IsBrushShapeDisplayed()) {
+        cPenEvent a = shape->cornerA;
+        cPenEvent b = shape->cornerB;
+        a.ClearChannels();
+        b.ClearChannels();
+        const auto at = [](double x, double y, double fade) {
+            cPenEvent corner(x, y);
+            corner.fade.valid = 1;
+            corner.fade.value = fade;
+            return corner;
+        };
+        const cPenEvent c1 = at(a.x, a.y, 1.0);
+        const cPenEvent c2 = at(b.x, a.y, 0.75);
+        const cPenEvent c3 = at(b.x, b.y, 0.5);
+        const cPenEvent c4 = at(a.x, b.y, 0.25);
+        const cPenEvent c5 = at(a.x, a.y, 0.0);
+        tool->PreviewSegment(context, c1, c2, kToolDabFirst);
+        tool->PreviewSegment(context, c2, c3, 0);
+        tool->PreviewSegment(context, c3, c4, 0);
+        tool->PreviewSegment(context, c4, c5, kToolPreviewLast);
+        return;
+    }
+    if (shape->state < kRectangleWaitVector) {
+        tool->Hover(context, shape->currentEvent, 0);
+    }
+}
+
+void RefreshAfterEvent(cRectangleShape* shape) {
+    nShapeNeighbours::Hooks().RequestClipRedraw();
+    DrawLivePreview(shape);
+}
+
+void RectangleIdle(cShape* shape) {
+    (void)shape;
+}
+
+void RectangleRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    RefreshAfterEvent(Rectangle(shape));
+}
+
+void RectangleDrawFeedback(cShape* shape) {
+    cRectangleShape* rectangle = Rectangle(shape);
+    cHudContext* overlay = Context(shape)->clipAlias;
+    if (overlay == nullptr) {
+        return;
+    }
+    const cAdjustDisplayHooks& display = GetAdjustDisplayHooks();
+    if (display.isReticuleShown != nullptr && display.isReticuleShown()) {
+        double x = rectangle->currentEvent.x;
+        double y = rectangle->currentEvent.y;
+        if (rectangle->mode != kRectangleOutline && rectangle->state > kRectangleIdle) {
+            // The cross sits on the cell corner the fill reaches on the pointer's side.
+            x = rectangle->cornerB.x > rectangle->cornerA.x ? std::ceil(x) - kInside : std::floor(x);
+            y = rectangle->cornerB.y > rectangle->cornerA.y ? std::ceil(y) - kInside : std::floor(y);
+        }
+        const uint32_t colour = display.getReticuleColor != nullptr ? display.getReticuleColor() : 0xFF000000u;
+        overlay->DrawReticule(cPoint2D(x, y), cHudStyle(colour | 0xFF000000u), 0);
+    }
+    if (rectangle->state < kRectangleDragging) {
+        return;
+    }
+    double x0 = rectangle->cornerA.x;
+    double y0 = rectangle->cornerA.y;
+    double x1 = rectangle->cornerB.x;
+    double y1 = rectangle->cornerB.y;
+    if (rectangle->mode != kRectangleOutline) {
+        // The outline of the cells the fill covers.
+        FilledCells(rectangle, x0, y0, x1, y1);
+        x0 += kInside;
+        y0 += kInside;
+    }
+    const cHudStyle red(kFeedbackRed);
+    overlay->DrawLine(cPoint2D(x0, y0), cPoint2D(x1, y0), red);
+    overlay->DrawLine(cPoint2D(x1, y0), cPoint2D(x1, y1), red);
+    overlay->DrawLine(cPoint2D(x1, y1), cPoint2D(x0, y1), red);
+    overlay->DrawLine(cPoint2D(x0, y1), cPoint2D(x0, y0), red);
+    if (rectangle->state == kRectangleDraggingVector) {
+        overlay->DrawLine(cPoint2D(rectangle->vectorStart.x, rectangle->vectorStart.y),
+                          cPoint2D(rectangle->vectorEnd.x, rectangle->vectorEnd.y), cHudStyle(kFeedbackYellow));
+    }
+}
+
+void RectangleAbort(cShape* shape, const cWString* arguments) {
+    shape->cursor = 0;
+    shape->HideFeedback(shape, arguments);
+    Rectangle(shape)->state = kRectangleAborted;
+}
+
+uint8_t RectangleApply(cShape* shape) {
+    cRectangleShape* rectangle = Rectangle(shape);
+    if (rectangle->mode == kRectangleFill) {
+        if (rectangle->state >= kRectangleWaitRelease) {
+            if (gFillVector.loadFillVector != nullptr) {
+                gFillVector.loadFillVector(rectangle->vectorStart, rectangle->vectorEnd);
+            }
+        } else {
+            rectangle->vectorMode = FillVectorMode(rectangle->cornerA);
+            if (rectangle->vectorMode != 0) {
+                shape->cursor = kVectorCursor;
+                rectangle->state = kRectangleWaitRelease;
+                return 0;
+            }
+        }
+    }
+    shape->cursor = 0;
+    if (rectangle->mode == kRectangleSelect) {
+        Paint(rectangle, rectangle->cornerB);
+    } else {
+        const cWString& name = GetShapeDisplayName(shape);
+        cWString title = name;
+        title += u" ";
+        title += GetLocalizedText(kTextApplyProgress);
+        nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title,
+                                                         [rectangle]() { Paint(rectangle, rectangle->cornerB); });
+    }
+    rectangle->state = kRectangleIdle;
+    return 1;
+}
+
+cShape* SelectVariant(uint32_t text, const char* key, int32_t mode) {
+    if (!gStarted) {
+        ResetRectangleShape();
+    }
+    cRectangleShape& shape = gRectangle;
+    shape.displayName = &GetLocalizedText(text);
+    shape.key = key;
+    shape.cursor = 0;
+    shape.deferredEvents = 0;
+    shape.paints = mode == kRectangleSelect ? 0 : 1;
+    shape.mode = mode;
+    shape.PenEvent = RectanglePenEvent;
+    shape.Idle = RectangleIdle;
+    shape.HideFeedback = ShapeNoOp;
+    shape.RefreshArea = RectangleRefreshArea;
+    shape.DrawFeedback = RectangleDrawFeedback;
+    shape.Deactivate = ShapeNoOp;
+    shape.Activate = nullptr;
+    shape.Suspend = nullptr;
+    shape.EraseLast = nullptr;
+    shape.Abort = RectangleAbort;
+    shape.Apply = RectangleApply;
+    shape.Undo = nullptr;
+    shape.Redo = nullptr;
+    return &shape;
+}
+
+} // namespace
+
+cShape* SelectRectangleShape() {
+    return SelectVariant(kTextRectangle, "rect", kRectangleOutline);
+}
+
+cShape* SelectRectangleFillShape() {
+    ActivateFloodFillTool();
+    return SelectVariant(kTextRectangleFill, "rectfill", kRectangleFill);
+}
+
+cShape* SelectSelectionRectangleShape() {
+    ActivateSelectionTool();
+    return SelectVariant(kTextSelectionRectangle, "selectrect", kRectangleSelect);
+}
+
+void ResetRectangleShape() {
+    cRectangleShape& shape = gRectangle;
+    static_cast<cShape&>(shape) = cShape{};
+    shape.currentEvent.Clear();
+    shape.cornerA.Clear();
+    shape.cornerB.Clear();
+    shape.vectorStart.Clear();
+    shape.vectorEnd.Clear();
+    shape.state = kRectangleIdle;
+    shape.still = 0;
+    shape.mode = kRectangleOutline;
+    shape.vectorMode = 0;
+    gReferenceX = 0.0;
+    gReferenceY = 0.0;
+    gStarted = true;
+}
+
+void SetFillVectorHooks(const cFillVectorHooks& hooks) {
+    gFillVector = hooks;
+}
+
+void RectanglePenEvent(cShape* shape, cPenEvent& event) {
+    cRectangleShape* rectangle = Rectangle(shape);
+    const bool held = ButtonHeld(event);
+    switch (rectangle->state) {
+    case kRectangleIdle:
+        ApplyPointerConstraint(event);
+        rectangle->currentEvent = event;
+        if (held) {
+            rectangle->state = kRectangleDragging;
+            rectangle->cornerA = event;
+            rectangle->cornerB = event;
+            rectangle->still = 1;
+        }
+        break;
+    case kRectangleDragging:
+        ConstrainToAnchor(rectangle->cornerA, event);
+        if (!held) {
+            if (rectangle->mode == kRectangleFill) {
+                rectangle->vectorMode = FillVectorMode(rectangle->cornerA);
+                if (rectangle->vectorMode != 0) {
+                    shape->cursor = kVectorCursor;
+                    rectangle->state = kRectangleWaitVector;
+                    break;
+                }
+            }
+            Paint(rectangle, event);
+            rectangle->state = kRectangleIdle;
+        } else if (rectangle->still == 0 || event.x != rectangle->cornerA.x || event.y != rectangle->cornerA.y) {
+            rectangle->still = 0;
+            rectangle->currentEvent = event;
+            rectangle->cornerB = event;
+        }
+        break;
+    case kRectangleWaitRelease:
+        if (!held) {
+            rectangle->state = kRectangleWaitVector;
+        }
+        break;
+    case kRectangleWaitVector:
+        ApplyPointerConstraint(event);
+        rectangle->currentEvent = event;
+        if (held) {
+            rectangle->vectorStart = event;
+            rectangle->vectorEnd = event;
+            rectangle->state = kRectangleDraggingVector;
+        }
+        break;
+    case kRectangleDraggingVector:
+        ConstrainToAnchor(rectangle->vectorStart, event);
+        rectangle->currentEvent = event;
+        rectangle->vectorEnd = event;
+        if (!held) {
+            shape->cursor = 0;
+            Paint(rectangle, event);
+            rectangle->state = kRectangleIdle;
+        }
+        break;
+    default:
+        if (!held) {
+            rectangle->state = kRectangleIdle;
+        }
+        break;
+    }
+    RefreshAfterEvent(rectangle);
+}
