@@ -117,9 +117,17 @@ void Unlink(cToolKind* kind, cTool* tool) {
 }
 
 void FreeTool(cTool* tool) {
-    if (tool != nullptr) {
-        tool->Free(tool, 1);
+    if (tool == nullptr) {
+        return;
     }
+    // The main paint context's tool may still have a stroke's coverage pending in the context's buffer, which clips of
+    // the same size share: it is told that it is replaced, so that it commits the stroke and clears its coverage,
+    // before it goes; otherwise the next stroke of any tool would paint the old coverage again.
+    cPaintContext& context = GetMainPaintContext();
+    if (context.tool == tool && tool->ContextChanged != nullptr) {
+        tool->ContextChanged(&context, kContextToolReplaced2);
+    }
+    tool->Free(tool, 1);
 }
 
 // The refusal of the scribbles rule: on a scribbles layer (every kind but the scribbles pen and eraser refused) the

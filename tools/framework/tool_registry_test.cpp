@@ -501,7 +501,11 @@ TEST_F(ToolRegistry, SelectToolKindFollowsTheScribblesRule) {
 TEST_F(ToolRegistry, ShutdownFreesToolsThenKinds) {
     ActivateToolKind(kToolKindPen, kActivateSwitch);
     AddToolCopyToBin(GetCurrentTool());
+    gLog.clear();
     FreeToolKindTools();
+    // The tool of the main paint context hears that it is replaced before it goes (so that a stroke's pending coverage
+    // is committed and cleared); the copy in the bin hears nothing.
+    EXPECT_EQ(gLog, (tLog{"P:9"}));
     EXPECT_EQ(GetCurrentTool(), nullptr);
     EXPECT_EQ(GetMainPaintContext().tool, nullptr);
     EXPECT_EQ(GetLastBrushKind(), nullptr);
