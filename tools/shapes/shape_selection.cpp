@@ -6,6 +6,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/line_polygon.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -18,6 +19,10 @@ struct cShapeKey {
 // The shapes the program has, by key.
 constexpr cShapeKey kShapeKeys[] = {
     {"freehandline", SelectFreehandLineShape},
+    {"line", SelectLineShape},
+    {"linefill", SelectPolygonFillShape},
+    {"cutpoly", SelectPolygonCutShape},
+    {"selectpoly", SelectPolygonSelectShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.
