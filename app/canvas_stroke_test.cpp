@@ -1273,3 +1273,51 @@ TEST_F(CanvasPaintTest, AConnectionsCurveOpensInItsOwnEditor) {
     cAIRequester::Delete(editor->GetRequester());
     EXPECT_EQ(connection->mEditor, nullptr);
 }
+
+// The action "ShapeLine" makes the line the current shape; a drag on the canvas then paints one straight airbrush
+// stroke from the press to the release, as the engine's formulas say for that segment, with nothing of the drag's
+// path between; one undo takes it back exactly.
+TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
+    RebuildActionTable();
+    RunActionList("ShapeLine");
+    ASSERT_NE(GetCurrentShape(), nullptr);
+    ASSERT_STREQ(GetCurrentShape()->key, "line");
+    ASSERT_EQ(GetCurrentTool(), mBrush);
+
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    // The drag wanders below the line; only its ends count.
+    const std::vector<std::pair<double, double>> clipPoints = DragThrough({{100, 100}, {200, 260}, {340, 140}});
+    RunIdleCallbacks();
+    EXPECT_FALSE(nPointerRouting::HasPressHappened());
+
+    cPenEvent start(clipPoints.front().first, clipPoints.front().second);
+    cPenEvent end(clipPoints.back().first, clipPoints.back().second);
+    start.fade = {1, 1.0};
+    end.fade = {1, 0.0};
+    nBrushReference::cReferenceModel model(*mBrush, mClip->mWidth, mClip->mHeight);
+    model.Walk({start, end});
+
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t failures = 0;
+    int32_t changed = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
+            const cRGBAPixel got = painted->Row(y)[x];
+            changed += got == before->Row(y)[x] ? 0 : 1;
+            if (!Near(want, got) && ++failures <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                              << " " << int(want.r) << " " << int(want.a);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(changed, 1000);
+    // The window shows the line and not the path the drag took.
+    EXPECT_NE(ShownAtCanvas(220, 120), kWhite);
+    EXPECT_EQ(ShownAtCanvas(200, 260), kWhite);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+}
