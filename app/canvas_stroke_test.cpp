@@ -1321,3 +1321,48 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
 }
+
+// A polygon cut begun with the right button is the cut variant: it cuts the polygon's interior out of the layer (the
+// brush-cut tool being absent, the airbrush stays current); one undo brings it back.
+TEST_F(CanvasPaintTest, APolygonCutBegunWithTheRightButtonErasesItsInteriorAndUndoes) {
+    RebuildActionTable();
+    RunActionList("ShapeLine");
+    DragThrough({{100, 200}, {400, 200}});
+    RunIdleCallbacks();
+    const std::unique_ptr<cRGBABlock> line = LayerImage(mClip, mClip->mCurrentLayer);
+
+    RunActionList("CutBrushPoly");
+    ASSERT_NE(GetCurrentShape(), nullptr);
+    ASSERT_STREQ(GetCurrentShape()->key, "cutpoly");
+    // Vertices at canvas (200, 150), (300, 150) and (250, 260), where the right button ends the polygon.
+    auto click = [this](int32_t canvasX, int32_t canvasY, nPlatform::eButtonNumber button) {
+        int32_t x = 0;
+        int32_t y = 0;
+        Screen(canvasX, canvasY, x, y);
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushButton(button, true, x, y);
+        RunQueued();
+        mDisplay->PushButton(button, false, x, y);
+        RunQueued();
+    };
+    click(200, 150, nPlatform::kButtonRight);
+    click(300, 150, kButtonLeft);
+    click(250, 260, nPlatform::kButtonRight);
+    RunIdleCallbacks();
+
+    const std::unique_ptr<cRGBABlock> cut = LayerImage(mClip, mClip->mCurrentLayer);
+    auto clipPixel = [this](int32_t canvasX, int32_t canvasY) {
+        const cViewPoint p = mWindow->mView.CanvasToClipPoint(canvasX + 0.5, canvasY + 0.5);
+        return std::make_pair(int32_t(std::floor(p.x)), int32_t(std::floor(p.y)));
+    };
+    // Inside the triangle on the line: painted before, empty now; on the line outside it: as it was.
+    const auto [ix, iy] = clipPixel(250, 200);
+    EXPECT_GT(line->Row(iy)[ix].a, 0);
+    EXPECT_EQ(cut->Row(iy)[ix].a, 0);
+    const auto [ox, oy] = clipPixel(150, 200);
+    EXPECT_GT(line->Row(oy)[ox].a, 0);
+    EXPECT_TRUE(cut->Row(oy)[ox] == line->Row(oy)[ox]);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *line));
+}
