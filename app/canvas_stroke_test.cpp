@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -1284,6 +1285,10 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     ASSERT_STREQ(GetCurrentShape()->key, "line");
     ASSERT_EQ(GetCurrentTool(), mBrush);
 
+    // The coverage buffer is shared by the clips of one size; the clip of an earlier test may have been closed with a
+    // brush preview still in it (a fault of its own, left alone here), which this stroke would composite.
+    ASSERT_NE(GetMainPaintContext().coverage, nullptr);
+    GetMainPaintContext().coverage->Clear();
     const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
     // The drag wanders below the line; only its ends count.
     const std::vector<std::pair<double, double>> clipPoints = DragThrough({{100, 100}, {200, 260}, {340, 140}});
@@ -1294,6 +1299,11 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     cPenEvent end(clipPoints.back().first, clipPoints.back().second);
     start.fade = {1, 1.0};
     end.fade = {1, 0.0};
+    // Both ends carry the line's direction, a fraction of a turn with y up.
+    double turn = std::atan2(start.y - end.y, end.x - start.x) / (2 * std::numbers::pi);
+    turn += turn < 0 ? 1.0 : 0.0;
+    start.direction = {1, turn};
+    end.direction = {1, turn};
     nBrushReference::cReferenceModel model(*mBrush, mClip->mWidth, mClip->mHeight);
     model.Walk({start, end});
 
