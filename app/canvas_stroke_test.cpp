@@ -1332,6 +1332,35 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
 }
 
+// While the line is dragged the airbrush previews it on the canvas and the rubber line is drawn over the preview in
+// the contrasting colour (white over the dark ink); the layer holds nothing until the release.
+TEST_F(CanvasPaintTest, TheDraggedLineShowsItsPreviewUnderARubberLine) {
+    RebuildActionTable();
+    RunActionList("ShapeLine");
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    Screen(100, 150, x0, y0);
+    Screen(300, 150, x1, y1);
+    mDisplay->PushMotion(x0, y0);
+    mDisplay->PushButton(kButtonLeft, true, x0, y0);
+    RunQueued();
+    mDisplay->PushMotion(x1, y1);
+    RunQueued();
+    RunIdleCallbacks();
+    EXPECT_EQ(ShownAtCanvas(200, 150), kWhite);
+    EXPECT_FALSE(NearColour(ShownAtCanvas(200, 146), Composed(*before, 200, 146)));
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+
+    mDisplay->PushButton(kButtonLeft, false, x1, y1);
+    RunQueued();
+    RunIdleCallbacks();
+    EXPECT_NE(ShownAtCanvas(200, 150), kWhite);
+    EXPECT_FALSE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+}
+
 // A polygon cut begun with the right button is the cut variant: it cuts the polygon's interior out of the layer (the
 // brush-cut tool being absent, the airbrush stays current); one undo brings it back.
 TEST_F(CanvasPaintTest, APolygonCutBegunWithTheRightButtonErasesItsInteriorAndUndoes) {
