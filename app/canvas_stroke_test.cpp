@@ -41,6 +41,7 @@
 #include "mainwindow/display_modes.h"
 #include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/shape_entries.h"
 #include "mainwindow/status_bar.h"
 #include "panels/profile_editor.h"
 #include "projectwindow/project_window.h"
@@ -1280,8 +1281,10 @@ TEST_F(CanvasPaintTest, AConnectionsCurveOpensInItsOwnEditor) {
 // path between; one undo takes it back exactly.
 TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     RebuildActionTable();
+    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
+    // would change nothing.
+    FreeShapeInfoTable();
     RunActionList("ShapeLine");
-    ASSERT_NE(GetCurrentShape(), nullptr);
     ASSERT_STREQ(GetCurrentShape()->key, "line");
     ASSERT_EQ(GetCurrentTool(), mBrush);
 
@@ -1336,7 +1339,11 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
 // the contrasting colour (white over the dark ink); the layer holds nothing until the release.
 TEST_F(CanvasPaintTest, TheDraggedLineShowsItsPreviewUnderARubberLine) {
     RebuildActionTable();
+    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
+    // would change nothing.
+    FreeShapeInfoTable();
     RunActionList("ShapeLine");
+    ASSERT_STREQ(GetCurrentShape()->key, "line");
     const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
     int32_t x0 = 0;
     int32_t y0 = 0;
@@ -1365,7 +1372,11 @@ TEST_F(CanvasPaintTest, TheDraggedLineShowsItsPreviewUnderARubberLine) {
 // brush-cut tool being absent, the airbrush stays current); one undo brings it back.
 TEST_F(CanvasPaintTest, APolygonCutBegunWithTheRightButtonErasesItsInteriorAndUndoes) {
     RebuildActionTable();
+    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
+    // would change nothing.
+    FreeShapeInfoTable();
     RunActionList("ShapeLine");
+    ASSERT_STREQ(GetCurrentShape()->key, "line");
     DragThrough({{100, 200}, {400, 200}});
     RunIdleCallbacks();
     const std::unique_ptr<cRGBABlock> line = LayerImage(mClip, mClip->mCurrentLayer);
