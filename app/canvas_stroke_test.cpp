@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "mainwindow/display_modes.h"
 #include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
+#include "mainwindow/shape_entries.h"
 #include "mainwindow/status_bar.h"
 #include "panels/profile_editor.h"
 #include "projectwindow/project_window.h"
@@ -1303,6 +1305,62 @@ TEST_F(CanvasPaintTest, AFreehandFillGestureFillsTheEnclosedAreaAndOneUndoRemove
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_NEAR(double(filled), (right - left) * (bottom - top), 2 * (right - left + bottom - top));
+}
+
+// The action "ShapeLine" makes the line the current shape; a drag on the canvas then paints one straight airbrush
+// stroke from the press to the release, as the engine's formulas say for that segment, with nothing of the drag's
+// path between; one undo takes it back exactly.
+TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
+    RebuildActionTable();
+    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
+    // would change nothing.
+    FreeShapeInfoTable();
+    RunActionList("ShapeLine");
+    ASSERT_STREQ(GetCurrentShape()->key, "line");
+    ASSERT_EQ(GetCurrentTool(), mBrush);
+
+    // The coverage buffer is shared by the clips of one size; the clip of an earlier test may have been closed with a
+    // brush preview still in it (a fault of its own, left alone here), which this stroke would composite.
+    ASSERT_NE(GetMainPaintContext().coverage, nullptr);
+    GetMainPaintContext().coverage->Clear();
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    // The drag wanders below the line; only its ends count.
+    const std::vector<std::pair<double, double>> clipPoints = DragThrough({{100, 100}, {200, 260}, {340, 140}});
+    RunIdleCallbacks();
+    EXPECT_FALSE(nPointerRouting::HasPressHappened());
+
+    cPenEvent start(clipPoints.front().first, clipPoints.front().second);
+    cPenEvent end(clipPoints.back().first, clipPoints.back().second);
+    start.fade = {1, 1.0};
+    end.fade = {1, 0.0};
+    // Both ends carry the line's direction, a fraction of a turn with y up.
+    double turn = std::atan2(start.y - end.y, end.x - start.x) / (2 * std::numbers::pi);
+    turn += turn < 0 ? 1.0 : 0.0;
+    start.direction = {1, turn};
+    end.direction = {1, turn};
+    nBrushReference::cReferenceModel model(*mBrush, mClip->mWidth, mClip->mHeight);
+    model.Walk({start, end});
+
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t failures = 0;
+    int32_t changed = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
+            const cRGBAPixel got = painted->Row(y)[x];
+            changed += got == before->Row(y)[x] ? 0 : 1;
+            if (!Near(want, got) && ++failures <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
+                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
+                              << " " << int(want.r) << " " << int(want.a);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(changed, 1000);
+    // The window shows the line and not the path the drag took.
+    EXPECT_NE(ShownAtCanvas(220, 120), kWhite);
+    EXPECT_EQ(ShownAtCanvas(200, 260), kWhite);
 
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
@@ -1374,4 +1432,86 @@ TEST_F(CanvasRectangleTest, ADragPaintsTheOutlineWithTheAirbrushAndUndoesInOneSt
         ASSERT_EQ(UndoLastChange(), 1);
         EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
     }
+}
+
+// While the line is dragged the airbrush previews it on the canvas and the rubber line is drawn over the preview in
+// the contrasting colour (white over the dark ink); the layer holds nothing until the release.
+TEST_F(CanvasPaintTest, TheDraggedLineShowsItsPreviewUnderARubberLine) {
+    RebuildActionTable();
+    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
+    // would change nothing.
+    FreeShapeInfoTable();
+    RunActionList("ShapeLine");
+    ASSERT_STREQ(GetCurrentShape()->key, "line");
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    Screen(100, 150, x0, y0);
+    Screen(300, 150, x1, y1);
+    mDisplay->PushMotion(x0, y0);
+    mDisplay->PushButton(kButtonLeft, true, x0, y0);
+    RunQueued();
+    mDisplay->PushMotion(x1, y1);
+    RunQueued();
+    RunIdleCallbacks();
+    EXPECT_EQ(ShownAtCanvas(200, 150), kWhite);
+    EXPECT_FALSE(NearColour(ShownAtCanvas(200, 146), Composed(*before, 200, 146)));
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+
+    mDisplay->PushButton(kButtonLeft, false, x1, y1);
+    RunQueued();
+    RunIdleCallbacks();
+    EXPECT_NE(ShownAtCanvas(200, 150), kWhite);
+    EXPECT_FALSE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+}
+
+// A polygon cut begun with the right button is the cut variant: it cuts the polygon's interior out of the layer (the
+// brush-cut tool being absent, the airbrush stays current); one undo brings it back.
+TEST_F(CanvasPaintTest, APolygonCutBegunWithTheRightButtonErasesItsInteriorAndUndoes) {
+    RebuildActionTable();
+    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
+    // would change nothing.
+    FreeShapeInfoTable();
+    RunActionList("ShapeLine");
+    ASSERT_STREQ(GetCurrentShape()->key, "line");
+    DragThrough({{100, 200}, {400, 200}});
+    RunIdleCallbacks();
+    const std::unique_ptr<cRGBABlock> line = LayerImage(mClip, mClip->mCurrentLayer);
+
+    RunActionList("CutBrushPoly");
+    ASSERT_NE(GetCurrentShape(), nullptr);
+    ASSERT_STREQ(GetCurrentShape()->key, "cutpoly");
+    // Vertices at canvas (200, 150), (300, 150) and (250, 260), where the right button ends the polygon.
+    auto click = [this](int32_t canvasX, int32_t canvasY, nPlatform::eButtonNumber button) {
+        int32_t x = 0;
+        int32_t y = 0;
+        Screen(canvasX, canvasY, x, y);
+        mDisplay->PushMotion(x, y);
+        mDisplay->PushButton(button, true, x, y);
+        RunQueued();
+        mDisplay->PushButton(button, false, x, y);
+        RunQueued();
+    };
+    click(200, 150, nPlatform::kButtonRight);
+    click(300, 150, kButtonLeft);
+    click(250, 260, nPlatform::kButtonRight);
+    RunIdleCallbacks();
+
+    const std::unique_ptr<cRGBABlock> cut = LayerImage(mClip, mClip->mCurrentLayer);
+    auto clipPixel = [this](int32_t canvasX, int32_t canvasY) {
+        const cViewPoint p = mWindow->mView.CanvasToClipPoint(canvasX + 0.5, canvasY + 0.5);
+        return std::make_pair(int32_t(std::floor(p.x)), int32_t(std::floor(p.y)));
+    };
+    // Inside the triangle on the line: painted before, empty now; on the line outside it: as it was.
+    const auto [ix, iy] = clipPixel(250, 200);
+    EXPECT_GT(line->Row(iy)[ix].a, 0);
+    EXPECT_EQ(cut->Row(iy)[ix].a, 0);
+    const auto [ox, oy] = clipPixel(150, 200);
+    EXPECT_GT(line->Row(oy)[ox].a, 0);
+    EXPECT_TRUE(cut->Row(oy)[ox] == line->Row(oy)[ox]);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *line));
 }

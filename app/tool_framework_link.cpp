@@ -39,6 +39,7 @@
 #include "tools/shapes/callback_tool.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/line_polygon.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
 
@@ -381,6 +382,7 @@ void InstallToolFramework() {
     SetBrushPanelHooks(brushPanel);
     SetUsedToolStateHooks({CaptureToolState, ApplyToolState, FreeToolState});
     SetAdjustDisplayHooks({IsReticuleShown, GetReticuleColor});
+    SetPolygonShapeHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
     InstallScriptToolSeams();
     // The selection: its outline follows the display option, and cv_selectionmask edits it.
     SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
@@ -395,6 +397,7 @@ void RemoveToolFramework() {
     SetSelectionOutlineShownHook(nullptr);
     RemoveScriptToolSeams();
     SetAdjustDisplayHooks({});
+    SetPolygonShapeHooks({});
     ForgetLayerTypeToolStates();
     SetUsedToolStateHooks({});
     SetBrushPanelHooks({});

@@ -258,3 +258,38 @@ TEST_F(ShapeToolActions, FreeHandLineRowSelectsItsMainPanelEntry) {
     SetShapeToolHooks({});
     gAsked = nullptr;
 }
+
+// The line and polygon rows select their main-panel entries, which name the line and the three polygon shapes.
+TEST_F(ShapeToolActions, LineAndPolygonRowsSelectTheirMainPanelEntries) {
+    static std::vector<std::string>* gAsked = nullptr;
+    std::vector<std::string> asked;
+    gAsked = &asked;
+    cShapeToolHooks hooks;
+    hooks.setCurrentShape = [](int32_t type, const char* name, int32_t) {
+        gAsked->push_back(std::to_string(type) + " " + name);
+    };
+    SetShapeToolHooks(hooks);
+    FreeShapeInfoTable();
+    const struct {
+        const char* action;
+        int32_t type;
+        const char* asked;
+    } cases[] = {
+        {"ShapeLine", 4, "4 line"},
+        {"ShapePolyFill", 5, "5 linefill"},
+        {"CutBrushPoly", 35, "35 cutpoly"},
+        {"SelectShapePolygone", 22, "22 selectpoly"},
+    };
+    // Built first, the table selects the freehand line.
+    SelectMainPanelEntry(kShapeTypeFreeHandLine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        asked.clear();
+        RunActionList(c.action);
+        EXPECT_EQ(GetActiveShapeType(), c.type);
+        EXPECT_EQ(asked, std::vector<std::string>{c.asked});
+    }
+    FreeShapeInfoTable();
+    SetShapeToolHooks({});
+    gAsked = nullptr;
+}

@@ -8,6 +8,7 @@
 #include "tools/shapes/dot_shape.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/line_polygon.h"
 #include "tools/shapes/rectangle_shape.h"
 #include "tools/shapes/shape.h"
 
@@ -30,6 +31,10 @@ constexpr cShapeKey kShapeKeys[] = {
     {"rect", SelectRectangleShape},
     {"rectfill", SelectRectangleFillShape},
     {"selectrect", SelectSelectionRectangleShape},
+    {"line", SelectLineShape},
+    {"linefill", SelectPolygonFillShape},
+    {"cutpoly", SelectPolygonCutShape},
+    {"selectpoly", SelectPolygonSelectShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.
