@@ -35,6 +35,7 @@
 #include "tools/framework/tool_switching.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
@@ -378,6 +379,7 @@ void InstallToolFramework() {
     SetBrushPanelHooks(brushPanel);
     SetUsedToolStateHooks({CaptureToolState, ApplyToolState, FreeToolState});
     SetAdjustDisplayHooks({IsReticuleShown, GetReticuleColor});
+    SetEllipseShapeHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
     InstallScriptToolSeams();
     // The selection: its outline follows the display option, and cv_selectionmask edits it.
     SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
@@ -388,6 +390,7 @@ void RemoveToolFramework() {
     SetSelectionOutlineShownHook(nullptr);
     RemoveScriptToolSeams();
     SetAdjustDisplayHooks({});
+    SetEllipseShapeHooks({});
     ForgetLayerTypeToolStates();
     SetUsedToolStateHooks({});
     SetBrushPanelHooks({});
