@@ -1281,6 +1281,9 @@ TEST_F(CanvasPaintTest, AConnectionsCurveOpensInItsOwnEditor) {
 // paint staying within the brush's radius of the outline and leaving the middle alone, and one undo removes it. The
 // selection ellipse then follows the circle construction chosen last.
 TEST_F(CanvasPaintTest, AnEllipseGesturePaintsThroughTheAirbrushAndOneUndoRemovesIt) {
+    // The coverage buffer is shared by the clips of one size, and a brush clears its last stroke's coverage only at
+    // its next context change: a stroke of an earlier test whose brush was freed since may still be there.
+    GetMainPaintContext().coverage->Clear();
     BuildShapeInfoTable();
     RunActionList("ShapeCircle");
     ASSERT_STREQ(GetCurrentShape()->key, "ellipse");

@@ -181,6 +181,7 @@ const char* const kBuiltRows =
     "ToolScribblesPen,ToolScribblesEraser,"
     "MouseDot,ToolLeft,ToolRight,ToolUp,ToolDown,IncreaseToolsSize,IncreaseToolsSize2,DecreaseToolsSize,"
     "DecreaseToolsSize2,MetaResizeTool,ResetTool,ShapeApply,ShapeAbort,ShapeEraseLast,ShapeFreeHandLine,"
+    "ShapeCircle,ShapeCircleFill,ShapeCircle2Pts,ShapeCircle2PtsFill,ShapeCircle3Pts,ShapeCircle3PtsFill,SelectShapeEllipse,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"

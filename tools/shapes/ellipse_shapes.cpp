@@ -5,6 +5,7 @@
 
 #include "config/localisation.h"
 #include "document/neighbours.h"
+#include "shell/desktop_services.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/tool.h"
@@ -47,6 +48,12 @@ cEllipseShapeHooks gHooks;
 bool gHoverAnchored = false;
 double gHoverX = 0.0;
 double gHoverY = 0.0;
+
+// The shape's cursor field and the cursor shown.
+void SetShapeCursor(cShape* shape, int32_t cursor) {
+    shape->cursor = cursor;
+    SetCursorShape(cursor);
+}
 
 bool ButtonHeld(const cPenEvent& event) {
     return (event.buttons & kHeldButtons) != 0;
@@ -228,7 +235,7 @@ template <typename tPaint> void Reapply(cShape* shape, int32_t mode, tPaint pain
 }
 
 void Abort(cShape* shape, const cWString* arguments) {
-    shape->cursor = 0;
+    SetShapeCursor(shape, 0);
     shape->HideFeedback(shape, arguments);
 }
 
@@ -306,7 +313,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
             if (s->mode == kEllipseModeFill) {
                 s->vectorMode = GetFillVectorMode(s->pressEvent);
                 if (s->vectorMode != 0) {
-                    s->cursor = kEllipseVectorCursor;
+                    SetShapeCursor(s, kEllipseVectorCursor);
                     s->state = 3;
                     break;
                 }
@@ -331,7 +338,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
         ConstrainPointerAngle(shape, s->vectorStart, e);
         s->vectorEnd = e;
         if (!ButtonHeld(e)) {
-            s->cursor = 0;
+            SetShapeCursor(s, 0);
             StoreFillVector(s->vectorStart, s->vectorEnd);
             PaintCentre(s, e);
             s->state = 0;
@@ -387,13 +394,13 @@ uint8_t EllipseApply(cShape* shape) {
         } else {
             s->vectorMode = GetFillVectorMode(s->pressEvent);
             if (s->vectorMode != 0) {
-                s->cursor = kEllipseVectorCursor;
+                SetShapeCursor(s, kEllipseVectorCursor);
                 s->state = 2;
                 return 0;
             }
         }
     }
-    s->cursor = 0;
+    SetShapeCursor(s, 0);
     reapply();
     return 1;
 }
@@ -429,7 +436,7 @@ template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cP
         s->flags |= kCircleRubberLineShown;
         return;
     }
-    s->cursor = 0;
+    SetShapeCursor(s, 0);
     StoreFillVector(s->vectorStart, s->vectorEnd);
     paint(e);
     s->state = 0;
@@ -473,7 +480,7 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
         if (s->mode == kEllipseModeFill) {
             s->vectorMode = GetFillVectorMode(s->pressEvent);
             if (s->vectorMode != 0) {
-                s->cursor = kEllipseVectorCursor;
+                SetShapeCursor(s, kEllipseVectorCursor);
                 s->state = 7;
                 s->vectorStart = e;
                 s->vectorEnd = e;
@@ -529,7 +536,7 @@ template <typename tCircle, typename tPaint> uint8_t ApplyCircle(tCircle* s, con
             return 0;
         }
         if (s->state >= 3 && s->state <= 6) {
-            s->cursor = kEllipseVectorCursor;
+            SetShapeCursor(s, kEllipseVectorCursor);
             s->state = 7;
             return 0;
         }
@@ -543,7 +550,7 @@ template <typename tCircle, typename tPaint> uint8_t ApplyCircle(tCircle* s, con
             }
         }
     }
-    s->cursor = 0;
+    SetShapeCursor(s, 0);
     Reapply(s, s->mode, paint);
     s->state = 0;
     return 1;
@@ -651,7 +658,7 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
         if (s->mode == kEllipseModeFill) {
             s->vectorMode = GetFillVectorMode(s->firstPoint);
             if (s->vectorMode != 0) {
-                s->cursor = kEllipseVectorCursor;
+                SetShapeCursor(s, kEllipseVectorCursor);
                 s->state = 7;
                 break;
             }

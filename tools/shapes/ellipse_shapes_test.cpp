@@ -616,3 +616,58 @@ TEST_F(EllipseShapes, TheKeysAndFormsFindTheVariants) {
         EXPECT_EQ(mode, c.mode);
     }
 }
+
+namespace {
+
+class cFeedbackOverlay : public cHudContext {
+public:
+    void DrawEllipse(const cPoint2D& centre, double radiusX, double radiusY, double rotation, const cHudStyle& style,
+                     uint8_t screenUnits) override {
+        drawn.push_back(Format(
+            "ellipse", {centre.x, centre.y, radiusX, radiusY, rotation, double(style.mColor), double(screenUnits)}));
+    }
+    void DrawLine(const cPoint2D& from, const cPoint2D& to, const cHudStyle& style) override {
+        drawn.push_back(Format("line", {from.x, from.y, to.x, to.y, double(style.mColor)}));
+    }
+    void DrawReticule(const cPoint2D& point, const cHudStyle& style, int32_t size) override {
+        drawn.push_back(Format("reticule", {point.x, point.y, double(style.mColor), double(size)}));
+    }
+    std::vector<std::string> drawn;
+};
+
+} // namespace
+
+// The overlay: the ellipse in red while the gesture runs (the circles' height by the pixel aspect), the reticule
+// where the pointer is when the display shows it (before the ellipse from the centre, after the circles'), and the
+// fill vector in yellow while it is dragged.
+TEST_F(EllipseShapes, TheOverlayShowsTheEllipseTheReticuleAndTheVector) {
+    cEllipseShapeHooks hooks = VectorHooks();
+    hooks.isReticuleShown = [] { return true; };
+    hooks.getReticuleColor = []() -> uint32_t { return 0xFF00FF00; };
+    SetEllipseShapeHooks(hooks);
+    const double red = double(0xFFFF0000u);
+    const double yellow = double(0xFFFFFF00u);
+    const double green = double(0xFF00FF00u);
+    cFeedbackOverlay overlay;
+
+    cShape* centre = Use(SelectEllipseShape());
+    Send(centre, {Event(100, 100, kLeft), Event(130, 80, kLeft)});
+    DrawShapeFeedback(centre, &overlay);
+    EXPECT_EQ(overlay.drawn, (std::vector<std::string>{Format("reticule", {130, 80, green, 0}),
+                                                       Format("ellipse", {100, 100, 30, 20, 0, red, 0})}));
+    Send(centre, {Event(130, 80)});
+    overlay.drawn.clear();
+    DrawShapeFeedback(centre, &overlay);
+    EXPECT_EQ(overlay.drawn, std::vector<std::string>{Format("reticule", {130, 80, green, 0})});
+
+    cShape* two = Use(SelectCircle2PtsFillShape());
+    Context().pixelAspect = 2.0;
+    gVectorMode = 1;
+    Send(two,
+         {Event(100, 100, kLeft), Event(140, 100, kLeft), Event(140, 100), Event(10, 20, kLeft), Event(30, 40, kLeft)});
+    overlay.drawn.clear();
+    DrawShapeFeedback(two, &overlay);
+    EXPECT_EQ(overlay.drawn, (std::vector<std::string>{Format("ellipse", {120, 100, 20, 10, 0, red, 0}),
+                                                       Format("reticule", {30, 40, green, 0}),
+                                                       Format("line", {10, 20, 30, 40, yellow})}));
+}
