@@ -671,3 +671,39 @@ TEST_F(EllipseShapes, TheOverlayShowsTheEllipseTheReticuleAndTheVector) {
                                                        Format("reticule", {30, 40, green, 0}),
                                                        Format("line", {10, 20, 30, 40, yellow})}));
 }
+
+// While the gesture runs, a tool with a live preview shows the outline through its preview walk (nothing while it
+// has no size); before and after it the tool's hover follows the pointer. The fill variants show neither.
+TEST_F(EllipseShapes, TheLivePreviewFollowsTheGesture) {
+    static std::string seen;
+    mTool.hasLivePreview = 1;
+    mTool.PreviewSegment = [](cPaintContext*, const cPenEvent&, const cPenEvent&, int32_t flags) {
+        if ((flags & kToolPreviewLast) != 0) {
+            seen += "P";
+        }
+    };
+    mTool.Hover = [](cPaintContext*, const cPenEvent& e, int32_t) { seen += Format("H", {e.x, e.y}); };
+    struct cCase {
+        cShape* (*select)();
+        std::vector<cPenEvent> events;
+        const char* seen;
+    };
+    const cCase cases[] = {
+        {SelectEllipseShape,
+         {Event(100, 100), Event(100, 100, kLeft), Event(130, 120, kLeft), Event(130, 120)},
+         "H 100 100PH 130 120"},
+        {SelectCircle2PtsShape, {Event(100, 100, kLeft), Event(130, 120, kLeft), Event(130, 120)}, "PH 130 120"},
+        {SelectCircle3PtsShape, {Event(100, 100, kLeft), Event(130, 120, kLeft), Event(130, 120)}, "PP"},
+        {SelectEllipseFillShape, {Event(100, 100, kLeft), Event(130, 120, kLeft), Event(130, 120)}, ""},
+    };
+    for (const cCase& c : cases) {
+        ResetEllipseShapes();
+        seen.clear();
+        cShape* shape = Use(c.select());
+        Context().tool = &mTool;
+        for (cPenEvent event : c.events) {
+            shape->PenEvent(shape, event);
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
+}
