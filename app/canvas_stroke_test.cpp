@@ -71,8 +71,10 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/line_smoothing.h"
 #include "tools/shapes/shape.h"
+#include "tools/shapes/shape_selection.h"
 
 namespace {
 
@@ -1319,10 +1321,6 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     ASSERT_STREQ(GetCurrentShape()->key, "line");
     ASSERT_EQ(GetCurrentTool(), mBrush);
 
-    // The coverage buffer is shared by the clips of one size; the clip of an earlier test may have been closed with a
-    // brush preview still in it (a fault of its own, left alone here), which this stroke would composite.
-    ASSERT_NE(GetMainPaintContext().coverage, nullptr);
-    GetMainPaintContext().coverage->Clear();
     const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
     // The drag wanders below the line; only its ends count.
     const std::vector<std::pair<double, double>> clipPoints = DragThrough({{100, 100}, {200, 260}, {340, 140}});
@@ -1369,8 +1367,6 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
 // The rectangle shape chosen by its action: a drag on the canvas paints the rectangle's outline with the airbrush,
 // once round from the press through the corner at the pointer, as the engine's formulas say; a click paints the one
 // dab of a rectangle of no size. One undo removes either.
-// A suite of its own, so that it starts in a fresh process: a pen stroke drawn before leaves the airbrush's dabs a
-// level stronger (the pen stroke test above fails the same way after the release-preview test).
 class CanvasRectangleTest : public CanvasPaintTest {};
 
 TEST_F(CanvasRectangleTest, ADragPaintsTheOutlineWithTheAirbrushAndUndoesInOneStep) {
@@ -1514,4 +1510,71 @@ TEST_F(CanvasPaintTest, APolygonCutBegunWithTheRightButtonErasesItsInteriorAndUn
 
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *line));
+}
+
+// The ellipse chosen by its action: a drag from the centre paints the ellipse's outline through the airbrush, the
+// paint staying within the brush's radius of the outline and leaving the middle alone, and one undo removes it. The
+// selection ellipse then follows the circle construction chosen last.
+TEST_F(CanvasPaintTest, AnEllipseGesturePaintsThroughTheAirbrushAndOneUndoRemovesIt) {
+    BuildShapeInfoTable();
+    RunActionList("ShapeCircle");
+    ASSERT_STREQ(GetCurrentShape()->key, "ellipse");
+    ASSERT_EQ(GetCurrentShape(), FindShapeByKey("ellipse", kShapeFormCentre));
+    ASSERT_EQ(GetCurrentTool(), mBrush);
+
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    const std::vector<std::pair<double, double>> points = DragThrough({{300, 200}, {400, 250}, {460, 300}});
+    const double cx = points[0].first;
+    const double cy = points[0].second;
+    const double rx = std::fabs(points[2].first - cx);
+    const double ry = std::fabs(points[2].second - cy);
+    ASSERT_NEAR(rx, 80.0, 1e-9);
+    ASSERT_NEAR(ry, 50.0, 1e-9);
+    ASSERT_TRUE(cx - rx > 0 && cx + rx < mClip->mWidth && cy - ry > 0 && cy + ry < mClip->mHeight);
+
+    // The distance of a pixel centre to the outline, from a fine sampling of it.
+    std::vector<std::pair<double, double>> outline;
+    for (int32_t i = 0; i < 4000; ++i) {
+        const double t = 2.0 * M_PI * i / 4000;
+        outline.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t)});
+    }
+    auto distance = [&outline](double x, double y) {
+        double best = 1e9;
+        for (const auto& [ox, oy] : outline) {
+            best = std::min(best, std::hypot(x - ox, y - oy));
+        }
+        return best;
+    };
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t changed = 0;
+    int32_t strays = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            if (painted->Row(y)[x] == before->Row(y)[x]) {
+                continue;
+            }
+            ++changed;
+            if (distance(x + 0.5, y + 0.5) > mBrush->brush.Radius + 1.5 && ++strays <= 5) {
+                ADD_FAILURE() << "paint off the outline at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(strays, 0);
+    EXPECT_GT(changed, 2000);
+    // Every quarter of the outline is painted; the middle is not.
+    for (const auto& [x, y] :
+         std::vector<std::pair<double, double>>{{cx + rx, cy}, {cx - rx, cy}, {cx, cy + ry}, {cx, cy - ry}}) {
+        EXPECT_NE(painted->Row(int32_t(y))[int32_t(x)], before->Row(int32_t(y))[int32_t(x)]) << x << "," << y;
+    }
+    EXPECT_EQ(painted->Row(int32_t(cy))[int32_t(cx)], before->Row(int32_t(cy))[int32_t(cx)]);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+
+    RunActionList("ShapeCircle3Pts");
+    EXPECT_EQ(GetCurrentShape(), FindShapeByKey("ellipse", kShapeFormThreePoints));
+    RunActionList("SelectShapeEllipse");
+    EXPECT_STREQ(GetCurrentShape()->key, "selectellipse");
+    EXPECT_EQ(GetCurrentShape(), SelectCircle3PtsSelectShape());
+    FreeShapeInfoTable();
 }

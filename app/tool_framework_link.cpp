@@ -37,6 +37,7 @@
 #include "tools/panel/tools_panel.h"
 #include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
@@ -383,6 +384,7 @@ void InstallToolFramework() {
     SetUsedToolStateHooks({CaptureToolState, ApplyToolState, FreeToolState});
     SetAdjustDisplayHooks({IsReticuleShown, GetReticuleColor});
     SetPolygonShapeHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
+    SetEllipseShapeHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
     InstallScriptToolSeams();
     // The selection: its outline follows the display option, and cv_selectionmask edits it.
     SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
@@ -398,6 +400,7 @@ void RemoveToolFramework() {
     RemoveScriptToolSeams();
     SetAdjustDisplayHooks({});
     SetPolygonShapeHooks({});
+    SetEllipseShapeHooks({});
     ForgetLayerTypeToolStates();
     SetUsedToolStateHooks({});
     SetBrushPanelHooks({});

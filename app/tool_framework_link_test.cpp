@@ -366,8 +366,8 @@ TEST_F(ToolFrameworkLink, MainPanelEntriesAndTheFreehandRowMakeTheFreehandLineCu
     SetCurrentShapeRecord(&shape);
 
     // An entry whose shape the program does not have yet is only shown.
-    SelectMainPanelEntry(13);
-    EXPECT_EQ(GetActiveShapeType(), 13);
+    SelectMainPanelEntry(30);
+    EXPECT_EQ(GetActiveShapeType(), 30);
     EXPECT_EQ(GetCurrentShape(), &shape);
     EXPECT_EQ(shape.hidden + shape.deactivated, 0);
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindFloodFill);

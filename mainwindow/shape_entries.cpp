@@ -186,6 +186,15 @@ int32_t SelectionEllipseForm() {
     return mode >= 0 && mode < 3 ? kCircleModeForms[mode] : kShapeFormCentre;
 }
 
+// The circle entries (types 13 to 18: centre, two points, three points, then their fills) record their
+// construction as the circle mode, which the selection ellipse then follows.
+void RecordCircleMode(int32_t type) {
+    if (type < 13 || type > 18)
+        return;
+    static constexpr const char16_t* kModes[] = {u"0", u"2", u"1"};
+    SetConfigString(u"ShapeSettings", u"CircleMode", kModes[(type - 13) % 3]);
+}
+
 } // namespace
 
 void EndTemporaryToolShape() {
@@ -213,6 +222,7 @@ void cShapeInfo::Run() const {
         gHooks.endCurrentShape();
     if (mRestoresPaintingTool && gHooks.restorePaintingTool != nullptr)
         gHooks.restorePaintingTool();
+    RecordCircleMode(mType);
     const int32_t form = mType == 21 ? SelectionEllipseForm() : mShapeForm;
     if (gHooks.setCurrentShape != nullptr)
         gHooks.setCurrentShape(mType, mShapeName, form);

@@ -6,6 +6,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/dot_shape.h"
+#include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
@@ -194,10 +195,31 @@ void SetShapeSelectionHooks(const cShapeSelectionHooks& hooks) {
     gHooks = hooks;
 }
 
+namespace {
+
+// The ellipse keys name one variant of three constructions; the form chooses the construction (1 centre, 2 two
+// points, 3 three points; any other the centre).
+struct cEllipseKey {
+    const char* key;
+    cShape* (*select[3])();
+};
+
+constexpr cEllipseKey kEllipseKeys[] = {
+    {"ellipse", {SelectEllipseShape, SelectCircle2PtsShape, SelectCircle3PtsShape}},
+    {"ellipsefill", {SelectEllipseFillShape, SelectCircle2PtsFillShape, SelectCircle3PtsFillShape}},
+    {"selectellipse", {SelectEllipseSelectShape, SelectCircle2PtsSelectShape, SelectCircle3PtsSelectShape}},
+};
+
+} // namespace
+
 cShape* FindShapeByKey(const char* key, int32_t form) {
-    (void)form; // none of the shapes built so far has forms
     if (key == nullptr) {
         return nullptr;
+    }
+    for (const cEllipseKey& entry : kEllipseKeys) {
+        if (std::strcmp(entry.key, key) == 0) {
+            return entry.select[form == 2 || form == 3 ? form - 1 : 0]();
+        }
     }
     for (const cShapeKey& entry : kShapeKeys) {
         if (std::strcmp(entry.key, key) == 0) {

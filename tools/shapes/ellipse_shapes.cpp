@@ -1,0 +1,892 @@
+#include "tools/shapes/ellipse_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "config/localisation.h"
+#include "document/neighbours.h"
+#include "shell/desktop_services.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/selection_mask.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_registry.h"
+#include "tools/framework/tool_switching.h"
+#include "tools/shapes/shape_neighbours.h"
+
+namespace {
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kCtrl = 2;
+constexpr uint32_t kAlt = 4;
+constexpr uint32_t kHeldButtons = 7;
+constexpr uint32_t kFirstButton = 1;
+
+constexpr uint32_t kTextEllipse = 9581108;
+constexpr uint32_t kTextCircle2Pts = 9581109;
+constexpr uint32_t kTextCircle3Pts = 9581110;
+constexpr uint32_t kTextEllipseFill = 9581111;
+constexpr uint32_t kTextCircle2PtsFill = 9581112;
+constexpr uint32_t kTextCircle3PtsFill = 9581113;
+constexpr uint32_t kTextSelectEllipse = 24581;
+constexpr uint32_t kTextApplyProgress = 23210;
+
+constexpr uint32_t kOutlineColour = 0xFFFF0000; // opaque red
+constexpr uint32_t kVectorColour = 0xFFFFFF00;  // opaque yellow
+
+constexpr double kMaxCentre = 40000.0;
+constexpr double kMaxRadius = 20000.0;
+
+// The Shift constraint starts once the pointer is this far from its anchor on either axis.
+constexpr double kConstraintStart = 16.0;
+
+cEllipseShape gEllipse;
+cCircle2PtsShape gCircle2;
+cCircle3PtsShape gCircle3;
+cEllipseShapeHooks gHooks;
+
+// The reference point of the hover constraint: the last unconstrained pointer position.
+bool gHoverAnchored = false;
+double gHoverX = 0.0;
+double gHoverY = 0.0;
+
+// The shape's cursor field and the cursor shown.
+void SetShapeCursor(cShape* shape, int32_t cursor) {
+    shape->cursor = cursor;
+    SetCursorShape(cursor);
+}
+
+bool ButtonHeld(const cPenEvent& event) {
+    return (event.buttons & kHeldButtons) != 0;
+}
+
+bool ShiftOnly(const cPenEvent& event) {
+    return (event.modifiers & (kShift | kCtrl | kAlt)) == kShift;
+}
+
+bool SamePosition(const cPenEvent& a, const cPenEvent& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+cPaintContext* Context(cShape* shape) {
+    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
+}
+
+// A pixel aspect ratio to scale and divide by: 1 in place of one that is not positive.
+double UsableAspect(double aspect) {
+    return aspect > 0.0 && std::isfinite(aspect) ? aspect : 1.0;
+}
+
+// The clip's pixel aspect ratio.
+double Aspect(cShape* shape) {
+    return UsableAspect(Context(shape)->pixelAspect);
+}
+
+// Puts the event on the horizontal, vertical or diagonal through the anchor once it is far enough from it: the
+// slope |dy/dx| below `flat` is horizontal, above `steep` vertical, in between the diagonal, whose vertical motion is
+// the horizontal one divided by the pixel aspect ratio.
+void SnapToAnchor(double anchorX, double anchorY, cPenEvent& event, double flat, double steep, double aspect) {
+    const double dx = event.x - anchorX;
+    const double dy = event.y - anchorY;
+    if (std::fabs(dx) < kConstraintStart && std::fabs(dy) < kConstraintStart) {
+        return;
+    }
+    if (std::fabs(dy) < flat * std::fabs(dx)) {
+        event.y = anchorY;
+    } else if (std::fabs(dy) > steep * std::fabs(dx)) {
+        event.x = anchorX;
+    } else {
+        event.y = anchorY + std::copysign(std::fabs(dx) / aspect, dy);
+    }
+}
+
+// The hover constraint: with Shift alone the pointer keeps to a line through the last unconstrained position;
+// otherwise the position becomes the new reference.
+void ApplyPointerConstraint(cShape* shape, cPenEvent& event) {
+    if (ShiftOnly(event) && gHoverAnchored) {
+        SnapToAnchor(gHoverX, gHoverY, event, 0.726, 1.376, Aspect(shape));
+        return;
+    }
+    gHoverAnchored = true;
+    gHoverX = event.x;
+    gHoverY = event.y;
+}
+
+// With Shift alone the pointer keeps to the horizontal, vertical or diagonal through the anchor.
+void ConstrainPointerToAnchor(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
+    if (ShiftOnly(event)) {
+        SnapToAnchor(anchor.x, anchor.y, event, 0.414, 2.414, Aspect(shape));
+    }
+}
+
+// The fill vector's drag: with Shift alone it keeps to the horizontal, vertical or diagonal through its start once it
+// is 16 pixels long.
+void ConstrainPointerAngle(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
+    if (ShiftOnly(event) && std::hypot(event.x - anchor.x, event.y - anchor.y) >= kConstraintStart) {
+        const double aspect = Aspect(shape);
+        const double dx = event.x - anchor.x;
+        const double dy = event.y - anchor.y;
+        if (std::fabs(dy) < 0.414 * std::fabs(dx)) {
+            event.y = anchor.y;
+        } else if (std::fabs(dy) > 2.414 * std::fabs(dx)) {
+            event.x = anchor.x;
+        } else {
+            event.y = anchor.y + std::copysign(std::fabs(dx) / aspect, dy);
+        }
+    }
+}
+
+int32_t GetFillVectorMode(const cPenEvent& event) {
+    return gHooks.getFillVectorMode != nullptr ? gHooks.getFillVectorMode(event) : 0;
+}
+
+void StoreFillVector(const cPenEvent& start, const cPenEvent& end) {
+    if (gHooks.storeFillVector != nullptr) {
+        gHooks.storeFillVector(start, end);
+    }
+}
+
+void LoadFillVector(cPenEvent* start, cPenEvent* end) {
+    if (gHooks.loadFillVector != nullptr) {
+        gHooks.loadFillVector(start, end);
+    }
+}
+
+void DrawReticule(cHudContext* overlay, const cPenEvent& event) {
+    if (gHooks.isReticuleShown != nullptr && gHooks.isReticuleShown()) {
+        const uint32_t colour = gHooks.getReticuleColor != nullptr ? gHooks.getReticuleColor() : 0xFF000000u;
+        overlay->DrawReticule(cPoint2D(event.x, event.y), cHudStyle(colour), 0);
+    }
+}
+
+// Whether the current tool is the one the variant hands its outline to: any tool draws, the flood-fill tool fills
+// and the selection tool selects. A fill or selection handed to a brush would paint an outline instead.
+bool ToolTakesMode(const cTool* tool, int32_t mode) {
+    if (mode == kEllipseModeDraw) {
+        return true;
+    }
+    const int32_t wanted = mode == kEllipseModeFill ? kToolKindFloodFill : kToolKindSelection;
+    return tool->kind != nullptr && tool->kind->number == wanted;
+}
+
+// Paints the ellipse with the current tool: a stroke of one outline, without pressure or tilt. After a click in the
+// select variant the clip's selection is cleared instead.
+void PaintEllipse(cShape* shape, int32_t mode, int32_t notMoved, cPenEvent& first, cPenEvent& second, double centreX,
+                  double centreY, double radiusX, double radiusY, const cPenEvent& final) {
+    if (mode == kEllipseModeSelect && notMoved != 0) {
+        if (cSelectionMask* selection = GetSelectionMask(); selection != nullptr) {
+            selection->Fill(0);
+        }
+        return;
+    }
+    cPaintContext* context = Context(shape);
+    cTool* tool = context->tool;
+    if (tool == nullptr || !ToolTakesMode(tool, mode)) {
+        return;
+    }
+    first.ClearChannels();
+    second.ClearChannels();
+    tool->BeginStroke(context, first, 0);
+    tool->EllipseOutline(context, centreX, centreY, radiusX, radiusY, 0.0, second);
+    context->FlushDirtyRect();
+    tool->EndStroke(context, final, 0);
+    context->FlushDirtyRect();
+}
+
+void Hover(cShape* shape, const cPenEvent& event) {
+    cPaintContext* context = Context(shape);
+    if (context->tool != nullptr) {
+        context->tool->Hover(context, event, 0);
+    }
+}
+
+// The live outline while the gesture runs, else the tool's hover; in the draw variant only.
+void Preview(cShape* shape, int32_t mode, bool gestureRuns, double centreX, double centreY, double radiusX,
+             double radiusY, const cPenEvent& sample, const cPenEvent& current) {
+    if (mode != kEllipseModeDraw) {
+        return;
+    }
+    cPaintContext* context = Context(shape);
+    if (context->tool == nullptr) {
+        return;
+    }
+    if (!IsBrushShapeDisplayed() && gestureRuns && context->tool->hasLivePreview) {
+        context->PreviewEllipseOutline(centreX, centreY, radiusX, radiusY, 0.0, sample);
+    } else {
+        Hover(shape, current);
+    }
+}
+
+void RequestClipRedraw() {
+    nShapeNeighbours::Hooks().RequestClipRedraw();
+}
+
+// Runs a repaint of the last gesture: at once in the select variant, else on every image of the layer operation's
+// scope.
+template <typename tPaint> void Reapply(cShape* shape, int32_t mode, tPaint paint) {
+    if (mode == kEllipseModeSelect) {
+        paint();
+        return;
+    }
+    const cWString& name = GetShapeDisplayName(shape);
+    cWString title = name;
+    title += u" ";
+    title += GetLocalizedText(kTextApplyProgress);
+    nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, paint);
+}
+
+void Abort(cShape* shape, const cWString* arguments) {
+    SetShapeCursor(shape, 0);
+    shape->HideFeedback(shape, arguments);
+}
+
+void RefreshTwoPoints(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
+    (void)shape;
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    RequestClipRedraw();
+}
+
+// The header every variant shares; the caller sets the display name, key, paints flag and Activate.
+void FillHeader(cShape& shape, uint32_t text, const char* key, uint8_t paints) {
+    shape.displayName = &GetLocalizedText(text);
+    shape.key = key;
+    shape.cursor = 0;
+    shape.deferredEvents = 0;
+    shape.paints = paints;
+    shape.Idle = nullptr;
+    shape.HideFeedback = ShapeNoOp;
+    shape.Deactivate = ShapeNoOp;
+    shape.Suspend = nullptr;
+    shape.EraseLast = nullptr;
+    shape.Undo = nullptr;
+    shape.Redo = nullptr;
+}
+
+// --- By centre
+// --------------------------------------------------------------------------------------------------------
+
+cEllipseShape* Ellipse(cShape* shape) {
+    return static_cast<cEllipseShape*>(shape);
+}
+
+void PaintCentre(cEllipseShape* s, const cPenEvent& final) {
+    const double radiusX = std::fabs(s->pressEvent.x - s->endEvent.x);
+    const double radiusY = std::fabs(s->pressEvent.y - s->endEvent.y);
+    PaintEllipse(s, s->mode, s->notMoved, s->pressEvent, s->endEvent, s->pressEvent.x, s->pressEvent.y, radiusX,
+                 radiusY, final);
+}
+
+void PreviewCentre(cEllipseShape* s) {
+    Preview(s, s->mode, s->state == 1, s->pressEvent.x, s->pressEvent.y, std::fabs(s->pressEvent.x - s->endEvent.x),
+            std::fabs(s->pressEvent.y - s->endEvent.y), s->endEvent, s->currentEvent);
+}
+
+void EllipsePenEvent(cShape* shape, cPenEvent& e) {
+    cEllipseShape* s = Ellipse(shape);
+    s->currentEvent = e;
+    switch (s->state) {
+    case -1:
+        if (!ButtonHeld(e)) {
+            s->state = 0;
+        }
+        break;
+    case 0:
+        ApplyPointerConstraint(shape, e);
+        s->currentEvent = e;
+        if (ButtonHeld(e)) {
+            s->state = 1;
+            s->pressEvent = e;
+            s->endEvent = e;
+            s->notMoved = 1;
+        }
+        break;
+    case 1:
+        ConstrainPointerToAnchor(shape, s->pressEvent, e);
+        s->currentEvent = e;
+        if (s->notMoved == 0 || !SamePosition(e, s->pressEvent)) {
+            s->notMoved = 0;
+            s->endEvent = e;
+        }
+        if (!ButtonHeld(e)) {
+            if (s->mode == kEllipseModeFill) {
+                s->vectorMode = GetFillVectorMode(s->pressEvent);
+                if (s->vectorMode != 0) {
+                    SetShapeCursor(s, kEllipseVectorCursor);
+                    s->state = 3;
+                    break;
+                }
+            }
+            PaintCentre(s, e);
+            s->state = 0;
+        }
+        break;
+    case 2:
+        if (!ButtonHeld(e)) {
+            s->state = 3;
+        }
+        break;
+    case 3:
+        if (ButtonHeld(e)) {
+            s->vectorStart = e;
+            s->vectorEnd = e;
+            s->state = 4;
+        }
+        break;
+    case 4:
+        ConstrainPointerAngle(shape, s->vectorStart, e);
+        s->vectorEnd = e;
+        if (!ButtonHeld(e)) {
+            SetShapeCursor(s, 0);
+            StoreFillVector(s->vectorStart, s->vectorEnd);
+            PaintCentre(s, e);
+            s->state = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    RequestClipRedraw();
+    PreviewCentre(s);
+}
+
+void EllipseRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    RequestClipRedraw();
+    PreviewCentre(Ellipse(shape));
+}
+
+void EllipseDrawFeedback(cShape* shape) {
+    cEllipseShape* s = Ellipse(shape);
+    cHudContext* overlay = Context(shape)->clipAlias;
+    if (overlay == nullptr) {
+        return;
+    }
+    DrawReticule(overlay, s->currentEvent);
+    if (s->state > 0) {
+        overlay->DrawEllipse(cPoint2D(s->pressEvent.x, s->pressEvent.y), std::fabs(s->pressEvent.x - s->endEvent.x),
+                             std::fabs(s->pressEvent.y - s->endEvent.y), 0.0, cHudStyle(kOutlineColour), 0);
+    }
+    if (s->state >= 4) {
+        overlay->DrawLine(cPoint2D(s->vectorStart.x, s->vectorStart.y), cPoint2D(s->vectorEnd.x, s->vectorEnd.y),
+                          cHudStyle(kVectorColour));
+    }
+}
+
+void EllipseAbort(cShape* shape, const cWString* arguments) {
+    Abort(shape, arguments);
+    Ellipse(shape)->state = -1;
+}
+
+uint8_t EllipseApply(cShape* shape) {
+    cEllipseShape* s = Ellipse(shape);
+    auto reapply = [s]() {
+        Reapply(s, s->mode, [s]() { PaintCentre(s, s->endEvent); });
+        s->state = 0;
+    };
+    if (s->mode == kEllipseModeFill) {
+        if (s->state > 1) {
+            LoadFillVector(&s->vectorStart, &s->vectorEnd);
+        } else {
+            s->vectorMode = GetFillVectorMode(s->pressEvent);
+            if (s->vectorMode != 0) {
+                SetShapeCursor(s, kEllipseVectorCursor);
+                s->state = 2;
+                return 0;
+            }
+        }
+    }
+    SetShapeCursor(s, 0);
+    reapply();
+    return 1;
+}
+
+// --- Two points
+// -------------------------------------------------------------------------------------------------------
+
+cCircle2PtsShape* Circle2(cShape* shape) {
+    return static_cast<cCircle2PtsShape*>(shape);
+}
+
+void PaintTwoPoints(cCircle2PtsShape* s, const cPenEvent& final) {
+    PaintEllipse(s, s->mode, s->notMoved, s->pressEvent, s->endEvent, s->centreX, s->centreY, s->radius,
+                 s->radius / Aspect(s), final);
+}
+
+// States 7 and 8 of the two- and three-point circles: the fill vector's drag, then the paint.
+template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cPenEvent& e, tPaint paint) {
+    if (s->state == 7) {
+        if (ButtonHeld(e)) {
+            s->vectorStart = e;
+            s->vectorEnd = e;
+            s->state = 8;
+        }
+        s->currentEvent = e;
+        return;
+    }
+    ConstrainPointerAngle(s, s->vectorStart, e);
+    s->flags &= ~kCircleRubberLineShown;
+    s->vectorEnd = e;
+    s->currentEvent = e;
+    if (ButtonHeld(e)) {
+        s->flags |= kCircleRubberLineShown;
+        return;
+    }
+    SetShapeCursor(s, 0);
+    StoreFillVector(s->vectorStart, s->vectorEnd);
+    paint(e);
+    s->state = 0;
+}
+
+void Circle2PenEvent(cShape* shape, cPenEvent& e) {
+    cCircle2PtsShape* s = Circle2(shape);
+    switch (s->state) {
+    case -1:
+        if (!ButtonHeld(e)) {
+            s->state = 0;
+        }
+        break;
+    case 0:
+        ApplyPointerConstraint(shape, e);
+        s->currentEvent = e;
+        if ((e.buttons & kFirstButton) != 0) {
+            s->pressEvent = e;
+            s->endEvent = e;
+            s->notMoved = 1;
+            s->centreX = e.x;
+            s->centreY = e.y;
+            s->radius = 0.0;
+            s->state = 3;
+        }
+        break;
+    case 3:
+        s->currentEvent = e;
+        if (s->notMoved == 0 || !SamePosition(e, s->pressEvent)) {
+            s->notMoved = 0;
+            s->endEvent = e;
+        }
+        CircleFromTwoPoints(s->pressEvent.x, s->pressEvent.y, s->endEvent.x, s->endEvent.y, Aspect(s), &s->centreX,
+                            &s->centreY, &s->radius);
+        if (ButtonHeld(e)) {
+            break;
+        }
+        // The constraint only shows the box in the coordinates panel; the circle stays.
+        ConstrainPointerToAnchor(shape, s->pressEvent, e);
+        s->currentEvent = e;
+        if (s->mode == kEllipseModeFill) {
+            s->vectorMode = GetFillVectorMode(s->pressEvent);
+            if (s->vectorMode != 0) {
+                SetShapeCursor(s, kEllipseVectorCursor);
+                s->state = 7;
+                s->vectorStart = e;
+                s->vectorEnd = e;
+                break;
+            }
+        }
+        PaintTwoPoints(s, e);
+        s->state = 0;
+        break;
+    case 7:
+    case 8:
+        FillVectorEvent(s, e, [s](const cPenEvent& final) { PaintTwoPoints(s, final); });
+        break;
+    default:
+        break;
+    }
+    RequestClipRedraw();
+    Preview(s, s->mode, s->state == 3, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->endEvent,
+            s->currentEvent);
+}
+
+// The circle outline, the reticule and the fill vector of the two- and three-point circles.
+template <typename tCircle> void DrawCircleFeedback(tCircle* s) {
+    cHudContext* overlay = Context(s)->clipAlias;
+    if (overlay == nullptr) {
+        return;
+    }
+    if (s->state > 0) {
+        overlay->DrawEllipse(cPoint2D(s->centreX, s->centreY), s->radius, s->radius / Aspect(s), 0.0,
+                             cHudStyle(kOutlineColour), 0);
+    }
+    DrawReticule(overlay, s->currentEvent);
+    if (s->state >= 7) {
+        overlay->DrawLine(cPoint2D(s->vectorStart.x, s->vectorStart.y), cPoint2D(s->vectorEnd.x, s->vectorEnd.y),
+                          cHudStyle(kVectorColour));
+    }
+}
+
+void Circle2DrawFeedback(cShape* shape) {
+    DrawCircleFeedback(Circle2(shape));
+}
+
+void Circle2Abort(cShape* shape, const cWString* arguments) {
+    Abort(shape, arguments);
+    Circle2(shape)->state = -1;
+}
+
+// Apply of the two- and three-point circles; `anchor` is the event the fill asks about for its vector.
+template <typename tCircle, typename tPaint> uint8_t ApplyCircle(tCircle* s, const cPenEvent& anchor, tPaint paint) {
+    if (s->mode == kEllipseModeFill) {
+        if (s->state == 2) {
+            s->state = 3;
+            return 0;
+        }
+        if (s->state >= 3 && s->state <= 6) {
+            SetShapeCursor(s, kEllipseVectorCursor);
+            s->state = 7;
+            return 0;
+        }
+        if (s->state >= 7) {
+            LoadFillVector(&s->vectorStart, &s->vectorEnd);
+        } else {
+            s->vectorMode = GetFillVectorMode(anchor);
+            if (s->vectorMode != 0) {
+                s->state = 6;
+                return 0;
+            }
+        }
+    }
+    SetShapeCursor(s, 0);
+    Reapply(s, s->mode, paint);
+    s->state = 0;
+    return 1;
+}
+
+uint8_t Circle2Apply(cShape* shape) {
+    cCircle2PtsShape* s = Circle2(shape);
+    return ApplyCircle(s, s->pressEvent, [s]() { PaintTwoPoints(s, s->endEvent); });
+}
+
+// --- Three points
+// -----------------------------------------------------------------------------------------------------
+
+cCircle3PtsShape* Circle3(cShape* shape) {
+    return static_cast<cCircle3PtsShape*>(shape);
+}
+
+// The circle through the three points. Three points on one line have no circle: the last one stays.
+void UpdateCircle3(cCircle3PtsShape* s) {
+    double centreX = s->centreX;
+    double centreY = s->centreY;
+    double radius = s->radius;
+    if (CircleFromThreePoints(s->firstPoint.x, s->firstPoint.y, s->secondPoint.x, s->secondPoint.y, s->thirdPoint.x,
+                              s->thirdPoint.y, Aspect(s), &centreX, &centreY, &radius) != 0) {
+        s->centreX = centreX;
+        s->centreY = centreY;
+        s->radius = radius;
+    }
+}
+
+void PointUpdate3(cCircle3PtsShape* s, const cPenEvent& e) {
+    s->currentEvent = e;
+    if (s->notMoved == 0 || !SamePosition(e, s->firstPoint)) {
+        s->notMoved = 0;
+        s->secondPoint = e;
+        s->thirdPoint = e;
+    }
+    UpdateCircle3(s);
+}
+
+void PaintThreePoints(cCircle3PtsShape* s, const cPenEvent& final) {
+    PaintEllipse(s, s->mode, s->notMoved, s->firstPoint, s->secondPoint, s->centreX, s->centreY, s->radius,
+                 s->radius / Aspect(s), final);
+}
+
+void Circle3PenEvent(cShape* shape, cPenEvent& e) {
+    cCircle3PtsShape* s = Circle3(shape);
+    switch (s->state) {
+    case -1:
+        if (!ButtonHeld(e)) {
+            s->state = 0;
+        }
+        break;
+    case 0:
+        ApplyPointerConstraint(shape, e);
+        s->currentEvent = e;
+        if ((e.buttons & kFirstButton) != 0) {
+            s->firstPoint = e;
+            s->secondPoint = e;
+            s->thirdPoint = e;
+            s->notMoved = 1;
+            s->centreX = e.x;
+            s->centreY = e.y;
+            s->radius = 0.0;
+            s->state = 1;
+        }
+        break;
+    case 1:
+        ConstrainPointerToAnchor(shape, s->firstPoint, e);
+        if (!ButtonHeld(e)) {
+            s->state = 2;
+        }
+        PointUpdate3(s, e);
+        break;
+    case 2:
+        if (ButtonHeld(e)) {
+            s->state = 3;
+        }
+        PointUpdate3(s, e);
+        break;
+    case 3:
+        if (!ButtonHeld(e)) {
+            s->state = 4;
+        }
+        s->currentEvent = e;
+        s->thirdPoint = e;
+        UpdateCircle3(s);
+        break;
+    case 4:
+        s->currentEvent = e;
+        s->thirdPoint = e;
+        UpdateCircle3(s);
+        if (ButtonHeld(e)) {
+            s->state = 6;
+        }
+        break;
+    case 6:
+        ConstrainPointerToAnchor(shape, s->firstPoint, e);
+        s->currentEvent = e;
+        if (ButtonHeld(e)) {
+            s->thirdPoint = e;
+            UpdateCircle3(s);
+            break;
+        }
+        if (s->mode == kEllipseModeFill) {
+            s->vectorMode = GetFillVectorMode(s->firstPoint);
+            if (s->vectorMode != 0) {
+                SetShapeCursor(s, kEllipseVectorCursor);
+                s->state = 7;
+                break;
+            }
+        }
+        PaintThreePoints(s, e);
+        s->state = 0;
+        break;
+    case 7:
+    case 8:
+        FillVectorEvent(s, e, [s](const cPenEvent& final) { PaintThreePoints(s, final); });
+        break;
+    default:
+        break;
+    }
+    RequestClipRedraw();
+    Preview(s, s->mode, s->state != 0, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->currentEvent,
+            s->currentEvent);
+}
+
+void Circle3RefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    cCircle3PtsShape* s = Circle3(shape);
+    RequestClipRedraw();
+    Preview(s, s->mode, s->state != 0, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->currentEvent,
+            s->currentEvent);
+}
+
+void Circle3DrawFeedback(cShape* shape) {
+    DrawCircleFeedback(Circle3(shape));
+}
+
+void Circle3Abort(cShape* shape, const cWString* arguments) {
+    Abort(shape, arguments);
+    Circle3(shape)->state = -1;
+}
+
+uint8_t Circle3Apply(cShape* shape) {
+    cCircle3PtsShape* s = Circle3(shape);
+    return ApplyCircle(s, s->firstPoint, [s]() { PaintThreePoints(s, s->secondPoint); });
+}
+
+// --- Activation and selectors
+// -----------------------------------------------------------------------------------------
+
+// Each variant's Activate: the state back to the start, the mode set, and the fill or selection tool made current.
+template <typename tRecord, int32_t kMode> void ActivateVariant(cShape* shape) {
+    tRecord* s = static_cast<tRecord*>(shape);
+    s->state = 0;
+    s->mode = kMode;
+    if (kMode == kEllipseModeFill) {
+        ActivateFloodFillTool();
+    } else if (kMode == kEllipseModeSelect) {
+        ActivateSelectionTool();
+    }
+}
+
+void ClearEvents(cEllipseShape& s) {
+    s.currentEvent.Clear();
+    s.pressEvent.Clear();
+    s.endEvent.Clear();
+    s.vectorStart.Clear();
+    s.vectorEnd.Clear();
+}
+
+void EnsureStarted() {
+    static bool started = false;
+    if (!started) {
+        ResetEllipseShapes();
+        started = true;
+    }
+}
+
+// The key and paints flag of a variant; the three constructions share them.
+struct cVariant {
+    const char* key;
+    uint8_t paints;
+};
+
+constexpr cVariant kDraw{"ellipse", 1};
+constexpr cVariant kFill{"ellipsefill", 1};
+constexpr cVariant kSelect{"selectellipse", 0};
+
+cShape* SelectCentre(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
+    EnsureStarted();
+    cEllipseShape& s = gEllipse;
+    FillHeader(s, text, variant.key, variant.paints);
+    s.PenEvent = EllipsePenEvent;
+    s.RefreshArea = EllipseRefreshArea;
+    s.DrawFeedback = EllipseDrawFeedback;
+    s.Activate = activate;
+    s.Abort = EllipseAbort;
+    s.Apply = EllipseApply;
+    return &s;
+}
+
+cShape* SelectTwoPoints(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
+    EnsureStarted();
+    cCircle2PtsShape& s = gCircle2;
+    FillHeader(s, text, variant.key, variant.paints);
+    s.PenEvent = Circle2PenEvent;
+    s.RefreshArea = RefreshTwoPoints;
+    s.DrawFeedback = Circle2DrawFeedback;
+    s.Activate = activate;
+    s.Abort = Circle2Abort;
+    s.Apply = Circle2Apply;
+    return &s;
+}
+
+cShape* SelectThreePoints(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
+    EnsureStarted();
+    cCircle3PtsShape& s = gCircle3;
+    FillHeader(s, text, variant.key, variant.paints);
+    s.PenEvent = Circle3PenEvent;
+    s.RefreshArea = Circle3RefreshArea;
+    s.DrawFeedback = Circle3DrawFeedback;
+    s.Activate = activate;
+    s.Abort = Circle3Abort;
+    s.Apply = Circle3Apply;
+    return &s;
+}
+
+} // namespace
+
+void ResetEllipseShapes() {
+    static_cast<cShape&>(gEllipse) = cShape{};
+    ClearEvents(gEllipse);
+    gEllipse.state = 0;
+    gEllipse.notMoved = 0;
+    gEllipse.mode = 0;
+    gEllipse.vectorMode = 0;
+
+    static_cast<cShape&>(gCircle2) = cShape{};
+    for (cPenEvent* event : {&gCircle2.currentEvent, &gCircle2.pressEvent, &gCircle2.endEvent, &gCircle2.vectorStart,
+                             &gCircle2.vectorEnd}) {
+        event->Clear();
+    }
+    gCircle2.centreX = gCircle2.centreY = gCircle2.radius = 0.0;
+    gCircle2.state = gCircle2.notMoved = gCircle2.flags = gCircle2.mode = gCircle2.vectorMode = 0;
+
+    static_cast<cShape&>(gCircle3) = cShape{};
+    for (cPenEvent* event : {&gCircle3.currentEvent, &gCircle3.firstPoint, &gCircle3.secondPoint, &gCircle3.thirdPoint,
+                             &gCircle3.vectorStart, &gCircle3.vectorEnd}) {
+        event->Clear();
+    }
+    gCircle3.centreX = gCircle3.centreY = gCircle3.radius = 0.0;
+    gCircle3.state = gCircle3.notMoved = gCircle3.flags = gCircle3.mode = gCircle3.vectorMode = 0;
+
+    gHoverAnchored = false;
+}
+
+cShape* SelectEllipseShape() {
+    return SelectCentre(kTextEllipse, kDraw, ActivateVariant<cEllipseShape, kEllipseModeDraw>);
+}
+cShape* SelectEllipseFillShape() {
+    return SelectCentre(kTextEllipseFill, kFill, ActivateVariant<cEllipseShape, kEllipseModeFill>);
+}
+cShape* SelectEllipseSelectShape() {
+    return SelectCentre(kTextSelectEllipse, kSelect, ActivateVariant<cEllipseShape, kEllipseModeSelect>);
+}
+cShape* SelectCircle2PtsShape() {
+    return SelectTwoPoints(kTextCircle2Pts, kDraw, ActivateVariant<cCircle2PtsShape, kEllipseModeDraw>);
+}
+cShape* SelectCircle2PtsFillShape() {
+    return SelectTwoPoints(kTextCircle2PtsFill, kFill, ActivateVariant<cCircle2PtsShape, kEllipseModeFill>);
+}
+cShape* SelectCircle2PtsSelectShape() {
+    return SelectTwoPoints(kTextSelectEllipse, kSelect, ActivateVariant<cCircle2PtsShape, kEllipseModeSelect>);
+}
+cShape* SelectCircle3PtsShape() {
+    return SelectThreePoints(kTextCircle3Pts, kDraw, ActivateVariant<cCircle3PtsShape, kEllipseModeDraw>);
+}
+cShape* SelectCircle3PtsFillShape() {
+    return SelectThreePoints(kTextCircle3PtsFill, kFill, ActivateVariant<cCircle3PtsShape, kEllipseModeFill>);
+}
+cShape* SelectCircle3PtsSelectShape() {
+    return SelectThreePoints(kTextSelectEllipse, kSelect, ActivateVariant<cCircle3PtsShape, kEllipseModeSelect>);
+}
+
+int32_t CircleFromTwoPoints(double x1, double y1, double x2, double y2, double aspect, double* centreX, double* centreY,
+                            double* radius) {
+    aspect = UsableAspect(aspect);
+    *centreX = (x1 + x2) / 2.0;
+    *centreY = (y1 * aspect + y2 * aspect) / 2.0 / aspect;
+    *radius = std::sqrt((y1 * aspect - y2 * aspect) * (y1 * aspect - y2 * aspect) + (x1 - x2) * (x1 - x2)) / 2.0;
+    return 1;
+}
+
+int32_t CircleFromThreePoints(double x1, double y1, double x2, double y2, double x3, double y3, double aspect,
+                              double* centreX, double* centreY, double* radius) {
+    *radius = kMaxRadius;
+    aspect = UsableAspect(aspect);
+    const double sy1 = y1 * aspect;
+    const double sy2 = y2 * aspect;
+    const double sy3 = y3 * aspect;
+    const bool same12 = x1 == x2 && y1 == y2;
+    const bool same23 = x2 == x3 && y2 == y3;
+    const bool same13 = x1 == x3 && y1 == y3;
+    if (same12 || same23) {
+        return CircleFromTwoPoints(x1, y1, x3, y3, aspect, centreX, centreY, radius);
+    }
+    if (same13) {
+        return CircleFromTwoPoints(x1, y1, x2, y2, aspect, centreX, centreY, radius);
+    }
+    if (sy1 == sy2 && sy2 == sy3) {
+        return 0;
+    }
+    // The centre is where the perpendicular bisectors of the chords 1-2 and 2-3 meet; the determinant is zero when they
+    // are parallel (the points on one line).
+    const double determinant = 2.0 * (x1 * (sy2 - sy3) + x2 * (sy3 - sy1) + x3 * (sy1 - sy2));
+    if (determinant == 0.0) {
+        return 0;
+    }
+    const double q1 = x1 * x1 + sy1 * sy1;
+    const double q2 = x2 * x2 + sy2 * sy2;
+    const double q3 = x3 * x3 + sy3 * sy3;
+    const double cx =
+        std::clamp((q1 * (sy2 - sy3) + q2 * (sy3 - sy1) + q3 * (sy1 - sy2)) / determinant, -kMaxCentre, kMaxCentre);
+    const double cy =
+        std::clamp((q1 * (x3 - x2) + q2 * (x1 - x3) + q3 * (x2 - x1)) / determinant, -kMaxCentre, kMaxCentre);
+    *centreX = cx;
+    *centreY = cy / aspect;
+    *radius = std::min(std::hypot(x1 - cx, sy1 - cy), kMaxRadius);
+    return 1;
+}
+
+void SetEllipseShapeHooks(const cEllipseShapeHooks& hooks) {
+    gHooks = hooks;
+}
