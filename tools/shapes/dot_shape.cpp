@@ -7,6 +7,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 
@@ -22,8 +23,7 @@ constexpr uint32_t kTextSingleDot = 9581100;
 constexpr uint32_t kTextApplyProgress = 23210;
 
 // The Shift constraint of pointer positions: the pointer keeps to the horizontal, the vertical or the diagonal
-// through the last unconstrained position once it has moved this far from it on either axis.
-constexpr double kConstraintDistance = 16.0;
+// through the last unconstrained position; these slopes part the three.
 constexpr double kHorizontalBelow = 0.726;
 constexpr double kVerticalAbove = 1.376;
 
@@ -31,8 +31,7 @@ cDotShape gDots;
 bool gStarted = false;
 
 // The position the Shift constraint keeps to: the last event seen without Shift alone.
-double gReferenceX = 0.0;
-double gReferenceY = 0.0;
+cPointerReference gReference;
 
 cDotShape* Dots(cShape* shape) {
     return static_cast<cDotShape*>(shape);
@@ -54,25 +53,11 @@ double PixelAspect() {
 // With Shift alone the event is put on the horizontal, vertical or diagonal through the reference, once it is far
 // enough from it; otherwise the event becomes the reference.
 void ApplyPointerConstraint(cPenEvent& event) {
-    if ((event.modifiers & (kShift | kCtrl | kAlt)) != kShift) {
-        gReferenceX = event.x;
-        gReferenceY = event.y;
-        return;
-    }
-    const double dx = event.x - gReferenceX;
-    const double dy = event.y - gReferenceY;
-    if (std::fabs(dx) < kConstraintDistance && std::fabs(dy) < kConstraintDistance) {
-        return;
-    }
     const double aspect = PixelAspect();
-    const double ratio = dx != 0.0 ? std::fabs(dy * aspect / dx) : HUGE_VAL;
-    if (ratio < kHorizontalBelow) {
-        event.y = gReferenceY;
-    } else if (ratio > kVerticalAbove) {
-        event.x = gReferenceX;
-    } else {
-        event.y = gReferenceY + std::copysign(std::fabs(dx) / aspect, dy);
-    }
+    gReference.Apply(event, {.horizontalBelow = kHorizontalBelow,
+                             .verticalAbove = kVerticalAbove,
+                             .slopeAspect = aspect,
+                             .diagonalAspect = aspect});
 }
 
 void UpdateShapeHover(cDotShape* shape, const cPenEvent& event) {
@@ -175,8 +160,7 @@ void ResetDotShape() {
     shape.state = 0;
     shape.single = 0;
     shape.recordedDabs = nullptr;
-    gReferenceX = 0.0;
-    gReferenceY = 0.0;
+    gReference = cPointerReference();
     gStarted = true;
 }
 

@@ -11,6 +11,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 
 namespace {
@@ -36,18 +37,13 @@ constexpr uint32_t kVectorColour = 0xFFFFFF00;  // opaque yellow
 constexpr double kMaxCentre = 40000.0;
 constexpr double kMaxRadius = 20000.0;
 
-// The Shift constraint starts once the pointer is this far from its anchor on either axis.
-constexpr double kConstraintStart = 16.0;
-
 cEllipseShape gEllipse;
 cCircle2PtsShape gCircle2;
 cCircle3PtsShape gCircle3;
 cEllipseShapeHooks gHooks;
 
-// The reference point of the hover constraint: the last unconstrained pointer position.
-bool gHoverAnchored = false;
-double gHoverX = 0.0;
-double gHoverY = 0.0;
+// The reference point of the hover constraint: the last unconstrained pointer position, none until the first.
+cPointerReference gHover(true);
 
 // The shape's cursor field and the cursor shown.
 void SetShapeCursor(cShape* shape, int32_t cursor) {
@@ -57,10 +53,6 @@ void SetShapeCursor(cShape* shape, int32_t cursor) {
 
 bool ButtonHeld(const cPenEvent& event) {
     return (event.buttons & kHeldButtons) != 0;
-}
-
-bool ShiftOnly(const cPenEvent& event) {
-    return (event.modifiers & (kShift | kCtrl | kAlt)) == kShift;
 }
 
 bool SamePosition(const cPenEvent& a, const cPenEvent& b) {
@@ -81,57 +73,33 @@ double Aspect(cShape* shape) {
     return UsableAspect(Context(shape)->pixelAspect);
 }
 
-// Puts the event on the horizontal, vertical or diagonal through the anchor once it is far enough from it: the
-// slope |dy/dx| below `flat` is horizontal, above `steep` vertical, in between the diagonal, whose vertical motion is
-// the horizontal one divided by the pixel aspect ratio.
-void SnapToAnchor(double anchorX, double anchorY, cPenEvent& event, double flat, double steep, double aspect) {
-    const double dx = event.x - anchorX;
-    const double dy = event.y - anchorY;
-    if (std::fabs(dx) < kConstraintStart && std::fabs(dy) < kConstraintStart) {
-        return;
-    }
-    if (std::fabs(dy) < flat * std::fabs(dx)) {
-        event.y = anchorY;
-    } else if (std::fabs(dy) > steep * std::fabs(dx)) {
-        event.x = anchorX;
-    } else {
-        event.y = anchorY + std::copysign(std::fabs(dx) / aspect, dy);
-    }
+// The slope |dy/dx| below `flat` is horizontal, above `steep` vertical, in between the diagonal, whose vertical
+// motion is the horizontal one divided by the pixel aspect ratio.
+cDirectionLock Lock(cShape* shape, double flat, double steep, bool startByLength = false) {
+    return {.horizontalBelow = flat,
+            .verticalAbove = steep,
+            .diagonalAspect = Aspect(shape),
+            .startByLength = startByLength};
 }
 
 // The hover constraint: with Shift alone the pointer keeps to a line through the last unconstrained position;
 // otherwise the position becomes the new reference.
 void ApplyPointerConstraint(cShape* shape, cPenEvent& event) {
-    if (ShiftOnly(event) && gHoverAnchored) {
-        SnapToAnchor(gHoverX, gHoverY, event, 0.726, 1.376, Aspect(shape));
-        return;
-    }
-    gHoverAnchored = true;
-    gHoverX = event.x;
-    gHoverY = event.y;
+    gHover.Apply(event, Lock(shape, 0.726, 1.376));
 }
 
 // With Shift alone the pointer keeps to the horizontal, vertical or diagonal through the anchor.
 void ConstrainPointerToAnchor(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
-    if (ShiftOnly(event)) {
-        SnapToAnchor(anchor.x, anchor.y, event, 0.414, 2.414, Aspect(shape));
+    if (IsShiftAlone(event)) {
+        LockPointerDirection(anchor.x, anchor.y, event, Lock(shape, 0.414, 2.414));
     }
 }
 
 // The fill vector's drag: with Shift alone it keeps to the horizontal, vertical or diagonal through its start once it
 // is 16 pixels long.
 void ConstrainPointerAngle(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
-    if (ShiftOnly(event) && std::hypot(event.x - anchor.x, event.y - anchor.y) >= kConstraintStart) {
-        const double aspect = Aspect(shape);
-        const double dx = event.x - anchor.x;
-        const double dy = event.y - anchor.y;
-        if (std::fabs(dy) < 0.414 * std::fabs(dx)) {
-            event.y = anchor.y;
-        } else if (std::fabs(dy) > 2.414 * std::fabs(dx)) {
-            event.x = anchor.x;
-        } else {
-            event.y = anchor.y + std::copysign(std::fabs(dx) / aspect, dy);
-        }
+    if (IsShiftAlone(event)) {
+        LockPointerDirection(anchor.x, anchor.y, event, Lock(shape, 0.414, 2.414, true));
     }
 }
 
@@ -809,7 +777,7 @@ void ResetEllipseShapes() {
     gCircle3.centreX = gCircle3.centreY = gCircle3.radius = 0.0;
     gCircle3.state = gCircle3.notMoved = gCircle3.flags = gCircle3.mode = gCircle3.vectorMode = 0;
 
-    gHoverAnchored = false;
+    gHover = cPointerReference(true);
 }
 
 cShape* SelectEllipseShape() {

@@ -12,6 +12,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 
@@ -42,8 +43,6 @@ constexpr double kCloseDistance = 5.0;
 // The drawing modes the polygon cut tells apart.
 constexpr uint32_t kDrawingModeColor = 0;
 constexpr uint32_t kDrawingModeErase = 6;
-// The Shift constraint starts once the pointer is this far from its anchor on either axis.
-constexpr double kConstraintStart = 16.0;
 // The polygon's overlay: opaque red lines, an opaque yellow vector.
 constexpr uint32_t kOutlineColour = 0xFFFF0000;
 constexpr uint32_t kVectorColour = 0xFFFFFF00;
@@ -655,25 +654,10 @@ void ConstrainPointerAngle(const cPenEvent& anchor, cPenEvent& event) {
     if (!ModifiersAre(event, kShift)) {
         return;
     }
-    const double dx = event.x - anchor.x;
-    const double dy = event.y - anchor.y;
-    if (std::fabs(dx) < kConstraintStart && std::fabs(dy) < kConstraintStart) {
-        return;
-    }
-    // tan 22.5 and tan 67.5 degrees, compared without a division: |dy| against |dx| times each.
-    constexpr double kLow = 0.41421356237309503;
-    constexpr double kHigh = 2.414213562373095;
-    const double ax = std::fabs(dx);
-    const double ay = std::fabs(dy);
-    if (ay < ax * kLow) {
-        event.y = anchor.y;
-    } else if (ay > ax * kHigh) {
-        event.x = anchor.x;
-    } else {
-        const double length = std::max(ax, ay);
-        event.x = anchor.x + std::copysign(length, dx);
-        event.y = anchor.y + std::copysign(length, dy);
-    }
+    // tan 22.5 and tan 67.5 degrees.
+    LockPointerDirection(
+        anchor.x, anchor.y, event,
+        {.horizontalBelow = 0.41421356237309503, .verticalAbove = 2.414213562373095, .squareDiagonal = true});
 }
 
 bool HasPolygonArea(const cShapePointList* list) {

@@ -11,6 +11,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 
@@ -31,10 +32,9 @@ constexpr int32_t kVectorCursor = 15;
 // The filled cells end just inside the last pixel the rectangle touches.
 constexpr double kInside = 1e-5;
 
-// The Shift constraints: past this distance from its anchor on either axis the pointer keeps to the horizontal, the
-// vertical or the diagonal through it. The plain pointer constraint parts the three at other slopes than the
+// The Shift constraints: far enough from its anchor the pointer keeps to the horizontal, the vertical or the
+// diagonal through it. The plain pointer constraint parts the three at other slopes than the
 // constraints of a box or a vector drawn from an anchor.
-constexpr double kConstraintDistance = 16.0;
 constexpr double kPointerHorizontalBelow = 0.726;
 constexpr double kPointerVerticalAbove = 1.376;
 constexpr double kAnchorHorizontalBelow = 0.414;
@@ -48,8 +48,7 @@ bool gStarted = false;
 cFillVectorHooks gFillVector;
 
 // The last position seen without Shift alone: the anchor of the plain pointer constraint.
-double gReferenceX = 0.0;
-double gReferenceY = 0.0;
+cPointerReference gReference;
 
 cRectangleShape* Rectangle(cShape* shape) {
     return static_cast<cRectangleShape*>(shape);
@@ -63,50 +62,31 @@ bool ButtonHeld(const cPenEvent& event) {
     return (event.buttons & kHeldButtons) != 0;
 }
 
-bool ShiftAlone(const cPenEvent& event) {
-    return (event.modifiers & (kShift | kCtrl | kAlt)) == kShift;
-}
-
 double PixelAspect() {
     const cMultiProject* clip = GetCurrentProject();
     return clip != nullptr && clip->mPixelAspect > 0.0 ? clip->mPixelAspect : 1.0;
 }
 
-// Puts the event on the horizontal, vertical or diagonal through the anchor once it is far enough from it; the
-// slope |dy / dx|, measured with the pixel aspect, chooses among the three.
-void LockDirection(double anchorX, double anchorY, cPenEvent& event, double horizontalBelow, double verticalAbove) {
-    const double dx = event.x - anchorX;
-    const double dy = event.y - anchorY;
-    if (std::fabs(dx) < kConstraintDistance && std::fabs(dy) < kConstraintDistance) {
-        return;
-    }
+// The slopes |dy / dx|, measured with the pixel aspect, that part the three directions.
+cDirectionLock Lock(double horizontalBelow, double verticalAbove) {
     const double aspect = PixelAspect();
-    const double slope = dx != 0.0 ? std::fabs(dy * aspect / dx) : HUGE_VAL;
-    if (slope < horizontalBelow) {
-        event.y = anchorY;
-    } else if (slope > verticalAbove) {
-        event.x = anchorX;
-    } else {
-        event.y = anchorY + std::copysign(std::fabs(dx) / aspect, dy);
-    }
+    return {.horizontalBelow = horizontalBelow,
+            .verticalAbove = verticalAbove,
+            .slopeAspect = aspect,
+            .diagonalAspect = aspect};
 }
 
 // The pointer constraint of a press or a hover: with Shift alone the event keeps to a direction through the last
 // unconstrained position, which every other event moves.
 void ApplyPointerConstraint(cPenEvent& event) {
-    if (!ShiftAlone(event)) {
-        gReferenceX = event.x;
-        gReferenceY = event.y;
-        return;
-    }
-    LockDirection(gReferenceX, gReferenceY, event, kPointerHorizontalBelow, kPointerVerticalAbove);
+    gReference.Apply(event, Lock(kPointerHorizontalBelow, kPointerVerticalAbove));
 }
 
 // The constraint of a corner or a vector end dragged from an anchor: with Shift alone the rectangle becomes a square
 // (or a line along an axis), the vector keeps to an axis or a diagonal.
 void ConstrainToAnchor(const cPenEvent& anchor, cPenEvent& event) {
-    if (ShiftAlone(event)) {
-        LockDirection(anchor.x, anchor.y, event, kAnchorHorizontalBelow, kAnchorVerticalAbove);
+    if (IsShiftAlone(event)) {
+        LockPointerDirection(anchor.x, anchor.y, event, Lock(kAnchorHorizontalBelow, kAnchorVerticalAbove));
     }
 }
 
@@ -366,8 +346,7 @@ void ResetRectangleShape() {
     shape.still = 0;
     shape.mode = kRectangleOutline;
     shape.vectorMode = 0;
-    gReferenceX = 0.0;
-    gReferenceY = 0.0;
+    gReference = cPointerReference();
     gStarted = true;
 }
 
