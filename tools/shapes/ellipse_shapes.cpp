@@ -13,6 +13,7 @@
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ constexpr double kMaxRadius = 20000.0;
 cEllipseShape gEllipse;
 cCircle2PtsShape gCircle2;
 cCircle3PtsShape gCircle3;
-cEllipseShapeHooks gHooks;
 
 // The reference point of the hover constraint: the last unconstrained pointer position, none until the first.
 cPointerReference gHover(true);
@@ -103,26 +103,33 @@ void ConstrainPointerAngle(cShape* shape, const cPenEvent& anchor, cPenEvent& ev
     }
 }
 
-int32_t GetFillVectorMode(const cPenEvent& event) {
-    return gHooks.getFillVectorMode != nullptr ? gHooks.getFillVectorMode(event) : 0;
-}
-
-void StoreFillVector(const cPenEvent& start, const cPenEvent& end) {
-    if (gHooks.storeFillVector != nullptr) {
-        gHooks.storeFillVector(start, end);
-    }
-}
-
-void LoadFillVector(cPenEvent* start, cPenEvent* end) {
-    if (gHooks.loadFillVector != nullptr) {
-        gHooks.loadFillVector(start, end);
-    }
+int32_t GetFillVectorMode(cShape* shape, const cPenEvent& event) {
+    return GetShapeFillVectorMode(Context(shape), event);
 }
 
 void DrawReticule(cHudContext* overlay, const cPenEvent& event) {
-    if (gHooks.isReticuleShown != nullptr && gHooks.isReticuleShown()) {
-        const uint32_t colour = gHooks.getReticuleColor != nullptr ? gHooks.getReticuleColor() : 0xFF000000u;
-        overlay->DrawReticule(cPoint2D(event.x, event.y), cHudStyle(colour), 0);
+    DrawShapeReticule(overlay, cPoint2D(event.x, event.y));
+}
+
+// The fill variant asks the fill whether it needs a vector for the outline from the anchor; when it does, the cursor
+// shows the wait and the record moves to the waiting state. False (nothing changed but the vector mode) otherwise.
+template <typename tRecord> bool AwaitFillVector(tRecord* s, const cPenEvent& anchor, int32_t waitingState) {
+    if (s->mode != kEllipseModeFill) {
+        return false;
+    }
+    s->vectorMode = GetFillVectorMode(s, anchor);
+    if (s->vectorMode == 0) {
+        return false;
+    }
+    SetShapeCursor(s, kEllipseVectorCursor);
+    s->state = waitingState;
+    return true;
+}
+
+// State -1 of every construction: after an abort, wait for every button to be up.
+template <typename tRecord> void WaitForRelease(tRecord* s, const cPenEvent& e) {
+    if (!ButtonHeld(e)) {
+        s->state = 0;
     }
 }
 
@@ -256,9 +263,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
     s->currentEvent = e;
     switch (s->state) {
     case -1:
-        if (!ButtonHeld(e)) {
-            s->state = 0;
-        }
+        WaitForRelease(s, e);
         break;
     case 0:
         ApplyPointerConstraint(shape, e);
@@ -278,13 +283,8 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
             s->endEvent = e;
         }
         if (!ButtonHeld(e)) {
-            if (s->mode == kEllipseModeFill) {
-                s->vectorMode = GetFillVectorMode(s->pressEvent);
-                if (s->vectorMode != 0) {
-                    SetShapeCursor(s, kEllipseVectorCursor);
-                    s->state = 3;
-                    break;
-                }
+            if (AwaitFillVector(s, s->pressEvent, 3)) {
+                break;
             }
             PaintCentre(s, e);
             s->state = 0;
@@ -307,7 +307,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
         s->vectorEnd = e;
         if (!ButtonHeld(e)) {
             SetShapeCursor(s, 0);
-            StoreFillVector(s->vectorStart, s->vectorEnd);
+            StoreShapeFillVector(s->vectorStart, s->vectorEnd);
             PaintCentre(s, e);
             s->state = 0;
         }
@@ -358,14 +358,9 @@ uint8_t EllipseApply(cShape* shape) {
     };
     if (s->mode == kEllipseModeFill) {
         if (s->state > 1) {
-            LoadFillVector(&s->vectorStart, &s->vectorEnd);
-        } else {
-            s->vectorMode = GetFillVectorMode(s->pressEvent);
-            if (s->vectorMode != 0) {
-                SetShapeCursor(s, kEllipseVectorCursor);
-                s->state = 2;
-                return 0;
-            }
+            LoadShapeFillVector(s->vectorStart, s->vectorEnd);
+        } else if (AwaitFillVector(s, s->pressEvent, 2)) {
+            return 0;
         }
     }
     SetShapeCursor(s, 0);
@@ -405,7 +400,7 @@ template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cP
         return;
     }
     SetShapeCursor(s, 0);
-    StoreFillVector(s->vectorStart, s->vectorEnd);
+    StoreShapeFillVector(s->vectorStart, s->vectorEnd);
     paint(e);
     s->state = 0;
 }
@@ -414,9 +409,7 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
     cCircle2PtsShape* s = Circle2(shape);
     switch (s->state) {
     case -1:
-        if (!ButtonHeld(e)) {
-            s->state = 0;
-        }
+        WaitForRelease(s, e);
         break;
     case 0:
         ApplyPointerConstraint(shape, e);
@@ -445,15 +438,10 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
         // The constraint only shows the box in the coordinates panel; the circle stays.
         ConstrainPointerToAnchor(shape, s->pressEvent, e);
         s->currentEvent = e;
-        if (s->mode == kEllipseModeFill) {
-            s->vectorMode = GetFillVectorMode(s->pressEvent);
-            if (s->vectorMode != 0) {
-                SetShapeCursor(s, kEllipseVectorCursor);
-                s->state = 7;
-                s->vectorStart = e;
-                s->vectorEnd = e;
-                break;
-            }
+        if (AwaitFillVector(s, s->pressEvent, 7)) {
+            s->vectorStart = e;
+            s->vectorEnd = e;
+            break;
         }
         PaintTwoPoints(s, e);
         s->state = 0;
@@ -509,9 +497,9 @@ template <typename tCircle, typename tPaint> uint8_t ApplyCircle(tCircle* s, con
             return 0;
         }
         if (s->state >= 7) {
-            LoadFillVector(&s->vectorStart, &s->vectorEnd);
+            LoadShapeFillVector(s->vectorStart, s->vectorEnd);
         } else {
-            s->vectorMode = GetFillVectorMode(anchor);
+            s->vectorMode = GetFillVectorMode(s, anchor);
             if (s->vectorMode != 0) {
                 s->state = 6;
                 return 0;
@@ -568,9 +556,7 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
     cCircle3PtsShape* s = Circle3(shape);
     switch (s->state) {
     case -1:
-        if (!ButtonHeld(e)) {
-            s->state = 0;
-        }
+        WaitForRelease(s, e);
         break;
     case 0:
         ApplyPointerConstraint(shape, e);
@@ -623,13 +609,8 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
             UpdateCircle3(s);
             break;
         }
-        if (s->mode == kEllipseModeFill) {
-            s->vectorMode = GetFillVectorMode(s->firstPoint);
-            if (s->vectorMode != 0) {
-                SetShapeCursor(s, kEllipseVectorCursor);
-                s->state = 7;
-                break;
-            }
+        if (AwaitFillVector(s, s->firstPoint, 7)) {
+            break;
         }
         PaintThreePoints(s, e);
         s->state = 0;
@@ -853,8 +834,4 @@ int32_t CircleFromThreePoints(double x1, double y1, double x2, double y2, double
     *centreY = cy / aspect;
     *radius = std::min(std::hypot(x1 - cx, sy1 - cy), kMaxRadius);
     return 1;
-}
-
-void SetEllipseShapeHooks(const cEllipseShapeHooks& hooks) {
-    gHooks = hooks;
 }

@@ -14,6 +14,7 @@
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
 
@@ -71,12 +72,11 @@ void RequestRedraw() {
 }
 
 int32_t FillVectorMode(cShape* shape, const cPenEvent& event) {
-    return gHooks.getFillVectorMode != nullptr ? gHooks.getFillVectorMode(Context(shape), &event) : 0;
+    return GetShapeFillVectorMode(Context(shape), event);
 }
 
 void StoreFillVector(const cPenEvent& start, const cPenEvent& end) {
-    if (gHooks.storeFillVector != nullptr) {
-        gHooks.storeFillVector(start, end);
+    if (StoreShapeFillVector(start, end)) {
         return;
     }
     gStoredVectorStart = start;
@@ -84,8 +84,7 @@ void StoreFillVector(const cPenEvent& start, const cPenEvent& end) {
 }
 
 void LoadFillVector(cPenEvent& start, cPenEvent& end) {
-    if (gHooks.loadFillVector != nullptr) {
-        gHooks.loadFillVector(start, end);
+    if (LoadShapeFillVector(start, end)) {
         return;
     }
     start = gStoredVectorStart;
@@ -109,11 +108,7 @@ void CutPolygon(cPaintContext* context, cShapePointList* list, const cPenEvent& 
 }
 
 void DrawReticule(cHudContext* overlay, double x, double y) {
-    if (gHooks.isReticuleShown == nullptr || !gHooks.isReticuleShown()) {
-        return;
-    }
-    const uint32_t colour = gHooks.getReticuleColor != nullptr ? gHooks.getReticuleColor() : 0xFF000000u;
-    overlay->DrawReticule(cPoint2D(x, y), cHudStyle(colour), 0);
+    DrawShapeReticule(overlay, cPoint2D(x, y));
 }
 
 void SetCursor(cShape* shape, int32_t cursor) {

@@ -15,6 +15,7 @@
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ uint8_t LineApply(cShape* shape) {
 // ---- The polygons ----
 
 int32_t FillVectorMode(cPaintContext* context, const cPenEvent& event) {
-    return gHooks.getFillVectorMode != nullptr ? gHooks.getFillVectorMode(context, &event) : 0;
+    return GetShapeFillVectorMode(context, event);
 }
 
 void DrawPolygonOverlay(cShape* shape);
@@ -281,9 +282,7 @@ void FinishPolygon(cPolygonShape* polygon) {
     switch (polygon->polygonMode) {
     case kPolygonFill:
         FillOutline(polygon);
-        if (gHooks.storeFillVector != nullptr) {
-            gHooks.storeFillVector(polygon->lastVertexEvent, polygon->endEvent);
-        }
+        StoreShapeFillVector(polygon->lastVertexEvent, polygon->endEvent);
         break;
     case kPolygonCut:
         CutOutline(polygon);
@@ -448,10 +447,7 @@ void DrawPolygonOverlay(cShape* shape) {
     if (overlay == nullptr || polygon->state == -1) {
         return;
     }
-    if (gHooks.isReticuleShown != nullptr && gHooks.isReticuleShown()) {
-        const uint32_t colour = gHooks.getReticuleColor != nullptr ? gHooks.getReticuleColor() : 0xFF000000u;
-        overlay->DrawReticule(At(polygon->currentEvent), cHudStyle(colour), 0);
-    }
+    DrawShapeReticule(overlay, At(polygon->currentEvent));
     if (polygon->state < 1 || polygon->vertices == nullptr) {
         return;
     }
@@ -526,9 +522,7 @@ uint8_t PolygonApply(cShape* shape) {
         polygon->cursor = 0;
     } else {
         polygon->cursor = 0;
-        if (gHooks.loadFillVector != nullptr) {
-            gHooks.loadFillVector(polygon->lastVertexEvent, polygon->endEvent);
-        }
+        LoadShapeFillVector(polygon->lastVertexEvent, polygon->endEvent);
     }
     if (polygon->polygonMode == kPolygonFill) {
         nShapeNeighbours::Hooks().RunLayerPaintOperation(GetShapeDisplayName(shape), ApplyTitle(shape),

@@ -24,6 +24,7 @@
 #include "tools/framework/tool.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
@@ -176,12 +177,14 @@ protected:
         mClip.images = 1;
         nShapeNeighbours::InstallHooks(&mClip);
         SetPolygonShapeHooks({});
+        SetFillVectorHooks({});
         ResetLineShape();
         ResetPolygonShape();
     }
     void TearDown() override {
         nShapeNeighbours::InstallHooks(nullptr);
         SetPolygonShapeHooks({});
+        SetFillVectorHooks({});
         ResetPolygonShape();
     }
 
@@ -663,11 +666,11 @@ TEST_F(ShapeTest, TheCutChoosesTheCopyOrTheCutVariant) {
 TEST_F(ShapeTest, AFillThatNeedsAVectorTakesItFromOneMoreDrag) {
     static std::vector<std::pair<double, double>> sStored;
     sStored.clear();
-    SetPolygonShapeHooks({.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 1; },
-                          .storeFillVector =
-                              [](const cPenEvent& a, const cPenEvent& b) {
-                                  sStored = {{a.x, a.y}, {b.x, b.y}};
-                              }});
+    SetFillVectorHooks({.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 1; },
+                        .storeFillVector =
+                            [](const cPenEvent& a, const cPenEvent& b) {
+                                sStored = {{a.x, a.y}, {b.x, b.y}};
+                            }});
     Use(SelectPolygonFillShape());
     Send(Sample(10, 10, kLeft));
     Send(Sample(10, 10, 0));

@@ -14,6 +14,7 @@
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ constexpr uint32_t kFeedbackYellow = 0xFFFFFF00;
 
 cRectangleShape gRectangle;
 bool gStarted = false;
-cFillVectorHooks gFillVector;
 
 // The last position seen without Shift alone: the anchor of the plain pointer constraint.
 cPointerReference gReference;
@@ -90,8 +90,8 @@ void ConstrainToAnchor(const cPenEvent& anchor, cPenEvent& event) {
     }
 }
 
-int32_t FillVectorMode(const cPenEvent& event) {
-    return gFillVector.getFillVectorMode != nullptr ? gFillVector.getFillVectorMode(&event) : 0;
+int32_t FillVectorMode(cShape* shape, const cPenEvent& event) {
+    return GetShapeFillVectorMode(Context(shape), event);
 }
 
 // The pixel cells the rectangle between the corners touches: from the floor of the smaller coordinate to just short
@@ -143,9 +143,7 @@ void Paint(cRectangleShape* shape, const cPenEvent& final) {
         break;
     case kRectangleFill:
         FillCells(shape, context);
-        if (gFillVector.storeFillVector != nullptr) {
-            gFillVector.storeFillVector(shape->vectorStart, shape->vectorEnd);
-        }
+        StoreShapeFillVector(shape->vectorStart, shape->vectorEnd);
         break;
     default:
         if (shape->still != 0) {
@@ -218,18 +216,14 @@ void RectangleDrawFeedback(cShape* shape) {
     if (overlay == nullptr) {
         return;
     }
-    const cAdjustDisplayHooks& display = GetAdjustDisplayHooks();
-    if (display.isReticuleShown != nullptr && display.isReticuleShown()) {
-        double x = rectangle->currentEvent.x;
-        double y = rectangle->currentEvent.y;
-        if (rectangle->mode != kRectangleOutline && rectangle->state > kRectangleIdle) {
-            // The cross sits on the cell corner the fill reaches on the pointer's side.
-            x = rectangle->cornerB.x > rectangle->cornerA.x ? std::ceil(x) - kInside : std::floor(x);
-            y = rectangle->cornerB.y > rectangle->cornerA.y ? std::ceil(y) - kInside : std::floor(y);
-        }
-        const uint32_t colour = display.getReticuleColor != nullptr ? display.getReticuleColor() : 0xFF000000u;
-        overlay->DrawReticule(cPoint2D(x, y), cHudStyle(colour | 0xFF000000u), 0);
+    double x = rectangle->currentEvent.x;
+    double y = rectangle->currentEvent.y;
+    if (rectangle->mode != kRectangleOutline && rectangle->state > kRectangleIdle) {
+        // The cross sits on the cell corner the fill reaches on the pointer's side.
+        x = rectangle->cornerB.x > rectangle->cornerA.x ? std::ceil(x) - kInside : std::floor(x);
+        y = rectangle->cornerB.y > rectangle->cornerA.y ? std::ceil(y) - kInside : std::floor(y);
     }
+    DrawShapeReticule(overlay, cPoint2D(x, y), true);
     if (rectangle->state < kRectangleDragging) {
         return;
     }
@@ -264,11 +258,9 @@ uint8_t RectangleApply(cShape* shape) {
     cRectangleShape* rectangle = Rectangle(shape);
     if (rectangle->mode == kRectangleFill) {
         if (rectangle->state >= kRectangleWaitRelease) {
-            if (gFillVector.loadFillVector != nullptr) {
-                gFillVector.loadFillVector(rectangle->vectorStart, rectangle->vectorEnd);
-            }
+            LoadShapeFillVector(rectangle->vectorStart, rectangle->vectorEnd);
         } else {
-            rectangle->vectorMode = FillVectorMode(rectangle->cornerA);
+            rectangle->vectorMode = FillVectorMode(rectangle, rectangle->cornerA);
             if (rectangle->vectorMode != 0) {
                 shape->cursor = kVectorCursor;
                 rectangle->state = kRectangleWaitRelease;
@@ -350,10 +342,6 @@ void ResetRectangleShape() {
     gStarted = true;
 }
 
-void SetFillVectorHooks(const cFillVectorHooks& hooks) {
-    gFillVector = hooks;
-}
-
 void RectanglePenEvent(cShape* shape, cPenEvent& event) {
     cRectangleShape* rectangle = Rectangle(shape);
     const bool held = ButtonHeld(event);
@@ -372,7 +360,7 @@ void RectanglePenEvent(cShape* shape, cPenEvent& event) {
         ConstrainToAnchor(rectangle->cornerA, event);
         if (!held) {
             if (rectangle->mode == kRectangleFill) {
-                rectangle->vectorMode = FillVectorMode(rectangle->cornerA);
+                rectangle->vectorMode = FillVectorMode(rectangle, rectangle->cornerA);
                 if (rectangle->vectorMode != 0) {
                     shape->cursor = kVectorCursor;
                     rectangle->state = kRectangleWaitVector;

@@ -134,7 +134,7 @@ protected:
         Context().coverage->Clear();
         ResetRectangleShape();
         nShapeNeighbours::InstallHooks(&mClipHooks);
-        SetFillVectorHooks({[](const cPenEvent*) { return gVectorMode; },
+        SetFillVectorHooks({[](cPaintContext*, const cPenEvent*) { return gVectorMode; },
                             [](const cPenEvent& a, const cPenEvent& b) {
                                 gStoredVectors.push_back({a, b});
                             },
