@@ -11,16 +11,19 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_seams.h"
 
 namespace {
 
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
+
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kCtrl = 2;
 constexpr uint32_t kAlt = 4;
-constexpr uint32_t kHeldButtons = 7;
 constexpr uint32_t kFirstButton = 1;
 
 constexpr uint32_t kTextEllipse = 9581108;
@@ -51,16 +54,8 @@ void SetShapeCursor(cShape* shape, int32_t cursor) {
     SetCursorShape(cursor);
 }
 
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
 bool SamePosition(const cPenEvent& a, const cPenEvent& b) {
     return a.x == b.x && a.y == b.y;
-}
-
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
 }
 
 // A pixel aspect ratio to scale and divide by: 1 in place of one that is not positive.
@@ -70,7 +65,7 @@ double UsableAspect(double aspect) {
 
 // The clip's pixel aspect ratio.
 double Aspect(cShape* shape) {
-    return UsableAspect(Context(shape)->pixelAspect);
+    return UsableAspect(ShapeContext(shape)->pixelAspect);
 }
 
 // The slope |dy/dx| below `flat` is horizontal, above `steep` vertical, in between the diagonal, whose vertical
@@ -104,7 +99,7 @@ void ConstrainPointerAngle(cShape* shape, const cPenEvent& anchor, cPenEvent& ev
 }
 
 int32_t GetFillVectorMode(cShape* shape, const cPenEvent& event) {
-    return GetShapeFillVectorMode(Context(shape), event);
+    return GetShapeFillVectorMode(ShapeContext(shape), event);
 }
 
 void DrawReticule(cHudContext* overlay, const cPenEvent& event) {
@@ -128,7 +123,7 @@ template <typename tRecord> bool AwaitFillVector(tRecord* s, const cPenEvent& an
 
 // State -1 of every construction: after an abort, wait for every button to be up.
 template <typename tRecord> void WaitForRelease(tRecord* s, const cPenEvent& e) {
-    if (!ButtonHeld(e)) {
+    if (!IsButtonHeld(e)) {
         s->state = 0;
     }
 }
@@ -153,7 +148,7 @@ void PaintEllipse(cShape* shape, int32_t mode, int32_t notMoved, cPenEvent& firs
         }
         return;
     }
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     if (tool == nullptr || !ToolTakesMode(tool, mode)) {
         return;
@@ -168,10 +163,7 @@ void PaintEllipse(cShape* shape, int32_t mode, int32_t notMoved, cPenEvent& firs
 }
 
 void Hover(cShape* shape, const cPenEvent& event) {
-    cPaintContext* context = Context(shape);
-    if (context->tool != nullptr) {
-        context->tool->Hover(context, event, 0);
-    }
+    nShapeParts::HoverWithCurrentTool(shape, event);
 }
 
 // The live outline while the gesture runs, else the tool's hover; in the draw variant only.
@@ -180,7 +172,7 @@ void Preview(cShape* shape, int32_t mode, bool gestureRuns, double centreX, doub
     if (mode != kEllipseModeDraw) {
         return;
     }
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     if (context->tool == nullptr) {
         return;
     }
@@ -268,7 +260,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
     case 0:
         ApplyPointerConstraint(shape, e);
         s->currentEvent = e;
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->state = 1;
             s->pressEvent = e;
             s->endEvent = e;
@@ -282,7 +274,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
             s->notMoved = 0;
             s->endEvent = e;
         }
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             if (AwaitFillVector(s, s->pressEvent, 3)) {
                 break;
             }
@@ -291,12 +283,12 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
         }
         break;
     case 2:
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             s->state = 3;
         }
         break;
     case 3:
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->vectorStart = e;
             s->vectorEnd = e;
             s->state = 4;
@@ -305,7 +297,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
     case 4:
         ConstrainPointerAngle(shape, s->vectorStart, e);
         s->vectorEnd = e;
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             SetShapeCursor(s, 0);
             StoreShapeFillVector(s->vectorStart, s->vectorEnd);
             PaintCentre(s, e);
@@ -330,7 +322,7 @@ void EllipseRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int3
 
 void EllipseDrawFeedback(cShape* shape) {
     cEllipseShape* s = Ellipse(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
@@ -383,7 +375,7 @@ void PaintTwoPoints(cCircle2PtsShape* s, const cPenEvent& final) {
 // States 7 and 8 of the two- and three-point circles: the fill vector's drag, then the paint.
 template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cPenEvent& e, tPaint paint) {
     if (s->state == 7) {
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->vectorStart = e;
             s->vectorEnd = e;
             s->state = 8;
@@ -395,7 +387,7 @@ template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cP
     s->flags &= ~kCircleRubberLineShown;
     s->vectorEnd = e;
     s->currentEvent = e;
-    if (ButtonHeld(e)) {
+    if (IsButtonHeld(e)) {
         s->flags |= kCircleRubberLineShown;
         return;
     }
@@ -432,7 +424,7 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
         }
         CircleFromTwoPoints(s->pressEvent.x, s->pressEvent.y, s->endEvent.x, s->endEvent.y, Aspect(s), &s->centreX,
                             &s->centreY, &s->radius);
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             break;
         }
         // The constraint only shows the box in the coordinates panel; the circle stays.
@@ -460,7 +452,7 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
 
 // The circle outline, the reticule and the fill vector of the two- and three-point circles.
 template <typename tCircle> void DrawCircleFeedback(tCircle* s) {
-    cHudContext* overlay = Context(s)->clipAlias;
+    cHudContext* overlay = ShapeContext(s)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
@@ -552,6 +544,13 @@ void PaintThreePoints(cCircle3PtsShape* s, const cPenEvent& final) {
                  s->radius / Aspect(s), final);
 }
 
+// The redraw and the preview of the three-point circle, whose box ends at the pointer.
+void PreviewThreePoints(cCircle3PtsShape* s) {
+    RequestClipRedraw();
+    Preview(s, s->mode, s->state != 0, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->currentEvent,
+            s->currentEvent);
+}
+
 void Circle3PenEvent(cShape* shape, cPenEvent& e) {
     cCircle3PtsShape* s = Circle3(shape);
     switch (s->state) {
@@ -574,19 +573,19 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
         break;
     case 1:
         ConstrainPointerToAnchor(shape, s->firstPoint, e);
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             s->state = 2;
         }
         PointUpdate3(s, e);
         break;
     case 2:
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->state = 3;
         }
         PointUpdate3(s, e);
         break;
     case 3:
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             s->state = 4;
         }
         s->currentEvent = e;
@@ -597,14 +596,14 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
         s->currentEvent = e;
         s->thirdPoint = e;
         UpdateCircle3(s);
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->state = 6;
         }
         break;
     case 6:
         ConstrainPointerToAnchor(shape, s->firstPoint, e);
         s->currentEvent = e;
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->thirdPoint = e;
             UpdateCircle3(s);
             break;
@@ -622,9 +621,7 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
     default:
         break;
     }
-    RequestClipRedraw();
-    Preview(s, s->mode, s->state != 0, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->currentEvent,
-            s->currentEvent);
+    PreviewThreePoints(s);
 }
 
 void Circle3RefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -632,10 +629,7 @@ void Circle3RefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int3
     (void)y;
     (void)width;
     (void)height;
-    cCircle3PtsShape* s = Circle3(shape);
-    RequestClipRedraw();
-    Preview(s, s->mode, s->state != 0, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->currentEvent,
-            s->currentEvent);
+    PreviewThreePoints(Circle3(shape));
 }
 
 void Circle3DrawFeedback(cShape* shape) {
@@ -693,43 +687,41 @@ constexpr cVariant kDraw{"ellipse", 1};
 constexpr cVariant kFill{"ellipsefill", 1};
 constexpr cVariant kSelect{"selectellipse", 0};
 
-cShape* SelectCentre(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
+// The slots of one construction's record.
+struct cConstructionSlots {
+    decltype(cShape::PenEvent) penEvent;
+    decltype(cShape::RefreshArea) refreshArea;
+    decltype(cShape::DrawFeedback) drawFeedback;
+    decltype(cShape::Abort) abort;
+    decltype(cShape::Apply) apply;
+};
+
+cShape* SelectConstruction(cShape& s, uint32_t text, const cVariant& variant, void (*activate)(cShape*),
+                           const cConstructionSlots& slots) {
     EnsureStarted();
-    cEllipseShape& s = gEllipse;
     FillHeader(s, text, variant.key, variant.paints);
-    s.PenEvent = EllipsePenEvent;
-    s.RefreshArea = EllipseRefreshArea;
-    s.DrawFeedback = EllipseDrawFeedback;
+    s.PenEvent = slots.penEvent;
+    s.RefreshArea = slots.refreshArea;
+    s.DrawFeedback = slots.drawFeedback;
     s.Activate = activate;
-    s.Abort = EllipseAbort;
-    s.Apply = EllipseApply;
+    s.Abort = slots.abort;
+    s.Apply = slots.apply;
     return &s;
+}
+
+cShape* SelectCentre(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
+    return SelectConstruction(gEllipse, text, variant, activate,
+                              {EllipsePenEvent, EllipseRefreshArea, EllipseDrawFeedback, EllipseAbort, EllipseApply});
 }
 
 cShape* SelectTwoPoints(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
-    EnsureStarted();
-    cCircle2PtsShape& s = gCircle2;
-    FillHeader(s, text, variant.key, variant.paints);
-    s.PenEvent = Circle2PenEvent;
-    s.RefreshArea = RefreshTwoPoints;
-    s.DrawFeedback = Circle2DrawFeedback;
-    s.Activate = activate;
-    s.Abort = Circle2Abort;
-    s.Apply = Circle2Apply;
-    return &s;
+    return SelectConstruction(gCircle2, text, variant, activate,
+                              {Circle2PenEvent, RefreshTwoPoints, Circle2DrawFeedback, Circle2Abort, Circle2Apply});
 }
 
 cShape* SelectThreePoints(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
-    EnsureStarted();
-    cCircle3PtsShape& s = gCircle3;
-    FillHeader(s, text, variant.key, variant.paints);
-    s.PenEvent = Circle3PenEvent;
-    s.RefreshArea = Circle3RefreshArea;
-    s.DrawFeedback = Circle3DrawFeedback;
-    s.Activate = activate;
-    s.Abort = Circle3Abort;
-    s.Apply = Circle3Apply;
-    return &s;
+    return SelectConstruction(gCircle3, text, variant, activate,
+                              {Circle3PenEvent, Circle3RefreshArea, Circle3DrawFeedback, Circle3Abort, Circle3Apply});
 }
 
 } // namespace

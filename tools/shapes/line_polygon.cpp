@@ -12,12 +12,16 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_seams.h"
 
 namespace {
+
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
 
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kCtrl = 2;
@@ -54,14 +58,6 @@ cPolygonShapeHooks gHooks;
 
 bool ModifiersAre(const cPenEvent& event, uint32_t on) {
     return (event.modifiers & (kShift | kCtrl | kAlt)) == on;
-}
-
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
 }
 
 cLineShape* Line(cShape* shape) {
@@ -104,7 +100,7 @@ void UpdateLinePreview(cLineShape* line) {
     line->hoverEvent = line->endEvent;
     line->rubberStart = line->startEvent;
     line->rubberEnd = line->endEvent;
-    cPaintContext* context = Context(line);
+    cPaintContext* context = ShapeContext(line);
     cTool* tool = context->tool;
     if (IsBrushShapeDisplayed() || tool->hasLivePreview == 0) {
         tool->Hover(context, line->hoverEvent, 0);
@@ -134,7 +130,7 @@ double LineDirection(const cPenEvent& start, const cPenEvent& end) {
 // Paints the stored line as one stroke of the current tool: from the start with full fade to the end with none, both
 // carrying the line's direction.
 void PaintStoredLine(cLineShape* line) {
-    cPaintContext* context = Context(line);
+    cPaintContext* context = ShapeContext(line);
     cTool* tool = context->tool;
     if (tool == nullptr) {
         return;
@@ -157,9 +153,9 @@ void PaintStoredLine(cLineShape* line) {
 
 void LinePenEvent(cShape* shape, cPenEvent& event) {
     cLineShape* line = Line(shape);
-    cTool* tool = Context(shape)->tool;
+    cTool* tool = ShapeContext(shape)->tool;
     if (line->state == -1) {
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             line->state = 0;
         }
         return;
@@ -169,9 +165,9 @@ void LinePenEvent(cShape* shape, cPenEvent& event) {
     }
     if (line->state == 0) {
         nShapeNeighbours::Hooks().ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             line->hoverEvent = event;
-            tool->Hover(Context(shape), line->hoverEvent, 0);
+            tool->Hover(ShapeContext(shape), line->hoverEvent, 0);
             return;
         }
         line->state = 1;
@@ -183,7 +179,7 @@ void LinePenEvent(cShape* shape, cPenEvent& event) {
         return;
     }
     ConstrainPointerAngle(line->startEvent, event);
-    if (!ButtonHeld(event)) {
+    if (!IsButtonHeld(event)) {
         EraseRubberLine(line);
         line->endEvent = event;
         PaintStoredLine(line);
@@ -205,10 +201,7 @@ void LineRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t
     (void)width;
     (void)height;
     cLineShape* line = Line(shape);
-    cPaintContext* context = Context(shape);
-    if (context->tool != nullptr) {
-        context->tool->Hover(context, line->hoverEvent, 0);
-    }
+    nShapeParts::HoverWithCurrentTool(shape, line->hoverEvent);
     if (line->rubberShown != 0) {
         DrawRubberLine(line);
     }
@@ -246,7 +239,7 @@ void AddVertex(cPolygonShape* polygon, const cPenEvent& event) {
 // Fill and select: one stroke of the tool that fills the outline, with the vector from the last vertex event to the
 // end event.
 void FillOutline(cPolygonShape* polygon) {
-    cPaintContext* context = Context(polygon);
+    cPaintContext* context = ShapeContext(polygon);
     cTool* tool = context->tool;
     tool->BeginStroke(context, polygon->firstEvent, 0);
     tool->FillPolygon(context, polygon->vertices, polygon->lastVertexEvent.x, polygon->lastVertexEvent.y,
@@ -256,7 +249,7 @@ void FillOutline(cPolygonShape* polygon) {
 }
 
 void CutOutline(cPolygonShape* polygon) {
-    cPaintContext* context = Context(polygon);
+    cPaintContext* context = ShapeContext(polygon);
     const uint32_t mode = context->tool->drawingMode;
     const bool leftOnly = (polygon->firstEvent.buttons & kHeldButtons) == kLeftButton;
     bool cut = false;
@@ -275,7 +268,7 @@ void CutOutline(cPolygonShape* polygon) {
 // What the polygon does once its outline is complete. An outline with fewer than three distinct vertices covers no
 // area: nothing is filled, cut or selected.
 void FinishPolygon(cPolygonShape* polygon) {
-    cPaintContext* context = Context(polygon);
+    cPaintContext* context = ShapeContext(polygon);
     if (context->tool == nullptr || !HasPolygonArea(polygon->vertices)) {
         return;
     }
@@ -296,7 +289,7 @@ void FinishPolygon(cPolygonShape* polygon) {
 
 // After the last vertex of a fill: a fill that needs a vector waits for it, any other finishes.
 void CheckFillVector(cPolygonShape* polygon) {
-    polygon->vectorMode = FillVectorMode(Context(polygon), polygon->firstEvent);
+    polygon->vectorMode = FillVectorMode(ShapeContext(polygon), polygon->firstEvent);
     if (polygon->vectorMode != 0) {
         polygon->cursor = kVectorCursor;
         polygon->state = 3;
@@ -332,7 +325,7 @@ void CollectVertex(cPolygonShape* polygon, cPenEvent& event) {
         EndPolygon(polygon);
         return;
     }
-    if (!ButtonHeld(event)) {
+    if (!IsButtonHeld(event)) {
         polygon->endEvent = event;
         return;
     }
@@ -342,7 +335,7 @@ void CollectVertex(cPolygonShape* polygon, cPenEvent& event) {
     const bool ctrl = (event.modifiers & kCtrl) != 0;
     if (!ctrl && NearFirstVertex(polygon, event)) {
         if (polygon->polygonMode == kPolygonFill) {
-            cPaintContext* context = Context(polygon);
+            cPaintContext* context = ShapeContext(polygon);
             context->tool->ContinueStroke(context, event, 0);
             AddVertex(polygon, polygon->firstEvent);
             CheckFillVector(polygon);
@@ -362,19 +355,19 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
     cPolygonShape* polygon = Polygon(shape);
     nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
     if (polygon->state == -1) {
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             polygon->state = 0;
         }
         return;
     }
-    if (Context(shape)->tool == nullptr) {
+    if (ShapeContext(shape)->tool == nullptr) {
         return;
     }
     switch (polygon->state) {
     case 0:
         hooks.ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
         polygon->currentEvent = event;
-        if (ButtonHeld(event)) {
+        if (IsButtonHeld(event)) {
             DeletePointList(polygon->vertices);
             polygon->vertices = CreatePointList(GetShapeDisplayName(shape));
             polygon->firstEvent = event;
@@ -387,7 +380,7 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
     case 1:
         ConstrainPointerAngle(polygon->lastVertexEvent, event);
         polygon->currentEvent = event;
-        if (ButtonHeld(event)) {
+        if (IsButtonHeld(event)) {
             polygon->endEvent = event;
         } else {
             polygon->state = 2;
@@ -401,14 +394,14 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
     case 3:
         hooks.ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
         polygon->currentEvent = event;
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             polygon->state = 4;
         }
         break;
     case 4:
         hooks.ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
         polygon->currentEvent = event;
-        if (ButtonHeld(event)) {
+        if (IsButtonHeld(event)) {
             polygon->state = 5;
             polygon->lastVertexEvent = event;
             polygon->endEvent = event;
@@ -418,7 +411,7 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
         ConstrainPointerAngle(polygon->lastVertexEvent, event);
         polygon->currentEvent = event;
         polygon->endEvent = event;
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             polygon->cursor = 0;
             FinishPolygon(polygon);
             polygon->state = -1;
@@ -443,7 +436,7 @@ cPoint2D At(const cPenEvent& event) {
 
 void DrawPolygonOverlay(cShape* shape) {
     cPolygonShape* polygon = Polygon(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr || polygon->state == -1) {
         return;
     }
@@ -513,7 +506,7 @@ uint8_t PolygonApply(cShape* shape) {
             return 0;
         }
         AddEventPoint(polygon->vertices, polygon->firstEvent);
-        polygon->vectorMode = FillVectorMode(Context(shape), polygon->firstEvent);
+        polygon->vectorMode = FillVectorMode(ShapeContext(shape), polygon->firstEvent);
         if (polygon->vectorMode != 0) {
             polygon->cursor = kVectorCursor;
             polygon->state = 4;

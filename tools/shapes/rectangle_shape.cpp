@@ -11,6 +11,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
@@ -18,10 +19,13 @@
 
 namespace {
 
+using nShapeParts::CurrentPixelAspect;
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
+
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kCtrl = 2;
 constexpr uint32_t kAlt = 4;
-constexpr uint32_t kHeldButtons = 7;
 
 constexpr uint32_t kTextRectangle = 9581106;
 constexpr uint32_t kTextRectangleFill = 9581107;
@@ -54,22 +58,9 @@ cRectangleShape* Rectangle(cShape* shape) {
     return static_cast<cRectangleShape*>(shape);
 }
 
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
-}
-
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
-double PixelAspect() {
-    const cMultiProject* clip = GetCurrentProject();
-    return clip != nullptr && clip->mPixelAspect > 0.0 ? clip->mPixelAspect : 1.0;
-}
-
 // The slopes |dy / dx|, measured with the pixel aspect, that part the three directions.
 cDirectionLock Lock(double horizontalBelow, double verticalAbove) {
-    const double aspect = PixelAspect();
+    const double aspect = CurrentPixelAspect();
     return {.horizontalBelow = horizontalBelow,
             .verticalAbove = verticalAbove,
             .slopeAspect = aspect,
@@ -91,7 +82,7 @@ void ConstrainToAnchor(const cPenEvent& anchor, cPenEvent& event) {
 }
 
 int32_t FillVectorMode(cShape* shape, const cPenEvent& event) {
-    return GetShapeFillVectorMode(Context(shape), event);
+    return GetShapeFillVectorMode(ShapeContext(shape), event);
 }
 
 // The pixel cells the rectangle between the corners touches: from the floor of the smaller coordinate to just short
@@ -127,7 +118,7 @@ void FillCells(cRectangleShape* shape, cPaintContext* context) {
 }
 
 void Paint(cRectangleShape* shape, const cPenEvent& final) {
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     if (tool == nullptr) {
         return;
@@ -160,7 +151,7 @@ void Paint(cRectangleShape* shape, const cPenEvent& final) {
 
 // The rubber band of the outline while it is dragged, for tools that preview; otherwise the tool's hover.
 void DrawLivePreview(cRectangleShape* shape) {
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     if (tool == nullptr) {
         return;
@@ -212,7 +203,7 @@ void RectangleRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, in
 
 void RectangleDrawFeedback(cShape* shape) {
     cRectangleShape* rectangle = Rectangle(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
@@ -344,7 +335,7 @@ void ResetRectangleShape() {
 
 void RectanglePenEvent(cShape* shape, cPenEvent& event) {
     cRectangleShape* rectangle = Rectangle(shape);
-    const bool held = ButtonHeld(event);
+    const bool held = IsButtonHeld(event);
     switch (rectangle->state) {
     case kRectangleIdle:
         ApplyPointerConstraint(event);
