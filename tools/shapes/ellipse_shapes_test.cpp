@@ -17,6 +17,7 @@
 #include "tools/framework/stroke_walks.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_seams.h"
@@ -24,10 +25,11 @@
 
 namespace {
 
-constexpr uint32_t kLeft = 1;
-constexpr uint32_t kRight = 2;
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
+using nShapeTest::Event;
+using nShapeTest::kCtrl;
+using nShapeTest::kLeft;
+using nShapeTest::kRight;
+using nShapeTest::kShift;
 
 std::vector<std::string> gCalls;
 
@@ -120,15 +122,6 @@ cFillVectorHooks VectorHooks() {
         gVectors.push_back("load");
     };
     return hooks;
-}
-
-cPenEvent Event(double x, double y, uint32_t buttons = 0, uint32_t modifiers = 0) {
-    cPenEvent event(x, y);
-    event.buttons = buttons;
-    event.modifiers = modifiers;
-    event.pressureValid = 1;
-    event.pressure = 0.5;
-    return event;
 }
 
 class EllipseShapes : public cPaintContextTest {

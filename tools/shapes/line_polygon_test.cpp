@@ -22,6 +22,7 @@
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_seams.h"
@@ -29,10 +30,7 @@
 
 namespace {
 
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kLeft = 1;
-constexpr uint32_t kRight = 2;
+using namespace nShapeTest;
 
 using tPoints = std::vector<std::pair<double, double>>;
 
@@ -75,35 +73,6 @@ void FillIntoCoverage(cPaintContext* ctx, cShapePointList* points, double x0, do
     }
     Calls(ctx).push_back(call);
     RasterizePointList(ctx, points, 1);
-}
-
-class cClipRecorder : public nShapeNeighbours::cShapeHooks {
-public:
-    void ConstrainFreehandPointer(cPenEvent& event, bool constrain) override {
-        (void)event;
-        constraints.push_back(constrain);
-    }
-    void RequestClipRedraw() override { ++redraws; }
-    void RunLayerPaintOperation(const cWString& name, const cWString& title,
-                                const std::function<void()>& paintImage) override {
-        operationName = name;
-        operationTitle = title;
-        for (int32_t image = 0; image < images; ++image) {
-            paintImage();
-        }
-    }
-    std::vector<bool> constraints;
-    int32_t redraws = 0;
-    int32_t images = 1;
-    cWString operationName;
-    cWString operationTitle;
-};
-
-cPenEvent Sample(double x, double y, uint32_t buttons, uint32_t modifiers = 0) {
-    cPenEvent event(x, y);
-    event.buttons = buttons;
-    event.modifiers = modifiers;
-    return event;
 }
 
 // The area of the polygon inside the unit square at (px, py): the polygon clipped to each side of the square, then
