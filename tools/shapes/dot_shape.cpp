@@ -26,11 +26,6 @@ constexpr uint32_t kTextDots = 9581101;
 constexpr uint32_t kTextSingleDot = 9581100;
 constexpr uint32_t kTextApplyProgress = 23210;
 
-// The Shift constraint of pointer positions: the pointer keeps to the horizontal, the vertical or the diagonal
-// through the last unconstrained position; these slopes part the three.
-constexpr double kHorizontalBelow = 0.726;
-constexpr double kVerticalAbove = 1.376;
-
 cDotShape gDots;
 bool gStarted = false;
 
@@ -45,8 +40,8 @@ cDotShape* Dots(cShape* shape) {
 // enough from it; otherwise the event becomes the reference.
 void ApplyPointerConstraint(cPenEvent& event) {
     const double aspect = CurrentPixelAspect();
-    gReference.Apply(event, {.horizontalBelow = kHorizontalBelow,
-                             .verticalAbove = kVerticalAbove,
+    gReference.Apply(event, {.horizontalBelow = kPointerHorizontalBelow,
+                             .verticalAbove = kPointerVerticalAbove,
                              .slopeAspect = aspect,
                              .diagonalAspect = aspect});
 }

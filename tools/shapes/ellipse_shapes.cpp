@@ -80,13 +80,13 @@ cDirectionLock Lock(cShape* shape, double flat, double steep, bool startByLength
 // The hover constraint: with Shift alone the pointer keeps to a line through the last unconstrained position;
 // otherwise the position becomes the new reference.
 void ApplyPointerConstraint(cShape* shape, cPenEvent& event) {
-    gHover.Apply(event, Lock(shape, 0.726, 1.376));
+    gHover.Apply(event, Lock(shape, kPointerHorizontalBelow, kPointerVerticalAbove));
 }
 
 // With Shift alone the pointer keeps to the horizontal, vertical or diagonal through the anchor.
 void ConstrainPointerToAnchor(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
     if (IsShiftAlone(event)) {
-        LockPointerDirection(anchor.x, anchor.y, event, Lock(shape, 0.414, 2.414));
+        LockPointerDirection(anchor.x, anchor.y, event, Lock(shape, kAnchorHorizontalBelow, kAnchorVerticalAbove));
     }
 }
 
@@ -94,7 +94,8 @@ void ConstrainPointerToAnchor(cShape* shape, const cPenEvent& anchor, cPenEvent&
 // is 16 pixels long.
 void ConstrainPointerAngle(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
     if (IsShiftAlone(event)) {
-        LockPointerDirection(anchor.x, anchor.y, event, Lock(shape, 0.414, 2.414, true));
+        LockPointerDirection(anchor.x, anchor.y, event,
+                             Lock(shape, kAnchorHorizontalBelow, kAnchorVerticalAbove, true));
     }
 }
 
@@ -372,6 +373,21 @@ void PaintTwoPoints(cCircle2PtsShape* s, const cPenEvent& final) {
                  s->radius / Aspect(s), final);
 }
 
+// State 0 of the two- and three-point circles: the hover constraint, then on a press of the first button a circle of
+// no size at the press (true; the caller keeps its points and moves on).
+template <typename tCircle> bool StartCircle(tCircle* s, cPenEvent& e) {
+    ApplyPointerConstraint(s, e);
+    s->currentEvent = e;
+    if ((e.buttons & kFirstButton) == 0) {
+        return false;
+    }
+    s->notMoved = 1;
+    s->centreX = e.x;
+    s->centreY = e.y;
+    s->radius = 0.0;
+    return true;
+}
+
 // States 7 and 8 of the two- and three-point circles: the fill vector's drag, then the paint.
 template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cPenEvent& e, tPaint paint) {
     if (s->state == 7) {
@@ -404,15 +420,9 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
         WaitForRelease(s, e);
         break;
     case 0:
-        ApplyPointerConstraint(shape, e);
-        s->currentEvent = e;
-        if ((e.buttons & kFirstButton) != 0) {
+        if (StartCircle(s, e)) {
             s->pressEvent = e;
             s->endEvent = e;
-            s->notMoved = 1;
-            s->centreX = e.x;
-            s->centreY = e.y;
-            s->radius = 0.0;
             s->state = 3;
         }
         break;
@@ -558,16 +568,10 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
         WaitForRelease(s, e);
         break;
     case 0:
-        ApplyPointerConstraint(shape, e);
-        s->currentEvent = e;
-        if ((e.buttons & kFirstButton) != 0) {
+        if (StartCircle(s, e)) {
             s->firstPoint = e;
             s->secondPoint = e;
             s->thirdPoint = e;
-            s->notMoved = 1;
-            s->centreX = e.x;
-            s->centreY = e.y;
-            s->radius = 0.0;
             s->state = 1;
         }
         break;

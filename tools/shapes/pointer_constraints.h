@@ -9,6 +9,13 @@
 // The constraint starts once the pointer is this far from its anchor (on either axis, or in length).
 inline constexpr double kPointerConstraintStart = 16.0;
 
+// The slopes |dy / dx| that part horizontal, diagonal and vertical: for a pointer kept to the last position seen
+// without Shift, and for a point dragged from an anchor (a box corner, a fill vector).
+inline constexpr double kPointerHorizontalBelow = 0.726;
+inline constexpr double kPointerVerticalAbove = 1.376;
+inline constexpr double kAnchorHorizontalBelow = 0.414;
+inline constexpr double kAnchorVerticalAbove = 2.414;
+
 // True when Shift is held without Ctrl and Alt.
 bool IsShiftAlone(const cPenEvent& event);
 

@@ -37,14 +37,6 @@ constexpr int32_t kVectorCursor = 15;
 // The filled cells end just inside the last pixel the rectangle touches.
 constexpr double kInside = 1e-5;
 
-// The Shift constraints: far enough from its anchor the pointer keeps to the horizontal, the vertical or the
-// diagonal through it. The plain pointer constraint parts the three at other slopes than the
-// constraints of a box or a vector drawn from an anchor.
-constexpr double kPointerHorizontalBelow = 0.726;
-constexpr double kPointerVerticalAbove = 1.376;
-constexpr double kAnchorHorizontalBelow = 0.414;
-constexpr double kAnchorVerticalAbove = 2.414;
-
 constexpr uint32_t kFeedbackRed = 0xFFFF0000;
 constexpr uint32_t kFeedbackYellow = 0xFFFFFF00;
 
