@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "config/localisation.h"
 #include "document/neighbours.h"
@@ -728,6 +729,16 @@ cShape* SelectThreePoints(uint32_t text, const cVariant& variant, void (*activat
                               {Circle3PenEvent, Circle3RefreshArea, Circle3DrawFeedback, Circle3Abort, Circle3Apply});
 }
 
+// A two- or three-point circle record back at its start state; `events` are all of its events.
+template <typename tCircle> void ResetCircle(tCircle& circle, std::initializer_list<cPenEvent*> events) {
+    static_cast<cShape&>(circle) = cShape{};
+    for (cPenEvent* event : events) {
+        event->Clear();
+    }
+    circle.centreX = circle.centreY = circle.radius = 0.0;
+    circle.state = circle.notMoved = circle.flags = circle.mode = circle.vectorMode = 0;
+}
+
 } // namespace
 
 void ResetEllipseShapes() {
@@ -738,21 +749,10 @@ void ResetEllipseShapes() {
     gEllipse.mode = 0;
     gEllipse.vectorMode = 0;
 
-    static_cast<cShape&>(gCircle2) = cShape{};
-    for (cPenEvent* event : {&gCircle2.currentEvent, &gCircle2.pressEvent, &gCircle2.endEvent, &gCircle2.vectorStart,
-                             &gCircle2.vectorEnd}) {
-        event->Clear();
-    }
-    gCircle2.centreX = gCircle2.centreY = gCircle2.radius = 0.0;
-    gCircle2.state = gCircle2.notMoved = gCircle2.flags = gCircle2.mode = gCircle2.vectorMode = 0;
-
-    static_cast<cShape&>(gCircle3) = cShape{};
-    for (cPenEvent* event : {&gCircle3.currentEvent, &gCircle3.firstPoint, &gCircle3.secondPoint, &gCircle3.thirdPoint,
-                             &gCircle3.vectorStart, &gCircle3.vectorEnd}) {
-        event->Clear();
-    }
-    gCircle3.centreX = gCircle3.centreY = gCircle3.radius = 0.0;
-    gCircle3.state = gCircle3.notMoved = gCircle3.flags = gCircle3.mode = gCircle3.vectorMode = 0;
+    ResetCircle(gCircle2, {&gCircle2.currentEvent, &gCircle2.pressEvent, &gCircle2.endEvent, &gCircle2.vectorStart,
+                           &gCircle2.vectorEnd});
+    ResetCircle(gCircle3, {&gCircle3.currentEvent, &gCircle3.firstPoint, &gCircle3.secondPoint, &gCircle3.thirdPoint,
+                           &gCircle3.vectorStart, &gCircle3.vectorEnd});
 
     gHover = cPointerReference(true);
 }
