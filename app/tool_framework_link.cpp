@@ -382,25 +382,21 @@ void InstallToolFramework() {
     brushPanel.runAction = [](const char* name) { RunBuiltInAction(name); };
     SetBrushPanelHooks(brushPanel);
     SetUsedToolStateHooks({CaptureToolState, ApplyToolState, FreeToolState});
+    // The reticule on the adjust's and every shape's overlay.
     SetAdjustDisplayHooks({IsReticuleShown, GetReticuleColor});
-    SetPolygonShapeHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
-    SetEllipseShapeHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
     InstallScriptToolSeams();
     // The selection: its outline follows the display option, and cv_selectionmask edits it.
     SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
     InstallSelectionCommands();
-    // The fill and selection tools that the area shapes make current, and the reticule on the shapes' overlay.
+    // The fill and selection tools that the area shapes make current.
     RegisterFloodFillTool();
     RegisterSelectionTool();
-    SetFreehandAreaHooks({.isReticuleShown = IsReticuleShown, .getReticuleColor = GetReticuleColor});
 }
 
 void RemoveToolFramework() {
     SetSelectionOutlineShownHook(nullptr);
     RemoveScriptToolSeams();
     SetAdjustDisplayHooks({});
-    SetPolygonShapeHooks({});
-    SetEllipseShapeHooks({});
     ForgetLayerTypeToolStates();
     SetUsedToolStateHooks({});
     SetBrushPanelHooks({});

@@ -14,30 +14,6 @@
 
 namespace {
 
-// The list's bounds as whole pixels clipped to the context; false when nothing of it lies on the image.
-bool ClippedBounds(const cPaintContext* ctx, const cShapePointList* list, int32_t& x, int32_t& y, int32_t& width,
-                   int32_t& height) {
-    double minX = 0.0;
-    double minY = 0.0;
-    double maxX = 0.0;
-    double maxY = 0.0;
-    if (list == nullptr || GetPointListBounds(list, &minX, &minY, &maxX, &maxY) == 0) {
-        return false;
-    }
-    const int32_t left = std::max(int32_t(std::floor(minX)), 0);
-    const int32_t top = std::max(int32_t(std::floor(minY)), 0);
-    const int32_t right = std::min(int32_t(std::floor(maxX)), ctx->width - 1);
-    const int32_t bottom = std::min(int32_t(std::floor(maxY)), ctx->height - 1);
-    if (right < left || bottom < top) {
-        return false;
-    }
-    x = left;
-    y = top;
-    width = right - left + 1;
-    height = bottom - top + 1;
-    return true;
-}
-
 void FillCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (ctx->coverage == nullptr) {
         return;
@@ -58,7 +34,7 @@ void FillPolygonSlot(cPaintContext* ctx, cShapePointList* points, double x0, dou
     int32_t y = 0;
     int32_t width = 0;
     int32_t height = 0;
-    if (ctx->coverage == nullptr || !ClippedBounds(ctx, points, x, y, width, height)) {
+    if (ctx->coverage == nullptr || !GetClippedPointListBounds(points, ctx->width, ctx->height, x, y, width, height)) {
         return;
     }
     ctx->coverage->FillRect(x, y, x + width - 1, y + height - 1, 0);

@@ -15,13 +15,14 @@
 #include "image/rgba_block.h"
 #include "tools/framework/document_hooks.h"
 #include "tools/framework/internal/paint_context_test_support.h"
+#include "tools/framework/internal/pixel_area_test_support.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/shapes/shape_point_list.h"
 
 namespace {
 
-using tPoints = std::vector<std::pair<double, double>>;
+using tPoints = tPolygonPoints;
 
 cShapePointList* MakeList(const tPoints& points) {
     cShapePointList* list = CreatePointList(cWString(u"outline"));
@@ -29,48 +30,6 @@ cShapePointList* MakeList(const tPoints& points) {
         AddPlainPoint(list, x, y);
     }
     return list;
-}
-
-// The area of the polygon inside the unit square at (px, py): the polygon clipped to each side of the square in turn,
-// then the shoelace formula. Exact for simple polygons.
-double PixelArea(const tPoints& polygon, int32_t px, int32_t py) {
-    tPoints poly = polygon;
-    auto clip = [&poly](auto inside, auto cross) {
-        tPoints out;
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const auto& a = poly[i];
-            const auto& b = poly[(i + 1) % poly.size()];
-            const bool ia = inside(a), ib = inside(b);
-            if (ia)
-                out.push_back(a);
-            if (ia != ib)
-                out.push_back(cross(a, b));
-        }
-        poly = out;
-    };
-    auto atX = [](double x) {
-        return [x](const std::pair<double, double>& a, const std::pair<double, double>& b) {
-            const double t = (x - a.first) / (b.first - a.first);
-            return std::make_pair(x, a.second + t * (b.second - a.second));
-        };
-    };
-    auto atY = [](double y) {
-        return [y](const std::pair<double, double>& a, const std::pair<double, double>& b) {
-            const double t = (y - a.second) / (b.second - a.second);
-            return std::make_pair(a.first + t * (b.first - a.first), y);
-        };
-    };
-    clip([px](const auto& p) { return p.first >= px; }, atX(px));
-    clip([px](const auto& p) { return p.first <= px + 1; }, atX(px + 1));
-    clip([py](const auto& p) { return p.second >= py; }, atY(py));
-    clip([py](const auto& p) { return p.second <= py + 1; }, atY(py + 1));
-    double area = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const auto& a = poly[i];
-        const auto& b = poly[(i + 1) % poly.size()];
-        area += a.first * b.second - b.first * a.second;
-    }
-    return std::fabs(area) / 2;
 }
 
 class CoverageOperations : public cPaintContextTest {
@@ -129,23 +88,15 @@ TEST_F(CoverageOperations, OutlinesRasteriseToTheirPixelAreas) {
         ASSERT_EQ(RasterizePointList(&Context(), List(c.points), 1), 1);
         // The exact areas with a margin of one pixel: a pixel whose area and whose neighbours' areas are all 0 or
         // all 1 lies away from the edges.
-        std::vector<double> areas(size_t(322 * 258), 0.0);
-        for (int32_t y = -1; y <= 256; ++y)
-            for (int32_t x = -1; x <= 320; ++x)
-                areas[size_t((y + 1) * 322 + x + 1)] = PixelArea(c.points, x, y);
-        auto area = [&areas](int32_t x, int32_t y) { return areas[size_t((y + 1) * 322 + x + 1)]; };
+        const cPixelAreas areas(c.points, 320, 256);
         int64_t full = 0;
         int32_t worst = 0;
         for (int32_t y = 0; y < 256; ++y) {
             for (int32_t x = 0; x < 320; ++x) {
-                const double a = area(x, y);
+                const double a = areas.At(x, y);
                 const int32_t got = Context().coverage->Row(y)[x];
                 full += got == 65535 ? 1 : 0;
-                bool away = a == 0.0 || a == 1.0;
-                for (int32_t dy = -1; dy <= 1 && away; ++dy)
-                    for (int32_t dx = -1; dx <= 1 && away; ++dx)
-                        away = area(x + dx, y + dy) == a;
-                if (away) {
+                if (areas.AwayFromEdges(x, y)) {
                     ASSERT_EQ(got, a == 1.0 ? 65535 : 0) << x << "," << y;
                 } else {
                     worst = std::max(worst, std::abs(got - int32_t(a * 65535)));

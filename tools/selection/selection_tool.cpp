@@ -23,27 +23,20 @@ void SelectPolygonSlot(cPaintContext* ctx, cShapePointList* points, double x0, d
     (void)x1;
     (void)y1;
     (void)flags;
-    double minX = 0.0;
-    double minY = 0.0;
-    double maxX = 0.0;
-    double maxY = 0.0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
     cSelectionMask* selection = GetSelectionMask();
-    if (ctx->coverage == nullptr || selection == nullptr || points == nullptr ||
-        GetPointListBounds(points, &minX, &minY, &maxX, &maxY) == 0) {
+    if (ctx->coverage == nullptr || selection == nullptr ||
+        !GetClippedPointListBounds(points, ctx->width, ctx->height, x, y, width, height)) {
         return;
     }
-    const int32_t left = std::max(int32_t(std::floor(minX)), 0);
-    const int32_t top = std::max(int32_t(std::floor(minY)), 0);
-    const int32_t right = std::min(int32_t(std::floor(maxX)), ctx->width - 1);
-    const int32_t bottom = std::min(int32_t(std::floor(maxY)), ctx->height - 1);
-    if (right < left || bottom < top) {
-        return;
-    }
-    ctx->coverage->FillRect(left, top, right, bottom, 0);
+    ctx->coverage->FillRect(x, y, x + width - 1, y + height - 1, 0);
     if (RasterizePointList(ctx, points, 1) != 0) {
-        selection->ApplyCoverage(ctx->coverage, left, top, right - left + 1, bottom - top + 1);
+        selection->ApplyCoverage(ctx->coverage, x, y, width, height);
     }
-    ctx->coverage->FillRect(left, top, right, bottom, 0);
+    ctx->coverage->FillRect(x, y, x + width - 1, y + height - 1, 0);
 }
 
 } // namespace

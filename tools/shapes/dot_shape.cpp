@@ -7,80 +7,48 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 
 namespace {
 
+using nShapeParts::CurrentPixelAspect;
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
+
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kCtrl = 2;
 constexpr uint32_t kAlt = 4;
-constexpr uint32_t kHeldButtons = 7;
 
 constexpr uint32_t kTextDots = 9581101;
 constexpr uint32_t kTextSingleDot = 9581100;
 constexpr uint32_t kTextApplyProgress = 23210;
 
-// The Shift constraint of pointer positions: the pointer keeps to the horizontal, the vertical or the diagonal
-// through the last unconstrained position once it has moved this far from it on either axis.
-constexpr double kConstraintDistance = 16.0;
-constexpr double kHorizontalBelow = 0.726;
-constexpr double kVerticalAbove = 1.376;
-
 cDotShape gDots;
 bool gStarted = false;
 
 // The position the Shift constraint keeps to: the last event seen without Shift alone.
-double gReferenceX = 0.0;
-double gReferenceY = 0.0;
+cPointerReference gReference;
 
 cDotShape* Dots(cShape* shape) {
     return static_cast<cDotShape*>(shape);
 }
 
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
-}
-
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
-double PixelAspect() {
-    const cMultiProject* clip = GetCurrentProject();
-    return clip != nullptr && clip->mPixelAspect > 0.0 ? clip->mPixelAspect : 1.0;
-}
-
 // With Shift alone the event is put on the horizontal, vertical or diagonal through the reference, once it is far
 // enough from it; otherwise the event becomes the reference.
 void ApplyPointerConstraint(cPenEvent& event) {
-    if ((event.modifiers & (kShift | kCtrl | kAlt)) != kShift) {
-        gReferenceX = event.x;
-        gReferenceY = event.y;
-        return;
-    }
-    const double dx = event.x - gReferenceX;
-    const double dy = event.y - gReferenceY;
-    if (std::fabs(dx) < kConstraintDistance && std::fabs(dy) < kConstraintDistance) {
-        return;
-    }
-    const double aspect = PixelAspect();
-    const double ratio = dx != 0.0 ? std::fabs(dy * aspect / dx) : HUGE_VAL;
-    if (ratio < kHorizontalBelow) {
-        event.y = gReferenceY;
-    } else if (ratio > kVerticalAbove) {
-        event.x = gReferenceX;
-    } else {
-        event.y = gReferenceY + std::copysign(std::fabs(dx) / aspect, dy);
-    }
+    const double aspect = CurrentPixelAspect();
+    gReference.Apply(event, {.horizontalBelow = kPointerHorizontalBelow,
+                             .verticalAbove = kPointerVerticalAbove,
+                             .slopeAspect = aspect,
+                             .diagonalAspect = aspect});
 }
 
 void UpdateShapeHover(cDotShape* shape, const cPenEvent& event) {
     shape->currentEvent = event;
-    cPaintContext* context = Context(shape);
-    if (context->tool != nullptr) {
-        context->tool->Hover(context, shape->currentEvent, 0);
-    }
+    nShapeParts::HoverWithCurrentTool(shape, shape->currentEvent);
 }
 
 void RecordDab(cDotShape* shape, const cPenEvent& event) {
@@ -96,10 +64,7 @@ void DotRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t 
     (void)y;
     (void)width;
     (void)height;
-    cPaintContext* context = Context(shape);
-    if (context->tool != nullptr) {
-        context->tool->Hover(context, Dots(shape)->currentEvent, 0);
-    }
+    nShapeParts::HoverWithCurrentTool(shape, Dots(shape)->currentEvent);
 }
 
 uint8_t DotApply(cShape* shape) {
@@ -113,7 +78,7 @@ uint8_t DotApply(cShape* shape) {
     title += GetLocalizedText(kTextApplyProgress);
     nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [dots]() {
         const cShapePoint* first = dots->recordedDabs->First();
-        cPaintContext* context = Context(dots);
+        cPaintContext* context = ShapeContext(dots);
         cTool* tool = context->tool;
         if (first == nullptr || tool == nullptr) {
             return;
@@ -175,8 +140,7 @@ void ResetDotShape() {
     shape.state = 0;
     shape.single = 0;
     shape.recordedDabs = nullptr;
-    gReferenceX = 0.0;
-    gReferenceY = 0.0;
+    gReference = cPointerReference();
     gStarted = true;
 }
 
@@ -184,12 +148,12 @@ void DotPenEvent(cShape* shape, cPenEvent& event) {
     cDotShape* dots = Dots(shape);
     nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
     ApplyPointerConstraint(event);
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     if (tool == nullptr) {
         return;
     }
-    const bool held = ButtonHeld(event);
+    const bool held = IsButtonHeld(event);
     if (dots->state == 0) {
         if (!held) {
             UpdateShapeHover(dots, event);
@@ -229,7 +193,7 @@ void DotCtrlAnimationStep(cShape* shape, const cPenEvent& event) {
         return;
     }
     nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     if (hooks.GetFieldDisplayMode() == 1) {
         context->FlushDirtyRect();

@@ -10,15 +10,14 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kLeft = 1;
+using namespace nShapeTest;
 
 struct cCall {
     char kind; // B begin, C continue, E end, D dab, H hover
@@ -32,52 +31,6 @@ struct cRecordingTool : cTool {
 
 void Record(cPaintContext* ctx, char kind, const cPenEvent& s, int32_t flags) {
     static_cast<cRecordingTool*>(ctx->tool)->calls.push_back({kind, s.x, s.y, flags});
-}
-
-// The clip as the shape sees it: frames are plain numbers, the steps are logged.
-class cClipRecorder : public nShapeNeighbours::cShapeHooks {
-public:
-    void SetStrokeInProgress(bool on) override { strokeInProgress = on; }
-    bool IsUserBreak() override { return escape; }
-    void RequestClipRedraw() override {}
-    int32_t GetFieldDisplayMode() override { return fieldMode; }
-    void SetFieldDisplay(int32_t mode) override {
-        fieldMode = mode;
-        steps += "field" + std::to_string(mode) + " ";
-    }
-    void UpdateAll() override { steps += "all "; }
-    int32_t GetCurrentFrame() override { return frame; }
-    void GetLayerFrames(int32_t& first, int32_t& last) override {
-        first = firstFrame;
-        last = lastFrame;
-    }
-    void GoToFrame(int32_t target) override {
-        frame = target;
-        steps += "frame" + std::to_string(target) + " ";
-    }
-    void RunLayerPaintOperation(const cWString& name, const cWString& title,
-                                const std::function<void()>& paintImage) override {
-        operationName = name;
-        operationTitle = title;
-        paintImage();
-    }
-
-    bool strokeInProgress = false;
-    bool escape = false;
-    std::string steps;
-    int32_t fieldMode = 0;
-    int32_t frame = 0;
-    int32_t firstFrame = 0;
-    int32_t lastFrame = 0;
-    cWString operationName;
-    cWString operationTitle;
-};
-
-cPenEvent Sample(double x, double y, uint32_t buttons, uint32_t modifiers = 0) {
-    cPenEvent event(x, y);
-    event.buttons = buttons;
-    event.modifiers = modifiers;
-    return event;
 }
 
 class DotShapeTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "config/localisation.h"
 #include "document/neighbours.h"
@@ -11,14 +12,19 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
+
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
 
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kCtrl = 2;
 constexpr uint32_t kAlt = 4;
-constexpr uint32_t kHeldButtons = 7;
 constexpr uint32_t kFirstButton = 1;
 
 constexpr uint32_t kTextEllipse = 9581108;
@@ -36,18 +42,12 @@ constexpr uint32_t kVectorColour = 0xFFFFFF00;  // opaque yellow
 constexpr double kMaxCentre = 40000.0;
 constexpr double kMaxRadius = 20000.0;
 
-// The Shift constraint starts once the pointer is this far from its anchor on either axis.
-constexpr double kConstraintStart = 16.0;
-
 cEllipseShape gEllipse;
 cCircle2PtsShape gCircle2;
 cCircle3PtsShape gCircle3;
-cEllipseShapeHooks gHooks;
 
-// The reference point of the hover constraint: the last unconstrained pointer position.
-bool gHoverAnchored = false;
-double gHoverX = 0.0;
-double gHoverY = 0.0;
+// The reference point of the hover constraint: the last unconstrained pointer position, none until the first.
+cPointerReference gHover(true);
 
 // The shape's cursor field and the cursor shown.
 void SetShapeCursor(cShape* shape, int32_t cursor) {
@@ -55,20 +55,8 @@ void SetShapeCursor(cShape* shape, int32_t cursor) {
     SetCursorShape(cursor);
 }
 
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
-bool ShiftOnly(const cPenEvent& event) {
-    return (event.modifiers & (kShift | kCtrl | kAlt)) == kShift;
-}
-
 bool SamePosition(const cPenEvent& a, const cPenEvent& b) {
     return a.x == b.x && a.y == b.y;
-}
-
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
 }
 
 // A pixel aspect ratio to scale and divide by: 1 in place of one that is not positive.
@@ -78,83 +66,67 @@ double UsableAspect(double aspect) {
 
 // The clip's pixel aspect ratio.
 double Aspect(cShape* shape) {
-    return UsableAspect(Context(shape)->pixelAspect);
+    return UsableAspect(ShapeContext(shape)->pixelAspect);
 }
 
-// Puts the event on the horizontal, vertical or diagonal through the anchor once it is far enough from it: the
-// slope |dy/dx| below `flat` is horizontal, above `steep` vertical, in between the diagonal, whose vertical motion is
-// the horizontal one divided by the pixel aspect ratio.
-void SnapToAnchor(double anchorX, double anchorY, cPenEvent& event, double flat, double steep, double aspect) {
-    const double dx = event.x - anchorX;
-    const double dy = event.y - anchorY;
-    if (std::fabs(dx) < kConstraintStart && std::fabs(dy) < kConstraintStart) {
-        return;
-    }
-    if (std::fabs(dy) < flat * std::fabs(dx)) {
-        event.y = anchorY;
-    } else if (std::fabs(dy) > steep * std::fabs(dx)) {
-        event.x = anchorX;
-    } else {
-        event.y = anchorY + std::copysign(std::fabs(dx) / aspect, dy);
-    }
+// The slope |dy/dx| below `flat` is horizontal, above `steep` vertical, in between the diagonal, whose vertical
+// motion is the horizontal one divided by the pixel aspect ratio.
+cDirectionLock Lock(cShape* shape, double flat, double steep, bool startByLength = false) {
+    return {.horizontalBelow = flat,
+            .verticalAbove = steep,
+            .diagonalAspect = Aspect(shape),
+            .startByLength = startByLength};
 }
 
 // The hover constraint: with Shift alone the pointer keeps to a line through the last unconstrained position;
 // otherwise the position becomes the new reference.
 void ApplyPointerConstraint(cShape* shape, cPenEvent& event) {
-    if (ShiftOnly(event) && gHoverAnchored) {
-        SnapToAnchor(gHoverX, gHoverY, event, 0.726, 1.376, Aspect(shape));
-        return;
-    }
-    gHoverAnchored = true;
-    gHoverX = event.x;
-    gHoverY = event.y;
+    gHover.Apply(event, Lock(shape, kPointerHorizontalBelow, kPointerVerticalAbove));
 }
 
 // With Shift alone the pointer keeps to the horizontal, vertical or diagonal through the anchor.
 void ConstrainPointerToAnchor(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
-    if (ShiftOnly(event)) {
-        SnapToAnchor(anchor.x, anchor.y, event, 0.414, 2.414, Aspect(shape));
+    if (IsShiftAlone(event)) {
+        LockPointerDirection(anchor.x, anchor.y, event, Lock(shape, kAnchorHorizontalBelow, kAnchorVerticalAbove));
     }
 }
 
 // The fill vector's drag: with Shift alone it keeps to the horizontal, vertical or diagonal through its start once it
 // is 16 pixels long.
 void ConstrainPointerAngle(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
-    if (ShiftOnly(event) && std::hypot(event.x - anchor.x, event.y - anchor.y) >= kConstraintStart) {
-        const double aspect = Aspect(shape);
-        const double dx = event.x - anchor.x;
-        const double dy = event.y - anchor.y;
-        if (std::fabs(dy) < 0.414 * std::fabs(dx)) {
-            event.y = anchor.y;
-        } else if (std::fabs(dy) > 2.414 * std::fabs(dx)) {
-            event.x = anchor.x;
-        } else {
-            event.y = anchor.y + std::copysign(std::fabs(dx) / aspect, dy);
-        }
+    if (IsShiftAlone(event)) {
+        LockPointerDirection(anchor.x, anchor.y, event,
+                             Lock(shape, kAnchorHorizontalBelow, kAnchorVerticalAbove, true));
     }
 }
 
-int32_t GetFillVectorMode(const cPenEvent& event) {
-    return gHooks.getFillVectorMode != nullptr ? gHooks.getFillVectorMode(event) : 0;
-}
-
-void StoreFillVector(const cPenEvent& start, const cPenEvent& end) {
-    if (gHooks.storeFillVector != nullptr) {
-        gHooks.storeFillVector(start, end);
-    }
-}
-
-void LoadFillVector(cPenEvent* start, cPenEvent* end) {
-    if (gHooks.loadFillVector != nullptr) {
-        gHooks.loadFillVector(start, end);
-    }
+int32_t GetFillVectorMode(cShape* shape, const cPenEvent& event) {
+    return GetShapeFillVectorMode(ShapeContext(shape), event);
 }
 
 void DrawReticule(cHudContext* overlay, const cPenEvent& event) {
-    if (gHooks.isReticuleShown != nullptr && gHooks.isReticuleShown()) {
-        const uint32_t colour = gHooks.getReticuleColor != nullptr ? gHooks.getReticuleColor() : 0xFF000000u;
-        overlay->DrawReticule(cPoint2D(event.x, event.y), cHudStyle(colour), 0);
+    DrawShapeReticule(overlay, cPoint2D(event.x, event.y));
+}
+
+// The fill variant asks the fill whether it needs a vector for the outline from the anchor; when it does, the cursor
+// shows the wait and the record moves to the waiting state. False (nothing changed but the vector mode) otherwise.
+template <typename tRecord> bool AwaitFillVector(tRecord* s, const cPenEvent& anchor, int32_t waitingState) {
+    if (s->mode != kEllipseModeFill) {
+        return false;
+    }
+    s->vectorMode = GetFillVectorMode(s, anchor);
+    if (s->vectorMode == 0) {
+        return false;
+    }
+    SetShapeCursor(s, kEllipseVectorCursor);
+    s->state = waitingState;
+    return true;
+}
+
+// State -1 of every construction: after an abort, wait for every button to be up.
+template <typename tRecord> void WaitForRelease(tRecord* s, const cPenEvent& e) {
+    if (!IsButtonHeld(e)) {
+        s->state = 0;
     }
 }
 
@@ -178,7 +150,7 @@ void PaintEllipse(cShape* shape, int32_t mode, int32_t notMoved, cPenEvent& firs
         }
         return;
     }
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     if (tool == nullptr || !ToolTakesMode(tool, mode)) {
         return;
@@ -193,10 +165,7 @@ void PaintEllipse(cShape* shape, int32_t mode, int32_t notMoved, cPenEvent& firs
 }
 
 void Hover(cShape* shape, const cPenEvent& event) {
-    cPaintContext* context = Context(shape);
-    if (context->tool != nullptr) {
-        context->tool->Hover(context, event, 0);
-    }
+    nShapeParts::HoverWithCurrentTool(shape, event);
 }
 
 // The live outline while the gesture runs, else the tool's hover; in the draw variant only.
@@ -205,7 +174,7 @@ void Preview(cShape* shape, int32_t mode, bool gestureRuns, double centreX, doub
     if (mode != kEllipseModeDraw) {
         return;
     }
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     if (context->tool == nullptr) {
         return;
     }
@@ -288,14 +257,12 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
     s->currentEvent = e;
     switch (s->state) {
     case -1:
-        if (!ButtonHeld(e)) {
-            s->state = 0;
-        }
+        WaitForRelease(s, e);
         break;
     case 0:
         ApplyPointerConstraint(shape, e);
         s->currentEvent = e;
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->state = 1;
             s->pressEvent = e;
             s->endEvent = e;
@@ -309,26 +276,21 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
             s->notMoved = 0;
             s->endEvent = e;
         }
-        if (!ButtonHeld(e)) {
-            if (s->mode == kEllipseModeFill) {
-                s->vectorMode = GetFillVectorMode(s->pressEvent);
-                if (s->vectorMode != 0) {
-                    SetShapeCursor(s, kEllipseVectorCursor);
-                    s->state = 3;
-                    break;
-                }
+        if (!IsButtonHeld(e)) {
+            if (AwaitFillVector(s, s->pressEvent, 3)) {
+                break;
             }
             PaintCentre(s, e);
             s->state = 0;
         }
         break;
     case 2:
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             s->state = 3;
         }
         break;
     case 3:
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->vectorStart = e;
             s->vectorEnd = e;
             s->state = 4;
@@ -337,9 +299,9 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
     case 4:
         ConstrainPointerAngle(shape, s->vectorStart, e);
         s->vectorEnd = e;
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             SetShapeCursor(s, 0);
-            StoreFillVector(s->vectorStart, s->vectorEnd);
+            StoreShapeFillVector(s->vectorStart, s->vectorEnd);
             PaintCentre(s, e);
             s->state = 0;
         }
@@ -362,7 +324,7 @@ void EllipseRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int3
 
 void EllipseDrawFeedback(cShape* shape) {
     cEllipseShape* s = Ellipse(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
@@ -390,14 +352,9 @@ uint8_t EllipseApply(cShape* shape) {
     };
     if (s->mode == kEllipseModeFill) {
         if (s->state > 1) {
-            LoadFillVector(&s->vectorStart, &s->vectorEnd);
-        } else {
-            s->vectorMode = GetFillVectorMode(s->pressEvent);
-            if (s->vectorMode != 0) {
-                SetShapeCursor(s, kEllipseVectorCursor);
-                s->state = 2;
-                return 0;
-            }
+            LoadShapeFillVector(s->vectorStart, s->vectorEnd);
+        } else if (AwaitFillVector(s, s->pressEvent, 2)) {
+            return 0;
         }
     }
     SetShapeCursor(s, 0);
@@ -417,10 +374,25 @@ void PaintTwoPoints(cCircle2PtsShape* s, const cPenEvent& final) {
                  s->radius / Aspect(s), final);
 }
 
+// State 0 of the two- and three-point circles: the hover constraint, then on a press of the first button a circle of
+// no size at the press (true; the caller keeps its points and moves on).
+template <typename tCircle> bool StartCircle(tCircle* s, cPenEvent& e) {
+    ApplyPointerConstraint(s, e);
+    s->currentEvent = e;
+    if ((e.buttons & kFirstButton) == 0) {
+        return false;
+    }
+    s->notMoved = 1;
+    s->centreX = e.x;
+    s->centreY = e.y;
+    s->radius = 0.0;
+    return true;
+}
+
 // States 7 and 8 of the two- and three-point circles: the fill vector's drag, then the paint.
 template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cPenEvent& e, tPaint paint) {
     if (s->state == 7) {
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->vectorStart = e;
             s->vectorEnd = e;
             s->state = 8;
@@ -432,12 +404,12 @@ template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cP
     s->flags &= ~kCircleRubberLineShown;
     s->vectorEnd = e;
     s->currentEvent = e;
-    if (ButtonHeld(e)) {
+    if (IsButtonHeld(e)) {
         s->flags |= kCircleRubberLineShown;
         return;
     }
     SetShapeCursor(s, 0);
-    StoreFillVector(s->vectorStart, s->vectorEnd);
+    StoreShapeFillVector(s->vectorStart, s->vectorEnd);
     paint(e);
     s->state = 0;
 }
@@ -446,20 +418,12 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
     cCircle2PtsShape* s = Circle2(shape);
     switch (s->state) {
     case -1:
-        if (!ButtonHeld(e)) {
-            s->state = 0;
-        }
+        WaitForRelease(s, e);
         break;
     case 0:
-        ApplyPointerConstraint(shape, e);
-        s->currentEvent = e;
-        if ((e.buttons & kFirstButton) != 0) {
+        if (StartCircle(s, e)) {
             s->pressEvent = e;
             s->endEvent = e;
-            s->notMoved = 1;
-            s->centreX = e.x;
-            s->centreY = e.y;
-            s->radius = 0.0;
             s->state = 3;
         }
         break;
@@ -471,21 +435,16 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
         }
         CircleFromTwoPoints(s->pressEvent.x, s->pressEvent.y, s->endEvent.x, s->endEvent.y, Aspect(s), &s->centreX,
                             &s->centreY, &s->radius);
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             break;
         }
         // The constraint only shows the box in the coordinates panel; the circle stays.
         ConstrainPointerToAnchor(shape, s->pressEvent, e);
         s->currentEvent = e;
-        if (s->mode == kEllipseModeFill) {
-            s->vectorMode = GetFillVectorMode(s->pressEvent);
-            if (s->vectorMode != 0) {
-                SetShapeCursor(s, kEllipseVectorCursor);
-                s->state = 7;
-                s->vectorStart = e;
-                s->vectorEnd = e;
-                break;
-            }
+        if (AwaitFillVector(s, s->pressEvent, 7)) {
+            s->vectorStart = e;
+            s->vectorEnd = e;
+            break;
         }
         PaintTwoPoints(s, e);
         s->state = 0;
@@ -504,7 +463,7 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
 
 // The circle outline, the reticule and the fill vector of the two- and three-point circles.
 template <typename tCircle> void DrawCircleFeedback(tCircle* s) {
-    cHudContext* overlay = Context(s)->clipAlias;
+    cHudContext* overlay = ShapeContext(s)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
@@ -541,9 +500,9 @@ template <typename tCircle, typename tPaint> uint8_t ApplyCircle(tCircle* s, con
             return 0;
         }
         if (s->state >= 7) {
-            LoadFillVector(&s->vectorStart, &s->vectorEnd);
+            LoadShapeFillVector(s->vectorStart, s->vectorEnd);
         } else {
-            s->vectorMode = GetFillVectorMode(anchor);
+            s->vectorMode = GetFillVectorMode(s, anchor);
             if (s->vectorMode != 0) {
                 s->state = 6;
                 return 0;
@@ -596,43 +555,42 @@ void PaintThreePoints(cCircle3PtsShape* s, const cPenEvent& final) {
                  s->radius / Aspect(s), final);
 }
 
+// The redraw and the preview of the three-point circle, whose box ends at the pointer.
+void PreviewThreePoints(cCircle3PtsShape* s) {
+    RequestClipRedraw();
+    Preview(s, s->mode, s->state != 0, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->currentEvent,
+            s->currentEvent);
+}
+
 void Circle3PenEvent(cShape* shape, cPenEvent& e) {
     cCircle3PtsShape* s = Circle3(shape);
     switch (s->state) {
     case -1:
-        if (!ButtonHeld(e)) {
-            s->state = 0;
-        }
+        WaitForRelease(s, e);
         break;
     case 0:
-        ApplyPointerConstraint(shape, e);
-        s->currentEvent = e;
-        if ((e.buttons & kFirstButton) != 0) {
+        if (StartCircle(s, e)) {
             s->firstPoint = e;
             s->secondPoint = e;
             s->thirdPoint = e;
-            s->notMoved = 1;
-            s->centreX = e.x;
-            s->centreY = e.y;
-            s->radius = 0.0;
             s->state = 1;
         }
         break;
     case 1:
         ConstrainPointerToAnchor(shape, s->firstPoint, e);
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             s->state = 2;
         }
         PointUpdate3(s, e);
         break;
     case 2:
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->state = 3;
         }
         PointUpdate3(s, e);
         break;
     case 3:
-        if (!ButtonHeld(e)) {
+        if (!IsButtonHeld(e)) {
             s->state = 4;
         }
         s->currentEvent = e;
@@ -643,25 +601,20 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
         s->currentEvent = e;
         s->thirdPoint = e;
         UpdateCircle3(s);
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->state = 6;
         }
         break;
     case 6:
         ConstrainPointerToAnchor(shape, s->firstPoint, e);
         s->currentEvent = e;
-        if (ButtonHeld(e)) {
+        if (IsButtonHeld(e)) {
             s->thirdPoint = e;
             UpdateCircle3(s);
             break;
         }
-        if (s->mode == kEllipseModeFill) {
-            s->vectorMode = GetFillVectorMode(s->firstPoint);
-            if (s->vectorMode != 0) {
-                SetShapeCursor(s, kEllipseVectorCursor);
-                s->state = 7;
-                break;
-            }
+        if (AwaitFillVector(s, s->firstPoint, 7)) {
+            break;
         }
         PaintThreePoints(s, e);
         s->state = 0;
@@ -673,9 +626,7 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
     default:
         break;
     }
-    RequestClipRedraw();
-    Preview(s, s->mode, s->state != 0, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->currentEvent,
-            s->currentEvent);
+    PreviewThreePoints(s);
 }
 
 void Circle3RefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -683,10 +634,7 @@ void Circle3RefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int3
     (void)y;
     (void)width;
     (void)height;
-    cCircle3PtsShape* s = Circle3(shape);
-    RequestClipRedraw();
-    Preview(s, s->mode, s->state != 0, s->centreX, s->centreY, s->radius, s->radius / Aspect(s), s->currentEvent,
-            s->currentEvent);
+    PreviewThreePoints(Circle3(shape));
 }
 
 void Circle3DrawFeedback(cShape* shape) {
@@ -744,43 +692,51 @@ constexpr cVariant kDraw{"ellipse", 1};
 constexpr cVariant kFill{"ellipsefill", 1};
 constexpr cVariant kSelect{"selectellipse", 0};
 
-cShape* SelectCentre(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
+// The slots of one construction's record.
+struct cConstructionSlots {
+    decltype(cShape::PenEvent) penEvent;
+    decltype(cShape::RefreshArea) refreshArea;
+    decltype(cShape::DrawFeedback) drawFeedback;
+    decltype(cShape::Abort) abort;
+    decltype(cShape::Apply) apply;
+};
+
+cShape* SelectConstruction(cShape& s, uint32_t text, const cVariant& variant, void (*activate)(cShape*),
+                           const cConstructionSlots& slots) {
     EnsureStarted();
-    cEllipseShape& s = gEllipse;
     FillHeader(s, text, variant.key, variant.paints);
-    s.PenEvent = EllipsePenEvent;
-    s.RefreshArea = EllipseRefreshArea;
-    s.DrawFeedback = EllipseDrawFeedback;
+    s.PenEvent = slots.penEvent;
+    s.RefreshArea = slots.refreshArea;
+    s.DrawFeedback = slots.drawFeedback;
     s.Activate = activate;
-    s.Abort = EllipseAbort;
-    s.Apply = EllipseApply;
+    s.Abort = slots.abort;
+    s.Apply = slots.apply;
     return &s;
+}
+
+cShape* SelectCentre(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
+    return SelectConstruction(gEllipse, text, variant, activate,
+                              {EllipsePenEvent, EllipseRefreshArea, EllipseDrawFeedback, EllipseAbort, EllipseApply});
 }
 
 cShape* SelectTwoPoints(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
-    EnsureStarted();
-    cCircle2PtsShape& s = gCircle2;
-    FillHeader(s, text, variant.key, variant.paints);
-    s.PenEvent = Circle2PenEvent;
-    s.RefreshArea = RefreshTwoPoints;
-    s.DrawFeedback = Circle2DrawFeedback;
-    s.Activate = activate;
-    s.Abort = Circle2Abort;
-    s.Apply = Circle2Apply;
-    return &s;
+    return SelectConstruction(gCircle2, text, variant, activate,
+                              {Circle2PenEvent, RefreshTwoPoints, Circle2DrawFeedback, Circle2Abort, Circle2Apply});
 }
 
 cShape* SelectThreePoints(uint32_t text, const cVariant& variant, void (*activate)(cShape*)) {
-    EnsureStarted();
-    cCircle3PtsShape& s = gCircle3;
-    FillHeader(s, text, variant.key, variant.paints);
-    s.PenEvent = Circle3PenEvent;
-    s.RefreshArea = Circle3RefreshArea;
-    s.DrawFeedback = Circle3DrawFeedback;
-    s.Activate = activate;
-    s.Abort = Circle3Abort;
-    s.Apply = Circle3Apply;
-    return &s;
+    return SelectConstruction(gCircle3, text, variant, activate,
+                              {Circle3PenEvent, Circle3RefreshArea, Circle3DrawFeedback, Circle3Abort, Circle3Apply});
+}
+
+// A two- or three-point circle record back at its start state; `events` are all of its events.
+template <typename tCircle> void ResetCircle(tCircle& circle, std::initializer_list<cPenEvent*> events) {
+    static_cast<cShape&>(circle) = cShape{};
+    for (cPenEvent* event : events) {
+        event->Clear();
+    }
+    circle.centreX = circle.centreY = circle.radius = 0.0;
+    circle.state = circle.notMoved = circle.flags = circle.mode = circle.vectorMode = 0;
 }
 
 } // namespace
@@ -793,23 +749,12 @@ void ResetEllipseShapes() {
     gEllipse.mode = 0;
     gEllipse.vectorMode = 0;
 
-    static_cast<cShape&>(gCircle2) = cShape{};
-    for (cPenEvent* event : {&gCircle2.currentEvent, &gCircle2.pressEvent, &gCircle2.endEvent, &gCircle2.vectorStart,
-                             &gCircle2.vectorEnd}) {
-        event->Clear();
-    }
-    gCircle2.centreX = gCircle2.centreY = gCircle2.radius = 0.0;
-    gCircle2.state = gCircle2.notMoved = gCircle2.flags = gCircle2.mode = gCircle2.vectorMode = 0;
+    ResetCircle(gCircle2, {&gCircle2.currentEvent, &gCircle2.pressEvent, &gCircle2.endEvent, &gCircle2.vectorStart,
+                           &gCircle2.vectorEnd});
+    ResetCircle(gCircle3, {&gCircle3.currentEvent, &gCircle3.firstPoint, &gCircle3.secondPoint, &gCircle3.thirdPoint,
+                           &gCircle3.vectorStart, &gCircle3.vectorEnd});
 
-    static_cast<cShape&>(gCircle3) = cShape{};
-    for (cPenEvent* event : {&gCircle3.currentEvent, &gCircle3.firstPoint, &gCircle3.secondPoint, &gCircle3.thirdPoint,
-                             &gCircle3.vectorStart, &gCircle3.vectorEnd}) {
-        event->Clear();
-    }
-    gCircle3.centreX = gCircle3.centreY = gCircle3.radius = 0.0;
-    gCircle3.state = gCircle3.notMoved = gCircle3.flags = gCircle3.mode = gCircle3.vectorMode = 0;
-
-    gHoverAnchored = false;
+    gHover = cPointerReference(true);
 }
 
 cShape* SelectEllipseShape() {
@@ -885,8 +830,4 @@ int32_t CircleFromThreePoints(double x1, double y1, double x2, double y2, double
     *centreY = cy / aspect;
     *radius = std::min(std::hypot(x1 - cx, sy1 - cy), kMaxRadius);
     return 1;
-}
-
-void SetEllipseShapeHooks(const cEllipseShapeHooks& hooks) {
-    gHooks = hooks;
 }

@@ -86,15 +86,3 @@ int32_t CircleFromTwoPoints(double x1, double y1, double x2, double y2, double a
 // either way and the radius to 20000.
 int32_t CircleFromThreePoints(double x1, double y1, double x2, double y2, double x3, double y3, double aspect,
                               double* centreX, double* centreY, double* radius);
-
-// The flood-fill tool's fill vector and the overlay's reticule, which the ellipse shapes read. The flood-fill tool and
-// the display options install them; the defaults need no vector, keep none and show no reticule.
-struct cEllipseShapeHooks {
-    // 0 when the fill needs no vector, else the vector's kind.
-    int32_t (*getFillVectorMode)(const cPenEvent& event) = nullptr;
-    void (*storeFillVector)(const cPenEvent& start, const cPenEvent& end) = nullptr;
-    void (*loadFillVector)(cPenEvent* start, cPenEvent* end) = nullptr;
-    bool (*isReticuleShown)() = nullptr;
-    uint32_t (*getReticuleColor)() = nullptr;
-};
-void SetEllipseShapeHooks(const cEllipseShapeHooks& hooks);

@@ -16,16 +16,20 @@
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stroke_walks.h"
 #include "tools/framework/tool_registry.h"
+#include "tools/shapes/callback_tool.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
-constexpr uint32_t kLeft = 1;
-constexpr uint32_t kRight = 2;
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
+using nShapeTest::Event;
+using nShapeTest::kCtrl;
+using nShapeTest::kLeft;
+using nShapeTest::kRight;
+using nShapeTest::kShift;
 
 std::vector<std::string> gCalls;
 
@@ -104,29 +108,20 @@ public:
 int32_t gVectorMode = 0;
 std::vector<std::string> gVectors;
 
-cEllipseShapeHooks VectorHooks() {
-    cEllipseShapeHooks hooks;
-    hooks.getFillVectorMode = [](const cPenEvent&) { return gVectorMode; };
+cFillVectorHooks VectorHooks() {
+    cFillVectorHooks hooks;
+    hooks.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return gVectorMode; };
     hooks.storeFillVector = [](const cPenEvent& s, const cPenEvent& e) {
         gVectors.push_back(Format("store", {s.x, s.y, e.x, e.y}));
     };
-    hooks.loadFillVector = [](cPenEvent* s, cPenEvent* e) {
-        s->x = 1;
-        s->y = 2;
-        e->x = 3;
-        e->y = 4;
+    hooks.loadFillVector = [](cPenEvent& s, cPenEvent& e) {
+        s.x = 1;
+        s.y = 2;
+        e.x = 3;
+        e.y = 4;
         gVectors.push_back("load");
     };
     return hooks;
-}
-
-cPenEvent Event(double x, double y, uint32_t buttons = 0, uint32_t modifiers = 0) {
-    cPenEvent event(x, y);
-    event.buttons = buttons;
-    event.modifiers = modifiers;
-    event.pressureValid = 1;
-    event.pressure = 0.5;
-    return event;
 }
 
 class EllipseShapes : public cPaintContextTest {
@@ -140,7 +135,7 @@ protected:
         gCalls.clear();
         gVectors.clear();
         gVectorMode = 0;
-        SetEllipseShapeHooks(VectorHooks());
+        SetFillVectorHooks(VectorHooks());
         nShapeNeighbours::InstallHooks(&mApplyHooks);
         RegisterToolFactory(kToolKindFloodFill, MakeFillTool);
         RegisterToolFactory(kToolKindSelection, MakeSelectionTool);
@@ -152,7 +147,8 @@ protected:
         RegisterToolFactory(kToolKindFloodFill, nullptr);
         RegisterToolFactory(kToolKindSelection, nullptr);
         nShapeNeighbours::InstallHooks(nullptr);
-        SetEllipseShapeHooks({});
+        SetFillVectorHooks({});
+        SetAdjustDisplayHooks({});
         ResetEllipseShapes();
         cPaintContextTest::TearDown();
     }
@@ -641,10 +637,7 @@ public:
 // where the pointer is when the display shows it (before the ellipse from the centre, after the circles'), and the
 // fill vector in yellow while it is dragged.
 TEST_F(EllipseShapes, TheOverlayShowsTheEllipseTheReticuleAndTheVector) {
-    cEllipseShapeHooks hooks = VectorHooks();
-    hooks.isReticuleShown = [] { return true; };
-    hooks.getReticuleColor = []() -> uint32_t { return 0xFF00FF00; };
-    SetEllipseShapeHooks(hooks);
+    SetAdjustDisplayHooks({[] { return true; }, []() -> uint32_t { return 0xFF00FF00; }});
     const double red = double(0xFFFF0000u);
     const double yellow = double(0xFFFFFF00u);
     const double green = double(0xFF00FF00u);

@@ -12,13 +12,17 @@
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
 
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
+
 constexpr uint32_t kShift = 1;
-constexpr uint32_t kHeldButtons = 7;
 constexpr uint32_t kSecondButton = 2;
 
 constexpr uint32_t kTextFreehandFill = 10085063;
@@ -46,20 +50,12 @@ cFreehandAreaHooks gHooks;
 cPenEvent gStoredVectorStart;
 cPenEvent gStoredVectorEnd;
 
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
 cFreehandAreaShape* Area(cShape* shape) {
     return static_cast<cFreehandAreaShape*>(shape);
 }
 
 cCutRectShape* CutRect(cShape* shape) {
     return static_cast<cCutRectShape*>(shape);
-}
-
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
 }
 
 void Constrain(cPenEvent& event) {
@@ -71,12 +67,11 @@ void RequestRedraw() {
 }
 
 int32_t FillVectorMode(cShape* shape, const cPenEvent& event) {
-    return gHooks.getFillVectorMode != nullptr ? gHooks.getFillVectorMode(Context(shape), &event) : 0;
+    return GetShapeFillVectorMode(ShapeContext(shape), event);
 }
 
 void StoreFillVector(const cPenEvent& start, const cPenEvent& end) {
-    if (gHooks.storeFillVector != nullptr) {
-        gHooks.storeFillVector(start, end);
+    if (StoreShapeFillVector(start, end)) {
         return;
     }
     gStoredVectorStart = start;
@@ -84,8 +79,7 @@ void StoreFillVector(const cPenEvent& start, const cPenEvent& end) {
 }
 
 void LoadFillVector(cPenEvent& start, cPenEvent& end) {
-    if (gHooks.loadFillVector != nullptr) {
-        gHooks.loadFillVector(start, end);
+    if (LoadShapeFillVector(start, end)) {
         return;
     }
     start = gStoredVectorStart;
@@ -109,11 +103,7 @@ void CutPolygon(cPaintContext* context, cShapePointList* list, const cPenEvent& 
 }
 
 void DrawReticule(cHudContext* overlay, double x, double y) {
-    if (gHooks.isReticuleShown == nullptr || !gHooks.isReticuleShown()) {
-        return;
-    }
-    const uint32_t colour = gHooks.getReticuleColor != nullptr ? gHooks.getReticuleColor() : 0xFF000000u;
-    overlay->DrawReticule(cPoint2D(x, y), cHudStyle(colour), 0);
+    DrawShapeReticule(overlay, cPoint2D(x, y));
 }
 
 void SetCursor(cShape* shape, int32_t cursor) {
@@ -154,7 +144,7 @@ void ClearSelection() {
 
 // The tool fills (or selects) the outline with the fill vector, as one stroke.
 void FillOutline(cFreehandAreaShape* area) {
-    cPaintContext* context = Context(area);
+    cPaintContext* context = ShapeContext(area);
     cTool* tool = context->tool;
     if (tool == nullptr) {
         return;
@@ -168,7 +158,7 @@ void FillOutline(cFreehandAreaShape* area) {
 
 void AreaPenEvent(cShape* shape, cPenEvent& event) {
     cFreehandAreaShape* area = Area(shape);
-    const bool held = ButtonHeld(event);
+    const bool held = IsButtonHeld(event);
     switch (area->state) {
     case kAreaIdle:
         Constrain(event);
@@ -208,8 +198,8 @@ void AreaPenEvent(cShape* shape, cPenEvent& event) {
             }
             break;
         }
-        if (cTool* tool = Context(shape)->tool; tool != nullptr) {
-            tool->ContinueStroke(Context(shape), event, 0);
+        if (cTool* tool = ShapeContext(shape)->tool; tool != nullptr) {
+            tool->ContinueStroke(ShapeContext(shape), event, 0);
         }
         area->smoother->AddSample(event);
         area->smoother->Finish();
@@ -263,7 +253,7 @@ void AreaRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t
 
 void AreaDrawFeedback(cShape* shape) {
     cFreehandAreaShape* area = Area(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr || area->outline == nullptr || area->state <= kAreaIdle) {
         return;
     }
@@ -389,7 +379,7 @@ void CutRectBounds(const cPenEvent& press, const cPenEvent& end, double& x0, dou
 
 void CutRectPenEvent(cShape* shape, cPenEvent& event) {
     cCutRectShape* cut = CutRect(shape);
-    const bool held = ButtonHeld(event);
+    const bool held = IsButtonHeld(event);
     if (cut->state < 0) {
         if (!held) {
             cut->state = 0;
@@ -422,7 +412,7 @@ void CutRectRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int3
 
 void CutRectDrawFeedback(cShape* shape) {
     cCutRectShape* cut = CutRect(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
@@ -566,7 +556,7 @@ void FinishFreehandArea(cShape* shape) {
         return;
     }
     CloseOutline(area, area->previous);
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     switch (area->areaMode) {
     case kAreaModeFill:
         FillOutline(area);
@@ -604,7 +594,7 @@ void CutRectBrush(cShape* shape, const cPenEvent& finalEvent) {
         AddPlainPoint(list, x1, y0);
         AddPlainPoint(list, x1, y1);
         AddPlainPoint(list, x0, y1);
-        CutPolygon(Context(shape), list, cut->pressEvent);
+        CutPolygon(ShapeContext(shape), list, cut->pressEvent);
         DeletePointList(list);
     }
     cut->hasCut = 1;

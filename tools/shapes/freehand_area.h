@@ -65,18 +65,12 @@ void FinishFreehandArea(cShape* shape);
 // Cuts the whole-pixel rectangle from the press event to the final event as a custom brush.
 void CutRectBrush(cShape* shape, const cPenEvent& finalEvent);
 
-// What the area shapes need from the fill and brush-cut tools, which answer them once they exist: whether a fill
-// needs a direction vector (0 none), the fill vector stored for the next fills and read back, and the brush cuts of
-// a polygon (-1, -1: the polygon's own position); and from the display options whether the reticule is shown and
-// its colour (0xAARRGGBB). Until installed: no vector is needed, the vector is kept here, a plain cut makes nothing, a
-// cut with erase erases the polygon's interior from the current image, and no reticule is drawn.
+// What the area shapes need from the brush-cut tools, which answer them once they exist: the brush cuts of a polygon
+// (-1, -1: the polygon's own position). Until installed a plain cut makes nothing and a cut with erase erases the
+// polygon's interior from the current image. The fill vector and the reticule come through shape_seams.h; until the
+// fill tool takes the vector the area shapes keep it here.
 struct cFreehandAreaHooks {
-    int32_t (*getFillVectorMode)(cPaintContext* context, const cPenEvent* event) = nullptr;
-    void (*storeFillVector)(const cPenEvent& start, const cPenEvent& end) = nullptr;
-    void (*loadFillVector)(cPenEvent& start, cPenEvent& end) = nullptr;
     void (*cutCustomBrush)(cPaintContext* context, cShapePointList* list, int32_t x, int32_t y) = nullptr;
     void (*cutCustomBrushAndErase)(cPaintContext* context, cShapePointList* list, int32_t x, int32_t y) = nullptr;
-    bool (*isReticuleShown)() = nullptr;
-    uint32_t (*getReticuleColor)() = nullptr;
 };
 void SetFreehandAreaHooks(const cFreehandAreaHooks& hooks);

@@ -21,8 +21,10 @@
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
 #include "tools/selection/selection_tool.h"
+#include "tools/shapes/callback_tool.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
@@ -92,6 +94,7 @@ protected:
         GetDrawSmoothing() = cDrawSmoothing{};
         ResetFreehandAreaShapes();
         SetFreehandAreaHooks({});
+        SetFillVectorHooks({});
         Cuts().clear();
         InitToolBase(&mRecorder);
         mRecorder.BeginStroke = [](cPaintContext* c, const cPenEvent& e, int32_t) {
@@ -129,6 +132,8 @@ protected:
         }
         ResetFreehandAreaShapes();
         SetFreehandAreaHooks({});
+        SetFillVectorHooks({});
+        SetAdjustDisplayHooks({});
         nShapeNeighbours::InstallHooks(nullptr);
         GetDrawSmoothing() = cDrawSmoothing{};
         ResetPaintStencil();
@@ -274,11 +279,11 @@ TEST_F(FreehandArea, DegenerateGesturesFillNothing) {
 // along it and stores it; Apply fills the kept outline again with the stored vector.
 TEST_F(FreehandArea, AFillThatNeedsAVectorWaitsForTheDragAndApplyRepeatsIt) {
     static cPenEvent stored[2];
-    cFreehandAreaHooks hooks;
+    cFillVectorHooks hooks;
     hooks.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 1; };
     hooks.storeFillVector = [](const cPenEvent& a, const cPenEvent& b) { stored[0] = a, stored[1] = b; };
     hooks.loadFillVector = [](cPenEvent& a, cPenEvent& b) { a = stored[0], b = stored[1]; };
-    SetFreehandAreaHooks(hooks);
+    SetFillVectorHooks(hooks);
     cShape* shape = SelectFreehandFillShape();
     Gesture(shape, {{20, 20}, {21, 20}, {60, 20}, {60, 60}, {20, 60}});
     EXPECT_EQ(Area(shape)->state, kAreaAwaitingVector);
@@ -557,11 +562,8 @@ TEST_F(FreehandArea, TheOverlayShowsTheOutlineTheVectorAndTheCutRectangle) {
         std::vector<cLine> lines;
         std::vector<cLine> reticules;
     } overlay;
-    cFreehandAreaHooks hooks;
-    hooks.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 2; };
-    hooks.isReticuleShown = [] { return true; };
-    hooks.getReticuleColor = [] { return 0xFF123456u; };
-    SetFreehandAreaHooks(hooks);
+    SetFillVectorHooks({.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 2; }});
+    SetAdjustDisplayHooks({[] { return true; }, [] { return 0xFF123456u; }});
     cShape* shape = SelectFreehandFillShape();
     shape->paintContext = &Context();
     DrawShapeFeedback(shape, &overlay);

@@ -5,14 +5,17 @@
 #include "document/neighbours.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
+#include "tools/shapes/internal/shape_parts.h"
 #include "tools/shapes/shape_neighbours.h"
 
 namespace {
 
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
+
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kCtrl = 2;
 constexpr uint32_t kAlt = 4;
-constexpr uint32_t kHeldButtons = 7;
 
 constexpr uint32_t kTextFreehandLine = 10085062;
 constexpr uint32_t kTextApplyProgress = 23210;
@@ -30,20 +33,12 @@ bool ModifiersAre(const cPenEvent& event, uint32_t on) {
     return (event.modifiers & (kShift | kCtrl | kAlt)) == on;
 }
 
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
 cFreehandShape* Freehand(cShape* shape) {
     return static_cast<cFreehandShape*>(shape);
 }
 
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
-}
-
 cTool* Tool(cShape* shape) {
-    return Context(shape)->tool;
+    return ShapeContext(shape)->tool;
 }
 
 cPenEvent Midpoint(const cPenEvent& a, const cPenEvent& b) {
@@ -54,7 +49,7 @@ cPenEvent Midpoint(const cPenEvent& a, const cPenEvent& b) {
 
 void UpdateHover(cFreehandShape* shape, const cPenEvent& event) {
     shape->currentEvent = event;
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     if (cTool* tool = context->tool; tool != nullptr) {
         tool->Hover(context, shape->currentEvent, 0);
         if (ModifiersAre(event, kShift | kCtrl)) {
@@ -67,7 +62,7 @@ void UpdateHover(cFreehandShape* shape, const cPenEvent& event) {
 
 void StartStroke(cFreehandShape* shape, const cPenEvent& event) {
     nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     shape->strokeShown = 1;
     if (ModifiersAre(event, kShift | kCtrl)) {
@@ -103,7 +98,7 @@ void StartStroke(cFreehandShape* shape, const cPenEvent& event) {
 
 void EndStroke(cFreehandShape* shape, const cPenEvent& event) {
     nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     hooks.SetStrokeInProgress(false);
     tool->EndStroke(context, event, 0);
@@ -140,15 +135,12 @@ void FreehandRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int
     (void)y;
     (void)width;
     (void)height;
-    cPaintContext* context = Context(shape);
-    if (context->tool != nullptr) {
-        context->tool->Hover(context, Freehand(shape)->currentEvent, 0);
-    }
+    nShapeParts::HoverWithCurrentTool(shape, Freehand(shape)->currentEvent);
 }
 
 void FreehandDrawFeedback(cShape* shape) {
     cFreehandShape* freehand = Freehand(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
@@ -174,7 +166,7 @@ uint8_t FreehandApply(cShape* shape) {
     title += u" ";
     title += GetLocalizedText(kTextApplyProgress);
     nShapeNeighbours::Hooks().RunLayerPaintOperation(name, title, [freehand]() {
-        cPaintContext* context = Context(freehand);
+        cPaintContext* context = ShapeContext(freehand);
         cTool* tool = context->tool;
         freehand->smoothed = 1;
         freehand->previousButOne = freehand->pressEvent;
@@ -242,7 +234,7 @@ void FreehandPenEvent(cShape* shape, cPenEvent& event) {
         return;
     }
     if (freehand->drawing == 0) {
-        if (ButtonHeld(event)) {
+        if (IsButtonHeld(event)) {
             StartStroke(freehand, event);
             freehand->drawing = 1;
         } else {
@@ -250,7 +242,7 @@ void FreehandPenEvent(cShape* shape, cPenEvent& event) {
         }
         return;
     }
-    if (!ButtonHeld(event)) {
+    if (!IsButtonHeld(event)) {
         EndStroke(freehand, event);
         return;
     }
@@ -269,7 +261,7 @@ void FreehandPenEvent(cShape* shape, cPenEvent& event) {
 
 void DrawFreehandPiece(cShape* shape, const cPenEvent& a, const cPenEvent& b, const cPenEvent& c) {
     cFreehandShape* freehand = Freehand(shape);
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     context->FlushDirtyRect();
     tool->ContinueStroke(context, c, 0);
@@ -315,7 +307,7 @@ void FreehandSmoothedOutput(cShape* shape, const cPenEvent& sample) {
     DrawFreehandPiece(shape, freehand->previousButOne, freehand->previous, sample);
     freehand->previousButOne = freehand->previous;
     freehand->previous = sample;
-    Context(shape)->FlushDirtyRect();
+    ShapeContext(shape)->FlushDirtyRect();
     if (GetDrawSmoothing().IsHudActivated != 0) {
         nShapeNeighbours::Hooks().RequestClipRedraw();
     }

@@ -14,13 +14,12 @@
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_neighbours.h"
 
 namespace {
 
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kLeft = 1;
+using namespace nShapeTest;
 
 // One slot call of the recording tool.
 struct cCall {
@@ -64,61 +63,6 @@ void RecordCurve(cPaintContext* ctx, const cPenEvent& a, const cPenEvent& contro
 void RecordSegment(cPaintContext* ctx, const cPenEvent& a, const cPenEvent& b, int32_t first) {
     Calls(ctx).push_back({'S', a.x, a.y, b.x, b.y, first});
     DefaultSegment(ctx, a, b, first);
-}
-
-// The clip as the shape sees it: the steps it takes are recorded, frames and fields are plain numbers.
-class cClipRecorder : public nShapeNeighbours::cShapeHooks {
-public:
-    void ConstrainFreehandPointer(cPenEvent& event, bool constrain) override {
-        (void)event;
-        constraints.push_back(constrain);
-    }
-    void SetStrokeInProgress(bool on) override { strokeInProgress = on; }
-    bool IsUserBreak() override { return escape; }
-    void RequestClipRedraw() override { ++redraws; }
-    bool HasPendingImageChange() override { return true; }
-    void SaveImageForUndo() override { steps += "save "; }
-    void UndoLast() override { steps += "undo "; }
-    int32_t GetFieldDisplayMode() override { return fieldMode; }
-    void SetFieldDisplay(int32_t mode) override {
-        fieldMode = mode;
-        steps += "field" + std::to_string(mode) + " ";
-    }
-    void UpdateAll() override { steps += "all "; }
-    int32_t GetCurrentFrame() override { return frame; }
-    void GetLayerFrames(int32_t& first, int32_t& last) override {
-        first = firstFrame;
-        last = lastFrame;
-    }
-    void GoToFrame(int32_t target) override {
-        frame = target;
-        steps += "frame" + std::to_string(target) + " ";
-    }
-    void RunLayerPaintOperation(const cWString& name, const cWString& title,
-                                const std::function<void()>& paintImage) override {
-        operationName = name;
-        operationTitle = title;
-        paintImage();
-    }
-
-    std::vector<bool> constraints;
-    bool strokeInProgress = false;
-    bool escape = false;
-    int32_t redraws = 0;
-    std::string steps;
-    int32_t fieldMode = 0;
-    int32_t frame = 0;
-    int32_t firstFrame = 0;
-    int32_t lastFrame = 0;
-    cWString operationName;
-    cWString operationTitle;
-};
-
-cPenEvent Sample(double x, double y, uint32_t buttons, uint32_t modifiers = 0) {
-    cPenEvent event(x, y);
-    event.buttons = buttons;
-    event.modifiers = modifiers;
-    return event;
 }
 
 class FreehandLineTest : public ::testing::Test {

@@ -12,10 +12,16 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
+#include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
+
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
 
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kCtrl = 2;
@@ -42,8 +48,6 @@ constexpr double kCloseDistance = 5.0;
 // The drawing modes the polygon cut tells apart.
 constexpr uint32_t kDrawingModeColor = 0;
 constexpr uint32_t kDrawingModeErase = 6;
-// The Shift constraint starts once the pointer is this far from its anchor on either axis.
-constexpr double kConstraintStart = 16.0;
 // The polygon's overlay: opaque red lines, an opaque yellow vector.
 constexpr uint32_t kOutlineColour = 0xFFFF0000;
 constexpr uint32_t kVectorColour = 0xFFFFFF00;
@@ -54,14 +58,6 @@ cPolygonShapeHooks gHooks;
 
 bool ModifiersAre(const cPenEvent& event, uint32_t on) {
     return (event.modifiers & (kShift | kCtrl | kAlt)) == on;
-}
-
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
 }
 
 cLineShape* Line(cShape* shape) {
@@ -104,7 +100,7 @@ void UpdateLinePreview(cLineShape* line) {
     line->hoverEvent = line->endEvent;
     line->rubberStart = line->startEvent;
     line->rubberEnd = line->endEvent;
-    cPaintContext* context = Context(line);
+    cPaintContext* context = ShapeContext(line);
     cTool* tool = context->tool;
     if (IsBrushShapeDisplayed() || tool->hasLivePreview == 0) {
         tool->Hover(context, line->hoverEvent, 0);
@@ -134,7 +130,7 @@ double LineDirection(const cPenEvent& start, const cPenEvent& end) {
 // Paints the stored line as one stroke of the current tool: from the start with full fade to the end with none, both
 // carrying the line's direction.
 void PaintStoredLine(cLineShape* line) {
-    cPaintContext* context = Context(line);
+    cPaintContext* context = ShapeContext(line);
     cTool* tool = context->tool;
     if (tool == nullptr) {
         return;
@@ -157,9 +153,9 @@ void PaintStoredLine(cLineShape* line) {
 
 void LinePenEvent(cShape* shape, cPenEvent& event) {
     cLineShape* line = Line(shape);
-    cTool* tool = Context(shape)->tool;
+    cTool* tool = ShapeContext(shape)->tool;
     if (line->state == -1) {
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             line->state = 0;
         }
         return;
@@ -169,9 +165,9 @@ void LinePenEvent(cShape* shape, cPenEvent& event) {
     }
     if (line->state == 0) {
         nShapeNeighbours::Hooks().ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             line->hoverEvent = event;
-            tool->Hover(Context(shape), line->hoverEvent, 0);
+            tool->Hover(ShapeContext(shape), line->hoverEvent, 0);
             return;
         }
         line->state = 1;
@@ -183,7 +179,7 @@ void LinePenEvent(cShape* shape, cPenEvent& event) {
         return;
     }
     ConstrainPointerAngle(line->startEvent, event);
-    if (!ButtonHeld(event)) {
+    if (!IsButtonHeld(event)) {
         EraseRubberLine(line);
         line->endEvent = event;
         PaintStoredLine(line);
@@ -205,10 +201,7 @@ void LineRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, int32_t
     (void)width;
     (void)height;
     cLineShape* line = Line(shape);
-    cPaintContext* context = Context(shape);
-    if (context->tool != nullptr) {
-        context->tool->Hover(context, line->hoverEvent, 0);
-    }
+    nShapeParts::HoverWithCurrentTool(shape, line->hoverEvent);
     if (line->rubberShown != 0) {
         DrawRubberLine(line);
     }
@@ -232,7 +225,7 @@ uint8_t LineApply(cShape* shape) {
 // ---- The polygons ----
 
 int32_t FillVectorMode(cPaintContext* context, const cPenEvent& event) {
-    return gHooks.getFillVectorMode != nullptr ? gHooks.getFillVectorMode(context, &event) : 0;
+    return GetShapeFillVectorMode(context, event);
 }
 
 void DrawPolygonOverlay(cShape* shape);
@@ -246,7 +239,7 @@ void AddVertex(cPolygonShape* polygon, const cPenEvent& event) {
 // Fill and select: one stroke of the tool that fills the outline, with the vector from the last vertex event to the
 // end event.
 void FillOutline(cPolygonShape* polygon) {
-    cPaintContext* context = Context(polygon);
+    cPaintContext* context = ShapeContext(polygon);
     cTool* tool = context->tool;
     tool->BeginStroke(context, polygon->firstEvent, 0);
     tool->FillPolygon(context, polygon->vertices, polygon->lastVertexEvent.x, polygon->lastVertexEvent.y,
@@ -256,7 +249,7 @@ void FillOutline(cPolygonShape* polygon) {
 }
 
 void CutOutline(cPolygonShape* polygon) {
-    cPaintContext* context = Context(polygon);
+    cPaintContext* context = ShapeContext(polygon);
     const uint32_t mode = context->tool->drawingMode;
     const bool leftOnly = (polygon->firstEvent.buttons & kHeldButtons) == kLeftButton;
     bool cut = false;
@@ -275,16 +268,14 @@ void CutOutline(cPolygonShape* polygon) {
 // What the polygon does once its outline is complete. An outline with fewer than three distinct vertices covers no
 // area: nothing is filled, cut or selected.
 void FinishPolygon(cPolygonShape* polygon) {
-    cPaintContext* context = Context(polygon);
+    cPaintContext* context = ShapeContext(polygon);
     if (context->tool == nullptr || !HasPolygonArea(polygon->vertices)) {
         return;
     }
     switch (polygon->polygonMode) {
     case kPolygonFill:
         FillOutline(polygon);
-        if (gHooks.storeFillVector != nullptr) {
-            gHooks.storeFillVector(polygon->lastVertexEvent, polygon->endEvent);
-        }
+        StoreShapeFillVector(polygon->lastVertexEvent, polygon->endEvent);
         break;
     case kPolygonCut:
         CutOutline(polygon);
@@ -298,7 +289,7 @@ void FinishPolygon(cPolygonShape* polygon) {
 
 // After the last vertex of a fill: a fill that needs a vector waits for it, any other finishes.
 void CheckFillVector(cPolygonShape* polygon) {
-    polygon->vectorMode = FillVectorMode(Context(polygon), polygon->firstEvent);
+    polygon->vectorMode = FillVectorMode(ShapeContext(polygon), polygon->firstEvent);
     if (polygon->vectorMode != 0) {
         polygon->cursor = kVectorCursor;
         polygon->state = 3;
@@ -334,7 +325,7 @@ void CollectVertex(cPolygonShape* polygon, cPenEvent& event) {
         EndPolygon(polygon);
         return;
     }
-    if (!ButtonHeld(event)) {
+    if (!IsButtonHeld(event)) {
         polygon->endEvent = event;
         return;
     }
@@ -344,7 +335,7 @@ void CollectVertex(cPolygonShape* polygon, cPenEvent& event) {
     const bool ctrl = (event.modifiers & kCtrl) != 0;
     if (!ctrl && NearFirstVertex(polygon, event)) {
         if (polygon->polygonMode == kPolygonFill) {
-            cPaintContext* context = Context(polygon);
+            cPaintContext* context = ShapeContext(polygon);
             context->tool->ContinueStroke(context, event, 0);
             AddVertex(polygon, polygon->firstEvent);
             CheckFillVector(polygon);
@@ -364,19 +355,19 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
     cPolygonShape* polygon = Polygon(shape);
     nShapeNeighbours::cShapeHooks& hooks = nShapeNeighbours::Hooks();
     if (polygon->state == -1) {
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             polygon->state = 0;
         }
         return;
     }
-    if (Context(shape)->tool == nullptr) {
+    if (ShapeContext(shape)->tool == nullptr) {
         return;
     }
     switch (polygon->state) {
     case 0:
         hooks.ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
         polygon->currentEvent = event;
-        if (ButtonHeld(event)) {
+        if (IsButtonHeld(event)) {
             DeletePointList(polygon->vertices);
             polygon->vertices = CreatePointList(GetShapeDisplayName(shape));
             polygon->firstEvent = event;
@@ -389,7 +380,7 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
     case 1:
         ConstrainPointerAngle(polygon->lastVertexEvent, event);
         polygon->currentEvent = event;
-        if (ButtonHeld(event)) {
+        if (IsButtonHeld(event)) {
             polygon->endEvent = event;
         } else {
             polygon->state = 2;
@@ -403,14 +394,14 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
     case 3:
         hooks.ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
         polygon->currentEvent = event;
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             polygon->state = 4;
         }
         break;
     case 4:
         hooks.ConstrainFreehandPointer(event, ModifiersAre(event, kShift));
         polygon->currentEvent = event;
-        if (ButtonHeld(event)) {
+        if (IsButtonHeld(event)) {
             polygon->state = 5;
             polygon->lastVertexEvent = event;
             polygon->endEvent = event;
@@ -420,7 +411,7 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
         ConstrainPointerAngle(polygon->lastVertexEvent, event);
         polygon->currentEvent = event;
         polygon->endEvent = event;
-        if (!ButtonHeld(event)) {
+        if (!IsButtonHeld(event)) {
             polygon->cursor = 0;
             FinishPolygon(polygon);
             polygon->state = -1;
@@ -445,14 +436,11 @@ cPoint2D At(const cPenEvent& event) {
 
 void DrawPolygonOverlay(cShape* shape) {
     cPolygonShape* polygon = Polygon(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr || polygon->state == -1) {
         return;
     }
-    if (gHooks.isReticuleShown != nullptr && gHooks.isReticuleShown()) {
-        const uint32_t colour = gHooks.getReticuleColor != nullptr ? gHooks.getReticuleColor() : 0xFF000000u;
-        overlay->DrawReticule(At(polygon->currentEvent), cHudStyle(colour), 0);
-    }
+    DrawShapeReticule(overlay, At(polygon->currentEvent));
     if (polygon->state < 1 || polygon->vertices == nullptr) {
         return;
     }
@@ -518,7 +506,7 @@ uint8_t PolygonApply(cShape* shape) {
             return 0;
         }
         AddEventPoint(polygon->vertices, polygon->firstEvent);
-        polygon->vectorMode = FillVectorMode(Context(shape), polygon->firstEvent);
+        polygon->vectorMode = FillVectorMode(ShapeContext(shape), polygon->firstEvent);
         if (polygon->vectorMode != 0) {
             polygon->cursor = kVectorCursor;
             polygon->state = 4;
@@ -527,9 +515,7 @@ uint8_t PolygonApply(cShape* shape) {
         polygon->cursor = 0;
     } else {
         polygon->cursor = 0;
-        if (gHooks.loadFillVector != nullptr) {
-            gHooks.loadFillVector(polygon->lastVertexEvent, polygon->endEvent);
-        }
+        LoadShapeFillVector(polygon->lastVertexEvent, polygon->endEvent);
     }
     if (polygon->polygonMode == kPolygonFill) {
         nShapeNeighbours::Hooks().RunLayerPaintOperation(GetShapeDisplayName(shape), ApplyTitle(shape),
@@ -655,25 +641,10 @@ void ConstrainPointerAngle(const cPenEvent& anchor, cPenEvent& event) {
     if (!ModifiersAre(event, kShift)) {
         return;
     }
-    const double dx = event.x - anchor.x;
-    const double dy = event.y - anchor.y;
-    if (std::fabs(dx) < kConstraintStart && std::fabs(dy) < kConstraintStart) {
-        return;
-    }
-    // tan 22.5 and tan 67.5 degrees, compared without a division: |dy| against |dx| times each.
-    constexpr double kLow = 0.41421356237309503;
-    constexpr double kHigh = 2.414213562373095;
-    const double ax = std::fabs(dx);
-    const double ay = std::fabs(dy);
-    if (ay < ax * kLow) {
-        event.y = anchor.y;
-    } else if (ay > ax * kHigh) {
-        event.x = anchor.x;
-    } else {
-        const double length = std::max(ax, ay);
-        event.x = anchor.x + std::copysign(length, dx);
-        event.y = anchor.y + std::copysign(length, dy);
-    }
+    // tan 22.5 and tan 67.5 degrees.
+    LockPointerDirection(
+        anchor.x, anchor.y, event,
+        {.horizontalBelow = 0.41421356237309503, .verticalAbove = 2.414213562373095, .squareDiagonal = true});
 }
 
 bool HasPolygonArea(const cShapePointList* list) {

@@ -62,21 +62,13 @@ void ConstrainPointerAngle(const cPenEvent& anchor, cPenEvent& event);
 // True when the list holds at least three points at different positions: the least a polygon needs to cover area.
 bool HasPolygonArea(const cShapePointList* list);
 
-// What the polygons need from the tools above them and the views. The defaults: no fill needs a vector, the vector is
-// neither stored nor loaded, the copy variant of the brush cut does nothing and the cut variant erases the outline's
-// interior from the current image, screen lengths are canvas lengths and no reticule is drawn.
+// What the polygons need from the tools above them and the views (the fill vector and the reticule come through
+// shape_seams.h). The defaults: the copy variant of the brush cut does nothing and the cut variant erases the outline's
+// interior from the current image, and screen lengths are canvas lengths.
 struct cPolygonShapeHooks {
-    // The fill's vector kind for the event (0: the fill needs no vector).
-    int32_t (*getFillVectorMode)(cPaintContext* context, const cPenEvent* event) = nullptr;
-    // The fill tool's stored vector: kept, and read back.
-    void (*storeFillVector)(const cPenEvent& start, const cPenEvent& end) = nullptr;
-    void (*loadFillVector)(cPenEvent& start, cPenEvent& end) = nullptr;
     // A custom brush made from the outlined area of the image: copied, or cut out of the image.
     void (*makeBrushFromOutline)(cPaintContext* context, cShapePointList* outline, bool cut) = nullptr;
     // A length in pixels of the main view in canvas pixels.
     double (*screenToCanvasLength)(double length) = nullptr;
-    // The reticule display option and its colour (0xAARRGGBB).
-    bool (*isReticuleShown)() = nullptr;
-    uint32_t (*getReticuleColor)() = nullptr;
 };
 void SetPolygonShapeHooks(const cPolygonShapeHooks& hooks);

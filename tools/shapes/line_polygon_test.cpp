@@ -20,20 +20,20 @@
 #include "foundation/geometry.h"
 #include "image/mask_block.h"
 #include "tools/framework/coverage_operations.h"
+#include "tools/framework/internal/pixel_area_test_support.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kCtrl = 2;
-constexpr uint32_t kLeft = 1;
-constexpr uint32_t kRight = 2;
+using namespace nShapeTest;
 
-using tPoints = std::vector<std::pair<double, double>>;
+using tPoints = tPolygonPoints;
 
 // One slot call of the recording tool.
 struct cCall {
@@ -76,73 +76,6 @@ void FillIntoCoverage(cPaintContext* ctx, cShapePointList* points, double x0, do
     RasterizePointList(ctx, points, 1);
 }
 
-class cClipRecorder : public nShapeNeighbours::cShapeHooks {
-public:
-    void ConstrainFreehandPointer(cPenEvent& event, bool constrain) override {
-        (void)event;
-        constraints.push_back(constrain);
-    }
-    void RequestClipRedraw() override { ++redraws; }
-    void RunLayerPaintOperation(const cWString& name, const cWString& title,
-                                const std::function<void()>& paintImage) override {
-        operationName = name;
-        operationTitle = title;
-        for (int32_t image = 0; image < images; ++image) {
-            paintImage();
-        }
-    }
-    std::vector<bool> constraints;
-    int32_t redraws = 0;
-    int32_t images = 1;
-    cWString operationName;
-    cWString operationTitle;
-};
-
-cPenEvent Sample(double x, double y, uint32_t buttons, uint32_t modifiers = 0) {
-    cPenEvent event(x, y);
-    event.buttons = buttons;
-    event.modifiers = modifiers;
-    return event;
-}
-
-// The area of the polygon inside the unit square at (px, py): the polygon clipped to each side of the square, then
-// the shoelace formula.
-double PixelArea(const tPoints& polygon, int32_t px, int32_t py) {
-    tPoints poly = polygon;
-    auto clip = [&poly](auto inside, auto cross) {
-        tPoints out;
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const auto& a = poly[i];
-            const auto& b = poly[(i + 1) % poly.size()];
-            const bool ia = inside(a), ib = inside(b);
-            if (ia)
-                out.push_back(a);
-            if (ia != ib)
-                out.push_back(cross(a, b));
-        }
-        poly = out;
-    };
-    auto atX = [](double x) {
-        return [x](const std::pair<double, double>& a, const std::pair<double, double>& b) {
-            return std::make_pair(x, a.second + (x - a.first) / (b.first - a.first) * (b.second - a.second));
-        };
-    };
-    auto atY = [](double y) {
-        return [y](const std::pair<double, double>& a, const std::pair<double, double>& b) {
-            return std::make_pair(a.first + (y - a.second) / (b.second - a.second) * (b.first - a.first), y);
-        };
-    };
-    clip([px](const auto& p) { return p.first >= px; }, atX(px));
-    clip([px](const auto& p) { return p.first <= px + 1; }, atX(px + 1));
-    clip([py](const auto& p) { return p.second >= py; }, atY(py));
-    clip([py](const auto& p) { return p.second <= py + 1; }, atY(py + 1));
-    double area = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        area += poly[i].first * poly[(i + 1) % poly.size()].second - poly[(i + 1) % poly.size()].first * poly[i].second;
-    }
-    return std::fabs(area) / 2;
-}
-
 constexpr int32_t kWidth = 120;
 constexpr int32_t kHeight = 90;
 
@@ -176,12 +109,14 @@ protected:
         mClip.images = 1;
         nShapeNeighbours::InstallHooks(&mClip);
         SetPolygonShapeHooks({});
+        SetFillVectorHooks({});
         ResetLineShape();
         ResetPolygonShape();
     }
     void TearDown() override {
         nShapeNeighbours::InstallHooks(nullptr);
         SetPolygonShapeHooks({});
+        SetFillVectorHooks({});
         ResetPolygonShape();
     }
 
@@ -231,21 +166,13 @@ protected:
     // The coverage against the exact areas of the polygon: pixels whose 3 x 3 neighbourhood lies wholly inside are
     // fully covered, wholly outside untouched; a pixel on an edge holds its area within a sixteenth of a pixel.
     void ExpectCoverageOf(const tPoints& polygon) const {
-        std::vector<double> areas(size_t((kWidth + 2) * (kHeight + 2)));
-        for (int32_t y = -1; y <= kHeight; ++y)
-            for (int32_t x = -1; x <= kWidth; ++x)
-                areas[size_t((y + 1) * (kWidth + 2) + x + 1)] = PixelArea(polygon, x, y);
-        auto area = [&areas](int32_t x, int32_t y) { return areas[size_t((y + 1) * (kWidth + 2) + x + 1)]; };
+        const cPixelAreas areas(polygon, kWidth, kHeight);
         int32_t edges = 0;
         for (int32_t y = 0; y < kHeight; ++y) {
             for (int32_t x = 0; x < kWidth; ++x) {
-                const double a = area(x, y);
+                const double a = areas.At(x, y);
                 const int32_t got = mCoverage->Row(y)[x];
-                bool away = a == 0.0 || a == 1.0;
-                for (int32_t dy = -1; dy <= 1 && away; ++dy)
-                    for (int32_t dx = -1; dx <= 1 && away; ++dx)
-                        away = area(x + dx, y + dy) == a;
-                if (away) {
+                if (areas.AwayFromEdges(x, y)) {
                     ASSERT_EQ(got, a == 1.0 ? 65535 : 0) << x << "," << y;
                 } else {
                     ++edges;
@@ -663,11 +590,11 @@ TEST_F(ShapeTest, TheCutChoosesTheCopyOrTheCutVariant) {
 TEST_F(ShapeTest, AFillThatNeedsAVectorTakesItFromOneMoreDrag) {
     static std::vector<std::pair<double, double>> sStored;
     sStored.clear();
-    SetPolygonShapeHooks({.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 1; },
-                          .storeFillVector =
-                              [](const cPenEvent& a, const cPenEvent& b) {
-                                  sStored = {{a.x, a.y}, {b.x, b.y}};
-                              }});
+    SetFillVectorHooks({.getFillVectorMode = [](cPaintContext*, const cPenEvent*) { return 1; },
+                        .storeFillVector =
+                            [](const cPenEvent& a, const cPenEvent& b) {
+                                sStored = {{a.x, a.y}, {b.x, b.y}};
+                            }});
     Use(SelectPolygonFillShape());
     Send(Sample(10, 10, kLeft));
     Send(Sample(10, 10, 0));

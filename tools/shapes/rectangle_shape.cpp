@@ -11,15 +11,21 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/internal/shape_parts.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
+#include "tools/shapes/shape_seams.h"
 
 namespace {
+
+using nShapeParts::CurrentPixelAspect;
+using nShapeParts::IsButtonHeld;
+using nShapeParts::ShapeContext;
 
 constexpr uint32_t kShift = 1;
 constexpr uint32_t kCtrl = 2;
 constexpr uint32_t kAlt = 4;
-constexpr uint32_t kHeldButtons = 7;
 
 constexpr uint32_t kTextRectangle = 9581106;
 constexpr uint32_t kTextRectangleFill = 9581107;
@@ -31,87 +37,44 @@ constexpr int32_t kVectorCursor = 15;
 // The filled cells end just inside the last pixel the rectangle touches.
 constexpr double kInside = 1e-5;
 
-// The Shift constraints: past this distance from its anchor on either axis the pointer keeps to the horizontal, the
-// vertical or the diagonal through it. The plain pointer constraint parts the three at other slopes than the
-// constraints of a box or a vector drawn from an anchor.
-constexpr double kConstraintDistance = 16.0;
-constexpr double kPointerHorizontalBelow = 0.726;
-constexpr double kPointerVerticalAbove = 1.376;
-constexpr double kAnchorHorizontalBelow = 0.414;
-constexpr double kAnchorVerticalAbove = 2.414;
-
 constexpr uint32_t kFeedbackRed = 0xFFFF0000;
 constexpr uint32_t kFeedbackYellow = 0xFFFFFF00;
 
 cRectangleShape gRectangle;
 bool gStarted = false;
-cFillVectorHooks gFillVector;
 
 // The last position seen without Shift alone: the anchor of the plain pointer constraint.
-double gReferenceX = 0.0;
-double gReferenceY = 0.0;
+cPointerReference gReference;
 
 cRectangleShape* Rectangle(cShape* shape) {
     return static_cast<cRectangleShape*>(shape);
 }
 
-cPaintContext* Context(cShape* shape) {
-    return shape->paintContext != nullptr ? shape->paintContext : &GetMainPaintContext();
-}
-
-bool ButtonHeld(const cPenEvent& event) {
-    return (event.buttons & kHeldButtons) != 0;
-}
-
-bool ShiftAlone(const cPenEvent& event) {
-    return (event.modifiers & (kShift | kCtrl | kAlt)) == kShift;
-}
-
-double PixelAspect() {
-    const cMultiProject* clip = GetCurrentProject();
-    return clip != nullptr && clip->mPixelAspect > 0.0 ? clip->mPixelAspect : 1.0;
-}
-
-// Puts the event on the horizontal, vertical or diagonal through the anchor once it is far enough from it; the
-// slope |dy / dx|, measured with the pixel aspect, chooses among the three.
-void LockDirection(double anchorX, double anchorY, cPenEvent& event, double horizontalBelow, double verticalAbove) {
-    const double dx = event.x - anchorX;
-    const double dy = event.y - anchorY;
-    if (std::fabs(dx) < kConstraintDistance && std::fabs(dy) < kConstraintDistance) {
-        return;
-    }
-    const double aspect = PixelAspect();
-    const double slope = dx != 0.0 ? std::fabs(dy * aspect / dx) : HUGE_VAL;
-    if (slope < horizontalBelow) {
-        event.y = anchorY;
-    } else if (slope > verticalAbove) {
-        event.x = anchorX;
-    } else {
-        event.y = anchorY + std::copysign(std::fabs(dx) / aspect, dy);
-    }
+// The slopes |dy / dx|, measured with the pixel aspect, that part the three directions.
+cDirectionLock Lock(double horizontalBelow, double verticalAbove) {
+    const double aspect = CurrentPixelAspect();
+    return {.horizontalBelow = horizontalBelow,
+            .verticalAbove = verticalAbove,
+            .slopeAspect = aspect,
+            .diagonalAspect = aspect};
 }
 
 // The pointer constraint of a press or a hover: with Shift alone the event keeps to a direction through the last
 // unconstrained position, which every other event moves.
 void ApplyPointerConstraint(cPenEvent& event) {
-    if (!ShiftAlone(event)) {
-        gReferenceX = event.x;
-        gReferenceY = event.y;
-        return;
-    }
-    LockDirection(gReferenceX, gReferenceY, event, kPointerHorizontalBelow, kPointerVerticalAbove);
+    gReference.Apply(event, Lock(kPointerHorizontalBelow, kPointerVerticalAbove));
 }
 
 // The constraint of a corner or a vector end dragged from an anchor: with Shift alone the rectangle becomes a square
 // (or a line along an axis), the vector keeps to an axis or a diagonal.
 void ConstrainToAnchor(const cPenEvent& anchor, cPenEvent& event) {
-    if (ShiftAlone(event)) {
-        LockDirection(anchor.x, anchor.y, event, kAnchorHorizontalBelow, kAnchorVerticalAbove);
+    if (IsShiftAlone(event)) {
+        LockPointerDirection(anchor.x, anchor.y, event, Lock(kAnchorHorizontalBelow, kAnchorVerticalAbove));
     }
 }
 
-int32_t FillVectorMode(const cPenEvent& event) {
-    return gFillVector.getFillVectorMode != nullptr ? gFillVector.getFillVectorMode(&event) : 0;
+int32_t FillVectorMode(cShape* shape, const cPenEvent& event) {
+    return GetShapeFillVectorMode(ShapeContext(shape), event);
 }
 
 // The pixel cells the rectangle between the corners touches: from the floor of the smaller coordinate to just short
@@ -147,7 +110,7 @@ void FillCells(cRectangleShape* shape, cPaintContext* context) {
 }
 
 void Paint(cRectangleShape* shape, const cPenEvent& final) {
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     if (tool == nullptr) {
         return;
@@ -163,9 +126,7 @@ void Paint(cRectangleShape* shape, const cPenEvent& final) {
         break;
     case kRectangleFill:
         FillCells(shape, context);
-        if (gFillVector.storeFillVector != nullptr) {
-            gFillVector.storeFillVector(shape->vectorStart, shape->vectorEnd);
-        }
+        StoreShapeFillVector(shape->vectorStart, shape->vectorEnd);
         break;
     default:
         if (shape->still != 0) {
@@ -182,7 +143,7 @@ void Paint(cRectangleShape* shape, const cPenEvent& final) {
 
 // The rubber band of the outline while it is dragged, for tools that preview; otherwise the tool's hover.
 void DrawLivePreview(cRectangleShape* shape) {
-    cPaintContext* context = Context(shape);
+    cPaintContext* context = ShapeContext(shape);
     cTool* tool = context->tool;
     if (tool == nullptr) {
         return;
@@ -234,22 +195,18 @@ void RectangleRefreshArea(cShape* shape, int32_t x, int32_t y, int32_t width, in
 
 void RectangleDrawFeedback(cShape* shape) {
     cRectangleShape* rectangle = Rectangle(shape);
-    cHudContext* overlay = Context(shape)->clipAlias;
+    cHudContext* overlay = ShapeContext(shape)->clipAlias;
     if (overlay == nullptr) {
         return;
     }
-    const cAdjustDisplayHooks& display = GetAdjustDisplayHooks();
-    if (display.isReticuleShown != nullptr && display.isReticuleShown()) {
-        double x = rectangle->currentEvent.x;
-        double y = rectangle->currentEvent.y;
-        if (rectangle->mode != kRectangleOutline && rectangle->state > kRectangleIdle) {
-            // The cross sits on the cell corner the fill reaches on the pointer's side.
-            x = rectangle->cornerB.x > rectangle->cornerA.x ? std::ceil(x) - kInside : std::floor(x);
-            y = rectangle->cornerB.y > rectangle->cornerA.y ? std::ceil(y) - kInside : std::floor(y);
-        }
-        const uint32_t colour = display.getReticuleColor != nullptr ? display.getReticuleColor() : 0xFF000000u;
-        overlay->DrawReticule(cPoint2D(x, y), cHudStyle(colour | 0xFF000000u), 0);
+    double x = rectangle->currentEvent.x;
+    double y = rectangle->currentEvent.y;
+    if (rectangle->mode != kRectangleOutline && rectangle->state > kRectangleIdle) {
+        // The cross sits on the cell corner the fill reaches on the pointer's side.
+        x = rectangle->cornerB.x > rectangle->cornerA.x ? std::ceil(x) - kInside : std::floor(x);
+        y = rectangle->cornerB.y > rectangle->cornerA.y ? std::ceil(y) - kInside : std::floor(y);
     }
+    DrawShapeReticule(overlay, cPoint2D(x, y), true);
     if (rectangle->state < kRectangleDragging) {
         return;
     }
@@ -284,11 +241,9 @@ uint8_t RectangleApply(cShape* shape) {
     cRectangleShape* rectangle = Rectangle(shape);
     if (rectangle->mode == kRectangleFill) {
         if (rectangle->state >= kRectangleWaitRelease) {
-            if (gFillVector.loadFillVector != nullptr) {
-                gFillVector.loadFillVector(rectangle->vectorStart, rectangle->vectorEnd);
-            }
+            LoadShapeFillVector(rectangle->vectorStart, rectangle->vectorEnd);
         } else {
-            rectangle->vectorMode = FillVectorMode(rectangle->cornerA);
+            rectangle->vectorMode = FillVectorMode(rectangle, rectangle->cornerA);
             if (rectangle->vectorMode != 0) {
                 shape->cursor = kVectorCursor;
                 rectangle->state = kRectangleWaitRelease;
@@ -366,18 +321,13 @@ void ResetRectangleShape() {
     shape.still = 0;
     shape.mode = kRectangleOutline;
     shape.vectorMode = 0;
-    gReferenceX = 0.0;
-    gReferenceY = 0.0;
+    gReference = cPointerReference();
     gStarted = true;
-}
-
-void SetFillVectorHooks(const cFillVectorHooks& hooks) {
-    gFillVector = hooks;
 }
 
 void RectanglePenEvent(cShape* shape, cPenEvent& event) {
     cRectangleShape* rectangle = Rectangle(shape);
-    const bool held = ButtonHeld(event);
+    const bool held = IsButtonHeld(event);
     switch (rectangle->state) {
     case kRectangleIdle:
         ApplyPointerConstraint(event);
@@ -393,7 +343,7 @@ void RectanglePenEvent(cShape* shape, cPenEvent& event) {
         ConstrainToAnchor(rectangle->cornerA, event);
         if (!held) {
             if (rectangle->mode == kRectangleFill) {
-                rectangle->vectorMode = FillVectorMode(rectangle->cornerA);
+                rectangle->vectorMode = FillVectorMode(rectangle, rectangle->cornerA);
                 if (rectangle->vectorMode != 0) {
                     shape->cursor = kVectorCursor;
                     rectangle->state = kRectangleWaitVector;

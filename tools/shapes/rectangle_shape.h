@@ -7,6 +7,7 @@
 
 #include "shell/input_queue.h"
 #include "tools/shapes/shape.h"
+#include "tools/shapes/shape_seams.h"
 
 // Modes.
 inline constexpr int32_t kRectangleOutline = 0;
@@ -44,13 +45,3 @@ void ResetRectangleShape();
 
 // The PenEvent slot.
 void RectanglePenEvent(cShape* shape, cPenEvent& event);
-
-// The flood-fill tool's fill vector, which the fill tools keep: whether a fill from the event needs a vector (0 when
-// it does not, else the kind of vector), and the vector stored into and read back from the tool. Until the fill tool
-// installs them no fill asks for a vector and nothing is stored.
-struct cFillVectorHooks {
-    int32_t (*getFillVectorMode)(const cPenEvent* event) = nullptr;
-    void (*storeFillVector)(const cPenEvent& start, const cPenEvent& end) = nullptr;
-    void (*loadFillVector)(cPenEvent& start, cPenEvent& end) = nullptr;
-};
-void SetFillVectorHooks(const cFillVectorHooks& hooks);

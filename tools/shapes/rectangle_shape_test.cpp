@@ -20,14 +20,17 @@
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/callback_tool.h"
+#include "tools/shapes/internal/shape_test_support.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
 
-constexpr uint32_t kShift = 1;
-constexpr uint32_t kLeft = 1;
+using nShapeTest::cClipRecorder;
+using nShapeTest::Event;
+using nShapeTest::kLeft;
+using nShapeTest::kShift;
 
 using tCells = std::set<std::pair<int32_t, int32_t>>;
 
@@ -85,29 +88,6 @@ cTool* MakeFillTool() {
 int32_t gVectorMode = 0;
 std::vector<std::pair<cPenEvent, cPenEvent>> gStoredVectors;
 
-class cClipRecorder : public nShapeNeighbours::cShapeHooks {
-public:
-    void RequestClipRedraw() override { ++redraws; }
-    void RunLayerPaintOperation(const cWString& name, const cWString& title,
-                                const std::function<void()>& paintImage) override {
-        operationName = name;
-        operationTitle = title;
-        paintImage();
-    }
-    int32_t redraws = 0;
-    cWString operationName;
-    cWString operationTitle;
-};
-
-cPenEvent Sample(double x, double y, uint32_t buttons, uint32_t modifiers = 0) {
-    cPenEvent event(x, y);
-    event.buttons = buttons;
-    event.modifiers = modifiers;
-    event.pressureValid = 1;
-    event.pressure = 0.5;
-    return event;
-}
-
 class RectangleShapeTest : public cPaintContextTest {
 protected:
     void SetUp() override {
@@ -134,7 +114,7 @@ protected:
         Context().coverage->Clear();
         ResetRectangleShape();
         nShapeNeighbours::InstallHooks(&mClipHooks);
-        SetFillVectorHooks({[](const cPenEvent*) { return gVectorMode; },
+        SetFillVectorHooks({[](cPaintContext*, const cPenEvent*) { return gVectorMode; },
                             [](const cPenEvent& a, const cPenEvent& b) {
                                 gStoredVectors.push_back({a, b});
                             },
@@ -160,10 +140,10 @@ protected:
     void Send(cShape* shape, cPenEvent event) { shape->PenEvent(shape, event); }
     // Press at a, a move to b, release at b.
     void Drag(cShape* shape, double ax, double ay, double bx, double by, uint32_t modifiers = 0) {
-        Send(shape, Sample(ax, ay, 0));
-        Send(shape, Sample(ax, ay, kLeft, modifiers));
-        Send(shape, Sample(bx, by, kLeft, modifiers));
-        Send(shape, Sample(bx, by, 0, modifiers));
+        Send(shape, Event(ax, ay, 0));
+        Send(shape, Event(ax, ay, kLeft, modifiers));
+        Send(shape, Event(bx, by, kLeft, modifiers));
+        Send(shape, Event(bx, by, 0, modifiers));
     }
     std::string Kinds(const std::string& kinds = "BERF") const {
         std::string text;
@@ -391,10 +371,10 @@ TEST_F(RectangleShapeTest, ASelectionClickClearsTheSelection) {
 
     // A press, a move away and back to the press is a drag, not a click.
     Calls().clear();
-    Send(shape, Sample(30.5, 30.5, kLeft));
-    Send(shape, Sample(31.5, 30.5, kLeft));
-    Send(shape, Sample(30.5, 30.5, kLeft));
-    Send(shape, Sample(30.5, 30.5, 0));
+    Send(shape, Event(30.5, 30.5, kLeft));
+    Send(shape, Event(31.5, 30.5, kLeft));
+    Send(shape, Event(30.5, 30.5, kLeft));
+    Send(shape, Event(30.5, 30.5, 0));
     EXPECT_EQ(Kinds(), "BFE");
 }
 
@@ -408,12 +388,12 @@ TEST_F(RectangleShapeTest, AFillThatNeedsAVectorWaitsForIt) {
     EXPECT_EQ(Kinds(), "");
     EXPECT_EQ(rectangle->state, kRectangleWaitVector);
     EXPECT_EQ(shape->cursor, 15);
-    Send(shape, Sample(30, 30, 0));
-    Send(shape, Sample(30, 30, kLeft));
+    Send(shape, Event(30, 30, 0));
+    Send(shape, Event(30, 30, kLeft));
     EXPECT_EQ(rectangle->state, kRectangleDraggingVector);
-    Send(shape, Sample(90, 36, kLeft, kShift));
+    Send(shape, Event(90, 36, kLeft, kShift));
     EXPECT_EQ(rectangle->vectorEnd.y, 30.0);
-    Send(shape, Sample(90, 36, 0, kShift));
+    Send(shape, Event(90, 36, 0, kShift));
     EXPECT_EQ(Kinds(), "BFE");
     const cCall* fill = First('F');
     EXPECT_EQ(fill->x, 30.0);
@@ -473,12 +453,12 @@ TEST_F(RectangleShapeTest, ApplyRepaintsTheLastRectangle) {
 // Abort leaves the gesture: nothing is painted and the shape waits until every button is up.
 TEST_F(RectangleShapeTest, AbortWaitsForTheButtonsToBeUp) {
     cShape* shape = Use(SelectRectangleShape());
-    Send(shape, Sample(20.5, 20.5, kLeft));
-    Send(shape, Sample(40.5, 30.5, kLeft));
+    Send(shape, Event(20.5, 20.5, kLeft));
+    Send(shape, Event(40.5, 30.5, kLeft));
     shape->Abort(shape, nullptr);
     EXPECT_EQ(static_cast<cRectangleShape*>(shape)->state, kRectangleAborted);
-    Send(shape, Sample(50.5, 30.5, kLeft));
-    Send(shape, Sample(50.5, 30.5, 0));
+    Send(shape, Event(50.5, 30.5, kLeft));
+    Send(shape, Event(50.5, 30.5, 0));
     EXPECT_EQ(static_cast<cRectangleShape*>(shape)->state, kRectangleIdle);
     EXPECT_EQ(Kinds(), "");
 }
@@ -488,9 +468,9 @@ TEST_F(RectangleShapeTest, AbortWaitsForTheButtonsToBeUp) {
 TEST_F(RectangleShapeTest, TheLivePreviewWalksTheOutlineOnceRound) {
     mTool.hasLivePreview = 1;
     cShape* shape = Use(SelectRectangleShape());
-    Send(shape, Sample(10, 20, kLeft));
+    Send(shape, Event(10, 20, kLeft));
     Calls().clear();
-    Send(shape, Sample(50, 60, kLeft));
+    Send(shape, Event(50, 60, kLeft));
     ASSERT_EQ(Kinds("PH"), "PPPP");
     const double corners[5][2] = {{10, 20}, {50, 20}, {50, 60}, {10, 60}, {10, 20}};
     const int32_t flags[4] = {1, 0, 0, 2};
@@ -507,7 +487,7 @@ TEST_F(RectangleShapeTest, TheLivePreviewWalksTheOutlineOnceRound) {
     }
     mTool.hasLivePreview = 0;
     Calls().clear();
-    Send(shape, Sample(55, 60, kLeft));
+    Send(shape, Event(55, 60, kLeft));
     EXPECT_EQ(Kinds("PH"), "H");
 }
 
@@ -552,15 +532,15 @@ TEST_F(RectangleShapeTest, TheOverlayShowsTheReticuleTheRectangleAndTheVector) {
         SCOPED_TRACE(c.name);
         cShape* shape = Use(c.select());
         cRecordingOverlay idle;
-        Send(shape, Sample(c.ax, c.ay, 0));
+        Send(shape, Event(c.ax, c.ay, 0));
         DrawShapeFeedback(shape, &idle);
         EXPECT_TRUE(idle.lines.empty());
         ASSERT_EQ(idle.reticules.size(), 1u);
         EXPECT_EQ(idle.reticules[0].x0, c.ax);
         EXPECT_EQ(idle.reticules[0].colour, 0xFF00FF00u);
 
-        Send(shape, Sample(c.ax, c.ay, kLeft));
-        Send(shape, Sample(c.bx, c.by, kLeft));
+        Send(shape, Event(c.ax, c.ay, kLeft));
+        Send(shape, Event(c.bx, c.by, kLeft));
         cRecordingOverlay overlay;
         DrawShapeFeedback(shape, &overlay);
         ASSERT_EQ(overlay.reticules.size(), 1u);
@@ -575,15 +555,15 @@ TEST_F(RectangleShapeTest, TheOverlayShowsTheReticuleTheRectangleAndTheVector) {
             EXPECT_NEAR(overlay.lines[i].y1, corners[i + 1][1], 1e-9);
             EXPECT_EQ(overlay.lines[i].colour, 0xFFFF0000u);
         }
-        Send(shape, Sample(c.bx, c.by, 0));
+        Send(shape, Event(c.bx, c.by, 0));
     }
 
     // The vector of a fill that asks for one.
     gVectorMode = 1;
     cShape* shape = Use(SelectRectangleFillShape());
     Drag(shape, 10.5, 10.5, 30.5, 30.5);
-    Send(shape, Sample(12, 12, kLeft));
-    Send(shape, Sample(25, 14, kLeft));
+    Send(shape, Event(12, 12, kLeft));
+    Send(shape, Event(25, 14, kLeft));
     cRecordingOverlay overlay;
     DrawShapeFeedback(shape, &overlay);
     ASSERT_EQ(overlay.lines.size(), 5u);

@@ -201,6 +201,29 @@ int32_t GetPointListBounds(const cShapePointList* list, double* minX, double* mi
     return 1;
 }
 
+bool GetClippedPointListBounds(const cShapePointList* list, int32_t imageWidth, int32_t imageHeight, int32_t& x,
+                               int32_t& y, int32_t& width, int32_t& height) {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+    if (list == nullptr || GetPointListBounds(list, &minX, &minY, &maxX, &maxY) == 0) {
+        return false;
+    }
+    const int32_t left = std::max(int32_t(std::floor(minX)), 0);
+    const int32_t top = std::max(int32_t(std::floor(minY)), 0);
+    const int32_t right = std::min(int32_t(std::floor(maxX)), imageWidth - 1);
+    const int32_t bottom = std::min(int32_t(std::floor(maxY)), imageHeight - 1);
+    if (right < left || bottom < top) {
+        return false;
+    }
+    x = left;
+    y = top;
+    width = right - left + 1;
+    height = bottom - top + 1;
+    return true;
+}
+
 bool LoadPointList(cShapePointList* list, const cConfigFileInterface& file, const cWString& section,
                    const cWString& prefix) {
     if (list == nullptr) {

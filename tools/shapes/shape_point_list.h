@@ -74,6 +74,10 @@ void MovePoint(cShapePointList* list, cShapePoint* p, cShapePoint* q);
 void RemovePoint(cShapePointList* list, cShapePoint* p);
 // 0 for an empty (or null) list; otherwise the bounding box of all points' x, y and 1.
 int32_t GetPointListBounds(const cShapePointList* list, double* minX, double* minY, double* maxX, double* maxY);
+// The list's bounds as whole pixels clipped to an image of the size; false when nothing of it lies on the image (or
+// the list is empty or null).
+bool GetClippedPointListBounds(const cShapePointList* list, int32_t imageWidth, int32_t imageHeight, int32_t& x,
+                               int32_t& y, int32_t& width, int32_t& height);
 
 // The list under keys made of the key prefix followed directly by "Name", "PointCount" and, for point i in list
 // order, "Type%d", "X%d", "Y%d", "TX1%d", "TY1%d", "TX2%d", "TY2%d". Points' pen events are not stored. Loading

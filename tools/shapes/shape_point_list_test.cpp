@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/config_file.h"
@@ -227,6 +228,38 @@ TEST(ShapePointList, Bounds) {
             EXPECT_EQ(box[i], c.box[i]) << i;
         }
     }
+}
+
+// The bounds as whole pixels clipped to a 100 x 50 image: the floors of the extremes, kept on the image; nothing when
+// the list is empty or lies wholly off the image.
+TEST(ShapePointList, ClippedBoundsKeepToTheImage) {
+    struct cCase {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        bool result;
+        int32_t box[4]; // x, y, width, height
+    };
+    const std::vector<cCase> cases = {
+        {"empty", {}, false, {-1, -1, -1, -1}},
+        {"inside", {{10.5, 5.5}, {20.2, 30.9}}, true, {10, 5, 11, 26}},
+        {"over the edges", {{-5, -5}, {150, 70}}, true, {0, 0, 100, 50}},
+        {"left of the image", {{-20, 10}, {-1.5, 20}}, false, {-1, -1, -1, -1}},
+        {"below the image", {{10, 50}, {20, 60}}, false, {-1, -1, -1, -1}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tListHolder list(CreatePointList(u"box"));
+        for (const auto& [x, y] : c.points) {
+            AddPlainPoint(list.get(), x, y);
+        }
+        int32_t box[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(GetClippedPointListBounds(list.get(), 100, 50, box[0], box[1], box[2], box[3]), c.result);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(box[i], c.box[i]) << i;
+        }
+    }
+    int32_t box[4] = {-1, -1, -1, -1};
+    EXPECT_FALSE(GetClippedPointListBounds(nullptr, 100, 50, box[0], box[1], box[2], box[3]));
 }
 
 cPenEvent PenAt(double x, double y, double pressure) {
