@@ -1340,22 +1340,9 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     model.Walk({start, end});
 
     const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-    int32_t failures = 0;
-    int32_t changed = 0;
-    for (int32_t y = 0; y < painted->Height(); ++y) {
-        for (int32_t x = 0; x < painted->Width(); ++x) {
-            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
-            const cRGBAPixel got = painted->Row(y)[x];
-            changed += got == before->Row(y)[x] ? 0 : 1;
-            if (!Near(want, got) && ++failures <= 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                              << " " << int(want.r) << " " << int(want.a);
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0);
-    EXPECT_GT(changed, 1000);
+    EXPECT_GT(ExpectModelPixels(*painted, *before,
+                                [&](int32_t x, int32_t y) { return model.Pixel(x, y, kInk, before->Row(y)[x]); }),
+              1000);
     // The window shows the line and not the path the drag took.
     EXPECT_NE(ShownAtCanvas(220, 120), kWhite);
     EXPECT_EQ(ShownAtCanvas(200, 260), kWhite);
@@ -1402,22 +1389,9 @@ TEST_F(CanvasRectangleTest, ADragPaintsTheOutlineWithTheAirbrushAndUndoesInOneSt
                     corner(ax, ay, 0.0)});
 
         const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-        int32_t failures = 0;
-        int32_t changed = 0;
-        for (int32_t y = 0; y < painted->Height(); ++y) {
-            for (int32_t x = 0; x < painted->Width(); ++x) {
-                const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
-                const cRGBAPixel got = painted->Row(y)[x];
-                changed += got == before->Row(y)[x] ? 0 : 1;
-                if (!Near(want, got) && ++failures <= 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                                  << " " << int(want.r) << " " << int(want.a);
-                }
-            }
-        }
-        EXPECT_EQ(failures, 0);
-        EXPECT_GT(changed, c.minimumChanged);
+        EXPECT_GT(ExpectModelPixels(*painted, *before,
+                                    [&](int32_t x, int32_t y) { return model.Pixel(x, y, kInk, before->Row(y)[x]); }),
+                  c.minimumChanged);
         if (c.canvasPoints.size() > 1) {
             // The inside of the rectangle stays as it was.
             const int32_t cx = int32_t((ax + bx) / 2);

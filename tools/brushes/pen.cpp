@@ -286,19 +286,11 @@ int32_t PenResetDefaults(cTool* tool) {
 }
 
 void PenIncreaseParameter(cPaintContext* ctx, int32_t which) {
-    if (which == 0) {
-        ChangeRadius(ContextPen(ctx), 0.5);
-    } else if (which == 1) {
-        ChangePower(ContextPen(ctx), 1);
-    }
+    nBrushParts::StepRadiusOrPower(ContextPen(ctx), which, 1, ChangeRadius, ChangePower);
 }
 
 void PenDecreaseParameter(cPaintContext* ctx, int32_t which) {
-    if (which == 0) {
-        ChangeRadius(ContextPen(ctx), -0.5);
-    } else if (which == 1) {
-        ChangePower(ContextPen(ctx), -1);
-    }
+    nBrushParts::StepRadiusOrPower(ContextPen(ctx), which, -1, ChangeRadius, ChangePower);
 }
 
 struct cMaskSpan {
