@@ -345,11 +345,10 @@ void FillBrushSlots(cTool* tool) {
 
 cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBrushDefaults& defaults,
                          const cBrushConnectionNames& names, double* walkCarried) {
-    auto* brush = new (std::nothrow) cBrushTool{};
+    auto* brush = NewToolRecord<cBrushTool>();
     if (brush == nullptr) {
         return nullptr;
     }
-    InitToolBase(brush);
     FillBrushSlots(brush);
     brush->kind = kind;
     SetToolDisplayName(brush, displayName);

@@ -426,11 +426,10 @@ cBrushDefaults OilBrushDefaults() {
 }
 
 cOilBrushTool* NewOilBrush(cToolKind* kind) {
-    auto* brush = new (std::nothrow) cOilBrushTool{};
+    auto* brush = NewToolRecord<cOilBrushTool>();
     if (brush == nullptr) {
         return nullptr;
     }
-    InitToolBase(brush);
     FillOilSlots(brush);
     brush->kind = kind;
     GiveModeLists(brush);

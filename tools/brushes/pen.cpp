@@ -500,11 +500,10 @@ void FillPenSlots(cTool* tool) {
 
 cTool* PenClone(const cTool* tool) {
     const auto* source = static_cast<const cPenTool*>(tool);
-    auto* pen = new (std::nothrow) cPenTool{};
+    auto* pen = NewToolRecord<cPenTool>();
     if (pen == nullptr) {
         return nullptr;
     }
-    InitToolBase(pen);
     FillPenSlots(pen);
     pen->kind = source->kind;
     pen->drawingMode = source->drawingMode;
@@ -546,11 +545,10 @@ void BuildPenPresetOpacityTable(cPenParams& p) {
 }
 
 cPenTool* NewPen(cToolKind* kind) {
-    auto* pen = new (std::nothrow) cPenTool{};
+    auto* pen = NewToolRecord<cPenTool>();
     if (pen == nullptr) {
         return nullptr;
     }
-    InitToolBase(pen);
     FillPenSlots(pen);
     pen->kind = kind;
     SetToolDisplayName(pen, GetLocalizedText(kPenNameText));

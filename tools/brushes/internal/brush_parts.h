@@ -83,15 +83,23 @@ void CopyToolHeader(cTool* clone, const cTool* source);
 // A clone fresh from InitToolBase takes the source brush's header (CopyToolHeader), settings, kind hooks and parts;
 // false when a part could not be copied. Spacing, mask and tables are the caller's to build.
 bool CopyBrush(cBrushTool* clone, const cBrushTool* source);
+// A new record of the tool type through InitToolBase, its kind's slots, settings and parts still to come; null when
+// memory runs out.
+template <class tTool> tTool* NewToolRecord() {
+    auto* tool = new (std::nothrow) tTool{};
+    if (tool != nullptr) {
+        InitToolBase(tool);
+    }
+    return tool;
+}
 // A clone of a dab brush of the kind tTool: made fresh through InitToolBase and CopyBrush from source; null when memory
 // runs out or a part could not be copied (the half-made clone then goes through freeTool with flags 0). The kind's own
 // settings, spacing, mask and tables are the caller's.
 template <class tTool> tTool* NewBrushClone(const tTool* source, void (*freeTool)(cTool*, int32_t)) {
-    auto* clone = new (std::nothrow) tTool{};
+    tTool* clone = NewToolRecord<tTool>();
     if (clone == nullptr) {
         return nullptr;
     }
-    InitToolBase(clone);
     if (!CopyBrush(clone, source)) {
         freeTool(clone, 0);
         return nullptr;
