@@ -687,6 +687,15 @@ protected:
         return path;
     }
 
+    // The action "ShapeLine" makes the line the current shape. A table left from an earlier test would hold the line
+    // as the active entry already, and selecting it again would change nothing: the table is made anew first.
+    void ChooseTheLine() {
+        RebuildActionTable();
+        FreeShapeInfoTable();
+        RunActionList("ShapeLine");
+        ASSERT_STREQ(GetCurrentShape()->key, "line");
+    }
+
     // Every pixel of the painted layer is what the model wants there, within one level (or one that `accepts` takes
     // as good); the first five that are not are reported. Answers how many pixels differ from the layer before.
     static int32_t
@@ -1313,12 +1322,7 @@ TEST_F(CanvasPaintTest, AFreehandFillGestureFillsTheEnclosedAreaAndOneUndoRemove
 // stroke from the press to the release, as the engine's formulas say for that segment, with nothing of the drag's
 // path between; one undo takes it back exactly.
 TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
-    RebuildActionTable();
-    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
-    // would change nothing.
-    FreeShapeInfoTable();
-    RunActionList("ShapeLine");
-    ASSERT_STREQ(GetCurrentShape()->key, "line");
+    ASSERT_NO_FATAL_FAILURE(ChooseTheLine());
     ASSERT_EQ(GetCurrentTool(), mBrush);
 
     const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
@@ -1340,22 +1344,9 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     model.Walk({start, end});
 
     const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-    int32_t failures = 0;
-    int32_t changed = 0;
-    for (int32_t y = 0; y < painted->Height(); ++y) {
-        for (int32_t x = 0; x < painted->Width(); ++x) {
-            const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
-            const cRGBAPixel got = painted->Row(y)[x];
-            changed += got == before->Row(y)[x] ? 0 : 1;
-            if (!Near(want, got) && ++failures <= 5) {
-                ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                              << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                              << " " << int(want.r) << " " << int(want.a);
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0);
-    EXPECT_GT(changed, 1000);
+    EXPECT_GT(ExpectModelPixels(*painted, *before,
+                                [&](int32_t x, int32_t y) { return model.Pixel(x, y, kInk, before->Row(y)[x]); }),
+              1000);
     // The window shows the line and not the path the drag took.
     EXPECT_NE(ShownAtCanvas(220, 120), kWhite);
     EXPECT_EQ(ShownAtCanvas(200, 260), kWhite);
@@ -1402,22 +1393,9 @@ TEST_F(CanvasRectangleTest, ADragPaintsTheOutlineWithTheAirbrushAndUndoesInOneSt
                     corner(ax, ay, 0.0)});
 
         const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
-        int32_t failures = 0;
-        int32_t changed = 0;
-        for (int32_t y = 0; y < painted->Height(); ++y) {
-            for (int32_t x = 0; x < painted->Width(); ++x) {
-                const cRGBAPixel want = model.Pixel(x, y, kInk, before->Row(y)[x]);
-                const cRGBAPixel got = painted->Row(y)[x];
-                changed += got == before->Row(y)[x] ? 0 : 1;
-                if (!Near(want, got) && ++failures <= 5) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got.b) << " " << int(got.g) << " "
-                                  << int(got.r) << " " << int(got.a) << ", want " << int(want.b) << " " << int(want.g)
-                                  << " " << int(want.r) << " " << int(want.a);
-                }
-            }
-        }
-        EXPECT_EQ(failures, 0);
-        EXPECT_GT(changed, c.minimumChanged);
+        EXPECT_GT(ExpectModelPixels(*painted, *before,
+                                    [&](int32_t x, int32_t y) { return model.Pixel(x, y, kInk, before->Row(y)[x]); }),
+                  c.minimumChanged);
         if (c.canvasPoints.size() > 1) {
             // The inside of the rectangle stays as it was.
             const int32_t cx = int32_t((ax + bx) / 2);
@@ -1433,12 +1411,7 @@ TEST_F(CanvasRectangleTest, ADragPaintsTheOutlineWithTheAirbrushAndUndoesInOneSt
 // While the line is dragged the airbrush previews it on the canvas and the rubber line is drawn over the preview in
 // the contrasting colour (white over the dark ink); the layer holds nothing until the release.
 TEST_F(CanvasPaintTest, TheDraggedLineShowsItsPreviewUnderARubberLine) {
-    RebuildActionTable();
-    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
-    // would change nothing.
-    FreeShapeInfoTable();
-    RunActionList("ShapeLine");
-    ASSERT_STREQ(GetCurrentShape()->key, "line");
+    ASSERT_NO_FATAL_FAILURE(ChooseTheLine());
     const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
     int32_t x0 = 0;
     int32_t y0 = 0;
@@ -1466,12 +1439,7 @@ TEST_F(CanvasPaintTest, TheDraggedLineShowsItsPreviewUnderARubberLine) {
 // A polygon cut begun with the right button is the cut variant: it cuts the polygon's interior out of the layer (the
 // brush-cut tool being absent, the airbrush stays current); one undo brings it back.
 TEST_F(CanvasPaintTest, APolygonCutBegunWithTheRightButtonErasesItsInteriorAndUndoes) {
-    RebuildActionTable();
-    // A table left from an earlier test would hold the line as the active entry already, and selecting it again
-    // would change nothing.
-    FreeShapeInfoTable();
-    RunActionList("ShapeLine");
-    ASSERT_STREQ(GetCurrentShape()->key, "line");
+    ASSERT_NO_FATAL_FAILURE(ChooseTheLine());
     DragThrough({{100, 200}, {400, 200}});
     RunIdleCallbacks();
     const std::unique_ptr<cRGBABlock> line = LayerImage(mClip, mClip->mCurrentLayer);

@@ -158,8 +158,12 @@ struct cMyPaint {
     cMyPaintSurface paint;
 };
 
-// Args: the dab size in px; 0 the eraser, 1 the wet brush.
-void BrushStroke(benchmark::State& state, bool wetBrush) {
+// Times `ours` against `theirs` for the tool at the dab size in state.range(0), one thread: a first untimed run of
+// each, so that both find their tiles made, then runs in turns with the canvas cleared after each of ours. `ours`
+// takes the stroke plan, `theirs` libmypaint's surface, the plan and the dab radius; `label` the plan and gives the
+// report's label.
+template <class Ours, class Theirs, class Label>
+void TimeAgainstMyPaint(benchmark::State& state, cBrushTool* cBench::*tool, Ours ours, Theirs theirs, Label label) {
     cBench& bench = Bench();
     if (!bench.ready) {
         state.SkipWithError("the clip could not be made");
@@ -167,22 +171,34 @@ void BrushStroke(benchmark::State& state, bool wetBrush) {
     }
     const int32_t size = int32_t(state.range(0));
     const cThreadsHeld held(1);
-    bench.Begin(wetBrush ? bench.wet : bench.eraser, size);
+    bench.Begin(bench.*tool, size);
     const cStrokePlan plan = PlanStroke(size / 2.0);
     cMyPaint mypaint;
     const float radius = float(size) / 2.0f;
-    auto ours = [&]() { bench.Stroke(plan.events); };
+    auto oursRun = [&]() { ours(plan); };
     auto reset = [&]() { bench.Clear(); };
-    auto theirs = [&]() { wetBrush ? mypaint.Smudge(plan.dabs, radius) : mypaint.Erase(plan.dabs, radius); };
-    ours();
+    auto theirsRun = [&]() { theirs(mypaint, plan, radius); };
+    oursRun();
     reset();
-    theirs();
+    theirsRun();
     double oursTotal = 0.0, theirsTotal = 0.0;
-    TimeInTurnsWithReset(state, ours, reset, theirs, oursTotal, theirsTotal);
+    TimeInTurnsWithReset(state, oursRun, reset, theirsRun, oursTotal, theirsTotal);
     bench.End();
     ReportDabRates(state, double(plan.dabs.size()), oursTotal, theirsTotal);
-    state.SetLabel(std::to_string(plan.dabs.size()) + " dabs, " + std::to_string(plan.events.size()) +
-                   " events, one thread");
+    state.SetLabel(label(plan));
+}
+
+// Args: the dab size in px; 0 the eraser, 1 the wet brush.
+void BrushStroke(benchmark::State& state, bool wetBrush) {
+    TimeAgainstMyPaint(
+        state, wetBrush ? &cBench::wet : &cBench::eraser, [](const cStrokePlan& plan) { Bench().Stroke(plan.events); },
+        [wetBrush](cMyPaint& mypaint, const cStrokePlan& plan, float radius) {
+            wetBrush ? mypaint.Smudge(plan.dabs, radius) : mypaint.Erase(plan.dabs, radius);
+        },
+        [](const cStrokePlan& plan) {
+            return std::to_string(plan.dabs.size()) + " dabs, " + std::to_string(plan.events.size()) +
+                   " events, one thread";
+        });
 }
 
 void BM_EraserStroke(benchmark::State& state) {
@@ -195,34 +211,17 @@ void BM_WetBrushStroke(benchmark::State& state) {
 
 // Args: the dab size in px.
 void BM_WetBrushPickUpAndMix(benchmark::State& state) {
-    cBench& bench = Bench();
-    if (!bench.ready) {
-        state.SkipWithError("the clip could not be made");
-        return;
-    }
-    const int32_t size = int32_t(state.range(0));
-    const cThreadsHeld held(1);
-    bench.Begin(bench.wet, size);
-    const cStrokePlan plan = PlanStroke(size / 2.0);
-    cMyPaint mypaint;
-    const float radius = float(size) / 2.0f;
-    cPaintContext& context = GetMainPaintContext();
-    auto ours = [&]() {
-        for (const cPenEvent& dab : plan.dabs) {
-            AirbrushDab(&context, dab);
-            context.FlushDirtyRect();
-        }
-    };
-    auto reset = [&]() { bench.Clear(); };
-    auto theirs = [&]() { mypaint.Smudge(plan.dabs, radius); };
-    ours();
-    reset();
-    theirs();
-    double oursTotal = 0.0, theirsTotal = 0.0;
-    TimeInTurnsWithReset(state, ours, reset, theirs, oursTotal, theirsTotal);
-    bench.End();
-    ReportDabRates(state, double(plan.dabs.size()), oursTotal, theirsTotal);
-    state.SetLabel("per dab, one thread");
+    TimeAgainstMyPaint(
+        state, &cBench::wet,
+        [](const cStrokePlan& plan) {
+            cPaintContext& context = GetMainPaintContext();
+            for (const cPenEvent& dab : plan.dabs) {
+                AirbrushDab(&context, dab);
+                context.FlushDirtyRect();
+            }
+        },
+        [](cMyPaint& mypaint, const cStrokePlan& plan, float radius) { mypaint.Smudge(plan.dabs, radius); },
+        [](const cStrokePlan&) { return std::string("per dab, one thread"); });
 }
 
 } // namespace

@@ -94,6 +94,19 @@ protected:
         EXPECT_EQ(Run(command), result);
     }
 
+    // Each case of a table from a fresh set-up (RunFresh with its command and result), traced by its command; check
+    // then looks at what the command left. A fatal failure ends the table.
+    template <class tCase, class tCheck> void RunFreshCases(const std::vector<tCase>& cases, tCheck check) {
+        for (const tCase& c : cases) {
+            SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
+            RunFresh(c.command, c.result);
+            check(c);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+
     cRecordingKindHooks mHooks;
 
 private:
@@ -153,15 +166,13 @@ TEST_F(BrushCommandsTest, TheAirbrushCommandsMakeItCurrentAndSetItsParameters) {
         {u"cv_airpower toolmode 12", u"power 30 ", 100.0, 12, {}},
         {u"cv_airpower", u"power 30 ", 100.0, 1, {7}},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        RunFresh(c.command, c.result);
+    ASSERT_NO_FATAL_FAILURE(RunFreshCases(cases, [&](const cCase& c) {
         cBrushParams* airbrush = Airbrush();
         ASSERT_NE(airbrush, nullptr);
         EXPECT_EQ(airbrush->Radius, c.radius);
         EXPECT_EQ(airbrush->Power, c.power);
         EXPECT_EQ(mHooks.modes, c.modes);
-    }
+    }));
 }
 
 TEST_F(BrushCommandsTest, BackupNamesTheAirbrushWhicheverNameWasUsed) {
@@ -191,16 +202,14 @@ TEST_F(BrushCommandsTest, ThePencilCommandsMakeTheirKindCurrent) {
         {u"cv_pointpower 55.9", u"power 100 ", kToolKindMechanicalPencil, 55},
         {u"cv_pointpower 0", u"power 100 ", kToolKindMechanicalPencil, 1},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        RunFresh(c.command, c.result);
+    ASSERT_NO_FATAL_FAILURE(RunFreshCases(cases, [&](const cCase& c) {
         cTool* tool = GetCurrentTool();
         ASSERT_EQ(GetToolKindNumber(tool), c.kind);
         EXPECT_EQ(tool->drawingMode, 7u);
         const int32_t power = c.kind == kToolKindPencil ? static_cast<cBrushTool*>(tool)->brush.Power
                                                         : static_cast<cMechanicalPencilTool*>(tool)->pencil.Power;
         EXPECT_EQ(power, c.power);
-    }
+    }));
     EXPECT_EQ(Run(u"cv_chalk backup").substr(0, 20), u"cv_pencil mode \"7\" s");
     EXPECT_EQ(Run(u"cv_point backup").substr(0, 35), u"cv_propelling mode \"7\" power 1 opac");
 }
@@ -232,15 +241,13 @@ TEST_F(BrushCommandsTest, TheEraserAndWetBrushCommandsMakeThemCurrentAndSetTheir
         {u"cv_wetbrush size 3 opacity 400", u"size 10.000000 opacity 50 ", kToolKindWetBrush, 3.0, {7}, 7},
         {u"cv_wet 12.5 gradient 1", u"size 10.00 gradient 0 ", kToolKindWetBrush, 12.5, {7}, 7},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        RunFresh(c.command, c.result);
+    ASSERT_NO_FATAL_FAILURE(RunFreshCases(cases, [&](const cCase& c) {
         cTool* tool = GetCurrentTool();
         ASSERT_EQ(GetToolKindNumber(tool), c.kind);
         EXPECT_EQ(static_cast<cBrushTool*>(tool)->brush.Radius, c.radius);
         EXPECT_EQ(mHooks.modes, c.modes);
         EXPECT_EQ(tool->drawingMode, c.mode);
-    }
+    }));
     EXPECT_EQ(static_cast<cBrushTool*>(GetCurrentTool())->brush.opacityTable[170], 100);
 
     TearDown();
@@ -266,14 +273,12 @@ TEST_F(BrushCommandsTest, TheSpecialBrushCommandsMakeItCurrentAndSetItsParameter
         // A leading number is no radius for this brush: it stands as a key that matches nothing.
         {u"cv_warp 15 x size 5", u"size 20.000000 ", 5.0, 7},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        RunFresh(c.command, c.result);
+    ASSERT_NO_FATAL_FAILURE(RunFreshCases(cases, [&](const cCase& c) {
         cTool* tool = GetCurrentTool();
         ASSERT_EQ(GetToolKindNumber(tool), kToolKindSpecialBrush);
         EXPECT_EQ(static_cast<cSpecialBrushTool*>(tool)->brush.Radius, c.radius);
         EXPECT_EQ(tool->drawingMode, c.mode);
-    }
+    }));
     Run(u"cv_special toolmode mode 5 size 30");
     const std::u16string backup = Run(u"cv_warp toolmode backup");
     const std::u16string head = u"cv_specialbrush mode \"Warp In\" size 30.000000 ";
@@ -383,16 +388,14 @@ TEST_F(PenCommandsTest, ThePenCommandsMakeItCurrentAndSetItsSettings) {
         {u"cv_penbrush 500 power -3", u"size 5.00 power 100 ", 100.0, 1, 1, {7}},
         {u"cv_pen toolmode size 3", u"size 5.000000 ", 3.0, 100, 1, {}},
     };
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(cNarrowText(cWString(c.command)).Data());
-        RunFresh(c.command, c.result);
+    ASSERT_NO_FATAL_FAILURE(RunFreshCases(cases, [&](const cCase& c) {
         cPenParams* pen = Pen();
         ASSERT_NE(pen, nullptr);
         EXPECT_EQ(pen->Radius, c.radius);
         EXPECT_EQ(pen->Power, c.power);
         EXPECT_EQ(pen->Aliasing, c.aliasing);
         EXPECT_EQ(mHooks.modes, c.modes);
-    }
+    }));
 }
 
 TEST_F(PenCommandsTest, BackupNamesThePenBrushWhicheverNameWasUsed) {

@@ -107,12 +107,7 @@ TEST_F(cAirbrushTest, DabsOfPressureAddTheirShareOfTheRemainingCoverage) {
 // A preset section written by one airbrush and read by a fresh one gives an equal brush; the spacing of a read preset
 // is whole pixels.
 TEST_F(cAirbrushTest, APresetReadBackGivesAnEqualAirbrush) {
-    Params().Radius = 33.33;
-    Params().Power = 45;
-    Params().Opacity = 60;
-    Params().Dry = 1;
-    Params().Angle = -20;
-    Params().Aspect = 70;
+    nBrushTest::SetRoundTripDabSettings(Params());
     Params().StepVal = 33.0;
     Params().ConSize->SetChannel(-kConnectionTilt);
     Params().ConSize->mInverted = 1;

@@ -345,11 +345,10 @@ void FillBrushSlots(cTool* tool) {
 
 cBrushTool* NewBrushTool(cToolKind* kind, const cWString& displayName, const cBrushDefaults& defaults,
                          const cBrushConnectionNames& names, double* walkCarried) {
-    auto* brush = new (std::nothrow) cBrushTool{};
+    auto* brush = NewToolRecord<cBrushTool>();
     if (brush == nullptr) {
         return nullptr;
     }
-    InitToolBase(brush);
     FillBrushSlots(brush);
     brush->kind = kind;
     SetToolDisplayName(brush, displayName);
@@ -503,13 +502,8 @@ void BrushFree(cTool* tool, int32_t flags) {
 
 cTool* BrushClone(const cTool* tool) {
     const auto* source = static_cast<const cBrushTool*>(tool);
-    auto* brush = new (std::nothrow) cBrushTool{};
+    cBrushTool* brush = NewBrushClone(source, BrushFree);
     if (brush == nullptr) {
-        return nullptr;
-    }
-    InitToolBase(brush);
-    if (!CopyBrush(brush, source)) {
-        BrushFree(brush, 0);
         return nullptr;
     }
     UpdateSpacing(brush);
@@ -519,19 +513,11 @@ cTool* BrushClone(const cTool* tool) {
 }
 
 void BrushIncreaseParameter(cPaintContext* ctx, int32_t which) {
-    if (which == 0) {
-        ChangeRadius(ContextBrush(ctx), 0.5);
-    } else if (which == 1) {
-        ChangePower(ContextBrush(ctx), 1);
-    }
+    nBrushParts::StepRadiusOrPower(ContextBrush(ctx), which, 1, ChangeRadius, ChangePower);
 }
 
 void BrushDecreaseParameter(cPaintContext* ctx, int32_t which) {
-    if (which == 0) {
-        ChangeRadius(ContextBrush(ctx), -0.5);
-    } else if (which == 1) {
-        ChangePower(ContextBrush(ctx), -1);
-    }
+    nBrushParts::StepRadiusOrPower(ContextBrush(ctx), which, -1, ChangeRadius, ChangePower);
 }
 
 cMask16Block* BrushGetDabMask(cTool* tool) {

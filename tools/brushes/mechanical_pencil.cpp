@@ -412,11 +412,10 @@ void FillSlots(cMechanicalPencilTool* tool);
 
 cTool* MechanicalPencilClone(const cTool* tool) {
     const auto* source = static_cast<const cMechanicalPencilTool*>(tool);
-    auto* copy = new (std::nothrow) cMechanicalPencilTool{};
+    auto* copy = NewToolRecord<cMechanicalPencilTool>();
     if (copy == nullptr) {
         return nullptr;
     }
-    InitToolBase(copy);
     FillSlots(copy);
     copy->kind = source->kind;
     SetToolDisplayName(copy, GetToolDisplayName(source));
@@ -708,11 +707,10 @@ void DrawPencilSmoothLine(cPaintContext* ctx, double x0, double y0, double level
 }
 
 cMechanicalPencilTool* NewMechanicalPencil(cToolKind* kind) {
-    auto* tool = new (std::nothrow) cMechanicalPencilTool{};
+    auto* tool = NewToolRecord<cMechanicalPencilTool>();
     if (tool == nullptr) {
         return nullptr;
     }
-    InitToolBase(tool);
     FillSlots(tool);
     tool->kind = kind;
     SetToolDisplayName(tool, Text(kNameText));

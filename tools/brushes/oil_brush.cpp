@@ -244,13 +244,8 @@ int32_t OilResetDefaults(cTool* tool) {
 
 cTool* OilClone(const cTool* tool) {
     const cOilBrushTool* source = Oil(tool);
-    auto* brush = new (std::nothrow) cOilBrushTool{};
+    cOilBrushTool* brush = NewBrushClone(source, OilFree);
     if (brush == nullptr) {
-        return nullptr;
-    }
-    InitToolBase(brush);
-    if (!CopyBrush(brush, source)) {
-        OilFree(brush, 0);
         return nullptr;
     }
     brush->oil.Grain = source->oil.Grain;
@@ -431,11 +426,10 @@ cBrushDefaults OilBrushDefaults() {
 }
 
 cOilBrushTool* NewOilBrush(cToolKind* kind) {
-    auto* brush = new (std::nothrow) cOilBrushTool{};
+    auto* brush = NewToolRecord<cOilBrushTool>();
     if (brush == nullptr) {
         return nullptr;
     }
-    InitToolBase(brush);
     FillOilSlots(brush);
     brush->kind = kind;
     GiveModeLists(brush);

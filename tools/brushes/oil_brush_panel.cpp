@@ -234,15 +234,10 @@ void OilBuildPanel(cPaintContext* ctx) {
     if (brush == nullptr) {
         return;
     }
-    if (RaiseOpenPanel(brush->brush.panel)) {
-        return;
-    }
-    nToolKindHooks::Hooks().CloseProfileEditor();
-    cAIRequester* panel = OpenToolPanel(brush, kPanelHeight, OilPanelEvent);
+    cAIRequester* panel = OpenPanelWithoutProfile(brush, brush->brush.panel, kPanelHeight, OilPanelEvent);
     if (panel == nullptr) {
         return;
     }
-    brush->brush.panel = panel;
     LayOut(panel, brush);
     AttachBrushConnections(brush);
     RefreshOilPanel(brush);

@@ -356,6 +356,18 @@ cAIRequester* OpenToolPanel(cTool* tool, int32_t height, tAIEventCallback callba
     return panel;
 }
 
+cAIRequester* OpenPanelWithoutProfile(cTool* tool, cAIRequester*& slot, int32_t height, tAIEventCallback callback) {
+    if (RaiseOpenPanel(slot)) {
+        return nullptr;
+    }
+    nToolKindHooks::Hooks().CloseProfileEditor();
+    cAIRequester* panel = OpenToolPanel(tool, height, callback);
+    if (panel != nullptr) {
+        slot = panel;
+    }
+    return panel;
+}
+
 void LetGoOfPanel(cAIRequester*& slot) {
     cAIRequester* panel = slot;
     slot = nullptr;

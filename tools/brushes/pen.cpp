@@ -286,19 +286,11 @@ int32_t PenResetDefaults(cTool* tool) {
 }
 
 void PenIncreaseParameter(cPaintContext* ctx, int32_t which) {
-    if (which == 0) {
-        ChangeRadius(ContextPen(ctx), 0.5);
-    } else if (which == 1) {
-        ChangePower(ContextPen(ctx), 1);
-    }
+    nBrushParts::StepRadiusOrPower(ContextPen(ctx), which, 1, ChangeRadius, ChangePower);
 }
 
 void PenDecreaseParameter(cPaintContext* ctx, int32_t which) {
-    if (which == 0) {
-        ChangeRadius(ContextPen(ctx), -0.5);
-    } else if (which == 1) {
-        ChangePower(ContextPen(ctx), -1);
-    }
+    nBrushParts::StepRadiusOrPower(ContextPen(ctx), which, -1, ChangeRadius, ChangePower);
 }
 
 struct cMaskSpan {
@@ -508,11 +500,10 @@ void FillPenSlots(cTool* tool) {
 
 cTool* PenClone(const cTool* tool) {
     const auto* source = static_cast<const cPenTool*>(tool);
-    auto* pen = new (std::nothrow) cPenTool{};
+    auto* pen = NewToolRecord<cPenTool>();
     if (pen == nullptr) {
         return nullptr;
     }
-    InitToolBase(pen);
     FillPenSlots(pen);
     pen->kind = source->kind;
     pen->drawingMode = source->drawingMode;
@@ -554,11 +545,10 @@ void BuildPenPresetOpacityTable(cPenParams& p) {
 }
 
 cPenTool* NewPen(cToolKind* kind) {
-    auto* pen = new (std::nothrow) cPenTool{};
+    auto* pen = NewToolRecord<cPenTool>();
     if (pen == nullptr) {
         return nullptr;
     }
-    InitToolBase(pen);
     FillPenSlots(pen);
     pen->kind = kind;
     SetToolDisplayName(pen, GetLocalizedText(kPenNameText));

@@ -159,15 +159,10 @@ void PenBuildPanel(cPaintContext* ctx) {
     if (pen == nullptr) {
         return;
     }
-    if (RaiseOpenPanel(pen->pen.panel)) {
-        return;
-    }
-    nToolKindHooks::Hooks().CloseProfileEditor();
-    cAIRequester* panel = OpenToolPanel(pen, kPenPanelHeight, PenPanelEvent);
+    cAIRequester* panel = OpenPanelWithoutProfile(pen, pen->pen.panel, kPenPanelHeight, PenPanelEvent);
     if (panel == nullptr) {
         return;
     }
-    pen->pen.panel = panel;
     LayOut(panel, pen);
     AttachConnections(pen);
     RefreshPenPanel(pen);

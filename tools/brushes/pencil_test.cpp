@@ -312,12 +312,7 @@ TEST_F(cPencilTest, TheBackupLineRestoresThePencil) {
     const std::u16string text = Str(Parse(mBrush, u"backup"));
     const std::u16string head = u"cv_pencil mode \"4\" size 42.500000 power 55 opacity 66 aspect 77 angle -15 step "
                                 u"20.000000 dry 1 gradient 1 grain 1 csize \"";
-    EXPECT_EQ(text.substr(0, head.size()), head);
-    const size_t caspect = text.find(u" caspect \"");
-    const size_t cangle = text.find(u" cangle \"");
-    const size_t cpower = text.find(u" cpower \"");
-    const size_t profile = text.find(u" profile \"");
-    EXPECT_TRUE(caspect < cangle && cangle < cpower && cpower < profile) << Narrow(text.c_str());
+    nBrushTest::ExpectBackupOrder(text, head);
 
     cBrushTool* copy = NewPencil(nullptr);
     ASSERT_NE(copy, nullptr);

@@ -573,11 +573,10 @@ void SpecialBuildPanel(cPaintContext* ctx) {
 // ---- construction --------------------------------------------------------------------------------------------------
 
 cSpecialBrushTool* AllocateSpecialBrush() {
-    auto* brush = new (std::nothrow) cSpecialBrushTool{};
+    auto* brush = NewToolRecord<cSpecialBrushTool>();
     if (brush == nullptr) {
         return nullptr;
     }
-    InitToolBase(brush);
     brush->Equals = SpecialEquals;
     brush->Free = SpecialFree;
     brush->BuildPanel = SpecialBuildPanel;

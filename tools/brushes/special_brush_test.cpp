@@ -438,12 +438,7 @@ TEST_F(cSpecialBrushTest, TheOpacityTableIsComputedInReals) {
 // ---- presets -------------------------------------------------------------------------------------------------------
 
 TEST_F(cSpecialBrushTest, APresetReadBackGivesAnEqualBrush) {
-    Params().Radius = 33.33;
-    Params().Power = 45;
-    Params().Opacity = 60;
-    Params().Dry = 1;
-    Params().Angle = -20;
-    Params().Aspect = 70;
+    nBrushTest::SetRoundTripDabSettings(Params());
     Params().StepOn = 1;
     Params().StepVal = 33.0;
     Params().ConSize->SetChannel(kConnectionPressure);
@@ -572,15 +567,8 @@ TEST_F(cSpecialBrushTest, TheBackupLineRestoresTheBrush) {
     const std::u16string text = Str(Parse(mBrush, u"  Backup"));
     const std::u16string head = u"cv_specialbrush mode \"Warp Out\" size 42.500000 power 55 opacity 66 aspect 77 angle "
                                 u"-15 step 20.000000 dry 1 gradient 0 csize \"10;";
-    EXPECT_EQ(text.substr(0, head.size()), head);
-    const size_t caspect = text.find(u" caspect \"");
-    const size_t cangle = text.find(u" cangle \"");
-    const size_t cpower = text.find(u" cpower \"");
-    const size_t profile = text.find(u" profile \"");
-    EXPECT_LT(caspect, cangle);
-    EXPECT_LT(cangle, cpower);
-    EXPECT_LT(cpower, profile);
-    EXPECT_NE(profile, std::u16string::npos);
+    nBrushTest::ExpectBackupOrder(text, head);
+    EXPECT_NE(text.find(u" profile \""), std::u16string::npos);
     EXPECT_EQ(text.back(), u' ');
 
     cSpecialBrushTool* copy = NewSpecialBrush(nullptr);

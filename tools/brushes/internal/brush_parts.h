@@ -15,6 +15,7 @@
 #include "tools/brushes/brush_presets.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/script_arguments.h"
+#include "tools/framework/tool.h"
 
 class cPaintContext;
 class cTool;
@@ -82,6 +83,29 @@ void CopyToolHeader(cTool* clone, const cTool* source);
 // A clone fresh from InitToolBase takes the source brush's header (CopyToolHeader), settings, kind hooks and parts;
 // false when a part could not be copied. Spacing, mask and tables are the caller's to build.
 bool CopyBrush(cBrushTool* clone, const cBrushTool* source);
+// A new record of the tool type through InitToolBase, its kind's slots, settings and parts still to come; null when
+// memory runs out.
+template <class tTool> tTool* NewToolRecord() {
+    auto* tool = new (std::nothrow) tTool{};
+    if (tool != nullptr) {
+        InitToolBase(tool);
+    }
+    return tool;
+}
+// A clone of a dab brush of the kind tTool: made fresh through InitToolBase and CopyBrush from source; null when memory
+// runs out or a part could not be copied (the half-made clone then goes through freeTool with flags 0). The kind's own
+// settings, spacing, mask and tables are the caller's.
+template <class tTool> tTool* NewBrushClone(const tTool* source, void (*freeTool)(cTool*, int32_t)) {
+    tTool* clone = NewToolRecord<tTool>();
+    if (clone == nullptr) {
+        return nullptr;
+    }
+    if (!CopyBrush(clone, source)) {
+        freeTool(clone, 0);
+        return nullptr;
+    }
+    return clone;
+}
 // The tool in use changes its mode with the usual notices; any other tool simply takes its list's first mode.
 void ApplyDefaultDrawingMode(cTool* tool);
 // Entry i = trunc(i x (opacity x 0.01)), held to the byte.
@@ -136,6 +160,18 @@ bool PrepareDabMask(cBrushTool* brush, const cPenEvent& sample);
 // The dab's rectangle, width x height from the pixel under x, y (both floored), joins the stroke box and the
 // context's dirty rectangle.
 void GrowDabBox(cPaintContext* ctx, cBrushParams& p, double x, double y, int32_t width, int32_t height);
+
+// The increase and decrease keys: parameter 0 steps the radius by half a pixel, 1 the power by one, in the direction
+// of sign (+1 or -1) through the tool's own setters, which keep its limits; other parameters change nothing.
+template <class Tool>
+void StepRadiusOrPower(Tool* tool, int32_t which, int32_t sign, void (*radius)(Tool*, double),
+                       void (*power)(Tool*, int32_t)) {
+    if (which == 0) {
+        radius(tool, 0.5 * sign);
+    } else if (which == 1) {
+        power(tool, sign);
+    }
+}
 
 // --- preset keys ----------------------------------------------------------------------------------------------------
 

@@ -83,6 +83,30 @@ inline cWString Parse(cTool* tool, const char16_t* arguments) {
     return answer;
 }
 
+// A backup line starts with head and holds the connection pairs "caspect", "cangle" and "cpower" and then the profile,
+// in that order.
+inline void ExpectBackupOrder(const std::u16string& text, const std::u16string& head) {
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    const size_t caspect = text.find(u" caspect \"");
+    const size_t cangle = text.find(u" cangle \"");
+    const size_t cpower = text.find(u" cpower \"");
+    const size_t profile = text.find(u" profile \"");
+    EXPECT_LT(caspect, cangle) << Narrow(text.c_str());
+    EXPECT_LT(cangle, cpower) << Narrow(text.c_str());
+    EXPECT_LT(cpower, profile) << Narrow(text.c_str());
+}
+
+// The dab settings a preset round trip starts from, each away from its default: radius 33.33, power 45, opacity 60,
+// dry, angle -20 and aspect 70.
+inline void SetRoundTripDabSettings(cBrushParams& p) {
+    p.Radius = 33.33;
+    p.Power = 45;
+    p.Opacity = 60;
+    p.Dry = 1;
+    p.Angle = -20;
+    p.Aspect = 70;
+}
+
 // The settings each kind of tool keeps.
 inline cBrushParams& ToolParams(cBrushTool& tool) {
     return tool.brush;

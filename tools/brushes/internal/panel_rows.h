@@ -145,6 +145,10 @@ bool RaiseOpenPanel(const cAIRequester* panel);
 // Opens the tool's panel in the tools panel's area with the event handler and the tool as user data, titled with the
 // panel's title and the tool's name; null when no panel could be opened.
 cAIRequester* OpenToolPanel(cTool* tool, int32_t height, tAIEventCallback callback);
+// Opens the panel of a tool that has no profile to edit: an open one is only raised; else the shared profile editor
+// closes and the panel opens (OpenToolPanel) and is kept in slot. Null when it was open already or could not be opened,
+// else the new panel, for the caller to lay out.
+cAIRequester* OpenPanelWithoutProfile(cTool* tool, cAIRequester*& slot, int32_t height, tAIEventCallback callback);
 // The tool lets go of its panel: it no longer reaches the tool, and the tools panel's gadgets go when it is the tools
 // panel's area. The slot is cleared; a panel that is not open is only forgotten.
 void LetGoOfPanel(cAIRequester*& slot);
