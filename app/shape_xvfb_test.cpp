@@ -5,6 +5,7 @@
 // The picture is kept as a test artefact ("test-artefacts/shape_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -21,11 +22,13 @@ using namespace nCanvasStrokeXvfbTest;
 constexpr int32_t kClipWidth = 960;
 constexpr int32_t kClipHeight = 600;
 
-// The main panel's shape gadgets in the program's window: the panel's inner area opens at (200, 200), the gadget block
-// (25-unit steps) is centred 76 units either side in the content area, which starts 6 units in and 5 down and is 179
-// units wide (interface units, at scale 1 under the test's server).
-constexpr int32_t kFirstGadgetX = 200 + 6 + 179 / 2 - 76;
-constexpr int32_t kFirstGadgetY = 200 + 5;
+// The main panel's layout (interface units, at scale 1 under the test's server): an inner area 191 x 92 inside a
+// one-pixel border, below the title bar; the shape gadgets (25-unit steps) in a block centred 76 units either side in
+// the content area, which starts 6 units in and 5 down and is 179 units wide.
+constexpr int32_t kPanelWidth = 191;
+constexpr int32_t kPanelHeight = 92;
+constexpr int32_t kGadgetsLeft = 1 + 6 + 179 / 2 - 76;
+constexpr int32_t kGadgetsTop = 5;
 constexpr int32_t kGadget = 25;
 constexpr int32_t kLineColumn = 1;
 constexpr int32_t kEllipseColumn = 3;
@@ -44,11 +47,30 @@ protected:
         MoveTo(600, 4);
         mBefore = Settled();
         mCanvas = FindColour(mBefore, kPaper);
+        mPanel = PanelOverTheCanvas();
     }
 
-    // A click on the main panel's gadget in the first row's column.
+    // The box of the window that floats over the canvas's upper left part (the main panel at its default place): the
+    // pixels there that are not the paper.
+    cBox PanelOverTheCanvas() const {
+        cBox box;
+        for (int32_t y = mCanvas.top; y < mCanvas.top + mCanvas.Height() * 2 / 5; ++y)
+            for (int32_t x = mCanvas.left; x < mCanvas.left + mCanvas.Width() / 2; ++x)
+                if (mBefore.At(x, y) != kPaper) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x);
+                    box.bottom = std::max(box.bottom, y);
+                    ++box.count;
+                }
+        return box;
+    }
+
+    // A click on the main panel's gadget in the first row's column; the panel's inner area ends just above its lower
+    // border, the last row of its box.
     void ChooseShape(int32_t column) {
-        Click(kFirstGadgetX + column * kGadget + kGadget / 2, kFirstGadgetY + kGadget / 2);
+        const int32_t innerTop = mPanel.bottom - kPanelHeight;
+        Click(mPanel.left + kGadgetsLeft + column * kGadget + kGadget / 2, innerTop + kGadgetsTop + kGadget / 2);
         MoveTo(600, 4);
         Pause(300);
     }
@@ -77,6 +99,7 @@ protected:
 
     std::unique_ptr<cProgramRun> mRun;
     cWindowPicture mBefore;
+    cBox mPanel;
 };
 
 // Ink: darker than the paper in every channel (the pen is black and at full strength).
@@ -102,6 +125,9 @@ TEST_F(ShapeXvfb, TheLineAndTheEllipseChosenInTheMainPanelAreDrawnByADrag) {
     if (!Going())
         return;
     ASSERT_GT(mCanvas.count, 20000);
+    // The main panel floats over the canvas with its border and its title bar.
+    ASSERT_EQ(mPanel.Width(), kPanelWidth + 2);
+    ASSERT_GT(mPanel.Height(), kPanelHeight + 10);
 
     // The line, across the upper part of the canvas, right of the floating panels. The pointer bends down on its
     // way: the line runs straight from the press to the release all the same, where a freehand stroke would follow it.
