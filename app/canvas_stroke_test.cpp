@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/internal/main_loop_test_support.h"
 #include "app/pen_colors.h"
 #include "app/pointer_routing.h"
 #include "app/tool_framework_link.h"
@@ -200,25 +201,8 @@ protected:
         cRequesterScreenTest::TearDown();
     }
 
-    // One pass of the main loop: the next event routed, then the pointer.
-    void Pass() {
-        cInputState& state = GetInputState();
-        state.leftPressed = 0;
-        state.rightPressed = 0;
-        state.buttonTransition = 0;
-        cInputEvent* event = TakeInputEvent(0);
-        if (event != nullptr) {
-            RouteInputEvent(event);
-            FreeInputEvent(event);
-        }
-        nPointerRouting::RoutePointer();
-    }
-    void RunQueued() {
-        for (int32_t guard = 0; guard < 100 && (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0);
-             ++guard) {
-            Pass();
-        }
-    }
+    void Pass() { nMainLoopTest::Pass(); }
+    void RunQueued() { nMainLoopTest::RunQueued(mDisplay); }
 
     // The main-window position of a canvas point of the project window.
     void Screen(int32_t canvasX, int32_t canvasY, int32_t& x, int32_t& y) const {

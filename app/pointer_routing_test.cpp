@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "config/localisation.h"
+#include "app/internal/main_loop_test_support.h"
 #include "app/tool_seams.h"
+#include "config/localisation.h"
 #include "document/clip_views.h"
 #include "document/document.h"
 #include "document/internal/clip_view_test_support.h"
@@ -154,25 +155,8 @@ protected:
         cRequesterScreenTest::TearDown();
     }
 
-    // One pass of the main loop: the next event routed, then the pointer.
-    void Pass() {
-        cInputState& state = GetInputState();
-        state.leftPressed = 0;
-        state.rightPressed = 0;
-        state.buttonTransition = 0;
-        cInputEvent* event = TakeInputEvent(0);
-        if (event != nullptr) {
-            RouteInputEvent(event);
-            FreeInputEvent(event);
-        }
-        nPointerRouting::RoutePointer();
-    }
-    void RunQueued() {
-        for (int32_t guard = 0; guard < 100 && (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0);
-             ++guard) {
-            Pass();
-        }
-    }
+    void Pass() { nMainLoopTest::Pass(); }
+    void RunQueued() { nMainLoopTest::RunQueued(mDisplay); }
     void Click(int32_t x, int32_t y) {
         mDisplay->PushMotion(x, y);
         mDisplay->PushButton(kButtonLeft, true, x, y);
