@@ -184,6 +184,7 @@ const char* const kBuiltRows =
     "ShapeFreeHandFill,SelectShapeFreeHand,CutBrushFreeHand,CutBrushRectangle,"
     "ShapeFreeHandDot,ShapeSingleDot,ShapeRectangle,ShapeRectangleFill,SelectShapeRect,LayerPickLayer,"
     "ShapeCircle,ShapeCircleFill,ShapeCircle2Pts,ShapeCircle2PtsFill,ShapeCircle3Pts,ShapeCircle3PtsFill,SelectShapeEllipse,"
+    "ShapeSpline3Pts,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"

@@ -596,7 +596,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ShapeLine", [] { SelectMainPanelEntry(4); }, 45527, nullptr, kActionBuiltIn, 0},
     {"ShapePolyFill", [] { SelectMainPanelEntry(5); }, 45528, nullptr, kActionBuiltIn, 0},
     {"ShapeFlood", ActionNotAvailable, 45529, nullptr, kActionBuiltIn, 0},
-    {"ShapeSpline3Pts", ActionNotAvailable, 45530, nullptr, kActionBuiltIn, 0},
+    {"ShapeSpline3Pts", [] { SelectMainPanelEntry(6); }, 45530, nullptr, kActionBuiltIn, 0},
     {"ShapeSpline", ActionNotAvailable, 45531, nullptr, kActionBuiltIn, 0},
     {"ShapeSplineFill", ActionNotAvailable, 45532, nullptr, kActionBuiltIn, 0},
     {"ShapeBSpline", ActionNotAvailable, 45533, nullptr, kActionBuiltIn, 0},
