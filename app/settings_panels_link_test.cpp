@@ -243,6 +243,14 @@ TEST_F(LightTableCompositionTest, NeighboursTakeTheSettingsColoursAndOpacity) {
              s.LevelPercent[10] = 100;
          },
          true, 0xff00c000u, 0xffff8000u, 255},
+        {"loaded values beyond 100 % are held at full opacity",
+         [](cPanellighttable& s) {
+             s.Opacity = 150;
+             s.LevelPercent[9] = 100;
+             s.LevelPercent[10] = 100;
+         },
+         true, 0xff00c000u, 0xffff8000u, 255},
+        {"a negative master opacity draws nothing", [](cPanellighttable& s) { s.Opacity = -100; }, false, 0, 0, 0},
         {"switched off", [](cPanellighttable& s) { s.Active = 0; }, false, 0, 0, 0},
         {"all levels off", [](cPanellighttable& s) { s.DisableLevels(s.GetEnabledLevels()); }, false, 0, 0, 0},
     };

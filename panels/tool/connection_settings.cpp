@@ -8,6 +8,7 @@
 #include "config/localisation.h"
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
+#include "gui/gadget_painter.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
@@ -214,14 +215,16 @@ void DragStep(int32_t gadget, int32_t step) {
     }
 }
 
-// One row: the handle, its label and the entry, 17 units high.
-void AddRow(cAIRequester* window, int32_t y, int32_t handle, bool miniSlider, int32_t label, uint32_t labelText,
-            int32_t field, const cWString& value, uint32_t help) {
-    if (miniSlider) {
-        window->AddGadgetKind14(handle, cIntRect{false, kMargin, y, kHandleWidth, kRowHeight}, cWString());
-    } else {
-        window->AddDragButton(handle, cIntRect{false, kMargin, y, kHandleWidth, kRowHeight}, cWString());
-    }
+// A handle that sends drag steps while the pointer is dragged from it (the toolkit's mini slider).
+void AddHandle(cAIRequester* window, int32_t id, int32_t y) {
+    window->AddGadgetKind14(id, cIntRect{false, kMargin, y, kHandleWidth, kRowHeight}, cWString());
+    StyleAsMiniSlider(cAIRequester::FindGadget(window, id));
+}
+
+// One row: the drag handle, its label and the entry, 17 units high.
+void AddRow(cAIRequester* window, int32_t y, int32_t handle, int32_t label, uint32_t labelText, int32_t field,
+            const cWString& value, uint32_t help) {
+    AddHandle(window, handle, y);
     window->AddText(label, cIntRect{false, kLabelX, y, kFieldX - kLabelX - 2, kRowHeight}, Text(labelText));
     window->AddStringGadget(field, cIntRect{false, kFieldX, y, kFieldWidth, kRowHeight}, value);
     window->SetGadgetHelp(field, Text(help), cWString());
@@ -241,7 +244,7 @@ void LayOut(cAIRequester* window) {
                             Text(kTextReset));
     window->SetGadgetHelp(kConnectionSpeedReset, Text(kHelpReset), cWString());
     y += kRowPitch;
-    window->AddGadgetKind14(kConnectionSpeedHandle, cIntRect{false, kMargin, y, kHandleWidth, kRowHeight}, cWString());
+    AddHandle(window, kConnectionSpeedHandle, y);
     window->AddText(kConnectionSpeedLabel, cIntRect{false, kLabelX, y, kCurveX - kLabelX - kMargin, kRowHeight},
                     Text(kTextSpeed));
     y += kRowPitch;
@@ -253,20 +256,20 @@ void LayOut(cAIRequester* window) {
     const int32_t separatorWidth = kWindowWidth - 2 * kMargin;
     window->AddSeparator(kConnectionFadeSeparator, 0, cIntRect{false, kMargin, y, separatorWidth, 4}, cWString());
     y += 6;
-    AddRow(window, y, kConnectionFadeHandle, false, kConnectionFadeLabel, kTextFade, kConnectionFadeField,
+    AddRow(window, y, kConnectionFadeHandle, kConnectionFadeLabel, kTextFade, kConnectionFadeField,
            Integer(IntegerPart(s.Fade)), kHelpFade);
     y += kRowPitch + 3;
     window->AddSeparator(kConnectionOrientationSeparator, 0, cIntRect{false, kMargin, y, separatorWidth, 4},
                          cWString());
     y += 6;
-    AddRow(window, y, kConnectionOrientationHandle, true, kConnectionOrientationLabel, kTextOrientation,
+    AddRow(window, y, kConnectionOrientationHandle, kConnectionOrientationLabel, kTextOrientation,
            kConnectionOrientationField, Integer(s.Orientation), kHelpOrientation);
     window->SetStringGadgetSuffix(kConnectionOrientationField, Text(kTextDegrees));
     y += kRowPitch + 3;
     window->AddSeparator(kConnectionDirectionSeparator, 0, cIntRect{false, kMargin, y, separatorWidth, 4}, cWString());
     y += 6;
-    AddRow(window, y, kConnectionDirectionHandle, false, kConnectionDirectionLabel, kTextDirection,
-           kConnectionDirectionField, Integer(s.Direction), kHelpDirection);
+    AddRow(window, y, kConnectionDirectionHandle, kConnectionDirectionLabel, kTextDirection, kConnectionDirectionField,
+           Integer(s.Direction), kHelpDirection);
     window->SetStringGadgetSuffix(kConnectionDirectionField, Text(kTextDegrees));
     DrawSpeedCurve(window, kConnectionSpeedCurve, s.SpeedCurve);
 }

@@ -321,8 +321,15 @@ TEST_F(ConnectionSettingsTest, OpenRaisesOrCreatesAndTheWindowReportsItsState) {
     EXPECT_FALSE(window->mOpen);
     EXPECT_EQ(gEvents, (std::vector<uint32_t>{128, 129, 128, 129}));
 
-    // Pressing an angle handle opens the dial, releasing it closes the dial.
+    // The handles are value drags: a press sends 200, the drag its steps, the release 201.
     OpenConnectionSettingsPanel();
+    for (const int32_t handle :
+         {kConnectionSpeedHandle, kConnectionFadeHandle, kConnectionOrientationHandle, kConnectionDirectionHandle}) {
+        const cAIButton* gadget = cAIRequester::FindGadget(window, handle);
+        ASSERT_NE(gadget, nullptr) << handle;
+        EXPECT_NE(gadget->mFlags & cAIButton::kValueDrag, 0u) << handle;
+    }
+    // Pressing an angle handle opens the dial, releasing it closes the dial.
     cAIPointerEvent event;
     event.gadget = kConnectionOrientationHandle;
     window->SendEvent(200, &event);
