@@ -11,6 +11,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "foundation/config_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
@@ -19,6 +20,7 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
+#include "gui/requester_geometry.h"
 #include "gui/string_gadget.h"
 #include "image/rgba_block.h"
 
@@ -336,6 +338,25 @@ TEST_F(ConnectionSettingsTest, OpenRaisesOrCreatesAndTheWindowReportsItsState) {
     EXPECT_NE(GetAngleDial(), nullptr);
     window->SendEvent(201, &event);
     EXPECT_EQ(GetAngleDial(), nullptr);
+}
+
+TEST_F(ConnectionSettingsTest, LayoutIsSavedAndLoadedUnderItsOwnPrefix) {
+    cConfigFile file;
+    OpenConnectionSettingsPanel();
+    cAIRequester* window = Window();
+    ASSERT_NE(window, nullptr);
+    cAILayoutEvent event;
+    event.file = &file;
+    event.section = cWString(u"Room");
+    window->SendEvent(kLayoutSaveEvent, &event);
+    EXPECT_EQ(file.GetInt(event.section, cWString(u"ConnectionSettings-WinW"), 0), 191);
+    EXPECT_TRUE(file.GetBool(event.section, cWString(u"ConnectionSettings-WinVisible"), false));
+
+    // A room where the panel is closed.
+    file.SetBool(event.section, cWString(u"ConnectionSettings-WinVisible"), false);
+    window->SendEvent(kLayoutLoadEvent, &event);
+    ASSERT_EQ(Window(), window);
+    EXPECT_FALSE(window->mOpen);
 }
 
 } // namespace
