@@ -22,6 +22,7 @@
 #include "app/pointer_routing.h"
 #include "app/project_file_hooks.h"
 #include "app/project_info_window.h"
+#include "app/settings_panels_link.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
 #include "app/shutdown.h"
@@ -867,6 +868,7 @@ int32_t RunInitialisationPhase() {
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();
     InstallKeyboardConfiguration();
+    InstallSettingsPanels();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));
