@@ -99,6 +99,7 @@
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/brush_commands.h"
+#include "mainwindow/drawing_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
@@ -474,6 +475,7 @@ void InstallScriptCommandSeams() {
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
     InstallBrushCommands();
+    InstallDrawingCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
