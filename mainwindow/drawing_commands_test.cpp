@@ -636,6 +636,31 @@ TEST_F(DrawingCommandsTest, TheCustomKeywordTakesTheMatrixFromItsOwnWord) {
     EXPECT_EQ(flag, 1);
 }
 
+// On the flood fill a keyword that no mode list knows first takes the fill off the colour map; the keywords that paint
+// with a colour-changing mode do it again before their mode. A listed name leaves the map alone.
+TEST_F(DrawingCommandsTest, TheFloodFillLeavesTheColourMapForTheModesThatNeedIt) {
+    struct cCase {
+        const char16_t* command;
+        const char* log;
+        uint32_t mode;
+    };
+    const cCase cases[] = {
+        {u"cv_setdrawmode alpha", "P[map_fill off] P[map_fill off]", 6},
+        {u"cv_setdrawmode hue", "P[map_fill off]", 8},
+        {u"cv_setdrawmode solarize", "", 17},
+        {u"cv_setdrawmode nosuchmode", "P[map_fill off]", 7},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.command));
+        Restart();
+        RegisterToolFactory(kToolKindFloodFill, MakeRecordingTool);
+        Use(kToolKindFloodFill);
+        EXPECT_EQ(Command(c.command), u"tint");
+        EXPECT_EQ(gToolLog, c.log);
+        EXPECT_EQ(GetCurrentTool()->drawingMode, c.mode);
+    }
+}
+
 // A keyword whose tool the layer refuses answers "ERROR" after the mode, which stays; "replace" switches the layer's
 // preserve transparency on as an undo step of its own.
 TEST_F(DrawingCommandsTest, RefusedToolsAnswerErrorAndReplaceKeepsTheLayersTransparency) {
