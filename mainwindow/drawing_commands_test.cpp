@@ -492,6 +492,20 @@ TEST_F(DrawingCommandsTest, WrittenPixelsAndFastLinesReplaceThePixelsExactly) {
     }
 }
 
+// Pixels written straight are part of the image that the next operation reads: a colour matrix over the whole image
+// keeps a written pixel and a fast line drawn from right to left (whose changed area is given corner to corner).
+TEST_F(DrawingCommandsTest, WrittenPixelsReachTheImageTheNextOperationReads) {
+    const cRGBAPixel white{255, 255, 255, 255};
+    EXPECT_EQ(Command(u"cv_writepixel 50 60 255 255 255 255"), u"");
+    EXPECT_EQ(Command(u"cv_fastline 30 20 10 5 255 255 255 255"), u"");
+    ASSERT_EQ(At(50, 60), white);
+    ASSERT_EQ(At(30, 20), white);
+    ASSERT_EQ(At(10, 5), white);
+    const cRGBABlock written = cRGBABlock::CopyConstruct(Image());
+    EXPECT_EQ(Command(u"cv_pixelmatrix 1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0 0"), u"");
+    EXPECT_EQ(Differences(Image(), written), 0);
+}
+
 // ---- The colour matrix
 // ------------------------------------------------------------------------------------------------
 
