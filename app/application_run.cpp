@@ -101,6 +101,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/display_commands.h"
+#include "mainwindow/drawing_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -475,6 +476,7 @@ void InstallScriptCommandSeams() {
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
     InstallBrushCommands();
+    InstallDrawingCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
