@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/action_seams.h"
+#include "app/colour_panel_link.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
@@ -866,6 +867,7 @@ int32_t RunInitialisationPhase() {
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();
+    InstallColorPanelLink();
     InstallKeyboardConfiguration();
 
     if (CreateMainWindow() == nullptr) {
