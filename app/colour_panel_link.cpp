@@ -4,6 +4,7 @@
 #include "app/tool_seams.h"
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/panel_toggles.h"
+#include "mainwindow/pen_commands.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_sub_panels.h"
 #include "panels/colour/current_color.h"
@@ -45,4 +46,5 @@ void InstallColorPanelLink() {
     nCurrentColor::InstallHooks(&gPens);
     nColorPanel::InstallHooks(&gPanel);
     RegisterBuiltInColorSubPanels();
+    InstallPenCommands();
 }

@@ -8,6 +8,9 @@
 #include "app/action_seams.h"
 #include "app/pen_colors.h"
 #include "app/tool_framework_link.h"
+#include "foundation/internal/text_test_support.h"
+#include "gui/input_state.h"
+#include "gui/internal/key_input_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
@@ -15,6 +18,8 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
 #include "shell/main_window.h"
 #include "tools/framework/paint_context.h"
 #include "tools/shapes/shape.h"
@@ -47,6 +52,8 @@ protected:
         SetBPenColor(Pen(200, 100, 50));
     }
     void TearDown() override {
+        for (const char* name : {"cv_getapen", "cv_getbpen", "cv_setapen", "cv_setbpen", "cv_setcolor"})
+            SetCommandHandler(name, nullptr);
         ResetColorPickerPanel();
         FreeActionTable();
         nPanelToggles::ResetPanelToggles();
@@ -124,4 +131,28 @@ TEST_F(ColourPanelLink, TheSwatchesFollowThePensAndTheStepsChangeThem) {
     EXPECT_EQ(GetAPenColor(), Pen(200, 100, 50));
     EXPECT_EQ(Swatch(kColorPanelBSwatch), Argb(GetBPenColor()));
     EXPECT_NE(GetBPenColor(), Pen(0, 0, 255));
+}
+
+TEST_F(ColourPanelLink, PenCommandsAndThePickActionReachThePens) {
+    RunActionList("OpenPalettePanel");
+    EXPECT_EQ(Narrow(RunCommandToString(cWString(u"cv_setapen 1 2 3"))), "rgb 10 20 30");
+    EXPECT_EQ(GetAPenColor(), Pen(1, 2, 3));
+    EXPECT_EQ(Swatch(kColorPanelASwatch), Argb(Pen(1, 2, 3)));
+    EXPECT_EQ(Narrow(RunCommandToString(cWString(u"cv_getbpen"))), "200 100 50 255");
+
+    // PicColor over a red window: a click takes it into the A pen; Escape before the click puts both pens back.
+    Window(10, 10, 20, 20, 0xffff0000u);
+    mDisplay->PushMotion(15, 15);
+    QueueKey(*mDisplay, nPlatform::kKeyEscape);
+    RunActionList("PicColor");
+    EXPECT_EQ(GetAPenColor(), Pen(1, 2, 3));
+    EXPECT_EQ(GetBPenColor(), Pen(200, 100, 50));
+    while (PollInput(0) != 0) {
+    }
+    mDisplay->PushMotion(15, 15);
+    mDisplay->PushButton(nPlatform::kButtonLeft, true, 15, 15);
+    mDisplay->PushButton(nPlatform::kButtonLeft, false, 15, 15);
+    RunActionList("PicColor");
+    EXPECT_EQ(GetAPenColor(), Pen(255, 0, 0));
+    EXPECT_EQ(Swatch(kColorPanelASwatch), 0xffff0000u);
 }

@@ -4,16 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "config/localisation.h"
+#include "foundation/config_file.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/layout_rect.h"
 #include "gui/requester.h"
+#include "gui/requester_geometry.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/colour/empty_sub_panel.h"
@@ -268,6 +274,181 @@ TEST_F(ColorPanelTest, ContentSizesPerMode) {
         EXPECT_EQ(rect.width, UiScale(c.expectedWidth)) << c.mode << " " << c.width;
         EXPECT_EQ(rect.height, UiScale(c.expectedHeight)) << c.mode << " " << c.height;
     }
+}
+
+TEST_F(ColorPanelTest, BoundsRequestsAndResizesKeepTheRequestedSizeOfFreeModes) {
+    cStubSubPanel sliders("sliders", 40);
+    cStubSubPanel mixer("mixer");
+    RegisterColorSubPanel(kColorModeSliders, &sliders);
+    RegisterColorSubPanel(kColorModeMixer, &mixer);
+    OpenColorPickerPanel(kColorModeMixer);
+    ASSERT_NE(Window(), nullptr);
+    int32_t x = 0;
+    int32_t y = 0;
+    Window()->GetNormalPosition(&x, &y);
+    cAILayoutRect request(x, y, UiScale(250), UiScale(300), 0);
+    Window()->SendEvent(105, &request);
+    EXPECT_EQ(GetColorPickerRequestedWidth(), UiScale(250));
+    EXPECT_EQ(GetColorPickerRequestedHeight(), UiScale(300));
+    EXPECT_EQ(InnerSize().x, UiScale(250));
+    // Too small a request is held at the minimum.
+    cAILayoutRect tiny(x, y, 5, 5, 0);
+    Window()->SendEvent(105, &tiny);
+    EXPECT_EQ(GetColorPickerRequestedWidth(), UiScale(kColorPanelMinWidth));
+    EXPECT_EQ(InnerSize().y, UiScale(kColorPanelMinHeight));
+    Window()->SendEvent(105, &request);
+
+    // The sliders fix the height and keep the requested height for the free modes.
+    SelectColorPickerTab(kColorModeSliders);
+    EXPECT_EQ(InnerSize().y, UiScale(99));
+    EXPECT_EQ(GetColorPickerRequestedHeight(), UiScale(300));
+    SelectColorPickerTab(kColorModeMixer);
+    EXPECT_EQ(InnerSize().x, UiScale(250));
+    EXPECT_EQ(InnerSize().y, UiScale(300));
+
+    // Fitting to a content size: the frame around it, never below the minimum; the scribble colours' frame is lower
+    // and they show no mode field.
+    FitColorPickerPanel(300, 100);
+    EXPECT_EQ(InnerSize().x, UiScale(312));
+    EXPECT_EQ(InnerSize().y, UiScale(159));
+    cStubSubPanel scribbles("scribbles", 55);
+    RegisterColorSubPanel(kColorSlotScribbleColors, &scribbles);
+    SetScribbleColorsMode(true);
+    EXPECT_TRUE(IsScribbleColorsMode());
+    EXPECT_EQ(InnerSize().y, UiScale(55 + 40));
+    EXPECT_FALSE(Window()->HasGadget(kColorPanelModeField));
+    EXPECT_EQ(scribbles.GetArea(), GetColorPickerContentArea());
+    SelectColorPickerTab(kColorModeSliders); // ignored while the scribble colours are shown
+    EXPECT_EQ(GetColorPickerPanelMode(), kColorModeMixer);
+    FitColorPickerPanel(10, 100);
+    EXPECT_EQ(InnerSize().y, UiScale(140));
+    SetScribbleColorsMode(false);
+    EXPECT_TRUE(Window()->HasGadget(kColorPanelModeField));
+    EXPECT_EQ(mixer.GetArea(), GetColorPickerContentArea());
+    EXPECT_EQ(scribbles.GetArea(), nullptr);
+}
+
+TEST_F(ColorPanelTest, LayoutIsSavedAndLoadedUnderItsOwnPrefixAndSetsTheRequestedSize) {
+    cStubSubPanel sliders("sliders", 40);
+    RegisterColorSubPanel(kColorModeSliders, &sliders);
+    OpenColorPickerPanel(kColorModeMixer);
+    ASSERT_NE(Window(), nullptr);
+    cConfigFile file;
+    cAILayoutEvent event;
+    event.file = &file;
+    event.section = cWString(u"Room");
+    Window()->SendEvent(kLayoutSaveEvent, &event);
+    EXPECT_EQ(file.GetInt(event.section, cWString(u"ColorPicker-WinW"), 0), 191);
+    EXPECT_TRUE(file.GetBool(event.section, cWString(u"ColorPicker-WinVisible"), false));
+
+    // A room where the panel is larger: the size becomes the requested one, and the current mode's rule applies.
+    file.SetInt(event.section, cWString(u"ColorPicker-WinW"), 240);
+    file.SetInt(event.section, cWString(u"ColorPicker-WinH"), 260);
+    Window()->SendEvent(kLayoutLoadEvent, &event);
+    EXPECT_EQ(GetColorPickerRequestedWidth(), UiScale(240));
+    EXPECT_EQ(GetColorPickerRequestedHeight(), UiScale(260));
+    EXPECT_EQ(InnerSize().x, UiScale(240));
+    EXPECT_EQ(InnerSize().y, UiScale(260));
+    SelectColorPickerTab(kColorModeSliders);
+    EXPECT_EQ(InnerSize().x, UiScale(240));
+    EXPECT_EQ(InnerSize().y, UiScale(99));
+}
+
+// The settings in the current configuration set, with every sub-panel's own settings in their order.
+class ColorPanelSettingsTest : public ColorPanelTest {
+protected:
+    void SetUp() override {
+        ColorPanelTest::SetUp();
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
+        std::filesystem::create_directories(mBase + "/root");
+        Start();
+    }
+    void TearDown() override {
+        ColorPanelTest::TearDown();
+        cConfigManager::Destroy();
+    }
+    void Start() {
+        cConfigManager* manager = cConfigManager::Get();
+        manager->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
+        ASSERT_NE(manager->ConfigFile(), nullptr);
+    }
+    // Saves the set and reads its file again, as the next run would.
+    void Reload() {
+        ASSERT_TRUE(SaveConfiguration());
+        cConfigManager::Destroy();
+        Start();
+    }
+    static std::vector<std::string> Logged(const std::string& suffix) {
+        std::vector<std::string> entries;
+        for (const std::string& entry : cStubSubPanel::mLog)
+            if (entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0)
+                entries.push_back(entry);
+        return entries;
+    }
+    static std::string Value(const char16_t* key) { return Narrow(GetConfigString(u"ColorPicker", key, u"absent")); }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
+};
+
+TEST_F(ColorPanelSettingsTest, MissingSettingsGiveTheDefaultsAndSettingsRoundTrip) {
+    cStubSubPanel names[] = {cStubSubPanel("sliders", 40),  cStubSubPanel("picker"),
+                             cStubSubPanel("mixer"),        cStubSubPanel("palette"),
+                             cStubSubPanel("wheel"),        cStubSubPanel("variation", 181, 179),
+                             cStubSubPanel("scribbles", 55)};
+    const int32_t slots[] = {0, 1, 2, 3, 4, 5, kColorSlotScribbleColors};
+    for (int32_t i = 0; i < 7; ++i)
+        RegisterColorSubPanel(slots[i], &names[i]);
+    RegisterColorSubPanel(kColorModeEmpty, &GetColorPanelEmpty());
+
+    SetEditedPen(1);
+    LoadColorPickerSettings();
+    EXPECT_EQ(Logged(" load"), (std::vector<std::string>{"sliders load", "picker load", "wheel load", "mixer load",
+                                                         "palette load", "variation load", "scribbles load"}));
+    EXPECT_EQ(Logged(" build"), std::vector<std::string>{"wheel build"});
+    EXPECT_EQ(GetColorPickerPanelMode(), kColorModeChromaticWheel);
+    EXPECT_EQ(GetColorInfoMode(), 0);
+    EXPECT_EQ(GetEditedPen(), 0);
+    EXPECT_EQ(GetColorPickerRequestedWidth(), 191);
+    EXPECT_EQ(GetColorPickerRequestedHeight(), 40 + 59);
+    // Without a docking bin the window is made closed.
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_FALSE(IsColorPickerPanelOpen());
+
+    OpenColorPickerPanel(kColorModePalette);
+    cAILayoutRect request(0, 0, UiScale(260), UiScale(220), 0);
+    Window()->SendEvent(105, &request);
+    SetColorInfoMode(2);
+    cStubSubPanel::mLog.clear();
+    SaveColorPickerSettings();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_EQ(Logged(" save"), (std::vector<std::string>{"sliders save", "picker save", "wheel save", "mixer save",
+                                                         "palette save", "variation save", "scribbles save"}));
+    EXPECT_EQ(Value(u"sgCurrentTab"), "3");
+    EXPECT_EQ(Value(u"sgInfoCurrentColorMode"), "2");
+    EXPECT_EQ(Value(u"sgReqWidth"), std::to_string(UiScale(260)));
+    EXPECT_EQ(Value(u"sgReqHeight"), std::to_string(UiScale(220)));
+
+    Reload();
+    ResetColorPickerPanel();
+    SetColorInfoMode(0);
+    LoadColorPickerSettings();
+    EXPECT_EQ(GetColorPickerPanelMode(), kColorModePalette);
+    EXPECT_EQ(GetColorInfoMode(), 2);
+    EXPECT_EQ(GetColorPickerRequestedWidth(), UiScale(260));
+    EXPECT_EQ(GetColorPickerRequestedHeight(), UiScale(220));
+
+    // Values are read as they stand, without a range check; a mode nothing shows builds nothing.
+    SetConfigString(u"ColorPicker", u"sgCurrentTab", u"6");
+    SetConfigString(u"ColorPicker", u"sgInfoCurrentColorMode", u"9");
+    ResetColorPickerPanel();
+    cStubSubPanel::mLog.clear();
+    LoadColorPickerSettings();
+    EXPECT_EQ(GetColorPickerPanelMode(), 6);
+    EXPECT_EQ(GetColorInfoMode(), 9);
+    EXPECT_EQ(Narrow(FormatColorInfoText()), "");
+    EXPECT_TRUE(Logged(" build").empty());
 }
 
 } // namespace

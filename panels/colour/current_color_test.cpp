@@ -386,4 +386,36 @@ TEST_F(CurrentColorTest, TheCtrlBlendMovesAHundredthOrTheWeightOfThePressure) {
     EXPECT_EQ(Text(second), Text(Pen(0x10, 0x20, 0x30)));
 }
 
+TEST_F(CurrentColorTest, PickingWhileTheKeyIsHeldEndsWithTheKeysRelease) {
+    Window(10, 10, 20, 20, 0xffff0000u);
+    Pens(Pen(1, 1, 1), Pen(2, 2, 2));
+    // Without a button only the coordinates panel follows the pointer; the release announces the A colour.
+    mDisplay->PushMotion(15, 15);
+    mDisplay->PushMotion(16, 15);
+    mDisplay->PushKey(uint32_t('k'), false);
+    const int32_t announced = mPens.mAnnouncements;
+    mPens.mShown.clear();
+    PickColorWhileKeyHeld();
+    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(1, 1, 1)));
+    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(2, 2, 2)));
+    EXPECT_EQ(mPens.mAnnouncements, announced + 1);
+    EXPECT_FALSE(IsColorViewRefreshSuspended());
+
+    // The second button takes the colour into the B pen, the first into the A pen.
+    mDisplay->PushButton(nPlatform::kButtonRight, true, 15, 15);
+    mDisplay->PushButton(nPlatform::kButtonRight, false, 15, 15);
+    mDisplay->PushKey(uint32_t('k'), false);
+    PickColorWhileKeyHeld();
+    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(255, 0, 0)));
+    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(1, 1, 1)));
+    EXPECT_EQ(cAIRequester::GetGadgetColor(GetColorPickerPanel(), kColorPanelBSwatch), 0xffff0000u);
+    ASSERT_FALSE(mPens.mShown.empty());
+    EXPECT_EQ(Text(mPens.mShown.back()), Text(Pen(255, 0, 0)));
+    mDisplay->PushButton(nPlatform::kButtonLeft, true, 15, 15);
+    mDisplay->PushButton(nPlatform::kButtonLeft, false, 15, 15);
+    mDisplay->PushKey(uint32_t('k'), false);
+    PickColorWhileKeyHeld();
+    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(255, 0, 0)));
+}
+
 } // namespace
