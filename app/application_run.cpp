@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/action_seams.h"
+#include "app/colour_panel_link.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
@@ -869,6 +870,7 @@ int32_t RunInitialisationPhase() {
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();
+    InstallColorPanelLink();
     InstallKeyboardConfiguration();
     InstallSettingsPanels();
 
