@@ -195,6 +195,7 @@ const char* const kBuiltRows =
     "Clear,SelectClear,SelectInvert,"
     "PreviousTool,NextTool,PreviousUsedTool,"
     "ShapeLine,ShapePolyFill,CutBrushPoly,SelectShapePolygone,"
+    "ShapeSpline,ShapeSplineFill,ShapeBSpline,ShapeBSplineFill,SelectShapeSpline,"
     "OpenToolPanel,CloseToolPanel,"
     "ToolNextMode,ToolPrevMode,ToolDefMode,Drawing Mode 1,Drawing Mode 2,Drawing Mode 3,Drawing Mode 4,"
     "Drawing Mode 5,Drawing Mode 6,Drawing Mode 7,Drawing Mode 8,Drawing Mode 9,Drawing Mode 10,Drawing Mode 11,"

@@ -521,8 +521,11 @@ void PaintCurve(cSplineShape* s) {
     if (tool == nullptr || events.empty()) {
         return;
     }
-    // The stroke starts with a cleared event at the curve's start.
-    const cPenEvent begin(events.front().start.x, events.front().start.y);
+    // The stroke starts with a cleared event at the B-spline's start, or at the Bezier spline's first point (where the
+    // curve starts unless it wraps round).
+    const cShapePoint* first = s->spline->First();
+    const cPenEvent begin =
+        s->bspline != 0 ? cPenEvent(events.front().start.x, events.front().start.y) : cPenEvent(first->x, first->y);
     tool->BeginStroke(context, begin, 0);
     if (s->fill == 0) {
         for (size_t k = 0; k < events.size(); ++k) {

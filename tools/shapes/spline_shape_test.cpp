@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "document/frame_composition.h"
 #include "document/neighbours.h"
 #include "foundation/config_file.h"
 #include "foundation/pointer_array.h"
@@ -640,6 +641,10 @@ TEST_F(SplineShape, ApplyDrawsTheCurveAlongTheExactCurve) {
             BuildBezierSegments(mShape->spline, c.closed, segments);
         }
         EXPECT_EQ(Kinds(), "B" + std::string(segments.size(), 'C') + "E");
+        // The stroke begins at the B-spline's start, or at the Bezier spline's first point even when it wraps round.
+        const cPoint2D begin = c.bspline ? segments.front().start : cPoint2D(c.points[0].x, c.points[0].y);
+        EXPECT_EQ(mTool.calls[0].a.x, begin.x);
+        EXPECT_EQ(mTool.calls[0].a.y, begin.y);
         EXPECT_EQ(mClip.operationName, GetLocalizedText(c.bspline ? 9581116 : 9581115));
         // The first flag only on the first piece; the fade falls from 1 to 0 along the curve.
         ASSERT_GE(mTool.calls.size(), 3u);
@@ -1021,4 +1026,21 @@ TEST_F(SplineShape, TheOverlayDrawsTheCurveTheControlPolygonAndTheCurrentPoint) 
     mShape->active = 0;
     mShape->DrawFeedback(mShape);
     EXPECT_EQ(overlay.log, "");
+}
+
+// While the drawing variant is in use, the clip's full redraws go through the shape, which shows its live preview;
+// Suspend removes the hook.
+TEST_F(SplineShape, TheDrawingVariantRedrawsTheClipThroughItsLivePreview) {
+    mTool.hasLivePreview = 1;
+    cShape* shape = SelectSplineShape(kSplineKindBSpline);
+    shape->Activate(shape);
+    ASSERT_NE(GetUpdateCallback(), nullptr);
+    Use(shape);
+    Click(10, 10);
+    Click(60, 10);
+    mTool.calls.clear();
+    GetUpdateCallback()(0, 0, kWidth, kHeight);
+    EXPECT_EQ(Kinds(), "P");
+    shape->Suspend(shape);
+    EXPECT_EQ(GetUpdateCallback(), nullptr);
 }
