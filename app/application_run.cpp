@@ -104,6 +104,7 @@
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/project_window_navigator.h"
+#include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
@@ -474,6 +475,7 @@ void InstallScriptCommandSeams() {
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
     InstallBrushCommands();
+    InstallLineSmoothingCommand();
 }
 
 void cRunSeams::OpenStartupLog() {

@@ -28,6 +28,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
+#include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
@@ -208,7 +209,7 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 4", nullptr},
     {"paint tools", nullptr},
     {"flip panel", nullptr},
-    {"draw smoothing", nullptr},
+    {"draw smoothing", LoadLineSmoothingSettings},
     {"colour panel 5", nullptr},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
@@ -288,7 +289,7 @@ const cSettingsStep kSavers[] = {
     {"main window 2", nullptr},
     {"display background", SaveDisplayDefaults},
     {"flip panel", nullptr},
-    {"draw smoothing", nullptr},
+    {"draw smoothing", SaveLineSmoothingSettings},
     {"paint tools", nullptr},
     {"Cineon", nullptr},
     {"file history", SaveRecentProjects},

@@ -20,6 +20,7 @@
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
 #include "panels/profile_editor.h"
+#include "panels/tool/line_smoothing_panel.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/fill/flood_fill_tool.h"
@@ -364,7 +365,10 @@ void InstallToolFramework() {
     panel.getToolHistoryIconCopy = CopyToolHistoryIcon;
     panel.showToolHistoryPopup = ShowToolHistoryPopup;
     panel.isStencilOn = IsPaintStencilOn;
+    panel.isLineSmoothingPanelOpen = IsLineSmoothingPanelOpen;
+    panel.toggleLineSmoothingPanel = ToggleLineSmoothingPanel;
     SetMainPanelHooks(panel);
+    nLineSmoothingPanel::SetButtonRefresh(RefreshLineSmoothingButton);
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
@@ -408,6 +412,7 @@ void RemoveToolFramework() {
     SetConnectionSeams(connections);
     RemoveDocumentToolHooks();
     SetReapplyCurrentToolHook(nullptr);
+    nLineSmoothingPanel::SetButtonRefresh(nullptr);
     SetMainPanelHooks({});
     SetShapeToolHooks({});
     SetToolActionSeams({});
