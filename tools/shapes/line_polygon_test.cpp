@@ -28,6 +28,7 @@
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
+#include "tools/shapes/pointer_constraints.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ constexpr int32_t kHeight = 90;
 class ShapeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The constraint's last decision lasts while Shift stays held; each case starts without one.
+        ResetPointerConstraints();
         InitToolBase(&mTool);
         mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'B', s, s, f); };
         mTool.ContinueStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'C', s, s, f); };
