@@ -24,11 +24,11 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/internal/shape_test_support.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
-#include "tools/shapes/pointer_constraints.h"
 
 namespace {
 
