@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/action_seams.h"
+#include "app/colour_panel_link.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
@@ -101,6 +102,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/display_commands.h"
+#include "mainwindow/drawing_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -475,6 +477,7 @@ void InstallScriptCommandSeams() {
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
     InstallBrushCommands();
+    InstallDrawingCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
@@ -867,6 +870,7 @@ int32_t RunInitialisationPhase() {
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();
+    InstallColorPanelLink();
     InstallKeyboardConfiguration();
     InstallSettingsPanels();
 

@@ -28,6 +28,7 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
+#include "panels/colour/color_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/undo_panel.h"
@@ -158,7 +159,7 @@ const cSettingsStep kLoaders[] = {
     {"profile editor", nullptr},
     {"paper settings", nullptr},
     {"system preferences", nullptr},
-    {"colour picker", nullptr},
+    {"colour picker", LoadColorPickerSettings},
     {"undo memory cap", LoadUndoCap},
     {"audio", nullptr},
     {"colour labels", LoadColorGroupDefaults},
@@ -252,7 +253,7 @@ const cSettingsStep kSavers[] = {
     {"profile editor", nullptr},
     {"custom panel 2", nullptr},
     {"system preferences", nullptr},
-    {"colour picker", nullptr},
+    {"colour picker", SaveColorPickerSettings},
     {"main panel shape", SaveMainPanelSettings},
     {"undo memory cap", SaveUndoSettings},
     {"audio", nullptr},

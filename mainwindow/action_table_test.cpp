@@ -197,6 +197,7 @@ const char* const kBuiltRows =
     "PreviousTool,NextTool,PreviousUsedTool,"
     "ShapeLine,ShapePolyFill,CutBrushPoly,SelectShapePolygone,"
     "OpenToolPanel,CloseToolPanel,"
+    "PicColor,PicColorTemp,OpenPalettePanel,ClosePalettePanel,"
     "ToolNextMode,ToolPrevMode,ToolDefMode,Drawing Mode 1,Drawing Mode 2,Drawing Mode 3,Drawing Mode 4,"
     "Drawing Mode 5,Drawing Mode 6,Drawing Mode 7,Drawing Mode 8,Drawing Mode 9,Drawing Mode 10,Drawing Mode 11,"
     "Drawing Mode 12,Drawing Mode 13,Drawing Mode 14,Drawing Mode 15,Drawing Mode 16,Drawing Mode 17,"

@@ -33,6 +33,8 @@
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/colour/color_panel.h"
+#include "panels/colour/screen_pick.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/tool/connection_settings.h"
 #include "panels/undo_panel.h"
@@ -78,9 +80,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"UndoLastToggleMark", [] { ToggleNewestUndoMark(); RebuildUndoPanel(); }, 45007, nullptr, kActionBuiltIn, 0},
     {"UndoGotoPreviousMark", [] { UndoToPreviousMark(); }, 45008, nullptr, kActionBuiltIn, 0},
     {"UndoGotoNextMark", [] { RedoToNextMark(); }, 45009, nullptr, kActionBuiltIn, 0},
-    {"PicColor", ActionNotAvailable, 45010, nullptr, kActionBuiltIn, 0},
+    {"PicColor", PickColorFromScreen, 45010, nullptr, kActionBuiltIn, 0},
     {"PicBColor", PickBPenColor, 45011, nullptr, kActionBuiltIn, 0},
-    {"PicColorTemp", ActionNotAvailable, 45012, nullptr, kActionBuiltIn, 0},
+    {"PicColorTemp", PickColorWhileKeyHeld, 45012, nullptr, kActionBuiltIn, 0},
     {"MagicNumber", [] { OpenDiagnosticsPrompt(); }, 45013, nullptr, kActionBuiltIn, 0},
     {"Help", [] { OpenHelp(); }, 45014, nullptr, kActionBuiltIn, 0},
     {"Hold", [] { HoldCurrentImage(); }, 45015, nullptr, kActionBuiltIn, 0},
@@ -133,8 +135,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OutOfPegNext", ActionNotAvailable, 45062, nullptr, kActionBuiltIn, 0},
     {"OutOfPegPrev", ActionNotAvailable, 45063, nullptr, kActionBuiltIn, 0},
     {"TogglePalettePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPalette); }, 45064, nullptr, kActionBuiltIn, 0},
-    {"OpenPalettePanel", ActionNotAvailable, 45065, nullptr, kActionBuiltIn, 0},
-    {"ClosePalettePanel", ActionNotAvailable, 45066, nullptr, kActionBuiltIn, 0},
+    {"OpenPalettePanel", [] { OpenColorPickerPanel(-1); }, 45065, nullptr, kActionBuiltIn, 0},
+    {"ClosePalettePanel", CloseColorPickerPanel, 45066, nullptr, kActionBuiltIn, 0},
     {"ToggleMixer", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelMixer); }, 45067, nullptr, kActionBuiltIn, 0},
     {"OpenMixer", ActionNotAvailable, 45068, nullptr, kActionBuiltIn, 0},
     {"CloseMixer", ActionNotAvailable, 45069, nullptr, kActionBuiltIn, 0},
