@@ -9,6 +9,7 @@
 #include "foundation/geometry.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "panels/colour/color_ramps.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
 
