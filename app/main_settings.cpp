@@ -40,6 +40,7 @@
 #include "shell/program_settings.h"
 #include "shell/screen_output.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/spline_shape.h"
 
 namespace {
 
@@ -175,7 +176,11 @@ const cSettingsStep kLoaders[] = {
     {"stroke recorder", nullptr},
     {"pixel tracker", nullptr},
     {"gradients", nullptr},
-    {"free splines", nullptr},
+    {"free splines",
+     [] {
+         if (const cConfigFileInterface* file = GetConfigFile(nullptr))
+             LoadStoredSplines(*file);
+     }},
     {"colour panel 1", nullptr},
     {"render settings", nullptr},
     {"main window 1", nullptr},
@@ -273,7 +278,11 @@ const cSettingsStep kSavers[] = {
     {"new-project template", nullptr},
     {"keyboard shortcuts", nullptr},
     {"gradients", nullptr},
-    {"free splines", nullptr},
+    {"free splines",
+     [] {
+         if (cConfigFileInterface* file = GetConfigFile(nullptr))
+             SaveStoredSplines(*file);
+     }},
     {"colour panel 3", SaveLightTableSettings},
     {"render settings", nullptr},
     {"main window 1", nullptr},

@@ -196,6 +196,7 @@ const char* const kBuiltRows =
     "Clear,SelectClear,SelectInvert,"
     "PreviousTool,NextTool,PreviousUsedTool,"
     "ShapeLine,ShapePolyFill,CutBrushPoly,SelectShapePolygone,"
+    "ShapeSpline,ShapeSplineFill,ShapeBSpline,ShapeBSplineFill,SelectShapeSpline,"
     "OpenToolPanel,CloseToolPanel,"
     "PicColor,PicColorTemp,OpenPalettePanel,ClosePalettePanel,"
     "ToolNextMode,ToolPrevMode,ToolDefMode,Drawing Mode 1,Drawing Mode 2,Drawing Mode 3,Drawing Mode 4,"
