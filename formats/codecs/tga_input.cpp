@@ -259,6 +259,8 @@ int32_t IsTgaFile(const cFilePath& path, int32_t* width, int32_t* height, int32_
 }
 
 int32_t LoadTga(const cFilePath& path, cRGBABlock* image) {
+    if (image == nullptr || !image->HasPixels())
+        return 0;
     TGAInput input;
     int32_t result = input.Open(path.GetNarrowText(), GetAlphaLoadMode());
     if (result == kCannotOpen) {
