@@ -14,19 +14,8 @@ constexpr int32_t kMostStoredPoints = 10000;
 
 // A zeroed point of the kind at (x, y) with a cleared event whose position pairs are at the point.
 cShapePoint* NewPoint(int32_t kind, double x, double y) {
-    cShapePoint* point = new (std::nothrow) cShapePoint;
-    if (point == nullptr) {
-        return nullptr;
-    }
-    point->links.previous = nullptr;
-    point->links.next = nullptr;
-    point->kind = kind;
-    point->x = x;
-    point->y = y;
-    point->handleAX = point->handleAY = 0.0;
-    point->handleBX = point->handleBY = 0.0;
-    point->event = cPenEvent(x, y);
-    return point;
+    // Built in place: the event is cleared once, not cleared and then overwritten by a cleared copy.
+    return new (std::nothrow) cShapePoint{{nullptr, nullptr}, kind, x, y, 0.0, 0.0, 0.0, 0.0, cPenEvent(x, y)};
 }
 
 void Append(cShapePointList* list, cShapePoint* point) {
