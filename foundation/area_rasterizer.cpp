@@ -39,9 +39,18 @@ uint32_t Fold(uint32_t doubled) {
 
 } // namespace
 
+thread_local cAreaRasterizer::cStore cAreaRasterizer::sSpare;
+
 cAreaRasterizer::cAreaRasterizer(int32_t rows) {
     mRows = std::clamp(rows, 0, kRowLimit);
     mStart = mLast = MakeVertex(0.0, 0.0);
+    std::swap(mStore, sSpare);
+    mPrepared = false; // the buffers taken over hold another outline's rows
+}
+
+cAreaRasterizer::~cAreaRasterizer() {
+    if (mStore.cells.size() + mStore.sorted.size() > sSpare.cells.size() + sSpare.sorted.size())
+        std::swap(mStore, sSpare);
 }
 
 cAreaRasterizer::cVertex cAreaRasterizer::MakeVertex(double x, double y) const {
@@ -88,15 +97,16 @@ void cAreaRasterizer::Reset() {
 }
 
 void cAreaRasterizer::Reserve(size_t n) {
-    if (mCells.size() - mCellCount < n)
-        mCells.resize(std::max(mCells.size() * 2, mCellCount + n + 256));
+    std::vector<cCell>& cells = mStore.cells;
+    if (cells.size() - mCellCount < n)
+        cells.resize(std::max(cells.size() * 2, mCellCount + n + 1024));
 }
 
 inline void cAreaRasterizer::AddToCell(int32_t x, int32_t y, uint32_t cover, uint32_t area) {
     if (x != mCellX || y != mCellY) {
         // Room for it was reserved by the edge that left it.
         if (mCellCover != 0 || mCellArea != 0)
-            mCells[mCellCount++] = {mCellX, mCellY, mCellCover, mCellArea};
+            mStore.cells[mCellCount++] = cCell(mCellX, mCellY, mCellCover, mCellArea);
         mCellX = x;
         mCellY = y;
         mCellCover = cover;
@@ -179,6 +189,18 @@ void cAreaRasterizer::AddFixedEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y
     mPrepared = false;
     mFirstRow = mFirstRow > mLastRow ? firstRow : std::min(mFirstRow, firstRow);
     mLastRow = std::max(mLastRow, lastRow);
+    const int32_t column = x0 >> kShift;
+    if (firstRow == lastRow && column == x1 >> kShift) {
+        // Inside one pixel, as most edges of a finely divided outline are.
+        Reserve(1);
+        const uint32_t cover = uint32_t(y1 - y0);
+        const uint32_t area = cover * uint32_t((x0 - column * kOne) + (x1 - column * kOne));
+        if (upwards)
+            AddToCell(column, firstRow, 0u - cover, 0u - area);
+        else
+            AddToCell(column, firstRow, cover, area);
+        return;
+    }
     // Each cell the edge leaves holds some of its height.
     const int64_t dx = x1 >= x0 ? int64_t(x1) - x0 : int64_t(x0) - x1;
     const int64_t dy = int64_t(y1) - y0;
@@ -198,6 +220,20 @@ void cAreaRasterizer::WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, b
     }
     const int64_t dx = int64_t(x1) - x0;
     const int64_t dy = int64_t(y1) - y0;
+    if (lastRow == firstRow + 1 && dx > -(int64_t(1) << 20) && dx < (int64_t(1) << 20)) {
+        // Across one row boundary, the common case: one division, small enough for 32 bits.
+        const int32_t p = int32_t(dx) * (lastRow * kOne - y0);
+        const int32_t q = p / int32_t(dy);
+        const int32_t x = x0 + (p % int32_t(dy) < 0 ? q - 1 : q);
+        if (!upwards) {
+            WalkRow(firstRow, x0, y0 - firstRow * kOne, x, kOne, false);
+            WalkRow(lastRow, x, 0, x1, y1 - lastRow * kOne, false);
+        } else {
+            WalkRow(lastRow, x, 0, x1, y1 - lastRow * kOne, true);
+            WalkRow(firstRow, x0, y0 - firstRow * kOne, x, kOne, true);
+        }
+        return;
+    }
     // x at the top of row r + 1 is x0 + floor(dx (256 (r + 1) - y0) / dy): a whole part and a remainder in 0 .. dy.
     const int64_t liftWhole = FloorDivide(dx * kOne, dy);
     const int64_t liftRest = dx * kOne - liftWhole * dy;
@@ -266,6 +302,19 @@ void cAreaRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, i
     const int32_t enter = step > 0 ? 0 : kOne;
     const int32_t leave = kOne - enter;
     const int64_t firstDistance = step > 0 ? int64_t(ca + 1) * kOne - xa : int64_t(xa) - int64_t(ca) * kOne;
+    if (n == 1) {
+        // Across one pixel boundary, the common case: one division, small enough for 32 bits.
+        const int32_t y = ya + int32_t(uint32_t(height * firstDistance) / uint32_t(width));
+        if (y != ya) {
+            const uint32_t cover = uint32_t(y - ya);
+            AddToCell(ca, row, sign * cover, sign * (cover * uint32_t(fa + leave)));
+        }
+        if (y != yb) {
+            const uint32_t cover = uint32_t(yb - y);
+            AddToCell(cb, row, sign * cover, sign * (cover * uint32_t(enter + fb)));
+        }
+        return;
+    }
     const int64_t liftWhole = height * kOne / width;
     const int64_t liftRest = height * kOne - liftWhole * width;
     auto pixel = [&](int32_t j, int32_t y0, int32_t y1) {
@@ -315,8 +364,8 @@ void cAreaRasterizer::Prepare() const {
     if (mPrepared)
         return;
     mPrepared = true;
-    mSorted.clear();
-    mRowStart.clear();
+    std::vector<int32_t>& rowStart = mStore.rowStart;
+    rowStart.clear();
     // The cell still being added to counts too.
     const bool pending = mCellY >= 0 && (mCellCover != 0 || mCellArea != 0);
     int32_t first = mFirstRow;
@@ -330,24 +379,27 @@ void cAreaRasterizer::Prepare() const {
     mSortedFirstRow = first;
     const size_t rows = size_t(last - first) + 1;
     // Counted into place by row, then each row's few cells sorted by column.
-    mRowStart.assign(rows + 2, 0);
-    const cCell* cells = mCells.data();
+    rowStart.assign(rows + 2, 0);
+    const cCell* cells = mStore.cells.data();
     for (size_t i = 0; i < mCellCount; ++i)
-        ++mRowStart[size_t(cells[i].y - first) + 2];
+        ++rowStart[size_t(cells[i].y - first) + 2];
     if (pending)
-        ++mRowStart[size_t(mCellY - first) + 2];
+        ++rowStart[size_t(mCellY - first) + 2];
     for (size_t i = 2; i < rows + 2; ++i)
-        mRowStart[i] += mRowStart[i - 1];
-    mSorted.resize(mCellCount + (pending ? 1 : 0));
+        rowStart[i] += rowStart[i - 1];
+    const size_t count = mCellCount + (pending ? 1 : 0);
+    if (mStore.sorted.size() < count)
+        mStore.sorted.resize(std::max(count, mStore.sorted.size() * 2));
+    cCell* sorted = mStore.sorted.data();
     for (size_t i = 0; i < mCellCount; ++i)
-        mSorted[size_t(mRowStart[size_t(cells[i].y - first) + 1]++)] = cells[i];
+        sorted[size_t(rowStart[size_t(cells[i].y - first) + 1]++)] = cells[i];
     if (pending)
-        mSorted[size_t(mRowStart[size_t(mCellY - first) + 1]++)] = {mCellX, mCellY, mCellCover, mCellArea};
-    mRowStart.pop_back();
+        sorted[size_t(rowStart[size_t(mCellY - first) + 1]++)] = cCell(mCellX, mCellY, mCellCover, mCellArea);
+    rowStart.pop_back();
     auto byColumn = [](const cCell& a, const cCell& b) { return a.x < b.x; };
     for (size_t r = 0; r < rows; ++r) {
-        cCell* begin = mSorted.data() + mRowStart[r];
-        cCell* end = mSorted.data() + mRowStart[r + 1];
+        cCell* begin = sorted + rowStart[r];
+        cCell* end = sorted + rowStart[r + 1];
         if (end - begin < 2)
             continue;
         // A row's cells come in a few runs, one for each time the outline passes through it, each in the order of
@@ -384,10 +436,11 @@ bool cAreaRasterizer::RowSpans(int32_t row, int32_t x, int32_t count, std::vecto
         return false;
     Prepare();
     const int32_t first = mSortedFirstRow;
-    if (mRowStart.empty() || row < first || size_t(row - first) + 1 >= mRowStart.size())
+    const std::vector<int32_t>& rowStart = mStore.rowStart;
+    if (rowStart.empty() || row < first || size_t(row - first) + 1 >= rowStart.size())
         return false;
-    const cCell* cell = mSorted.data() + mRowStart[size_t(row - first)];
-    const cCell* end = mSorted.data() + mRowStart[size_t(row - first) + 1];
+    const cCell* cell = mStore.sorted.data() + rowStart[size_t(row - first)];
+    const cCell* end = mStore.sorted.data() + rowStart[size_t(row - first) + 1];
     const int64_t stop = int64_t(x) + count;
     // Runs of equal coverage next to each other become one span.
     uint32_t lastFolded = 0;

@@ -23,6 +23,9 @@ public:
     };
 
     explicit cAreaRasterizer(int32_t rows);
+    ~cAreaRasterizer();
+    cAreaRasterizer(const cAreaRasterizer&) = delete;
+    cAreaRasterizer& operator=(const cAreaRasterizer&) = delete;
 
     // Starts a contour at the point; an open contour is closed first.
     void MoveTo(double x, double y);
@@ -44,12 +47,23 @@ public:
 
 private:
     struct cCell {
+        // Left as they are when a buffer grows: every cell is written before it is read.
+        cCell() {}
+        cCell(int32_t cx, int32_t cy, uint32_t c, uint32_t a) : x(cx), y(cy), cover(c), area(a) {}
         int32_t x;
         int32_t y;
         // Kept modulo 2^32: the even-odd rule needs them only modulo a power of two far below that.
         uint32_t cover;
         uint32_t area;
     };
+    // The buffers, handed from one rasterizer to the next on a thread: outlines are often rasterised one after
+    // another by short-lived rasterizers.
+    struct cStore {
+        std::vector<cCell> cells; // the first mCellCount in the order the walk left them; the rest is room
+        std::vector<cCell> sorted;
+        std::vector<int32_t> rowStart; // sorted index of the first cell of each row from mSortedFirstRow on
+    };
+    static thread_local cStore sSpare;
     // A point as given (held in range) and, when it lies inside the rows and columns, in positions.
     struct cVertex {
         double x = 0, y = 0;
@@ -80,13 +94,11 @@ private:
     uint32_t mCellCover = 0;
     uint32_t mCellArea = 0;
 
-    std::vector<cCell> mCells; // the first mCellCount in the order the walk left them; the rest is room
+    mutable cStore mStore;
     size_t mCellCount = 0;
     int32_t mFirstRow = 0; // rows that may hold cells (none when first > last)
     int32_t mLastRow = -1;
 
-    mutable bool mPrepared = true;
-    mutable std::vector<cCell> mSorted;
+    mutable bool mPrepared = false;
     mutable int32_t mSortedFirstRow = 0;
-    mutable std::vector<int32_t> mRowStart; // mSorted index of the first cell of each row from mSortedFirstRow on
 };
