@@ -45,12 +45,21 @@ cAreaRasterizer::cAreaRasterizer(int32_t rows) {
     mRows = std::clamp(rows, 0, kRowLimit);
     mStart = mLast = MakeVertex(0.0, 0.0);
     std::swap(mStore, sSpare);
-    mPrepared = false; // the buffers taken over hold another outline's rows
+    if (mStore.rowHead.size() < size_t(mRows))
+        mStore.rowHead.resize(size_t(mRows), -1);
 }
 
 cAreaRasterizer::~cAreaRasterizer() {
-    if (mStore.cells.size() + mStore.sorted.size() > sSpare.cells.size() + sSpare.sorted.size())
+    ClearRows();
+    if (mStore.cells.size() + mStore.rowHead.size() > sSpare.cells.size() + sSpare.rowHead.size())
         std::swap(mStore, sSpare);
+}
+
+void cAreaRasterizer::ClearRows() {
+    if (mFirstRow <= mLastRow)
+        std::fill(mStore.rowHead.begin() + mFirstRow, mStore.rowHead.begin() + mLastRow + 1, -1);
+    mFirstRow = 0;
+    mLastRow = -1;
 }
 
 cAreaRasterizer::cVertex cAreaRasterizer::MakeVertex(double x, double y) const {
@@ -86,14 +95,12 @@ void cAreaRasterizer::Close() {
 }
 
 void cAreaRasterizer::Reset() {
+    ClearRows();
     mCellCount = 0;
     mCellY = -1;
     mCellCover = mCellArea = 0;
-    mFirstRow = 0;
-    mLastRow = -1;
     mStart = mLast = MakeVertex(0.0, 0.0);
     mOpen = false;
-    mPrepared = false;
 }
 
 void cAreaRasterizer::Reserve(size_t n) {
@@ -105,8 +112,11 @@ void cAreaRasterizer::Reserve(size_t n) {
 inline void cAreaRasterizer::AddToCell(int32_t x, int32_t y, uint32_t cover, uint32_t area) {
     if (x != mCellX || y != mCellY) {
         // Room for it was reserved by the edge that left it.
-        if (mCellCover != 0 || mCellArea != 0)
-            mStore.cells[mCellCount++] = cCell(mCellX, mCellY, mCellCover, mCellArea);
+        if (mCellCover != 0 || mCellArea != 0) {
+            int32_t& head = mStore.rowHead[size_t(mCellY)];
+            mStore.cells[mCellCount] = cCell(mCellX, head, mCellCover, mCellArea);
+            head = int32_t(mCellCount++);
+        }
         mCellX = x;
         mCellY = y;
         mCellCover = cover;
@@ -186,7 +196,6 @@ void cAreaRasterizer::AddFixedEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y
     }
     const int32_t firstRow = y0 >> kShift;
     const int32_t lastRow = (y1 - 1) >> kShift;
-    mPrepared = false;
     mFirstRow = mFirstRow > mLastRow ? firstRow : std::min(mFirstRow, firstRow);
     mLastRow = std::max(mLastRow, lastRow);
     const int32_t column = x0 >> kShift;
@@ -360,87 +369,45 @@ void cAreaRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, i
     }
 }
 
-void cAreaRasterizer::Prepare() const {
-    if (mPrepared)
-        return;
-    mPrepared = true;
-    std::vector<int32_t>& rowStart = mStore.rowStart;
-    rowStart.clear();
-    // The cell still being added to counts too.
-    const bool pending = mCellY >= 0 && (mCellCover != 0 || mCellArea != 0);
-    int32_t first = mFirstRow;
-    int32_t last = mLastRow;
-    if (pending) {
-        first = first > last ? mCellY : std::min(first, mCellY);
-        last = std::max(last, mCellY);
-    }
-    if (first > last)
-        return;
-    mSortedFirstRow = first;
-    const size_t rows = size_t(last - first) + 1;
-    // Counted into place by row, then each row's few cells sorted by column.
-    rowStart.assign(rows + 2, 0);
-    const cCell* cells = mStore.cells.data();
-    for (size_t i = 0; i < mCellCount; ++i)
-        ++rowStart[size_t(cells[i].y - first) + 2];
-    if (pending)
-        ++rowStart[size_t(mCellY - first) + 2];
-    for (size_t i = 2; i < rows + 2; ++i)
-        rowStart[i] += rowStart[i - 1];
-    const size_t count = mCellCount + (pending ? 1 : 0);
-    if (mStore.sorted.size() < count)
-        mStore.sorted.resize(std::max(count, mStore.sorted.size() * 2));
-    cCell* sorted = mStore.sorted.data();
-    for (size_t i = 0; i < mCellCount; ++i)
-        sorted[size_t(rowStart[size_t(cells[i].y - first) + 1]++)] = cells[i];
-    if (pending)
-        sorted[size_t(rowStart[size_t(mCellY - first) + 1]++)] = cCell(mCellX, mCellY, mCellCover, mCellArea);
-    rowStart.pop_back();
-    auto byColumn = [](const cCell& a, const cCell& b) { return a.x < b.x; };
-    for (size_t r = 0; r < rows; ++r) {
-        cCell* begin = sorted + rowStart[r];
-        cCell* end = sorted + rowStart[r + 1];
-        if (end - begin < 2)
-            continue;
-        // A row's cells come in a few runs, one for each time the outline passes through it, each in the order of
-        // its columns; where the outline runs leftwards they all come in falling order.
-        bool rising = true;
-        bool falling = true;
-        for (const cCell* c = begin + 1; c < end && (rising || falling); ++c) {
-            rising = rising && (c - 1)->x <= c->x;
-            falling = falling && (c - 1)->x >= c->x;
-        }
-        if (rising)
-            continue;
-        if (falling) {
-            std::reverse(begin, end);
-            continue;
-        }
-        if (end - begin > 24) {
-            std::sort(begin, end, byColumn);
-            continue;
-        }
-        for (cCell* i = begin + 1; i < end; ++i) {
-            const cCell c = *i;
-            cCell* j = i;
-            for (; j > begin && (j - 1)->x > c.x; --j)
-                *j = *(j - 1);
-            *j = c;
-        }
-    }
-}
-
 bool cAreaRasterizer::RowSpans(int32_t row, int32_t x, int32_t count, std::vector<cSpan>& spans) const {
     spans.clear();
     if (row < 0 || row >= mRows || count < 1)
         return false;
-    Prepare();
-    const int32_t first = mSortedFirstRow;
-    const std::vector<int32_t>& rowStart = mStore.rowStart;
-    if (rowStart.empty() || row < first || size_t(row - first) + 1 >= rowStart.size())
+    // The row's cells, from its list (newest first) and the cell still being added to, sorted by column: they come
+    // in a few runs, one for each time the outline passes through the row, each in the order of its columns, and
+    // where the outline runs one way they all come in one order.
+    std::vector<cCell>& cells = mStore.row;
+    cells.clear();
+    if (mCellY == row && (mCellCover != 0 || mCellArea != 0))
+        cells.push_back(cCell(mCellX, -1, mCellCover, mCellArea));
+    for (int32_t i = mStore.rowHead[size_t(row)]; i >= 0; i = mStore.cells[size_t(i)].next)
+        cells.push_back(mStore.cells[size_t(i)]);
+    if (cells.empty())
         return false;
-    const cCell* cell = mStore.sorted.data() + rowStart[size_t(row - first)];
-    const cCell* end = mStore.sorted.data() + rowStart[size_t(row - first) + 1];
+    cCell* const begin = cells.data();
+    cCell* const end = begin + cells.size();
+    bool rising = true;
+    bool falling = true;
+    for (const cCell* c = begin + 1; c < end && (rising || falling); ++c) {
+        rising = rising && (c - 1)->x <= c->x;
+        falling = falling && (c - 1)->x >= c->x;
+    }
+    if (falling && !rising) {
+        std::reverse(begin, end);
+    } else if (!rising) {
+        if (end - begin > 24) {
+            std::sort(begin, end, [](const cCell& a, const cCell& b) { return a.x < b.x; });
+        } else {
+            for (cCell* i = begin + 1; i < end; ++i) {
+                const cCell c = *i;
+                cCell* j = i;
+                for (; j > begin && (j - 1)->x > c.x; --j)
+                    *j = *(j - 1);
+                *j = c;
+            }
+        }
+    }
+    const cCell* cell = begin;
     const int64_t stop = int64_t(x) + count;
     // Runs of equal coverage next to each other become one span.
     uint32_t lastFolded = 0;

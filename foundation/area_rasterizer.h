@@ -49,9 +49,9 @@ private:
     struct cCell {
         // Left as they are when a buffer grows: every cell is written before it is read.
         cCell() {}
-        cCell(int32_t cx, int32_t cy, uint32_t c, uint32_t a) : x(cx), y(cy), cover(c), area(a) {}
+        cCell(int32_t cx, int32_t link, uint32_t c, uint32_t a) : x(cx), next(link), cover(c), area(a) {}
         int32_t x;
-        int32_t y;
+        int32_t next; // the row's cell added before it, or -1
         // Kept modulo 2^32: the even-odd rule needs them only modulo a power of two far below that.
         uint32_t cover;
         uint32_t area;
@@ -59,9 +59,9 @@ private:
     // The buffers, handed from one rasterizer to the next on a thread: outlines are often rasterised one after
     // another by short-lived rasterizers.
     struct cStore {
-        std::vector<cCell> cells; // the first mCellCount in the order the walk left them; the rest is room
-        std::vector<cCell> sorted;
-        std::vector<int32_t> rowStart; // sorted index of the first cell of each row from mSortedFirstRow on
+        std::vector<cCell> cells;     // the first mCellCount as the walk left them; the rest is room
+        std::vector<int32_t> rowHead; // each row's last cell, -1 for none (every entry -1 between outlines)
+        std::vector<cCell> row;       // a row's cells gathered for reading
     };
     static thread_local cStore sSpare;
     // A point as given (held in range) and, when it lies inside the rows and columns, in positions.
@@ -80,8 +80,8 @@ private:
     inline void AddToCell(int32_t x, int32_t y, uint32_t cover, uint32_t area);
     // Room for n more cells.
     void Reserve(size_t n);
-    // Sorts the cells by row, then by column, once after the outline changed.
-    void Prepare() const;
+    // Empties the rows that received cells.
+    void ClearRows();
 
     int32_t mRows = 0;
     cVertex mStart;
@@ -98,7 +98,4 @@ private:
     size_t mCellCount = 0;
     int32_t mFirstRow = 0; // rows that may hold cells (none when first > last)
     int32_t mLastRow = -1;
-
-    mutable bool mPrepared = false;
-    mutable int32_t mSortedFirstRow = 0;
 };
