@@ -1,5 +1,6 @@
 #include "panels/colour/color_sub_panels.h"
 
+#include "panels/colour/color_mixer.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/color_variation.h"
 #include "panels/colour/empty_sub_panel.h"
@@ -8,4 +9,5 @@
 void RegisterBuiltInColorSubPanels() {
     RegisterColorSubPanel(kColorModeEmpty, &GetColorPanelEmpty());
     RegisterColorSubPanel(kColorModeVariation, &GetColorPanelVariation());
+    RegisterColorSubPanel(kColorModeMixer, &GetColorPanelMixer());
 }

@@ -245,6 +245,8 @@ void cColorPanelVariation::Build(cAIRequester* area) {
             area->AddStatButton(id, cIntRect{false, inner.x + k * kSwatchPitch, y, kSwatchSize, kSwatchSize},
                                 cWString());
             area->SetGadgetHelp(id, GetLocalizedText(shown.help), cWString());
+            // The second button opens the swatches' context menu.
+            area->SetGadgetRightButton(id, true);
         }
         y += kRowPitch;
     }
