@@ -277,8 +277,8 @@ void cColorPanelMixer::Build(cAIRequester* area) {
     if (cRGBABlock* icon = LoadIconCopy(cWString(u"Lock.dip")))
         cAIRequester::SetGadgetImage(area, kMixerLockButton, icon, 0);
     area->AddInvertedText(
-        kMixerInfoText, cIntRect{false, inner.x, bottom, std::max(lockX - kGap - inner.x, 1), kLineHeight}, cWString());
-    area->SetGadgetHelp(kMixerInfoText, GetLocalizedText(kHelpInfo), cWString());
+        kMixerInfoLine, cIntRect{false, inner.x, bottom, std::max(lockX - kGap - inner.x, 1), kLineHeight}, cWString());
+    area->SetGadgetHelp(kMixerInfoLine, GetLocalizedText(kHelpInfo), cWString());
     area->AddInvertedText(
         kMixerCanvas, cIntRect{false, inner.x, inner.y, inner.width, std::max(bottom - kGap - inner.y, 1)}, cWString());
     area->SetGadgetHelp(kMixerCanvas, GetLocalizedText(kHelpCanvas), cWString());
@@ -313,7 +313,7 @@ void cColorPanelMixer::ShowInfo(const cWString& text) {
     if (mArea == nullptr)
         return;
     cIntRect rect;
-    const int32_t available = mArea->GetGadgetRect(kMixerInfoText, &rect) == 0 ? rect.width : 0;
+    const int32_t available = mArea->GetGadgetRect(kMixerInfoLine, &rect) == 0 ? rect.width : 0;
     cWString name = mCurrent != nullptr ? mCurrent->mName : cWString();
     const cWString ellipsis(u"...");
     cWString label = name + u" " + text;
@@ -323,7 +323,7 @@ void cColorPanelMixer::ShowInfo(const cWString& text) {
         name = cWString(name.Text(), keep) + ellipsis;
         label = name + u" " + text;
     }
-    mArea->SetGadgetLabel(kMixerInfoText, label);
+    mArea->SetGadgetLabel(kMixerInfoLine, label);
 }
 
 void cColorPanelMixer::PaintSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool start, int32_t strokeKind) {
@@ -431,7 +431,7 @@ int64_t cColorPanelMixer::HandleEvent(cAIRequester* area, uint32_t code, void* d
             CanvasDragged(*pointer);
         else if (code == kEventReleased)
             CanvasReleased(*pointer);
-    } else if (code == kEventReleased && pointer->gadget == kMixerInfoText) {
+    } else if (code == kEventReleased && pointer->gadget == kMixerInfoLine) {
         CycleColorInfoMode();
         UpdateColorInfoText();
     } else if (code == kEventReleased && pointer->gadget == kMixerLockButton) {

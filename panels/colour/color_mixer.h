@@ -19,7 +19,7 @@ class cAIMenu;
 
 // Gadget ids of the sub-panel's content area.
 inline constexpr int32_t kMixerCanvas = 300;
-inline constexpr int32_t kMixerInfoText = 301;
+inline constexpr int32_t kMixerInfoLine = 301;
 inline constexpr int32_t kMixerLockButton = 302;
 
 // The size of a new mixer, and the least size a mixer grows to.

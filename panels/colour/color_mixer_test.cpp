@@ -160,6 +160,15 @@ public:
         return true;
     }
     bool AskYesNo(const cWString&) override { return mYes; }
+    bool ChooseFile(const cWString&, bool save, cWString& path) override {
+        mSaveModes.push_back(save);
+        if (mFile.empty())
+            return false;
+        path = Wide(mFile);
+        return true;
+    }
+    std::string mFile;
+    std::vector<bool> mSaveModes;
     int32_t mChoice = -1;
     std::vector<int32_t> mOffered;
     const char16_t* mName = nullptr;
@@ -261,7 +270,7 @@ TEST_F(ColorMixerPanelTest, APaintedMixerIsWrittenAtShutDownAndReadBack) {
     cAIRequester* area = Open();
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(mMixer.GetArea(), area);
-    for (int32_t id : {kMixerCanvas, kMixerInfoText, kMixerLockButton})
+    for (int32_t id : {kMixerCanvas, kMixerInfoLine, kMixerLockButton})
         EXPECT_TRUE(area->HasGadget(id)) << id;
     // The canvas shows a picture of its own size, and the mixer has grown to it.
     const cRGBABlock* display = mMixer.GetDisplayImage();
@@ -478,6 +487,59 @@ TEST_F(ColorMixerPanelTest, MenuMakesDuplicatesAndDeletesMixers) {
     Send(200, kMixerCanvas, 5, 5, 2);
     ASSERT_EQ(mMixer.GetMixerCount(), 1);
     EXPECT_TRUE(mMixer.GetCurrentMixer()->mImage->IsEmpty());
+}
+
+TEST_F(ColorMixerPanelTest, MenuMakesBlankMixersImportsExportsAndRestoresTheInstalledOnes) {
+    WriteMixerFile("first.dip", Px(9, 8, 7));
+    mMixer.LoadSettings();
+    ASSERT_NE(Open(), nullptr);
+    auto choose = [this](int32_t id) {
+        mDialogs.mChoice = id;
+        Send(200, kMixerCanvas, 5, 5, 2);
+    };
+
+    // A blank mixer: named as typed, of the current height, marked, and the list sorted by name ignoring case.
+    const int32_t height = mMixer.GetCurrentMixer()->mImage->Height();
+    mDialogs.mName = u"Able";
+    choose(kMixerMenuNewBlank);
+    ASSERT_EQ(mMixer.GetMixerCount(), 2);
+    EXPECT_EQ(Narrow(mMixer.GetCurrentMixer()->mName), "Able");
+    EXPECT_EQ(mMixer.GetCurrentMixer()->mImage->Height(), height);
+    EXPECT_TRUE(mMixer.GetCurrentMixer()->mModified);
+    EXPECT_EQ(mMixer.GetCurrentIndex(), 0);
+    // Cancelled, nothing changes.
+    mDialogs.mName = nullptr;
+    choose(kMixerMenuNewBlank);
+    EXPECT_EQ(mMixer.GetMixerCount(), 2);
+
+    // Export writes the current mixer as a DEEP file; import reads one back as a new, marked mixer.
+    mMixer.GetCurrentMixer()->mImage->At(3, 4) = Px(50, 60, 70);
+    mDialogs.mFile = mBase + "/exported.png";
+    choose(kMixerMenuExport);
+    ASSERT_TRUE(std::filesystem::exists(mBase + "/exported.dip"));
+    mDialogs.mFile = mBase + "/exported.dip";
+    choose(kMixerMenuImport);
+    EXPECT_EQ(mDialogs.mSaveModes, (std::vector<bool>{true, false}));
+    ASSERT_EQ(mMixer.GetMixerCount(), 3);
+    EXPECT_EQ(Narrow(mMixer.GetCurrentMixer()->mName), "exported");
+    EXPECT_TRUE(mMixer.GetCurrentMixer()->mModified);
+    EXPECT_EQ(Show(mMixer.GetCurrentMixer()->mImage->At(3, 4)), Show(Px(50, 60, 70)));
+    // An unreadable file adds nothing.
+    WriteTestFile(mBase + "/bad.dip", "nothing");
+    mDialogs.mFile = mBase + "/bad.dip";
+    choose(kMixerMenuImport);
+    EXPECT_EQ(mMixer.GetMixerCount(), 3);
+
+    // Restoring replaces the set's mixers by the installed ones.
+    const std::string installed = mBase + "/install/Default Config/mixers/Installed.dip";
+    std::filesystem::create_directories(std::filesystem::path(installed).parent_path());
+    cRGBABlock image(170, 97);
+    ASSERT_EQ(SaveDeepImage(installed.c_str(), &image), 0);
+    choose(kMixerMenuRestore);
+    ASSERT_EQ(mMixer.GetMixerCount(), 1);
+    EXPECT_EQ(Narrow(mMixer.GetCurrentMixer()->mName), "Installed");
+    EXPECT_FALSE(std::filesystem::exists(MixersFolder() + "/first.dip"));
+    EXPECT_TRUE(std::filesystem::exists(MixersFolder() + "/Installed.dip"));
 }
 
 } // namespace

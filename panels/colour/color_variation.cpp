@@ -272,7 +272,7 @@ void cColorPanelVariation::Build(cAIRequester* area) {
     if (cRGBABlock* icon = LoadIconCopy(cWString(u"Lock.dip")))
         cAIRequester::SetGadgetImage(area, kVariationLockButton, icon, 0);
     area->SetGadgetHelp(kVariationLockButton, GetLocalizedText(kHelpLock), cWString());
-    area->AddInvertedText(kVariationInfoText,
+    area->AddInvertedText(kVariationInfoLine,
                           cIntRect{false, inner.x, y, std::max(lockX - kGap - inner.x, 1), kLineHeight}, cWString());
 
     cAIRequester::EndUpdate(area);
@@ -301,7 +301,7 @@ void cColorPanelVariation::SyncToCurrentColor() {
 
 void cColorPanelVariation::ShowInfo(const cWString& text) {
     if (mArea != nullptr)
-        mArea->SetGadgetLabel(kVariationInfoText, text);
+        mArea->SetGadgetLabel(kVariationInfoLine, text);
 }
 
 void cColorPanelVariation::ToggleLock() {
@@ -355,7 +355,7 @@ int64_t cColorPanelVariation::HandleEvent(cAIRequester* area, uint32_t code, voi
             ToggleLock();
         } else if (gadget == kVariationSpreadingField) {
             SpreadingTyped();
-        } else if (gadget == kVariationInfoText) {
+        } else if (gadget == kVariationInfoLine) {
             CycleColorInfoMode();
             UpdateColorInfoText();
         } else if (gadget >= kVariationFirstSwatch && gadget <= kVariationLastSwatch) {

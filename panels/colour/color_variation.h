@@ -16,7 +16,7 @@ inline constexpr int32_t kVariationLockButton = 77;
 inline constexpr int32_t kVariationSpreadingLabel = 78;
 inline constexpr int32_t kVariationSpreadingField = 79;
 inline constexpr int32_t kVariationSpreadingDrag = 80;
-inline constexpr int32_t kVariationInfoText = 81;
+inline constexpr int32_t kVariationInfoLine = 81;
 
 // The one item of the swatches' context menu.
 inline constexpr int32_t kVariationMenuCustomPanel = 1;

@@ -248,13 +248,13 @@ TEST_F(ColorVariationPanelTest, BuildsTheGridInItsFixedSizeAndShowsThePens) {
     EXPECT_EQ(SwatchArgb(46), Argb(Px(0, 255, 0)));
     EXPECT_EQ(SwatchArgb(63), Argb(Px(255, 255, 0)));
     // The info text is the panel's.
-    const cAIButton* info = cAIRequester::FindGadget(area, kVariationInfoText);
+    const cAIButton* info = cAIRequester::FindGadget(area, kVariationInfoLine);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(Narrow(info->mLabel), Narrow(FormatColorInfoText()));
     // A click on it turns to the next info mode.
-    Send(201, kVariationInfoText);
+    Send(201, kVariationInfoLine);
     EXPECT_EQ(GetColorInfoMode(), 1);
-    EXPECT_EQ(Narrow(cAIRequester::FindGadget(area, kVariationInfoText)->mLabel), Narrow(FormatColorInfoText()));
+    EXPECT_EQ(Narrow(cAIRequester::FindGadget(area, kVariationInfoLine)->mLabel), Narrow(FormatColorInfoText()));
 }
 
 TEST_F(ColorVariationPanelTest, SwatchClicksSetTheAPenAndTheContextMenuMakesACustomPanel) {
