@@ -7,6 +7,7 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
+#include "document/multi_project.h"
 #include "formats/deep_file.h"
 #include "foundation/geometry.h"
 #include "foundation/user_interaction.h"
@@ -69,6 +70,7 @@ constexpr uint32_t kTextPick = 21520;
 constexpr uint32_t kTextClear = 21521;
 constexpr uint32_t kTextNewMenu = 21522;
 constexpr uint32_t kTextNewBlank = 11021416;
+constexpr uint32_t kTextNewFromPicture = 11021417;
 constexpr uint32_t kTextDuplicate = 21523;
 constexpr uint32_t kTextRename = 21524;
 constexpr uint32_t kTextDelete = 21525;
@@ -471,6 +473,7 @@ void cColorPanelMixer::BuildContextMenu(cAIMenu& menu) const {
     menu.AddSeparator();
     menu.PushPath(GetLocalizedText(kTextNewMenu));
     menu.AddItem(GetLocalizedText(kTextNewBlank), kMixerMenuNewBlank, 0, nullptr, nullptr);
+    menu.AddItem(GetLocalizedText(kTextNewFromPicture), kMixerMenuNewFromPicture, 0, nullptr, nullptr);
     menu.PopPath();
     menu.AddItem(GetLocalizedText(kTextDuplicate), kMixerMenuDuplicate, 0, nullptr, nullptr);
     menu.AddItem(GetLocalizedText(kTextRename), kMixerMenuRename, 0, nullptr, nullptr);
@@ -484,15 +487,16 @@ void cColorPanelMixer::BuildContextMenu(cAIMenu& menu) const {
     menu.PopPath();
 }
 
-cColorMixer* cColorPanelMixer::NewMixerOfCurrentSize(const cWString& name) {
+void cColorPanelMixer::AddMixerHoldingImage(const cRGBABlock* image, const cWString& name) {
     const cColorMixer* previous = mCurrent;
     cColorMixer* mixer = AppendNewMixer();
     if (previous != nullptr)
         mixer->EnsureSize(previous->mImage->Width(), previous->mImage->Height());
+    mixer->EnsureSize(image->Width(), image->Height());
+    CopySameRect(image, mixer->mImage, 0, 0, image->Width(), image->Height());
     mixer->mName = name;
     mixer->mModified = true;
     mCurrent = mixer;
-    return mixer;
 }
 
 void cColorPanelMixer::SortMixersByName() {
@@ -532,6 +536,15 @@ void cColorPanelMixer::RunMenuItem(int32_t id, int32_t x, int32_t y) {
         mixer->mModified = true;
         mCurrent = mixer;
         SortMixersByName();
+    } else if (id == kMixerMenuNewFromPicture) {
+        cWString name;
+        if (!hooks.RequestName(GetLocalizedText(kTextNewMixerPrompt), name))
+            return;
+        cMultiProject* clip = GetCurrentProject();
+        const cRGBABlock* picture = clip != nullptr ? clip->GetDisplayBuffer() : nullptr;
+        if (picture == nullptr || !picture->HasPixels())
+            return;
+        AddMixerHoldingImage(picture, name);
     } else if (id == kMixerMenuDuplicate) {
         if (mCurrent == nullptr)
             return;

@@ -31,6 +31,7 @@ inline constexpr int32_t kMixerGrowWidth = 190;
 inline constexpr int32_t kMixerMenuPick = 900;
 inline constexpr int32_t kMixerMenuClear = 901;
 inline constexpr int32_t kMixerMenuNewBlank = 1000;
+inline constexpr int32_t kMixerMenuNewFromPicture = 1001;
 inline constexpr int32_t kMixerMenuDuplicate = 1100;
 inline constexpr int32_t kMixerMenuRename = 1101;
 inline constexpr int32_t kMixerMenuDelete = 1102;
@@ -150,7 +151,9 @@ private:
     void CanvasPressed(const struct cAIPointerEvent& pointer);
     void CanvasDragged(const struct cAIPointerEvent& pointer);
     void CanvasReleased(const struct cAIPointerEvent& pointer);
-    cColorMixer* NewMixerOfCurrentSize(const cWString& name);
+    // A new current mixer, marked, of at least the current mixer's size and the image's, holding the image in its
+    // top-left corner.
+    void AddMixerHoldingImage(const cRGBABlock* image, const cWString& name);
     void SortMixersByName();
 
     cColorMixer* mCurrent = nullptr;

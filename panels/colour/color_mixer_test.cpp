@@ -13,6 +13,8 @@
 #include "config/config_access.h"
 #include "config/config_manager.h"
 #include "config/localisation.h"
+#include "document/internal/clip_test_support.h"
+#include "document/multi_project.h"
 #include "formats/deep_file.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -252,6 +254,41 @@ protected:
     cDialogs mDialogs;
     cColorPanelMixer mMixer;
 };
+
+class ColorMixerPictureTest : public cClipTest {
+protected:
+    void TearDown() override {
+        nColorMixer::InstallHooks(nullptr);
+        cClipTest::TearDown();
+    }
+};
+
+TEST_F(ColorMixerPictureTest, ANewMixerTakesTheCurrentClipsPicture) {
+    OpenDocument(220, 60, u"Clip");
+    cRGBABlock* display = mClip->GetDisplayBuffer();
+    ASSERT_NE(display, nullptr);
+    display->At(219, 59) = Px(10, 20, 30);
+    cDialogs dialogs;
+    nColorMixer::InstallHooks(&dialogs);
+    cColorPanelMixer mixers;
+    mixers.LoadAllMixers();
+    ASSERT_EQ(mixers.GetMixerCount(), 1);
+    // Cancelled, nothing is made.
+    mixers.RunMenuItem(kMixerMenuNewFromPicture, 0, 0);
+    EXPECT_EQ(mixers.GetMixerCount(), 1);
+    dialogs.mName = u"From the clip";
+    mixers.RunMenuItem(kMixerMenuNewFromPicture, 0, 0);
+    ASSERT_EQ(mixers.GetMixerCount(), 2);
+    const cColorMixer* made = mixers.GetCurrentMixer();
+    EXPECT_EQ(made, mixers.GetMixer(1));
+    EXPECT_EQ(Narrow(made->mName), "From the clip");
+    EXPECT_TRUE(made->mModified);
+    // The picture's width, the previous mixer's height.
+    EXPECT_EQ(made->mImage->Width(), 220);
+    EXPECT_EQ(made->mImage->Height(), 97);
+    EXPECT_EQ(Show(made->mImage->At(219, 59)), Show(Px(10, 20, 30)));
+    mixers.FreeAllMixers();
+}
 
 TEST_F(ColorMixerPanelTest, AnEmptyFolderGivesOneEmptyMixerThatIsNotWritten) {
     mMixer.LoadSettings();
