@@ -13,6 +13,7 @@
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
+#include "gui/event_dispatch.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
@@ -279,6 +280,23 @@ TEST_F(ColorVariationPanelTest, SwatchClicksSetTheAPenAndTheContextMenuMakesACus
     ASSERT_EQ(mMenu.mPanels[0].size(), 63u);
     for (int32_t id = 1; id <= 63; ++id)
         EXPECT_EQ(mMenu.mPanels[0][id - 1], SwatchArgb(id)) << id;
+    EXPECT_EQ(mPens.mSetA.size(), 1u);
+}
+
+TEST_F(ColorVariationPanelTest, TheToolkitsInputReachesTheSwatches) {
+    cAIRequester* area = Open();
+    ASSERT_NE(area, nullptr);
+    auto press = [area](int32_t id, int32_t kind) {
+        cAIButton* gadget = cAIRequester::FindGadget(area, id);
+        ASSERT_NE(gadget, nullptr) << id;
+        cAIRequester::DispatchInput(area, gadget, kind);
+    };
+    // A left release on the first complementary swatch (green around red) sets the A pen.
+    press(46, kAIInputLeftRelease);
+    EXPECT_EQ(mPens.mSetA, std::vector<std::string>{Show(Px(0, 255, 0))});
+    // The second button reaches the swatches' menu, not the pen.
+    press(5, kAIInputRightRelease);
+    EXPECT_EQ(mMenu.mMenus, 1);
     EXPECT_EQ(mPens.mSetA.size(), 1u);
 }
 
