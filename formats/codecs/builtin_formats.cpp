@@ -1,0 +1,17 @@
+#include "formats/codecs/builtin_formats.h"
+
+#include "formats/deep_file.h"
+#include "formats/probe/image_format_registry.h"
+
+namespace {
+
+bool ProbeDeep(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeDeepFile(path, &info.width, &info.height, nullptr, &info.frameCount, &info.frameRate,
+                         &info.pixelAspect) == kImageFormatDeep;
+}
+
+} // namespace
+
+void RegisterBuiltInImageFormats() {
+    RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
+}
