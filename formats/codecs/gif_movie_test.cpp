@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
@@ -399,6 +401,38 @@ TEST_F(GifMovieTest, DeclaredSizesAreBoundedBeforeAllocating) {
     EXPECT_EQ(ProbeGifMovie(far.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(OpenGifMovie(nullptr), nullptr);
     EXPECT_EQ(OpenGifMovie((mFolder / "missing.gif").c_str()), nullptr);
+}
+
+// The detector finds GIF files by their signature, with any extension, once movies are asked for.
+TEST_F(GifMovieTest, TheDetectorRecognisesGifsWhateverTheirName) {
+    RegisterImageFormats();
+    cFrameSpec first{0, 0, 3, 2, {1, 2, 3, 4, 5, 6}};
+    first.delay = 10;
+    cFrameSpec second{0, 0, 3, 2, std::vector<uint8_t>(6, 7)};
+    const tBytes bytes = MakeGif(3, 2, kPalette, {first, second});
+    for (const char* name : {"anim.gif", "anim.jpg", "anim"}) {
+        const cFilePath path(MultiByteToWString(Write(name, bytes).c_str(), 1));
+        cImageFileInfo info;
+        EXPECT_EQ(DetectImageFileFormat(path, &info, true), kImageFormatUnknown) << name;
+        ASSERT_EQ(DetectImageFileFormat(path, &info, false), kImageFormatGif) << name;
+        EXPECT_EQ(info.width, 3);
+        EXPECT_EQ(info.height, 2);
+        EXPECT_EQ(info.frameCount, 2);
+        EXPECT_DOUBLE_EQ(info.frameRate, 10.0);
+        EXPECT_DOUBLE_EQ(info.pixelAspect, 1.0);
+        // The preview is the first frame.
+        cRGBABlock* preview = LoadPreviewImage(path);
+        ASSERT_NE(preview, nullptr) << name;
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(Argb(preview->At(i % 3, i / 3)), 0xFF000000u | kPalette[size_t(i + 1)]) << name;
+        delete preview;
+    }
+    // A damaged first frame gives no preview, with the warning.
+    tBytes cut = bytes;
+    cut.resize(13 + 48 + 8 + 10 + 3);
+    const cFilePath damaged(MultiByteToWString(Write("cut.gif", cut).c_str(), 1));
+    EXPECT_EQ(LoadPreviewImage(damaged), nullptr);
+    EXPECT_EQ(cWarnings::Messages().size(), 1u);
 }
 
 // --- files written by ImageMagick ---

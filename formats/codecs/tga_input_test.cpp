@@ -9,6 +9,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -256,6 +257,37 @@ TEST_F(TgaInputTest, DamagedFilesAreRefusedWithTheirNameAndPlace) {
     EXPECT_EQ(LoadTga(PathOf(mFolder / "missing.tga"), &image), 0);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind("Cannot read\n" + (mFolder / "missing.tga") + "\n", 0), 0u) << Messages()[0];
+}
+
+// The detector offers .tga and .vst files to the reader; a TGA under another name is not recognised.
+TEST_F(TgaInputTest, TheDetectorRecognisesTgaByExtensionAndHeader) {
+    RegisterImageFormats();
+    const tBytes bytes = MakeTga({2, 24, 2, 1}, {}, {1, 2, 3, 4, 5, 6});
+    struct cCase {
+        const char* name;
+        int32_t format;
+    };
+    for (const cCase& c : {cCase{"image.tga", kImageFormatTarga}, cCase{"IMAGE.TGA", kImageFormatTarga},
+                           cCase{"image.vst", kImageFormatTarga}, cCase{"image.dat", kImageFormatUnknown}}) {
+        const std::string path = Write(c.name, bytes);
+        cImageFileInfo info;
+        ASSERT_EQ(DetectImageFileFormat(PathOf(path), &info, false), c.format) << c.name;
+        if (c.format == kImageFormatUnknown)
+            continue;
+        EXPECT_EQ(info.width, 2);
+        EXPECT_EQ(info.height, 1);
+        EXPECT_EQ(info.frameCount, 1);
+        cRGBABlock* preview = LoadPreviewImage(PathOf(path));
+        ASSERT_NE(preview, nullptr) << c.name;
+        EXPECT_EQ(Argb(preview->At(0, 0)), 0xFF030201u);
+        EXPECT_EQ(Argb(preview->At(1, 0)), 0xFF060504u);
+        delete preview;
+    }
+    EXPECT_EQ(ClassifyImageFileExtension(PathOf(mFolder / "other.tga")), 1);
+    EXPECT_EQ(
+        DetectImageFileFormat(PathOf(Write("lying.tga", MakeTga({2, 24, 900, 900}, {}, {1, 2, 3}))), nullptr, false),
+        kImageFormatUnknown);
+    EXPECT_TRUE(Messages().empty());
 }
 
 // A 29 x 17 picture of colours and alphas written by ImageMagick in each kind of TGA, read back by both.
