@@ -315,6 +315,27 @@ TEST_F(GifMovieTest, DisposalsAndGoingBackReplayTheFrames) {
     CloseGifMovie(movie);
 }
 
+// A first frame without a graphic control extension draws every index, also after a later frame made index 0
+// transparent and the reader went back.
+TEST_F(GifMovieTest, GoingBackForgetsTheLastTransparency) {
+    cFrameSpec f0{0, 0, 2, 1, {0, 1}};
+    f0.control = false;
+    cFrameSpec f1{0, 0, 2, 1, {0, 2}};
+    f1.transparent = 0;
+    const std::string path = Write("replay.gif", MakeGif(2, 1, kPalette, {f0, f1}));
+    cGifMovie* movie = OpenGifMovie(path.c_str());
+    ASSERT_NE(movie, nullptr);
+    cRGBABlock out(2, 1);
+    ASSERT_EQ(movie->GetFrame(1, &out), 1);
+    EXPECT_EQ(Argb(out.At(0, 0)), 0xFF000000u);
+    EXPECT_EQ(Argb(out.At(1, 0)), 0xFF00FF00u);
+    cRGBABlock fresh(2, 1);
+    ASSERT_EQ(movie->GetFrame(0, &fresh), 1);
+    EXPECT_EQ(Argb(fresh.At(0, 0)), 0xFF000000u);
+    EXPECT_EQ(Argb(fresh.At(1, 0)), 0xFFFF0000u);
+    CloseGifMovie(movie);
+}
+
 // Hand-made code streams for a 3 x 1 image of minimum code size 2 (clear 4, end 5, first free code 6, 3 bits).
 TEST_F(GifMovieTest, CodesBeyondTheTableAreRefused) {
     struct cCase {
