@@ -23,6 +23,7 @@
 #include "app/pointer_routing.h"
 #include "app/project_file_hooks.h"
 #include "app/project_info_window.h"
+#include "app/settings_panels_link.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
 #include "app/shutdown.h"
@@ -101,6 +102,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/display_commands.h"
+#include "mainwindow/drawing_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -475,6 +477,7 @@ void InstallScriptCommandSeams() {
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
     InstallBrushCommands();
+    InstallDrawingCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
@@ -869,6 +872,7 @@ int32_t RunInitialisationPhase() {
     InstallGradientPenColors();
     InstallColorPanelLink();
     InstallKeyboardConfiguration();
+    InstallSettingsPanels();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));

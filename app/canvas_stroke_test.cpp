@@ -1339,6 +1339,93 @@ TEST_F(CanvasPaintTest, ALineGesturePaintsAStraightAirbrushStrokeAndUndoes) {
     EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
 }
 
+// The three-point spline, chosen through its main-panel gadget and by its action: a drag gives the curve's ends, a
+// click after the release bends it through the pointer and paints it with the airbrush, the paint staying within the
+// brush's radius of the exact curve and reaching the bent middle while the straight chord between the ends stays
+// clear; one undo removes it.
+TEST_F(CanvasPaintTest, AThreePointSplineGesturePaintsTheBentCurveAndOneUndoRemovesIt) {
+    RebuildActionTable();
+    FreeShapeInfoTable();
+    BuildShapeInfoTable();
+    cShapeGadget* gadget = FindShapeGadget(110);
+    ASSERT_NE(gadget, nullptr);
+    ASSERT_EQ(gadget->EntryAt(0)->mType, 6);
+    ActivateShapeInfo(gadget, gadget->EntryAt(0));
+    ASSERT_NE(GetCurrentShape(), nullptr);
+    EXPECT_STREQ(GetCurrentShape()->key, "Spline 3 Pts");
+    RunActionList("ShapeLine");
+    ASSERT_STREQ(GetCurrentShape()->key, "line");
+    RunActionList("ShapeSpline3Pts");
+    ASSERT_STREQ(GetCurrentShape()->key, "Spline 3 Pts");
+    ASSERT_EQ(GetCurrentShape(), FindShapeByKey("Spline 3 Pts", 0));
+    ASSERT_EQ(GetCurrentTool(), mBrush);
+
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    const std::vector<std::pair<double, double>> ends = DragThrough({{120, 320}, {300, 330}, {500, 320}});
+    RunIdleCallbacks();
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+    int32_t x = 0;
+    int32_t y = 0;
+    Screen(310, 140, x, y);
+    double px = 0;
+    double py = 0;
+    ASSERT_TRUE(mWindow->WindowToClip(x + 0.5, y + 0.5, px, py));
+    mDisplay->PushMotion(x, y);
+    RunQueued();
+    mDisplay->PushButton(kButtonLeft, true, x, y);
+    RunQueued();
+    mDisplay->PushButton(kButtonLeft, false, x, y);
+    RunQueued();
+    RunIdleCallbacks();
+
+    // The exact curve from A to B through P halfway, and the distance of a pixel centre to it.
+    const auto [ax, ay] = ends.front();
+    const auto [bx, by] = ends.back();
+    const double cx = 2 * px - (ax + bx) / 2;
+    const double cy = 2 * py - (ay + by) / 2;
+    std::vector<std::pair<double, double>> curve;
+    for (int32_t i = 0; i <= 2000; ++i) {
+        const double t = i / 2000.0;
+        curve.push_back({(1 - t) * (1 - t) * ax + 2 * t * (1 - t) * cx + t * t * bx,
+                         (1 - t) * (1 - t) * ay + 2 * t * (1 - t) * cy + t * t * by});
+    }
+    auto distance = [&curve](double x, double y) {
+        double best = 1e9;
+        for (const auto& [ox, oy] : curve) {
+            best = std::min(best, std::hypot(x - ox, y - oy));
+        }
+        return best;
+    };
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t changed = 0;
+    int32_t strays = 0;
+    for (int32_t row = 0; row < painted->Height(); ++row) {
+        for (int32_t column = 0; column < painted->Width(); ++column) {
+            if (painted->Row(row)[column] == before->Row(row)[column]) {
+                continue;
+            }
+            ++changed;
+            if (distance(column + 0.5, row + 0.5) > mBrush->brush.Radius + 1.5 && ++strays <= 5) {
+                ADD_FAILURE() << "paint off the curve at " << column << "," << row;
+            }
+        }
+    }
+    EXPECT_EQ(strays, 0);
+    EXPECT_GT(changed, 1000);
+    // Painted at both ends and at the bent middle; the chord's middle, far below the curve, stays as it was.
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{ax, ay}, {bx, by}, {px, py}}) {
+        EXPECT_NE(painted->Row(int32_t(y))[int32_t(x)], before->Row(int32_t(y))[int32_t(x)]) << x << "," << y;
+    }
+    const int32_t chordX = int32_t((ax + bx) / 2);
+    const int32_t chordY = int32_t((ay + by) / 2);
+    ASSERT_GT(distance(chordX + 0.5, chordY + 0.5), mBrush->brush.Radius + 10);
+    EXPECT_EQ(painted->Row(chordY)[chordX], before->Row(chordY)[chordX]);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+    FreeShapeInfoTable();
+}
+
 // The rectangle shape chosen by its action: a drag on the canvas paints the rectangle's outline with the airbrush,
 // once round from the press through the corner at the pointer, as the engine's formulas say; a click paints the one
 // dab of a rectangle of no size. One undo removes either.

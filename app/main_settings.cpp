@@ -29,6 +29,8 @@
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "panels/colour/color_panel.h"
+#include "panels/lighttable/light_table_settings.h"
+#include "panels/tool/connection_settings.h"
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
@@ -163,7 +165,7 @@ const cSettingsStep kLoaders[] = {
     {"colour labels", LoadColorGroupDefaults},
     {"clip colour labels", nullptr},
     {"document colour labels", nullptr},
-    {"pressure settings", nullptr},
+    {"pressure settings", LoadConnectionSettings},
     {"tools bin", nullptr},
     {"bigger text panel", nullptr},
     {"printer settings", nullptr},
@@ -210,7 +212,7 @@ const cSettingsStep kLoaders[] = {
     {"paint tools", nullptr},
     {"flip panel", nullptr},
     {"draw smoothing", nullptr},
-    {"colour panel 5", nullptr},
+    {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
     // Of the custom panels' options, the layer-merge options exist; the rest go to the panels' own loader.
@@ -256,7 +258,7 @@ const cSettingsStep kSavers[] = {
     {"undo memory cap", SaveUndoSettings},
     {"audio", nullptr},
     {"colour labels", SaveColorGroupDefaults},
-    {"pressure settings", nullptr},
+    {"pressure settings", SaveConnectionSettings},
     {"tools bin", nullptr},
     {"printer settings", nullptr},
     {"global filters", nullptr},
@@ -272,7 +274,7 @@ const cSettingsStep kSavers[] = {
     {"keyboard shortcuts", nullptr},
     {"gradients", nullptr},
     {"free splines", nullptr},
-    {"colour panel 3", nullptr},
+    {"colour panel 3", SaveLightTableSettings},
     {"render settings", nullptr},
     {"main window 1", nullptr},
     {"playback", nullptr},

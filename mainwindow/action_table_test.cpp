@@ -184,6 +184,7 @@ const char* const kBuiltRows =
     "ShapeFreeHandFill,SelectShapeFreeHand,CutBrushFreeHand,CutBrushRectangle,"
     "ShapeFreeHandDot,ShapeSingleDot,ShapeRectangle,ShapeRectangleFill,SelectShapeRect,LayerPickLayer,"
     "ShapeCircle,ShapeCircleFill,ShapeCircle2Pts,ShapeCircle2PtsFill,ShapeCircle3Pts,ShapeCircle3PtsFill,SelectShapeEllipse,"
+    "ShapeSpline3Pts,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"
@@ -233,7 +234,8 @@ const char* const kBuiltRows =
     "ToggleLineSmoothingHud,ActivateLineSmoothingHud,InactivateLineSmoothingHud,SwapABPen,SubHue,AddHue,SubSat,"
     "AddSat,SubLum,AddLum,SubRed,AddRed,SubGreen,AddGreen,SubBlue,AddBlue,"
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
-    "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,";
+    "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
+    "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -35,6 +35,8 @@
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/screen_pick.h"
+#include "panels/lighttable/light_table_settings.h"
+#include "panels/tool/connection_settings.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
 #include "tools/framework/coverage_operations.h"
@@ -204,7 +206,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"TogglePathManagerPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPathManager); }, 45133, nullptr, kActionBuiltIn, 0},
     {"OpenPixelTrackerPanel", ActionNotAvailable, 45134, nullptr, kActionBuiltIn, 0},
     {"OpenStrokeRecorderPanel", ActionNotAvailable, 45135, nullptr, kActionBuiltIn, 0},
-    {"OpenConnectionSettingsPanel", ActionNotAvailable, 45136, nullptr, kActionBuiltIn, 0},
+    {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
     {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
     {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
     {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
@@ -356,9 +358,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleTimeLineRatioIn", ActionNotAvailable, 45285, nullptr, kActionBuiltIn, 0},
     {"ToggleTimeLineRatioOut", ActionNotAvailable, 45286, nullptr, kActionBuiltIn, 0},
     {"LayerTogglePelureMode", [] { RunLayerPropertyAction("LayerTogglePelureMode"); }, 45287, nullptr, kActionBuiltIn, 0},
-    {"LighttableActivate", ActionNotAvailable, 45288, nullptr, kActionBuiltIn, 0},
-    {"LighttableInactivate", ActionNotAvailable, 45289, nullptr, kActionBuiltIn, 0},
-    {"LighttableToggle", ActionNotAvailable, 45290, nullptr, kActionBuiltIn, 0},
+    {"LighttableActivate", LighttableActivate, 45288, nullptr, kActionBuiltIn, 0},
+    {"LighttableInactivate", LighttableInactivate, 45289, nullptr, kActionBuiltIn, 0},
+    {"LighttableToggle", LighttableToggle, 45290, nullptr, kActionBuiltIn, 0},
     {"ToggleTimeLineImageTimeCode", ActionNotAvailable, 45291, nullptr, kActionBuiltIn, 0},
     {"ToggleBackgroundMode", CycleBackgroundMode, 45292, nullptr, kActionBuiltIn, 0},
     {"BackgroundModeNone", [] { SetBackgroundMode(0); }, 45293, nullptr, kActionBuiltIn, 0},
@@ -598,7 +600,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ShapeLine", [] { SelectMainPanelEntry(4); }, 45527, nullptr, kActionBuiltIn, 0},
     {"ShapePolyFill", [] { SelectMainPanelEntry(5); }, 45528, nullptr, kActionBuiltIn, 0},
     {"ShapeFlood", ActionNotAvailable, 45529, nullptr, kActionBuiltIn, 0},
-    {"ShapeSpline3Pts", ActionNotAvailable, 45530, nullptr, kActionBuiltIn, 0},
+    {"ShapeSpline3Pts", [] { SelectMainPanelEntry(6); }, 45530, nullptr, kActionBuiltIn, 0},
     {"ShapeSpline", ActionNotAvailable, 45531, nullptr, kActionBuiltIn, 0},
     {"ShapeSplineFill", ActionNotAvailable, 45532, nullptr, kActionBuiltIn, 0},
     {"ShapeBSpline", ActionNotAvailable, 45533, nullptr, kActionBuiltIn, 0},

@@ -12,6 +12,7 @@
 #include "tools/shapes/line_polygon.h"
 #include "tools/shapes/rectangle_shape.h"
 #include "tools/shapes/shape.h"
+#include "tools/shapes/three_point_spline.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"linefill", SelectPolygonFillShape},
     {"cutpoly", SelectPolygonCutShape},
     {"selectpoly", SelectPolygonSelectShape},
+    {"Spline 3 Pts", SelectThreePointSplineShape},
 };
 
 // The temporary paint target: whether one is current, and the shape set aside for it.
