@@ -175,8 +175,11 @@ void RefreshSwatches() {
     gWindow->SetGadgetColor(kColorPanelBSwatch, ToArgb(*PenColor(1)), kSwatchColorFlags);
 }
 
+// The mixers keep their own colours and the empty sub-panel shows none: neither follows the pen.
 void SyncShownSubPanel() {
     if (IsColorViewRefreshSuspended())
+        return;
+    if (!gScribbleColors && (gMode == kColorModeMixer || gMode == kColorModeEmpty))
         return;
     if (cColorSubPanel* subPanel = ShownSubPanel())
         subPanel->SyncToCurrentColor();

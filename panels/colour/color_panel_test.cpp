@@ -212,6 +212,16 @@ TEST_F(ColorPanelTest, TheModeFieldSwitchesSubPanelsThroughTheirContract) {
     cStubSubPanel::mLog.clear();
     OnPenColorChanged();
     EXPECT_EQ(cStubSubPanel::mLog, std::vector<std::string>{"sliders sync"});
+    // The mixers do not follow the pen.
+    cStubSubPanel mixer("mixer");
+    RegisterColorSubPanel(kColorModeMixer, &mixer);
+    mMenu.mChoice = kColorModeMixer;
+    Press(kColorPanelModeField);
+    EXPECT_EQ(mixer.GetArea(), GetColorPickerContentArea());
+    cStubSubPanel::mLog.clear();
+    OnPenColorChanged();
+    ASSERT_EQ(cStubSubPanel::mLog.size(), 1u);
+    EXPECT_EQ(cStubSubPanel::mLog[0].rfind("mixer info", 0), 0u);
 
     // Back to the wheel: free height again, and the wheel shows the info text.
     SetLocalizedText(nullptr, 21430, "R", 0, cWString(u"R"));
@@ -282,8 +292,9 @@ TEST_F(ColorPanelTest, ContentSizesPerMode) {
     for (const cCase& c : kCases) {
         SelectColorPickerTab(c.mode);
         // Switching modes keeps the requested width; only the size query snaps it.
-        if (c.mode == kColorModePalette)
+        if (c.mode == kColorModePalette) {
             EXPECT_EQ(InnerSize().x, UiScale(kColorPanelMinWidth));
+        }
         cAILayoutRect rect(0, 0, UiScale(c.width), UiScale(c.height), 0);
         Window()->SendEvent(107, &rect);
         EXPECT_EQ(rect.width, UiScale(c.expectedWidth)) << c.mode << " " << c.width;
