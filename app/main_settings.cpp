@@ -31,6 +31,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/tool/connection_settings.h"
+#include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
@@ -40,6 +41,7 @@
 #include "shell/program_settings.h"
 #include "shell/screen_output.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/spline_shape.h"
 
 namespace {
 
@@ -175,7 +177,11 @@ const cSettingsStep kLoaders[] = {
     {"stroke recorder", nullptr},
     {"pixel tracker", nullptr},
     {"gradients", nullptr},
-    {"free splines", nullptr},
+    {"free splines",
+     [] {
+         if (const cConfigFileInterface* file = GetConfigFile(nullptr))
+             LoadStoredSplines(*file);
+     }},
     {"colour panel 1", nullptr},
     {"render settings", nullptr},
     {"main window 1", nullptr},
@@ -211,7 +217,7 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 4", nullptr},
     {"paint tools", nullptr},
     {"flip panel", nullptr},
-    {"draw smoothing", nullptr},
+    {"draw smoothing", LoadLineSmoothingSettings},
     {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
@@ -273,7 +279,11 @@ const cSettingsStep kSavers[] = {
     {"new-project template", nullptr},
     {"keyboard shortcuts", nullptr},
     {"gradients", nullptr},
-    {"free splines", nullptr},
+    {"free splines",
+     [] {
+         if (cConfigFileInterface* file = GetConfigFile(nullptr))
+             SaveStoredSplines(*file);
+     }},
     {"colour panel 3", SaveLightTableSettings},
     {"render settings", nullptr},
     {"main window 1", nullptr},
@@ -291,7 +301,7 @@ const cSettingsStep kSavers[] = {
     {"main window 2", nullptr},
     {"display background", SaveDisplayDefaults},
     {"flip panel", nullptr},
-    {"draw smoothing", nullptr},
+    {"draw smoothing", SaveLineSmoothingSettings},
     {"paint tools", nullptr},
     {"Cineon", nullptr},
     {"file history", SaveRecentProjects},

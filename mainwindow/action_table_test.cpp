@@ -196,6 +196,7 @@ const char* const kBuiltRows =
     "Clear,SelectClear,SelectInvert,"
     "PreviousTool,NextTool,PreviousUsedTool,"
     "ShapeLine,ShapePolyFill,CutBrushPoly,SelectShapePolygone,"
+    "ShapeSpline,ShapeSplineFill,ShapeBSpline,ShapeBSplineFill,SelectShapeSpline,"
     "OpenToolPanel,CloseToolPanel,"
     "PicColor,PicColorTemp,OpenPalettePanel,ClosePalettePanel,"
     "ToolNextMode,ToolPrevMode,ToolDefMode,Drawing Mode 1,Drawing Mode 2,Drawing Mode 3,Drawing Mode 4,"
@@ -235,7 +236,8 @@ const char* const kBuiltRows =
     "AddSat,SubLum,AddLum,SubRed,AddRed,SubGreen,AddGreen,SubBlue,AddBlue,"
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
     "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
-    "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,";
+    "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,"
+    "OpenCoordinates,CloseCoordinates,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -37,6 +37,7 @@
 #include "panels/colour/screen_pick.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/tool/connection_settings.h"
+#include "panels/tool/coordinates_panel.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
 #include "tools/framework/coverage_operations.h"
@@ -162,8 +163,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenGradient", ActionNotAvailable, 45089, nullptr, kActionBuiltIn, 0},
     {"CloseGradient", ActionNotAvailable, 45090, nullptr, kActionBuiltIn, 0},
     {"ToggleCoordinates", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelCoordinates); }, 45091, nullptr, kActionBuiltIn, 0},
-    {"OpenCoordinates", ActionNotAvailable, 45092, nullptr, kActionBuiltIn, 0},
-    {"CloseCoordinates", ActionNotAvailable, 45093, nullptr, kActionBuiltIn, 0},
+    {"OpenCoordinates", OpenCoordinates, 45092, nullptr, kActionBuiltIn, 0},
+    {"CloseCoordinates", CloseCoordinates, 45093, nullptr, kActionBuiltIn, 0},
     {"ToggleMenuPaper", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPaper); }, 45094, nullptr, kActionBuiltIn, 0},
     {"OpenPaper", ActionNotAvailable, 45095, nullptr, kActionBuiltIn, 0},
     {"ClosePaper", ActionNotAvailable, 45096, nullptr, kActionBuiltIn, 0},
@@ -601,17 +602,17 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ShapePolyFill", [] { SelectMainPanelEntry(5); }, 45528, nullptr, kActionBuiltIn, 0},
     {"ShapeFlood", ActionNotAvailable, 45529, nullptr, kActionBuiltIn, 0},
     {"ShapeSpline3Pts", [] { SelectMainPanelEntry(6); }, 45530, nullptr, kActionBuiltIn, 0},
-    {"ShapeSpline", ActionNotAvailable, 45531, nullptr, kActionBuiltIn, 0},
-    {"ShapeSplineFill", ActionNotAvailable, 45532, nullptr, kActionBuiltIn, 0},
-    {"ShapeBSpline", ActionNotAvailable, 45533, nullptr, kActionBuiltIn, 0},
-    {"ShapeBSplineFill", ActionNotAvailable, 45534, nullptr, kActionBuiltIn, 0},
+    {"ShapeSpline", [] { SelectMainPanelEntry(7); }, 45531, nullptr, kActionBuiltIn, 0},
+    {"ShapeSplineFill", [] { SelectMainPanelEntry(9); }, 45532, nullptr, kActionBuiltIn, 0},
+    {"ShapeBSpline", [] { SelectMainPanelEntry(8); }, 45533, nullptr, kActionBuiltIn, 0},
+    {"ShapeBSplineFill", [] { SelectMainPanelEntry(10); }, 45534, nullptr, kActionBuiltIn, 0},
     {"ShapeRectangle", [] { SelectMainPanelEntry(11); }, 45535, nullptr, kActionBuiltIn, 0},
     {"ShapeRectangleFill", [] { SelectMainPanelEntry(12); }, 45536, nullptr, kActionBuiltIn, 0},
     {"SelectShapeFreeHand", [] { SelectMainPanelEntry(25); }, 45537, nullptr, kActionBuiltIn, 0},
     {"SelectShapeRect", [] { SelectMainPanelEntry(20); }, 45538, nullptr, kActionBuiltIn, 0},
     {"SelectShapeEllipse", [] { SelectMainPanelEntry(21); }, 45539, nullptr, kActionBuiltIn, 0},
     {"SelectShapeFlood", ActionNotAvailable, 45540, nullptr, kActionBuiltIn, 0},
-    {"SelectShapeSpline", ActionNotAvailable, 45541, nullptr, kActionBuiltIn, 0},
+    {"SelectShapeSpline", [] { SelectMainPanelEntry(27); }, 45541, nullptr, kActionBuiltIn, 0},
     {"SelectShapePolygone", [] { SelectMainPanelEntry(22); }, 45542, nullptr, kActionBuiltIn, 0},
     {"SelectClear", [] { ClearSelectionMask(); }, 45543, nullptr, kActionBuiltIn, 0},
     {"SelectInvert", [] { InvertSelectionMask(); }, 45544, nullptr, kActionBuiltIn, 0},

@@ -6,6 +6,7 @@
 #include "document/undo.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
+#include "tools/shapes/pointer_constraints.h"
 
 namespace nShapeNeighbours {
 
@@ -22,6 +23,10 @@ cShapeHooks& Hooks() {
 
 void InstallHooks(cShapeHooks* hooks) {
     gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+}
+
+void cShapeHooks::ConstrainFreehandPointer(cPenEvent& event, bool constrain) {
+    ::ConstrainFreehandPointer(event, constrain);
 }
 
 void cShapeHooks::SetStrokeInProgress(bool on) {
@@ -47,6 +52,14 @@ void cShapeHooks::SaveImageForUndo() {
     if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
         cMultiProject::SaveImageForUndo(clip);
     }
+}
+
+void cShapeHooks::RunLayerPaintOperation(const cWString& name, const cWString& title,
+                                         const std::function<void()>& paintImage) {
+    (void)name;
+    (void)title;
+    paintImage();
+    SaveImageForUndo();
 }
 
 void cShapeHooks::UndoLast() {

@@ -19,10 +19,7 @@ public:
 
     // The freehand Shift constraint: with constrain the event is put on the constrained line, otherwise the
     // constraint's anchor moves to the event.
-    virtual void ConstrainFreehandPointer(cPenEvent& event, bool constrain) {
-        (void)event;
-        (void)constrain;
-    }
+    virtual void ConstrainFreehandPointer(cPenEvent& event, bool constrain);
     // While set, the input poll hands every pointer move to the canvas separately.
     virtual void SetStrokeInProgress(bool on);
     // True while Escape is held.
@@ -44,13 +41,9 @@ public:
     virtual void GoToFrame(int32_t frame);
 
     // Runs the paint operation on every image it applies to, under the name and progress title; the default runs it
-    // once, on the current image.
+    // once, on the current image, and saves the change for undo as one step.
     virtual void RunLayerPaintOperation(const cWString& name, const cWString& title,
-                                        const std::function<void()>& paintImage) {
-        (void)name;
-        (void)title;
-        paintImage();
-    }
+                                        const std::function<void()>& paintImage);
 };
 
 cShapeHooks& Hooks();
