@@ -50,7 +50,7 @@ public:
         ++mAnnouncements;
         OnPenColorChanged();
     }
-    void UpdateCoordinatesPanel(int32_t, int32_t, cRGBAPixel color) override { mShown.push_back(color); }
+    void UpdateCoordinatesPanel(double, double, cRGBAPixel color) override { mShown.push_back(color); }
     void ShowColorHistoryPopup() override { ++mHistoryPopups; }
     cRGBAPixel mPens[2] = {};
     int32_t mHistoryPopups = 0;
