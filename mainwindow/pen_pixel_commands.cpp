@@ -46,7 +46,8 @@ void CvGetPixelDisplay(cCommandContext& context, const cWString& arguments) {
     const cMultiProject* clip = GetCurrentProject();
     const cRGBABlock* image = clip != nullptr ? clip->GetDisplayBuffer() : nullptr;
     if (image == nullptr || x < 0 || y < 0 || x >= image->Width() || y >= image->Height()) {
-        AppendCommandResult(context, PixelAnswer(ArgbPixel(GetSchemeColor(kOutsideSchemeColor))));
+        const cRGBAPixel surround = ArgbPixel(GetSchemeColor(kOutsideSchemeColor));
+        AppendCommandResult(context, cWString::Format(u"%d %d %d %d", surround.r, surround.g, surround.b, surround.a));
         return;
     }
     AppendCommandResult(context, PixelAnswer(image->Row(y)[x]));
