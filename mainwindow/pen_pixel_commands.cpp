@@ -60,28 +60,26 @@ void CvGetPixelLayer(cCommandContext& context, const cWString& arguments) {
     cWString rest = arguments;
     const cWString word = rest.TakeUntilSpace();
     const char16_t* name = word.Text();
-    const cRGBABlock* image = nullptr;
-    bool exists = true;
-    if (nWideText::CompareNoCase(name, u"brush", 3) == 0) {
-        // The custom brush keeps no image of its own in this program yet: there is nothing to read.
-        exists = false;
-    } else if (nWideText::CompareNoCase(name, u"s", 1) == 0) {
-        image = GetSpareImage();
-        exists = image != nullptr;
-    } else if (nWideText::CompareNoCase(name, u"u", 1) == 0) {
-        image = GetSavedCurrentImage();
-        exists = image != nullptr;
-    } else if (nWideText::CompareNoCase(name, u"front", 3) == 0 || nWideText::CompareNoCase(name, u"back", 3) == 0) {
-        exists = false;
-    } else {
-        image = GetCurrentImage();
-        exists = image != nullptr;
-    }
-    if (!exists) {
+    if (nWideText::CompareNoCase(name, u"front", 3) == 0 || nWideText::CompareNoCase(name, u"back", 3) == 0) {
         AppendCommandResult(context, u"none");
         return;
     }
     ParseCommandNumbers(rest, 2);
+    const cRGBABlock* image = nullptr;
+    if (nWideText::CompareNoCase(name, u"brush", 3) == 0) {
+        // The custom brush keeps no image of its own in this program yet: there is nothing to read.
+        image = nullptr;
+    } else if (nWideText::CompareNoCase(name, u"s", 1) == 0) {
+        image = GetSpareImage();
+    } else if (nWideText::CompareNoCase(name, u"u", 1) == 0) {
+        image = GetSavedCurrentImage();
+    } else {
+        image = GetCurrentImage();
+    }
+    if (image == nullptr) {
+        AppendCommandResult(context, u"none");
+        return;
+    }
     AppendCommandResult(context, PixelAnswer(PixelOf(image, CommandIntArgs[0], CommandIntArgs[1])));
 }
 

@@ -114,7 +114,10 @@ TEST_F(PenPixelCommands, PixelsOfTheCurrentSpareAndUndoImagesAnswerUnpremultipli
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
     }
     ReplaceSpareImage(nullptr);
-    EXPECT_EQ(Run("cv_getpixellayer spare 5 3"), "none");
+    EXPECT_EQ(Run("cv_getpixellayer spare 7 9"), "none");
+    // The numbers are read all the same, for the commands that follow.
+    EXPECT_EQ(CommandIntArgs[0], 7);
+    EXPECT_EQ(CommandIntArgs[1], 9);
     // The word is read before the numbers: "5" names the current image and 3 is x.
     GetCurrentImage()->Row(0)[3] = Rgba(11, 12, 13, 255);
     EXPECT_EQ(Run("cv_getpixellayer 5 3"), "11 12 13 255");
