@@ -1,5 +1,6 @@
 #include "formats/codecs/builtin_formats.h"
 
+#include "formats/codecs/png_file.h"
 #include "formats/deep_file.h"
 #include "formats/probe/image_format_registry.h"
 
@@ -13,5 +14,6 @@ bool ProbeDeep(const cFilePath& path, cImageFileInfo& info) {
 } // namespace
 
 void RegisterBuiltInImageFormats() {
+    RegisterPngFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
 }
