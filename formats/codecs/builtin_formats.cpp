@@ -6,7 +6,11 @@
 
 namespace {
 
+// A DEEP file without animation header is one frame of square pixels; the probe reads frames and aspect only when
+// it finds that header.
 bool ProbeDeep(const cFilePath& path, cImageFileInfo& info) {
+    info.frameCount = 1;
+    info.pixelAspect = 1.0;
     return ProbeDeepFile(path, &info.width, &info.height, nullptr, &info.frameCount, &info.frameRate,
                          &info.pixelAspect) == kImageFormatDeep;
 }
