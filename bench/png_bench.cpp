@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,29 @@ void FillPicture(cRGBABlock& image) {
         }
 }
 
-const std::string& Folder() {
-    static const std::string folder = [] {
+// A private folder for the files, removed with its files when the program ends.
+class cBenchFolder {
+public:
+    cBenchFolder() {
         std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/png-bench-XXXXXX" : "/tmp/png-bench-XXXXXX";
-        return std::string(mkdtemp(pattern.data()) != nullptr ? pattern.c_str() : "/tmp");
-    }();
-    return folder;
+        if (mkdtemp(pattern.data()) != nullptr)
+            mPath = pattern;
+    }
+    ~cBenchFolder() {
+        if (!mPath.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+const std::string& Folder() {
+    static const cBenchFolder folder;
+    return folder.Path();
 }
 
 void InitVips() {
@@ -120,6 +138,10 @@ bool DirectDecode(const char* path, cRGBABlock& image) {
 
 void BM_PngEncode(benchmark::State& state) {
     InitVips();
+    if (Folder().empty()) {
+        state.SkipWithError("no folder for the files");
+        return;
+    }
     cRGBABlock image(kWidth, kHeight);
     FillPicture(image);
     const std::string oursPath = Folder() + "/ours.png", directPath = Folder() + "/direct.png",
@@ -153,6 +175,10 @@ void BM_PngEncode(benchmark::State& state) {
 
 void BM_PngDecode(benchmark::State& state) {
     InitVips();
+    if (Folder().empty()) {
+        state.SkipWithError("no folder for the files");
+        return;
+    }
     cRGBABlock picture(kWidth, kHeight);
     FillPicture(picture);
     const std::string path = Folder() + "/decode.png";
