@@ -445,6 +445,20 @@ TEST_F(PngFileTest, DamagedFilesAreRefusedWithAReason) {
         }
     }
 
+    // A damaged ancillary chunk is only warned about: the picture loads.
+    tBytes warned(bytes.begin(), bytes.begin() + 33);
+    const tBytes textChunk = {0, 0, 0, 4, 't', 'E', 'X', 't', 'a', 0, 'b', 'c', 1, 2, 3, 4};
+    warned.insert(warned.end(), textChunk.begin(), textChunk.end());
+    warned.insert(warned.end(), bytes.begin() + 33, bytes.end());
+    WriteBytes(Path("warned.png"), warned);
+    cWarnings::Messages().clear();
+    cRGBABlock loaded(64, 64);
+    EXPECT_EQ(LoadPng(PathOf(Path("warned.png")), &loaded, 2), 1);
+    ASSERT_EQ(cWarnings::Messages().size(), 1u);
+    EXPECT_EQ(cWarnings::Messages()[0].rfind("PNG WARNING :\ntEXt: CRC error\nFile : ", 0), 0u)
+        << cWarnings::Messages()[0];
+    EXPECT_EQ(loaded.At(5, 7), picture.At(5, 7));
+
     // Not a PNG, or shorter than a signature: 0 and no message; with null out-parameters only the signature counts.
     cWarnings::Messages().clear();
     WriteBytes(Path("short.png"), tBytes(bytes.begin(), bytes.begin() + 7));
