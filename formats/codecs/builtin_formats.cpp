@@ -1,6 +1,7 @@
 #include "formats/codecs/builtin_formats.h"
 
 #include "formats/codecs/gif_movie.h"
+#include "formats/codecs/png_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/deep_file.h"
 #include "formats/probe/image_format_registry.h"
@@ -8,7 +9,11 @@
 
 namespace {
 
+// A DEEP file without animation header is one frame of square pixels; the probe reads frames and aspect only when
+// it finds that header.
 bool ProbeDeep(const cFilePath& path, cImageFileInfo& info) {
+    info.frameCount = 1;
+    info.pixelAspect = 1.0;
     return ProbeDeepFile(path, &info.width, &info.height, nullptr, &info.frameCount, &info.frameRate,
                          &info.pixelAspect) == kImageFormatDeep;
 }
@@ -39,6 +44,7 @@ int32_t LoadTgaImage(const cFilePath& path, cRGBABlock* image) {
 } // namespace
 
 void RegisterBuiltInImageFormats() {
+    RegisterPngFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.
