@@ -118,8 +118,8 @@ tBytes EncodeIndices(const std::vector<uint8_t>& indices, int32_t minimumSize, b
     return out;
 }
 
-struct cFrameSpec {
-    cFrameSpec(int32_t l, int32_t t, int32_t w, int32_t h, std::vector<uint8_t> i)
+struct cTestFrame {
+    cTestFrame(int32_t l, int32_t t, int32_t w, int32_t h, std::vector<uint8_t> i)
         : left(l), top(t), width(w), height(h), indices(std::move(i)) {}
     int32_t left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> indices;
@@ -148,7 +148,7 @@ int32_t SizeField(size_t entries) {
 
 // A GIF of the screen size, an optional global palette and the frames, each image data from EncodeIndices.
 tBytes MakeGif(int32_t width, int32_t height, const std::vector<uint32_t>& global,
-               const std::vector<cFrameSpec>& frames, const char* signature = "GIF89a") {
+               const std::vector<cTestFrame>& frames, const char* signature = "GIF89a") {
     tBytes out(signature, signature + 6);
     Put16(out, uint32_t(width));
     Put16(out, uint32_t(height));
@@ -156,7 +156,7 @@ tBytes MakeGif(int32_t width, int32_t height, const std::vector<uint32_t>& globa
     out.push_back(0);
     out.push_back(0);
     PutPalette(out, global);
-    for (const cFrameSpec& f : frames) {
+    for (const cTestFrame& f : frames) {
         if (f.control) {
             const uint8_t flags = uint8_t((f.disposal << 2) | (f.transparent >= 0 ? 1 : 0));
             out.insert(out.end(), {0x21, 0xF9, 4, flags});
@@ -217,9 +217,9 @@ TEST_F(GifMovieTest, SignaturesAreTestedByTheirCharacters) {
 }
 
 TEST_F(GifMovieTest, InformationWalksEveryImage) {
-    cFrameSpec a{0, 0, 4, 3, std::vector<uint8_t>(12, 1)};
+    cTestFrame a{0, 0, 4, 3, std::vector<uint8_t>(12, 1)};
     a.delay = 4;
-    cFrameSpec b{3, 2, 5, 4, std::vector<uint8_t>(20, 2)};
+    cTestFrame b{3, 2, 5, 4, std::vector<uint8_t>(20, 2)};
     b.delay = 50;
     const std::string path = Write("info.gif", MakeGif(4, 3, kPalette, {a, b}));
     int32_t width = 0, height = 0, frames = 0, fieldOrder = -1, bits = 0;
@@ -249,7 +249,7 @@ TEST_F(GifMovieTest, InformationWalksEveryImage) {
 }
 
 TEST_F(GifMovieTest, InterlacedRowsFollowTheFourPasses) {
-    cFrameSpec frame{0, 0, 1, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    cTestFrame frame{0, 0, 1, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
     frame.interlaced = true;
     const std::string path = Write("interlaced.gif", MakeGif(1, 10, kPalette, {frame}));
     cGifMovie* movie = OpenGifMovie(path.c_str());
@@ -276,13 +276,13 @@ TEST_F(GifMovieTest, WithoutPalettesIndexZeroIsBlackAndOneWhite) {
 // Frames: 0 fills the 4 x 2 screen red; 1 draws green at (1, 0) with disposal 2; 2 draws blue at (2, 1) with
 // index 0 transparent, disposal 3; 3 draws yellow at (0, 1) over a transparent index.
 TEST_F(GifMovieTest, DisposalsAndGoingBackReplayTheFrames) {
-    cFrameSpec f0{0, 0, 4, 2, std::vector<uint8_t>(8, 1)};
-    cFrameSpec f1{1, 0, 2, 2, std::vector<uint8_t>(4, 2)};
+    cTestFrame f0{0, 0, 4, 2, std::vector<uint8_t>(8, 1)};
+    cTestFrame f1{1, 0, 2, 2, std::vector<uint8_t>(4, 2)};
     f1.disposal = 2;
-    cFrameSpec f2{1, 0, 3, 2, {0, 0, 0, 0, 3, 3}};
+    cTestFrame f2{1, 0, 3, 2, {0, 0, 0, 0, 3, 3}};
     f2.disposal = 3;
     f2.transparent = 0;
-    cFrameSpec f3{0, 0, 4, 2, {0, 0, 0, 0, 4, 0, 0, 0}};
+    cTestFrame f3{0, 0, 4, 2, {0, 0, 0, 0, 4, 0, 0, 0}};
     f3.transparent = 0;
     const std::string path = Write("disposal.gif", MakeGif(4, 2, kPalette, {f0, f1, f2, f3}));
     const uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, Y = 0xFFFFFF00, _ = 0;
@@ -318,9 +318,9 @@ TEST_F(GifMovieTest, DisposalsAndGoingBackReplayTheFrames) {
 // A first frame without a graphic control extension draws every index, also after a later frame made index 0
 // transparent and the reader went back.
 TEST_F(GifMovieTest, GoingBackForgetsTheLastTransparency) {
-    cFrameSpec f0{0, 0, 2, 1, {0, 1}};
+    cTestFrame f0{0, 0, 2, 1, {0, 1}};
     f0.control = false;
-    cFrameSpec f1{0, 0, 2, 1, {0, 2}};
+    cTestFrame f1{0, 0, 2, 1, {0, 2}};
     f1.transparent = 0;
     const std::string path = Write("replay.gif", MakeGif(2, 1, kPalette, {f0, f1}));
     cGifMovie* movie = OpenGifMovie(path.c_str());
@@ -392,7 +392,7 @@ TEST_F(GifMovieTest, DamagedFilesAreRefusedWithTheirNameAndPlace) {
     tBytes codeSize = good;
     codeSize[13 + 48 + 8 + 10] = 11;
     cases.push_back({"code size 11", codeSize, kGifDamageCodeSize});
-    cFrameSpec local{0, 0, 8, 8, std::vector<uint8_t>(64, 1)};
+    cTestFrame local{0, 0, 8, 8, std::vector<uint8_t>(64, 1)};
     local.localPalette = kPalette;
     const tBytes withLocal = MakeGif(8, 8, kPalette, {local});
     cases.push_back({"cut in the local palette", tBytes(withLocal.begin(), withLocal.begin() + 13 + 48 + 8 + 10 + 20),
@@ -427,9 +427,9 @@ TEST_F(GifMovieTest, DeclaredSizesAreBoundedBeforeAllocating) {
 // The detector finds GIF files by their signature, with any extension, once movies are asked for.
 TEST_F(GifMovieTest, TheDetectorRecognisesGifsWhateverTheirName) {
     RegisterImageFormats();
-    cFrameSpec first{0, 0, 3, 2, {1, 2, 3, 4, 5, 6}};
+    cTestFrame first{0, 0, 3, 2, {1, 2, 3, 4, 5, 6}};
     first.delay = 10;
-    cFrameSpec second{0, 0, 3, 2, std::vector<uint8_t>(6, 7)};
+    cTestFrame second{0, 0, 3, 2, std::vector<uint8_t>(6, 7)};
     const tBytes bytes = MakeGif(3, 2, kPalette, {first, second});
     for (const char* name : {"anim.gif", "anim.jpg", "anim"}) {
         const cFilePath path(MultiByteToWString(Write(name, bytes).c_str(), 1));
