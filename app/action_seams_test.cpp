@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/colour_panel_link.h"
 #include "app/layer_preset_panel.h"
 #include "app/main_settings.h"
 #include "app/pen_colors.h"
@@ -10,6 +11,9 @@
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/document_actions.h"
 #include "mainwindow/layer_actions.h"
+#include "panels/colour/color_panel.h"
+#include "panels/colour/color_sub_panel.h"
+#include "panels/colour/current_color.h"
 
 // The program's own windows and settings behind the action rows, installed beside seams that others installed.
 TEST(ActionSeams, InstalledBesideOthersAndTheCursorStylesGoRound) {
@@ -36,9 +40,11 @@ TEST(ActionSeams, InstalledBesideOthersAndTheCursorStylesGoRound) {
     SetPenColorActionSeams({});
 }
 
-// The pen rows reach the program's own pens and the tool display switch its main setting.
+// The pen rows reach the program's own pens (the colour steps through the current colour's link) and the tool display
+// switch its main setting.
 TEST(ActionSeams, PenRowsChangeTheProgramsPensAndTheToolDisplaySetting) {
     InstallActionSeams();
+    InstallColorPanelLink();
     RebuildActionTable();
     SetAPenColor({30, 20, 10, 255});
     SetBPenColor({0, 0, 250, 255});
@@ -60,4 +66,7 @@ TEST(ActionSeams, PenRowsChangeTheProgramsPensAndTheToolDisplaySetting) {
     SetLayerActionSeams({});
     SetDocumentActionSeams({});
     SetPenColorActionSeams({});
+    nCurrentColor::InstallHooks(nullptr);
+    nColorPanel::InstallHooks(nullptr);
+    UnregisterAllColorSubPanels();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/action_seams.h"
+#include "app/colour_panel_link.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
@@ -22,6 +23,7 @@
 #include "app/pointer_routing.h"
 #include "app/project_file_hooks.h"
 #include "app/project_info_window.h"
+#include "app/settings_panels_link.h"
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
 #include "app/shutdown.h"
@@ -100,6 +102,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/display_commands.h"
+#include "mainwindow/drawing_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -474,6 +477,7 @@ void InstallScriptCommandSeams() {
     SetCommandRepeatSeams(repeat);
     InstallDisplayCommands();
     InstallBrushCommands();
+    InstallDrawingCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
@@ -866,7 +870,9 @@ int32_t RunInitialisationPhase() {
     InstallActionSeams();
     InstallDisplayAndAboutSeams();
     InstallGradientPenColors();
+    InstallColorPanelLink();
     InstallKeyboardConfiguration();
+    InstallSettingsPanels();
 
     if (CreateMainWindow() == nullptr) {
         ShowSystemWarning(GetLocalizedText(kTextNoDisplay));

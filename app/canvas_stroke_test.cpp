@@ -75,7 +75,9 @@
 #include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/line_smoothing.h"
 #include "tools/shapes/shape.h"
+#include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_selection.h"
+#include "tools/shapes/spline_shape.h"
 
 namespace {
 
@@ -1615,5 +1617,93 @@ TEST_F(CanvasPaintTest, AnEllipseGesturePaintsThroughTheAirbrushAndOneUndoRemove
     RunActionList("SelectShapeEllipse");
     EXPECT_STREQ(GetCurrentShape()->key, "selectellipse");
     EXPECT_EQ(GetCurrentShape(), SelectCircle3PtsSelectShape());
+    FreeShapeInfoTable();
+}
+
+// The B-spline chosen by its action: four clicks on the canvas place its control points (each click's second press
+// on a point would move it, so they lie apart), Apply paints the curve through the airbrush along the exact B-spline
+// and leaves the control polygon's corners alone, and one undo removes it. The other spline actions choose their
+// records.
+TEST_F(CanvasPaintTest, ABSplineBuiltByClicksPaintsOnApplyAndOneUndoRemovesIt) {
+    BuildShapeInfoTable();
+    RunActionList("ShapeBSpline");
+    ASSERT_STREQ(GetCurrentShape()->key, "spline");
+    ASSERT_EQ(GetCurrentShape(), FindShapeByKey("spline", kShapeFormBSpline));
+    ASSERT_EQ(static_cast<cSplineShape*>(GetCurrentShape())->bspline, 1);
+    ASSERT_EQ(GetCurrentTool(), mBrush);
+
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    std::vector<std::pair<double, double>> points;
+    for (const auto& corner :
+         std::vector<std::pair<int32_t, int32_t>>{{200, 150}, {440, 150}, {440, 330}, {200, 330}}) {
+        points.push_back(DragThrough({corner}).front());
+    }
+    auto* spline = static_cast<cSplineShape*>(GetCurrentShape());
+    ASSERT_NE(spline->spline, nullptr);
+    std::vector<std::pair<double, double>> placed;
+    for (const cShapePoint* p = spline->spline->First(); p != nullptr; p = p->Next()) {
+        placed.push_back({p->x, p->y});
+    }
+    ASSERT_EQ(placed, points);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+
+    RunActionList("ShapeApply");
+    RunIdleCallbacks();
+    // The open B-spline of four points: from the first point through the midpoint of the middle two to the last.
+    std::vector<std::pair<double, double>> curve;
+    const std::pair<double, double> middle = {(points[1].first + points[2].first) / 2,
+                                              (points[1].second + points[2].second) / 2};
+    const std::pair<double, double> pieces[2][3] = {{points[0], points[1], middle}, {middle, points[2], points[3]}};
+    for (const auto& piece : pieces) {
+        for (int32_t i = 0; i <= 2000; ++i) {
+            const double t = i / 2000.0;
+            const double u = 1 - t;
+            curve.push_back({u * u * piece[0].first + 2 * u * t * piece[1].first + t * t * piece[2].first,
+                             u * u * piece[0].second + 2 * u * t * piece[1].second + t * t * piece[2].second});
+        }
+    }
+    auto distance = [&curve](double x, double y) {
+        double best = 1e9;
+        for (const auto& [cx, cy] : curve) {
+            best = std::min(best, std::hypot(x - cx, y - cy));
+        }
+        return best;
+    };
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    int32_t changed = 0;
+    int32_t strays = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y) {
+        for (int32_t x = 0; x < painted->Width(); ++x) {
+            if (painted->Row(y)[x] == before->Row(y)[x]) {
+                continue;
+            }
+            ++changed;
+            if (distance(x + 0.5, y + 0.5) > mBrush->brush.Radius + 1.5 && ++strays <= 5) {
+                ADD_FAILURE() << "paint off the curve at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(strays, 0);
+    EXPECT_GT(changed, 1000);
+    // The ends and the middle of the curve are painted; the corners it cuts are not.
+    for (const auto& [x, y] : {points[0], middle, points[3]}) {
+        EXPECT_NE(painted->Row(int32_t(y))[int32_t(x)], before->Row(int32_t(y))[int32_t(x)]) << x << "," << y;
+    }
+    for (const auto& [x, y] : {points[1], points[2]}) {
+        EXPECT_EQ(painted->Row(int32_t(y))[int32_t(x)], before->Row(int32_t(y))[int32_t(x)]) << x << "," << y;
+    }
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(Same(*LayerImage(mClip, mClip->mCurrentLayer), *before));
+
+    RunActionList("ShapeSpline");
+    EXPECT_EQ(GetCurrentShape(), FindShapeByKey("spline", kShapeFormBezier));
+    EXPECT_EQ(static_cast<cSplineShape*>(GetCurrentShape())->bspline, 0);
+    RunActionList("ShapeBSplineFill");
+    EXPECT_STREQ(GetCurrentShape()->key, "splinefill");
+    EXPECT_EQ(static_cast<cSplineShape*>(GetCurrentShape())->bspline, 1);
+    RunActionList("SelectShapeSpline");
+    EXPECT_STREQ(GetCurrentShape()->key, "selectspline");
+    EXPECT_EQ(GetActiveShapeType(), 27);
     FreeShapeInfoTable();
 }

@@ -28,6 +28,9 @@
 #include "mainwindow/display_options.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
+#include "panels/colour/color_panel.h"
+#include "panels/lighttable/light_table_settings.h"
+#include "panels/tool/connection_settings.h"
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
@@ -37,6 +40,7 @@
 #include "shell/program_settings.h"
 #include "shell/screen_output.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/shapes/spline_shape.h"
 
 namespace {
 
@@ -156,13 +160,13 @@ const cSettingsStep kLoaders[] = {
     {"profile editor", nullptr},
     {"paper settings", nullptr},
     {"system preferences", nullptr},
-    {"colour picker", nullptr},
+    {"colour picker", LoadColorPickerSettings},
     {"undo memory cap", LoadUndoCap},
     {"audio", nullptr},
     {"colour labels", LoadColorGroupDefaults},
     {"clip colour labels", nullptr},
     {"document colour labels", nullptr},
-    {"pressure settings", nullptr},
+    {"pressure settings", LoadConnectionSettings},
     {"tools bin", nullptr},
     {"bigger text panel", nullptr},
     {"printer settings", nullptr},
@@ -172,7 +176,11 @@ const cSettingsStep kLoaders[] = {
     {"stroke recorder", nullptr},
     {"pixel tracker", nullptr},
     {"gradients", nullptr},
-    {"free splines", nullptr},
+    {"free splines",
+     [] {
+         if (const cConfigFileInterface* file = GetConfigFile(nullptr))
+             LoadStoredSplines(*file);
+     }},
     {"colour panel 1", nullptr},
     {"render settings", nullptr},
     {"main window 1", nullptr},
@@ -209,7 +217,7 @@ const cSettingsStep kLoaders[] = {
     {"paint tools", nullptr},
     {"flip panel", nullptr},
     {"draw smoothing", nullptr},
-    {"colour panel 5", nullptr},
+    {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
     // Of the custom panels' options, the layer-merge options exist; the rest go to the panels' own loader.
@@ -250,12 +258,12 @@ const cSettingsStep kSavers[] = {
     {"profile editor", nullptr},
     {"custom panel 2", nullptr},
     {"system preferences", nullptr},
-    {"colour picker", nullptr},
+    {"colour picker", SaveColorPickerSettings},
     {"main panel shape", SaveMainPanelSettings},
     {"undo memory cap", SaveUndoSettings},
     {"audio", nullptr},
     {"colour labels", SaveColorGroupDefaults},
-    {"pressure settings", nullptr},
+    {"pressure settings", SaveConnectionSettings},
     {"tools bin", nullptr},
     {"printer settings", nullptr},
     {"global filters", nullptr},
@@ -270,8 +278,12 @@ const cSettingsStep kSavers[] = {
     {"new-project template", nullptr},
     {"keyboard shortcuts", nullptr},
     {"gradients", nullptr},
-    {"free splines", nullptr},
-    {"colour panel 3", nullptr},
+    {"free splines",
+     [] {
+         if (cConfigFileInterface* file = GetConfigFile(nullptr))
+             SaveStoredSplines(*file);
+     }},
+    {"colour panel 3", SaveLightTableSettings},
     {"render settings", nullptr},
     {"main window 1", nullptr},
     {"playback", nullptr},

@@ -122,6 +122,10 @@ const cRGBAPixel* GetBPenColorAddress() {
     return &gBColor;
 }
 
+cRGBAPixel* GetPenColorStorage(int32_t pen) {
+    return pen == 1 ? &gBColor : &gAColor;
+}
+
 void SetAPenColor(cRGBAPixel color) {
     SetPenColor(gAColor, color, nToolFramework::kContextAColorBefore, nToolFramework::kContextAColor);
 }

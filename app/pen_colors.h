@@ -15,6 +15,8 @@ cRGBAPixel GetBPenColor();
 // The two colours where they are kept, for the paint context, which reads them at every kernel call.
 const cRGBAPixel* GetAPenColorAddress();
 const cRGBAPixel* GetBPenColorAddress();
+// Pen 0 (A) or 1 (B) where it is kept, for the colour panel's edits in place (which announce the change themselves).
+cRGBAPixel* GetPenColorStorage(int32_t pen);
 // Store the colour with alpha 255, telling the tool framework before and after, and refresh the paint context's
 // area when the current shape paints with a regular tool.
 void SetAPenColor(cRGBAPixel color);

@@ -19,6 +19,7 @@
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/status_bar.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/colour/color_panel.h"
 #include "panels/profile_editor.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
@@ -235,6 +236,7 @@ public:
     bool IsBrushShapeDisplayed() override { return GetMainSettings().displayBrushShape; }
     bool IsStencilOn() override { return IsPaintStencilOn(); }
     void RefreshPaperButton() override { ::RefreshPaperButton(); }
+    void RefreshColourPicker() override { OnPenColorChanged(); }
     void RefreshStencilButton() override { ::RefreshStencilButton(); }
     void RefreshToolsPanelModeLabel() override { ::RefreshToolsPanelModeLabel(); }
 };

@@ -196,7 +196,9 @@ const char* const kBuiltRows =
     "Clear,SelectClear,SelectInvert,"
     "PreviousTool,NextTool,PreviousUsedTool,"
     "ShapeLine,ShapePolyFill,CutBrushPoly,SelectShapePolygone,"
+    "ShapeSpline,ShapeSplineFill,ShapeBSpline,ShapeBSplineFill,SelectShapeSpline,"
     "OpenToolPanel,CloseToolPanel,"
+    "PicColor,PicColorTemp,OpenPalettePanel,ClosePalettePanel,"
     "ToolNextMode,ToolPrevMode,ToolDefMode,Drawing Mode 1,Drawing Mode 2,Drawing Mode 3,Drawing Mode 4,"
     "Drawing Mode 5,Drawing Mode 6,Drawing Mode 7,Drawing Mode 8,Drawing Mode 9,Drawing Mode 10,Drawing Mode 11,"
     "Drawing Mode 12,Drawing Mode 13,Drawing Mode 14,Drawing Mode 15,Drawing Mode 16,Drawing Mode 17,"
@@ -233,7 +235,8 @@ const char* const kBuiltRows =
     "ToggleLineSmoothingHud,ActivateLineSmoothingHud,InactivateLineSmoothingHud,SwapABPen,SubHue,AddHue,SubSat,"
     "AddSat,SubLum,AddLum,SubRed,AddRed,SubGreen,AddGreen,SubBlue,AddBlue,"
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
-    "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,";
+    "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
+    "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -1,7 +1,6 @@
-// The pen colour and line smoothing rows of the action table run through the dispatcher: the channel steps stay within
-// a byte, the swap stores B quietly and announces A, the hue, saturation and lightness steps wrap or stop at their
-// limits and add up even where one step is too small to change the colour, and the smoothing switches reach the
-// settings that the freehand line's smoother reads.
+// The pen colour and line smoothing rows of the action table run through the dispatcher: the colour steps reach the
+// current colour's steps, the swap stores B quietly and announces A, and the smoothing switches reach the settings
+// that the freehand line's smoother reads.
 #include "mainwindow/brush_color_actions.h"
 
 #include <gtest/gtest.h>
@@ -84,36 +83,32 @@ protected:
     }
 };
 
-TEST_F(PenColorActions, ChannelStepsChangeOneChannelOfTheAPenWithinAByte) {
-    struct cCase {
-        const char* action;
-        cRGBAPixel from;
-        cRGBAPixel to;
-    };
-    const cCase kCases[] = {
-        {"AddRed", Rgb(10, 20, 30), Rgb(11, 20, 30)},
-        {"SubRed", Rgb(10, 20, 30), Rgb(9, 20, 30)},
-        {"AddGreen", Rgb(10, 20, 30), Rgb(10, 21, 30)},
-        {"SubGreen", Rgb(10, 20, 30), Rgb(10, 19, 30)},
-        {"AddBlue", Rgb(10, 20, 30), Rgb(10, 20, 31)},
-        {"SubBlue", Rgb(10, 20, 30), Rgb(10, 20, 29)},
-        // At the ends of a byte the channel stays.
-        {"AddRed", Rgb(255, 0, 0), Rgb(255, 0, 0)},
-        {"AddGreen", Rgb(0, 255, 0), Rgb(0, 255, 0)},
-        {"AddBlue", Rgb(7, 7, 255), Rgb(7, 7, 255)},
-        {"SubRed", Rgb(0, 5, 5), Rgb(0, 5, 5)},
-        {"SubGreen", Rgb(5, 0, 5), Rgb(5, 0, 5)},
-        {"SubBlue", Rgb(255, 255, 0), Rgb(255, 255, 0)},
-        {"AddRed,AddRed,SubGreen", Rgb(254, 1, 9), Rgb(255, 0, 9)},
-    };
-    for (const cCase& c : kCases) {
-        gA = c.from;
-        gB = Rgb(1, 2, 3);
-        RunActionList(c.action);
-        EXPECT_EQ(Text(gA), Text(c.to)) << c.action << " from " << Text(c.from);
-        EXPECT_EQ(Text(gB), Text(Rgb(1, 2, 3))) << c.action;
-    }
+// The step rows reach the current colour's steps, which work on the pens the application installs there.
+TEST_F(PenColorActions, StepRowsRunTheCurrentColoursSteps) {
+    struct cPens : nCurrentColor::cPenColorHooks {
+        cRGBAPixel pens[2] = {};
+        std::vector<std::string> calls;
+        cRGBAPixel* PenColorAddress(int32_t pen) override { return &pens[pen == 1 ? 1 : 0]; }
+        void SetAPenColor(cRGBAPixel color) override {
+            color.a = 255;
+            pens[0] = color;
+            calls.push_back("setA " + Text(color));
+        }
+    } pens;
+    nCurrentColor::InstallHooks(&pens);
+    ResetCurrentColor();
+    pens.pens[0] = Rgb(10, 20, 30);
+    RunActionList("AddRed,SubGreen,AddBlue");
+    EXPECT_EQ(pens.calls, (std::vector<std::string>{"setA 11,20,30,255", "setA 11,19,30,255", "setA 11,19,31,255"}));
+    // Red: hue 0, saturation 255, lightness 128; one hue step turns it a degree.
+    pens.pens[0] = Rgb(255, 0, 0);
+    UpdatePenColorHSL(nullptr);
+    RunActionList("AddHue");
+    EXPECT_EQ(GetPenColorHSL()->hue, 1);
+    EXPECT_EQ(Text(pens.pens[0]), Text(Rgb(255, 5, 1)));
     EXPECT_EQ(gInfoBar, u"");
+    nCurrentColor::InstallHooks(nullptr);
+    ResetCurrentColor();
 }
 
 TEST_F(PenColorActions, SwapStoresTheAColourInBThenAnnouncesTheOldBAsA) {
@@ -133,84 +128,6 @@ TEST_F(PenColorActions, SwapStoresTheAColourInBThenAnnouncesTheOldBAsA) {
     EXPECT_EQ(Text(gB), Text(gA));
 }
 
-TEST_F(PenColorActions, ColoursReadAsHueSaturationAndLightness) {
-    struct cCase {
-        cRGBAPixel color;
-        int32_t hue, saturation, lightness;
-    };
-    const cCase kCases[] = {
-        {Rgb(255, 0, 0), 0, 255, 128},
-        {Rgb(0, 255, 0), 120, 255, 128},
-        {Rgb(0, 0, 255), 240, 255, 128},
-        // Greys have neither hue nor saturation.
-        {Rgb(128, 128, 128), 0, 0, 128},
-        {Rgb(0, 0, 0), 0, 0, 0},
-        {Rgb(255, 255, 255), 0, 0, 255},
-        // A hue that rounds to a full turn is 359, not 0.
-        {Rgb(255, 0, 1), 359, 255, 128},
-    };
-    for (const cCase& c : kCases) {
-        const cPenColorHSL hsl = PenColorToHSL(c.color);
-        EXPECT_EQ(hsl.hue, c.hue) << Text(c.color);
-        EXPECT_EQ(hsl.saturation, c.saturation) << Text(c.color);
-        EXPECT_EQ(hsl.lightness, c.lightness) << Text(c.color);
-    }
-}
-
-TEST_F(PenColorActions, HueSaturationAndLightnessStepsWrapOrStopAtTheirEnds) {
-    struct cCase {
-        const char* actions;
-        cRGBAPixel from;
-        cRGBAPixel to;
-    };
-    const cCase kCases[] = {
-        // Red is hue 0, saturation 255, lightness 128.
-        {"AddHue", Rgb(255, 0, 0), Rgb(255, 5, 1)},
-        {"SubHue", Rgb(255, 0, 0), Rgb(255, 1, 5)}, // 0 - 1 gives 359
-        {"AddHue", Rgb(255, 0, 1), Rgb(255, 1, 1)}, // 359 + 1 gives 0
-        {"AddHue,SubHue", Rgb(0, 255, 0), Rgb(1, 255, 1)},
-        // At 255 the saturation stays: one step down from there is 254.
-        {"AddSat,SubSat", Rgb(255, 0, 0), Rgb(255, 1, 1)},
-        {"SubLum", Rgb(0, 0, 0), Rgb(0, 0, 0)},
-        {"AddLum", Rgb(0, 0, 0), Rgb(1, 1, 1)},
-        {"AddLum", Rgb(255, 255, 255), Rgb(255, 255, 255)},
-        {"SubSat", Rgb(128, 128, 128), Rgb(128, 128, 128)},
-    };
-    for (const cCase& c : kCases) {
-        ForgetPenColorHSL();
-        gA = c.from;
-        RunActionList(c.actions);
-        EXPECT_EQ(Text(gA), Text(c.to)) << c.actions << " from " << Text(c.from);
-    }
-    EXPECT_EQ(Text(PenColorFromHSL({0, 254, 128})), Text(Rgb(255, 1, 1)));
-    EXPECT_EQ(gInfoBar, u"");
-}
-
-// One step of saturation on a mid grey is too small to change the colour; the second step still counts from the first.
-// Once the colour changes by other means, the steps start again from the new colour.
-TEST_F(PenColorActions, StepsTooSmallToChangeTheColourAddUp) {
-    gA = Rgb(128, 128, 128);
-    RunActionList("AddSat");
-    EXPECT_EQ(Text(gA), Text(Rgb(128, 128, 128)));
-    RunActionList("AddSat");
-    EXPECT_EQ(Text(gA), Text(Rgb(129, 127, 127)));
-
-    RunActionList("AddRed");
-    EXPECT_EQ(Text(gA), Text(Rgb(130, 127, 127)));
-    const cPenColorHSL fresh = PenColorToHSL(gA);
-    RunActionList("AddLum");
-    cPenColorHSL expected = fresh;
-    expected.lightness += 1;
-    EXPECT_EQ(Text(gA), Text(PenColorFromHSL(expected)));
-
-    // Sixty hue steps on a pale colour turn its hue by sixty degrees, although single steps may leave it as it is.
-    ForgetPenColorHSL();
-    gA = PenColorFromHSL({10, 20, 128});
-    for (int32_t i = 0; i < 60; ++i)
-        RunActionList("AddHue");
-    EXPECT_EQ(Text(gA), Text(PenColorFromHSL({70, 20, 128})));
-}
-
 TEST_F(PenColorActions, PickAndToolDisplayRowsRunTheApplicationsOperations) {
     RunActionList("PicBColor,ToggleDisplayTool,ToggleDisplayTool");
     EXPECT_EQ(gPicks, 1);
@@ -220,8 +137,7 @@ TEST_F(PenColorActions, PickAndToolDisplayRowsRunTheApplicationsOperations) {
 
 TEST_F(PenColorActions, WithoutTheApplicationsPensTheRowsSayTheyAreNotAvailable) {
     SetPenColorActionSeams({});
-    for (const char* action :
-         {"SwapABPen", "AddRed", "SubBlue", "AddHue", "SubSat", "AddLum", "PicBColor", "ToggleDisplayTool"}) {
+    for (const char* action : {"SwapABPen", "PicBColor", "ToggleDisplayTool"}) {
         gInfoBar.clear();
         RunActionList(action);
         EXPECT_EQ(gInfoBar,

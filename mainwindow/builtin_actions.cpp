@@ -33,6 +33,10 @@
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/shortcut_panel.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/colour/color_panel.h"
+#include "panels/colour/screen_pick.h"
+#include "panels/lighttable/light_table_settings.h"
+#include "panels/tool/connection_settings.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
 #include "tools/framework/coverage_operations.h"
@@ -76,9 +80,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"UndoLastToggleMark", [] { ToggleNewestUndoMark(); RebuildUndoPanel(); }, 45007, nullptr, kActionBuiltIn, 0},
     {"UndoGotoPreviousMark", [] { UndoToPreviousMark(); }, 45008, nullptr, kActionBuiltIn, 0},
     {"UndoGotoNextMark", [] { RedoToNextMark(); }, 45009, nullptr, kActionBuiltIn, 0},
-    {"PicColor", ActionNotAvailable, 45010, nullptr, kActionBuiltIn, 0},
+    {"PicColor", PickColorFromScreen, 45010, nullptr, kActionBuiltIn, 0},
     {"PicBColor", PickBPenColor, 45011, nullptr, kActionBuiltIn, 0},
-    {"PicColorTemp", ActionNotAvailable, 45012, nullptr, kActionBuiltIn, 0},
+    {"PicColorTemp", PickColorWhileKeyHeld, 45012, nullptr, kActionBuiltIn, 0},
     {"MagicNumber", [] { OpenDiagnosticsPrompt(); }, 45013, nullptr, kActionBuiltIn, 0},
     {"Help", [] { OpenHelp(); }, 45014, nullptr, kActionBuiltIn, 0},
     {"Hold", [] { HoldCurrentImage(); }, 45015, nullptr, kActionBuiltIn, 0},
@@ -131,8 +135,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OutOfPegNext", ActionNotAvailable, 45062, nullptr, kActionBuiltIn, 0},
     {"OutOfPegPrev", ActionNotAvailable, 45063, nullptr, kActionBuiltIn, 0},
     {"TogglePalettePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPalette); }, 45064, nullptr, kActionBuiltIn, 0},
-    {"OpenPalettePanel", ActionNotAvailable, 45065, nullptr, kActionBuiltIn, 0},
-    {"ClosePalettePanel", ActionNotAvailable, 45066, nullptr, kActionBuiltIn, 0},
+    {"OpenPalettePanel", [] { OpenColorPickerPanel(-1); }, 45065, nullptr, kActionBuiltIn, 0},
+    {"ClosePalettePanel", CloseColorPickerPanel, 45066, nullptr, kActionBuiltIn, 0},
     {"ToggleMixer", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelMixer); }, 45067, nullptr, kActionBuiltIn, 0},
     {"OpenMixer", ActionNotAvailable, 45068, nullptr, kActionBuiltIn, 0},
     {"CloseMixer", ActionNotAvailable, 45069, nullptr, kActionBuiltIn, 0},
@@ -202,7 +206,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"TogglePathManagerPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPathManager); }, 45133, nullptr, kActionBuiltIn, 0},
     {"OpenPixelTrackerPanel", ActionNotAvailable, 45134, nullptr, kActionBuiltIn, 0},
     {"OpenStrokeRecorderPanel", ActionNotAvailable, 45135, nullptr, kActionBuiltIn, 0},
-    {"OpenConnectionSettingsPanel", ActionNotAvailable, 45136, nullptr, kActionBuiltIn, 0},
+    {"OpenConnectionSettingsPanel", OpenConnectionSettingsPanel, 45136, nullptr, kActionBuiltIn, 0},
     {"OpenProjectRecorderPanel", ActionNotAvailable, 45137, nullptr, kActionBuiltIn, 0},
     {"CloseProjectRecorderPanel", ActionNotAvailable, 45138, nullptr, kActionBuiltIn, 0},
     {"ToggleProjectRecorderPanel", ActionNotAvailable, 45139, nullptr, kActionBuiltIn, 0},
@@ -354,9 +358,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleTimeLineRatioIn", ActionNotAvailable, 45285, nullptr, kActionBuiltIn, 0},
     {"ToggleTimeLineRatioOut", ActionNotAvailable, 45286, nullptr, kActionBuiltIn, 0},
     {"LayerTogglePelureMode", [] { RunLayerPropertyAction("LayerTogglePelureMode"); }, 45287, nullptr, kActionBuiltIn, 0},
-    {"LighttableActivate", ActionNotAvailable, 45288, nullptr, kActionBuiltIn, 0},
-    {"LighttableInactivate", ActionNotAvailable, 45289, nullptr, kActionBuiltIn, 0},
-    {"LighttableToggle", ActionNotAvailable, 45290, nullptr, kActionBuiltIn, 0},
+    {"LighttableActivate", LighttableActivate, 45288, nullptr, kActionBuiltIn, 0},
+    {"LighttableInactivate", LighttableInactivate, 45289, nullptr, kActionBuiltIn, 0},
+    {"LighttableToggle", LighttableToggle, 45290, nullptr, kActionBuiltIn, 0},
     {"ToggleTimeLineImageTimeCode", ActionNotAvailable, 45291, nullptr, kActionBuiltIn, 0},
     {"ToggleBackgroundMode", CycleBackgroundMode, 45292, nullptr, kActionBuiltIn, 0},
     {"BackgroundModeNone", [] { SetBackgroundMode(0); }, 45293, nullptr, kActionBuiltIn, 0},
@@ -597,17 +601,17 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ShapePolyFill", [] { SelectMainPanelEntry(5); }, 45528, nullptr, kActionBuiltIn, 0},
     {"ShapeFlood", ActionNotAvailable, 45529, nullptr, kActionBuiltIn, 0},
     {"ShapeSpline3Pts", [] { SelectMainPanelEntry(6); }, 45530, nullptr, kActionBuiltIn, 0},
-    {"ShapeSpline", ActionNotAvailable, 45531, nullptr, kActionBuiltIn, 0},
-    {"ShapeSplineFill", ActionNotAvailable, 45532, nullptr, kActionBuiltIn, 0},
-    {"ShapeBSpline", ActionNotAvailable, 45533, nullptr, kActionBuiltIn, 0},
-    {"ShapeBSplineFill", ActionNotAvailable, 45534, nullptr, kActionBuiltIn, 0},
+    {"ShapeSpline", [] { SelectMainPanelEntry(7); }, 45531, nullptr, kActionBuiltIn, 0},
+    {"ShapeSplineFill", [] { SelectMainPanelEntry(9); }, 45532, nullptr, kActionBuiltIn, 0},
+    {"ShapeBSpline", [] { SelectMainPanelEntry(8); }, 45533, nullptr, kActionBuiltIn, 0},
+    {"ShapeBSplineFill", [] { SelectMainPanelEntry(10); }, 45534, nullptr, kActionBuiltIn, 0},
     {"ShapeRectangle", [] { SelectMainPanelEntry(11); }, 45535, nullptr, kActionBuiltIn, 0},
     {"ShapeRectangleFill", [] { SelectMainPanelEntry(12); }, 45536, nullptr, kActionBuiltIn, 0},
     {"SelectShapeFreeHand", [] { SelectMainPanelEntry(25); }, 45537, nullptr, kActionBuiltIn, 0},
     {"SelectShapeRect", [] { SelectMainPanelEntry(20); }, 45538, nullptr, kActionBuiltIn, 0},
     {"SelectShapeEllipse", [] { SelectMainPanelEntry(21); }, 45539, nullptr, kActionBuiltIn, 0},
     {"SelectShapeFlood", ActionNotAvailable, 45540, nullptr, kActionBuiltIn, 0},
-    {"SelectShapeSpline", ActionNotAvailable, 45541, nullptr, kActionBuiltIn, 0},
+    {"SelectShapeSpline", [] { SelectMainPanelEntry(27); }, 45541, nullptr, kActionBuiltIn, 0},
     {"SelectShapePolygone", [] { SelectMainPanelEntry(22); }, 45542, nullptr, kActionBuiltIn, 0},
     {"SelectClear", [] { ClearSelectionMask(); }, 45543, nullptr, kActionBuiltIn, 0},
     {"SelectInvert", [] { InvertSelectionMask(); }, 45544, nullptr, kActionBuiltIn, 0},

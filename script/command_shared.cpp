@@ -5,6 +5,7 @@
 #include "document/document.h"
 #include "document/multi_project.h"
 #include "foundation/system_folders.h"
+#include "image/rgba_block.h"
 
 namespace {
 
@@ -92,4 +93,16 @@ void SetScriptWriteFilePopup(bool on) {
 
 bool GetScriptWriteFilePopup() {
     return gWriteFilePopup != 0;
+}
+
+cRGBAPixel PremultiplyPixel(const cRGBAPixel& pixel) {
+    if (pixel.a == 0)
+        return cRGBAPixel{0, 0, 0, 0};
+    if (pixel.a == 255)
+        return pixel;
+    auto scale = [&pixel](uint8_t colour) {
+        const int32_t t = int32_t(colour) * int32_t(pixel.a) + 128;
+        return uint8_t((t + (t >> 8)) >> 8);
+    };
+    return cRGBAPixel{scale(pixel.b), scale(pixel.g), scale(pixel.r), pixel.a};
 }

@@ -7,6 +7,7 @@
 #include "foundation/wide_string.h"
 
 class cMultiProject;
+struct cRGBAPixel;
 
 // The clip of the current document with the identifier (0: the document's current clip); null when the current
 // document has none (clips of other open documents are not found).
@@ -26,3 +27,7 @@ void GetScriptSearchFolders(cFilePathList& folders);
 void LoadScriptWriteFilePopup();
 void SetScriptWriteFilePopup(bool on);
 bool GetScriptWriteFilePopup();
+
+// The pixel premultiplied for the current image: alpha 0 gives all four bytes 0, alpha 255 the pixel unchanged, any
+// other alpha each colour byte (t + (t >> 8)) >> 8 with t = colour x alpha + 128, the alpha kept.
+cRGBAPixel PremultiplyPixel(const cRGBAPixel& pixel);

@@ -87,6 +87,9 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
             {"[cv_undoopenstack]", 0, "[]"},
             {"cv_nosuchcommand 1", 1, ""}, // a request whose command is unknown is refused
             {"[cv_layerinvert]", 0, "[]"}, // the program's action runs (without a selection it changes nothing)
+            // The drawing commands paint the start-up document's layer with the current brush and set its mode.
+            {"[cv_line 1 1 30 30][cv_writepixel 2 2 255 0 0 255][cv_setdrawmode hue][cv_getdrawmode]", 0,
+             "[][][color][colorize]"},
         };
         for (const cCase& c : cases) {
             std::string reply;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "foundation/wide_string.h"
 #include "image/mask_block.h"
 #include "image/tool_span.h"
 #include "tools/framework/coverage_operations.h"
@@ -61,4 +62,13 @@ cTool* CreateFloodFillTool() {
 
 void RegisterFloodFillTool() {
     RegisterToolFactory(kToolKindFloodFill, CreateFloodFillTool);
+}
+
+void DisableFillMapFill(cTool* tool, int32_t value) {
+    if (tool == nullptr || value != 1 || GetToolKindNumber(tool) != kToolKindFloodFill ||
+        tool->ParseScriptArgs == nullptr) {
+        return;
+    }
+    cWString answer;
+    tool->ParseScriptArgs(tool, cWString(u"map_fill off"), answer);
 }

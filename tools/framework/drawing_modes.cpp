@@ -220,6 +220,11 @@ cAIMenuItem* GetCurrentDrawingModeMenu() {
     return BuildDrawingModeMenu(true);
 }
 
+const cAIMenuItem* GetCurrentDrawingModeList() {
+    const cTool* tool = GetCurrentTool();
+    return tool != nullptr ? NamesOf(tool) : GetDrawingModeScriptNames();
+}
+
 void SetDrawingMode(int32_t code) {
     cTool* tool = GetCurrentTool();
     if (code < 0 || tool == nullptr || tool->drawingMode == uint32_t(code)) {

@@ -37,6 +37,9 @@ cAIMenuItem* GetDrawingModeScriptNames();
 cAIMenuItem* GetShortDrawingModeScriptNames();
 // The current tool's menu list, or the long menu list with actions when it has none (or there is no current tool).
 cAIMenuItem* GetCurrentDrawingModeMenu();
+// The names scripts give the current tool's modes: its name list (its menu list when it has no name list), or the
+// long name list when it has no lists of its own or there is no current tool.
+const cAIMenuItem* GetCurrentDrawingModeList();
 
 // Changes the current tool's mode: nothing for a negative code, without a current tool or when the tool already has
 // the code. The code is not checked against the tool's lists. The change is announced with its before notice; while

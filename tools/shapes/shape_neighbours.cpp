@@ -49,6 +49,14 @@ void cShapeHooks::SaveImageForUndo() {
     }
 }
 
+void cShapeHooks::RunLayerPaintOperation(const cWString& name, const cWString& title,
+                                         const std::function<void()>& paintImage) {
+    (void)name;
+    (void)title;
+    paintImage();
+    SaveImageForUndo();
+}
+
 void cShapeHooks::UndoLast() {
     ::UndoLastChange();
 }

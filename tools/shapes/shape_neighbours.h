@@ -44,13 +44,9 @@ public:
     virtual void GoToFrame(int32_t frame);
 
     // Runs the paint operation on every image it applies to, under the name and progress title; the default runs it
-    // once, on the current image.
+    // once, on the current image, and saves the change for undo as one step.
     virtual void RunLayerPaintOperation(const cWString& name, const cWString& title,
-                                        const std::function<void()>& paintImage) {
-        (void)name;
-        (void)title;
-        paintImage();
-    }
+                                        const std::function<void()>& paintImage);
 };
 
 cShapeHooks& Hooks();

@@ -12,6 +12,7 @@
 #include "tools/shapes/line_polygon.h"
 #include "tools/shapes/rectangle_shape.h"
 #include "tools/shapes/shape.h"
+#include "tools/shapes/spline_shape.h"
 #include "tools/shapes/three_point_spline.h"
 
 namespace {
@@ -227,6 +228,17 @@ cShape* FindShapeByKey(const char* key, int32_t form) {
         if (std::strcmp(entry.key, key) == 0) {
             return entry.select();
         }
+    }
+    // The spline keys: form 5 chooses the B-spline, any other the Bezier curve.
+    const int32_t splineKind = form == 5 ? kSplineKindBSpline : kSplineKindBezier;
+    if (std::strcmp(key, "spline") == 0) {
+        return SelectSplineShape(splineKind);
+    }
+    if (std::strcmp(key, "splinefill") == 0) {
+        return SelectSplineFillShape(splineKind);
+    }
+    if (std::strcmp(key, "selectspline") == 0) {
+        return SelectSplineSelectShape(splineKind);
     }
     return nullptr;
 }

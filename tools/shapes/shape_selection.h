@@ -40,6 +40,6 @@ struct cShapeSelectionHooks {
 };
 void SetShapeSelectionHooks(const cShapeSelectionHooks& hooks);
 
-// The shape with the key in the form (the ellipse and spline forms), set up for use; null for a key whose shape the
-// program does not have.
+// The shape with the key in the form (the ellipse forms 1 centre, 2 two points, 3 three points; the spline form 5 the
+// B-spline, any other the Bezier curve), set up for use; null for a key whose shape the program does not have.
 cShape* FindShapeByKey(const char* key, int32_t form);

@@ -103,6 +103,6 @@ TEST_F(ShapeSelection, TheNewShapeIsBoundAndActivatedWithTheLastBrushBack) {
 
 TEST_F(ShapeSelection, ShapesAreFoundByTheirKeys) {
     EXPECT_EQ(FindShapeByKey("freehandline", 0), SelectFreehandLineShape());
-    EXPECT_EQ(FindShapeByKey("spline", 4), nullptr); // not in the program yet
+    EXPECT_EQ(FindShapeByKey("nosuchshape", 4), nullptr);
     EXPECT_EQ(FindShapeByKey(nullptr, 0), nullptr);
 }

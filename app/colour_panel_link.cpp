@@ -1,0 +1,50 @@
+#include "app/colour_panel_link.h"
+
+#include "app/pen_colors.h"
+#include "app/tool_seams.h"
+#include "mainwindow/brush_color_actions.h"
+#include "mainwindow/panel_toggles.h"
+#include "mainwindow/pen_commands.h"
+#include "panels/colour/color_panel.h"
+#include "panels/colour/color_sub_panels.h"
+#include "panels/colour/current_color.h"
+
+namespace {
+
+class cApplicationPens : public nCurrentColor::cPenColorHooks {
+public:
+    cRGBAPixel* PenColorAddress(int32_t pen) override { return GetPenColorStorage(pen); }
+    void SetAPenColor(cRGBAPixel color) override { ::SetAPenColor(color); }
+    void SetBPenColor(cRGBAPixel color) override { ::SetBPenColor(color); }
+    void SwapABPen() override { ::SwapABPen(); }
+    void ShowColorHistoryPopup() override { ::ShowColorHistoryPopup(); }
+    void ClearBrushFeedbackRect() override {
+        auto& framework = nToolFramework::Hooks();
+        cShape* shape = framework.GetCurrentShape();
+        cTool* tool = shape != nullptr ? framework.GetShapeContextTool(shape) : nullptr;
+        if (tool != nullptr &&
+            framework.GetKindNumber(framework.GetToolKind(tool)) < nToolFramework::kFirstInternalToolKind)
+            framework.ClearFeedbackRect();
+    }
+};
+cApplicationPens gPens;
+
+class cApplicationColorPanel : public nColorPanel::cColorPanelHooks {
+public:
+    void SetColorPanelButton(bool on) override {
+        if (on)
+            nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelPalette);
+        else
+            nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelPalette);
+    }
+};
+cApplicationColorPanel gPanel;
+
+} // namespace
+
+void InstallColorPanelLink() {
+    nCurrentColor::InstallHooks(&gPens);
+    nColorPanel::InstallHooks(&gPanel);
+    RegisterBuiltInColorSubPanels();
+    InstallPenCommands();
+}

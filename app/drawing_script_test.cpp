@@ -1,0 +1,170 @@
+// A Tolvex script handed to the headless first instance as a second start hands it over ("script=" on its command
+// line): it chooses the airbrush and draws a line, a rectangle, a circle, an ellipse, a dot and a quadratic curve,
+// each of which shows in the current layer's stored image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/application_run.h"
+#include "app/tool_framework_link.h"
+#include "config/config_manager.h"
+#include "document/document.h"
+#include "document/image_change.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "gui/event_routing.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
+#include "image/compositing.h"
+#include "image/rgba_block.h"
+#include "platform/instance_link.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+#include "shell/input_queue.h"
+#include "shell/main_window.h"
+#include "shell/program_entry.h"
+#include "tools/brushes/airbrush.h"
+#include "tools/brushes/brush_template.h"
+#include "tools/framework/dirty_regions.h"
+#include "tools/framework/paint_context.h"
+#include "tools/framework/tool.h"
+#include "tools/framework/tool_registry.h"
+#include "tools/shapes/shape.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDrawingCommands[] = {
+    "cv_writepixel", "cv_dot",    "cv_zdot",    "cv_fastline",    "cv_line",        "cv_zline",      "cv_zspline",
+    "cv_rect",       "cv_circle", "cv_ellipse", "cv_setdrawmode", "cv_getdrawmode", "cv_pixelmatrix"};
+
+// The headless main window with a real configuration, a document of 320 x 200 current, the tool framework installed
+// with the airbrush registered and current, and the script commands installed as the program installs them; commands
+// of second instances run through the script dispatcher.
+class DrawingScriptTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ASSERT_TRUE(mDiskMap.IsOpen());
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
+        fs::create_directories(mBase + "/root");
+        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
+        SetCurrentStoryboard(nullptr);
+        SetActiveDocument(nullptr);
+        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
+        mDocument->Activate();
+        ASSERT_NE(GetCurrentProject(), nullptr);
+        InstallToolFramework();
+        SetAddMainDirtyRectHook([](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+            MainDirtyRegionAdd(&GetMainPaintContext(), x0, y0, x1, y1);
+        });
+        RegisterAirbrushTool();
+        ActivateToolKind(kToolKindAirbrush, kActivateForced);
+        ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
+        nApplicationRun::InstallScriptCommandSeams();
+        cMainWindowSeams seams;
+        seams.runQueuedCommand = RunQueuedCommand;
+        SetMainWindowSeams(seams);
+    }
+
+    void TearDown() override {
+        SetMainWindowSeams({});
+        for (const char* name : kDrawingCommands) {
+            SetCommandHandler(name, nullptr);
+        }
+        FreeToolKindTools();
+        DestroyToolKinds();
+        RegisterToolFactory(kToolKindAirbrush, nullptr);
+        SetAddMainDirtyRectHook(nullptr);
+        CommitMainDirtyRegion(&GetMainPaintContext());
+        GetMainPaintContext() = cPaintContext{};
+        SetCurrentShapeRecord(nullptr);
+        RemoveToolFramework();
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        cConfigManager::Destroy();
+        ResetInputQueue();
+        cRequesterScreenTest::TearDown();
+    }
+
+    // The script file named on a second start's command line, handed over as the second start builds its command and
+    // taken by the first instance's loop: queued, pumped out as a command event and routed. The answer's kind.
+    int32_t HandOverScript(const std::string& path) {
+        const cWString command = BuildHandOverCommand(Wide("script=" + path), Wide(mBase));
+        int32_t answered = -1;
+        QueueDdeCommand(
+            command, [&answered](const nPlatform::cInstanceAnswer& answer) { answered = answer.status; }, true, 1);
+        for (int32_t guard = 0; guard < 10 && answered < 0; ++guard) {
+            if (cInputEvent* event = PumpMessages(1); event != nullptr) {
+                RouteInputEvent(event);
+                FreeInputEvent(event);
+            }
+        }
+        return answered;
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
+    const int32_t mDocumentsBefore = CountOpenDocuments();
+    cScopedDiskMap mDiskMap;
+    cStoryboard* mDocument = nullptr;
+};
+
+TEST_F(DrawingScriptTest, AHandedOverScriptDrawsEachShapeIntoTheLayer) {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip->mCurrentLayer;
+    ASSERT_NE(layer, nullptr);
+    cRGBABlock before(clip->mWidth, clip->mHeight);
+    ASSERT_EQ(layer->GetImage(before, clip->mCurrentFrame), 1);
+
+    const std::string script = mBase + "/draw.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_airbrush 3\n"
+                                      "cv_line 20 20 120 20 0 0\n"
+                                      "cv_rect 20 40 120 100 0\n"
+                                      "cv_circle 220 60 30 0\n"
+                                      "cv_ellipse 220 150 60 25 0 0\n"
+                                      "cv_dot 40 140 0\n"
+                                      "cv_zspline 20 190 70 120 120 190 0 100 100 100 0\n"));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+    ASSERT_EQ(static_cast<cBrushTool*>(GetCurrentTool())->brush.Radius, 3.0);
+
+    // The drawing is stored into the layer as the next edit would store it.
+    ASSERT_EQ(SaveCurrentImageForUndo(), 0);
+    cRGBABlock after(clip->mWidth, clip->mHeight);
+    ASSERT_EQ(layer->GetImage(after, clip->mCurrentFrame), 1);
+
+    struct cProbe {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> on;
+        std::vector<std::pair<int32_t, int32_t>> off;
+    };
+    const cProbe probes[] = {
+        {"line", {{20, 20}, {70, 20}, {120, 20}}, {{70, 28}, {130, 20}}},
+        {"rectangle", {{20, 40}, {70, 40}, {120, 70}, {70, 100}, {20, 70}}, {{70, 70}, {70, 32}, {128, 70}}},
+        {"circle", {{250, 60}, {220, 30}, {190, 60}, {220, 90}}, {{220, 60}, {242, 60}, {220, 22}}},
+        {"ellipse", {{280, 150}, {220, 125}, {160, 150}, {220, 175}}, {{220, 150}, {270, 150}, {220, 117}}},
+        {"dot", {{40, 140}}, {{40, 148}, {48, 140}}},
+        // From (20, 190) to (120, 190), pulled towards (70, 120): through (70, 155).
+        {"curve", {{20, 190}, {70, 155}, {120, 190}}, {{70, 120}, {70, 163}, {70, 147}}},
+    };
+    for (const cProbe& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        for (const auto& [x, y] : probe.on) {
+            EXPECT_NE(after.Row(y)[x], before.Row(y)[x]) << "on " << x << "," << y;
+        }
+        for (const auto& [x, y] : probe.off) {
+            EXPECT_EQ(after.Row(y)[x], before.Row(y)[x]) << "off " << x << "," << y;
+        }
+    }
+}
+
+} // namespace

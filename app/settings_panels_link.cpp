@@ -1,0 +1,100 @@
+#include "app/settings_panels_link.h"
+
+#include "app/mouse_channels.h"
+#include "document/layer_blending.h"
+#include "mainwindow/panel_toggles.h"
+#include "panels/lighttable/light_table_settings.h"
+#include "panels/tool/connection_settings.h"
+#include "playback/transport_frame.h"
+#include "tools/framework/connection.h"
+
+namespace {
+
+// The pen channels read the connection settings record.
+class cConnectionSettingsLink : public nConnectionSettings::cConnectionSettingsHooks {
+public:
+    double GetFadeDistance() override { return GetConnectionSettings().Fade; }
+    double GetOrientation() override { return GetConnectionSettings().Orientation; }
+    double GetDirectionOffset() override { return GetConnectionSettings().Direction; }
+    int32_t GetSpeedScale() override { return GetConnectionSettings().Speed; }
+    void SetSpeedScale(int32_t speed) override { GetConnectionSettings().Speed = speed; }
+    const uint8_t* GetSpeedCurve() override { return GetConnectionSettings().SpeedCurve; }
+};
+
+// The compositor reads the light table record as its state: level d of a side is slot 10 - d (previous) or 9 + d
+// (next), a colour mode outside 0 to 3 colours flat, and the range colour of level d is the one the record gives it.
+class cLightTableLink : public nLayerBlending::cLayerBlendingSources {
+public:
+    void GetLightTableSettings(cLightTableState& state) override {
+        const cPanellighttable& s = ::GetLightTableSettings();
+        state = cLightTableState();
+        state.mActive = s.Active;
+        state.mDensity = s.Opacity;
+        for (int32_t d = 1; d <= cLightTableState::kSlotsPerSide; ++d) {
+            state.mPrevSlotOn[d - 1] = s.LevelOn[10 - d];
+            state.mPrevSlotValue[d - 1] = s.LevelPercent[10 - d];
+            state.mNextSlotOn[d - 1] = s.LevelOn[9 + d];
+            state.mNextSlotValue[d - 1] = s.LevelPercent[9 + d];
+            state.mPrevRange[d - 1] = s.GetPrevLevelColor(d);
+            state.mNextRange[d - 1] = s.GetNextLevelColor(d);
+        }
+        state.mInterval = s.Interval;
+        state.mImageMarkColor = uint32_t(s.MarkColor);
+        state.mModePrev = Mode(s.PrevMode);
+        state.mModeNext = Mode(s.NextMode);
+        state.mPrevColor = s.PrevColor;
+        state.mNextColor = s.NextColor;
+        state.mBlendMode = s.Front != 0 ? 1 : 0;
+        state.mOoPAntiAliasing = s.OutOfPegAntiAliasing;
+    }
+
+private:
+    static int32_t Mode(int32_t mode) { return mode >= 0 && mode <= 3 ? mode : 1; }
+};
+
+// Playback switches the record's levels.
+class cLightTableLevelsLink : public nPlayback::cLightTableLevels {
+public:
+    std::vector<int32_t> GetEnabledLevels() override { return ::GetLightTableSettings().GetEnabledLevels(); }
+    void DisableLevels(const std::vector<int32_t>& levels) override { ::GetLightTableSettings().DisableLevels(levels); }
+    void EnableLevels(const std::vector<int32_t>& levels) override { ::GetLightTableSettings().EnableLevels(levels); }
+};
+
+// The main window's toggle closes the connection settings panel.
+class cPanelToggleLink : public nPanelToggles::cPanelToggleHooks {
+public:
+    void CloseConnectionSettingsPanel() override { ::CloseConnectionSettingsPanel(); }
+};
+
+cConnectionSettingsLink gConnectionSettings;
+cLightTableLink gLightTable;
+cLightTableLevelsLink gLightTableLevels;
+cPanelToggleLink gPanelToggles;
+
+void ReportConnectionSettingsPanel(uint32_t event) {
+    nPanelToggles::ReportPanelEvent(nPanelToggles::kPanelConnectionSettings, event);
+}
+
+} // namespace
+
+void InstallSettingsPanels() {
+    nConnectionSettings::InstallHooks(&gConnectionSettings);
+    SetConnectionSettingsPanelListener(ReportConnectionSettingsPanel);
+    nPanelToggles::InstallHooks(&gPanelToggles);
+    cConnectionSeams connections = ConnectionSeams();
+    connections.showConnectionSettingsPanel = OpenConnectionSettingsPanel;
+    SetConnectionSeams(connections);
+    nLayerBlending::InstallSources(&gLightTable);
+    nPlayback::InstallLightTableLevels(&gLightTableLevels);
+}
+
+void RemoveSettingsPanels() {
+    nPlayback::InstallLightTableLevels(nullptr);
+    nLayerBlending::InstallSources(nullptr);
+    cConnectionSeams connections = ConnectionSeams();
+    connections.showConnectionSettingsPanel = nullptr;
+    SetConnectionSeams(connections);
+    nPanelToggles::InstallHooks(nullptr);
+    SetConnectionSettingsPanelListener(nullptr);
+    nConnectionSettings::InstallHooks(nullptr);
+}

@@ -1,0 +1,9 @@
+#include "panels/colour/color_sub_panels.h"
+
+#include "panels/colour/color_sub_panel.h"
+#include "panels/colour/empty_sub_panel.h"
+
+// One line per sub-panel.
+void RegisterBuiltInColorSubPanels() {
+    RegisterColorSubPanel(kColorModeEmpty, &GetColorPanelEmpty());
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The light table (onion skin) settings: one record for the whole program holding which neighbouring images of a
+// light-table layer are shown around the current frame (ten level slots before and ten after, each with its
+// percentage), the master opacity, how neighbours are found and coloured, whether they lie in front of or behind the
+// layer's own image, the colour ramps, the state of its panel and the light table's share of the out-of-peg state.
+// The compositor reads it whenever it builds a clip's blending stack, playback switches its levels off around the
+// frames it shows. Stored in section "LightTable". User-interface thread, except the out-of-peg values, which go
+// through OutOfPegLock.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/process_lock.h"
+#include "foundation/wide_string.h"
+
+class cAIRequester;
+
+// How neighbours are found.
+enum class eLightTableInterval : int32_t {
+    Instance = 0,
+    Image = 1,
+    Bookmark = 2,
+    Imagemark = 3,
+};
+
+// How one side's neighbours are coloured.
+enum class eLightTableColorMode : int32_t {
+    Image = 0, // their own colours
+    Color = 1, // the side colour
+    Range = 2, // a colour per level from the side's ramp
+    Tint = 3,  // the side colour modulated by the neighbour's lightness
+};
+
+class cPanellighttable {
+public:
+    static constexpr int32_t kSlots = 20;
+    static constexpr int32_t kRangeEntries = 10;
+
+    cPanellighttable();
+    virtual ~cPanellighttable();
+    cPanellighttable(const cPanellighttable&) = delete;
+    cPanellighttable& operator=(const cPanellighttable&) = delete;
+
+    // Switches the light table on (off), selects the panel's active toggle and redraws the current image.
+    void Activate();
+    void Deactivate();
+    // On, with at least one level on.
+    bool IsEffective() const;
+    // The opacity factor of the (k + 1)-th previous (next) level, k = 0..9: its percentage times the master opacity
+    // times 0.0001, 0 for a level that is off or a k outside 0..9.
+    float GetPrevLevelOpacity(int32_t k) const;
+    float GetNextLevelOpacity(int32_t k) const;
+    // The colour of level d (from 1): in Range mode the ramp entry min(d, 9), else the side colour (0xAARRGGBB).
+    uint32_t GetPrevLevelColor(int32_t d) const;
+    uint32_t GetNextLevelColor(int32_t d) const;
+    bool IsPrevTint() const { return PrevMode == int32_t(eLightTableColorMode::Tint); }
+    bool IsNextTint() const { return NextMode == int32_t(eLightTableColorMode::Tint); }
+    // The slots that are on, ascending; switching a list off and on again (entries outside 0..19 are ignored).
+    std::vector<int32_t> GetEnabledLevels() const;
+    void DisableLevels(const std::vector<int32_t>& levels);
+    void EnableLevels(const std::vector<int32_t>& levels);
+    // After the percentage of a slot changed in the panel: with Link on, the levels that are on between the side's
+    // first and last levels that are on follow a straight line through the edited one.
+    void LinkLevels(int32_t slot);
+    // Back to the initial values (the panel state, presets and the out-of-peg slot being edited stay).
+    void Reset();
+
+    cAIRequester* Window = nullptr;
+    int32_t WindowHeight = 0;
+    uint8_t LevelOn[kSlots] = {};
+    int32_t LevelPercent[kSlots] = {};
+    uint8_t Active = 1;
+    int32_t Opacity = 100;
+    uint8_t Link = 0;
+    int32_t PrevMode = int32_t(eLightTableColorMode::Color);
+    uint32_t PrevColor = 0;
+    int32_t NextMode = int32_t(eLightTableColorMode::Color);
+    uint32_t NextColor = 0;
+    uint8_t Expanded = 1;
+    uint8_t Front = 0;
+    uint32_t PrevRange[kSlots] = {};
+    uint32_t NextRange[kSlots] = {};
+    int32_t Interval = int32_t(eLightTableInterval::Instance);
+    int32_t MarkColor = 0;
+    int32_t CurrentOutOfPeg = 0;
+    uint8_t LinkAllOutOfPegs = 0;
+    uint8_t OutOfPegAntiAliasing = 0;
+    nOS::cProcessLock OutOfPegLock;
+
+private:
+    void SetInitialLevels();
+    void SetInitialRamps();
+};
+
+cPanellighttable& GetLightTableSettings();
+
+// One light-table preset: a name and the settings in their text form.
+struct cLightTablePreset {
+    cWString name;
+    cWString text;
+};
+std::vector<cLightTablePreset>& LightTablePresets();
+
+// Start-up: reads the record from section "LightTable" and appends the stored presets. Shut-down: deletes the
+// panel's window and writes the record and the presets.
+void LoadLightTableSettings();
+void SaveLightTableSettings();
+
+// The named actions: switch Active on, off, or to the other state.
+void LighttableActivate();
+void LighttableInactivate();
+void LighttableToggle();
+
+// What the record asks of its panel: refreshing it, and creating its window (closed) at start-up. The panel installs
+// them; a null member does nothing.
+struct cLightTablePanelSeams {
+    void (*refresh)() = nullptr;
+    void (*createWindow)() = nullptr;
+};
+void SetLightTablePanelSeams(const cLightTablePanelSeams& seams);
