@@ -187,11 +187,3 @@ void cColorPanelChromaticWheel::PressWheel(const cPoint2D& p) {
         SetWheelHSV(mHue, s, v);
     }
 }
-
-void cColorPanelChromaticWheel::LoadSettings(const cConfigFileInterface& file) {
-    mModel.LoadSettings(file);
-}
-
-void cColorPanelChromaticWheel::SaveSettings(cConfigFileInterface& file) const {
-    mModel.SaveSettings(file);
-}

@@ -9,17 +9,14 @@
 
 #include "foundation/geometry.h"
 #include "image/rgba_block.h"
+#include "panels/colour/color_sub_panel.h"
 #include "panels/colour/complement_color_model.h"
-
-class cAIRequester;
-class cConfigFileInterface;
-class cWString;
 
 // Gadgets of the wheel's content area.
 inline constexpr int32_t kChromaticWheelInfoLabel = 1;
 inline constexpr int32_t kChromaticWheelArea = 2;
 
-class cColorPanelChromaticWheel {
+class cColorPanelChromaticWheel : public cColorSubPanel {
 public:
     // What a drag moves: nothing, the hue on the rings, saturation and value in the triangle, or (from
     // kDragMarker on) complementary marker kDragMarker + i.
@@ -40,18 +37,21 @@ public:
     };
 
     cColorPanelChromaticWheel() = default;
-    ~cColorPanelChromaticWheel();
+    ~cColorPanelChromaticWheel() override;
     cColorPanelChromaticWheel(const cColorPanelChromaticWheel&) = delete;
     cColorPanelChromaticWheel& operator=(const cColorPanelChromaticWheel&) = delete;
 
-    // The sub-panel operations the colour panel calls.
-    void Build(cAIRequester* requester);
-    void Clear();
-    void ShowInfo(const cWString& text);
-    void SyncToCurrentColor();
-    int64_t HandleEvent(cAIRequester* requester, uint32_t code, void* data);
-    void LoadSettings(const cConfigFileInterface& file);
-    void SaveSettings(cConfigFileInterface& file) const;
+    // The sub-panel operations the colour panel calls. Build makes the info label (1) and the wheel area (2) in the
+    // content area, the area's picture and the wheel, and draws it for the edited pen; SyncToCurrentColor takes the
+    // edited pen's colour (the hue from the HSL copy, in whole degrees) and redraws; the settings are the
+    // complementary model's.
+    void Build(cAIRequester* area) override;
+    void Clear() override;
+    void ShowInfo(const cWString& text) override;
+    void SyncToCurrentColor() override;
+    int64_t HandleEvent(cAIRequester* area, uint32_t code, void* data) override;
+    void LoadSettings() override;
+    void SaveSettings() override;
 
     // Makes the area image of width x height pixels (attached to nothing) and the square wheel image, and places the
     // wheel: its offset in the area, its centre and its three radii.
@@ -74,7 +74,8 @@ public:
     // A press at a point of the wheel image: on the rings it grabs a complementary marker or sets the hue, in the
     // triangle it sets saturation and value.
     void PressWheel(const cPoint2D& p);
-    // Stores hue, saturation and value and makes the edited pen that colour.
+    // Stores hue, saturation and value, makes the edited pen that colour (the HSL copy keeping this hue) and
+    // announces it.
     void SetWheelHSV(double hue, double saturation, double value);
 
     // The drawing steps.
@@ -88,7 +89,6 @@ public:
     void BlendCoverageSpan(int32_t x, int32_t row, int32_t length, const uint8_t* coverage,
                            const cDrawContext& context) const;
 
-    cAIRequester* mRequester = nullptr;
     double mHue = 0;
     double mSaturation = 0;
     double mValue = 0;

@@ -237,6 +237,19 @@ TEST(ChromaticWheelDrawing, DiscCoverageMatchesTheDiscArea) {
     }
 }
 
+// Areas too small for rings or a triangle (radii 0 or below) draw what fits and nothing outside the images.
+TEST(ChromaticWheelDrawing, TinyAreasDrawWithoutFault) {
+    for (int32_t size : {1, 2, 3, 4, 15, 16}) {
+        SCOPED_TRACE(size);
+        cWheelFixture f(size, size + 3, 0.7, 0.5, 0.5);
+        f.wheel.mModel.ChangeModel(4);
+        f.wheel.DrawWheelPicture();
+        f.wheel.PressWheel({0, 0});
+        f.wheel.PressWheel({double(size / 2), double(size / 2)});
+        EXPECT_TRUE(std::isfinite(f.wheel.mSaturation) && std::isfinite(f.wheel.mValue));
+    }
+}
+
 TEST(ChromaticWheelDrawing, TheRingsTheTriangleAndTheMarkersAreDrawn) {
     cWheelFixture f(300, 200, 0.1, 0.5, 0.8);
     f.wheel.mModel.ChangeModel(1);
