@@ -171,6 +171,14 @@ TEST_F(ChromaticWheelPanelTest, AClickInTheHueRingSetsTheEditedPensHue) {
         EXPECT_NEAR(Wheel().mHue, int32_t(h * 360) / 360.0, 1e-12);
         EXPECT_EQ(Wheel().mDragMode, cColorPanelChromaticWheel::kDragNone);
     }
+    // A drag along the rings: the hue follows the pointer to where the button comes up.
+    SetEditedPen(0);
+    const double r = (Wheel().mOuterRadius + Wheel().mMiddleRadius) / 2.0;
+    const cPoint2D end = Wheel().PointAtHue(0.35, r);
+    Drag({Wheel().PointAtHue(0.2, r), Wheel().PointAtHue(0.28, r), end});
+    const double h = Wheel().HueFromPoint({std::trunc(end.x), std::trunc(end.y)});
+    EXPECT_EQ(GetPenColorHSL()->hue, int32_t(h * 360));
+    EXPECT_EQ(mPens.mPens[0], Opaque(h, 0.75, 200 / 255.0));
 }
 
 TEST_F(ChromaticWheelPanelTest, ADragInTheTriangleSetsSaturationAndValue) {
