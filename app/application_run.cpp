@@ -107,6 +107,7 @@
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/project_window_navigator.h"
+#include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
@@ -478,6 +479,7 @@ void InstallScriptCommandSeams() {
     InstallDisplayCommands();
     InstallBrushCommands();
     InstallDrawingCommands();
+    InstallLineSmoothingCommand();
 }
 
 void cRunSeams::OpenStartupLog() {

@@ -33,6 +33,7 @@
 #include "script/command_table.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
+#include "tools/shapes/line_smoothing.h"
 
 namespace {
 
@@ -382,6 +383,16 @@ TEST_F(ScriptCommandSeams, LayerInvertReversesTheSelectedImages) {
     SelectImageRange(1, 3);
     EXPECT_EQ(Run(u"[cv_layerinvert]"), u"[]"); // the action gives no answer of its own
     EXPECT_EQ(PatternOf(mClip->mCurrentLayer), "adcbe");
+}
+
+// The program's command table reaches the line smoothing settings.
+TEST_F(ScriptCommandSeams, DrawSmoothingChangesTheLineSmoothingSettings) {
+    GetDrawSmoothing() = cDrawSmoothingSettings{};
+    EXPECT_EQ(Run(u"cv_drawsmoothing 1 0 4 0 pulledstring"), u"0 0 2.000000 0 average");
+    EXPECT_EQ(GetDrawSmoothing().IsActive, 1);
+    EXPECT_EQ(GetDrawSmoothing().Value, 4.0);
+    EXPECT_EQ(GetDrawSmoothing().Type, kSmoothingPulledString);
+    GetDrawSmoothing() = cDrawSmoothingSettings{};
 }
 
 TEST_F(ScriptCommandSeams, AScopedCommandRunsOverTheImageSelectionAndEndsIt) {

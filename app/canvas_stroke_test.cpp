@@ -307,7 +307,7 @@ TEST_F(CanvasStrokeTest, TheSmoothingActionsSwitchTheSmoothingOfTheNextStroke) {
         }
     };
     RebuildActionTable();
-    SetDrawSmoothingValue(60.0);
+    cDrawSmoothingSettings::SetValue(60.0);
     const std::vector<std::pair<int32_t, int32_t>> corner = {
         {200, 150}, {220, 150}, {240, 150}, {240, 170}, {240, 190}};
     std::vector<std::pair<double, double>> clipPoints;
@@ -347,7 +347,7 @@ TEST_F(CanvasStrokeTest, TheSmoothingActionsSwitchTheSmoothingOfTheNextStroke) {
     EXPECT_NEAR(gTool->calls.back().x, clipPoints.back().first, 1e-9);
     EXPECT_NEAR(gTool->calls.back().y, clipPoints.back().second, 1e-9);
 
-    GetDrawSmoothing() = cDrawSmoothing{};
+    GetDrawSmoothing() = cDrawSmoothingSettings{};
     FreeActionTable();
 }
 

@@ -10,7 +10,9 @@
 #include "document/project_file.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
+#include "gui/input_state.h"
 #include "mainwindow/status_bar.h"
+#include "panels/tool/coordinates_panel.h"
 #include "platform/display.h"
 #include "shell/main_window.h"
 
@@ -48,6 +50,12 @@ public:
     void ShowInfoText(const cWString& text) override {
         if (const auto set = nUI::GetMainWindowHooks().setInfoBarText; set != nullptr)
             set(text, cWString(), false);
+    }
+    // The coordinates panel follows the pointer: a pen event marks it, each new position draws once.
+    void RequestCoordinatesRefresh() override { MarkCoordinatesPending(); }
+    void RefreshCoordinates() override {
+        const cPenEvent& pen = GetInputState().currentPenEvent;
+        UpdateCoordinatesPanel(pen.x, pen.y, 0, 0);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "mainwindow/display_modes.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
+#include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 
 namespace {
@@ -43,8 +44,11 @@ public:
     }
     void OpenInBrowser(const cWString& address) override { ::OpenInBrowser(address); }
     bool IsPanelOpen(const char* toggleAction) override {
+        if (std::strcmp(toggleAction, "ToggleLineSmoothingPanel") == 0)
+            return IsLineSmoothingPanelOpen();
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
+    void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }
 };
 
 // The document's one main-window observer: the display-mode flags, and the title that follows the current document.

@@ -31,6 +31,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/tool/connection_settings.h"
+#include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
@@ -216,7 +217,7 @@ const cSettingsStep kLoaders[] = {
     {"colour panel 4", nullptr},
     {"paint tools", nullptr},
     {"flip panel", nullptr},
-    {"draw smoothing", nullptr},
+    {"draw smoothing", LoadLineSmoothingSettings},
     {"colour panel 5", LoadLightTableSettings},
     {"recorder icons", nullptr},
     {"guidelines panel", nullptr},
@@ -300,7 +301,7 @@ const cSettingsStep kSavers[] = {
     {"main window 2", nullptr},
     {"display background", SaveDisplayDefaults},
     {"flip panel", nullptr},
-    {"draw smoothing", nullptr},
+    {"draw smoothing", SaveLineSmoothingSettings},
     {"paint tools", nullptr},
     {"Cineon", nullptr},
     {"file history", SaveRecentProjects},

@@ -21,6 +21,8 @@
 #include "mainwindow/tool_actions.h"
 #include "panels/colour/color_panel.h"
 #include "panels/profile_editor.h"
+#include "panels/tool/coordinates_panel.h"
+#include "panels/tool/line_smoothing_panel.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/fill/flood_fill_tool.h"
@@ -42,6 +44,7 @@
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
 #include "tools/shapes/shape_selection.h"
 
@@ -366,7 +369,24 @@ void InstallToolFramework() {
     panel.getToolHistoryIconCopy = CopyToolHistoryIcon;
     panel.showToolHistoryPopup = ShowToolHistoryPopup;
     panel.isStencilOn = IsPaintStencilOn;
+    panel.isLineSmoothingPanelOpen = IsLineSmoothingPanelOpen;
+    panel.toggleLineSmoothingPanel = ToggleLineSmoothingPanel;
     SetMainPanelHooks(panel);
+    nLineSmoothingPanel::SetButtonRefresh(RefreshLineSmoothingButton);
+    // The Shift constraint reports on the coordinates panel, whose openings the panel toggles remember.
+    cPointerConstraintDisplay constraintDisplay;
+    constraintDisplay.showAxes = ShowConstraintAxes;
+    constraintDisplay.showLine = ShowConstraintLine;
+    constraintDisplay.showBox = ShowConstraintBox;
+    constraintDisplay.showOffset = ShowConstraintOffset;
+    constraintDisplay.showPointer = [](double x, double y) { ShowPointerInfo(x, y, 0, 0); };
+    SetPointerConstraintDisplay(constraintDisplay);
+    nCoordinatesPanel::SetOpenStateListener([](bool open) {
+        if (open)
+            nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelCoordinates);
+        else
+            nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelCoordinates);
+    });
     // cv_reapply runs the current shape's apply.
     SetReapplyCurrentToolHook(ApplyCurrentShape);
     InstallDocumentToolHooks();
@@ -410,6 +430,10 @@ void RemoveToolFramework() {
     SetConnectionSeams(connections);
     RemoveDocumentToolHooks();
     SetReapplyCurrentToolHook(nullptr);
+    nLineSmoothingPanel::SetButtonRefresh(nullptr);
+    nCoordinatesPanel::SetOpenStateListener(nullptr);
+    SetPointerConstraintDisplay({});
+    DeleteCoordinatesPanel();
     SetMainPanelHooks({});
     SetShapeToolHooks({});
     SetToolActionSeams({});

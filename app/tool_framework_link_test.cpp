@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/pen_colors.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/shape_entries.h"
 #include "mainwindow/tool_actions.h"
+#include "panels/tool/coordinates_panel.h"
 #include "script/command_dispatcher.h"
 #include "shell/input_queue.h"
 #include "tools/framework/dirty_regions.h"
@@ -24,6 +26,7 @@
 #include "tools/framework/tool_neighbours.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/freehand_line.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
 
 namespace {
@@ -98,6 +101,22 @@ TEST_F(ToolFrameworkLink, ToolRecordsAreClonedComparedAndDeletedThroughTheSeam) 
     seam.DeleteTool(copy);
     seam.DeleteTool(tool);
     seam.DeleteTool(nullptr);
+}
+
+// The Shift constraint of the shapes reports the pointer's position to the coordinates panel, which hands it on to
+// whoever shows it beside the panel.
+TEST_F(ToolFrameworkLink, TheShiftConstraintReportsToTheCoordinatesPanel) {
+    static std::vector<std::pair<double, double>> shown;
+    shown.clear();
+    nCoordinatesPanel::SetInfoBarDisplay([](uint32_t, double x, double y) { shown.emplace_back(x, y); });
+    ResetPointerConstraints();
+    cPenEvent anchor(10, 10);
+    cPenEvent event(40, 20);
+    event.modifiers = 1;
+    ConstrainLineFromAnchor(anchor, event);
+    nCoordinatesPanel::SetInfoBarDisplay(nullptr);
+    ResetPointerConstraints();
+    EXPECT_EQ(shown, (std::vector<std::pair<double, double>>{{40, 10}}));
 }
 
 TEST_F(ToolFrameworkLink, ABaseToolCannotBeComparedAndClonesToNothing) {

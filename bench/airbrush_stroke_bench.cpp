@@ -148,7 +148,7 @@ struct cBench {
     cBrushTool* brush = nullptr;
     cShape* shape = nullptr;
     cBenchNeighbours neighbours;
-    cDrawSmoothing savedSmoothing;
+    cDrawSmoothingSettings savedSmoothing;
     bool ready = false;
 };
 

@@ -138,7 +138,7 @@ struct cBench {
     cPenTool* pen = nullptr;
     cShape* shape = nullptr;
     cBenchNeighbours neighbours;
-    cDrawSmoothing savedSmoothing;
+    cDrawSmoothingSettings savedSmoothing;
     bool ready = false;
 };
 

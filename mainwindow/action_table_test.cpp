@@ -236,7 +236,8 @@ const char* const kBuiltRows =
     "AddSat,SubLum,AddLum,SubRed,AddRed,SubGreen,AddGreen,SubBlue,AddBlue,"
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
     "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
-    "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,";
+    "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,"
+    "OpenCoordinates,CloseCoordinates,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -56,25 +56,25 @@ void ToggleBrushDrawDisplay() {
 }
 
 void ToggleLineSmoothing() {
-    SetDrawSmoothingActive(GetDrawSmoothing().IsActive == 0);
+    cDrawSmoothingSettings::SetActive(GetDrawSmoothing().IsActive == 0);
 }
 
 void SetLineSmoothing(bool on) {
-    SetDrawSmoothingActive(on);
+    cDrawSmoothingSettings::SetActive(on);
 }
 
 void ToggleLineSmoothingRealtime() {
-    SetDrawSmoothingRealTime(GetDrawSmoothing().IsRealTime == 0);
+    cDrawSmoothingSettings::SetRealTime(GetDrawSmoothing().IsRealTime == 0);
 }
 
 void SetLineSmoothingRealtime(bool on) {
-    SetDrawSmoothingRealTime(on);
+    cDrawSmoothingSettings::SetRealTime(on);
 }
 
 void ToggleLineSmoothingHud() {
-    SetDrawSmoothingHudActivated(GetDrawSmoothing().IsHudActivated == 0);
+    cDrawSmoothingSettings::SetHudActivated(GetDrawSmoothing().IsHudActivated == 0);
 }
 
 void SetLineSmoothingHud(bool on) {
-    SetDrawSmoothingHudActivated(on);
+    cDrawSmoothingSettings::SetHudActivated(on);
 }

@@ -73,13 +73,13 @@ protected:
         nBase::nUserInteraction::SetMainWindowHooks(hooks);
         SetPenColorActionSeams(RecordingPens());
         RebuildActionTable();
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
     }
     void TearDown() override {
         FreeActionTable();
         SetPenColorActionSeams({});
         nBase::nUserInteraction::SetMainWindowHooks({});
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
     }
 };
 
@@ -149,34 +149,34 @@ TEST_F(PenColorActions, WithoutTheApplicationsPensTheRowsSayTheyAreNotAvailable)
 TEST_F(PenColorActions, SmoothingRowsSwitchTheLineSmoothingSettings) {
     struct cCase {
         const char* action;
-        uint8_t cDrawSmoothing::*field;
+        uint8_t cDrawSmoothingSettings::*field;
         uint8_t from;
         uint8_t to;
     };
     const cCase kCases[] = {
-        {"ToggleLineSmoothing", &cDrawSmoothing::IsActive, 0, 1},
-        {"ToggleLineSmoothing", &cDrawSmoothing::IsActive, 1, 0},
-        {"ActivateLineSmoothing", &cDrawSmoothing::IsActive, 0, 1},
-        {"ActivateLineSmoothing", &cDrawSmoothing::IsActive, 1, 1},
-        {"InactivateLineSmoothing", &cDrawSmoothing::IsActive, 1, 0},
-        {"InactivateLineSmoothing", &cDrawSmoothing::IsActive, 0, 0},
-        {"ToggleLineSmoothingRealtime", &cDrawSmoothing::IsRealTime, 0, 1},
-        {"ToggleLineSmoothingRealtime", &cDrawSmoothing::IsRealTime, 1, 0},
-        {"ActivateLineSmoothingRealtime", &cDrawSmoothing::IsRealTime, 0, 1},
-        {"InactivateLineSmoothingRealtime", &cDrawSmoothing::IsRealTime, 1, 0},
-        {"ToggleLineSmoothingHud", &cDrawSmoothing::IsHudActivated, 0, 1},
-        {"ToggleLineSmoothingHud", &cDrawSmoothing::IsHudActivated, 1, 0},
-        {"ActivateLineSmoothingHud", &cDrawSmoothing::IsHudActivated, 0, 1},
-        {"InactivateLineSmoothingHud", &cDrawSmoothing::IsHudActivated, 1, 0},
+        {"ToggleLineSmoothing", &cDrawSmoothingSettings::IsActive, 0, 1},
+        {"ToggleLineSmoothing", &cDrawSmoothingSettings::IsActive, 1, 0},
+        {"ActivateLineSmoothing", &cDrawSmoothingSettings::IsActive, 0, 1},
+        {"ActivateLineSmoothing", &cDrawSmoothingSettings::IsActive, 1, 1},
+        {"InactivateLineSmoothing", &cDrawSmoothingSettings::IsActive, 1, 0},
+        {"InactivateLineSmoothing", &cDrawSmoothingSettings::IsActive, 0, 0},
+        {"ToggleLineSmoothingRealtime", &cDrawSmoothingSettings::IsRealTime, 0, 1},
+        {"ToggleLineSmoothingRealtime", &cDrawSmoothingSettings::IsRealTime, 1, 0},
+        {"ActivateLineSmoothingRealtime", &cDrawSmoothingSettings::IsRealTime, 0, 1},
+        {"InactivateLineSmoothingRealtime", &cDrawSmoothingSettings::IsRealTime, 1, 0},
+        {"ToggleLineSmoothingHud", &cDrawSmoothingSettings::IsHudActivated, 0, 1},
+        {"ToggleLineSmoothingHud", &cDrawSmoothingSettings::IsHudActivated, 1, 0},
+        {"ActivateLineSmoothingHud", &cDrawSmoothingSettings::IsHudActivated, 0, 1},
+        {"InactivateLineSmoothingHud", &cDrawSmoothingSettings::IsHudActivated, 1, 0},
     };
     for (const cCase& c : kCases) {
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
         GetDrawSmoothing().*c.field = c.from;
-        const cDrawSmoothing before = GetDrawSmoothing();
+        const cDrawSmoothingSettings before = GetDrawSmoothing();
         RunActionList(c.action);
-        cDrawSmoothing expected = before;
+        cDrawSmoothingSettings expected = before;
         expected.*c.field = c.to;
-        const cDrawSmoothing& after = GetDrawSmoothing();
+        const cDrawSmoothingSettings& after = GetDrawSmoothing();
         // Only the row's own switch moves.
         EXPECT_EQ(after.IsActive, expected.IsActive) << c.action;
         EXPECT_EQ(after.IsRealTime, expected.IsRealTime) << c.action;

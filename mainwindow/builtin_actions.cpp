@@ -37,6 +37,7 @@
 #include "panels/colour/screen_pick.h"
 #include "panels/lighttable/light_table_settings.h"
 #include "panels/tool/connection_settings.h"
+#include "panels/tool/coordinates_panel.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
 #include "tools/framework/coverage_operations.h"
@@ -162,8 +163,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenGradient", ActionNotAvailable, 45089, nullptr, kActionBuiltIn, 0},
     {"CloseGradient", ActionNotAvailable, 45090, nullptr, kActionBuiltIn, 0},
     {"ToggleCoordinates", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelCoordinates); }, 45091, nullptr, kActionBuiltIn, 0},
-    {"OpenCoordinates", ActionNotAvailable, 45092, nullptr, kActionBuiltIn, 0},
-    {"CloseCoordinates", ActionNotAvailable, 45093, nullptr, kActionBuiltIn, 0},
+    {"OpenCoordinates", OpenCoordinates, 45092, nullptr, kActionBuiltIn, 0},
+    {"CloseCoordinates", CloseCoordinates, 45093, nullptr, kActionBuiltIn, 0},
     {"ToggleMenuPaper", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelPaper); }, 45094, nullptr, kActionBuiltIn, 0},
     {"OpenPaper", ActionNotAvailable, 45095, nullptr, kActionBuiltIn, 0},
     {"ClosePaper", ActionNotAvailable, 45096, nullptr, kActionBuiltIn, 0},

@@ -15,6 +15,7 @@
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/menu_panel.h"
+#include "panels/tool/coordinates_panel.h"
 
 using namespace nPanelToggles;
 
@@ -223,6 +224,32 @@ TEST_F(PanelToggles, AWindowsOpenAndCloseEventsReachTheState) {
     EXPECT_TRUE(IsPanelOpen(kPanelGradient));
     window->Close();
     EXPECT_FALSE(IsPanelOpen(kPanelGradient));
+}
+
+// The coordinates toggle reaches the real panel: the first toggle makes and opens its window, the next closes it, and
+// the window's close box leaves the state closed for the next toggle to open it again.
+TEST_F(PanelToggles, TheCoordinatesToggleOpensAndClosesTheCoordinatesPanel) {
+    for (int32_t i = 0; i < kBuiltInActionCount; ++i)
+        BuiltInActionTable[i].handler = mSavedHandlers[i];
+    nCoordinatesPanel::SetOpenStateListener([](bool open) {
+        if (open)
+            NotifyPanelOpened(kPanelCoordinates);
+        else
+            NotifyPanelClosed(kPanelCoordinates);
+    });
+    RunActionList("ToggleCoordinates");
+    ASSERT_NE(GetCoordinatesPanel(), nullptr);
+    EXPECT_TRUE(GetCoordinatesPanel()->mOpen);
+    RunActionList("ToggleCoordinates");
+    EXPECT_FALSE(GetCoordinatesPanel()->mOpen);
+    RunActionList("ToggleCoordinates");
+    EXPECT_TRUE(GetCoordinatesPanel()->mOpen);
+    GetCoordinatesPanel()->SendEvent(104, nullptr);
+    EXPECT_FALSE(IsPanelOpen(kPanelCoordinates));
+    RunActionList("ToggleCoordinates");
+    EXPECT_TRUE(GetCoordinatesPanel()->mOpen);
+    nCoordinatesPanel::SetOpenStateListener(nullptr);
+    DeleteCoordinatesPanel();
 }
 
 namespace {

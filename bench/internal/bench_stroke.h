@@ -92,9 +92,9 @@ inline cPaintContext& BindMainContext(cTool* tool) {
 }
 
 // Turns the real-time smoothing on (the average of 2, no display); the smoothing as it was.
-inline cDrawSmoothing SmoothInRealTime() {
-    cDrawSmoothing& smoothing = GetDrawSmoothing();
-    const cDrawSmoothing saved = smoothing;
+inline cDrawSmoothingSettings SmoothInRealTime() {
+    cDrawSmoothingSettings& smoothing = GetDrawSmoothing();
+    const cDrawSmoothingSettings saved = smoothing;
     smoothing.Type = kSmoothingAverage;
     smoothing.Value = 2.0;
     smoothing.IsActive = 1;

@@ -29,21 +29,8 @@ constexpr uint32_t kTextApplyProgress = 23210;
 cDotShape gDots;
 bool gStarted = false;
 
-// The position the Shift constraint keeps to: the last event seen without Shift alone.
-cPointerReference gReference;
-
 cDotShape* Dots(cShape* shape) {
     return static_cast<cDotShape*>(shape);
-}
-
-// With Shift alone the event is put on the horizontal, vertical or diagonal through the reference, once it is far
-// enough from it; otherwise the event becomes the reference.
-void ApplyPointerConstraint(cPenEvent& event) {
-    const double aspect = CurrentPixelAspect();
-    gReference.Apply(event, {.horizontalBelow = kPointerHorizontalBelow,
-                             .verticalAbove = kPointerVerticalAbove,
-                             .slopeAspect = aspect,
-                             .diagonalAspect = aspect});
 }
 
 void UpdateShapeHover(cDotShape* shape, const cPenEvent& event) {
@@ -140,7 +127,7 @@ void ResetDotShape() {
     shape.state = 0;
     shape.single = 0;
     shape.recordedDabs = nullptr;
-    gReference = cPointerReference();
+    ResetPointerConstraints();
     gStarted = true;
 }
 

@@ -175,8 +175,8 @@ TEST_F(DotShapeTest, CtrlStepsEachDabOnToTheNextFrame) {
     EXPECT_EQ(mClip.steps, "");
 }
 
-// Shift keeps the dabs on the horizontal, vertical or diagonal through the last position seen without it, once the
-// pointer is 16 pixels from it.
+// Shift keeps the dabs on the horizontal, vertical or diagonal through the point where Shift was first held, once the
+// pointer is 16 pixels from it; the event that holds Shift first is that point and stays as it is.
 TEST_F(DotShapeTest, ShiftKeepsTheDabsToADirection) {
     const struct {
         double x, y;
@@ -191,7 +191,8 @@ TEST_F(DotShapeTest, ShiftKeepsTheDabsToADirection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dab);
         mTool.calls.clear();
-        Send(shape, Sample(100, 100, 0)); // the reference
+        Send(shape, Sample(100, 100, 0));         // without Shift: no constraint
+        Send(shape, Sample(100, 100, 0, kShift)); // Shift held here: the anchor
         Send(shape, Sample(c.x, c.y, kLeft, kShift));
         Send(shape, Sample(c.x, c.y, 0, kShift));
         EXPECT_EQ(Calls("D"), c.dab);

@@ -46,9 +46,6 @@ cEllipseShape gEllipse;
 cCircle2PtsShape gCircle2;
 cCircle3PtsShape gCircle3;
 
-// The reference point of the hover constraint: the last unconstrained pointer position, none until the first.
-cPointerReference gHover(true);
-
 // The shape's cursor field and the cursor shown.
 void SetShapeCursor(cShape* shape, int32_t cursor) {
     shape->cursor = cursor;
@@ -67,37 +64,6 @@ double UsableAspect(double aspect) {
 // The clip's pixel aspect ratio.
 double Aspect(cShape* shape) {
     return UsableAspect(ShapeContext(shape)->pixelAspect);
-}
-
-// The slope |dy/dx| below `flat` is horizontal, above `steep` vertical, in between the diagonal, whose vertical
-// motion is the horizontal one divided by the pixel aspect ratio.
-cDirectionLock Lock(cShape* shape, double flat, double steep, bool startByLength = false) {
-    return {.horizontalBelow = flat,
-            .verticalAbove = steep,
-            .diagonalAspect = Aspect(shape),
-            .startByLength = startByLength};
-}
-
-// The hover constraint: with Shift alone the pointer keeps to a line through the last unconstrained position;
-// otherwise the position becomes the new reference.
-void ApplyPointerConstraint(cShape* shape, cPenEvent& event) {
-    gHover.Apply(event, Lock(shape, kPointerHorizontalBelow, kPointerVerticalAbove));
-}
-
-// With Shift alone the pointer keeps to the horizontal, vertical or diagonal through the anchor.
-void ConstrainPointerToAnchor(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
-    if (IsShiftAlone(event)) {
-        LockPointerDirection(anchor.x, anchor.y, event, Lock(shape, kAnchorHorizontalBelow, kAnchorVerticalAbove));
-    }
-}
-
-// The fill vector's drag: with Shift alone it keeps to the horizontal, vertical or diagonal through its start once it
-// is 16 pixels long.
-void ConstrainPointerAngle(cShape* shape, const cPenEvent& anchor, cPenEvent& event) {
-    if (IsShiftAlone(event)) {
-        LockPointerDirection(anchor.x, anchor.y, event,
-                             Lock(shape, kAnchorHorizontalBelow, kAnchorVerticalAbove, true));
-    }
 }
 
 int32_t GetFillVectorMode(cShape* shape, const cPenEvent& event) {
@@ -260,7 +226,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
         WaitForRelease(s, e);
         break;
     case 0:
-        ApplyPointerConstraint(shape, e);
+        ApplyPointerConstraint(e);
         s->currentEvent = e;
         if (IsButtonHeld(e)) {
             s->state = 1;
@@ -270,7 +236,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
         }
         break;
     case 1:
-        ConstrainPointerToAnchor(shape, s->pressEvent, e);
+        ConstrainBoxFromAnchor(s->pressEvent, e);
         s->currentEvent = e;
         if (s->notMoved == 0 || !SamePosition(e, s->pressEvent)) {
             s->notMoved = 0;
@@ -297,7 +263,7 @@ void EllipsePenEvent(cShape* shape, cPenEvent& e) {
         }
         break;
     case 4:
-        ConstrainPointerAngle(shape, s->vectorStart, e);
+        ConstrainLineFromAnchor(s->vectorStart, e);
         s->vectorEnd = e;
         if (!IsButtonHeld(e)) {
             SetShapeCursor(s, 0);
@@ -377,7 +343,7 @@ void PaintTwoPoints(cCircle2PtsShape* s, const cPenEvent& final) {
 // State 0 of the two- and three-point circles: the hover constraint, then on a press of the first button a circle of
 // no size at the press (true; the caller keeps its points and moves on).
 template <typename tCircle> bool StartCircle(tCircle* s, cPenEvent& e) {
-    ApplyPointerConstraint(s, e);
+    ApplyPointerConstraint(e);
     s->currentEvent = e;
     if ((e.buttons & kFirstButton) == 0) {
         return false;
@@ -400,7 +366,7 @@ template <typename tCircle, typename tPaint> void FillVectorEvent(tCircle* s, cP
         s->currentEvent = e;
         return;
     }
-    ConstrainPointerAngle(s, s->vectorStart, e);
+    ConstrainLineFromAnchor(s->vectorStart, e);
     s->flags &= ~kCircleRubberLineShown;
     s->vectorEnd = e;
     s->currentEvent = e;
@@ -439,7 +405,7 @@ void Circle2PenEvent(cShape* shape, cPenEvent& e) {
             break;
         }
         // The constraint only shows the box in the coordinates panel; the circle stays.
-        ConstrainPointerToAnchor(shape, s->pressEvent, e);
+        ConstrainBoxFromAnchor(s->pressEvent, e);
         s->currentEvent = e;
         if (AwaitFillVector(s, s->pressEvent, 7)) {
             s->vectorStart = e;
@@ -577,7 +543,7 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
         }
         break;
     case 1:
-        ConstrainPointerToAnchor(shape, s->firstPoint, e);
+        ConstrainBoxFromAnchor(s->firstPoint, e);
         if (!IsButtonHeld(e)) {
             s->state = 2;
         }
@@ -606,7 +572,7 @@ void Circle3PenEvent(cShape* shape, cPenEvent& e) {
         }
         break;
     case 6:
-        ConstrainPointerToAnchor(shape, s->firstPoint, e);
+        ConstrainBoxFromAnchor(s->firstPoint, e);
         s->currentEvent = e;
         if (IsButtonHeld(e)) {
             s->thirdPoint = e;
@@ -754,7 +720,7 @@ void ResetEllipseShapes() {
     ResetCircle(gCircle3, {&gCircle3.currentEvent, &gCircle3.firstPoint, &gCircle3.secondPoint, &gCircle3.thirdPoint,
                            &gCircle3.vectorStart, &gCircle3.vectorEnd});
 
-    gHover = cPointerReference(true);
+    ResetPointerConstraints();
 }
 
 cShape* SelectEllipseShape() {

@@ -348,10 +348,13 @@ TEST_F(EllipseShapes, GesturesHandTheirOutlineToTheTool) {
         ResetEllipseShapes();
         gCalls.clear();
         Context().pixelAspect = c.aspect;
+        // The Shift constraint follows the clip's own pixel aspect.
+        mClip->mPixelAspect = c.aspect;
         cShape* shape = Use(c.select());
         Send(shape, c.events);
         EXPECT_EQ(gCalls, c.calls);
     }
+    mClip->mPixelAspect = 1.0;
 }
 
 // The centre ellipse's outline drawn by the default walk puts its dabs on the ellipse (within a pixel), all the way

@@ -257,7 +257,7 @@ void AreaDrawFeedback(cShape* shape) {
     if (overlay == nullptr || area->outline == nullptr || area->state <= kAreaIdle) {
         return;
     }
-    const cDrawSmoothing& smoothing = GetDrawSmoothing();
+    const cDrawSmoothingSettings& smoothing = GetDrawSmoothing();
     if (smoothing.IsActive != 0 && smoothing.IsHudActivated != 0 && smoothing.IsRealTime != 0 &&
         smoothing.Value > 0.0) {
         area->smoother->DrawHud(overlay, 1.0);

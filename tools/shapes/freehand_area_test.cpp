@@ -91,7 +91,7 @@ protected:
         InstallDocumentToolHooks();
         ResetPaintStencil();
         nShapeNeighbours::InstallHooks(&mShapeHooks);
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
         ResetFreehandAreaShapes();
         SetFreehandAreaHooks({});
         SetFillVectorHooks({});
@@ -135,7 +135,7 @@ protected:
         SetFillVectorHooks({});
         SetAdjustDisplayHooks({});
         nShapeNeighbours::InstallHooks(nullptr);
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
         ResetPaintStencil();
         RemoveDocumentToolHooks();
         cPaintContextTest::TearDown();

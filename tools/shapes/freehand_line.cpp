@@ -75,7 +75,7 @@ void StartStroke(cFreehandShape* shape, const cPenEvent& event) {
         hooks.SaveImageForUndo();
     }
     hooks.SetStrokeInProgress(true);
-    const cDrawSmoothing& smoothing = GetDrawSmoothing();
+    const cDrawSmoothingSettings& smoothing = GetDrawSmoothing();
     if (smoothing.IsActive != 0) {
         shape->smoothed = smoothing.IsRealTime != 0 || (ModifiersAre(event, kCtrl) && GetCtrlAnimation()) ? 1 : 0;
     } else {
@@ -103,7 +103,7 @@ void EndStroke(cFreehandShape* shape, const cPenEvent& event) {
     hooks.SetStrokeInProgress(false);
     tool->EndStroke(context, event, 0);
     context->FlushDirtyRect();
-    const cDrawSmoothing& smoothing = GetDrawSmoothing();
+    const cDrawSmoothingSettings& smoothing = GetDrawSmoothing();
     if (!hooks.IsUserBreak() && hooks.HasPendingImageChange() && shape->smoothed == 0 && smoothing.IsActive != 0 &&
         smoothing.Value != 0.0) {
         // The raw stroke is replaced by its smoothed form: committed and undone at once, then drawn again.
@@ -144,7 +144,7 @@ void FreehandDrawFeedback(cShape* shape) {
     if (overlay == nullptr) {
         return;
     }
-    const cDrawSmoothing& smoothing = GetDrawSmoothing();
+    const cDrawSmoothingSettings& smoothing = GetDrawSmoothing();
     if (freehand->strokeShown != 0) {
         if (smoothing.IsActive != 0 && smoothing.IsHudActivated != 0 && smoothing.IsRealTime != 0 &&
             smoothing.Value > 0.0) {

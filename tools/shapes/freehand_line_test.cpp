@@ -81,7 +81,7 @@ protected:
         mContext.pixelAspect = 1.0;
         mContext.tool = &mTool;
         ResetFreehandLineShape();
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
         ForgetCtrlAnimation();
         mShape = SelectFreehandLineShape();
         mShape->paintContext = &mContext;
@@ -89,7 +89,7 @@ protected:
     }
     void TearDown() override {
         nShapeNeighbours::InstallHooks(nullptr);
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
         ForgetCtrlAnimation();
     }
 
@@ -430,12 +430,12 @@ protected:
         cPaintContextTest::SetUp();
         mTool.Dab = PaintDab;
         ResetFreehandLineShape();
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
         mShape = SelectFreehandLineShape();
         mShape->paintContext = &Context();
     }
     void TearDown() override {
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
         cPaintContextTest::TearDown();
     }
     void Send(cPenEvent event) { mShape->PenEvent(mShape, event); }

@@ -178,7 +178,7 @@ void LinePenEvent(cShape* shape, cPenEvent& event) {
         UpdateLinePreview(line);
         return;
     }
-    ConstrainPointerAngle(line->startEvent, event);
+    ConstrainLineFromAnchor(line->startEvent, event);
     if (!IsButtonHeld(event)) {
         EraseRubberLine(line);
         line->endEvent = event;
@@ -378,7 +378,7 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
         }
         break;
     case 1:
-        ConstrainPointerAngle(polygon->lastVertexEvent, event);
+        ConstrainLineFromAnchor(polygon->lastVertexEvent, event);
         polygon->currentEvent = event;
         if (IsButtonHeld(event)) {
             polygon->endEvent = event;
@@ -387,7 +387,7 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
         }
         break;
     case 2:
-        ConstrainPointerAngle(polygon->lastVertexEvent, event);
+        ConstrainLineFromAnchor(polygon->lastVertexEvent, event);
         polygon->currentEvent = event;
         CollectVertex(polygon, event);
         break;
@@ -408,7 +408,7 @@ void PolygonPenEvent(cShape* shape, cPenEvent& event) {
         }
         break;
     default:
-        ConstrainPointerAngle(polygon->lastVertexEvent, event);
+        ConstrainLineFromAnchor(polygon->lastVertexEvent, event);
         polygon->currentEvent = event;
         polygon->endEvent = event;
         if (!IsButtonHeld(event)) {
@@ -635,16 +635,6 @@ cShape* SelectPolygonCutShape() {
 
 cShape* SelectPolygonSelectShape() {
     return SelectPolygonShape(kPolygonSelect);
-}
-
-void ConstrainPointerAngle(const cPenEvent& anchor, cPenEvent& event) {
-    if (!ModifiersAre(event, kShift)) {
-        return;
-    }
-    // tan 22.5 and tan 67.5 degrees.
-    LockPointerDirection(
-        anchor.x, anchor.y, event,
-        {.horizontalBelow = 0.41421356237309503, .verticalAbove = 2.414213562373095, .squareDiagonal = true});
 }
 
 bool HasPolygonArea(const cShapePointList* list) {

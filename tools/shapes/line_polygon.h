@@ -54,11 +54,6 @@ cShape* SelectPolygonSelectShape();
 void ResetLineShape();
 void ResetPolygonShape();
 
-// The Shift constraint of a point drawn from an anchor: while Shift is held without Ctrl and Alt, an event 16 pixels
-// or more from the anchor on either axis is put on the horizontal, vertical or diagonal through the anchor, whichever
-// lies nearest in angle (|dy/dx| below tan 22.5 degrees horizontal, above tan 67.5 degrees vertical); the diagonal
-// keeps the larger of the two distances. The event is changed in place.
-void ConstrainPointerAngle(const cPenEvent& anchor, cPenEvent& event);
 // True when the list holds at least three points at different positions: the least a polygon needs to cover area.
 bool HasPolygonArea(const cShapePointList* list);
 

@@ -24,6 +24,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/shapes/internal/shape_test_support.h"
+#include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape_neighbours.h"
 #include "tools/shapes/shape_point_list.h"
 #include "tools/shapes/shape_seams.h"
@@ -82,6 +83,8 @@ constexpr int32_t kHeight = 90;
 class ShapeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The constraint's last decision lasts while Shift stays held; each case starts without one.
+        ResetPointerConstraints();
         InitToolBase(&mTool);
         mTool.BeginStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'B', s, s, f); };
         mTool.ContinueStroke = [](cPaintContext* c, const cPenEvent& s, int32_t f) { Record(c, 'C', s, s, f); };

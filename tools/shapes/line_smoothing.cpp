@@ -49,40 +49,63 @@ void TickAveragePoints(void* object) {
 
 } // namespace
 
-cDrawSmoothing& GetDrawSmoothing() {
-    static cDrawSmoothing settings;
+cDrawSmoothingSettings& GetDrawSmoothing() {
+    static cDrawSmoothingSettings settings;
     return settings;
 }
 
-void SetDrawSmoothingType(int32_t type) {
+namespace {
+
+void (*gPanelRefresh)() = nullptr;
+
+void RefreshPanel() {
+    if (gPanelRefresh != nullptr) {
+        gPanelRefresh();
+    }
+}
+
+} // namespace
+
+void SetLineSmoothingPanelRefresh(void (*refresh)()) {
+    gPanelRefresh = refresh;
+}
+
+void cDrawSmoothingSettings::SetType(int32_t type) {
     GetDrawSmoothing().Type = type;
     ToolContextChanged(kContextSmoothing);
+    RefreshPanel();
 }
 
-void SetDrawSmoothingValue(double value) {
-    GetDrawSmoothing().Value = std::max(value, 0.0);
+void cDrawSmoothingSettings::SetValue(double value) {
+    // Also NaN stores 0.
+    GetDrawSmoothing().Value = value > 0.0 ? value : 0.0;
+    RefreshPanel();
 }
 
-void SetDrawSmoothingActive(bool on) {
+void cDrawSmoothingSettings::SetActive(bool on) {
     GetDrawSmoothing().IsActive = on ? 1 : 0;
     ToolContextChanged(kContextSmoothing);
+    RefreshPanel();
 }
 
-void SetDrawSmoothingRealTime(bool on) {
+void cDrawSmoothingSettings::SetRealTime(bool on) {
     GetDrawSmoothing().IsRealTime = on ? 1 : 0;
     ToolContextChanged(kContextSmoothing);
+    RefreshPanel();
 }
 
-void SetDrawSmoothingHudActivated(bool on) {
+void cDrawSmoothingSettings::SetHudActivated(bool on) {
     GetDrawSmoothing().IsHudActivated = on ? 1 : 0;
+    RefreshPanel();
 }
 
-void SetDrawSmoothingCatchUp(bool on) {
+void cDrawSmoothingSettings::SetCatchUp(bool on) {
     GetDrawSmoothing().CatchUp = on ? 1 : 0;
+    RefreshPanel();
 }
 
 int32_t DrawSmoothingText(const cWString& arguments, cWString& out) {
-    cDrawSmoothing& settings = GetDrawSmoothing();
+    const cDrawSmoothingSettings& settings = GetDrawSmoothing();
     const char16_t* typeWord = settings.Type == kSmoothingPulledString    ? u"pulledstring "
                                : settings.Type == kSmoothingAveragePoints ? u"averagepoints "
                                                                           : u"average ";
@@ -105,19 +128,19 @@ int32_t DrawSmoothingText(const cWString& arguments, cWString& out) {
         const cWString& key = words[i];
         const cWString& value = words[i + 1];
         if (key.EqualsNoCase(u"Type")) {
-            settings.Type = value.EqualsNoCase(u"pulledstring")    ? kSmoothingPulledString
-                            : value.EqualsNoCase(u"averagepoints") ? kSmoothingAveragePoints
-                                                                   : kSmoothingAverage;
+            cDrawSmoothingSettings::SetType(value.EqualsNoCase(u"pulledstring")    ? kSmoothingPulledString
+                                            : value.EqualsNoCase(u"averagepoints") ? kSmoothingAveragePoints
+                                                                                   : kSmoothingAverage);
         } else if (key.EqualsNoCase(u"Value")) {
-            settings.Value = std::max(value.ToDouble(), 0.0);
+            cDrawSmoothingSettings::SetValue(value.ToDouble());
         } else if (key.EqualsNoCase(u"IsActive")) {
-            settings.IsActive = value.ToInt() != 0 ? 1 : 0;
+            cDrawSmoothingSettings::SetActive(value.ToInt() != 0);
         } else if (key.EqualsNoCase(u"IsRealTime")) {
-            settings.IsRealTime = value.ToInt() != 0 ? 1 : 0;
+            cDrawSmoothingSettings::SetRealTime(value.ToInt() != 0);
         } else if (key.EqualsNoCase(u"IsHudActivated")) {
-            settings.IsHudActivated = value.ToInt() != 0 ? 1 : 0;
+            cDrawSmoothingSettings::SetHudActivated(value.ToInt() != 0);
         } else if (key.EqualsNoCase(u"CatchUp")) {
-            settings.CatchUp = value.ToInt() != 0 ? 1 : 0;
+            cDrawSmoothingSettings::SetCatchUp(value.ToInt() != 0);
         }
     }
     ToolContextChanged(kContextSmoothing);
@@ -138,7 +161,7 @@ cWString GetDrawSmoothingTypeName(int32_t type) {
 }
 
 void cStrokeSmoother::Begin(tSmoothedSampleOutput output, bool forceRealTime) {
-    const cDrawSmoothing& settings = GetDrawSmoothing();
+    const cDrawSmoothingSettings& settings = GetDrawSmoothing();
     mRaw.clear();
     mSmoothed.clear();
     mOutput = std::move(output);
@@ -298,7 +321,7 @@ void cStrokeSmoother::Finish() {
 }
 
 void cStrokeSmoother::Replay(tSmoothedSampleOutput output, bool forceRealTime) {
-    const cDrawSmoothing& settings = GetDrawSmoothing();
+    const cDrawSmoothingSettings& settings = GetDrawSmoothing();
     if (settings.Type == kSmoothingAveragePoints) {
         // The sample-count average runs over the samples of the last stroke as if each had been taken by a tick.
         std::vector<cPenEvent> samples = mType == kSmoothingAveragePoints ? mAveragePoints.Samples() : mRaw;

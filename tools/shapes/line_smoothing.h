@@ -25,27 +25,33 @@ inline constexpr int32_t kSmoothingAverage = 1;
 inline constexpr int32_t kSmoothingPulledString = 2;
 inline constexpr int32_t kSmoothingAveragePoints = 3;
 
-struct cDrawSmoothing {
+// The settings record of the run, one for the whole program. Readers read the fields; writers go through the
+// setters, which keep the value non-negative, tell the paint context where painting depends on the field, and let the
+// draw smoothing panel show the change.
+struct cDrawSmoothingSettings {
     int32_t Type = kSmoothingAverage;
     double Value = 2.0; // strength: averaging length, string length or sample count; never negative
     uint8_t IsActive = 0;
     uint8_t IsRealTime = 0;
     uint8_t IsHudActivated = 0;
     uint8_t CatchUp = 0;
+
+    // The type, the active and the real-time switch announce a context change (reason 17). A value below 0 stores 0.
+    static void SetType(int32_t type);
+    static void SetValue(double value);
+    static void SetActive(bool on);
+    static void SetRealTime(bool on);
+    static void SetHudActivated(bool on);
+    static void SetCatchUp(bool on);
 };
 
-// The settings record of the run.
-cDrawSmoothing& GetDrawSmoothing();
-// The setters; the type, the active and the real-time switch announce a context change (reason 17). A negative value
-// stores 0.
-void SetDrawSmoothingType(int32_t type);
-void SetDrawSmoothingValue(double value);
-void SetDrawSmoothingActive(bool on);
-void SetDrawSmoothingRealTime(bool on);
-void SetDrawSmoothingHudActivated(bool on);
-void SetDrawSmoothingCatchUp(bool on);
+cDrawSmoothingSettings& GetDrawSmoothing();
+
+// The panel that shows the settings, refreshed by every setter. Its owner installs the refresh; null removes it.
+void SetLineSmoothingPanelRefresh(void (*refresh)());
+
 // Writes the settings as text into out ("Type average Value 2.000000 IsActive 0 ..."), then applies the key and value
-// pairs of the arguments (keys without regard to case) and announces a context change. Returns 0.
+// pairs of the arguments (keys without regard to case) through the setters and announces a context change. Returns 0.
 int32_t DrawSmoothingText(const cWString& arguments, cWString& out);
 // The display name of a method; empty for an unknown one.
 cWString GetDrawSmoothingTypeName(int32_t type);

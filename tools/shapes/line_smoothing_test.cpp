@@ -39,8 +39,8 @@ cPenEvent Sample(const cPoint2D& point) {
 
 class LineSmoothingTest : public ::testing::Test {
 protected:
-    void SetUp() override { GetDrawSmoothing() = cDrawSmoothing{}; }
-    void TearDown() override { GetDrawSmoothing() = cDrawSmoothing{}; }
+    void SetUp() override { GetDrawSmoothing() = cDrawSmoothingSettings{}; }
+    void TearDown() override { GetDrawSmoothing() = cDrawSmoothingSettings{}; }
 
     // One whole stroke; what the output got while the samples came, and in all.
     void Run(cStrokeSmoother& smoother, const std::vector<cPoint2D>& samples) {
@@ -193,7 +193,7 @@ TEST_F(LineSmoothingTest, SettingsAsTextAndFromText) {
     };
     for (const cTextCase& c : cases) {
         SCOPED_TRACE(c.arguments);
-        GetDrawSmoothing() = cDrawSmoothing{};
+        GetDrawSmoothing() = cDrawSmoothingSettings{};
         cWString out;
         cWString arguments;
         for (const char* p = c.arguments; *p != 0; ++p) {
@@ -202,7 +202,7 @@ TEST_F(LineSmoothingTest, SettingsAsTextAndFromText) {
         EXPECT_EQ(DrawSmoothingText(arguments, out), 0);
         // The text tells the settings as they were before.
         EXPECT_EQ(out, cWString(u"Type average Value 2.000000 IsActive 0 IsRealTime 0 IsHudActivated 0 CatchUp 0 "));
-        const cDrawSmoothing& settings = GetDrawSmoothing();
+        const cDrawSmoothingSettings& settings = GetDrawSmoothing();
         EXPECT_EQ(settings.Type, c.type);
         EXPECT_DOUBLE_EQ(settings.Value, c.value);
         EXPECT_EQ(settings.IsActive, c.active);
@@ -216,7 +216,7 @@ TEST_F(LineSmoothingTest, SettingsAsTextAndFromText) {
     cWString out;
     DrawSmoothingText(cWString(), out);
     EXPECT_EQ(out, cWString(u"Type pulledstring Value 1.250000 IsActive 0 IsRealTime 1 IsHudActivated 0 CatchUp 0 "));
-    SetDrawSmoothingValue(-1.0);
+    cDrawSmoothingSettings::SetValue(-1.0);
     EXPECT_EQ(GetDrawSmoothing().Value, 0.0);
     EXPECT_EQ(GetDrawSmoothingTypeName(4).Length(), 0);
 }

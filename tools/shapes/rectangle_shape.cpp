@@ -43,34 +43,8 @@ constexpr uint32_t kFeedbackYellow = 0xFFFFFF00;
 cRectangleShape gRectangle;
 bool gStarted = false;
 
-// The last position seen without Shift alone: the anchor of the plain pointer constraint.
-cPointerReference gReference;
-
 cRectangleShape* Rectangle(cShape* shape) {
     return static_cast<cRectangleShape*>(shape);
-}
-
-// The slopes |dy / dx|, measured with the pixel aspect, that part the three directions.
-cDirectionLock Lock(double horizontalBelow, double verticalAbove) {
-    const double aspect = CurrentPixelAspect();
-    return {.horizontalBelow = horizontalBelow,
-            .verticalAbove = verticalAbove,
-            .slopeAspect = aspect,
-            .diagonalAspect = aspect};
-}
-
-// The pointer constraint of a press or a hover: with Shift alone the event keeps to a direction through the last
-// unconstrained position, which every other event moves.
-void ApplyPointerConstraint(cPenEvent& event) {
-    gReference.Apply(event, Lock(kPointerHorizontalBelow, kPointerVerticalAbove));
-}
-
-// The constraint of a corner or a vector end dragged from an anchor: with Shift alone the rectangle becomes a square
-// (or a line along an axis), the vector keeps to an axis or a diagonal.
-void ConstrainToAnchor(const cPenEvent& anchor, cPenEvent& event) {
-    if (IsShiftAlone(event)) {
-        LockPointerDirection(anchor.x, anchor.y, event, Lock(kAnchorHorizontalBelow, kAnchorVerticalAbove));
-    }
 }
 
 int32_t FillVectorMode(cShape* shape, const cPenEvent& event) {
@@ -321,7 +295,7 @@ void ResetRectangleShape() {
     shape.still = 0;
     shape.mode = kRectangleOutline;
     shape.vectorMode = 0;
-    gReference = cPointerReference();
+    ResetPointerConstraints();
     gStarted = true;
 }
 
@@ -340,7 +314,7 @@ void RectanglePenEvent(cShape* shape, cPenEvent& event) {
         }
         break;
     case kRectangleDragging:
-        ConstrainToAnchor(rectangle->cornerA, event);
+        ConstrainBoxFromAnchor(rectangle->cornerA, event);
         if (!held) {
             if (rectangle->mode == kRectangleFill) {
                 rectangle->vectorMode = FillVectorMode(rectangle, rectangle->cornerA);
@@ -373,7 +347,7 @@ void RectanglePenEvent(cShape* shape, cPenEvent& event) {
         }
         break;
     case kRectangleDraggingVector:
-        ConstrainToAnchor(rectangle->vectorStart, event);
+        ConstrainBoxFromAnchor(rectangle->vectorStart, event);
         rectangle->currentEvent = event;
         rectangle->vectorEnd = event;
         if (!held) {

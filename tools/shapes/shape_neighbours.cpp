@@ -6,6 +6,7 @@
 #include "document/undo.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
+#include "tools/shapes/pointer_constraints.h"
 
 namespace nShapeNeighbours {
 
@@ -22,6 +23,10 @@ cShapeHooks& Hooks() {
 
 void InstallHooks(cShapeHooks* hooks) {
     gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+}
+
+void cShapeHooks::ConstrainFreehandPointer(cPenEvent& event, bool constrain) {
+    ::ConstrainFreehandPointer(event, constrain);
 }
 
 void cShapeHooks::SetStrokeInProgress(bool on) {

@@ -19,10 +19,7 @@ public:
 
     // The freehand Shift constraint: with constrain the event is put on the constrained line, otherwise the
     // constraint's anchor moves to the event.
-    virtual void ConstrainFreehandPointer(cPenEvent& event, bool constrain) {
-        (void)event;
-        (void)constrain;
-    }
+    virtual void ConstrainFreehandPointer(cPenEvent& event, bool constrain);
     // While set, the input poll hands every pointer move to the canvas separately.
     virtual void SetStrokeInProgress(bool on);
     // True while Escape is held.

@@ -72,8 +72,6 @@ cSplineShape gSpline;
 cSplineShapeHooks gHooks;
 cPointerArray& gStored = *new cPointerArray(); // of cShapePointList*, owned
 
-// The reference of the hover constraint: the last position seen without Shift alone.
-cPointerReference gHover(true);
 // The right button was down at the last event: the menu opens once per press.
 bool gRightHeld = false;
 
@@ -358,28 +356,18 @@ void Press(cSplineShape* s, const cPenEvent& event) {
 }
 
 // With Shift alone the pointer keeps to the horizontal, vertical or diagonal through the anchor.
-void ConstrainToAnchor(cShape* shape, const cPoint2D& anchor, cPenEvent& event) {
-    if (IsShiftAlone(event)) {
-        const double aspect = ShapeContext(shape)->pixelAspect;
-        LockPointerDirection(anchor.x, anchor.y, event,
-                             {.horizontalBelow = kAnchorHorizontalBelow,
-                              .verticalAbove = kAnchorVerticalAbove,
-                              .diagonalAspect = aspect > 0.0 && std::isfinite(aspect) ? aspect : 1.0});
-    }
+void ConstrainToAnchor(const cPoint2D& anchor, cPenEvent& event) {
+    ConstrainLineFromPoint(anchor.x, anchor.y, event);
 }
 
 // The hover constraint: with Shift alone the pointer keeps to a line through the last unconstrained position.
 void ConstrainHover(cPenEvent& event) {
-    gHover.Apply(event, {.horizontalBelow = kPointerHorizontalBelow, .verticalAbove = kPointerVerticalAbove});
+    ApplyPointerConstraint(event);
 }
 
 // The fill vector's drag: the Shift constraint once the vector is 16 pixels long.
 void ConstrainVector(const cPenEvent& start, cPenEvent& event) {
-    if (IsShiftAlone(event)) {
-        LockPointerDirection(
-            start.x, start.y, event,
-            {.horizontalBelow = kAnchorHorizontalBelow, .verticalAbove = kAnchorVerticalAbove, .startByLength = true});
-    }
+    ConstrainLineFromAnchor(start, event);
 }
 
 void Drag(cSplineShape* s, cPenEvent& event) {
@@ -408,7 +396,7 @@ void Drag(cSplineShape* s, cPenEvent& event) {
         if (s->bspline != 0 || p == nullptr) {
             break;
         }
-        ConstrainToAnchor(s, At(p), event);
+        ConstrainToAnchor(At(p), event);
         p->handleAX = std::trunc(event.x - p->x);
         p->handleAY = std::trunc(event.y - p->y);
         if (s->dragMode == kSplineDragHandles || mirror) {
@@ -944,7 +932,7 @@ void ResetSplineShape() {
     s.fill = 0;
     s.select = 0;
     s.bspline = 0;
-    gHover = cPointerReference(true);
+    ResetPointerConstraints();
     gRightHeld = false;
     FreeStored();
 }

@@ -30,9 +30,6 @@ constexpr uint32_t kOutlineColour = 0xFFFF0000;
 cThreePointSplineShape gSpline;
 bool gStarted = false;
 
-// The last position seen without Shift alone: the anchor of the hover constraint.
-cPointerReference gReference;
-
 cThreePointSplineShape* Spline(cShape* shape) {
     return static_cast<cThreePointSplineShape*>(shape);
 }
@@ -41,27 +38,10 @@ bool IsPrimaryDown(const cPenEvent& event) {
     return (event.buttons & kPrimaryButton) != 0;
 }
 
-// The slopes |dy / dx|, measured with the clip's pixel aspect, that part the three directions.
-cDirectionLock Lock(double horizontalBelow, double verticalAbove) {
-    const double aspect = nShapeParts::CurrentPixelAspect();
-    return {.horizontalBelow = horizontalBelow,
-            .verticalAbove = verticalAbove,
-            .slopeAspect = aspect,
-            .diagonalAspect = aspect};
-}
-
-// The constraint of the hover and of the press: with Shift alone the pointer keeps to a direction through the last
-// unconstrained position, which every other event moves.
-void ApplyPointerConstraint(cPenEvent& event) {
-    gReference.Apply(event, Lock(kPointerHorizontalBelow, kPointerVerticalAbove));
-}
-
 // The constraint of the end and the middle point: with Shift alone they keep to the horizontal, vertical or diagonal
 // through the start.
 void ConstrainPointerToAnchor(const cPenEvent& anchor, cPenEvent& event) {
-    if (IsShiftAlone(event)) {
-        LockPointerDirection(anchor.x, anchor.y, event, Lock(kAnchorHorizontalBelow, kAnchorVerticalAbove));
-    }
+    ConstrainLineFromAnchor(anchor, event);
 }
 
 // The curve handed to the tool's curve walk, or to its preview walk with the preview flags. When the start and the
@@ -262,7 +242,7 @@ void ResetThreePointSplineShape() {
     spline.endEvent.Clear();
     spline.middleEvent.Clear();
     spline.state = 0;
-    gReference = cPointerReference();
+    ResetPointerConstraints();
     gStarted = true;
 }
 

@@ -420,9 +420,10 @@ TEST_F(ThreePointSpline, ShiftKeepsTheEndAndTheMiddlePointToADirectionFromTheSta
         EXPECT_DOUBLE_EQ(All('Q')[0]->b.x, 2 * c.wantX - 60);
         EXPECT_DOUBLE_EQ(All('Q')[0]->b.y, 2 * c.wantY - 50);
     }
-    // The press: the hover's reference is the last position seen without Shift alone.
+    // The press: the hover keeps to a direction through the position where Shift was first held.
     SetUp();
     Send(Event(10, 10, 0));
+    Send(Event(10, 10, 0, kShift));
     Send(Event(50, 14, 0, kShift));
     EXPECT_EQ(Spline()->currentEvent.y, 10);
     Send(Event(52, 13, kLeft, kShift));

@@ -1,0 +1,348 @@
+#include "panels/tool/line_smoothing_panel.h"
+
+#include "config/config_access.h"
+#include "config/localisation.h"
+#include "foundation/config_file.h"
+#include "foundation/geometry.h"
+#include "foundation/wide_string_list.h"
+#include "gui/menu.h"
+#include "gui/requester.h"
+#include "gui/requester_geometry.h"
+#include "gui/string_gadget.h"
+#include "gui/text_filter.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+#include "tools/framework/script_arguments.h"
+#include "tools/shapes/line_smoothing.h"
+
+namespace {
+
+constexpr uint32_t kEventDeleted = 101;
+constexpr uint32_t kEventCloseAsked = 104;
+constexpr uint32_t kEventTextEdited = 106;
+constexpr uint32_t kEventPressed = 200;
+constexpr uint32_t kEventReleased = 201;
+constexpr uint32_t kEventDragStep = 212;
+
+constexpr uint32_t kTextTitle = 11022975;
+constexpr uint32_t kTextActive = 22974;
+constexpr uint32_t kTextType = 11022976;
+constexpr uint32_t kTextRealTime = 22972;
+constexpr uint32_t kTextHud = 11022977;
+constexpr uint32_t kTextCatchUp = 11022860;
+constexpr uint32_t kTextValue = 22970;
+constexpr uint32_t kHelpActive = 22971;
+constexpr uint32_t kHelpRealTime = 22973;
+constexpr uint32_t kHelpHud = 11022985;
+constexpr uint32_t kHelpCatchUp = 11022861;
+
+// The window: made at (300, 300), as high as the catch-up row needs; the rows are 17 units high, 19 apart.
+constexpr int32_t kWindowX = 300;
+constexpr int32_t kWindowY = 300;
+constexpr int32_t kWindowWidth = 191;
+constexpr int32_t kWindowHeight = 102;
+constexpr int32_t kWindowHeightCatchUp = 121;
+constexpr uint32_t kWindowFlags = 0x100000 | 0x800000;
+constexpr int32_t kRowHeight = 17;
+constexpr int32_t kRowPitch = 19;
+constexpr int32_t kToggleWidth = 21;
+constexpr int32_t kGap = 4;
+constexpr uint32_t kAlignRight = 2;
+
+const char16_t kSection[] = u"ShapeSettings";
+const char16_t kLayoutPrefix[] = u"PanelLineSmoothing-";
+
+cAIRequester* gWindow = nullptr;
+void (*gButtonRefresh)() = nullptr;
+nLineSmoothingPanel::tPopupMenu gPopup = nullptr;
+
+const cWString& Text(uint32_t id) {
+    return GetLocalizedText(id);
+}
+
+void RefreshButton() {
+    if (gButtonRefresh != nullptr)
+        gButtonRefresh();
+}
+
+cIntRect Rect(int32_t left, int32_t top, int32_t right) {
+    return cIntRect{false, left, top, right - left, kRowHeight};
+}
+
+void BuildLineSmoothingPanel(cAIRequester* window) {
+    const cDrawSmoothingSettings& settings = GetDrawSmoothing();
+    const bool catchUpRow = settings.Type == kSmoothingAveragePoints;
+    cAIRequester::BeginUpdate(window);
+    cAIRequester::RemoveAllGadgets(window);
+    window->SetSize(kWindowWidth, catchUpRow ? kWindowHeightCatchUp : kWindowHeight);
+
+    // Three columns from the content rectangle: the toggles at the right edge, the values from four tenths of the
+    // width, the labels from the left edge to the toggles.
+    const cIntRect r = window->GetRect(3);
+    const int32_t right = r.x + r.width;
+    const int32_t toggleLeft = right - kToggleWidth;
+    const int32_t valueLeft = r.x + r.width * 4 / 10;
+    const int32_t labelRight = toggleLeft - kGap;
+    int32_t y = r.y;
+
+    window->AddTextAligned(kLineSmoothingActiveLabel, Rect(r.x, y, labelRight), Text(kTextActive), kAlignRight);
+    window->AddToggleGadget(kLineSmoothingActiveToggle, Rect(toggleLeft, y, right), cWString(), settings.IsActive != 0);
+    y += kRowPitch;
+    window->AddText(kLineSmoothingTypeLabel, Rect(r.x, y, valueLeft - kGap), Text(kTextType));
+    window->AddValueField(kLineSmoothingTypeField, Rect(valueLeft, y, right), GetDrawSmoothingTypeName(settings.Type));
+    y += kRowPitch;
+    window->AddText(kLineSmoothingRealTimeLabel, Rect(r.x, y, labelRight), Text(kTextRealTime));
+    window->AddToggleGadget(kLineSmoothingRealTimeToggle, Rect(toggleLeft, y, right), cWString(),
+                            settings.IsRealTime != 0);
+    y += kRowPitch;
+    window->AddText(kLineSmoothingHudLabel, Rect(r.x, y, labelRight), Text(kTextHud));
+    window->AddToggleGadget(kLineSmoothingHudToggle, Rect(toggleLeft, y, right), cWString(),
+                            settings.IsHudActivated != 0);
+    if (catchUpRow) {
+        y += kRowPitch;
+        window->AddText(kLineSmoothingCatchUpLabel, Rect(r.x, y, labelRight), Text(kTextCatchUp));
+        window->AddToggleGadget(kLineSmoothingCatchUpToggle, Rect(toggleLeft, y, right), cWString(),
+                                settings.CatchUp != 0);
+    }
+    y += kRowPitch;
+    const int32_t entryRight = toggleLeft - kGap;
+    window->AddGadgetKind14(kLineSmoothingValueDrag, Rect(toggleLeft, y, right), cWString());
+    window->AddStringGadget(kLineSmoothingValueEntry, Rect(valueLeft, y, entryRight),
+                            cWString::Format(u"%0.02f", settings.Value));
+    window->AddText(kLineSmoothingValueLabel, Rect(r.x, y, valueLeft - kGap), Text(kTextValue));
+
+    window->SetGadgetHelp(kLineSmoothingActiveToggle, Text(kHelpActive), cWString());
+    window->SetGadgetHelp(kLineSmoothingRealTimeToggle, Text(kHelpRealTime), cWString());
+    window->SetGadgetHelp(kLineSmoothingHudToggle, Text(kHelpHud), cWString());
+    if (catchUpRow)
+        window->SetGadgetHelp(kLineSmoothingCatchUpToggle, Text(kHelpCatchUp), cWString());
+    window->SetGadgetHelp(kLineSmoothingValueEntry, Text(kHelpActive), cWString());
+    window->SetGadgetHelp(kLineSmoothingValueDrag, Text(kHelpActive), cWString());
+    cAIRequester::EndUpdate(window);
+}
+
+int32_t PopupAtGadget(cAIMenu* menu, int32_t current, cAIRequester* window, int32_t gadget) {
+    return cAIMenu::PopupAtGadget(menu, current, kMenuBelow, window, gadget);
+}
+
+void ChooseType(cAIRequester* window) {
+    const int32_t type = GetDrawSmoothing().Type;
+    cAIMenu menu;
+    int32_t current = -1;
+    for (int32_t id = kSmoothingAverage; id <= kSmoothingAveragePoints; ++id) {
+        if (id == type)
+            current = id - kSmoothingAverage;
+        menu.AddItem(GetDrawSmoothingTypeName(id), id, id == type ? kMenuItemMarked : 0, nullptr, nullptr);
+    }
+    const int32_t chosen =
+        (gPopup != nullptr ? gPopup : PopupAtGadget)(&menu, current, window, kLineSmoothingTypeField);
+    if (chosen >= kSmoothingAverage && chosen <= kSmoothingAveragePoints)
+        cDrawSmoothingSettings::SetType(chosen);
+}
+
+void Released(cAIRequester* window, int32_t gadget) {
+    const cDrawSmoothingSettings& settings = GetDrawSmoothing();
+    switch (gadget) {
+    case kLineSmoothingActiveToggle:
+        cDrawSmoothingSettings::SetActive(settings.IsActive == 0);
+        break;
+    case kLineSmoothingRealTimeToggle:
+        cDrawSmoothingSettings::SetRealTime(settings.IsRealTime == 0);
+        cDrawSmoothingSettings::SetActive(true);
+        break;
+    case kLineSmoothingHudToggle:
+        cDrawSmoothingSettings::SetHudActivated(settings.IsHudActivated == 0);
+        cDrawSmoothingSettings::SetActive(true);
+        break;
+    case kLineSmoothingCatchUpToggle:
+        cDrawSmoothingSettings::SetCatchUp(settings.CatchUp == 0);
+        break;
+    case kLineSmoothingValueEntry:
+        cDrawSmoothingSettings::SetValue(cAIRequester::GetGadgetText(window, kLineSmoothingValueEntry).ToDouble());
+        cDrawSmoothingSettings::SetActive(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CreateWindow() {
+    if (gWindow != nullptr)
+        return;
+    cAIRequester* window = CreateChildRequester(cIntRect{false, kWindowX, kWindowY, kWindowWidth, kWindowHeightCatchUp},
+                                                kWindowFlags, Text(kTextTitle), LineSmoothingPanelEvent);
+    if (window == nullptr)
+        return;
+    gWindow = window;
+    // The event callback finds the panel's state through the window's user data.
+    cAIRequester::SetUserData(window, &gWindow);
+    SetLineSmoothingPanelRefresh(RefreshLineSmoothingPanel);
+    BuildLineSmoothingPanel(window);
+}
+
+cWString FlagText(uint8_t on) {
+    return cWString(on != 0 ? u"1" : u"0");
+}
+
+bool ReadFlag(const char16_t* key, uint8_t current) {
+    return GetConfigString(cWString(kSection), cWString(key), FlagText(current)).ToInt() != 0;
+}
+
+const char16_t* TypeWord(int32_t type) {
+    switch (type) {
+    case kSmoothingAverage:
+        return u"average";
+    case kSmoothingPulledString:
+        return u"pulledstring";
+    case kSmoothingAveragePoints:
+        return u"averagepoints";
+    default:
+        return u"";
+    }
+}
+
+} // namespace
+
+void LoadLineSmoothingSettings() {
+    CreateWindow();
+    const cWString section(kSection);
+    const cDrawSmoothingSettings& settings = GetDrawSmoothing();
+    cDrawSmoothingSettings::SetValue(
+        GetConfigString(section, cWString(u"DrawSmoothing"), cWString::Format(u"%f", settings.Value)).ToDouble());
+    // The method is taken as stored, also one that no smoother has.
+    cDrawSmoothingSettings::SetType(
+        GetConfigString(section, cWString(u"DrawSmoothingType"), cWString::Format(u"%d", settings.Type)).ToInt());
+    cDrawSmoothingSettings::SetRealTime(ReadFlag(u"DrawSmoothingRT", settings.IsRealTime));
+    cDrawSmoothingSettings::SetHudActivated(ReadFlag(u"DrawSmoothingHud", settings.IsHudActivated));
+    cDrawSmoothingSettings::SetActive(ReadFlag(u"DrawSmoothingActive", settings.IsActive));
+    cDrawSmoothingSettings::SetCatchUp(ReadFlag(u"DrawSmoothingCatchUp", settings.CatchUp));
+}
+
+void SaveLineSmoothingSettings() {
+    const cWString section(kSection);
+    const cDrawSmoothingSettings& settings = GetDrawSmoothing();
+    SetConfigString(section, cWString(u"DrawSmoothing"), cWString::Format(u"%f", settings.Value));
+    SetConfigString(section, cWString(u"DrawSmoothingType"), cWString::Format(u"%d", settings.Type));
+    SetConfigString(section, cWString(u"DrawSmoothingRT"), FlagText(settings.IsRealTime));
+    SetConfigString(section, cWString(u"DrawSmoothingHud"), FlagText(settings.IsHudActivated));
+    SetConfigString(section, cWString(u"DrawSmoothingActive"), FlagText(settings.IsActive));
+    SetConfigString(section, cWString(u"DrawSmoothingCatchUp"), FlagText(settings.CatchUp));
+    if (gWindow != nullptr && IsRequesterValid(gWindow))
+        cAIRequester::Delete(gWindow);
+    gWindow = nullptr;
+}
+
+void ToggleLineSmoothingPanel() {
+    if (gWindow != nullptr) {
+        if (gWindow->mOpen)
+            gWindow->Close();
+        else
+            gWindow->OpenOrShowBin();
+    }
+    RefreshButton();
+}
+
+bool IsLineSmoothingPanelOpen() {
+    return gWindow != nullptr && gWindow->mOpen;
+}
+
+void RefreshLineSmoothingPanel() {
+    if (gWindow != nullptr)
+        BuildLineSmoothingPanel(gWindow);
+}
+
+cAIRequester* GetLineSmoothingPanel() {
+    return gWindow;
+}
+
+int64_t LineSmoothingPanelEvent(cAIRequester* window, uint32_t code, void* data) {
+    auto** state = static_cast<cAIRequester**>(cAIRequester::GetUserData(window));
+    if (state == nullptr)
+        return 0;
+    const auto* pointer = static_cast<const cAIPointerEvent*>(data);
+    switch (code) {
+    case kEventDeleted:
+        *state = nullptr;
+        return 1;
+    case kEventCloseAsked:
+        window->Close();
+        RefreshButton();
+        return 0;
+    case kEventTextEdited:
+        if (auto* edit = static_cast<cStringChangeRecord*>(data);
+            edit != nullptr && edit->gadget == kLineSmoothingValueEntry)
+            KeepUnsignedReal(edit->text);
+        return 1;
+    case kLayoutSaveEvent:
+        if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file)
+            window->SaveLayout(*layout->file, layout->section, cWString(kLayoutPrefix));
+        return 1;
+    case kLayoutLoadEvent:
+        if (const auto* layout = static_cast<const cAILayoutEvent*>(data); layout != nullptr && layout->file)
+            window->LoadLayout(*layout->file, layout->section, cWString(kLayoutPrefix), false, 0);
+        RefreshButton();
+        return 1;
+    case kEventPressed:
+        if (pointer != nullptr && pointer->gadget == kLineSmoothingTypeField)
+            ChooseType(window);
+        return 1;
+    case kEventReleased:
+        if (pointer != nullptr)
+            Released(window, pointer->gadget);
+        return 1;
+    case kEventDragStep:
+        if (pointer != nullptr && pointer->gadget == kLineSmoothingValueDrag) {
+            cDrawSmoothingSettings::SetValue(GetDrawSmoothing().Value + pointer->value);
+            cDrawSmoothingSettings::SetActive(true);
+        }
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void CvDrawSmoothing(cCommandContext& context, const cWString& arguments) {
+    const cDrawSmoothingSettings before = GetDrawSmoothing();
+    cWStringList words;
+    SplitArguments(words, arguments);
+    const int32_t count = words.Count();
+    if (count >= 1)
+        cDrawSmoothingSettings::SetActive(words[0].ToInt() != 0);
+    if (count >= 2)
+        cDrawSmoothingSettings::SetRealTime(words[1].ToInt() != 0);
+    if (count >= 3)
+        cDrawSmoothingSettings::SetValue(words[2].ToDouble());
+    if (count >= 4)
+        cDrawSmoothingSettings::SetHudActivated(words[3].ToInt() != 0);
+    if (count >= 5) {
+        for (int32_t type = kSmoothingAverage; type <= kSmoothingAveragePoints; ++type) {
+            if (words[4].EqualsNoCase(cWString(TypeWord(type)))) {
+                cDrawSmoothingSettings::SetType(type);
+                if (type == kSmoothingAveragePoints && count >= 6)
+                    cDrawSmoothingSettings::SetCatchUp(words[5].ToInt() != 0);
+            }
+        }
+    }
+    cWString answer = cWString::Format(u"%d %d %f %d ", before.IsActive != 0 ? 1 : 0, before.IsRealTime != 0 ? 1 : 0,
+                                       before.Value, before.IsHudActivated != 0 ? 1 : 0);
+    answer += TypeWord(before.Type);
+    if (before.Type == kSmoothingAveragePoints)
+        answer += cWString::Format(u" %d", before.CatchUp != 0 ? 1 : 0);
+    AppendCommandResult(context, answer);
+}
+
+void InstallLineSmoothingCommand() {
+    SetCommandHandler("cv_drawsmoothing", CvDrawSmoothing);
+}
+
+namespace nLineSmoothingPanel {
+
+void SetButtonRefresh(void (*refresh)()) {
+    gButtonRefresh = refresh;
+}
+
+void SetMenuPopup(tPopupMenu popup) {
+    gPopup = popup;
+}
+
+} // namespace nLineSmoothingPanel
