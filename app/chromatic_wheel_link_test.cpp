@@ -1,6 +1,7 @@
 // The chromatic wheel in the program's colour panel: the panel's toggle opens it in mode 4, and a click on the wheel
 // through the toolkit's input dispatch changes the application's A pen, which the swatch, the pen script command and
-// the wheel itself then show.
+// the wheel itself then show. The click goes the main loop's way: queued on the display, routed to the gadget under
+// the pointer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,13 +10,11 @@
 
 #include "app/action_seams.h"
 #include "app/colour_panel_link.h"
+#include "app/internal/main_loop_test_support.h"
 #include "app/pen_colors.h"
 #include "app/tool_framework_link.h"
 #include "foundation/color_space.h"
 #include "foundation/internal/text_test_support.h"
-#include "gui/button.h"
-#include "gui/event_dispatch.h"
-#include "gui/input_state.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester.h"
 #include "mainwindow/action_table.h"
@@ -27,7 +26,6 @@
 #include "platform/display_headless.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
-#include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "tools/framework/paint_context.h"
 #include "tools/shapes/shape.h"
@@ -73,7 +71,7 @@ protected:
     }
     static cColorPanelChromaticWheel& Wheel() { return GetChromaticWheelPanel(); }
 
-    // A left click at a point of the wheel image, queued on the display and dispatched by the toolkit to the wheel.
+    // A left click at a point of the wheel image, queued on the display and routed by the main loop's input steps.
     void Click(const cPoint2D& p) {
         cAIRequester* area = GetColorPickerContentArea();
         int32_t x = 0, y = 0;
@@ -81,12 +79,11 @@ protected:
                                        int32_t(p.y) + Wheel().mOffsetY, &x, &y),
                   1);
         mDisplay->PushMotion(x, y);
+        nMainLoopTest::RunQueued(mDisplay);
         mDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
-        while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
-            PollInput(0);
+        mDisplay->AdvanceClock(50);
         mDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
-        mDisplay->AdvanceClock(5000);
-        cAIRequester::DispatchInput(area, cAIRequester::FindGadget(area, kChromaticWheelArea), kAIInputLeftPress);
+        nMainLoopTest::RunQueued(mDisplay);
     }
 };
 
