@@ -1,11 +1,15 @@
 #include "panels/colour/color_sub_panels.h"
 
 #include "panels/colour/color_panel_chromatic_wheel.h"
+#include "panels/colour/color_panel_picker_modes.h"
+#include "panels/colour/color_panel_sliders.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/empty_sub_panel.h"
 
 // One line per sub-panel.
 void RegisterBuiltInColorSubPanels() {
+    RegisterColorSubPanel(kColorModeSliders, &GetColorPanelSliders());
+    RegisterColorSubPanel(kColorModePickerModes, &GetColorPanelPickerModes());
     RegisterColorSubPanel(kColorModeChromaticWheel, &GetChromaticWheelPanel());
     RegisterColorSubPanel(kColorModeEmpty, &GetColorPanelEmpty());
 }
