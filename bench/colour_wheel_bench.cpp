@@ -12,13 +12,15 @@
 //   colour through a radial mask; the wheel is copied into an area image of the same size. Each drawing of ours is of
 //   another hue, saturation and value, as while the painter drags on the wheel; pixman draws the colour ours drew
 //   last.
-// - The slider ramps, a strip of 120 x 14 units (240 x 28 pixels): the channel ramp (FillHorizontalGradient, the red
-//   ramp of a colour: one channel running across, the others fixed) and the hue ramp (FillHueRamp: one colour model
-//   conversion per column, as the saturation and lightness ramps need) beside pixman's linear gradient with the same
-//   two, or seven sextant, stops filling a strip of the same size.
+// - The colour sliders' ramps, each a slider of the panel's narrowest content (125 x 17 units, 250 x 34 pixels):
+//   the red channel ramp, the hue rainbow, the saturation and the lightness ramps, drawn by the sliders' own routines,
+//   beside pixman's linear gradient filling a strip of the same size through the stops that make the same ramp (two
+//   for the channel and the saturation, the seven sextant colours for the hue, black, the half-lightness colour and
+//   white for the lightness).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -26,17 +28,17 @@
 #include "bench/bench_support.h"
 #include "foundation/color_space.h"
 #include "gui/interface_scale.h"
-#include "image/draw_on_image.h"
-#include "image/image_transforms.h"
 #include "image/rgba_block.h"
 #include "panels/colour/color_panel_chromatic_wheel.h"
+#include "panels/colour/color_ramps.h"
 
 namespace {
 
 constexpr int32_t kScale = 2;
 constexpr int32_t kWheelArea = 180 * kScale;
-constexpr int32_t kStripWidth = 120 * kScale;
-constexpr int32_t kStripHeight = 14 * kScale;
+// A slider of the sliders sub-panel in the panel's narrowest content (125 x 17 units).
+constexpr int32_t kStripWidth = 125 * kScale;
+constexpr int32_t kStripHeight = 17 * kScale;
 constexpr double kHue = 0.1;
 constexpr double kSaturation = 0.6;
 constexpr double kValue = 0.8;
@@ -246,16 +248,21 @@ struct cPixmanStrip {
     void Fill() { Composite(PIXMAN_OP_SRC, ramp, nullptr, strip, 0, 0, kStripWidth, kStripHeight); }
 };
 
-void BM_SliderChannelRampScale2(benchmark::State& state) {
+pixman_color_t HslColor(double h, double s, double l) {
+    double r = 0, g = 0, b = 0;
+    HSLToRGB(h, s, l, &r, &g, &b);
+    return Color16(r, g, b, 1);
+}
+
+// One slider ramp of ours beside pixman's gradient through the stops, timed in turns.
+template <class tRender>
+void RunRamp(benchmark::State& state, tRender&& render, const std::vector<pixman_gradient_stop_t>& stops) {
     cRGBABlock strip(kStripWidth, kStripHeight);
-    const cRGBAPixel start = {80, 140, 0, 255};
-    const cRGBAPixel end = {80, 140, 255, 255};
-    cPixmanStrip peer({{0, Color16(0, 140 / 255.0, 80 / 255.0, 1)},
-                       {pixman_int_to_fixed(1), Color16(1, 140 / 255.0, 80 / 255.0, 1)}});
+    cPixmanStrip peer(stops);
     const double ratio = TimeInTurns(
         state,
         [&] {
-            FillHorizontalGradient(&strip, end, start);
+            render(strip);
             benchmark::ClobberMemory();
         },
         [&] {
@@ -264,25 +271,46 @@ void BM_SliderChannelRampScale2(benchmark::State& state) {
         });
     Report(state, ratio);
     state.SetItemsProcessed(int64_t(state.iterations()) * kStripWidth * kStripHeight);
+}
+
+constexpr int32_t kSliderHue = 200;
+constexpr int32_t kSliderSaturation = 180;
+constexpr int32_t kSliderLightness = 100;
+
+// The red ramp of the colour (80, 140, 200): red from 0 to 255, green and blue fixed.
+void BM_SliderChannelRampScale2(benchmark::State& state) {
+    const cRGBAPixel color = {200, 140, 80, 255};
+    RunRamp(state, [&](cRGBABlock& strip) { RenderChannelRamp(strip, color, eColorRampChannel::kRed); },
+            {{0, Color16(0, 140 / 255.0, 200 / 255.0, 1)},
+             {pixman_int_to_fixed(1), Color16(1, 140 / 255.0, 200 / 255.0, 1)}});
 }
 BENCHMARK(BM_SliderChannelRampScale2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The hue rainbow (drawn when the sliders are built): seven sextant stops for pixman.
 void BM_SliderHueRampScale2(benchmark::State& state) {
-    cRGBABlock strip(kStripWidth, kStripHeight);
-    cPixmanStrip peer(HueStops(1, 1));
-    const double ratio = TimeInTurns(
-        state,
-        [&] {
-            FillHueRamp(&strip, 0.0, 1.0);
-            benchmark::ClobberMemory();
-        },
-        [&] {
-            peer.Fill();
-            benchmark::ClobberMemory();
-        });
-    Report(state, ratio);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kStripWidth * kStripHeight);
+    RunRamp(
+        state, [](cRGBABlock& strip) { RenderHueRamp(strip); }, HueStops(1, 1));
 }
 BENCHMARK(BM_SliderHueRampScale2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The saturation ramp at the hue and lightness: the colour runs straight from the grey to the saturated colour.
+void BM_SliderSaturationRampScale2(benchmark::State& state) {
+    const double h = kSliderHue / 360.0;
+    const double l = kSliderLightness / 255.0;
+    RunRamp(state, [](cRGBABlock& strip) { RenderSaturationRamp(strip, kSliderHue, kSliderLightness); },
+            {{0, HslColor(h, 0, l)}, {pixman_int_to_fixed(1), HslColor(h, 1, l)}});
+}
+BENCHMARK(BM_SliderSaturationRampScale2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The lightness ramp at the hue and saturation: black, the colour at half lightness, white.
+void BM_SliderLightnessRampScale2(benchmark::State& state) {
+    const double h = kSliderHue / 360.0;
+    const double s = kSliderSaturation / 255.0;
+    RunRamp(state, [](cRGBABlock& strip) { RenderLightnessRamp(strip, kSliderHue, kSliderSaturation); },
+            {{0, HslColor(h, s, 0)},
+             {pixman_double_to_fixed(0.5), HslColor(h, s, 0.5)},
+             {pixman_int_to_fixed(1), HslColor(h, s, 1)}});
+}
+BENCHMARK(BM_SliderLightnessRampScale2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
