@@ -157,13 +157,43 @@ void PenPreviewSpan(int32_t column, int32_t row, int32_t count, const double* co
     }
 }
 
+// The cosine and sine along an angle walked in equal steps: taken afresh at every 16th step and turned by the step
+// in between, which spares most of the trigonometry of an outline's corners and stays within a few units in the last
+// place of the values themselves.
+class cAngleWalk {
+public:
+    explicit cAngleWalk(double step) : mCosStep(std::cos(step)), mSinStep(std::sin(step)) {}
+
+    // The next angle of the walk, one step after the last.
+    void Next(double angle, double& c, double& s) {
+        if (mSince == 0) {
+            mCos = std::cos(angle);
+            mSin = std::sin(angle);
+        } else {
+            const double turned = mCos * mCosStep - mSin * mSinStep;
+            mSin = mSin * mCosStep + mCos * mSinStep;
+            mCos = turned;
+        }
+        mSince = (mSince + 1) % 16;
+        c = mCos;
+        s = mSin;
+    }
+
+private:
+    double mCosStep;
+    double mSinStep;
+    double mCos = 1.0;
+    double mSin = 0.0;
+    int32_t mSince = 0;
+};
+
 // Adds the arc of a disc from one angle to another (increasing), ending exactly at the end angle.
 void AddArc(cOutlineSink& outline, bool start, double cx, double cy, double r, double aspect, double from, double to) {
     const double step = 2.0 * std::numbers::pi / std::max(r, 4.0);
     bool first = start;
-    auto add = [&](double angle) {
-        const double x = cx + r * std::cos(angle);
-        const double y = cy + r * std::sin(angle) / aspect;
+    auto add = [&](double c, double s) {
+        const double x = cx + r * c;
+        const double y = cy + r * s / aspect;
         if (first) {
             outline.StartContour(x, y);
             first = false;
@@ -171,10 +201,13 @@ void AddArc(cOutlineSink& outline, bool start, double cx, double cy, double r, d
             outline.LineTo(x, y);
         }
     };
+    cAngleWalk walk(step);
     for (double angle = from; angle < to; angle += step) {
-        add(angle);
+        double c = 0.0, s = 0.0;
+        walk.Next(angle, c, s);
+        add(c, s);
     }
-    add(to);
+    add(std::cos(to), std::sin(to));
 }
 
 // The strength of a sample: the power curve's value at the pen's power.
@@ -934,8 +967,11 @@ void BuildCapsuleOutline(double aspect, cOutlineSink& outline, double x0, double
     const double r = second ? r1 : r0;
     const double step = 2.0 * std::numbers::pi / std::max(r, 8.0);
     outline.StartContour(cx + r, cy);
+    cAngleWalk walk(step);
     for (double angle = step; angle < 2.0 * std::numbers::pi; angle += step) {
-        outline.LineTo(cx + r * std::cos(angle), cy + r * std::sin(angle) / aspect);
+        double c = 0.0, s = 0.0;
+        walk.Next(angle, c, s);
+        outline.LineTo(cx + r * c, cy + r * s / aspect);
     }
     outline.CloseContour();
 }
