@@ -304,13 +304,15 @@ tDabCoverageKernel GetDabCoverageKernel(int32_t dabMode) {
     case 3:
         return vector ? &nPaintVector::MaximumDabKernel : &MaximumKernel;
     case 4:
-        return IsReliefSwitchOn() ? &RandomBuildUpKernel : &RandomAddKernel;
+        if (!IsReliefSwitchOn())
+            return &RandomAddKernel;
+        return vector ? &nPaintVector::RandomBuildUpDabKernel : &RandomBuildUpKernel;
     case 5:
         return &RandomSubtractKernel;
     case 6:
         return vector ? &nPaintVector::TableDabKernel : &TableKernel;
     case 7:
-        return &RandomBuildUpKernel;
+        return vector ? &nPaintVector::RandomBuildUpDabKernel : &RandomBuildUpKernel;
     default:
         return vector ? &nPaintVector::BuildUpDabKernel : &BuildUpKernel;
     }
