@@ -140,6 +140,11 @@ CORVANA_AVX2 inline __m256i TableResult(const uint16_t* row, const uint16_t* bel
 template <bool kPaper>
 CORVANA_AVX2 inline void TableStep(const uint16_t* row, const uint16_t* below, uint16_t* cov, const uint8_t* paper,
                                    __m256i u, __m256i v, const float* table) {
+    // Eight dab values of 0 (every sample they weigh is 0) leave the coverage as it is: a sparse tip skips its gaps.
+    const __m128i samples = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(below)));
+    if (_mm_testz_si128(samples, samples) && (row[8] | below[8]) == 0)
+        return;
     Store16(cov, TableResult<kPaper>(row, below, Load16(cov), paper, u, v, table));
 }
 

@@ -160,6 +160,55 @@ TEST(DabCoverageVectorTest, BuildUpStrokeStaysTheSame) {
     }
 }
 
+// Sparse tips, as bristles are (small clusters of samples on a wide empty ground), laid by the response-table and
+// random build-up twins at fractional positions: the twins skip the empty stretches yet leave the plain values,
+// including beside the clusters where only some of a pixel's four samples are set.
+TEST(DabCoverageVectorTest, SparseTipsGiveThePlainValues) {
+    if (!nPaintVector::HasDabCoverageTwins())
+        GTEST_SKIP() << "the processor lacks AVX2";
+    cSwitchGuard guard;
+    std::mt19937 random(515);
+    constexpr int32_t kCanvas = 90;
+    for (int32_t trial = 0; trial < 40; ++trial) {
+        cMask16Block tip(5 + int32_t(random() % 60), 3 + int32_t(random() % 40), 1);
+        for (int32_t y = 0; y < tip.mHeight; ++y)
+            std::fill(tip.Row(y), tip.Row(y) + tip.mWidth, uint16_t(0));
+        for (int32_t dots = int32_t(random() % 12); dots > 0; --dots) {
+            const int32_t cx = int32_t(random() % uint32_t(tip.mWidth)), cy = int32_t(random() % uint32_t(tip.mHeight));
+            for (int32_t y = cy; y < std::min(cy + 2, tip.mHeight); ++y)
+                for (int32_t x = cx; x < std::min(cx + 1 + int32_t(random() % 3), tip.mWidth); ++x)
+                    tip.Row(y)[x] = uint16_t(1 + random() % 65535);
+        }
+        FillResponseTable(random, trial % 3 == 2);
+        cMask16Block coverage(kCanvas, kCanvas, 1);
+        FillRandom(coverage, random);
+        cMask8Block paper(kCanvas, kCanvas, 1);
+        for (int32_t y = 0; y < kCanvas; ++y)
+            for (int32_t x = 0; x < kCanvas; ++x)
+                paper.Row(y)[x] = uint8_t(random());
+        const double x = double(random() % 400) / 8.0 - 10.0, y = double(random() % 400) / 8.0 - 10.0;
+        for (const int32_t mode : {6, 7}) {
+            cMask16Block plainCoverage(kCanvas, kCanvas, 1), vectorCoverage(kCanvas, kCanvas, 1);
+            for (int32_t row = 0; row < kCanvas; ++row) {
+                std::copy(coverage.Row(row), coverage.Row(row) + kCanvas, plainCoverage.Row(row));
+                std::copy(coverage.Row(row), coverage.Row(row) + kCanvas, vectorCoverage.Row(row));
+            }
+            const bool withPaper = trial % 2 == 1;
+            const cDabTarget plainTarget{&plainCoverage, withPaper ? &paper : nullptr};
+            const cDabTarget vectorTarget{&vectorCoverage, withPaper ? &paper : nullptr};
+            const tDabCoverageKernel plain = PlainKernel(mode);
+            nOS::SetUseSSE(true);
+            const tDabCoverageKernel twin = GetDabCoverageKernel(mode);
+            RuntimeSrand(uint32_t(trial));
+            RunDabCoverageKernel(tip, 0, 0, plainTarget, x, y, tip.mWidth, tip.mHeight, 0.7, plain);
+            RuntimeSrand(uint32_t(trial));
+            RunDabCoverageKernel(tip, 0, 0, vectorTarget, x, y, tip.mWidth, tip.mHeight, 0.7, twin);
+            ASSERT_EQ(Samples(plainCoverage), Samples(vectorCoverage))
+                << "mode " << mode << " trial " << trial << " at (" << x << ", " << y << ")";
+        }
+    }
+}
+
 // A draw of an installed source: a sequence of its own whose position the test sets.
 uint32_t gSourceState = 0;
 int32_t SourceDraw() {
