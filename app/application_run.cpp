@@ -109,7 +109,10 @@
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
+#include "mainwindow/pen_pixel_commands.h"
 #include "mainwindow/project_window_navigator.h"
+#include "mainwindow/shape_commands.h"
+#include "mainwindow/tool_setting_commands.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -494,6 +497,10 @@ void InstallScriptCommandSeams() {
     InstallBrushCommands();
     InstallDrawingCommands();
     InstallLineSmoothingCommand();
+    InstallPenPixelCommands();
+    SetScreenColorPicker(PickAColor);
+    InstallToolSettingCommands();
+    InstallShapeCommands();
 }
 
 void cRunSeams::OpenStartupLog() {

@@ -18,6 +18,8 @@
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "formats/probe/alpha_modes.h"
+#include "formats/probe/image_file_cache.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/parallel.h"
 #include "gui/background_effect.h"
@@ -147,7 +149,7 @@ void SaveInterfaceScale() {
 const cSettingsStep kLoaders[] = {
     {"info bar", nullptr},
     {"file chooser", nullptr},
-    {"image alpha modes", nullptr},
+    {"image alpha modes", &LoadAlphaModes},
     {"new-layer presets", [] { LoadPresetsFromConfig(GetNewLayerPresets()); }},
     {"library images", nullptr},
     {"request effect", LoadBackgroundEffectSettings},
@@ -236,7 +238,7 @@ const cSettingsStep kLoaders[] = {
 };
 
 const cSettingsStep kSavers[] = {
-    {"image alpha modes", nullptr},
+    {"image alpha modes", &SaveAlphaModes},
     {"new-layer presets", [] { SavePresetsToConfig(GetNewLayerPresets()); }},
     {"library images", nullptr},
     {"toolkit zoom", nullptr},
@@ -391,6 +393,8 @@ void LoadDisplaySettings() {
 }
 
 void LoadAllSettings() {
+    // A new configuration may name other files and folders: what was known of image files is asked again.
+    ClearImageFileInfoCache();
     for (const cSettingsStep& step : kLoaders) {
         if (step.run != nullptr)
             step.run();

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "document/project_file.h"
+#include "formats/codecs/png_file.h"
 #include "formats/deep_file.h"
+#include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -129,8 +131,18 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool SaveDeep(const char* path, const cRGBABlock& image) {
-    return SaveDeepImage(path, &image) == 0;
+int32_t SaveDeep(const char* path, const cRGBABlock& image) {
+    return SaveDeepImage(path, &image) == 0 ? 0 : -1;
+}
+
+// RGBA with the alpha produced by the program-wide save mode.
+int32_t SavePng(const char* path, const cRGBABlock& image) {
+    cRGBABlock copy(image.Width(), image.Height(), 0);
+    if (!copy.HasPixels())
+        return -1;
+    for (int32_t y = 0; y < image.Height(); ++y)
+        ApplyAlphaSaveMode(&image.At(0, y), &copy.At(0, y), image.Width(), GetAlphaSaveMode());
+    return SavePng32(cFilePath(MultiByteToWString(path, 1)), &copy, -1) == 1 ? 0 : -1;
 }
 
 } // namespace
@@ -158,8 +170,14 @@ void RegisterDocumentFileFormats() {
     deep.word = "deep";
     deep.extension = u".deep";
     deep.alternativeExtension = u".dip";
-    deep.save = [](const char* path, const cRGBABlock& image) { return SaveDeep(path, image) ? 0 : -1; };
+    deep.save = &SaveDeep;
     RegisterImageFormatWriter(deep);
+    cImageFormatWriter png;
+    png.format = kImageFormatPng;
+    png.word = "png";
+    png.extension = u".png";
+    png.save = &SavePng;
+    RegisterImageFormatWriter(png);
 }
 
 int32_t LoadImageByFormat(const cFilePath& path, int32_t format, cRGBABlock* image) {
@@ -238,6 +256,8 @@ void RegisterImageFormatWriter(const cImageFormatWriter& writer) {
 }
 
 const cImageFormatWriter* FindImageFormatWriter(int32_t format) {
+    // The built-in writers register with the built-in readers.
+    RegisterImageFormats();
     for (const cImageFormatWriter& known : SaveState().writers)
         if (known.format == format)
             return &known;
@@ -288,6 +308,7 @@ cWString ExchangeSaveModeText(const cWString& text) {
             while (end < rest.Length() && rest[end] != u' ' && rest[end] != u'\t')
                 ++end;
             extension = rest[0] == u'.' ? cWString(rest.Text(), end) : cWString(u".") + cWString(rest.Text(), end);
+            RegisterImageFormats();
             for (const cImageFormatWriter& writer : SaveState().writers)
                 if (extension.EqualsNoCase(writer.extension) ||
                     (writer.alternativeExtension != nullptr && extension.EqualsNoCase(writer.alternativeExtension))) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,12 @@ TEST_F(ImageFilesTest, RecognisesFilesByExtensionAndContent) {
     const tBytes deepBytes(deepText.begin(), deepText.end());
     const tBytes sun = {0x59, 0xA6, 0x6A, 0x95, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 24, 0, 0,
                         0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2,  3};
+    cRGBABlock small(5, 4);
+    cFilePath pngPath = PathOf(mFolder / "small.png");
+    SetSaveFormat(kImageFormatPng);
+    ASSERT_EQ(SaveImageInCurrentFormat(pngPath, small), 0);
+    const std::string pngText = ReadAll(mFolder / "small.png");
+    const tBytes pngBytes(pngText.begin(), pngText.end());
     struct cCase {
         const char* name;
         tBytes bytes;
@@ -155,6 +162,9 @@ TEST_F(ImageFilesTest, RecognisesFilesByExtensionAndContent) {
     const cCase cases[] = {
         {"copy.deep", deepBytes, kImageFormatDeep, 3, 2},
         {"a.stb", Stub(4, 3), kStubFormat, 4, 3},
+        {"copy.png", pngBytes, kImageFormatPng, 5, 4},
+        // The PNG test runs for ".png" names only.
+        {"png.jpg", pngBytes, kImageFormatUnknown, 0, 0},
         {"upper.STB", Stub(2, 5), kStubFormat, 2, 5},
         // The stub's test runs only for its own extension.
         {"stub.img", Stub(4, 3), kImageFormatUnknown, 0, 0},
@@ -329,6 +339,40 @@ TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
     for (const cCase& c : cases) {
         EXPECT_EQ(ExchangeSaveModeText(cWString(c.text)), cWString(c.answer)) << Narrow(cWString(c.text));
         EXPECT_EQ(GetSaveFormat(), c.after);
+    }
+}
+
+TEST_F(ImageFilesTest, PicturesSavedAsPngAndDeepLoadBackWithTheirPixels) {
+    cRGBABlock image(7, 5);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            image.At(x, y) = cRGBAPixel{uint8_t(30 * x), uint8_t(50 * y), uint8_t(x * y), 255};
+    // Half-covered pixels come back premultiplied as they went out.
+    image.At(3, 2) = cRGBAPixel{40, 20, 60, 128};
+    struct cCase {
+        int32_t format;
+        const char* name;
+        const char* written;
+    };
+    const cCase cases[] = {{kImageFormatPng, "out.img", "out.png"}, {kImageFormatDeep, "out.dip", "out.dip"}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.written);
+        SetSaveFormat(c.format);
+        cFilePath path = PathOf(mFolder / c.name);
+        ASSERT_EQ(SaveImageInCurrentFormat(path, image), 0);
+        EXPECT_EQ(path.GetText(), Wide(mFolder / c.written));
+        std::unique_ptr<cRGBABlock> back(LoadImageFile(path));
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->Width(), 7);
+        ASSERT_EQ(back->Height(), 5);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 7; ++x) {
+                const cRGBAPixel a = image.At(x, y);
+                const cRGBAPixel b = back->At(x, y);
+                EXPECT_TRUE(std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 &&
+                            a.a == b.a)
+                    << x << "," << y;
+            }
     }
 }
 
