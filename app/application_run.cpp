@@ -373,15 +373,8 @@ void InstallEventRoutingSeams() {
     };
     // Mouse samples get their pressure, direction and fade from the movement.
     seams.derivePenChannels = [](cPenEvent* pen) { DeriveMouseChannels(*pen); };
-    // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
-    // format that has a reader.
-    RegisterImageFormats();
-    nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
-    seams.isReadableImage = [](const cFilePath& path) {
-        return path.IsFile() && ProbeImageFile(path, nullptr, nullptr, nullptr);
-    };
-    seams.openDocument = [](const cFilePath& path) { OpenDocument(path, 0); };
     SetToolkitSeams(seams);
+    InstallDocumentOpening();
     SetScriptUserBreakTest(IsScriptBreakRequested);
     InstallCurrentImageOperations();
     InstallScriptCommandSeams();
@@ -477,6 +470,19 @@ void InstallMainWindowHooks() {
     hooks.popCursor = [](int32_t saved) { SetCursorShape(saved); };
     hooks.setInfoBarText = WriteInfoBarNotice;
     nUI::SetMainWindowHooks(hooks);
+}
+
+void InstallDocumentOpening() {
+    RegisterImageFormats();
+    nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    cToolkitSeams seams;
+    // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
+    // format that has a reader.
+    seams.isReadableImage = [](const cFilePath& path) {
+        return path.IsFile() && ProbeImageFile(path, nullptr, nullptr, nullptr);
+    };
+    seams.openDocument = [](const cFilePath& path) { OpenDocument(path, 0); };
+    SetToolkitSeams(seams);
 }
 
 void InstallScriptCommandSeams() {
