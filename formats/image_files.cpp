@@ -159,7 +159,8 @@ int32_t ClassifyUnrecognisedFile(const cFilePath& path) {
         return -1;
     if (InList(extension, kPictureExtensions))
         return 1;
-    return ClassifyImageFileExtension(path) == 2 ? 2 : 0;
+    // Extensions of the registered readers: a still reader's, or a movie reader's that accepts the file.
+    return ClassifyImageFileExtension(path);
 }
 
 void RegisterDocumentFileFormats() {

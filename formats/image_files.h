@@ -14,7 +14,9 @@ struct cImageFileInfo;
 
 // True for the extensions that never hold pictures: detection stops there without opening the file.
 bool IsNonImageExtension(const cWString& extension);
-// A cheap classification that opens nothing: -1 not a picture, 1 a picture extension, 2 a movie extension, 0 none.
+// A cheap classification for files the still readers did not recognise (the cache's quick pass): -1 not a picture,
+// 1 a picture extension (also one whose reader is not built yet), 2 a movie extension whose reader accepts the file,
+// 0 none of these.
 int32_t ClassifyUnrecognisedFile(const cFilePath& path);
 // Registers the recognisers of the program's own files that are not pictures: clip files (code 1) and project files
 // (code 18). They have no picture reader.

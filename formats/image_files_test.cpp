@@ -216,6 +216,16 @@ TEST_F(ImageFilesTest, ClassifiesByExtensionAlone) {
     };
     for (const cCase& c : cases)
         EXPECT_EQ(ClassifyUnrecognisedFile(PathOf(c.path)), c.kind) << c.path;
+
+    // The cache's quick pass takes a picture extension that no reader accepted as a picture, a refused one not.
+    const struct {
+        const char* name;
+        bool valid;
+    } quick[] = {{"junk.jpg", true}, {"junk.tga", true}, {"junk.bin", false}, {"junk.xyz", false}};
+    for (const auto& q : quick) {
+        cImageFileInfo info;
+        EXPECT_EQ(GetQuickImageFileInfo(PathOf(Write(q.name, {1, 2, 3})), &info), q.valid) << q.name;
+    }
 }
 
 TEST_F(ImageFilesTest, LoadsPicturesAndRefusesOtherFiles) {

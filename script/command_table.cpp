@@ -190,7 +190,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_loadpalette", CommandNotAvailable},
     {"cv_loadproject", CvLoadProject},
     {"cv_loadsequence", CommandNotAvailable},
-    {"cv_loadspare", CommandNotAvailable},
+    {"cv_loadspare", CvLoadSpare},
     {"cv_savebrush", CommandNotAvailable},
     {"cv_savebrushanim", CommandNotAvailable},
     {"cv_savedisplay", CvSaveDisplay},

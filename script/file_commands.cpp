@@ -93,6 +93,19 @@ void CvLoadImage(cCommandContext& context, const cWString& arguments) {
     AppendCommandError(context, result < 0 ? result : 0);
 }
 
+void CvLoadSpare(cCommandContext& context, const cWString& arguments) {
+    cWString name;
+    ExtractQuotedWord(arguments, name);
+    cRGBABlock* spare = name.IsEmpty() ? nullptr : EnsureSpareImage();
+    if (spare == nullptr) {
+        AppendCommandError(context, -1);
+        return;
+    }
+    DiscardStoredSpareImage();
+    const int32_t result = LoadIntoImage(ResolveScriptFilePath(name), spare);
+    AppendCommandError(context, result < 0 ? result : 0);
+}
+
 namespace {
 
 // The saved path after the extension rule, or the saver's error.

@@ -13,6 +13,9 @@ void CvFileInfo(cCommandContext& context, const cWString& arguments);
 // cv_loadimage and cv_loadlayer <file> [stretch]: the file read into the current image at its own size or scaled to
 // it; the image is then recorded for undo and redrawn. No answer on success, the reader's negative code otherwise.
 void CvLoadImage(cCommandContext& context, const cWString& arguments);
+// cv_loadspare <file>: the file read into the spare page (made at the current image's size when there is none).
+// No answer on success, the reader's negative code otherwise; "ERROR -1" without a name or a spare page.
+void CvLoadSpare(cCommandContext& context, const cWString& arguments);
 // cv_saveimage and cv_savelayer <file>: the current layer's image at the current frame in the current save format.
 // Answers the written path (with the format's extension).
 void CvSaveImage(cCommandContext& context, const cWString& arguments);

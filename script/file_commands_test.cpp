@@ -203,6 +203,20 @@ TEST_F(ImageFileCommands, LoadImageRefusesWhatItCannotRead) {
         EXPECT_EQ(Run(command), u"ERROR -1") << std::string(command.begin(), command.end());
 }
 
+TEST_F(ImageFileCommands, LoadSpareReadsIntoTheSparePage) {
+    ReplaceSpareImage(nullptr);
+    const std::string png = WritePng("spare.png", 3, 2, kBlue);
+    EXPECT_EQ(Run(u"cv_loadspare " + Wide(png)), u"");
+    cRGBABlock* spare = GetSpareImage();
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(spare->Width(), 8);
+    EXPECT_EQ(spare->At(2, 1).b, 255);
+    EXPECT_EQ(spare->At(5, 5).a, 0);
+    EXPECT_EQ(Run(u"cv_loadspare " + Wide(mFolder.Path() + "/missing.png")), u"ERROR -1");
+    EXPECT_EQ(Run(u"[cv_loadspare]"), u"[ERROR -1]");
+    ReplaceSpareImage(nullptr);
+}
+
 TEST_F(ImageFileCommands, FileInfoAnswersSizeAndImageCount) {
     const std::string png = WritePng("info.png", 5, 7, kRed);
     EXPECT_EQ(Run(u"cv_fileinfo " + Wide(png)), u"5 7 1");
