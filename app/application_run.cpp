@@ -30,6 +30,7 @@
 #include "app/start_up.h"
 #include "app/startup_window.h"
 #include "app/tablet_tools.h"
+#include "app/tga_options_window.h"
 #include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
 #include "app/transparency_display.h"
@@ -884,6 +885,7 @@ int32_t RunInitialisationPhase() {
     InstallMainWindowSeams();
     InstallEventRoutingSeams();
     InstallDocumentWindows();
+    InstallTgaOptionsWindow();
     InstallNotificationSounds();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();

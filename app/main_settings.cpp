@@ -18,6 +18,7 @@
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "formats/codecs/tga_input.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_file_cache.h"
 #include "foundation/disk_block_store.h"
@@ -173,7 +174,7 @@ const cSettingsStep kLoaders[] = {
     {"tools bin", nullptr},
     {"bigger text panel", nullptr},
     {"printer settings", nullptr},
-    {"file formats", nullptr},
+    {"file formats", LoadTgaSettings},
     {"spare panel", nullptr},
     {"path manager", nullptr},
     {"stroke recorder", nullptr},
@@ -270,7 +271,7 @@ const cSettingsStep kSavers[] = {
     {"tools bin", nullptr},
     {"printer settings", nullptr},
     {"global filters", nullptr},
-    {"file formats", nullptr},
+    {"file formats", SaveTgaSettings},
     {"spare panel", nullptr},
     {"stroke recorder", nullptr},
     {"path manager", nullptr},

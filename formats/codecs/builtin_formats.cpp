@@ -1,9 +1,12 @@
 #include "formats/codecs/builtin_formats.h"
 
+#include "formats/codecs/gif_movie.h"
 #include "formats/codecs/png_file.h"
+#include "formats/codecs/tga_input.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
 
 namespace {
 
@@ -16,10 +19,36 @@ bool ProbeDeep(const cFilePath& path, cImageFileInfo& info) {
                          &info.pixelAspect) == kImageFormatDeep;
 }
 
+bool ProbeGif(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeGifMovie(path.GetNarrowText(), &info.width, &info.height, &info.frameCount, &info.fieldOrder,
+                         &info.frameRate, &info.pixelAspect) == 1;
+}
+
+// The first frame of the animation.
+int32_t LoadGif(const cFilePath& path, cRGBABlock* image) {
+    cGifMovie* movie = OpenGifMovie(path.GetNarrowText());
+    const int32_t result = movie != nullptr && movie->GetFrame(0, image) == 1 ? 0 : -1;
+    CloseGifMovie(movie);
+    return result;
+}
+
+const char16_t* const kTgaExtensions[] = {u".tga", u".vst", nullptr};
+
+bool ProbeTga(const cFilePath& path, cImageFileInfo& info) {
+    return IsTgaFile(path, &info.width, &info.height, nullptr) == 0;
+}
+
+int32_t LoadTgaImage(const cFilePath& path, cRGBABlock* image) {
+    return LoadTga(path, image) == 1 ? 0 : -1;
+}
+
 } // namespace
 
 void RegisterBuiltInImageFormats() {
     RegisterPngFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
+    RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
+    // GIF files are recognised by their signature whatever their extension.
+    RegisterImageFormatReader({kImageFormatGif, nullptr, true, &ProbeGif, &LoadGif});
     RegisterDocumentFileFormats();
 }
