@@ -62,6 +62,9 @@
 #include "document/storyboard_navigation.h"
 #include "document/undo.h"
 #include "formats/deep_file.h"
+#include "formats/document_opening.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/config_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
@@ -133,6 +136,7 @@
 #include "tools/brushes/pencil.h"
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
+#include "tools/framework/paint_context.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -349,6 +353,17 @@ bool IsScriptBreakRequested() {
     return IsQuitSignalPending() || IsUserBreak();
 }
 
+// Opening reaches the package installer and the tools through the toolkit's seams.
+class cProgramDocumentOpeningHooks : public nDocumentOpening::cHooks {
+public:
+    bool InstallExtensionPackage(const cFilePath& path) override {
+        const cToolkitSeams& seams = ToolkitSeams();
+        return seams.installExtensionPackage != nullptr && seams.installExtensionPackage(path);
+    }
+    void ToolContextChanged() override { ::ToolContextChanged(0); }
+};
+cProgramDocumentOpeningHooks gDocumentOpeningHooks;
+
 // Dropped scripts run through the dispatcher, and a grabbed image becomes a custom brush.
 void InstallEventRoutingSeams() {
     cToolkitSeams seams;
@@ -359,16 +374,8 @@ void InstallEventRoutingSeams() {
     };
     // Mouse samples get their pressure, direction and fade from the movement.
     seams.derivePenChannels = [](cPenEvent* pen) { DeriveMouseChannels(*pen); };
-    // A dropped project file opens like one named on the command line.
-    seams.isReadableImage = [](const cFilePath& path) {
-        return path.GetExtensionName().EqualsNoCase(u"crvp") && path.IsFile();
-    };
-    seams.openDocument = [](const cFilePath& path) {
-        cWStringList names;
-        names.Append(path.GetText());
-        OpenProjectFiles(names);
-    };
     SetToolkitSeams(seams);
+    InstallDocumentOpening();
     SetScriptUserBreakTest(IsScriptBreakRequested);
     InstallCurrentImageOperations();
     InstallScriptCommandSeams();
@@ -464,6 +471,19 @@ void InstallMainWindowHooks() {
     hooks.popCursor = [](int32_t saved) { SetCursorShape(saved); };
     hooks.setInfoBarText = WriteInfoBarNotice;
     nUI::SetMainWindowHooks(hooks);
+}
+
+void InstallDocumentOpening() {
+    RegisterImageFormats();
+    nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
+    cToolkitSeams seams;
+    // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every
+    // format that has a reader.
+    seams.isReadableImage = [](const cFilePath& path) {
+        return path.IsFile() && ProbeImageFile(path, nullptr, nullptr, nullptr);
+    };
+    seams.openDocument = [](const cFilePath& path) { OpenDocument(path, 0); };
+    SetToolkitSeams(seams);
 }
 
 void InstallScriptCommandSeams() {

@@ -86,6 +86,9 @@ void WriteInfoBarNotice(const cWString& text, const cWString& rightText, bool hi
 // What the script commands reach of the document: the main window's action behind cv_layerinvert, the spare-image
 // swap, and the image selection a scoped cv_cmd runs over and ends.
 void InstallScriptCommandSeams();
+// Files dropped, named on the command line or chosen open through the document opener (formats/document_opening.h),
+// which knows every registered image format.
+void InstallDocumentOpening();
 // Null puts the defaults back.
 void InstallSeams(cRunSeams* seams);
 

@@ -10,6 +10,8 @@
 #include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "formats/document_opening.h"
+#include "formats/image_files.h"
 #include "foundation/file_path.h"
 #include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
@@ -25,6 +27,9 @@
 #include "shell/twain_scanning.h"
 
 namespace nUI = nBase::nUserInteraction;
+
+constexpr uint32_t kTextOpenProjectLabel = 45024;
+constexpr uint32_t kTextImportProjectLabel = 45037;
 
 namespace {
 
@@ -259,4 +264,24 @@ void NextCursorShapeAction() {
         gSeams.nextCursorShape();
     else
         ActionNotAvailable();
+}
+
+void OpenDocumentWithChooser(int32_t mode) {
+    // The question is titled with the action's own label, without its menu prefix.
+    cWString title = nUI::LocalizedText(mode == 1 ? kTextImportProjectLabel : kTextOpenProjectLabel);
+    for (int32_t i = 0; i < title.Length(); ++i)
+        if (title[i] == u':') {
+            title = cWString(title.Text() + i + 1);
+            break;
+        }
+    cWString answer;
+    if (!nUI::AskText(title, answer))
+        return;
+    answer.TrimLeft();
+    if (answer.IsEmpty())
+        return;
+    const cFilePath path(answer);
+    // The user named this file: a missing or unrecognised one is told (the opener itself stays quiet).
+    if (OpenDocument(path, mode) < 0)
+        GetImageInfo(path, nullptr, nullptr);
 }

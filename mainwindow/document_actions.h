@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class cWString;
 
@@ -46,6 +47,10 @@ void NextCursorShapeAction();
 void CopyToSpareImage();
 
 // What these actions need of the desktop. Null members keep the defaults written beside them.
+// The Open (mode 0) and Import (mode 1) actions: asks for a file and opens it as the command line would; a missing
+// or unrecognised file is told to the user.
+void OpenDocumentWithChooser(int32_t mode);
+
 struct cDocumentActionSeams {
     // Opens a file with the program the desktop associates with it (default: the desktop's shell open).
     bool (*openDocument)(const cWString& path) = nullptr;

@@ -369,11 +369,13 @@ TEST(CommandTable, HoldsEveryCommandOnceInItsOrder) {
 }
 
 TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
-    const std::set<std::string> own = {"cv_cmd",       "cv_runscript",     "cv_selectshapetool", "cv_undo",
-                                       "cv_redo",      "cv_undoopenstack", "cv_undoclosestack",  "cv_updateundo",
-                                       "cv_reapply",   "cv_layerinvert",   "cv_stackopen",       "cv_stackclose",
-                                       "cv_spareswap", "cv_swap",          "cv_loadproject",     "cv_layerhold",
-                                       "cv_layerfetch"};
+    const std::set<std::string> own = {"cv_cmd",         "cv_runscript",     "cv_selectshapetool", "cv_undo",
+                                       "cv_redo",        "cv_undoopenstack", "cv_undoclosestack",  "cv_updateundo",
+                                       "cv_reapply",     "cv_layerinvert",   "cv_stackopen",       "cv_stackclose",
+                                       "cv_spareswap",   "cv_swap",          "cv_loadproject",     "cv_layerhold",
+                                       "cv_layerfetch",  "cv_fileinfo",      "cv_loadimage",       "cv_loadlayer",
+                                       "cv_savedisplay", "cv_saveimage",     "cv_savelayer",       "cv_savemode",
+                                       "cv_saveproject", "cv_loadspare"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
         EXPECT_EQ(notAvailable, own.count(CommandTable[i].name) == 0) << CommandTable[i].name;

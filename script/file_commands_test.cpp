@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
 #include "document/project_file.h"
+#include "formats/image_files.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
+#include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/program_entry.h"
 
@@ -100,6 +109,172 @@ TEST_F(LoadProjectCommand, RefusalsAndFailures) {
     ASSERT_TRUE(WriteTestFile(other, "text"));
     EXPECT_EQ(Run(u"cv_loadproject " + Wide(other)), u"-1");
     EXPECT_EQ(GetCurrentStoryboard(), nullptr);
+}
+
+// A current document of 8 x 6 whose layer is blank, and PNG as the save format.
+class ImageFileCommands : public LoadProjectCommand {
+protected:
+    void SetUp() override {
+        LoadProjectCommand::SetUp();
+        ClearImageFileInfoCache();
+        mSaveFormat = GetSaveFormat();
+        SetSaveFormat(kImageFormatPng);
+        mDocument = NewDocument(8, 6);
+        mDocument->Activate();
+        ASSERT_NE(GetCurrentProject(), nullptr);
+        ASSERT_NE(GetCurrentImage(), nullptr);
+    }
+    void TearDown() override {
+        SetSaveFormat(mSaveFormat);
+        ClearImageFileInfoCache();
+        LoadProjectCommand::TearDown();
+    }
+    // A PNG of the size, all of one opaque colour, at the path.
+    std::string WritePng(const std::string& name, int32_t width, int32_t height, cRGBAPixel colour) {
+        cRGBABlock image(width, height);
+        image.Fill(reinterpret_cast<const uint32_t*>(&colour));
+        cFilePath path(Wide(mFolder.Path() + "/" + name).c_str());
+        EXPECT_EQ(SaveImageInCurrentFormat(path, image), 0);
+        return mFolder.Path() + "/" + name;
+    }
+    // The current layer's stored image at the current frame.
+    static std::unique_ptr<cRGBABlock> LayerImage() {
+        cMultiProject* clip = GetCurrentProject();
+        auto image = std::make_unique<cRGBABlock>(clip->mWidth, clip->mHeight);
+        image->Clear();
+        clip->mCurrentLayer->GetImage(*image, clip->mCurrentFrame);
+        return image;
+    }
+    static std::unique_ptr<cRGBABlock> Load(const std::string& path) {
+        return std::unique_ptr<cRGBABlock>(LoadImageFile(cFilePath(Wide(path).c_str())));
+    }
+
+    cStoryboard* mDocument = nullptr;
+    int32_t mSaveFormat = 0;
+};
+
+constexpr cRGBAPixel kRed{0, 0, 255, 255};
+constexpr cRGBAPixel kBlue{255, 0, 0, 255};
+
+TEST_F(ImageFileCommands, LoadImageReadsIntoTheCurrentLayerAtItsOwnSizeOrStretched) {
+    const std::string small = WritePng("small red.png", 4, 3, kRed);
+    // At its own size: top left, the rest cleared; the layer holds it afterwards.
+    EXPECT_EQ(Run(u"cv_loadimage \"" + Wide(small) + u"\""), u"");
+    std::unique_ptr<cRGBABlock> image = LayerImage();
+    EXPECT_EQ(image->At(0, 0).r, 255);
+    EXPECT_EQ(image->At(3, 2).r, 255);
+    EXPECT_EQ(image->At(4, 0).a, 0);
+    EXPECT_EQ(image->At(7, 5).a, 0);
+
+    // Stretched, in any case; "stretched" is not the word and loads unscaled.
+    const std::string blue = WritePng("blue.png", 2, 2, kBlue);
+    EXPECT_EQ(Run(u"[cv_loadlayer \"" + Wide(blue) + u"\" Stretch]"), u"[]");
+    image = LayerImage();
+    EXPECT_EQ(image->At(0, 0).b, 255);
+    EXPECT_EQ(image->At(7, 5).b, 255);
+    EXPECT_EQ(Run(u"cv_loadimage \"" + Wide(small) + u"\" stretched"), u"");
+    image = LayerImage();
+    EXPECT_EQ(image->At(0, 0).r, 255);
+    EXPECT_EQ(image->At(7, 5).a, 0);
+}
+
+TEST_F(ImageFileCommands, LoadImageRefusesWhatItCannotRead) {
+    const std::string good = WritePng("good.png", 4, 3, kRed);
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string damaged = mFolder.Path() + "/damaged.png";
+    ASSERT_TRUE(WriteTestFile(damaged, bytes.substr(0, bytes.size() - 30)));
+    const std::string text = mFolder.Path() + "/notes.txt";
+    ASSERT_TRUE(WriteTestFile(text, "not a picture"));
+    // Sun raster: recognised by nothing yet.
+    const std::string sun = mFolder.Path() + "/picture.ras";
+    ASSERT_TRUE(
+        WriteTestFile(sun, std::string("\x59\xA6\x6A\x95\0\0\0\4\0\0\0\4\0\0\0\x18", 16) + std::string(64, 'x')));
+    const std::u16string cases[] = {u"cv_loadimage",
+                                    u"cv_loadimage \"\"",
+                                    u"cv_loadimage " + Wide(mFolder.Path() + "/missing.png"),
+                                    u"cv_loadlayer " + Wide(damaged),
+                                    u"cv_loadimage " + Wide(text),
+                                    u"cv_loadimage " + Wide(sun)};
+    for (const std::u16string& command : cases)
+        EXPECT_EQ(Run(command), u"ERROR -1") << std::string(command.begin(), command.end());
+}
+
+TEST_F(ImageFileCommands, LoadSpareReadsIntoTheSparePage) {
+    ReplaceSpareImage(nullptr);
+    const std::string png = WritePng("spare.png", 3, 2, kBlue);
+    EXPECT_EQ(Run(u"cv_loadspare " + Wide(png)), u"");
+    cRGBABlock* spare = GetSpareImage();
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(spare->Width(), 8);
+    EXPECT_EQ(spare->At(2, 1).b, 255);
+    EXPECT_EQ(spare->At(5, 5).a, 0);
+    EXPECT_EQ(Run(u"cv_loadspare " + Wide(mFolder.Path() + "/missing.png")), u"ERROR -1");
+    EXPECT_EQ(Run(u"[cv_loadspare]"), u"[ERROR -1]");
+    ReplaceSpareImage(nullptr);
+}
+
+TEST_F(ImageFileCommands, FileInfoAnswersSizeAndImageCount) {
+    const std::string png = WritePng("info.png", 5, 7, kRed);
+    EXPECT_EQ(Run(u"cv_fileinfo " + Wide(png)), u"5 7 1");
+    const std::string text = mFolder.Path() + "/notes.txt";
+    ASSERT_TRUE(WriteTestFile(text, "not a picture"));
+    EXPECT_EQ(Run(u"cv_fileinfo " + Wide(text)), u"0 0 0");
+    EXPECT_EQ(Run(u"cv_fileinfo " + Wide(mFolder.Path() + "/missing.png")), u"0 0 0");
+    EXPECT_EQ(Run(u"[cv_fileinfo]"), u"[ERROR -1]");
+}
+
+TEST_F(ImageFileCommands, SavesTheLayerAndTheDisplayInTheSaveMode) {
+    const std::string red = WritePng("red.png", 8, 6, kRed);
+    ASSERT_EQ(Run(u"cv_loadimage " + Wide(red)), u"");
+
+    // The answer is the written name, with the save format's extension.
+    const std::string layer = mFolder.Path() + "/layer";
+    EXPECT_EQ(Run(u"cv_saveimage " + Wide(layer + ".img")), Wide(layer + ".png"));
+    std::unique_ptr<cRGBABlock> saved = Load(layer + ".png");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Width(), 8);
+    EXPECT_EQ(saved->At(5, 4).r, 255);
+    EXPECT_EQ(saved->At(5, 4).a, 255);
+
+    EXPECT_EQ(Run(u"cv_savemode deep"), u"png");
+    const std::string display = mFolder.Path() + "/display.dip";
+    EXPECT_EQ(Run(u"cv_savedisplay " + Wide(display)), Wide(display));
+    saved = Load(display);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->At(7, 5).r, 255);
+    EXPECT_EQ(Run(u"cv_savemode png"), u"deep");
+    EXPECT_EQ(Run(u"cv_savelayer " + Wide(mFolder.Path() + "/second.png")), Wide(mFolder.Path() + "/second.png"));
+
+    // Refusals: no name, a folder that does not exist; no file is left behind.
+    EXPECT_EQ(Run(u"cv_saveimage"), u"ERROR -1");
+    EXPECT_EQ(Run(u"cv_savedisplay"), u"ERROR -1");
+    EXPECT_EQ(Run(u"cv_saveimage " + Wide(mFolder.Path() + "/no/such/x.png")), u"ERROR -1");
+    EXPECT_EQ(Run(u"[cv_savedisplay " + Wide(mFolder.Path() + "/no/such/x.png") + u"]"), u"[ERROR -1]");
+}
+
+TEST_F(ImageFileCommands, SaveProjectWritesTheDocumentUnderTheGivenName) {
+    const std::string path = mFolder.Path() + "/saved";
+    EXPECT_EQ(Run(u"cv_saveproject " + Wide(path)), u"");
+    EXPECT_EQ(ReadProjectHeader(cFilePath(Wide(path + ".crvp").c_str()), nullptr, nullptr), 0);
+}
+
+TEST_F(ImageFileCommands, LoadProjectOpensAPictureAsANewDocument) {
+    const std::string png = WritePng("picture.png", 12, 9, kBlue);
+    const int32_t before = CountOpenDocuments();
+    const std::u16string answer = Run(u"cv_loadproject " + Wide(png));
+    ASSERT_EQ(CountOpenDocuments(), before + 1);
+    cStoryboard* opened = GetCurrentStoryboard();
+    ASSERT_NE(opened, mDocument);
+    EXPECT_EQ(answer, std::u16string(opened->GetUniqueId().ToText().View()));
+    cMultiProject* clip = GetCurrentProject();
+    ASSERT_EQ(clip->mWidth, 12);
+    ASSERT_EQ(clip->mHeight, 9);
+    EXPECT_EQ(LayerImage()->At(11, 8).b, 255);
+    EXPECT_EQ(GetCurrentImage()->At(11, 8).b, 255);
 }
 
 } // namespace

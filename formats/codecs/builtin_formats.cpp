@@ -4,6 +4,7 @@
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/deep_file.h"
+#include "formats/image_files.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 
@@ -49,4 +50,5 @@ void RegisterBuiltInImageFormats() {
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.
     RegisterImageFormatReader({kImageFormatGif, nullptr, true, &ProbeGif, &LoadGif});
+    RegisterDocumentFileFormats();
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "formats/image_files.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
@@ -78,7 +79,7 @@ void QuickProbe(cImageFileInfoEntry& entry) {
         entry.quickProbed = true;
         return;
     }
-    switch (ClassifyImageFileExtension(entry.path)) {
+    switch (ClassifyUnrecognisedFile(entry.path)) {
     case -1:
         entry.valid = false;
         entry.animated = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/codecs/builtin_formats.h"
+#include "formats/image_files.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
@@ -90,6 +91,11 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
     cImageFileInfo& record = info != nullptr ? *info : own;
     record.Reset();
     const cWString extension = path.GetExtension();
+    // Files named as documents, archives, programs or sounds are not opened at all.
+    if (IsNonImageExtension(extension)) {
+        record.format = kImageFormatUnknown;
+        return kImageFormatUnknown;
+    }
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;

@@ -1,0 +1,194 @@
+// Image files reach the program the ways a user sends them: a Tolvex script handed to the headless first instance
+// loads a PNG into the current layer and saves the display as PNG and DEEP; the Open action and a dropped file open a
+// picture as a new document of its size.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/application_run.h"
+#include "config/config_manager.h"
+#include "document/document.h"
+#include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "formats/image_files.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
+#include "gui/event_routing.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
+#include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
+#include "platform/display_headless.h"
+#include "platform/instance_link.h"
+#include "script/command_dispatcher.h"
+#include "shell/input_queue.h"
+#include "shell/main_window.h"
+#include "shell/program_entry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Four quadrants of distinct opaque colours.
+void PaintQuadrants(cRGBABlock& image) {
+    const cRGBAPixel colours[4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 255, 255, 255}};
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x)
+            image.At(x, y) = colours[(y * 2 / image.Height()) * 2 + x * 2 / image.Width()];
+}
+
+uint32_t Bits(const cRGBAPixel& pixel) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &pixel, sizeof(bits));
+    return bits;
+}
+
+std::string gAnswer;
+
+// The headless main window with a real configuration and a current document of 320 x 200; the program's opener and
+// script commands are installed as the program installs them, and commands of second instances run through the
+// script dispatcher.
+class ImageFilesProgramTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ASSERT_TRUE(mDiskMap.IsOpen());
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
+        fs::create_directories(mBase + "/root");
+        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
+        SetCurrentStoryboard(nullptr);
+        SetActiveDocument(nullptr);
+        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
+        mDocument->Activate();
+        ASSERT_NE(GetCurrentProject(), nullptr);
+        ClearImageFileInfoCache();
+        nApplicationRun::InstallDocumentOpening();
+        nApplicationRun::InstallScriptCommandSeams();
+        cMainWindowSeams seams;
+        seams.runQueuedCommand = RunQueuedCommand;
+        SetMainWindowSeams(seams);
+        mSaveFormat = GetSaveFormat();
+        // The picture the tests open: 100 x 50 quadrants.
+        cRGBABlock picture(100, 50);
+        PaintQuadrants(picture);
+        SetSaveFormat(kImageFormatPng);
+        cFilePath path = PathOf(mPicture);
+        ASSERT_EQ(SaveImageInCurrentFormat(path, picture), 0);
+    }
+
+    void TearDown() override {
+        SetSaveFormat(mSaveFormat);
+        nBase::nUserInteraction::SetTextHook(nullptr);
+        SetMainWindowSeams({});
+        ClearImageFileInfoCache();
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        cConfigManager::Destroy();
+        ResetInputQueue();
+        cRequesterScreenTest::TearDown();
+    }
+
+    // The script file named on a second start's command line, handed over and taken by the first instance's loop.
+    int32_t HandOverScript(const std::string& path) {
+        const cWString command = BuildHandOverCommand(Wide("script=" + path), Wide(mBase));
+        int32_t answered = -1;
+        QueueDdeCommand(
+            command, [&answered](const nPlatform::cInstanceAnswer& answer) { answered = answer.status; }, true, 1);
+        for (int32_t guard = 0; guard < 10 && answered < 0; ++guard) {
+            if (cInputEvent* event = PumpMessages(1); event != nullptr) {
+                RouteInputEvent(event);
+                FreeInputEvent(event);
+            }
+        }
+        return answered;
+    }
+
+    // The current document is a new one of the picture's size whose layer holds the picture.
+    void ExpectPictureDocument() {
+        ASSERT_NE(GetCurrentStoryboard(), mDocument);
+        cMultiProject* clip = GetCurrentProject();
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->mWidth, 100);
+        ASSERT_EQ(clip->mHeight, 50);
+        cRGBABlock expected(100, 50);
+        PaintQuadrants(expected);
+        cRGBABlock layer(100, 50);
+        ASSERT_EQ(clip->mCurrentLayer->GetImage(layer, clip->mCurrentFrame), 1);
+        for (const auto& [x, y] : {std::pair{0, 0}, {99, 0}, {0, 49}, {99, 49}, {60, 30}})
+            EXPECT_EQ(Bits(layer.At(x, y)), Bits(expected.At(x, y))) << x << "," << y;
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    const std::string mPicture = mBase + "/quadrants.png";
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
+    const int32_t mDocumentsBefore = CountOpenDocuments();
+    cScopedDiskMap mDiskMap;
+    cStoryboard* mDocument = nullptr;
+    int32_t mSaveFormat = 0;
+};
+
+TEST_F(ImageFilesProgramTest, AHandedOverScriptLoadsAPictureIntoTheLayerAndSavesTheDisplay) {
+    const std::string script = mBase + "/load.tlx";
+    // File names go to the commands as Tolvex strings.
+    const std::string text = "cv_savemode \"png\"\n"
+                             "cv_loadlayer \"" +
+                             mPicture +
+                             "\"\n"
+                             "cv_savedisplay \"" +
+                             mBase +
+                             "/display.png\"\n"
+                             "cv_savemode \"deep\"\n"
+                             "cv_savedisplay \"" +
+                             mBase + "/display.dip\"\n";
+    ASSERT_TRUE(WriteTestFile(script, text));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+
+    cRGBABlock expected(100, 50);
+    PaintQuadrants(expected);
+    for (const char* name : {"/display.png", "/display.dip"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<cRGBABlock> saved(LoadImageFile(PathOf(mBase + name)));
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->Width(), 320);
+        ASSERT_EQ(saved->Height(), 200);
+        for (const auto& [x, y] : {std::pair{0, 0}, {99, 0}, {0, 49}, {99, 49}, {25, 40}, {75, 12}})
+            EXPECT_EQ(Bits(saved->At(x, y)), Bits(expected.At(x, y))) << x << "," << y;
+    }
+    // The layer holds the picture top left, cleared beyond it.
+    cMultiProject* clip = GetCurrentProject();
+    cRGBABlock layer(320, 200);
+    ASSERT_EQ(clip->mCurrentLayer->GetImage(layer, clip->mCurrentFrame), 1);
+    EXPECT_EQ(Bits(layer.At(75, 40)), Bits(expected.At(75, 40)));
+    EXPECT_EQ(layer.At(200, 100).a, 0);
+}
+
+TEST_F(ImageFilesProgramTest, TheOpenActionOpensTheChosenPictureAsADocument) {
+    gAnswer = mPicture;
+    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+        value = Wide(gAnswer);
+        return true;
+    });
+    RunActionList("LoadProject");
+    ExpectPictureDocument();
+}
+
+TEST_F(ImageFilesProgramTest, ADroppedPictureOpensAsADocument) {
+    mDisplay->PushDrop({mPicture}, 150, 150);
+    for (int32_t guard = 0; guard < 10 && GetCurrentStoryboard() == mDocument; ++guard) {
+        if (cInputEvent* event = PumpMessages(1); event != nullptr) {
+            RouteInputEvent(event);
+            FreeInputEvent(event);
+        }
+    }
+    ExpectPictureDocument();
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+#include "formats/image_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/project_file.h"
+#include "formats/codecs/png_file.h"
+#include "formats/deep_file.h"
+#include "formats/probe/alpha_modes.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
+#include "image/rgba_block.h"
+#include "platform/file_io.h"
+
+namespace {
+
+constexpr uint32_t kTextNotRecognised = 2355;
+constexpr uint32_t kTextMissingFile = 2367;
+
+bool InList(const cWString& extension, const char16_t* const* list) {
+    if (extension.IsEmpty())
+        return false;
+    for (const char16_t* const* e = list; *e != nullptr; ++e)
+        if (extension.EqualsNoCase(*e))
+            return true;
+    return false;
+}
+
+// Detection stops at these before opening the file.
+constexpr const char16_t* kNonImageExtensions[] = {
+    u".exe",  u".rla", u".rpf", u".cmd", u".pdf", u".bat", u".com", u".dll", u".rar", u".arj", u".zip",
+    u".tar",  u".doc", u".txt", u".tlx", u".rtf", u".lnk", u".nfo", u".reg", u".r00", u".r01", u".htm",
+    u".html", u".dot", u".net", u".pwd", u".psw", u".dso", u".obj", u".o",   u".mcw", u".wps", u".bak",
+    u".lib",  u".mp3", u".wav", u".c",   u".cpp", u".tmp", u".h",   nullptr};
+
+// The quick classification's own lists: it also refuses .bin, and keeps .rla and .rpf open for movie readers.
+constexpr const char16_t* kNotPictureExtensions[] = {
+    u".exe", u".cmd",  u".pdf", u".bat", u".com", u".dll", u".rar", u".arj", u".zip", u".tar",
+    u".bin", u".doc",  u".txt", u".tlx", u".rtf", u".lnk", u".nfo", u".reg", u".r00", u".r01",
+    u".htm", u".html", u".dot", u".net", u".pwd", u".psw", u".dso", u".obj", u".o",   u".mcw",
+    u".wps", u".bak",  u".lib", u".mp3", u".wav", u".tmp", u".c",   u".cpp", u".h",   nullptr};
+constexpr const char16_t* kPictureExtensions[] = {u".tga",  u".vst", u".bmp",  u".pcx",  u".png", u".ppm", u".psd",
+                                                  u".cin",  u".vpb", u".dip",  u".deep", u".ulm", u".crv", u".crvp",
+                                                  u".crvs", u".zep", u".tiff", u".tif",  u".sun", u".rle", u".iff",
+                                                  u".lbm",  u".jpg", u".ilbm", nullptr};
+
+bool ProbeClipFile(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeFormFileType(path, &info.width, &info.height) == kImageFormatClip;
+}
+
+bool ProbeProjectFile(const cFilePath& path, cImageFileInfo& info) {
+    return ReadProjectHeader(path, &info.width, &info.height) == 0;
+}
+
+// Readers fill images of the probed size; another size is read through one of the file's own size.
+std::unique_ptr<cRGBABlock> ReadOwnSize(const cFilePath& path, int32_t* result) {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = kImageFormatUnknown;
+    *result = -1;
+    if (!ProbeImageFile(path, &width, &height, &format) || width <= 0 || height <= 0)
+        return nullptr;
+    if (format == kImageFormatClip || format == kImageFormatProject)
+        return nullptr;
+    const cImageFormatReader* reader = FindImageFormatReader(format);
+    if (reader == nullptr || reader->load == nullptr) {
+        // Recognised, but this program has no reader for the format yet.
+        nBase::nUserInteraction::WarningDefaultButton(nBase::nUserInteraction::LocalizedText(kTextNotRecognised));
+        *result = 0;
+        return nullptr;
+    }
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(width, height));
+    if (!image || !image->HasPixels())
+        return nullptr;
+    *result = reader->load(path, image.get());
+    if (*result < 0)
+        return nullptr;
+    return image;
+}
+
+struct cSaveState {
+    std::vector<cImageFormatWriter> writers;
+    int32_t format = kImageFormatPng;
+};
+
+cSaveState& SaveState() {
+    static cSaveState state;
+    return state;
+}
+
+// The save-mode words in the order a text is matched against them, with their format codes.
+struct cModeWord {
+    const char16_t* word;
+    int32_t format;
+};
+constexpr cModeWord kModeWords[] = {
+    {u"ilbm", kImageFormatIff},      {u"bmp", kImageFormatBmp},
+    {u"pcx", kImageFormatPcx},       {u"png", kImageFormatPng},
+    {u"flc", kImageFormatFlic},      {u"gif", kImageFormatGif},
+    {u"tga", kImageFormatTarga},     {u"jpeg", kImageFormatJpeg},
+    {u"avi", kImageFormatAvi},       {u"psd", kImageFormatPsd},
+    {u"cin", kImageFormatCineon},    {u"vpb", kImageFormatVpb},
+    {u"dpx", kImageFormatDpx},       {u"deep", kImageFormatDeep},
+    {u"sun", kImageFormatSunRaster}, {u"dps", 1008},
+};
+
+const char16_t* ModeWord(int32_t format) {
+    for (const cModeWord& word : kModeWords)
+        if (word.format == format)
+            return word.word;
+    return nullptr;
+}
+
+bool StartsWithNoCase(const cWString& text, const char16_t* prefix) {
+    const cWString start(prefix);
+    return text.Length() >= start.Length() && text.EqualsNoCase(start, start.Length());
+}
+
+// Folder of an absolute or working-folder-relative narrow path.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int32_t SaveDeep(const char* path, const cRGBABlock& image) {
+    return SaveDeepImage(path, &image) == 0 ? 0 : -1;
+}
+
+// RGBA with the alpha produced by the program-wide save mode.
+int32_t SavePng(const char* path, const cRGBABlock& image) {
+    cRGBABlock copy(image.Width(), image.Height(), 0);
+    if (!copy.HasPixels())
+        return -1;
+    for (int32_t y = 0; y < image.Height(); ++y)
+        ApplyAlphaSaveMode(&image.At(0, y), &copy.At(0, y), image.Width(), GetAlphaSaveMode());
+    return SavePng32(cFilePath(MultiByteToWString(path, 1)), &copy, -1) == 1 ? 0 : -1;
+}
+
+} // namespace
+
+bool IsNonImageExtension(const cWString& extension) {
+    return InList(extension, kNonImageExtensions);
+}
+
+int32_t ClassifyUnrecognisedFile(const cFilePath& path) {
+    if (StartsWithNoCase(path.GetText(), u"::{"))
+        return -1;
+    const cWString extension = path.GetExtension();
+    if (InList(extension, kNotPictureExtensions))
+        return -1;
+    if (InList(extension, kPictureExtensions))
+        return 1;
+    // Extensions of the registered readers: a still reader's, or a movie reader's that accepts the file.
+    return ClassifyImageFileExtension(path);
+}
+
+void RegisterDocumentFileFormats() {
+    RegisterImageFormatReader({kImageFormatClip, nullptr, false, &ProbeClipFile, nullptr});
+    RegisterImageFormatReader({kImageFormatProject, nullptr, false, &ProbeProjectFile, nullptr});
+    cImageFormatWriter deep;
+    deep.format = kImageFormatDeep;
+    deep.word = "deep";
+    deep.extension = u".deep";
+    deep.alternativeExtension = u".dip";
+    deep.save = &SaveDeep;
+    RegisterImageFormatWriter(deep);
+    cImageFormatWriter png;
+    png.format = kImageFormatPng;
+    png.word = "png";
+    png.extension = u".png";
+    png.save = &SavePng;
+    RegisterImageFormatWriter(png);
+}
+
+int32_t LoadImageByFormat(const cFilePath& path, int32_t format, cRGBABlock* image) {
+    const cImageFormatReader* reader = FindImageFormatReader(format);
+    if (image == nullptr || reader == nullptr || reader->load == nullptr)
+        return -1;
+    return reader->load(path, image);
+}
+
+cRGBABlock* LoadImageFile(const cFilePath& path) {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = kImageFormatUnknown;
+    ProbeImageFile(path, &width, &height, &format);
+    if (format == kImageFormatUnknown || format == kImageFormatClip || format == kImageFormatProject)
+        return nullptr;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(width, height));
+    if (!image || !image->HasPixels())
+        return nullptr;
+    if (LoadImageByFormat(path, format, image.get()) < 0)
+        return nullptr;
+    return image.release();
+}
+
+int32_t GetImageInfo(const cFilePath& path, int32_t* width, int32_t* height) {
+    using namespace nBase::nUserInteraction;
+    if (!path.Exists()) {
+        WarningDefaultButton(LocalizedText(kTextMissingFile) + u"\n" + path.GetText());
+        return -1;
+    }
+    int32_t format = kImageFormatUnknown;
+    if (!ProbeImageFile(path, width, height, &format) || format == kImageFormatUnknown) {
+        WarningDefaultButton(path.GetText() + u"\n" + LocalizedText(kTextNotRecognised));
+        return -1;
+    }
+    return format;
+}
+
+bool ReadImageInfo(const cFilePath& path, cImageFileInfo* info) {
+    return GetImageFileInfo(path, info);
+}
+
+int32_t LoadIntoImage(const cFilePath& path, cRGBABlock* image) {
+    if (image == nullptr)
+        return -1;
+    int32_t result = -1;
+    std::unique_ptr<cRGBABlock> picture = ReadOwnSize(path, &result);
+    if (!picture)
+        return result;
+    if (picture->Width() < image->Width() || picture->Height() < image->Height())
+        image->Clear();
+    picture->CopyRectClipDst(0, 0, image, 0, 0, picture->Width(), picture->Height());
+    return result;
+}
+
+int32_t LoadStretchedIntoImage(const cFilePath& path, cRGBABlock* image) {
+    if (image == nullptr)
+        return -1;
+    int32_t result = -1;
+    std::unique_ptr<cRGBABlock> picture = ReadOwnSize(path, &result);
+    if (!picture)
+        return result;
+    picture->ScaleBilinearTo(0, image, 0, 0, 0, image->Width(), image->Height(), 0);
+    return result;
+}
+
+void RegisterImageFormatWriter(const cImageFormatWriter& writer) {
+    for (cImageFormatWriter& known : SaveState().writers)
+        if (known.format == writer.format) {
+            known = writer;
+            return;
+        }
+    SaveState().writers.push_back(writer);
+}
+
+const cImageFormatWriter* FindImageFormatWriter(int32_t format) {
+    // The built-in writers register with the built-in readers.
+    RegisterImageFormats();
+    for (const cImageFormatWriter& known : SaveState().writers)
+        if (known.format == format)
+            return &known;
+    return nullptr;
+}
+
+int32_t GetSaveFormat() {
+    return SaveState().format;
+}
+
+void SetSaveFormat(int32_t format) {
+    SaveState().format = format;
+}
+
+cWString ExchangeSaveModeText(const cWString& text) {
+    const int32_t format = GetSaveFormat();
+    cWString answer;
+    if (const char16_t* word = ModeWord(format)) {
+        answer = cWString(word);
+        const cImageFormatWriter* writer = FindImageFormatWriter(format);
+        // Formats with options answer their word, a blank and the options; the others their word alone.
+        if (writer != nullptr && writer->getOptions != nullptr)
+            answer = answer + u" " + writer->getOptions();
+    } else {
+        answer = cWString::Format(u"Mode=%d", format);
+    }
+    cWString rest = text;
+    rest.TrimLeft();
+    if (rest.IsEmpty())
+        return answer;
+    int32_t chosen = kImageFormatUnknown;
+    int32_t used = 0;
+    if (StartsWithNoCase(rest, u"mode=")) {
+        chosen = cWString(rest.Text() + 5).ToInt();
+        used = rest.Length();
+    } else {
+        for (const cModeWord& word : kModeWords) {
+            if (StartsWithNoCase(rest, word.word)) {
+                chosen = word.format;
+                used = cWString(word.word).Length();
+                break;
+            }
+        }
+        if (chosen == kImageFormatUnknown) {
+            // A file extension names the format of the writer that saves with it.
+            cWString extension;
+            int32_t end = 0;
+            while (end < rest.Length() && rest[end] != u' ' && rest[end] != u'\t')
+                ++end;
+            extension = rest[0] == u'.' ? cWString(rest.Text(), end) : cWString(u".") + cWString(rest.Text(), end);
+            RegisterImageFormats();
+            for (const cImageFormatWriter& writer : SaveState().writers)
+                if (extension.EqualsNoCase(writer.extension) ||
+                    (writer.alternativeExtension != nullptr && extension.EqualsNoCase(writer.alternativeExtension))) {
+                    chosen = writer.format;
+                    used = end;
+                    break;
+                }
+        }
+    }
+    if (chosen == kImageFormatUnknown)
+        return answer;
+    SetSaveFormat(chosen);
+    while (used < rest.Length() && rest[used] != u' ' && rest[used] != u'\t')
+        ++used;
+    cWString options(rest.Text() + used);
+    options.TrimLeft();
+    const cImageFormatWriter* writer = FindImageFormatWriter(chosen);
+    if (writer != nullptr && writer->setOptions != nullptr && !options.IsEmpty())
+        writer->setOptions(options);
+    return answer;
+}
+
+void ApplySaveExtension(cFilePath& path) {
+    const cImageFormatWriter* writer = FindImageFormatWriter(GetSaveFormat());
+    if (writer == nullptr || writer->extension == nullptr)
+        return;
+    const cWString extension = path.GetExtension();
+    if (extension.EqualsNoCase(writer->extension) ||
+        (writer->alternativeExtension != nullptr && extension.EqualsNoCase(writer->alternativeExtension)))
+        return;
+    path.SetExtension(cWString(writer->extension));
+}
+
+int32_t SaveImageInCurrentFormat(cFilePath& path, const cRGBABlock& image) {
+    ApplySaveExtension(path);
+    const cImageFormatWriter* writer = FindImageFormatWriter(GetSaveFormat());
+    if (writer == nullptr || writer->save == nullptr || path.GetText().IsEmpty())
+        return -1;
+    std::string target = path.GetNarrowText();
+    if (target.empty() || target.back() == '/')
+        return -1;
+    if (target[0] != '/') {
+        char* folder = getcwd(nullptr, 0);
+        if (folder == nullptr)
+            return -1;
+        target = std::string(folder) + "/" + target;
+        std::free(folder);
+    }
+    // The picture goes to a new file beside the target, which replaces the target only when it is complete: a
+    // failed save leaves the old file as it was.
+    const std::string folder = FolderOf(target);
+    std::string temporary;
+    const int fd = nPlatform::CreateUniqueFile(folder.c_str(), temporary);
+    if (fd < 0)
+        return -1;
+    nPlatform::CloseDescriptor(fd);
+    bool written = writer->save(temporary.c_str(), image) == 0;
+    if (written) {
+        const int check = nPlatform::OpenFileDescriptor(temporary.c_str(), nPlatform::eFileOpen::kRead);
+        written = check >= 0 && nPlatform::SyncDescriptor(check) && nPlatform::DescriptorSize(check) > 0;
+        if (check >= 0)
+            nPlatform::CloseDescriptor(check);
+    }
+    struct stat existing;
+    const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (!written || chmod(temporary.c_str(), mode) != 0 || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return -1;
+    }
+    nPlatform::SyncFolder(folder.c_str());
+    return 0;
+}
