@@ -459,8 +459,7 @@ void cColorPanelMixer::BuildContextMenu(cAIMenu& menu) const {
         for (int32_t c = 0; c < label.Length(); ++c)
             if (label[c] == u'/')
                 label = cWString(label.Text(), c) + cWString(&kMenuEscapedSlash, 1) + cWString(label.Text() + c + 1);
-        entries.push_back(
-            {label, kMixerMenuFirstMixer + i, kMenuItemCheckBox | (mixer == mCurrent ? kMenuItemMarked : 0u)});
+        entries.push_back({label, kMixerMenuFirstMixer + i, mixer == mCurrent ? kMenuItemMarked : 0u});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const cEntry& a, const cEntry& b) { return a.label.Compare(b.label) < 0; });

@@ -24,12 +24,17 @@ cColorPanelHooks gDefaultHooks;
 cColorPanelHooks* gHooks = &gDefaultHooks;
 } // namespace
 
-int32_t cColorPanelHooks::PopupModeMenu(cAIRequester* window, const int32_t* modes, int32_t count, int32_t current) {
-    cAIMenu menu;
+void BuildModeMenu(cAIMenu& menu, const int32_t* modes, int32_t count, int32_t current) {
+    // Plain items with a mark: a toggle item would only flip its mark and keep the menu open.
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t flags = kMenuItemCheckBox | (modes[i] == current ? kMenuItemMarked : 0u);
+        const uint32_t flags = modes[i] == current ? kMenuItemMarked : 0u;
         menu.AddItem(GetColorModeName(modes[i]), modes[i], flags, nullptr, nullptr);
     }
+}
+
+int32_t cColorPanelHooks::PopupModeMenu(cAIRequester* window, const int32_t* modes, int32_t count, int32_t current) {
+    cAIMenu menu;
+    BuildModeMenu(menu, modes, count, current);
     return cAIMenu::PopupAtGadget(&menu, -1, kMenuBelow, window, kColorPanelModeField);
 }
 

@@ -23,6 +23,8 @@ inline constexpr int32_t kColorPanelEditedFrame = 24;
 inline constexpr int32_t kColorPanelPickAButton = 30;
 inline constexpr int32_t kColorPanelPickBButton = 35;
 
+class cAIMenu;
+
 namespace nColorPanel {
 
 // What the panel reaches outside its folder. The defaults do nothing and choose nothing; the application installs
@@ -38,6 +40,8 @@ public:
 };
 cColorPanelHooks& Hooks();
 void InstallHooks(cColorPanelHooks* hooks);
+// The items of the mode menu: one plain choice per mode, the current one marked.
+void BuildModeMenu(cAIMenu& menu, const int32_t* modes, int32_t count, int32_t current);
 
 } // namespace nColorPanel
 

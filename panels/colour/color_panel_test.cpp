@@ -18,6 +18,7 @@
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/layout_rect.h"
+#include "gui/menu.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "panels/colour/color_sub_panel.h"
@@ -253,6 +254,25 @@ public:
     cSnappingSubPanel() : cStubSubPanel("palette") {}
     int32_t SnapWidth(int32_t width) const override { return width - width % 20; }
 };
+
+// The mode menu marks the current mode, but its items are plain choices: a toggle item would only flip its mark on a
+// click and keep the menu open, so no mode could be chosen with one click.
+TEST_F(ColorPanelTest, TheModeMenuOffersPlainChoicesWithTheCurrentModeMarked) {
+    cAIMenu menu;
+    nColorPanel::BuildModeMenu(menu, kColorModeMenuOrder, int32_t(std::size(kColorModeMenuOrder)), 4);
+    cValueArray<int32_t> toggles;
+    cValueArray<uint8_t> states;
+    menu.CollectItems(&toggles, &states);
+    EXPECT_EQ(toggles.Count(), 0);
+    const cAIMenuItem* tree = menu.BuildTree();
+    int32_t i = 0;
+    for (; tree[i].label != nullptr; ++i) {
+        ASSERT_LT(i, int32_t(std::size(kColorModeMenuOrder)));
+        EXPECT_EQ(tree[i].id, kColorModeMenuOrder[i]);
+        EXPECT_EQ((tree[i].flags & kMenuItemMarked) != 0, kColorModeMenuOrder[i] == 4) << i;
+    }
+    EXPECT_EQ(i, int32_t(std::size(kColorModeMenuOrder)));
+}
 
 TEST_F(ColorPanelTest, ContentSizesPerMode) {
     cSnappingSubPanel palette;
