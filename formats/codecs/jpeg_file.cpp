@@ -85,6 +85,7 @@ struct cDecodeJob {
     const uint8_t* bytes = nullptr;
     size_t count = 0;
     FILE* stream = nullptr;
+    size_t sourceBytes = 0;        // the size of the file or memory read
     const char* refusal = nullptr; // a refusal of ours; library errors leave their text in error.message
     int32_t width = 0;
     int32_t height = 0;
@@ -142,7 +143,10 @@ bool RunDecode(cDecodeJob& job, cRGBABlock* image) {
         job.refusal = "the picture's declared size is beyond the limit";
         return false;
     }
-    job.info.mem->max_memory_to_use = long(kJpegMaxLibraryMemory);
+    // A progressive file keeps its whole coefficient image (2 bytes a coefficient): the memory allowed grows with
+    // the file, so a small file cannot make the library take a gigabyte for a size it only declares.
+    job.info.mem->max_memory_to_use =
+        long(std::min<int64_t>(kJpegMaxLibraryMemory, kJpegBaseLibraryMemory + 64 * int64_t(job.sourceBytes)));
     // Colour and grey pictures are decoded by the library straight into blue, green, red, alpha 255 - the order of
     // the image's pixels - so a row of the image can take a scan line as it is.
     const bool direct = job.info.out_color_space == JCS_RGB || job.info.out_color_space == JCS_GRAYSCALE;
@@ -297,6 +301,7 @@ bool DecodeJpegFromMemory(const uint8_t* bytes, size_t count, cRGBABlock* image,
     cDecodeJob job;
     job.bytes = bytes;
     job.count = count;
+    job.sourceBytes = count;
     return Decode(job, image, reason);
 }
 
@@ -316,6 +321,7 @@ bool ReadJpegFile(const cFilePath& path, cRGBABlock* image, std::string* reason)
     SkipPrefixBlock(stream);
     cDecodeJob job;
     job.stream = stream;
+    job.sourceBytes = size_t(std::max<int64_t>(0, path.Size()));
     const bool decoded = Decode(job, image, reason);
     std::fclose(stream);
     return decoded;

@@ -17,8 +17,10 @@ class cRGBABlock;
 // library's own message for its errors).
 
 // The largest width x height a JPEG may declare to be read, and the most memory the library may take for one
-// picture (a progressive file keeps its whole coefficient image).
+// picture: a progressive file keeps its whole coefficient image, so a file of n bytes may have the library take
+// kJpegBaseLibraryMemory + 64 n bytes, up to kJpegMaxLibraryMemory; a picture that needs more is refused.
 constexpr int64_t kJpegMaxPixels = int64_t(1) << 28;
+constexpr int64_t kJpegBaseLibraryMemory = int64_t(64) << 20;
 constexpr int64_t kJpegMaxLibraryMemory = int64_t(1) << 30;
 // Files above this size are read through a stream instead of whole into memory.
 constexpr int64_t kJpegMaxWholeFileBytes = 512 + 0x7FFFE00;

@@ -312,6 +312,30 @@ TEST_F(JpegFileTest, RefusesDamagedFiles) {
     }
 }
 
+// A small progressive file that declares a large picture would make the library keep the whole coefficient image:
+// the memory it may take grows with the file, so the picture is refused instead of allocated.
+TEST_F(JpegFileTest, RefusesAProgressiveFileDeclaringMoreThanItHolds) {
+    cRGBABlock gradient(64, 48);
+    FillGradient(gradient);
+    ASSERT_TRUE(WriteWithImageMagick(Straight(gradient), Path("source.rgba"), {"-interlace", "Plane"},
+                                     Path("progressive.jpg")));
+    std::vector<uint8_t> bytes = FileBytes(Path("progressive.jpg"));
+    size_t frame = 0;
+    for (size_t i = 0; i + 1 < bytes.size() && frame == 0; ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC2)
+            frame = i;
+    ASSERT_GT(frame, 0u);
+    cRGBABlock image(64, 48);
+    ASSERT_TRUE(DecodeJpegFromMemory(bytes.data(), bytes.size(), &image));
+    // 16000 x 16000: within the pixel limit, its coefficients far beyond what a file of this size may ask for.
+    bytes[frame + 5] = bytes[frame + 7] = 0x3E;
+    bytes[frame + 6] = bytes[frame + 8] = 0x80;
+    std::string reason;
+    EXPECT_FALSE(DecodeJpegFromMemory(bytes.data(), bytes.size(), &image, &reason));
+    // The library says it would need to keep coefficients outside memory.
+    EXPECT_NE(reason.find("Backing store"), std::string::npos) << reason;
+}
+
 // A failed save leaves the old file as it was.
 TEST_F(JpegFileTest, FailedSaveKeepsTheOldFile) {
     cRGBABlock image(16, 16);
