@@ -2,26 +2,26 @@
 
 #include <new>
 
-#include "foundation/polygon_scan_converter.h"
 #include "tools/shapes/shape_point_list.h"
-
-cPolygonSpanSource::~cPolygonSpanSource() {
-    delete mConverter;
-}
 
 void cPolygonSpanSource::AddPointList(const cShapePointList* list) {
     if (list == nullptr || list->First() == nullptr) {
         return;
     }
-    mConverter->Restart();
-    for (const cShapePoint* p = list->First(); p != nullptr; p = p->Next()) {
-        mConverter->AddPoint(p->x, p->y);
+    const cShapePoint* first = list->First();
+    mRasterizer.MoveTo(first->x, first->y);
+    for (const cShapePoint* p = first->Next(); p != nullptr; p = p->Next()) {
+        mRasterizer.LineTo(p->x, p->y);
     }
-    mConverter->CloseContour();
+    mRasterizer.Close();
 }
 
 bool cPolygonSpanSource::GetRow(int32_t y, int32_t x, int32_t count, double* values) const {
-    return mConverter->RowCoverageDouble(y, x, count, values, true);
+    return mRasterizer.RowCoverage(y, x, count, values);
+}
+
+bool cPolygonSpanSource::GetSpans(int32_t y, int32_t x, int32_t count, std::vector<cSpan>& spans) const {
+    return mRasterizer.RowSpans(y, x, count, spans);
 }
 
 void cPolygonSpanSource::Destroy() {
@@ -33,14 +33,5 @@ cPolygonSpanSource* CreatePolygonSpanSource(int32_t height, int32_t flags) {
     if (height < 1) {
         return nullptr;
     }
-    auto* source = new (std::nothrow) cPolygonSpanSource;
-    if (source == nullptr) {
-        return nullptr;
-    }
-    source->mConverter = new (std::nothrow) cPolygonScanConverter(height, 0);
-    if (source->mConverter == nullptr) {
-        delete source;
-        return nullptr;
-    }
-    return source;
+    return new (std::nothrow) cPolygonSpanSource(height);
 }

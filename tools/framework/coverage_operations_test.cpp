@@ -68,7 +68,7 @@ protected:
 };
 
 // Each outline against the exact area of every pixel: pixels away from the edges exactly, pixels within one pixel
-// of an edge within the sub-row sampling of the rasteriser (a crossing row on each end of an edge).
+// of an edge within the rounding of the outline's points to 1/256 pixel.
 TEST_F(CoverageOperations, OutlinesRasteriseToTheirPixelAreas) {
     const struct {
         const char* name;
@@ -103,7 +103,7 @@ TEST_F(CoverageOperations, OutlinesRasteriseToTheirPixelAreas) {
                 }
             }
         }
-        EXPECT_LE(worst, 65535 / 16);
+        EXPECT_LE(worst, 65535 / 256);
         if (c.full >= 0) {
             EXPECT_EQ(full, c.full);
         }

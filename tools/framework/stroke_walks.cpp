@@ -234,9 +234,23 @@ void AddEllipseToPointList(cShapePointList* list, double centreX, double centreY
     const double step = kTwoPi / std::max({radiusX, radiusY, 20.0});
     const double sine = std::sin(angle);
     const double cosine = std::cos(angle);
-    for (double t = 0.0; t < kTwoPi; t += step) {
-        const double u = std::cos(t) * radiusX;
-        const double w = std::sin(t) * radiusY;
+    // Each point turns one step from the last: its cosine and sine follow from the last ones by the angle-sum rule,
+    // and are worked out afresh every 64 points, so that rounding cannot build up (a large ellipse has thousands).
+    const double stepCosine = std::cos(step);
+    const double stepSine = std::sin(step);
+    double c = 1.0;
+    double s = 0.0;
+    int32_t k = 0;
+    for (double t = 0.0; t < kTwoPi; t += step, ++k) {
+        if ((k & 63) == 0) {
+            c = std::cos(t);
+            s = std::sin(t);
+        }
+        const double u = c * radiusX;
+        const double w = s * radiusY;
         AddPlainPoint(list, u * cosine + w * sine + centreX, w * cosine - u * sine + centreY);
+        const double next = c * stepCosine - s * stepSine;
+        s = s * stepCosine + c * stepSine;
+        c = next;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "foundation/config_file.h"
 
@@ -12,21 +13,54 @@ namespace {
 // runs out (every missing key reads as a point).
 constexpr int32_t kMostStoredPoints = 10000;
 
-// A zeroed point of the kind at (x, y) with a cleared event whose position pairs are at the point.
-cShapePoint* NewPoint(int32_t kind, double x, double y) {
-    cShapePoint* point = new (std::nothrow) cShapePoint;
-    if (point == nullptr) {
-        return nullptr;
+// Freed points kept for the next ones, per thread. Outlines of thousands of points are built and thrown away whole
+// (an ellipse is a point per pixel of its radius, rebuilt while it is dragged); handing each one back to the
+// allocator and taking it again costs more than filling it in. At most kPooledPoints are kept.
+constexpr int32_t kPooledPoints = 8192;
+
+struct cPointPool {
+    cShapePoint* head = nullptr; // linked through links.next
+    int32_t count = 0;
+
+    cPointPool() = default;
+    cPointPool(const cPointPool&) = delete;
+    cPointPool& operator=(const cPointPool&) = delete;
+    ~cPointPool() {
+        while (head != nullptr) {
+            cShapePoint* next = head->Next();
+            delete head;
+            head = next;
+        }
+        // Points freed later in the thread's (or the program's) end go straight back to the allocator.
+        count = kPooledPoints;
     }
-    point->links.previous = nullptr;
-    point->links.next = nullptr;
-    point->kind = kind;
-    point->x = x;
-    point->y = y;
-    point->handleAX = point->handleAY = 0.0;
-    point->handleBX = point->handleBY = 0.0;
-    point->event = cPenEvent(x, y);
-    return point;
+};
+
+thread_local cPointPool gPointPool;
+
+void ReleasePoint(cShapePoint* point) {
+    cPointPool& pool = gPointPool;
+    if (pool.count >= kPooledPoints) {
+        delete point;
+        return;
+    }
+    point->links.next = pool.head != nullptr ? &pool.head->links : nullptr;
+    pool.head = point;
+    ++pool.count;
+}
+
+// A zeroed point of the kind at (x, y) with a cleared event whose position pairs are at the point, built in place
+// (the event is cleared once).
+cShapePoint* NewPoint(int32_t kind, double x, double y) {
+    cPointPool& pool = gPointPool;
+    if (pool.head == nullptr) {
+        return new (std::nothrow) cShapePoint{{nullptr, nullptr}, kind, x, y, 0.0, 0.0, 0.0, 0.0, cPenEvent(x, y)};
+    }
+    cShapePoint* point = pool.head;
+    pool.head = point->Next();
+    --pool.count;
+    static_assert(std::is_trivially_destructible_v<cShapePoint>);
+    return new (point) cShapePoint{{nullptr, nullptr}, kind, x, y, 0.0, 0.0, 0.0, 0.0, cPenEvent(x, y)};
 }
 
 void Append(cShapePointList* list, cShapePoint* point) {
@@ -38,7 +72,7 @@ void FreePoints(cShapePointList* list) {
     cShapePoint* point = list->First();
     while (point != nullptr) {
         cShapePoint* next = point->Next();
-        delete point;
+        ReleasePoint(point);
         point = next;
     }
     list->points.Init();
@@ -176,7 +210,7 @@ void RemovePoint(cShapePointList* list, cShapePoint* p) {
     if (list->current == p) {
         list->current = nullptr;
     }
-    delete p;
+    ReleasePoint(p);
 }
 
 int32_t GetPointListBounds(const cShapePointList* list, double* minX, double* minY, double* maxX, double* maxY) {

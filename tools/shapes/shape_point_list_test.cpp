@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -157,6 +158,46 @@ TEST(ShapePointList, PointsKeepTheirHandlesAndEvents) {
     EXPECT_EQ(spline->handleBX, -1.0);
     EXPECT_EQ(spline->handleBY, 1.0);
     EXPECT_EQ(spline->event.thirdX, 3.0);
+}
+
+// Freed points are used again for new ones: a new point never carries anything of the one whose memory it took
+// (kind, links, handles, event channels), whether that one went with its list or on its own.
+TEST(ShapePointList, NewPointsCarryNothingOfFreedOnes) {
+    cPenEvent pen(9, 9);
+    pen.pressureValid = 1;
+    pen.pressure = 0.5;
+    pen.fade = {1, 0.75};
+    pen.buttons = 3;
+    const cPenEvent cleared(2.5, 3.5);
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "list deleted" : "points removed");
+        tListHolder old(CreatePointList(u"old"));
+        for (int i = 0; i < 50; ++i) {
+            AddEventPoint(old.get(), pen);
+            AddSplinePoint(old.get(), i, i, 1, 2, 3, 4);
+        }
+        if (whole) {
+            old.reset();
+        } else {
+            while (old->First() != nullptr) {
+                RemovePoint(old.get(), old->Last());
+            }
+        }
+        tListHolder list(CreatePointList(u"new"));
+        for (int i = 0; i < 100; ++i) {
+            AddPlainPoint(list.get(), 2.5, 3.5);
+        }
+        int count = 0;
+        for (const cShapePoint* p = list->First(); p != nullptr; p = p->Next(), ++count) {
+            ASSERT_EQ(p->kind, kShapePointPlain);
+            EXPECT_EQ(p->handleAX, 0.0);
+            EXPECT_EQ(p->handleBY, 0.0);
+            EXPECT_EQ(std::memcmp(&p->event, &cleared, sizeof(cPenEvent)), 0) << count;
+        }
+        EXPECT_EQ(count, 100);
+        EXPECT_EQ(list->Last()->Next(), nullptr);
+        EXPECT_EQ(list->First()->Previous(), nullptr);
+    }
 }
 
 TEST(ShapePointList, NullListsAreIgnored) {

@@ -1,0 +1,460 @@
+#include "formats/codecs/png_file.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "formats/codecs/safe_save_file.h"
+#include "formats/probe/alpha_modes.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "foundation/file_system.h"
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+#include "image/codec_helpers.h"
+
+namespace {
+
+// The libpng version this code was written against; libpng accepts any release of the same minor version.
+constexpr char kPngVersion[] = "1.6.28";
+constexpr uint32_t kTextCannotCreate = 2363;
+constexpr uint32_t kTextWriteFailure = 2365;
+// Ancillary chunks (profiles, compressed texts) larger than this are dropped with a warning; at most this many
+// unknown or text chunks are kept.
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
+constexpr png_uint_32 kMaxCachedChunks = 128;
+// Deflate cannot expand its input more than about 1032 times: image data declared beyond that cannot be in the file.
+constexpr int64_t kMaxInflateRatio = 1040;
+constexpr int64_t kInflateSlack = 65536;
+
+// What one PNG operation hands its libpng callbacks: the file named in messages, the file read from, and whether
+// messages are shown (the detector's probe runs quietly). Each operation has its own, so operations on several
+// threads never see each other's file.
+struct cPngContext {
+    const cFilePath* path = nullptr;
+    cFileInterface* file = nullptr;
+    bool quiet = false;
+};
+
+void ShowPngMessage(const char* kind, const cPngContext* context, png_const_charp message) {
+    cWString text = MultiByteToWString(kind, 1);
+    text += MultiByteToWString(message != nullptr ? message : "", 1);
+    text += u"\nFile : ";
+    text += MultiByteToWString(context->path->GetNarrowText(), 1);
+    nBase::nUserInteraction::WarningDefaultButton(text);
+}
+
+// Shows the error, then returns to the jump point of the libpng call in progress (PngGuard). The message's
+// objects are gone before the jump: no frame that libpng's jump passes owns anything.
+[[noreturn]] void PngErrorHandler(png_structp png, png_const_charp message) {
+    const auto* context = static_cast<const cPngContext*>(png_get_error_ptr(png));
+    if (context != nullptr && !context->quiet)
+        ShowPngMessage("PNG ERROR :\n", context, message);
+    png_longjmp(png, 1);
+}
+
+void PngWarningHandler(png_structp png, png_const_charp message) {
+    const auto* context = static_cast<const cPngContext*>(png_get_error_ptr(png));
+    if (context != nullptr && !context->quiet)
+        ShowPngMessage("PNG WARNING :\n", context, message);
+}
+
+void PngReadFromFile(png_structp png, png_bytep data, size_t length) {
+    auto* context = static_cast<cPngContext*>(png_get_io_ptr(png));
+    if (length > size_t(INT32_MAX) || context->file->Read(data, int32_t(length)) != int32_t(length))
+        png_error(png, "Read Error: the file ends before its data");
+}
+
+// Runs one step of libpng calls with its jump point here: a libpng error inside comes back as false. The step must
+// make no object that needs destroying, since libpng's jump leaves its frame without unwinding.
+template <class tStep> bool PngGuard(png_structp png, tStep&& step) {
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    step();
+    return true;
+}
+
+class cPngReadStruct {
+public:
+    explicit cPngReadStruct(cPngContext* context) {
+        mPng = png_create_read_struct(kPngVersion, context, &PngErrorHandler, &PngWarningHandler);
+        if (mPng != nullptr)
+            mInfo = png_create_info_struct(mPng);
+    }
+    ~cPngReadStruct() {
+        if (mPng != nullptr)
+            png_destroy_read_struct(&mPng, mInfo != nullptr ? &mInfo : nullptr, nullptr);
+    }
+    cPngReadStruct(const cPngReadStruct&) = delete;
+    cPngReadStruct& operator=(const cPngReadStruct&) = delete;
+    bool Ok() const { return mPng != nullptr && mInfo != nullptr; }
+
+    png_structp mPng = nullptr;
+    png_infop mInfo = nullptr;
+};
+
+class cPngWriteStruct {
+public:
+    explicit cPngWriteStruct(cPngContext* context) {
+        mPng = png_create_write_struct(kPngVersion, context, &PngErrorHandler, &PngWarningHandler);
+        if (mPng != nullptr)
+            mInfo = png_create_info_struct(mPng);
+    }
+    ~cPngWriteStruct() {
+        if (mPng != nullptr)
+            png_destroy_write_struct(&mPng, mInfo != nullptr ? &mInfo : nullptr);
+    }
+    cPngWriteStruct(const cPngWriteStruct&) = delete;
+    cPngWriteStruct& operator=(const cPngWriteStruct&) = delete;
+    bool Ok() const { return mPng != nullptr && mInfo != nullptr; }
+
+    png_structp mPng = nullptr;
+    png_infop mInfo = nullptr;
+};
+
+int32_t ChannelsOf(int colourType) {
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
+        return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+// Whether the declared picture can be held in memory as our images are, and can come out of a file of this size.
+bool DeclaredSizeFits(png_uint_32 width, png_uint_32 height, int bitDepth, int colourType, int64_t fileSize) {
+    const int64_t w = width, h = height;
+    if (w < 1 || h < 1 || w > kPngMaxSide || h > kPngMaxSide)
+        return false;
+    if (4 * w * (h + 2) + 8 * h + 128 > INT32_MAX)
+        return false;
+    const int64_t rowBytes = (w * ChannelsOf(colourType) * bitDepth + 7) / 8 + 1;
+    return rowBytes * h <= fileSize * kMaxInflateRatio + kInflateSlack;
+}
+
+// Reads the signature (already checked by the caller), the chunks up to the image data, and checks the declared
+// size; libpng errors otherwise.
+void ReadHeader(png_structp png, png_infop info, cPngContext* context, int64_t fileSize) {
+    png_set_read_fn(png, context, &PngReadFromFile);
+    png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    if (!DeclaredSizeFits(png_get_image_width(png, info), png_get_image_height(png, info), png_get_bit_depth(png, info),
+                          png_get_color_type(png, info), fileSize))
+        png_error(png, "Image size is larger than the file can hold");
+}
+
+std::unique_ptr<cFileInterface> OpenForReading(const cFilePath& path) {
+    cFileSystemInterface* fileSystem = path.GetFileSystem();
+    return std::unique_ptr<cFileInterface>(fileSystem != nullptr ? fileSystem->Open(path, 1) : nullptr);
+}
+
+// True when the file's first 8 bytes are the PNG signature.
+bool HasSignature(cFileInterface& file) {
+    png_byte signature[8];
+    return file.Read(signature, 8) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+}
+
+struct cPngHeader {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+};
+
+// The header of a PNG file: 1, or 0 for a file that cannot be opened, has no signature or a header libpng refuses
+// (with the error shown unless quiet).
+int32_t ReadPngHeader(const cFilePath& path, bool quiet, cPngHeader& header) {
+    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    if (!file || !HasSignature(*file))
+        return 0;
+    cPngContext context{&path, file.get(), quiet};
+    cPngReadStruct read(&context);
+    if (!read.Ok())
+        return 0;
+    const int64_t fileSize = file->Size();
+    if (!PngGuard(read.mPng, [&] { ReadHeader(read.mPng, read.mInfo, &context, fileSize); }))
+        return 0;
+    header.width = png_get_image_width(read.mPng, read.mInfo);
+    header.height = png_get_image_height(read.mPng, read.mInfo);
+    header.bitDepth = png_get_bit_depth(read.mPng, read.mInfo);
+    header.colourType = png_get_color_type(read.mPng, read.mInfo);
+    return 1;
+}
+
+// Every layout becomes 8-bit blue, green, red, alpha: palettes, low-depth grey and tRNS expanded, 16 bits cut to 8,
+// grey spread to three channels, an opaque alpha added where the file has none.
+void SetReadTransformations(png_structp png, png_infop info) {
+    const int colourType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    if (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) ||
+        png_get_valid(png, info, PNG_INFO_tRNS) != 0)
+        png_set_expand(png);
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+}
+
+// Fills the row buffer with row y of the picture being written.
+using tRowFill = void (*)(const void* source, int32_t y, png_bytep row);
+
+struct cPngWriteJob {
+    int32_t width = 0;
+    int32_t height = 0;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    const cRGBAPixel* palette = nullptr;
+    int32_t colourCount = 0;
+    int32_t compressionLevel = -1;
+    tRowFill fill = nullptr;
+    const void* source = nullptr;
+};
+
+void WriteHeader(png_structp png, png_infop info, FILE* stream, const cPngWriteJob& job) {
+    png_init_io(png, stream);
+    png_set_IHDR(png, info, png_uint_32(job.width), png_uint_32(job.height), 8, job.colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, job.compressionLevel);
+    png_color_8 significant{8, 8, 8, 8, 8};
+    if (job.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_color colours[256];
+        png_byte alphas[256];
+        for (int32_t i = 0; i < job.colourCount; ++i) {
+            colours[i] = png_color{job.palette[i].r, job.palette[i].g, job.palette[i].b};
+            alphas[i] = job.palette[i].a;
+        }
+        png_set_PLTE(png, info, colours, job.colourCount);
+        png_set_tRNS(png, info, alphas, job.colourCount, nullptr);
+    } else {
+        png_set_sBIT(png, info, &significant);
+    }
+    png_write_info(png, info);
+    png_set_shift(png, &significant);
+}
+
+int32_t WritePng(const cFilePath& path, const cPngWriteJob& job) {
+    cSafeSaveFile out;
+    if (!out.Open(path)) {
+        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextCannotCreate));
+        return 0;
+    }
+    std::unique_ptr<png_byte[]> buffer(new (std::nothrow) png_byte[size_t(job.width) * 4 + 16]);
+    if (!buffer)
+        return 0;
+    cPngContext context{&path, nullptr, false};
+    cPngWriteStruct write(&context);
+    if (!write.Ok())
+        return 0;
+    png_structp png = write.mPng;
+    png_bytep row = buffer.get();
+    if (!PngGuard(png, [&] { WriteHeader(png, write.mInfo, out.Stream(), job); }))
+        return 0;
+    for (int32_t y = 0; y < job.height; ++y) {
+        job.fill(job.source, y, row);
+        if (!PngGuard(png, [&] { png_write_rows(png, &row, 1); }))
+            return 0;
+    }
+    if (!PngGuard(png, [&] { png_write_end(png, nullptr); }))
+        return 0;
+    if (!out.Commit()) {
+        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextWriteFailure));
+        return 0;
+    }
+    return 1;
+}
+
+void FillRgb(const void* source, int32_t y, png_bytep row) {
+    const auto* image = static_cast<const cRGBABlock*>(source);
+    const cRGBAPixel* pixel = image->Row(y);
+    for (int32_t x = 0; x < image->Width(); ++x, row += 3) {
+        row[0] = pixel[x].r;
+        row[1] = pixel[x].g;
+        row[2] = pixel[x].b;
+    }
+}
+
+void FillRgba(const void* source, int32_t y, png_bytep row) {
+    const auto* image = static_cast<const cRGBABlock*>(source);
+    const cRGBAPixel* pixel = image->Row(y);
+    for (int32_t x = 0; x < image->Width(); ++x, row += 4) {
+        row[0] = pixel[x].r;
+        row[1] = pixel[x].g;
+        row[2] = pixel[x].b;
+        row[3] = pixel[x].a;
+    }
+}
+
+struct cIndexedSource {
+    const uint8_t* indices;
+    int32_t width;
+};
+
+void FillIndexed(const void* source, int32_t y, png_bytep row) {
+    const auto* indexed = static_cast<const cIndexedSource*>(source);
+    std::copy_n(indexed->indices + int64_t(y) * indexed->width, indexed->width, row);
+}
+
+bool Writable(const cRGBABlock* image) {
+    return image != nullptr && image->HasPixels() && image->Width() > 0 && image->Height() > 0;
+}
+
+// The detector's probe for format 11: a PNG header that libpng reads and whose size fits; quiet.
+bool ProbePng(const cFilePath& path, cImageFileInfo& info) {
+    cPngHeader header;
+    if (ReadPngHeader(path, true, header) == 0)
+        return false;
+    info.width = int32_t(header.width);
+    info.height = int32_t(header.height);
+    info.frameCount = 1;
+    return true;
+}
+
+int32_t LoadPngWithCurrentMode(const cFilePath& path, cRGBABlock* image) {
+    return LoadPng(path, image, GetAlphaLoadMode()) == 1 ? 0 : -1;
+}
+
+const char16_t* const kPngExtensions[] = {u".png", nullptr};
+
+} // namespace
+
+int32_t SavePng24(const cFilePath& path, const cRGBABlock* image, int32_t compressionLevel) {
+    if (!Writable(image))
+        return 0;
+    cPngWriteJob job;
+    job.width = image->Width();
+    job.height = image->Height();
+    job.colourType = PNG_COLOR_TYPE_RGB;
+    job.compressionLevel = compressionLevel;
+    job.fill = &FillRgb;
+    job.source = image;
+    return WritePng(path, job);
+}
+
+int32_t SavePng32(const cFilePath& path, const cRGBABlock* image, int32_t compressionLevel) {
+    if (!Writable(image))
+        return 0;
+    cPngWriteJob job;
+    job.width = image->Width();
+    job.height = image->Height();
+    job.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    job.compressionLevel = compressionLevel;
+    job.fill = &FillRgba;
+    job.source = image;
+    return WritePng(path, job);
+}
+
+int32_t SavePngIndexed(const cFilePath& path, const uint8_t* indices, int32_t width, int32_t height,
+                       const cRGBAPixel* palette, int32_t colourCount, int32_t compressionLevel) {
+    if (indices == nullptr || palette == nullptr || width < 1 || height < 1 || colourCount < 1 || colourCount > 256)
+        return 0;
+    const cIndexedSource source{indices, width};
+    cPngWriteJob job;
+    job.width = width;
+    job.height = height;
+    job.colourType = PNG_COLOR_TYPE_PALETTE;
+    job.palette = palette;
+    job.colourCount = colourCount;
+    job.compressionLevel = compressionLevel;
+    job.fill = &FillIndexed;
+    job.source = &source;
+    return WritePng(path, job);
+}
+
+int32_t IsPngFile(const cFilePath& path, int32_t* width, int32_t* height, int32_t* bits) {
+    if (width == nullptr && height == nullptr && bits == nullptr) {
+        std::unique_ptr<cFileInterface> file = OpenForReading(path);
+        return file && HasSignature(*file) ? 1 : 0;
+    }
+    cPngHeader header;
+    if (ReadPngHeader(path, false, header) == 0)
+        return 0;
+    if (width != nullptr)
+        *width = int32_t(header.width);
+    if (height != nullptr)
+        *height = int32_t(header.height);
+    if (bits != nullptr) {
+        const int32_t channels = header.colourType == PNG_COLOR_TYPE_PALETTE       ? 1
+                                 : (header.colourType & PNG_COLOR_MASK_ALPHA) != 0 ? 4
+                                                                                   : 3;
+        *bits = header.bitDepth * channels;
+    }
+    return 1;
+}
+
+int32_t LoadPng(const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode) {
+    if (image == nullptr || !image->HasPixels())
+        return 0;
+    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    if (!file || !HasSignature(*file))
+        return 0;
+    cPngContext context{&path, file.get(), false};
+    cPngReadStruct read(&context);
+    if (!read.Ok())
+        return 0;
+    png_structp png = read.mPng;
+    png_infop info = read.mInfo;
+    const int64_t fileSize = file->Size();
+    int32_t passes = 1;
+    if (!PngGuard(png, [&] {
+            ReadHeader(png, info, &context, fileSize);
+            SetReadTransformations(png, info);
+            passes = png_set_interlace_handling(png);
+            png_read_update_info(png, info);
+        }))
+        return 0;
+    const int32_t width = int32_t(png_get_image_width(png, info));
+    const int32_t height = int32_t(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        return 0;
+
+    // Rows go straight into the image when it holds the whole picture; otherwise into an image of the picture's
+    // size, of which the part that fits is copied.
+    std::unique_ptr<cRGBABlock> whole;
+    cRGBABlock* target = image;
+    if (width > image->Width() || height > image->Height()) {
+        whole.reset(new (std::nothrow) cRGBABlock(width, height));
+        if (!whole || !whole->HasPixels())
+            return 0;
+        target = whole.get();
+    }
+    std::vector<png_bytep> rows;
+    rows.reserve(size_t(height) + 1);
+    for (int32_t y = 0; y < height; ++y)
+        rows.push_back(reinterpret_cast<png_bytep>(target->Row(y)));
+    rows.push_back(nullptr);
+    png_bytepp rowTable = rows.data();
+    if (!PngGuard(png, [&] {
+            for (int32_t pass = 0; pass < passes; ++pass)
+                png_read_rows(png, rowTable, nullptr, png_uint_32(height));
+            png_read_end(png, nullptr);
+        }))
+        return 0;
+
+    const int32_t columns = std::min(width, image->Width());
+    const int32_t lines = std::min(height, image->Height());
+    for (int32_t y = 0; y < lines; ++y) {
+        if (target != image)
+            std::copy_n(target->Row(y), columns, image->Row(y));
+        ApplyAlphaLoadMode(image->Row(y), image->Row(y), columns, alphaLoadMode);
+    }
+    return 1;
+}
+
+void RegisterPngFormat() {
+    RegisterImageFormatReader({kImageFormatPng, kPngExtensions, false, &ProbePng, &LoadPngWithCurrentMode});
+}

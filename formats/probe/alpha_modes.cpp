@@ -1,0 +1,106 @@
+#include "formats/probe/alpha_modes.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "config/config_access.h"
+#include "config/localisation.h"
+#include "foundation/wide_string.h"
+
+namespace {
+
+std::atomic<int32_t> gAlphaSaveMode{2};
+
+const cWString kSection(u"IO");
+const cWString kLoadKey(u"AlphaLoadMode");
+const cWString kSaveKey(u"AlphaSaveMode");
+
+// The text identifiers of modes 0 to 4: in a choice list, and in a field.
+constexpr uint32_t kChoiceTexts[5] = {3045, 3047, 3049, 3050, 3051};
+constexpr uint32_t kFieldTexts[5] = {3045, 3046, 3048, 3050, 3051};
+
+// The key's decimal value, or the current value when the key is absent.
+int32_t ReadMode(const cWString& key, int32_t current) {
+    char buffer[32];
+    GetConfigStringA(kSection, key, buffer, cWString::Format(u"%d", current), int32_t(sizeof buffer));
+    return int32_t(std::strtol(buffer, nullptr, 10));
+}
+
+cWString ModeText(const uint32_t (&table)[5], int32_t mode) {
+    if (mode < 0 || mode > 4)
+        return cWString();
+    return cWString(GetLocalizedText(table[mode]));
+}
+
+} // namespace
+
+int32_t GetAlphaSaveMode() {
+    return gAlphaSaveMode.load(std::memory_order_relaxed);
+}
+
+int32_t SetAlphaSaveMode(int32_t mode) {
+    return gAlphaSaveMode.exchange(mode, std::memory_order_relaxed);
+}
+
+void ApplyAlphaSaveMode(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t mode) {
+    if (count <= 0)
+        return;
+    switch (mode) {
+    case 2:
+        for (int32_t i = 0; i < count; ++i) {
+            cRGBAPixel p = source[i];
+            if (p.a > 0 && p.a < 255 && p.b <= p.a && p.g <= p.a && p.r <= p.a) {
+                p.b = uint8_t(p.b * 255 / p.a);
+                p.g = uint8_t(p.g * 255 / p.a);
+                p.r = uint8_t(p.r * 255 / p.a);
+            }
+            destination[i] = p;
+        }
+        break;
+    case 3:
+        for (int32_t i = 0; i < count; ++i) {
+            cRGBAPixel p = source[i];
+            p.a = 255;
+            destination[i] = p;
+        }
+        break;
+    case 4:
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t a = source[i].a;
+            destination[i] = cRGBAPixel{a, a, a, a};
+        }
+        break;
+    case 5:
+        for (int32_t i = 0; i < count; ++i) {
+            cRGBAPixel p = source[i];
+            if (p.a == 0)
+                p = cRGBAPixel{0, 0, 0, 0};
+            else
+                p.a = 255;
+            destination[i] = p;
+        }
+        break;
+    default:
+        if (destination != source)
+            CopyPixels32(destination, source, count);
+        break;
+    }
+}
+
+void LoadAlphaModes() {
+    SetAlphaLoadMode(ReadMode(kLoadKey, GetAlphaLoadMode()));
+    SetAlphaSaveMode(ReadMode(kSaveKey, GetAlphaSaveMode()));
+}
+
+void SaveAlphaModes() {
+    SetConfigString(kSection, kLoadKey, cWString::Format(u"%d", GetAlphaLoadMode()));
+    SetConfigString(kSection, kSaveKey, cWString::Format(u"%d", GetAlphaSaveMode()));
+}
+
+cWString GetAlphaModeChoiceText(int32_t mode) {
+    return ModeText(kChoiceTexts, mode);
+}
+
+cWString GetAlphaModeText(int32_t mode) {
+    return ModeText(kFieldTexts, mode);
+}

@@ -1,0 +1,439 @@
+#include "formats/probe/image_file_cache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "foundation/disk_block_store.h"
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "foundation/file_system.h"
+#include "foundation/process_lock.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kMaxEmbeddedSide = 512;
+constexpr int32_t kMaxScannedChunks = 10;
+constexpr uint32_t kMaxPaletteBytes = 1024;
+
+struct cImageFileInfoEntry {
+    cFilePath path;
+    double modificationTime = 0.0;
+    int32_t thumbnailWidth = 0;
+    int32_t thumbnailHeight = 0;
+    cDiskMapEntry* thumbnail = nullptr;
+    bool missing = false;
+    cImageFileInfo info;
+    bool valid = false;
+    bool animated = false;
+    bool fullProbed = false;
+    bool quickProbed = false;
+
+    ~cImageFileInfoEntry() { ReleaseThumbnail(); }
+    void ReleaseThumbnail() {
+        if (thumbnail != nullptr)
+            cDiskMap::ReleaseEntry(thumbnail);
+        thumbnail = nullptr;
+        thumbnailWidth = 0;
+        thumbnailHeight = 0;
+    }
+    // Keeps the image's pixels in the disk block store; no thumbnail when the store cannot take them.
+    void StoreThumbnail(const cRGBABlock& image) {
+        ReleaseThumbnail();
+        const int64_t bytes = int64_t(image.Width()) * image.Height() * 4;
+        if (bytes <= 0 || bytes > INT32_MAX)
+            return;
+        thumbnail = cDiskMap::CreateEntry(image.Pixels(), int32_t(bytes));
+        if (thumbnail != nullptr) {
+            thumbnailWidth = image.Width();
+            thumbnailHeight = image.Height();
+        }
+    }
+};
+
+nOS::cProcessLock& CacheLock() {
+    static nOS::cProcessLock lock;
+    return lock;
+}
+
+std::vector<std::unique_ptr<cImageFileInfoEntry>>& Entries() {
+    static std::vector<std::unique_ptr<cImageFileInfoEntry>> entries;
+    return entries;
+}
+
+tProjectThumbnailHook gProjectThumbnailHook = nullptr;
+
+void QuickProbe(cImageFileInfoEntry& entry) {
+    if (entry.quickProbed || entry.missing)
+        return;
+    const uint64_t fileSize = entry.info.fileSize;
+    const int32_t format = DetectImageFileFormat(entry.path, &entry.info, true);
+    entry.info.fileSize = fileSize;
+    if (format >= 0) {
+        entry.valid = true;
+        entry.quickProbed = true;
+        return;
+    }
+    switch (ClassifyImageFileExtension(entry.path)) {
+    case -1:
+        entry.valid = false;
+        entry.animated = false;
+        entry.fullProbed = true;
+        entry.quickProbed = true;
+        break;
+    case 1:
+        entry.valid = true;
+        entry.quickProbed = true;
+        break;
+    case 2:
+        entry.valid = true;
+        entry.animated = true;
+        entry.quickProbed = true;
+        break;
+    default:
+        entry.quickProbed = true;
+        break;
+    }
+}
+
+void FullProbe(cImageFileInfoEntry& entry) {
+    if (entry.fullProbed || entry.missing)
+        return;
+    // Detection resets the whole record; the size stays the one of the entry's making or refresh.
+    const uint64_t fileSize = entry.info.fileSize;
+    const int32_t format = DetectImageFileFormat(entry.path, &entry.info, false);
+    entry.info.fileSize = fileSize;
+    entry.fullProbed = true;
+    entry.quickProbed = true;
+    entry.valid = format >= 0;
+    entry.animated = entry.info.frameCount > 1;
+}
+
+// Steps 3 and 4 of making an entry: the time, the embedded thumbnail (with a full probe) or a quick probe, the size.
+void ProbeExisting(cImageFileInfoEntry& entry) {
+    entry.modificationTime = entry.path.ModificationTime();
+    std::unique_ptr<cRGBABlock> embedded(LoadEmbeddedThumbnail(entry.path));
+    if (embedded) {
+        entry.StoreThumbnail(*embedded);
+        embedded.reset();
+        FullProbe(entry);
+    } else {
+        QuickProbe(entry);
+    }
+    entry.info.fileSize = uint64_t(std::max<int64_t>(0, entry.path.Size()));
+}
+
+cImageFileInfoEntry* FindEntry(const cFilePath& path) {
+    const cWString& text = path.GetText();
+    for (const auto& entry : Entries())
+        if (entry->path.GetText().EqualsNoCase(text))
+            return entry.get();
+    return nullptr;
+}
+
+cImageFileInfoEntry* FindOrCreateEntry(const cFilePath& path) {
+    if (cImageFileInfoEntry* found = FindEntry(path))
+        return found;
+    auto entry = std::make_unique<cImageFileInfoEntry>();
+    entry->path = path;
+    entry->info.format = -2;
+    cImageFileInfoEntry* made = entry.get();
+    Entries().push_back(std::move(entry));
+    if (!path.Exists()) {
+        made->missing = true;
+        return made;
+    }
+    ProbeExisting(*made);
+    return made;
+}
+
+// Probes the entry again when the file's modification time differs from the recorded one.
+void StaleCheck(cImageFileInfoEntry& entry) {
+    if (!entry.path.Exists()) {
+        entry.missing = true;
+        return;
+    }
+    if (entry.path.ModificationTime() == entry.modificationTime)
+        return;
+    entry.info.Reset();
+    entry.info.format = -2;
+    entry.ReleaseThumbnail();
+    entry.valid = entry.animated = entry.fullProbed = entry.quickProbed = false;
+    entry.missing = false;
+    ProbeExisting(entry);
+}
+
+cRGBABlock* StoredThumbnail(const cImageFileInfoEntry& entry) {
+    if (entry.missing || entry.thumbnail == nullptr)
+        return nullptr;
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(entry.thumbnailWidth, entry.thumbnailHeight));
+    if (!image || !image->HasPixels())
+        return nullptr;
+    if (!cDiskMapEntry::Read(entry.thumbnail, image->Pixels(), cDiskMapEntry::Size(entry.thumbnail)))
+        return nullptr;
+    return image.release();
+}
+
+// --- embedded thumbnails ---
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+int32_t BigEndian16(const uint8_t* p) {
+    return int32_t(p[0]) << 8 | p[1];
+}
+
+bool ReadExactly(cFileInterface& file, void* buffer, int64_t length) {
+    return length >= 0 && length <= INT32_MAX && file.Read(buffer, int32_t(length)) == length;
+}
+
+bool Skip(cFileInterface& file, int64_t length) {
+    return file.Seek(length, 1) >= 0;
+}
+
+// The 24-bit thumbnail chunk after its identifier.
+cRGBABlock* ReadXs24(cFileInterface& file) {
+    uint8_t header[10];
+    if (!ReadExactly(file, header, 10))
+        return nullptr;
+    const int32_t width = BigEndian16(header + 4);
+    const int32_t height = BigEndian16(header + 6);
+    if (width < 1 || width > kMaxEmbeddedSide || height < 1 || height > kMaxEmbeddedSide ||
+        BigEndian16(header + 8) != 0)
+        return nullptr;
+    const int64_t bytes = (3 * int64_t(width) * height + 1) & ~int64_t(1);
+    std::vector<uint8_t> data(static_cast<size_t>(bytes));
+    if (!ReadExactly(file, data.data(), bytes))
+        return nullptr;
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(width, height));
+    if (!image || !image->HasPixels())
+        return nullptr;
+    const uint8_t* p = data.data();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x, p += 3)
+            image->At(x, y) = cRGBAPixel{p[2], p[1], p[0], 255};
+    return image.release();
+}
+
+// The 8-bit run-length thumbnail chunk after its identifier; colours from the palette read so far (black where
+// the file gave none).
+cRGBABlock* ReadTiny(cFileInterface& file, const uint8_t (&palette)[768]) {
+    uint8_t header[8];
+    if (!ReadExactly(file, header, 8))
+        return nullptr;
+    const uint32_t length = BigEndian32(header);
+    const int32_t width = BigEndian16(header + 4);
+    const int32_t height = BigEndian16(header + 6);
+    if (width < 1 || width > kMaxEmbeddedSide || height < 1 || height > kMaxEmbeddedSide || length < 4)
+        return nullptr;
+    // Literal runs cost one control byte per 128 pixels, so twice the pixel count covers any picture: what lies
+    // beyond it in a longer chunk is never unpacked and is not read.
+    const int64_t packedLength = std::min(int64_t(length) - 4, 2 * int64_t(width) * height + 2);
+    std::vector<uint8_t> packed(static_cast<size_t>(packedLength));
+    if (!ReadExactly(file, packed.data(), packedLength))
+        return nullptr;
+    const int64_t count = int64_t(width) * height;
+    std::vector<uint8_t> indices(size_t(count), 0);
+    int64_t in = 0, out = 0;
+    while (out < count && in < packedLength) {
+        const int8_t n = int8_t(packed[size_t(in++)]);
+        if (n >= 0) {
+            for (int32_t i = 0; i <= n && out < count && in < packedLength; ++i)
+                indices[size_t(out++)] = packed[size_t(in++)];
+        } else if (n != -128 && in < packedLength) {
+            const uint8_t value = packed[size_t(in++)];
+            for (int32_t i = 0; i < 1 - n && out < count; ++i)
+                indices[size_t(out++)] = value;
+        }
+    }
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(width, height));
+    if (!image || !image->HasPixels())
+        return nullptr;
+    for (int64_t i = 0; i < count; ++i) {
+        const uint8_t* c = palette + 3 * indices[size_t(i)];
+        image->Pixels()[i] = cRGBAPixel{c[2], c[1], c[0], 255};
+    }
+    return image.release();
+}
+
+// The thumbnail chunk of an IFF picture form, scanning at most 10 chunks; null when there is none.
+cRGBABlock* ScanIffThumbnail(cFileInterface& file) {
+    bool headerSeen = false;
+    int32_t planes = 0;
+    uint8_t palette[768] = {};
+    for (int32_t chunk = 0; chunk < kMaxScannedChunks; ++chunk) {
+        uint8_t id[4];
+        if (!ReadExactly(file, id, 4))
+            return nullptr;
+        uint8_t length[4];
+        if (std::memcmp(id, "XS24", 4) == 0)
+            return ReadXs24(file);
+        if (std::memcmp(id, "TINY", 4) == 0)
+            return headerSeen && planes == 8 ? ReadTiny(file, palette) : nullptr;
+        if (std::memcmp(id, "DBOD", 4) == 0 || std::memcmp(id, "BODY", 4) == 0)
+            return nullptr;
+        if (!ReadExactly(file, length, 4))
+            return nullptr;
+        const uint32_t size = BigEndian32(length);
+        if (std::memcmp(id, "BMHD", 4) == 0) {
+            uint8_t header[20];
+            if (!ReadExactly(file, header, 20))
+                return nullptr;
+            headerSeen = true;
+            planes = header[8];
+        } else if (std::memcmp(id, "DLOC", 4) == 0) {
+            uint8_t location[8];
+            if (!ReadExactly(file, location, 8))
+                return nullptr;
+            headerSeen = true;
+        } else if (std::memcmp(id, "CMAP", 4) == 0) {
+            if (size <= kMaxPaletteBytes) {
+                uint8_t colours[kMaxPaletteBytes];
+                if (!ReadExactly(file, colours, size))
+                    return nullptr;
+                std::memcpy(palette, colours, std::min<size_t>(size, sizeof palette));
+            } else if (!Skip(file, size)) {
+                return nullptr;
+            }
+            if ((size & 1) != 0 && !Skip(file, 1))
+                return nullptr;
+        } else if (!Skip(file, (int64_t(size) + 1) & ~int64_t(1))) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+cRGBABlock* LoadEmbeddedThumbnail(const cFilePath& path) {
+    cFileSystemInterface* fileSystem = path.GetFileSystem();
+    std::unique_ptr<cFileInterface> file(fileSystem != nullptr ? fileSystem->Open(path, 1) : nullptr);
+    if (!file)
+        return nullptr;
+    uint8_t header[12];
+    if (!ReadExactly(*file, header, 12))
+        return nullptr;
+    cRGBABlock* thumbnail = nullptr;
+    const uint8_t* type = header + 8;
+    if (std::memcmp(type, "PBM ", 4) == 0 || std::memcmp(type, "ILBM", 4) == 0 || std::memcmp(type, "DEEP", 4) == 0 ||
+        std::memcmp(type, "CRVP", 4) == 0)
+        thumbnail = ScanIffThumbnail(*file);
+    file.reset();
+    if (thumbnail == nullptr && gProjectThumbnailHook != nullptr)
+        thumbnail = gProjectThumbnailHook(path);
+    return thumbnail;
+}
+
+void SetProjectThumbnailHook(tProjectThumbnailHook hook) {
+    gProjectThumbnailHook = hook;
+}
+
+bool ProbeImageFile(const cFilePath& path, int32_t* width, int32_t* height, int32_t* format) {
+    if (width != nullptr)
+        *width = 0;
+    if (height != nullptr)
+        *height = 0;
+    if (format != nullptr)
+        *format = -1;
+    nOS::cProcessLockGuard hold(CacheLock());
+    cImageFileInfoEntry* entry = FindOrCreateEntry(path);
+    StaleCheck(*entry);
+    FullProbe(*entry);
+    if (!entry->valid || entry->missing)
+        return false;
+    if (width != nullptr)
+        *width = entry->info.width;
+    if (height != nullptr)
+        *height = entry->info.height;
+    if (format != nullptr)
+        *format = entry->info.format;
+    return true;
+}
+
+bool GetImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
+    nOS::cProcessLockGuard hold(CacheLock());
+    cImageFileInfoEntry* entry = FindOrCreateEntry(path);
+    StaleCheck(*entry);
+    FullProbe(*entry);
+    if (info != nullptr)
+        info->format = -1;
+    const bool valid = entry->valid && !entry->missing;
+    if (valid && info != nullptr)
+        *info = entry->info;
+    return valid;
+}
+
+bool GetQuickImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
+    nOS::cProcessLockGuard hold(CacheLock());
+    cImageFileInfoEntry* entry = FindOrCreateEntry(path);
+    QuickProbe(*entry);
+    if (!entry->valid || entry->missing)
+        return false;
+    if (info != nullptr)
+        *info = entry->info;
+    return true;
+}
+
+int32_t GetImageFileStatus(const cFilePath& path) {
+    nOS::cProcessLockGuard hold(CacheLock());
+    const cImageFileInfoEntry* entry = FindOrCreateEntry(path);
+    if (entry->missing)
+        return -1;
+    if ((entry->quickProbed || entry->fullProbed) && (entry->valid || entry->animated))
+        return 1;
+    return entry->animated ? 2 : 0;
+}
+
+cRGBABlock* GetImageFileThumbnail(const cFilePath& path, int32_t mode) {
+    nOS::cProcessLockGuard hold(CacheLock());
+    cImageFileInfoEntry* entry = mode == 2 ? FindEntry(path) : FindOrCreateEntry(path);
+    if (entry == nullptr)
+        return nullptr;
+    StaleCheck(*entry);
+    cRGBABlock* stored = StoredThumbnail(*entry);
+    if (stored != nullptr || mode != 1 || entry->missing)
+        return stored;
+    FullProbe(*entry);
+    if (!entry->valid)
+        return nullptr;
+    cRGBABlock* picture = LoadPreviewImage(entry->path);
+    if (picture == nullptr) {
+        entry->valid = false;
+        return nullptr;
+    }
+    entry->StoreThumbnail(*picture);
+    return picture;
+}
+
+void ClearImageFileInfoCache() {
+    nOS::cProcessLockGuard hold(CacheLock());
+    Entries().clear();
+}
+
+int32_t ImageFileInfoCacheCount() {
+    nOS::cProcessLockGuard hold(CacheLock());
+    return int32_t(Entries().size());
+}
+
+cRGBABlock* NewThumbnailImage(int32_t w, int32_t h, int32_t n, double a) {
+    const int32_t height = std::max(1, int32_t(h * a));
+    const int32_t width = std::max(1, w);
+    n = std::max(1, n);
+    int32_t newWidth, newHeight;
+    if (height < width) {
+        newWidth = n;
+        newHeight = std::max(1, int32_t(double(n) / width * height));
+    } else {
+        newHeight = n;
+        newWidth = std::max(1, int32_t(double(n) / height * width));
+    }
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(newWidth, newHeight));
+    if (!image || !image->HasPixels())
+        return nullptr;
+    return image.release();
+}

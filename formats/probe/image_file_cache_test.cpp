@@ -1,0 +1,342 @@
+#include "formats/probe/image_file_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/disk_block_store.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tBytes = std::vector<uint8_t>;
+
+// A made-up still format for the cache's own tests: "TSTF", width and height (16-bit big-endian), a frame count
+// byte, then one grey byte per pixel. Its probe counts how often it runs.
+constexpr int32_t kTestFormat = 9001;
+constexpr int32_t kTestMovieFormat = 9002;
+int gProbes = 0;
+const char16_t* const kTestExtensions[] = {u".tst", nullptr};
+const char16_t* const kTestMovieExtensions[] = {u".tsm", nullptr};
+
+bool ReadTestHeader(const cFilePath& path, uint8_t (&header)[9]) {
+    std::unique_ptr<cFileInterface> file(path.GetFileSystem()->Open(path, 1));
+    return file && file->Read(header, 9) == 9 && std::memcmp(header, "TSTF", 4) == 0;
+}
+
+bool ProbeTest(const cFilePath& path, cImageFileInfo& info) {
+    ++gProbes;
+    uint8_t header[9];
+    if (!ReadTestHeader(path, header))
+        return false;
+    info.width = header[4] << 8 | header[5];
+    info.height = header[6] << 8 | header[7];
+    info.frameCount = header[8];
+    return true;
+}
+
+int32_t LoadTest(const cFilePath& path, cRGBABlock* image) {
+    std::unique_ptr<cFileInterface> file(path.GetFileSystem()->Open(path, 1));
+    uint8_t header[9];
+    if (!file || file->Read(header, 9) != 9)
+        return -1;
+    for (int32_t y = 0; y < image->Height(); ++y)
+        for (int32_t x = 0; x < image->Width(); ++x) {
+            uint8_t grey = 0;
+            if (file->Read(&grey, 1) != 1)
+                return -1;
+            image->At(x, y) = cRGBAPixel{grey, grey, grey, 255};
+        }
+    return 0;
+}
+
+tBytes TestFile(int32_t width, int32_t height, uint8_t frames = 1) {
+    tBytes bytes = {'T',   'S', 'T', 'F', uint8_t(width >> 8), uint8_t(width), uint8_t(height >> 8), uint8_t(height),
+                    frames};
+    for (int32_t i = 0; i < width * height; ++i)
+        bytes.push_back(uint8_t(i * 7));
+    return bytes;
+}
+
+void Put32(tBytes& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(uint8_t(value >> shift));
+}
+void Put16(tBytes& bytes, uint32_t value) {
+    bytes.push_back(uint8_t(value >> 8));
+    bytes.push_back(uint8_t(value));
+}
+void PutId(tBytes& bytes, const char* id) {
+    bytes.insert(bytes.end(), id, id + 4);
+}
+
+// An IFF FORM of the type with the chunks (each an identifier and its payload, padded to even).
+tBytes IffFile(const char* type, const std::vector<std::pair<const char*, tBytes>>& chunks) {
+    tBytes bytes;
+    PutId(bytes, "FORM");
+    Put32(bytes, 0);
+    PutId(bytes, type);
+    for (const auto& [id, payload] : chunks) {
+        PutId(bytes, id);
+        Put32(bytes, uint32_t(payload.size()));
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        if (payload.size() % 2 != 0)
+            bytes.push_back(0);
+    }
+    return bytes;
+}
+
+// An "XS24" payload: width, height, the third word and the pixels (red = x, green = y, blue = 9).
+tBytes Xs24(int32_t width, int32_t height, uint32_t third = 0) {
+    tBytes payload;
+    Put16(payload, uint32_t(width));
+    Put16(payload, uint32_t(height));
+    Put16(payload, third);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            payload.push_back(uint8_t(x));
+            payload.push_back(uint8_t(y));
+            payload.push_back(9);
+        }
+    return payload;
+}
+
+tBytes Bmhd(uint8_t planes) {
+    tBytes header(20, 0);
+    header[8] = planes;
+    return header;
+}
+
+// A 2 x 2 "TINY" payload: one literal run of the palette indices 0, 1, 2, 1.
+tBytes Tiny() {
+    tBytes payload;
+    Put16(payload, 2);
+    Put16(payload, 2);
+    for (uint8_t b : {3, 0, 1, 2, 1})
+        payload.push_back(b);
+    return payload;
+}
+
+class ImageFileCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(mFolder.Path().empty());
+        SetPreferredTempFolder(MultiByteToWString(mFolder.Path().c_str(), 1));
+        ASSERT_TRUE(cDiskMap::Initialise(int64_t(16) << 20));
+        RegisterImageFormatReader({kTestFormat, kTestExtensions, false, &ProbeTest, &LoadTest});
+        RegisterImageFormatReader({kTestMovieFormat, kTestMovieExtensions, true, &ProbeTest, &LoadTest});
+        ClearImageFileInfoCache();
+        gProbes = 0;
+    }
+    void TearDown() override {
+        ClearImageFileInfoCache();
+        cDiskMap::Shutdown();
+        SetPreferredTempFolder(cWString());
+    }
+    std::string Write(const std::string& name, const tBytes& bytes) {
+        const std::string path = mFolder / name;
+        WriteTestFile(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+    static void SetTime(const std::string& path, int seconds) {
+        fs::last_write_time(path, fs::file_time_type(std::chrono::seconds(seconds)));
+    }
+    cTempFolder mFolder;
+};
+
+TEST_F(ImageFileCacheTest, ProbesOnceUntilTheModificationTimeChanges) {
+    const std::string path = Write("a.tst", TestFile(3, 2));
+    SetTime(path, 1000000);
+    int32_t width = -5, height = -5, format = -5;
+    ASSERT_TRUE(ProbeImageFile(PathOf(path), &width, &height, &format));
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(format, kTestFormat);
+    const int probes = gProbes;
+
+    // A new content under the same time is not seen; letter case of the path does not make a second entry.
+    WriteTestFile(path, std::string(9, 'x'));
+    SetTime(path, 1000000);
+    std::string upper = path;
+    upper.replace(upper.size() - 5, 5, "A.TST");
+    ASSERT_TRUE(ProbeImageFile(PathOf(upper), &width, &height, &format));
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(gProbes, probes);
+    EXPECT_EQ(ImageFileInfoCacheCount(), 1);
+
+    // Any other time, even an earlier one, refreshes the entry.
+    const tBytes bigger = TestFile(7, 5);
+    WriteTestFile(path, std::string(bigger.begin(), bigger.end()));
+    SetTime(path, 999000);
+    ASSERT_TRUE(ProbeImageFile(PathOf(path), &width, &height, &format));
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 5);
+    cImageFileInfo info;
+    ASSERT_TRUE(GetImageFileInfo(PathOf(path), &info));
+    EXPECT_EQ(info.fileSize, bigger.size());
+    EXPECT_EQ(info.frameCount, 1);
+    EXPECT_EQ(info.pixelAspect, 1.0);
+
+    // A damaged header after a touch: not recognised, format -1 and zero size.
+    WriteTestFile(path, "TSTF");
+    SetTime(path, 1000);
+    width = height = 9;
+    EXPECT_FALSE(ProbeImageFile(PathOf(path), &width, &height, &format));
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(format, -1);
+    info.format = 5;
+    EXPECT_FALSE(GetImageFileInfo(PathOf(path), &info));
+    EXPECT_EQ(info.format, -1);
+}
+
+TEST_F(ImageFileCacheTest, MissingShortAndUnknownFiles) {
+    const cFilePath missing = PathOf(mFolder / "none.tst");
+    int32_t width = 4, height = 4, format = 4;
+    EXPECT_FALSE(ProbeImageFile(missing, &width, &height, &format));
+    EXPECT_EQ(format, -1);
+    EXPECT_EQ(GetImageFileStatus(missing), -1);
+    EXPECT_EQ(GetImageFileThumbnail(missing, 1), nullptr);
+
+    // A known still extension with an unreadable header: valid for the quick query, with format -1.
+    const cFilePath shortFile = PathOf(Write("short.tst", {'T', 'S'}));
+    cImageFileInfo info;
+    info.width = 77;
+    ASSERT_TRUE(GetQuickImageFileInfo(shortFile, &info));
+    EXPECT_EQ(info.format, -1);
+    EXPECT_EQ(GetImageFileStatus(shortFile), 1);
+    // The full probe then finds no reader.
+    EXPECT_FALSE(ProbeImageFile(shortFile, nullptr, nullptr, nullptr));
+
+    // An unknown extension that no reader recognises: the quick query leaves the record alone.
+    const cFilePath unknown = PathOf(Write("plain.xyz", {1, 2, 3}));
+    info.width = 77;
+    EXPECT_FALSE(GetQuickImageFileInfo(unknown, &info));
+    EXPECT_EQ(info.width, 77);
+    EXPECT_EQ(GetImageFileStatus(unknown), 0);
+
+    // An animation: movie readers run only in the full probe.
+    const cFilePath movie = PathOf(Write("m.tsm", TestFile(2, 2, 12)));
+    ASSERT_TRUE(GetQuickImageFileInfo(movie, &info));
+    EXPECT_EQ(GetImageFileStatus(movie), 1);
+    ASSERT_TRUE(GetImageFileInfo(movie, &info));
+    EXPECT_EQ(info.format, kTestMovieFormat);
+    EXPECT_EQ(info.frameCount, 12);
+}
+
+TEST_F(ImageFileCacheTest, ThumbnailModes) {
+    const cFilePath still = PathOf(Write("pic.tst", TestFile(4, 3)));
+    // Mode 2 never makes an entry.
+    EXPECT_EQ(GetImageFileThumbnail(still, 2), nullptr);
+    EXPECT_EQ(ImageFileInfoCacheCount(), 0);
+    // Mode 0: no stored thumbnail yet.
+    EXPECT_EQ(GetImageFileThumbnail(still, 0), nullptr);
+    // Mode 1: the whole picture, which is kept for later calls in every mode.
+    std::unique_ptr<cRGBABlock> full(GetImageFileThumbnail(still, 1));
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->Width(), 4);
+    EXPECT_EQ(full->Height(), 3);
+    EXPECT_EQ(full->At(1, 0), (cRGBAPixel{7, 7, 7, 255}));
+    std::unique_ptr<cRGBABlock> again(GetImageFileThumbnail(still, 2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->At(3, 2), full->At(3, 2));
+}
+
+struct cEmbeddedCase {
+    const char* name;
+    tBytes file;
+    int32_t width; // 0: no thumbnail
+    int32_t height;
+};
+
+TEST_F(ImageFileCacheTest, EmbeddedThumbnails) {
+    tBytes cmap;
+    for (int i = 0; i < 3; ++i)
+        for (uint8_t c : {uint8_t(10 * i), uint8_t(20 * i), uint8_t(30 * i)})
+            cmap.push_back(c);
+    std::vector<std::pair<const char*, tBytes>> eleven;
+    for (int i = 0; i < 10; ++i)
+        eleven.push_back({"ANNO", tBytes(3, 'a')});
+    eleven.push_back({"XS24", Xs24(2, 2)});
+    std::vector<std::pair<const char*, tBytes>> nine(eleven.begin() + 1, eleven.end());
+    const cEmbeddedCase cases[] = {
+        {"xs24 in DEEP", IffFile("DEEP", {{"DLOC", tBytes(8, 0)}, {"XS24", Xs24(3, 2)}}), 3, 2},
+        {"xs24 512 x 512", IffFile("ILBM", {{"XS24", Xs24(512, 512)}}), 512, 512},
+        {"xs24 513 x 1", IffFile("ILBM", {{"XS24", Xs24(513, 1)}}), 0, 0},
+        {"xs24 third word", IffFile("ILBM", {{"XS24", Xs24(2, 2, 1)}}), 0, 0},
+        {"xs24 cut short",
+         [] {
+             tBytes f = IffFile("CRVP", {{"XS24", Xs24(4, 4)}});
+             f.resize(f.size() - 5);
+             return f;
+         }(),
+         0, 0},
+        {"other form type", IffFile("AIFF", {{"XS24", Xs24(2, 2)}}), 0, 0},
+        {"after BODY", IffFile("ILBM", {{"BODY", tBytes(4, 0)}, {"XS24", Xs24(2, 2)}}), 0, 0},
+        {"10th chunk", IffFile("PBM ", nine), 2, 2},
+        {"11th chunk", IffFile("PBM ", eleven), 0, 0},
+        {"tiny, 8 planes", IffFile("ILBM", {{"BMHD", Bmhd(8)}, {"CMAP", cmap}, {"TINY", Tiny()}}), 2, 2},
+        {"tiny, 24 planes", IffFile("ILBM", {{"BMHD", Bmhd(24)}, {"CMAP", cmap}, {"TINY", Tiny()}}), 0, 0},
+        {"tiny, no header", IffFile("ILBM", {{"CMAP", cmap}, {"TINY", Tiny()}}), 0, 0},
+        {"shorter than a form header", tBytes{'F', 'O', 'R', 'M'}, 0, 0},
+    };
+    for (const cEmbeddedCase& c : cases) {
+        std::unique_ptr<cRGBABlock> thumbnail(LoadEmbeddedThumbnail(PathOf(Write("t.iff", c.file))));
+        if (c.width == 0) {
+            EXPECT_EQ(thumbnail, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(thumbnail, nullptr) << c.name;
+        EXPECT_EQ(thumbnail->Width(), c.width) << c.name;
+        EXPECT_EQ(thumbnail->Height(), c.height) << c.name;
+    }
+
+    // Pixels: XS24 is red, green, blue from the top; TINY takes the palette, a long CMAP is skipped.
+    std::unique_ptr<cRGBABlock> xs24(
+        LoadEmbeddedThumbnail(PathOf(Write("x.dip", IffFile("DEEP", {{"XS24", Xs24(3, 2)}})))));
+    ASSERT_NE(xs24, nullptr);
+    EXPECT_EQ(xs24->At(2, 1), (cRGBAPixel{9, 1, 2, 255}));
+    tBytes longMap(1026, 200);
+    std::unique_ptr<cRGBABlock> tiny(LoadEmbeddedThumbnail(PathOf(
+        Write("y.iff", IffFile("ILBM", {{"BMHD", Bmhd(8)}, {"CMAP", cmap}, {"CMAP", longMap}, {"TINY", Tiny()}})))));
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_EQ(tiny->At(0, 0), (cRGBAPixel{0, 0, 0, 255}));
+    EXPECT_EQ(tiny->At(1, 0), (cRGBAPixel{30, 20, 10, 255}));
+    EXPECT_EQ(tiny->At(0, 1), (cRGBAPixel{60, 40, 20, 255}));
+    EXPECT_EQ(tiny->At(1, 1), (cRGBAPixel{30, 20, 10, 255}));
+}
+
+// A file with an embedded thumbnail keeps it in the cache: mode 0 gives it back without loading the picture.
+TEST_F(ImageFileCacheTest, EmbeddedThumbnailIsStoredInTheEntry) {
+    const cFilePath path = PathOf(Write("e.iff", IffFile("ILBM", {{"XS24", Xs24(5, 4)}})));
+    std::unique_ptr<cRGBABlock> thumbnail(GetImageFileThumbnail(path, 0));
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->Width(), 5);
+    EXPECT_EQ(thumbnail->At(4, 3), (cRGBAPixel{9, 3, 4, 255}));
+}
+
+TEST(NewThumbnailImage, SizeRule) {
+    struct {
+        int32_t w, h, n;
+        double a;
+        int32_t width, height;
+    } const cases[] = {
+        {1000, 10, 128, 1.0, 128, 1}, {10, 1000, 128, 1.0, 1, 128}, {200, 100, 128, 2.0, 128, 128},
+        {200, 100, 0, 1.0, 1, 1},     {0, 0, 64, 1.0, 64, 64},      {300, 200, 100, 0.5, 100, 33},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<cRGBABlock> image(NewThumbnailImage(c.w, c.h, c.n, c.a));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Width(), c.width) << c.w << "x" << c.h;
+        EXPECT_EQ(image->Height(), c.height) << c.w << "x" << c.h;
+    }
+}
+
+} // namespace
