@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/codecs/refusal_warning.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
@@ -14,6 +16,8 @@
 #include "image/rgba_block.h"
 
 namespace {
+
+constexpr const char* kCannotRead = "the file cannot be read";
 
 constexpr uint32_t kTextCannotCreate = 2364;
 constexpr uint32_t kTextWriteFailed = 2365;
@@ -382,7 +386,7 @@ int32_t ReadBMP(const char* path, cRGBABlock* image, std::string* reason) {
     if (image == nullptr || !image->HasPixels())
         refusal = "there is no image to read into";
     else if (!ReadFile(path, bytes))
-        refusal = "the file cannot be read";
+        refusal = kCannotRead;
     else
         refusal = cBmpReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image).Read();
     if (refusal == nullptr)
@@ -422,4 +426,27 @@ int32_t WriteBMP8(const char* path, const uint8_t* indices, int32_t width, int32
         out.resize(start + size_t(rowSize), 0);
     }
     return Save(path, out);
+}
+
+namespace {
+
+bool ProbeBmpForDetector(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeBMP(path.GetNarrowText(), &info.width, &info.height, nullptr) == 0;
+}
+
+int32_t LoadBmpForDetector(const cFilePath& path, cRGBABlock* image) {
+    std::string reason;
+    if (ReadBMP(path.GetNarrowText(), image, &reason) == 0)
+        return 0;
+    if (reason != kCannotRead)
+        WarnRefusedImageFile(path, reason);
+    return -1;
+}
+
+const char16_t* const kBmpExtensions[] = {u".bmp", nullptr};
+
+} // namespace
+
+void RegisterBmpFormat() {
+    RegisterImageFormatReader({kImageFormatBmp, kBmpExtensions, false, &ProbeBmpForDetector, &LoadBmpForDetector});
 }

@@ -36,3 +36,7 @@ int32_t WriteBMP32(const char* path, const cRGBABlock* image);
 // (blue, green, red, unused) all written, colourCount stored as the colours used. 1 written, 0 failed.
 int32_t WriteBMP8(const char* path, const uint8_t* indices, int32_t width, int32_t height, const uint8_t* palette,
                   int32_t colourCount);
+
+// The reader the detector uses for format 8 (extension ".bmp" and a readable header). Its load shows the
+// refused-file warning with the file and the reason, except for a file that cannot be read.
+void RegisterBmpFormat();

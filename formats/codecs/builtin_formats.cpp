@@ -1,5 +1,8 @@
 #include "formats/codecs/builtin_formats.h"
 
+#include "formats/codecs/bmp_file.h"
+#include "formats/codecs/jpeg_file.h"
+#include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/deep_file.h"
 #include "formats/probe/image_format_registry.h"
@@ -15,5 +18,8 @@ bool ProbeDeep(const cFilePath& path, cImageFileInfo& info) {
 
 void RegisterBuiltInImageFormats() {
     RegisterPngFormat();
+    RegisterBmpFormat();
+    RegisterPcxFormat();
+    RegisterJpegFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
 }

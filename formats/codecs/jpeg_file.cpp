@@ -12,6 +12,8 @@
 #include <jpeglib.h>
 #include <turbojpeg.h>
 
+#include "formats/codecs/refusal_warning.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
@@ -251,6 +253,23 @@ bool RunEncode(cEncodeJob& job, int32_t quality, const cRGBABlock* image) {
     return true;
 }
 
+constexpr const char* kCannotOpen = "the file cannot be opened";
+
+bool ProbeJpegForDetector(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeJpeg(path, &info.width, &info.height) == 0;
+}
+
+int32_t LoadJpegForDetector(const cFilePath& path, cRGBABlock* image) {
+    std::string reason;
+    if (ReadJpegFile(path, image, &reason))
+        return 0;
+    if (reason != kCannotOpen)
+        WarnRefusedImageFile(path, reason);
+    return -1;
+}
+
+const char16_t* const kJpegExtensions[] = {u".jpeg", u".jpg", u".jif", nullptr};
+
 } // namespace
 
 int32_t WriteJpegFile(int32_t quality, const char* path, const cRGBABlock* image) {
@@ -315,7 +334,7 @@ bool ReadJpegFile(const cFilePath& path, cRGBABlock* image, std::string* reason)
     FILE* stream = std::fopen(path.GetNarrowText(), "rb");
     if (stream == nullptr) {
         if (reason != nullptr)
-            *reason = "the file cannot be opened";
+            *reason = kCannotOpen;
         return false;
     }
     SkipPrefixBlock(stream);
@@ -363,4 +382,8 @@ int32_t ProbeJpeg(const cFilePath& path, int32_t* width, int32_t* height) {
     if (height != nullptr)
         *height = job.height;
     return 0;
+}
+
+void RegisterJpegFormat() {
+    RegisterImageFormatReader({kImageFormatJpeg, kJpegExtensions, false, &ProbeJpegForDetector, &LoadJpegForDetector});
 }

@@ -40,3 +40,7 @@ bool DecodeJpegFromMemory(const uint8_t* bytes, size_t count, cRGBABlock* image,
 // 0 with the picture's width and height, or -1. On a file system other than the operating system's only files of
 // 512 bytes up to kJpegMaxWholeFileBytes named ".jpeg", ".jpg" or ".jif" (any case) are looked at.
 int32_t ProbeJpeg(const cFilePath& path, int32_t* width, int32_t* height);
+
+// The reader the detector uses for format 5 (extensions ".jpeg", ".jpg", ".jif" and a readable header). Its load
+// shows the refused-file warning with the file and the reason, except for a file that cannot be opened.
+void RegisterJpegFormat();

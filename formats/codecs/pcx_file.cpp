@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "formats/codecs/refusal_warning.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/whole_file.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 
 namespace {
+
+constexpr const char* kCannotRead = "the file cannot be read";
 
 constexpr int32_t kHeaderSize = 128;
 constexpr int32_t kPaletteBlockSize = 769;
@@ -212,7 +216,7 @@ int32_t ReadPCX(const char* path, cRGBABlock* image, std::string* reason) {
     if (image == nullptr || !image->HasPixels())
         refusal = "there is no image to read into";
     else if (!ReadFile(path, bytes))
-        refusal = "the file cannot be read";
+        refusal = kCannotRead;
     else
         refusal = Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
     if (refusal == nullptr)
@@ -254,4 +258,27 @@ int32_t WritePCX8(const char* path, const uint8_t* indices, int32_t width, int32
         out.push_back(palette[4 * i]);
     }
     return Save(path, out);
+}
+
+namespace {
+
+bool ProbePcxForDetector(const cFilePath& path, cImageFileInfo& info) {
+    return ProbePCX(path.GetNarrowText(), &info.width, &info.height, nullptr) == 0;
+}
+
+int32_t LoadPcxForDetector(const cFilePath& path, cRGBABlock* image) {
+    std::string reason;
+    if (ReadPCX(path.GetNarrowText(), image, &reason) == 0)
+        return 0;
+    if (reason != kCannotRead)
+        WarnRefusedImageFile(path, reason);
+    return -1;
+}
+
+const char16_t* const kPcxExtensions[] = {u".pcx", nullptr};
+
+} // namespace
+
+void RegisterPcxFormat() {
+    RegisterImageFormatReader({kImageFormatPcx, kPcxExtensions, false, &ProbePcxForDetector, &LoadPcxForDetector});
 }

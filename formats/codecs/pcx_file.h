@@ -33,3 +33,7 @@ int32_t WritePCX32(const char* path, const cRGBABlock* image);
 // 1 plane of width x height index bytes (rows from the top), then the byte 12 and the 256 palette entries (given
 // as blue, green, red, unused) as red, green, blue.
 int32_t WritePCX8(const char* path, const uint8_t* indices, int32_t width, int32_t height, const uint8_t* palette);
+
+// The reader the detector uses for format 9 (extension ".pcx" and a readable header). Its load shows the
+// refused-file warning with the file and the reason, except for a file that cannot be read.
+void RegisterPcxFormat();
