@@ -223,10 +223,13 @@ bool HasJpegExtension(const cFilePath& path) {
     return false;
 }
 
-// One compression into a buffer the library grows; the buffer is the caller's to free.
+// One compression into memory. The buffer is made up front at a size that holds the file of practically any picture
+// of this size, so the library does not grow it by copying; should it still grow, the library's new buffer replaces
+// output while the first stays in initial. Both are the caller's to free.
 struct cEncodeJob {
     jpeg_compress_struct info;
     cJpegError error;
+    unsigned char* initial = nullptr;
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;
 };
@@ -279,12 +282,20 @@ int32_t WriteJpegFile(int32_t quality, const char* path, const cRGBABlock* image
     InitError(job.error);
     std::memset(&job.info, 0, sizeof(job.info));
     job.info.err = &job.error.manager;
+    // Three bytes a pixel in blocks of 16 x 16, and the headers: the uncoded size of the picture, which the coded file
+    // stays below but for pathological pictures at the highest qualities. Pages never written are never touched.
+    const size_t capacity = size_t((image->Width() + 15) & ~15) * size_t((image->Height() + 15) & ~15) * 3 + 4096;
+    job.initial = static_cast<unsigned char*>(std::malloc(capacity));
+    job.output = job.initial;
+    job.outputSize = job.initial != nullptr ? static_cast<unsigned long>(capacity) : 0;
     const bool encoded = RunEncode(job, quality, image);
     jpeg_destroy_compress(&job.info);
     int32_t result = 0;
     if (encoded)
         result = WriteWholeFile(cFilePath(MultiByteToWString(path, 1)), job.output, job.outputSize) == 0 ? 1 : 0;
-    std::free(job.output);
+    if (job.output != job.initial)
+        std::free(job.output);
+    std::free(job.initial);
     return result;
 }
 
