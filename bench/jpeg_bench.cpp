@@ -92,7 +92,8 @@ void BM_JpegDecode(benchmark::State& state) {
     state.counters["vs_turbojpeg"] = ratio;
 }
 
-// Ours writes beside the target, syncs and renames; the peer compresses and saves the same way ("vs_turbojpeg": the
+// Ours writes beside the target, syncs and renames; the peer compresses (asked for the accurate DCT, which TurboJPEG
+// otherwise leaves for the fast one when compressing) and saves the same way ("vs_turbojpeg": the
 // cost of our glue) and, in the same turns, writes its file straight without a sync ("vs_turbojpeg_unsynced": what
 // the safe save adds on top).
 void BM_JpegEncodeFile(benchmark::State& state) {
@@ -105,7 +106,7 @@ void BM_JpegEncodeFile(benchmark::State& state) {
     bool failed = folder.empty();
     const auto compress = [&](unsigned char*& output, unsigned long& size) {
         failed |= tjCompress2(handle, reinterpret_cast<const unsigned char*>(picture.Pixels()), kWidth, kWidth * 4,
-                              kHeight, TJPF_BGRA, &output, &size, TJSAMP_420, kQuality, 0) != 0;
+                              kHeight, TJPF_BGRA, &output, &size, TJSAMP_420, kQuality, TJFLAG_ACCURATEDCT) != 0;
     };
     double oursTotal = 0.0, safeTotal = 0.0, plainTotal = 0.0;
     int32_t turn = 0;
