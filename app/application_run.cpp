@@ -30,6 +30,7 @@
 #include "app/start_up.h"
 #include "app/startup_window.h"
 #include "app/tablet_tools.h"
+#include "app/tga_options_window.h"
 #include "app/tool_framework_link.h"
 #include "app/tool_seams.h"
 #include "app/transparency_display.h"
@@ -106,7 +107,10 @@
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
+#include "mainwindow/pen_pixel_commands.h"
 #include "mainwindow/project_window_navigator.h"
+#include "mainwindow/shape_commands.h"
+#include "mainwindow/tool_setting_commands.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
@@ -480,6 +484,10 @@ void InstallScriptCommandSeams() {
     InstallBrushCommands();
     InstallDrawingCommands();
     InstallLineSmoothingCommand();
+    InstallPenPixelCommands();
+    SetScreenColorPicker(PickAColor);
+    InstallToolSettingCommands();
+    InstallShapeCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
@@ -857,6 +865,7 @@ int32_t RunInitialisationPhase() {
     InstallMainWindowSeams();
     InstallEventRoutingSeams();
     InstallDocumentWindows();
+    InstallTgaOptionsWindow();
     InstallNotificationSounds();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();

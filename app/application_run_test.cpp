@@ -395,6 +395,25 @@ TEST_F(ScriptCommandSeams, DrawSmoothingChangesTheLineSmoothingSettings) {
     GetDrawSmoothing() = cDrawSmoothingSettings{};
 }
 
+// The program's command table reaches the pixel, palette, tool setting and shape commands.
+TEST_F(ScriptCommandSeams, ThePixelToolSettingAndShapeRowsAreFilled) {
+    const char* rows[] = {"cv_getpixel",        "cv_getpixeldisplay", "cv_getpixellayer",     "cv_piccolor",
+                          "cv_setpalette",      "cv_getpalette",      "cv_currentapenbpen",   "cv_stylusonly",
+                          "cv_speedfilleraser", "cv_speedfillbrush",  "cv_texttool",          "cv_texttool2",
+                          "cv_brushpower",      "cv_getactivetool",   "cv_brushinfo",         "cv_preserve",
+                          "cv_custommode",      "cv_getactiveshape",  "cv_connexionsettings", "cv_setactiveshape"};
+    for (const char* name : rows) {
+        const cCommandRow* row = CommandTable;
+        while (row->name != nullptr && std::string(row->name) != name) {
+            ++row;
+        }
+        ASSERT_NE(row->name, nullptr) << name;
+        EXPECT_NE(row->handler, CommandNotAvailable) << name;
+    }
+    GetCurrentImage()->Row(4)[3] = {0, 0, 64, 128};
+    EXPECT_EQ(Run(u"[cv_getpixel 3 4][cv_getpixellayer front 3 4]"), u"[127 0 0 128][none]");
+}
+
 TEST_F(ScriptCommandSeams, AScopedCommandRunsOverTheImageSelectionAndEndsIt) {
     static std::vector<int32_t> frames;
     frames.clear();

@@ -8,6 +8,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_sub_panels.h"
 #include "panels/colour/current_color.h"
+#include "panels/tool/coordinates_panel.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ public:
     void SetBPenColor(cRGBAPixel color) override { ::SetBPenColor(color); }
     void SwapABPen() override { ::SwapABPen(); }
     void ShowColorHistoryPopup() override { ::ShowColorHistoryPopup(); }
+    void UpdateCoordinatesPanel(double x, double y, cRGBAPixel color) override {
+        const uint32_t argb =
+            (uint32_t(color.a) << 24) | (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | color.b;
+        ::UpdateCoordinatesPanel(x, y, 1, argb);
+    }
     void ClearBrushFeedbackRect() override {
         auto& framework = nToolFramework::Hooks();
         cShape* shape = framework.GetCurrentShape();

@@ -18,6 +18,7 @@
 #include "panels/colour/color_panel.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/tool/coordinates_panel.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "shell/main_window.h"
@@ -149,10 +150,16 @@ TEST_F(ColourPanelLink, PenCommandsAndThePickActionReachThePens) {
     EXPECT_EQ(GetBPenColor(), Pen(200, 100, 50));
     while (PollInput(0) != 0) {
     }
+    // The coordinates panel shows the colour under the pointer while it moves.
+    static uint32_t shown = 0;
+    shown = 0;
+    nCoordinatesPanel::SetInfoBarDisplay([](uint32_t colour, double, double) { shown = colour; });
     mDisplay->PushMotion(15, 15);
     mDisplay->PushButton(nPlatform::kButtonLeft, true, 15, 15);
     mDisplay->PushButton(nPlatform::kButtonLeft, false, 15, 15);
     RunActionList("PicColor");
+    nCoordinatesPanel::SetInfoBarDisplay(nullptr);
     EXPECT_EQ(GetAPenColor(), Pen(255, 0, 0));
     EXPECT_EQ(Swatch(kColorPanelASwatch), 0xffff0000u);
+    EXPECT_EQ(shown, 0xffff0000u);
 }

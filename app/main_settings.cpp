@@ -18,6 +18,9 @@
 #include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "formats/codecs/tga_input.h"
+#include "formats/probe/alpha_modes.h"
+#include "formats/probe/image_file_cache.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/parallel.h"
 #include "gui/background_effect.h"
@@ -147,7 +150,7 @@ void SaveInterfaceScale() {
 const cSettingsStep kLoaders[] = {
     {"info bar", nullptr},
     {"file chooser", nullptr},
-    {"image alpha modes", nullptr},
+    {"image alpha modes", &LoadAlphaModes},
     {"new-layer presets", [] { LoadPresetsFromConfig(GetNewLayerPresets()); }},
     {"library images", nullptr},
     {"request effect", LoadBackgroundEffectSettings},
@@ -171,7 +174,7 @@ const cSettingsStep kLoaders[] = {
     {"tools bin", nullptr},
     {"bigger text panel", nullptr},
     {"printer settings", nullptr},
-    {"file formats", nullptr},
+    {"file formats", LoadTgaSettings},
     {"spare panel", nullptr},
     {"path manager", nullptr},
     {"stroke recorder", nullptr},
@@ -236,7 +239,7 @@ const cSettingsStep kLoaders[] = {
 };
 
 const cSettingsStep kSavers[] = {
-    {"image alpha modes", nullptr},
+    {"image alpha modes", &SaveAlphaModes},
     {"new-layer presets", [] { SavePresetsToConfig(GetNewLayerPresets()); }},
     {"library images", nullptr},
     {"toolkit zoom", nullptr},
@@ -268,7 +271,7 @@ const cSettingsStep kSavers[] = {
     {"tools bin", nullptr},
     {"printer settings", nullptr},
     {"global filters", nullptr},
-    {"file formats", nullptr},
+    {"file formats", SaveTgaSettings},
     {"spare panel", nullptr},
     {"stroke recorder", nullptr},
     {"path manager", nullptr},
@@ -391,6 +394,8 @@ void LoadDisplaySettings() {
 }
 
 void LoadAllSettings() {
+    // A new configuration may name other files and folders: what was known of image files is asked again.
+    ClearImageFileInfoCache();
     for (const cSettingsStep& step : kLoaders) {
         if (step.run != nullptr)
             step.run();

@@ -17,6 +17,7 @@
 #include "document/internal/image_store_test_support.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "formats/probe/alpha_modes.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -405,7 +406,9 @@ size_t IndexOf(const std::vector<std::string>& log, const std::string& entry, si
 }
 
 TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
-    Start("[Main]\nRoom=Room-2\nDisplayMode=Fast\n[FileHisto]\nProject 0=/a.crvp\n[Display]\nAARatio=2.5\n");
+    Start("[Main]\nRoom=Room-2\nDisplayMode=Fast\n[FileHisto]\nProject 0=/a.crvp\n[Display]\nAARatio=2.5\n"
+          "[IO]\nAlphaLoadMode=4\nAlphaSaveMode=5\n");
+    const int32_t loadMode = SetAlphaLoadMode(2), saveMode = SetAlphaSaveMode(2);
     cRecordingHooks hooks;
     nMainSettings::InstallHooks(&hooks);
     cRecordingBins bins(hooks.log);
@@ -417,6 +420,10 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     SetSubPixelZoomRatio(1.75);
 
     LoadAllSettings();
+    // The image alpha modes are read among the first loaders, and written by the first saver.
+    EXPECT_EQ(GetAlphaLoadMode(), 4);
+    EXPECT_EQ(GetAlphaSaveMode(), 5);
+    SetAlphaSaveMode(3);
     ASSERT_FALSE(hooks.loads.empty());
     EXPECT_EQ(hooks.loads.front(), "info bar");
     EXPECT_EQ(hooks.loads.back(), "custom panels");
@@ -452,7 +459,10 @@ TEST_F(MainSettingsTest, SubsystemsLoadAndSaveInTheirOrder) {
     EXPECT_EQ(Narrow(hooks.roomAtFirstSaver), "Room-2");
     EXPECT_FALSE(hooks.historyBeforeCineon);
     EXPECT_TRUE(hooks.historyBeforeFileChooser);
-    EXPECT_EQ(hooks.saves.front(), "image alpha modes");
+    EXPECT_EQ(hooks.saves.front(), "library images");
+    EXPECT_EQ(Value(u"IO", u"AlphaSaveMode"), "3");
+    SetAlphaLoadMode(loadMode);
+    SetAlphaSaveMode(saveMode);
     EXPECT_EQ(hooks.saves.back(), "info bar");
     EXPECT_EQ(hooks.log.front(), "bins: store order");
     EXPECT_EQ(Value(u"FileHisto", u"Project 0"), "/a.crvp");

@@ -4,6 +4,7 @@
 #include "app/tool_seams.h"
 #include "document/document.h"
 #include "document/multi_project.h"
+#include "formats/probe/image_file_cache.h"
 #include "foundation/disk_block_store.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
@@ -56,6 +57,8 @@ void ShutdownAll() {
     nApplicationRun::Seams().CloseVideoOutputs();
     nApplicationRun::Seams().FreeLaterSubsystems();
     nToolFramework::Hooks().FreeToolHistory();
+    // The cache's thumbnails live in the disk block store.
+    ClearImageFileInfoCache();
     cDiskMap::Shutdown();
 
     cRunImages& images = GetRunImages();

@@ -1,11 +1,13 @@
 #include "mainwindow/brush_commands.h"
 
 #include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/framework/healing.h"
 #include "tools/framework/paint_context.h"
+#include "tools/framework/script_arguments.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 
@@ -46,11 +48,17 @@ void RunToolScriptArgs(cCommandContext& context, const cWString& arguments) {
     AppendCommandResult(context, answer);
 }
 
+// The switch to the kind; false when the layer refuses it or the kind makes no tool (its settings must not reach the
+// tool that stays current).
+bool SelectKind(int32_t kind) {
+    return SelectToolKind(kind) && GetToolKindNumber(GetCurrentTool()) == kind;
+}
+
 void SelectBrushCommand(int32_t kind, cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
     cWString text = arguments;
     const bool ownMode = TakeToolModeWord(text);
-    if (!SelectToolKind(kind)) {
+    if (!SelectKind(kind)) {
         AppendCommandResult(context, u"ERROR");
         return;
     }
@@ -66,17 +74,18 @@ template <int32_t kKind> void CvBrush(cCommandContext& context, const cWString& 
     SelectBrushCommand(kKind, context, arguments);
 }
 
-// The power as the settings text "power %f": the brush's power key takes its integer part.
+// The power as the settings text "power %f" (the brush's power key takes its integer part), or for the custom brush
+// as "opacity %f".
 void SelectWithPower(int32_t kind, cCommandContext& context, const cWString& arguments) {
     const cNotedMode mode = NoteDrawingMode();
     cWString text = arguments;
     const bool ownMode = TakeToolModeWord(text);
     const double power = nWideText::ReadDouble(text.Text());
-    if (!SelectToolKind(kind)) {
+    if (!SelectKind(kind)) {
         AppendCommandResult(context, u"ERROR");
         return;
     }
-    RunToolScriptArgs(context, cWString::Format(u"power %f", power));
+    RunToolScriptArgs(context, cWString::Format(kind == kToolKindCustomBrush ? u"opacity %f" : u"power %f", power));
     if (!ownMode) {
         RestoreDrawingMode(mode);
     }
@@ -85,6 +94,61 @@ void SelectWithPower(int32_t kind, cCommandContext& context, const cWString& arg
 // The command that makes the brush of the kind current and sets its power.
 template <int32_t kKind> void CvPower(cCommandContext& context, const cWString& arguments) {
     SelectWithPower(kKind, context, arguments);
+}
+
+// The words with "power" (any case) renamed to the text brush's "opacity" and "opacity" to its "opacity2", joined
+// by single blanks.
+cWString TextBrushWords(const cWString& arguments) {
+    cWStringList words;
+    SplitArguments(words, arguments);
+    cWString text;
+    for (int32_t i = 0; i < words.Count(); ++i) {
+        if (i > 0) {
+            text += u' ';
+        }
+        if (words[i].EqualsNoCase(u"power")) {
+            text += u"opacity";
+        } else if (words[i].EqualsNoCase(u"opacity")) {
+            text += u"opacity2";
+        } else {
+            text += words[i];
+        }
+    }
+    return text;
+}
+
+// cv_texttool2 words: the text brush with the script's names of its two opacities; the answer speaks them back in the
+// same names, every word followed by a blank.
+void CvTextTool2(cCommandContext& context, const cWString& arguments) {
+    cWString text = TextBrushWords(arguments);
+    const cNotedMode mode = NoteDrawingMode();
+    if (!SelectKind(kToolKindTextTool)) {
+        AppendCommandResult(context, u"ERROR");
+        return;
+    }
+    if (!TakeToolModeWord(text)) {
+        RestoreDrawingMode(mode);
+    }
+    GetMainPaintContext().FlushDirtyRect();
+    cTool* tool = GetCurrentTool();
+    cWString out;
+    if (tool->ParseScriptArgs != nullptr) {
+        tool->ParseScriptArgs(tool, text, out);
+    }
+    cWStringList words;
+    SplitArguments(words, out);
+    cWString answer;
+    for (int32_t i = 0; i < words.Count(); ++i) {
+        if (words[i] == u"opacity") {
+            answer += u"power";
+        } else if (words[i] == u"opacity2") {
+            answer += u"opacity";
+        } else {
+            answer += words[i];
+        }
+        answer += u' ';
+    }
+    AppendCommandResult(context, answer);
 }
 
 // cv_healingsource [mode [x y]]: answers the source mode's name and the offset as they were, then takes the mode
@@ -157,6 +221,11 @@ constexpr cBrushCommand kBrushCommands[] = {
     {"cv_inkpen", CvBrush<kToolKindPen>},
     {"cv_oilbrush", CvBrush<kToolKindOilBrush>},
     {"cv_oil", CvBrush<kToolKindOilBrush>},
+    {"cv_speedfilleraser", CvBrush<kToolKindScribblesEraser>},
+    {"cv_speedfillbrush", CvBrush<kToolKindScribblesPen>},
+    {"cv_texttool", CvBrush<kToolKindTextTool>},
+    {"cv_texttool2", CvTextTool2},
+    {"cv_brushpower", CvPower<kToolKindCustomBrush>},
 };
 
 } // namespace

@@ -414,4 +414,97 @@ TEST_F(PenCommandsTest, ARefusedSwitchAnswersError) {
     EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
 }
 
+// ---- The speed fill, text and custom brush commands over tools that note their settings texts ---------------------
+
+std::vector<std::string> gSettingsTexts;
+// What every noting tool answers to its settings.
+const char16_t* gNotingAnswer = u"opacity 7 opacity2 9 \"a b\"";
+
+cTool* MakeNotingTool() {
+    cTool* tool = MakePlainTool();
+    tool->ParseScriptArgs = [](cTool*, const cWString& arguments, cWString& answer) {
+        gSettingsTexts.push_back(cNarrowText(arguments).Data());
+        answer = cWString(gNotingAnswer);
+    };
+    return tool;
+}
+
+class ToolKindCommandsTest : public cBrushCommandsFixture {
+protected:
+    ToolKindCommandsTest()
+        : cBrushCommandsFixture(
+              [] {
+                  gSettingsTexts.clear();
+                  for (const int32_t kind : {kToolKindPen, kToolKindScribblesPen, kToolKindScribblesEraser,
+                                             kToolKindTextTool, kToolKindCustomBrush}) {
+                      RegisterToolFactory(kind, MakeNotingTool);
+                  }
+              },
+              kToolKindPen, {"cv_speedfillbrush", "cv_speedfilleraser", "cv_texttool", "cv_texttool2", "cv_brushpower"},
+              {kToolKindPen, kToolKindScribblesPen, kToolKindScribblesEraser, kToolKindTextTool,
+               kToolKindCustomBrush}) {}
+};
+
+// Each command makes its kind current, gives it the previous tool's drawing mode unless "toolmode" leads, and hands
+// it its settings text; cv_texttool2 renames the opacities both ways and cv_brushpower sends the custom brush's
+// opacity.
+TEST_F(ToolKindCommandsTest, EachCommandSelectsItsKindAndHandsOverItsSettings) {
+    struct cCase {
+        const char16_t* command;
+        const char16_t* result;
+        int32_t kind;
+        std::vector<std::string> texts; // what the new tool was given
+        std::vector<uint32_t> modes;    // the drawing modes handed over
+    };
+    const std::vector<cCase> cases = {
+        {u"cv_speedfillbrush size 3", u"opacity 7 opacity2 9 \"a b\"", kToolKindScribblesPen, {"size 3"}, {7}},
+        {u"cv_speedfilleraser toolmode size 4",
+         u"opacity 7 opacity2 9 \"a b\"",
+         kToolKindScribblesEraser,
+         {" size 4"},
+         {}},
+        {u"cv_texttool size 5", u"opacity 7 opacity2 9 \"a b\"", kToolKindTextTool, {"size 5"}, {7}},
+        {u"cv_texttool2 power 50  Opacity \"20\" size",
+         u"power 7 opacity 9 a b ",
+         kToolKindTextTool,
+         {"opacity 50 opacity2 20 size"},
+         {7}},
+        {u"cv_texttool2 toolmode POWER 5", u"power 7 opacity 9 a b ", kToolKindTextTool, {" opacity 5"}, {}},
+        {u"cv_brushpower 35", u"opacity 7 opacity2 9 \"a b\"", kToolKindCustomBrush, {"opacity 35.000000"}, {7}},
+        {u"cv_brushpower toolmode 12.5 x",
+         u"opacity 7 opacity2 9 \"a b\"",
+         kToolKindCustomBrush,
+         {"opacity 12.500000"},
+         {}},
+        {u"cv_brushpower", u"opacity 7 opacity2 9 \"a b\"", kToolKindCustomBrush, {"opacity 0.000000"}, {7}},
+    };
+    ASSERT_NO_FATAL_FAILURE(RunFreshCases(cases, [&](const cCase& c) {
+        EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), c.kind);
+        EXPECT_EQ(gSettingsTexts, c.texts);
+        EXPECT_EQ(mHooks.modes, c.modes);
+    }));
+    EXPECT_EQ(Run(u"[cv_texttool2 power 1][cv_brushpower 2]"),
+              u"[power 7 opacity 9 a b ][opacity 7 opacity2 9 \"a b\"]");
+}
+
+// A kind the layer refuses, or one that makes no tool, answers "ERROR" and its settings reach no tool.
+TEST_F(ToolKindCommandsTest, ARefusedOrMissingKindAnswersErrorAndAppliesNothing) {
+    const char16_t* commands[] = {u"cv_speedfillbrush size 3", u"cv_speedfilleraser size 3", u"cv_texttool size 3",
+                                  u"cv_texttool2 power 3", u"cv_brushpower 3"};
+    mHooks.allowed = false;
+    for (const char16_t* command : commands) {
+        EXPECT_EQ(Run(command), u"ERROR") << cNarrowText(cWString(command)).Data();
+    }
+    mHooks.allowed = true;
+    // The refusals fell back to a tool that fits the layer; it stays current when the kind makes no tool.
+    const int32_t current = GetToolKindNumber(GetCurrentTool());
+    RegisterToolFactory(kToolKindTextTool, nullptr);
+    RegisterToolFactory(kToolKindCustomBrush, nullptr);
+    EXPECT_EQ(Run(u"cv_texttool size 3"), u"ERROR");
+    EXPECT_EQ(Run(u"cv_texttool2 power 3"), u"ERROR");
+    EXPECT_EQ(Run(u"[cv_brushpower 3]"), u"[ERROR]");
+    EXPECT_EQ(GetToolKindNumber(GetCurrentTool()), current);
+    EXPECT_TRUE(gSettingsTexts.empty());
+}
+
 } // namespace

@@ -90,6 +90,9 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
             // The drawing commands paint the start-up document's layer with the current brush and set its mode.
             {"[cv_line 1 1 30 30][cv_writepixel 2 2 255 0 0 255][cv_setdrawmode hue][cv_getdrawmode]", 0,
              "[][][color][colorize]"},
+            // The pixel just written reads back; the shape chosen at start-up is the freehand line.
+            {"[cv_getpixel 2 2][cv_getpixellayer front 2 2][cv_getactiveshape]", 0,
+             "[255 0 0 255][none][freehandline]"},
         };
         for (const cCase& c : cases) {
             std::string reply;

@@ -476,7 +476,12 @@ void StoreWord(cScriptValue& target, const std::u16string& word) {
 // Runs one command text through the dispatcher; the answer (empty when there is none) lands in "result".
 void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::u16string& answer) {
     std::vector<char16_t>& out = program.commandOutput;
-    out.assign(size_t(kCommandOutputCapacity) + 1, 0);
+    // Sized once per program; the runner writes a terminated answer, so only the first character needs clearing (a
+    // fill of the whole buffer for every command line costs more than the command itself).
+    if (out.size() != size_t(kCommandOutputCapacity) + 1) {
+        out.assign(size_t(kCommandOutputCapacity) + 1, 0);
+    }
+    out[0] = 0;
     const int32_t length = (gCommandRunner ? gCommandRunner : &ExecuteCommandW)(text.c_str(), out.data());
     out[kCommandOutputCapacity] = 0; // a runner that filled the whole buffer still leaves a terminated text
     if (length == 0) {

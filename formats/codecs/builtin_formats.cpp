@@ -1,17 +1,47 @@
 #include "formats/codecs/builtin_formats.h"
 
 #include "formats/codecs/bmp_file.h"
+#include "formats/codecs/gif_movie.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
+#include "formats/codecs/tga_input.h"
 #include "formats/deep_file.h"
 #include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
 
 namespace {
 
+// A DEEP file without animation header is one frame of square pixels; the probe reads frames and aspect only when
+// it finds that header.
 bool ProbeDeep(const cFilePath& path, cImageFileInfo& info) {
+    info.frameCount = 1;
+    info.pixelAspect = 1.0;
     return ProbeDeepFile(path, &info.width, &info.height, nullptr, &info.frameCount, &info.frameRate,
                          &info.pixelAspect) == kImageFormatDeep;
+}
+
+bool ProbeGif(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeGifMovie(path.GetNarrowText(), &info.width, &info.height, &info.frameCount, &info.fieldOrder,
+                         &info.frameRate, &info.pixelAspect) == 1;
+}
+
+// The first frame of the animation.
+int32_t LoadGif(const cFilePath& path, cRGBABlock* image) {
+    cGifMovie* movie = OpenGifMovie(path.GetNarrowText());
+    const int32_t result = movie != nullptr && movie->GetFrame(0, image) == 1 ? 0 : -1;
+    CloseGifMovie(movie);
+    return result;
+}
+
+const char16_t* const kTgaExtensions[] = {u".tga", u".vst", nullptr};
+
+bool ProbeTga(const cFilePath& path, cImageFileInfo& info) {
+    return IsTgaFile(path, &info.width, &info.height, nullptr) == 0;
+}
+
+int32_t LoadTgaImage(const cFilePath& path, cRGBABlock* image) {
+    return LoadTga(path, image) == 1 ? 0 : -1;
 }
 
 } // namespace
@@ -22,4 +52,7 @@ void RegisterBuiltInImageFormats() {
     RegisterPcxFormat();
     RegisterJpegFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
+    RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
+    // GIF files are recognised by their signature whatever their extension.
+    RegisterImageFormatReader({kImageFormatGif, nullptr, true, &ProbeGif, &LoadGif});
 }

@@ -211,8 +211,8 @@ void SetReadTransformations(png_structp png, png_infop info) {
     png_set_bgr(png);
 }
 
-// Fills the row buffer with row y of the picture being written.
-using tRowFill = void (*)(const void* source, int32_t y, png_bytep row);
+// Row y of the picture being written, in the layout WriteHeader announced to libpng.
+using tRowSource = png_const_bytep (*)(const void* source, int32_t y);
 
 struct cPngWriteJob {
     int32_t width = 0;
@@ -221,7 +221,7 @@ struct cPngWriteJob {
     const cRGBAPixel* palette = nullptr;
     int32_t colourCount = 0;
     int32_t compressionLevel = -1;
-    tRowFill fill = nullptr;
+    tRowSource row = nullptr;
     const void* source = nullptr;
 };
 
@@ -245,6 +245,13 @@ void WriteHeader(png_structp png, png_infop info, FILE* stream, const cPngWriteJ
     }
     png_write_info(png, info);
     png_set_shift(png, &significant);
+    // Our pixels are blue, green, red, alpha in memory: libpng takes them in that order (and drops the fourth byte
+    // of RGB files) while it filters each row, so rows go to it without a copy of our own.
+    if (job.colourType != PNG_COLOR_TYPE_PALETTE) {
+        png_set_bgr(png);
+        if (job.colourType == PNG_COLOR_TYPE_RGB)
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+    }
 }
 
 int32_t WritePng(const cFilePath& path, const cPngWriteJob& job) {
@@ -253,19 +260,15 @@ int32_t WritePng(const cFilePath& path, const cPngWriteJob& job) {
         ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextCannotCreate));
         return 0;
     }
-    std::unique_ptr<png_byte[]> buffer(new (std::nothrow) png_byte[size_t(job.width) * 4 + 16]);
-    if (!buffer)
-        return 0;
     cPngContext context{&path, nullptr, false};
     cPngWriteStruct write(&context);
     if (!write.Ok())
         return 0;
     png_structp png = write.mPng;
-    png_bytep row = buffer.get();
     if (!PngGuard(png, [&] { WriteHeader(png, write.mInfo, out.Stream(), job); }))
         return 0;
     for (int32_t y = 0; y < job.height; ++y) {
-        job.fill(job.source, y, row);
+        png_bytep row = const_cast<png_bytep>(job.row(job.source, y));
         if (!PngGuard(png, [&] { png_write_rows(png, &row, 1); }))
             return 0;
     }
@@ -278,25 +281,8 @@ int32_t WritePng(const cFilePath& path, const cPngWriteJob& job) {
     return 1;
 }
 
-void FillRgb(const void* source, int32_t y, png_bytep row) {
-    const auto* image = static_cast<const cRGBABlock*>(source);
-    const cRGBAPixel* pixel = image->Row(y);
-    for (int32_t x = 0; x < image->Width(); ++x, row += 3) {
-        row[0] = pixel[x].r;
-        row[1] = pixel[x].g;
-        row[2] = pixel[x].b;
-    }
-}
-
-void FillRgba(const void* source, int32_t y, png_bytep row) {
-    const auto* image = static_cast<const cRGBABlock*>(source);
-    const cRGBAPixel* pixel = image->Row(y);
-    for (int32_t x = 0; x < image->Width(); ++x, row += 4) {
-        row[0] = pixel[x].r;
-        row[1] = pixel[x].g;
-        row[2] = pixel[x].b;
-        row[3] = pixel[x].a;
-    }
+png_const_bytep ImageRow(const void* source, int32_t y) {
+    return reinterpret_cast<png_const_bytep>(static_cast<const cRGBABlock*>(source)->Row(y));
 }
 
 struct cIndexedSource {
@@ -304,9 +290,9 @@ struct cIndexedSource {
     int32_t width;
 };
 
-void FillIndexed(const void* source, int32_t y, png_bytep row) {
+png_const_bytep IndexRow(const void* source, int32_t y) {
     const auto* indexed = static_cast<const cIndexedSource*>(source);
-    std::copy_n(indexed->indices + int64_t(y) * indexed->width, indexed->width, row);
+    return indexed->indices + int64_t(y) * indexed->width;
 }
 
 bool Writable(const cRGBABlock* image) {
@@ -340,7 +326,7 @@ int32_t SavePng24(const cFilePath& path, const cRGBABlock* image, int32_t compre
     job.height = image->Height();
     job.colourType = PNG_COLOR_TYPE_RGB;
     job.compressionLevel = compressionLevel;
-    job.fill = &FillRgb;
+    job.row = &ImageRow;
     job.source = image;
     return WritePng(path, job);
 }
@@ -353,7 +339,7 @@ int32_t SavePng32(const cFilePath& path, const cRGBABlock* image, int32_t compre
     job.height = image->Height();
     job.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     job.compressionLevel = compressionLevel;
-    job.fill = &FillRgba;
+    job.row = &ImageRow;
     job.source = image;
     return WritePng(path, job);
 }
@@ -370,7 +356,7 @@ int32_t SavePngIndexed(const cFilePath& path, const uint8_t* indices, int32_t wi
     job.palette = palette;
     job.colourCount = colourCount;
     job.compressionLevel = compressionLevel;
-    job.fill = &FillIndexed;
+    job.row = &IndexRow;
     job.source = &source;
     return WritePng(path, job);
 }

@@ -71,30 +71,30 @@ cTestPng Layout(int32_t width, int32_t height, int colourType, int bitDepth) {
     return png;
 }
 
-bool WriteTestPng(const std::string& path, const cTestPng& spec) {
+bool WriteTestPng(const std::string& path, const cTestPng& layout) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    const int channels = spec.colourType == PNG_COLOR_TYPE_GRAY || spec.colourType == PNG_COLOR_TYPE_PALETTE ? 1
-                         : spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA                                      ? 2
-                         : spec.colourType == PNG_COLOR_TYPE_RGB                                             ? 3
-                                                                                                             : 4;
-    const size_t rowBytes = (size_t(spec.width) * channels * spec.bitDepth + 7) / 8;
-    std::vector<std::vector<png_byte>> rows(size_t(spec.height), std::vector<png_byte>(rowBytes, 0));
-    for (int32_t y = 0; y < spec.height; ++y)
-        for (int32_t i = 0; i < spec.width * channels; ++i) {
-            const uint16_t v = spec.samples[size_t(y) * spec.width * channels + i];
+    const int channels = layout.colourType == PNG_COLOR_TYPE_GRAY || layout.colourType == PNG_COLOR_TYPE_PALETTE ? 1
+                         : layout.colourType == PNG_COLOR_TYPE_GRAY_ALPHA                                        ? 2
+                         : layout.colourType == PNG_COLOR_TYPE_RGB                                               ? 3
+                                                                                                                 : 4;
+    const size_t rowBytes = (size_t(layout.width) * channels * layout.bitDepth + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(size_t(layout.height), std::vector<png_byte>(rowBytes, 0));
+    for (int32_t y = 0; y < layout.height; ++y)
+        for (int32_t i = 0; i < layout.width * channels; ++i) {
+            const uint16_t v = layout.samples[size_t(y) * layout.width * channels + i];
             png_byte* row = rows[size_t(y)].data();
-            if (spec.bitDepth == 16) {
+            if (layout.bitDepth == 16) {
                 row[2 * i] = png_byte(v >> 8);
                 row[2 * i + 1] = png_byte(v);
-            } else if (spec.bitDepth == 8) {
+            } else if (layout.bitDepth == 8) {
                 row[i] = png_byte(v);
             } else {
-                const int perByte = 8 / spec.bitDepth;
-                row[i / perByte] |= png_byte(v << (8 - spec.bitDepth * (i % perByte + 1)));
+                const int perByte = 8 / layout.bitDepth;
+                row[i / perByte] |= png_byte(v << (8 - layout.bitDepth * (i % perByte + 1)));
             }
         }
     std::vector<png_bytep> pointers;
@@ -103,15 +103,15 @@ bool WriteTestPng(const std::string& path, const cTestPng& spec) {
     bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                     spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+                     layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
-        if (!spec.palette.empty())
-            png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-        if (!spec.paletteAlpha.empty())
-            png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-        if (spec.greyKey)
-            png_set_tRNS(png, info, nullptr, 0, &spec.key);
+        if (!layout.palette.empty())
+            png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+        if (!layout.paletteAlpha.empty())
+            png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
+        if (layout.greyKey)
+            png_set_tRNS(png, info, nullptr, 0, &layout.key);
         png_write_info(png, info);
         png_write_image(png, pointers.data());
         png_write_end(png, nullptr);
@@ -444,6 +444,20 @@ TEST_F(PngFileTest, DamagedFilesAreRefusedWithAReason) {
             EXPECT_TRUE(cWarnings::Messages().empty()) << c.name;
         }
     }
+
+    // A damaged ancillary chunk is only warned about: the picture loads.
+    tBytes warned(bytes.begin(), bytes.begin() + 33);
+    const tBytes textChunk = {0, 0, 0, 4, 't', 'E', 'X', 't', 'a', 0, 'b', 'c', 1, 2, 3, 4};
+    warned.insert(warned.end(), textChunk.begin(), textChunk.end());
+    warned.insert(warned.end(), bytes.begin() + 33, bytes.end());
+    WriteBytes(Path("warned.png"), warned);
+    cWarnings::Messages().clear();
+    cRGBABlock loaded(64, 64);
+    EXPECT_EQ(LoadPng(PathOf(Path("warned.png")), &loaded, 2), 1);
+    ASSERT_EQ(cWarnings::Messages().size(), 1u);
+    EXPECT_EQ(cWarnings::Messages()[0].rfind("PNG WARNING :\ntEXt: CRC error\nFile : ", 0), 0u)
+        << cWarnings::Messages()[0];
+    EXPECT_EQ(loaded.At(5, 7), picture.At(5, 7));
 
     // Not a PNG, or shorter than a signature: 0 and no message; with null out-parameters only the signature counts.
     cWarnings::Messages().clear();

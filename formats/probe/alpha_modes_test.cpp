@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
@@ -53,6 +54,26 @@ TEST_F(AlphaModesTest, LoadModesOnEdgePixels) {
         cRGBAPixel inPlace = c.in;
         ApplyAlphaLoadMode(&inPlace, &inPlace, 1, c.mode);
         EXPECT_EQ(inPlace, c.out) << "in place, load mode " << c.mode;
+    }
+}
+
+// Premultiplying rounds to nearest as (x + (x >> 8)) >> 8 with x = C x A + 128, for every colour and alpha, in spans
+// long enough for the vector paths.
+TEST_F(AlphaModesTest, LoadModeTwoRoundsEveryValue) {
+    std::vector<cRGBAPixel> pixels;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            pixels.push_back(cRGBAPixel{uint8_t(c), uint8_t(255 - c), uint8_t(c / 3), uint8_t(a)});
+    std::vector<cRGBAPixel> out(pixels.size());
+    ApplyAlphaLoadMode(pixels.data(), out.data(), int32_t(pixels.size()), 2);
+    auto premultiply = [](int c, int a) {
+        const int x = c * a + 128;
+        return uint8_t((x + (x >> 8)) >> 8);
+    };
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const cRGBAPixel p = pixels[i];
+        const cRGBAPixel expected{premultiply(p.b, p.a), premultiply(p.g, p.a), premultiply(p.r, p.a), p.a};
+        ASSERT_EQ(out[i], expected) << "colour " << int(p.b) << " alpha " << int(p.a);
     }
 }
 

@@ -212,8 +212,12 @@ TEST_F(ImageFileCacheTest, MissingShortAndUnknownFiles) {
     ASSERT_TRUE(GetQuickImageFileInfo(shortFile, &info));
     EXPECT_EQ(info.format, -1);
     EXPECT_EQ(GetImageFileStatus(shortFile), 1);
-    // The full probe then finds no reader.
+    // The full probe then finds no reader, and is not repeated while the file keeps its time.
     EXPECT_FALSE(ProbeImageFile(shortFile, nullptr, nullptr, nullptr));
+    const int probes = gProbes;
+    EXPECT_FALSE(ProbeImageFile(shortFile, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(GetImageFileInfo(shortFile, nullptr));
+    EXPECT_EQ(gProbes, probes);
 
     // An unknown extension that no reader recognises: the quick query leaves the record alone.
     const cFilePath unknown = PathOf(Write("plain.xyz", {1, 2, 3}));
@@ -247,6 +251,15 @@ TEST_F(ImageFileCacheTest, ThumbnailModes) {
     std::unique_ptr<cRGBABlock> again(GetImageFileThumbnail(still, 2));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->At(3, 2), full->At(3, 2));
+
+    // A header that promises more pixels than the file holds: the load fails and the entry is no longer valid.
+    tBytes cut = TestFile(4, 3);
+    cut.resize(cut.size() - 2);
+    const cFilePath broken = PathOf(Write("broken.tst", cut));
+    EXPECT_TRUE(ProbeImageFile(broken, nullptr, nullptr, nullptr));
+    EXPECT_EQ(GetImageFileThumbnail(broken, 1), nullptr);
+    EXPECT_EQ(GetImageFileStatus(broken), 0);
+    EXPECT_FALSE(GetQuickImageFileInfo(broken, nullptr));
 }
 
 struct cEmbeddedCase {

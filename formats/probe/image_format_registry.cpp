@@ -1,6 +1,7 @@
 #include "formats/probe/image_format_registry.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "formats/codecs/builtin_formats.h"
@@ -30,6 +31,24 @@ bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const c
     return reader.probe(path, info);
 }
 
+// True on the thread that runs the built-in registrations, whose own registrations must not wait for themselves.
+thread_local bool tRegisteringBuiltIns = false;
+
+// The built-in formats are registered on the first use of the table, so that no caller depends on a start-up call.
+void EnsureBuiltIns() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        tRegisteringBuiltIns = true;
+        RegisterBuiltInImageFormats();
+        tRegisteringBuiltIns = false;
+    });
+}
+
+const std::vector<cImageFormatReader>& KnownReaders() {
+    EnsureBuiltIns();
+    return Readers();
+}
+
 } // namespace
 
 void cImageFileInfo::Reset() {
@@ -45,6 +64,8 @@ void cImageFileInfo::Reset() {
 }
 
 void RegisterImageFormatReader(const cImageFormatReader& reader) {
+    if (!tRegisteringBuiltIns)
+        EnsureBuiltIns();
     for (cImageFormatReader& known : Readers())
         if (known.format == reader.format) {
             known = reader;
@@ -54,14 +75,14 @@ void RegisterImageFormatReader(const cImageFormatReader& reader) {
 }
 
 const cImageFormatReader* FindImageFormatReader(int32_t format) {
-    for (const cImageFormatReader& known : Readers())
+    for (const cImageFormatReader& known : KnownReaders())
         if (known.format == format)
             return &known;
     return nullptr;
 }
 
 void RegisterImageFormats() {
-    RegisterBuiltInImageFormats();
+    EnsureBuiltIns();
 }
 
 int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool noMovies) {
@@ -72,7 +93,7 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;
-        for (const cImageFormatReader& reader : Readers()) {
+        for (const cImageFormatReader& reader : KnownReaders()) {
             if (reader.movie != movies)
                 continue;
             cImageFileInfo found;
@@ -103,7 +124,7 @@ int32_t ClassifyImageFileExtension(const cFilePath& path) {
     const cWString extension = path.GetExtension();
     if (extension.Length() == 0)
         return 0;
-    for (const cImageFormatReader& reader : Readers()) {
+    for (const cImageFormatReader& reader : KnownReaders()) {
         if (reader.extensions == nullptr || !HasExtension(reader, extension))
             continue;
         if (!reader.movie)

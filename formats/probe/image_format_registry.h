@@ -71,12 +71,13 @@ struct cImageFormatReader {
 };
 
 // Adds a reader, or replaces the one already registered for the same format code. The detector tries readers in
-// the order of their first registration. Formats register once at start (RegisterImageFormats); the table is not
-// guarded for registration while other threads detect.
+// the order of their first registration. The formats of this library (RegisterBuiltInImageFormats) are registered
+// on the first use of the table, before any other; the table is not guarded for registrations made while other
+// threads detect.
 void RegisterImageFormatReader(const cImageFormatReader& reader);
 // The reader registered for the code, or null.
 const cImageFormatReader* FindImageFormatReader(int32_t format);
-// Registers the readers of the formats built into this library (PNG, DEEP, ...). Safe to call more than once.
+// Registers the readers of the formats built into this library (PNG, DEEP, ...), once; later calls do nothing.
 void RegisterImageFormats();
 
 // Resets the record (frame count, field order, frame rate, file size and pixel aspect 0, texts emptied), then asks

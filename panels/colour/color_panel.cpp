@@ -138,8 +138,9 @@ bool WidthIsFree() {
     return SubPanelContentWidth(gMode) == kColorContentFree;
 }
 
-// The window's inner size for the current state, starting from a proposed size in pixels.
-void ContentRuleSize(int32_t* width, int32_t* height) {
+// The window's inner size for the current state, starting from a proposed size in pixels. Only the size query of an
+// interactive resize snaps the width to the sub-panel's own steps.
+void ContentRuleSize(int32_t* width, int32_t* height, bool snapWidth) {
     if (gScribbleColors) {
         const int32_t content = std::max(SubPanelContentHeight(kColorSlotScribbleColors), 0);
         *height = UiScale(content + kColorPanelScribbleFrameHeight);
@@ -147,7 +148,7 @@ void ContentRuleSize(int32_t* width, int32_t* height) {
     }
     if (const cColorSubPanel* subPanel = GetColorSubPanel(gMode)) {
         const int32_t unitWidth = UiUnscaleFloor(*width) - kColorPanelFrameWidth;
-        const int32_t snapped = subPanel->SnapWidth(unitWidth);
+        const int32_t snapped = snapWidth ? subPanel->SnapWidth(unitWidth) : unitWidth;
         if (snapped != unitWidth)
             *width = UiScale(snapped + kColorPanelFrameWidth);
         if (subPanel->ContentWidth() != kColorContentFree)
@@ -174,8 +175,11 @@ void RefreshSwatches() {
     gWindow->SetGadgetColor(kColorPanelBSwatch, ToArgb(*PenColor(1)), kSwatchColorFlags);
 }
 
+// The mixers keep their own colours and the empty sub-panel shows none: neither follows the pen.
 void SyncShownSubPanel() {
     if (IsColorViewRefreshSuspended())
+        return;
+    if (!gScribbleColors && (gMode == kColorModeMixer || gMode == kColorModeEmpty))
         return;
     if (cColorSubPanel* subPanel = ShownSubPanel())
         subPanel->SyncToCurrentColor();
@@ -361,7 +365,7 @@ void BoundsRequest(cAIRequester* window, const cAILayoutRect& rect) {
 void SizeQuery(cAILayoutRect& rect) {
     int32_t width = rect.width;
     int32_t height = rect.height;
-    ContentRuleSize(&width, &height);
+    ContentRuleSize(&width, &height, true);
     rect.SetHeight(std::max(height, UiScale(kColorPanelMinHeight)));
     rect.SetWidth(std::max(width, UiScale(kColorPanelMinWidth)));
 }
@@ -515,7 +519,7 @@ void SelectColorPickerTab(int32_t mode) {
     WindowPosition(&x, &y);
     int32_t width = std::max(gRequestedWidth, UiScale(kColorPanelMinWidth));
     int32_t height = HeightIsFree() ? std::max(gRequestedHeight, UiScale(kColorPanelMinHeight)) : 0;
-    ContentRuleSize(&width, &height);
+    ContentRuleSize(&width, &height, false);
     SetBoundsInUpdate(gWindow, x, y, width, height);
 }
 
@@ -533,7 +537,7 @@ void SetScribbleColorsMode(bool on) {
     WindowPosition(&x, &y);
     int32_t width = std::max(gRequestedWidth, UiScale(kColorPanelMinWidth));
     int32_t height = 0;
-    ContentRuleSize(&width, &height);
+    ContentRuleSize(&width, &height, false);
     SetBoundsInUpdate(gWindow, x, y, width, height);
 }
 

@@ -212,6 +212,16 @@ TEST_F(ColorPanelTest, TheModeFieldSwitchesSubPanelsThroughTheirContract) {
     cStubSubPanel::mLog.clear();
     OnPenColorChanged();
     EXPECT_EQ(cStubSubPanel::mLog, std::vector<std::string>{"sliders sync"});
+    // The mixers do not follow the pen.
+    cStubSubPanel mixer("mixer");
+    RegisterColorSubPanel(kColorModeMixer, &mixer);
+    mMenu.mChoice = kColorModeMixer;
+    Press(kColorPanelModeField);
+    EXPECT_EQ(mixer.GetArea(), GetColorPickerContentArea());
+    cStubSubPanel::mLog.clear();
+    OnPenColorChanged();
+    ASSERT_EQ(cStubSubPanel::mLog.size(), 1u);
+    EXPECT_EQ(cStubSubPanel::mLog[0].rfind("mixer info", 0), 0u);
 
     // Back to the wheel: free height again, and the wheel shows the info text.
     SetLocalizedText(nullptr, 21430, "R", 0, cWString(u"R"));
@@ -237,7 +247,16 @@ TEST_F(ColorPanelTest, TheModeFieldSwitchesSubPanelsThroughTheirContract) {
     EXPECT_TRUE(cStubSubPanel::mLog.empty());
 }
 
+// A palette whose cells are 20 units wide.
+class cSnappingSubPanel : public cStubSubPanel {
+public:
+    cSnappingSubPanel() : cStubSubPanel("palette") {}
+    int32_t SnapWidth(int32_t width) const override { return width - width % 20; }
+};
+
 TEST_F(ColorPanelTest, ContentSizesPerMode) {
+    cSnappingSubPanel palette;
+    RegisterColorSubPanel(kColorModePalette, &palette);
     cStubSubPanel sliders("sliders", 40);
     cStubSubPanel variation("variation", 181, 179);
     RegisterColorSubPanel(kColorModeSliders, &sliders);
@@ -266,9 +285,16 @@ TEST_F(ColorPanelTest, ContentSizesPerMode) {
         {kColorModeEmpty, 250, 300, 250, 95},
         {kColorModeMixer, 250, 300, 250, 300},
         {kColorModeMixer, 20, 20, 191, 95},
+        // The palette's width takes whole cells: 300 - 12 = 288 gives 280.
+        {kColorModePalette, 300, 200, 292, 200},
+        {kColorModePalette, 100, 200, 191, 200},
     };
     for (const cCase& c : kCases) {
         SelectColorPickerTab(c.mode);
+        // Switching modes keeps the requested width; only the size query snaps it.
+        if (c.mode == kColorModePalette) {
+            EXPECT_EQ(InnerSize().x, UiScale(kColorPanelMinWidth));
+        }
         cAILayoutRect rect(0, 0, UiScale(c.width), UiScale(c.height), 0);
         Window()->SendEvent(107, &rect);
         EXPECT_EQ(rect.width, UiScale(c.expectedWidth)) << c.mode << " " << c.width;

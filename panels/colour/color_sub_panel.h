@@ -53,7 +53,8 @@ public:
     virtual void Build(cAIRequester* area);
     // The content area's events. The base forgets the area on its deletion (101) and answers 1.
     virtual int64_t HandleEvent(cAIRequester* area, uint32_t code, void* data);
-    // Shows the edited pen's colour after a change (not called while the view refresh is suspended).
+    // Shows the edited pen's colour after a change (not called while the view refresh is suspended, nor for the
+    // mixers and the empty sub-panel, which do not follow the pen).
     virtual void SyncToCurrentColor() {}
     // Shows the panel's info text (the edited colour as RGB, HSL or hexadecimal).
     virtual void ShowInfo(const cWString& text) { (void)text; }

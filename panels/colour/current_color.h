@@ -34,8 +34,8 @@ public:
     virtual void ShowColorHistoryPopup() {}
     // Removes the paint context's feedback rectangle when the current tool is a brush (a kind below 1000).
     virtual void ClearBrushFeedbackRect() {}
-    // Shows a pointer position and a colour in the coordinates panel, forced.
-    virtual void UpdateCoordinatesPanel(int32_t x, int32_t y, cRGBAPixel color) {
+    // Shows a pointer position (canvas coordinates) and a colour in the coordinates panel, forced.
+    virtual void UpdateCoordinatesPanel(double x, double y, cRGBAPixel color) {
         (void)x;
         (void)y;
         (void)color;

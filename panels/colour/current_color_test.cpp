@@ -50,8 +50,10 @@ public:
         ++mAnnouncements;
         OnPenColorChanged();
     }
-    void UpdateCoordinatesPanel(int32_t, int32_t, cRGBAPixel color) override { mShown.push_back(color); }
+    void UpdateCoordinatesPanel(double, double, cRGBAPixel color) override { mShown.push_back(color); }
+    void ShowColorHistoryPopup() override { ++mHistoryPopups; }
     cRGBAPixel mPens[2] = {};
+    int32_t mHistoryPopups = 0;
     int32_t mAnnouncements = 0;
     std::vector<cRGBAPixel> mShown;
 };
@@ -416,6 +418,26 @@ TEST_F(CurrentColorTest, PickingWhileTheKeyIsHeldEndsWithTheKeysRelease) {
     mDisplay->PushKey(uint32_t('k'), false);
     PickColorWhileKeyHeld();
     EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(255, 0, 0)));
+}
+
+TEST_F(CurrentColorTest, TheHistoryFieldAndThePickButtonsReachThePens) {
+    cAIPointerEvent pointer;
+    pointer.gadget = kColorPanelHistoryField;
+    GetColorPickerPanel()->SendEvent(200, &pointer);
+    EXPECT_EQ(mPens.mHistoryPopups, 1);
+
+    // The B pick button: a click over red takes it into the B pen, which is then set; the A pen stays.
+    Window(10, 10, 20, 20, 0xffff0000u);
+    Pens(Pen(1, 1, 1), Pen(2, 2, 2));
+    mDisplay->PushMotion(15, 15);
+    mDisplay->PushButton(nPlatform::kButtonLeft, true, 15, 15);
+    mDisplay->PushButton(nPlatform::kButtonLeft, false, 15, 15);
+    pointer.gadget = kColorPanelPickBButton;
+    GetColorPickerPanel()->SendEvent(201, &pointer);
+    EXPECT_EQ(Text(mPens.mPens[1]), Text(Pen(255, 0, 0)));
+    EXPECT_EQ(Text(mPens.mPens[0]), Text(Pen(1, 1, 1)));
+    EXPECT_EQ(cAIRequester::GetGadgetColor(GetColorPickerPanel(), kColorPanelBSwatch), 0xffff0000u);
+    EXPECT_FALSE(IsColorViewRefreshSuspended());
 }
 
 } // namespace

@@ -24,7 +24,7 @@ cRGBAPixel OpaquePixel(uint32_t argb) {
 
 void ShowPointer(cRGBAPixel color) {
     const cInputState& input = GetInputState();
-    nCurrentColor::Hooks().UpdateCoordinatesPanel(input.canvasX, input.canvasY, color);
+    nCurrentColor::Hooks().UpdateCoordinatesPanel(input.canvasXFixed / 65536.0, input.canvasYFixed / 65536.0, color);
 }
 
 } // namespace

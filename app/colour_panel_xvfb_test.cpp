@@ -1,0 +1,93 @@
+// The built program on a real X server, driven with XTest input: the "p" key toggles the colour panel open, its A and
+// B swatches show the two pens (black and white at the first start), a click on the swap button between them swaps
+// the pens and both swatches follow, and "p" closes the panel again. The picture with the pens swapped is kept as a
+// test artefact ("test-artefacts/colour_panel_xvfb.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "app/internal/xvfb_program_test_support.h"
+#include "platform/testing/xvfb_server.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using cPicture = cWindowPicture;
+
+// Where the colour panel's inner area is made (interface units at scale 1, the main window's client coordinates):
+// the A swatch's middle, the B swatch's middle and the swap button between them, for the panel's width of 191.
+constexpr int32_t kPanelX = 200;
+constexpr int32_t kPanelY = 200;
+constexpr int32_t kASwatchX = kPanelX + 50;
+constexpr int32_t kBSwatchX = kPanelX + 140;
+constexpr int32_t kSwatchY = kPanelY + 12;
+constexpr int32_t kSwapX = kPanelX + 95;
+constexpr int32_t kSwapY = kPanelY + 19;
+constexpr int32_t kRestX = 900;
+constexpr int32_t kRestY = 600;
+
+class ColourPanelXvfb : public cXvfbProgramTest {
+protected:
+    // Colours as the server shows them may be a step or two off in a channel.
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int32_t shift = 0; shift < 24; shift += 8)
+            if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > 4)
+                return false;
+        return true;
+    }
+    // Both swatches show the given colours, read with the pointer resting away from the panel.
+    bool Swatches(uint32_t a, uint32_t b, cPicture* shot) const {
+        MoveTo(kRestX, kRestY);
+        *shot = Shoot();
+        return shot->width > kBSwatchX && shot->height > kSwatchY && Near(shot->At(kASwatchX, kSwatchY), a) &&
+               Near(shot->At(kBSwatchX, kSwatchY), b);
+    }
+};
+
+TEST_F(ColourPanelXvfb, TheToggleKeyOpensThePanelAndItsSwapButtonSwapsThePens) {
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
+            return mWindow != 0 && run->Out().find("LINUX64") != std::string::npos;
+        },
+        kPatience))
+        << run->Err();
+    Pause(1000);
+
+    // Closed at the start: the swatches are not on the screen.
+    cPicture shot;
+    EXPECT_FALSE(Swatches(0x000000, 0xFFFFFF, &shot));
+    MoveTo(kRestX, kRestY);
+    PressKey(XK_p, false);
+    ASSERT_TRUE(WaitFor([&] { return Swatches(0x000000, 0xFFFFFF, &shot); }, std::chrono::seconds(30)))
+        << "the panel opens with the A pen black and the B pen white" << run->Err();
+
+    Click(kSwapX, kSwapY, 1);
+    const bool swapped = WaitFor([&] { return Swatches(0xFFFFFF, 0x000000, &shot); }, std::chrono::seconds(30));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_panel_xvfb.ppm"), shot));
+    ASSERT_TRUE(swapped) << "the swatches follow the swapped pens" << run->Err();
+
+    PressKey(XK_p, false);
+    EXPECT_TRUE(WaitFor([&] { return !Swatches(0xFFFFFF, 0x000000, &shot); }, std::chrono::seconds(30)))
+        << "the panel closes";
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace

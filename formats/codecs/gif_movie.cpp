@@ -1,0 +1,561 @@
+#include "formats/codecs/gif_movie.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
+
+namespace {
+
+constexpr int kExtension = 0x21;
+constexpr int kImage = 0x2C;
+constexpr int kTrailer = 0x3B;
+constexpr int kGraphicControl = 0xF9;
+constexpr uint32_t kTextDamaged = 2350;
+constexpr int32_t kMaxCodes = 4096;
+
+int32_t Little16(const uint8_t* p) {
+    return int32_t(p[0]) | int32_t(p[1]) << 8;
+}
+
+// The damaged-file warning, its place, a line break and the path.
+void ReportDamage(int32_t place, const std::string& path) {
+    cWString message = nBase::nUserInteraction::LocalizedText(kTextDamaged);
+    message += cWString::Format(u" (%d)\n", place);
+    message += MultiByteToWString(path.c_str(), 0);
+    nBase::nUserInteraction::WarningDefaultButton(message);
+}
+
+// Skips data sub-blocks up to and including the zero length: true when that was found.
+bool SkipSubBlocks(std::FILE* file) {
+    for (;;) {
+        const int length = std::fgetc(file);
+        if (length == EOF)
+            return false;
+        if (length == 0)
+            return true;
+        if (std::fseek(file, length, SEEK_CUR) != 0)
+            return false;
+    }
+}
+
+bool ReadBytes(std::FILE* file, void* buffer, size_t count) {
+    return std::fread(buffer, 1, count, file) == count;
+}
+
+// Reads entries of red, green, blue into opaque pixels: false when the file ends first.
+bool ReadPalette(std::FILE* file, cRGBAPixel* palette, int32_t entries) {
+    uint8_t rgb[3 * 256];
+    if (!ReadBytes(file, rgb, size_t(3 * entries)))
+        return false;
+    for (int32_t i = 0; i < entries; ++i)
+        palette[i] = cRGBAPixel{rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 255};
+    return true;
+}
+
+int64_t FileSize(std::FILE* file) {
+    const long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long size = std::ftell(file);
+    std::fseek(file, at, SEEK_SET);
+    return size;
+}
+
+// A size the file may declare: within the pixel limit and backed by enough bytes.
+bool SizeAllowed(int64_t width, int64_t height, int64_t fileSize) {
+    const int64_t pixels = width * height;
+    return pixels <= kGifMaxPixels && pixels <= fileSize * kGifPixelsPerFileByte;
+}
+
+struct cFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Opens the file and reads the signature and the screen descriptor.
+std::FILE* OpenGif(const char* path, uint8_t header[13]) {
+    if (path == nullptr)
+        return nullptr;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return nullptr;
+    if (!ReadBytes(file, header, 13) || !IsGifSignature(header)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+// Codes of a GIF image, least significant bit first, taken from the data sub-blocks.
+class cGifCodeReader {
+public:
+    explicit cGifCodeReader(std::FILE* file) : mFile(file) {}
+
+    // The next code of the width, or -1 when the data ends (a zero length or the end of the file).
+    int32_t NextCode(int32_t width) {
+        while (mBitCount < width) {
+            if (mBlockPos == mBlockLength) {
+                if (mEnded)
+                    return -1;
+                const int length = std::fgetc(mFile);
+                if (length == EOF || length == 0 || !ReadBytes(mFile, mBlock, size_t(length))) {
+                    mEnded = true;
+                    return -1;
+                }
+                mBlockLength = length;
+                mBlockPos = 0;
+            }
+            mBits |= uint32_t(mBlock[mBlockPos++]) << mBitCount;
+            mBitCount += 8;
+        }
+        const int32_t code = int32_t(mBits & ((1u << width) - 1));
+        mBits >>= width;
+        mBitCount -= width;
+        return code;
+    }
+
+private:
+    std::FILE* mFile;
+    uint8_t mBlock[255] = {};
+    int mBlockLength = 0;
+    int mBlockPos = 0;
+    uint32_t mBits = 0;
+    int32_t mBitCount = 0;
+    bool mEnded = false;
+};
+
+// Rows of decoded indices, handed to the target in the image's row order.
+class cGifRowWriter {
+public:
+    cGifRowWriter(cRGBABlock* target, int32_t left, int32_t top, int32_t width, int32_t height,
+                  const cRGBAPixel* palette, int32_t transparentIndex, bool interlaced)
+        : mTarget(target), mLeft(left), mTop(top), mWidth(width), mHeight(height), mPalette(palette),
+          mTransparent(transparentIndex), mRow(size_t(width)) {
+        mOrder.reserve(size_t(height));
+        if (interlaced) {
+            static constexpr int32_t kStart[4] = {0, 4, 2, 1};
+            static constexpr int32_t kStep[4] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int32_t y = kStart[pass]; y < height; y += kStep[pass])
+                    mOrder.push_back(y);
+        } else {
+            for (int32_t y = 0; y < height; ++y)
+                mOrder.push_back(y);
+        }
+    }
+
+    bool Complete() const { return mRowsDone >= mHeight; }
+
+    // Adds one index; false for an index beyond the palette. Indices after the last row are dropped.
+    bool Put(uint16_t index) {
+        if (index >= 256)
+            return false;
+        if (Complete())
+            return true;
+        mRow[size_t(mColumn++)] = index;
+        if (mColumn == mWidth) {
+            DrawRow(mOrder[size_t(mRowsDone)]);
+            ++mRowsDone;
+            mColumn = 0;
+        }
+        return true;
+    }
+
+private:
+    void DrawRow(int32_t row) {
+        const int64_t y = int64_t(mTop) + row;
+        if (mTarget == nullptr || !mTarget->HasPixels() || y < 0 || y >= mTarget->Height())
+            return;
+        cRGBAPixel* out = mTarget->Row(int32_t(y));
+        const int32_t end = int32_t(std::min<int64_t>(mWidth, int64_t(mTarget->Width()) - mLeft));
+        for (int32_t x = 0; x < end; ++x) {
+            const uint16_t index = mRow[size_t(x)];
+            if (index != mTransparent)
+                out[mLeft + x] = mPalette[index];
+        }
+    }
+
+    cRGBABlock* mTarget;
+    int32_t mLeft, mTop, mWidth, mHeight;
+    const cRGBAPixel* mPalette;
+    int32_t mTransparent;
+    std::vector<uint16_t> mRow;
+    std::vector<int32_t> mOrder;
+    int32_t mColumn = 0;
+    int32_t mRowsDone = 0;
+};
+
+} // namespace
+
+bool IsGifSignature(const uint8_t* bytes) {
+    return bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F' && bytes[3] >= '0' && bytes[3] <= '9' &&
+           bytes[4] >= '0' && bytes[4] <= '9' && bytes[5] >= 'A' && bytes[5] <= 'z';
+}
+
+int32_t DecodeGifImage(std::FILE* file, cRGBABlock* target, int32_t left, int32_t top, int32_t width, int32_t height,
+                       const cRGBAPixel* palette, int32_t transparentIndex, bool interlaced, int32_t* damage) {
+    int32_t ignored = 0;
+    int32_t& place = damage != nullptr ? *damage : ignored;
+    const int minimumSize = std::fgetc(file);
+    if (minimumSize == EOF) {
+        place = kGifDamageDataEnds;
+        return 0;
+    }
+    if (minimumSize < 2 || minimumSize > 9) {
+        place = kGifDamageCodeSize;
+        return 0;
+    }
+    if (width <= 0 || height <= 0)
+        return SkipSubBlocks(file) ? 1 : (place = kGifDamageDataEnds, 0);
+
+    cGifRowWriter rows(target, left, top, width, height, palette, transparentIndex, interlaced);
+    cGifCodeReader codes(file);
+    const int32_t clearCode = 1 << minimumSize;
+    const int32_t endCode = clearCode + 1;
+    int32_t codeWidth = minimumSize + 1;
+    int32_t limit = 1 << codeWidth;
+    int32_t freeCode = clearCode + 2;
+    int32_t previous = -1;
+    // Each string is its prefix code followed by one index; first holds the string's first index.
+    std::vector<uint16_t> prefix(kMaxCodes), suffix(kMaxCodes), first(kMaxCodes);
+    for (int32_t code = 0; code < clearCode; ++code) {
+        suffix[size_t(code)] = uint16_t(code);
+        first[size_t(code)] = uint16_t(code);
+    }
+    uint16_t stack[kMaxCodes + 1];
+
+    for (;;) {
+        const int32_t code = codes.NextCode(codeWidth);
+        if (code < 0) {
+            // Some writers leave out the end code; an image whose rows are all there is whole.
+            if (rows.Complete())
+                return 1;
+            place = kGifDamageDataEnds;
+            return 0;
+        }
+        if (code == endCode) {
+            if (rows.Complete())
+                return 1;
+            place = kGifDamageDataEnds;
+            return 0;
+        }
+        if (code == clearCode) {
+            codeWidth = minimumSize + 1;
+            limit = 1 << codeWidth;
+            freeCode = clearCode + 2;
+            previous = -1;
+            continue;
+        }
+        if (previous < 0) {
+            // The first code after a clear (or at the start) must be a plain index.
+            if (code >= clearCode) {
+                place = kGifDamageCode;
+                return 0;
+            }
+            if (!rows.Put(uint16_t(code))) {
+                place = kGifDamageIndex;
+                return 0;
+            }
+            previous = code;
+            continue;
+        }
+        // Only the code being defined right now may be used before it is in the table: it stands for the previous
+        // string followed by that string's first index.
+        if (code > freeCode || (code == freeCode && freeCode >= kMaxCodes)) {
+            place = kGifDamageCode;
+            return 0;
+        }
+        const bool known = code < freeCode;
+        int32_t depth = 0;
+        int32_t walk = known ? code : previous;
+        if (!known)
+            stack[depth++] = first[size_t(previous)];
+        while (walk >= clearCode && depth < kMaxCodes) {
+            stack[depth++] = suffix[size_t(walk)];
+            walk = prefix[size_t(walk)];
+        }
+        stack[depth++] = uint16_t(walk);
+        const uint16_t firstIndex = uint16_t(walk);
+        while (depth > 0) {
+            if (!rows.Put(stack[--depth])) {
+                place = kGifDamageIndex;
+                return 0;
+            }
+        }
+        if (freeCode < limit) {
+            prefix[size_t(freeCode)] = uint16_t(previous);
+            suffix[size_t(freeCode)] = firstIndex;
+            first[size_t(freeCode)] = first[size_t(previous)];
+            ++freeCode;
+            if (freeCode == limit && codeWidth < 12) {
+                ++codeWidth;
+                limit <<= 1;
+            }
+        }
+        previous = code;
+    }
+}
+
+int32_t ReadGifInfo(const char* path, int32_t* width, int32_t* height, int32_t* bitsPerPixel, double* frameRate,
+                    int32_t* frameCount, bool oneFrame) {
+    uint8_t header[13];
+    std::unique_ptr<std::FILE, cFileCloser> file(OpenGif(path, header));
+    if (!file)
+        return -1;
+    const int64_t fileSize = FileSize(file.get());
+    int32_t w = Little16(header + 6);
+    int32_t h = Little16(header + 8);
+    const auto finish = [&](int32_t result) {
+        if (result == 0 && (w == 0 || h == 0 || !SizeAllowed(w, h, fileSize)))
+            result = -1;
+        if (result == 0) {
+            if (width != nullptr)
+                *width = w;
+            if (height != nullptr)
+                *height = h;
+        }
+        return result;
+    };
+    if (bitsPerPixel != nullptr)
+        *bitsPerPixel = (header[10] & 7) + 1;
+    if (frameRate != nullptr)
+        *frameRate = 100.0;
+    if (frameCount == nullptr && !oneFrame)
+        return finish(0);
+    if ((header[10] & 0x80) != 0 && std::fseek(file.get(), 3L << ((header[10] & 7) + 1), SEEK_CUR) != 0)
+        return finish(0);
+
+    int32_t count = 0;
+    bool rateTaken = false;
+    for (;;) {
+        const int block = std::fgetc(file.get());
+        if (block == EOF || block == kTrailer)
+            break;
+        if (block == kExtension) {
+            const int label = std::fgetc(file.get());
+            if (label == kGraphicControl && !rateTaken) {
+                const int length = std::fgetc(file.get());
+                uint8_t control[256] = {};
+                if (length == EOF || !ReadBytes(file.get(), control, size_t(length)))
+                    break;
+                const int32_t delay = Little16(control + 1);
+                if (frameRate != nullptr)
+                    *frameRate = delay == 0 ? 100.0 : 100.0 / delay;
+                rateTaken = true;
+            }
+            if (label == EOF || !SkipSubBlocks(file.get()))
+                break;
+        } else if (block == kImage) {
+            uint8_t descriptor[9];
+            if (!ReadBytes(file.get(), descriptor, 9))
+                break;
+            w = std::max(w, Little16(descriptor) + Little16(descriptor + 4));
+            h = std::max(h, Little16(descriptor + 2) + Little16(descriptor + 6));
+            if (frameCount == nullptr)
+                return finish(0);
+            if ((descriptor[8] & 0x80) != 0 && std::fseek(file.get(), 3L << ((descriptor[8] & 7) + 1), SEEK_CUR) != 0)
+                break;
+            if (std::fgetc(file.get()) == EOF || !SkipSubBlocks(file.get()))
+                break;
+            ++count;
+            if (oneFrame && count > 1)
+                return -1;
+        } else {
+            if (std::fgetc(file.get()) == EOF || !SkipSubBlocks(file.get()))
+                break;
+        }
+    }
+    if (frameCount != nullptr)
+        *frameCount = count;
+    return finish(0);
+}
+
+int32_t ProbeGifMovie(const char* path, int32_t* width, int32_t* height, int32_t* frameCount, int32_t* fieldOrder,
+                      double* frameRate, double* pixelAspect) {
+    int32_t frames = 0;
+    if (ReadGifInfo(path, width, height, nullptr, frameRate, &frames, false) != 0)
+        return 0;
+    if (frameCount != nullptr)
+        *frameCount = frames;
+    if (fieldOrder != nullptr)
+        *fieldOrder = 0;
+    if (pixelAspect != nullptr)
+        *pixelAspect = 1.0;
+    return 1;
+}
+
+cGifMovie* OpenGifMovie(const char* path) {
+    uint8_t header[13];
+    std::FILE* file = OpenGif(path, header);
+    if (file == nullptr)
+        return nullptr;
+    int32_t width = 0, height = 0;
+    if (ReadGifInfo(path, &width, &height, nullptr, nullptr, nullptr, true) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    cGifMovie* movie = new (std::nothrow) cGifMovie;
+    if (movie != nullptr) {
+        movie->mFile = file;
+        movie->mCanvas = new (std::nothrow) cRGBABlock(width, height);
+    }
+    if (movie == nullptr || movie->mCanvas == nullptr || !movie->mCanvas->HasPixels()) {
+        nBase::nUserInteraction::WarningDefault();
+        if (movie != nullptr)
+            delete movie;
+        else
+            std::fclose(file);
+        return nullptr;
+    }
+    movie->mPath = path;
+    movie->mWidth = width;
+    movie->mHeight = height;
+    movie->mBackgroundIndex = header[11];
+    const int32_t entries = 2 << (header[10] & 7);
+    movie->mGlobalColourCount = entries;
+    for (cRGBAPixel& entry : movie->mGlobalPalette)
+        entry = cRGBAPixel{0, 0, 0, 255};
+    if ((header[10] & 0x80) != 0) {
+        ReadPalette(file, movie->mGlobalPalette, entries);
+    } else {
+        movie->mGlobalPalette[1] = cRGBAPixel{255, 255, 255, 255};
+    }
+    movie->mFirstBlock = std::ftell(file);
+    return movie;
+}
+
+int32_t CloseGifMovie(cGifMovie* movie) {
+    delete movie;
+    return 1;
+}
+
+cGifMovie::~cGifMovie() {
+    if (mFile != nullptr)
+        std::fclose(mFile);
+    delete mCanvas;
+}
+
+int32_t ReadGifPalette(const char* path, cRGBAPixel* palette) {
+    uint8_t header[13];
+    std::unique_ptr<std::FILE, cFileCloser> file(OpenGif(path, header));
+    if (!file || (header[10] & 0x80) == 0 || palette == nullptr)
+        return 0;
+    const int32_t entries = 2 << (header[10] & 7);
+    return ReadPalette(file.get(), palette, entries) ? entries : 0;
+}
+
+void cGifMovie::Rewind() {
+    std::fseek(mFile, mFirstBlock, SEEK_SET);
+    mCurrentFrame = -1;
+    mDisposal = 0;
+    // A replay must not inherit the transparency of a later frame.
+    mTransparentIndex = -1;
+    mCanvas->Clear();
+}
+
+int32_t cGifMovie::GetFrame(int32_t index, cRGBABlock* output) {
+    if (index < 0 || output == nullptr)
+        return 0;
+    if (mCurrentFrame >= index)
+        Rewind();
+    while (mCurrentFrame < index) {
+        if (DecodeNextFrame(output) != 1)
+            return 0;
+        ++mCurrentFrame;
+    }
+    return 1;
+}
+
+int32_t cGifMovie::DecodeNextFrame(cRGBABlock* output) {
+    for (;;) {
+        const int block = std::fgetc(mFile);
+        if (block == EOF || block == kTrailer)
+            return 0;
+        if (block == kExtension) {
+            const int label = std::fgetc(mFile);
+            if (label == kGraphicControl) {
+                const int length = std::fgetc(mFile);
+                uint8_t control[256] = {};
+                if (length == EOF || !ReadBytes(mFile, control, size_t(length))) {
+                    ReportDamage(kGifDamageExtension, mPath);
+                    return -1;
+                }
+                mTransparentIndex = (control[0] & 1) != 0 ? control[3] : -1;
+                mDisposal = (control[0] >> 2) & 7;
+            }
+            if (label == EOF || !SkipSubBlocks(mFile)) {
+                ReportDamage(kGifDamageExtension, mPath);
+                return -1;
+            }
+            continue;
+        }
+        if (block != kImage) {
+            if (std::fgetc(mFile) == EOF || !SkipSubBlocks(mFile)) {
+                ReportDamage(kGifDamageExtension, mPath);
+                return -1;
+            }
+            continue;
+        }
+
+        uint8_t descriptor[9];
+        if (!ReadBytes(mFile, descriptor, 9)) {
+            ReportDamage(kGifDamageDescriptor, mPath);
+            return -1;
+        }
+        const int32_t left = Little16(descriptor);
+        const int32_t top = Little16(descriptor + 2);
+        const int32_t width = Little16(descriptor + 4);
+        const int32_t height = Little16(descriptor + 6);
+        if (int64_t(width) * height > kGifMaxPixels) {
+            ReportDamage(kGifDamageImageSize, mPath);
+            return -1;
+        }
+        cRGBAPixel local[256];
+        const cRGBAPixel* palette = mGlobalPalette;
+        if ((descriptor[8] & 0x80) != 0) {
+            std::fill(std::begin(local), std::end(local), cRGBAPixel{0, 0, 0, 255});
+            if (!ReadPalette(mFile, local, 2 << (descriptor[8] & 7))) {
+                ReportDamage(kGifDamagePalette, mPath);
+                return -1;
+            }
+            palette = local;
+        }
+        const bool interlaced = (descriptor[8] & 0x40) != 0;
+        const long data = std::ftell(mFile);
+        int32_t damage = 0;
+        int32_t decoded = 0;
+        // The output shows the whole canvas with the image on it, so that what an earlier frame's disposal took
+        // away is gone from the output too.
+        const int32_t canvasWidth = mCanvas->Width(), canvasHeight = mCanvas->Height();
+        if (mDisposal == 3) {
+            // Restore to previous: the image is drawn over a copy and the canvas is left as it was.
+            mCanvas->CopyRectTo(0, 0, output, 0, 0, canvasWidth, canvasHeight);
+            decoded = DecodeGifImage(mFile, output, left, top, width, height, palette, mTransparentIndex, interlaced,
+                                     &damage);
+        } else {
+            decoded = DecodeGifImage(mFile, mCanvas, left, top, width, height, palette, mTransparentIndex, interlaced,
+                                     &damage);
+            if (decoded == 1) {
+                mCanvas->CopyRectTo(0, 0, output, 0, 0, canvasWidth, canvasHeight);
+                if (mDisposal == 2 && width > 0 && height > 0) {
+                    const cRGBAPixel clear{0, 0, 0, 0};
+                    mCanvas->FillRect(left, top, left + width - 1, top + height - 1, &clear);
+                }
+            }
+        }
+        if (decoded != 1) {
+            ReportDamage(damage, mPath);
+            return -1;
+        }
+        // The decoder may stop before the data's end: stand after the image whatever it consumed.
+        if (std::fseek(mFile, data, SEEK_SET) != 0 || std::fgetc(mFile) == EOF || !SkipSubBlocks(mFile)) {
+            ReportDamage(kGifDamageDataEnds, mPath);
+            return -1;
+        }
+        return 1;
+    }
+}

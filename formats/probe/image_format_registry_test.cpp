@@ -1,0 +1,133 @@
+#include "formats/probe/image_format_registry.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "formats/codecs/png_file.h"
+#include "formats/deep_file.h"
+#include "formats/probe/image_file_cache.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/user_interaction.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int gWarnings = 0;
+void CountWarning(const cWString&, const cWString&) {
+    ++gWarnings;
+}
+
+class ImageProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(mFolder.Path().empty());
+        SetPreferredTempFolder(MultiByteToWString(mFolder.Path().c_str(), 1));
+        ASSERT_TRUE(cDiskMap::Initialise(int64_t(16) << 20));
+        nBase::nUserInteraction::SetWarningHook(&CountWarning);
+        gWarnings = 0;
+        ClearImageFileInfoCache();
+        cRGBABlock image(21, 13);
+        image.At(3, 4) = cRGBAPixel{1, 2, 3, 4};
+        ASSERT_EQ(SavePng32(PathOf(mFolder / "source.png"), &image, 6), 1);
+        ASSERT_EQ(SaveDeepImage((mFolder / "source.dip").c_str(), &image), 0);
+        mPng = ReadTestFile(mFolder / "source.png");
+        mDeep = ReadTestFile(mFolder / "source.dip");
+    }
+    void TearDown() override {
+        ClearImageFileInfoCache();
+        cDiskMap::Shutdown();
+        SetPreferredTempFolder(cWString());
+        nBase::nUserInteraction::SetWarningHook(nullptr);
+    }
+    cTempFolder mFolder;
+    std::string mPng;
+    std::string mDeep;
+};
+
+// Each built-in format's header bytes, cut short, damaged, or under another extension, with and without movie
+// probing: the code, size and frame count the detector reports, without any message.
+TEST_F(ImageProbeTest, DetectionTable) {
+    std::string badIhdr = mPng;
+    badIhdr[17] ^= 1; // the IHDR's CRC no longer matches
+    // Width 65536, beyond the readers' limit, under a correct CRC.
+    std::string huge = mPng;
+    huge[17] = '\x01';
+    huge[18] = huge[19] = '\0';
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17);
+    for (int i = 0; i < 4; ++i)
+        huge[29 + i] = char(crc >> (24 - 8 * i));
+    struct {
+        const char* name;
+        std::string bytes;
+        bool noMovies;
+        int32_t format;
+        int32_t width, height, frames;
+    } const cases[] = {
+        {"a.png", mPng, true, kImageFormatPng, 21, 13, 1},
+        {"b.PNG", mPng, false, kImageFormatPng, 21, 13, 1},
+        {"png under another extension.dat", mPng, false, -1, 0, 0, 0},
+        {"signature only.png", mPng.substr(0, 8), true, -1, 0, 0, 0},
+        {"short.png", mPng.substr(0, 5), true, -1, 0, 0, 0},
+        {"cut in the header.png", mPng.substr(0, 20), true, -1, 0, 0, 0},
+        {"bad header crc.png", badIhdr, true, -1, 0, 0, 0},
+        {"huge.png", huge, true, -1, 0, 0, 0},
+        {"empty.png", "", true, -1, 0, 0, 0},
+        {"a.dip", mDeep, false, kImageFormatDeep, 21, 13, 1},
+        {"a deep file without movie probing.dip", mDeep, true, -1, 0, 0, 0},
+        {"deep under another extension.png", mDeep, false, kImageFormatDeep, 21, 13, 1},
+        {"short.dip", mDeep.substr(0, 10), false, -1, 0, 0, 0},
+        {"text.txt", "hello", false, -1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = mFolder / c.name;
+        WriteTestFile(path, c.bytes);
+        cImageFileInfo info;
+        info.fileSize = 99;
+        info.texts.Append(cWString(u"old"));
+        EXPECT_EQ(DetectImageFileFormat(PathOf(path), &info, c.noMovies), c.format) << c.name;
+        EXPECT_EQ(info.format, c.format) << c.name;
+        EXPECT_EQ(info.width, c.width) << c.name;
+        EXPECT_EQ(info.height, c.height) << c.name;
+        EXPECT_EQ(info.frameCount, c.frames) << c.name;
+        EXPECT_EQ(info.fileSize, 0u) << c.name;
+        EXPECT_EQ(info.texts.Count(), 0) << c.name;
+        if (c.format == kImageFormatPng) {
+            EXPECT_EQ(info.pixelAspect, 1.0) << c.name;
+        }
+    }
+    EXPECT_EQ(gWarnings, 0);
+    EXPECT_EQ(ClassifyImageFileExtension(PathOf(mFolder / "x.png")), 1);
+    EXPECT_EQ(ClassifyImageFileExtension(PathOf(mFolder / "x.doc")), 0);
+}
+
+// Through the cache: a PNG replaced by a larger one under a new modification time is probed again; the full
+// picture comes back as the thumbnail of mode 1.
+TEST_F(ImageProbeTest, CacheRefreshesAPngWhenItsTimeChanges) {
+    const std::string path = mFolder / "c.png";
+    WriteTestFile(path, mPng);
+    fs::last_write_time(path, fs::file_time_type(std::chrono::seconds(5000)));
+    int32_t width = 0, height = 0, format = 0;
+    ASSERT_TRUE(ProbeImageFile(PathOf(path), &width, &height, &format));
+    EXPECT_EQ(format, kImageFormatPng);
+    EXPECT_EQ(width, 21);
+    cRGBABlock bigger(40, 30);
+    ASSERT_EQ(SavePng24(PathOf(path), &bigger, 6), 1);
+    fs::last_write_time(path, fs::file_time_type(std::chrono::seconds(6000)));
+    ASSERT_TRUE(ProbeImageFile(PathOf(path), &width, &height, &format));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    std::unique_ptr<cRGBABlock> picture(GetImageFileThumbnail(PathOf(path), 1));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 40);
+    EXPECT_EQ(picture->At(5, 5), (cRGBAPixel{0, 0, 0, 255}));
+}
+
+} // namespace
