@@ -105,3 +105,12 @@ int32_t RuntimeRand() {
 void RuntimeSrand(uint32_t seed) {
     gRuntimeRandState = seed;
 }
+
+void RuntimeRandFill(int32_t* draws, int32_t count) {
+    uint32_t state = gRuntimeRandState;
+    for (int32_t i = 0; i < count; ++i) {
+        state = state * 214013u + 2531011u;
+        draws[i] = int32_t((state >> 16) & 0x7FFF);
+    }
+    gRuntimeRandState = state;
+}

@@ -83,3 +83,5 @@ private:
 int32_t RuntimeRand();
 // Seeds the calling thread's sequence (the run-time library's srand()).
 void RuntimeSrand(uint32_t seed);
+// The next count draws of the calling thread's sequence, in order, as count calls of RuntimeRand() give them.
+void RuntimeRandFill(int32_t* draws, int32_t count);

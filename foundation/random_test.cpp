@@ -188,4 +188,19 @@ TEST(RuntimeRandTest, KnownSequencePerThreadAndReseeded) {
     EXPECT_EQ(RuntimeRand(), 41);
 }
 
+// Filling draws many at once continues the sequence as single draws do, and single draws continue after it.
+TEST(RuntimeRandTest, FillGivesTheSameDrawsInOrder) {
+    RuntimeSrand(9);
+    std::vector<int32_t> single(40);
+    for (int32_t& value : single)
+        value = RuntimeRand();
+    RuntimeSrand(9);
+    std::vector<int32_t> filled(40, -1);
+    filled[0] = RuntimeRand();
+    RuntimeRandFill(filled.data() + 1, 0);
+    RuntimeRandFill(filled.data() + 1, 38);
+    filled[39] = RuntimeRand();
+    EXPECT_EQ(filled, single);
+}
+
 } // namespace

@@ -122,15 +122,29 @@ void RandomAddKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, con
         return;
     const uint64_t d = FixedOpacity(opacity, 32768.0);
     const bool paper = rect.mPaper;
-    // The paper-scaled value may be 0 where the mask is not; then no draw is made.
+    // The paper-scaled value may be 0 where the mask is not; then no draw is made. A row is worked in pieces: the
+    // piece's values first, then its draws at once in the same order, then the coverage.
+    constexpr int32_t kPiece = 256;
+    uint32_t values[kPiece];
+    int32_t draws[kPiece];
     for (int32_t i = 0; i < rect.mHeight; ++i) {
         const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
         uint16_t* cov = target.mCoverage->Row(rect.mY + i) + rect.mX;
         const uint8_t* paperRow = paper ? target.mPaper->Row(rect.mY + i) + rect.mX : nullptr;
-        for (int32_t j = 0; j < rect.mWidth; ++j) {
-            const uint32_t g = paper ? Div255(uint32_t(row[j]) * paperRow[j]) : row[j];
-            if (g != 0 && (g >> 8) >= RandomByte())
-                cov[j] = uint16_t(std::min<uint64_t>(cov[j] + ((d * g) >> 15), 65535));
+        for (int32_t start = 0; start < rect.mWidth; start += kPiece) {
+            const int32_t count = std::min(kPiece, rect.mWidth - start);
+            int32_t needed = 0;
+            for (int32_t j = 0; j < count; ++j) {
+                const int32_t at = start + j;
+                values[j] = paper ? Div255(uint32_t(row[at]) * paperRow[at]) : row[at];
+                needed += values[j] != 0 ? 1 : 0;
+            }
+            DrawPaintRandoms(draws, needed);
+            for (int32_t j = 0, next = 0; j < count; ++j) {
+                const uint32_t g = values[j];
+                if (g != 0 && (g >> 8) >= (uint32_t(draws[next++]) & 0xFF))
+                    cov[start + j] = uint16_t(std::min<uint64_t>(cov[start + j] + ((d * g) >> 15), 65535));
+            }
         }
     }
 }
@@ -304,13 +318,15 @@ tDabCoverageKernel GetDabCoverageKernel(int32_t dabMode) {
     case 3:
         return vector ? &nPaintVector::MaximumDabKernel : &MaximumKernel;
     case 4:
-        return IsReliefSwitchOn() ? &RandomBuildUpKernel : &RandomAddKernel;
+        if (!IsReliefSwitchOn())
+            return &RandomAddKernel;
+        return vector ? &nPaintVector::RandomBuildUpDabKernel : &RandomBuildUpKernel;
     case 5:
         return &RandomSubtractKernel;
     case 6:
         return vector ? &nPaintVector::TableDabKernel : &TableKernel;
     case 7:
-        return &RandomBuildUpKernel;
+        return vector ? &nPaintVector::RandomBuildUpDabKernel : &RandomBuildUpKernel;
     default:
         return vector ? &nPaintVector::BuildUpDabKernel : &BuildUpKernel;
     }

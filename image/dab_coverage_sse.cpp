@@ -7,11 +7,12 @@
 #include "image/internal/kernel_rect.h"
 #include "image/internal/paint_kernels_sse.h"
 #include "image/mask_block.h"
+#include "image/paint_hooks.h"
 
-// AVX2 twins of the build-up, add, maximum and response-table dab kernels: eight coverage pixels per step in 32-bit
-// lanes. The build-up rule keeps the plain kernel's floating-point steps lane by lane (single precision without paper,
-// the last product in double precision with it), so the 16-bit results are the same. A row's last width mod 8 pixels go
-// through the same step on a padded copy.
+// AVX2 twins of the build-up, add, maximum, response-table and random build-up dab kernels: eight coverage pixels per
+// step in 32-bit lanes. The build-up rules keep the plain kernel's floating-point steps lane by lane (single precision
+// without paper, the products in double precision with it), so the 16-bit results are the same. A row's last width
+// mod 8 pixels go through the same step on a padded copy.
 
 #define CORVANA_AVX2 __attribute__((target("avx2")))
 
@@ -139,6 +140,11 @@ CORVANA_AVX2 inline __m256i TableResult(const uint16_t* row, const uint16_t* bel
 template <bool kPaper>
 CORVANA_AVX2 inline void TableStep(const uint16_t* row, const uint16_t* below, uint16_t* cov, const uint8_t* paper,
                                    __m256i u, __m256i v, const float* table) {
+    // Eight dab values of 0 (every sample they weigh is 0) leave the coverage as it is: a sparse tip skips its gaps.
+    const __m128i samples = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(below)));
+    if (_mm_testz_si128(samples, samples) && (row[8] | below[8]) == 0)
+        return;
     Store16(cov, TableResult<kPaper>(row, below, Load16(cov), paper, u, v, table));
 }
 
@@ -177,6 +183,100 @@ CORVANA_AVX2 void TableRows(const cMask16Block& mask, const cDabTarget& target, 
                 std::memcpy(paperCopy, paper, size_t(width));
             TableStep<kPaper>(rowCopy, belowCopy, covCopy, paperCopy, u, v, table);
             std::memcpy(cov, covCopy, size_t(width) * 2);
+        }
+    }
+}
+
+// m * p * r * k * gap in double precision on four lanes, multiplied in that order.
+CORVANA_AVX2 inline __m256d PaperShare(__m128i m, __m128i p, __m128i r, __m128i gap, __m256d k) {
+    const __m256d product = _mm256_mul_pd(_mm256_cvtepi32_pd(m), _mm256_cvtepi32_pd(p));
+    return _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(product, _mm256_cvtepi32_pd(r)), k), _mm256_cvtepi32_pd(gap));
+}
+
+// Random build-up on eight pixels whose dab values m and random bytes r are given: without paper
+// (float(m) * r * k) * float(65535 - C) in single precision, with it m * p * r * k * (65535 - C) in double precision,
+// truncated and added; lanes whose dab value is 0 keep their coverage.
+template <bool kPaper>
+CORVANA_AVX2 inline void RandomBuildUpStep(const int32_t* m, const int32_t* r, uint16_t* cov, const uint8_t* paper,
+                                           float k) {
+    const __m256i dab = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m));
+    const __m256i random = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r));
+    const __m256i c = Load16(cov);
+    const __m256i gap = _mm256_sub_epi32(_mm256_set1_epi32(65535), c);
+    __m256i result;
+    if (kPaper) {
+        const __m256i p = Load8(paper);
+        const __m256d kd = _mm256_set1_pd(double(k));
+        const __m256d lo = PaperShare(_mm256_castsi256_si128(dab), _mm256_castsi256_si128(p),
+                                      _mm256_castsi256_si128(random), _mm256_castsi256_si128(gap), kd);
+        const __m256d hi = PaperShare(_mm256_extracti128_si256(dab, 1), _mm256_extracti128_si256(p, 1),
+                                      _mm256_extracti128_si256(random, 1), _mm256_extracti128_si256(gap, 1), kd);
+        result = AddTruncated(c, lo, hi);
+    } else {
+        const __m256 share =
+            _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(dab), _mm256_cvtepi32_ps(random)), _mm256_set1_ps(k));
+        result = AddTruncated(c, _mm256_mul_ps(_mm256_cvtepi32_ps(gap), share));
+    }
+    const __m256i untouched = _mm256_cmpeq_epi32(dab, _mm256_setzero_si256());
+    Store16(cov, _mm256_blendv_epi8(result, c, untouched));
+}
+
+// The plain kernel draws one random byte for each pixel whose dab value is not 0, row by row, left to right: the
+// twin works a row in pieces, first every dab value of the piece, then the piece's draws at once in that order, then
+// the coverage.
+template <bool kPaper>
+CORVANA_AVX2 void RandomBuildUpRows(const cMask16Block& mask, const cDabTarget& target, const cDabRect& rect, float k) {
+    constexpr int32_t kPiece = 128;
+    const __m256i u = _mm256_set1_epi32(rect.mU), v = _mm256_set1_epi32(rect.mV);
+    alignas(32) int32_t dab[kPiece];
+    alignas(32) int32_t random[kPiece];
+    int32_t draws[kPiece];
+    for (int32_t i = 0; i < rect.mHeight; ++i) {
+        const uint16_t* row = mask.Row(rect.mMaskY + i) + rect.mMaskX;
+        const uint16_t* below = mask.Row(rect.mMaskY + i + 1) + rect.mMaskX;
+        uint16_t* cov = target.mCoverage->Row(rect.mY + i) + rect.mX;
+        const uint8_t* paper = kPaper ? target.mPaper->Row(rect.mY + i) + rect.mX : nullptr;
+        for (int32_t start = 0; start < rect.mWidth; start += kPiece) {
+            const int32_t count = std::min(kPiece, rect.mWidth - start);
+            const int32_t whole = count & ~7;
+            // Bilinear reads one sample right of each pixel, which the rectangle keeps inside the mask.
+            for (int32_t j = 0; j < whole; j += 8) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(dab + j),
+                                   Bilinear(row + start + j, below + start + j, u, v));
+            }
+            if (whole < count) {
+                uint16_t rowCopy[9] = {}, belowCopy[9] = {};
+                std::memcpy(rowCopy, row + start + whole, size_t(count - whole + 1) * 2);
+                std::memcpy(belowCopy, below + start + whole, size_t(count - whole + 1) * 2);
+                alignas(32) int32_t tail[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(tail), Bilinear(rowCopy, belowCopy, u, v));
+                std::memcpy(dab + whole, tail, size_t(count - whole) * 4);
+            }
+            int32_t needed = 0;
+            for (int32_t j = 0; j < count; ++j) {
+                needed += dab[j] != 0 ? 1 : 0;
+            }
+            DrawPaintRandoms(draws, needed);
+            for (int32_t j = 0, next = 0; j < count; ++j) {
+                random[j] = dab[j] != 0 ? draws[next++] & 0xFF : 0;
+            }
+            for (int32_t j = 0; j < whole; j += 8) {
+                RandomBuildUpStep<kPaper>(dab + j, random + j, cov + start + j, kPaper ? paper + start + j : nullptr,
+                                          k);
+            }
+            if (whole < count) {
+                const int32_t tail = count - whole;
+                int32_t dabCopy[8] = {}, randomCopy[8] = {};
+                uint16_t covCopy[8] = {};
+                uint8_t paperCopy[8] = {};
+                std::memcpy(dabCopy, dab + whole, size_t(tail) * 4);
+                std::memcpy(randomCopy, random + whole, size_t(tail) * 4);
+                std::memcpy(covCopy, cov + start + whole, size_t(tail) * 2);
+                if (kPaper)
+                    std::memcpy(paperCopy, paper + start + whole, size_t(tail));
+                RandomBuildUpStep<kPaper>(dabCopy, randomCopy, covCopy, paperCopy, k);
+                std::memcpy(cov + start + whole, covCopy, size_t(tail) * 2);
+            }
         }
     }
 }
@@ -261,6 +361,17 @@ void MaximumDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, co
     cDabRect rect;
     if (PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, false, rect))
         FixedRows<true>(mask, target, rect, FixedOpacity(opacity, 32768.0));
+}
+
+void RandomBuildUpDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                            double y, int32_t width, int32_t height, double opacity) {
+    cDabRect rect;
+    if (!(opacity > 0.0) || !PrepareDabRect(mask, maskX, maskY, target, x, y, width, height, true, rect))
+        return;
+    if (rect.mPaper)
+        RandomBuildUpRows<true>(mask, target, rect, float(opacity * 2.3466393e-10f));
+    else
+        RandomBuildUpRows<false>(mask, target, rect, float(opacity * 5.98393e-8f));
 }
 
 } // namespace nPaintVector

@@ -263,6 +263,42 @@ TEST_F(DabCoverageTest, RandomModesDrawOncePerCoveredPixel) {
     EXPECT_EQ(gPaintDraws, 0u); // opacity 0 returns at once
 }
 
+// A dab wider than the pieces the random add works a row in: each covered pixel still takes the next draw in row
+// order, its value (paper-scaled) against the draw's low byte deciding whether it adds.
+TEST_F(DabCoverageTest, RandomAddDrawsInRowOrderAcrossAWideDab) {
+    constexpr int32_t kWide = 600, kRows = 3;
+    cMask16Block mask(kWide, kRows, 1), coverage(kWide, kRows, 1);
+    cMask8Block paper(kWide, kRows, 1);
+    for (int32_t y = 0; y < kRows; ++y)
+        for (int32_t x = 0; x < kWide; ++x) {
+            mask.Row(y)[x] = uint16_t((x * 7 + y * 3) % 5 == 0 ? 0 : (x * 977 + y * 131) % 65536);
+            paper.Row(y)[x] = uint8_t((x * 13 + y) % 256);
+        }
+    gPaintScript.clear();
+    for (int32_t k = 0; k < 97; ++k)
+        gPaintScript.push_back((k * 37) % 256 + 0x3100);
+    for (const bool withPaper : {false, true}) {
+        SCOPED_TRACE(withPaper ? "paper" : "no paper");
+        for (int32_t y = 0; y < kRows; ++y)
+            std::fill(coverage.Row(y), coverage.Row(y) + kWide, uint16_t(1000));
+        gPaintDraws = 0;
+        const cDabTarget target{&coverage, withPaper ? &paper : nullptr};
+        GetDabCoverageKernel(4)(mask, 0, 0, target, 0.0, 0.0, kWide, kRows, 0.5);
+        size_t draws = 0;
+        for (int32_t y = 0; y < kRows; ++y)
+            for (int32_t x = 0; x < kWide; ++x) {
+                const uint32_t m = mask.Row(y)[x];
+                const uint32_t g =
+                    withPaper ? (m * paper.Row(y)[x] + 128 + ((m * paper.Row(y)[x] + 128) >> 8)) >> 8 : m;
+                uint16_t want = 1000;
+                if (g != 0 && (g >> 8) >= uint32_t(gPaintScript[draws++ % gPaintScript.size()] & 0xFF))
+                    want = uint16_t(std::min<uint32_t>(1000 + ((16384u * g) >> 15), 65535));
+                ASSERT_EQ(coverage.Row(y)[x], want) << x << "," << y;
+            }
+        EXPECT_EQ(gPaintDraws, draws);
+    }
+}
+
 TEST_F(DabCoverageTest, ModeFourFollowsTheReliefSwitch) {
     EXPECT_NE(GetDabCoverageKernel(4), GetDabCoverageKernel(7));
     SetDabReliefSwitchQuery(&ReliefSwitchOn);

@@ -32,6 +32,17 @@ int32_t DrawPaintRandom() {
     return gRandomSource.load(std::memory_order_relaxed)();
 }
 
+void DrawPaintRandoms(int32_t* draws, int32_t count) {
+    int32_t (*source)() = gRandomSource.load(std::memory_order_relaxed);
+    if (source == &DefaultRandom) {
+        RuntimeRandFill(draws, count);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        draws[i] = source();
+    }
+}
+
 bool IsReliefSwitchOn() {
     return gReliefSwitch.load(std::memory_order_relaxed)();
 }

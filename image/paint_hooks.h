@@ -12,5 +12,8 @@ void SetDabReliefSwitchQuery(bool (*query)());
 
 // One draw of the shared sequence, through the installed source.
 int32_t DrawPaintRandom();
+// The next count draws of the shared sequence, in order, as count calls of DrawPaintRandom() give them (the default
+// source fills them in one pass).
+void DrawPaintRandoms(int32_t* draws, int32_t count);
 // The developer relief switch as the installed query reports it.
 bool IsReliefSwitchOn();

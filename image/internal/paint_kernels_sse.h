@@ -22,6 +22,9 @@ void MaximumDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, co
                       double y, int32_t width, int32_t height, double opacity);
 void TableDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
                     double y, int32_t width, int32_t height, double opacity);
+// Twin of dab mode 7 (random build-up): draws the same random bytes from the shared sequence in the same order.
+void RandomBuildUpDabKernel(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cDabTarget& target, double x,
+                            double y, int32_t width, int32_t height, double opacity);
 
 // One row of the one-colour colour kernel (SSE2): destination = blend255(source, colour, w) on all four bytes, with w
 // the coverage's high byte or its table entry, scaled by the stencil byte when a stencil is given; coverage 0 or

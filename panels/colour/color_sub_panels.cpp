@@ -1,6 +1,7 @@
 #include "panels/colour/color_sub_panels.h"
 
 #include "panels/colour/color_mixer.h"
+#include "panels/colour/color_panel_chromatic_wheel.h"
 #include "panels/colour/color_panel_picker_modes.h"
 #include "panels/colour/color_panel_sliders.h"
 #include "panels/colour/color_sub_panel.h"
@@ -11,6 +12,7 @@
 void RegisterBuiltInColorSubPanels() {
     RegisterColorSubPanel(kColorModeSliders, &GetColorPanelSliders());
     RegisterColorSubPanel(kColorModePickerModes, &GetColorPanelPickerModes());
+    RegisterColorSubPanel(kColorModeChromaticWheel, &GetChromaticWheelPanel());
     RegisterColorSubPanel(kColorModeEmpty, &GetColorPanelEmpty());
     RegisterColorSubPanel(kColorModeVariation, &GetColorPanelVariation());
     RegisterColorSubPanel(kColorModeMixer, &GetColorPanelMixer());

@@ -151,19 +151,38 @@ void PixelOfLine(int32_t x, int32_t y, void* user) {
     w.ctx->AddDirtyRect(x, y, 1, 1);
 }
 
+// The pixels an anti-aliased line touched: their bounds join the stroke box and the dirty rectangle once the line is
+// drawn, as one rectangle instead of one per pixel.
+struct cTouched {
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+
+    void Add(int32_t x, int32_t y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+
+    void Report(cPaintContext* ctx, cMechanicalPencilParams& p) const {
+        if (x0 <= x1) {
+            GrowStrokeBox(p, x0, y0, x1, y1);
+            ctx->AddDirtyRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+        }
+    }
+};
+
 // One contribution of the anti-aliased line: coverage is raised to it, never added to.
-void SmoothPixel(cPaintContext* ctx, cMechanicalPencilParams& p, int32_t x, int32_t y, double v, bool subtract) {
+void SmoothPixel(cPaintContext* ctx, cTouched& touched, int32_t x, int32_t y, double v, bool subtract) {
     if (!InsideCoverage(ctx, x, y)) {
         return;
     }
-    GrowStrokeBox(p, x, y, x, y);
+    touched.Add(x, y);
     const int64_t a = CoverageOf(PaperScaled(ctx, x, y, v));
     uint16_t& c = ctx->coverage->Row(y)[x];
     c = uint16_t(subtract ? std::max<int64_t>(0, c - a) : std::clamp<int64_t>(std::max<int64_t>(c, a), 0, 65535));
-    ctx->AddDirtyRect(x, y, 1, 1);
 }
 
-void Splat(cPaintContext* ctx, cMechanicalPencilParams& p, double px, double py, double level, bool subtract) {
+void Splat(cPaintContext* ctx, cTouched& touched, double px, double py, double level, bool subtract) {
     const double cx = px - 0.5;
     const double cy = py - 0.5;
     const double fc = std::floor(cx);
@@ -175,10 +194,10 @@ void Splat(cPaintContext* ctx, cMechanicalPencilParams& p, double px, double py,
     const auto r = int32_t(fr);
     const double fx = cx - fc;
     const double fy = cy - fr;
-    SmoothPixel(ctx, p, c, r, (1 - fx) * (1 - fy) * level, subtract);
-    SmoothPixel(ctx, p, c + 1, r, fx * (1 - fy) * level, subtract);
-    SmoothPixel(ctx, p, c, r + 1, (1 - fx) * fy * level, subtract);
-    SmoothPixel(ctx, p, c + 1, r + 1, fx * fy * level, subtract);
+    SmoothPixel(ctx, touched, c, r, (1 - fx) * (1 - fy) * level, subtract);
+    SmoothPixel(ctx, touched, c + 1, r, fx * (1 - fy) * level, subtract);
+    SmoothPixel(ctx, touched, c, r + 1, (1 - fx) * fy * level, subtract);
+    SmoothPixel(ctx, touched, c + 1, r + 1, fx * fy * level, subtract);
 }
 
 // The interior of the line along its major axis u (columns of an x-major line); v is the minor axis. plot takes the
@@ -687,23 +706,27 @@ void DrawPencilPixelLine(cPaintContext* ctx, int32_t x0, int32_t y0, int32_t x1,
 
 void DrawPencilSmoothLine(cPaintContext* ctx, double x0, double y0, double level0, double x1, double y1, double level1,
                           bool subtract) {
-    cMechanicalPencilParams& p = Params(ctx);
+    cTouched touched;
     if (x0 == x1 && y0 == y1) {
-        Splat(ctx, p, x0, y0, level0, subtract);
+        Splat(ctx, touched, x0, y0, level0, subtract);
+        touched.Report(ctx, Params(ctx));
         return;
     }
     if (!(std::fabs(x0) < 1e9 && std::fabs(y0) < 1e9 && std::fabs(x1) < 1e9 && std::fabs(y1) < 1e9)) {
         return;
     }
     if (std::fabs(x1 - x0) > std::fabs(y1 - y0)) {
-        SmoothInterior(x0, y0, level0, x1, y1, level1, ctx->width, ctx->height,
-                       [&](int32_t column, int32_t row, double v) { SmoothPixel(ctx, p, column, row, v, subtract); });
+        SmoothInterior(
+            x0, y0, level0, x1, y1, level1, ctx->width, ctx->height,
+            [&](int32_t column, int32_t row, double v) { SmoothPixel(ctx, touched, column, row, v, subtract); });
     } else {
-        SmoothInterior(y0, x0, level0, y1, x1, level1, ctx->height, ctx->width,
-                       [&](int32_t row, int32_t column, double v) { SmoothPixel(ctx, p, column, row, v, subtract); });
+        SmoothInterior(
+            y0, x0, level0, y1, x1, level1, ctx->height, ctx->width,
+            [&](int32_t row, int32_t column, double v) { SmoothPixel(ctx, touched, column, row, v, subtract); });
     }
-    Splat(ctx, p, x0, y0, level0, subtract);
-    Splat(ctx, p, x1, y1, level1, subtract);
+    Splat(ctx, touched, x0, y0, level0, subtract);
+    Splat(ctx, touched, x1, y1, level1, subtract);
+    touched.Report(ctx, Params(ctx));
 }
 
 cMechanicalPencilTool* NewMechanicalPencil(cToolKind* kind) {

@@ -190,6 +190,25 @@ TEST_F(cMechanicalPencilTest, AZeroStrengthLineStillGrowsTheBoxes) {
     EXPECT_EQ(Context().dirtyWidth, 41);
 }
 
+// Every pixel the anti-aliased line and its end splats reach joins the stroke box and the dirty rectangle, also those
+// its strength leaves at 0: from the start splat's column and row to the end splat's last.
+TEST_F(cMechanicalPencilTest, AnAntiAliasedLineGrowsTheBoxesByEveryPixelItReaches) {
+    Params().Aliasing = 1;
+    Params().Power = 0;
+    Segments({Sample(20.5, 20.5), Sample(60.5, 25.5), Sample(58.2, 9.7)});
+    EXPECT_EQ(CoverageAt(40, 23), 0);
+    EXPECT_EQ(Params().strokeBoxValid, 1);
+    EXPECT_EQ(Params().strokeX0, 20);
+    EXPECT_EQ(Params().strokeY0, 9);
+    EXPECT_EQ(Params().strokeX1, 61);
+    EXPECT_EQ(Params().strokeY1, 26);
+    EXPECT_EQ(Context().dirtyPending, 1);
+    EXPECT_EQ(Context().dirtyX, 20);
+    EXPECT_EQ(Context().dirtyY, 9);
+    EXPECT_EQ(Context().dirtyWidth, 42);
+    EXPECT_EQ(Context().dirtyHeight, 18);
+}
+
 // Where the paper's value is 0 the coverage stays as it was, with both kinds of line.
 TEST_F(cMechanicalPencilTest, ThePaperScalesTheLine) {
     cMask8Block paper(Context().width, Context().height, 1);

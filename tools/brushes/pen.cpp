@@ -1,5 +1,7 @@
 #include "tools/brushes/pen.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "config/localisation.h"
+#include "foundation/geometry.h"
 #include "foundation/polygon_scan_converter.h"
 #include "gui/requester.h"
 #include "image/capsule_scan.h"
@@ -154,13 +157,43 @@ void PenPreviewSpan(int32_t column, int32_t row, int32_t count, const double* co
     }
 }
 
+// The cosine and sine along an angle walked in equal steps: taken afresh at every 16th step and turned by the step
+// in between, which spares most of the trigonometry of an outline's corners and stays within a few units in the last
+// place of the values themselves.
+class cAngleWalk {
+public:
+    explicit cAngleWalk(double step) : mCosStep(std::cos(step)), mSinStep(std::sin(step)) {}
+
+    // The next angle of the walk, one step after the last.
+    void Next(double angle, double& c, double& s) {
+        if (mSince == 0) {
+            mCos = std::cos(angle);
+            mSin = std::sin(angle);
+        } else {
+            const double turned = mCos * mCosStep - mSin * mSinStep;
+            mSin = mSin * mCosStep + mCos * mSinStep;
+            mCos = turned;
+        }
+        mSince = (mSince + 1) % 16;
+        c = mCos;
+        s = mSin;
+    }
+
+private:
+    double mCosStep;
+    double mSinStep;
+    double mCos = 1.0;
+    double mSin = 0.0;
+    int32_t mSince = 0;
+};
+
 // Adds the arc of a disc from one angle to another (increasing), ending exactly at the end angle.
 void AddArc(cOutlineSink& outline, bool start, double cx, double cy, double r, double aspect, double from, double to) {
     const double step = 2.0 * std::numbers::pi / std::max(r, 4.0);
     bool first = start;
-    auto add = [&](double angle) {
-        const double x = cx + r * std::cos(angle);
-        const double y = cy + r * std::sin(angle) / aspect;
+    auto add = [&](double c, double s) {
+        const double x = cx + r * c;
+        const double y = cy + r * s / aspect;
         if (first) {
             outline.StartContour(x, y);
             first = false;
@@ -168,10 +201,13 @@ void AddArc(cOutlineSink& outline, bool start, double cx, double cy, double r, d
             outline.LineTo(x, y);
         }
     };
+    cAngleWalk walk(step);
     for (double angle = from; angle < to; angle += step) {
-        add(angle);
+        double c = 0.0, s = 0.0;
+        walk.Next(angle, c, s);
+        add(c, s);
     }
-    add(to);
+    add(std::cos(to), std::sin(to));
 }
 
 // The strength of a sample: the power curve's value at the pen's power.
@@ -195,6 +231,342 @@ void SubdividePenSegment(cPaintContext* ctx, cPenTool* pen, const cPenEvent& fro
     cPenParams& p = pen->pen;
     p.pieceStrength = p1;
     FillPenBand(from.x, from.y, p.Radius * s0, to.x, to.y, p.Radius * s1, ctx, pen, PenCoverageSpan);
+}
+
+// Truncation toward zero held inside a range wide enough for any real picture (NaN gives 0).
+int64_t TruncWide(double v) {
+    constexpr double kLimit = 4e15;
+    if (!(v > -kLimit)) {
+        return v != v ? 0 : -int64_t(kLimit);
+    }
+    return v > kLimit ? int64_t(kLimit) : int64_t(v);
+}
+
+int64_t FloorWide(double v) {
+    return TruncWide(std::floor(v));
+}
+
+// The sub-row spans of one pixel row: from[k] .. to[k] for each of its sub-rows (an empty span, from = to = 0, where a
+// sub-row has none), how many sub-rows have one, and the least and greatest of their starts and ends.
+struct cRowSpans {
+    alignas(16) double from[kPenSubRows];
+    alignas(16) double to[kPenSubRows];
+    int32_t held = 0;
+    double minFrom = 0.0, maxFrom = 0.0, minTo = 0.0, maxTo = 0.0;
+
+    // The coverage of pixel column x: the share of each sub-row's span inside the pixel, summed over the sub-rows.
+    double Coverage(int32_t x) const {
+        const __m128d left = _mm_set1_pd(double(x));
+        const __m128d right = _mm_set1_pd(double(x) + 1.0);
+        const __m128d zero = _mm_setzero_pd();
+        __m128d sum = zero;
+        for (int32_t k = 0; k < kPenSubRows; k += 2) {
+            const __m128d inside =
+                _mm_sub_pd(_mm_min_pd(_mm_load_pd(to + k), right), _mm_max_pd(_mm_load_pd(from + k), left));
+            sum = _mm_add_pd(sum, _mm_max_pd(inside, zero));
+        }
+        return (_mm_cvtsd_f64(sum) + _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum))) * (1.0 / kPenSubRows);
+    }
+};
+
+// The least and the greatest of the two lanes.
+double LeastLane(__m128d v) {
+    return _mm_cvtsd_f64(_mm_min_sd(v, _mm_unpackhi_pd(v, v)));
+}
+
+double GreatestLane(__m128d v) {
+    return _mm_cvtsd_f64(_mm_max_sd(v, _mm_unpackhi_pd(v, v)));
+}
+
+// The crossings of a band's outline with the sub-rows of the pixel rows it is read in. They are found by the rules of
+// the polygon scan converter the pen's outline rasterizer holds (each edge stepped from its first sub-row by a fixed
+// x step a sub-row, a vertex the outline passes through recorded once, a turning vertex by both of its edges, the
+// start vertex by the closing edge only where the outline turns there), so that a row's coverage read from them is the
+// converter's. A band is convex: its edges going down cross each sub-row between its top and bottom once, and so do
+// its edges going up, so each sub-row keeps one crossing of each instead of a sorted list. An outline for which that
+// does not hold (the edges of one direction leave a gap, overlap, or come in more than two runs) is not held, and its
+// band is filled through the converter.
+class cBandCrossings final : public cOutlineSink {
+public:
+    // Readies sub-rows first .. first + count - 1 for a new outline; crossings of other sub-rows are not kept.
+    void Begin(int64_t first, int64_t count) {
+        mFirst = first;
+        mLastSubRow = first + count - 1;
+        if (mDown.size() < size_t(count)) {
+            mDown.resize(size_t(count));
+            mUp.resize(size_t(count));
+        }
+        mHeld = true;
+        mRestart = false;
+        mTop = 0;
+        mBottom = -1;
+        mContours = 0;
+        mPreviousDirection = 0;
+        for (cChain& chain : mChains) {
+            chain = cChain{};
+        }
+    }
+
+    void StartContour(double x, double y) override {
+        if (++mContours > 1) {
+            mHeld = false;
+        }
+        mRestart = true;
+        AddPoint(x, y);
+    }
+    void LineTo(double x, double y) override { AddPoint(x, y); }
+    void CloseContour() override {
+        AddEdge(mLast.x, mLast.y, mStart.x, mStart.y, kClosing);
+        // Each direction's runs join into one range of sub-rows (a second run is the one that ends where the first
+        // began), and both directions cross the same range.
+        for (cChain& chain : mChains) {
+            if (chain.runs == 2 && chain.end + chain.step != chain.firstStart) {
+                mHeld = false;
+            }
+        }
+        const cChain& down = mChains[0];
+        const cChain& up = mChains[1];
+        if (down.runs != 0 || up.runs != 0) {
+            if (down.runs == 0 || up.runs == 0 || down.least != up.least || down.greatest != up.greatest) {
+                mHeld = false;
+            }
+            mTop = down.least;
+            mBottom = down.greatest;
+        }
+    }
+
+    bool Held() const { return mHeld; }
+
+    // The spans of the kPenSubRows sub-rows from `first` (counted from the first readied).
+    void RowSpans(int64_t first, cRowSpans& spans) const {
+        const int64_t top = mTop - mFirst;
+        const int64_t bottom = mBottom - mFirst;
+        if (mTop > mBottom || bottom < first || top > first + kPenSubRows - 1) {
+            spans.held = 0;
+            return;
+        }
+        const double* down = mDown.data() + first;
+        const double* up = mUp.data() + first;
+        if (top <= first && bottom >= first + kPenSubRows - 1) {
+            // Every sub-row crossed, the common case inside a band.
+            __m128d minFrom = _mm_set1_pd(INFINITY), maxFrom = _mm_set1_pd(-INFINITY);
+            __m128d minTo = minFrom, maxTo = maxFrom;
+            for (int32_t k = 0; k < kPenSubRows; k += 2) {
+                const __m128d a = _mm_loadu_pd(down + k);
+                const __m128d b = _mm_loadu_pd(up + k);
+                const __m128d from = _mm_min_pd(a, b);
+                const __m128d to = _mm_max_pd(a, b);
+                _mm_store_pd(spans.from + k, from);
+                _mm_store_pd(spans.to + k, to);
+                minFrom = _mm_min_pd(minFrom, from);
+                maxFrom = _mm_max_pd(maxFrom, from);
+                minTo = _mm_min_pd(minTo, to);
+                maxTo = _mm_max_pd(maxTo, to);
+            }
+            spans.held = kPenSubRows;
+            spans.minFrom = LeastLane(minFrom);
+            spans.maxFrom = GreatestLane(maxFrom);
+            spans.minTo = LeastLane(minTo);
+            spans.maxTo = GreatestLane(maxTo);
+            return;
+        }
+        spans.held = 0;
+        for (int32_t k = 0; k < kPenSubRows; ++k) {
+            double& from = spans.from[k];
+            double& to = spans.to[k];
+            if (first + k < top || first + k > bottom) {
+                from = to = 0.0;
+                continue;
+            }
+            from = std::min(down[k], up[k]);
+            to = std::max(down[k], up[k]);
+            if (spans.held++ == 0) {
+                spans.minFrom = spans.maxFrom = from;
+                spans.minTo = spans.maxTo = to;
+            } else {
+                spans.minFrom = std::min(spans.minFrom, from);
+                spans.maxFrom = std::max(spans.maxFrom, from);
+                spans.minTo = std::min(spans.minTo, to);
+                spans.maxTo = std::max(spans.maxTo, to);
+            }
+        }
+    }
+
+private:
+    enum eEdge : int32_t { kNormal, kStart, kClosing };
+
+    // The sub-rows the edges of one direction recorded: in up to two runs (the outline may start inside them), each
+    // edge continuing the one before.
+    struct cChain {
+        int32_t runs = 0;
+        int64_t step = 0;       // +1 going down, -1 going up
+        int64_t firstStart = 0; // where the first run began
+        int64_t end = 0;        // the last sub-row recorded
+        int64_t least = INT64_MAX;
+        int64_t greatest = INT64_MIN;
+    };
+
+    void AddPoint(double x, double y) {
+        if (mRestart) {
+            mRestart = false;
+            mStart = mLast = cPoint2D(x, y);
+            AddEdge(x, y, x, y, kStart);
+            return;
+        }
+        AddEdge(mLast.x, mLast.y, x, y, kNormal);
+        mLast = cPoint2D(x, y);
+    }
+
+    void AddEdge(double x0, double y0, double x1, double y1, eEdge kind) {
+        if (kind == kNormal && x0 == x1 && y0 == y1) {
+            return;
+        }
+        const int64_t s0 = TruncWide(kPenSubRows * y0 + 1e-10);
+        const int64_t s1 = TruncWide(kPenSubRows * y1 + 1e-10);
+        const int32_t dir = s0 < s1 ? 1 : (s0 > s1 ? -1 : 0);
+        if (kind == kStart) {
+            mFirstEdgePending = true;
+        }
+        if (dir == 0) {
+            // The converter records the start vertex once more here: a third crossing this layout cannot keep.
+            if (kind == kClosing && x1 == x0 && mLastDirection == mFirstDirection) {
+                mHeld = false;
+            }
+            return;
+        }
+        int64_t lastInserted = -1;
+        if (mFirstEdgePending) {
+            mFirstDirection = dir;
+            mFirstEdgePending = false;
+        } else {
+            lastInserted = dir == mLastDirection ? s0 : -1;
+        }
+        mLastDirection = dir;
+        int64_t n = s1 > s0 ? s1 - s0 : s0 - s1;
+        const double step = (x1 - x0) / double(n);
+        if (kind == kClosing && dir == mFirstDirection) {
+            --n;
+        }
+        // The sub-rows the edge records: i = from .. n (only the first can be the one the previous edge recorded).
+        int64_t from = 0;
+        if (s0 == lastInserted) {
+            from = 1;
+        }
+        const bool continues = dir == mPreviousDirection;
+        mPreviousDirection = dir;
+        if (from > n) {
+            return;
+        }
+        cChain& chain = mChains[dir > 0 ? 0 : 1];
+        const int64_t start = s0 + from * dir;
+        const int64_t end = s0 + n * dir;
+        if (continues && chain.runs != 0) {
+            if (start != chain.end + dir) {
+                mHeld = false;
+            }
+        } else if (++chain.runs > 2) {
+            mHeld = false;
+        } else if (chain.runs == 1) {
+            chain.step = dir;
+            chain.firstStart = start;
+        }
+        chain.end = end;
+        chain.least = std::min({chain.least, start, end});
+        chain.greatest = std::max({chain.greatest, start, end});
+        // Only the readied sub-rows are written.
+        int64_t first = from;
+        int64_t last = n;
+        if (dir > 0) {
+            first = std::max(first, mFirst - s0);
+            last = std::min(last, mLastSubRow - s0);
+        } else {
+            first = std::max(first, s0 - mLastSubRow);
+            last = std::min(last, s0 - mFirst);
+        }
+        double* xs = dir > 0 ? mDown.data() : mUp.data();
+        const int64_t base = s0 - mFirst;
+        for (int64_t i = first; i <= last; ++i) {
+            xs[base + i * dir] = x0 + double(i) * step;
+        }
+    }
+
+    int64_t mFirst = 0;
+    int64_t mLastSubRow = -1;
+    std::vector<double> mDown; // the crossing of each sub-row by the edges going down
+    std::vector<double> mUp;   // and by those going up
+    cChain mChains[2];         // going down, going up
+    int64_t mTop = 0;          // the sub-rows both cross
+    int64_t mBottom = -1;
+    int32_t mContours = 0;
+    int32_t mPreviousDirection = 0;
+    bool mHeld = true;
+    bool mRestart = false;
+    bool mFirstEdgePending = false;
+    // Like the converter's, the directions carry over from one outline to the next.
+    int32_t mFirstDirection = 0;
+    int32_t mLastDirection = 0;
+    cPoint2D mStart;
+    cPoint2D mLast;
+};
+
+// Raises every one of count samples to at least value, eight at a time.
+void KeepAtLeast(uint16_t* samples, int32_t count, uint16_t value) {
+    const __m128i v = _mm_set1_epi16(int16_t(value));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* at = reinterpret_cast<__m128i*>(samples + i);
+        // max(a, v) = (a - v, held at 0) + v on unsigned lanes.
+        _mm_storeu_si128(at, _mm_adds_epu16(_mm_subs_epu16(_mm_loadu_si128(at), v), v));
+    }
+    for (; i < count; ++i) {
+        samples[i] = std::max(samples[i], value);
+    }
+}
+
+// What a band's rows are read with, kept from band to band (the pen paints on the user-interface thread only).
+struct cBandScratch {
+    cBandCrossings crossings;
+    std::vector<double> values;
+};
+
+cBandScratch& BandScratch() {
+    static cBandScratch* scratch = new cBandScratch();
+    return *scratch;
+}
+
+// Sends columns first .. first + count - 1 of a row to the callback, only the covered part of them.
+void SendCovered(int32_t first, int32_t row, const double* values, int32_t count, cPaintContext* ctx,
+                 tPenSpanCallback span) {
+    int32_t from = 0;
+    while (from < count && values[from] == 0.0) {
+        ++from;
+    }
+    int32_t to = count - 1;
+    while (to > from && values[to] == 0.0) {
+        --to;
+    }
+    if (from < count) {
+        span(first + from, row, to - from + 1, values + from, ctx);
+    }
+}
+
+// Fills a band through the pen's outline rasterizer: the outline into its scan converter, then each of the rows'
+// coverage read back over columns column .. lastColumn.
+void FillBandThroughConverter(double x0, double y0, double r0, double x1, double y1, double r1, double aspect,
+                              int32_t column, int32_t lastColumn, int32_t firstRow, int32_t lastRow, cPaintContext* ctx,
+                              cPenTool* pen, tPenSpanCallback span) {
+    cOutlineRasterizer& rasterizer = *pen->pen.rasterizer;
+    BuildCapsuleOutline(aspect, rasterizer, x0, y0, r0, x1, y1, r1);
+    const cPolygonScanConverter& converter = rasterizer.Converter();
+    const int32_t count = lastColumn - column + 1;
+    std::vector<double>& values = BandScratch().values;
+    values.resize(size_t(count));
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        if (converter.RowCoverageDouble(row, column, count, values.data(), true)) {
+            SendCovered(column, row, values.data(), count, ctx, span);
+        }
+    }
+    rasterizer.Converter().Reset();
 }
 
 // A real bound as a pixel column or row, kept far inside the integers.
@@ -595,8 +967,11 @@ void BuildCapsuleOutline(double aspect, cOutlineSink& outline, double x0, double
     const double r = second ? r1 : r0;
     const double step = 2.0 * std::numbers::pi / std::max(r, 8.0);
     outline.StartContour(cx + r, cy);
+    cAngleWalk walk(step);
     for (double angle = step; angle < 2.0 * std::numbers::pi; angle += step) {
-        outline.LineTo(cx + r * std::cos(angle), cy + r * std::sin(angle) / aspect);
+        double c = 0.0, s = 0.0;
+        walk.Next(angle, c, s);
+        outline.LineTo(cx + r * c, cy + r * s / aspect);
     }
     outline.CloseContour();
 }
@@ -631,34 +1006,89 @@ void FillPenBand(double x0, double y0, double r0, double x1, double y1, double r
             return;
         }
     }
-    BuildCapsuleOutline(aspect, *p.rasterizer, x0, y0, r0, x1, y1, r1);
-    const cPolygonScanConverter& converter = p.rasterizer->Converter();
     const int32_t column = std::max(left - 1, 0);
     const int32_t lastColumn = std::min(right + 1, width - 1);
-    const int32_t count = lastColumn - column + 1;
-    if (count > 0) {
-        // One row of coverage, kept from band to band (the pen paints on the user-interface thread only).
-        static std::vector<double> values;
-        values.resize(size_t(count));
-        for (int32_t row = std::max(top - 1, 0); row <= std::min(bottom + 1, height - 1); ++row) {
-            if (!converter.RowCoverageDouble(row, column, count, values.data(), true)) {
-                continue;
-            }
-            // Only the covered part of the row goes to the callback.
-            int32_t first = 0;
-            while (first < count && values[size_t(first)] == 0.0) {
-                ++first;
-            }
-            int32_t last = count - 1;
-            while (last > first && values[size_t(last)] == 0.0) {
-                --last;
-            }
-            if (first < count) {
-                span(column + first, row, last - first + 1, values.data() + first, ctx);
-            }
-        }
+    const int32_t firstRow = std::max(top - 1, 0);
+    const int32_t lastRow = std::min(bottom + 1, height - 1);
+    if (column > lastColumn || firstRow > lastRow) {
+        return;
     }
-    p.rasterizer->Converter().Reset();
+    cBandScratch& scratch = BandScratch();
+    cBandCrossings& crossings = scratch.crossings;
+    crossings.Begin(int64_t(firstRow) * kPenSubRows, int64_t(lastRow - firstRow + 1) * kPenSubRows);
+    BuildCapsuleOutline(aspect, crossings, x0, y0, r0, x1, y1, r1);
+    if (!crossings.Held()) {
+        FillBandThroughConverter(x0, y0, r0, x1, y1, r1, aspect, column, lastColumn, firstRow, lastRow, ctx, pen, span);
+        return;
+    }
+    // Where every sub-row of a row covers a pixel whole its coverage is exactly 1: painting without paper keeps the
+    // larger of the coverage there and the band's full strength straight in the buffer. Only the pixels the outline
+    // passes through are summed from the sub-rows' spans, and painting skips those whose coverage already holds the
+    // full strength, which no pixel of the band can exceed.
+    const bool direct =
+        span == PenCoverageSpan && ctx->coverage != nullptr && p.eraseSegment == 0 && PaperFor(ctx) == nullptr;
+    const uint16_t full = CoverageOf(p.pieceStrength * 65535.0);
+    const bool soft = p.Aliasing != 0;
+    std::vector<double>& values = scratch.values;
+    cRowSpans spans;
+    // Columns a .. b of the row (held to the band's columns) summed from the spans.
+    auto edge = [&](int64_t a, int64_t b, int32_t row) {
+        a = std::max<int64_t>(a, column);
+        b = std::min<int64_t>(b, lastColumn);
+        if (a > b) {
+            return;
+        }
+        const auto first = int32_t(a);
+        const auto count = int32_t(b - a + 1);
+        if (direct) {
+            uint16_t* c = ctx->coverage->Row(row);
+            for (int32_t x = first; x < first + count; ++x) {
+                if (c[x] < full) {
+                    const double v = spans.Coverage(x);
+                    if (!soft) {
+                        c[x] = v > kHardEdgeThreshold ? full : c[x];
+                    } else if (v != 0.0) {
+                        c[x] = std::max(c[x], CoverageOf(std::min(v, 1.0) * p.pieceStrength * 65535.0));
+                    }
+                }
+            }
+            return;
+        }
+        values.resize(size_t(count));
+        for (int32_t i = 0; i < count; ++i) {
+            values[size_t(i)] = spans.Coverage(first + i);
+        }
+        SendCovered(first, row, values.data(), count, ctx, span);
+    };
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        crossings.RowSpans(int64_t(row - firstRow) * kPenSubRows, spans);
+        if (spans.held == 0) {
+            continue;
+        }
+        const int64_t a = FloorWide(spans.minFrom);
+        const int64_t b = FloorWide(spans.maxTo);
+        // The pixels every sub-row covers whole: from the first at or right of every span's start to the last that
+        // ends at or left of every span's end.
+        int64_t inner0 = 1, inner1 = 0;
+        if (spans.held == kPenSubRows) {
+            inner0 = std::max<int64_t>(TruncWide(std::ceil(spans.maxFrom)), column);
+            inner1 = std::min<int64_t>(FloorWide(spans.minTo) - 1, lastColumn);
+        }
+        if (inner0 > inner1) {
+            edge(a, b, row);
+            continue;
+        }
+        edge(a, inner0 - 1, row);
+        const auto i0 = int32_t(inner0);
+        const auto count = int32_t(inner1 - inner0 + 1);
+        if (direct) {
+            KeepAtLeast(ctx->coverage->Row(row) + i0, count, full);
+        } else {
+            values.assign(size_t(count), 1.0);
+            span(i0, row, count, values.data(), ctx);
+        }
+        edge(inner1 + 1, b, row);
+    }
 }
 
 void PenSegment(cPaintContext* ctx, const cPenEvent& from, const cPenEvent& to, int32_t first) {

@@ -580,6 +580,90 @@ TEST(PenBandOutline, IsTheHullOfTheTwoDiscs) {
     }
 }
 
+// What a band sends to its span callback, pixel by pixel; a pixel sent twice is counted.
+struct cSentBand {
+    int32_t width = 0;
+    std::vector<double> coverage;
+    std::vector<int32_t> times;
+};
+cSentBand* gSent = nullptr;
+
+void RecordSpan(int32_t column, int32_t row, int32_t count, const double* coverage, cPaintContext* /*ctx*/) {
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t at = size_t(row) * size_t(gSent->width) + size_t(column + i);
+        gSent->coverage[at] = coverage[i];
+        ++gSent->times[at];
+    }
+}
+
+// A band's fill sends every pixel of the clip the coverage that the scan converter reads from the band's outline, each
+// pixel at most once: bands of every shape, at whole, half and odd positions, over the clip's edges, on squashed
+// pixels, from a tenth of a pixel to wider than the clip.
+TEST_F(cPenTest, ABandsFillIsTheCoverageOfItsOutline) {
+    struct cCase {
+        const char* name;
+        double x0, y0, r0, x1, y1, r1, aspect;
+    };
+    const cCase cases[] = {
+        {"across", 40.3, 50.7, 16.0, 44.3, 50.7, 16.0, 1.0},
+        {"down", 60.5, 40.5, 16.0, 60.5, 44.5, 16.0, 1.0},
+        {"up and left", 90.25, 80.0, 9.0, 70.125, 61.0625, 9.0, 1.0},
+        {"steep", 30.0, 20.0, 5.5, 31.0, 90.0, 5.5, 1.0},
+        {"shallow", 10.0, 70.0, 3.0, 200.0, 72.5, 3.0, 1.0},
+        {"growing", 50.0, 60.0, 2.0, 90.0, 40.0, 20.0, 1.0},
+        {"shrinking", 150.9, 120.1, 30.0, 120.4, 100.6, 4.0, 1.0},
+        {"one holds the other", 100.0, 100.0, 25.0, 104.0, 101.0, 6.0, 1.0},
+        {"a disc", 77.77, 66.66, 64.0, 77.77, 66.66, 64.0, 1.0},
+        {"a disc on whole pixels", 80.0, 80.0, 12.0, 80.0, 80.0, 12.0, 1.0},
+        // Its last corner falls in the sub-row of its first, which the two edges there both cross.
+        {"a disc closed in its first sub-row", 29.361191654147831, 16.639256755573069, 11.795446950539102,
+         23.674863310315793, 21.270315663182934, 21.365928076573852, 1.0},
+        {"a tenth of a pixel", 33.3, 44.4, 0.1, 33.5, 44.45, 0.1, 1.0},
+        {"under a pixel", 12.6, 13.2, 0.6, 15.9, 13.7, 0.4, 1.0},
+        {"over the top left corner", 3.0, -4.0, 20.0, -6.0, 9.0, 20.0, 1.0},
+        {"over the bottom right corner", 310.0, 235.0, 18.0, 330.0, 250.0, 18.0, 1.0},
+        {"wider than the clip", 160.0, 120.0, 400.0, 170.0, 125.0, 400.0, 1.0},
+        {"squashed pixels", 100.5, 60.5, 30.0, 130.5, 75.5, 20.0, 2.0},
+        {"stretched pixels", 100.5, 60.5, 10.0, 104.5, 61.5, 10.0, 0.5},
+    };
+    const int32_t width = Context().width;
+    const int32_t height = Context().height;
+    const double aspect = Context().pixelAspect;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cSentBand sent{width, std::vector<double>(size_t(width) * size_t(height), 0.0),
+                       std::vector<int32_t>(size_t(width) * size_t(height), 0)};
+        gSent = &sent;
+        Context().pixelAspect = c.aspect;
+        FillPenBand(c.x0, c.y0, c.r0, c.x1, c.y1, c.r1, &Context(), mBrush, RecordSpan);
+        gSent = nullptr;
+        std::unique_ptr<cOutlineRasterizer> outline(NewOutlineRasterizer(height, kPenSubRows));
+        ASSERT_TRUE(outline);
+        // The fill takes the band with its lower end second.
+        if (c.y0 > c.y1) {
+            BuildCapsuleOutline(c.aspect, *outline, c.x1, c.y1, c.r1, c.x0, c.y0, c.r0);
+        } else {
+            BuildCapsuleOutline(c.aspect, *outline, c.x0, c.y0, c.r0, c.x1, c.y1, c.r1);
+        }
+        std::vector<double> row(static_cast<size_t>(width));
+        int32_t misses = 0;
+        for (int32_t y = 0; y < height; ++y) {
+            if (!outline->Converter().RowCoverageDouble(y, 0, width, row.data(), true)) {
+                std::fill(row.begin(), row.end(), 0.0);
+            }
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t at = size_t(y) * size_t(width) + size_t(x);
+                if ((std::fabs(sent.coverage[at] - row[size_t(x)]) > 1e-9 || sent.times[at] > 1) && ++misses <= 5) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": sent " << sent.coverage[at] << " "
+                                  << sent.times[at] << " times, outline " << row[size_t(x)];
+                }
+            }
+        }
+        EXPECT_EQ(misses, 0);
+    }
+    Context().pixelAspect = aspect;
+}
+
 // The pixel aspect divides every vertical offset: a disc on a clip of aspect 2 is half as high as it is wide.
 TEST(PenBandOutline, ThePixelAspectSquashesTheDiscs) {
     std::unique_ptr<cOutlineRasterizer> outline(NewOutlineRasterizer(60, kPenSubRows));
