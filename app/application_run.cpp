@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "app/action_seams.h"
@@ -61,6 +63,7 @@
 #include "document/selection.h"
 #include "document/storyboard_navigation.h"
 #include "document/undo.h"
+#include "formats/codecs/jpeg_file.h"
 #include "formats/deep_file.h"
 #include "formats/document_opening.h"
 #include "formats/probe/image_file_cache.h"
@@ -145,6 +148,17 @@ namespace nApplicationRun {
 void cRunSeams::CloseWithSaveQuestion() {
     if (CanQuit(0) != 0)
         SetQuitRequested(1);
+}
+
+cRGBABlock* cRunSeams::LoadSplashImage(const std::string& path) {
+    const cFilePath file(MultiByteToWString(path.c_str(), 1));
+    int32_t width = 0, height = 0;
+    if (ProbeJpeg(file, &width, &height) != 0)
+        return nullptr;
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(width, height));
+    if (!image || !image->HasPixels() || !ReadJpegFile(file, image.get()))
+        return nullptr;
+    return image.release();
 }
 
 namespace {

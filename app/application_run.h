@@ -70,11 +70,9 @@ public:
     virtual void StopShareServices() {}
     // Global objects of later subsystems freed when everything closes (effect-stack panel, gauges, filters ...).
     virtual void FreeLaterSubsystems() {}
-    // The splash image's format when it is not a DEEP file (".jpg"); null when it cannot be read.
-    virtual cRGBABlock* LoadSplashImage(const std::string& path) {
-        (void)path;
-        return nullptr;
-    }
+    // The splash image's format when it is not a DEEP file (".jpg"): a new image of the picture's size, or null when
+    // it cannot be read.
+    virtual cRGBABlock* LoadSplashImage(const std::string& path);
 };
 cRunSeams& Seams();
 

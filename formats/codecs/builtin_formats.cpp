@@ -1,6 +1,9 @@
 #include "formats/codecs/builtin_formats.h"
 
+#include "formats/codecs/bmp_file.h"
 #include "formats/codecs/gif_movie.h"
+#include "formats/codecs/jpeg_file.h"
+#include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/deep_file.h"
@@ -46,6 +49,9 @@ int32_t LoadTgaImage(const cFilePath& path, cRGBABlock* image) {
 
 void RegisterBuiltInImageFormats() {
     RegisterPngFormat();
+    RegisterBmpFormat();
+    RegisterPcxFormat();
+    RegisterJpegFormat();
     RegisterImageFormatReader({kImageFormatDeep, nullptr, true, &ProbeDeep, &LoadDeepImage});
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.

@@ -1,0 +1,105 @@
+#pragma once
+// Test support for the image codecs: pattern images and ImageMagick as the outside reader and writer of files.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/rgba_block.h"
+#include "platform/testing/run_program.h"
+
+// Straight red, green, blue, alpha bytes, as ImageMagick's "rgba:" reads and writes them.
+struct cStraightPixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+// Fills an opaque image with smooth gradients, different in each channel.
+inline void FillGradient(cRGBABlock& image) {
+    const int32_t width = image.Width(), height = image.Height();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            image.At(x, y) = {uint8_t(255 * x / std::max(1, width - 1)), uint8_t(255 * y / std::max(1, height - 1)),
+                              uint8_t(64 + 127 * (x + y) / std::max(1, width + height - 2)), 255};
+}
+
+// Fills the image with colours taken from `colours` in a pattern that is different in every row and column.
+inline void FillPattern(cRGBABlock& image, const std::vector<cRGBAPixel>& colours) {
+    const int32_t width = image.Width(), height = image.Height();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            image.At(x, y) = colours[size_t(x * 7 + y * 3 + x * y) % colours.size()];
+}
+
+// The image's pixels made straight (what an outside reader sees of a file with alpha).
+inline cStraightPixels Straight(const cRGBABlock& image) {
+    cStraightPixels out{image.Width(), image.Height(), {}};
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            const cRGBAPixel p = image.At(x, y);
+            const auto straight = [a = p.a](uint8_t c) { return a == 0 ? c : uint8_t(c * 255 / a); };
+            out.rgba.insert(out.rgba.end(), {straight(p.r), straight(p.g), straight(p.b), p.a});
+        }
+    return out;
+}
+
+// The file as ImageMagick reads it; empty pixels when it cannot.
+inline cStraightPixels ReadWithImageMagick(const std::string& path) {
+    cStraightPixels out;
+    std::string size;
+    if (RunProgram({"identify", "-format", "%w %h", path + "[0]"}, &size) != 0 ||
+        std::sscanf(size.c_str(), "%d %d", &out.width, &out.height) != 2)
+        return {};
+    std::string bytes;
+    if (RunProgram({"convert", path + "[0]", "-depth", "8", "rgba:-"}, &bytes) != 0 ||
+        bytes.size() != size_t(out.width) * size_t(out.height) * 4)
+        return {};
+    out.rgba.assign(bytes.begin(), bytes.end());
+    return out;
+}
+
+// Writes straight pixels through ImageMagick with the given options (before the output name). True when written.
+inline bool WriteWithImageMagick(const cStraightPixels& pixels, const std::string& rawPath,
+                                 const std::vector<std::string>& options, const std::string& output) {
+    FILE* file = std::fopen(rawPath.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(pixels.rgba.data(), 1, pixels.rgba.size(), file) == pixels.rgba.size();
+    if (std::fclose(file) != 0 || !written)
+        return false;
+    std::vector<std::string> arguments = {
+        "convert", "-size", std::to_string(pixels.width) + "x" + std::to_string(pixels.height),
+        "-depth",  "8",     "rgba:" + rawPath};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(output);
+    return RunProgram(arguments) == 0;
+}
+
+// The largest difference of any channel between the image (made straight) and the pixels; 256 for another size.
+inline int32_t LargestDifference(const cRGBABlock& image, const cStraightPixels& pixels) {
+    const cStraightPixels ours = Straight(image);
+    if (ours.width != pixels.width || ours.height != pixels.height || ours.rgba.size() != pixels.rgba.size())
+        return 256;
+    int32_t largest = 0;
+    for (size_t i = 0; i < ours.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(int32_t(ours.rgba[i]) - int32_t(pixels.rgba[i])));
+    return largest;
+}
+
+// The largest difference of any channel between two images of the same size; 256 for another size.
+inline int32_t LargestDifference(const cRGBABlock& a, const cRGBABlock& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return 256;
+    int32_t largest = 0;
+    for (int32_t y = 0; y < a.Height(); ++y)
+        for (int32_t x = 0; x < a.Width(); ++x) {
+            const cRGBAPixel p = a.At(x, y), q = b.At(x, y);
+            for (auto [u, v] : {std::pair{p.b, q.b}, {p.g, q.g}, {p.r, q.r}, {p.a, q.a}})
+                largest = std::max(largest, std::abs(int32_t(u) - int32_t(v)));
+        }
+    return largest;
+}

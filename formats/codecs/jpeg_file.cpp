@@ -1,0 +1,400 @@
+#include "formats/codecs/jpeg_file.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// The library headers need size_t and FILE declared before them.
+#include <jerror.h>
+#include <jpeglib.h>
+#include <turbojpeg.h>
+
+#include "formats/codecs/refusal_warning.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file.h"
+#include "foundation/file_path.h"
+#include "foundation/file_system.h"
+#include "foundation/whole_file.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kPrefixBlockSize = 128;
+
+// The error manager of one library call: errors jump back to the recovery point of that call, which lives in a
+// frame holding nothing that needs a destructor; the caller frees the library object afterwards.
+struct cJpegError {
+    jpeg_error_mgr manager; // first, so the library's pointer is ours
+    jmp_buf recovery;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info) {
+    cJpegError* error = reinterpret_cast<cJpegError*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    longjmp(error->recovery, 1);
+}
+
+// Warnings of damaged coded data (the file ends early, a bad Huffman code, a lost restart marker) refuse the file:
+// the library would go on with grey or repeated blocks. Other warnings are ignored and nothing is printed.
+void JpegEmitMessage(j_common_ptr info, int level) {
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        JpegErrorExit(info);
+    default:
+        break;
+    }
+}
+
+void JpegOutputMessage(j_common_ptr) {}
+
+void InitError(cJpegError& error) {
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = &JpegErrorExit;
+    error.manager.emit_message = &JpegEmitMessage;
+    error.manager.output_message = &JpegOutputMessage;
+    error.message[0] = 0;
+}
+
+bool HasPrefixBlock(const uint8_t* bytes, size_t count) {
+    return count >= size_t(kPrefixBlockSize) && std::memcmp(bytes, "FSPA", 4) == 0;
+}
+
+// Positions the stream after an "FSPA" block when the file begins with one, else at the start.
+void SkipPrefixBlock(FILE* stream) {
+    char magic[4];
+    if (std::fread(magic, 1, 4, stream) == 4 && std::memcmp(magic, "FSPA", 4) == 0)
+        std::fseek(stream, kPrefixBlockSize, SEEK_SET);
+    else
+        std::fseek(stream, 0, SEEK_SET);
+}
+
+// One decompression: the library object, its error manager and where the bytes come from. The routines that call
+// the library set the recovery point and own no objects with destructors, so a jump back to them skips nothing
+// that needs freeing; the library object is destroyed by the caller whatever happened.
+struct cDecodeJob {
+    jpeg_decompress_struct info;
+    cJpegError error;
+    const uint8_t* bytes = nullptr;
+    size_t count = 0;
+    FILE* stream = nullptr;
+    size_t sourceBytes = 0;        // the size of the file or memory read
+    const char* refusal = nullptr; // a refusal of ours; library errors leave their text in error.message
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+void AttachSource(cDecodeJob& job) {
+    if (job.stream != nullptr)
+        jpeg_stdio_src(&job.info, job.stream);
+    else
+        jpeg_mem_src(&job.info, job.bytes, static_cast<unsigned long>(job.count));
+}
+
+bool RunReadHeader(cDecodeJob& job) {
+    if (setjmp(job.error.recovery))
+        return false;
+    jpeg_create_decompress(&job.info);
+    AttachSource(job);
+    jpeg_read_header(&job.info, TRUE);
+    job.width = int32_t(job.info.image_width);
+    job.height = int32_t(job.info.image_height);
+    return true;
+}
+
+// Writes one decoded scan line of the given component count into the first `count` pixels of the row.
+void ConvertLine(const JSAMPLE* line, int32_t components, cRGBAPixel* row, int32_t count) {
+    switch (components) {
+    case 1:
+        for (int32_t x = 0; x < count; ++x)
+            row[x] = {line[x], line[x], line[x], 255};
+        break;
+    case 3:
+        for (int32_t x = 0; x < count; ++x, line += 3)
+            row[x] = {line[2], line[1], line[0], 255};
+        break;
+    case 4:
+        // CMYK as Adobe applications store it, inverted.
+        for (int32_t x = 0; x < count; ++x, line += 4) {
+            const int32_t k = 255 - line[3];
+            const auto part = [k](int32_t value) { return uint8_t(value > k ? value - k : 0); };
+            row[x] = {part(line[2]), part(line[1]), part(line[0]), 255};
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool RunDecode(cDecodeJob& job, cRGBABlock* image) {
+    if (setjmp(job.error.recovery))
+        return false;
+    jpeg_create_decompress(&job.info);
+    AttachSource(job);
+    jpeg_read_header(&job.info, TRUE);
+    if (int64_t(job.info.image_width) * job.info.image_height > kJpegMaxPixels) {
+        job.refusal = "the picture's declared size is beyond the limit";
+        return false;
+    }
+    // A progressive file keeps its whole coefficient image (2 bytes a coefficient): the memory allowed grows with
+    // the file, so a small file cannot make the library take a gigabyte for a size it only declares.
+    job.info.mem->max_memory_to_use =
+        long(std::min<int64_t>(kJpegMaxLibraryMemory, kJpegBaseLibraryMemory + 64 * int64_t(job.sourceBytes)));
+    // Colour and grey pictures are decoded by the library straight into blue, green, red, alpha 255 - the order of
+    // the image's pixels - so a row of the image can take a scan line as it is.
+    const bool direct = job.info.out_color_space == JCS_RGB || job.info.out_color_space == JCS_GRAYSCALE;
+    if (direct)
+        job.info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&job.info);
+
+    const int32_t outputWidth = int32_t(job.info.output_width);
+    const int32_t components = job.info.output_components;
+    const int32_t rows = std::min(int32_t(job.info.output_height), image->Height());
+    const int32_t columns = std::min(outputWidth, image->Width());
+    // Freed with the library object.
+    JSAMPARRAY line = (*job.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.info), JPOOL_IMAGE,
+                                                    JDIMENSION(outputWidth) * JDIMENSION(components), 1);
+    for (int32_t y = 0; y < rows; ++y) {
+        cRGBAPixel* row = image->Row(y);
+        const bool intoRow = direct && outputWidth <= image->Width();
+        JSAMPROW target = intoRow ? reinterpret_cast<JSAMPROW>(row) : line[0];
+        if (jpeg_read_scanlines(&job.info, &target, 1) != 1) {
+            job.refusal = "the coded data ends early";
+            return false;
+        }
+        if (intoRow)
+            continue;
+        if (direct)
+            std::memcpy(row, line[0], size_t(columns) * 4);
+        else
+            ConvertLine(line[0], components, row, columns);
+    }
+    // Lines below the image are not wanted: the rest of the file is left unread.
+    if (job.info.output_scanline < job.info.output_height)
+        jpeg_abort_decompress(&job.info);
+    else
+        jpeg_finish_decompress(&job.info);
+    return true;
+}
+
+void SetReason(const cDecodeJob& job, std::string* reason) {
+    if (reason != nullptr)
+        *reason = job.refusal != nullptr ? job.refusal : job.error.message;
+}
+
+bool Decode(cDecodeJob& job, cRGBABlock* image, std::string* reason) {
+    InitError(job.error);
+    std::memset(&job.info, 0, sizeof(job.info));
+    job.info.err = &job.error.manager;
+    const bool decoded = RunDecode(job, image);
+    jpeg_destroy_decompress(&job.info);
+    if (!decoded)
+        SetReason(job, reason);
+    return decoded;
+}
+
+bool ReadHeader(cDecodeJob& job) {
+    InitError(job.error);
+    std::memset(&job.info, 0, sizeof(job.info));
+    job.info.err = &job.error.manager;
+    const bool read = RunReadHeader(job);
+    jpeg_destroy_decompress(&job.info);
+    return read;
+}
+
+bool OnOperatingSystem(const cFilePath& path) {
+    return path.GetFileSystem() == static_cast<cFileSystemInterface*>(GetOSFileSystem());
+}
+
+bool HasJpegExtension(const cFilePath& path) {
+    const cWString extension = path.GetExtensionName();
+    for (const char16_t* name : {u"jpeg", u"jpg", u"jif"})
+        if (extension.CompareNoCase(cWString(name)) == 0)
+            return true;
+    return false;
+}
+
+// One compression into memory. The buffer is made up front at a size that holds the file of practically any picture
+// of this size, so the library does not grow it by copying; should it still grow, the library's new buffer replaces
+// output while the first stays in initial. Both are the caller's to free.
+struct cEncodeJob {
+    jpeg_compress_struct info;
+    cJpegError error;
+    unsigned char* initial = nullptr;
+    unsigned char* output = nullptr;
+    unsigned long outputSize = 0;
+};
+
+bool RunEncode(cEncodeJob& job, int32_t quality, const cRGBABlock* image) {
+    if (setjmp(job.error.recovery))
+        return false;
+    jpeg_create_compress(&job.info);
+    jpeg_mem_dest(&job.info, &job.output, &job.outputSize);
+    job.info.image_width = JDIMENSION(image->Width());
+    job.info.image_height = JDIMENSION(image->Height());
+    // The rows go to the library as they are: it takes red, green and blue from the blue, green, red, alpha
+    // pixels and drops the alpha.
+    job.info.input_components = 4;
+    job.info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&job.info);
+    jpeg_set_quality(&job.info, quality, TRUE);
+    jpeg_start_compress(&job.info, TRUE);
+    while (job.info.next_scanline < job.info.image_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(image->Row(int32_t(job.info.next_scanline)));
+        jpeg_write_scanlines(&job.info, &row, 1);
+    }
+    jpeg_finish_compress(&job.info);
+    return true;
+}
+
+constexpr const char* kCannotOpen = "the file cannot be opened";
+
+bool ProbeJpegForDetector(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeJpeg(path, &info.width, &info.height) == 0;
+}
+
+int32_t LoadJpegForDetector(const cFilePath& path, cRGBABlock* image) {
+    std::string reason;
+    if (ReadJpegFile(path, image, &reason))
+        return 0;
+    if (reason != kCannotOpen)
+        WarnRefusedImageFile(path, reason);
+    return -1;
+}
+
+const char16_t* const kJpegExtensions[] = {u".jpeg", u".jpg", u".jif", nullptr};
+
+} // namespace
+
+int32_t WriteJpegFile(int32_t quality, const char* path, const cRGBABlock* image) {
+    if (path == nullptr || image == nullptr || !image->HasPixels())
+        return 0;
+    cEncodeJob job;
+    InitError(job.error);
+    std::memset(&job.info, 0, sizeof(job.info));
+    job.info.err = &job.error.manager;
+    // Three bytes a pixel in blocks of 16 x 16, and the headers: the uncoded size of the picture, which the coded file
+    // stays below but for pathological pictures at the highest qualities. Pages never written are never touched.
+    const size_t capacity = size_t((image->Width() + 15) & ~15) * size_t((image->Height() + 15) & ~15) * 3 + 4096;
+    job.initial = static_cast<unsigned char*>(std::malloc(capacity));
+    job.output = job.initial;
+    job.outputSize = job.initial != nullptr ? static_cast<unsigned long>(capacity) : 0;
+    const bool encoded = RunEncode(job, quality, image);
+    jpeg_destroy_compress(&job.info);
+    int32_t result = 0;
+    if (encoded)
+        result = WriteWholeFile(cFilePath(MultiByteToWString(path, 1)), job.output, job.outputSize) == 0 ? 1 : 0;
+    if (job.output != job.initial)
+        std::free(job.output);
+    std::free(job.initial);
+    return result;
+}
+
+int32_t CompressJpegToMemory(int32_t quality, cFileMemory* memory, const cRGBABlock* image) {
+    if (memory == nullptr || image == nullptr || !image->HasPixels())
+        return 0;
+    tjhandle compressor = tjInitCompress();
+    if (compressor == nullptr)
+        return 0;
+    unsigned char* output = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(compressor, reinterpret_cast<const unsigned char*>(image->Pixels()), image->Width(),
+                                   4 * image->Width(), image->Height(), TJPF_BGRA, &output, &size, TJSAMP_420, quality,
+                                   TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE);
+    tjDestroy(compressor);
+    int32_t result = 0;
+    if (failed == 0)
+        result = size == 0 || (size <= 0x7FFFFFFF && memory->Write(output, int32_t(size)) == int32_t(size)) ? 1 : 0;
+    tjFree(output);
+    return result;
+}
+
+bool DecodeJpegFromMemory(const uint8_t* bytes, size_t count, cRGBABlock* image, std::string* reason) {
+    if (bytes == nullptr || image == nullptr) {
+        if (reason != nullptr)
+            *reason = "no data";
+        return false;
+    }
+    if (HasPrefixBlock(bytes, count)) {
+        bytes += kPrefixBlockSize;
+        count -= kPrefixBlockSize;
+    }
+    cDecodeJob job;
+    job.bytes = bytes;
+    job.count = count;
+    job.sourceBytes = count;
+    return Decode(job, image, reason);
+}
+
+bool ReadJpegFile(const cFilePath& path, cRGBABlock* image, std::string* reason) {
+    if (image == nullptr)
+        return false;
+    std::vector<char> bytes;
+    if (ReadWholeFile(path, kJpegMaxWholeFileBytes, bytes) == 0)
+        return DecodeJpegFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, reason);
+    bytes = std::vector<char>();
+    FILE* stream = std::fopen(path.GetNarrowText(), "rb");
+    if (stream == nullptr) {
+        if (reason != nullptr)
+            *reason = kCannotOpen;
+        return false;
+    }
+    SkipPrefixBlock(stream);
+    cDecodeJob job;
+    job.stream = stream;
+    job.sourceBytes = size_t(std::max<int64_t>(0, path.Size()));
+    const bool decoded = Decode(job, image, reason);
+    std::fclose(stream);
+    return decoded;
+}
+
+int32_t ProbeJpeg(const cFilePath& path, int32_t* width, int32_t* height) {
+    cDecodeJob job;
+    bool read = false;
+    bool inMemory = false;
+    if (!OnOperatingSystem(path)) {
+        const int64_t size = path.Size();
+        if (size < 512 || size > kJpegMaxWholeFileBytes || !HasJpegExtension(path))
+            return -1;
+        std::vector<char> bytes;
+        if (ReadWholeFile(path, kJpegMaxWholeFileBytes, bytes) == 0) {
+            inMemory = true;
+            job.bytes = reinterpret_cast<const uint8_t*>(bytes.data());
+            job.count = bytes.size();
+            if (HasPrefixBlock(job.bytes, job.count)) {
+                job.bytes += kPrefixBlockSize;
+                job.count -= kPrefixBlockSize;
+            }
+            read = ReadHeader(job);
+        }
+    }
+    if (!inMemory) {
+        FILE* stream = std::fopen(path.GetNarrowText(), "rb");
+        if (stream == nullptr)
+            return -1;
+        SkipPrefixBlock(stream);
+        job.stream = stream;
+        read = ReadHeader(job);
+        std::fclose(stream);
+    }
+    if (!read)
+        return -1;
+    if (width != nullptr)
+        *width = job.width;
+    if (height != nullptr)
+        *height = job.height;
+    return 0;
+}
+
+void RegisterJpegFormat() {
+    RegisterImageFormatReader({kImageFormatJpeg, kJpegExtensions, false, &ProbeJpegForDetector, &LoadJpegForDetector});
+}
