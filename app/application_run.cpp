@@ -102,6 +102,7 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/display_commands.h"
+#include "mainwindow/text_file_commands.h"
 #include "mainwindow/drawing_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
@@ -487,6 +488,7 @@ void InstallScriptCommandSeams() {
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
     InstallShapeCommands();
+    InstallTextFileCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
