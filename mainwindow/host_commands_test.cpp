@@ -1,0 +1,149 @@
+// The host window and input commands through the dispatcher: answers in plain and list mode and the program state
+// they read and change (gauges, the two locks, pointer and modifiers, the beep, the quit request).
+#include "mainwindow/host_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/internal/text_test_support.h"
+#include "gui/input_state.h"
+#include "gui/messages.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+#include "shell/desktop_services.h"
+#include "shell/input_queue.h"
+#include "shell/program_settings.h"
+
+namespace {
+
+int gSoundKind = -1;
+
+class HostCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetInputState();
+        SetQuitRequested(0);
+        mGauge = IsProgressWindowEnabled();
+        // The rows this file fills: those that answer differently once installed.
+        for (cCommandRow* row = CommandTable; row->name != nullptr; ++row) {
+            if (row->handler == CommandNotAvailable)
+                mInstalled.push_back(Wide(row->name));
+        }
+        InstallHostCommands();
+    }
+    void TearDown() override {
+        UnlockScreen();
+        UnlockMouseAll();
+        ResetInputState();
+        SetQuitRequested(0);
+        SetProgressWindowEnabled(mGauge);
+        SetDesktopSeams(cDesktopSeams{});
+        for (const cWString& name : mInstalled) {
+            SetCommandHandler(cNarrowText(name, true).Data(), nullptr);
+        }
+    }
+    static std::string Run(const std::string& command) { return Narrow(RunCommandToString(Wide(command))); }
+
+    bool mGauge = true;
+    std::vector<cWString> mInstalled;
+};
+
+TEST_F(HostCommands, OldCommandsAnswerTheirArgumentsUnchanged) {
+    struct {
+        const char* command;
+        const char* answer;
+    } const cases[] = {
+        {"cv_nop", ""},
+        {"cv_nop hello  world", "hello  world"},
+        {"cv_lut 1 2 3", "1 2 3"},
+        {"cv_setlutl x", "x"},
+        {"cv_chromakey on", "on"},
+        {"cv_mouseoff", ""},
+        {"[cv_nop a b][cv_lutsplinea 4]", "[a b][4]"},
+        {"[cv_nop]", "[]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
+}
+
+TEST_F(HostCommands, GaugeAnswersTheOldSwitchAndSetsTheNewOne) {
+    SetProgressWindowEnabled(true);
+    struct {
+        const char* command;
+        const char* answer;
+        bool after;
+    } const steps[] = {
+        {"cv_gauge off", "On", false}, {"cv_gauge OFF", "Off", false}, {"cv_gauge", "Off", true},
+        {"cv_gauge on", "On", true},   {"cv_gauge of", "On", true},    {"[cv_gauge Offline]", "[On]", false},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(Run(step.command), step.answer) << step.command;
+        EXPECT_EQ(IsProgressWindowEnabled(), step.after) << step.command;
+    }
+}
+
+TEST_F(HostCommands, OneUnlockEndsEveryScreenLock) {
+    EXPECT_EQ(Run("cv_lockscreen QUIET"), "");
+    EXPECT_EQ(Run("cv_lockdisplay Working\\non it"), "");
+    EXPECT_TRUE(IsScreenLocked());
+    EXPECT_EQ(Run("cv_unlockscreen"), "");
+    EXPECT_FALSE(IsScreenLocked());
+    EXPECT_EQ(Run("cv_unlockdisplay"), "");
+    EXPECT_FALSE(IsScreenLocked());
+}
+
+TEST_F(HostCommands, PointerShapeLocksNest) {
+    EXPECT_EQ(Run("cv_lockmouse 2"), "");
+    EXPECT_EQ(Run("cv_lockmouse 5"), "");
+    EXPECT_EQ(GetInputState().mouseLockCount, 2);
+    EXPECT_EQ(Run("cv_unlockmouse"), "");
+    EXPECT_EQ(GetInputState().mouseLockCount, 1);
+    EXPECT_TRUE(IsCursorLocked());
+    EXPECT_EQ(Run("cv_unlockmouse"), "");
+    EXPECT_EQ(GetInputState().mouseLockCount, 0);
+    EXPECT_EQ(Run("cv_unlockmouse"), "");
+    EXPECT_EQ(GetInputState().mouseLockCount, 0);
+}
+
+TEST_F(HostCommands, PointerAndModifiersOfTheLastEvent) {
+    cInputState& state = GetInputState();
+    state.canvasXFixed = 3 * 65536 + 32768;
+    state.canvasYFixed = -65536 / 4;
+    EXPECT_EQ(Run("cv_getmouse"), "3.500000 -0.250000");
+    struct {
+        int32_t modifiers;
+        const char* answer;
+    } const cases[] = {
+        {0, "0 0 0"},
+        {kInputShift, "1 0 0"},
+        {kInputControl, "0 1 0"},
+        {kInputAlt, "0 0 1"},
+        {kInputShift | kInputAlt, "1 0 1"},
+    };
+    for (const auto& c : cases) {
+        state.lastModifiers = c.modifiers;
+        EXPECT_EQ(Run("cv_getmodifiers"), c.answer) << c.modifiers;
+    }
+    EXPECT_EQ(Run("[cv_getmodifiers][cv_getmouse]"), "[1 0 1][3.500000 -0.250000]");
+}
+
+TEST_F(HostCommands, BeepQuitAndTheWindowWithoutADisplay) {
+    cDesktopSeams seams;
+    seams.playSystemSound = [](int32_t kind) { gSoundKind = kind; };
+    SetDesktopSeams(seams);
+    gSoundKind = -1;
+    EXPECT_EQ(Run("cv_beep"), "");
+    EXPECT_EQ(gSoundKind, 1);
+    // Without a main window the window commands do nothing and answer nothing.
+    for (const char* command : {"cv_corvana2front", "cv_ulmo2back", "cv_host2front", "[cv_host2back]"}) {
+        EXPECT_EQ(Run(command), command[0] == '[' ? "[]" : "") << command;
+    }
+    EXPECT_EQ(IsQuitRequested(), 0);
+    EXPECT_EQ(Run("cv_quit"), "");
+    EXPECT_NE(IsQuitRequested(), 0);
+}
+
+} // namespace
