@@ -1,8 +1,11 @@
 #include "mainwindow/host_commands.h"
 
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "gui/cursor_shapes.h"
 #include "gui/input_state.h"
 #include "gui/messages.h"
+#include "gui/requester.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "shell/desktop_services.h"
@@ -64,6 +67,36 @@ void CvGetModifiers(cCommandContext& context, const cWString& /*arguments*/) {
                                                   (modifiers & kInputAlt) != 0 ? 1 : 0));
 }
 
+// Waits for a press or release of a mouse button; key presses, the wheel and pointer motion are passed over.
+void CvWaitButton(cCommandContext& context, const cWString& /*arguments*/) {
+    const int32_t saved = SetCursorShape(0);
+    int32_t button = 0;
+    while (button == 0) {
+        const int32_t code = WaitInput();
+        if (code == 0) // the program is quitting
+            break;
+        button = code == kPollLeftPressed     ? 1
+                 : code == kPollLeftReleased  ? 2
+                 : code == kPollRightPressed  ? 3
+                 : code == kPollRightReleased ? 4
+                                              : 0;
+    }
+    SetCursorShape(saved);
+    const cInputState& state = GetInputState();
+    AppendCommandResult(
+        context, cWString::Format(u"%d %f %f", button, state.canvasXFixed / kFixedOne, state.canvasYFixed / kFixedOne));
+}
+
+void CvInfoBar(cCommandContext& /*context*/, const cWString& arguments) {
+    const nBase::nUserInteraction::cMainWindowHooks& hooks = nBase::nUserInteraction::GetMainWindowHooks();
+    if (hooks.setInfoBarText != nullptr)
+        hooks.setInfoBarText(arguments, cWString(), false);
+}
+
+void CvResetDisplay(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    RedrawAllRequesters(false);
+}
+
 void CvBeep(cCommandContext& /*context*/, const cWString& /*arguments*/) {
     PlayFeedbackSound(1);
 }
@@ -105,6 +138,9 @@ void InstallHostCommands() {
     SetCommandHandler("cv_unlockmouse", CvUnlockMouse);
     SetCommandHandler("cv_getmouse", CvGetMouse);
     SetCommandHandler("cv_getmodifiers", CvGetModifiers);
+    SetCommandHandler("cv_waitbutton", CvWaitButton);
+    SetCommandHandler("cv_infobar", CvInfoBar);
+    SetCommandHandler("cv_resetdisplay", CvResetDisplay);
     SetCommandHandler("cv_beep", CvBeep);
     SetCommandHandler("cv_quit", CvQuit);
     for (const char* name : kEchoCommands) {

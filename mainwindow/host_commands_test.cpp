@@ -4,16 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
+#include "gui/cursor_shapes.h"
 #include "gui/input_state.h"
 #include "gui/messages.h"
+#include "platform/display.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
+#include "shell/internal/shell_test_support.h"
+#include "shell/main_window.h"
 #include "shell/program_settings.h"
 
 namespace {
@@ -144,6 +150,77 @@ TEST_F(HostCommands, BeepQuitAndTheWindowWithoutADisplay) {
     EXPECT_EQ(IsQuitRequested(), 0);
     EXPECT_EQ(Run("cv_quit"), "");
     EXPECT_NE(IsQuitRequested(), 0);
+}
+
+std::string gInfoText;
+
+// The same commands with a headless main window: input to wait for, a window to minimise and an info bar.
+class HostCommandsWindow : public cHeadlessWindowTest {
+protected:
+    void SetUp() override {
+        mSavedDesktop = GetDesktopSeams();
+        ASSERT_TRUE(OpenHeadlessWindow());
+        mDisplay->UseManualClock(1000);
+        ResetInputQueue();
+        ResetInputState();
+        InstallCursorShapes();
+        nBase::nUserInteraction::cMainWindowHooks hooks;
+        hooks.setInfoBarText = [](const cWString& text, const cWString& right, bool highlight) {
+            gInfoText = Narrow(text) + "|" + Narrow(right) + (highlight ? "|lit" : "");
+        };
+        nBase::nUserInteraction::SetMainWindowHooks(hooks);
+        InstallHostCommands();
+    }
+    void TearDown() override {
+        for (const char* name : {"cv_waitbutton", "cv_infobar", "cv_host2front", "cv_host2back", "cv_resetdisplay"}) {
+            SetCommandHandler(name, nullptr);
+        }
+        nBase::nUserInteraction::SetMainWindowHooks({});
+        ResetInputState();
+        ResetInputQueue();
+        CloseHeadlessWindow();
+        SetDesktopSeams(mSavedDesktop);
+    }
+    static std::string Run(const std::string& command) { return Narrow(RunCommandToString(Wide(command))); }
+
+    cDesktopSeams mSavedDesktop;
+};
+
+TEST_F(HostCommandsWindow, WaitButtonPassesOverKeysAndTheWheel) {
+    constexpr uint32_t kKeyA = 0x61;
+    struct {
+        int32_t button;
+        bool down;
+        const char* code;
+    } const cases[] = {
+        {nPlatform::kButtonLeft, true, "1 "},
+        {nPlatform::kButtonLeft, false, "2 "},
+        {nPlatform::kButtonRight, true, "3 "},
+        {nPlatform::kButtonRight, false, "4 "},
+    };
+    SetCursorShape(7);
+    for (const auto& c : cases) {
+        mDisplay->PushKey(kKeyA, true, "a");
+        mDisplay->PushKey(kKeyA, false);
+        mDisplay->PushWheel(1, 20, 20);
+        mDisplay->PushMotion(30, 30);
+        mDisplay->PushButton(c.button, c.down, 40, 40);
+        const std::string answer = Run("cv_waitbutton");
+        EXPECT_EQ(answer.substr(0, 2), c.code) << answer;
+        // The code, then the pointer's image position.
+        EXPECT_EQ(std::count(answer.begin(), answer.end(), ' '), 2) << answer;
+        EXPECT_EQ(GetCursorShape(), 7);
+    }
+}
+
+TEST_F(HostCommandsWindow, InfoBarAndTheWindowState) {
+    EXPECT_EQ(Run("cv_infobar Rendering frame 3"), "");
+    EXPECT_EQ(gInfoText, "Rendering frame 3|");
+    EXPECT_EQ(Run("cv_resetdisplay"), "");
+    EXPECT_EQ(Run("cv_host2back"), "");
+    EXPECT_EQ(mDisplay->GetWindowState(), nPlatform::kWindowMinimised);
+    EXPECT_EQ(Run("cv_host2front"), "");
+    EXPECT_EQ(mDisplay->GetWindowState(), nPlatform::kWindowNormal);
 }
 
 } // namespace
