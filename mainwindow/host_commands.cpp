@@ -1,11 +1,16 @@
 #include "mainwindow/host_commands.h"
 
+#include "document/clip_views.h"
+#include "document/multi_project.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "gui/cursor_shapes.h"
 #include "gui/input_state.h"
 #include "gui/messages.h"
 #include "gui/requester.h"
+#include "mainwindow/action_table.h"
+#include "mainwindow/navigator.h"
+#include "projectwindow/project_window.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "shell/desktop_services.h"
@@ -97,6 +102,109 @@ void CvResetDisplay(cCommandContext& /*context*/, const cWString& /*arguments*/)
     RedrawAllRequesters(false);
 }
 
+// Hides the interface: the canvas docked first, then every window of level 0 or below not kept on hide-all.
+void CvMenuHide(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    if (!IsViewDocked())
+        ToggleCanvasDocking();
+    HideRequestersUpTo(0);
+}
+
+// The codes of the requests that project windows are sent.
+constexpr uint32_t kToFrontRequest = 0x100;
+constexpr uint32_t kToBackRequest = 0x200;
+constexpr uint32_t kViewSettingsRequest = 0x1000000;
+
+bool BeginsWith(const cWString& text, const char16_t* keyword, int32_t count) {
+    return text.Length() >= count && text.EqualsNoCase(cWString(keyword), count);
+}
+
+// Sends a request to the current project window, or without one to every project window of the current clip; not
+// only current: to every project window of the current clip that asks for such requests.
+void SendWindowRequest(bool currentOnly, uint32_t code, intptr_t data) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    if (currentOnly) {
+        const cAIRequester* active = GetActiveZoomWindow();
+        for (int32_t i = 0; active != nullptr && i < CountProjectWindows(); ++i) {
+            cProjectWindow* window = GetProjectWindowAt(i);
+            if (window->mRequester == active && window->mClip == clip) {
+                window->Notify(code, data);
+                return;
+            }
+        }
+        for (int32_t i = 0; i < CountProjectWindows(); ++i) {
+            cProjectWindow* window = GetProjectWindowAt(i);
+            if (window->mClip == clip)
+                window->Notify(code, data);
+        }
+        return;
+    }
+    NotifyViews(clip, code, data);
+}
+
+void SendViewSettings(bool currentOnly, const cViewSettingsRecord& record) {
+    SendWindowRequest(currentOnly, kViewSettingsRequest, reinterpret_cast<intptr_t>(&record));
+}
+
+// Shows the interface again, or asks the project windows for a change of their display or opens a panel.
+void CvMenuShow(cCommandContext& /*context*/, const cWString& arguments) {
+    cWString text = arguments;
+    text.TrimLeft();
+    const bool currentOnly = BeginsWith(text, u"Current", 7);
+    if (currentOnly) {
+        text.Remove(0, 7);
+        text.TrimLeft();
+    }
+    cViewSettingsRecord record;
+    if (BeginsWith(text, u"ShowUI", 6)) {
+        record.hideFlag = 1;
+        SendViewSettings(currentOnly, record);
+    } else if (BeginsWith(text, u"HideUI", 6)) {
+        record.hideFlag = 1;
+        record.hide = 1;
+        SendViewSettings(currentOnly, record);
+    } else if (BeginsWith(text, u"ResizeUI", 8)) {
+        ParseCommandNumbers(cWString(text.Text() + 8), 4);
+        if (CommandIntArgs[2] == 0 || CommandIntArgs[3] == 0)
+            return;
+        record.geometryFlag = 1;
+        record.x = CommandIntArgs[0];
+        record.y = CommandIntArgs[1];
+        record.width = CommandIntArgs[2];
+        record.height = CommandIntArgs[3];
+        SendViewSettings(currentOnly, record);
+    } else if (BeginsWith(text, u"CenterDisplay", 10)) {
+        record.reset = 1;
+        SendViewSettings(currentOnly, record);
+    } else if (BeginsWith(text, u"FitDisplay", 10)) {
+        record.fit = 1;
+        SendViewSettings(currentOnly, record);
+    } else if (BeginsWith(text, u"Front", 5)) {
+        SendWindowRequest(currentOnly, kToFrontRequest, 0);
+    } else if (BeginsWith(text, u"Back", 4)) {
+        SendWindowRequest(currentOnly, kToBackRequest, 0);
+    } else if (BeginsWith(text, u"XSheet", 6)) {
+        RunActionList("OpenXSheetPanel");
+    } else if (BeginsWith(text, u"Clip", 4)) {
+        RunActionList("OpenTimeLinePanel");
+    } else if (BeginsWith(text, u"Notes", 4)) {
+        RunActionList("TLNotesOpen");
+    } else if (BeginsWith(text, u"Project", 7)) {
+        RunActionList("OpenProjectPanel");
+    } else if (BeginsWith(text, u"AspectRatio", 11)) {
+        int32_t i = 0;
+        while (i < text.Length() && text[i] != u' ' && text[i] != u'\t')
+            ++i;
+        ParseCommandNumbers(cWString(text.Text() + i), 1);
+        record.aspectFlag = 1;
+        record.aspect = CommandRealArgs[0] != 0 ? 1 : 0;
+        SendViewSettings(currentOnly, record);
+    } else {
+        ShowAllRequesters();
+    }
+}
+
 void CvBeep(cCommandContext& /*context*/, const cWString& /*arguments*/) {
     PlayFeedbackSound(1);
 }
@@ -141,6 +249,8 @@ void InstallHostCommands() {
     SetCommandHandler("cv_waitbutton", CvWaitButton);
     SetCommandHandler("cv_infobar", CvInfoBar);
     SetCommandHandler("cv_resetdisplay", CvResetDisplay);
+    SetCommandHandler("cv_menuhide", CvMenuHide);
+    SetCommandHandler("cv_menushow", CvMenuShow);
     SetCommandHandler("cv_beep", CvBeep);
     SetCommandHandler("cv_quit", CvQuit);
     for (const char* name : kEchoCommands) {

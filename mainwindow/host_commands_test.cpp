@@ -12,13 +12,14 @@
 #include "foundation/user_interaction.h"
 #include "gui/cursor_shapes.h"
 #include "gui/input_state.h"
+#include "gui/internal/screen_test_support.h"
 #include "gui/messages.h"
+#include "gui/requester.h"
 #include "platform/display.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
-#include "shell/internal/shell_test_support.h"
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
 
@@ -155,11 +156,11 @@ TEST_F(HostCommands, BeepQuitAndTheWindowWithoutADisplay) {
 std::string gInfoText;
 
 // The same commands with a headless main window: input to wait for, a window to minimise and an info bar.
-class HostCommandsWindow : public cHeadlessWindowTest {
+class HostCommandsWindow : public cRequesterScreenTest {
 protected:
     void SetUp() override {
         mSavedDesktop = GetDesktopSeams();
-        ASSERT_TRUE(OpenHeadlessWindow());
+        ASSERT_NO_FATAL_FAILURE(cRequesterScreenTest::SetUp());
         mDisplay->UseManualClock(1000);
         ResetInputQueue();
         ResetInputState();
@@ -172,13 +173,13 @@ protected:
         InstallHostCommands();
     }
     void TearDown() override {
-        for (const char* name : {"cv_waitbutton", "cv_infobar", "cv_host2front", "cv_host2back", "cv_resetdisplay"}) {
+        for (const char* name : {"cv_waitbutton", "cv_infobar", "cv_host2front", "cv_host2back", "cv_resetdisplay",
+                                 "cv_menuhide", "cv_menushow"}) {
             SetCommandHandler(name, nullptr);
         }
         nBase::nUserInteraction::SetMainWindowHooks({});
-        ResetInputState();
         ResetInputQueue();
-        CloseHeadlessWindow();
+        cRequesterScreenTest::TearDown();
         SetDesktopSeams(mSavedDesktop);
     }
     static std::string Run(const std::string& command) { return Narrow(RunCommandToString(Wide(command))); }
@@ -221,6 +222,23 @@ TEST_F(HostCommandsWindow, InfoBarAndTheWindowState) {
     EXPECT_EQ(mDisplay->GetWindowState(), nPlatform::kWindowMinimised);
     EXPECT_EQ(Run("cv_host2front"), "");
     EXPECT_EQ(mDisplay->GetWindowState(), nPlatform::kWindowNormal);
+}
+
+TEST_F(HostCommandsWindow, MenuHideHidesTheInterfaceAndMenuShowBringsItBack) {
+    cAIRequester* panel = Window(10, 10, 50, 40, 0xff00ff00);
+    cAIRequester* kept = Window(100, 10, 50, 40, 0xff0000ff);
+    kept->mFlags |= cAIRequester::kKeepOnHideAll;
+    cAIRequester* high = Window(200, 10, 50, 40, 0xffff0000, 1);
+    EXPECT_EQ(Run("cv_menuhide"), "");
+    EXPECT_FALSE(panel->mShown);
+    EXPECT_TRUE(kept->mShown);
+    EXPECT_TRUE(high->mShown);
+    // A keyword for the project windows, or a resize without a size, shows nothing again.
+    EXPECT_EQ(Run("cv_menushow ResizeUI 0 0 0 10"), "");
+    EXPECT_EQ(Run("cv_menushow Current Front"), "");
+    EXPECT_FALSE(panel->mShown);
+    EXPECT_EQ(Run("[cv_menushow]"), "[]");
+    EXPECT_TRUE(panel->mShown);
 }
 
 } // namespace
