@@ -110,12 +110,15 @@
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/drawing_commands.h"
+#include "mainwindow/host_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/pen_pixel_commands.h"
 #include "mainwindow/project_window_navigator.h"
+#include "mainwindow/requester_commands.h"
 #include "mainwindow/shape_commands.h"
+#include "mainwindow/text_file_commands.h"
 #include "mainwindow/tool_setting_commands.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
@@ -522,6 +525,9 @@ void InstallScriptCommandSeams() {
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
     InstallShapeCommands();
+    InstallTextFileCommands();
+    InstallHostCommands();
+    InstallRequesterCommands();
 }
 
 void cRunSeams::OpenStartupLog() {

@@ -154,9 +154,45 @@ void CvClear(cCommandContext& /*context*/, const cWString& arguments) {
     ClearCurrentImage(CommandIntArgs[0] != 0 && bPen != nullptr ? *bPen : cRGBAPixel{});
 }
 
+// Alpha 255 with the three numbers in the red, green and blue bytes; the numbers are or-ed in as they are.
+uint32_t OpaqueColour(int32_t r, int32_t g, int32_t b) {
+    return 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+// Sets the background's colours and mode; answers the mode from before with the colours as they are now.
+void CvBackground(cCommandContext& context, const cWString& arguments) {
+    const cMultiProject* clip = GetCurrentProject();
+    const uint32_t before = clip != nullptr ? clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask : 0;
+    if (Begins(arguments, u"color", 5)) {
+        ParseCommandNumbers(AfterFirstWord(arguments), 3);
+        SetBackgroundColors(true, OpaqueColour(CommandIntArgs[0], CommandIntArgs[1], CommandIntArgs[2]), false, 0);
+        SetBackgroundMode(1);
+    } else if (Begins(arguments, u"check", 5)) {
+        ParseCommandNumbers(AfterFirstWord(arguments), 6);
+        SetBackgroundColors(true, OpaqueColour(CommandIntArgs[0], CommandIntArgs[1], CommandIntArgs[2]), true,
+                            OpaqueColour(CommandIntArgs[3], CommandIntArgs[4], CommandIntArgs[5]));
+        SetBackgroundMode(2);
+    } else if (Begins(arguments, u"black", 5) || Begins(arguments, u"none", 4)) {
+        SetBackgroundMode(0);
+    }
+    const uint32_t first = clip != nullptr ? clip->mBackgroundColor1 : 0;
+    const uint32_t second = clip != nullptr ? clip->mBackgroundColor2 : 0;
+    if (before == cMultiProject::kBackgroundPlain) {
+        AppendCommandResult(
+            context, cWString::Format(u"color %d %d %d", Channel(first, 16), Channel(first, 8), Channel(first, 0)));
+    } else if (before == cMultiProject::kBackgroundChecker) {
+        AppendCommandResult(context, cWString::Format(u"check %d %d %d %d %d %d", Channel(first, 16), Channel(first, 8),
+                                                      Channel(first, 0), Channel(second, 16), Channel(second, 8),
+                                                      Channel(second, 0)));
+    } else {
+        AppendCommandResult(context, u"none");
+    }
+}
+
 } // namespace
 
 void InstallDisplayCommands() {
+    SetCommandHandler("cv_background", CvBackground);
     SetCommandHandler("cv_display", CvDisplay);
     SetCommandHandler("cv_clear", CvClear);
 }

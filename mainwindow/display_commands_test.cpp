@@ -28,6 +28,8 @@ protected:
     }
     void TearDown() override {
         SetCommandHandler("cv_display", nullptr);
+        SetCommandHandler("cv_clear", nullptr);
+        SetCommandHandler("cv_background", nullptr);
         StoreSubPixelZoomRatio(mSavedRatio);
         SetStencilDisplayColor(mSavedStencil);
         CloseDocumentsOpenedSince(mDocumentsBefore);
@@ -85,6 +87,40 @@ TEST_F(DisplayCommandsTest, EachFormAnswersTheStateFromBeforeAndSetsTheNewOne) {
     EXPECT_EQ(IsStencilShown(), !shown);
     EXPECT_EQ(Run(shown ? u"cv_display stencil off" : u"cv_display stencil on"), shown ? "off" : "on");
     EXPECT_EQ(IsStencilShown(), !shown);
+}
+
+TEST_F(DisplayCommandsTest, BackgroundAnswersTheOldModeWithTheNewColours) {
+    cMultiProject* clip = GetCurrentProject();
+    clip->mBackgroundFlags = cMultiProject::kBackgroundPlain;
+    clip->mBackgroundColor1 = 0xff102030;
+    clip->mBackgroundColor2 = 0xff405060;
+    struct {
+        const char16_t* command;
+        const char* answer;
+        uint32_t mode;
+        uint32_t first;
+        uint32_t second;
+    } const steps[] = {
+        // No argument, or an unknown one, answers the state and changes nothing.
+        {u"cv_background", "color 16 32 48", cMultiProject::kBackgroundPlain, 0xff102030, 0xff405060},
+        {u"cv_background purple", "color 16 32 48", cMultiProject::kBackgroundPlain, 0xff102030, 0xff405060},
+        {u"cv_background check 1 2 3 4 5 6", "color 1 2 3", cMultiProject::kBackgroundChecker, 0xff010203, 0xff040506},
+        // From check mode: the six values, the first colour as now set.
+        {u"cv_background COLOR 255 0 0", "check 255 0 0 4 5 6", cMultiProject::kBackgroundPlain, 0xffff0000,
+         0xff040506},
+        {u"cv_background none", "color 255 0 0", 0, 0xffff0000, 0xff040506},
+        {u"cv_background", "none", 0, 0xffff0000, 0xff040506},
+        // Missing numbers count 0.
+        {u"cv_background color", "none", cMultiProject::kBackgroundPlain, 0xff000000, 0xff040506},
+        {u"cv_background black", "color 0 0 0", 0, 0xff000000, 0xff040506},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(Run(step.command), step.answer) << cNarrowText(step.command).Data();
+        EXPECT_EQ(clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask, step.mode);
+        EXPECT_EQ(clip->mBackgroundColor1, step.first);
+        EXPECT_EQ(clip->mBackgroundColor2, step.second);
+    }
+    EXPECT_EQ(Run(u"[cv_background][cv_background check 9 9 9 8 8 8]"), "[none][none]");
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(ProgramCommands, SecondInstanceCommandsRunThroughTheDispatcher) {
         const cCase cases[] = {
             {"cv_undo", 0, "0"},                                // no clip, nothing to undo
             {"[cv_undo][cv_fill 1 2]", 0, "[0][ERROR -1]"},     // a command that is not available fails clearly
-            {"cv_cmd [cv_redo][cv_nop]", 0, "[[0][ERROR -1]]"}, // the nested list brackets cv_cmd's answer
+            {"cv_cmd [cv_redo][cv_nop]", 0, "[[0][]]"}, // the nested list brackets cv_cmd's answer
             {"[cv_undoopenstack]", 0, "[]"},
             {"cv_nosuchcommand 1", 1, ""}, // a request whose command is unknown is refused
             {"[cv_layerinvert]", 0, "[]"}, // the program's action runs (without a selection it changes nothing)
