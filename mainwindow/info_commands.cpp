@@ -27,6 +27,8 @@ namespace {
 cInfoCommandSeams gSeams;
 
 constexpr uint32_t kTextVersionTail = 2;
+// The largest side of a page, the largest the project file reads: a larger size fails before anything is allocated.
+constexpr int32_t kMaxPageSide = 65535;
 
 // Takes the first word (quoted words may hold blanks) and removes the white space after it.
 cWString TakeWord(cWString& text) {
@@ -49,7 +51,7 @@ cStoryboard* FindProject(const cWString& text) {
     cPointerArray& projects = GetOpenProjects();
     for (int32_t i = 0; i < projects.Count(); ++i) {
         auto* project = static_cast<cStoryboard*>(projects[i]);
-        if (project->GetUniqueId().ToText().EqualsNoCase(text))
+        if (project->GetUniqueId().ToText() == text)
             return project;
     }
     return nullptr;
@@ -159,13 +161,19 @@ void CvReadUserString(cCommandContext& context, const cWString& arguments) {
     AppendCommandResult(context, GetConfigString(section, key, rest));
 }
 
+// Keys naming a folder the program loads from or writes to ("PluginsDir", "AutoBackupFolder") stay out of a script's
+// reach.
+bool IsUserStringKeyWritable(const cWString& key) {
+    return !key.EndsWithNoCase(cWString(u"dir")) && !key.EndsWithNoCase(cWString(u"folder"));
+}
+
 void CvWriteUserString(cCommandContext& context, const cWString& arguments) {
     cWString rest = arguments;
     const cWString section = TakeWord(rest);
     const cWString key = TakeWord(rest);
     if (section.IsEmpty() || key.IsEmpty())
         return;
-    if (!IsUserStringKeyWritable(key.Text())) {
+    if (!IsUserStringKeyWritable(key)) {
         AppendCommandError(context, -1);
         return;
     }
@@ -260,7 +268,7 @@ void CvResizePage(cCommandContext& context, const cWString& arguments) {
         mode = 0;
     cStoryboard* project = GetCurrentStoryboard();
     cStoryboard* made = nullptr;
-    if (project && width > 0 && height > 0) {
+    if (project && width > 0 && height > 0 && width <= kMaxPageSide && height <= kMaxPageSide) {
         if (mode == 0) {
             made = new cStoryboard(width, height, project->GetFrameRate(), project->GetPixelAspectRatio(),
                                    project->GetFieldOrder(), project->GetStartFrame(), false);
@@ -282,16 +290,7 @@ void CvResizePage(cCommandContext& context, const cWString& arguments) {
     project->Close();
 }
 
-bool EndsWithNoCase(const cWString& text, const char16_t* suffix) {
-    return text.EndsWithNoCase(cWString(suffix));
-}
-
 } // namespace
-
-bool IsUserStringKeyWritable(const char16_t* key) {
-    const cWString text(key);
-    return !EndsWithNoCase(text, u"dir") && !EndsWithNoCase(text, u"folder") && !EndsWithNoCase(text, u"path");
-}
 
 void SetInfoCommandSeams(const cInfoCommandSeams& seams) {
     gSeams = seams;

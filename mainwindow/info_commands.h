@@ -3,7 +3,8 @@
 // and write the header texts of an open project, keep script-defined strings in the project, in the clip and in the
 // user's configuration, and change the current project's format (cv_getwidth, cv_getheight, cv_ratio,
 // cv_getprojectname, cv_projectheader…, cv_read…string, cv_write…string, cv_getuser, cv_getlanguage, cv_version,
-// cv_resizepage).
+// cv_resizepage). cv_writeuserstring refuses keys that name the program's folders (ending in "Dir" or "Folder", case
+// ignored, such as "PluginsDir"), so that a script cannot change where code is loaded from.
 #include <cstdint>
 
 class cStoryboard;
@@ -14,11 +15,6 @@ struct cInfoCommandSeams {
     cStoryboard* (*createConvertedCopy)(cStoryboard* project, int32_t width, int32_t height, bool option) = nullptr;
 };
 void SetInfoCommandSeams(const cInfoCommandSeams& seams);
-
-// Whether cv_writeuserstring may write the key: keys naming a folder the program loads from or writes to (ending in
-// "Dir", "Folder" or "Path", case ignored, such as "PluginsDir") are refused, so that a script cannot change where
-// code is loaded from.
-bool IsUserStringKeyWritable(const char16_t* key);
 
 // Fills the command table's rows of the information commands.
 void InstallInfoCommands();

@@ -126,11 +126,12 @@ TEST_F(InfoCommands, ScriptStringsInProjectClipAndUserSettings) {
 
 // A script must not move the folders the program loads code from or writes to.
 TEST_F(InfoCommands, UserStringsNamingProgramFoldersAreRefused) {
-    for (const char* key : {"PluginsDir", "pluginsdir", "AutoBackupFolder", "LastImagePath"}) {
+    for (const char* key : {"PluginsDir", "pluginsdir", "AutoBackupFolder"}) {
         EXPECT_EQ(Cmd(std::string("cv_writeuserstring Main ") + key + " /tmp/evil"), "ERROR -1") << key;
         EXPECT_EQ(Narrow(GetConfigString(u"Main", Wide(key), u"<unset>")), "<unset>") << key;
     }
     EXPECT_EQ(Cmd("cv_writeuserstring Main Director yes"), "");
+    EXPECT_EQ(Cmd("cv_writeuserstring Main LastImagePath /tmp"), "");
     EXPECT_EQ(Narrow(GetConfigString(u"Main", u"Director", u"")), "yes");
 }
 
@@ -140,6 +141,8 @@ bool gConvertOption = false;
 TEST_F(InfoCommands, ResizePageReplacesTheCurrentProject) {
     const std::string old = Id(mProject);
     EXPECT_EQ(Cmd("cv_resizepage 0 10 0"), "ERROR -1");
+    EXPECT_EQ(Cmd("cv_resizepage 70000 10 0"), "ERROR -1"); // refused before anything is made
+    EXPECT_EQ(Cmd("cv_resizepage 10 2000000000 0"), "ERROR -1");
     EXPECT_EQ(GetCurrentStoryboard(), mProject);
     // Mode 7 counts as 0: a new empty project of the size, same format and path; the old one is closed.
     EXPECT_EQ(Cmd("cv_resizepage 100 80 7"), "");

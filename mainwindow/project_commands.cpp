@@ -18,6 +18,10 @@ namespace {
 
 cProjectCommandSeams gSeams;
 
+// The largest side of a project a script may make, the largest the project file reads: a larger size is refused
+// before anything is allocated for it.
+constexpr int32_t kMaxProjectSide = 65535;
+
 // The identifier text of an open project, compared with the identifiers of the open projects in their list order.
 cStoryboard* FindProject(const cWString& text) {
     cPointerArray& projects = GetOpenProjects();
@@ -101,7 +105,7 @@ void CvProjectNew(cCommandContext& context, const cWString& arguments) {
         rate = 25.0;
     const int32_t field = words[5].EqualsNoCase(u"lower") ? 1 : words[5].EqualsNoCase(u"upper") ? 2 : 0;
     const int32_t start = words[6].ToInt();
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || width > kMaxProjectSide || height > kMaxProjectSide) {
         AppendCommandResult(context, cWString());
         return;
     }

@@ -76,9 +76,10 @@ TEST_F(ProjectCommands, NewProjectsAnswerTheirIdentifierAndSettings) {
         ASSERT_EQ(id.size(), 36u) << c.arguments;
         EXPECT_EQ(Cmd("cv_projectinfo " + id), "\"/tmp/p\" " + c.info) << c.arguments;
     }
-    // No size, no project.
     const int32_t open = GetOpenProjects().Count();
-    for (const char* bad : {"cv_projectnew p 0 48", "cv_projectnew p 64 -1", "cv_projectnew"})
+    // No size, or one beyond what a project may have, makes no project.
+    for (const char* bad : {"cv_projectnew p 0 48", "cv_projectnew p 64 -1", "cv_projectnew",
+                            "cv_projectnew p 65536 48", "cv_projectnew p 64 2000000000"})
         EXPECT_EQ(Cmd(bad), "") << bad;
     EXPECT_EQ(Cmd("[cv_projectnew p 0 48]"), "[]");
     EXPECT_EQ(GetOpenProjects().Count(), open);
