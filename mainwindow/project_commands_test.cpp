@@ -148,6 +148,15 @@ TEST_F(ProjectCommands, CurrentFrameCountsInProjectTime) {
     EXPECT_EQ(Cmd("cv_projectcurrentframe 3"), "25");
     EXPECT_EQ(mFirst->GetCurrentDrawing(), a);
     EXPECT_EQ(a->mContent->mCurrentFrame, 3);
+    // Frames before the project go to the first clip, frames past its end to the last, at the clip frame the project
+    // frame gives.
+    EXPECT_EQ(Cmd("cv_projectcurrentframe -50"), "3");
+    EXPECT_EQ(mFirst->GetCurrentDrawing(), a);
+    EXPECT_EQ(a->mContent->mCurrentFrame, -50);
+    Cmd("cv_projectcurrentframe 100000");
+    EXPECT_EQ(mFirst->GetCurrentDrawing(), b);
+    EXPECT_EQ(b->mContent->mCurrentFrame, 100000 + 10 - 20);
+    mFirst->SetCurrentDrawing(a);
     a->SetHidden(true);
     EXPECT_EQ(Cmd("cv_projectcurrentframe 30"), "hidden");
     EXPECT_EQ(mFirst->GetCurrentDrawing(), a);
