@@ -108,13 +108,16 @@
 #include "image/time_code_image.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/brush_commands.h"
+#include "mainwindow/clip_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/drawing_commands.h"
 #include "mainwindow/host_commands.h"
+#include "mainwindow/info_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/pen_pixel_commands.h"
+#include "mainwindow/project_commands.h"
 #include "mainwindow/project_window_navigator.h"
 #include "mainwindow/requester_commands.h"
 #include "mainwindow/shape_commands.h"
@@ -528,6 +531,10 @@ void InstallScriptCommandSeams() {
     InstallTextFileCommands();
     InstallHostCommands();
     InstallRequesterCommands();
+    // Projects, scenes and clips, and what a script may read of them and of the program.
+    InstallProjectCommands();
+    InstallClipCommands();
+    InstallInfoCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
