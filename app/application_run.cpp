@@ -103,6 +103,8 @@
 #include "mainwindow/brush_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/drawing_commands.h"
+#include "mainwindow/exposure_commands.h"
+#include "mainwindow/layer_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -487,6 +489,8 @@ void InstallScriptCommandSeams() {
     SetScreenColorPicker(PickAColor);
     InstallToolSettingCommands();
     InstallShapeCommands();
+    InstallLayerCommands();
+    InstallExposureCommands();
 }
 
 void cRunSeams::OpenStartupLog() {
