@@ -105,6 +105,7 @@
 #include "mainwindow/drawing_commands.h"
 #include "mainwindow/exposure_commands.h"
 #include "mainwindow/layer_commands.h"
+#include "mainwindow/layer_image_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -490,6 +491,7 @@ void InstallScriptCommandSeams() {
     InstallToolSettingCommands();
     InstallShapeCommands();
     InstallLayerCommands();
+    InstallLayerImageCommands();
     InstallExposureCommands();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "document/exposure_actions.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
@@ -12,6 +13,12 @@
 #include "script/command_table.h"
 
 namespace {
+
+// The longest exposure a script may ask for: the same bound the exposure-length requester gives the user, so that a
+// script's count never asks the layer for an unbounded number of entries.
+constexpr int32_t kLargestCount = 300000;
+// The frame argument of cv_exposureset that names the current frame.
+constexpr int32_t kCurrentFrameWord = -999999;
 
 // A frame of the current layer that repeats the image of the frame before; frames outside the layer are not.
 bool IsExposureFrame(const cLayer* layer, int32_t frame) {
@@ -63,6 +70,30 @@ void CvExposurePrev(cCommandContext& context, const cWString& /*arguments*/) {
     AppendCommandResult(context, cWString::Format(u"%d", GetCurrentFrame(nullptr)));
 }
 
+void CvExposureAdd(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = GetCurrentLayer(nullptr);
+    const int32_t frame = CommandIntArgs[0];
+    const int32_t count = CommandIntArgs[1] < 2 ? 1 : CommandIntArgs[1];
+    if (clip == nullptr || layer == nullptr || layer->IsOutside(frame) || !clip->IsLayerUnlocked(layer) ||
+        count > kLargestCount) {
+        return;
+    }
+    layer->AddExposures(frame, count);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(false);
+}
+
+void CvExposureSet(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    const int32_t frame = CommandIntArgs[0] == kCurrentFrameWord ? GetCurrentFrame(nullptr) : CommandIntArgs[0];
+    if (CommandIntArgs[1] > kLargestCount) {
+        return;
+    }
+    SetFrameRepeat(frame, CommandIntArgs[1]);
+}
+
 void CvGetField(cCommandContext& context, const cWString& /*arguments*/) {
     const cMultiProject* clip = GetCurrentProject();
     static constexpr const char16_t* kOrders[] = {u"none", u"lower", u"upper"};
@@ -102,6 +133,8 @@ struct cExposureCommand {
 
 constexpr cExposureCommand kExposureCommands[] = {
     {"cv_exposureinfo", CvExposureInfo},
+    {"cv_exposureadd", CvExposureAdd},
+    {"cv_exposureset", CvExposureSet},
     {"cv_exposurenext", CvExposureNext},
     {"cv_exposureprev", CvExposurePrev},
     {"cv_getfield", CvGetField},

@@ -16,6 +16,7 @@
 #include "foundation/wide_string.h"
 #include "image/blending_modes.h"
 #include "mainwindow/exposure_commands.h"
+#include "mainwindow/layer_image_commands.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 
@@ -73,6 +74,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenDocument(8, 6, u"clip"));
         InstallLayerCommands();
         InstallExposureCommands();
+        InstallLayerImageCommands();
         mFirstId = mClip->mCurrentLayer->mId;
     }
     void TearDown() override {
@@ -320,4 +322,64 @@ TEST_F(LayerCommands, ExposuresAndTiming) {
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
     }
     EXPECT_EQ(mDocument->GetStartFrame(), 10);
+}
+
+TEST_F(LayerCommands, InsertImagesWithBoundedCounts) {
+    cLayer* layer = Current();
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    struct cCase {
+        std::string command;
+        std::string answer;
+        int32_t lastFrame;
+        int32_t currentFrame;
+    };
+    const cCase cases[] = {
+        {"cv_layerinsertimage", "0", 1, 1},   // one empty image after the noted frame
+        {"cv_layerinsertimage 0", "1", 2, 1}, // the current image duplicated after itself
+        {"cv_layerinsertimage count 3 direction before", "4", 5, 1},
+        {"cv_layerinsertimage Count 3", "1", 6, 2}, // "Count" is not "count": one image
+        {"[cv_layerinsertimage count 0 x]", "[ERROR -2]", 6, 2},
+        {"cv_layerinsertimage count 2147483647", "ERROR -2", 6, 2},
+        {"cv_layerinsertimage count 300001 direction before", "ERROR -2", 6, 2},
+        {"cv_layerimage 4", "", 6, 4},
+        {"cv_layergetimage", "4", 6, 4},
+        {"[cv_firstimage][cv_lastimage]", "[0][6]", 6, 4},
+        {"cv_layerrecomputeexposure 0 0 2147483647", "", 6, 4},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+        EXPECT_EQ(layer->mLastFrame, c.lastFrame) << c.command;
+        EXPECT_EQ(mClip->mCurrentFrame, c.currentFrame) << c.command;
+    }
+}
+
+TEST_F(LayerCommands, ExposureLengthsAreBounded) {
+    Run("cv_layercreate Held");
+    cLayer* layer = Current();
+    struct cCase {
+        std::string command;
+        int32_t lastFrame;
+    };
+    const cCase cases[] = {
+        {"cv_exposureset -999999 3", 2},    {"cv_exposureset 0 2147483647", 2}, {"cv_exposureadd 0 2", 4},
+        {"cv_exposureadd 0 2147483647", 4}, {"cv_exposureadd 9 2", 4},          {"cv_exposureadd 0 -5", 5},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), "") << c.command;
+        EXPECT_EQ(layer->mLastFrame, c.lastFrame) << c.command;
+    }
+}
+
+TEST_F(LayerCommands, MergeAndAnimationOfLayers) {
+    const std::string gone = Run("cv_layercreate Gone");
+    Run("cv_layerkill " + gone);
+    EXPECT_EQ(Run("[cv_layermerge " + gone + "][cv_layermerge]"), "[ERROR -1][ERROR -1]");
+    const std::string ink = Run("cv_layercreate Ink");
+    EXPECT_EQ(Current()->mType, cLayer::kTypeImage);
+    EXPECT_EQ(Run("cv_layeranim"), "");
+    EXPECT_EQ(Current()->mType, cLayer::kTypeSequence);
+    // The first layer painted onto Ink in erase mode: it is removed, Ink stays.
+    EXPECT_EQ(Run("cv_layermerge " + Id(mFirstId) + " Normal erase keepcolorgroup 1"), "");
+    EXPECT_EQ(cMultiProject::FindLayerById(mClip, mFirstId), nullptr);
+    EXPECT_EQ(Id(Current()->mId), ink);
 }
