@@ -5,6 +5,7 @@
 #include "document/exposure_actions.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "document/layer_undo.h"
 #include "document/multi_project.h"
 #include "foundation/time_code.h"
 #include "foundation/wide_string.h"
@@ -70,6 +71,19 @@ void CvExposurePrev(cCommandContext& context, const cWString& /*arguments*/) {
     AppendCommandResult(context, cWString::Format(u"%d", GetCurrentFrame(nullptr)));
 }
 
+void CvExposureBreak(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    cLayer* layer = GetCurrentLayer(nullptr);
+    const int32_t frame = CommandIntArgs[0];
+    // Only a held frame is broken: the undo record turns the frame back into a repeat, which would drop the image
+    // of a frame that already had one of its own.
+    if (!IsExposureFrame(layer, frame)) {
+        return;
+    }
+    PushBreakInstancesUndo(layer, frame);
+    layer->BreakExposure(frame);
+}
+
 void CvExposureAdd(cCommandContext& /*context*/, const cWString& arguments) {
     ParseCommandNumbers(arguments, 2);
     cMultiProject* clip = GetCurrentProject();
@@ -132,13 +146,10 @@ struct cExposureCommand {
 };
 
 constexpr cExposureCommand kExposureCommands[] = {
-    {"cv_exposureinfo", CvExposureInfo},
-    {"cv_exposureadd", CvExposureAdd},
-    {"cv_exposureset", CvExposureSet},
-    {"cv_exposurenext", CvExposureNext},
-    {"cv_exposureprev", CvExposurePrev},
-    {"cv_getfield", CvGetField},
-    {"cv_tcmode", CvTcMode},
+    {"cv_exposureinfo", CvExposureInfo}, {"cv_exposurebreak", CvExposureBreak},
+    {"cv_exposureadd", CvExposureAdd},   {"cv_exposureset", CvExposureSet},
+    {"cv_exposurenext", CvExposureNext}, {"cv_exposureprev", CvExposurePrev},
+    {"cv_getfield", CvGetField},         {"cv_tcmode", CvTcMode},
     {"cv_startframe", CvStartFrame},
 };
 

@@ -383,3 +383,21 @@ TEST_F(LayerCommands, MergeAndAnimationOfLayers) {
     EXPECT_EQ(cMultiProject::FindLayerById(mClip, mFirstId), nullptr);
     EXPECT_EQ(Id(Current()->mId), ink);
 }
+
+TEST_F(LayerCommands, BreakingAnExposureMakesAnImageOfItsOwn) {
+    cLayer* layer = Current();
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    struct cCase {
+        std::string command;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_exposureadd 0 2", ""},    {"[cv_exposureinfo 1][cv_exposureinfo 2]", "[Exposure 0 0][Exposure 0 0]"},
+        {"cv_exposurebreak 5", ""},    {"cv_exposurebreak 1", ""},
+        {"cv_exposureinfo 1", "Head"}, {"cv_exposureinfo 2", "Exposure 0 0"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
+    EXPECT_EQ(layer->mLastFrame, 2);
+}
