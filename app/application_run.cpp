@@ -111,8 +111,11 @@
 #include "mainwindow/clip_commands.h"
 #include "mainwindow/display_commands.h"
 #include "mainwindow/drawing_commands.h"
+#include "mainwindow/exposure_commands.h"
 #include "mainwindow/host_commands.h"
 #include "mainwindow/info_commands.h"
+#include "mainwindow/layer_commands.h"
+#include "mainwindow/layer_image_commands.h"
 #include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -535,6 +538,9 @@ void InstallScriptCommandSeams() {
     InstallProjectCommands();
     InstallClipCommands();
     InstallInfoCommands();
+    InstallLayerCommands();
+    InstallLayerImageCommands();
+    InstallExposureCommands();
 }
 
 void cRunSeams::OpenStartupLog() {

@@ -1,0 +1,162 @@
+#include "mainwindow/exposure_commands.h"
+
+#include <cstdint>
+
+#include "document/exposure_actions.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/layer_undo.h"
+#include "document/multi_project.h"
+#include "foundation/time_code.h"
+#include "foundation/wide_string.h"
+#include "platform/wide_text.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+
+namespace {
+
+// The longest exposure a script may ask for: the same bound the exposure-length requester gives the user, so that a
+// script's count never asks the layer for an unbounded number of entries.
+constexpr int32_t kLargestCount = 300000;
+// The frame argument of cv_exposureset that names the current frame.
+constexpr int32_t kCurrentFrameWord = -999999;
+
+// A frame of the current layer that repeats the image of the frame before; frames outside the layer are not.
+bool IsExposureFrame(const cLayer* layer, int32_t frame) {
+    return layer != nullptr && !layer->IsOutside(frame) && layer->IsExposure(frame);
+}
+
+void CvExposureInfo(cCommandContext& context, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    const cLayer* layer = GetCurrentLayer(nullptr);
+    const int32_t frame = CommandIntArgs[0];
+    if (layer == nullptr || layer->IsOutside(frame)) {
+        AppendCommandResult(context, u"None");
+        return;
+    }
+    if (!layer->IsExposure(frame)) {
+        AppendCommandResult(context, u"Head");
+        return;
+    }
+    // The layer model keeps no exposure mark yet: every exposure frame answers mark 0.
+    AppendCommandResult(context, cWString::Format(u"Exposure %d %d", 0, 0));
+}
+
+void CvExposureNext(cCommandContext& context, const cWString& /*arguments*/) {
+    cLayer* layer = GetCurrentLayer(nullptr);
+    if (layer != nullptr) {
+        int32_t frame = GetCurrentFrame(nullptr) + 1;
+        // The run of exposure frames ends inside the layer, so the walk is bounded by its last frame.
+        while (IsExposureFrame(layer, frame)) {
+            ++frame;
+        }
+        GoToFrame(layer, frame);
+    }
+    AppendCommandResult(context, cWString::Format(u"%d", GetCurrentFrame(nullptr)));
+}
+
+void CvExposurePrev(cCommandContext& context, const cWString& /*arguments*/) {
+    cLayer* layer = GetCurrentLayer(nullptr);
+    if (layer != nullptr) {
+        int32_t frame = GetCurrentFrame(nullptr);
+        while (IsExposureFrame(layer, frame)) {
+            --frame;
+        }
+        --frame;
+        while (IsExposureFrame(layer, frame)) {
+            --frame;
+        }
+        GoToFrame(layer, frame);
+    }
+    AppendCommandResult(context, cWString::Format(u"%d", GetCurrentFrame(nullptr)));
+}
+
+void CvExposureBreak(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 1);
+    cLayer* layer = GetCurrentLayer(nullptr);
+    const int32_t frame = CommandIntArgs[0];
+    // Only a held frame is broken: the undo record turns the frame back into a repeat, which would drop the image
+    // of a frame that already had one of its own.
+    if (!IsExposureFrame(layer, frame)) {
+        return;
+    }
+    PushBreakInstancesUndo(layer, frame);
+    layer->BreakExposure(frame);
+}
+
+void CvExposureAdd(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = GetCurrentLayer(nullptr);
+    const int32_t frame = CommandIntArgs[0];
+    const int32_t count = CommandIntArgs[1] < 2 ? 1 : CommandIntArgs[1];
+    if (clip == nullptr || layer == nullptr || layer->IsOutside(frame) || !clip->IsLayerUnlocked(layer) ||
+        count > kLargestCount) {
+        return;
+    }
+    layer->AddExposures(frame, count);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(false);
+}
+
+void CvExposureSet(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    const int32_t frame = CommandIntArgs[0] == kCurrentFrameWord ? GetCurrentFrame(nullptr) : CommandIntArgs[0];
+    if (CommandIntArgs[1] > kLargestCount) {
+        return;
+    }
+    SetFrameRepeat(frame, CommandIntArgs[1]);
+}
+
+void CvGetField(cCommandContext& context, const cWString& /*arguments*/) {
+    const cMultiProject* clip = GetCurrentProject();
+    static constexpr const char16_t* kOrders[] = {u"none", u"lower", u"upper"};
+    const int32_t order = clip != nullptr ? clip->mFieldOrder : 0;
+    AppendCommandResult(context, order >= 0 && order <= 2 ? kOrders[order] : u"");
+}
+
+void CvTcMode(cCommandContext& context, const cWString& arguments) {
+    const int32_t old = GetFrameDisplayMode();
+    AppendCommandResult(context, old == 0 ? u"frame" : old == 1 ? u"timecode" : u"");
+    if (nWideText::CompareNoCase(arguments.Text(), u"frame", 5) == 0) {
+        SetDisplayMode(0);
+        RefreshLayerPanel(false);
+    } else if (nWideText::CompareNoCase(arguments.Text(), u"timecode", 8) == 0) {
+        SetDisplayMode(1);
+        RefreshLayerPanel(false);
+    }
+}
+
+void CvStartFrame(cCommandContext& context, const cWString& arguments) {
+    cMultiProject* clip = GetCurrentProject();
+    AppendCommandResult(context, cWString::Format(u"%d", clip != nullptr ? clip->GetStartFrame() : 0));
+    cWString text = arguments;
+    text.TrimLeft();
+    if (clip == nullptr || text.IsEmpty()) {
+        return;
+    }
+    ParseCommandNumbers(text, 1);
+    clip->SetStartFrame(CommandIntArgs[0]);
+    RefreshLayerPanel(false);
+}
+
+struct cExposureCommand {
+    const char* name;
+    tCommandHandler handler;
+};
+
+constexpr cExposureCommand kExposureCommands[] = {
+    {"cv_exposureinfo", CvExposureInfo}, {"cv_exposurebreak", CvExposureBreak},
+    {"cv_exposureadd", CvExposureAdd},   {"cv_exposureset", CvExposureSet},
+    {"cv_exposurenext", CvExposureNext}, {"cv_exposureprev", CvExposurePrev},
+    {"cv_getfield", CvGetField},         {"cv_tcmode", CvTcMode},
+    {"cv_startframe", CvStartFrame},
+};
+
+} // namespace
+
+void InstallExposureCommands() {
+    for (const cExposureCommand& command : kExposureCommands) {
+        SetCommandHandler(command.name, command.handler);
+    }
+}

@@ -1,0 +1,403 @@
+// The layer, exposure and timing script commands run through the dispatcher on a real clip.
+#include "mainwindow/layer_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "document/frame_scope.h"
+#include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/layer_blending.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "foundation/time_code.h"
+#include "foundation/wide_string.h"
+#include "image/blending_modes.h"
+#include "mainwindow/exposure_commands.h"
+#include "mainwindow/layer_image_commands.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+
+namespace {
+
+constexpr const char* kCommands[] = {"cv_layercreate",
+                                     "cv_layercurrentid",
+                                     "cv_layerduplicate",
+                                     "cv_layerkill",
+                                     "cv_layerrename",
+                                     "cv_layerset",
+                                     "cv_layergetid",
+                                     "cv_layergetpos",
+                                     "cv_layerinfo",
+                                     "cv_layermove",
+                                     "cv_layershift",
+                                     "cv_layerdisplay",
+                                     "cv_layerdensity",
+                                     "cv_layerblendingmode",
+                                     "cv_layerlock",
+                                     "cv_layerlockposition",
+                                     "cv_layerstencil",
+                                     "cv_layershowthumbnails",
+                                     "cv_layercollapse",
+                                     "cv_layerautobreakinstance",
+                                     "cv_layerautocreateinstance",
+                                     "cv_layerselection",
+                                     "cv_layerselect",
+                                     "cv_layerselectinfo",
+                                     "cv_layerloaddependencies",
+                                     "cv_layerblendingcache",
+                                     "cv_exposureinfo",
+                                     "cv_exposurenext",
+                                     "cv_exposureprev",
+                                     "cv_getfield",
+                                     "cv_tcmode",
+                                     "cv_startframe"};
+
+std::string Narrow(const cWString& text) {
+    std::string out;
+    for (char16_t c : text.View()) {
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+cWString Wide(const std::string& text) {
+    std::u16string out(text.begin(), text.end());
+    return cWString(out.c_str());
+}
+
+class LayerCommands : public cClipTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(OpenDocument(8, 6, u"clip"));
+        InstallLayerCommands();
+        InstallExposureCommands();
+        InstallLayerImageCommands();
+        mFirstId = mClip->mCurrentLayer->mId;
+    }
+    void TearDown() override {
+        for (const char* name : kCommands) {
+            SetCommandHandler(name, nullptr);
+        }
+        SetSelectionKind(kSelectionNone);
+        SetLayerBlendingCache(1);
+        SetFrameDisplayMode(0);
+        cClipTest::TearDown();
+    }
+    static std::string Run(const std::string& text) { return Narrow(RunCommandToString(Wide(text))); }
+    static std::string Id(int32_t id) { return std::to_string(id); }
+    cLayer* Current() const { return mClip->mCurrentLayer; }
+
+    int32_t mFirstId = 0;
+};
+
+} // namespace
+
+TEST_F(LayerCommands, EveryRowIsFilled) {
+    for (const char* name : kCommands) {
+        EXPECT_EQ(Run(std::string("[") + name + "]").find("ERROR -1"), std::string::npos) << name;
+    }
+}
+
+// A script keeps the id of a layer it deleted: every command that takes an id answers its error for it, and ASan
+// shows that none of them touches the freed layer.
+TEST_F(LayerCommands, StaleIdAnswersErrorAfterDelete) {
+    const std::string id = Run("cv_layercreate Doomed");
+    ASSERT_NE(id, Id(mFirstId));
+    EXPECT_EQ(Run("[cv_layerkill " + id + "]"), "[]");
+    ASSERT_EQ(cMultiProject::FindLayerById(mClip, std::stoi(id)), nullptr);
+    ASSERT_EQ(Current()->mId, mFirstId);
+    const uint32_t flags = Current()->mFlags;
+    struct cCase {
+        std::string command;
+        std::string plain;
+        std::string list;
+    };
+    const cCase cases[] = {
+        {"cv_layerkill " + id, "ERROR -1", "[ERROR -1]"},
+        {"cv_layerrename " + id + " x", "ERROR -1", "[ERROR -1]"},
+        {"cv_layerset " + id, "ERROR -1", "[ERROR -1]"},
+        {"cv_layergetpos " + id, "none", "[none]"},
+        {"cv_layerinfo " + id, "", "[]"},
+        {"cv_layershift " + id + " 3", "ERROR -1", "[ERROR -1]"},
+        {"cv_layerdisplay " + id + " off", "0", "[0]"},
+        {"cv_layerblendingmode " + id + " Multiply", "ERROR -1", "[ERROR -1]"},
+        {"cv_layerlock " + id + " on", "error", "[error]"},
+        {"cv_layerlockposition " + id + " on", "ERROR -1", "[ERROR -1]"},
+        {"cv_layerstencil " + id + " on", "ERROR -1", "[ERROR -1]"},
+        {"cv_layershowthumbnails " + id + " 1", "error", "[error]"},
+        {"cv_layercollapse " + id + " 1", "-2", "[-2]"},
+        {"cv_layerautobreakinstance " + id + " 0", "-2", "[-2]"},
+        {"cv_layerautocreateinstance " + id, "-2", "[-2]"},
+        {"cv_layerselection " + id + " 1", "-1", "[-1]"},
+        {"cv_layerloaddependencies " + id, "", "[]"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.plain) << c.command;
+        EXPECT_EQ(Run("[" + c.command + "]"), c.list) << c.command;
+    }
+    EXPECT_EQ(Current()->mId, mFirstId);
+    EXPECT_EQ(Current()->mFlags, flags);
+}
+
+TEST_F(LayerCommands, CreateFindOrderAndDescribe) {
+    EXPECT_EQ(Run("cv_layercurrentid"), Id(mFirstId));
+    const std::string ink = Run("cv_layercreate Ink");
+    cLayer* layer = Current();
+    EXPECT_EQ(Id(layer->mId), ink);
+    EXPECT_EQ(Narrow(layer->mName), "Ink");
+    EXPECT_EQ(layer->mType, cLayer::kTypeImage);
+    // The new layer lies below the first one.
+    EXPECT_EQ(Run("cv_layergetpos " + ink), "1");
+    EXPECT_EQ(Run("cv_layergetid 1"), ink);
+    EXPECT_EQ(Run("cv_layergetid 0"), Id(mFirstId));
+    EXPECT_EQ(Run("[cv_layergetid 2][cv_layergetid -1]"), "[none][none]");
+    EXPECT_EQ(Run("cv_layerinfo -1"), "ON 1 255 \"Ink\" Image 0 0 0 0 0 1 OFF");
+    EXPECT_EQ(Run("cv_layerinfo 0"), Run("cv_layerinfo " + ink));
+
+    EXPECT_EQ(Run("[cv_layermove 0]"), "[]");
+    EXPECT_EQ(Run("cv_layergetpos 0"), "0");
+    EXPECT_EQ(Run("[cv_layermove 5]"), "[ERROR -1]");
+    EXPECT_EQ(Run("cv_layergetpos 0"), "0");
+
+    EXPECT_EQ(Run("cv_layerrename 0 Paint and more"), "");
+    EXPECT_EQ(Narrow(layer->mName), "Paint");
+
+    EXPECT_EQ(Run("[cv_layerset " + Id(mFirstId) + "]"), "[]");
+    EXPECT_EQ(Current()->mId, mFirstId);
+    EXPECT_EQ(Run("cv_layerset " + ink), "");
+    EXPECT_EQ(Current(), layer);
+
+    const std::string copy = Run("cv_layerduplicate Copy");
+    EXPECT_NE(copy, ink);
+    EXPECT_EQ(Id(Current()->mId), copy);
+    EXPECT_EQ(Narrow(Current()->mName), "Copy");
+
+    EXPECT_EQ(Run("cv_layershift " + copy + " 5"), "");
+    EXPECT_EQ(Current()->mFirstFrame, 5);
+    EXPECT_EQ(Run("[cv_layerkill 0]"), "[]");
+    EXPECT_EQ(cMultiProject::FindLayerById(mClip, std::stoi(copy)), nullptr);
+}
+
+TEST_F(LayerCommands, FlagsAnswerTheOldStateAndSetTheNew) {
+    cLayer* layer = Current();
+    layer->mFlags = 0;
+    const std::string id = Id(layer->mId);
+    struct cCase {
+        std::string command;
+        std::string answer;
+        uint32_t flagsAfter;
+    };
+    const cCase cases[] = {
+        {"cv_layerdisplay " + id + " toggle", "On", cLayer::kFlagHidden},
+        {"cv_layerdisplay 0 toggle", "Off", 0},
+        {"cv_layerdisplay 0 of", "On", 0}, // "of" is not "off" over three characters: no change
+        {"cv_layerdisplay 0 off", "On", cLayer::kFlagHidden},
+        {"cv_layerdisplay 0 ON", "Off", 0},
+        {"cv_layerdisplay 0 lighttable on", "Lighttable Off", cLayer::kFlagLightTable},
+        {"cv_layerdisplay 0 lighttable off", "Lighttable On", 0},
+        {"cv_layerlock 0 lock", "Off", cLayer::kFlagLocked},
+        {"cv_layerlock 0 toggle", "On", 0},
+        {"cv_layerlockposition 0 on", "off", cLayer::kFlagLockPosition},
+        {"cv_layerlockposition 0 of", "on", 0},
+        {"cv_layerstencil 0 on invert", id + " off normal", cLayer::kFlagStencil | cLayer::kFlagStencilInverted},
+        {"cv_layerstencil " + id + " off normal", id + " on invert", 0},
+        {"cv_layerstencil", id + " off normal", 0},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+        EXPECT_EQ(layer->mFlags & ~cLayer::kFlagPreserveTransparency, c.flagsAfter) << c.command;
+    }
+    // An image layer's light-table flag is set but never reads as on.
+    Run("cv_layercreate Image");
+    EXPECT_EQ(Run("cv_layerdisplay 0 lighttable on"), "Lighttable Off");
+    EXPECT_NE(Current()->mFlags & cLayer::kFlagLightTable, 0u);
+    EXPECT_EQ(Run("cv_layerdisplay 0 lighttable"), "Lighttable Off");
+}
+
+TEST_F(LayerCommands, ByteFlagFamily) {
+    cLayer* layer = Current();
+    layer->mSmall = 0;
+    layer->mAutoBreakInstance = 1;
+    struct cCase {
+        std::string command;
+        std::string answer;
+        uint8_t cLayer::*field;
+        uint8_t after;
+    };
+    const cCase cases[] = {
+        {"cv_layercollapse 0 True", "0", &cLayer::mSmall, 0}, // exact comparison: nothing changes
+        {"cv_layercollapse 0 1", "0", &cLayer::mSmall, 1},
+        {"cv_layercollapse 0", "1", &cLayer::mSmall, 1},
+        {"cv_layercollapse 0 toggle", "1", &cLayer::mSmall, 0},
+        {"cv_layercollapse", "-1", &cLayer::mSmall, 0},
+        {"cv_layercollapse 0 1 2", "-3", &cLayer::mSmall, 0},
+        {"cv_layerautobreakinstance 0 off", "1", &cLayer::mAutoBreakInstance, 0},
+        {"cv_layerautocreateinstance 0 true", std::to_string(layer->mAutoCreateInstance), &cLayer::mAutoCreateInstance,
+         1},
+        {"cv_layershowthumbnails 0 7", std::to_string(layer->mAllIcons), &cLayer::mAllIcons, 1},
+        {"cv_layershowthumbnails 0", "1", &cLayer::mAllIcons, 0},
+        {"cv_layerselection 0 on", "0", &cLayer::mSelected, 1},
+        {"cv_layerselection 0 TOGGLE", "1", &cLayer::mSelected, 0},
+        {"cv_layerselection 0 yes", "0", &cLayer::mSelected, 0},
+        {"cv_layerselection", "-1", &cLayer::mSelected, 0},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+        EXPECT_EQ(layer->*c.field, c.after) << c.command;
+    }
+    EXPECT_EQ(GetSelectionKind(), kSelectionLayers);
+}
+
+TEST_F(LayerCommands, OpacityBlendingModeAndCache) {
+    cLayer* layer = Current();
+    EXPECT_EQ(Run("cv_layerdensity 50"), "100");
+    EXPECT_EQ(layer->mDensity, 127);
+    EXPECT_EQ(Run("cv_layerdensity 300"), "49");
+    EXPECT_EQ(layer->mDensity, 255);
+
+    const cWStringList& names = GetBlendingModeNames();
+    ASSERT_GT(names.Count(), 2);
+    const std::string name = Narrow(names[2]);
+    std::string shouted = name;
+    for (char& c : shouted) {
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    }
+    const std::string old = Narrow(GetBlendingModeName(layer->mBlendingMode));
+    EXPECT_EQ(Run("cv_layerblendingmode 0 " + shouted), old);
+    EXPECT_EQ(layer->mBlendingMode, GetBlendingModeNumbers()[2]);
+    EXPECT_EQ(Run("cv_layerblendingmode 0 no such mode"), name);
+    EXPECT_EQ(layer->mBlendingMode, GetBlendingModeNumbers()[2]);
+
+    EXPECT_EQ(Run("cv_layerblendingcache"), "1");
+    EXPECT_EQ(Run("cv_layerblendingcache on"), "1");
+    EXPECT_EQ(GetLayerBlendingCache(), 0);
+    EXPECT_EQ(Run("cv_layerblendingcache Toggle"), "0");
+    EXPECT_EQ(GetLayerBlendingCache(), 1);
+}
+
+TEST_F(LayerCommands, ImageSelectionRangesAreBounded) {
+    Run("cv_layercreate Long");
+    Current()->mLastFrame = 20;
+    struct cCase {
+        std::string command;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_layerselectinfo", "0 0"},
+        {"cv_layerselectinfo full", "0 21"},
+        {"cv_layerselect 10 -20", "2"}, // 10 to |10 - 20 - 1| = 11
+        {"cv_layerselectinfo", "10 2"},
+        {"cv_layerselect 30 5", "0"},
+        {"cv_layerselectinfo", "0 0"},
+        {"cv_layerselect 5 2147483647", "16"},
+        {"cv_layerselect -2147483648 -2147483648", "21"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
+}
+
+TEST_F(LayerCommands, ExposuresAndTiming) {
+    Run("cv_layercreate Held");
+    cLayer* layer = Current();
+    layer->mLastFrame = 4;
+    struct cCase {
+        std::string command;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_exposureinfo 0", "Head"},    {"cv_exposureinfo 1", "Exposure 0 0"},
+        {"cv_exposureinfo 9", "None"},    {"cv_exposureinfo -1", "None"},
+        {"cv_exposurenext", "5"},         {"cv_exposureprev", "0"},
+        {"cv_getfield", "none"},          {"cv_tcmode", "frame"},
+        {"cv_tcmode timecode", "frame"},  {"cv_tcmode", "timecode"},
+        {"cv_tcmode Frames", "timecode"}, {"cv_tcmode", "frame"},
+        {"cv_startframe", "0"},           {"cv_startframe 10", "0"},
+        {"[cv_startframe]", "[10]"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
+    EXPECT_EQ(mDocument->GetStartFrame(), 10);
+}
+
+TEST_F(LayerCommands, InsertImagesWithBoundedCounts) {
+    cLayer* layer = Current();
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    struct cCase {
+        std::string command;
+        std::string answer;
+        int32_t lastFrame;
+        int32_t currentFrame;
+    };
+    const cCase cases[] = {
+        {"cv_layerinsertimage", "0", 1, 1},   // one empty image after the noted frame
+        {"cv_layerinsertimage 0", "1", 2, 1}, // the current image duplicated after itself
+        {"cv_layerinsertimage count 3 direction before", "4", 5, 1},
+        {"cv_layerinsertimage Count 3", "1", 6, 2}, // "Count" is not "count": one image
+        {"[cv_layerinsertimage count 0 x]", "[ERROR -2]", 6, 2},
+        {"cv_layerinsertimage count 2147483647", "ERROR -2", 6, 2},
+        {"cv_layerinsertimage count 300001 direction before", "ERROR -2", 6, 2},
+        {"cv_layerimage 4", "", 6, 4},
+        {"cv_layergetimage", "4", 6, 4},
+        {"[cv_firstimage][cv_lastimage]", "[0][6]", 6, 4},
+        {"cv_layerrecomputeexposure 0 0 2147483647", "", 6, 4},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+        EXPECT_EQ(layer->mLastFrame, c.lastFrame) << c.command;
+        EXPECT_EQ(mClip->mCurrentFrame, c.currentFrame) << c.command;
+    }
+}
+
+TEST_F(LayerCommands, ExposureLengthsAreBounded) {
+    Run("cv_layercreate Held");
+    cLayer* layer = Current();
+    struct cCase {
+        std::string command;
+        int32_t lastFrame;
+    };
+    const cCase cases[] = {
+        {"cv_exposureset -999999 3", 2},    {"cv_exposureset 0 2147483647", 2}, {"cv_exposureadd 0 2", 4},
+        {"cv_exposureadd 0 2147483647", 4}, {"cv_exposureadd 9 2", 4},          {"cv_exposureadd 0 -5", 5},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), "") << c.command;
+        EXPECT_EQ(layer->mLastFrame, c.lastFrame) << c.command;
+    }
+}
+
+TEST_F(LayerCommands, MergeAndAnimationOfLayers) {
+    const std::string gone = Run("cv_layercreate Gone");
+    Run("cv_layerkill " + gone);
+    EXPECT_EQ(Run("[cv_layermerge " + gone + "][cv_layermerge]"), "[ERROR -1][ERROR -1]");
+    const std::string ink = Run("cv_layercreate Ink");
+    EXPECT_EQ(Current()->mType, cLayer::kTypeImage);
+    EXPECT_EQ(Run("cv_layeranim"), "");
+    EXPECT_EQ(Current()->mType, cLayer::kTypeSequence);
+    // The first layer painted onto Ink in erase mode: it is removed, Ink stays.
+    EXPECT_EQ(Run("cv_layermerge " + Id(mFirstId) + " Normal erase keepcolorgroup 1"), "");
+    EXPECT_EQ(cMultiProject::FindLayerById(mClip, mFirstId), nullptr);
+    EXPECT_EQ(Id(Current()->mId), ink);
+}
+
+TEST_F(LayerCommands, BreakingAnExposureMakesAnImageOfItsOwn) {
+    cLayer* layer = Current();
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    struct cCase {
+        std::string command;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_exposureadd 0 2", ""},    {"[cv_exposureinfo 1][cv_exposureinfo 2]", "[Exposure 0 0][Exposure 0 0]"},
+        {"cv_exposurebreak 5", ""},    {"cv_exposurebreak 1", ""},
+        {"cv_exposureinfo 1", "Head"}, {"cv_exposureinfo 2", "Exposure 0 0"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
+    EXPECT_EQ(layer->mLastFrame, 2);
+}

@@ -1,0 +1,234 @@
+#include "mainwindow/layer_image_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "document/copy_paste_actions.h"
+#include "document/exposure_actions.h"
+#include "document/frame_scope.h"
+#include "document/layer.h"
+#include "document/layer_frame_edit.h"
+#include "document/layer_list.h"
+#include "document/layer_merge.h"
+#include "document/multi_project.h"
+#include "foundation/value_array.h"
+#include "foundation/wide_string.h"
+#include "foundation/wide_string_list.h"
+#include "gui/input_modes.h"
+#include "image/blending_modes.h"
+#include "script/command_dispatcher.h"
+#include "script/command_table.h"
+#include "tools/framework/script_arguments.h"
+
+namespace {
+
+// The most images one command inserts: the same bound the insertion requesters give the user, so that a script's
+// count never asks the layer for an unbounded number of entries.
+constexpr int32_t kLargestCount = 300000;
+
+int32_t WordNumber(const cWString& word) {
+    ParseCommandNumbers(word, 1);
+    return CommandIntArgs[0];
+}
+
+void AnswerNumber(cCommandContext& context, int32_t value) {
+    AppendCommandResult(context, cWString::Format(u"%d", value));
+}
+
+void CvFirstImage(cCommandContext& context, const cWString& /*arguments*/) {
+    AnswerNumber(context, GetFirstDisplayedFrame());
+}
+
+void CvLastImage(cCommandContext& context, const cWString& /*arguments*/) {
+    AnswerNumber(context, GetLastDisplayedFrame());
+}
+
+void CvLayerGetImage(cCommandContext& context, const cWString& /*arguments*/) {
+    AnswerNumber(context, GetCurrentFrame(nullptr));
+}
+
+void CvLayerImage(cCommandContext& /*context*/, const cWString& arguments) {
+    if (GetCurrentLayer(nullptr) == nullptr) {
+        return;
+    }
+    ParseCommandNumbers(arguments, 1);
+    BeginInputMode(0);
+    SelectFrame(CommandIntArgs[0]);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(false);
+}
+
+void CvLayerAnim(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    if (GetCurrentLayer(nullptr) != nullptr) {
+        cLayer::MakeAnimation(nullptr);
+    }
+}
+
+void CvLayerCopy(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    CopyImages();
+}
+
+void CvLayerPaste(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    PasteImages();
+}
+
+// The value after the word exactly `key` among the words; `fallback` when the key is absent or last.
+int32_t ValueAfter(const cWStringList& words, const char16_t* key, int32_t fallback) {
+    for (int32_t i = 0; i + 1 < words.Count(); ++i) {
+        if (words[i] == key) {
+            return WordNumber(words[i + 1]);
+        }
+    }
+    return fallback;
+}
+
+void CvLayerInsertImage(cCommandContext& context, const cWString& arguments) {
+    const int32_t noted = GetCurrentFrame(nullptr);
+    cWStringList words;
+    SplitArguments(words, arguments);
+    if (words.Count() < 2) {
+        if (words.Count() == 0 || WordNumber(words[0]) != 0) {
+            InsertImagesAtCurrent(1, false);
+        } else {
+            InsertImagesAtCurrent(1, true);
+        }
+        AnswerNumber(context, noted);
+        return;
+    }
+    const int32_t count = ValueAfter(words, u"count", 1);
+    bool before = false;
+    for (int32_t i = 0; i + 1 < words.Count(); ++i) {
+        if (words[i] == u"direction") {
+            before = words[i + 1].EqualsNoCase(u"before");
+            break;
+        }
+    }
+    if (count <= 0 || count > kLargestCount) {
+        AppendCommandError(context, -2);
+        return;
+    }
+    if (before) {
+        if (InsertEmptyImages(count) == 0) {
+            AppendCommandError(context, -5);
+            return;
+        }
+        AnswerNumber(context, noted + count);
+        return;
+    }
+    if (InsertImagesAtCurrent(count, false) == 0) {
+        AppendCommandError(context, -6);
+        return;
+    }
+    AnswerNumber(context, noted);
+}
+
+// The keep options found anywhere among the words: "keepcolorgroup", "keepimagemark" or "keepinstancename" (exact)
+// followed by an integer.
+void ReadKeepOptions(const cWStringList& words, cLayerMergeOptions& options) {
+    for (int32_t i = 0; i + 1 < words.Count(); ++i) {
+        const bool on = WordNumber(words[i + 1]) != 0;
+        if (words[i] == u"keepcolorgroup") {
+            options.SetKeepColorGroup(on);
+        } else if (words[i] == u"keepimagemark") {
+            options.SetKeepImageMark(on);
+        } else if (words[i] == u"keepinstancename") {
+            options.SetKeepInstanceName(on);
+        }
+    }
+}
+
+void CvLayerMerge(cCommandContext& context, const cWString& arguments) {
+    cWStringList words;
+    SplitArguments(words, arguments);
+    cLayer* layer =
+        words.Count() > 0 ? cMultiProject::FindLayerById(GetCurrentProject(), WordNumber(words[0])) : nullptr;
+    cLayer* target = GetCurrentLayer(nullptr);
+    if (layer == nullptr || target == nullptr) {
+        AppendCommandError(context, -1);
+        return;
+    }
+    words.RemoveRange(0, 1);
+    cLayerMergeOptions options;
+    options.Init();
+    if (words.Count() > 0) {
+        // A blending mode name, whole and without regard to case; the word is taken whatever it names.
+        const cWStringList& names = GetBlendingModeNames();
+        const cValueArray<int32_t>& numbers = GetBlendingModeNumbers();
+        for (int32_t i = 0; i < names.Count() && i < numbers.Count(); ++i) {
+            if (words[0].EqualsNoCase(names[i])) {
+                options.SetMode(numbers[i]);
+                break;
+            }
+        }
+        words.RemoveRange(0, 1);
+    }
+    for (int32_t step = 0; step < 2 && words.Count() > 0; ++step) {
+        if (words[0].EqualsNoCase(u"stamp")) {
+            options.SetStamp(true);
+        } else if (words[0].EqualsNoCase(u"erase")) {
+            options.SetErase(true);
+        } else {
+            break;
+        }
+        words.RemoveRange(0, 1);
+    }
+    ReadKeepOptions(words, options);
+    if (layer != target) {
+        MergeLayerOnto(layer, target, options);
+    }
+}
+
+void CvLayerMergeAll(cCommandContext& /*context*/, const cWString& arguments) {
+    cWStringList words;
+    SplitArguments(words, arguments);
+    cLayerMergeOptions options;
+    options.Init();
+    ReadKeepOptions(words, options);
+    MergeLayers(kMergeDisplay, options);
+    SetSelectionKind(kSelectionNone);
+}
+
+void CvLayerRecomputeExposure(cCommandContext& /*context*/, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 3);
+    cLayer* layer = cMultiProject::FindLayerById(GetCurrentProject(), CommandIntArgs[0]);
+    if (layer == nullptr) {
+        return;
+    }
+    if (CommandIntArgs[2] <= 0) {
+        RecomputeExposures(layer, 0.0);
+    } else {
+        // The range never runs past the layer's last frame, however large the script's count.
+        const int64_t span = int64_t(layer->mLastFrame) - CommandIntArgs[1] + 1;
+        if (span > 0) {
+            RecomputeExposuresInRange(layer, CommandIntArgs[1], int32_t(std::min<int64_t>(CommandIntArgs[2], span)),
+                                      0.0);
+        }
+    }
+}
+
+struct cLayerImageCommand {
+    const char* name;
+    tCommandHandler handler;
+};
+
+constexpr cLayerImageCommand kLayerImageCommands[] = {
+    {"cv_firstimage", CvFirstImage},
+    {"cv_lastimage", CvLastImage},
+    {"cv_layergetimage", CvLayerGetImage},
+    {"cv_layerimage", CvLayerImage},
+    {"cv_layeranim", CvLayerAnim},
+    {"cv_layercopy", CvLayerCopy},
+    {"cv_layerpaste", CvLayerPaste},
+    {"cv_layerinsertimage", CvLayerInsertImage},
+    {"cv_layermerge", CvLayerMerge},
+    {"cv_layermergeall", CvLayerMergeAll},
+    {"cv_layerrecomputeexposure", CvLayerRecomputeExposure},
+};
+
+} // namespace
+
+void InstallLayerImageCommands() {
+    for (const cLayerImageCommand& command : kLayerImageCommands) {
+        SetCommandHandler(command.name, command.handler);
+    }
+}
