@@ -76,6 +76,59 @@ cRGBAPixel HSLPixel(double h, double s, double l, uint8_t (*toByte)(double)) {
     return {toByte(b), toByte(g), toByte(r), 255};
 }
 
+// The part of the HSL conversion that depends on the hue alone, for one channel: the channel is the low value m1,
+// the high value m2, or lies on a 60-degree run between them at `degrees` into it. Along a saturation or lightness
+// ramp only m1 and m2 change, so the hue is placed once and each column takes the same arithmetic as the whole
+// conversion (HSLToRGB), step for step, and so the same bits.
+struct cHueRunPlace {
+    enum eKind : int32_t { kLow, kHigh, kOnRun } kind = kLow;
+    double degrees = 0.0;
+};
+
+cHueRunPlace PlaceHue(double hue) {
+    if (hue > 360.0)
+        hue -= 360.0;
+    if (hue < 0.0)
+        hue += 360.0;
+    if (hue < 60.0)
+        return {cHueRunPlace::kOnRun, hue};
+    if (hue < 180.0)
+        return {cHueRunPlace::kHigh, 0.0};
+    if (hue < 240.0)
+        return {cHueRunPlace::kOnRun, 240.0 - hue};
+    return {cHueRunPlace::kLow, 0.0};
+}
+
+double ChannelAt(const cHueRunPlace& place, double m1, double m2) {
+    switch (place.kind) {
+    case cHueRunPlace::kLow:
+        return m1;
+    case cHueRunPlace::kHigh:
+        return m2;
+    default:
+        return m1 + (m2 - m1) * place.degrees / 60.0;
+    }
+}
+
+// The red, green and blue places of the hue h (0..1), as HSLToRGB reckons them.
+struct cHuePlaces {
+    cHueRunPlace r, g, b;
+    explicit cHuePlaces(double h)
+        : r(PlaceHue(360.0 * h + 120.0)), g(PlaceHue(360.0 * h)), b(PlaceHue(360.0 * h - 120.0)) {}
+};
+
+// The pixel of saturation s and lightness l at the hue's places (s = 0 is the grey of lightness l).
+cRGBAPixel PlacedHSLPixel(const cHuePlaces& places, double s, double l) {
+    if (s == 0.0) {
+        const uint8_t grey = TruncatedByte(l);
+        return {grey, grey, grey, 255};
+    }
+    const double m2 = l <= 0.5 ? l * (1.0 + s) : l + s - l * s;
+    const double m1 = 2.0 * l - m2;
+    return {TruncatedByte(ChannelAt(places.b, m1, m2)), TruncatedByte(ChannelAt(places.g, m1, m2)),
+            TruncatedByte(ChannelAt(places.r, m1, m2)), 255};
+}
+
 } // namespace
 
 void RenderHueRamp(cRGBABlock& ramp) {
@@ -117,8 +170,10 @@ void RenderSaturationRamp(cRGBABlock& ramp, int32_t hue, int32_t lightness) {
         return;
     }
     const int32_t width = ramp.Width();
+    const cHuePlaces places(hue / 360.0);
+    const double l = lightness / 255.0;
     for (int32_t x = 0; x < width; ++x) {
-        ramp.At(x, 0) = HSLPixel(hue / 360.0, double(x) / width, lightness / 255.0, TruncatedByte);
+        ramp.At(x, 0) = PlacedHSLPixel(places, double(x) / width, l);
     }
     CopyFirstRow(ramp);
 }
@@ -128,8 +183,10 @@ void RenderLightnessRamp(cRGBABlock& ramp, int32_t hue, int32_t saturation) {
         return;
     }
     const int32_t width = ramp.Width();
+    const cHuePlaces places(hue / 360.0);
+    const double s = saturation / 255.0;
     for (int32_t x = 0; x < width; ++x) {
-        ramp.At(x, 0) = HSLPixel(hue / 360.0, saturation / 255.0, double(x) / width, TruncatedByte);
+        ramp.At(x, 0) = PlacedHSLPixel(places, s, double(x) / width);
     }
     CopyFirstRow(ramp);
 }
