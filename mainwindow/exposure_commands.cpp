@@ -1,17 +1,23 @@
 #include "mainwindow/exposure_commands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
+#include "document/clip_views.h"
+#include "document/document.h"
 #include "document/exposure_actions.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
 #include "foundation/time_code.h"
 #include "foundation/wide_string.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "tools/framework/script_arguments.h"
 
 namespace {
 
@@ -140,6 +146,81 @@ void CvStartFrame(cCommandContext& context, const cWString& arguments) {
     RefreshLayerPanel(false);
 }
 
+// The frame rate of the clip's document; a clip without one plays at 24 frames a second.
+double GetClipFrameRate(const cMultiProject* clip) {
+    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    return document != nullptr ? document->GetFrameRate() : 24.0;
+}
+
+// The rate a document's playback previews at when a script set one apart from its frame rate. It is kept for one
+// document, named by its unique identifier so that a closed document's record never reaches freed memory; any other
+// document previews at its own frame rate.
+struct cPreviewRate {
+    cWString documentId;
+    double rate = 0.0;
+};
+cPreviewRate gPreviewRate;
+
+double GetPlaybackRate(const cStoryboard* document) {
+    if (document == nullptr) {
+        return 24.0;
+    }
+    if (gPreviewRate.rate != 0.0 && gPreviewRate.documentId == document->GetUniqueId().ToText()) {
+        return gPreviewRate.rate;
+    }
+    return document->GetFrameRate();
+}
+
+// Stores the preview rate within 0.5 to 200 and redraws the document's transport panels.
+void SetPlaybackRate(cStoryboard* document, double rate) {
+    gPreviewRate.documentId = document->GetUniqueId().ToText();
+    gPreviewRate.rate = std::clamp(rate, 0.5, 200.0);
+    if (cRemoteControl* remote = document->GetRemoteControl(); remote != nullptr) {
+        remote->Refresh();
+    }
+}
+
+// cv_framerate rate [timestretch | preview | info]: sets the document frame rate (and previews at it), sets only
+// the preview rate, or answers both rates. Without a positive rate nothing is answered or changed.
+void CvFrameRate(cCommandContext& context, const cWString& arguments) {
+    cWString word;
+    const cWString rest = ExtractQuotedWord(arguments, word);
+    const double rate = word.ToDouble();
+    // The number reader takes "info" and "inf..." for infinity: such a word is not a rate.
+    if (!(rate > 0.0) || !std::isfinite(rate)) {
+        return;
+    }
+    cWString form;
+    ExtractQuotedWord(rest, form);
+    cMultiProject* clip = GetCurrentProject();
+    cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    const double documentRate = GetClipFrameRate(clip);
+    const double previewRate = GetPlaybackRate(document);
+    if (nWideText::CompareNoCase(form.Text(), u"info") == 0) {
+        AppendCommandResult(context, cWString::Format(u"%f %f", documentRate, previewRate));
+        return;
+    }
+    if (nWideText::CompareNoCase(form.Text(), u"preview") == 0) {
+        AppendCommandResult(context, cWString::Format(u"%f preview", previewRate));
+        if (document != nullptr) {
+            SetPlaybackRate(document, rate);
+        }
+        return;
+    }
+    AppendCommandResult(context, cWString::Format(u"%f", documentRate));
+    // A re-timed copy of the document is not built: the time-stretch form only answers, as when the copy fails.
+    if (nWideText::CompareNoCase(form.Text(), u"timestretch") == 0 || document == nullptr) {
+        return;
+    }
+    // The project file stores the document's rate, so the new rate is saved with it.
+    document->mFrameRate = rate;
+    // The document's rate is previewed at again.
+    SetPlaybackRate(document, rate);
+    NotifyViews(clip, cClipView::kEventFrameRate, 0);
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
+}
+
 struct cExposureCommand {
     const char* name;
     tCommandHandler handler;
@@ -150,7 +231,7 @@ constexpr cExposureCommand kExposureCommands[] = {
     {"cv_exposureadd", CvExposureAdd},   {"cv_exposureset", CvExposureSet},
     {"cv_exposurenext", CvExposureNext}, {"cv_exposureprev", CvExposurePrev},
     {"cv_getfield", CvGetField},         {"cv_tcmode", CvTcMode},
-    {"cv_startframe", CvStartFrame},
+    {"cv_startframe", CvStartFrame},     {"cv_framerate", CvFrameRate},
 };
 
 } // namespace

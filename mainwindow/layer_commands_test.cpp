@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
 #include "document/layer.h"
@@ -53,7 +54,8 @@ constexpr const char* kCommands[] = {"cv_layercreate",
                                      "cv_exposureprev",
                                      "cv_getfield",
                                      "cv_tcmode",
-                                     "cv_startframe"};
+                                     "cv_startframe",
+                                     "cv_framerate"};
 
 std::string Narrow(const cWString& text) {
     std::string out;
@@ -322,6 +324,58 @@ TEST_F(LayerCommands, ExposuresAndTiming) {
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
     }
     EXPECT_EQ(mDocument->GetStartFrame(), 10);
+}
+
+// The document rate and the preview rate, run in order: each row's answer and both rates afterwards.
+TEST_F(LayerCommands, FrameRateSetsDocumentAndPreviewRates) {
+    // The preview rate is read back through the command's info form.
+    struct cCase {
+        std::string command;
+        std::string answer;
+        double documentRate;
+        double previewRate;
+    };
+    const cCase cases[] = {
+        {"cv_framerate 25", "24.000000", 25.0, 25.0},
+        {"cv_framerate 12 preview", "25.000000 preview", 25.0, 12.0},
+        {"cv_framerate 1 info", "25.000000 12.000000", 25.0, 12.0},
+        {"[cv_framerate 1 INFO]", "[25.000000 12.000000]", 25.0, 12.0},
+        {"cv_framerate 300 Preview", "12.000000 preview", 25.0, 200.0},
+        {"cv_framerate 0.1 preview", "200.000000 preview", 25.0, 0.5},
+        // A new document rate is previewed at again.
+        {"cv_framerate 29.97", "25.000000", 29.97, 29.97},
+        {"cv_framerate 12 info", "29.970000 29.970000", 29.97, 29.97},
+        // The re-timed copy is not built: the old rate is answered and nothing changes.
+        {"cv_framerate 50 timestretch", "29.970000", 29.97, 29.97},
+        {"cv_framerate 30 other", "29.970000", 30.0, 30.0},
+        // Without a positive rate nothing is answered and nothing changes.
+        {"cv_framerate", "", 30.0, 30.0},
+        {"cv_framerate info", "", 30.0, 30.0},
+        {"cv_framerate inf", "", 30.0, 30.0},
+        {"cv_framerate 1e999 preview", "", 30.0, 30.0},
+        {"cv_framerate 0", "", 30.0, 30.0},
+        {"cv_framerate -25", "", 30.0, 30.0},
+        {"cv_framerate -5 preview", "", 30.0, 30.0},
+        {"[cv_framerate fast]", "[]", 30.0, 30.0},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+        EXPECT_DOUBLE_EQ(mDocument->GetFrameRate(), c.documentRate) << c.command;
+        EXPECT_EQ(Run("cv_framerate 1 info"), Narrow(cWString::Format(u"%f %f", c.documentRate, c.previewRate)))
+            << c.command;
+    }
+}
+
+// A clip without document reads 24 and keeps no rate.
+TEST_F(LayerCommands, FrameRateWithoutDocument) {
+    cMultiProject* loose = new cMultiProject(4, 4, cWString(u"loose"), 24.0, 1.0, 0, 0, nullptr);
+    ASSERT_NE(MakeProjectCurrent(loose->mId), 0u);
+    EXPECT_EQ(Run("cv_framerate 30"), "24.000000");
+    EXPECT_EQ(Run("cv_framerate 30 info"), "24.000000 24.000000");
+    EXPECT_EQ(Run("cv_framerate 30 preview"), "24.000000 preview");
+    ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+    cMultiProject::Close(loose);
+    EXPECT_DOUBLE_EQ(mDocument->GetFrameRate(), 24.0);
 }
 
 TEST_F(LayerCommands, InsertImagesWithBoundedCounts) {

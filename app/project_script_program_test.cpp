@@ -1,0 +1,122 @@
+// A script handed by a second instance to the headless program makes a project of two clips and three drawn layers,
+// holds exposures, sets the frame rate and saves it; a fresh start opens the file and answers every query as before,
+// and cv_quit ends each run with exit code 0.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/internal/program_run_test_support.h"
+#include "foundation/internal/file_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+namespace fs = std::filesystem;
+
+class ProjectScriptProgram : public cProgramRunTest {
+protected:
+    // Starts the first instance and waits until it has printed its version line.
+    std::unique_ptr<cProgramRun> StartFirst(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), mProgram);
+        auto run = Start(std::move(arguments), Environment());
+        EXPECT_TRUE(WaitFor([&] { return run->Out().find("LINUX64") != std::string::npos; }, kPatience))
+            << "out: " << run->Out() << "\nerr: " << run->Err();
+        return run;
+    }
+
+    // A second start hands the script over; the first instance runs it and quits at its end.
+    void RunByHandOver(cProgramRun& first, const std::string& name, const std::string& text) {
+        const std::string path = mBase + "/" + name;
+        ASSERT_TRUE(WriteTestFile(path, text));
+        auto second = Start({mProgram, "script=" + path}, Environment());
+        EXPECT_EQ(second->WaitForExit(kPatience), 0) << second->Err();
+        EXPECT_EQ(first.WaitForExit(kPatience), 0) << first.Err();
+    }
+
+    // The lines the queries printed, in order.
+    static std::vector<std::string> Answers(const std::string& err) {
+        std::vector<std::string> answers;
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Q ", 0) == 0)
+                answers.push_back(line);
+        }
+        return answers;
+    }
+
+    // The same questions for both runs: the project, its rate, each clip and each layer with its exposures and
+    // pixels on the drawn lines and ellipses.
+    static std::string Queries() {
+        std::string text = "cv_projectinfo\nprint \"Q project:\" result\n"
+                           "cv_framerate 1 info\nprint \"Q rate:\" result\n";
+        const int layers[] = {3, 2};
+        for (int clip = 0; clip < 2; ++clip) {
+            const std::string c = std::to_string(clip);
+            text += "cv_clipenumid -1 " + c + "\nclip=result\ncv_clipselect clip\ncv_clipinfo clip\n";
+            text += "print \"Q clip " + c + ":\" result\n";
+            for (int layer = 0; layer < layers[clip]; ++layer) {
+                const std::string l = c + "." + std::to_string(layer);
+                text += "cv_layergetid " + std::to_string(layer) + "\nlayer=result\ncv_layerset layer\ncv_firstimage\n";
+                text += "cv_layerinfo -1\nprint \"Q layer " + l + ":\" result\n";
+                for (const char* frame : {"0", "1", "2", "3"})
+                    text += std::string("cv_exposureinfo ") + frame + "\nprint \"Q exposure " + l + " " + frame +
+                            ":\" result\n";
+                for (const char* point : {"4 4", "32 4", "32 14", "12 24", "4 40", "16 10", "20 15", "40 12"})
+                    text +=
+                        std::string("cv_getpixel ") + point + "\nprint \"Q pixel " + l + " " + point + ":\" result\n";
+            }
+        }
+        return text + "print \"Q end\"\ncv_quit\n";
+    }
+};
+
+TEST_F(ProjectScriptProgram, ASavedProjectAnswersTheSameAfterAFreshStart) {
+    const std::string project = mBase + "/made.crvp";
+    const std::string make = "cv_projectnew \"" + project +
+                             "\" 64 48 1 24 none 0\n"
+                             "cv_clipname 0 first\n"
+                             "cv_layercreate Ink\n"
+                             "cv_line 4 4 60 4 0 0\n"
+                             "cv_ellipse 32 24 20 10 0 0\n"
+                             "cv_exposureset -999999 3\n"
+                             "cv_layercreate Paper\n"
+                             "cv_line 4 40 60 40 0 0\n"
+                             "cv_ellipse 16 16 8 6 0 0\n"
+                             "cv_clipnew second\n"
+                             "cv_layercreate Sky\n"
+                             "cv_line 0 0 63 47 0 0\n"
+                             "cv_ellipse 40 20 12 8 0 0\n"
+                             "cv_exposureset -999999 2\n"
+                             "cv_framerate 25\n"
+                             "print \"rate was:\" result\n"
+                             "cv_saveproject \"" +
+                             project +
+                             "\"\n"
+                             "print \"saved:\" result\n";
+
+    auto first = StartFirst();
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "make.tlx", make + Queries()));
+    const std::string made = first->Err();
+    ASSERT_TRUE(fs::is_regular_file(project)) << made;
+    EXPECT_TRUE(InOrder(made, {"rate was: 24.000000", "Q rate: 25.000000 25.000000", "Q end"})) << made;
+    const std::vector<std::string> before = Answers(made);
+
+    // A fresh start opens the saved file and is asked the same.
+    auto fresh = StartFirst({project});
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "ask.tlx", Queries()));
+    const std::vector<std::string> after = Answers(fresh->Err());
+    EXPECT_EQ(after, before) << fresh->Err();
+
+    // The drawing reached the layers: some pixels read back are painted.
+    int painted = 0;
+    for (const std::string& answer : before) {
+        if (answer.rfind("Q pixel", 0) == 0 && answer.substr(answer.find(':')) != ": 0 0 0 0")
+            ++painted;
+    }
+    EXPECT_GT(painted, 0) << made;
+}
+
+} // namespace
