@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/action_seams.h"
+#include "app/internal/colour_panel_link_test_support.h"
 #include "app/pen_colors.h"
 #include "app/tool_framework_link.h"
 #include "foundation/internal/text_test_support.h"
@@ -27,46 +28,8 @@
 
 namespace {
 
-cRGBAPixel Pen(int32_t r, int32_t g, int32_t b) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-}
-
-uint32_t Argb(cRGBAPixel c) {
-    return 0xff000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-}
-
-class ColourPanelLink : public cRequesterScreenTest {
+class ColourPanelLink : public cColourPanelLinkTest {
 protected:
-    void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        SetMainClientSize(mRecord, 1000, 700);
-        mRecord->width = 1000;
-        mRecord->height = 700;
-        InstallToolFramework();
-        InstallActionSeams();
-        InstallColorPanelLink();
-        RebuildActionTable();
-        nPanelToggles::ResetPanelToggles();
-        ResetCurrentColor();
-        ResetColorPickerPanel();
-        SetAPenColor(Pen(10, 20, 30));
-        SetBPenColor(Pen(200, 100, 50));
-    }
-    void TearDown() override {
-        for (const char* name : {"cv_getapen", "cv_getbpen", "cv_setapen", "cv_setbpen", "cv_setcolor"})
-            SetCommandHandler(name, nullptr);
-        ResetColorPickerPanel();
-        FreeActionTable();
-        nPanelToggles::ResetPanelToggles();
-        nCurrentColor::InstallHooks(nullptr);
-        nColorPanel::InstallHooks(nullptr);
-        UnregisterAllColorSubPanels();
-        ResetCurrentColor();
-        GetMainPaintContext() = cPaintContext{};
-        SetCurrentShapeRecord(nullptr);
-        RemoveToolFramework();
-        cRequesterScreenTest::TearDown();
-    }
     static uint32_t Swatch(int32_t id) { return cAIRequester::GetGadgetColor(GetColorPickerPanel(), id); }
 };
 

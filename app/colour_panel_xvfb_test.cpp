@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/internal/xvfb_program_test_support.h"
@@ -36,13 +37,6 @@ constexpr int32_t kRestY = 600;
 
 class ColourPanelXvfb : public cXvfbProgramTest {
 protected:
-    // Colours as the server shows them may be a step or two off in a channel.
-    static bool Near(uint32_t a, uint32_t b) {
-        for (int32_t shift = 0; shift < 24; shift += 8)
-            if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > 4)
-                return false;
-        return true;
-    }
     // Both swatches show the given colours, read with the pointer resting away from the panel.
     bool Swatches(uint32_t a, uint32_t b, cPicture* shot) const {
         MoveTo(kRestX, kRestY);
@@ -53,22 +47,10 @@ protected:
 };
 
 TEST_F(ColourPanelXvfb, TheToggleKeyOpensThePanelAndItsSwapButtonSwapsThePens) {
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            return mWindow != 0 && run->Out().find("LINUX64") != std::string::npos;
-        },
-        kPatience))
-        << run->Err();
-    Pause(1000);
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     // Closed at the start: the swatches are not on the screen.
     cPicture shot;

@@ -4,6 +4,7 @@
 
 #include "app/action_seams.h"
 #include "app/colour_panel_link.h"
+#include "app/internal/colour_panel_link_test_support.h"
 #include "app/pen_colors.h"
 #include "app/tool_framework_link.h"
 #include "foundation/internal/text_test_support.h"
@@ -26,47 +27,11 @@
 
 namespace {
 
-cRGBAPixel Pen(int32_t r, int32_t g, int32_t b) {
-    return {uint8_t(b), uint8_t(g), uint8_t(r), 255};
-}
-
-uint32_t Argb(cRGBAPixel c) {
-    return 0xff000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-}
-
-class ColourSubPanelsLink : public cRequesterScreenTest {
+class ColourSubPanelsLink : public cColourPanelLinkTest {
 protected:
-    void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        SetMainClientSize(mRecord, 1000, 700);
-        mRecord->width = 1000;
-        mRecord->height = 700;
-        InstallToolFramework();
-        InstallActionSeams();
-        InstallColorPanelLink();
-        RebuildActionTable();
-        nPanelToggles::ResetPanelToggles();
-        ResetCurrentColor();
-        ResetColorPickerPanel();
-        SetAPenColor(Pen(10, 20, 30));
-        SetBPenColor(Pen(200, 100, 50));
-    }
-    void TearDown() override {
-        for (const char* name : {"cv_getapen", "cv_getbpen", "cv_setapen", "cv_setbpen", "cv_setcolor"})
-            SetCommandHandler(name, nullptr);
-        ResetColorPickerPanel();
-        FreeActionTable();
-        nPanelToggles::ResetPanelToggles();
-        nCurrentColor::InstallHooks(nullptr);
-        nColorPanel::InstallHooks(nullptr);
-        UnregisterAllColorSubPanels();
-        ResetCurrentColor();
-        GetMainPaintContext() = cPaintContext{};
-        SetCurrentShapeRecord(nullptr);
-        RemoveToolFramework();
+    void ResetPanelSettings() override {
         GetColorPanelPickerModes().SetMode(kPickerModeHSV);
         GetColorPanelSliders().SetOpenGroups(kSlidersRGBOpen | kSlidersHSLOpen);
-        cRequesterScreenTest::TearDown();
     }
     static cAIRequester* Area() { return GetColorPickerContentArea(); }
     static uint32_t Swatch() { return cAIRequester::GetGadgetColor(GetColorPickerPanel(), kColorPanelASwatch); }

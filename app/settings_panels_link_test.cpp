@@ -77,23 +77,9 @@ protected:
     static cAIRequester* Window() { return GetConnectionSettingsWindow(); }
     static void Enter(int32_t id, const char16_t* text) {
         cAIRequester::SetStringGadgetText(Window(), id, cWString(text));
-        cAIButton* gadget = cAIRequester::FindGadget(Window(), id);
-        ASSERT_NE(gadget, nullptr) << id;
-        cAIRequester::DispatchInput(Window(), gadget, kAIInputLeftRelease);
+        ReleaseGadget(Window(), id);
     }
-    static void PressAt(int32_t id, int32_t x, int32_t y) {
-        int32_t screenX = 0;
-        int32_t screenY = 0;
-        ASSERT_EQ(Window()->GadgetToScreen(id, x, y, &screenX, &screenY), 1);
-        cInputState& state = GetInputState();
-        state.windowX = screenX;
-        state.windowY = screenY;
-        state.windowXFixed = screenX * 65536;
-        state.windowYFixed = screenY * 65536;
-        cAIButton* gadget = cAIRequester::FindGadget(Window(), id);
-        ASSERT_NE(gadget, nullptr) << id;
-        cAIRequester::DispatchInput(Window(), gadget, kAIInputLeftPress);
-    }
+    static void PressAt(int32_t id, int32_t x, int32_t y) { PressGadgetAt(Window(), id, x, y); }
     static cPenEvent Event(double time, double x, double y, uint32_t buttons = 0) {
         gNow = time;
         cPenEvent event;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,14 +59,6 @@ protected:
         return changed;
     }
 
-    // Colours as the server shows them may be a step or two off in a channel.
-    static bool Near(uint32_t a, uint32_t b) {
-        for (int32_t shift = 0; shift < 24; shift += 8)
-            if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > 4)
-                return false;
-        return true;
-    }
-
     // Pixels of a list row, across the panel's width, in the colour the newest done change's row is filled with.
     static int32_t SelectedPixels(const cPicture& picture, int32_t rowY) {
         int32_t count = 0;
@@ -76,22 +69,10 @@ protected:
 };
 
 TEST_F(UndoPanelXvfb, AClickOnARowOfTheUndoPanelJumpsTheHistory) {
-    if (!mServer.Start("1280x1024x24"))
-        GTEST_SKIP() << "Xvfb is not available";
-    auto run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
-    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
-    ASSERT_NE(mPeer, nullptr);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
-        GTEST_SKIP() << "the server has no XTest";
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            return mWindow != 0 && run->Out().find("LINUX64") != std::string::npos;
-        },
-        kPatience))
-        << run->Err();
-    Pause(1000);
+    std::unique_ptr<cProgramRun> run;
+    StartOnServer(&run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
     // With nothing done yet, Ctrl+Z shows the notice that nothing can be undone.
     const std::vector<uint32_t> quiet = InfoBand();

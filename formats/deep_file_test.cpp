@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/internal/warning_test_support.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -21,30 +22,8 @@ namespace {
 using tBytes = std::vector<uint8_t>;
 
 // Captures warnings; localised text 2350 reads "Damaged", 2364 "Cannot create".
-class cWarnings {
-public:
-    cWarnings() {
-        Messages().clear();
-        nBase::nUserInteraction::SetWarningHook(&Capture);
-        nBase::nUserInteraction::SetLocalizedTextHook(&Text);
-    }
-    ~cWarnings() {
-        nBase::nUserInteraction::SetWarningHook(nullptr);
-        nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
-    }
-    static std::vector<std::string>& Messages() {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-
-private:
-    static void Capture(const cWString& message, const cWString&) {
-        Messages().emplace_back(cNarrowText(message).View());
-    }
-    static const cWString& Text(uint32_t id) {
-        static const cWString damaged(u"Damaged"), create(u"Cannot create"), empty;
-        return id == 2350 ? damaged : id == 2364 ? create : empty;
-    }
+struct cWarnings : cReaderWarnings {
+    cWarnings() : cReaderWarnings({{2350, u"Damaged"}, {2364, u"Cannot create"}}) {}
 };
 
 uint32_t Big32(const tBytes& b, size_t at) {

@@ -8,40 +8,16 @@
 
 #include "formats/deep_file.h"
 #include "foundation/file_path.h"
-#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
-#include "fuzz/scratch_file.h"
+#include "fuzz/image_fuzz.h"
 #include "image/rgba_block.h"
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-void Silent(const cWString&, const cWString&) {}
-
-cFuzzScratchFile& Scratch() {
-    static cFuzzScratchFile file("deep");
-    nBase::nUserInteraction::SetWarningHook(&Silent);
-    return file;
-}
-
-void CheckPremultiplied(const cRGBABlock* image) {
-    for (int32_t y = 0; y < image->Height(); ++y)
-        for (int32_t x = 0; x < image->Width(); ++x) {
-            const cRGBAPixel p = image->At(x, y);
-            Check(p.r <= p.a && p.g <= p.a && p.b <= p.a);
-        }
-}
-
-} // namespace
+using namespace nImageFuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
         return 0;
-    cFuzzScratchFile& scratch = Scratch();
+    cFuzzScratchFile& scratch = Scratch("deep");
     scratch.Write(data, size);
     const cFilePath path(MultiByteToWString(scratch.Path().c_str(), 1));
 
@@ -65,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t index : {0, 2, 1, 3, 3, 0, 5}) {
         cRGBABlock* frame = ReadDeepFrame(reader, index, &target);
         if (frame != nullptr)
-            CheckPremultiplied(frame);
+            CheckPremultiplied(*frame);
     }
     ReadDeepFrameInto(reader, 1, &target);
-    CheckPremultiplied(&target);
+    CheckPremultiplied(target);
     CloseDeepReader(reader);
     return 0;
 }

@@ -6,32 +6,16 @@
 #include <cstdlib>
 
 #include "formats/codecs/gif_movie.h"
-#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
-#include "fuzz/scratch_file.h"
+#include "fuzz/image_fuzz.h"
 #include "image/rgba_block.h"
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-void Silent(const cWString&, const cWString&) {}
-
-cFuzzScratchFile& Scratch() {
-    static cFuzzScratchFile file("gif");
-    nBase::nUserInteraction::SetWarningHook(&Silent);
-    return file;
-}
-
-} // namespace
+using namespace nImageFuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
         return 0;
-    cFuzzScratchFile& scratch = Scratch();
+    cFuzzScratchFile& scratch = Scratch("gif");
     scratch.Write(data, size);
     const char* path = scratch.Path().c_str();
 

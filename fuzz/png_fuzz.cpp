@@ -10,33 +10,18 @@
 #include "formats/codecs/png_file.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
-#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
-#include "fuzz/scratch_file.h"
+#include "fuzz/image_fuzz.h"
 #include "image/rgba_block.h"
+
+using namespace nImageFuzz;
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-void Silent(const cWString&, const cWString&) {}
-
 cFuzzScratchFile& Scratch() {
-    static cFuzzScratchFile file("png");
-    nBase::nUserInteraction::SetWarningHook(&Silent);
+    cFuzzScratchFile& file = nImageFuzz::Scratch("png");
     RegisterPngFormat();
     return file;
-}
-
-void CheckPremultiplied(const cRGBABlock& image) {
-    for (int32_t y = 0; y < image.Height(); ++y)
-        for (int32_t x = 0; x < image.Width(); ++x) {
-            const cRGBAPixel p = image.At(x, y);
-            Check(p.r <= p.a && p.g <= p.a && p.b <= p.a);
-        }
 }
 
 } // namespace

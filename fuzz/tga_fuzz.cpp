@@ -7,33 +7,17 @@
 
 #include "formats/codecs/tga_input.h"
 #include "foundation/file_path.h"
-#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
-#include "fuzz/scratch_file.h"
+#include "fuzz/image_fuzz.h"
 #include "image/alpha_load_mode.h"
 #include "image/rgba_block.h"
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-void Silent(const cWString&, const cWString&) {}
-
-cFuzzScratchFile& Scratch() {
-    static cFuzzScratchFile file("tga");
-    nBase::nUserInteraction::SetWarningHook(&Silent);
-    return file;
-}
-
-} // namespace
+using namespace nImageFuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
         return 0;
-    cFuzzScratchFile& scratch = Scratch();
+    cFuzzScratchFile& scratch = Scratch("tga");
     scratch.Write(data, size);
     const cFilePath path(MultiByteToWString(scratch.Path().c_str(), 1));
     const int32_t mode = size > 17 ? data[17] % 6 : 2;
@@ -46,13 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // What the probe accepts is backed by the input (128 pixels a byte at most), so this stays small.
         Check(int64_t(width) * height <= 128 * int64_t(size));
         cRGBABlock image(width, height);
-        if (LoadTga(path, &image) == 1 && mode == 2) {
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    const cRGBAPixel p = image.At(x, y);
-                    Check(p.r <= p.a && p.g <= p.a && p.b <= p.a);
-                }
-        }
+        if (LoadTga(path, &image) == 1 && mode == 2)
+            CheckPremultiplied(image);
     }
     cRGBABlock small(7, 5);
     LoadTga(path, &small);

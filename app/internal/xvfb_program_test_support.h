@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +42,37 @@ protected:
                           environment.end());
         environment.push_back("DISPLAY=" + display);
         return environment;
+    }
+
+    // The program started on a fresh 1280 x 1024 server, once its main window is found and it has printed its start-up
+    // line. Skips the test when the server or its XTest extension is missing; the caller returns when the test is
+    // skipped or has failed.
+    void StartOnServer(std::unique_ptr<nProgramRunTest::cProgramRun>* run) {
+        if (!mServer.Start("1280x1024x24"))
+            GTEST_SKIP() << "Xvfb is not available";
+        *run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
+        mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+        ASSERT_NE(mPeer, nullptr);
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
+            GTEST_SKIP() << "the server has no XTest";
+        nProgramRunTest::cProgramRun* program = run->get();
+        ASSERT_TRUE(nProgramRunTest::WaitFor(
+            [&] {
+                mWindow = nWindowPicture::FindProgramWindow(mPeer);
+                return mWindow != 0 && program->Out().find("LINUX64") != std::string::npos;
+            },
+            nProgramRunTest::kPatience))
+            << program->Err();
+        Pause(1000);
+    }
+
+    // Colours as the server shows them may be a step or two off in a channel.
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int32_t shift = 0; shift < 24; shift += 8)
+            if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > 4)
+                return false;
+        return true;
     }
 
     cWindowPicture Shoot() const { return nWindowPicture::ReadWindowPicture(mPeer, mWindow); }

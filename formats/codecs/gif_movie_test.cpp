@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/internal/warning_test_support.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -21,30 +22,8 @@ namespace {
 using tBytes = std::vector<uint8_t>;
 
 // Captures warnings; localised text 2350 reads "Damaged".
-class cWarnings {
-public:
-    cWarnings() {
-        Messages().clear();
-        nBase::nUserInteraction::SetWarningHook(&Capture);
-        nBase::nUserInteraction::SetLocalizedTextHook(&Text);
-    }
-    ~cWarnings() {
-        nBase::nUserInteraction::SetWarningHook(nullptr);
-        nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
-    }
-    static std::vector<std::string>& Messages() {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-
-private:
-    static void Capture(const cWString& message, const cWString&) {
-        Messages().emplace_back(cNarrowText(message).View());
-    }
-    static const cWString& Text(uint32_t id) {
-        static const cWString damaged(u"Damaged"), empty;
-        return id == 2350 ? damaged : empty;
-    }
+struct cWarnings : cReaderWarnings {
+    cWarnings() : cReaderWarnings({{2350, u"Damaged"}}) {}
 };
 
 void Put16(tBytes& out, uint32_t v) {

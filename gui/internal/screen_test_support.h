@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "gui/color_scheme.h"
+#include "gui/event_dispatch.h"
 #include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
@@ -68,6 +69,27 @@ protected:
         cAIRequester::InsertByLevel(requester);
         requester->FlushRect(0, 0, width, height);
         return requester;
+    }
+
+    // The release of the left button over a gadget of a window, through the toolkit's input dispatch.
+    static void ReleaseGadget(cAIRequester* window, int32_t id) {
+        cAIButton* gadget = cAIRequester::FindGadget(window, id);
+        ASSERT_NE(gadget, nullptr) << id;
+        cAIRequester::DispatchInput(window, gadget, kAIInputLeftRelease);
+    }
+    // A press of the left button at (x, y) of a gadget of a window, the pointer put there first.
+    static void PressGadgetAt(cAIRequester* window, int32_t id, int32_t x, int32_t y) {
+        int32_t screenX = 0;
+        int32_t screenY = 0;
+        ASSERT_EQ(window->GadgetToScreen(id, x, y, &screenX, &screenY), 1);
+        cInputState& state = GetInputState();
+        state.windowX = screenX;
+        state.windowY = screenY;
+        state.windowXFixed = screenX * 65536;
+        state.windowYFixed = screenY * 65536;
+        cAIButton* gadget = cAIRequester::FindGadget(window, id);
+        ASSERT_NE(gadget, nullptr) << id;
+        cAIRequester::DispatchInput(window, gadget, kAIInputLeftPress);
     }
 
     // 0xRRGGBB shown at a client point.

@@ -22,6 +22,7 @@
 #include "panels/colour/color_panel_chromatic_wheel.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/config_set_test_support.h"
 #include "platform/display_headless.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
@@ -275,36 +276,11 @@ TEST_F(ChromaticWheelPanelTest, TheInfoLabelCyclesTheInfoMode) {
 
 // The complementary model in the current configuration set's file, read and written by the colour panel's settings
 // load and save.
-class ChromaticWheelSettingsTest : public ChromaticWheelPanelTest {
+class ChromaticWheelSettingsTest : public cWithConfigSet<ChromaticWheelPanelTest> {
 protected:
-    void SetUp() override {
-        ChromaticWheelPanelTest::SetUp();
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
-        std::filesystem::create_directories(mBase + "/root");
-        Start();
-    }
-    void TearDown() override {
-        ChromaticWheelPanelTest::TearDown();
-        cConfigManager::Destroy();
-    }
-    void Start() {
-        cConfigManager* manager = cConfigManager::Get();
-        manager->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        ASSERT_NE(manager->ConfigFile(), nullptr);
-    }
-    // Saves the set and reads its file again, as the next run would.
-    void Reload() {
-        ASSERT_TRUE(SaveConfiguration());
-        cConfigManager::Destroy();
-        Start();
-    }
     static std::string Value(const char16_t* key) {
         return Narrow(GetConfigString(u"Palette-ChromaticWheel", key, u"absent"));
     }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
 };
 
 TEST_F(ChromaticWheelSettingsTest, TheComplementaryModelRoundTripsThroughTheConfigurationFile) {

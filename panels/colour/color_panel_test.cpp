@@ -24,6 +24,7 @@
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/colour/empty_sub_panel.h"
+#include "panels/colour/internal/config_set_test_support.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -401,29 +402,8 @@ TEST_F(ColorPanelTest, LayoutIsSavedAndLoadedUnderItsOwnPrefixAndSetsTheRequeste
 }
 
 // The settings in the current configuration set, with every sub-panel's own settings in their order.
-class ColorPanelSettingsTest : public ColorPanelTest {
+class ColorPanelSettingsTest : public cWithConfigSet<ColorPanelTest> {
 protected:
-    void SetUp() override {
-        ColorPanelTest::SetUp();
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
-        std::filesystem::create_directories(mBase + "/root");
-        Start();
-    }
-    void TearDown() override {
-        ColorPanelTest::TearDown();
-        cConfigManager::Destroy();
-    }
-    void Start() {
-        cConfigManager* manager = cConfigManager::Get();
-        manager->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        ASSERT_NE(manager->ConfigFile(), nullptr);
-    }
-    // Saves the set and reads its file again, as the next run would.
-    void Reload() {
-        ASSERT_TRUE(SaveConfiguration());
-        cConfigManager::Destroy();
-        Start();
-    }
     static std::vector<std::string> Logged(const std::string& suffix) {
         std::vector<std::string> entries;
         for (const std::string& entry : cStubSubPanel::mLog)
@@ -432,10 +412,6 @@ protected:
         return entries;
     }
     static std::string Value(const char16_t* key) { return Narrow(GetConfigString(u"ColorPicker", key, u"absent")); }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
 };
 
 TEST_F(ColorPanelSettingsTest, MissingSettingsGiveTheDefaultsAndSettingsRoundTrip) {

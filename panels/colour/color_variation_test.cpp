@@ -19,6 +19,7 @@
 #include "gui/requester_geometry.h"
 #include "panels/colour/color_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/internal/config_set_test_support.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -328,33 +329,9 @@ TEST_F(ColorVariationPanelTest, SpreadingFieldAndDragAreHeldWithinZeroToHundred)
     EXPECT_EQ(mVariation.GetSpreading(), 100);
 }
 
-class ColorVariationSettingsTest : public ColorVariationPanelTest {
+class ColorVariationSettingsTest : public cWithConfigSet<ColorVariationPanelTest> {
 protected:
-    void SetUp() override {
-        ColorVariationPanelTest::SetUp();
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\n");
-        std::filesystem::create_directories(mBase + "/root");
-        Start();
-    }
-    void TearDown() override {
-        ColorVariationPanelTest::TearDown();
-        cConfigManager::Destroy();
-    }
-    void Start() {
-        cConfigManager* manager = cConfigManager::Get();
-        manager->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        ASSERT_NE(manager->ConfigFile(), nullptr);
-    }
-    void Reload() {
-        ASSERT_TRUE(SaveConfiguration());
-        cConfigManager::Destroy();
-        Start();
-    }
     static std::string Value(const char16_t* key) { return Narrow(GetConfigString(u"ColorVariation", key, u"absent")); }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
 };
 
 TEST_F(ColorVariationSettingsTest, TheLockFreezesTheBaseColoursAndIsWrittenAtOnce) {

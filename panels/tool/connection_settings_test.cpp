@@ -129,29 +129,13 @@ protected:
     static std::string Field(int32_t id) { return Narrow(cAIRequester::GetGadgetText(Window(), id)); }
 
     // The release of the left button over a gadget, through the toolkit's input dispatch.
-    static void Release(int32_t id) {
-        cAIButton* gadget = cAIRequester::FindGadget(Window(), id);
-        ASSERT_NE(gadget, nullptr) << id;
-        cAIRequester::DispatchInput(Window(), gadget, kAIInputLeftRelease);
-    }
+    static void Release(int32_t id) { ReleaseGadget(Window(), id); }
     static void Enter(int32_t id, const char16_t* text) {
         cAIRequester::SetStringGadgetText(Window(), id, cWString(text));
         Release(id);
     }
     // A press of the left button at (x, y) of the gadget, the pointer put there first.
-    static void PressAt(int32_t id, int32_t x, int32_t y) {
-        int32_t screenX = 0;
-        int32_t screenY = 0;
-        ASSERT_EQ(Window()->GadgetToScreen(id, x, y, &screenX, &screenY), 1);
-        cInputState& state = GetInputState();
-        state.windowX = screenX;
-        state.windowY = screenY;
-        state.windowXFixed = screenX * 65536;
-        state.windowYFixed = screenY * 65536;
-        cAIButton* gadget = cAIRequester::FindGadget(Window(), id);
-        ASSERT_NE(gadget, nullptr) << id;
-        cAIRequester::DispatchInput(Window(), gadget, kAIInputLeftPress);
-    }
+    static void PressAt(int32_t id, int32_t x, int32_t y) { PressGadgetAt(Window(), id, x, y); }
     static void Step(int32_t id, int32_t value) {
         cAIPointerEvent event;
         event.gadget = id;

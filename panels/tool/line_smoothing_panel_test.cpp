@@ -103,11 +103,7 @@ protected:
 
     static cAIRequester* Window() { return GetLineSmoothingPanel(); }
     // A click on a gadget: the release of the left button through the toolkit's input dispatch.
-    static void Click(int32_t id) {
-        cAIButton* gadget = cAIRequester::FindGadget(Window(), id);
-        ASSERT_NE(gadget, nullptr) << id;
-        cAIRequester::DispatchInput(Window(), gadget, kAIInputLeftRelease);
-    }
+    static void Click(int32_t id) { ReleaseGadget(Window(), id); }
     // The press of the method field, which pops up the method menu.
     static void PressTypeField() {
         cAIButton* gadget = cAIRequester::FindGadget(Window(), kLineSmoothingTypeField);
