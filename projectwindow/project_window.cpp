@@ -175,8 +175,18 @@ static cAIRequester* CreateProjectRequester(cProjectWindow* window, int32_t x, i
                                                cAIRequester::kOptionUpdateLocked, GetProjectWindowLevel());
     }
     if (requester != nullptr) {
-        // The canvas lies behind the panels of its level.
+        // The canvas lies behind the panels of its level, but in front of the other project windows: the window
+        // opened on the current clip is the one the user sees. The others go behind it front to back, which keeps
+        // their order.
         SendRequesterToBackOfLevel(requester);
+        std::vector<cAIRequester*> others;
+        for (cAIRequester* each = GetFrontRequester(); each != nullptr; each = each->mBackLink) {
+            const cProjectWindow* other = GetProjectWindow(each);
+            if (each != requester && other != nullptr && other != window && each->mLevel == requester->mLevel)
+                others.push_back(each);
+        }
+        for (cAIRequester* each : others)
+            SendRequesterToBackOfLevel(each);
         cAIRequester::EndUpdate(requester);
     }
     return requester;

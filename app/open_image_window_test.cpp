@@ -1,0 +1,165 @@
+// A picture opened with the Open action becomes the current project, and the project window in front shows it; the
+// tabs of the two projects bring each one's window back in front.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/application_run.h"
+#include "config/config_manager.h"
+#include "document/document.h"
+#include "document/internal/project_test_support.h"
+#include "document/multi_project.h"
+#include "formats/image_files.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
+#include "foundation/internal/file_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "foundation/user_interaction.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "image/rgba_block.h"
+#include "mainwindow/action_table.h"
+#include "projectwindow/project_window.h"
+#include "projectwindow/project_window_settings.h"
+#include "projectwindow/window_canvas.h"
+#include "shell/input_queue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string gAnswer;
+
+// The headless main window with a real configuration, a white 320 x 200 document current with a project window
+// open on it, and the program's opener installed as the program installs it.
+class OpenImageWindowTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        mDisplay->SetClientRect({0, 0, 1200, 700});
+        mRecord->width = 1200;
+        mRecord->height = 700;
+        ASSERT_EQ(DisplayResized(mRecord), 1);
+        ASSERT_TRUE(mDiskMap.IsOpen());
+        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
+        fs::create_directories(mBase + "/root");
+        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
+        ResetProjectWindowHooks();
+        ResetDisplayDefaultsRead();
+        SetMaximisedDefault(1);
+        InstallWindowCanvas(true);
+        InstallProjectWindowOpening(true);
+        SetCurrentStoryboard(nullptr);
+        SetActiveDocument(nullptr);
+        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
+        mDocument->Activate();
+        ASSERT_NE(GetCurrentProject(), nullptr);
+        ASSERT_EQ(CountProjectWindows(), 1);
+        ClearImageFileInfoCache();
+        nApplicationRun::InstallDocumentOpening();
+        mSaveFormat = GetSaveFormat();
+        // The picture: a gradient from red on the left to blue on the right.
+        cRGBABlock picture(320, 200);
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 320; ++x)
+                picture.At(x, y) = cRGBAPixel{uint8_t(x * 255 / 319), 0, uint8_t(255 - x * 255 / 319), 255};
+        SetSaveFormat(kImageFormatPng);
+        cFilePath path = PathOf(mPicture);
+        ASSERT_EQ(SaveImageInCurrentFormat(path, picture), 0);
+    }
+
+    void TearDown() override {
+        SetSaveFormat(mSaveFormat);
+        nBase::nUserInteraction::SetTextHook(nullptr);
+        ClearImageFileInfoCache();
+        SetToolkitQuitting(true);
+        while (CountProjectWindows() > 0)
+            GetProjectWindowAt(0)->Close(0);
+        SetToolkitQuitting(false);
+        InstallProjectWindowOpening(false);
+        InstallWindowCanvas(false);
+        ResetProjectWindowHooks();
+        SetMaximisedDefault(0);
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        cConfigManager::Destroy();
+        ResetInputQueue();
+        cRequesterScreenTest::TearDown();
+    }
+
+    // The front-most project window in the toolkit's window list.
+    static cProjectWindow* FrontWindow() {
+        for (cAIRequester* each = GetFrontRequester(); each != nullptr; each = each->mBackLink)
+            if (cProjectWindow* window = GetProjectWindow(each))
+                return window;
+        return nullptr;
+    }
+
+    // Whether the window's canvas, drawn again from its clip, shows both ends of the gradient.
+    static bool ShowsPicture(cProjectWindow* window) {
+        if (window == nullptr)
+            return false;
+        RecomposeWindowIfNeeded(window);
+        window->RedrawCanvas(false);
+        if (window->mCanvasDrawing == nullptr)
+            return false;
+        const cRGBABlock& canvas = window->mCanvasDrawing->Image();
+        int32_t red = 0, blue = 0;
+        for (int32_t y = 0; y < canvas.Height(); ++y)
+            for (int32_t x = 0; x < canvas.Width(); ++x) {
+                const cRGBAPixel& pixel = canvas.At(x, y);
+                red += pixel.r > 230 && pixel.g < 24 && pixel.b < 24 ? 1 : 0;
+                blue += pixel.b > 230 && pixel.g < 24 && pixel.r < 24 ? 1 : 0;
+            }
+        return red >= 100 && blue >= 100;
+    }
+
+    cTempFolder mFolder;
+    const std::string mBase = mFolder.Path();
+    const std::string mPicture = mBase + "/open.png";
+    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
+    const int32_t mDocumentsBefore = CountOpenDocuments();
+    cScopedDiskMap mDiskMap;
+    cStoryboard* mDocument = nullptr;
+    int32_t mSaveFormat = 0;
+};
+
+TEST_F(OpenImageWindowTest, AnOpenedPictureIsTheCurrentProjectAndShowsInTheWindowInFront) {
+    cProjectWindow* first = FrontWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(ShowsPicture(first));
+
+    gAnswer = mPicture;
+    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+        value = Wide(gAnswer);
+        return true;
+    });
+    RunActionList("LoadProject");
+
+    cStoryboard* opened = GetCurrentStoryboard();
+    ASSERT_NE(opened, mDocument);
+    cMultiProject* clip = GetCurrentProject();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetStoryboard(), opened);
+    EXPECT_EQ(clip->mWidth, 320);
+    EXPECT_EQ(clip->mHeight, 200);
+    cProjectWindow* front = FrontWindow();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->mClip, clip) << "the window in front shows the opened picture's clip";
+    EXPECT_EQ(GetProjectWindow(GetActiveZoomWindow()), front);
+    EXPECT_TRUE(ShowsPicture(front));
+
+    // The tabs switch between the two projects: each brings its own window in front.
+    mDocument->Activate();
+    EXPECT_EQ(GetCurrentStoryboard(), mDocument);
+    EXPECT_EQ(FrontWindow(), first);
+    EXPECT_FALSE(ShowsPicture(FrontWindow()));
+    opened->Activate();
+    EXPECT_EQ(GetCurrentProject(), clip);
+    EXPECT_EQ(FrontWindow(), front);
+    EXPECT_TRUE(ShowsPicture(FrontWindow()));
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The built program on a real X server, driven with XTest input: Ctrl+O asks for a file, the path of a PNG typed into
+// the question and Return open the picture as a new project, and the project window then shows the picture (a red to
+// blue gradient) in place of the white page it showed before. The picture after the opening is kept as a test
+// artefact ("test-artefacts/open_image_xvfb.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "app/internal/xvfb_program_test_support.h"
+#include "formats/image_files.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/internal/file_test_support.h"
+#include "image/rgba_block.h"
+#include "platform/testing/xvfb_server.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using cPicture = cWindowPicture;
+
+// A place of the main window away from the canvas, and the middles of the two project tabs of the tool bar (the new
+// project's tab comes first).
+constexpr int32_t kRestX = 1200;
+constexpr int32_t kRestY = 900;
+constexpr int32_t kNewTabX = 500;
+constexpr int32_t kFirstTabX = 700;
+constexpr int32_t kTabY = 34;
+
+class OpenImageXvfb : public cXvfbProgramTest {
+protected:
+    // Printable ASCII typed key by key, with Shift held for the characters that need it.
+    void TypeText(const std::string& text) const {
+        const KeyCode shift = XKeysymToKeycode(mPeer, XK_Shift_L);
+        for (const char c : text) {
+            const KeySym symbol = KeySym(static_cast<unsigned char>(c));
+            const KeyCode key = XKeysymToKeycode(mPeer, symbol);
+            const bool shifted = XkbKeycodeToKeysym(mPeer, key, 0, 0) != symbol;
+            if (shifted)
+                XTestFakeKeyEvent(mPeer, shift, True, 0);
+            XTestFakeKeyEvent(mPeer, key, True, 0);
+            XTestFakeKeyEvent(mPeer, key, False, 0);
+            if (shifted)
+                XTestFakeKeyEvent(mPeer, shift, False, 0);
+            XFlush(mPeer);
+            Pause(20);
+        }
+    }
+
+    // Pixels of the window close to pure red and to pure blue: the two ends of the picture's gradient.
+    static void CountEnds(const cPicture& shot, int32_t* red, int32_t* blue) {
+        *red = 0;
+        *blue = 0;
+        for (const uint32_t pixel : shot.pixels) {
+            const int32_t r = int32_t(pixel >> 16 & 0xFF), g = int32_t(pixel >> 8 & 0xFF), b = int32_t(pixel & 0xFF);
+            if (g < 24 && r > 230 && b < 24)
+                ++*red;
+            if (g < 24 && b > 230 && r < 24)
+                ++*blue;
+        }
+    }
+};
+
+TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    // A 320 x 200 gradient from red on the left to blue on the right.
+    RegisterImageFormats();
+    cRGBABlock picture(320, 200);
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 320; ++x)
+            picture.At(x, y) = cRGBAPixel{uint8_t(x * 255 / 319), 0, uint8_t(255 - x * 255 / 319), 255};
+    const int32_t format = GetSaveFormat();
+    SetSaveFormat(kImageFormatPng);
+    const std::string path = mBase + "/open.png";
+    cFilePath file = PathOf(path);
+    const int32_t saved = SaveImageInCurrentFormat(file, picture);
+    SetSaveFormat(format);
+    ASSERT_EQ(saved, 0);
+
+    auto run = Start({mProgram}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &eventBase, &errorBase, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
+            return mWindow != 0 && run->Out().find("LINUX64") != std::string::npos;
+        },
+        kPatience))
+        << run->Err();
+    Pause(1000);
+
+    // The first project's white page: neither end of the gradient is on the screen.
+    int32_t red = 0, blue = 0;
+    CountEnds(Settled(), &red, &blue);
+    EXPECT_LT(red, 50);
+    EXPECT_LT(blue, 50);
+
+    MoveTo(kRestX, kRestY);
+    PressKey(XK_o, true);
+    Pause(1500);
+    TypeText(path);
+    Pause(300);
+    PressKey(XK_Return, false);
+
+    cPicture shot;
+    const bool shown = WaitFor(
+        [&] {
+            shot = Settled();
+            CountEnds(shot, &red, &blue);
+            return red >= 500 && blue >= 500;
+        },
+        std::chrono::seconds(40));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("open_image_xvfb.ppm"), shot));
+    ASSERT_TRUE(shown) << "the project window shows the opened picture (red " << red << ", blue " << blue << ")\n"
+                       << run->Err();
+
+    // The first project's tab brings its white page back in front; the new project's tab the picture.
+    const auto showsPicture = [&](bool wanted) {
+        return WaitFor(
+            [&] {
+                MoveTo(kRestX, kRestY);
+                CountEnds(Settled(), &red, &blue);
+                return (red >= 500 && blue >= 500) == wanted;
+            },
+            std::chrono::seconds(30));
+    };
+    Click(kFirstTabX, kTabY);
+    EXPECT_TRUE(showsPicture(false)) << "the first project's tab (red " << red << ", blue " << blue << ")";
+    Click(kNewTabX, kTabY);
+    EXPECT_TRUE(showsPicture(true)) << "the new project's tab (red " << red << ", blue " << blue << ")";
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
