@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "document/project_file.h"
+#include "formats/codecs/bmp_file.h"
+#include "formats/codecs/jpeg_file.h"
+#include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/deep_file.h"
 #include "formats/probe/alpha_modes.h"
@@ -101,14 +104,25 @@ struct cModeWord {
     int32_t format;
 };
 constexpr cModeWord kModeWords[] = {
-    {u"ilbm", kImageFormatIff},      {u"bmp", kImageFormatBmp},
-    {u"pcx", kImageFormatPcx},       {u"png", kImageFormatPng},
-    {u"flc", kImageFormatFlic},      {u"gif", kImageFormatGif},
-    {u"tga", kImageFormatTarga},     {u"jpeg", kImageFormatJpeg},
-    {u"avi", kImageFormatAvi},       {u"psd", kImageFormatPsd},
-    {u"cin", kImageFormatCineon},    {u"vpb", kImageFormatVpb},
-    {u"dpx", kImageFormatDpx},       {u"deep", kImageFormatDeep},
-    {u"sun", kImageFormatSunRaster}, {u"dps", 1008},
+    {u"ilbm", kImageFormatIff},
+    {u"bmp", kImageFormatBmp},
+    {u"pcx", kImageFormatPcx},
+    {u"png", kImageFormatPng},
+    {u"flc", kImageFormatFlic},
+    {u"gif", kImageFormatGif},
+    {u"tga", kImageFormatTarga},
+    {u"jpeg", kImageFormatJpeg},
+    {u"jpg", kImageFormatJpeg},
+    {u"jif", kImageFormatJpeg},
+    {u"windows", kImageFormatBmp},
+    {u"avi", kImageFormatAvi},
+    {u"psd", kImageFormatPsd},
+    {u"cin", kImageFormatCineon},
+    {u"vpb", kImageFormatVpb},
+    {u"dpx", kImageFormatDpx},
+    {u"deep", kImageFormatDeep},
+    {u"sun", kImageFormatSunRaster},
+    {u"dps", 1008},
 };
 
 const char16_t* ModeWord(int32_t format) {
@@ -145,6 +159,122 @@ int32_t SavePng(const char* path, const cRGBABlock& image) {
     return SavePng32(cFilePath(MultiByteToWString(path, 1)), &copy, -1) == 1 ? 0 : -1;
 }
 
+// The JPEG quality of the save mode (above 100 stored as 100; the writer takes 1 to 100).
+int32_t gJpegQuality = 100;
+
+cWString JpegOptions() {
+    return cWString::Format(u"%d ", gJpegQuality);
+}
+
+void SetJpegOptions(const cWString& text) {
+    const int32_t quality = text.ToInt();
+    if (quality != 0)
+        gJpegQuality = quality > 100 ? 100 : quality;
+}
+
+int32_t SaveJpeg(const char* path, const cRGBABlock& image) {
+    const int32_t quality = gJpegQuality < 1 ? 1 : gJpegQuality;
+    return WriteJpegFile(quality, path, &image) == 1 ? 0 : -1;
+}
+
+// Palette kinds and dither kinds of the palette-reducing formats' save options, as the mode text writes them.
+enum : int32_t { kPaletteBits24 = 4, kPaletteBits32 = 5 };
+constexpr const char16_t* kPaletteWords[] = {u"fix ", u"user ", u"global ", u"local ", u"b24 ", u"b32 "};
+constexpr const char16_t* kDitherWords[] = {u"nodither ", u"dither ", u"mat "};
+
+struct cPaletteOptions {
+    int32_t kind;
+    int32_t dither;
+    int32_t count;
+};
+
+cPaletteOptions gBmpOptions{kPaletteBits24, 0, 256};
+cPaletteOptions gPcxOptions{3, 1, 256};
+
+cWString FormatPaletteOptions(const cPaletteOptions& options) {
+    cWString text;
+    if (options.kind >= 0 && options.kind < 6)
+        text = text + kPaletteWords[options.kind];
+    if (options.dither >= 0 && options.dither < 3)
+        text = text + kDitherWords[options.dither];
+    return text + cWString::Format(u"%d", options.count);
+}
+
+// Reads the option words one after the other; unknown words are skipped.
+void ParsePaletteOptionWords(const cWString& text, cPaletteOptions& options) {
+    struct cKeyword {
+        const char16_t* word;
+        int32_t* field;
+        int32_t value;
+    };
+    const cKeyword keywords[] = {
+        {u"b24", &options.kind, kPaletteBits24},
+        {u"b32", &options.kind, kPaletteBits32},
+        {u"quant", &options.kind, 2},
+        {u"loca", &options.kind, 3},
+        {u"glob", &options.kind, 2},
+        {u"fix", &options.kind, 0},
+        {u"user", &options.kind, 1},
+        {u"dither", &options.dither, 1},
+        {u"nodither", &options.dither, 0},
+        {u"mat", &options.dither, 2},
+        {u"tram", &options.dither, 2},
+    };
+    int32_t at = 0;
+    while (at < text.Length()) {
+        while (at < text.Length() && (text[at] == u' ' || text[at] == u'\t'))
+            ++at;
+        int32_t end = at;
+        while (end < text.Length() && text[end] != u' ' && text[end] != u'\t')
+            ++end;
+        if (end == at)
+            break;
+        const cWString word(text.Text() + at, end - at);
+        if (word[0] >= u'0' && word[0] <= u'9') {
+            const int32_t count = word.ToInt();
+            options.count = count < 16 ? 16 : (count > 256 ? 256 : count);
+        } else {
+            for (const cKeyword& keyword : keywords)
+                if (StartsWithNoCase(word, keyword.word)) {
+                    *keyword.field = keyword.value;
+                    break;
+                }
+        }
+        at = end;
+    }
+}
+
+cWString BmpOptions() {
+    return FormatPaletteOptions(gBmpOptions);
+}
+
+void SetBmpOptions(const cWString& text) {
+    gBmpOptions.kind = kPaletteBits24;
+    ParsePaletteOptionWords(text, gBmpOptions);
+}
+
+cWString PcxOptions() {
+    return FormatPaletteOptions(gPcxOptions);
+}
+
+void SetPcxOptions(const cWString& text) {
+    ParsePaletteOptionWords(text, gPcxOptions);
+}
+
+// 32 bits keep the alpha; every other kind is written as 24-bit colour (the palette kinds too, as no palette
+// reduction is built yet).
+int32_t SaveBmp(const char* path, const cRGBABlock& image) {
+    if (gBmpOptions.kind == kPaletteBits32)
+        return WriteBMP32(path, &image) != 0 ? 0 : -1;
+    return WriteBMP24(path, &image) != 0 ? 0 : -1;
+}
+
+int32_t SavePcx(const char* path, const cRGBABlock& image) {
+    if (gPcxOptions.kind == kPaletteBits32)
+        return WritePCX32(path, &image) != 0 ? 0 : -1;
+    return WritePCX24(path, &image) != 0 ? 0 : -1;
+}
+
 } // namespace
 
 bool IsNonImageExtension(const cWString& extension) {
@@ -179,6 +309,30 @@ void RegisterDocumentFileFormats() {
     png.extension = u".png";
     png.save = &SavePng;
     RegisterImageFormatWriter(png);
+    cImageFormatWriter jpeg;
+    jpeg.format = kImageFormatJpeg;
+    jpeg.word = "jpeg";
+    jpeg.extension = u".jpg";
+    jpeg.save = &SaveJpeg;
+    jpeg.getOptions = &JpegOptions;
+    jpeg.setOptions = &SetJpegOptions;
+    RegisterImageFormatWriter(jpeg);
+    cImageFormatWriter bmp;
+    bmp.format = kImageFormatBmp;
+    bmp.word = "bmp";
+    bmp.extension = u".bmp";
+    bmp.save = &SaveBmp;
+    bmp.getOptions = &BmpOptions;
+    bmp.setOptions = &SetBmpOptions;
+    RegisterImageFormatWriter(bmp);
+    cImageFormatWriter pcx;
+    pcx.format = kImageFormatPcx;
+    pcx.word = "pcx";
+    pcx.extension = u".pcx";
+    pcx.save = &SavePcx;
+    pcx.getOptions = &PcxOptions;
+    pcx.setOptions = &SetPcxOptions;
+    RegisterImageFormatWriter(pcx);
 }
 
 int32_t LoadImageByFormat(const cFilePath& path, int32_t format, cRGBABlock* image) {
@@ -327,7 +481,8 @@ cWString ExchangeSaveModeText(const cWString& text) {
     cWString options(rest.Text() + used);
     options.TrimLeft();
     const cImageFormatWriter* writer = FindImageFormatWriter(chosen);
-    if (writer != nullptr && writer->setOptions != nullptr && !options.IsEmpty())
+    // Every chosen format reads its options, also none: some start from a default kind.
+    if (writer != nullptr && writer->setOptions != nullptr)
         writer->setOptions(options);
     return answer;
 }

@@ -340,7 +340,7 @@ TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
         {u"deep", u"png", kImageFormatDeep},
         {u"mode=9101", u"deep", kStubFormat},
         {u"JPEG 80", u"Mode=9101", kImageFormatJpeg},
-        {u"tga", u"jpeg", kImageFormatTarga},
+        {u"tga", u"jpeg 80 ", kImageFormatTarga},
         // A file extension names the format whose writer uses it.
         {u".stub", u"tga", kStubFormat},
         {u"stb", u"Mode=9101", kStubFormat},
@@ -350,6 +350,28 @@ TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
         EXPECT_EQ(ExchangeSaveModeText(cWString(c.text)), cWString(c.answer)) << Narrow(cWString(c.text));
         EXPECT_EQ(GetSaveFormat(), c.after);
     }
+}
+
+// The options that follow a format's word: each mode text's effect shows in the answer of the next one.
+TEST_F(ImageFilesTest, TheSaveModeKeepsTheJpegBmpAndPcxOptions) {
+    SetSaveFormat(kImageFormatPng);
+    const std::pair<const char16_t*, const char16_t*> steps[] = {
+        {u"jpeg 300", u"png"},
+        {u"jpg 0", u"jpeg 100 "}, // capped at 100; 0 keeps the quality
+        {u"jpeg 35", u"jpeg 100 "},
+        {u"bmp b32 dither", u"jpeg 35 "},
+        {u"bmp", u"bmp b32 dither 256"}, // the word alone goes back to 24 bits
+        {u"pcx", u"bmp b24 dither 256"},
+        {u"pcx GLOBAL tram 8", u"pcx local dither 256"},
+        {u"pcx quant nodither 300 junk", u"pcx global mat 16"}, // counts clamp to 16..256
+        {u"png", u"pcx global nodither 256"},
+    };
+    for (const auto& [text, answer] : steps)
+        EXPECT_EQ(ExchangeSaveModeText(cWString(text)), cWString(answer)) << Narrow(cWString(text));
+    ExchangeSaveModeText(cWString(u"jpeg 100"));
+    ExchangeSaveModeText(cWString(u"bmp b24 nodither"));
+    ExchangeSaveModeText(cWString(u"pcx local dither 256"));
+    SetSaveFormat(kImageFormatPng);
 }
 
 TEST_F(ImageFilesTest, PicturesSavedAsPngAndDeepLoadBackWithTheirPixels) {

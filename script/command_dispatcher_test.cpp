@@ -376,9 +376,14 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                        "cv_layerfetch",  "cv_fileinfo",      "cv_loadimage",       "cv_loadlayer",
                                        "cv_savedisplay", "cv_saveimage",     "cv_savelayer",       "cv_savemode",
                                        "cv_saveproject", "cv_loadspare"};
+    // The folder, alpha-mode and cache-hold commands.
+    const std::set<std::string> folders = {"cv_getpath",        "cv_gethostpath",     "cv_gettemppath",
+                                           "cv_copytoconfig",   "cv_alphaloadmode",   "cv_alphasavemode",
+                                           "cv_lockcacheflush", "cv_unlockcacheflush"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
-        EXPECT_EQ(notAvailable, own.count(CommandTable[i].name) == 0) << CommandTable[i].name;
+        EXPECT_EQ(notAvailable, own.count(CommandTable[i].name) == 0 && folders.count(CommandTable[i].name) == 0)
+            << CommandTable[i].name;
     }
     // Both "cv_setlut" rows take the installed handler, and null puts the shared one back.
     EXPECT_EQ(SetCommandHandler("cv_setlut", Echo), CommandNotAvailable);

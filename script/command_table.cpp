@@ -5,6 +5,7 @@
 #include "document/hold_fetch.h"
 #include "script/command_repeat.h"
 #include "script/file_commands.h"
+#include "script/folder_commands.h"
 #include "script/undo_commands.h"
 
 namespace {
@@ -200,12 +201,12 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_savepalette", CommandNotAvailable},
     {"cv_saveproject", CvSaveProject},
     {"cv_savesequence", CommandNotAvailable},
-    {"cv_gethostpath", CommandNotAvailable},
-    {"cv_gettemppath", CommandNotAvailable},
-    {"cv_getpath", CommandNotAvailable},
-    {"cv_alphaloadmode", CommandNotAvailable},
-    {"cv_alphasavemode", CommandNotAvailable},
-    {"cv_copytoconfig", CommandNotAvailable},
+    {"cv_gethostpath", CvGetHostPath},
+    {"cv_gettemppath", CvGetTempPath},
+    {"cv_getpath", CvGetPath},
+    {"cv_alphaloadmode", CvAlphaLoadMode},
+    {"cv_alphasavemode", CvAlphaSaveMode},
+    {"cv_copytoconfig", CvCopyToConfig},
     {"cv_rangegrab", CommandNotAvailable},
     {"cv_rangeset", CommandNotAvailable},
     {"cv_rangeclear", CommandNotAvailable},
@@ -533,8 +534,8 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_soundprojectnew", CommandNotAvailable},
     {"cv_soundprojectremove", CommandNotAvailable},
     {"cv_soundprojectreload", CommandNotAvailable},
-    {"cv_lockcacheflush", CommandNotAvailable},
-    {"cv_unlockcacheflush", CommandNotAvailable},
+    {"cv_lockcacheflush", CvLockCacheFlush},
+    {"cv_unlockcacheflush", CvUnlockCacheFlush},
     {"cv_brushtoclipboard", CommandNotAvailable},
     {"cv_imagetoclipboard", CommandNotAvailable},
     {"cv_brushfromclipboard", CommandNotAvailable},

@@ -12,6 +12,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/project_file.h"
+#include "formats/codecs/image_test_support.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -254,6 +255,56 @@ TEST_F(ImageFileCommands, SavesTheLayerAndTheDisplayInTheSaveMode) {
     EXPECT_EQ(Run(u"cv_savedisplay"), u"ERROR -1");
     EXPECT_EQ(Run(u"cv_saveimage " + Wide(mFolder.Path() + "/no/such/x.png")), u"ERROR -1");
     EXPECT_EQ(Run(u"[cv_savedisplay " + Wide(mFolder.Path() + "/no/such/x.png") + u"]"), u"[ERROR -1]");
+}
+
+// The display saved in each of the other picture formats, chosen by the save mode's word, its extension or its
+// number: the answer names the file with the format's extension, and the file reads back here and in ImageMagick.
+// The clip is 40 x 30 here: the PCX detector takes files of 769 bytes and more only.
+TEST_F(ImageFileCommands, SavesTheDisplayAsJpegBmpAndPcx) {
+    NewDocument(40, 30)->Activate();
+    const std::string red = WritePng("red.png", 40, 30, kRed);
+    ASSERT_EQ(Run(u"cv_loadimage " + Wide(red)), u"");
+    struct cCase {
+        const char16_t* mode;
+        const char16_t* answer; // the save mode before this one
+        const char* given;
+        const char* written;
+        int32_t tolerance; // JPEG is lossy
+    };
+    const cCase cases[] = {
+        {u"jpeg 90", u"png", "display.img", "display.jpg", 4},
+        {u"bmp", u"jpeg 90 ", "display", "display.bmp", 0},
+        {u"bmp b32", u"bmp b24 nodither 256", "display32.bmp", "display32.bmp", 0},
+        {u".pcx", u"bmp b32 nodither 256", "display.PCX", "display.PCX", 0},
+        {u"mode=5", u"pcx local dither 256", "again.jpeg", "again.jpg", 4},
+        {u"windows", u"jpeg 90 ", "win.bmp", "win.bmp", 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(Run(u"cv_savemode " + std::u16string(c.mode)), std::u16string(c.answer));
+        const std::string written = mFolder.Path() + "/" + c.written;
+        ASSERT_EQ(Run(u"cv_savedisplay " + Wide(mFolder.Path() + "/" + c.given)), Wide(written));
+        ClearImageFileInfoCache();
+        std::unique_ptr<cRGBABlock> saved = Load(written);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->Width(), 40);
+        ASSERT_EQ(saved->Height(), 30);
+        cRGBABlock expected(40, 30);
+        expected.Fill(reinterpret_cast<const uint32_t*>(&kRed));
+        EXPECT_LE(LargestDifference(expected, *saved), c.tolerance);
+        // The outside reader takes the file with the same picture.
+        const cStraightPixels outside = ReadWithImageMagick(written);
+        ASSERT_EQ(outside.width, 40);
+        EXPECT_LE(LargestDifference(expected, outside), c.tolerance);
+    }
+    // The layer's image goes the same way.
+    EXPECT_EQ(Run(u"cv_savemode pcx b24"), u"bmp b24 nodither 256");
+    const std::string layer = mFolder.Path() + "/layer.pcx";
+    EXPECT_EQ(Run(u"cv_saveimage " + Wide(layer)), Wide(layer));
+    std::unique_ptr<cRGBABlock> saved = Load(layer);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->At(39, 29).r, 255);
+    EXPECT_EQ(Run(u"cv_savemode png"), u"pcx b24 dither 256");
 }
 
 TEST_F(ImageFileCommands, SaveProjectWritesTheDocumentUnderTheGivenName) {

@@ -1,0 +1,315 @@
+// Recognising 1,000 picture files (200 each of PNG, JPEG, BMP, GIF and TGA, 320 x 240, under different names): ours
+// through the image-file information cache, emptied before each pass so that every file is probed again (the
+// readers' own header checks, in registration order, with width, height and format code), and the detector alone
+// (DetectImageFileFormat, no cache); beside a "file"-style header read that opens each file, reads its first 4 KiB
+// once and matches the magic numbers directly, taking the size from the header (from the frame marker for JPEG).
+// The files live in /dev/shm where it exists, so that the time is the probing's and not the disk's. Each
+// iteration's reported time is ours; "vs_header_read" is the header read's total time over ours (above 1: we are
+// faster).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "formats/codecs/bmp_file.h"
+#include "formats/codecs/jpeg_file.h"
+#include "formats/codecs/png_file.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 240;
+constexpr int32_t kFilesPerFormat = 200;
+
+// A private folder for the files, removed with its files when the program ends.
+class cProbeFolder {
+public:
+    cProbeFolder() {
+        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/probe-bench-XXXXXX" : "/tmp/probe-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr)
+            mPath = pattern;
+    }
+    ~cProbeFolder() {
+        if (!mPath.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(mPath, ignored);
+        }
+    }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+void Put16(std::string& bytes, uint32_t value) {
+    bytes += char(value & 0xFF);
+    bytes += char((value >> 8) & 0xFF);
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// An uncompressed 24-bit Targa file, bottom-up.
+std::string TargaBytes(const cRGBABlock& image) {
+    std::string bytes(2, '\0');
+    bytes += char(2);
+    bytes.append(9, '\0');
+    Put16(bytes, uint32_t(image.Width()));
+    Put16(bytes, uint32_t(image.Height()));
+    bytes += char(24);
+    bytes += char(0);
+    for (int32_t y = image.Height() - 1; y >= 0; --y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            const cRGBAPixel p = image.At(x, y);
+            bytes += char(p.b);
+            bytes += char(p.g);
+            bytes += char(p.r);
+        }
+    return bytes;
+}
+
+// A GIF of a 256-grey palette. The LZW codes stay 9 bits wide: every 254 literal codes a clear code starts the
+// table again before it would grow.
+std::string GifBytes(const cRGBABlock& image) {
+    std::string bytes = "GIF89a";
+    Put16(bytes, uint32_t(image.Width()));
+    Put16(bytes, uint32_t(image.Height()));
+    bytes += char(0xF7); // global palette of 256 entries
+    bytes += char(0);
+    bytes += char(0);
+    for (int32_t i = 0; i < 256; ++i)
+        bytes.append(3, char(i));
+    bytes += ',';
+    Put16(bytes, 0);
+    Put16(bytes, 0);
+    Put16(bytes, uint32_t(image.Width()));
+    Put16(bytes, uint32_t(image.Height()));
+    bytes += char(0);
+    bytes += char(8); // minimum code size
+    std::string coded;
+    uint32_t bits = 0;
+    int32_t count = 0;
+    auto emit = [&](uint32_t code) {
+        bits |= code << count;
+        count += 9;
+        while (count >= 8) {
+            coded += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    int32_t literals = 0;
+    emit(256);
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            if (literals == 254) {
+                emit(256);
+                literals = 0;
+            }
+            emit(image.At(x, y).g);
+            ++literals;
+        }
+    emit(257);
+    if (count > 0)
+        coded += char(bits & 0xFF);
+    for (size_t at = 0; at < coded.size(); at += 255) {
+        const size_t length = std::min<size_t>(255, coded.size() - at);
+        bytes += char(length);
+        bytes.append(coded, at, length);
+    }
+    bytes += char(0);
+    bytes += ';';
+    return bytes;
+}
+
+struct cProbeFiles {
+    cProbeFolder folder;
+    std::vector<std::string> names;
+    std::vector<cFilePath> paths;
+    bool ready = false;
+};
+
+// The 1,000 files, made once: one file per format, then copies of it under other names.
+const cProbeFiles& Files() {
+    static cProbeFiles files;
+    static const bool made = [] {
+        if (files.folder.Path().empty())
+            return false;
+        RegisterImageFormats();
+        cRGBABlock image(kWidth, kHeight);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                image.At(x, y) = {uint8_t(x), uint8_t(y), uint8_t(x + y), 255};
+        const std::string base = files.folder.Path() + "/first";
+        const bool written = SavePng32(cFilePath(MultiByteToWString((base + ".png").c_str(), 1)), &image, 6) == 1 &&
+                             WriteJpegFile(90, (base + ".jpg").c_str(), &image) == 1 &&
+                             WriteBMP24((base + ".bmp").c_str(), &image) != 0 &&
+                             WriteBytes(base + ".gif", GifBytes(image)) && WriteBytes(base + ".tga", TargaBytes(image));
+        if (!written)
+            return false;
+        const char* const extensions[] = {".png", ".jpg", ".bmp", ".gif", ".tga"};
+        for (int32_t i = 0; i < kFilesPerFormat; ++i)
+            for (const char* extension : extensions) {
+                const std::string name = files.folder.Path() + "/picture" + std::to_string(i) + extension;
+                std::error_code error;
+                std::filesystem::copy_file(base + extension, name, error);
+                if (error)
+                    return false;
+                files.names.push_back(name);
+                files.paths.push_back(cFilePath(MultiByteToWString(name.c_str(), 1)));
+            }
+        return true;
+    }();
+    files.ready = made;
+    return files;
+}
+
+uint32_t Little16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t Big16(const uint8_t* p) {
+    return uint32_t(p[0]) << 8 | uint32_t(p[1]);
+}
+uint32_t Little32(const uint8_t* p) {
+    return Little16(p) | Little16(p + 2) << 16;
+}
+uint32_t Big32(const uint8_t* p) {
+    return Big16(p) << 16 | Big16(p + 2);
+}
+
+// What "file" does for these formats: one read of the file's start, magic numbers compared, the size taken from the
+// header. The format code as ours gives it, or -1.
+int32_t ReadHeader(const char* path, int32_t* width, int32_t* height) {
+    uint8_t head[4096];
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const ssize_t got = read(fd, head, sizeof(head));
+    close(fd);
+    if (got < 18)
+        return -1;
+    const size_t size = size_t(got);
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 24 && std::memcmp(head, kPng, 8) == 0) {
+        *width = int32_t(Big32(head + 16));
+        *height = int32_t(Big32(head + 20));
+        return kImageFormatPng;
+    }
+    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+        for (size_t at = 2; at + 9 < size;) {
+            if (head[at] != 0xFF)
+                return -1;
+            const uint8_t marker = head[at + 1];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                *height = int32_t(Big16(head + at + 5));
+                *width = int32_t(Big16(head + at + 7));
+                return kImageFormatJpeg;
+            }
+            at += 2 + Big16(head + at + 2);
+        }
+        return -1;
+    }
+    if (size >= 26 && head[0] == 'B' && head[1] == 'M') {
+        *width = int32_t(Little32(head + 18));
+        const int32_t h = int32_t(Little32(head + 22));
+        *height = h < 0 ? -h : h;
+        return kImageFormatBmp;
+    }
+    if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0) {
+        *width = int32_t(Little16(head + 6));
+        *height = int32_t(Little16(head + 8));
+        return kImageFormatGif;
+    }
+    // Targa has no magic: "file" accepts a header whose colour-map flag, image type and depth are plausible.
+    const uint8_t type = head[2];
+    const uint8_t depth = head[16];
+    if (head[1] <= 1 && (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11) &&
+        (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32)) {
+        *width = int32_t(Little16(head + 12));
+        *height = int32_t(Little16(head + 14));
+        return kImageFormatTarga;
+    }
+    return -1;
+}
+
+// The header read over every file; false when one is not recognised at the right size.
+bool HeaderReadAll(const cProbeFiles& files) {
+    bool all = true;
+    for (const std::string& name : files.names) {
+        int32_t width = 0;
+        int32_t height = 0;
+        all &= ReadHeader(name.c_str(), &width, &height) >= 0 && width == kWidth && height == kHeight;
+    }
+    return all;
+}
+
+void BM_ImageProbeThroughCache(benchmark::State& state) {
+    const cProbeFiles& files = Files();
+    if (!files.ready) {
+        state.SkipWithError("the files could not be made");
+        return;
+    }
+    bool recognised = true;
+    double oursTotal = 0.0;
+    double peerTotal = 0.0;
+    ClearImageFileInfoCache();
+    TimeInTurnsWithReset(
+        state,
+        [&] {
+            for (const cFilePath& path : files.paths) {
+                int32_t width = 0;
+                int32_t height = 0;
+                int32_t format = kImageFormatUnknown;
+                recognised &= ProbeImageFile(path, &width, &height, &format) && width == kWidth && height == kHeight;
+            }
+        },
+        [] { ClearImageFileInfoCache(); }, [&] { recognised &= HeaderReadAll(files); }, oursTotal, peerTotal);
+    if (!recognised)
+        state.SkipWithError("a file was not recognised at its size");
+    state.counters["vs_header_read"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;
+}
+
+void BM_ImageProbeDetectorOnly(benchmark::State& state) {
+    const cProbeFiles& files = Files();
+    if (!files.ready) {
+        state.SkipWithError("the files could not be made");
+        return;
+    }
+    bool recognised = true;
+    const double ratio = TimeInTurns(
+        state,
+        [&] {
+            for (const cFilePath& path : files.paths) {
+                cImageFileInfo info;
+                recognised &=
+                    DetectImageFileFormat(path, &info, false) >= 0 && info.width == kWidth && info.height == kHeight;
+            }
+        },
+        [&] { recognised &= HeaderReadAll(files); });
+    if (!recognised)
+        state.SkipWithError("a file was not recognised at its size");
+    state.counters["vs_header_read"] = ratio;
+}
+
+} // namespace
+
+BENCHMARK(BM_ImageProbeThroughCache)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageProbeDetectorOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
