@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "formats/image_files.h"
+#include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/event_routing.h"
@@ -164,6 +167,29 @@ TEST_F(DrawingScriptTest, AHandedOverScriptDrawsEachShapeIntoTheLayer) {
         for (const auto& [x, y] : probe.off) {
             EXPECT_EQ(after.Row(y)[x], before.Row(y)[x]) << "off " << x << "," << y;
         }
+    }
+}
+
+// Saving right after drawing: the strokes still pending in the current image reach the saved files.
+TEST_F(DrawingScriptTest, SavingRightAfterDrawingKeepsTheStrokes) {
+    const std::string display = mBase + "/display.png";
+    const std::string layerImage = mBase + "/layer.png";
+    const std::string script = mBase + "/draw_save.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_airbrush 3\n"
+                                      "cv_line 20 20 120 20 0 0\n"
+                                      "cv_savedisplay \"" +
+                                          display +
+                                          "\"\n"
+                                          "cv_saveimage \"" +
+                                          layerImage + "\"\n"));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+    for (const std::string& saved : {display, layerImage}) {
+        SCOPED_TRACE(saved);
+        std::unique_ptr<cRGBABlock> image(LoadImageFile(PathOf(saved)));
+        ASSERT_NE(image, nullptr);
+        const cRGBAPixel on = image->Row(20)[70];
+        const cRGBAPixel off = image->Row(60)[70];
+        EXPECT_NE(on, off) << "the line at (70, 20) is missing";
     }
 }
 

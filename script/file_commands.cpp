@@ -122,6 +122,8 @@ int32_t SaveCurrentLayerImage(cFilePath& path) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr || clip->mCurrentLayer == nullptr)
         return -1;
+    // Strokes still pending in the current image are saved for undo and stored first, as a clip save does.
+    cMultiProject::SaveImageForUndo(clip);
     cRGBABlock image(clip->mWidth, clip->mHeight);
     if (!image.HasPixels())
         return -1;
@@ -135,6 +137,7 @@ int32_t SaveDisplayedFrame(cFilePath& path) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr || path.GetText().IsEmpty())
         return -1;
+    cMultiProject::SaveImageForUndo(clip);
     cRGBABlock image(clip->mWidth, clip->mHeight);
     if (!image.HasPixels() || ComposeProjectFrame(image, clip, clip->mCurrentFrame, kComposeWithBackground) != 1)
         return -1;
