@@ -96,6 +96,14 @@ void CvCopyToConfig(cCommandContext& /*context*/, const cWString& arguments) {
     ExtractQuotedWord(rest, name);
     if (source.IsEmpty() || name.IsEmpty())
         return;
+    // The copy lands in the configuration set itself: the destination keeps only its last name, and "." or ".."
+    // (which would name the set or its parent) copies nothing.
+    int32_t last = name.Length();
+    while (last > 0 && name[last - 1] != u'/' && name[last - 1] != u'\\')
+        --last;
+    name = cWString(name.From(last));
+    if (name.IsEmpty() || name == cWString(u".") || name == cWString(u".."))
+        return;
     const cFilePath from = ResolveScriptFilePath(source);
     const cFilePath to = cFilePath::Combine(cConfigManager::Get()->GetSetFolder(), name);
     if (from == to)

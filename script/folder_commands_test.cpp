@@ -104,6 +104,31 @@ TEST_F(FolderCommands, CopyToConfigCopiesFilesAndFoldersUnderTheGivenName) {
     EXPECT_EQ(RunScript("cv_copytoconfig " + (mFolder / "none.txt") + " none.txt"), "");
     EXPECT_FALSE(fs::exists(mSet + "/kit"));
     EXPECT_FALSE(fs::exists(mSet + "/none.txt"));
+
+    // The destination is one name inside the set: folders in it are dropped, and "." or ".." copies nothing.
+    const std::string parent = fs::path(mSet).parent_path().string();
+    struct cCase {
+        const char* name;
+        const char* landsAs; // under the set, or nullptr when nothing is copied
+    };
+    const cCase cases[] = {
+        {"../escaped.txt", "escaped.txt"},
+        {"sub/../../up.txt", "up.txt"},
+        {"\\\\x\\y.txt", "y.txt"},
+        {"..", nullptr},
+        {".", nullptr},
+        {"a/", nullptr},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunScript("cv_copytoconfig \"" + (mFolder / "my brush.txt") + "\" \"" + c.name + "\""), "");
+        if (c.landsAs != nullptr) {
+            EXPECT_EQ(ReadTestFile(mSet + "/" + c.landsAs), "brush");
+        }
+    }
+    EXPECT_FALSE(fs::exists(parent + "/escaped.txt"));
+    EXPECT_FALSE(fs::exists(parent + "/up.txt"));
+    EXPECT_FALSE(fs::exists(parent + "/my brush.txt"));
 }
 
 TEST_F(FolderCommands, AlphaModesAnswerTheOldNameAndTakeTheNewOne) {
