@@ -330,7 +330,7 @@ void RemoveActiveInputListener(tAIActiveInputListener listener) {
 // Busy mode and the input locks govern the cursor shapes; the screen lock suspends the current clip's view updates.
 void InstallInputLocks() {
     cCursorShapeSeams cursors;
-    cursors.isBusy = IsBusyMode;
+    cursors.isBusy = IsCursorRefused;
     cursors.isCursorLocked = IsCursorLocked;
     SetCursorShapeSeams(cursors);
     cInputStateSeams seams;
