@@ -8,14 +8,18 @@
 
 #include "document/document.h"
 #include "document/frame_scope.h"
+#include "document/hold_fetch.h"
+#include "document/image_change.h"
 #include "document/internal/clip_test_support.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/undo.h"
 #include "foundation/time_code.h"
 #include "foundation/wide_string.h"
 #include "image/blending_modes.h"
+#include "image/rgba_block.h"
 #include "mainwindow/exposure_commands.h"
 #include "mainwindow/layer_image_commands.h"
 #include "script/command_dispatcher.h"
@@ -55,7 +59,9 @@ constexpr const char* kCommands[] = {"cv_layercreate",
                                      "cv_getfield",
                                      "cv_tcmode",
                                      "cv_startframe",
-                                     "cv_framerate"};
+                                     "cv_framerate",
+                                     "cv_imagepush",
+                                     "cv_imagepop"};
 
 std::string Narrow(const cWString& text) {
     std::string out;
@@ -86,6 +92,7 @@ protected:
         SetSelectionKind(kSelectionNone);
         SetLayerBlendingCache(1);
         SetFrameDisplayMode(0);
+        ClearImageStack();
         cClipTest::TearDown();
     }
     static std::string Run(const std::string& text) { return Narrow(RunCommandToString(Wide(text))); }
@@ -454,4 +461,53 @@ TEST_F(LayerCommands, BreakingAnExposureMakesAnImageOfItsOwn) {
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
     }
     EXPECT_EQ(layer->mLastFrame, 2);
+}
+
+// Push, push, pop, pop gives back the second image, then the first; an empty stack and a full one change nothing,
+// and each pop is one undo step.
+TEST_F(LayerCommands, ImageStackPopsTheLastPushedImage) {
+    cRGBABlock& image = *GetCurrentImage();
+    auto pixel = [&image] { return reinterpret_cast<uint32_t*>(image.Row(2))[3]; };
+    // A finished change of the whole image, as a tool leaves it.
+    auto paint = [&image](uint32_t colour) {
+        image.Fill(&colour);
+        MarkDirtyTiles(0, 0, image.Width() - 1, image.Height() - 1);
+        SaveCurrentImageForUndo();
+    };
+    const uint32_t red = 0xffff0000u, green = 0xff00ff00u, blue = 0xff0000ffu;
+    struct cStep {
+        const char* command;
+        uint32_t paintBefore; // 0: leave the image as it is
+        const char* answer;
+        uint32_t after;
+        int32_t depth;
+    };
+    const cStep steps[] = {
+        {"[cv_imagepop]", red, "[]", red, 0},
+        {"cv_imagepush", 0, "", red, 1},
+        {"[cv_imagepush]", green, "[]", green, 2},
+        {"cv_imagepop", blue, "", green, 1},
+        {"cv_imagepop", 0, "", red, 0},
+        {"cv_imagepop", blue, "", blue, 0},
+    };
+    for (const cStep& step : steps) {
+        if (step.paintBefore != 0) {
+            paint(step.paintBefore);
+        }
+        EXPECT_EQ(Run(step.command), step.answer) << step.command;
+        EXPECT_EQ(pixel(), step.after) << step.command;
+        EXPECT_EQ(GetImageStackDepth(), step.depth) << step.command;
+    }
+    // The last pop (red over blue) undone in one step.
+    ASSERT_EQ(Run("cv_imagepush"), "");
+    paint(green);
+    EXPECT_EQ(Run("cv_imagepop"), "");
+    EXPECT_EQ(pixel(), blue);
+    ASSERT_NE(UndoLastChange(), 0);
+    EXPECT_EQ(pixel(), green);
+    // The stack is bounded: a push beyond the limit keeps no copy.
+    for (int32_t i = 0; i < kImageStackLimit + 2; ++i) {
+        Run("cv_imagepush");
+    }
+    EXPECT_EQ(GetImageStackDepth(), kImageStackLimit);
 }

@@ -6,6 +6,7 @@
 #include "document/copy_paste_actions.h"
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
+#include "document/hold_fetch.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"
 #include "document/layer_list.h"
@@ -70,6 +71,15 @@ void CvLayerCopy(cCommandContext& /*context*/, const cWString& /*arguments*/) {
 
 void CvLayerPaste(cCommandContext& /*context*/, const cWString& /*arguments*/) {
     PasteImages();
+}
+
+// The image stack: no arguments, no answer (a full or empty stack changes nothing).
+void CvImagePush(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    PushImageStack();
+}
+
+void CvImagePop(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    PopImageStack();
 }
 
 // The value after the word exactly `key` among the words; `fallback` when the key is absent or last.
@@ -223,6 +233,8 @@ constexpr cLayerImageCommand kLayerImageCommands[] = {
     {"cv_layermerge", CvLayerMerge},
     {"cv_layermergeall", CvLayerMergeAll},
     {"cv_layerrecomputeexposure", CvLayerRecomputeExposure},
+    {"cv_imagepush", CvImagePush},
+    {"cv_imagepop", CvImagePop},
 };
 
 } // namespace
