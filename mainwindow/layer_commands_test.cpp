@@ -11,6 +11,7 @@
 #include "document/hold_fetch.h"
 #include "document/image_change.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal_clipboard.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
@@ -60,6 +61,7 @@ constexpr const char* kCommands[] = {"cv_layercreate",
                                      "cv_tcmode",
                                      "cv_startframe",
                                      "cv_framerate",
+                                     "cv_layercut",
                                      "cv_imagepush",
                                      "cv_imagepop"};
 
@@ -510,4 +512,37 @@ TEST_F(LayerCommands, ImageStackPopsTheLastPushedImage) {
         Run("cv_imagepush");
     }
     EXPECT_EQ(GetImageStackDepth(), kImageStackLimit);
+}
+
+// A cut takes the selected images, or the current frame's image without a selection, into the clipboard and out of
+// the layer; one undo brings them back.
+TEST_F(LayerCommands, CutTakesTheSelectionOrTheCurrentImage) {
+    cLayer* layer = Current();
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    ASSERT_EQ(Run("cv_layerinsertimage count 5"), "0");
+    ASSERT_EQ(layer->mLastFrame, 5);
+    struct cCase {
+        const char* name;
+        int32_t selectFirst; // -1: no selection
+        int32_t selectLast;
+        int32_t lastFrameAfter;
+    };
+    const cCase cases[] = {
+        {"current image", -1, -1, 4},
+        {"three selected images", 1, 3, 2},
+    };
+    for (const cCase& c : cases) {
+        SetSelectionKind(kSelectionNone);
+        SetClipboardData(kClipboardKindEmpty, nullptr, nullptr);
+        const int32_t before = layer->mLastFrame;
+        ASSERT_EQ(Run("cv_layerimage 2"), "") << c.name;
+        if (c.selectFirst >= 0) {
+            SelectImageRange(c.selectFirst, c.selectLast);
+        }
+        EXPECT_EQ(Run("[cv_layercut]"), "[]") << c.name;
+        EXPECT_EQ(GetClipboardKind(), kClipboardKindImages) << c.name;
+        EXPECT_EQ(layer->mLastFrame, c.lastFrameAfter) << c.name;
+        ASSERT_NE(UndoLastChange(), 0) << c.name;
+        EXPECT_EQ(layer->mLastFrame, before) << c.name;
+    }
 }

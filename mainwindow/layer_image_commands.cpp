@@ -73,6 +73,21 @@ void CvLayerPaste(cCommandContext& /*context*/, const cWString& /*arguments*/) {
     PasteImages();
 }
 
+// Cuts the selected images of the current layer into the image clipboard, the current frame's image when none is
+// selected: they are copied, and only a successful copy removes them (one undo step brings them back).
+void CvLayerCut(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr) {
+        return;
+    }
+    if (!IsImageSelectionActive()) {
+        SelectImageRange(clip->mCurrentFrame, clip->mCurrentFrame);
+    }
+    if (CopyImages()) {
+        DeleteImages(false);
+    }
+}
+
 // The image stack: no arguments, no answer (a full or empty stack changes nothing).
 void CvImagePush(cCommandContext& /*context*/, const cWString& /*arguments*/) {
     PushImageStack();
@@ -229,6 +244,7 @@ constexpr cLayerImageCommand kLayerImageCommands[] = {
     {"cv_layeranim", CvLayerAnim},
     {"cv_layercopy", CvLayerCopy},
     {"cv_layerpaste", CvLayerPaste},
+    {"cv_layercut", CvLayerCut},
     {"cv_layerinsertimage", CvLayerInsertImage},
     {"cv_layermerge", CvLayerMerge},
     {"cv_layermergeall", CvLayerMergeAll},
