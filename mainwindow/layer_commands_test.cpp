@@ -62,6 +62,7 @@ constexpr const char* kCommands[] = {"cv_layercreate",
                                      "cv_startframe",
                                      "cv_framerate",
                                      "cv_layercut",
+                                     "cv_exposurefauxfixe",
                                      "cv_imagepush",
                                      "cv_imagepop"};
 
@@ -545,4 +546,31 @@ TEST_F(LayerCommands, CutTakesTheSelectionOrTheCurrentImage) {
         ASSERT_NE(UndoLastChange(), 0) << c.name;
         EXPECT_EQ(layer->mLastFrame, before) << c.name;
     }
+}
+
+// The exposure mark is set on exposure frames only; each answer is the mark before and 0, and the change is undone.
+TEST_F(LayerCommands, FauxFixeSetsTheMarkOfExposureFrames) {
+    cLayer* layer = Current();
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    ASSERT_EQ(Run("cv_exposureadd 0 3"), ""); // frames 1 and 2 repeat frame 0
+    ASSERT_EQ(Run("cv_exposureinfo 2"), "Exposure 0 0");
+    struct cCase {
+        std::string command;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_exposurefauxfixe 0 4", "0 0"},  // the head frame keeps no mark
+        {"cv_exposurefauxfixe 99 4", "0 0"}, // outside the layer
+        {"cv_exposurefauxfixe -5 4", "0 0"},
+        {"cv_exposurefauxfixe 2 4", "0 0"},
+        {"[cv_exposurefauxfixe 2 7]", "[4 0]"},
+        {"cv_exposurefauxfixe 2 7", "7 0"},
+        {"[cv_exposureinfo 2][cv_exposureinfo 1]", "[Exposure 7 0][Exposure 0 0]"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
+    EXPECT_EQ(layer->GetInstanceCount(2), 7);
+    ASSERT_NE(UndoLastChange(), 0);
+    EXPECT_EQ(layer->GetInstanceCount(2), 4);
 }
