@@ -62,6 +62,7 @@ constexpr const char* kCommands[] = {"cv_layercreate",
                                      "cv_startframe",
                                      "cv_framerate",
                                      "cv_layercut",
+                                     "cv_layercompareimage",
                                      "cv_exposurefauxfixe",
                                      "cv_imagepush",
                                      "cv_imagepop"};
@@ -573,4 +574,40 @@ TEST_F(LayerCommands, FauxFixeSetsTheMarkOfExposureFrames) {
     EXPECT_EQ(layer->GetInstanceCount(2), 7);
     ASSERT_NE(UndoLastChange(), 0);
     EXPECT_EQ(layer->GetInstanceCount(2), 4);
+}
+
+// Frames are compared by the image they show: repeats of one drawing are the same image, another drawing is not, an
+// image layer shows its one image at every frame, and a missing or deleted layer answers "0".
+TEST_F(LayerCommands, CompareImageOfTwoFrames) {
+    cRGBABlock& image = *GetCurrentImage();
+    const uint32_t red = 0xffff0000u;
+    image.Fill(&red);
+    MarkDirtyTiles(0, 0, image.Width() - 1, image.Height() - 1);
+    SaveCurrentImageForUndo();
+    ASSERT_EQ(Run("cv_exposureadd 0 3"), ""); // frames 1 and 2 repeat frame 0
+    ASSERT_EQ(Run("cv_layerimage 2"), "");
+    ASSERT_EQ(Run("cv_layerinsertimage"), "2"); // an empty image at frame 3
+    const std::string sequence = Id(mFirstId);
+    const std::string single = Run("cv_layercreate Single");
+    const std::string gone = Run("cv_layercreate Gone");
+    ASSERT_EQ(Run("cv_layerkill " + gone), "");
+    struct cCase {
+        std::string command;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_layercompareimage " + sequence + " 0 " + sequence + " 2", "1"},
+        {"[cv_layercompareimage " + sequence + " 2 " + sequence + " 1]", "[1]"},
+        {"cv_layercompareimage " + sequence + " 0 " + sequence + " 3", "0"},
+        {"cv_layercompareimage " + sequence + " 0 " + sequence + " 99", "0"}, // outside the layer
+        {"cv_layercompareimage " + sequence + " -2147483648 " + sequence + " 0", "0"},
+        {"cv_layercompareimage " + single + " 0 " + single + " 50", "1"},
+        {"cv_layercompareimage " + single + " 0 " + sequence + " 0", "0"},
+        {"cv_layercompareimage " + gone + " 0 " + sequence + " 0", "0"},
+        {"cv_layercompareimage " + sequence + " 0 " + gone + " 0", "0"},
+        {"[cv_layercompareimage]", "[1]"}, // id 0 is the current layer, Single
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
 }
