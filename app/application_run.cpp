@@ -50,6 +50,7 @@
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
+#include "document/hold_fetch.h"
 #include "document/image_change.h"
 #include "document/instance_names.h"
 #include "document/layer_list.h"
@@ -1135,6 +1136,7 @@ int32_t RunFinishPhase() {
     const int32_t saved = SaveSettingsAtExit();
 
     FreeAllUndoRecords();
+    ClearImageStack();
     FreeAllLocalizedTextTables();
     nToolFramework::Hooks().FreeToolKindImages();
     FreeIconThemes();
