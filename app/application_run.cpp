@@ -50,6 +50,7 @@
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
+#include "document/hold_fetch.h"
 #include "document/image_change.h"
 #include "document/instance_names.h"
 #include "document/layer_list.h"
@@ -330,7 +331,7 @@ void RemoveActiveInputListener(tAIActiveInputListener listener) {
 // Busy mode and the input locks govern the cursor shapes; the screen lock suspends the current clip's view updates.
 void InstallInputLocks() {
     cCursorShapeSeams cursors;
-    cursors.isBusy = IsBusyMode;
+    cursors.isBusy = IsCursorRefused;
     cursors.isCursorLocked = IsCursorLocked;
     SetCursorShapeSeams(cursors);
     cInputStateSeams seams;
@@ -1135,6 +1136,7 @@ int32_t RunFinishPhase() {
     const int32_t saved = SaveSettingsAtExit();
 
     FreeAllUndoRecords();
+    ClearImageStack();
     FreeAllLocalizedTextTables();
     nToolFramework::Hooks().FreeToolKindImages();
     FreeIconThemes();

@@ -1,8 +1,13 @@
 #include "document/hold_fetch.h"
 
+#include <vector>
+
+#include "document/image_change.h"
 #include "document/image_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "image/compositing.h"
 #include "image/rect_ops.h"
 #include "image/rgba_block.h"
@@ -12,25 +17,34 @@ namespace {
 // ToolContextChanged reason that flushes pending painting.
 constexpr uint32_t kFlushPainting = 0;
 
+// Name of the undo step of a pop.
+constexpr uint32_t kStepPopImage = 10085000;
+
 cImageList* gHeldImage = nullptr;
+std::vector<cImageList*> gImageStack; // owned; the last entry is the top
+
+// A one-image list of the clip's size holding a copy of the image, or null.
+cImageList* CopyCurrentImage(const char16_t* name) {
+    cMultiProject* clip = GetCurrentProject();
+    const cRGBABlock* image = GetCurrentImage();
+    if (clip == nullptr || image == nullptr || !image->HasPixels())
+        return nullptr;
+    cImageList* list = cImageList::Create(cWString(name), clip->mWidth, clip->mHeight);
+    if (list == nullptr)
+        return nullptr;
+    if (list->InsertImage(image, -1) == 0) {
+        delete list;
+        return nullptr;
+    }
+    return list;
+}
 
 } // namespace
 
 int32_t HoldCurrentImage() {
     ReleaseHeldImage();
-    cMultiProject* clip = GetCurrentProject();
-    const cRGBABlock* image = GetCurrentImage();
-    if (clip == nullptr || image == nullptr || !image->HasPixels())
-        return 0;
-    cImageList* list = cImageList::Create(cWString(u"Hold&Fetch"), clip->mWidth, clip->mHeight);
-    if (list == nullptr)
-        return 0;
-    if (list->InsertImage(image, -1) == 0) {
-        delete list;
-        return 0;
-    }
-    gHeldImage = list;
-    return 1;
+    gHeldImage = CopyCurrentImage(u"Hold&Fetch");
+    return gHeldImage != nullptr ? 1 : 0;
 }
 
 void FetchHeldImage() {
@@ -56,4 +70,53 @@ cImageList* GetHeldImageList() {
 void ReleaseHeldImage() {
     delete gHeldImage;
     gHeldImage = nullptr;
+}
+
+bool PushImageStack() {
+    if (int32_t(gImageStack.size()) >= kImageStackLimit)
+        return false;
+    cImageList* list = CopyCurrentImage(u"");
+    if (list == nullptr)
+        return false;
+    gImageStack.push_back(list);
+    return true;
+}
+
+bool PopImageStack() {
+    cMultiProject* clip = GetCurrentProject();
+    cRGBABlock* image = GetCurrentImage();
+    if (gImageStack.empty() || clip == nullptr || image == nullptr || !image->HasPixels())
+        return false;
+    cImageList* entry = gImageStack.back();
+    gImageStack.pop_back();
+    cRGBABlock saved(entry->Width(), entry->Height());
+    if (!saved.HasPixels() || entry->GetImage(&saved, 0) == 0) {
+        delete entry;
+        return false;
+    }
+    delete entry;
+    const int32_t opened = BeginUndoGroup();
+    nTools::Hooks().ToolContextChanged(kFlushPainting);
+    const int32_t x = (clip->mWidth - saved.Width()) / 2;
+    const int32_t y = (clip->mHeight - saved.Height()) / 2;
+    saved.CopyRectTo(0, 0, image, x, y, saved.Width(), saved.Height());
+    AddMainDirtyRect(0, 0, clip->mWidth, clip->mHeight);
+    MarkDirtyTiles(0, 0, clip->mWidth - 1, clip->mHeight - 1);
+    SaveCurrentImageForUndo();
+    nTools::Hooks().ToolContextChanged(kFlushPainting);
+    clip->UpdateAll();
+    if (opened != 0)
+        EndUndoGroup(nBase::nUserInteraction::LocalizedText(kStepPopImage));
+    return true;
+}
+
+int32_t GetImageStackDepth() {
+    return int32_t(gImageStack.size());
+}
+
+void ClearImageStack() {
+    while (!gImageStack.empty()) {
+        delete gImageStack.back();
+        gImageStack.pop_back();
+    }
 }

@@ -41,7 +41,7 @@ bool GetCursorPicture(int32_t resource, nPlatform::cCursorImage& image);
 
 // --- calls into subsystems built later ---
 struct cCursorShapeSeams {
-    // Busy mode of the input locks: every shape change is refused (default: never busy).
+    // Busy mode or the user lock of the input locks: every shape change is refused (default: never refused).
     bool (*isBusy)() = nullptr;
     // The screen lock or the mouse lock is on: shapes are stored but not shown (default: never locked).
     bool (*isCursorLocked)() = nullptr;

@@ -201,6 +201,7 @@ int32_t ApplyPointerEvent(cInputEvent* event, bool recordPresses) {
         TakeButtonChange(event->code, button, down);
         if (button == 1 && down) {
             EndBusyMode();
+            UnlockUser();
             if (!(recordPresses && state.rightDown != 0)) {
                 state.leftDown = 1;
                 code = 1;

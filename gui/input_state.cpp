@@ -374,6 +374,28 @@ bool IsBusyMode() {
     return gState.busy != 0;
 }
 
+void LockUser() {
+    if (gState.userLock != 0)
+        return;
+    gState.userLockShape = SetCursorShape(kWaitShape);
+    gState.userLock = 1;
+}
+
+void UnlockUser() {
+    if (gState.userLock == 0)
+        return;
+    gState.userLock = 0;
+    SetCursorShape(gState.userLockShape);
+}
+
+bool IsUserLocked() {
+    return gState.userLock != 0;
+}
+
+bool IsCursorRefused() {
+    return gState.busy != 0 || gState.userLock != 0;
+}
+
 bool IsCursorLocked() {
     return gState.screenLock != 0 || gState.mouseLockCount != 0;
 }

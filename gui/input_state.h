@@ -1,7 +1,7 @@
 #pragma once
 // The global input state and the input polling of local loops: pointer position, pressure, buttons, modifiers, the
-// last key and typed character, the requester holding the pointer, and three input locks (the screen lock, the
-// mouse lock and busy mode). User-interface thread only.
+// last key and typed character, the requester holding the pointer, and four input locks (the screen lock, the
+// mouse lock, the user lock and busy mode). User-interface thread only.
 #include <cstdint>
 
 #include "foundation/wide_string.h"
@@ -44,6 +44,8 @@ struct cInputState {
     int32_t mouseLockShape = 0; // the cursor shape to restore when the mouse lock ends
     uint8_t busy = 0;
     int32_t busyShape = 0; // the cursor shape to restore when busy mode ends
+    uint8_t userLock = 0;
+    int32_t userLockShape = 0; // the cursor shape to restore when the user lock ends
 };
 
 // The state itself.
@@ -122,6 +124,14 @@ void UnlockMouseAll();
 void BeginBusyMode();
 void EndBusyMode();
 bool IsBusyMode();
+
+// The user lock: the wait cursor, and every other cursor change refused, until it is unlocked or the left button is
+// pressed. Locking when locked and unlocking when not change nothing.
+void LockUser();
+void UnlockUser();
+bool IsUserLocked();
+// Busy mode or the user lock: cursor changes are refused.
+bool IsCursorRefused();
 
 // The toolkit's clock in seconds: the display back end's clock, 0 without a back end.
 double ToolkitNow();

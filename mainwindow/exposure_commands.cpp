@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "document/exposure_actions.h"
 #include "document/layer.h"
+#include "document/layer_frame_edit.h"
 #include "document/layer_list.h"
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
@@ -32,6 +33,15 @@ bool IsExposureFrame(const cLayer* layer, int32_t frame) {
     return layer != nullptr && !layer->IsOutside(frame) && layer->IsExposure(frame);
 }
 
+// The exposure mark of a frame is the instance count of its image entry; only sequence and scribbles layers keep one.
+bool KeepsExposureMarks(const cLayer* layer) {
+    return layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeScribbles;
+}
+
+int32_t ExposureMark(const cLayer* layer, int32_t frame) {
+    return KeepsExposureMarks(layer) ? layer->GetInstanceCount(frame) : 0;
+}
+
 void CvExposureInfo(cCommandContext& context, const cWString& arguments) {
     ParseCommandNumbers(arguments, 1);
     const cLayer* layer = GetCurrentLayer(nullptr);
@@ -44,8 +54,7 @@ void CvExposureInfo(cCommandContext& context, const cWString& arguments) {
         AppendCommandResult(context, u"Head");
         return;
     }
-    // The layer model keeps no exposure mark yet: every exposure frame answers mark 0.
-    AppendCommandResult(context, cWString::Format(u"Exposure %d %d", 0, 0));
+    AppendCommandResult(context, cWString::Format(u"Exposure %d %d", ExposureMark(layer, frame), 0));
 }
 
 void CvExposureNext(cCommandContext& context, const cWString& /*arguments*/) {
@@ -112,6 +121,22 @@ void CvExposureSet(cCommandContext& /*context*/, const cWString& arguments) {
         return;
     }
     SetFrameRepeat(frame, CommandIntArgs[1]);
+}
+
+void CvExposureFauxFixe(cCommandContext& context, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 2);
+    cLayer* layer = GetCurrentLayer(nullptr);
+    const int32_t frame = CommandIntArgs[0];
+    if (!IsExposureFrame(layer, frame)) {
+        AppendCommandResult(context, u"0 0");
+        return;
+    }
+    const int32_t old = ExposureMark(layer, frame);
+    if (KeepsExposureMarks(layer)) {
+        SetExposureInstanceCount(GetCurrentProject(), layer, frame, CommandIntArgs[1]);
+        RefreshLayerPanel(false);
+    }
+    AppendCommandResult(context, cWString::Format(u"%d %d", old, 0));
 }
 
 void CvGetField(cCommandContext& context, const cWString& /*arguments*/) {
@@ -227,11 +252,17 @@ struct cExposureCommand {
 };
 
 constexpr cExposureCommand kExposureCommands[] = {
-    {"cv_exposureinfo", CvExposureInfo}, {"cv_exposurebreak", CvExposureBreak},
-    {"cv_exposureadd", CvExposureAdd},   {"cv_exposureset", CvExposureSet},
-    {"cv_exposurenext", CvExposureNext}, {"cv_exposureprev", CvExposurePrev},
-    {"cv_getfield", CvGetField},         {"cv_tcmode", CvTcMode},
-    {"cv_startframe", CvStartFrame},     {"cv_framerate", CvFrameRate},
+    {"cv_exposureinfo", CvExposureInfo},
+    {"cv_exposurebreak", CvExposureBreak},
+    {"cv_exposureadd", CvExposureAdd},
+    {"cv_exposureset", CvExposureSet},
+    {"cv_exposurenext", CvExposureNext},
+    {"cv_exposureprev", CvExposurePrev},
+    {"cv_exposurefauxfixe", CvExposureFauxFixe},
+    {"cv_getfield", CvGetField},
+    {"cv_tcmode", CvTcMode},
+    {"cv_startframe", CvStartFrame},
+    {"cv_framerate", CvFrameRate},
 };
 
 } // namespace

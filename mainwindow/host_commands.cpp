@@ -59,6 +59,14 @@ void CvUnlockMouse(cCommandContext& /*context*/, const cWString& /*arguments*/) 
     UnlockMouse();
 }
 
+void CvLockUser(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    LockUser();
+}
+
+void CvUnlockUser(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    UnlockUser();
+}
+
 void CvGetMouse(cCommandContext& context, const cWString& /*arguments*/) {
     const cInputState& state = GetInputState();
     AppendCommandResult(context,
@@ -244,6 +252,8 @@ void InstallHostCommands() {
     SetCommandHandler("cv_unlockdisplay", CvUnlockScreen);
     SetCommandHandler("cv_lockmouse", CvLockMouse);
     SetCommandHandler("cv_unlockmouse", CvUnlockMouse);
+    SetCommandHandler("cv_lockuser", CvLockUser);
+    SetCommandHandler("cv_unlockuser", CvUnlockUser);
     SetCommandHandler("cv_getmouse", CvGetMouse);
     SetCommandHandler("cv_getmodifiers", CvGetModifiers);
     SetCommandHandler("cv_waitbutton", CvWaitButton);

@@ -173,8 +173,9 @@ protected:
         InstallHostCommands();
     }
     void TearDown() override {
-        for (const char* name : {"cv_waitbutton", "cv_infobar", "cv_host2front", "cv_host2back", "cv_resetdisplay",
-                                 "cv_menuhide", "cv_menushow"}) {
+        SetCursorShapeSeams({});
+        for (const char* name : {"cv_lockuser", "cv_unlockuser", "cv_waitbutton", "cv_infobar", "cv_host2front",
+                                 "cv_host2back", "cv_resetdisplay", "cv_menuhide", "cv_menushow"}) {
             SetCommandHandler(name, nullptr);
         }
         nBase::nUserInteraction::SetMainWindowHooks({});
@@ -211,6 +212,46 @@ TEST_F(HostCommandsWindow, WaitButtonPassesOverKeysAndTheWheel) {
         // The code, then the pointer's image position.
         EXPECT_EQ(std::count(answer.begin(), answer.end(), ' '), 2) << answer;
         EXPECT_EQ(GetCursorShape(), 7);
+    }
+}
+
+TEST_F(HostCommandsWindow, UserLockHoldsTheWaitCursorUntilUnlockOrALeftPress) {
+    cCursorShapeSeams cursors;
+    cursors.isBusy = IsCursorRefused;
+    SetCursorShapeSeams(cursors);
+    // How the lock ends: the unlock command, or a press of the left button (a right press, a key or a left release
+    // leave it on).
+    struct {
+        const char* name;
+        int32_t button; // 0: the unlock command
+        bool ends;
+    } const cases[] = {
+        {"unlock command", 0, true},
+        {"left press", nPlatform::kButtonLeft, true},
+        {"right press", nPlatform::kButtonRight, false},
+    };
+    for (const auto& c : cases) {
+        SetCursorShape(7);
+        EXPECT_EQ(Run("cv_lockuser"), "") << c.name;
+        EXPECT_TRUE(IsUserLocked()) << c.name;
+        EXPECT_EQ(GetCursorShape(), 2) << c.name;
+        // Locking again does not save the wait cursor over the shape to restore; shape changes are ignored.
+        EXPECT_EQ(Run("[cv_lockuser]"), "[]") << c.name;
+        SetCursorShape(9);
+        EXPECT_EQ(GetCursorShape(), 2) << c.name;
+        if (c.button == 0) {
+            EXPECT_EQ(Run("cv_unlockuser"), "") << c.name;
+        } else {
+            mDisplay->PushButton(c.button, true, 40, 40);
+            mDisplay->PushButton(c.button, false, 40, 40);
+            while (PollInput(0) != kPollNothing) {
+            }
+        }
+        EXPECT_EQ(IsUserLocked(), !c.ends) << c.name;
+        EXPECT_EQ(GetCursorShape(), c.ends ? 7 : 2) << c.name;
+        EXPECT_EQ(Run("cv_unlockuser"), "") << c.name;
+        EXPECT_FALSE(IsUserLocked()) << c.name;
+        EXPECT_EQ(GetCursorShape(), 7) << c.name;
     }
 }
 

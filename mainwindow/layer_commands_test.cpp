@@ -8,14 +8,19 @@
 
 #include "document/document.h"
 #include "document/frame_scope.h"
+#include "document/hold_fetch.h"
+#include "document/image_change.h"
 #include "document/internal/clip_test_support.h"
+#include "document/internal_clipboard.h"
 #include "document/layer.h"
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/undo.h"
 #include "foundation/time_code.h"
 #include "foundation/wide_string.h"
 #include "image/blending_modes.h"
+#include "image/rgba_block.h"
 #include "mainwindow/exposure_commands.h"
 #include "mainwindow/layer_image_commands.h"
 #include "script/command_dispatcher.h"
@@ -55,7 +60,12 @@ constexpr const char* kCommands[] = {"cv_layercreate",
                                      "cv_getfield",
                                      "cv_tcmode",
                                      "cv_startframe",
-                                     "cv_framerate"};
+                                     "cv_framerate",
+                                     "cv_layercut",
+                                     "cv_layercompareimage",
+                                     "cv_exposurefauxfixe",
+                                     "cv_imagepush",
+                                     "cv_imagepop"};
 
 std::string Narrow(const cWString& text) {
     std::string out;
@@ -86,6 +96,7 @@ protected:
         SetSelectionKind(kSelectionNone);
         SetLayerBlendingCache(1);
         SetFrameDisplayMode(0);
+        ClearImageStack();
         cClipTest::TearDown();
     }
     static std::string Run(const std::string& text) { return Narrow(RunCommandToString(Wide(text))); }
@@ -454,4 +465,149 @@ TEST_F(LayerCommands, BreakingAnExposureMakesAnImageOfItsOwn) {
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
     }
     EXPECT_EQ(layer->mLastFrame, 2);
+}
+
+// Push, push, pop, pop gives back the second image, then the first; an empty stack and a full one change nothing,
+// and each pop is one undo step.
+TEST_F(LayerCommands, ImageStackPopsTheLastPushedImage) {
+    cRGBABlock& image = *GetCurrentImage();
+    auto pixel = [&image] { return reinterpret_cast<uint32_t*>(image.Row(2))[3]; };
+    // A finished change of the whole image, as a tool leaves it.
+    auto paint = [&image](uint32_t colour) {
+        image.Fill(&colour);
+        MarkDirtyTiles(0, 0, image.Width() - 1, image.Height() - 1);
+        SaveCurrentImageForUndo();
+    };
+    const uint32_t red = 0xffff0000u, green = 0xff00ff00u, blue = 0xff0000ffu;
+    struct cStep {
+        const char* command;
+        uint32_t paintBefore; // 0: leave the image as it is
+        const char* answer;
+        uint32_t after;
+        int32_t depth;
+    };
+    const cStep steps[] = {
+        {"[cv_imagepop]", red, "[]", red, 0},
+        {"cv_imagepush", 0, "", red, 1},
+        {"[cv_imagepush]", green, "[]", green, 2},
+        {"cv_imagepop", blue, "", green, 1},
+        {"cv_imagepop", 0, "", red, 0},
+        {"cv_imagepop", blue, "", blue, 0},
+    };
+    for (const cStep& step : steps) {
+        if (step.paintBefore != 0) {
+            paint(step.paintBefore);
+        }
+        EXPECT_EQ(Run(step.command), step.answer) << step.command;
+        EXPECT_EQ(pixel(), step.after) << step.command;
+        EXPECT_EQ(GetImageStackDepth(), step.depth) << step.command;
+    }
+    // The last pop (red over blue) undone in one step.
+    ASSERT_EQ(Run("cv_imagepush"), "");
+    paint(green);
+    EXPECT_EQ(Run("cv_imagepop"), "");
+    EXPECT_EQ(pixel(), blue);
+    ASSERT_NE(UndoLastChange(), 0);
+    EXPECT_EQ(pixel(), green);
+    // The stack is bounded: a push beyond the limit keeps no copy.
+    for (int32_t i = 0; i < kImageStackLimit + 2; ++i) {
+        Run("cv_imagepush");
+    }
+    EXPECT_EQ(GetImageStackDepth(), kImageStackLimit);
+}
+
+// A cut takes the selected images, or the current frame's image without a selection, into the clipboard and out of
+// the layer; one undo brings them back.
+TEST_F(LayerCommands, CutTakesTheSelectionOrTheCurrentImage) {
+    cLayer* layer = Current();
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    ASSERT_EQ(Run("cv_layerinsertimage count 5"), "0");
+    ASSERT_EQ(layer->mLastFrame, 5);
+    struct cCase {
+        const char* name;
+        int32_t selectFirst; // -1: no selection
+        int32_t selectLast;
+        int32_t lastFrameAfter;
+    };
+    const cCase cases[] = {
+        {"current image", -1, -1, 4},
+        {"three selected images", 1, 3, 2},
+    };
+    for (const cCase& c : cases) {
+        SetSelectionKind(kSelectionNone);
+        SetClipboardData(kClipboardKindEmpty, nullptr, nullptr);
+        const int32_t before = layer->mLastFrame;
+        ASSERT_EQ(Run("cv_layerimage 2"), "") << c.name;
+        if (c.selectFirst >= 0) {
+            SelectImageRange(c.selectFirst, c.selectLast);
+        }
+        EXPECT_EQ(Run("[cv_layercut]"), "[]") << c.name;
+        EXPECT_EQ(GetClipboardKind(), kClipboardKindImages) << c.name;
+        EXPECT_EQ(layer->mLastFrame, c.lastFrameAfter) << c.name;
+        ASSERT_NE(UndoLastChange(), 0) << c.name;
+        EXPECT_EQ(layer->mLastFrame, before) << c.name;
+    }
+}
+
+// The exposure mark is set on exposure frames only; each answer is the mark before and 0, and the change is undone.
+TEST_F(LayerCommands, FauxFixeSetsTheMarkOfExposureFrames) {
+    cLayer* layer = Current();
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    ASSERT_EQ(Run("cv_exposureadd 0 3"), ""); // frames 1 and 2 repeat frame 0
+    ASSERT_EQ(Run("cv_exposureinfo 2"), "Exposure 0 0");
+    struct cCase {
+        std::string command;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_exposurefauxfixe 0 4", "0 0"},  // the head frame keeps no mark
+        {"cv_exposurefauxfixe 99 4", "0 0"}, // outside the layer
+        {"cv_exposurefauxfixe -5 4", "0 0"},
+        {"cv_exposurefauxfixe 2 4", "0 0"},
+        {"[cv_exposurefauxfixe 2 7]", "[4 0]"},
+        {"cv_exposurefauxfixe 2 7", "7 0"},
+        {"[cv_exposureinfo 2][cv_exposureinfo 1]", "[Exposure 7 0][Exposure 0 0]"},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
+    EXPECT_EQ(layer->GetInstanceCount(2), 7);
+    ASSERT_NE(UndoLastChange(), 0);
+    EXPECT_EQ(layer->GetInstanceCount(2), 4);
+}
+
+// Frames are compared by the image they show: repeats of one drawing are the same image, another drawing is not, an
+// image layer shows its one image at every frame, and a missing or deleted layer answers "0".
+TEST_F(LayerCommands, CompareImageOfTwoFrames) {
+    cRGBABlock& image = *GetCurrentImage();
+    const uint32_t red = 0xffff0000u;
+    image.Fill(&red);
+    MarkDirtyTiles(0, 0, image.Width() - 1, image.Height() - 1);
+    SaveCurrentImageForUndo();
+    ASSERT_EQ(Run("cv_exposureadd 0 3"), ""); // frames 1 and 2 repeat frame 0
+    ASSERT_EQ(Run("cv_layerimage 2"), "");
+    ASSERT_EQ(Run("cv_layerinsertimage"), "2"); // an empty image at frame 3
+    const std::string sequence = Id(mFirstId);
+    const std::string single = Run("cv_layercreate Single");
+    const std::string gone = Run("cv_layercreate Gone");
+    ASSERT_EQ(Run("cv_layerkill " + gone), "");
+    struct cCase {
+        std::string command;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_layercompareimage " + sequence + " 0 " + sequence + " 2", "1"},
+        {"[cv_layercompareimage " + sequence + " 2 " + sequence + " 1]", "[1]"},
+        {"cv_layercompareimage " + sequence + " 0 " + sequence + " 3", "0"},
+        {"cv_layercompareimage " + sequence + " 0 " + sequence + " 99", "0"}, // outside the layer
+        {"cv_layercompareimage " + sequence + " -2147483648 " + sequence + " 0", "0"},
+        {"cv_layercompareimage " + single + " 0 " + single + " 50", "1"},
+        {"cv_layercompareimage " + single + " 0 " + sequence + " 0", "0"},
+        {"cv_layercompareimage " + gone + " 0 " + sequence + " 0", "0"},
+        {"cv_layercompareimage " + sequence + " 0 " + gone + " 0", "0"},
+        {"[cv_layercompareimage]", "[1]"}, // id 0 is the current layer, Single
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+    }
 }

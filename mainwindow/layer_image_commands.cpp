@@ -6,6 +6,8 @@
 #include "document/copy_paste_actions.h"
 #include "document/exposure_actions.h"
 #include "document/frame_scope.h"
+#include "document/hold_fetch.h"
+#include "document/image_list.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"
 #include "document/layer_list.h"
@@ -70,6 +72,66 @@ void CvLayerCopy(cCommandContext& /*context*/, const cWString& /*arguments*/) {
 
 void CvLayerPaste(cCommandContext& /*context*/, const cWString& /*arguments*/) {
     PasteImages();
+}
+
+// The image list and entry that a frame of the layer shows: an image layer's one image whatever the frame, the entry
+// at the frame's place in a sequence or scribbles layer (-1 outside it). Null for the other kinds.
+cImageList* ListAtFrame(const cLayer* layer, int32_t frame, int32_t& index) {
+    if (layer->mType == cLayer::kTypeImage) {
+        index = 0;
+        return layer->GetEditList();
+    }
+    if (layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeScribbles) {
+        index = layer->EntryIndex(frame);
+        return layer->GetEditList();
+    }
+    return nullptr;
+}
+
+// "1" when two frames, each of a layer of the current clip given by its id, show one image; "0" otherwise, also when
+// a layer is missing or of a kind without image entries.
+void CvLayerCompareImage(cCommandContext& context, const cWString& arguments) {
+    ParseCommandNumbers(arguments, 4);
+    const cMultiProject* clip = GetCurrentProject();
+    const cLayer* first = clip != nullptr ? cMultiProject::FindLayerById(clip, CommandIntArgs[0]) : nullptr;
+    const cLayer* second = clip != nullptr ? cMultiProject::FindLayerById(clip, CommandIntArgs[2]) : nullptr;
+    bool same = false;
+    if (first != nullptr && second != nullptr) {
+        int32_t firstIndex = -1;
+        int32_t secondIndex = -1;
+        cImageList* firstList = ListAtFrame(first, CommandIntArgs[1], firstIndex);
+        cImageList* secondList = ListAtFrame(second, CommandIntArgs[3], secondIndex);
+        // A repeated frame's entry links to the drawing it repeats: the drawings themselves are compared.
+        if (firstList != nullptr && secondList != nullptr) {
+            same = firstList->SameImageAs(firstList->ResolveLinkIndex(firstIndex), secondList,
+                                          secondList->ResolveLinkIndex(secondIndex));
+        }
+    }
+    AppendCommandResult(context, same ? u"1" : u"0");
+}
+
+// Cuts the selected images of the current layer into the image clipboard, the current frame's image when none is
+// selected: they are copied, and only a successful copy removes them (one undo step brings them back).
+void CvLayerCut(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr) {
+        return;
+    }
+    if (!IsImageSelectionActive()) {
+        SelectImageRange(clip->mCurrentFrame, clip->mCurrentFrame);
+    }
+    if (CopyImages()) {
+        DeleteImages(false);
+    }
+}
+
+// The image stack: no arguments, no answer (a full or empty stack changes nothing).
+void CvImagePush(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    PushImageStack();
+}
+
+void CvImagePop(cCommandContext& /*context*/, const cWString& /*arguments*/) {
+    PopImageStack();
 }
 
 // The value after the word exactly `key` among the words; `fallback` when the key is absent or last.
@@ -219,10 +281,14 @@ constexpr cLayerImageCommand kLayerImageCommands[] = {
     {"cv_layeranim", CvLayerAnim},
     {"cv_layercopy", CvLayerCopy},
     {"cv_layerpaste", CvLayerPaste},
+    {"cv_layercut", CvLayerCut},
+    {"cv_layercompareimage", CvLayerCompareImage},
     {"cv_layerinsertimage", CvLayerInsertImage},
     {"cv_layermerge", CvLayerMerge},
     {"cv_layermergeall", CvLayerMergeAll},
     {"cv_layerrecomputeexposure", CvLayerRecomputeExposure},
+    {"cv_imagepush", CvImagePush},
+    {"cv_imagepop", CvImagePop},
 };
 
 } // namespace
