@@ -3,13 +3,13 @@
 // each of which shows in the current layer's stored image.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/application_run.h"
+#include "app/internal/headless_script_test_support.h"
 #include "app/tool_framework_link.h"
 #include "config/config_manager.h"
 #include "document/document.h"
@@ -44,8 +44,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kDrawingCommands[] = {
     "cv_writepixel", "cv_dot",    "cv_zdot",    "cv_fastline",    "cv_line",        "cv_zline",      "cv_zspline",
     "cv_rect",       "cv_circle", "cv_ellipse", "cv_setdrawmode", "cv_getdrawmode", "cv_pixelmatrix"};
@@ -53,19 +51,10 @@ constexpr const char* kDrawingCommands[] = {
 // The headless main window with a real configuration, a document of 320 x 200 current, the tool framework installed
 // with the airbrush registered and current, and the script commands installed as the program installs them; commands
 // of second instances run through the script dispatcher.
-class DrawingScriptTest : public cRequesterScreenTest {
+class DrawingScriptTest : public cHeadlessScriptTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
         InstallToolFramework();
         SetAddMainDirtyRectHook([](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
             MainDirtyRegionAdd(&GetMainPaintContext(), x0, y0, x1, y1);
@@ -73,10 +62,7 @@ protected:
         RegisterAirbrushTool();
         ActivateToolKind(kToolKindAirbrush, kActivateForced);
         ASSERT_EQ(GetToolKindNumber(GetCurrentTool()), kToolKindAirbrush);
-        nApplicationRun::InstallScriptCommandSeams();
-        cMainWindowSeams seams;
-        seams.runQueuedCommand = RunQueuedCommand;
-        SetMainWindowSeams(seams);
+        InstallScriptCommands();
     }
 
     void TearDown() override {
@@ -92,34 +78,8 @@ protected:
         GetMainPaintContext() = cPaintContext{};
         SetCurrentShapeRecord(nullptr);
         RemoveToolFramework();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        cConfigManager::Destroy();
-        ResetInputQueue();
-        cRequesterScreenTest::TearDown();
+        cHeadlessScriptTest::TearDown();
     }
-
-    // The script file named on a second start's command line, handed over as the second start builds its command and
-    // taken by the first instance's loop: queued, pumped out as a command event and routed. The answer's kind.
-    int32_t HandOverScript(const std::string& path) {
-        const cWString command = BuildHandOverCommand(Wide("script=" + path), Wide(mBase));
-        int32_t answered = -1;
-        QueueDdeCommand(
-            command, [&answered](const nPlatform::cInstanceAnswer& answer) { answered = answer.status; }, true, 1);
-        for (int32_t guard = 0; guard < 10 && answered < 0; ++guard) {
-            if (cInputEvent* event = PumpMessages(1); event != nullptr) {
-                RouteInputEvent(event);
-                FreeInputEvent(event);
-            }
-        }
-        return answered;
-    }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cStoryboard* mDocument = nullptr;
 };
 
 TEST_F(DrawingScriptTest, AHandedOverScriptDrawsEachShapeIntoTheLayer) {

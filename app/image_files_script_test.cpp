@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/application_run.h"
+#include "app/internal/headless_script_test_support.h"
 #include "config/config_manager.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
@@ -35,8 +35,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Four quadrants of distinct opaque colours.
 void PaintQuadrants(cRGBABlock& image) {
     const cRGBAPixel colours[4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 255, 255, 255}};
@@ -56,25 +54,13 @@ std::string gAnswer;
 // The headless main window with a real configuration and a current document of 320 x 200; the program's opener and
 // script commands are installed as the program installs them, and commands of second instances run through the
 // script dispatcher.
-class ImageFilesProgramTest : public cRequesterScreenTest {
+class ImageFilesProgramTest : public cHeadlessScriptTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
         ClearImageFileInfoCache();
         nApplicationRun::InstallDocumentOpening();
-        nApplicationRun::InstallScriptCommandSeams();
-        cMainWindowSeams seams;
-        seams.runQueuedCommand = RunQueuedCommand;
-        SetMainWindowSeams(seams);
+        InstallScriptCommands();
         mSaveFormat = GetSaveFormat();
         // The picture the tests open: 100 x 50 quadrants.
         cRGBABlock picture(100, 50);
@@ -89,25 +75,7 @@ protected:
         nBase::nUserInteraction::SetTextHook(nullptr);
         SetMainWindowSeams({});
         ClearImageFileInfoCache();
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        cConfigManager::Destroy();
-        ResetInputQueue();
-        cRequesterScreenTest::TearDown();
-    }
-
-    // The script file named on a second start's command line, handed over and taken by the first instance's loop.
-    int32_t HandOverScript(const std::string& path) {
-        const cWString command = BuildHandOverCommand(Wide("script=" + path), Wide(mBase));
-        int32_t answered = -1;
-        QueueDdeCommand(
-            command, [&answered](const nPlatform::cInstanceAnswer& answer) { answered = answer.status; }, true, 1);
-        for (int32_t guard = 0; guard < 10 && answered < 0; ++guard) {
-            if (cInputEvent* event = PumpMessages(1); event != nullptr) {
-                RouteInputEvent(event);
-                FreeInputEvent(event);
-            }
-        }
-        return answered;
+        cHeadlessScriptTest::TearDown();
     }
 
     // The current document is a new one of the picture's size whose layer holds the picture.
@@ -125,13 +93,7 @@ protected:
             EXPECT_EQ(Bits(layer.At(x, y)), Bits(expected.At(x, y))) << x << "," << y;
     }
 
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
     const std::string mPicture = mBase + "/quadrants.png";
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cStoryboard* mDocument = nullptr;
     int32_t mSaveFormat = 0;
 };
 

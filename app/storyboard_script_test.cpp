@@ -3,10 +3,10 @@
 // the project's settings, where the test reads them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/application_run.h"
+#include "app/internal/headless_script_test_support.h"
 #include "config/config_manager.h"
 #include "document/document.h"
 #include "document/internal/image_store_test_support.h"
@@ -26,8 +26,6 @@
 #include "shell/program_entry.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kStoryboardCommands[] = {"cv_projectcurrentid",
                                                "cv_projectenumid",
@@ -83,56 +81,19 @@ constexpr const char* kStoryboardCommands[] = {"cv_projectcurrentid",
 
 // The headless main window with a real configuration and a document current, and the script commands installed as
 // the program installs them; commands of second instances run through the script dispatcher.
-class StoryboardScriptTest : public cRequesterScreenTest {
+class StoryboardScriptTest : public cHeadlessScriptTest {
 protected:
     void SetUp() override {
-        cRequesterScreenTest::SetUp();
-        ASSERT_TRUE(mDiskMap.IsOpen());
-        WriteTestFile(mBase + "/install/Default Config/config.ini", "[Main]\nOrigin=template\n");
-        fs::create_directories(mBase + "/root");
-        cConfigManager::Get()->Initialise(PathOf(mBase + "/install"), Wide(mBase + "/root"));
-        SetCurrentStoryboard(nullptr);
-        SetActiveDocument(nullptr);
-        mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
-        mDocument->Activate();
-        ASSERT_NE(GetCurrentProject(), nullptr);
-        nApplicationRun::InstallScriptCommandSeams();
-        cMainWindowSeams seams;
-        seams.runQueuedCommand = RunQueuedCommand;
-        SetMainWindowSeams(seams);
+        ASSERT_NO_FATAL_FAILURE(cHeadlessScriptTest::SetUp());
+        InstallScriptCommands();
     }
 
     void TearDown() override {
         SetMainWindowSeams({});
         for (const char* name : kStoryboardCommands)
             SetCommandHandler(name, nullptr);
-        CloseDocumentsOpenedSince(mDocumentsBefore);
-        cConfigManager::Destroy();
-        ResetInputQueue();
-        cRequesterScreenTest::TearDown();
+        cHeadlessScriptTest::TearDown();
     }
-
-    // Hands the script over as a second start does and pumps the first instance's loop until it is answered.
-    int32_t HandOverScript(const std::string& path) {
-        const cWString command = BuildHandOverCommand(Wide("script=" + path), Wide(mBase));
-        int32_t answered = -1;
-        QueueDdeCommand(
-            command, [&answered](const nPlatform::cInstanceAnswer& answer) { answered = answer.status; }, true, 1);
-        for (int32_t guard = 0; guard < 10 && answered < 0; ++guard) {
-            if (cInputEvent* event = PumpMessages(1); event != nullptr) {
-                RouteInputEvent(event);
-                FreeInputEvent(event);
-            }
-        }
-        return answered;
-    }
-
-    cTempFolder mFolder;
-    const std::string mBase = mFolder.Path();
-    cScopedEnv mConfigHome{"XDG_CONFIG_HOME", mBase + "/xdg"};
-    const int32_t mDocumentsBefore = CountOpenDocuments();
-    cScopedDiskMap mDiskMap;
-    cStoryboard* mDocument = nullptr;
 };
 
 TEST_F(StoryboardScriptTest, AScriptMakesAProjectAndARemovedClipStaysGone) {

@@ -296,43 +296,15 @@ int32_t ClassifyUnrecognisedFile(const cFilePath& path) {
 void RegisterDocumentFileFormats() {
     RegisterImageFormatReader({kImageFormatClip, nullptr, false, &ProbeClipFile, nullptr});
     RegisterImageFormatReader({kImageFormatProject, nullptr, false, &ProbeProjectFile, nullptr});
-    cImageFormatWriter deep;
-    deep.format = kImageFormatDeep;
-    deep.word = "deep";
-    deep.extension = u".deep";
-    deep.alternativeExtension = u".dip";
-    deep.save = &SaveDeep;
-    RegisterImageFormatWriter(deep);
-    cImageFormatWriter png;
-    png.format = kImageFormatPng;
-    png.word = "png";
-    png.extension = u".png";
-    png.save = &SavePng;
-    RegisterImageFormatWriter(png);
-    cImageFormatWriter jpeg;
-    jpeg.format = kImageFormatJpeg;
-    jpeg.word = "jpeg";
-    jpeg.extension = u".jpg";
-    jpeg.save = &SaveJpeg;
-    jpeg.getOptions = &JpegOptions;
-    jpeg.setOptions = &SetJpegOptions;
-    RegisterImageFormatWriter(jpeg);
-    cImageFormatWriter bmp;
-    bmp.format = kImageFormatBmp;
-    bmp.word = "bmp";
-    bmp.extension = u".bmp";
-    bmp.save = &SaveBmp;
-    bmp.getOptions = &BmpOptions;
-    bmp.setOptions = &SetBmpOptions;
-    RegisterImageFormatWriter(bmp);
-    cImageFormatWriter pcx;
-    pcx.format = kImageFormatPcx;
-    pcx.word = "pcx";
-    pcx.extension = u".pcx";
-    pcx.save = &SavePcx;
-    pcx.getOptions = &PcxOptions;
-    pcx.setOptions = &SetPcxOptions;
-    RegisterImageFormatWriter(pcx);
+    const cImageFormatWriter writers[] = {
+        {kImageFormatDeep, "deep", u".deep", u".dip", &SaveDeep, nullptr, nullptr},
+        {kImageFormatPng, "png", u".png", nullptr, &SavePng, nullptr, nullptr},
+        {kImageFormatJpeg, "jpeg", u".jpg", nullptr, &SaveJpeg, &JpegOptions, &SetJpegOptions},
+        {kImageFormatBmp, "bmp", u".bmp", nullptr, &SaveBmp, &BmpOptions, &SetBmpOptions},
+        {kImageFormatPcx, "pcx", u".pcx", nullptr, &SavePcx, &PcxOptions, &SetPcxOptions},
+    };
+    for (const cImageFormatWriter& writer : writers)
+        RegisterImageFormatWriter(writer);
 }
 
 int32_t LoadImageByFormat(const cFilePath& path, int32_t format, cRGBABlock* image) {

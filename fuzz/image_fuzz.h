@@ -3,6 +3,7 @@
 // readers' warnings about damaged input silenced) and the check that every pixel handed back is premultiplied.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -31,6 +32,17 @@ inline void CheckPremultiplied(const cRGBABlock& image) {
             const cRGBAPixel p = image.At(x, y);
             Check(p.r <= p.a && p.g <= p.a && p.b <= p.a);
         }
+}
+
+// Reads the file at `path` into `image` with a reader that returns 0 on success and otherwise gives a reason: a read
+// must leave premultiplied pixels, a refusal must say why.
+template <typename Reader> void CheckRead(Reader read, const char* path, cRGBABlock& image) {
+    std::string reason;
+    if (read(path, &image, &reason) != 0) {
+        Check(!reason.empty());
+        return;
+    }
+    CheckPremultiplied(image);
 }
 
 } // namespace nImageFuzz

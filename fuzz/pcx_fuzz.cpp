@@ -3,55 +3,28 @@
 // its palette taken. A file that is read must leave premultiplied pixels; a refusal must say why. The probe refuses
 // sizes beyond what the coded bytes can hold, so the image it sizes stays within 63 pixels a byte.
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "formats/codecs/pcx_file.h"
-#include "fuzz/scratch_file.h"
+#include "fuzz/image_fuzz.h"
 #include "image/rgba_block.h"
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-cFuzzScratchFile& Scratch() {
-    static cFuzzScratchFile file("pcx");
-    return file;
-}
-
-void CheckRead(const char* path, cRGBABlock& image) {
-    std::string reason;
-    if (ReadPCX(path, &image, &reason) != 0) {
-        Check(!reason.empty());
-        return;
-    }
-    for (int32_t y = 0; y < image.Height(); ++y)
-        for (int32_t x = 0; x < image.Width(); ++x) {
-            const cRGBAPixel p = image.At(x, y);
-            Check(p.r <= p.a && p.g <= p.a && p.b <= p.a);
-        }
-}
-
-} // namespace
+using namespace nImageFuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
         return 0;
-    cFuzzScratchFile& scratch = Scratch();
+    cFuzzScratchFile& scratch = Scratch("pcx");
     scratch.Write(data, size);
     const char* path = scratch.Path().c_str();
 
     cRGBABlock fixed(40, 30);
-    CheckRead(path, fixed);
+    CheckRead(ReadPCX, path, fixed);
     int32_t width = 0, height = 0, bits = 0;
     if (ProbePCX(path, &width, &height, &bits) == 0) {
         Check(width > 0 && height > 0 && bits == 8);
         Check(int64_t(width) * height <= 63 * int64_t(size));
         cRGBABlock probed(width, height);
-        CheckRead(path, probed);
+        CheckRead(ReadPCX, path, probed);
     }
     cRGBAPixel palette[256];
     const int32_t entries = ReadPCXPalette(path, palette);

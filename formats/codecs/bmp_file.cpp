@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/codecs/refusal_warning.h"
+#include "formats/codecs/narrow_path_reader.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/result_code.h"
@@ -16,8 +16,6 @@
 #include "image/rgba_block.h"
 
 namespace {
-
-constexpr const char* kCannotRead = "the file cannot be read";
 
 constexpr uint32_t kTextCannotCreate = 2364;
 constexpr uint32_t kTextWriteFailed = 2365;
@@ -102,10 +100,6 @@ const char* CheckSize(const cBmpHeader& header, size_t size) {
             return "the declared size is beyond what the file holds";
     }
     return nullptr;
-}
-
-bool ReadFile(const char* path, std::vector<char>& bytes) {
-    return path != nullptr && ReadWholeFile(cFilePath(MultiByteToWString(path, 1)), kBmpMaxFileBytes, bytes) == 0;
 }
 
 // The reading of one file, from memory: every access is checked against the end.
@@ -381,19 +375,9 @@ int32_t ProbeBMP(const char* path, int32_t* width, int32_t* height, int32_t* bit
 }
 
 int32_t ReadBMP(const char* path, cRGBABlock* image, std::string* reason) {
-    const char* refusal = nullptr;
-    std::vector<char> bytes;
-    if (image == nullptr || !image->HasPixels())
-        refusal = "there is no image to read into";
-    else if (!ReadFile(path, bytes))
-        refusal = kCannotRead;
-    else
-        refusal = cBmpReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image).Read();
-    if (refusal == nullptr)
-        return 0;
-    if (reason != nullptr)
-        *reason = refusal;
-    return -1;
+    return nNarrowPathReader::Read(
+        path, kBmpMaxFileBytes, image, reason,
+        [](const uint8_t* data, size_t size, cRGBABlock* target) { return cBmpReader(data, size, target).Read(); });
 }
 
 int32_t WriteBMP24(const char* path, const cRGBABlock* image) {
@@ -430,23 +414,11 @@ int32_t WriteBMP8(const char* path, const uint8_t* indices, int32_t width, int32
 
 namespace {
 
-bool ProbeBmpForDetector(const cFilePath& path, cImageFileInfo& info) {
-    return ProbeBMP(path.GetNarrowText(), &info.width, &info.height, nullptr) == 0;
-}
-
-int32_t LoadBmpForDetector(const cFilePath& path, cRGBABlock* image) {
-    std::string reason;
-    if (ReadBMP(path.GetNarrowText(), image, &reason) == 0)
-        return 0;
-    if (reason != kCannotRead)
-        WarnRefusedImageFile(path, reason);
-    return -1;
-}
-
 const char16_t* const kBmpExtensions[] = {u".bmp", nullptr};
 
 } // namespace
 
 void RegisterBmpFormat() {
-    RegisterImageFormatReader({kImageFormatBmp, kBmpExtensions, false, &ProbeBmpForDetector, &LoadBmpForDetector});
+    RegisterImageFormatReader({kImageFormatBmp, kBmpExtensions, false, &nNarrowPathReader::ProbeForDetector<&ProbeBMP>,
+                               &nNarrowPathReader::LoadForDetector<&ReadBMP>});
 }

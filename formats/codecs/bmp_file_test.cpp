@@ -7,31 +7,13 @@
 #include <vector>
 
 #include "formats/codecs/image_test_support.h"
+#include "formats/internal/file_test_support.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-void PutFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-}
 
 void Put16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(uint8_t(value));
@@ -77,24 +59,7 @@ struct cBmpFixture {
     }
 };
 
-const std::vector<cRGBAPixel> kOpaqueColours = {
-    {0, 0, 0, 255}, {255, 255, 255, 255}, {10, 200, 30, 255}, {250, 5, 99, 255}, {128, 64, 32, 255},
-};
-
-class BmpFileTest : public ::testing::Test {
-protected:
-    cTempFolder mFolder;
-    std::string Path(const std::string& name) const { return mFolder / name; }
-
-    // Probes the file and reads it into an image of the probed size; false when either refuses.
-    bool ReadBack(const std::string& path, std::unique_ptr<cRGBABlock>& image, std::string* reason = nullptr) {
-        int32_t width = 0, height = 0, bits = 0;
-        image = std::make_unique<cRGBABlock>(1, 1);
-        if (ProbeBMP(path.c_str(), &width, &height, &bits) != 0 || !image->Resize(width, height))
-            return false;
-        return ReadBMP(path.c_str(), image.get(), reason) == 0;
-    }
-};
+using BmpFileTest = cProbedReadTest<&ProbeBMP, &ReadBMP>;
 
 // Our 24-, 32- and 8-bit files read back by us and by ImageMagick with the same pixels.
 TEST_F(BmpFileTest, RoundTripsThroughOurReaderAndImageMagick) {

@@ -1,15 +1,20 @@
 #pragma once
-// Test support for the image codecs: pattern images and ImageMagick as the outside reader and writer of files.
+// Test support for the image codecs: pattern images, ImageMagick as the outside reader and writer of files, and a
+// fixture that reads files back as the program does.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "image/rgba_block.h"
 #include "platform/testing/run_program.h"
+#include "platform/testing/temp_folder.h"
 
 // Straight red, green, blue, alpha bytes, as ImageMagick's "rgba:" reads and writes them.
 struct cStraightPixels {
@@ -103,3 +108,28 @@ inline int32_t LargestDifference(const cRGBABlock& a, const cRGBABlock& b) {
         }
     return largest;
 }
+
+// Opaque colours for the patterns of the palette formats' tests.
+inline const std::vector<cRGBAPixel> kOpaqueColours = {
+    {0, 0, 0, 255}, {255, 255, 255, 255}, {10, 200, 30, 255}, {250, 5, 99, 255}, {128, 64, 32, 255},
+};
+
+// A codec test with a temporary folder for its files, reading a file back as the program does: the probe, then the
+// reader into an image of the probed size. A probe that gives other bits than kBits refuses (0: any bits).
+template <int32_t (*Probe)(const char*, int32_t*, int32_t*, int32_t*),
+          int32_t (*Read)(const char*, cRGBABlock*, std::string*), int32_t kBits = 0>
+class cProbedReadTest : public ::testing::Test {
+protected:
+    cTempFolder mFolder;
+    std::string Path(const std::string& name) const { return mFolder / name; }
+
+    // False when the probe or the reader refuses.
+    bool ReadBack(const std::string& path, std::unique_ptr<cRGBABlock>& image, std::string* reason = nullptr) {
+        int32_t width = 0, height = 0, bits = 0;
+        image = std::make_unique<cRGBABlock>(1, 1);
+        if (Probe(path.c_str(), &width, &height, &bits) != 0 || (kBits != 0 && bits != kBits) ||
+            !image->Resize(width, height))
+            return false;
+        return Read(path.c_str(), image.get(), reason) == 0;
+    }
+};

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "formats/codecs/refusal_warning.h"
+#include "formats/codecs/narrow_path_reader.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/whole_file.h"
@@ -12,8 +12,6 @@
 #include "image/rgba_block.h"
 
 namespace {
-
-constexpr const char* kCannotRead = "the file cannot be read";
 
 constexpr int32_t kHeaderSize = 128;
 constexpr int32_t kPaletteBlockSize = 769;
@@ -57,7 +55,7 @@ const char* ParseHeader(const uint8_t* data, size_t size, cPcxHeader& header) {
 }
 
 bool ReadFile(const char* path, std::vector<char>& bytes) {
-    return path != nullptr && ReadWholeFile(cFilePath(MultiByteToWString(path, 1)), kPcxMaxFileBytes, bytes) == 0;
+    return nNarrowPathReader::ReadFile(path, kPcxMaxFileBytes, bytes);
 }
 
 // The palette at the end of a one-plane file: the byte 12 and 256 entries of red, green, blue.
@@ -211,19 +209,7 @@ int32_t ProbePCX(const char* path, int32_t* width, int32_t* height, int32_t* bit
 }
 
 int32_t ReadPCX(const char* path, cRGBABlock* image, std::string* reason) {
-    const char* refusal = nullptr;
-    std::vector<char> bytes;
-    if (image == nullptr || !image->HasPixels())
-        refusal = "there is no image to read into";
-    else if (!ReadFile(path, bytes))
-        refusal = kCannotRead;
-    else
-        refusal = Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image);
-    if (refusal == nullptr)
-        return 0;
-    if (reason != nullptr)
-        *reason = refusal;
-    return -1;
+    return nNarrowPathReader::Read(path, kPcxMaxFileBytes, image, reason, &Decode);
 }
 
 int32_t ReadPCXPalette(const char* path, cRGBAPixel* palette) {
@@ -262,23 +248,11 @@ int32_t WritePCX8(const char* path, const uint8_t* indices, int32_t width, int32
 
 namespace {
 
-bool ProbePcxForDetector(const cFilePath& path, cImageFileInfo& info) {
-    return ProbePCX(path.GetNarrowText(), &info.width, &info.height, nullptr) == 0;
-}
-
-int32_t LoadPcxForDetector(const cFilePath& path, cRGBABlock* image) {
-    std::string reason;
-    if (ReadPCX(path.GetNarrowText(), image, &reason) == 0)
-        return 0;
-    if (reason != kCannotRead)
-        WarnRefusedImageFile(path, reason);
-    return -1;
-}
-
 const char16_t* const kPcxExtensions[] = {u".pcx", nullptr};
 
 } // namespace
 
 void RegisterPcxFormat() {
-    RegisterImageFormatReader({kImageFormatPcx, kPcxExtensions, false, &ProbePcxForDetector, &LoadPcxForDetector});
+    RegisterImageFormatReader({kImageFormatPcx, kPcxExtensions, false, &nNarrowPathReader::ProbeForDetector<&ProbePCX>,
+                               &nNarrowPathReader::LoadForDetector<&ReadPCX>});
 }

@@ -8,29 +8,11 @@
 #include <vector>
 
 #include "formats/codecs/image_test_support.h"
+#include "formats/internal/file_test_support.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-void PutFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-}
 
 // A header of a width x height file with the given planes; bytes per line = width.
 std::vector<uint8_t> PcxHeader(int32_t width, int32_t height, int32_t planes) {
@@ -49,23 +31,7 @@ std::vector<uint8_t> PcxHeader(int32_t width, int32_t height, int32_t planes) {
     return out;
 }
 
-const std::vector<cRGBAPixel> kOpaqueColours = {
-    {0, 0, 0, 255}, {255, 255, 255, 255}, {10, 200, 30, 255}, {250, 5, 99, 255}, {128, 64, 32, 255},
-};
-
-class PcxFileTest : public ::testing::Test {
-protected:
-    cTempFolder mFolder;
-    std::string Path(const std::string& name) const { return mFolder / name; }
-
-    bool ReadBack(const std::string& path, std::unique_ptr<cRGBABlock>& image, std::string* reason = nullptr) {
-        int32_t width = 0, height = 0, bits = 0;
-        image = std::make_unique<cRGBABlock>(1, 1);
-        if (ProbePCX(path.c_str(), &width, &height, &bits) != 0 || bits != 8 || !image->Resize(width, height))
-            return false;
-        return ReadPCX(path.c_str(), image.get(), reason) == 0;
-    }
-};
+using PcxFileTest = cProbedReadTest<&ProbePCX, &ReadPCX, 8>;
 
 // Our 3-, 4- and 1-plane files read back by us and by ImageMagick with the same pixels.
 TEST_F(PcxFileTest, RoundTripsThroughOurReaderAndImageMagick) {

@@ -12,6 +12,7 @@
 #include "formats/codecs/image_test_support.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
+#include "formats/internal/file_test_support.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -20,29 +21,6 @@
 #include "platform/testing/temp_folder.h"
 
 namespace {
-
-cFilePath PathOf(const std::string& text) {
-    return cFilePath(MultiByteToWString(text.c_str(), 1));
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
-void PutFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-}
 
 std::vector<cWString> gWarnings;
 void CollectWarning(const cWString& message, const cWString&) {
