@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/codecs/image_test_support.h"
+#include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"

@@ -11,7 +11,7 @@
 // The library's headers need size_t and FILE declared before them.
 #include <jpeglib.h>
 
-#include "formats/codecs/image_test_support.h"
+#include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/codecs/image_test_support.h"
+#include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"

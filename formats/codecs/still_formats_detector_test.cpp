@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "formats/codecs/bmp_file.h"
-#include "formats/codecs/image_test_support.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
+#include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
