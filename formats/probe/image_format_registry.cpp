@@ -89,14 +89,36 @@ bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
     return false;
 }
 
+// The file's head, read on the first request of a signature test: a file that the first readers recognise without
+// one (by their extensions) is not opened a second time for it.
+class cLazyHead {
+public:
+    explicit cLazyHead(const cFilePath& path) : mPath(path) {}
+    // The head, or null when the file could not be read for one.
+    const cImageFileHead* Get() {
+        if (!mTried) {
+            mTried = true;
+            mRead = ReadHead(mPath, mBuffer, mHead);
+        }
+        return mRead ? &mHead : nullptr;
+    }
+
+private:
+    const cFilePath& mPath;
+    bool mTried = false;
+    bool mRead = false;
+    cImageFileHead mHead;
+    uint8_t mBuffer[kImageFileHeadSize];
+};
+
 // True when the reader's extension list (if any) admits the path, its signature test (if any) accepts the file's
 // head (when there is one) and its probe recognises the file.
-bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const cWString& extension,
-                const cImageFileHead* head, cImageFileInfo& info) {
+bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const cWString& extension, cLazyHead& head,
+                cImageFileInfo& info) {
     if (reader.probe == nullptr || (reader.extensions != nullptr && !HasExtension(reader, extension)))
         return false;
-    if (head != nullptr)
-        if (const tImageSignatureTest test = SignatureOf(reader.format); test != nullptr && !test(*head))
+    if (const tImageSignatureTest test = SignatureOf(reader.format); test != nullptr)
+        if (const cImageFileHead* known = head.Get(); known != nullptr && !test(*known))
             return false;
     return reader.probe(path, info);
 }
@@ -173,9 +195,7 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
         return kImageFormatUnknown;
     }
     // The head is read once for every reader's signature test, so that only the readers it could belong to open it.
-    uint8_t buffer[kImageFileHeadSize];
-    cImageFileHead head;
-    const cImageFileHead* known = ReadHead(path, buffer, head) ? &head : nullptr;
+    cLazyHead head(path);
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;
@@ -183,7 +203,7 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
             if (reader.movie != movies)
                 continue;
             cImageFileInfo found;
-            if (!Recognises(reader, path, extension, known, found))
+            if (!Recognises(reader, path, extension, head, found))
                 continue;
             record.format = reader.format;
             record.width = found.width;
