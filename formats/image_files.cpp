@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,18 @@ bool ProbeClipFile(const cFilePath& path, cImageFileInfo& info) {
 
 bool ProbeProjectFile(const cFilePath& path, cImageFileInfo& info) {
     return ReadProjectHeader(path, &info.width, &info.height) == 0;
+}
+
+// The clip probe is the DEEP probe: it refuses a file without "CRVP" or "DEEP" at byte 8.
+bool MayBeClip(const cImageFileHead& head) {
+    return head.length >= 12 &&
+           (std::memcmp(head.bytes + 8, "CRVP", 4) == 0 || std::memcmp(head.bytes + 8, "DEEP", 4) == 0);
+}
+
+// A project file starts with its storyboard chunk's kind.
+bool MayBeProject(const cImageFileHead& head) {
+    return head.length >= sizeof(nProjectChunk::kStoryboard.bytes) &&
+           std::memcmp(head.bytes, nProjectChunk::kStoryboard.bytes, sizeof(nProjectChunk::kStoryboard.bytes)) == 0;
 }
 
 // Readers fill images of the probed size; another size is read through one of the file's own size.
@@ -296,6 +309,8 @@ int32_t ClassifyUnrecognisedFile(const cFilePath& path) {
 void RegisterDocumentFileFormats() {
     RegisterImageFormatReader({kImageFormatClip, nullptr, false, &ProbeClipFile, nullptr});
     RegisterImageFormatReader({kImageFormatProject, nullptr, false, &ProbeProjectFile, nullptr});
+    RegisterImageFormatSignature(kImageFormatClip, &MayBeClip);
+    RegisterImageFormatSignature(kImageFormatProject, &MayBeProject);
     const cImageFormatWriter writers[] = {
         {kImageFormatDeep, "deep", u".deep", u".dip", &SaveDeep, nullptr, nullptr},
         {kImageFormatPng, "png", u".png", nullptr, &SavePng, nullptr, nullptr},

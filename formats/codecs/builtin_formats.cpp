@@ -1,5 +1,7 @@
 #include "formats/codecs/builtin_formats.h"
 
+#include <cstring>
+
 #include "formats/codecs/bmp_file.h"
 #include "formats/codecs/gif_movie.h"
 #include "formats/codecs/jpeg_file.h"
@@ -35,6 +37,17 @@ int32_t LoadGif(const cFilePath& path, cRGBABlock* image) {
     return result;
 }
 
+// A DEEP (or clip-form) file names its kind at byte 8; the probe refuses any other.
+bool MayBeDeep(const cImageFileHead& head) {
+    return head.length >= 12 &&
+           (std::memcmp(head.bytes + 8, "DEEP", 4) == 0 || std::memcmp(head.bytes + 8, "CRVP", 4) == 0);
+}
+
+// The probe reads the 13-byte header and refuses a file without the GIF signature.
+bool MayBeGif(const cImageFileHead& head) {
+    return head.length >= 13 && IsGifSignature(head.bytes);
+}
+
 const char16_t* const kTgaExtensions[] = {u".tga", u".vst", nullptr};
 
 bool ProbeTga(const cFilePath& path, cImageFileInfo& info) {
@@ -56,5 +69,7 @@ void RegisterBuiltInImageFormats() {
     RegisterImageFormatReader({kImageFormatTarga, kTgaExtensions, false, &ProbeTga, &LoadTgaImage});
     // GIF files are recognised by their signature whatever their extension.
     RegisterImageFormatReader({kImageFormatGif, nullptr, true, &ProbeGif, &LoadGif});
+    RegisterImageFormatSignature(kImageFormatDeep, &MayBeDeep);
+    RegisterImageFormatSignature(kImageFormatGif, &MayBeGif);
     RegisterDocumentFileFormats();
 }

@@ -30,15 +30,18 @@ void ReportDamage(int32_t place, const std::string& path) {
     nBase::nUserInteraction::WarningDefaultButton(message);
 }
 
-// Skips data sub-blocks up to and including the zero length: true when that was found.
+// Skips data sub-blocks up to and including the zero length: true when that was found. The blocks are read through
+// the stream's buffer rather than sought over, so that a walk over the file costs one read per buffer and not a
+// seek per block.
 bool SkipSubBlocks(std::FILE* file) {
+    uint8_t skipped[255];
     for (;;) {
         const int length = std::fgetc(file);
         if (length == EOF)
             return false;
         if (length == 0)
             return true;
-        if (std::fseek(file, length, SEEK_CUR) != 0)
+        if (std::fread(skipped, 1, size_t(length), file) != size_t(length))
             return false;
     }
 }

@@ -1,5 +1,10 @@
 #include "formats/probe/image_format_registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -7,6 +12,7 @@
 #include "formats/codecs/builtin_formats.h"
 #include "formats/image_files.h"
 #include "foundation/file_path.h"
+#include "foundation/file_system.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 
@@ -17,6 +23,65 @@ std::vector<cImageFormatReader>& Readers() {
     return readers;
 }
 
+struct cSignature {
+    int32_t format = kImageFormatUnknown;
+    tImageSignatureTest test = nullptr;
+};
+
+std::vector<cSignature>& Signatures() {
+    static std::vector<cSignature> signatures;
+    return signatures;
+}
+
+tImageSignatureTest SignatureOf(int32_t format) {
+    for (const cSignature& signature : Signatures())
+        if (signature.format == format)
+            return signature.test;
+    return nullptr;
+}
+
+void SetSignature(int32_t format, tImageSignatureTest test) {
+    for (cSignature& signature : Signatures())
+        if (signature.format == format) {
+            signature.test = test;
+            return;
+        }
+    if (test != nullptr)
+        Signatures().push_back({format, test});
+}
+
+// The file's first bytes and its size, with one open, one size query and (for a regular file) one read; false when
+// the file cannot be opened or read or is not a regular file, and the readers then probe it as they would without a
+// head.
+bool ReadHead(const cFilePath& path, uint8_t* buffer, cImageFileHead& head) {
+    // Paths of other file systems (archives, memory) are read only through their own file system by the probes.
+    if (path.GetFileSystem() != GetOSFileSystem())
+        return false;
+    const int fd = open(path.GetNarrowText(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    bool read = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    size_t length = 0;
+    while (read && length < kImageFileHeadSize) {
+        const ssize_t got = ::read(fd, buffer + length, kImageFileHeadSize - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            read = false;
+        if (got <= 0)
+            break;
+        length += size_t(got);
+    }
+    close(fd);
+    if (!read)
+        return false;
+    head.bytes = buffer;
+    head.length = length;
+    head.fileSize = uint64_t(status.st_size);
+    return true;
+}
+
 bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
     for (const char16_t* const* e = reader.extensions; *e != nullptr; ++e)
         if (extension.EqualsNoCase(*e))
@@ -24,11 +89,37 @@ bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
     return false;
 }
 
-// True when the reader's extension list (if any) admits the path and its probe recognises the file.
-bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const cWString& extension,
+// The file's head, read on the first request of a signature test: a file that the first readers recognise without
+// one (by their extensions) is not opened a second time for it.
+class cLazyHead {
+public:
+    explicit cLazyHead(const cFilePath& path) : mPath(path) {}
+    // The head, or null when the file could not be read for one.
+    const cImageFileHead* Get() {
+        if (!mTried) {
+            mTried = true;
+            mRead = ReadHead(mPath, mBuffer, mHead);
+        }
+        return mRead ? &mHead : nullptr;
+    }
+
+private:
+    const cFilePath& mPath;
+    bool mTried = false;
+    bool mRead = false;
+    cImageFileHead mHead;
+    uint8_t mBuffer[kImageFileHeadSize];
+};
+
+// True when the reader's extension list (if any) admits the path, its signature test (if any) accepts the file's
+// head (when there is one) and its probe recognises the file.
+bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const cWString& extension, cLazyHead& head,
                 cImageFileInfo& info) {
     if (reader.probe == nullptr || (reader.extensions != nullptr && !HasExtension(reader, extension)))
         return false;
+    if (const tImageSignatureTest test = SignatureOf(reader.format); test != nullptr)
+        if (const cImageFileHead* known = head.Get(); known != nullptr && !test(*known))
+            return false;
     return reader.probe(path, info);
 }
 
@@ -70,9 +161,16 @@ void RegisterImageFormatReader(const cImageFormatReader& reader) {
     for (cImageFormatReader& known : Readers())
         if (known.format == reader.format) {
             known = reader;
+            SetSignature(reader.format, nullptr);
             return;
         }
     Readers().push_back(reader);
+}
+
+void RegisterImageFormatSignature(int32_t format, tImageSignatureTest test) {
+    if (!tRegisteringBuiltIns)
+        EnsureBuiltIns();
+    SetSignature(format, test);
 }
 
 const cImageFormatReader* FindImageFormatReader(int32_t format) {
@@ -96,6 +194,8 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
         record.format = kImageFormatUnknown;
         return kImageFormatUnknown;
     }
+    // The head is read once for every reader's signature test, so that only the readers it could belong to open it.
+    cLazyHead head(path);
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;
@@ -103,7 +203,7 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
             if (reader.movie != movies)
                 continue;
             cImageFileInfo found;
-            if (!Recognises(reader, path, extension, found))
+            if (!Recognises(reader, path, extension, head, found))
                 continue;
             record.format = reader.format;
             record.width = found.width;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/wide_string_list.h"
@@ -70,11 +71,28 @@ struct cImageFormatReader {
     int32_t (*load)(const cFilePath& path, cRGBABlock* image) = nullptr;
 };
 
+// The first bytes of a file, read once by the detector for the readers' signature tests: the first
+// kImageFileHeadSize bytes, or the whole file when it is shorter.
+constexpr size_t kImageFileHeadSize = 4096;
+struct cImageFileHead {
+    const uint8_t* bytes = nullptr;
+    size_t length = 0;
+    uint64_t fileSize = 0;
+};
+
+// A reader's quick test of a file's first bytes (its magic numbers): false only where the reader's probe would
+// refuse the file for certain. The detector reads the head once and runs the probe only of the readers whose test
+// accepts it, so that a file is not opened and read again by every reader.
+using tImageSignatureTest = bool (*)(const cImageFileHead& head);
+
 // Adds a reader, or replaces the one already registered for the same format code. The detector tries readers in
 // the order of their first registration. The formats of this library (RegisterBuiltInImageFormats) are registered
 // on the first use of the table, before any other; the table is not guarded for registrations made while other
 // threads detect.
 void RegisterImageFormatReader(const cImageFormatReader& reader);
+// Gives the reader of the format code a signature test (null: its probe always runs). A later registration of the
+// same code through RegisterImageFormatReader drops the test.
+void RegisterImageFormatSignature(int32_t format, tImageSignatureTest test);
 // The reader registered for the code, or null.
 const cImageFormatReader* FindImageFormatReader(int32_t format);
 // Registers the readers of the formats built into this library (PNG, DEEP, ...), once; later calls do nothing.

@@ -25,6 +25,24 @@ void CountWarning(const cWString&, const cWString&) {
     ++gWarnings;
 }
 
+// A reader whose probe accepts any file and counts its calls, and a signature test that keeps what it was shown.
+constexpr int32_t kSignatureStubFormat = 77;
+const char16_t* const kSignatureStubExtensions[] = {u".stub", nullptr};
+int gStubProbes = 0;
+std::string gShownHead;
+uint64_t gShownSize = 0;
+bool ProbeSignatureStub(const cFilePath&, cImageFileInfo& info) {
+    ++gStubProbes;
+    info.width = 7;
+    info.height = 5;
+    return true;
+}
+bool StartsWithStub(const cImageFileHead& head) {
+    gShownHead.assign(reinterpret_cast<const char*>(head.bytes), head.length);
+    gShownSize = head.fileSize;
+    return head.length >= 4 && std::string(gShownHead, 0, 4) == "STUB";
+}
+
 class ImageProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,6 +124,41 @@ TEST_F(ImageProbeTest, DetectionTable) {
     EXPECT_EQ(gWarnings, 0);
     EXPECT_EQ(ClassifyImageFileExtension(PathOf(mFolder / "x.png")), 1);
     EXPECT_EQ(ClassifyImageFileExtension(PathOf(mFolder / "x.doc")), 0);
+}
+
+// The detector shows a signature test the file's first 4 KiB (or the whole of a shorter file) and its size, and
+// runs the reader's probe only when the test accepts them; registering the reader again drops its test.
+TEST_F(ImageProbeTest, SignatureTestDecidesWhetherTheProbeRuns) {
+    RegisterImageFormatReader({kSignatureStubFormat, kSignatureStubExtensions, false, &ProbeSignatureStub, nullptr});
+    RegisterImageFormatSignature(kSignatureStubFormat, &StartsWithStub);
+    struct {
+        const char* name;
+        std::string bytes;
+        int32_t format;
+        int probes;
+        size_t shown;
+    } const cases[] = {
+        {"long.stub", "STUB" + std::string(5000, 'x'), kSignatureStubFormat, 1, 4096},
+        {"short.stub", "STUB", kSignatureStubFormat, 1, 4},
+        {"other.stub", "JUNK" + std::string(100, 'x'), -1, 0, 104},
+        {"empty.stub", "", -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string path = mFolder / c.name;
+        WriteTestFile(path, c.bytes);
+        gStubProbes = 0;
+        gShownHead = "unset";
+        cImageFileInfo info;
+        EXPECT_EQ(DetectImageFileFormat(PathOf(path), &info, true), c.format) << c.name;
+        EXPECT_EQ(gStubProbes, c.probes) << c.name;
+        EXPECT_EQ(gShownHead, c.bytes.substr(0, c.shown)) << c.name;
+        EXPECT_EQ(gShownSize, c.bytes.size()) << c.name;
+        EXPECT_EQ(info.width, c.format < 0 ? 0 : 7) << c.name;
+    }
+    RegisterImageFormatReader({kSignatureStubFormat, kSignatureStubExtensions, false, &ProbeSignatureStub, nullptr});
+    gStubProbes = 0;
+    EXPECT_EQ(DetectImageFileFormat(PathOf(mFolder / "other.stub"), nullptr, true), kSignatureStubFormat);
+    EXPECT_EQ(gStubProbes, 1);
 }
 
 // Through the cache: a PNG replaced by a larger one under a new modification time is probed again; the full
