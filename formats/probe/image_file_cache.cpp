@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/image_files.h"
@@ -14,6 +16,7 @@
 #include "foundation/process_lock.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -64,6 +67,20 @@ nOS::cProcessLock& CacheLock() {
 std::vector<std::unique_ptr<cImageFileInfoEntry>>& Entries() {
     static std::vector<std::unique_ptr<cImageFileInfoEntry>> entries;
     return entries;
+}
+
+// The entries by their path folded as the path comparison folds it, so that a look-up does not walk every entry.
+std::unordered_map<std::u16string, cImageFileInfoEntry*>& EntryIndex() {
+    static std::unordered_map<std::u16string, cImageFileInfoEntry*> index;
+    return index;
+}
+
+std::u16string FoldedKey(const cWString& text) {
+    std::u16string key;
+    key.reserve(size_t(text.Length()));
+    for (int32_t i = 0; i < text.Length() && text[i] != u'\0'; ++i)
+        key.push_back(nWideText::ToLower(text[i]));
+    return key;
 }
 
 tProjectThumbnailHook gProjectThumbnailHook = nullptr;
@@ -129,11 +146,8 @@ void ProbeExisting(cImageFileInfoEntry& entry) {
 }
 
 cImageFileInfoEntry* FindEntry(const cFilePath& path) {
-    const cWString& text = path.GetText();
-    for (const auto& entry : Entries())
-        if (entry->path.GetText().EqualsNoCase(text))
-            return entry.get();
-    return nullptr;
+    const auto found = EntryIndex().find(FoldedKey(path.GetText()));
+    return found == EntryIndex().end() ? nullptr : found->second;
 }
 
 cImageFileInfoEntry* FindOrCreateEntry(const cFilePath& path) {
@@ -144,6 +158,7 @@ cImageFileInfoEntry* FindOrCreateEntry(const cFilePath& path) {
     entry->info.format = -2;
     cImageFileInfoEntry* made = entry.get();
     Entries().push_back(std::move(entry));
+    EntryIndex().emplace(FoldedKey(path.GetText()), made);
     if (!path.Exists()) {
         made->missing = true;
         return made;
@@ -413,6 +428,7 @@ cRGBABlock* GetImageFileThumbnail(const cFilePath& path, int32_t mode) {
 
 void ClearImageFileInfoCache() {
     nOS::cProcessLockGuard hold(CacheLock());
+    EntryIndex().clear();
     Entries().clear();
 }
 
