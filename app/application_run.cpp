@@ -129,6 +129,8 @@
 #include "mainwindow/tool_setting_commands.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
+#include "playback/image_sequence_record.h"
+#include "playback/loaded_image_record.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
@@ -400,6 +402,8 @@ void InstallEventRoutingSeams() {
     seams.derivePenChannels = [](cPenEvent* pen) { DeriveMouseChannels(*pen); };
     SetToolkitSeams(seams);
     InstallDocumentOpening();
+    // Pictures, their numbered siblings and GIF animations open as frame records (sequence loading, the player).
+    SetImageRecordLoader(LoadImageSequenceRecord);
     SetScriptUserBreakTest(IsScriptBreakRequested);
     InstallCurrentImageOperations();
     InstallScriptCommandSeams();
