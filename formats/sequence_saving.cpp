@@ -43,7 +43,7 @@ struct cProgress {
 // Writes source frames first to last of the clip (0 = the clip's first frame).
 bool SaveClipFrames(cMultiProject* clip, const cFilePath& path, int32_t first, int32_t last) {
     const cImageFormatWriter* writer = FindImageFormatWriter(GetSaveFormat());
-    if (clip == nullptr || writer == nullptr || writer->save == nullptr || path.GetText().IsEmpty())
+    if (clip == nullptr || writer == nullptr || writer->save == nullptr || path.GetComponentCount() == 0)
         return false;
     const int32_t clipFirst = clip->GetFirstFrame();
     const int32_t frames = clip->GetLastFrame() - clipFirst + 1;
