@@ -181,6 +181,22 @@ TEST_F(SequenceLoading, FilesThatAreNoPicturesMakeNoLayer) {
     EXPECT_EQ(clip->mLayerCount, layers);
 }
 
+TEST_F(SequenceLoading, ADamagedFileInTheSequenceLoadsNothing) {
+    WritePngSequence();
+    cMultiProject* clip = MakeClip(8, 8);
+    const std::vector<uint8_t> bytes = FileBytes(mFolder / "frame_0004.png");
+    ASSERT_GT(bytes.size(), 40u);
+    PutFile(mFolder / "frame_0004.png", std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+    const int32_t layers = clip->mLayerCount;
+    EXPECT_EQ(LoadSequenceCommand((mFolder / "frame_0001.png").c_str(), 0, false, false, false, 0, 0, false), 0);
+    EXPECT_EQ(clip->mLayerCount, layers);
+    // The frames before it still load on their own.
+    const int32_t id = LoadSequenceCommand((mFolder / "frame_0001.png").c_str(), 0, false, false, false, 0, 3, false);
+    cLayer* layer = cMultiProject::FindLayerById(clip, id);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->mLastFrame - layer->mFirstFrame + 1, 3);
+}
+
 TEST(SequenceLayerName, DropsTheExtensionAndTheNumberOfAFileInAFolder) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\seq\\shot_0001.png", "C:\\seq\\shot_"},

@@ -11,6 +11,7 @@
 #include "foundation/wide_string_list.h"
 #include "playback/sequence_loading.h"
 #include "script/command_shared.h"
+#include "tools/framework/paint_context.h"
 #include "tools/framework/script_arguments.h"
 
 namespace {
@@ -94,6 +95,9 @@ void CvSaveSequence(cCommandContext& context, const cWString& arguments) {
     cWStringList items;
     SplitArguments(items, arguments);
     bool saved = false;
+    // Painting still pending goes into the image before the frames are rendered.
+    if (items.Count() == 1 || items.Count() >= 3)
+        ToolContextChanged(0);
     if (items.Count() == 1)
         saved = SaveClipSequence(ResolveScriptFilePath(items[0]));
     else if (items.Count() >= 3)
