@@ -46,6 +46,18 @@ bool DecodeFrame(cLoadedImageRecord* record, int32_t index, bool stretch, cRGBAB
     return true;
 }
 
+// The source frame that output frame i of `frames` shows when n source frames are spread over them: counted in
+// fields (two per frame), and when the output is shorter than the source its last frame shows the source's last.
+int32_t SourceFrameOf(int32_t i, int32_t n, int32_t frames) {
+    if (frames == n)
+        return i;
+    const int64_t k = frames < n ? 1 : 0;
+    const int64_t d = std::max<int64_t>(frames < n ? frames - 1 : frames, 1);
+    const double s = static_cast<double>(2 * static_cast<int64_t>(n) - k) / static_cast<double>(d) * i;
+    const int64_t field = std::min<int64_t>(2 * static_cast<int64_t>(n) - 1, static_cast<int64_t>(s));
+    return static_cast<int32_t>(field / 2);
+}
+
 } // namespace
 
 void SequenceLayerName(const char* path, char* name, int32_t capacity) {
@@ -106,7 +118,7 @@ int32_t LoadSequenceAsLayer(cMultiProject* clip, cLoadedImageRecord* record, con
     std::unique_ptr<nBase::nUserInteraction::cProgressBarInterface> progressOwner(progress);
     int32_t decoded = -1;
     for (int32_t i = 0; i < frames; ++i) {
-        const int32_t source = from + static_cast<int32_t>(static_cast<int64_t>(i) * sourceFrames / frames);
+        const int32_t source = from + SourceFrameOf(i, sourceFrames, frames);
         if (source != decoded) {
             if (!DecodeFrame(record, source, stretch, picture, frame))
                 return 0;

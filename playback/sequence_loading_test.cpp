@@ -147,6 +147,20 @@ TEST_F(SequenceLoading, AGifAnimationLoadsFrameByFrameAndTimeKeepsItsSpeed) {
     EXPECT_EQ(std::string(cNarrowText(layer->mName.Text()).View()), mFolder / "anim");
 }
 
+TEST_F(SequenceLoading, TimeShortensAFasterFileEndingOnItsLastFrame) {
+    const std::string path = mFolder / "fast.gif";
+    // 25 frames per second: six frames become five at 24 frames per second, the last showing the last.
+    ASSERT_TRUE(WriteGifWithImageMagick(mFolder.Path(), path, 6, kFileWidth, kFileHeight, 4));
+    cMultiProject* clip = MakeClip(kFileWidth, kFileHeight);
+    const int32_t id = LoadSequenceCommand(path.c_str(), 0, false, false, true, 0, 0, false);
+    cLayer* layer = cMultiProject::FindLayerById(clip, id);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->mLastFrame - layer->mFirstFrame + 1, 5);
+    const int32_t shown[] = {0, 1, 2, 4, 5};
+    for (int32_t frame = 0; frame < 5; ++frame)
+        ExpectFrame(layer, frame, shown[frame], 0, 0, kFileWidth, kFileHeight);
+}
+
 TEST_F(SequenceLoading, ADeepAnimationLoadsAsItsFrames) {
     const std::string path = mFolder / "movie.dip";
     cRGBABlock frame(kFileWidth, kFileHeight);
