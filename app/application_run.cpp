@@ -115,9 +115,9 @@
 #include "mainwindow/exposure_commands.h"
 #include "mainwindow/host_commands.h"
 #include "mainwindow/info_commands.h"
+#include "mainwindow/key_table.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/layer_image_commands.h"
-#include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/pen_pixel_commands.h"
@@ -130,6 +130,8 @@
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
+#include "playback/image_sequence_record.h"
+#include "playback/loaded_image_record.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
 #include "script/command_shared.h"
@@ -499,6 +501,9 @@ void InstallMainWindowHooks() {
 
 void InstallDocumentOpening() {
     RegisterImageFormats();
+    // Pictures with their numbered siblings and GIF animations open as records of frames (loaded sequences, the
+    // player).
+    SetImageRecordLoader(LoadImageSequenceRecord);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every

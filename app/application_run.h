@@ -85,7 +85,7 @@ void WriteInfoBarNotice(const cWString& text, const cWString& rightText, bool hi
 // swap, and the image selection a scoped cv_cmd runs over and ends.
 void InstallScriptCommandSeams();
 // Files dropped, named on the command line or chosen open through the document opener (formats/document_opening.h),
-// which knows every registered image format.
+// which knows every registered image format; pictures, numbered sequences and GIF animations open as frame records.
 void InstallDocumentOpening();
 // Null puts the defaults back.
 void InstallSeams(cRunSeams* seams);

@@ -380,10 +380,12 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
     const std::set<std::string> folders = {"cv_getpath",        "cv_gethostpath",     "cv_gettemppath",
                                            "cv_copytoconfig",   "cv_alphaloadmode",   "cv_alphasavemode",
                                            "cv_lockcacheflush", "cv_unlockcacheflush"};
+    // The image sequence commands.
+    const std::set<std::string> sequences = {"cv_loadsequence", "cv_savesequence"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
-        EXPECT_EQ(notAvailable, own.count(CommandTable[i].name) == 0 && folders.count(CommandTable[i].name) == 0)
-            << CommandTable[i].name;
+        const std::string name = CommandTable[i].name;
+        EXPECT_EQ(notAvailable, own.count(name) == 0 && folders.count(name) == 0 && sequences.count(name) == 0) << name;
     }
     // Both "cv_setlut" rows take the installed handler, and null puts the shared one back.
     EXPECT_EQ(SetCommandHandler("cv_setlut", Echo), CommandNotAvailable);

@@ -6,6 +6,7 @@
 #include "script/command_repeat.h"
 #include "script/file_commands.h"
 #include "script/folder_commands.h"
+#include "script/sequence_commands.h"
 #include "script/undo_commands.h"
 
 namespace {
@@ -190,7 +191,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_loadlayer", CvLoadImage},
     {"cv_loadpalette", CommandNotAvailable},
     {"cv_loadproject", CvLoadProject},
-    {"cv_loadsequence", CommandNotAvailable},
+    {"cv_loadsequence", CvLoadSequence},
     {"cv_loadspare", CvLoadSpare},
     {"cv_savebrush", CommandNotAvailable},
     {"cv_savebrushanim", CommandNotAvailable},
@@ -200,7 +201,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_savemode", CvSaveMode},
     {"cv_savepalette", CommandNotAvailable},
     {"cv_saveproject", CvSaveProject},
-    {"cv_savesequence", CommandNotAvailable},
+    {"cv_savesequence", CvSaveSequence},
     {"cv_gethostpath", CvGetHostPath},
     {"cv_gettemppath", CvGetTempPath},
     {"cv_getpath", CvGetPath},

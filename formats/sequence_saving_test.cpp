@@ -1,0 +1,163 @@
+#include "formats/sequence_saving.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "formats/image_files.h"
+#include "formats/internal/file_test_support.h"
+#include "formats/internal/sequence_test_support.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/user_interaction.h"
+#include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+constexpr int32_t kWidth = 10;
+constexpr int32_t kHeight = 6;
+constexpr int32_t kFrames = 4;
+
+// A progress that asks to stop when it reaches a position.
+int32_t gStopAt = -1;
+class cStoppingProgress : public nBase::nUserInteraction::cProgressBarInterface {
+public:
+    void SetTitle(const cWString&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void SetTotal(int32_t) override {}
+    bool SetPosition(int32_t position) override { return gStopAt >= 0 && position >= gStopAt; }
+};
+
+class SequenceSaving : public cProjectTest {
+protected:
+    void SetUp() override {
+        cProjectTest::SetUp();
+        RegisterImageFormats();
+        ClearImageFileInfoCache();
+        mSaveFormat = GetSaveFormat();
+        ASSERT_FALSE(mFolder.Path().empty());
+        // A clip of four frames, frame k holding test frame k.
+        auto* document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+        document->Activate();
+        mClip = GetCurrentProject();
+        ASSERT_NE(mClip, nullptr);
+        cLayer* layer = mClip->mCurrentLayer;
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+        for (int32_t k = 0; k < kFrames; ++k) {
+            if (k > 0) {
+                ASSERT_TRUE(layer->InsertEmptyFrame(k - 1));
+            }
+            cRGBABlock image(kWidth, kHeight);
+            FillSequenceFrame(image, k);
+            ASSERT_EQ(layer->SetImage(image, k, nullptr), 1);
+        }
+        ASSERT_EQ(mClip->GetLastFrame(), kFrames - 1);
+    }
+    void TearDown() override {
+        SetSaveFormat(mSaveFormat);
+        nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+        gStopAt = -1;
+        ClearImageFileInfoCache();
+        cProjectTest::TearDown();
+    }
+
+    // Expects the file to hold test frame k, read by us and by ImageMagick.
+    void ExpectFile(const std::string& name, int32_t k) { ExpectFileIn(mFolder, name, k); }
+    static void ExpectFileIn(const cTempFolder& folder, const std::string& name, int32_t k) {
+        SCOPED_TRACE(name);
+        cRGBABlock expected(kWidth, kHeight);
+        FillSequenceFrame(expected, k);
+        std::unique_ptr<cRGBABlock> ours(LoadImageFile(PathOf(folder / name)));
+        ASSERT_NE(ours, nullptr);
+        EXPECT_EQ(LargestDifference(*ours, expected), 0);
+        EXPECT_EQ(LargestDifference(expected, ReadWithImageMagick(folder / name)), 0);
+    }
+
+    std::vector<std::string> Names() const { return NamesIn(mFolder); }
+    static std::vector<std::string> NamesIn(const cTempFolder& folder) {
+        std::vector<std::string> names = folder.Names();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    cTempFolder mFolder;
+    cMultiProject* mClip = nullptr;
+    int32_t mSaveFormat = 0;
+};
+
+TEST_F(SequenceSaving, TheWholeClipGoesToNumberedFilesInTheSaveFormat) {
+    struct cCase {
+        int32_t format;
+        const char* path;
+        std::vector<std::string> files; // in frame order
+    };
+    const cCase cases[] = {
+        // The number in the name is the first one, with its width.
+        {kImageFormatPng, "out_0007.png", {"out_0007.png", "out_0008.png", "out_0009.png", "out_0010.png"}},
+        // A name without a number gets five digits from 0, and the format's extension.
+        {kImageFormatBmp, "shot.png", {"shot00000.bmp", "shot00001.bmp", "shot00002.bmp", "shot00003.bmp"}},
+        {kImageFormatPng, "take9", {"take9.png", "take10.png", "take11.png", "take12.png"}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        cTempFolder folder;
+        SetSaveFormat(c.format);
+        EXPECT_TRUE(SaveClipSequence(PathOf(folder / c.path)));
+        std::vector<std::string> sorted = c.files;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(NamesIn(folder), sorted);
+        for (int32_t k = 0; k < kFrames && k < static_cast<int32_t>(c.files.size()); ++k)
+            ExpectFileIn(folder, c.files[k], k);
+    }
+}
+
+TEST_F(SequenceSaving, ARangeIsNumberedFromThePathsNumberAndOneFrameKeepsThePath) {
+    SetSaveFormat(kImageFormatPng);
+    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "r_10.png"), 1, 2));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"r_10.png", "r_11.png"}));
+    ExpectFile("r_10.png", 1);
+    ExpectFile("r_11.png", 2);
+
+    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "single_5.png"), 3, 3));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"r_10.png", "r_11.png", "single_5.png"}));
+    ExpectFile("single_5.png", 3);
+
+    // An existing file of the sequence is replaced.
+    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "r_10.png"), 0, 1));
+    ExpectFile("r_10.png", 0);
+    ExpectFile("r_11.png", 1);
+}
+
+TEST_F(SequenceSaving, FailuresWriteNothingOrStopWhereTheyHappen) {
+    SetSaveFormat(kImageFormatPng);
+    const cFilePath path = PathOf(mFolder / "f_1.png");
+    EXPECT_FALSE(SaveClipSequenceRange(path, 2, 1));
+    EXPECT_FALSE(SaveClipSequenceRange(path, -1, 1));
+    EXPECT_FALSE(SaveClipSequenceRange(path, 0, kFrames));
+    EXPECT_FALSE(SaveClipSequence(cFilePath()));
+    EXPECT_FALSE(SaveClipSequence(PathOf(mFolder / "missing/f_1.png")));
+    // The GIF animation saver (a movie saver) is not part of the program yet.
+    SetSaveFormat(kImageFormatGif);
+    EXPECT_FALSE(SaveClipSequence(path));
+    EXPECT_TRUE(Names().empty());
+
+    // A stop asked through the progress after the second file keeps the files written before it.
+    SetSaveFormat(kImageFormatPng);
+    nBase::nUserInteraction::SetProgressBarFactory(
+        []() -> nBase::nUserInteraction::cProgressBarInterface* { return new cStoppingProgress(); });
+    gStopAt = 2;
+    EXPECT_FALSE(SaveClipSequence(path));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"f_1.png", "f_2.png"}));
+}
+
+} // namespace
