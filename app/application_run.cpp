@@ -1,4 +1,5 @@
 #include "app/application_run.h"
+#include "app/custom_brush_link.h"
 
 #include <algorithm>
 #include <climits>
@@ -115,9 +116,9 @@
 #include "mainwindow/exposure_commands.h"
 #include "mainwindow/host_commands.h"
 #include "mainwindow/info_commands.h"
+#include "mainwindow/key_table.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/layer_image_commands.h"
-#include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/pen_pixel_commands.h"
@@ -508,6 +509,7 @@ void InstallDocumentOpening() {
     };
     seams.openDocument = [](const cFilePath& path) { OpenDocument(path, 0); };
     SetToolkitSeams(seams);
+    InstallCustomBrushLinks();
 }
 
 void InstallScriptCommandSeams() {
