@@ -12,7 +12,7 @@
 void InstallCustomBrushLinks() {
     SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
     SetCustomBrushFrameLoader(LoadBrushFrames);
-    SetBrushFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
+    SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
         cWString folder;
         cWString file;
         if (RunSystemFileDialog(save, folder, file, title, cWString(), nullptr, 0) == 0)

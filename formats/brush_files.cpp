@@ -27,7 +27,7 @@ constexpr uint32_t kTextSavingFrames = 2930;
 constexpr uint32_t kTextSaveBrushAnimationTitle = 2953;
 constexpr double kDefaultFrameRate = 24.0;
 
-tBrushFileChooser gChooser = nullptr;
+tImageFileChooser gChooser = nullptr;
 
 bool Choose(bool save, uint32_t title, cFilePath& chosen) {
     return gChooser != nullptr && gChooser(save, nBase::nUserInteraction::LocalizedText(title), chosen);
@@ -81,8 +81,17 @@ bool IsPictureFormat(int32_t format) {
 
 } // namespace
 
-void SetBrushFileChooser(tBrushFileChooser chooser) {
+void SetImageFileChooser(tImageFileChooser chooser) {
     gChooser = chooser;
+}
+
+bool AskImageFilePath(bool save, uint32_t titleText, cFilePath& chosen) {
+    if (!Choose(save, titleText, chosen))
+        return false;
+    if (!save)
+        return true;
+    ApplySaveExtension(chosen);
+    return !chosen.Exists() || nProjectFile::Hooks().ConfirmOverwrite(chosen);
 }
 
 bool LoadBrushFile(const cFilePath& given) {
@@ -171,13 +180,8 @@ bool SaveCurrentBrushAnimation(cFilePath& path) {
         WarningDefaultButton(LocalizedText(kTextNoBrushToSave));
         return false;
     }
-    if (path.GetComponentCount() == 0) {
-        if (!Choose(true, kTextSaveBrushAnimationTitle, path))
-            return false;
-        ApplySaveExtension(path);
-        if (path.Exists() && !nProjectFile::Hooks().ConfirmOverwrite(path))
-            return false;
-    }
+    if (path.GetComponentCount() == 0 && !AskImageFilePath(true, kTextSaveBrushAnimationTitle, path))
+        return false;
     if (cCustomBrushImage::GetFrameCount(brush) < 2)
         return SaveCurrentBrush(path) == 0;
     if (GetSaveFormat() != kImageFormatDeep)

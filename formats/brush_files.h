@@ -9,10 +9,13 @@ class cFilePath;
 class cImageList;
 class cRGBABlock;
 
-// The program's file chooser: open or save mode with a title; false when the user declines. The main window installs
-// it; without it every question is declined.
-using tBrushFileChooser = bool (*)(bool save, const cWString& title, cFilePath& chosen);
-void SetBrushFileChooser(tBrushFileChooser chooser);
+// The program's file chooser for picture and brush files: open or save mode with a title; false when the user
+// declines. The main window installs it; without it every question is declined.
+using tImageFileChooser = bool (*)(bool save, const cWString& title, cFilePath& chosen);
+void SetImageFileChooser(tImageFileChooser chooser);
+// Asks the chooser with the localised text as the title. For a save, the chosen path gets the save format's
+// extension, and an existing file must be confirmed for overwriting. False when declined or not confirmed.
+bool AskImageFilePath(bool save, uint32_t titleText, cFilePath& chosen);
 
 // Makes the file's picture (a still, or the first frame of an animation) the custom brush, placed at (0, 0). An empty
 // path asks for the file first (text 2704). False when the question is declined, for files that are not pictures

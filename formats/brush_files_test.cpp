@@ -69,7 +69,7 @@ protected:
         gChosen.clear();
         gTitles.clear();
         gStopAt = -1;
-        SetBrushFileChooser([](bool, const cWString& title, cFilePath& chosen) {
+        SetImageFileChooser([](bool, const cWString& title, cFilePath& chosen) {
             gTitles.emplace_back(cNarrowText(title).View());
             if (gChosen.empty())
                 return false;
@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override {
         ReleaseCustomBrush();
-        SetBrushFileChooser(nullptr);
+        SetImageFileChooser(nullptr);
         SetCustomBrushFrameLoader(nullptr);
         nBase::nUserInteraction::SetProgressBarFactory(nullptr);
         SetSaveFormat(mSaveFormat);

@@ -203,6 +203,29 @@ TEST_F(BrushFileCommands, ASavedBrushLoadsBackTheSame) {
     }
 }
 
+// cv_savedisplay without a name asks for one: the chosen name gets the save format's extension; a declined question
+// or an existing file that may not be overwritten fails the save.
+TEST_F(BrushFileCommands, SaveDisplayAsksForANameWhenGivenNone) {
+    static std::string chosen;
+    SetImageFileChooser([](bool save, const cWString&, cFilePath& path) {
+        if (!save || chosen.empty())
+            return false;
+        path = cFilePath(MultiByteToWString(chosen.c_str(), 1));
+        return true;
+    });
+    chosen.clear();
+    EXPECT_EQ(RunCommand(u"cv_savedisplay"), u"ERROR -1");
+    chosen = File("asked");
+    EXPECT_EQ(RunCommand(u"[cv_savedisplay]"), u"[" + Wide(File("asked.png")) + u"]");
+    ClearImageFileInfoCache();
+    std::unique_ptr<cRGBABlock> saved(LoadImageFile(cFilePath(Wide(File("asked.png")).c_str())));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Width(), 8);
+    // The file exists now, and the overwrite question declines by default.
+    EXPECT_EQ(RunCommand(u"cv_savedisplay"), u"ERROR -1");
+    SetImageFileChooser(nullptr);
+}
+
 TEST(BrushAnimationOptions, WordsAndNumbersAfterTheFileName) {
     struct cCase {
         const char16_t* text;

@@ -380,9 +380,12 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
     const std::set<std::string> folders = {"cv_getpath",        "cv_gethostpath",     "cv_gettemppath",
                                            "cv_copytoconfig",   "cv_alphaloadmode",   "cv_alphasavemode",
                                            "cv_lockcacheflush", "cv_unlockcacheflush"};
+    // The custom brush's file commands.
+    const std::set<std::string> brushes = {"cv_loadbrush", "cv_loadbrushanim", "cv_savebrush", "cv_savebrushanim"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
-        EXPECT_EQ(notAvailable, own.count(CommandTable[i].name) == 0 && folders.count(CommandTable[i].name) == 0)
+        EXPECT_EQ(notAvailable, own.count(CommandTable[i].name) == 0 && folders.count(CommandTable[i].name) == 0 &&
+                                    brushes.count(CommandTable[i].name) == 0)
             << CommandTable[i].name;
     }
     // Both "cv_setlut" rows take the installed handler, and null puts the shared one back.
