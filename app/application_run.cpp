@@ -1,4 +1,5 @@
 #include "app/application_run.h"
+#include "app/custom_brush_link.h"
 
 #include <algorithm>
 #include <climits>
@@ -513,6 +514,7 @@ void InstallDocumentOpening() {
     };
     seams.openDocument = [](const cFilePath& path) { OpenDocument(path, 0); };
     SetToolkitSeams(seams);
+    InstallCustomBrushLinks();
 }
 
 void InstallScriptCommandSeams() {

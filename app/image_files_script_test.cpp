@@ -3,6 +3,7 @@
 // picture as a new document of its size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/application_run.h"
 #include "app/internal/headless_script_test_support.h"
 #include "config/config_manager.h"
+#include "document/custom_brush.h"
 #include "document/document.h"
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
@@ -32,6 +34,7 @@
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -130,6 +133,57 @@ TEST_F(ImageFilesProgramTest, AHandedOverScriptLoadsAPictureIntoTheLayerAndSaves
     ASSERT_EQ(clip->mCurrentLayer->GetImage(layer, clip->mCurrentFrame), 1);
     EXPECT_EQ(Bits(layer.At(75, 40)), Bits(expected.At(75, 40)));
     EXPECT_EQ(layer.At(200, 100).a, 0);
+}
+
+// The display saved as JPEG and PNG matches the loaded picture at probe points (JPEG within a small tolerance), and a
+// brush loaded from a file and saved back reads back as the same picture.
+TEST_F(ImageFilesProgramTest, AHandedOverScriptSavesTheDisplayAsJpegAndPngAndABrushBack) {
+    const std::string script = mBase + "/brush.tlx";
+    const std::string text = "cv_loadimage \"" + mPicture + "\"\n" +
+                             "cv_savemode \"jpeg 95\"\n"
+                             "cv_savedisplay \"" +
+                             mBase + "/display.jpg\"\n" +
+                             "cv_savemode \"png\"\n"
+                             "cv_savedisplay \"" +
+                             mBase + "/display.png\"\n" + "cv_loadbrush \"" + mPicture + "\"\n" + "cv_savebrush \"" +
+                             mBase + "/brush.img\"\n";
+    ASSERT_TRUE(WriteTestFile(script, text));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+
+    cRGBABlock expected(100, 50);
+    PaintQuadrants(expected);
+    struct cCase {
+        const char* name;
+        int32_t tolerance;
+    };
+    for (const cCase& c : {cCase{"/display.png", 0}, cCase{"/display.jpg", 6}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<cRGBABlock> saved(LoadImageFile(PathOf(mBase + c.name)));
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->Width(), 320);
+        ASSERT_EQ(saved->Height(), 200);
+        for (const auto& [x, y] : {std::pair{10, 10}, {90, 10}, {10, 40}, {90, 40}, {25, 37}, {75, 12}}) {
+            const cRGBAPixel a = saved->At(x, y);
+            const cRGBAPixel b = expected.At(x, y);
+            for (const auto& [p, q] : {std::pair{a.r, b.r}, {a.g, b.g}, {a.b, b.b}, {a.a, b.a}})
+                EXPECT_LE(std::abs(int32_t(p) - int32_t(q)), c.tolerance) << x << "," << y;
+        }
+    }
+    // The brush file (the save format's extension given) holds the brush: the picture, pixel for pixel.
+    ASSERT_NE(FindCustomBrushImage(), nullptr);
+    std::unique_ptr<cRGBABlock> brush(LoadImageFile(PathOf(mBase + "/brush.png")));
+    ASSERT_NE(brush, nullptr);
+    ASSERT_EQ(brush->Width(), 100);
+    ASSERT_EQ(brush->Height(), 50);
+    const cRGBABlock* held = GetCustomBrushFrame(FindCustomBrushImage(), -1);
+    for (int32_t y = 0; y < 50; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            ASSERT_EQ(Bits(brush->At(x, y)), Bits(held->At(x, y))) << x << "," << y;
+    EXPECT_EQ(Bits(brush->At(99, 49)), Bits(expected.At(99, 49)));
+    // Taking the brush asked for the custom brush tool, whose kind makes no tools yet.
+    ReleaseCustomBrush();
+    FreeToolKindTools();
+    DestroyToolKinds();
 }
 
 TEST_F(ImageFilesProgramTest, TheOpenActionOpensTheChosenPictureAsADocument) {

@@ -51,6 +51,7 @@ cCustomBrushImage* cCustomBrushImage::Create(int32_t width, int32_t height, doub
             return nullptr;
         }
     }
+    brush->mFrameRate = kDefaultFrameRate;
     brush->mPixelAspect = pixelAspect;
     brush->mWidth = width;
     brush->mHeight = height;

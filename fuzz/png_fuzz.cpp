@@ -1,8 +1,9 @@
 // fuzz-deps: corvana_formats corvana_document corvana_config corvana_image corvana_foundation
 // PNG files come from anywhere: drops, the file browser, scripts. Each input is probed (signature only, then the
 // header), recognised by the detector, loaded at its declared size under an alpha load mode picked from the input,
-// and loaded into a small fixed image (the picture larger than the image). Load mode 2 must give premultiplied
-// pixels. Inputs stay below 64 KiB and loads below 4 million pixels, within the fuzzer's memory.
+// and loaded into a small fixed image (the picture larger than the image); the bytes are also decoded in memory as
+// the clipboard's pictures are. Load mode 2 must give premultiplied pixels. Inputs stay below 64 KiB and loads below
+// 4 million pixels, within the fuzzer's memory.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(image.HasPixels());
         if (LoadPng(path, &image, mode) == 1 && mode == 2)
             CheckPremultiplied(image);
+        // The same bytes as another program's clipboard picture: the declared size, premultiplied, or refused.
+        std::unique_ptr<cRGBABlock> pasted(DecodePngBytes(data, size));
+        if (pasted) {
+            Check(pasted->Width() == width && pasted->Height() == height);
+            CheckPremultiplied(*pasted);
+        }
     }
     cRGBABlock small(7, 5);
     if (LoadPng(path, &small, 2) == 1)

@@ -193,6 +193,7 @@ const char* const kBuiltRows =
     "ScrollLeft,ScrollDownLeft,ScrollDown,ScrollDownRight,ScrollRight,ScrollUpRight,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
     "RightClick,MagicNumber,Hold,Fetch,"
+    "LoadImageFromClipboard,SaveBrushToClipboard,LoadBrushFromClipboard,"
     "Clear,SelectClear,SelectInvert,"
     "PreviousTool,NextTool,PreviousUsedTool,"
     "ShapeLine,ShapePolyFill,CutBrushPoly,SelectShapePolygone,"

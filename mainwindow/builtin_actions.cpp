@@ -25,6 +25,7 @@
 #include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/document_actions.h"
+#include "mainwindow/image_clipboard_actions.h"
 #include "mainwindow/layer_actions.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
@@ -62,8 +63,7 @@ int32_t CurrentFrame() {
 }
 
 // The body of "Drawing Mode n": the n-th mode of the current tool's list.
-template <int32_t N>
-void SelectNthDrawingMode() {
+template <int32_t N> void SelectNthDrawingMode() {
     SelectDrawingMode(GetDrawingModeCodeByIndex(N - 1));
 }
 
@@ -91,9 +91,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"CopyToSpare", [] { CopyToSpareImage(); }, 45017, nullptr, kActionBuiltIn, 0},
     {"SwapSpare", [] { SwapSpareImage(); }, 45018, nullptr, kActionBuiltIn, 0},
     {"SaveImageToClipboard", [] { CopyDisplayedImageToClipboard(); }, 45019, nullptr, kActionBuiltIn, 0},
-    {"LoadImageFromClipboard", ActionNotAvailable, 45020, nullptr, kActionBuiltIn, 0},
-    {"SaveBrushToClipboard", ActionNotAvailable, 45021, nullptr, kActionBuiltIn, 0},
-    {"LoadBrushFromClipboard", ActionNotAvailable, 45022, nullptr, kActionBuiltIn, 0},
+    {"LoadImageFromClipboard", [] { LoadImageFromClipboard(); }, 45020, nullptr, kActionBuiltIn, 0},
+    {"SaveBrushToClipboard", [] { SaveBrushToClipboard(); }, 45021, nullptr, kActionBuiltIn, 0},
+    {"LoadBrushFromClipboard", [] { LoadBrushFromClipboard(); }, 45022, nullptr, kActionBuiltIn, 0},
     {"NewProject", ActionNotAvailable, 45023, nullptr, kActionBuiltIn, 0},
     {"LoadProject", [] { OpenDocumentWithChooser(0); }, 45024, nullptr, kActionBuiltIn, 0},
     {"SaveProject", [] { SaveCurrentDocument(false); }, 45025, nullptr, kActionBuiltIn, 0},

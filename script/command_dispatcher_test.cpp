@@ -382,10 +382,14 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
                                            "cv_lockcacheflush", "cv_unlockcacheflush"};
     // The image sequence commands.
     const std::set<std::string> sequences = {"cv_loadsequence", "cv_savesequence"};
+    // The custom brush's file commands.
+    const std::set<std::string> brushes = {"cv_loadbrush", "cv_loadbrushanim", "cv_savebrush", "cv_savebrushanim"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
         const std::string name = CommandTable[i].name;
-        EXPECT_EQ(notAvailable, own.count(name) == 0 && folders.count(name) == 0 && sequences.count(name) == 0) << name;
+        EXPECT_EQ(notAvailable, own.count(name) == 0 && folders.count(name) == 0 && sequences.count(name) == 0 &&
+                                    brushes.count(name) == 0)
+            << name;
     }
     // Both "cv_setlut" rows take the installed handler, and null puts the shared one back.
     EXPECT_EQ(SetCommandHandler("cv_setlut", Echo), CommandNotAvailable);

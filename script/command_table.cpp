@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "document/hold_fetch.h"
+#include "script/brush_file_commands.h"
 #include "script/command_repeat.h"
 #include "script/file_commands.h"
 #include "script/folder_commands.h"
@@ -185,16 +186,16 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_brushoutline", CommandNotAvailable},
     {"cv_ghostline", CommandNotAvailable},
     {"cv_fileinfo", CvFileInfo},
-    {"cv_loadbrush", CommandNotAvailable},
-    {"cv_loadbrushanim", CommandNotAvailable},
+    {"cv_loadbrush", CvLoadBrush},
+    {"cv_loadbrushanim", CvLoadBrushAnim},
     {"cv_loadimage", CvLoadImage},
     {"cv_loadlayer", CvLoadImage},
     {"cv_loadpalette", CommandNotAvailable},
     {"cv_loadproject", CvLoadProject},
     {"cv_loadsequence", CvLoadSequence},
     {"cv_loadspare", CvLoadSpare},
-    {"cv_savebrush", CommandNotAvailable},
-    {"cv_savebrushanim", CommandNotAvailable},
+    {"cv_savebrush", CvSaveBrush},
+    {"cv_savebrushanim", CvSaveBrushAnim},
     {"cv_savedisplay", CvSaveDisplay},
     {"cv_saveimage", CvSaveImage},
     {"cv_savelayer", CvSaveImage},

@@ -8,6 +8,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/project_file.h"
+#include "formats/brush_files.h"
 #include "formats/document_opening.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_format_registry.h"
@@ -155,7 +156,13 @@ void CvSaveImage(cCommandContext& context, const cWString& arguments) {
 }
 
 void CvSaveDisplay(cCommandContext& context, const cWString& arguments) {
+    // Without a name the user is asked for one (a declined question or overwrite fails the save).
+    constexpr uint32_t kTextSaveDisplayTitle = 2950;
     cFilePath path = arguments.IsEmpty() ? cFilePath() : ResolveScriptFilePath(arguments);
+    if (arguments.IsEmpty() && !AskImageFilePath(true, kTextSaveDisplayTitle, path)) {
+        AppendCommandError(context, -1);
+        return;
+    }
     const int32_t result = SaveDisplayedFrame(path);
     AnswerSave(context, result, path);
 }

@@ -19,7 +19,8 @@ void CvLoadSpare(cCommandContext& context, const cWString& arguments);
 // cv_saveimage and cv_savelayer <file>: the current layer's image at the current frame in the current save format.
 // Answers the written path (with the format's extension).
 void CvSaveImage(cCommandContext& context, const cWString& arguments);
-// cv_savedisplay <file>: the current frame as displayed, in the current save format; answers the written path.
+// cv_savedisplay [file]: the current frame as displayed, in the current save format (without a name the user is asked
+// for one); answers the written path.
 void CvSaveDisplay(cCommandContext& context, const cWString& arguments);
 // cv_savemode [mode]: answers the save mode as it was, then sets the one given.
 void CvSaveMode(cCommandContext& context, const cWString& arguments);

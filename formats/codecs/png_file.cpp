@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -32,6 +34,9 @@ constexpr png_uint_32 kMaxCachedChunks = 128;
 // Deflate cannot expand its input more than about 1032 times: image data declared beyond that cannot be in the file.
 constexpr int64_t kMaxInflateRatio = 1040;
 constexpr int64_t kInflateSlack = 65536;
+// The alpha conversions of pictures exchanged in memory (the clipboard): straight alpha in the PNG, premultiplied here.
+constexpr int32_t kPngPremultiply = 2;
+constexpr int32_t kPngUnpremultiply = 2;
 
 // What one PNG operation hands its libpng callbacks: the file named in messages, the file read from, and whether
 // messages are shown (the detector's probe runs quietly). Each operation has its own, so operations on several
@@ -177,11 +182,10 @@ struct cPngHeader {
 
 // The header of a PNG file: 1, or 0 for a file that cannot be opened, has no signature or a header libpng refuses
 // (with the error shown unless quiet).
-int32_t ReadPngHeader(const cFilePath& path, bool quiet, cPngHeader& header) {
-    std::unique_ptr<cFileInterface> file = OpenForReading(path);
-    if (!file || !HasSignature(*file))
+int32_t ReadPngHeaderFrom(cFileInterface* file, const cFilePath& path, bool quiet, cPngHeader& header) {
+    if (file == nullptr || !HasSignature(*file))
         return 0;
-    cPngContext context{&path, file.get(), quiet};
+    cPngContext context{&path, file, quiet};
     cPngReadStruct read(&context);
     if (!read.Ok())
         return 0;
@@ -193,6 +197,11 @@ int32_t ReadPngHeader(const cFilePath& path, bool quiet, cPngHeader& header) {
     header.bitDepth = png_get_bit_depth(read.mPng, read.mInfo);
     header.colourType = png_get_color_type(read.mPng, read.mInfo);
     return 1;
+}
+
+int32_t ReadPngHeader(const cFilePath& path, bool quiet, cPngHeader& header) {
+    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    return ReadPngHeaderFrom(file.get(), path, quiet, header);
 }
 
 // Every layout becomes 8-bit blue, green, red, alpha: palettes, low-depth grey and tRNS expanded, 16 bits cut to 8,
@@ -254,25 +263,30 @@ void WriteHeader(png_structp png, png_infop info, FILE* stream, const cPngWriteJ
     }
 }
 
-int32_t WritePng(const cFilePath& path, const cPngWriteJob& job) {
-    cSafeSaveFile out;
-    if (!out.Open(path)) {
-        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextCannotCreate));
-        return 0;
-    }
+// Writes the picture to the stream: 1, or 0 after libpng's error.
+int32_t WritePngStream(FILE* stream, const cFilePath& path, const cPngWriteJob& job) {
     cPngContext context{&path, nullptr, false};
     cPngWriteStruct write(&context);
     if (!write.Ok())
         return 0;
     png_structp png = write.mPng;
-    if (!PngGuard(png, [&] { WriteHeader(png, write.mInfo, out.Stream(), job); }))
+    if (!PngGuard(png, [&] { WriteHeader(png, write.mInfo, stream, job); }))
         return 0;
     for (int32_t y = 0; y < job.height; ++y) {
         png_bytep row = const_cast<png_bytep>(job.row(job.source, y));
         if (!PngGuard(png, [&] { png_write_rows(png, &row, 1); }))
             return 0;
     }
-    if (!PngGuard(png, [&] { png_write_end(png, nullptr); }))
+    return PngGuard(png, [&] { png_write_end(png, nullptr); }) ? 1 : 0;
+}
+
+int32_t WritePng(const cFilePath& path, const cPngWriteJob& job) {
+    cSafeSaveFile out;
+    if (!out.Open(path)) {
+        ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextCannotCreate));
+        return 0;
+    }
+    if (WritePngStream(out.Stream(), path, job) == 0)
         return 0;
     if (!out.Commit()) {
         ReportRuntimeError(nBase::nUserInteraction::LocalizedText(kTextWriteFailure));
@@ -382,13 +396,14 @@ int32_t IsPngFile(const cFilePath& path, int32_t* width, int32_t* height, int32_
     return 1;
 }
 
-int32_t LoadPng(const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode) {
+namespace {
+
+int32_t LoadPngFrom(cFileInterface* file, const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode) {
     if (image == nullptr || !image->HasPixels())
         return 0;
-    std::unique_ptr<cFileInterface> file = OpenForReading(path);
-    if (!file || !HasSignature(*file))
+    if (file == nullptr || !HasSignature(*file))
         return 0;
-    cPngContext context{&path, file.get(), false};
+    cPngContext context{&path, file, false};
     cPngReadStruct read(&context);
     if (!read.Ok())
         return 0;
@@ -439,6 +454,60 @@ int32_t LoadPng(const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode)
         ApplyAlphaLoadMode(image->Row(y), image->Row(y), columns, alphaLoadMode);
     }
     return 1;
+}
+
+} // namespace
+
+int32_t LoadPng(const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode) {
+    if (image == nullptr || !image->HasPixels())
+        return 0;
+    std::unique_ptr<cFileInterface> file = OpenForReading(path);
+    return LoadPngFrom(file.get(), path, image, alphaLoadMode);
+}
+
+cRGBABlock* DecodePngBytes(const uint8_t* data, size_t size) {
+    if (data == nullptr || size == 0 || size > size_t(INT64_MAX))
+        return nullptr;
+    const cFilePath label(u"clipboard.png");
+    cFileMemory header(data, int64_t(size));
+    cPngHeader declared;
+    if (ReadPngHeaderFrom(&header, label, false, declared) == 0 || declared.width == 0 || declared.height == 0)
+        return nullptr;
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(int32_t(declared.width), int32_t(declared.height)));
+    if (!image || !image->HasPixels())
+        return nullptr;
+    cFileMemory file(data, int64_t(size));
+    if (LoadPngFrom(&file, label, image.get(), kPngPremultiply) == 0)
+        return nullptr;
+    return image.release();
+}
+
+bool EncodePngBytes(const cRGBABlock* image, std::vector<uint8_t>& data) {
+    data.clear();
+    if (!Writable(image))
+        return false;
+    cRGBABlock straight(image->Width(), image->Height(), 0);
+    if (!straight.HasPixels())
+        return false;
+    for (int32_t y = 0; y < image->Height(); ++y)
+        ApplyAlphaSaveMode(image->Row(y), straight.Row(y), image->Width(), kPngUnpremultiply);
+    char* buffer = nullptr;
+    size_t length = 0;
+    FILE* stream = open_memstream(&buffer, &length);
+    if (stream == nullptr)
+        return false;
+    cPngWriteJob job;
+    job.width = straight.Width();
+    job.height = straight.Height();
+    job.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    job.row = &ImageRow;
+    job.source = &straight;
+    const bool written = WritePngStream(stream, cFilePath(u"clipboard.png"), job) == 1;
+    const bool closed = std::fclose(stream) == 0;
+    if (written && closed && buffer != nullptr)
+        data.assign(reinterpret_cast<const uint8_t*>(buffer), reinterpret_cast<const uint8_t*>(buffer) + length);
+    std::free(buffer);
+    return !data.empty();
 }
 
 void RegisterPngFormat() {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "image/rgba_block.h"
 
@@ -30,6 +32,12 @@ int32_t IsPngFile(const cFilePath& path, int32_t* width, int32_t* height, int32_
 // warning with the reason (damaged data, a CRC failure, a declared size beyond the limits or beyond what the file
 // can hold).
 int32_t LoadPng(const cFilePath& path, cRGBABlock* image, int32_t alphaLoadMode);
+
+// A PNG held in memory (as the clipboard's "image/png" carries it) to a new image of its size, premultiplied; null
+// when it cannot be read (after the "PNG ERROR" warning for damaged data).
+cRGBABlock* DecodePngBytes(const uint8_t* data, size_t size);
+// The image as an 8-bit RGBA PNG in memory, with straight alpha. False when the image is empty or writing failed.
+bool EncodePngBytes(const cRGBABlock* image, std::vector<uint8_t>& data);
 
 // The largest width or height a PNG may declare to be read.
 constexpr int32_t kPngMaxSide = 32768;

@@ -1,0 +1,30 @@
+#include "app/custom_brush_link.h"
+
+#include "app/system_dialogs.h"
+#include "document/custom_brush.h"
+#include "formats/brush_files.h"
+#include "formats/codecs/png_file.h"
+#include "foundation/file_path.h"
+#include "gui/toolkit_seams.h"
+#include "shell/clipboard.h"
+#include "tools/framework/tool_registry.h"
+
+void InstallCustomBrushLinks() {
+    SetSelectCustomBrushToolHook([] { return SelectToolKind(kToolKindCustomBrush); });
+    SetCustomBrushFrameLoader(LoadBrushFrames);
+    SetImageFileChooser([](bool save, const cWString& title, cFilePath& chosen) {
+        cWString folder;
+        cWString file;
+        if (RunSystemFileDialog(save, folder, file, title, cWString(), nullptr, 0) == 0)
+            return false;
+        chosen = cFilePath(file);
+        return true;
+    });
+    cToolkitSeams seams;
+    seams.setCustomBrushFromImage = [](cRGBABlock* image) { SetCustomBrushFromImage(image, 0, 0); };
+    SetToolkitSeams(seams);
+    cClipboardSeams clipboard;
+    clipboard.decodePng = DecodePngBytes;
+    clipboard.encodePng = EncodePngBytes;
+    SetClipboardSeams(clipboard);
+}
