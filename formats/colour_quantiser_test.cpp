@@ -25,8 +25,8 @@ bool SameColour(cRGBAPixel a, cRGBAPixel b) {
 }
 
 // Colours whose channels are 0 or 255 survive the histogram's 6 bits exactly.
-const std::vector<cRGBAPixel> kCorners = {{0, 0, 0, 255},     {255, 0, 0, 255},     {0, 255, 0, 255},
-                                          {0, 0, 255, 255},   {255, 255, 0, 255},   {0, 255, 255, 255},
+const std::vector<cRGBAPixel> kCorners = {{0, 0, 0, 255},     {255, 0, 0, 255},    {0, 255, 0, 255},
+                                          {0, 0, 255, 255},   {255, 255, 0, 255},  {0, 255, 255, 255},
                                           {255, 0, 255, 255}, {255, 255, 255, 255}};
 
 } // namespace

@@ -279,8 +279,8 @@ void SetPcxOptions(const cWString& text) {
 // otherwise colours computed from the image; "b32" keeps the alpha; "b24" writes 24-bit colour.
 std::unique_ptr<cPalette> ReducePalette(const cRGBABlock& image, const cPaletteOptions& options) {
     const cRGBAPixel* table = options.kind == 1 ? GetCurrentPalette() : nullptr;
-    auto palette = std::unique_ptr<cPalette>(
-        new (std::nothrow) cPalette(image, options.dither != 0, options.count, -1, table, false));
+    auto palette = std::unique_ptr<cPalette>(new (std::nothrow)
+                                                 cPalette(image, options.dither != 0, options.count, -1, table, false));
     if (!palette || !palette->IsMapped())
         return nullptr;
     return palette;

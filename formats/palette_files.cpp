@@ -194,7 +194,8 @@ int32_t ReadIlbmColourMap(const char* path, cRGBAPixel* entries) {
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
     uint8_t head[12];
-    if (std::fread(head, 1, 12, file) != 12 || std::memcmp(head, "FORM", 4) != 0 || std::memcmp(head + 8, "ILBM", 4) != 0)
+    if (std::fread(head, 1, 12, file) != 12 || std::memcmp(head, "FORM", 4) != 0 ||
+        std::memcmp(head + 8, "ILBM", 4) != 0)
         return 0;
     for (;;) {
         uint8_t chunk[8];

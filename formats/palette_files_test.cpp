@@ -75,7 +75,8 @@ TEST_F(PaletteFilesTest, ReadsTheTextFileKeywordsAndHeaders) {
         std::vector<std::string> entries;
     };
     const cCase cases[] = {
-        {"keywords", "[Palette]\nRGB8=1 2 3\nRGB16=65535 0 32768\nRGB=1.0 0.5 0.0\n",
+        {"keywords",
+         "[Palette]\nRGB8=1 2 3\nRGB16=65535 0 32768\nRGB=1.0 0.5 0.0\n",
          {"1 2 3", "255 0 128", "255 127 0"}},
         {"low bits of RGB8", "[Palette]\nRGB8=300 256 -1\n", {"44 0 255"}},
         {"case and blanks", "  \t[pAlEtTe\n   rgb8 = 9 8 7\r\n\tRgb=0 0 1\n", {"9 8 7", "0 0 255"}},
