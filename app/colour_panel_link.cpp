@@ -2,12 +2,16 @@
 
 #include "app/pen_colors.h"
 #include "app/tool_seams.h"
+#include "formats/palette_reduction.h"
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/pen_commands.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/color_panel_palette.h"
 #include "panels/colour/color_sub_panels.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/palette_commands.h"
+#include "panels/colour/palette_entry_points.h"
 #include "panels/tool/coordinates_panel.h"
 
 namespace {
@@ -46,6 +50,11 @@ public:
 };
 cApplicationColorPanel gPanel;
 
+// The paletted savers' "user" table: the first 256 slots of the current palette.
+const cRGBAPixel* CurrentPaletteColors() {
+    return GetPalettePanel().GetColors();
+}
+
 } // namespace
 
 void InstallColorPanelLink() {
@@ -53,4 +62,7 @@ void InstallColorPanelLink() {
     nColorPanel::InstallHooks(&gPanel);
     RegisterBuiltInColorSubPanels();
     InstallPenCommands();
+    nColorPanelPalette::InstallStore(&GetPalettePanel());
+    SetCurrentPaletteHook(&CurrentPaletteColors);
+    InstallPaletteCommands();
 }
