@@ -203,17 +203,19 @@ int32_t ReadIlbmColourMap(const char* path, cRGBAPixel* entries) {
             return 0;
         const uint32_t size = BigEndian32(chunk + 4);
         if (std::memcmp(chunk, "CMAP", 4) == 0) {
+            // A map cut short by the end of the file gives the entries it holds.
             const int32_t n = int32_t(std::min<uint32_t>(size / 3, 256));
-            for (int32_t i = 0; i < n; ++i) {
+            int32_t read = 0;
+            for (; read < n; ++read) {
                 uint8_t rgb[3];
                 if (std::fread(rgb, 1, 3, file) != 3)
                     break;
                 if (n <= 32)
                     for (uint8_t& c : rgb)
                         c = uint8_t(c / 16 * 17);
-                entries[i] = {rgb[2], rgb[1], rgb[0], 255};
+                entries[read] = {rgb[2], rgb[1], rgb[0], 255};
             }
-            return n;
+            return read;
         }
         if (std::memcmp(chunk, "BODY", 4) == 0)
             return 0;

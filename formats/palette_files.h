@@ -18,7 +18,8 @@ inline constexpr int32_t kPaletteImageMaxEntries = 256;
 // The number of entries written into entries (room for 1024), 0 when the file does not open or has no header.
 int32_t ReadPaletteTextFile(const cFilePath& path, cRGBAPixel* entries);
 // The "CMAP" chunk of an IFF ILBM file before its "BODY": at most 256 entries; maps of 32 entries or fewer are 4-bit
-// colours spread over 0 .. 255. 0 for other files; a file that does not open is reported (text 2363).
+// colours spread over 0 .. 255; a map cut short by the end of the file gives the entries it holds. 0 for other
+// files; a file that does not open is reported (text 2363).
 int32_t ReadIlbmColourMap(const char* path, cRGBAPixel* entries);
 // Writes "[Palette]" and one "RGB=r g b" line per entry (each component the byte over 255, six decimals), line feeds
 // only, through a temporary file that replaces the target when complete. 1 written; 0 when the file cannot be made

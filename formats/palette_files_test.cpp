@@ -152,6 +152,13 @@ TEST_F(PaletteFilesTest, ReadsIlbmColourMaps) {
         {"16 entries", Ilbm({{"BMHD", std::vector<uint8_t>(20, 0)}, {"CMAP", map(16)}}), 16, 0xFF},
         {"64 entries", Ilbm({{"CMAP", map(64)}}), 64, 0xF0},
         {"300 entries", Ilbm({{"CMAP", map(300)}}), 256, 0xF0},
+        {"cut short",
+         [&] {
+             std::vector<uint8_t> file = Ilbm({{"CMAP", map(64)}});
+             file.resize(file.size() - 30);
+             return file;
+         }(),
+         54, 0xF0},
         {"odd chunk skipped", Ilbm({{"ANNO", {1, 2, 3}}, {"CMAP", map(2)}}), 2, 0xFF},
         {"body first", Ilbm({{"BODY", {0, 0}}, {"CMAP", map(2)}}), 0, 0},
         {"no map", Ilbm({{"BMHD", std::vector<uint8_t>(20, 0)}}), 0, 0},
