@@ -1,6 +1,7 @@
 #include "app/colour_panel_link.h"
 
 #include "app/pen_colors.h"
+#include "app/system_dialogs.h"
 #include "app/tool_seams.h"
 #include "formats/palette_reduction.h"
 #include "mainwindow/brush_color_actions.h"
@@ -50,6 +51,17 @@ public:
 };
 cApplicationColorPanel gPanel;
 
+// The palette store's file chooser: the program's file question in save mode, from the last place chosen.
+bool ChoosePaletteFile(const cWString& title, cWString& path) {
+    cWString folder = path;
+    cWString file;
+    static constexpr char16_t kFilters[] = u"All files\0*.*\0";
+    if (RunSystemFileDialog(true, folder, file, title, cWString(), kFilters, 0) == 0)
+        return false;
+    path = file;
+    return true;
+}
+
 // The paletted savers' "user" table: the first 256 slots of the current palette.
 const cRGBAPixel* CurrentPaletteColors() {
     return GetPalettePanel().GetColors();
@@ -64,5 +76,6 @@ void InstallColorPanelLink() {
     InstallPenCommands();
     nColorPanelPalette::InstallStore(&GetPalettePanel());
     SetCurrentPaletteHook(&CurrentPaletteColors);
+    SetPaletteFileChooser(&ChoosePaletteFile);
     InstallPaletteCommands();
 }

@@ -5,7 +5,6 @@
 #include "document/multi_project.h"
 #include "foundation/wide_string.h"
 #include "gui/color_scheme.h"
-#include "panels/colour/current_color.h"
 #include "panels/colour/palette_entry_points.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"

@@ -16,6 +16,9 @@ const cWString kPickerSection(u"ColorPicker");
 const cWString kPaletteSection(u"ColorPanel_Palette");
 constexpr uint32_t kTextFirstBuiltIn = 21500; // 21500 .. 21504, one per built-in palette
 constexpr uint32_t kTextPaletteFull = 21507;
+constexpr uint32_t kTextSavePalette = 21506;
+
+tPaletteFileChooser gChooser = nullptr;
 
 cRGBAPixel Rgb(int32_t r, int32_t g, int32_t b) {
     return {uint8_t(std::clamp(b, 0, 255)), uint8_t(std::clamp(g, 0, 255)), uint8_t(std::clamp(r, 0, 255)), 255};
@@ -291,10 +294,16 @@ bool cColorPanelPalette::LoadPaletteFile(const cFilePath& path) {
 }
 
 int32_t cColorPanelPalette::SavePaletteFile(const cFilePath& path) {
-    // Without a name the file chooser would ask for one; none is shown here, as if it had been cancelled.
-    if (path.GetText().IsEmpty() || path.GetComponentCount() == 0)
-        return 0;
     cFilePath target = path;
+    if (path.GetComponentCount() == 0) {
+        cWString chosen = mChooserPath;
+        if (gChooser == nullptr || !gChooser(nBase::nUserInteraction::LocalizedText(kTextSavePalette), chosen))
+            return 0;
+        mChooserPath = chosen;
+        target = cFilePath(chosen);
+    }
+    if (target.GetComponentCount() == 0)
+        return 0;
     target.SetExtension(u".pal");
     if (mCurrent != nullptr)
         WritePaletteTextFile(target.GetNarrowText(), mCurrent->mColors, mCurrent->mCount);
@@ -370,6 +379,10 @@ void cColorPanelPalette::SaveSettings() {
     }
     mPalettes.clear();
     mCurrent = nullptr;
+}
+
+void SetPaletteFileChooser(tPaletteFileChooser chooser) {
+    gChooser = chooser;
 }
 
 cColorPanelPalette& GetPalettePanel() {

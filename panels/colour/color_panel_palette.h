@@ -63,6 +63,7 @@ public:
     // Palette files.
     bool ImportPaletteFile(const cFilePath& path, const cWString& prefix, bool makeCurrent);
     bool LoadPaletteFile(const cFilePath& path) override;
+    // An empty path asks for one with the palette file chooser (text 21506), which remembers where it was last.
     int32_t SavePaletteFile(const cFilePath& path) override;
     void RemoveFilePalette(const cFilePath& path, const cWString& prefix);
     // The name a palette file gets without a prefix: its path below the palette folder, else its file name, without
@@ -91,3 +92,8 @@ private:
 };
 
 cColorPanelPalette& GetPalettePanel();
+
+// The palette file chooser in save mode: given the title and the path to start from, true with the chosen path, false
+// when the user cancels. The program installs its file chooser at start; without one every choice is cancelled.
+using tPaletteFileChooser = bool (*)(const cWString& title, cWString& path);
+void SetPaletteFileChooser(tPaletteFileChooser chooser);

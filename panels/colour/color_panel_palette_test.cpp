@@ -278,4 +278,23 @@ TEST_F(PaletteStoreTest, LoadAndSaveCommands) {
     EXPECT_EQ(back.mColors[0], Rgb(1, 1, 3)); // 2 / 255 written with six decimals reads back as 1
     EXPECT_EQ(back.mColors[1], Rgb(200, 100, 0));
     EXPECT_EQ(back.mColors[2], Rgb(255, 255, 255));
+
+    // Without a name the file chooser asks, starting where it was last; cancelling fails the command.
+    static std::string chosen;
+    static std::vector<std::string> asked;
+    chosen = mFolder / "chosen.gpl";
+    SetPaletteFileChooser([](const cWString& title, cWString& path) {
+        asked.push_back(Narrow(title) + "|" + Narrow(path));
+        if (chosen.empty())
+            return false;
+        path = Wide(chosen);
+        return true;
+    });
+    EXPECT_EQ(Run("cv_savepalette"), "");
+    EXPECT_EQ(ReadTestFile(mFolder / "chosen.pal"), "[Palette]\nRGB=0.003922 0.003922 0.011765\nRGB=0.784314 "
+                                                    "0.392157 0.000000\nRGB=1.000000 1.000000 1.000000\n");
+    chosen.clear();
+    EXPECT_EQ(Run("cv_savepalette"), "ERROR -1");
+    SetPaletteFileChooser(nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"text 21506|", "text 21506|" + (mFolder / "chosen.gpl")}));
 }

@@ -42,10 +42,12 @@ void CvLoadPalette(cCommandContext& context, const cWString& arguments) {
     AppendCommandError(context, 0);
 }
 
-// cv_savepalette <file>: the current palette as a palette text file (".pal"). The empty item when saved, "ERROR -1"
-// when not.
+// cv_savepalette [file]: the current palette as a palette text file (".pal"), the file chooser asking for a name when
+// none is given. The empty item when saved, "ERROR -1" when not.
 void CvSavePalette(cCommandContext& context, const cWString& arguments) {
-    const int32_t saved = nColorPanelPalette::Store().SavePaletteFile(ResolveScriptFilePath(arguments));
+    // Without a name the store asks for one.
+    const cFilePath path = arguments.IsEmpty() ? cFilePath() : ResolveScriptFilePath(arguments);
+    const int32_t saved = nColorPanelPalette::Store().SavePaletteFile(path);
     AppendCommandError(context, saved - 1);
 }
 
