@@ -61,11 +61,12 @@ public:
     void ResetPalettes();
 
     // Palette files.
-    bool ImportPaletteFile(const cFilePath& path, const cWString& prefix, bool makeCurrent);
+    bool ImportPaletteFile(const cFilePath& path, const cWString& prefix, bool makeCurrent) override;
     bool LoadPaletteFile(const cFilePath& path) override;
     // An empty path asks for one with the palette file chooser (text 21506), which remembers where it was last.
     int32_t SavePaletteFile(const cFilePath& path) override;
     void RemoveFilePalette(const cFilePath& path, const cWString& prefix);
+    void RemovePaletteFile(const cFilePath& path, const cWString& prefix) override { RemoveFilePalette(path, prefix); }
     // The name a palette file gets without a prefix: its path below the palette folder, else its file name, without
     // an extension of up to four characters.
     static cWString MakePaletteName(const cWString& path);

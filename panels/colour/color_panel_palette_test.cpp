@@ -228,8 +228,10 @@ TEST_F(PaletteStoreTest, ImportsNamesAndRemovesPaletteFiles) {
     EXPECT_EQ(Names(), "sub/warm*;");
 
     cColorPanelPalette alone;
-    EXPECT_TRUE(alone.ImportPaletteFile(PathOf(x), u"Pack", true));
-    alone.RemoveFilePalette(PathOf(x), u"Pack");
+    nColorPanelPalette::InstallStore(&alone);
+    EXPECT_TRUE(nColorPanelPalette::Store().ImportPaletteFile(PathOf(x), u"Pack", true));
+    nColorPanelPalette::Store().RemovePaletteFile(PathOf(x), u"Pack");
+    nColorPanelPalette::InstallStore(nullptr);
     ASSERT_EQ(alone.GetPaletteCount(), 1);
     EXPECT_EQ(alone.GetCurrentPalette(), alone.GetPalette(0));
     EXPECT_TRUE(alone.GetPalette(0)->mName.IsEmpty());

@@ -18,6 +18,13 @@ bool cPaletteStore::LoadPaletteFile(const cFilePath& path) {
     return false;
 }
 
+bool cPaletteStore::ImportPaletteFile(const cFilePath& path, const cWString& folder, bool makeCurrent) {
+    (void)path;
+    (void)folder;
+    (void)makeCurrent;
+    return false;
+}
+
 int32_t cPaletteStore::SavePaletteFile(const cFilePath& path) {
     (void)path;
     return 0;

@@ -4,6 +4,7 @@
 // at start-up); the default keeps nothing: it has no entries, so every entry read gives the edited pen's colour.
 #include <cstdint>
 
+#include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 
 class cFilePath;
@@ -30,6 +31,13 @@ public:
     }
     // Reads a palette file (or 256 colours of a picture) as a new current palette: true when it gave colours.
     virtual bool LoadPaletteFile(const cFilePath& path);
+    // The extension-package installer's palette files: a palette named folder + "/" + the file's name added (made
+    // current when asked), true when the file gave colours; and the first palette of that name removed.
+    virtual bool ImportPaletteFile(const cFilePath& path, const cWString& folder, bool makeCurrent);
+    virtual void RemovePaletteFile(const cFilePath& path, const cWString& folder) {
+        (void)path;
+        (void)folder;
+    }
     // Writes the current palette as a palette text file (the extension becomes ".pal"): 1, 0 when no file was named.
     virtual int32_t SavePaletteFile(const cFilePath& path);
 };
