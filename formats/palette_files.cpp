@@ -31,7 +31,7 @@ constexpr int32_t kHeaderLines = 49;
 constexpr int32_t kLastLine = 2047;
 constexpr uint32_t kTextCannotCreate = 2363;
 
-// The lines of a palette text file as a line reader of 1023 characters gives them: a longer line comes in pieces.
+// The lines of a palette text file as a line reader of 1023 characters gives them: a longer line is split into several.
 class cLineReader {
 public:
     explicit cLineReader(cFileInterface& file) : mFile(file) {}

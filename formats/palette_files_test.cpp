@@ -93,8 +93,7 @@ TEST_F(PaletteFilesTest, ReadsTheTextFileKeywordsAndHeaders) {
     EXPECT_EQ(ReadText(Path("missing.pal")), std::vector<std::string>{});
 }
 
-// The limits: 1024 entries at most, nothing after the 2047th line, and lines longer than 1023 characters read in
-// pieces.
+// The limits: 1024 entries at most, nothing after the 2047th line, and lines longer than 1023 characters split.
 TEST_F(PaletteFilesTest, ReadsAtMost1024EntriesAndNoLineAfterThe2047th) {
     int32_t count = 0;
     ReadText(WriteText("many.pal", "[Palette]\n" + Lines(1100, "RGB8=1 2 3\n")), &count);
@@ -102,10 +101,10 @@ TEST_F(PaletteFilesTest, ReadsAtMost1024EntriesAndNoLineAfterThe2047th) {
     // Header on line 1, 1500 skipped lines (2 to 1501), entries from line 1502: lines up to 2047 give 546.
     ReadText(WriteText("late.pal", "[Palette]\n" + Lines(1500, "; note\n") + Lines(600, "RGB8=1 2 3\n")), &count);
     EXPECT_EQ(count, 546);
-    // The second piece of a long line is a line of its own.
-    const std::vector<std::string> pieces =
+    // The rest of a long line is a line of its own.
+    const std::vector<std::string> split =
         ReadText(WriteText("long.pal", "[Palette]\nRGB8=1 1 1" + std::string(1013, ' ') + "RGB8=2 2 2\n"));
-    EXPECT_EQ(pieces, (std::vector<std::string>{"1 1 1", "2 2 2"}));
+    EXPECT_EQ(split, (std::vector<std::string>{"1 1 1", "2 2 2"}));
 }
 
 // Written files hold the header and one "RGB=" line per entry; every byte comes back, 125 of them one lower.
