@@ -1,13 +1,18 @@
 #include "app/colour_panel_link.h"
 
 #include "app/pen_colors.h"
+#include "app/system_dialogs.h"
 #include "app/tool_seams.h"
+#include "formats/palette_reduction.h"
 #include "mainwindow/brush_color_actions.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/pen_commands.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/color_panel_palette.h"
 #include "panels/colour/color_sub_panels.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/palette_commands.h"
+#include "panels/colour/palette_entry_points.h"
 #include "panels/tool/coordinates_panel.h"
 
 namespace {
@@ -46,6 +51,22 @@ public:
 };
 cApplicationColorPanel gPanel;
 
+// The palette store's file chooser: the program's file question in save mode, from the last place chosen.
+bool ChoosePaletteFile(const cWString& title, cWString& path) {
+    cWString folder = path;
+    cWString file;
+    static constexpr char16_t kFilters[] = u"All files\0*.*\0";
+    if (RunSystemFileDialog(true, folder, file, title, cWString(), kFilters, 0) == 0)
+        return false;
+    path = file;
+    return true;
+}
+
+// The paletted savers' "user" table: the first 256 slots of the current palette.
+const cRGBAPixel* CurrentPaletteColors() {
+    return GetPalettePanel().GetColors();
+}
+
 } // namespace
 
 void InstallColorPanelLink() {
@@ -53,4 +74,8 @@ void InstallColorPanelLink() {
     nColorPanel::InstallHooks(&gPanel);
     RegisterBuiltInColorSubPanels();
     InstallPenCommands();
+    nColorPanelPalette::InstallStore(&GetPalettePanel());
+    SetCurrentPaletteHook(&CurrentPaletteColors);
+    SetPaletteFileChooser(&ChoosePaletteFile);
+    InstallPaletteCommands();
 }

@@ -9,6 +9,8 @@
 #include "app/internal/colour_panel_link_test_support.h"
 #include "app/pen_colors.h"
 #include "app/tool_framework_link.h"
+#include "formats/palette_reduction.h"
+#include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/input_state.h"
 #include "gui/internal/key_input_test_support.h"
@@ -17,9 +19,11 @@
 #include "mainwindow/action_table.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/color_panel_palette.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
 #include "panels/tool/coordinates_panel.h"
+#include "platform/testing/temp_folder.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "shell/main_window.h"
@@ -125,4 +129,26 @@ TEST_F(ColourPanelLink, PenCommandsAndThePickActionReachThePens) {
     EXPECT_EQ(GetAPenColor(), Pen(255, 0, 0));
     EXPECT_EQ(Swatch(kColorPanelASwatch), 0xffff0000u);
     EXPECT_EQ(shown, 0xffff0000u);
+}
+
+// The palette store is the one cv_setcolor and the palette file commands reach, and its current palette is the
+// paletted savers' "user" table.
+TEST_F(ColourPanelLink, PaletteCommandsReachThePaletteStore) {
+    cColorPanelPalette& store = GetPalettePanel();
+    store.ResetPalettes();
+    EXPECT_EQ(GetCurrentPalette(), store.GetColors());
+    cTempFolder folder;
+    const std::string file = folder / "pens.pal";
+    WriteTestFile(file, "[Palette]\nRGB8=9 8 7\n");
+    EXPECT_EQ(Narrow(RunCommandToString(Wide("cv_loadpalette " + file))), "");
+    ASSERT_EQ(store.GetCurrentPalette()->mCount, 1);
+    EXPECT_EQ(Narrow(RunCommandToString(cWString(u"cv_setcolor 0 1"))), "");
+    EXPECT_EQ(Narrow(RunCommandToString(cWString(u"cv_setcolor 4 0"))), "");
+    EXPECT_EQ(store.GetColor(0), Pen(200, 100, 50));
+    EXPECT_EQ(store.GetColor(1), Pen(10, 20, 30));
+    EXPECT_EQ(GetCurrentPalette()[1], Pen(10, 20, 30));
+    EXPECT_EQ(Narrow(RunCommandToString(Wide("cv_savepalette " + (folder / "out")))), "");
+    EXPECT_EQ(ReadTestFile(folder / "out.pal"),
+              "[Palette]\nRGB=0.784314 0.392157 0.196078\nRGB=0.039216 0.078431 0.117647\n");
+    store.SaveSettings();
 }

@@ -15,6 +15,7 @@
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
 #include "formats/deep_file.h"
+#include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -274,17 +275,44 @@ void SetPcxOptions(const cWString& text) {
     ParsePaletteOptionWords(text, gPcxOptions);
 }
 
-// 32 bits keep the alpha; every other kind is written as 24-bit colour (the palette kinds too, as no palette
-// reduction is built yet).
+// The palette kinds 0 to 3 write an 8-bit file: the colour panels' table for "user" (when the panels have one),
+// otherwise colours computed from the image; "b32" keeps the alpha; "b24" writes 24-bit colour.
+std::unique_ptr<cPalette> ReducePalette(const cRGBABlock& image, const cPaletteOptions& options) {
+    const cRGBAPixel* table = options.kind == 1 ? GetCurrentPalette() : nullptr;
+    auto palette = std::unique_ptr<cPalette>(new (std::nothrow)
+                                                 cPalette(image, options.dither != 0, options.count, -1, table, false));
+    if (!palette || !palette->IsMapped())
+        return nullptr;
+    return palette;
+}
+
 int32_t SaveBmp(const char* path, const cRGBABlock& image) {
     if (gBmpOptions.kind == kPaletteBits32)
         return WriteBMP32(path, &image) != 0 ? 0 : -1;
+    if (gBmpOptions.kind >= 0 && gBmpOptions.kind < kPaletteBits24) {
+        const std::unique_ptr<cPalette> palette = ReducePalette(image, gBmpOptions);
+        if (!palette)
+            return -1;
+        return WriteBMP8(path, palette->GetIndices(), palette->GetWidth(), palette->GetHeight(),
+                         reinterpret_cast<const uint8_t*>(palette->GetTable()), palette->GetCount()) != 0
+                   ? 0
+                   : -1;
+    }
     return WriteBMP24(path, &image) != 0 ? 0 : -1;
 }
 
 int32_t SavePcx(const char* path, const cRGBABlock& image) {
     if (gPcxOptions.kind == kPaletteBits32)
         return WritePCX32(path, &image) != 0 ? 0 : -1;
+    if (gPcxOptions.kind >= 0 && gPcxOptions.kind < kPaletteBits24) {
+        const std::unique_ptr<cPalette> palette = ReducePalette(image, gPcxOptions);
+        if (!palette)
+            return -1;
+        return WritePCX8(path, palette->GetIndices(), palette->GetWidth(), palette->GetHeight(),
+                         reinterpret_cast<const uint8_t*>(palette->GetTable())) != 0
+                   ? 0
+                   : -1;
+    }
     return WritePCX24(path, &image) != 0 ? 0 : -1;
 }
 

@@ -5,7 +5,7 @@
 #include "document/multi_project.h"
 #include "foundation/wide_string.h"
 #include "gui/color_scheme.h"
-#include "panels/colour/current_color.h"
+#include "panels/colour/palette_entry_points.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -83,20 +83,20 @@ void CvGetPixelLayer(cCommandContext& context, const cWString& arguments) {
     AppendCommandResult(context, PixelAnswer(PixelOf(image, CommandIntArgs[0], CommandIntArgs[1])));
 }
 
-// The palette: no palette is kept by the program yet, so it has no entries. Every entry read is beyond the list and
-// gives the edited pen's colour, and no entry can be stored.
+// The palette's entries come from the colour panel's palette store: an entry beyond the list gives the edited pen's
+// colour.
 cRGBAPixel PaletteEntry(int32_t index) {
-    (void)index;
-    return *GetEditedPenColor();
+    return nColorPanelPalette::Store().GetColor(index);
 }
 
-// cv_setpalette index r g b: answers the entry as it was (the pen's colour beyond the list). The colour would replace
-// the entry or be appended after the last one; without a palette it is not kept.
+// cv_setpalette index r g b: answers the entry as it was (the pen's colour beyond the list), then stores the colour
+// in the entry, or after the last one for an index beyond the list.
 void CvSetPalette(cCommandContext& context, const cWString& arguments) {
     ParseCommandNumbers(arguments, 4);
     const int32_t index = CommandIntArgs[0];
     const cRGBAPixel old = PaletteEntry(index);
     AppendCommandResult(context, cWString::Format(u"%d %d %d %d", index, old.r, old.g, old.b));
+    nColorPanelPalette::Store().SetColorRGB(index, CommandIntArgs[1], CommandIntArgs[2], CommandIntArgs[3]);
 }
 
 // cv_getpalette index count: the colours of count entries (at least one) from index, each "R G B ".
@@ -107,7 +107,7 @@ void CvGetPalette(cCommandContext& context, const cWString& arguments) {
     cWString answer;
     for (int32_t i = 0; i < count; ++i) {
         const int64_t index = int64_t(first) + i;
-        const cRGBAPixel color = PaletteEntry(index < 0 ? 0 : int32_t(std::min<int64_t>(index, INT32_MAX)));
+        const cRGBAPixel color = PaletteEntry(index < 0 ? -1 : int32_t(std::min<int64_t>(index, INT32_MAX)));
         answer += cWString::Format(u"%d %d %d ", color.r, color.g, color.b);
     }
     AppendCommandResult(context, answer);

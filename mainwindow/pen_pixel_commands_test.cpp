@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "document/internal/clip_test_support.h"
 #include "document/multi_project.h"
@@ -13,6 +14,7 @@
 #include "gui/color_scheme.h"
 #include "image/rgba_block.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/palette_entry_points.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 
@@ -159,6 +161,28 @@ TEST_F(PenPixelCommands, ThePaletteCommandsAnswerThePensColourWithoutAPalette) {
     EXPECT_EQ(many.substr(0, 18), "40 50 60 40 50 60 ");
     EXPECT_EQ(mPens.mPens[0], Rgba(10, 20, 30, 255));
     EXPECT_EQ(mPens.mPens[1], Rgba(40, 50, 60, 255));
+}
+
+// With a palette store installed the commands read and store its entries: cv_setpalette answers the entry as it was
+// and hands the colour on; cv_getpalette asks for -1 below the list (the store then resets its current entry).
+TEST_F(PenPixelCommands, ThePaletteCommandsReachTheInstalledStore) {
+    class cStore : public nColorPanelPalette::cPaletteStore {
+    public:
+        cRGBAPixel GetColor(int32_t index) override {
+            mCalls.push_back("get " + std::to_string(index));
+            return Rgba(index + 1, 2, 3, 255);
+        }
+        void SetColorRGB(int32_t index, int32_t r, int32_t g, int32_t b) override {
+            mCalls.push_back("set " + std::to_string(index) + " " + std::to_string(r) + " " + std::to_string(g) + " " +
+                             std::to_string(b));
+        }
+        std::vector<std::string> mCalls;
+    } store;
+    nColorPanelPalette::InstallStore(&store);
+    EXPECT_EQ(Run("cv_setpalette 5 300 -1 7"), "5 6 2 3");
+    EXPECT_EQ(Run("cv_getpalette -1 2"), "0 2 3 1 2 3 ");
+    nColorPanelPalette::InstallStore(nullptr);
+    EXPECT_EQ(store.mCalls, (std::vector<std::string>{"get 5", "set 5 300 -1 7", "get -1", "get 0"}));
 }
 
 TEST_F(PenPixelCommands, TheScreenPickAnswersItsButtonAndColour) {

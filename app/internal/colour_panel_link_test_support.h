@@ -8,12 +8,15 @@
 #include "app/colour_panel_link.h"
 #include "app/pen_colors.h"
 #include "app/tool_framework_link.h"
+#include "formats/palette_reduction.h"
 #include "gui/internal/screen_test_support.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/panel_toggles.h"
 #include "panels/colour/color_panel.h"
+#include "panels/colour/color_panel_palette.h"
 #include "panels/colour/color_sub_panel.h"
 #include "panels/colour/current_color.h"
+#include "panels/colour/palette_entry_points.h"
 #include "script/command_table.h"
 #include "tools/framework/paint_context.h"
 #include "tools/shapes/shape.h"
@@ -46,8 +49,12 @@ protected:
         SetBPenColor(Pen(200, 100, 50));
     }
     void TearDown() override {
-        for (const char* name : {"cv_getapen", "cv_getbpen", "cv_setapen", "cv_setbpen", "cv_setcolor"})
+        for (const char* name : {"cv_getapen", "cv_getbpen", "cv_setapen", "cv_setbpen", "cv_setcolor",
+                                 "cv_loadpalette", "cv_savepalette"})
             SetCommandHandler(name, nullptr);
+        nColorPanelPalette::InstallStore(nullptr);
+        SetCurrentPaletteHook(nullptr);
+        SetPaletteFileChooser(nullptr);
         ResetColorPickerPanel();
         FreeActionTable();
         nPanelToggles::ResetPanelToggles();

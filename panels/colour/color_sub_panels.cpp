@@ -2,6 +2,7 @@
 
 #include "panels/colour/color_mixer.h"
 #include "panels/colour/color_panel_chromatic_wheel.h"
+#include "panels/colour/color_panel_palette.h"
 #include "panels/colour/color_panel_picker_modes.h"
 #include "panels/colour/color_panel_sliders.h"
 #include "panels/colour/color_sub_panel.h"
@@ -16,4 +17,5 @@ void RegisterBuiltInColorSubPanels() {
     RegisterColorSubPanel(kColorModeEmpty, &GetColorPanelEmpty());
     RegisterColorSubPanel(kColorModeVariation, &GetColorPanelVariation());
     RegisterColorSubPanel(kColorModeMixer, &GetColorPanelMixer());
+    RegisterColorSubPanel(kColorModePalette, &GetPalettePanel());
 }
