@@ -949,13 +949,19 @@ inline const uint8_t* WalkColorRows(cRGBAPixel* destination, int64_t stride, con
                                     int32_t rows, int32_t opacity) {
     if (count <= 0)
         return source;
-    for (int32_t row = 0; row < rows; ++row, destination += stride) {
-        if (IsTransparentRow(source, count)) {
+    while (rows > 0) {
+        // Transparent rows in a tight loop of their own (the walk's registers are not needed there).
+        while (rows > 0 && IsTransparentRow(source, count)) {
             source += 5;
-            continue;
+            destination += stride;
+            --rows;
         }
+        if (rows == 0)
+            break;
         source = opacity >= 255 ? WalkColorRow<tLanes, true>(destination, source, count, opacity)
                                 : WalkColorRow<tLanes, false>(destination, source, count, opacity);
+        destination += stride;
+        --rows;
     }
     return source;
 }
