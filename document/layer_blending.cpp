@@ -881,19 +881,22 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
                 auto* cache = static_cast<cLayerBlendingCache*>(static_cast<cLayerBlending*>(list[end]));
                 for (int32_t c = mFirstColumn; c < lastColumn; ++c) {
                     const int32_t tile = c + row * across;
-                    const cDiskMapEntry* entry = RunnableEntry(cache->mTiles, tile);
-                    if (entry == nullptr || cache->mKept[size_t(tile)] != nullptr) {
+                    // A kept tile is run from its bytes without a look at the store's entry.
+                    const bool kept =
+                        tile >= 0 && size_t(tile) < cache->mKept.size() && cache->mKept[size_t(tile)] != nullptr;
+                    const cDiskMapEntry* entry = kept ? nullptr : RunnableEntry(cache->mTiles, tile);
+                    if (entry == nullptr) {
                         reads.pick.push_back(-1);
                         continue;
                     }
                     const int32_t size = cDiskMapEntry::Size(entry);
-                    uint8_t* kept = KeepBytes(row, size);
+                    uint8_t* keep = KeepBytes(row, size);
                     reads.pick.push_back(int32_t(reads.entries.size()));
                     reads.entries.push_back(entry);
                     reads.sizes.push_back(size);
-                    reads.slots.push_back(kept != nullptr ? &cache->mKept[size_t(tile)] : nullptr);
-                    if (kept != nullptr) {
-                        reads.buffers.push_back(kept);
+                    reads.slots.push_back(keep != nullptr ? &cache->mKept[size_t(tile)] : nullptr);
+                    if (keep != nullptr) {
+                        reads.buffers.push_back(keep);
                     } else {
                         reads.buffers.push_back(reinterpret_cast<void*>(total));
                         total += Aligned(size_t(size));
