@@ -72,7 +72,8 @@ bool HasAvx2() {
 
 // count pixels copied, 128 bytes a step where the processor has AVX2, else through CopyPixels32. Rows of 256 pixels
 // and more (a view's whole rows) are written around the caches: the canvas is not read again before the screen
-// copy, which comes after many more rows, and a store that first reads its line in costs half again as much.
+// copy, which comes after many more rows, and a store into a line not in the cache first reads it from memory. The
+// row's stores are fenced before it returns, so every thread sees the rows once the job is done.
 __attribute__((target("avx2"))) void CopyRowAvx2(cRGBAPixel* out, const cRGBAPixel* in, int32_t count) {
     int32_t i = 0;
     if (count >= 256) {
