@@ -6,7 +6,10 @@
 // Beside it, in the same loop, pixman composes the same layers, held as whole premultiplied a8r8g8b8 images, with
 // the same empty-tile skip and the same rows of tiles on the same worker pool: per row, pixman_fill lays the white,
 // then every painted tile of every layer goes through PIXMAN_OP_OVER. Both give the same bytes (same_as_pixman = 1).
-// Counters: fps, vs_pixman (pixman's frame time over ours: above 1 we are faster), tiles_per_layer.
+// Counters: fps, kernel_floor_vs_pixman (pixman's frame time over the kernels': above 1 the kernels are faster),
+// tiles_per_layer. This composer exists only here: it is the floor of the run kernels, not the program's frame. The
+// program's frame composition (the layer blending stack) is measured against pixman in layer_blending_bench.cpp,
+// whose vs_pixman counters are the ones in the table of ratios.
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
 #include <pixman.h>
@@ -220,7 +223,6 @@ private:
     pixman_image_t* mDestination = nullptr;
 };
 
-
 // Arguments: layers, threads, vector switch. Ours and pixman take turns in the same loop, each timed alone.
 void BM_FrameRunKernels(benchmark::State& state) {
     const int32_t layers = int32_t(state.range(0));
@@ -251,7 +253,7 @@ void BM_FrameRunKernels(benchmark::State& state) {
     nOS::SetUseSSE(true);
     nOS::SetProcessorOverride(0);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["vs_pixman"] = ratio;
+    state.counters["kernel_floor_vs_pixman"] = ratio;
     state.counters["same_as_pixman"] = same ? 1 : 0;
     int64_t blocks = 0;
     for (int32_t l = 0; l < layers; ++l)

@@ -8,6 +8,14 @@
 // Counters: vs_pixman (pixman's time over ours: above 1 we are faster), same_as_pixman.
 // A second row composes the same layers through the run kernels alone (BM_LayerBlendingKernels), timed in turns with
 // the stack, so that the stack's own overhead is measured on the same content.
+// A third row (BM_ClipToScreen) follows a changed frame of 10 layers to the screen as the program does: the stack
+// composes the whole clip into the display image, the canvas drawing redraws the clip's part of a 1600 x 900 canvas
+// from it (at 100 % nearest; at 37 % the reduced copy's region is rebuilt and drawn bilinear), and the screen output
+// copies that part of the canvas into the framebuffer (depth 24) of a display back end that, like the X11 one, hands
+// presented rectangles on without work of its own. Beside it, pixman composes the same layers as above and then
+// composites the frame through the same canvas matrix with the same filter straight into an x8r8g8b8 image of the
+// framebuffer's size (PIXMAN_OP_SRC). The two resample differently (pixman scales at 37 % from the whole frame), so
+// this pair compares speed only. Every benchmark makes its clip current first, whatever ran before it.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -15,6 +23,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -24,6 +34,7 @@
 #include "document/layer_blending.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/project_view.h"
 #include "document/tile_run_store.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/parallel.h"
@@ -32,6 +43,10 @@
 #include "image/blending_modes.h"
 #include "image/rgba_block.h"
 #include "image/rle_compose.h"
+#include "platform/display_headless.h"
+#include "projectwindow/canvas_drawing.h"
+#include "shell/main_window.h"
+#include "shell/screen_output.h"
 
 namespace {
 
@@ -63,6 +78,12 @@ struct cBenchClip {
         for (int32_t l = 0; l < kMaxLayers; ++l) {
             bottomUp[size_t(l)]->mFlags = l < count ? 0 : cLayer::kFlagHidden;
         }
+    }
+
+    // Makes the clip current again (another benchmark may have made its own clip current since).
+    bool MakeCurrent() const {
+        return ready && MakeProjectCurrent(clip->mId) != 0 && GetCurrentImage() != nullptr &&
+               GetCurrentImage()->Width() == kWidth && GetCurrentImage()->Height() == kHeight;
     }
 
     cBenchClipLayers layers;
@@ -191,7 +212,7 @@ private:
 // steps read the image store's tiles, 0: the tiles were copied into the stack at build time).
 void BM_LayerBlendingStack(benchmark::State& state) {
     cBenchClip& bench = Clip();
-    if (!bench.ready) {
+    if (!bench.MakeCurrent()) {
         state.SkipWithError("no clip");
         return;
     }
@@ -239,7 +260,7 @@ void BM_LayerBlendingStack(benchmark::State& state) {
 // Counters: stack_over_kernels (the stack's time over the kernels': the stack's own overhead), same_as_stack.
 void BM_LayerBlendingKernels(benchmark::State& state) {
     cBenchClip& bench = Clip();
-    if (!bench.ready) {
+    if (!bench.MakeCurrent()) {
         state.SkipWithError("no clip");
         return;
     }
@@ -291,6 +312,220 @@ void StackArguments(benchmark::internal::Benchmark* b) {
     }
 }
 
+// ---- Clip to screen --------------------------------------------------------------------------------------------
+
+// A display back end over a headless display whose Present does nothing: the X11 back end hands a presented rectangle
+// of its framebuffer to the server (which copies it in its own process), so the program's work ends in the
+// framebuffer. Everything else is the headless display's.
+class cFramebufferDisplay : public nPlatform::cDisplayBackend {
+public:
+    const char* GetName() const override { return "framebuffer"; }
+    std::vector<nPlatform::cMonitorInfo> GetMonitors() override { return mInner.GetMonitors(); }
+    int32_t GetDepth() override { return mInner.GetDepth(); }
+    int32_t GetReservedColorCount() override { return mInner.GetReservedColorCount(); }
+    bool OpenWindow(const nPlatform::cWindowOptions& options) override { return mInner.OpenWindow(options); }
+    void CloseWindow() override { mInner.CloseWindow(); }
+    bool IsWindowOpen() const override { return mInner.IsWindowOpen(); }
+    void Show() override { mInner.Show(); }
+    void SetTitle(const std::string& title) override { mInner.SetTitle(title); }
+    void SetResizable(bool resizable) override { mInner.SetResizable(resizable); }
+    nPlatform::cWindowGeometry GetGeometry() override { return mInner.GetGeometry(); }
+    void SetClientRect(const nPlatform::cDisplayRect& client) override { mInner.SetClientRect(client); }
+    int32_t GetWindowState() override { return mInner.GetWindowState(); }
+    void SetWindowState(int32_t state) override { mInner.SetWindowState(state); }
+    nPlatform::cDisplayRect GetRestoredRect() override { return mInner.GetRestoredRect(); }
+    bool HasFocus() override { return mInner.HasFocus(); }
+    nPlatform::cFrameBuffer GetFrameBuffer() override { return mInner.GetFrameBuffer(); }
+    bool ResizeFrameBuffer(int32_t width, int32_t height) override { return mInner.ResizeFrameBuffer(width, height); }
+    void Present(const nPlatform::cDisplayRect&) override {}
+    void Flush() override {}
+    bool SetPalette(int32_t first, const std::vector<nPlatform::cPaletteColor>& colors) override {
+        return mInner.SetPalette(first, colors);
+    }
+    bool NextEvent(nPlatform::cPlatformEvent& event) override { return mInner.NextEvent(event); }
+    uint32_t Wait(int32_t timeoutMilliseconds, const std::vector<int>& extraDescriptors,
+                  std::vector<int>* readyDescriptors) override {
+        return mInner.Wait(timeoutMilliseconds, extraDescriptors, readyDescriptors);
+    }
+    void Wake() override { mInner.Wake(); }
+    uint32_t GetModifierState() override { return mInner.GetModifierState(); }
+    bool IsKeyDown(uint32_t keySym) override { return mInner.IsKeyDown(keySym); }
+    void SetTextInput(bool active, const nPlatform::cDisplayRect& field, int32_t caretX, int32_t caretY) override {
+        mInner.SetTextInput(active, field, caretX, caretY);
+    }
+    void FinishComposition() override { mInner.FinishComposition(); }
+    bool GetPointerPosition(int32_t& x, int32_t& y) override { return mInner.GetPointerPosition(x, y); }
+    void WarpPointer(int32_t x, int32_t y) override { mInner.WarpPointer(x, y); }
+    void SetCursorShape(int32_t shape) override { mInner.SetCursorShape(shape); }
+    bool SetCursorImage(const nPlatform::cCursorImage& image) override { return mInner.SetCursorImage(image); }
+    void Beep(int32_t kind) override { mInner.Beep(kind); }
+    bool SetClipboard(const std::vector<nPlatform::cClipboardItem>& items) override {
+        return mInner.SetClipboard(items);
+    }
+    std::vector<std::string> GetClipboardTypes() override { return mInner.GetClipboardTypes(); }
+    bool GetClipboard(const std::string& type, std::vector<uint8_t>& data) override {
+        return mInner.GetClipboard(type, data);
+    }
+    bool OpenAddress(const std::string& address) override { return mInner.OpenAddress(address); }
+    int64_t NowMilliseconds() override { return mInner.NowMilliseconds(); }
+
+private:
+    nPlatform::cHeadlessDisplay mInner;
+};
+
+constexpr int32_t kScreenWidth = 1920;
+constexpr int32_t kScreenHeight = 1080;
+constexpr int32_t kCanvasWidth = 1600;
+constexpr int32_t kCanvasHeight = 900;
+// Where the canvas lies in the window (below the menus and toolbars, right of a panel column).
+constexpr int32_t kCanvasLeft = 160;
+constexpr int32_t kCanvasTop = 90;
+constexpr uint32_t kCanvasBackground = 0xFF404040;
+
+// The main window on the framebuffer display, made once; null when it cannot be made.
+cDisplayRecord* ScreenRecord() {
+    static cDisplayRecord* record = [] {
+        SetDisplayBackend(std::make_unique<cFramebufferDisplay>());
+        cDisplayRecord* made = CreateMainWindow();
+        nPlatform::cDisplayBackend* backend = GetMainWindowHandle();
+        if (made == nullptr || backend == nullptr || !backend->ResizeFrameBuffer(kScreenWidth, kScreenHeight) ||
+            DisplayResized(made) != 1) {
+            return static_cast<cDisplayRecord*>(nullptr);
+        }
+        return made;
+    }();
+    return record;
+}
+
+// The canvas rectangle the whole clip covers (inclusive bounds of its mapped corners, one pixel around them).
+void ClipCanvasBounds(const cMatrix3& m, int32_t out[4]) {
+    const double xs[4] = {-1, kWidth + 1.0, kWidth + 1.0, -1}, ys[4] = {-1, -1, kHeight + 1.0, kHeight + 1.0};
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    for (int32_t i = 0; i < 4; ++i) {
+        const double cx = m.m[0] * xs[i] + m.m[1] * ys[i] + m.m[2];
+        const double cy = m.m[3] * xs[i] + m.m[4] * ys[i] + m.m[5];
+        minX = std::min(minX, cx);
+        maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy);
+        maxY = std::max(maxY, cy);
+    }
+    const int32_t x0 = std::max(0, int32_t(std::floor(minX - 1e-5)));
+    const int32_t y0 = std::max(0, int32_t(std::floor(minY - 1e-5)));
+    const int32_t x1 = std::min(kCanvasWidth - 1, int32_t(std::floor(maxX + 1e-5)));
+    const int32_t y1 = std::min(kCanvasHeight - 1, int32_t(std::floor(maxY + 1e-5)));
+    out[0] = x0;
+    out[1] = y0;
+    out[2] = std::max(0, x1 - x0 + 1);
+    out[3] = std::max(0, y1 - y0 + 1);
+}
+
+struct cPixmanScale {
+    pixman_image_t* source;
+    pixman_image_t* destination;
+    int32_t x, y, width, height; // canvas rectangle
+    int32_t bands;
+};
+
+void PixmanScaleBand(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
+    const cPixmanScale& job = *static_cast<const cPixmanScale*>(user);
+    for (int32_t band = first; band <= last; ++band) {
+        const int32_t top = job.y + job.height * band / job.bands;
+        const int32_t bottom = job.y + job.height * (band + 1) / job.bands;
+        pixman_image_composite32(PIXMAN_OP_SRC, job.source, nullptr, job.destination, job.x, top, 0, 0,
+                                 job.x + kCanvasLeft, top + kCanvasTop, job.width, bottom - top);
+    }
+}
+
+// Arguments: zoom in percent (100 or 37), threads (1, or 0: every worker).
+void BM_ClipToScreen(benchmark::State& state) {
+    cBenchClip& bench = Clip();
+    cDisplayRecord* record = ScreenRecord();
+    if (!bench.MakeCurrent() || record == nullptr) {
+        state.SkipWithError("no clip or no screen");
+        return;
+    }
+    constexpr int32_t kLayers = 10;
+    const double zoom = double(state.range(0)) / 100.0;
+    const int32_t threads = int32_t(state.range(1));
+    nOS::SetUseSSE(true);
+    bench.Show(kLayers);
+    SetLayerBlendingCache(1);
+    cLayerBlendingStack stack(bench.clip);
+    cRGBABlock display(kWidth, kHeight);
+    stack.Build(0, &display);
+
+    cProjectView view;
+    view.SetClipSize(kWidth, kHeight);
+    view.SetCanvasSize(kCanvasWidth, kCanvasHeight);
+    view.SetCentre(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
+    view.ZoomAtClipPoint(zoom, kWidth / 2.0, kHeight / 2.0);
+    view.SetCentre(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
+    const cCanvasView canvasView = CanvasViewOf(view);
+    cRGBABlock canvas(kCanvasWidth, kCanvasHeight);
+    cCanvasDrawing drawing;
+    drawing.SetClipImage(&display);
+    drawing.SetCanvas(&canvas);
+    drawing.SetView(canvasView);
+    drawing.SetBackground(kCanvasBackground);
+    nOS::SetProcessorOverride(threads);
+    stack.ComposeRegion(&display, GetCurrentImage(), 0, 0, kWidth, kHeight);
+    // The first redraw lays the background and, below half size, makes the reduced copy.
+    drawing.RedrawAll(true);
+    const bool smooth =
+        IsCanvasSmoothed(canvasView.zoom, canvasView.zoomY, canvasView.rotation, GetSubPixelZoomRatio());
+    int32_t rect[4];
+    ClipCanvasBounds(canvasView.clipToCanvas, rect);
+
+    // pixman: the layers composed into a frame of its own, then scaled into an image of the framebuffer's format.
+    std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
+    std::vector<uint32_t> screen(size_t(kScreenWidth) * kScreenHeight, 0);
+    cPixmanStack pixman(kLayers, frame, 0, 0, kWidth, kHeight);
+    pixman_image_t* pixmanFrame = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+    pixman_image_t* pixmanScreen =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, screen.data(), kScreenWidth * 4);
+    pixman_transform_t transform;
+    pixman_transform_init_identity(&transform);
+    const cMatrix3& m = canvasView.canvasToClip;
+    for (int32_t row = 0; row < 2; ++row) {
+        for (int32_t column = 0; column < 3; ++column) {
+            transform.matrix[row][column] = pixman_double_to_fixed(m.m[row * 3 + column]);
+        }
+    }
+    pixman_image_set_transform(pixmanFrame, &transform);
+    pixman_image_set_filter(pixmanFrame, smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    cPixmanScale scale{pixmanFrame,
+                       pixmanScreen,
+                       rect[0],
+                       rect[1],
+                       rect[2],
+                       rect[3],
+                       std::max(1, std::min(rect[3], nOS::GetProcessorCount() * 8))};
+
+    auto runOurs = [&] {
+        stack.ComposeRegion(&display, GetCurrentImage(), 0, 0, kWidth, kHeight);
+        drawing.RedrawClipRegion(0, 0, kWidth, kHeight, 0);
+        BlitImage(&canvas, rect[0], rect[1], record, rect[0] + kCanvasLeft, rect[1] + kCanvasTop, rect[2], rect[3]);
+        benchmark::DoNotOptimize(GetMainWindowHandle()->GetFrameBuffer().pixels);
+    };
+    auto runPixman = [&] {
+        pixman.Run();
+        nOS::RunParallelCallback(&PixmanScaleBand, 0, scale.bands - 1, &scale);
+        benchmark::DoNotOptimize(screen.data());
+    };
+    // pixman works out each image's properties on its first use: a first run on one thread.
+    nOS::SetProcessorOverride(1);
+    runPixman();
+    nOS::SetProcessorOverride(threads);
+    runOurs();
+    const double ratio = TimeInTurns(state, runOurs, runPixman);
+    pixman_image_unref(pixmanFrame);
+    pixman_image_unref(pixmanScreen);
+    nOS::SetProcessorOverride(0);
+    state.counters["vs_pixman"] = ratio;
+    state.SetLabel(std::string(zoom < 1 ? "37%" : "100%") + (smooth ? " bilinear" : " nearest") +
+                   (threads == 1 ? ", one thread" : ""));
+}
+
 } // namespace
 
 BENCHMARK(BM_LayerBlendingStack)
@@ -304,3 +539,9 @@ BENCHMARK(BM_LayerBlendingKernels)
     ->ArgNames({"layers", "tile", "threads", "cache"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_ClipToScreen)
+    ->ArgsProduct({{100, 37}, {1, 0}})
+    ->ArgNames({"zoom", "threads"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -24,6 +24,10 @@ constexpr uint32_t kBackgroundPaper = 0x20;
 constexpr uint32_t kBackgroundStencil = 0x80;
 // The worst case of one coded tile, which is also the read buffer of a stored tile.
 constexpr int32_t kTileBytes = 20480;
+// The kinds of step the composition tells apart (noted at build time).
+constexpr uint8_t kStepOther = 0;
+constexpr uint8_t kStepCache = 1;
+constexpr uint8_t kStepBackground = 2;
 // Regions of at most this many tiles are composed on the calling thread alone.
 constexpr int64_t kCallingThreadTiles = 64;
 // Slots looked at for out-of-peg transforms; only the first ten of each side have an opacity.
@@ -83,8 +87,8 @@ void FillRect(cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t he
 
 void RunTile(tBlendRunKernel kernel, const uint8_t* data, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
              int32_t height, int32_t opacity) {
-    for (int32_t row = 0; row < height; ++row) {
-        data = kernel(image.Row(y + row) + x, data, width, opacity);
+    if (height > 0) {
+        BlendRunRows(kernel, image.Row(y) + x, image.Width(), data, width, height, opacity);
     }
 }
 
@@ -191,6 +195,10 @@ struct cRowTileReads {
     std::vector<void*> buffers;
     std::vector<int32_t> sizes;
     std::vector<uint8_t> ok;
+    // Per read, where its bytes are kept (null: read into the row buffer, for this update only).
+    std::vector<const uint8_t**> slots;
+    // Per step and column of a run, the read that serves it (-1: kept already, or nothing to run).
+    std::vector<int32_t> pick;
 
     ~cRowTileReads() { delete[] bytes; }
     bool Reserve(size_t size) {
@@ -229,7 +237,8 @@ void cLayerBlendingBasic::Apply(int32_t tile, cRGBABlock& image, int32_t x, int3
 }
 
 cLayerBlendingCache::cLayerBlendingCache(int32_t mode, int32_t opacity, const cPointerArray& entries)
-    : mMode(mode), mKernel(GetBlendingModeRunKernel(mode)), mOpacity(opacity), mTiles(entries) {}
+    : mMode(mode), mKernel(GetBlendingModeRunKernel(mode)), mOpacity(opacity), mTiles(entries),
+      mKept(size_t(std::max(entries.Count(), 0)), nullptr) {}
 
 cLayerBlendingCache::~cLayerBlendingCache() {
     cImageList::ReleaseTileEntries(mTiles);
@@ -264,6 +273,14 @@ cLayerBlendingBackground::cLayerBlendingBackground(const cMultiProject* clip) : 
             mTableB[i] = mTableA[i];
         }
     }
+}
+
+bool cLayerBlendingBackground::CoversSpan(int32_t x, int32_t y, int32_t width, int32_t height) const {
+    if ((mClip->mBackgroundFlags & kBackgroundPaper) == 0 || nLayerBlending::Sources().IsLiveInputActive(mClip)) {
+        return true;
+    }
+    const cMask8Block* paper = nLayerBlending::Sources().GetPaperImage(mClip);
+    return paper == nullptr || (paper->mWidth >= x + width && paper->mHeight >= y + height);
 }
 
 void cLayerBlendingBackground::Apply(int32_t, cRGBABlock& image, int32_t x, int32_t y, int32_t width,
@@ -472,6 +489,56 @@ void cLayerBlendingStack::Clear() {
     DeleteSteps(mUpper);
     DeleteSteps(mLower);
     mStore.Clear();
+    mLowerCache.clear();
+    mUpperCache.clear();
+    mStencils.clear();
+    mKeptRows.clear();
+    mKeptBytes.store(0, std::memory_order_relaxed);
+}
+
+void cLayerBlendingStack::NoteStepKinds() {
+    const auto note = [this](const cPointerArray& list, std::vector<uint8_t>& kinds) {
+        kinds.assign(size_t(list.Count()), kStepOther);
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            auto* step = static_cast<cLayerBlending*>(list[i]);
+            kinds[size_t(i)] = dynamic_cast<const cLayerBlendingCache*>(step) != nullptr        ? kStepCache
+                               : dynamic_cast<const cLayerBlendingBackground*>(step) != nullptr ? kStepBackground
+                                                                                                : kStepOther;
+            if (auto* stencil = dynamic_cast<cLayerBlendingStencil*>(step)) {
+                mStencils.push_back(stencil);
+            }
+        }
+    };
+    mStencils.clear();
+    note(mLower, mLowerCache);
+    note(mUpper, mUpperCache);
+}
+
+uint8_t* cLayerBlendingStack::KeepBytes(int32_t row, int32_t size) {
+    if (row < 0 || size_t(row) >= mKeptRows.size() || size <= 0) {
+        return nullptr;
+    }
+    cKeptRow& kept = mKeptRows[size_t(row)];
+    const size_t bytes = Aligned(size_t(size));
+    if (kept.used + bytes > kept.capacity) {
+        // Chunks of 64 KiB (a few tiles each) counted against the stack's budget as they are made.
+        const size_t chunk = std::max<size_t>(size_t(64) << 10, bytes);
+        if (mKeptBytes.fetch_add(int64_t(chunk), std::memory_order_relaxed) + int64_t(chunk) > kKeptTileBudget) {
+            mKeptBytes.fetch_sub(int64_t(chunk), std::memory_order_relaxed);
+            return nullptr;
+        }
+        std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[chunk]);
+        if (block == nullptr) {
+            mKeptBytes.fetch_sub(int64_t(chunk), std::memory_order_relaxed);
+            return nullptr;
+        }
+        kept.chunks.push_back(std::move(block));
+        kept.used = 0;
+        kept.capacity = chunk;
+    }
+    uint8_t* at = kept.chunks.back().get() + kept.used;
+    kept.used += bytes;
+    return at;
 }
 
 namespace {
@@ -571,6 +638,8 @@ void cLayerBlendingStack::Build(int32_t frame, cRGBABlock* scratch) {
     if (current != nullptr && lightTableOn(current)) {
         AddLightTableEntries(current, frame, scratch, tiles, mUpper, true);
     }
+    NoteStepKinds();
+    mKeptRows.resize(size_t(std::max((mClip->mHeight + kTile - 1) / kTile, 0)));
 }
 
 namespace {
@@ -733,10 +802,8 @@ void cLayerBlendingStack::ComposeRegion(cRGBABlock* output, const cRGBABlock* cu
     mCurrentMode = allLayers && current != nullptr ? current->mBlendingMode : kBlendColor;
     mCurrentOpacity = current != nullptr ? current->mDensity : 255;
     // The stencil masks are remade at the clip's size without a rebuild; the display reads the one of the moment.
-    for (int32_t i = 0; i < mUpper.Count(); ++i) {
-        if (auto* stencil = dynamic_cast<cLayerBlendingStencil*>(static_cast<cLayerBlending*>(mUpper[i]))) {
-            stencil->mMask = GetStencilMask();
-        }
+    for (cLayerBlendingStencil* stencil : mStencils) {
+        stencil->mMask = GetStencilMask();
     }
     mScribblesOverlay = current != nullptr && current->mType == cLayer::kTypeScribbles && allLayers &&
                         (current->mFlags & (cLayer::kFlagHidden | cLayer::kFlagScribblesHidden)) == 0;
@@ -764,94 +831,145 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
     const int32_t rows = std::min(output.Height(), y + kTile) - y;
     const int32_t across = TilesAcross(mClip->mWidth);
     const int32_t lastColumn = mFirstColumn + mColumns;
-    const auto applyStep = [&](const cLayerBlending* step) {
+    const auto applyStep = [&](const cLayerBlending* step, uint8_t kind) {
+        // The background is a function of the pixel's place alone, so the row's tiles take it in one pass (where
+        // the paper image, if any, covers them all, as each tile's own pass checks).
+        if (kind == kStepBackground) {
+            const auto* background = static_cast<const cLayerBlendingBackground*>(step);
+            const int32_t x0 = mFirstColumn * kTile;
+            const int32_t count = std::min(mColumns * kTile, outWidth - x0);
+            if (background->CoversSpan(x0, y, count, rows)) {
+                background->Apply(mFirstColumn + row * across, output, x0, y, count, rows);
+                return;
+            }
+        }
         for (int32_t c = mFirstColumn; c < lastColumn; ++c) {
             const int32_t x = c * kTile;
             step->Apply(c + row * across, output, x, y, std::min(outWidth, x + kTile) - x, rows);
         }
     };
-    // Steps in order, each over the row's columns. A run of steps holding cache steps first reads all their stored
-    // tiles of this row at once, then runs them as their Apply would.
-    const auto applyList = [&](const cPointerArray& list) {
+    // Steps in order, each over the row's columns. A run of steps holding cache steps first reads all the stored
+    // tiles of this row it does not keep yet, at once, then runs them as their Apply would. What is read goes into
+    // the row's kept bytes while the budget lasts (later updates run it from there without a read), else into the
+    // worker's row buffer.
+    const auto applyList = [&](const cPointerArray& list, const std::vector<uint8_t>& kinds) {
         cRowTileReads& reads = tRowTileReads;
+        const auto kindOf = [&](int32_t i) { return size_t(i) < kinds.size() ? kinds[size_t(i)] : kStepOther; };
+        const auto isCache = [&](int32_t i) { return kindOf(i) == kStepCache; };
         int32_t i = 0;
         while (i < list.Count()) {
-            const auto* first = static_cast<const cLayerBlending*>(list[i]);
-            if (dynamic_cast<const cLayerBlendingCache*>(first) == nullptr) {
-                applyStep(first);
+            if (!isCache(i)) {
+                applyStep(static_cast<const cLayerBlending*>(list[i]), kindOf(i));
                 ++i;
                 continue;
             }
             reads.entries.clear();
             reads.sizes.clear();
+            reads.buffers.clear();
+            reads.slots.clear();
+            reads.pick.clear();
+            // Bytes going to the row buffer (offsets into it for now).
             size_t total = 0;
             int32_t end = i;
             for (; end < list.Count(); ++end) {
-                const auto* cache = dynamic_cast<const cLayerBlendingCache*>(static_cast<cLayerBlending*>(list[end]));
-                if (cache == nullptr) {
+                if (!isCache(end)) {
                     continue;
                 }
-                size_t stepBytes = 0;
-                for (int32_t c = mFirstColumn; c < lastColumn; ++c) {
-                    stepBytes += Aligned(size_t(cDiskMapEntry::Size(RunnableEntry(cache->mTiles, c + row * across))));
-                }
-                if (end > i && total + stepBytes > cRowTileReads::kBudget) {
+                if (end > i && total >= cRowTileReads::kBudget) {
                     break;
                 }
-                total += stepBytes;
+                auto* cache = static_cast<cLayerBlendingCache*>(static_cast<cLayerBlending*>(list[end]));
                 for (int32_t c = mFirstColumn; c < lastColumn; ++c) {
-                    const cDiskMapEntry* entry = RunnableEntry(cache->mTiles, c + row * across);
+                    const int32_t tile = c + row * across;
+                    // A kept tile is run from its bytes without a look at the store's entry.
+                    const bool kept =
+                        tile >= 0 && size_t(tile) < cache->mKept.size() && cache->mKept[size_t(tile)] != nullptr;
+                    const cDiskMapEntry* entry = kept ? nullptr : RunnableEntry(cache->mTiles, tile);
+                    if (entry == nullptr) {
+                        reads.pick.push_back(-1);
+                        continue;
+                    }
+                    const int32_t size = cDiskMapEntry::Size(entry);
+                    uint8_t* keep = KeepBytes(row, size);
+                    reads.pick.push_back(int32_t(reads.entries.size()));
                     reads.entries.push_back(entry);
-                    reads.sizes.push_back(cDiskMapEntry::Size(entry));
+                    reads.sizes.push_back(size);
+                    reads.slots.push_back(keep != nullptr ? &cache->mKept[size_t(tile)] : nullptr);
+                    if (keep != nullptr) {
+                        reads.buffers.push_back(keep);
+                    } else {
+                        reads.buffers.push_back(reinterpret_cast<void*>(total));
+                        total += Aligned(size_t(size));
+                    }
                 }
-            }
-            if (!reads.Reserve(std::max<size_t>(total, 16))) {
-                // No memory for the row: every step reads its own tiles.
-                for (; i < end; ++i) {
-                    applyStep(static_cast<const cLayerBlending*>(list[i]));
-                }
-                continue;
             }
             const size_t count = reads.entries.size();
-            reads.buffers.resize(count);
-            reads.ok.assign(count, 0);
-            size_t offset = 0;
-            for (size_t k = 0; k < count; ++k) {
-                reads.buffers[k] = reads.bytes + offset;
-                offset += Aligned(size_t(reads.sizes[k]));
+            if (total > 0 && !reads.Reserve(total)) {
+                // No memory for the row buffer: the reads that needed it run through each step's own Apply.
+                for (size_t k = 0; k < count; ++k) {
+                    if (reads.slots[k] == nullptr) {
+                        reads.entries[k] = nullptr;
+                    }
+                }
             }
+            for (size_t k = 0; k < count; ++k) {
+                if (reads.slots[k] == nullptr) {
+                    reads.buffers[k] = reads.entries[k] != nullptr
+                                           ? reads.bytes + reinterpret_cast<size_t>(reads.buffers[k])
+                                           : nullptr;
+                }
+            }
+            reads.ok.assign(count, 0);
             // Null entries read as not ok and run nothing, as in Apply.
             cDiskMapEntry::ReadMany(reads.entries.data(), reads.buffers.data(), reads.sizes.data(), int32_t(count),
                                     reads.ok.data());
-            size_t k = 0;
+            for (size_t k = 0; k < count; ++k) {
+                if (reads.ok[k] != 0 && reads.slots[k] != nullptr) {
+                    *reads.slots[k] = static_cast<const uint8_t*>(reads.buffers[k]);
+                }
+            }
+            size_t p = 0;
             for (; i < end; ++i) {
                 const auto* step = static_cast<const cLayerBlending*>(list[i]);
-                const auto* cache = dynamic_cast<const cLayerBlendingCache*>(step);
-                if (cache == nullptr) {
-                    applyStep(step);
+                if (!isCache(i)) {
+                    applyStep(step, kindOf(i));
                     continue;
                 }
-                for (int32_t c = mFirstColumn; c < lastColumn; ++c, ++k) {
-                    if (reads.ok[k] == 0) {
+                const auto* cache = static_cast<const cLayerBlendingCache*>(step);
+                for (int32_t c = mFirstColumn; c < lastColumn; ++c, ++p) {
+                    const int32_t tile = c + row * across;
+                    const int32_t k = reads.pick[p];
+                    const uint8_t* data = nullptr;
+                    if (k < 0) {
+                        data = size_t(tile) < cache->mKept.size() ? cache->mKept[size_t(tile)] : nullptr;
+                    } else if (reads.ok[size_t(k)] != 0) {
+                        data = static_cast<const uint8_t*>(reads.buffers[size_t(k)]);
+                    } else if (reads.entries[size_t(k)] == nullptr && reads.slots[size_t(k)] == nullptr) {
+                        // Left out of the row buffer for want of memory.
+                        step->Apply(tile, output, c * kTile, y, std::min(outWidth, c * kTile + kTile) - c * kTile,
+                                    rows);
+                        continue;
+                    }
+                    if (data == nullptr) {
                         continue;
                     }
                     const int32_t x = c * kTile;
-                    RunTile(cache->mKernel, static_cast<const uint8_t*>(reads.buffers[k]), output, x, y,
-                            std::min(outWidth, x + kTile) - x, rows, cache->mOpacity);
+                    RunTile(cache->mKernel, data, output, x, y, std::min(outWidth, x + kTile) - x, rows,
+                            cache->mOpacity);
                 }
             }
         }
     };
     const int32_t x0 = mFirstColumn * kTile;
     const int32_t count = std::min(mColumns * kTile, outWidth - x0);
-    applyList(mLower);
+    applyList(mLower, mLowerCache);
     if (mCurrentKernel && mCurrentImage != nullptr) {
         const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mCurrentMode);
         for (int32_t i = 0; i < rows; ++i) {
             kernel(mCurrentImage->Row(y + i) + x0, output.Row(y + i) + x0, count, mCurrentOpacity);
         }
     }
-    applyList(mUpper);
+    applyList(mUpper, mUpperCache);
     if (mScribblesOverlay && mCurrentImage != nullptr) {
         const int32_t reduce1 = int32_t(255 * mClip->mCheckboardValue1);
         const int32_t reduce2 = int32_t(255 * mClip->mCheckboardValue2);

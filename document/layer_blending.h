@@ -1,5 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "document/tile_run_store.h"
 #include "foundation/parallel.h"
@@ -38,7 +41,9 @@ public:
 };
 
 // A layer image from the image store's own tiles (cDiskMapEntry each, null for an empty tile): a reference is held on
-// every entry until the step is destroyed, and each tile is read into a stack buffer when applied.
+// every entry until the step is destroyed, and each tile is read into a stack buffer when applied. The stack's
+// region updates keep the bytes of the tiles they read (see cLayerBlendingStack), so a tile is read from the store
+// once per build rather than on every update.
 class cLayerBlendingCache : public cLayerBlending {
 public:
     // Takes over the references the entries carry (cLayer::GetImageTileEntries hands them out).
@@ -50,6 +55,9 @@ public:
     tBlendRunKernel mKernel;
     int32_t mOpacity;
     cPointerArray mTiles;
+    // Per tile, the bytes the stack kept of it (null: not read yet, or not kept). Written only by the worker that
+    // composes the tile's row; the memory is the stack's.
+    std::vector<const uint8_t*> mKept;
 };
 
 // The clip's background, painted under everything.
@@ -57,6 +65,9 @@ class cLayerBlendingBackground : public cLayerBlending {
 public:
     explicit cLayerBlendingBackground(const cMultiProject* clip);
     void Apply(int32_t tile, cRGBABlock& image, int32_t x, int32_t y, int32_t width, int32_t height) const override;
+    // True when one Apply over the rectangle gives the bytes of an Apply per tile of it (the paper image, when shown,
+    // covers the whole rectangle or is absent).
+    bool CoversSpan(int32_t x, int32_t y, int32_t width, int32_t height) const;
 
     const cMultiProject* mClip;
     uint32_t mTableA[256];
@@ -176,7 +187,23 @@ public:
     const cPointerArray& LowerList() const { return mLower; }
     const cPointerArray& UpperList() const { return mUpper; }
 
+    // The most bytes of stored tiles a stack keeps between region updates; tiles beyond it are read on every update.
+    static constexpr int64_t kKeptTileBudget = int64_t(256) << 20;
+    // Bytes of stored tiles kept since the last build.
+    int64_t KeptTileBytes() const { return mKeptBytes.load(std::memory_order_relaxed); }
+
 private:
+    // The kept bytes of one row of tiles, in chunks that never move; only the worker composing the row touches it.
+    struct cKeptRow {
+        std::vector<std::unique_ptr<uint8_t[]>> chunks;
+        size_t used = 0;
+        size_t capacity = 0;
+    };
+    // Room for size bytes (16-byte aligned) of row `row`, or null past the budget.
+    uint8_t* KeepBytes(int32_t row, int32_t size);
+    // Notes which steps of both lists are cache steps and stencil displays (after a build).
+    void NoteStepKinds();
+
     cMultiProject* mClip;
     cTileRunStore mStore;
     cPointerArray mUpper; // cLayerBlending*, owned
@@ -192,6 +219,12 @@ private:
     int32_t mCurrentMode = 0;
     bool mCurrentKernel = false;
     bool mScribblesOverlay = false;
+    // Per step of each list, its kind for the composition (steps appended after the build count as others).
+    std::vector<uint8_t> mLowerCache;
+    std::vector<uint8_t> mUpperCache;
+    std::vector<cLayerBlendingStencil*> mStencils;
+    std::vector<cKeptRow> mKeptRows;
+    std::atomic<int64_t> mKeptBytes{0};
 };
 
 // The layer blending cache flag (initially 1): stored tiles are referenced (1) or copied (0).

@@ -687,6 +687,123 @@ TEST_F(LayerBlendingLargeClip, PoolAndCallingThreadComposeTheSameBytes) {
     EXPECT_NE(Word(whole.At(0, 0)), Word(whole.At(1, 0)));
 }
 
+// Region updates keep the stored tiles they read: a second update runs them from the stack's own bytes. Every way
+// through gives the bytes of the plain kernels on copied tiles (the reference path): cache on and off, the vector
+// kernels on and off, the first update and the later ones, a few tiles before the whole clip and the whole clip at
+// once; a new build starts with nothing kept.
+TEST_F(LayerBlendingLargeClip, KeptTilesGiveTheBytesOfTheReadTiles) {
+    const bool sse = nOS::UseSSE();
+    // Three layers over a checkerboard: transparent rows and tiles, flat runs, literal runs and translucent pixels.
+    const auto pattern = [](int32_t seed) {
+        cRGBABlock image(kLarge, kLarge);
+        for (int32_t y = 0; y < kLarge; ++y) {
+            for (int32_t x = 0; x < kLarge; ++x) {
+                const int32_t cell = (x / (7 + seed) + y / (5 + seed) + seed) % 5;
+                const bool empty = (y / 64 + x / 128 + seed) % 3 == 0 || (y % 64) < 9 * seed;
+                const uint8_t a = empty ? 0 : uint8_t(cell == 0 ? 0 : cell == 1 ? 255 : 60 * cell + (x % 3));
+                image.At(x, y) = cRGBAPixel{uint8_t(Mul255(uint32_t(x * seed) & 255, a)),
+                                            uint8_t(Mul255(uint32_t(y + seed * 40) & 255, a)),
+                                            uint8_t(Mul255(uint32_t(cell * 50), a)), a};
+            }
+        }
+        return cRGBABlock::CopyConstruct(image);
+    };
+    const cRGBABlock current = pattern(2);
+    ASSERT_EQ(mClip->mCurrentLayer->SetImage(pattern(1), 0, nullptr), 1);
+    for (int32_t seed : {2, 3}) {
+        auto* layer = new cLayer(mClip, kLarge, kLarge, cLayer::kTypeSequence);
+        cMultiProject::InsertLayerAfter(mClip, nullptr, layer);
+        ASSERT_EQ(layer->SetImage(pattern(seed), 0, nullptr), 1);
+        layer->mDensity = seed == 3 ? 170 : 255;
+    }
+    mClip->mAllLayersDisplay = 1;
+    mClip->mBackgroundFlags = 0x10;
+    mClip->mBackgroundColor1 = 0xff204060;
+    mClip->mBackgroundColor2 = 0xffa0b0c0;
+    cRGBABlock scratch(kLarge, kLarge);
+
+    // The reference: copied tiles, plain kernels.
+    nOS::SetUseSSE(false);
+    SetLayerBlendingCache(0);
+    cRGBABlock reference(kLarge, kLarge);
+    {
+        cLayerBlendingStack stack(mClip);
+        stack.Build(mClip->mCurrentFrame, &scratch);
+        stack.ComposeRegion(&reference, &current, 0, 0, kLarge, kLarge);
+        EXPECT_EQ(stack.KeptTileBytes(), 0);
+    }
+    const auto expectSame = [&](const cRGBABlock& got) {
+        int32_t failures = 0;
+        for (int32_t y = 0; y < kLarge; ++y) {
+            for (int32_t x = 0; x < kLarge; ++x) {
+                if (Word(got.At(x, y)) != Word(reference.At(x, y)) && ++failures <= 5) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): got " << std::hex << Word(got.At(x, y))
+                                  << ", expected " << Word(reference.At(x, y));
+                }
+            }
+        }
+        EXPECT_EQ(failures, 0);
+    };
+    for (const bool vector : {false, true}) {
+        for (const uint8_t cache : {uint8_t(1), uint8_t(0)}) {
+            SCOPED_TRACE(testing::Message() << (vector ? "vector" : "plain") << (cache != 0 ? ", cache" : ", copied"));
+            nOS::SetUseSSE(vector);
+            SetLayerBlendingCache(cache);
+            cLayerBlendingStack stack(mClip);
+            stack.Build(mClip->mCurrentFrame, &scratch);
+            nOS::SetProcessorOverride(3);
+            cRGBABlock output(kLarge, kLarge);
+            // A few tiles first (on the calling thread), then the whole clip twice (on the pool).
+            stack.ComposeRegion(&output, &current, 100, 100, 90, 30);
+            const int64_t keptAfterFew = stack.KeptTileBytes();
+            stack.ComposeRegion(&output, &current, 0, 0, kLarge, kLarge);
+            expectSame(output);
+            const int64_t kept = stack.KeptTileBytes();
+            output.Clear();
+            stack.ComposeRegion(&output, &current, 0, 0, kLarge, kLarge);
+            expectSame(output);
+            if (cache != 0) {
+                EXPECT_GT(keptAfterFew, 0);
+                EXPECT_GT(kept, keptAfterFew);
+                // Nothing more is read to keep: everything was kept the first time.
+                EXPECT_EQ(stack.KeptTileBytes(), kept);
+                stack.Build(mClip->mCurrentFrame, &scratch);
+                EXPECT_EQ(stack.KeptTileBytes(), 0);
+            } else {
+                EXPECT_EQ(kept, 0);
+            }
+            nOS::SetProcessorOverride(0);
+        }
+    }
+    SetLayerBlendingCache(1);
+    nOS::SetUseSSE(sse);
+}
+
+// A paper image that does not reach over a whole row of tiles: the tiles it covers show it, the others the plain
+// colour, as each tile's own background pass decides (the row is not laid in one pass then).
+TEST_F(LayerBlending, PaperNarrowerThanTheRowIsDecidedTileByTile) {
+    struct cSources : nLayerBlending::cLayerBlendingSources {
+        const cMask8Block* GetPaperImage(const cMultiProject*) override { return paper; }
+        const cMask8Block* paper = nullptr;
+    } sources;
+    nLayerBlending::InstallSources(&sources);
+    cMask8Block paper(64, kSize, 1);
+    for (int32_t y = 0; y < kSize; ++y) {
+        std::memset(paper.Row(y), 100, 64);
+    }
+    sources.paper = &paper;
+    mClip->mBackgroundFlags = 0x28;
+    mClip->mBackgroundColor1 = 0xff80ff40;
+    mClip->mAllLayersDisplay = 1;
+    const cRGBABlock output = Compose(cRGBABlock(kSize, kSize), 0, 0, kSize, kSize);
+    const uint32_t papered = 0xff000000u | Mul255(0x80, 100) << 16 | Mul255(0xff, 100) << 8 | Mul255(0x40, 100);
+    EXPECT_EQ(Word(output.At(10, 10)), papered);
+    EXPECT_EQ(Word(output.At(63, 69)), papered);
+    EXPECT_EQ(Word(output.At(64, 10)), 0xff80ff40u);
+    EXPECT_EQ(Word(output.At(69, 69)), 0xff80ff40u);
+    nLayerBlending::InstallSources(nullptr);
+}
+
 // ---- Scribbles, out-of-peg slots and the pegs bar ---------------------------------------------------------------
 
 // The overlay of a Scribbles current layer: each painted pixel, un-premultiplied, darkened (or lightened) by one of

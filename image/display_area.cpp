@@ -70,6 +70,51 @@ bool HasAvx2() {
     return has;
 }
 
+// count pixels copied, 128 bytes a step where the processor has AVX2, else through CopyPixels32. Rows of 256 pixels
+// and more (a view's whole rows) are written around the caches: the canvas is not read again before the screen
+// copy, which comes after many more rows, and a store into a line not in the cache first reads it from memory. The
+// row's stores are fenced before it returns, so every thread sees the rows once the job is done.
+__attribute__((target("avx2"))) void CopyRowAvx2(cRGBAPixel* out, const cRGBAPixel* in, int32_t count) {
+    int32_t i = 0;
+    if (count >= 256) {
+        for (; (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i)
+            out[i] = in[i];
+        for (; i + 32 <= count; i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 24));
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), a);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 16), c);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 24), d);
+        }
+        _mm_sfence();
+    }
+    for (; i + 32 <= count; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 24), d);
+    }
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
+    if (i < count)
+        CopyPixels32(out + i, in + i, count - i);
+}
+
+void CopyRow(cRGBAPixel* out, const cRGBAPixel* in, int32_t count) {
+    if (count >= 64 && HasAvx2())
+        CopyRowAvx2(out, in, count);
+    else
+        CopyPixels32(out, in, count);
+}
+
 // count pixels in reverse order (a mirrored row): out[i] = in[-i].
 void CopyRowReversed(cRGBAPixel* out, const cRGBAPixel* in, int32_t count) {
     int32_t i = 0;
@@ -404,7 +449,7 @@ bool DrawShiftedRow(const cShiftedRow& job, int32_t j, int32_t k, cRGBAPixel* ou
         return false;
     const cRGBAPixel* row = job.source.pixels + int64_t(iv) * job.source.stride;
     if (job.a > 0.0f)
-        CopyPixels32(out + from, row + first, to - from + 1);
+        CopyRow(out + from, row + first, to - from + 1);
     else
         CopyRowReversed(out + from, row + first, to - from + 1);
     // The edge points, pulled in.
@@ -631,7 +676,7 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
         const int32_t count = k - j + 1;
         // The copy never runs past the row's last pixel; any pixels beyond it repeat that pixel.
         const int32_t copied = std::min(count, mSourceWidth - sx);
-        CopyPixels32(out + j, row + sx, copied);
+        CopyRow(out + j, row + sx, copied);
         for (int32_t i = j + copied; i <= k; ++i)
             out[i] = row[mSourceWidth - 1];
     } else if (mColumnTables) {
@@ -641,7 +686,7 @@ void cDisplayAreaFLOAT::DrawRow(int32_t r, cLastRow& last) {
         last = {r, sourceRow, j, k};
         if (previous.row >= 0 && previous.row == r - 1 && previous.sourceRow == sourceRow && previous.j == j &&
             previous.k == k) {
-            CopyPixels32(out + j, mDestination->Row(r - 1) + mX0 + j, k - j + 1);
+            CopyRow(out + j, mDestination->Row(r - 1) + mX0 + j, k - j + 1);
             return;
         }
         DrawNearestColumns(sourceRow, j, k, out);

@@ -10,6 +10,7 @@
 
 #include "foundation/matrix.h"
 #include "foundation/system_info.h"
+#include "image/blending_modes.h"
 #include "image/internal/pixel_test_support.h"
 #include "image/rgba_block.h"
 
@@ -120,6 +121,57 @@ TEST(DisplayArea, NearestSamplingMapsEveryPixel) {
                     const bool drawn = test.map(x, y, sx, sy);
                     ASSERT_EQ(destination.At(x, y), drawn ? source.At(sx, sy) : kSentinel) << x << "," << y;
                 }
+            }
+        }
+    }
+}
+
+// Rows wide enough for the block copy's long steps (32 and 8 pixels, then a tail): at zoom 1, shifted by whole
+// pixels, nearest sampling (with the vector steps and without) and the vector twin's bilinear sampling copy the
+// source, whole and in part, and at full opacity and below it (where the copy is scaled afterwards, as the general
+// path's pixels are). The plain bilinear routine truncates, so it is not a copy; bilinear points past the last
+// centre mix two pixels.
+TEST(DisplayArea, ZoomOneRowsCopyTheSource) {
+    cPixels source = RandomPixels(203, 5, 31);
+    for (const int32_t shift : {0, 3}) {
+        for (const uint8_t bilinear : {uint8_t(0), uint8_t(1)}) {
+            for (const bool vector : {false, true}) {
+                if (bilinear != 0 && !vector) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << "shift " << shift << (bilinear != 0 ? " bilinear" : " nearest")
+                                                << (vector ? " vector" : " plain"));
+                cSwitchGuard guard;
+                nOS::SetUseSSE(vector);
+                cPixels whole(203, 5, kSentinel);
+                DrawAll(Affine(1, 0, shift, 0, 1, 0), source, whole, bilinear);
+                for (int32_t y = 0; y < 5; ++y) {
+                    for (int32_t x = 0; x < 203; ++x) {
+                        const bool on = x + shift < 203;
+                        // Bilinear points past the last row's or column's centre mix it with the one before.
+                        if (bilinear != 0 && on && (y == 4 || x + shift == 202)) {
+                            continue;
+                        }
+                        ASSERT_EQ(whole.At(x, y), on ? source.At(x + shift, y) : kSentinel) << x << "," << y;
+                    }
+                }
+                cPixels part(203, 5, kSentinel);
+                cDisplayAreaFLOAT::Draw(Affine(1, 0, shift, 0, 1, 0), &source.image, &part.image, 5, 1, 171, 3,
+                                        bilinear, 256);
+                for (int32_t y = 0; y < 5; ++y) {
+                    for (int32_t x = 0; x < 203; ++x) {
+                        const bool drawn = x >= 5 && x < 176 && y >= 1 && y < 4;
+                        ASSERT_EQ(part.At(x, y), drawn ? whole.At(x, y) : kSentinel) << x << "," << y;
+                    }
+                }
+                // Below full opacity the copy is scaled as every drawn pixel is.
+                cPixels faint(203, 5, kSentinel);
+                DrawAll(Affine(1, 0, shift, 0, 1, 0), source, faint, bilinear, 100);
+                std::vector<cRGBAPixel> expected(whole.pixels);
+                for (int32_t y = 0; y < 5; ++y) {
+                    ScaleSpanByOpacity(expected.data() + y * 203, 203 - shift, 100);
+                }
+                ASSERT_EQ(faint.pixels, expected);
             }
         }
     }

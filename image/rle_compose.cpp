@@ -936,12 +936,68 @@ BlendRunRowColorAVX2(cRGBAPixel* destination, const uint8_t* source, int32_t cou
 }
 
 namespace {
+
+// A row that is a single repeat run of a transparent pixel covering the whole row: the normal mode leaves the
+// destination as it is and the walk would consume exactly these five bytes.
+inline bool IsTransparentRow(const uint8_t* source, int32_t count) {
+    const int32_t header = static_cast<int8_t>(source[0]);
+    return header < 0 && header != -128 && 1 - header >= count && source[4] == 0;
+}
+
+template <class tLanes>
+inline const uint8_t* WalkColorRows(cRGBAPixel* destination, int64_t stride, const uint8_t* source, int32_t count,
+                                    int32_t rows, int32_t opacity) {
+    if (count <= 0)
+        return source;
+    while (rows > 0) {
+        // Transparent rows in a tight loop of their own (the walk's registers are not needed there).
+        while (rows > 0 && IsTransparentRow(source, count)) {
+            source += 5;
+            destination += stride;
+            --rows;
+        }
+        if (rows == 0)
+            break;
+        source = opacity >= 255 ? WalkColorRow<tLanes, true>(destination, source, count, opacity)
+                                : WalkColorRow<tLanes, false>(destination, source, count, opacity);
+        destination += stride;
+        --rows;
+    }
+    return source;
+}
+
+} // namespace
+
+const uint8_t* BlendRunRowsColorSSE2(cRGBAPixel* destination, int64_t stride, const uint8_t* source, int32_t count,
+                                     int32_t rows, int32_t opacity) {
+    return WalkColorRows<cColorLanes>(destination, stride, source, count, rows, opacity);
+}
+
+CORVANA_AVX2 __attribute__((flatten)) const uint8_t* BlendRunRowsColorAVX2(cRGBAPixel* destination, int64_t stride,
+                                                                           const uint8_t* source, int32_t count,
+                                                                           int32_t rows, int32_t opacity) {
+    return WalkColorRows<cColorLanesAvx2>(destination, stride, source, count, rows, opacity);
+}
+
+namespace {
 const bool gColorAvx2 = HasRunKernelAvx2();
 } // namespace
 
 const uint8_t* BlendRunRowColorSSE(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity) {
     return gColorAvx2 ? BlendRunRowColorAVX2(destination, source, count, opacity)
                       : BlendRunRowColorSSE2(destination, source, count, opacity);
+}
+
+const uint8_t* BlendRunRows(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride, const uint8_t* source,
+                            int32_t count, int32_t rows, int32_t opacity) {
+    if (kernel == BlendRunRowColorSSE || kernel == BlendRunRowColorAVX2 || kernel == BlendRunRowColorSSE2) {
+        if (kernel != BlendRunRowColorSSE2 && gColorAvx2)
+            return BlendRunRowsColorAVX2(destination, stride, source, count, rows, opacity);
+        return BlendRunRowsColorSSE2(destination, stride, source, count, rows, opacity);
+    }
+    for (int32_t row = 0; row < rows; ++row, destination += stride)
+        source = kernel(destination, source, count, opacity);
+    return source;
 }
 
 #undef CORVANA_AVX2

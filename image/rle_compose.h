@@ -11,6 +11,13 @@
 using tBlendRunKernel = const uint8_t* (*)(cRGBAPixel* destination, const uint8_t* source, int32_t count,
                                            int32_t opacity);
 
+// Runs `rows` coded rows that follow one another (a tile's) through the kernel onto destination rows `stride` pixels
+// apart, count pixels each: the bytes and the returned position are those of calling the kernel once per row. The
+// normal mode's vector kernel walks every row in one call and passes over a row that is one transparent run without
+// walking it.
+const uint8_t* BlendRunRows(tBlendRunKernel kernel, cRGBAPixel* destination, int64_t stride, const uint8_t* source,
+                            int32_t count, int32_t rows, int32_t opacity);
+
 const uint8_t* BlendRunRowColor(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
 const uint8_t* BlendRunRowBehind(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);
 const uint8_t* BlendRunRowErase(cRGBAPixel* destination, const uint8_t* source, int32_t count, int32_t opacity);

@@ -318,6 +318,52 @@ TEST(BlendRunRowTest, ColorWalksGiveThePlainBytes) {
     }
 }
 
+// A tile's rows run in one call give the bytes and the end position of one kernel call per row: the normal mode's
+// vector walks (which pass over rows that are one transparent run) against their own row calls, for rows wholly
+// transparent (opaque colour bytes under alpha 0 included), partly painted or cut short of their last run, every
+// opacity path, destination rows with gaps between them; any other kernel is called row by row.
+TEST(BlendRunRowTest, TileRowsInOneCallGiveThePlainBytes) {
+    cSwitchGuard guard;
+    std::mt19937 random(41);
+    const std::vector<tBlendRunKernel> walks = {BlendRunRowColorSSE, BlendRunRowColorSSE2};
+    for (int32_t width : {1, 3, 8, 13, 64}) {
+        const int32_t height = 9;
+        cTile tile = MakeTile(random, width, height);
+        for (int32_t y : {0, 2, 3, 7}) {
+            // Transparent rows; row 3 keeps colour bytes under its zero alpha.
+            for (int32_t x = 0; x < width; ++x)
+                tile.pixels[size_t(y * width + x)] = y == 3 ? cRGBAPixel{9, 8, 7, 0} : cRGBAPixel{0, 0, 0, 0};
+        }
+        tile.coded.clear();
+        for (int32_t y = 0; y < height; ++y)
+            EncodeRLEBlock32(tile.pixels.data() + y * width, width, tile.coded);
+        const int64_t stride = width + 5;
+        const std::vector<cRGBAPixel> frame = RandomPremultiplied(random, int32_t(stride) * height);
+        for (int32_t count : {width}) {
+            for (int32_t opacity : {0, 77, 254, 255, 300}) {
+                for (const tBlendRunKernel walk : walks) {
+                    std::vector<cRGBAPixel> expected = frame;
+                    const uint8_t* end = tile.coded.data();
+                    for (int32_t y = 0; y < height; ++y)
+                        end = walk(expected.data() + y * stride, end, count, opacity);
+                    std::vector<cRGBAPixel> got = frame;
+                    EXPECT_EQ(BlendRunRows(walk, got.data(), stride, tile.coded.data(), count, height, opacity), end);
+                    EXPECT_EQ(got, expected) << "width " << width << " count " << count << " opacity " << opacity;
+                }
+                // Another kernel, row by row.
+                std::vector<cRGBAPixel> screened = frame;
+                const uint8_t* at = tile.coded.data();
+                for (int32_t y = 0; y < height; ++y)
+                    at = BlendRunRowScreen(screened.data() + y * stride, at, count, opacity);
+                std::vector<cRGBAPixel> got = frame;
+                EXPECT_EQ(
+                    BlendRunRows(BlendRunRowScreen, got.data(), stride, tile.coded.data(), count, height, opacity), at);
+                EXPECT_EQ(got, screened);
+            }
+        }
+    }
+}
+
 // Filler bytes at row starts, between runs and after a row's last run are passed over by every kernel, plain and
 // vector: the frame is the one the block without fillers gives, and each row ends where the next row's bytes begin.
 TEST(BlendRunRowTest, KernelsSkipFillerBytes) {

@@ -1,5 +1,7 @@
 #include "shell/screen_output.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -339,6 +341,22 @@ void InvertDots(const cTarget& target, int32_t left, int32_t top, int32_t width,
     }
 }
 
+// The direct output of a row: blue, green and red as they are, the fourth byte 255; four pixels to a 16-byte step.
+void CopyRowDirect(uint8_t* at, const cRGBAPixel* source, int64_t count) {
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    int64_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i * 4), _mm_or_si128(v, opaque));
+    }
+    for (; i < count; ++i) {
+        at[i * 4] = source[i].b;
+        at[i * 4 + 1] = source[i].g;
+        at[i * 4 + 2] = source[i].r;
+        at[i * 4 + 3] = 255;
+    }
+}
+
 } // namespace
 
 void BlitPixels(const cRGBAPixel* pixels, int64_t rowPixels, int32_t imageWidth, int32_t imageHeight, int32_t sourceX,
@@ -383,12 +401,7 @@ void BlitPixels(const cRGBAPixel* pixels, int64_t rowPixels, int32_t imageWidth,
         const cRGBAPixel* source = pixels + (sy + row) * rowPixels + sx;
         uint8_t* at = target.frame.Row(y) + dx * 4;
         if (state.routine == kOutputDirect) {
-            for (int64_t i = 0; i < w; ++i, at += 4) {
-                at[0] = source[i].b;
-                at[1] = source[i].g;
-                at[2] = source[i].r;
-                at[3] = 255;
-            }
+            CopyRowDirect(at, source, w);
         } else {
             for (int64_t i = 0; i < w; ++i, at += 4)
                 PutPixel(state, at, source[i], int32_t(dx + i), y);

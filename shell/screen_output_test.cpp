@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <set>
 #include <vector>
@@ -117,6 +118,35 @@ TEST_F(ScreenOutputTest, BlitClipsToTheDrawableAreaAndTheImage) {
                     continue;
                 const uint32_t expected = c.drawn.Contains(x, y) ? Rgb(image->At(x + c.shiftX, y + c.shiftY)) : 0u;
                 ASSERT_EQ(mDisplay->GetScreenValue(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+// The direct output writes each pixel's blue, green and red and 255 as the fourth byte, translucent pixels included,
+// for rows of every length modulo four at any start, and nothing beside them.
+TEST_F(ScreenOutputTest, DirectOutputWritesTheColourBytesAndAnOpaqueFourthByte) {
+    auto image = std::make_unique<cRGBABlock>(41, 3);
+    uint32_t seed = 7;
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 41; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint8_t a = uint8_t(seed >> 24);
+            image->At(x, y) = {uint8_t(std::min<uint32_t>(a, seed >> 8 & 255)),
+                               uint8_t(std::min<uint32_t>(a, seed >> 16 & 255)), uint8_t(a / 2), a};
+        }
+    for (int32_t width : {1, 3, 4, 5, 8, 38, 41}) {
+        SCOPED_TRACE(width);
+        const nPlatform::cFrameBuffer frame = mDisplay->GetFrameBuffer();
+        std::fill(frame.pixels, frame.pixels + size_t(frame.stride) * frame.height, 0x11);
+        BlitImage(image.get(), 41 - width, 0, mRecord, 3, 5, width, 3);
+        for (int32_t y = 4; y <= 8; ++y)
+            for (int32_t x = 2; x <= 3 + width; ++x) {
+                const uint8_t* at = frame.Row(y) + x * 4;
+                const bool drawn = y >= 5 && y < 8 && x >= 3 && x < 3 + width;
+                const cRGBAPixel p = drawn ? image->At(41 - width + x - 3, y - 5) : cRGBAPixel{};
+                const std::array<uint8_t, 4> expected =
+                    drawn ? std::array<uint8_t, 4>{p.b, p.g, p.r, 255} : std::array<uint8_t, 4>{17, 17, 17, 17};
+                ASSERT_EQ((std::array<uint8_t, 4>{at[0], at[1], at[2], at[3]}), expected) << x << "," << y;
             }
     }
 }
