@@ -47,6 +47,7 @@
 #include "document/color_groups.h"
 #include "document/copy_paste_actions.h"
 #include "document/document.h"
+#include "document/document_conversion.h"
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
@@ -115,9 +116,9 @@
 #include "mainwindow/exposure_commands.h"
 #include "mainwindow/host_commands.h"
 #include "mainwindow/info_commands.h"
+#include "mainwindow/key_table.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/layer_image_commands.h"
-#include "mainwindow/key_table.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/pen_pixel_commands.h"
@@ -539,6 +540,12 @@ void InstallScriptCommandSeams() {
     InstallProjectCommands();
     InstallClipCommands();
     InstallInfoCommands();
+    // cv_resizepage's converting forms: a copy of the project at the new size, its pictures centred (mode 1) or
+    // scaled to it (mode 2).
+    SetInfoCommandSeams({[](cStoryboard* project, int32_t width, int32_t height, bool option) {
+        return CreateConvertedCopy(project, width, height, project->GetFieldOrder(), project->GetPixelAspectRatio(),
+                                   project->GetFrameRate(), option ? kConvertResize : 0);
+    }});
     InstallLayerCommands();
     InstallLayerImageCommands();
     InstallExposureCommands();

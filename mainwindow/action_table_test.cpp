@@ -193,7 +193,7 @@ const char* const kBuiltRows =
     "ScrollLeft,ScrollDownLeft,ScrollDown,ScrollDownRight,ScrollRight,ScrollUpRight,"
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
     "RightClick,MagicNumber,Hold,Fetch,"
-    "Clear,SelectClear,SelectInvert,"
+    "Clear,SelectClear,SelectInvert,SelectionCopyToNewLayer,SelectionCutToNewLayer,"
     "PreviousTool,NextTool,PreviousUsedTool,"
     "ShapeLine,ShapePolyFill,CutBrushPoly,SelectShapePolygone,"
     "ShapeSpline,ShapeSplineFill,ShapeBSpline,ShapeBSplineFill,SelectShapeSpline,"

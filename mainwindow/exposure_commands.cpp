@@ -6,6 +6,7 @@
 
 #include "document/clip_views.h"
 #include "document/document.h"
+#include "document/document_conversion.h"
 #include "document/exposure_actions.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"
@@ -233,8 +234,21 @@ void CvFrameRate(cCommandContext& context, const cWString& arguments) {
         return;
     }
     AppendCommandResult(context, cWString::Format(u"%f", documentRate));
-    // A re-timed copy of the document is not built: the time-stretch form only answers, as when the copy fails.
-    if (nWideText::CompareNoCase(form.Text(), u"timestretch") == 0 || document == nullptr) {
+    if (document == nullptr) {
+        return;
+    }
+    if (nWideText::CompareNoCase(form.Text(), u"timestretch") == 0) {
+        // A copy of the document at the new rate, its frames re-timed with blending, takes the document's place.
+        cStoryboard* copy =
+            CreateConvertedCopy(document, document->GetWidth(), document->GetHeight(), document->GetFieldOrder(),
+                                document->GetPixelAspectRatio(), rate, kConvertTimeStretch | kConvertBlend);
+        if (copy == nullptr) {
+            return;
+        }
+        copy->CopyIdentity(document, true);
+        copy->Activate();
+        RefreshLayerPanel(true);
+        document->Close();
         return;
     }
     // The project file stores the document's rate, so the new rate is saved with it.

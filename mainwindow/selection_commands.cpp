@@ -22,8 +22,12 @@ void CvSelectionMask(cCommandContext& context, const cWString& arguments) {
             ClearSelectionMask();
         } else if (operation.EqualsNoCase(cWString(u"invert"))) {
             InvertSelectionMask();
+        } else if (operation.EqualsNoCase(cWString(u"copy2layer"))) {
+            CopySelectionToLayer();
+        } else if (operation.EqualsNoCase(cWString(u"cut2layer"))) {
+            CutSelectionToLayer();
         }
-        // "copy2layer", "cut2layer", "copy2brush" and "cut2brush" wait for the layer and brush cuts of the selection.
+        // "copy2brush" and "cut2brush" wait for the custom brush that a selection is copied into.
     }
     AppendCommandResult(context, IsSelectionMaskEmpty() ? u"empty" : u"");
 }

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
+#include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/wide_string.h"
 #include "image/mask_block.h"
@@ -21,6 +24,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
+#include "tools/selection/selection_mask_actions.h"
 
 namespace {
 
@@ -32,6 +36,7 @@ protected:
         ResetPaintStencil();
         InstallSelectionCommands();
         InstallDisplayCommands();
+        InstallSelectionLayerHooks();
     }
     void TearDown() override {
         SetCommandHandler("cv_selectionmask", nullptr);
@@ -40,6 +45,7 @@ protected:
         GetMainPaintContext() = cPaintContext{};
         RemoveDocumentToolHooks();
         ResetPaintStencil();
+        nLayerCreation::InstallHooks(nullptr);
         cClipTest::TearDown();
     }
 
@@ -143,6 +149,55 @@ TEST_F(SelectionCommands, TheImageClearsToTransparencyOrToTheBPen) {
         EXPECT_EQ(GetCurrentImage()->Row(0)[0], paper);
         EXPECT_EQ(GetCurrentImage()->Row(47)[63], paper);
     }
+}
+
+// copy2layer and cut2layer put the selected pixels of the current image into a new layer above the current one,
+// which becomes current; the cut also clears them from the source. Pixels outside the selection stay where they
+// were, and one undo brings everything back.
+TEST_F(SelectionCommands, SelectedPixelsGoToANewLayer) {
+    const cRGBAPixel paper{200, 200, 200, 255};
+    const cRGBAPixel none{};
+    BindPaintContext(&GetMainPaintContext());
+    const struct {
+        const char* name;
+        const char16_t* command;
+        cRGBAPixel sourceInside;
+    } cases[] = {
+        {"copy", u"cv_selectionmask action copy2layer", paper},
+        {"cut, any case", u"cv_selectionmask ACTION Cut2Layer", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cLayer* source = mClip->mCurrentLayer;
+        ClearCurrentImage(paper);
+        GetSelectionMask()->Fill(0);
+        SelectRectangle();
+        const int32_t counter = History().GetChangeCounter();
+        EXPECT_EQ(Run(c.command), u"");
+        cLayer* made = mClip->mCurrentLayer;
+        ASSERT_NE(made, source);
+        EXPECT_EQ(static_cast<cLayer*>(made->next), source); // directly above the source
+        EXPECT_EQ(History().GetChangeCounter(), counter + 1);
+        cRGBABlock image(64, 48);
+        ASSERT_EQ(made->GetImage(image, mClip->mCurrentFrame), 1);
+        EXPECT_EQ(image.Row(5)[10], paper);
+        EXPECT_EQ(image.Row(9)[19], paper);
+        EXPECT_EQ(image.Row(4)[10], none);
+        EXPECT_EQ(image.Row(20)[40], none);
+        ASSERT_EQ(source->GetImage(image, mClip->mCurrentFrame), 1);
+        EXPECT_EQ(image.Row(5)[10], c.sourceInside);
+        EXPECT_EQ(image.Row(20)[40], paper);
+
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_EQ(mClip->mCurrentLayer, source);
+        EXPECT_EQ(mClip->FirstLayer(), source);
+        ASSERT_EQ(source->GetImage(image, mClip->mCurrentFrame), 1);
+        EXPECT_EQ(image.Row(5)[10], paper);
+    }
+    // A clear of the image keeps what the selection protects, as the cut does.
+    Run(u"cv_clear");
+    EXPECT_EQ(GetCurrentImage()->Row(5)[10], none);
+    EXPECT_EQ(GetCurrentImage()->Row(20)[40], paper);
 }
 
 } // namespace

@@ -186,6 +186,8 @@ void ClearCurrentImage(const cRGBAPixel& colour) {
                 std::copy_n(reinterpret_cast<const uint8_t*>(&colour), sizeof(word), reinterpret_cast<uint8_t*>(&word));
                 context->currentImage->Fill(&word);
             }
+            // The stencil (a selection) keeps the pixels it protects, as it does for every painting.
+            RestoreStencilProtectedPixels();
             AddWholeImage(context);
         });
     SavePendingChange();
