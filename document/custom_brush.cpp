@@ -1,0 +1,287 @@
+#include "document/custom_brush.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "document/document.h"
+#include "document/image_list.h"
+#include "document/multi_project.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr char kFrameListName[] = "Custom Brush";
+constexpr double kDefaultFrameRate = 24.0;
+
+tCustomBrushFrameLoader gFrameLoader = nullptr;
+tSelectCustomBrushTool gSelectTool = nullptr;
+
+cCustomBrushImage* gBrush = nullptr;
+int32_t gPlaceX = 0;
+int32_t gPlaceY = 0;
+int32_t gHandleX = 0;
+int32_t gHandleY = 0;
+
+char* CopyText(const char* text) {
+    if (text == nullptr)
+        return nullptr;
+    const size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy != nullptr)
+        std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+bool SelectTool() {
+    return gSelectTool == nullptr || gSelectTool();
+}
+
+} // namespace
+
+cCustomBrushImage* cCustomBrushImage::Create(int32_t width, int32_t height, double pixelAspect, bool animated) {
+    auto* brush = new (std::nothrow) cCustomBrushImage;
+    if (brush == nullptr)
+        return nullptr;
+    if (animated) {
+        brush->mFrames = new (std::nothrow) cImageList(kFrameListName, width, height, pixelAspect);
+        if (brush->mFrames == nullptr) {
+            delete brush;
+            return nullptr;
+        }
+    }
+    brush->mPixelAspect = pixelAspect;
+    brush->mWidth = width;
+    brush->mHeight = height;
+    if (const cMultiProject* clip = GetCurrentProject()) {
+        if (const cStoryboard* document = clip->GetStoryboard())
+            brush->mFrameRate = document->GetFrameRate();
+        brush->mFieldOrder = clip->mFieldOrder;
+    }
+    return brush;
+}
+
+cCustomBrushImage::~cCustomBrushImage() {
+    delete mCurrent;
+    delete mFrames;
+    if (mFileToDelete != nullptr) {
+        // Best effort: a temporary file that cannot be removed is left behind.
+        std::remove(mFileToDelete);
+        std::free(mFileToDelete);
+    }
+    std::free(mSourceFile);
+}
+
+cCustomBrushImage* cCustomBrushImage::AddRef(cCustomBrushImage* brush) {
+    if (brush != nullptr)
+        ++brush->mReferences;
+    return brush;
+}
+
+void cCustomBrushImage::Release(cCustomBrushImage* brush) {
+    if (brush == nullptr || --brush->mReferences > 0)
+        return;
+    delete brush;
+}
+
+void cCustomBrushImage::Unload() {
+    if (mFrames == nullptr)
+        return;
+    delete mCurrent;
+    mCurrent = nullptr;
+    if (mSourceFile != nullptr) {
+        delete mFrames;
+        mFrames = nullptr;
+    }
+}
+
+void cCustomBrushImage::LoadFrames() {
+    if (mSourceFile == nullptr || mFrames != nullptr || gFrameLoader == nullptr)
+        return;
+    mFrames = gFrameLoader(mSourceFile);
+}
+
+int32_t cCustomBrushImage::GetFrameCount(cCustomBrushImage* brush) {
+    if (brush == nullptr)
+        return 1;
+    brush->LoadFrames();
+    return brush->mFrames != nullptr ? brush->mFrames->Count() : 1;
+}
+
+uint32_t cCustomBrushImage::AppendFrame(cCustomBrushImage* brush) {
+    if (brush == nullptr)
+        return 0;
+    brush->LoadFrames();
+    if (brush->mCurrent == nullptr)
+        return 0;
+    if (brush->mFrames == nullptr)
+        return 1;
+    brush->mCurrentFrame = brush->mFrames->Count();
+    return brush->mFrames->InsertImage(brush->mCurrent, brush->mCurrentFrame - 1);
+}
+
+void cCustomBrushImage::SetFrames(cImageList* frames, const char* sourceFile) {
+    if (frames != mFrames)
+        delete mFrames;
+    mFrames = frames;
+    delete mCurrent;
+    mCurrent = nullptr;
+    mCurrentFrame = -1;
+    std::free(mSourceFile);
+    mSourceFile = CopyText(sourceFile);
+}
+
+void cCustomBrushImage::SetStillImage(cRGBABlock* image) {
+    if (image == mCurrent)
+        return;
+    delete mCurrent;
+    mCurrent = image;
+    mCurrentFrame = image != nullptr ? 0 : -1;
+}
+
+void cCustomBrushImage::SetFileToDelete(const char* path) {
+    std::free(mFileToDelete);
+    mFileToDelete = CopyText(path);
+}
+
+bool cCustomBrushImage::CopyFrameTo(int32_t frame, cRGBABlock* destination) {
+    LoadFrames();
+    if (mFrames != nullptr && (mCurrent == nullptr || frame != mCurrentFrame)) {
+        cRGBABlock decoded(mWidth, mHeight);
+        if (!decoded.HasPixels() || mFrames->GetImage(&decoded, frame) != 1) {
+            destination->Clear();
+            return false;
+        }
+        decoded.CopyScaledTo(0, destination, 0);
+        return true;
+    }
+    if (mCurrent == nullptr) {
+        destination->Clear();
+        return false;
+    }
+    mCurrent->CopyScaledTo(0, destination, 0);
+    return true;
+}
+
+bool cCustomBrushImage::Differs(const cCustomBrushImage* a, const cCustomBrushImage* b) {
+    if (a == b)
+        return false;
+    if (a == nullptr || b == nullptr || a->mWidth != b->mWidth || a->mHeight != b->mHeight)
+        return true;
+    if ((a->mFrames == nullptr) != (b->mFrames == nullptr))
+        return true;
+    if ((a->mSourceFile == nullptr) != (b->mSourceFile == nullptr))
+        return true;
+    return a->mFrames != nullptr && cImageList::Differs(a->mFrames, b->mFrames);
+}
+
+cRGBABlock* GetCustomBrushFrame(cCustomBrushImage* brush, int32_t frame) {
+    if (brush == nullptr)
+        return nullptr;
+    brush->LoadFrames();
+    bool made = false;
+    if (brush->mCurrent == nullptr) {
+        brush->mCurrent = new (std::nothrow) cRGBABlock(brush->mWidth, brush->mHeight);
+        if (brush->mCurrent == nullptr || !brush->mCurrent->HasPixels()) {
+            delete brush->mCurrent;
+            brush->mCurrent = nullptr;
+            return nullptr;
+        }
+        made = true;
+        if (frame == -1)
+            frame = brush->mCurrentFrame == -1 ? 0 : brush->mCurrentFrame;
+    }
+    if (brush->mFrames != nullptr && (made || (frame != -1 && frame != brush->mCurrentFrame))) {
+        brush->mFrames->GetImage(brush->mCurrent, frame);
+        brush->mCurrentFrame = frame;
+    }
+    return brush->mCurrent;
+}
+
+void SetCustomBrushFrameLoader(tCustomBrushFrameLoader loader) {
+    gFrameLoader = loader;
+}
+
+void SetSelectCustomBrushToolHook(tSelectCustomBrushTool hook) {
+    gSelectTool = hook;
+}
+
+bool SetCustomBrush(cCustomBrushImage* brush, int32_t x, int32_t y) {
+    if (brush == nullptr)
+        return false;
+    if (!SelectTool()) {
+        cCustomBrushImage::Release(brush);
+        return false;
+    }
+    cCustomBrushImage::Release(gBrush);
+    gBrush = brush;
+    gPlaceX = x;
+    gPlaceY = y;
+    gHandleX = brush->Width() / 2;
+    gHandleY = brush->Height() / 2;
+    return true;
+}
+
+bool SetCustomBrushFromImage(cRGBABlock* image, int32_t x, int32_t y) {
+    if (image == nullptr || image->Width() <= 0 || image->Height() <= 0 || !image->HasPixels()) {
+        delete image;
+        return false;
+    }
+    const cMultiProject* clip = GetCurrentProject();
+    cCustomBrushImage* brush =
+        cCustomBrushImage::Create(image->Width(), image->Height(), clip != nullptr ? clip->mPixelAspect : 1.0, false);
+    if (brush == nullptr) {
+        delete image;
+        return false;
+    }
+    brush->SetStillImage(image);
+    return SetCustomBrush(brush, x, y);
+}
+
+bool SetCustomBrushAnimation(cImageList* frames, int32_t x, int32_t y) {
+    if (frames == nullptr || frames->Count() < 1 || frames->Width() <= 0 || frames->Height() <= 0) {
+        delete frames;
+        return false;
+    }
+    cCustomBrushImage* brush =
+        cCustomBrushImage::Create(frames->Width(), frames->Height(), frames->PixelAspect(), false);
+    if (brush == nullptr) {
+        delete frames;
+        return false;
+    }
+    brush->SetFrames(frames, nullptr);
+    return SetCustomBrush(brush, x, y);
+}
+
+cCustomBrushImage* FindCustomBrushImage() {
+    return gBrush;
+}
+
+cCustomBrushImage* GetContextCustomBrush() {
+    return gBrush;
+}
+
+bool GetCustomBrushSize(int32_t& width, int32_t& height) {
+    if (gBrush == nullptr)
+        return false;
+    width = gBrush->Width();
+    height = gBrush->Height();
+    return true;
+}
+
+int32_t GetCustomBrushImageCount() {
+    return cCustomBrushImage::GetFrameCount(gBrush);
+}
+
+void GetCustomBrushPlacement(int32_t& x, int32_t& y, int32_t& handleX, int32_t& handleY) {
+    x = gPlaceX;
+    y = gPlaceY;
+    handleX = gHandleX;
+    handleY = gHandleY;
+}
+
+void ReleaseCustomBrush() {
+    cCustomBrushImage::Release(gBrush);
+    gBrush = nullptr;
+}
