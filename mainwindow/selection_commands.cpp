@@ -26,8 +26,11 @@ void CvSelectionMask(cCommandContext& context, const cWString& arguments) {
             CopySelectionToLayer();
         } else if (operation.EqualsNoCase(cWString(u"cut2layer"))) {
             CutSelectionToLayer();
+        } else if (operation.EqualsNoCase(cWString(u"copy2brush"))) {
+            CopySelectionToBrush();
+        } else if (operation.EqualsNoCase(cWString(u"cut2brush"))) {
+            CutSelectionToBrush();
         }
-        // "copy2brush" and "cut2brush" wait for the custom brush that a selection is copied into.
     }
     AppendCommandResult(context, IsSelectionMaskEmpty() ? u"empty" : u"");
 }

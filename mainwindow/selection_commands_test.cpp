@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "document/custom_brush.h"
 #include "document/internal/clip_test_support.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
@@ -24,6 +25,7 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
+#include "tools/framework/tool_registry.h"
 #include "tools/selection/selection_mask_actions.h"
 
 namespace {
@@ -46,6 +48,10 @@ protected:
         RemoveDocumentToolHooks();
         ResetPaintStencil();
         nLayerCreation::InstallHooks(nullptr);
+        ReleaseCustomBrush();
+        // The brush grabs make the brush cut and selection kinds current.
+        FreeToolKindTools();
+        DestroyToolKinds();
         cClipTest::TearDown();
     }
 
@@ -198,6 +204,51 @@ TEST_F(SelectionCommands, SelectedPixelsGoToANewLayer) {
     Run(u"cv_clear");
     EXPECT_EQ(GetCurrentImage()->Row(5)[10], none);
     EXPECT_EQ(GetCurrentImage()->Row(20)[40], paper);
+}
+
+// copy2brush and cut2brush make a still custom brush of the selection's bounding box from the selected pixels, placed
+// where they were taken; the cut also clears them from the image. An empty selection makes no brush.
+TEST_F(SelectionCommands, SelectedPixelsBecomeTheCustomBrush) {
+    const cRGBAPixel paper{200, 200, 200, 255};
+    const cRGBAPixel none{};
+    BindPaintContext(&GetMainPaintContext());
+    const struct {
+        const char* name;
+        bool select;
+        const char16_t* command;
+        bool made;
+        cRGBAPixel sourceInside;
+    } cases[] = {
+        {"copy", true, u"cv_selectionmask action copy2brush", true, paper},
+        {"cut, any case", true, u"cv_selectionmask action CUT2BRUSH", true, none},
+        {"nothing selected", false, u"cv_selectionmask action copy2brush", false, paper},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseCustomBrush();
+        GetSelectionMask()->Fill(0);
+        ClearCurrentImage(paper);
+        if (c.select) {
+            SelectRectangle();
+        }
+        Run(c.command);
+        cCustomBrushImage* brush = FindCustomBrushImage();
+        ASSERT_EQ(brush != nullptr, c.made);
+        if (c.made) {
+            EXPECT_EQ(brush->Width(), 10);
+            EXPECT_EQ(brush->Height(), 5);
+            int32_t x = 0, y = 0, handleX = 0, handleY = 0;
+            GetCustomBrushPlacement(x, y, handleX, handleY);
+            EXPECT_EQ(x, 10);
+            EXPECT_EQ(y, 5);
+            const cRGBABlock* picture = GetCustomBrushFrame(brush, -1);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->Row(0)[0], paper);
+            EXPECT_EQ(picture->Row(4)[9], paper);
+        }
+        EXPECT_EQ(GetCurrentImage()->Row(5)[10], c.sourceInside);
+        EXPECT_EQ(GetCurrentImage()->Row(20)[40], paper);
+    }
 }
 
 } // namespace

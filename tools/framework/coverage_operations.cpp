@@ -179,6 +179,8 @@ void ClearCurrentImage(const cRGBAPixel& colour) {
         return;
     }
     cPaintContext* context = &GetMainPaintContext();
+    // The clean copy is the image as it stands, so that the stencil gives back exactly what it protects.
+    cRGBABlock::CopyIfSameSize(GetCurrentImage(), GetSavedCurrentImage());
     nShapeNeighbours::Hooks().RunLayerPaintOperation(
         GetLocalizedText(kTextClearUndo), GetLocalizedText(kTextClearProgress), [context, colour] {
             if (context->currentImage != nullptr) {

@@ -1,5 +1,8 @@
 #include "tools/selection/selection_mask_actions.h"
 
+#include <new>
+
+#include "document/custom_brush.h"
 #include "document/layer.h"
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
@@ -12,6 +15,7 @@
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -52,17 +56,9 @@ int32_t SelectionToLayer(bool cut) {
     }
     nTools::Hooks().ToolContextChanged(0);
     const int32_t opened = BeginUndoGroup();
-    cPaintContext& context = GetMainPaintContext();
-    // The layer's images are decoded and masked in the work image, which then gets its clean copy back.
-    cRGBABlock* work = context.currentImage;
-    cRGBABlock own(clip->mWidth, clip->mHeight);
-    const bool useWork = work != nullptr && work->Width() == clip->mWidth && work->Height() == clip->mHeight &&
-                         context.backupImage != nullptr && context.backupImage->Width() == work->Width() &&
-                         context.backupImage->Height() == work->Height();
-    cLayer* layer = NewLayerFromSelection(useWork ? *work : own);
-    if (useWork) {
-        work->Assign(*context.backupImage);
-    }
+    // The layer's images are decoded and masked in a scratch image of their own, so the work image keeps its picture.
+    cRGBABlock scratch(clip->mWidth, clip->mHeight);
+    cLayer* layer = NewLayerFromSelection(scratch);
     if (cut) {
         ClearCurrentImage(cRGBAPixel{0, 0, 0, 0});
         cMultiProject::SaveImageForUndo(clip);
@@ -78,7 +74,83 @@ int32_t SelectionToLayer(bool cut) {
     return layer != nullptr ? 1 : 0;
 }
 
+// The main panel's freehand line, chosen after a brush was taken.
+constexpr int32_t kShapeFreehandLine = 2;
+
+// A pixel under a selection byte: nothing, all of it, or its premultiplied channels scaled by the byte.
+cRGBAPixel Covered(cRGBAPixel pixel, uint8_t selected) {
+    if (selected == 0 || (pixel.r | pixel.g | pixel.b | pixel.a) == 0) {
+        return cRGBAPixel{};
+    }
+    if (selected == 255) {
+        return pixel;
+    }
+    auto scale = [selected](uint8_t v) {
+        const uint32_t t = uint32_t(v) * selected + 128;
+        return uint8_t((t + (t >> 8)) >> 8);
+    };
+    return cRGBAPixel{scale(pixel.r), scale(pixel.g), scale(pixel.b), scale(pixel.a)};
+}
+
+// The selected pixels of the current image in a new image of the selection's bounding box (at x, y); null when the
+// selection selects nothing or there is no image to take them from.
+cRGBABlock* TakeSelectedPixels(cSelectionMask* selection, int32_t& x, int32_t& y) {
+    int32_t width = 0;
+    int32_t height = 0;
+    cRGBABlock* source = GetMainPaintContext().currentImage;
+    if (selection == nullptr || selection->mask == nullptr || source == nullptr ||
+        selection->GetBounds(&x, &y, &width, &height, 0) == 0 || width <= 0 || height <= 0 ||
+        x + width > source->Width() || y + height > source->Height()) {
+        return nullptr;
+    }
+    auto* brush = new (std::nothrow) cRGBABlock(width, height);
+    if (brush == nullptr || !brush->HasPixels()) {
+        delete brush;
+        return nullptr;
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t* selected = selection->mask->Row(y + row) + x;
+        const cRGBAPixel* pixels = source->Row(y + row) + x;
+        cRGBAPixel* out = brush->Row(row);
+        for (int32_t column = 0; column < width; ++column) {
+            out[column] = Covered(pixels[column], selected[column]);
+        }
+    }
+    return brush;
+}
+
+int32_t SelectionToBrush(bool cut) {
+    if (GetCurrentProject() == nullptr) {
+        return 0;
+    }
+    if (!cut) {
+        nTools::Hooks().ToolContextChanged(0);
+    }
+    ActivateToolKind(kToolKindBrushCut, 0);
+    int32_t x = 0;
+    int32_t y = 0;
+    cRGBABlock* pixels = TakeSelectedPixels(SelectionInUse(), x, y);
+    const bool made = pixels != nullptr && SetCustomBrushFromImage(pixels, x, y);
+    if (!made) {
+        ActivateToolKind(kToolKindSelection, 0);
+        return 0;
+    }
+    if (cut) {
+        ClearCurrentImage(cRGBAPixel{0, 0, 0, 0});
+    }
+    nToolKindHooks::Hooks().SelectMainPanelEntry(kShapeFreehandLine);
+    return 1;
+}
+
 } // namespace
+
+int32_t CopySelectionToBrush() {
+    return SelectionToBrush(false);
+}
+
+int32_t CutSelectionToBrush() {
+    return SelectionToBrush(true);
+}
 
 int32_t CopySelectionToLayer() {
     return SelectionToLayer(false);

@@ -16,5 +16,11 @@ bool IsSelectionMaskEmpty();
 // a layer was made.
 int32_t CopySelectionToLayer();
 int32_t CutSelectionToLayer();
+// Copies the selected pixels of the current image into a new still custom brush of the selection's bounding box,
+// placed where it was taken; the cut also clears them from the current image (with undo). The brush cut tool is made
+// current first; with a brush the freehand line is chosen in the main panel, without one the selection tool is made
+// current. 1 when a brush was made (nothing is made for an empty selection).
+int32_t CopySelectionToBrush();
+int32_t CutSelectionToBrush();
 // Lets the layer model mask the images it copies with the current clip's selection (at start).
 void InstallSelectionLayerHooks();
