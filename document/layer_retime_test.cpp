@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/frame_composition.h"
 #include "document/frame_scope.h"
 #include "document/image_list.h"
 #include "document/internal/clip_test_support.h"
@@ -321,6 +322,20 @@ TEST_F(LayerRetime, StretchOtherLayerTypes) {
         EXPECT_EQ(sheet->mLastFrame, int32_t(c.cells.size()) - 1);
     }
 
+    // A scribbles layer repeats its drawings with a result entry for each; a time stretch leaves it as it is.
+    auto* scribbles = new cLayer(mClip, 8, 8, cLayer::kTypeScribbles);
+    cMultiProject::InsertLayerAfter(mClip, mLayer, scribbles);
+    ASSERT_NO_FATAL_FAILURE(LayPattern(scribbles, "ab"));
+    ASSERT_EQ(scribbles->Stretch(kStretchLoop, 0, 3), 1);
+    EXPECT_EQ(scribbles->mLastFrame, 3);
+    EXPECT_EQ(scribbles->mScribblesSource->Count(), 4);
+    EXPECT_EQ(scribbles->mScribblesResult->Count(), 4);
+    cRGBABlock drawing(8, 8);
+    ASSERT_EQ(scribbles->GetEditImage(drawing, 2), 1);
+    EXPECT_EQ(drawing.At(1, 1).r, uint8_t('a'));
+    ASSERT_EQ(scribbles->Stretch(kStretchTime, 0, 7), 1);
+    EXPECT_EQ(scribbles->mLastFrame, 3);
+
     // An image layer takes the range; the current frame moves into it.
     auto* image = new cLayer(mClip, 8, 8, cLayer::kTypeImage);
     cMultiProject::InsertLayerAfter(mClip, mLayer, image);
@@ -333,6 +348,24 @@ TEST_F(LayerRetime, StretchOtherLayerTypes) {
     ASSERT_EQ(UndoLastChange(), 1);
     EXPECT_EQ(image->mFirstFrame, 0);
     EXPECT_EQ(image->mLastFrame, 0);
+}
+
+// The composed frames show what the stretch put there, and the layer's behaviour after it still applies: a loop
+// repeats the images in the new frames, and a hold after the new last frame shows that frame.
+TEST_F(LayerRetime, ComposedFramesShowTheStretchedImages) {
+    ASSERT_NO_FATAL_FAILURE(LayPattern(mLayer, "abc"));
+    mLayer->mPostBehaviour = cLayer::kBehaviourHold;
+    ASSERT_EQ(mLayer->Stretch(kStretchLoop, 0, 4), 1);
+    const struct {
+        int32_t frame;
+        char shows;
+    } probes[] = {{0, 'a'}, {3, 'a'}, {4, 'b'}, {9, 'b'}};
+    cRGBABlock image(8, 8);
+    for (const auto& probe : probes) {
+        ASSERT_EQ(ComposeProjectFrame(image, mClip, probe.frame, 0), 1) << probe.frame;
+        EXPECT_EQ(image.At(4, 4).r, uint8_t(probe.shows)) << probe.frame;
+        EXPECT_EQ(image.At(4, 4).a, 255) << probe.frame;
+    }
 }
 
 } // namespace
