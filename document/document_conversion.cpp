@@ -16,6 +16,7 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "foundation/user_interaction.h"
+#include "foundation/value_array.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -167,8 +168,8 @@ std::vector<std::pair<int32_t, uint32_t>> ImageMarks(const cLayer* layer) {
     return marks;
 }
 
-// The layer converted for the new clip, or null when it has no place there (a Video layer, a Scribbles layer whose
-// pictures would have to change) or its images cannot be converted (failed set).
+// The layer converted for the new clip, or null when it has no place there (a Video layer; a Scribbles layer at
+// another picture size, or one that refuses its re-timed drawings) or its images cannot be converted (failed set).
 cLayer* ConvertLayer(const cLayer* layer, cMultiProject* copy, const cPicturePlacement& place, bool stretch,
                      double ratio, bool blend, bool& failed) {
     const int32_t length = layer->mLastFrame - layer->mFirstFrame + 1;
@@ -176,8 +177,7 @@ cLayer* ConvertLayer(const cLayer* layer, cMultiProject* copy, const cPicturePla
     const int32_t count = stretch ? std::max(int32_t(length * ratio + 0.5), 1) : length;
     const bool samePicture = layer->mWidth == place.width && layer->mHeight == place.height &&
                              place.pictureWidth == place.width && place.pictureHeight == place.height;
-    if (layer->mType == cLayer::kTypeVideo ||
-        (layer->mType == cLayer::kTypeScribbles && (!samePicture || count != length))) {
+    if (layer->mType == cLayer::kTypeVideo || (layer->mType == cLayer::kTypeScribbles && !samePicture)) {
         return nullptr;
     }
     auto* made = new (std::nothrow) cLayer(*layer);
@@ -200,6 +200,15 @@ cLayer* ConvertLayer(const cLayer* layer, cMultiProject* copy, const cPicturePla
         failed = list == nullptr;
         if (!failed) {
             made->SetImages(list);
+        }
+    } else if (layer->mType == cLayer::kTypeScribbles && layer->mScribblesSource != nullptr && count != length) {
+        // The drawings are re-timed by picking; the results follow them when the layer is in its clip.
+        list = ConvertImageList(*layer->mScribblesSource, 0, length - 1, count, place, false);
+        failed = list == nullptr;
+        if (!failed && !made->SetScribblesImages(list)) {
+            delete list;
+            DeleteLayer(made);
+            return nullptr;
         }
     }
     if (failed) {
@@ -238,6 +247,8 @@ cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, co
     copy->mCurrentLayer = nullptr;
     const cPicturePlacement place = PlacementFor(clip, settings);
     cLayer* after = nullptr;
+    // The ids of the source's layers and of the layers made from them, for the scribbles layers' sources.
+    std::vector<std::pair<int32_t, int32_t>> ids;
     for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
         bool failed = false;
         cLayer* made = ConvertLayer(layer, copy, place, stretch, ratio, blend, failed);
@@ -247,6 +258,40 @@ cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, co
         }
         if (made != nullptr) {
             after = cMultiProject::InsertLayerAfter(copy, after, made);
+            ids.emplace_back(layer->mId, made->mId);
+        }
+    }
+    // Sources are given once every layer is in place (a source not in the clip would be dropped).
+    for (cLayer* layer = copy->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
+        if (layer->mType != cLayer::kTypeScribbles) {
+            continue;
+        }
+        cValueArray<int32_t> stale;
+        layer->GetScribblesSources(stale);
+        for (int32_t i = 0; i < stale.Count(); ++i) {
+            layer->RemoveScribblesSource(stale[i]);
+        }
+        const cLayer* original = nullptr;
+        for (const auto& [from, to] : ids) {
+            if (to == layer->mId) {
+                original = cMultiProject::FindLayerById(clip, from);
+            }
+        }
+        cValueArray<int32_t> sources;
+        if (original != nullptr) {
+            original->GetScribblesSources(sources);
+        }
+        for (int32_t i = 0; i < sources.Count(); ++i) {
+            for (const auto& [from, to] : ids) {
+                if (from == sources[i]) {
+                    layer->AddScribblesSource(to);
+                }
+            }
+        }
+        // The results are computed again for every frame.
+        layer->ScheduleScribblesUpdate();
+        for (int32_t frame = layer->mFirstFrame; frame <= layer->mLastFrame; ++frame) {
+            layer->QueueScribblesFrame(frame);
         }
     }
     if (copy->FirstLayer() == nullptr) {

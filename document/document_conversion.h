@@ -23,8 +23,9 @@ struct cConversionSettings {
 };
 
 // A copy of the clip's content for the document (the new format's owner), converted as the settings say: layers of
-// the same kinds, their images converted (a Video layer is left out), bookmarks and image marks moved with the time
-// stretch, the clip's other state copied. Null when an image list cannot be converted (nothing is left over).
+// the same kinds, their images converted (a Video layer is left out, and so is a Scribbles layer when the picture
+// size changes), bookmarks and image marks moved with the time stretch, scribbles sources pointed at the copies of
+// their layers, the clip's other state copied. Null when an image list cannot be converted (nothing is left over).
 cMultiProject* ConvertClipContent(cMultiProject* clip, cStoryboard* document, const cConversionSettings& settings);
 
 // A new document of the settings' format holding a converted copy of every shot and clip of the source, the source's

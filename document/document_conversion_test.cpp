@@ -150,4 +150,36 @@ TEST_F(DocumentConversion, LayerKindsInTheCopy) {
     EXPECT_EQ(CreateConvertedCopy(source, 0, 8, 0, 1.0, 24.0, 0), nullptr);
 }
 
+// A scribbles layer is re-timed with the others (a result entry for each drawing) and takes its sources from the
+// copies of their layers; at another picture size it is left out.
+TEST_F(DocumentConversion, ScribblesLayersFollowTheTiming) {
+    cStoryboard* source = Source(8, 8, 24.0, "ab", 0);
+    cLayer* scribbles = CreateLayer(mContent, mLayer, cLayer::kTypeScribbles);
+    ASSERT_NE(scribbles, nullptr);
+    LayPattern(scribbles, "ab");
+    scribbles->AddScribblesSource(mLayer->mId);
+    cStoryboard* copy = CreateConvertedCopy(source, 8, 8, 0, 1.0, 48.0, kConvertTimeStretch);
+    ASSERT_NE(copy, nullptr);
+    const cMultiProject* content = FirstContent(copy);
+    const cLayer* made = nullptr;
+    const cLayer* sequence = nullptr;
+    for (const cLayer* layer = content->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
+        (layer->mType == cLayer::kTypeScribbles ? made : sequence) = layer;
+    }
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(made->mLastFrame, 3);
+    EXPECT_EQ(made->mScribblesSource->Count(), 4);
+    EXPECT_EQ(made->mScribblesResult->Count(), 4);
+    EXPECT_TRUE(made->IsExposure(1));
+    cValueArray<int32_t> sources;
+    made->GetScribblesSources(sources);
+    ASSERT_EQ(sources.Count(), 1);
+    EXPECT_EQ(sources[0], sequence->mId);
+
+    cStoryboard* larger = CreateConvertedCopy(source, 16, 16, 0, 1.0, 24.0, kConvertResize);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_EQ(FirstContent(larger)->mLayerCount, 1);
+}
+
 } // namespace

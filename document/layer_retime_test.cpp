@@ -183,7 +183,7 @@ TEST_F(LayerRetime, ReverseFramesRefusals) {
 
 namespace {
 
-// The Sequence layer laid out by a pattern, stretched to a new range in each mode. The spec of each case: the
+// The Sequence layer laid out by a pattern, stretched to a new range in each mode. Each case gives the
 // pattern before, the mode, the new range and the pattern after (with the range it ends with).
 TEST_F(LayerRetime, StretchFillsTheNewFramesAsTheModeSays) {
     struct cCase {
