@@ -48,6 +48,7 @@
 #include "document/color_groups.h"
 #include "document/copy_paste_actions.h"
 #include "document/document.h"
+#include "document/document_conversion.h"
 #include "document/exposure_actions.h"
 #include "document/frame_composition.h"
 #include "document/frame_scope.h"
@@ -546,6 +547,12 @@ void InstallScriptCommandSeams() {
     InstallProjectCommands();
     InstallClipCommands();
     InstallInfoCommands();
+    // cv_resizepage's converting forms: a copy of the project at the new size, its pictures centred (mode 1) or
+    // scaled to it (mode 2).
+    SetInfoCommandSeams({[](cStoryboard* project, int32_t width, int32_t height, bool option) {
+        return CreateConvertedCopy(project, width, height, project->GetFieldOrder(), project->GetPixelAspectRatio(),
+                                   project->GetFrameRate(), option ? kConvertResize : 0);
+    }});
     InstallLayerCommands();
     InstallLayerImageCommands();
     InstallExposureCommands();

@@ -8,6 +8,7 @@
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
+#include "document/layer_creation.h"
 #include "effects/values/gradient.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
@@ -38,6 +39,7 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
 #include "tools/panel/tools_panel.h"
+#include "tools/selection/selection_mask_actions.h"
 #include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
 #include "tools/shapes/ellipse_shapes.h"
@@ -410,6 +412,8 @@ void InstallToolFramework() {
     // The selection: its outline follows the display option, and cv_selectionmask edits it.
     SetSelectionOutlineShownHook([] { return GetDisplayOptions().showSelection != 0; });
     InstallSelectionCommands();
+    // Layers made from the selection hold only its pixels.
+    InstallSelectionLayerHooks();
     // The fill and selection tools that the area shapes make current.
     RegisterFloodFillTool();
     RegisterSelectionTool();
@@ -417,6 +421,7 @@ void InstallToolFramework() {
 
 void RemoveToolFramework() {
     SetSelectionOutlineShownHook(nullptr);
+    nLayerCreation::InstallHooks(nullptr);
     RemoveScriptToolSeams();
     SetAdjustDisplayHooks({});
     ForgetLayerTypeToolStates();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "document/color_groups.h"
+#include "document/internal/clip_state_copy.h"
 #include "document/internal_clipboard.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -720,38 +721,7 @@ cMultiProject* cStoryboard::GetCurrentClip() const {
     return mCurrentDrawing != nullptr ? mCurrentDrawing->mContent : nullptr;
 }
 
-cMultiProject* cStoryboard::AdaptClipContent(cMultiProject* clip) {
-    // Only a content of the document's own format is copied so far; converting one is not built.
-    if (clip == nullptr || clip->mWidth != mWidth || clip->mHeight != mHeight) {
-        return nullptr;
-    }
-    auto* copy = new (std::nothrow) cMultiProject(mWidth, mHeight, clip->mName, mFrameRate, clip->mPixelAspect,
-                                                  clip->mFieldOrder, mStartFrame, this);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    while (cLayer* layer = copy->FirstLayer()) {
-        cMultiProject::UnlinkLayer(copy, layer);
-        delete layer;
-    }
-    copy->mCurrentLayer = nullptr;
-    cLayer* after = nullptr;
-    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
-        auto* layerCopy = new (std::nothrow) cLayer(*layer);
-        if (layerCopy == nullptr) {
-            cMultiProject::Close(copy);
-            return nullptr;
-        }
-        layerCopy->mClip = copy;
-        after = cMultiProject::InsertLayerAfter(copy, after, layerCopy);
-        if (layer == clip->mCurrentLayer) {
-            copy->mCurrentLayer = layerCopy;
-        }
-    }
-    if (copy->mCurrentLayer == nullptr) {
-        copy->mCurrentLayer = copy->FirstLayer();
-    }
-    copy->mCurrentFrame = clip->mCurrentFrame;
+void CopyClipState(cMultiProject* copy, cMultiProject* clip) {
     copy->mAllLayersDisplay = clip->mAllLayersDisplay;
     copy->mAttenuation = clip->mAttenuation;
     copy->mAttenuationActive = clip->mAttenuationActive;
@@ -793,6 +763,41 @@ cMultiProject* cStoryboard::AdaptClipContent(cMultiProject* clip) {
             copy->SetTrackMixer(mixer);
         }
     }
+}
+
+cMultiProject* cStoryboard::AdaptClipContent(cMultiProject* clip) {
+    // Only a content of the document's own format is copied so far; converting one is not built.
+    if (clip == nullptr || clip->mWidth != mWidth || clip->mHeight != mHeight) {
+        return nullptr;
+    }
+    auto* copy = new (std::nothrow) cMultiProject(mWidth, mHeight, clip->mName, mFrameRate, clip->mPixelAspect,
+                                                  clip->mFieldOrder, mStartFrame, this);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    while (cLayer* layer = copy->FirstLayer()) {
+        cMultiProject::UnlinkLayer(copy, layer);
+        delete layer;
+    }
+    copy->mCurrentLayer = nullptr;
+    cLayer* after = nullptr;
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
+        auto* layerCopy = new (std::nothrow) cLayer(*layer);
+        if (layerCopy == nullptr) {
+            cMultiProject::Close(copy);
+            return nullptr;
+        }
+        layerCopy->mClip = copy;
+        after = cMultiProject::InsertLayerAfter(copy, after, layerCopy);
+        if (layer == clip->mCurrentLayer) {
+            copy->mCurrentLayer = layerCopy;
+        }
+    }
+    if (copy->mCurrentLayer == nullptr) {
+        copy->mCurrentLayer = copy->FirstLayer();
+    }
+    copy->mCurrentFrame = clip->mCurrentFrame;
+    CopyClipState(copy, clip);
     return copy;
 }
 

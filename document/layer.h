@@ -138,6 +138,10 @@ public:
     bool DuplicateFrame(int32_t frame);
     bool DeleteFrame(int32_t frame);
     bool CopyFrameFrom(int32_t frame, const cLayer& source, int32_t sourceFrame);
+    // Changes the frame range to [first, last], filling or dropping frames as the stretch mode says (the modes are
+    // in document/layer_retime.h), as one undo record, and refreshes the display: 1, or 0 when a copy of the images
+    // could not be made (nothing changed). Defined in document/layer_retime.cpp.
+    int32_t Stretch(int32_t mode, int32_t first, int32_t last);
 
     // Images between this layer and another image list; the results are the new entry's unique id, 0 on failure.
     uint32_t InsertImageFromList(int32_t frame, cImageList& list, int32_t index);

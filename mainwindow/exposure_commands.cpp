@@ -6,6 +6,7 @@
 
 #include "document/clip_views.h"
 #include "document/document.h"
+#include "document/document_conversion.h"
 #include "document/exposure_actions.h"
 #include "document/layer.h"
 #include "document/layer_frame_edit.h"
@@ -15,6 +16,7 @@
 #include "document/neighbours.h"
 #include "foundation/time_code.h"
 #include "foundation/wide_string.h"
+#include "gui/cursor_shapes.h"
 #include "platform/wide_text.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
@@ -207,6 +209,9 @@ void SetPlaybackRate(cStoryboard* document, double rate) {
 
 // cv_framerate rate [timestretch | preview | info]: sets the document frame rate (and previews at it), sets only
 // the preview rate, or answers both rates. Without a positive rate nothing is answered or changed.
+// The cursor shown while a converted copy is made.
+constexpr int32_t kWaitCursorShape = 2;
+
 void CvFrameRate(cCommandContext& context, const cWString& arguments) {
     cWString word;
     const cWString rest = ExtractQuotedWord(arguments, word);
@@ -233,8 +238,24 @@ void CvFrameRate(cCommandContext& context, const cWString& arguments) {
         return;
     }
     AppendCommandResult(context, cWString::Format(u"%f", documentRate));
-    // A re-timed copy of the document is not built: the time-stretch form only answers, as when the copy fails.
-    if (nWideText::CompareNoCase(form.Text(), u"timestretch") == 0 || document == nullptr) {
+    if (document == nullptr) {
+        return;
+    }
+    if (nWideText::CompareNoCase(form.Text(), u"timestretch") == 0) {
+        // A copy of the document at the new rate, its frames re-timed with blending, takes the document's place.
+        int32_t cursor = 0;
+        PushCursor(cursor, kWaitCursorShape);
+        cStoryboard* copy =
+            CreateConvertedCopy(document, document->GetWidth(), document->GetHeight(), document->GetFieldOrder(),
+                                document->GetPixelAspectRatio(), rate, kConvertTimeStretch | kConvertBlend);
+        PopCursor(cursor);
+        if (copy == nullptr) {
+            return;
+        }
+        copy->CopyIdentity(document, true);
+        copy->Activate();
+        RefreshLayerPanel(true);
+        document->Close();
         return;
     }
     // The project file stores the document's rate, so the new rate is saved with it.

@@ -9,12 +9,19 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "document/document_conversion.h"
 #include "document/internal/project_test_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
+#include "image/rgba_block.h"
+#include "mainwindow/exposure_commands.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "script/command_dispatcher.h"
+#include "script/command_table.h"
 
 namespace {
 
@@ -171,6 +178,67 @@ TEST_F(InfoCommands, ResizePageReplacesTheCurrentProject) {
     EXPECT_EQ(GetCurrentStoryboard(), gConverted);
     EXPECT_TRUE(gConvertOption);
     EXPECT_EQ(GetOpenProjects().IndexOf(made), -1);
+}
+
+// The converting forms with the copy the program installs: mode 1 centres the pictures in the new page, mode 2 scales
+// them to it; either way the copy replaces the project.
+TEST_F(InfoCommands, ResizePageConvertsThePictures) {
+    SetInfoCommandSeams({[](cStoryboard* project, int32_t width, int32_t height, bool option) {
+        return CreateConvertedCopy(project, width, height, project->GetFieldOrder(), project->GetPixelAspectRatio(),
+                                   project->GetFrameRate(), option ? kConvertResize : 0);
+    }});
+    cRGBABlock page(64, 48);
+    const uint32_t grey = 0xFF808080;
+    page.Fill(&grey);
+    ASSERT_EQ(GetCurrentProject()->mCurrentLayer->SetImage(page, 0, nullptr), 1);
+    // The second page scales the first one's centred picture, borders and all.
+    const struct {
+        std::string command;
+        int32_t width, height;
+        int32_t insideX, insideY, outsideX, outsideY;
+    } cases[] = {
+        {"cv_resizepage 128 96 1", 128, 96, 32, 24, 31, 23},
+        {"cv_resizepage 32 24 2", 32, 24, 12, 10, 2, 2},
+    };
+    cStoryboard* before = mProject;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(Cmd(c.command), "");
+        cStoryboard* made = GetCurrentStoryboard();
+        ASSERT_NE(made, before);
+        EXPECT_EQ(GetOpenProjects().IndexOf(before), -1);
+        EXPECT_EQ(made->GetWidth(), c.width);
+        cMultiProject* clip = GetCurrentProject();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->mWidth, c.width);
+        EXPECT_EQ(clip->mHeight, c.height);
+        cRGBABlock image(c.width, c.height);
+        ASSERT_EQ(clip->mCurrentLayer->GetImage(image, 0), 1);
+        EXPECT_EQ(image.At(c.insideX, c.insideY).a, 255);
+        EXPECT_EQ(image.At(c.outsideX, c.outsideY).a, 0);
+        before = made;
+    }
+    mProject = before;
+}
+
+// cv_framerate's time-stretch form: a copy at the new rate, every frame number scaled, takes the project's place and
+// keeps its file; the old rate is answered.
+TEST_F(InfoCommands, FrameRateTimeStretchReplacesTheProject) {
+    InstallExposureCommands();
+    cLayer* layer = GetCurrentProject()->mCurrentLayer;
+    ASSERT_TRUE(layer->AddExposures(0, 4));
+    ASSERT_EQ(layer->mLastFrame, 4);
+    EXPECT_EQ(Cmd("cv_framerate 48 timestretch"), "24.000000");
+    cStoryboard* made = GetCurrentStoryboard();
+    ASSERT_NE(made, mProject);
+    EXPECT_EQ(GetOpenProjects().IndexOf(mProject), -1);
+    mProject = made;
+    EXPECT_DOUBLE_EQ(made->GetFrameRate(), 48.0);
+    EXPECT_EQ(made->GetWidth(), 64);
+    EXPECT_EQ(Narrow(made->GetPath().GetText()), "/tmp/info.crv");
+    EXPECT_EQ(GetCurrentProject()->mCurrentLayer->mLastFrame, 9);
+    EXPECT_EQ(Cmd("cv_framerate 1 info"), "48.000000 48.000000");
+    SetCommandHandler("cv_framerate", nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "document/frame_scope.h"
+#include "document/image_list.h"
 #include "document/hold_fetch.h"
 #include "document/image_change.h"
 #include "document/internal/clip_test_support.h"
@@ -65,7 +66,8 @@ constexpr const char* kCommands[] = {"cv_layercreate",
                                      "cv_layercompareimage",
                                      "cv_exposurefauxfixe",
                                      "cv_imagepush",
-                                     "cv_imagepop"};
+                                     "cv_imagepop",
+                                     "cv_layerstretch"};
 
 std::string Narrow(const cWString& text) {
     std::string out;
@@ -356,8 +358,6 @@ TEST_F(LayerCommands, FrameRateSetsDocumentAndPreviewRates) {
         // A new document rate is previewed at again.
         {"cv_framerate 29.97", "25.000000", 29.97, 29.97},
         {"cv_framerate 12 info", "29.970000 29.970000", 29.97, 29.97},
-        // The re-timed copy is not built: the old rate is answered and nothing changes.
-        {"cv_framerate 50 timestretch", "29.970000", 29.97, 29.97},
         {"cv_framerate 30 other", "29.970000", 30.0, 30.0},
         // Without a positive rate nothing is answered and nothing changes.
         {"cv_framerate", "", 30.0, 30.0},
@@ -610,4 +610,47 @@ TEST_F(LayerCommands, CompareImageOfTwoFrames) {
     for (const cCase& c : cases) {
         EXPECT_EQ(Run(c.command), c.answer) << c.command;
     }
+}
+
+// cv_layerstretch moves one end of a layer by the amount and fills the new frames as the mode word says; a layer the
+// clip does not hold answers -1, and a range too long to make is refused before any frame is made.
+TEST_F(LayerCommands, StretchMovesAnEndInTheNamedMode) {
+    const std::string id = Run("cv_layercreate Stretched");
+    cLayer* layer = Current();
+    ASSERT_EQ(Run("cv_layeranim"), "");
+    ASSERT_EQ(layer->mType, cLayer::kTypeSequence);
+    Run("cv_layerinsertimage count 2");
+    ASSERT_EQ(layer->mLastFrame, 2);
+    const std::string gone = Run("cv_layercreate Gone");
+    Run("cv_layerkill " + gone);
+    Run("cv_layerset " + id);
+    ASSERT_EQ(Current(), layer);
+    struct cCase {
+        std::string command;
+        std::string answer;
+        int32_t first;
+        int32_t last;
+    };
+    const cCase cases[] = {
+        {"cv_layerstretch " + id + " end 5 loop", "", 0, 7},
+        {"cv_layerstretch 0 END -2 cut", "", 0, 5},
+        {"cv_layerstretch 0 start -2 Clear", "", -2, 5},
+        {"cv_layerstretch 0 start 2 cut", "", 0, 5},
+        {"cv_layerstretch 0 end 6 whatever", "", 0, 11}, // any other word: the fast time stretch
+        {"cv_layerstretch 0 end -6 timestretch", "", 0, 5},
+        {"cv_layerstretch 0 middle 4 loop", "", 0, 5}, // neither end: nothing moves
+        {"cv_layerstretch 0 end 2 clear extra", "", 0, 7},
+        {"cv_layerstretch 0 end 2147483647 loop", "", 0, 7}, // too long: refused
+        {"cv_layerstretch 0 start -300000 loop", "", 0, 7},
+        {"cv_layerstretch " + gone + " end 5 loop", "ERROR -1", 0, 7},
+        {"[cv_layerstretch 999999 end 5 loop]", "[ERROR -1]", 0, 7},
+    };
+    for (const cCase& c : cases) {
+        EXPECT_EQ(Run(c.command), c.answer) << c.command;
+        EXPECT_EQ(layer->mFirstFrame, c.first) << c.command;
+        EXPECT_EQ(layer->mLastFrame, c.last) << c.command;
+        EXPECT_EQ(layer->GetEditList()->Count(), layer->mLastFrame - layer->mFirstFrame + 1) << c.command;
+    }
+    // Clear mode added empty frames at the end.
+    EXPECT_TRUE(layer->IsImageEmpty(7));
 }

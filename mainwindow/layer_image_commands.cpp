@@ -1,6 +1,7 @@
 #include "mainwindow/layer_image_commands.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "document/copy_paste_actions.h"
@@ -12,6 +13,7 @@
 #include "document/layer_frame_edit.h"
 #include "document/layer_list.h"
 #include "document/layer_merge.h"
+#include "document/layer_retime.h"
 #include "document/multi_project.h"
 #include "foundation/value_array.h"
 #include "foundation/wide_string.h"
@@ -268,6 +270,62 @@ void CvLayerRecomputeExposure(cCommandContext& /*context*/, const cWString& argu
     }
 }
 
+// The stretch mode a word names, whole and without regard to case; any other word is the fast time stretch.
+int32_t StretchModeByName(const cWString& word) {
+    struct cName {
+        const char16_t* name;
+        int32_t mode;
+    };
+    static constexpr cName kNames[] = {
+        {u"timestretch", kStretchTime},  {u"fast", kStretchFast},         {u"loop", kStretchLoop},
+        {u"pingpong", kStretchPingPong}, {u"last", kStretchLast},         {u"clear", kStretchClear},
+        {u"cut", kStretchCut},           {u"exposure", kStretchExposure},
+    };
+    for (const cName& name : kNames) {
+        if (word.EqualsNoCase(name.name)) {
+            return name.mode;
+        }
+    }
+    return kStretchFast;
+}
+
+// cv_layerstretch id start|end amount mode: moves one end of the layer (0: the current layer) by the amount and
+// re-times its frames in the mode. A layer the clip does not hold answers -1.
+void CvLayerStretch(cCommandContext& context, const cWString& arguments) {
+    cWString idWord;
+    cWString rest = ExtractQuotedWord(arguments, idWord);
+    ParseCommandNumbers(arguments, 1);
+    cLayer* layer = cMultiProject::FindLayerById(GetCurrentProject(), CommandIntArgs[0]);
+    if (layer == nullptr) {
+        AppendCommandError(context, -1);
+        return;
+    }
+    cWString boundary;
+    cWString amountWord;
+    cWString modeWord;
+    rest = ExtractQuotedWord(rest, boundary);
+    rest = ExtractQuotedWord(rest, amountWord);
+    ExtractQuotedWord(rest, modeWord);
+    const int64_t amount = amountWord.ToInt();
+    // Frames stay within 32 bits however large the amount.
+    auto moved = [amount](int32_t frame) {
+        return int32_t(std::clamp<int64_t>(int64_t(frame) + amount, INT32_MIN, INT32_MAX));
+    };
+    int32_t first = layer->mFirstFrame;
+    int32_t last = layer->mLastFrame;
+    if (boundary.EqualsNoCase(u"start")) {
+        first = moved(first);
+    } else if (boundary.EqualsNoCase(u"end")) {
+        last = moved(last);
+    }
+    // A range longer than the most images a command inserts is refused before any frame is made.
+    if (int64_t(last) - first + 1 > kLargestCount) {
+        return;
+    }
+    layer->Stretch(StretchModeByName(modeWord), first, last);
+    RefreshLayerPanel(false);
+}
+
 struct cLayerImageCommand {
     const char* name;
     tCommandHandler handler;
@@ -289,6 +347,7 @@ constexpr cLayerImageCommand kLayerImageCommands[] = {
     {"cv_layerrecomputeexposure", CvLayerRecomputeExposure},
     {"cv_imagepush", CvImagePush},
     {"cv_imagepop", CvImagePop},
+    {"cv_layerstretch", CvLayerStretch},
 };
 
 } // namespace

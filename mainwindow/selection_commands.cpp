@@ -22,8 +22,15 @@ void CvSelectionMask(cCommandContext& context, const cWString& arguments) {
             ClearSelectionMask();
         } else if (operation.EqualsNoCase(cWString(u"invert"))) {
             InvertSelectionMask();
+        } else if (operation.EqualsNoCase(cWString(u"copy2layer"))) {
+            CopySelectionToLayer();
+        } else if (operation.EqualsNoCase(cWString(u"cut2layer"))) {
+            CutSelectionToLayer();
+        } else if (operation.EqualsNoCase(cWString(u"copy2brush"))) {
+            CopySelectionToBrush();
+        } else if (operation.EqualsNoCase(cWString(u"cut2brush"))) {
+            CutSelectionToBrush();
         }
-        // "copy2layer", "cut2layer", "copy2brush" and "cut2brush" wait for the layer and brush cuts of the selection.
     }
     AppendCommandResult(context, IsSelectionMaskEmpty() ? u"empty" : u"");
 }

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <string>
 
+#include "document/custom_brush.h"
 #include "document/internal/clip_test_support.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
+#include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/wide_string.h"
 #include "image/mask_block.h"
@@ -21,6 +25,8 @@
 #include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
+#include "tools/framework/tool_registry.h"
+#include "tools/selection/selection_mask_actions.h"
 
 namespace {
 
@@ -32,6 +38,7 @@ protected:
         ResetPaintStencil();
         InstallSelectionCommands();
         InstallDisplayCommands();
+        InstallSelectionLayerHooks();
     }
     void TearDown() override {
         SetCommandHandler("cv_selectionmask", nullptr);
@@ -40,6 +47,11 @@ protected:
         GetMainPaintContext() = cPaintContext{};
         RemoveDocumentToolHooks();
         ResetPaintStencil();
+        nLayerCreation::InstallHooks(nullptr);
+        ReleaseCustomBrush();
+        // The brush grabs make the brush cut and selection kinds current.
+        FreeToolKindTools();
+        DestroyToolKinds();
         cClipTest::TearDown();
     }
 
@@ -142,6 +154,100 @@ TEST_F(SelectionCommands, TheImageClearsToTransparencyOrToTheBPen) {
         ASSERT_EQ(UndoLastChange(), 1);
         EXPECT_EQ(GetCurrentImage()->Row(0)[0], paper);
         EXPECT_EQ(GetCurrentImage()->Row(47)[63], paper);
+    }
+}
+
+// copy2layer and cut2layer put the selected pixels of the current image into a new layer above the current one,
+// which becomes current; the cut also clears them from the source. Pixels outside the selection stay where they
+// were, and one undo brings everything back.
+TEST_F(SelectionCommands, SelectedPixelsGoToANewLayer) {
+    const cRGBAPixel paper{200, 200, 200, 255};
+    const cRGBAPixel none{};
+    BindPaintContext(&GetMainPaintContext());
+    const struct {
+        const char* name;
+        const char16_t* command;
+        cRGBAPixel sourceInside;
+    } cases[] = {
+        {"copy", u"cv_selectionmask action copy2layer", paper},
+        {"cut, any case", u"cv_selectionmask ACTION Cut2Layer", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cLayer* source = mClip->mCurrentLayer;
+        ClearCurrentImage(paper);
+        GetSelectionMask()->Fill(0);
+        SelectRectangle();
+        const int32_t counter = History().GetChangeCounter();
+        EXPECT_EQ(Run(c.command), u"");
+        cLayer* made = mClip->mCurrentLayer;
+        ASSERT_NE(made, source);
+        EXPECT_EQ(static_cast<cLayer*>(made->next), source); // directly above the source
+        EXPECT_EQ(History().GetChangeCounter(), counter + 1);
+        cRGBABlock image(64, 48);
+        ASSERT_EQ(made->GetImage(image, mClip->mCurrentFrame), 1);
+        EXPECT_EQ(image.Row(5)[10], paper);
+        EXPECT_EQ(image.Row(9)[19], paper);
+        EXPECT_EQ(image.Row(4)[10], none);
+        EXPECT_EQ(image.Row(20)[40], none);
+        ASSERT_EQ(source->GetImage(image, mClip->mCurrentFrame), 1);
+        EXPECT_EQ(image.Row(5)[10], c.sourceInside);
+        EXPECT_EQ(image.Row(20)[40], paper);
+
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_EQ(mClip->mCurrentLayer, source);
+        EXPECT_EQ(mClip->FirstLayer(), source);
+        ASSERT_EQ(source->GetImage(image, mClip->mCurrentFrame), 1);
+        EXPECT_EQ(image.Row(5)[10], paper);
+    }
+    // A clear of the image keeps what the selection protects, as the cut does.
+    Run(u"cv_clear");
+    EXPECT_EQ(GetCurrentImage()->Row(5)[10], none);
+    EXPECT_EQ(GetCurrentImage()->Row(20)[40], paper);
+}
+
+// copy2brush and cut2brush make a still custom brush of the selection's bounding box from the selected pixels, placed
+// where they were taken; the cut also clears them from the image. An empty selection makes no brush.
+TEST_F(SelectionCommands, SelectedPixelsBecomeTheCustomBrush) {
+    const cRGBAPixel paper{200, 200, 200, 255};
+    const cRGBAPixel none{};
+    BindPaintContext(&GetMainPaintContext());
+    const struct {
+        const char* name;
+        bool select;
+        const char16_t* command;
+        bool made;
+        cRGBAPixel sourceInside;
+    } cases[] = {
+        {"copy", true, u"cv_selectionmask action copy2brush", true, paper},
+        {"cut, any case", true, u"cv_selectionmask action CUT2BRUSH", true, none},
+        {"nothing selected", false, u"cv_selectionmask action copy2brush", false, paper},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseCustomBrush();
+        GetSelectionMask()->Fill(0);
+        ClearCurrentImage(paper);
+        if (c.select) {
+            SelectRectangle();
+        }
+        Run(c.command);
+        cCustomBrushImage* brush = FindCustomBrushImage();
+        ASSERT_EQ(brush != nullptr, c.made);
+        if (c.made) {
+            EXPECT_EQ(brush->Width(), 10);
+            EXPECT_EQ(brush->Height(), 5);
+            int32_t x = 0, y = 0, handleX = 0, handleY = 0;
+            GetCustomBrushPlacement(x, y, handleX, handleY);
+            EXPECT_EQ(x, 10);
+            EXPECT_EQ(y, 5);
+            const cRGBABlock* picture = GetCustomBrushFrame(brush, -1);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->Row(0)[0], paper);
+            EXPECT_EQ(picture->Row(4)[9], paper);
+        }
+        EXPECT_EQ(GetCurrentImage()->Row(5)[10], c.sourceInside);
+        EXPECT_EQ(GetCurrentImage()->Row(20)[40], paper);
     }
 }
 

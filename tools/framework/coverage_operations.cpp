@@ -179,6 +179,8 @@ void ClearCurrentImage(const cRGBAPixel& colour) {
         return;
     }
     cPaintContext* context = &GetMainPaintContext();
+    // The clean copy is the image as it stands, so that the stencil gives back exactly what it protects.
+    cRGBABlock::CopyIfSameSize(GetCurrentImage(), GetSavedCurrentImage());
     nShapeNeighbours::Hooks().RunLayerPaintOperation(
         GetLocalizedText(kTextClearUndo), GetLocalizedText(kTextClearProgress), [context, colour] {
             if (context->currentImage != nullptr) {
@@ -186,6 +188,8 @@ void ClearCurrentImage(const cRGBAPixel& colour) {
                 std::copy_n(reinterpret_cast<const uint8_t*>(&colour), sizeof(word), reinterpret_cast<uint8_t*>(&word));
                 context->currentImage->Fill(&word);
             }
+            // The stencil (a selection) keeps the pixels it protects, as it does for every painting.
+            RestoreStencilProtectedPixels();
             AddWholeImage(context);
         });
     SavePendingChange();

@@ -1,9 +1,21 @@
 #include "tools/selection/selection_mask_actions.h"
 
+#include <new>
+
+#include "document/custom_brush.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "image/mask_block.h"
+#include "image/rgba_block.h"
+#include "tools/framework/coverage_operations.h"
+#include "tools/framework/paint_context.h"
 #include "tools/framework/selection_mask.h"
+#include "tools/framework/tool_registry.h"
 
 namespace {
 
@@ -20,7 +32,137 @@ void RedrawClip() {
     }
 }
 
+// Undo step names of the copy and the cut.
+constexpr int32_t kTextCopyToLayer = 10085060;
+constexpr int32_t kTextCutToLayer = 10085061;
+
+// The layer model's masking of copied images: by the selection while it restricts something and the stencil is on.
+class cSelectionLayerHooks : public nLayerCreation::cHooks {
+public:
+    void ApplySelectionMask(cRGBABlock& image) override {
+        const cSelectionMask* selection = FindSelectionMask(GetCurrentProject());
+        if (selection != nullptr && selection->trivial == 0 && selection->mask != nullptr) {
+            ApplyMaskToImage(&image, selection->mask);
+        }
+    }
+};
+
+cSelectionLayerHooks gSelectionLayerHooks;
+
+int32_t SelectionToLayer(bool cut) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr) {
+        return 0;
+    }
+    nTools::Hooks().ToolContextChanged(0);
+    const int32_t opened = BeginUndoGroup();
+    // The layer's images are decoded and masked in a scratch image of their own, so the work image keeps its picture.
+    cRGBABlock scratch(clip->mWidth, clip->mHeight);
+    cLayer* layer = NewLayerFromSelection(scratch);
+    if (cut) {
+        ClearCurrentImage(cRGBAPixel{0, 0, 0, 0});
+        cMultiProject::SaveImageForUndo(clip);
+    }
+    if (layer != nullptr) {
+        SelectLayerAndFrame(layer, GetCurrentFrame(nullptr));
+    }
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
+    if (opened != 0) {
+        EndUndoGroup(nBase::nUserInteraction::LocalizedText(cut ? kTextCutToLayer : kTextCopyToLayer));
+    }
+    return layer != nullptr ? 1 : 0;
+}
+
+// The main panel's freehand line, chosen after a brush was taken.
+constexpr int32_t kShapeFreehandLine = 2;
+
+// A pixel under a selection byte: nothing, all of it, or its premultiplied channels scaled by the byte.
+cRGBAPixel Covered(cRGBAPixel pixel, uint8_t selected) {
+    if (selected == 0 || (pixel.r | pixel.g | pixel.b | pixel.a) == 0) {
+        return cRGBAPixel{};
+    }
+    if (selected == 255) {
+        return pixel;
+    }
+    auto scale = [selected](uint8_t v) {
+        const uint32_t t = uint32_t(v) * selected + 128;
+        return uint8_t((t + (t >> 8)) >> 8);
+    };
+    return cRGBAPixel{scale(pixel.r), scale(pixel.g), scale(pixel.b), scale(pixel.a)};
+}
+
+// The selected pixels of the current image in a new image of the selection's bounding box (at x, y); null when the
+// selection selects nothing or there is no image to take them from.
+cRGBABlock* TakeSelectedPixels(cSelectionMask* selection, int32_t& x, int32_t& y) {
+    int32_t width = 0;
+    int32_t height = 0;
+    cRGBABlock* source = GetMainPaintContext().currentImage;
+    if (selection == nullptr || selection->mask == nullptr || source == nullptr ||
+        selection->GetBounds(&x, &y, &width, &height, 0) == 0 || width <= 0 || height <= 0 ||
+        x + width > source->Width() || y + height > source->Height()) {
+        return nullptr;
+    }
+    auto* brush = new (std::nothrow) cRGBABlock(width, height);
+    if (brush == nullptr || !brush->HasPixels()) {
+        delete brush;
+        return nullptr;
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t* selected = selection->mask->Row(y + row) + x;
+        const cRGBAPixel* pixels = source->Row(y + row) + x;
+        cRGBAPixel* out = brush->Row(row);
+        for (int32_t column = 0; column < width; ++column) {
+            out[column] = Covered(pixels[column], selected[column]);
+        }
+    }
+    return brush;
+}
+
+int32_t SelectionToBrush(bool cut) {
+    if (GetCurrentProject() == nullptr) {
+        return 0;
+    }
+    if (!cut) {
+        nTools::Hooks().ToolContextChanged(0);
+    }
+    ActivateToolKind(kToolKindBrushCut, 0);
+    int32_t x = 0;
+    int32_t y = 0;
+    cRGBABlock* pixels = TakeSelectedPixels(SelectionInUse(), x, y);
+    const bool made = pixels != nullptr && SetCustomBrushFromImage(pixels, x, y);
+    if (!made) {
+        ActivateToolKind(kToolKindSelection, 0);
+        return 0;
+    }
+    if (cut) {
+        ClearCurrentImage(cRGBAPixel{0, 0, 0, 0});
+    }
+    nToolKindHooks::Hooks().SelectMainPanelEntry(kShapeFreehandLine);
+    return 1;
+}
+
 } // namespace
+
+int32_t CopySelectionToBrush() {
+    return SelectionToBrush(false);
+}
+
+int32_t CutSelectionToBrush() {
+    return SelectionToBrush(true);
+}
+
+int32_t CopySelectionToLayer() {
+    return SelectionToLayer(false);
+}
+
+int32_t CutSelectionToLayer() {
+    return SelectionToLayer(true);
+}
+
+void InstallSelectionLayerHooks() {
+    nLayerCreation::InstallHooks(&gSelectionLayerHooks);
+}
 
 void ClearSelectionMask() {
     if (cSelectionMask* selection = SelectionInUse(); selection != nullptr) {

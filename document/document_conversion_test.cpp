@@ -1,0 +1,185 @@
+#include "document/document_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/image_list.h"
+#include "document/internal/project_test_support.h"
+#include "document/internal/timing_pattern_test_support.h"
+#include "document/layer.h"
+#include "document/layer_creation.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+class DocumentConversion : public cProjectTest {
+protected:
+    // A document of the size at the rate with one clip whose current layer is a Sequence laid out by the pattern
+    // from frame first on.
+    cStoryboard* Source(int32_t width, int32_t height, double rate, const std::string& pattern, int32_t first) {
+        auto* document = new cStoryboard(width, height, rate, 1.0, 0, 0, false);
+        mContent = document->GetShot(0)->GetDrawing(0)->mContent;
+        mLayer = mContent->mCurrentLayer;
+        EXPECT_EQ(mLayer->mType, cLayer::kTypeSequence);
+        LayPattern(mLayer, pattern);
+        mLayer->mLastFrame += first - mLayer->mFirstFrame;
+        mLayer->mFirstFrame = first;
+        return document;
+    }
+
+    static cMultiProject* FirstContent(const cStoryboard* document) {
+        return document->GetShot(0)->GetDrawing(0)->mContent;
+    }
+
+    cMultiProject* mContent = nullptr;
+    cLayer* mLayer = nullptr;
+};
+
+// A time stretch from 24 to 48 frames a second doubles every frame number: layer ranges, held drawings, bookmarks,
+// image marks and the clip's marks; the source stays as it was.
+TEST_F(DocumentConversion, TimeStretchScalesEveryFrameNumber) {
+    cStoryboard* source = Source(8, 8, 24.0, "a-b-c-d-ef", 10);
+    mContent->mMarks.Append(15);
+    mLayer->SetImageMark(12, 3);
+    cStoryboard::cDrawing* drawing = source->GetShot(0)->GetDrawing(0);
+    drawing->SetMarkOutEnabled(true);
+    drawing->SetMarkOutFrame(18);
+    drawing->SetDialog(cWString(u"hello"));
+    source->mCurrentDrawing = drawing;
+
+    cStoryboard* copy = CreateConvertedCopy(source, 8, 8, 0, 1.0, 48.0, kConvertTimeStretch);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_DOUBLE_EQ(copy->GetFrameRate(), 48.0);
+    ASSERT_EQ(copy->CountShots(), 1);
+    ASSERT_EQ(copy->GetShot(0)->CountDrawings(), 1);
+    const cMultiProject* content = FirstContent(copy);
+    const cLayer* layer = content->mCurrentLayer;
+    EXPECT_EQ(layer->mFirstFrame, 20);
+    EXPECT_EQ(layer->mLastFrame, 39);
+    EXPECT_EQ(PatternOf(layer), "a---b---c---d---e-f-");
+    EXPECT_EQ(layer->GetImageMark(24), 3u);
+    ASSERT_EQ(content->mMarks.Count(), 1);
+    EXPECT_EQ(content->mMarks[0], 30);
+    const cStoryboard::cDrawing* copied = copy->GetShot(0)->GetDrawing(0);
+    EXPECT_EQ(copied->GetMarkOutFrame(), 36);
+    EXPECT_TRUE(copied->IsMarkOutEnabled());
+    EXPECT_TRUE(copied->GetDialog() == cWString(u"hello"));
+    EXPECT_EQ(copy->GetCurrentDrawing(), copied);
+    EXPECT_EQ(PatternOf(mLayer), "a-b-c-d-ef");
+    EXPECT_EQ(mLayer->mFirstFrame, 10);
+}
+
+// From 25 to 24 frames a second two bookmarks that land on one frame become one; a conversion at the same rate keeps
+// the frame numbers.
+TEST_F(DocumentConversion, BookmarksThatMeetBecomeOne) {
+    cStoryboard* source = Source(8, 8, 25.0, "ab", 0);
+    for (int32_t mark : {12, 13, 25})
+        mContent->mMarks.Append(mark);
+    cStoryboard* copy = CreateConvertedCopy(source, 8, 8, 0, 1.0, 24.0, kConvertTimeStretch);
+    ASSERT_NE(copy, nullptr);
+    const cMultiProject* content = FirstContent(copy);
+    ASSERT_EQ(content->mMarks.Count(), 2);
+    EXPECT_EQ(content->mMarks[0], 12);
+    EXPECT_EQ(content->mMarks[1], 24);
+
+    cStoryboard* same = CreateConvertedCopy(source, 8, 8, 0, 1.0, 24.0, 0);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(FirstContent(same)->mMarks.Count(), 3);
+    EXPECT_EQ(PatternOf(FirstContent(same)->mCurrentLayer), "ab");
+}
+
+// Without resize the pictures keep their size, centred in the new frame (exposures stay exposures); with resize they
+// fill it, and with keep aspect they keep their displayed proportions, centred.
+TEST_F(DocumentConversion, PicturesAreCentredOrScaled) {
+    struct cCase {
+        const char* name;
+        int32_t width, height;
+        uint32_t options;
+        int32_t left, top, right, bottom; // the opaque rectangle, inclusive
+    };
+    const cCase cases[] = {
+        {"centred", 12, 10, 0, 2, 2, 9, 7},
+        {"scaled", 16, 12, kConvertResize, 0, 0, 15, 11},
+        {"kept proportions", 16, 16, kConvertResize | kConvertKeepAspect, 0, 2, 15, 13},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cStoryboard* source = Source(8, 6, 24.0, "a-b", 0);
+        cStoryboard* copy = CreateConvertedCopy(source, c.width, c.height, 0, 1.0, 24.0, c.options);
+        ASSERT_NE(copy, nullptr);
+        const cMultiProject* content = FirstContent(copy);
+        EXPECT_EQ(content->mWidth, c.width);
+        const cLayer* layer = content->mCurrentLayer;
+        EXPECT_EQ(layer->mWidth, c.width);
+        EXPECT_TRUE(layer->IsExposure(1));
+        cRGBABlock image(c.width, c.height);
+        ASSERT_EQ(layer->GetImage(image, 2), 1);
+        const uint8_t level = uint8_t('b');
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                const bool inside = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+                const cRGBAPixel pixel = image.At(x, y);
+                ASSERT_EQ(pixel.a, inside ? 255 : 0) << x << "," << y;
+                if (inside) {
+                    ASSERT_EQ(pixel.r, level) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// Video layers have no place in a copy; image and exposure-sheet layers come along; a clip the copy cannot hold a
+// layer of gets an empty image layer.
+TEST_F(DocumentConversion, LayerKindsInTheCopy) {
+    cStoryboard* source = Source(8, 8, 24.0, "ab", 0);
+    CreateLayer(mContent, mLayer, cLayer::kTypeImage);
+    CreateLayer(mContent, mLayer, cLayer::kTypeXSheet);
+    CreateLayer(mContent, mLayer, cLayer::kTypeVideo);
+    ASSERT_EQ(mContent->mLayerCount, 4);
+    cStoryboard* copy = CreateConvertedCopy(source, 8, 8, 0, 1.0, 24.0, kConvertResize);
+    ASSERT_NE(copy, nullptr);
+    const cMultiProject* content = FirstContent(copy);
+    EXPECT_EQ(content->mLayerCount, 3);
+    int32_t kinds = 0;
+    for (const cLayer* layer = content->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next))
+        kinds |= 1 << layer->mType;
+    EXPECT_EQ(kinds, (1 << cLayer::kTypeImage) | (1 << cLayer::kTypeSequence) | (1 << cLayer::kTypeXSheet));
+    EXPECT_EQ(CreateConvertedCopy(source, 0, 8, 0, 1.0, 24.0, 0), nullptr);
+}
+
+// A scribbles layer is re-timed with the others (a result entry for each drawing) and takes its sources from the
+// copies of their layers; at another picture size it is left out.
+TEST_F(DocumentConversion, ScribblesLayersFollowTheTiming) {
+    cStoryboard* source = Source(8, 8, 24.0, "ab", 0);
+    cLayer* scribbles = CreateLayer(mContent, mLayer, cLayer::kTypeScribbles);
+    ASSERT_NE(scribbles, nullptr);
+    LayPattern(scribbles, "ab");
+    scribbles->AddScribblesSource(mLayer->mId);
+    cStoryboard* copy = CreateConvertedCopy(source, 8, 8, 0, 1.0, 48.0, kConvertTimeStretch);
+    ASSERT_NE(copy, nullptr);
+    const cMultiProject* content = FirstContent(copy);
+    const cLayer* made = nullptr;
+    const cLayer* sequence = nullptr;
+    for (const cLayer* layer = content->FirstLayer(); layer != nullptr; layer = static_cast<cLayer*>(layer->next)) {
+        (layer->mType == cLayer::kTypeScribbles ? made : sequence) = layer;
+    }
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(made->mLastFrame, 3);
+    EXPECT_EQ(made->mScribblesSource->Count(), 4);
+    EXPECT_EQ(made->mScribblesResult->Count(), 4);
+    EXPECT_TRUE(made->IsExposure(1));
+    cValueArray<int32_t> sources;
+    made->GetScribblesSources(sources);
+    ASSERT_EQ(sources.Count(), 1);
+    EXPECT_EQ(sources[0], sequence->mId);
+
+    cStoryboard* larger = CreateConvertedCopy(source, 16, 16, 0, 1.0, 24.0, kConvertResize);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_EQ(FirstContent(larger)->mLayerCount, 1);
+}
+
+} // namespace
