@@ -177,8 +177,8 @@ TEST_F(RequesterCommands, QuestionsAndWarnings) {
 // --- with the toolkit's windows, on the headless screen ---
 
 // Steps run from the idle callbacks against the window in front (a requester or a popup menu), the first as soon as
-// it opens, each further one once the input the one before queued has been handled. A window left open long after the script ended is deleted, so that a run
-// that never ends fails instead of hanging.
+// it opens, each further one once the input the one before queued has been handled. A window left open long after the
+// script ended is deleted, so that a run that never ends fails instead of hanging.
 using tStep = std::function<void(cAIRequester*)>;
 std::vector<tStep> gSteps;
 size_t gNextStep = 0;
@@ -353,6 +353,21 @@ TEST_F(RequesterCommandsWindow, TitlesAndTheMultiLineText) {
     EXPECT_EQ(gTitles.front(), "Notes");
     EXPECT_EQ(Run("cv_reqnum 1 0 5", {Enter()}), "1");
     EXPECT_EQ(gTitles.front(), Narrow(nUI::LocalizedText(22810)));
+}
+
+// The question and the warning ask through the message windows the program installs with its display.
+TEST_F(RequesterCommandsWindow, QuestionAndWarningUseTheMessageWindows) {
+    constexpr int32_t kFirstAnswer = 31;
+    InstallMessageWindowHooks();
+    EXPECT_EQ(Run("cv_request Save it?|Yes|Later", {ClickGadget(kFirstAnswer)}), "1");
+    EXPECT_EQ(Run("cv_request Save it?|Yes|Later", {ClickGadget(kFirstAnswer + 1)}), "0");
+    EXPECT_EQ(Run("cv_request Save it?|Yes|Later", {Escape()}), "0");
+    EXPECT_EQ(Run("cv_warn Disk full", {ClickGadget(kFirstAnswer)}), "");
+    nUI::SetWarningHook(nullptr);
+    nUI::SetErrorHook(nullptr);
+    nUI::SetYesNoHook(nullptr);
+    nUI::SetChoiceHook(nullptr);
+    nUI::SetTextHook(nullptr);
 }
 
 // An empty number request is an error and opens no window; an empty list answers "-1".
