@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kFolderField = 100;
 constexpr int32_t kScroller = 101;
 constexpr int32_t kNameField = 102;
-constexpr int32_t kPatternText = 103;
+constexpr int32_t kPatternLabel = 103;
 constexpr int32_t kSeparator = 104;
 constexpr int32_t kOk = 105;
 constexpr int32_t kCancel = 106;
@@ -386,7 +386,7 @@ bool cFileBrowser::Run(int32_t mode) {
     y += kFieldHeight + 4;
     const cWString patternLine =
         mPatternName == mPattern || mPatternName.IsEmpty() ? mPattern : mPatternName + u" (" + mPattern + u")";
-    requester->AddTextAligned(kPatternText, cIntRect{false, area.x, y, area.width, 14}, patternLine, kLeftAligned);
+    requester->AddTextAligned(kPatternLabel, cIntRect{false, area.x, y, area.width, 14}, patternLine, kLeftAligned);
     y += 14 + 2;
     requester->AddSeparator(kSeparator, 0, cIntRect{false, 0, y, width, 2}, cWString());
     y += 4;
