@@ -425,7 +425,7 @@ int32_t AskYesNo(const cWString& message) {
 }
 
 void ShowWarning(const cWString& message, const cWString& buttonLabel) {
-    if (GetMainDisplay() == nullptr || gNoWindowMessages) {
+    if (!AreMessageWindowsEnabled()) {
         SystemMessage(message);
         return;
     }
@@ -442,6 +442,10 @@ void EnableMessageWindows() {
 
 void DisableMessageWindows() {
     gNoWindowMessages = true;
+}
+
+bool AreMessageWindowsEnabled() {
+    return GetMainDisplay() != nullptr && !gNoWindowMessages;
 }
 
 void SetSystemMessageBox(tSystemMessageBox box) {

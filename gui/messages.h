@@ -28,6 +28,8 @@ void ShowWarning(const cWString& message, const cWString& buttonLabel);
 void EnableMessageWindows();
 // Back to the system message box (tests).
 void DisableMessageWindows();
+// True while messages and questions can use the toolkit's windows: a main screen exists and they were enabled.
+bool AreMessageWindowsEnabled();
 // The system message box messages use before the toolkit's windows can show them (the program installs its own;
 // null, the default, writes the message to the console).
 typedef void (*tSystemMessageBox)(const cWString& message);

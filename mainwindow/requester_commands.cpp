@@ -2,9 +2,14 @@
 
 #include <cstdint>
 
+#include "foundation/pointer_array.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "foundation/wide_string_list.h"
+#include "gui/file_browser.h"
+#include "gui/menu.h"
+#include "gui/messages.h"
+#include "gui/value_requester.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 
@@ -62,6 +67,14 @@ void CvListRequest(cCommandContext& context, const cWString& arguments) {
         AppendCommandResult(context, u"-1");
         return;
     }
+    if (AreMessageWindowsEnabled()) {
+        const int32_t chosen = PopupNameList(items, cPointerArray(), -1);
+        if (chosen >= 0 && chosen < items.Count())
+            AppendCommandResult(context, cWString::Format(u"%d ", chosen) + items[chosen]);
+        else
+            AppendCommandResult(context, u"-1 Cancel");
+        return;
+    }
     cWString message;
     for (int32_t i = 0; i < items.Count(); ++i) {
         if (i > 0)
@@ -92,8 +105,17 @@ void CvRequestFile(cCommandContext& context, const cWString& arguments) {
         start = file;
     }
     // ">" asks for a file to open, "<" (or no mark) for one to save; a lone mark is the title itself.
+    const bool open = title.Length() >= 2 && title[0] == u'>';
     if (title.Length() >= 2 && (title[0] == u'>' || title[0] == u'<'))
         title.Remove(0, 1);
+    if (AreMessageWindowsEnabled()) {
+        cFileBrowser browser = cFileBrowser::cFileBrowserAtDrive();
+        browser.SetDirectory(start);
+        browser.SetPattern(pattern, pattern);
+        browser.SetTitle(title);
+        AppendCommandResult(context, browser.Run(open ? 1 : 0) ? browser.GetPath() : cWString(u"Cancel"));
+        return;
+    }
     cWString message = title;
     if (!pattern.IsEmpty())
         message += u" (" + pattern + u")";
@@ -122,6 +144,14 @@ void AskNumber(cCommandContext& context, const cWString& arguments, eNumberKind 
     if (kind == kInteger) {
         const int32_t minimum = CommandIntArgs[1];
         const int32_t maximum = CommandIntArgs[2];
+        if (AreMessageWindowsEnabled()) {
+            int32_t value = CommandIntArgs[0];
+            if (RequestInteger(title, &value, minimum, maximum) == 0)
+                AppendCommandResult(context, cWString::Format(u"%d", value));
+            else
+                AppendCommandResult(context, u"Cancel");
+            return;
+        }
         cWString reply = cWString::Format(u"%d", CommandIntArgs[0]);
         const cWString message = title + cWString::Format(u" [%d .. %d]", minimum, maximum);
         if (!nUI::AskText(message, reply) || Trimmed(reply).IsEmpty()) {
@@ -136,6 +166,13 @@ void AskNumber(cCommandContext& context, const cWString& arguments, eNumberKind 
     }
     const double minimum = CommandRealArgs[1];
     const double maximum = CommandRealArgs[2];
+    if (AreMessageWindowsEnabled()) {
+        double value = CommandRealArgs[0];
+        const int32_t result = kind == kAngle ? RequestAngle(title, &value, minimum, maximum)
+                                              : RequestReal(title, &value, minimum, maximum);
+        AppendCommandResult(context, result == 0 ? cWString::Format(u"%g", value) : cWString(u"Cancel"));
+        return;
+    }
     cWString reply = cWString::Format(u"%.2f", CommandRealArgs[0]);
     cWString message = title + cWString::Format(u" [%g .. %g]", minimum, maximum);
     if (kind == kAngle)
@@ -177,7 +214,12 @@ void CvRequestString(cCommandContext& context, const cWString& arguments) {
             title = nUI::LocalizedText(kTextTitleText);
         reply = WithLineBreaks(reply);
     }
-    if (!nUI::AskText(title, reply)) {
+    bool confirmed = false;
+    if (AreMessageWindowsEnabled())
+        confirmed = multiline ? RequestText(title, &reply) : RequestString(title, &reply) == 0;
+    else
+        confirmed = nUI::AskText(title, reply);
+    if (!confirmed) {
         AppendCommandResult(context, u"Cancel");
         return;
     }

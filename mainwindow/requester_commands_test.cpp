@@ -5,12 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/internal/text_test_support.h"
 #include "foundation/user_interaction.h"
+#include "gui/button.h"
+#include "gui/internal/key_input_test_support.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/messages.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "platform/display.h"
+#include "platform/testing/temp_folder.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
+#include "shell/input_queue.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -160,6 +172,238 @@ TEST_F(RequesterCommands, QuestionsAndWarnings) {
     EXPECT_EQ(Run("cv_warn Disk\\nfull"), "");
     EXPECT_EQ(gUser.message, "Disk\nfull");
     EXPECT_EQ(gUser.labels, Narrow(nUI::LocalizedText(1005)));
+}
+
+// --- with the toolkit's windows, on the headless screen ---
+
+// Steps run from the idle callbacks against the window in front (a requester or a popup menu), the first as soon as
+// it opens, each further one once the input the one before queued has been handled. A window left open long after the
+// script ended is deleted, so that a run that never ends fails instead of hanging.
+using tStep = std::function<void(cAIRequester*)>;
+std::vector<tStep> gSteps;
+size_t gNextStep = 0;
+int32_t gQuietPasses = 0;
+int32_t gIdleRuns = 0;
+std::vector<std::string> gTitles;
+int32_t gLastSerial = -1;
+nPlatform::cHeadlessDisplay* gDisplay = nullptr;
+
+void RunSteps(void*) {
+    cAIRequester* front = GetFrontRequester();
+    if (front == nullptr)
+        return;
+    if (gNextStep < gSteps.size()) {
+        if (gDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0) {
+            gQuietPasses = 0;
+            return;
+        }
+        // A window new in front takes its first step at once (a popup menu waits for input without idle passes).
+        if (front->mSerial != gLastSerial) {
+            gLastSerial = front->mSerial;
+        } else if (++gQuietPasses < 4) {
+            return;
+        }
+        gQuietPasses = 0;
+        if (const cAIButton* title = cAIRequester::FindGadget(front, cAIRequester::kTitleGadget); title != nullptr)
+            gTitles.push_back(Narrow(title->mLabel));
+        gSteps[gNextStep++](front);
+        return;
+    }
+    if (++gIdleRuns > 20000)
+        cAIRequester::Delete(front);
+}
+
+// Clicks row `row` of the popup menu of `count` rows in front; a menu taller than the screen is split into columns.
+// Sizes are those of a menu at scale 1.
+tStep ClickMenuRow(int32_t row, int32_t count) {
+    return [row, count](cAIRequester* menu) {
+        constexpr int32_t kRow = 17;
+        constexpr int32_t kInset = 4;
+        constexpr int32_t kColumnGap = 6;
+        const int32_t perColumn = std::min(count, (menu->mHeight - 2 * kInset) / kRow);
+        const int32_t columns = (count + perColumn - 1) / perColumn;
+        const int32_t pitch = (menu->mWidth - 2 * kInset + kColumnGap) / columns;
+        const int32_t x = menu->mX + kInset + row / perColumn * pitch + 20;
+        const int32_t y = menu->mY + kInset + row % perColumn * kRow + kRow / 2;
+        gDisplay->PushMotion(x, y);
+        // A menu takes clicks from its fourth pass on; each typed key is a pass of its own.
+        for (int32_t i = 0; i < 3; ++i) {
+            gDisplay->PushKey('x', true, "x");
+            gDisplay->PushKey('x', false);
+        }
+        gDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        gDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    };
+}
+
+tStep Type(const std::string& text) {
+    return [text](cAIRequester*) { QueueFieldText(*gDisplay, text); };
+}
+tStep Enter() {
+    return [](cAIRequester*) { QueueKey(*gDisplay, nPlatform::kKeyReturn, "\r"); };
+}
+tStep Escape() {
+    return [](cAIRequester*) { QueueKey(*gDisplay, nPlatform::kKeyEscape, "\x1b"); };
+}
+tStep ClickGadget(int32_t id) {
+    return [id](cAIRequester* window) {
+        int32_t x = 0;
+        int32_t y = 0;
+        ASSERT_EQ(window->GadgetToScreen(id, 6, 5, &x, &y), 1) << id;
+        gDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
+        gDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
+    };
+}
+
+class RequesterCommandsWindow : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ResetInputQueue();
+        mDisplay->UseManualClock(100000);
+        gDisplay = mDisplay;
+        Restart({});
+        AddIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr}, true);
+        EnableMessageWindows();
+        InstallRequesterCommands();
+        ASSERT_TRUE(WriteTestFile(mBase + "/b.png", "x"));
+        ASSERT_TRUE(WriteTestFile(mBase + "/c.txt", "x"));
+    }
+    void TearDown() override {
+        for (const char* name : kCommands)
+            SetCommandHandler(name, nullptr);
+        DisableMessageWindows();
+        RemoveIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr});
+        ResetInputQueue();
+        gDisplay = nullptr;
+        cRequesterScreenTest::TearDown();
+    }
+    static void Restart(std::vector<tStep> steps) {
+        gSteps = std::move(steps);
+        gNextStep = 0;
+        gQuietPasses = 0;
+        gIdleRuns = 0;
+        gLastSerial = -1;
+        gTitles.clear();
+    }
+    // Runs the command with the steps; every step must have run and no window may be left.
+    static std::string Run(const std::string& command, std::vector<tStep> steps) {
+        Restart(std::move(steps));
+        const std::string answer = Narrow(RunCommandToString(Wide(command)));
+        EXPECT_EQ(gNextStep, gSteps.size()) << command;
+        EXPECT_LE(gIdleRuns, 20000) << command << ": the window stayed open";
+        EXPECT_EQ(GetFrontRequester(), nullptr) << command;
+        ResetInputQueue();
+        return answer;
+    }
+
+    cTempFolder mFolder;
+    std::string mBase = mFolder.Path();
+};
+
+// Each requester answers from its window: the list's popup, the number and text requesters (out-of-range numbers
+// clamped), and cancels answer "Cancel" ("-1 Cancel" for the list).
+TEST_F(RequesterCommandsWindow, EachRequesterAnswersFromItsWindow) {
+    constexpr int32_t kOk = 102;
+    std::string longList;
+    for (int32_t i = 0; i < 200; ++i)
+        longList += (i > 0 ? "|item " : "item ") + std::to_string(i);
+    struct cCase {
+        std::string command;
+        std::vector<tStep> steps;
+        std::string answer;
+    };
+    const cCase cases[] = {
+        {"cv_listrequest alpha|beta|gamma", {ClickMenuRow(1, 3)}, "1 beta"},
+        {"cv_listrequest alpha|a/b|gamma", {ClickMenuRow(1, 3)}, "1 a/b"},
+        {"[cv_listrequest alpha|beta|gamma]", {ClickMenuRow(2, 3)}, "[2 gamma]"},
+        {"cv_listrequest alpha|beta|gamma", {Escape()}, "-1 Cancel"},
+        // Taller than the screen: the menu is laid out in columns.
+        {"cv_listrequest " + longList, {ClickMenuRow(150, 200)}, "150 item 150"},
+        {"cv_reqnum 5 0 10 How many", {Type("7"), Enter()}, "7"},
+        {"cv_reqnum 5 0 10 How many", {Type("25"), Enter()}, "10"},
+        {"cv_reqnum 5 0 10 How many", {Type("-4"), Enter()}, "0"},
+        {"cv_reqnum 5 0 10 How many", {Escape()}, "Cancel"},
+        {"cv_reqnum 5 0 10 How many", {ClickGadget(103)}, "Cancel"},
+        // Only a title: value, minimum and maximum 0.
+        {"cv_reqnum How many", {Type("7"), Enter()}, "0"},
+        {"cv_reqfloat 1.5 0 2 Size", {Type("0.25"), Enter()}, "0.25"},
+        {"cv_reqfloat 1.5 0 2 Size", {Type("9"), Enter()}, "2"},
+        {"cv_reqfloat 1.5 0 2 Size", {ClickGadget(kOk)}, "1.5"},
+        {"cv_reqangle 45 0 360 Turn", {Type("90.5"), Enter()}, "90.5"},
+        {"cv_reqangle 45 0 360 Turn", {Type("400"), ClickGadget(kOk)}, "360"},
+        {"cv_reqstring Name|Bob", {Type("Alice"), Enter()}, "Alice"},
+        {"cv_reqstring Name|Bob", {Enter()}, "Bob"},
+        {"cv_reqstring Name|Bob", {Escape()}, "Cancel"},
+        {"cv_reqstring multiline Text|one\\ntwo", {ClickGadget(kOk)}, "one\\ntwo"},
+        {"cv_reqstring multiline Text|one", {ClickGadget(103)}, "Cancel"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 60));
+        EXPECT_EQ(Run(c.command, c.steps), c.answer);
+    }
+}
+
+// Titles: the number requester's default title; a multi-line text shows its "\n" as a line break.
+TEST_F(RequesterCommandsWindow, TitlesAndTheMultiLineText) {
+    std::string shown;
+    auto read = [&shown](cAIRequester* window) { shown = Narrow(cAIRequester::GetMultiLineText(window, 100)); };
+    EXPECT_EQ(Run("cv_reqstring multiline Notes|one\\ntwo", {read, ClickGadget(102)}), "one\\ntwo");
+    EXPECT_EQ(shown, "one\ntwo");
+    EXPECT_EQ(gTitles.front(), "Notes");
+    EXPECT_EQ(Run("cv_reqnum 1 0 5", {Enter()}), "1");
+    EXPECT_EQ(gTitles.front(), Narrow(nUI::LocalizedText(22810)));
+}
+
+// The question and the warning ask through the message windows the program installs with its display.
+TEST_F(RequesterCommandsWindow, QuestionAndWarningUseTheMessageWindows) {
+    constexpr int32_t kFirstAnswer = 31;
+    InstallMessageWindowHooks();
+    EXPECT_EQ(Run("cv_request Save it?|Yes|Later", {ClickGadget(kFirstAnswer)}), "1");
+    EXPECT_EQ(Run("cv_request Save it?|Yes|Later", {ClickGadget(kFirstAnswer + 1)}), "0");
+    EXPECT_EQ(Run("cv_request Save it?|Yes|Later", {Escape()}), "0");
+    EXPECT_EQ(Run("cv_warn Disk full", {ClickGadget(kFirstAnswer)}), "");
+    nUI::SetWarningHook(nullptr);
+    nUI::SetErrorHook(nullptr);
+    nUI::SetYesNoHook(nullptr);
+    nUI::SetChoiceHook(nullptr);
+    nUI::SetTextHook(nullptr);
+}
+
+// An empty number request is an error and opens no window; an empty list answers "-1".
+TEST_F(RequesterCommandsWindow, EmptyRequestsOpenNoWindow) {
+    for (const char* command : {"cv_reqnum", "cv_reqfloat", "cv_reqangle"})
+        EXPECT_EQ(Run(command, {}), "ERROR -1") << command;
+    EXPECT_EQ(Run("cv_listrequest", {}), "-1");
+}
+
+// The file chooser: ">" opens (only an existing file), "<" or no mark saves; the folder and the file name give the
+// start, the pattern the files shown; a lone ">" is the title of a save.
+TEST_F(RequesterCommandsWindow, TheFileRequesterRunsTheFileChooser) {
+    constexpr int32_t kNameField = 102;
+    constexpr int32_t kFirstRow = 200;
+    std::vector<std::string> rows;
+    auto readRows = [&rows](cAIRequester* window) {
+        rows.clear();
+        for (int32_t i = 0; i < 12; ++i)
+            if (const cAIButton* row = cAIRequester::FindGadget(window, kFirstRow + i); !row->mLabel.IsEmpty())
+                rows.push_back(Narrow(row->mLabel));
+    };
+    std::string name;
+    auto readName = [&name](cAIRequester* window) { name = Narrow(cAIRequester::GetGadgetText(window, kNameField)); };
+    EXPECT_EQ(Run("cv_reqfile >Open|" + mBase + "|b.png|*.png", {readRows, readName, Enter()}), mBase + "/b.png");
+    EXPECT_EQ(rows, (std::vector<std::string>{"../", "b.png"}));
+    EXPECT_EQ(name, "b.png");
+    EXPECT_EQ(gTitles.front(), "Open");
+    // Open mode refuses a missing file; the cancel that follows answers "Cancel".
+    EXPECT_EQ(Run("cv_reqfile >Open|" + mBase + "||*.png", {Type("none.png"), Enter(), Escape()}), "Cancel");
+    EXPECT_EQ(Run("cv_reqfile <Save as|" + mBase + "||*.txt", {readRows, Type("new.txt"), Enter()}),
+              mBase + "/new.txt");
+    EXPECT_EQ(rows, (std::vector<std::string>{"../", "c.txt"}));
+    EXPECT_EQ(gTitles.front(), "Save as");
+    EXPECT_EQ(Run("cv_reqfile >||" + mBase + "/d.png|", {readName, Enter()}), mBase + "/d.png");
+    EXPECT_EQ(name, "d.png");
+    EXPECT_EQ(gTitles.front(), ">");
 }
 
 } // namespace
