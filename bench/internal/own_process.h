@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
