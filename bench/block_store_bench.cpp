@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/own_process.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_cache.h"
 #include "foundation/system_folders.h"
@@ -33,7 +34,6 @@ constexpr int32_t kEntries = 1024;
 constexpr int64_t kStoreBytes = int64_t(kEntryBytes) * kEntries;
 constexpr int64_t kBudget = 16 * 1024 * 1024;
 constexpr int32_t kValues = 256 * 1024;
-
 
 const std::vector<uint8_t>& Tiles() {
     static const std::vector<uint8_t> tiles = [] {
@@ -316,8 +316,14 @@ double VectorValues() {
 }
 
 // The page cache and a fresh std::vector appended to, in the same loop. The vector is only a floor: it keeps
-// everything in memory, while the cache keeps one page and stores the others in the block store.
+// everything in memory, while the cache keeps one page and stores the others in the block store. Both grow through
+// the allocator, whose thresholds and free lists are what the rows before left them: the row runs in a process of
+// its own.
 void BM_PageCacheSmallWritesVsVectorFloor(benchmark::State& state) {
+    if (!nOwnProcess::InOwnProcess()) {
+        nOwnProcess::ReportFromOwnProcess(state, "BM_PageCacheSmallWritesVsVectorFloor/manual_time");
+        return;
+    }
     OpenStore();
     double ours = 0;
     double theirs = 0;
@@ -335,7 +341,10 @@ void BM_PageCacheSmallWritesVsVectorFloor(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kValues);
     state.counters["vs_vector_floor"] = ours > 0 ? theirs / ours : 0;
 }
-BENCHMARK(BM_PageCacheSmallWritesVsVectorFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageCacheSmallWritesVsVectorFloor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(nOwnProcess::OwnProcessRow);
 
 // The same values with one pwrite each (through the system's cache), for scale.
 void BM_PwriteSmallValues(benchmark::State& state) {

@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/own_process.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
 
@@ -41,9 +43,17 @@ public:
     }
 };
 
-// Args: threads; worker spin off (0) or on (1); items handed out by the default loop (0) or contiguous jobs (1).
+// Args: threads; worker spin off (0) or on (1); items handed out by the default loop (0) or contiguous jobs (1). The
+// pool's workers and oneTBB's stay as the rows before left them (their number, whether they sleep, the memory they
+// took): each row runs in a process of its own.
 void BM_RunParallel(benchmark::State& state) {
     const int32_t threads = int32_t(state.range(0));
+    if (!nOwnProcess::InOwnProcess()) {
+        nOwnProcess::ReportFromOwnProcess(state, "BM_RunParallel/threads:" + std::to_string(threads) +
+                                                     "/spin:" + std::to_string(state.range(1)) +
+                                                     "/ranges:" + std::to_string(state.range(2)) + "/manual_time");
+        return;
+    }
     nOS::SetProcessorOverride(threads);
     nOS::SetWorkerSpin(state.range(1) != 0);
     std::vector<int32_t> out(kItems);
@@ -137,5 +147,6 @@ void BM_ForkJoinThreads(benchmark::State& state) {
 BENCHMARK(BM_RunParallel)
     ->ArgsProduct({{1, 2, 4}, {0, 1}, {0, 1}})
     ->ArgNames({"threads", "spin", "ranges"})
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Apply(nOwnProcess::OwnProcessRow);
 BENCHMARK(BM_ForkJoinThreads)->Arg(1)->Arg(2)->Arg(4)->ArgName("threads")->UseRealTime();

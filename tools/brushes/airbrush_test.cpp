@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "effects/values/profile.h"
 #include "image/mask_block.h"
@@ -16,6 +17,7 @@
 #include "tools/brushes/brush_presets.h"
 #include "tools/brushes/internal/brush_test_support.h"
 #include "tools/framework/connection.h"
+#include "tools/framework/dab_mask.h"
 
 namespace {
 
@@ -317,6 +319,42 @@ TEST_F(cAirbrushTest, ProfilesAreSavedToAndLoadedFromAFile) {
     Free(other);
     unlink(path.c_str());
     rmdir(folder);
+}
+
+// A stroke whose dab sizes follow the pressure rebuilds the mask for nearly every dab, at sub-pixel places, round and
+// turned: the layer it paints with the mask shortcuts (kept tables, mirrored quarters) is the layer painted with
+// every mask computed afresh, twice over the same path so that kept tables are used.
+TEST_F(cAirbrushTest, AStrokeOfPressureSizedDabsPaintsTheSameWithTheMaskShortcutsOff) {
+    struct cCase {
+        int32_t aspect;
+        int32_t angle;
+    };
+    const cCase cases[] = {{100, 0}, {60, 30}};
+    std::vector<cPenEvent> samples;
+    for (int32_t k = 0; k < 70; ++k) {
+        samples.push_back(Sample(40.25 + 3.1 * k, 60.5 + 1.7 * k, 0.3 + 0.35 * (1.0 + std::sin(k * 0.4))));
+    }
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "aspect " << c.aspect << " angle " << c.angle);
+        cRGBABlock painted[2] = {cRGBABlock(1, 1), cRGBABlock(1, 1)};
+        for (const bool shortcuts : {true, false}) {
+            Restart();
+            SetDabMaskShortcuts(shortcuts);
+            Params().Radius = 18.0;
+            Params().Power = 100;
+            Params().Aspect = c.aspect;
+            Params().Angle = c.angle;
+            Params().ConSize->SetChannel(kConnectionPressure);
+            UpdateSpacing(mBrush);
+            RebuildDabMask(mBrush, 1.0, 1.0, 1.0);
+            Stroke(samples);
+            Stroke(samples);
+            painted[shortcuts ? 0 : 1].Assign(*Context().currentImage);
+        }
+        SetDabMaskShortcuts(true);
+        EXPECT_GT(ChangedPixels(), 1000);
+        EXPECT_TRUE(nBrushTest::Same(painted[0], painted[1]));
+    }
 }
 
 } // namespace

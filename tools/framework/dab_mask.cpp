@@ -1,9 +1,12 @@
 #include "tools/framework/dab_mask.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "document/multi_project.h"
@@ -68,6 +71,96 @@ void SmoothWithPower(std::vector<uint16_t>& table, int64_t count, double power) 
     }
 }
 
+std::atomic<bool> gShortcuts{true};
+
+// The smoothed profile tables of recent masks, per thread. A table depends only on the profile's mode and points, the
+// power, the spare entries and two whole numbers of the radius (the entries the table holds and the last one the
+// profile is sampled into), so masks of radii that share those numbers share the table. A different profile or
+// power empties the cache, and so does growing past its budget.
+class cSmoothedTables {
+public:
+    const std::vector<uint16_t>& Get(const cProfile& profile, double radius, int64_t spare, double power,
+                                     int64_t* count) {
+        *count = int64_t(8.0 * radius + 1.0);
+        const double last = std::ceil(8.0 * radius);
+        if (!SameCurve(profile, power)) {
+            Adopt(profile, power);
+        }
+        const uint64_t key = (uint64_t(*count) << 30) ^ (uint64_t(int64_t(last)) << 6) ^ uint64_t(spare);
+        auto found = mTables.find(key);
+        if (found != mTables.end() && found->second.count == *count && found->second.last == last &&
+            found->second.spare == spare) {
+            return found->second.table;
+        }
+        if (mEntries > kBudget) {
+            mTables.clear();
+            mEntries = 0;
+        }
+        cEntry& entry = mTables[key];
+        entry = {*count, last, spare, ProfileTable(profile, radius, spare, count)};
+        SmoothWithPower(entry.table, *count, power);
+        mEntries += entry.table.size();
+        return entry.table;
+    }
+
+private:
+    static constexpr size_t kBudget = size_t(1) << 20;
+
+    struct cEntry {
+        int64_t count = 0;
+        double last = 0.0;
+        int64_t spare = 0;
+        std::vector<uint16_t> table;
+    };
+
+    bool SameCurve(const cProfile& profile, double power) const {
+        if (!mValid || profile.GetMode() != mMode || !(power == mPower) ||
+            profile.PointCount() != int32_t(mPoints.size())) {
+            return false;
+        }
+        for (int32_t i = 0; i < profile.PointCount(); ++i) {
+            const cProfilePoint& point = profile.GetPoint(i);
+            // Compared as stored, so that any change of a point, even to a value equal as a number, counts.
+            if (std::memcmp(&point, &mPoints[size_t(i)], sizeof point) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Adopt(const cProfile& profile, double power) {
+        mTables.clear();
+        mEntries = 0;
+        mMode = profile.GetMode();
+        mPower = power;
+        mPoints.resize(size_t(profile.PointCount()));
+        for (int32_t i = 0; i < profile.PointCount(); ++i) {
+            mPoints[size_t(i)] = profile.GetPoint(i);
+        }
+        mValid = true;
+    }
+
+    bool mValid = false;
+    int32_t mMode = 0;
+    double mPower = 0.0;
+    std::vector<cProfilePoint> mPoints;
+    std::unordered_map<uint64_t, cEntry> mTables;
+    size_t mEntries = 0;
+};
+
+// The smoothed table of the profile for the radius: from the thread's cache, or computed afresh while the shortcuts
+// are off (then held in `scratch`).
+const std::vector<uint16_t>& SmoothedTable(const cProfile& profile, double radius, int64_t spare, double power,
+                                           int64_t* count, std::vector<uint16_t>& scratch) {
+    if (gShortcuts.load(std::memory_order_relaxed)) {
+        thread_local cSmoothedTables tables;
+        return tables.Get(profile, radius, spare, power, count);
+    }
+    scratch = ProfileTable(profile, radius, spare, count);
+    SmoothWithPower(scratch, *count, power);
+    return scratch;
+}
+
 uint16_t Lookup(const std::vector<uint16_t>& table, double index) {
     const size_t last = table.size() - 1;
     return table[std::min(size_t(index), last)];
@@ -89,6 +182,10 @@ double CurrentPixelAspect() {
 
 } // namespace
 
+void SetDabMaskShortcuts(bool on) {
+    gShortcuts.store(on, std::memory_order_relaxed);
+}
+
 cMask16Block* MakeEllipticDabMask(const cProfile& profile, double power, double radius, double aspect) {
     radius = ClampRadius(radius);
     aspect = ClampAspect(aspect);
@@ -99,20 +196,34 @@ cMask16Block* MakeEllipticDabMask(const cProfile& profile, double power, double 
         return nullptr;
     }
     int64_t count = 0;
-    std::vector<uint16_t> table = ProfileTable(profile, radius, 16, &count);
-    SmoothWithPower(table, count, power);
+    std::vector<uint16_t> scratch;
+    const std::vector<uint16_t>& table = SmoothedTable(profile, radius, 16, power, &count, scratch);
 
+    // The sides are odd and the centre sample sits at (halfWidth, halfHeight). A sample's value depends only on the
+    // squares of its distances from the centre row and column, which are exact negations of each other on either
+    // side: with the shortcuts on, the upper left quarter is computed and mirrored into the others.
+    const bool mirror = gShortcuts.load(std::memory_order_relaxed);
     const int32_t halfWidth = mask->mWidth / 2;
     const int32_t halfHeight = mask->mHeight / 2;
+    const int32_t lastRow = mirror ? halfHeight : mask->mHeight - 1;
+    const int32_t lastColumn = mirror ? halfWidth : mask->mWidth - 1;
     const double limit = std::trunc(radius * radius);
-    for (int32_t k = 0; k < mask->mHeight; ++k) {
+    for (int32_t k = 0; k <= lastRow; ++k) {
         uint16_t* row = mask->Row(k);
         const double rowDistance = double(k - halfHeight) / aspect;
-        for (int32_t column = 0; column < mask->mWidth; ++column) {
+        for (int32_t column = 0; column <= lastColumn; ++column) {
             const double x = double(column - halfWidth);
             const float d2 = float(x * x + rowDistance * rowDistance);
             if (double(d2) <= limit) {
                 row[column] = Lookup(table, double(std::sqrt(d2) * 8.0f));
+            }
+        }
+        if (mirror) {
+            for (int32_t column = 0; column < halfWidth; ++column) {
+                row[mask->mWidth - 1 - column] = row[column];
+            }
+            if (k != halfHeight) {
+                std::copy(row, row + mask->mWidth, mask->Row(mask->mHeight - 1 - k));
             }
         }
     }
@@ -138,8 +249,8 @@ cMask16Block* MakeRotatedDabMask(const cProfile& profile, double power, double r
         return nullptr;
     }
     int64_t count = 0;
-    std::vector<uint16_t> table = ProfileTable(profile, radius, 32, &count);
-    SmoothWithPower(table, count, power);
+    std::vector<uint16_t> scratch;
+    const std::vector<uint16_t>& table = SmoothedTable(profile, radius, 32, power, &count, scratch);
 
     const double limit = std::trunc(64.0 * radius * radius);
     const double stepP = 8.0 * sine / aspect;

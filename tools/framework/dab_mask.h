@@ -24,6 +24,11 @@ cMask16Block* MakeEllipticDabMask(const cProfile& profile, double power, double 
 // exactly 0 or 2 pi gives the elliptic dab with the aspect divided by the pixel aspect.
 cMask16Block* MakeRotatedDabMask(const cProfile& profile, double power, double radius, double aspect, double angle,
                                  double pixelAspect);
+// Shortcuts of the elliptic and rotated dabs, on unless turned off: each thread keeps the smoothed profile tables of
+// recent masks for the next masks that need the same table, and the elliptic dab's samples are computed for one
+// quarter and mirrored into the others. Off, every mask is computed afresh sample by sample; the masks are the same
+// either way (the tests compare the two).
+void SetDabMaskShortcuts(bool on);
 // MakeRotatedDabMask with the current clip's pixel aspect (1 without a current clip).
 cMask16Block* MakeRotatedDabMaskForClip(const cProfile& profile, double power, double radius, double aspect,
                                         double angle);

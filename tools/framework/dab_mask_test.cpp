@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,61 @@ TEST(DabMask, GrainRadiusZeroEnds) {
     }
     tMaskHolder negative(MakeGrainDabMask(Ramp(), 1.0, 12, 1.0, 0.0, -5.0, 3, 1.0));
     EXPECT_NE(negative, nullptr);
+}
+
+// The elliptic and rotated masks of random radii, aspects, angles, powers, pixel aspects and built-in curves, made with
+// the shortcuts (tables kept between masks, the elliptic quarter mirrored) and without: the same samples. Each radius
+// is followed by nearby radii, so that masks whose tables are kept are among them.
+TEST(DabMask, ShortcutsGiveTheSameMasksAsComputingEverySample) {
+    std::mt19937 random(4117);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int32_t round = 0; round < 200; ++round) {
+        const cProfile curve(int32_t(random() % 13));
+        const double power = round % 5 == 0 ? 1.0 : 0.05 + 1.2 * unit(random);
+        const double aspect = round % 3 == 0 ? 1.0 : 0.05 + 2.0 * unit(random);
+        const double angle = round % 4 == 0 ? 0.0 : 6.3 * unit(random);
+        const double pixelAspect = round % 2 == 0 ? 1.0 : 0.5 + unit(random);
+        const double radius = 0.5 + 40.0 * unit(random) * unit(random);
+        for (const double near : {0.0, 0.01, 0.06, 0.13, 0.0}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " radius " << radius + near);
+            SetDabMaskShortcuts(true);
+            tMaskHolder elliptic(MakeEllipticDabMask(curve, power, radius + near, aspect));
+            tMaskHolder rotated(MakeRotatedDabMask(curve, power, radius + near, aspect, angle, pixelAspect));
+            SetDabMaskShortcuts(false);
+            tMaskHolder ellipticPlain(MakeEllipticDabMask(curve, power, radius + near, aspect));
+            tMaskHolder rotatedPlain(MakeRotatedDabMask(curve, power, radius + near, aspect, angle, pixelAspect));
+            ExpectSameMask(elliptic.get(), ellipticPlain.get());
+            ExpectSameMask(rotated.get(), rotatedPlain.get());
+        }
+    }
+    SetDabMaskShortcuts(true);
+}
+
+// A kept table belongs to the curve and power it was made from: a point of the same profile moved, its mode changed
+// or another power gives the mask of the changed curve, not the one made before.
+TEST(DabMask, KeptTablesFollowTheCurveAndThePower) {
+    cProfile curve(9);
+    auto expectFresh = [&curve](double power) {
+        SetDabMaskShortcuts(true);
+        tMaskHolder kept(MakeEllipticDabMask(curve, power, 20.3, 1.0));
+        tMaskHolder keptRotated(MakeRotatedDabMask(curve, power, 20.3, 0.7, 0.5, 1.0));
+        SetDabMaskShortcuts(false);
+        tMaskHolder fresh(MakeEllipticDabMask(curve, power, 20.3, 1.0));
+        tMaskHolder freshRotated(MakeRotatedDabMask(curve, power, 20.3, 0.7, 0.5, 1.0));
+        SetDabMaskShortcuts(true);
+        ExpectSameMask(kept.get(), fresh.get());
+        ExpectSameMask(keptRotated.get(), freshRotated.get());
+        return Samples(*kept);
+    };
+    const std::vector<uint16_t> first = expectFresh(1.0);
+    curve.SetPoint(1, {0.25, 0.6});
+    const std::vector<uint16_t> moved = expectFresh(1.0);
+    EXPECT_NE(moved, first);
+    curve.SetMode(cProfile::kModeLinear);
+    const std::vector<uint16_t> linear = expectFresh(1.0);
+    EXPECT_NE(linear, moved);
+    const std::vector<uint16_t> weaker = expectFresh(0.5);
+    EXPECT_NE(weaker, linear);
 }
 
 } // namespace
