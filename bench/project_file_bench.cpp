@@ -56,15 +56,51 @@ void PaintFrame(cRGBABlock& image, int32_t layer, int32_t frame) {
     PaintBlobLayer(image, uint32_t(layer * 1000 + frame + 1), true);
 }
 
-// The document, its pictures, and a scratch folder for the files; made once.
-struct cProjectBench {
-    cProjectBench() {
+// A scratch folder for the files, removed with what it holds when the program ends.
+struct cScratchFolder {
+    cScratchFolder() {
         std::string pattern =
             access("/dev/shm", W_OK) == 0 ? "/dev/shm/project-bench-XXXXXX" : "/tmp/project-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~cScratchFolder() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    }
+    cScratchFolder(const cScratchFolder&) = delete;
+    cScratchFolder& operator=(const cScratchFolder&) = delete;
+
+    fs::path path;
+};
+
+// Empties the scratch folder when a benchmark ends, so that its files do not hold memory while others run.
+struct cEmptiedOnExit {
+    explicit cEmptiedOnExit(const fs::path& folder) : mFolder(folder) {}
+    ~cEmptiedOnExit() {
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mFolder, ignored)) {
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+    cEmptiedOnExit(const cEmptiedOnExit&) = delete;
+    cEmptiedOnExit& operator=(const cEmptiedOnExit&) = delete;
+
+private:
+    fs::path mFolder;
+};
+
+// The document and its pictures, made once (and kept: the document is never closed), and the scratch folder.
+struct cProjectBench {
+    cProjectBench() {
+        static cScratchFolder scratch;
+        if (scratch.path.empty()) {
             return;
         }
-        folder = pattern;
+        folder = scratch.path;
         if (!cDiskMap::IsOpen()) {
             SetPreferredTempFolder(cWString());
             cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
@@ -95,13 +131,6 @@ struct cProjectBench {
         }
         ready = true;
     }
-    ~cProjectBench() {
-        if (!folder.empty()) {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    }
-
     fs::path folder;
     cStoryboard* document = nullptr;
     cMultiProject* clip = nullptr;
@@ -296,6 +325,7 @@ void BM_ProjectSave(benchmark::State& state) {
         state.SkipWithError("the project could not be made");
         return;
     }
+    const cEmptiedOnExit emptied(bench.folder);
     nOS::SetProcessorOverride(int32_t(state.range(0)));
     const fs::path ours = bench.folder / "saved.crvp";
     const fs::path pngs = bench.folder / "pictures.png";
@@ -339,6 +369,7 @@ void BM_ProjectOpen(benchmark::State& state) {
         state.SkipWithError("the project could not be made");
         return;
     }
+    const cEmptiedOnExit emptied(bench.folder);
     nOS::SetProcessorOverride(int32_t(state.range(0)));
     // The files the save benchmark writes, written here once; the project under a second name, since OpenProject
     // gives back the open document that has the path.
