@@ -34,6 +34,7 @@ constexpr int64_t kStoreBytes = int64_t(kEntryBytes) * kEntries;
 constexpr int64_t kBudget = 16 * 1024 * 1024;
 constexpr int32_t kValues = 256 * 1024;
 
+
 const std::vector<uint8_t>& Tiles() {
     static const std::vector<uint8_t> tiles = [] {
         std::vector<uint8_t> bytes(static_cast<size_t>(kStoreBytes));

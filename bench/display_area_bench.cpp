@@ -30,6 +30,7 @@ namespace {
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 
+
 // A picture of valid premultiplied pixels from a seeded generator: smooth colour with translucent patches.
 const cRGBABlock& Picture() {
     static cRGBABlock picture(kWidth, kHeight);

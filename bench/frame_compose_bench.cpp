@@ -220,6 +220,7 @@ private:
     pixman_image_t* mDestination = nullptr;
 };
 
+
 // Arguments: layers, threads, vector switch. Ours and pixman take turns in the same loop, each timed alone.
 void BM_FrameRunKernels(benchmark::State& state) {
     const int32_t layers = int32_t(state.range(0));
