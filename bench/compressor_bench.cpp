@@ -1,8 +1,10 @@
-// The compressed container on the worker pool (zlib level 1, 64 KiB blocks) beside one plain zlib call over the same
-// 800 x 600 x 4 bytes of random test image at the same level, for 1, 2, 4 and 8 threads. Wall-clock time, since the
-// work is spread over threads. Counters: "vs_zlib" is the plain zlib call's time divided by the container's (above 1:
-// the container is faster), "size_vs_zlib" the container's size divided by the plain stream's.
+// The compressed container on the worker pool (zlib streams at level 1, 64 KiB blocks) beside one libdeflate call and
+// one plain zlib call writing a zlib stream of the same 800 x 600 x 4 bytes of random test image at the same level,
+// for 1, 2, 4 and 8 threads, timed in turns. Wall-clock time, since the work is spread over threads. Counters:
+// "vs_libdeflate" / "vs_zlib" are the peer's time divided by the container's (above 1: the container is faster),
+// "size_vs_libdeflate" / "size_vs_zlib" the container's size divided by the peer's stream.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "foundation/compressor.h"
 #include "foundation/compressor_multi_thread.h"
 #include "foundation/system_info.h"
@@ -87,69 +90,102 @@ const std::vector<uint8_t>& PlainStream() {
     return stream;
 }
 
-template <typename tWork> double SecondsPerCall(tWork work) {
-    double best = 1e30;
-    for (int round = 0; round < 5; round++) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// The peers' own streams of the same bytes at the same level, for the decompression pairs.
+const std::vector<uint8_t>& LibdeflateStream() {
+    static const std::vector<uint8_t> stream = [] {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+        std::vector<uint8_t> bytes(libdeflate_zlib_compress_bound(compressor, kBytes));
+        bytes.resize(libdeflate_zlib_compress(compressor, Image().data(), kBytes, bytes.data(), bytes.size()));
+        libdeflate_free_compressor(compressor);
+        return bytes;
+    }();
+    return stream;
+}
+
+// Times ours, libdeflate and zlib once each per iteration, the order turning from one iteration to the next; the
+// iteration's time is ours. Sets "vs_libdeflate" and "vs_zlib" (the peer's time over ours).
+template <typename tOurs, typename tLibdeflate, typename tZLib>
+void TimeThreeInTurns(benchmark::State& state, tOurs&& ours, tLibdeflate&& libdeflate, tZLib&& zlib) {
+    double totals[3] = {0, 0, 0};
+    int32_t first = 0;
+    for (auto _ : state) {
+        for (int32_t turn = 0; turn < 3; ++turn) {
+            const int32_t who = (first + turn) % 3;
+            const tClock::time_point start = tClock::now();
+            if (who == 0)
+                ours();
+            else if (who == 1)
+                libdeflate();
+            else
+                zlib();
+            const double seconds = Since(start);
+            totals[who] += seconds;
+            if (who == 0)
+                state.SetIterationTime(seconds);
+        }
+        first = (first + 1) % 3;
     }
-    return best;
-}
-
-double PlainCompressSeconds() {
-    static const double seconds = SecondsPerCall([] {
-        std::vector<uint8_t> out(compressBound(uLong(kBytes)));
-        uLongf size = uLongf(out.size());
-        compress2(out.data(), &size, Image().data(), uLong(kBytes), kLevel);
-        benchmark::DoNotOptimize(out.data());
-    });
-    return seconds;
-}
-
-double PlainUncompressSeconds() {
-    static const double seconds = SecondsPerCall([] {
-        std::vector<uint8_t> out(kBytes);
-        uLongf size = uLongf(out.size());
-        uncompress(out.data(), &size, PlainStream().data(), uLong(PlainStream().size()));
-        benchmark::DoNotOptimize(out.data());
-    });
-    return seconds;
-}
-
-// Runs the loop with the processor count given by the argument and sets the throughput and the ratio counters.
-template <typename tWork> void RunWithThreads(benchmark::State& state, double plainSeconds, tWork work) {
-    nOS::SetProcessorOverride(int32_t(state.range(0)));
-    work(); // the first run creates the workers
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        work();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    nOS::SetProcessorOverride(0);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
-    state.counters["vs_zlib"] = plainSeconds / (seconds / double(state.iterations()));
+    state.counters["vs_libdeflate"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
+    state.counters["vs_zlib"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
 }
 
+// The container on the worker pool (the thread count is the argument) beside one libdeflate call and one zlib call
+// over the whole buffer (single-threaded libraries); "size_vs_libdeflate" / "size_vs_zlib" compare the sizes.
 void BM_ContainerCompress(benchmark::State& state) {
-    const double plain = PlainCompressSeconds();
+    nOS::SetProcessorOverride(int32_t(state.range(0)));
     int64_t containerSize = 0;
-    RunWithThreads(state, plain, [&containerSize] {
+    std::vector<uint8_t> out(compressBound(uLong(kBytes)));
+    libdeflate_compressor* libdeflate = libdeflate_alloc_compressor(kLevel);
+    auto ours = [&containerSize] {
         nBase::cCompressorMultiThread compressor(nBase::kCompressionZLib, kLevel);
         compressor.Compress(Image().data(), int64_t(kBytes));
         containerSize = compressor.ContainerSize();
         benchmark::DoNotOptimize(containerSize);
-    });
+    };
+    ours(); // the first run creates the workers
+    TimeThreeInTurns(
+        state, ours,
+        [&] {
+            benchmark::DoNotOptimize(
+                libdeflate_zlib_compress(libdeflate, Image().data(), kBytes, out.data(), out.size()));
+        },
+        [&] {
+            uLongf size = uLongf(out.size());
+            compress2(out.data(), &size, Image().data(), uLong(kBytes), kLevel);
+            benchmark::DoNotOptimize(out.data());
+        });
+    libdeflate_free_compressor(libdeflate);
+    nOS::SetProcessorOverride(0);
+    state.counters["size_vs_libdeflate"] = double(containerSize) / double(LibdeflateStream().size());
     state.counters["size_vs_zlib"] = double(containerSize) / double(PlainStream().size());
 }
 
+// The container's blocks decoded on the worker pool and copied out, as the program reads them, beside one
+// libdeflate call and one zlib call decoding their own whole stream of the same bytes.
 void BM_ContainerDecompress(benchmark::State& state) {
-    const double plain = PlainUncompressSeconds();
+    nOS::SetProcessorOverride(int32_t(state.range(0)));
     std::vector<uint8_t> out(size_t(kWidth) * kHeight * 5); // 5 bytes per pixel, as the program's buffer
-    RunWithThreads(state, plain, [&out] {
+    libdeflate_decompressor* libdeflate = libdeflate_alloc_decompressor();
+    auto ours = [&out] {
         nBase::cDecompressorMultiThread decompressor;
         decompressor.Decompress(Container().data(), int64_t(Container().size()));
         benchmark::DoNotOptimize(decompressor.CopyOut(out.data(), int64_t(out.size())));
-    });
+    };
+    ours(); // the first run creates the workers
+    TimeThreeInTurns(
+        state, ours,
+        [&] {
+            benchmark::DoNotOptimize(libdeflate_zlib_decompress(
+                libdeflate, LibdeflateStream().data(), LibdeflateStream().size(), out.data(), kBytes, nullptr));
+        },
+        [&] {
+            uLongf size = uLongf(kBytes);
+            uncompress(out.data(), &size, PlainStream().data(), uLong(PlainStream().size()));
+            benchmark::DoNotOptimize(out.data());
+        });
+    libdeflate_free_decompressor(libdeflate);
+    nOS::SetProcessorOverride(0);
 }
 
 void BM_ZLibCompress2(benchmark::State& state) {
@@ -174,7 +210,7 @@ void BM_ZLibUncompress(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ContainerCompress)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->UseRealTime();
+BENCHMARK(BM_ContainerCompress)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->UseManualTime();
 BENCHMARK(BM_ZLibCompress2)->UseRealTime();
-BENCHMARK(BM_ContainerDecompress)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->UseRealTime();
+BENCHMARK(BM_ContainerDecompress)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->UseManualTime();
 BENCHMARK(BM_ZLibUncompress)->UseRealTime();

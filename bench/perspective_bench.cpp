@@ -1,14 +1,17 @@
 // Perspective mapping of a 1920x1080 frame onto a 1920x1080 destination quadrilateral beside OpenCV's
 // cv::warpPerspective doing the same map on the same buffers. Ours runs the pixel-source mapper with the bilinear
 // source (point samples at pixel centres, transparent outside) or the image mapper with nearest points; OpenCV runs
-// INTER_LINEAR or INTER_NEAREST with a transparent constant border, given our destination-to-source matrix with the
-// half-pixel shift of its own pixel centres. Quadrilaterals: a trapezoid (projective) and a turned parallelogram
-// (affine: ours steps along each row without a division). Each iteration times both in turns with the same clock;
+// INTER_LINEAR or INTER_NEAREST with a transparent border over the quadrilateral's bounding box, given our
+// destination-to-source matrix with the half-pixel shift of its own pixel centres. Quadrilaterals: a trapezoid
+// (projective, against cv::warpPerspective) and a turned parallelogram (affine: ours steps along each row without a
+// division, against cv::warpAffine). Each iteration times both in turns with the same clock;
 // the reported time is ours and "vs_opencv" is OpenCV's total time over ours (above 1: we are faster). The thread
 // count is an argument given to the worker pool and to cv::setNumThreads alike.
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "bench/bench_support.h"
@@ -59,8 +62,27 @@ void BM_PerspectiveMap(benchmark::State& state) {
     cProjectiveMatrix matrix;
     QuadToQuad(matrix, p, whole);
     const cv::Mat cvSource(kHeight, kWidth, CV_8UC4, source.mPixels);
-    cv::Mat cvDestination(kHeight, kWidth, CV_8UC4, peerDestination.mPixels);
-    const cv::Mat cvMatrix(OpenCvMatrix(matrix));
+    // OpenCV maps only the quadrilateral's bounding box (as ours visits only the rows and spans it covers): a view of
+    // the destination there, with the matrix moved to the view's origin.
+    double left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
+    for (const cPoint2D& corner : p) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    const int32_t x0 = std::max(0, int32_t(std::floor(left))), y0 = std::max(0, int32_t(std::floor(top)));
+    const int32_t x1 = std::min(kWidth, int32_t(std::ceil(right))), y1 = std::min(kHeight, int32_t(std::ceil(bottom)));
+    cv::Mat cvWhole(kHeight, kWidth, CV_8UC4, peerDestination.mPixels);
+    cv::Mat cvDestination = cvWhole(cv::Rect(x0, y0, x1 - x0, y1 - y0));
+    const cv::Matx33d toView(1, 0, x0, 0, 1, y0, 0, 0, 1);
+    const cv::Matx33d viewMatrix = OpenCvMatrix(matrix) * toView;
+    const cv::Mat cvMatrix(viewMatrix);
+    // The parallelogram's map is affine: OpenCV's affine warp, its matrix the projective one's top rows over m22.
+    const bool affine = state.range(0) == 1;
+    const cv::Matx23d affineMatrix(viewMatrix(0, 0) / viewMatrix(2, 2), viewMatrix(0, 1) / viewMatrix(2, 2),
+                                   viewMatrix(0, 2) / viewMatrix(2, 2), viewMatrix(1, 0) / viewMatrix(2, 2),
+                                   viewMatrix(1, 1) / viewMatrix(2, 2), viewMatrix(1, 2) / viewMatrix(2, 2));
     nImage8::cPixelSourceRGBABilinear bilinear(&source);
 
     auto ours = [&] {
@@ -72,10 +94,12 @@ void BM_PerspectiveMap(benchmark::State& state) {
                                                      256, false, false);
         benchmark::DoNotOptimize(destination.mPixels);
     };
+    const int flags = (nearest ? cv::INTER_NEAREST : cv::INTER_LINEAR) | cv::WARP_INVERSE_MAP;
     auto peer = [&] {
-        cv::warpPerspective(cvSource, cvDestination, cvMatrix, cvDestination.size(),
-                            (nearest ? cv::INTER_NEAREST : cv::INTER_LINEAR) | cv::WARP_INVERSE_MAP,
-                            cv::BORDER_TRANSPARENT);
+        if (affine)
+            cv::warpAffine(cvSource, cvDestination, affineMatrix, cvDestination.size(), flags, cv::BORDER_TRANSPARENT);
+        else
+            cv::warpPerspective(cvSource, cvDestination, cvMatrix, cvDestination.size(), flags, cv::BORDER_TRANSPARENT);
         benchmark::DoNotOptimize(cvDestination.data);
     };
 

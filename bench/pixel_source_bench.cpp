@@ -1,10 +1,10 @@
 // Pixel sources read along rows, as the mappers use them: an output whose rows are straight lines through a
 // 1920 x 1080 source turned by 20 degrees (SampleLine, so the footprint follows the sample spacing): 1024 x 768 at
 // scale 1, 256 x 192 at scale 4 (each covering the same part of the source),
-// beside OpenCV's cv::remap over the same positions (precomputed float maps, BGRA, transparent border). Kinds: the
+// beside OpenCV's cv::warpAffine over the same positions (the same turned rows, BGRA, transparent border). Kinds: the
 // bilinear source and the mip-map source at scale 1 against INTER_LINEAR, the nearest-point source against
 // INTER_NEAREST, and the filtered kinds (mip-map, windowed-sinc mip-map, box surface) at scale 4 against INTER_LINEAR
-// (OpenCV does not filter a shrink in remap, so those pairs show what the filtering costs). One thread each
+// (OpenCV does not filter a shrink in warpAffine, so those pairs show what the filtering costs). One thread each
 // (cv::setNumThreads(1)); items are output samples. "vs_opencv" is OpenCV's total time over ours (above 1: we are
 // faster). Mip-map levels are built by an untimed first pass.
 #include <benchmark/benchmark.h>
@@ -72,14 +72,9 @@ void BM_PixelSourceRows(benchmark::State& state) {
                          : nImage8::CreatePixelSource(&source, kind.quality, kind.edge));
     const cMapping m = MakeMapping(kind.scale, width, height);
 
-    cv::Mat mapX(height, width, CV_32FC1);
-    cv::Mat mapY(height, width, CV_32FC1);
-    for (int32_t j = 0; j < height; ++j)
-        for (int32_t i = 0; i < width; ++i) {
-            // OpenCV puts pixel centres on integers.
-            mapX.at<float>(j, i) = float(m.ox + (i + 0.5) * m.ax + (j + 0.5) * m.dx - 0.5);
-            mapY.at<float>(j, i) = float(m.oy + (i + 0.5) * m.ay + (j + 0.5) * m.dy - 0.5);
-        }
+    // OpenCV puts pixel centres on integers: output (i, j) reads at origin + (i + 0.5) across + (j + 0.5) down - 0.5.
+    const cv::Matx23d affine(m.ax, m.dx, m.ox + 0.5 * (m.ax + m.dx) - 0.5, m.ay, m.dy,
+                             m.oy + 0.5 * (m.ay + m.dy) - 0.5);
     cv::Mat cvSource(kSourceHeight, kSourceWidth, CV_8UC4, source.mPixels);
     cv::Mat cvDestination(height, width, CV_8UC4, peerDestination.mPixels);
     cv::setNumThreads(1);
@@ -93,7 +88,8 @@ void BM_PixelSourceRows(benchmark::State& state) {
         benchmark::DoNotOptimize(destination.mPixels);
     };
     auto peer = [&] {
-        cv::remap(cvSource, cvDestination, mapX, mapY, kind.interpolation, cv::BORDER_CONSTANT, cv::Scalar());
+        cv::warpAffine(cvSource, cvDestination, affine, cvDestination.size(), kind.interpolation | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_CONSTANT, cv::Scalar());
         benchmark::DoNotOptimize(cvDestination.data);
     };
     ours();

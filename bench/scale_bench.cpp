@@ -1,8 +1,9 @@
 // Scaling a whole BGRA image: ScaleTo (bilinear when enlarging, area averaging when shrinking) and, for thumbnails,
 // CopyScaledFastTrilinearTo, beside OpenCV's cv::resize and libswscale's sws_scale doing the same resize on the same
 // buffers. Cases: 960x540 enlarged twice (to 1920x1080), 1920x1080 shrunk twice (to 960x540) and a 1920x1080 frame
-// made a 96x54 thumbnail. The peers' filter is an argument: linear (INTER_LINEAR, SWS_BILINEAR) or area (INTER_AREA,
-// SWS_AREA). Each iteration times ours, then OpenCV, then swscale, with the same clock; the reported time is ours, and
+// made a 96x54 thumbnail. The peers' filter is the one doing ours' work: linear (INTER_LINEAR, SWS_BILINEAR) when
+// enlarging, area (INTER_AREA, SWS_AREA) when shrinking. Each iteration times ours, OpenCV and swscale in turns (the
+// first of them rotating), with the same clock; the reported time is ours, and
 // "vs_opencv" / "vs_swscale" are the peer's total time divided by ours (above 1: we are faster). The thread count is an
 // argument: the worker pool, OpenCV's pool (cv::setNumThreads) and swscale's slice threads (its "threads" option,
 // where the library has it) get the same number. The filters differ in detail, so the pairs compare speed only.
@@ -82,26 +83,34 @@ void BM_ScaleImage(benchmark::State& state) {
     cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cvFilter);
     sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
 
-    double oursTotal = 0.0;
-    double opencvTotal = 0.0;
-    double swscaleTotal = 0.0;
+    // In turns: the one that goes first rotates from one iteration to the next, so that none always finds the caches
+    // as another left them.
+    double totals[3] = {0.0, 0.0, 0.0};
+    int32_t first = 0;
     for (auto _ : state) {
-        tClock::time_point start = tClock::now();
-        ours();
-        const double mine = Since(start);
-        oursTotal += mine;
-        state.SetIterationTime(mine);
-
-        start = tClock::now();
-        cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cvFilter);
-        benchmark::DoNotOptimize(cvDestination.data);
-        opencvTotal += Since(start);
-
-        start = tClock::now();
-        sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
-        benchmark::DoNotOptimize(swsDestination[0]);
-        swscaleTotal += Since(start);
+        for (int32_t turn = 0; turn < 3; ++turn) {
+            const int32_t who = (first + turn) % 3;
+            const tClock::time_point start = tClock::now();
+            if (who == 0) {
+                ours();
+            } else if (who == 1) {
+                cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cvFilter);
+                benchmark::DoNotOptimize(cvDestination.data);
+            } else {
+                sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
+                benchmark::DoNotOptimize(swsDestination[0]);
+            }
+            const double seconds = Since(start);
+            totals[who] += seconds;
+            if (who == 0) {
+                state.SetIterationTime(seconds);
+            }
+        }
+        first = (first + 1) % 3;
     }
+    const double oursTotal = totals[0];
+    const double opencvTotal = totals[1];
+    const double swscaleTotal = totals[2];
     sws_freeContext(sws);
     nOS::SetProcessorOverride(0);
     state.SetItemsProcessed(int64_t(state.iterations()) * c.width * c.height);
@@ -109,16 +118,13 @@ void BM_ScaleImage(benchmark::State& state) {
     state.counters["vs_swscale"] = oursTotal > 0.0 ? swscaleTotal / oursTotal : 0.0;
 }
 
+// The peers' filter follows ours: bilinear when enlarging, area averaging when shrinking and for the thumbnail.
 void ScaleArguments(benchmark::internal::Benchmark* b) {
-    for (int64_t scaleCase : {0, 1, 2}) {
-        for (int64_t threads : {1, 4}) {
-            for (int64_t area : {0, 1}) {
-                b->Args({scaleCase, 0, area, threads});
-                if (scaleCase == 2) {
-                    b->Args({scaleCase, 1, area, threads});
-                }
-            }
-        }
+    for (int64_t threads : {1, 4}) {
+        b->Args({0, 0, 0, threads});
+        b->Args({1, 0, 1, threads});
+        b->Args({2, 0, 1, threads});
+        b->Args({2, 1, 1, threads});
     }
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/compressor.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -177,11 +178,30 @@ cCompressorZLib::~cCompressorZLib() {
         deflateEnd(mStream);
         delete mStream;
     }
+    libdeflate_free_compressor(mWholeCompressor);
 }
 
 int32_t cCompressorZLib::Compress(const void* input, int32_t inputLength, void* output, int32_t outputCapacity) {
     if (inputLength < 0 || outputCapacity < 0)
         return Finish(FourCC("size"), 0, 0);
+    // The whole-buffer coder writes a complete zlib stream at once; it gives up (and zlib's stream coder takes over,
+    // with its partial output and results) only when the output is too small for its stream. zlib's levels 0 to 9
+    // and its default (-1, level 6) have a match there; any other level goes to zlib, which refuses it.
+    const int32_t level = mLevel == Z_DEFAULT_COMPRESSION ? 6 : mLevel;
+    if (level >= 0 && level <= 9) {
+        if (!mWholeCompressor)
+            mWholeCompressor = libdeflate_alloc_compressor(level);
+        if (mWholeCompressor) {
+            const size_t written =
+                libdeflate_zlib_compress(mWholeCompressor, input, size_t(inputLength), output, size_t(outputCapacity));
+            if (written > 0)
+                return Finish(0, inputLength, int32_t(written));
+        }
+    }
+    return CompressStream(input, inputLength, output, outputCapacity);
+}
+
+int32_t cCompressorZLib::CompressStream(const void* input, int32_t inputLength, void* output, int32_t outputCapacity) {
     if (!mStream) {
         z_stream* fresh = new z_stream();
         if (deflateInit(fresh, mLevel) != Z_OK) {
@@ -209,11 +229,28 @@ cDecompressorZLib::~cDecompressorZLib() {
         inflateEnd(mStream);
         delete mStream;
     }
+    libdeflate_free_decompressor(mWholeDecompressor);
 }
 
 int32_t cDecompressorZLib::Decompress(const void* input, int32_t inputLength, void* output, int32_t outputCapacity) {
     if (inputLength < 0 || outputCapacity < 0)
         return Finish(FourCC("zerr"), 0, 0);
+    // A stream that decodes whole into the output is read by the whole-buffer decoder, which gives the same bytes
+    // and counts; any failure (bad data, a short input, too little room) goes to zlib's stream decoder, whose partial
+    // output and result codes are the ones reported.
+    if (!mWholeDecompressor)
+        mWholeDecompressor = libdeflate_alloc_decompressor();
+    if (mWholeDecompressor) {
+        size_t consumed = 0, produced = 0;
+        if (libdeflate_zlib_decompress_ex(mWholeDecompressor, input, size_t(inputLength), output,
+                                          size_t(outputCapacity), &consumed, &produced) == LIBDEFLATE_SUCCESS)
+            return Finish(0, int32_t(consumed), int32_t(produced));
+    }
+    return DecompressStream(input, inputLength, output, outputCapacity);
+}
+
+int32_t cDecompressorZLib::DecompressStream(const void* input, int32_t inputLength, void* output,
+                                            int32_t outputCapacity) {
     if (!mStream) {
         z_stream* fresh = new z_stream();
         const int started = inflateInit(fresh);

@@ -2,6 +2,8 @@
 #include <cstdint>
 
 struct z_stream_s;
+struct libdeflate_compressor;
+struct libdeflate_decompressor;
 
 namespace nBase {
 
@@ -96,8 +98,9 @@ public:
     int32_t Decompress(const void* input, int32_t inputLength, void* output, int32_t outputCapacity) override;
 };
 
-// Method 100: a zlib stream at the compressor's level. The deflate state is made by the first call and reset by the
-// next ones, so a compressor used for many blocks allocates it once.
+// Method 100: a zlib stream at the compressor's level, written by libdeflate's whole-buffer coder (any zlib reader
+// reads it); zlib's own stream coder takes over when the output is too small for the whole stream. Each coder's state
+// is made by the first call that needs it and kept, so a compressor used for many blocks allocates it once.
 class cCompressorZLib : public cCompressor {
 public:
     explicit cCompressorZLib(int32_t level) : cCompressor(level) {}
@@ -106,11 +109,16 @@ public:
     int32_t MaxCompressedSize(int32_t inputLength) const override;
 
 private:
-    z_stream_s* mStream = nullptr; // owned
+    int32_t CompressStream(const void* input, int32_t inputLength, void* output, int32_t outputCapacity);
+
+    z_stream_s* mStream = nullptr;                     // owned
+    libdeflate_compressor* mWholeCompressor = nullptr; // owned
 };
 
 // Succeeds only when the zlib stream ends within the input and its data fit the output; bytes after the end of the
-// stream are left unconsumed. Like the compressor, it keeps its inflate state from call to call.
+// stream are left unconsumed. libdeflate's whole-buffer decoder reads a stream that decodes whole; any other goes
+// through zlib's stream decoder, whose partial output and codes are reported. Like the compressor, it keeps its
+// states from call to call.
 class cDecompressorZLib : public cDecompressor {
 public:
     cDecompressorZLib() : cDecompressor(kCompressionZLib) {}
@@ -118,7 +126,10 @@ public:
     int32_t Decompress(const void* input, int32_t inputLength, void* output, int32_t outputCapacity) override;
 
 private:
-    z_stream_s* mStream = nullptr; // owned
+    int32_t DecompressStream(const void* input, int32_t inputLength, void* output, int32_t outputCapacity);
+
+    z_stream_s* mStream = nullptr;                         // owned
+    libdeflate_decompressor* mWholeDecompressor = nullptr; // owned
 };
 
 // A new coder of the method (the caller deletes it), or null for an unknown method.

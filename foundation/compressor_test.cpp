@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -241,24 +242,62 @@ TEST(CompressorZLib, RoundTripsAtEveryLevel) {
     }
 }
 
-// Streams made by stock zlib read here, and ours read with stock zlib.
+// Streams made by stock zlib read here, and ours read with stock zlib, at every level and for data that packs well,
+// badly (noise) and not at all (one byte repeated).
 TEST(CompressorZLib, InteroperatesWithStockZLib) {
-    const Bytes input = Mixed(50000, 11);
-    cCoders coders = MakeCoders(nBase::kCompressionZLib, 1);
+    Bytes noise(40000);
+    uint32_t state = 3;
+    for (uint8_t& b : noise) {
+        state = state * 1103515245u + 12345u;
+        b = uint8_t(state >> 23);
+    }
+    const Bytes inputs[] = {Mixed(50000, 11), noise, Repeat(7, 65536), Distinct(1)};
+    for (int32_t level : {0, 1, 6, 9, Z_DEFAULT_COMPRESSION}) {
+        cCoders coders = MakeCoders(nBase::kCompressionZLib, level);
+        for (const Bytes& input : inputs) {
+            Bytes stock(compressBound(uLong(input.size())));
+            uLongf stockSize = uLongf(stock.size());
+            ASSERT_EQ(compress2(stock.data(), &stockSize, input.data(), uLong(input.size()), level), Z_OK);
+            stock.resize(stockSize);
+            EXPECT_EQ(DecompressAll(*coders.decompressor, stock, input.size()), input) << level;
+            EXPECT_EQ(coders.decompressor->LastResult(), 0);
+            EXPECT_EQ(coders.decompressor->BytesConsumed(), int32_t(stock.size()));
 
-    Bytes stock(compressBound(uLong(input.size())));
-    uLongf stockSize = uLongf(stock.size());
-    ASSERT_EQ(compress2(stock.data(), &stockSize, input.data(), uLong(input.size()), 9), Z_OK);
-    stock.resize(stockSize);
-    EXPECT_EQ(DecompressAll(*coders.decompressor, stock, input.size()), input);
-    EXPECT_EQ(coders.decompressor->LastResult(), 0);
+            const Bytes ours = CompressAll(*coders.compressor, input);
+            EXPECT_LE(ours.size(), size_t(coders.compressor->MaxCompressedSize(int32_t(input.size()))));
+            Bytes restored(input.size());
+            uLongf restoredSize = uLongf(restored.size());
+            ASSERT_EQ(uncompress(restored.data(), &restoredSize, ours.data(), uLong(ours.size())), Z_OK) << level;
+            EXPECT_EQ(restoredSize, input.size());
+            EXPECT_EQ(restored, input) << level;
+        }
+    }
+}
 
-    const Bytes ours = CompressAll(*coders.compressor, input);
-    Bytes restored(input.size());
-    uLongf restoredSize = uLongf(restored.size());
-    ASSERT_EQ(uncompress(restored.data(), &restoredSize, ours.data(), uLong(ours.size())), Z_OK);
-    EXPECT_EQ(restoredSize, input.size());
-    EXPECT_EQ(restored, input);
+// A failed whole-buffer decode falls back to zlib's stream decoder, so a stream cut short still yields the bytes
+// before the cut, as zlib's inflate gives them.
+TEST(CompressorZLib, CutStreamYieldsZLibsPartialOutput) {
+    const Bytes input = Mixed(30000, 4);
+    cCoders coders = MakeCoders(nBase::kCompressionZLib, 6);
+    const Bytes packed = CompressAll(*coders.compressor, input);
+    const Bytes cut(packed.begin(), packed.begin() + ptrdiff_t(packed.size() / 2));
+
+    Bytes stock(input.size());
+    z_stream stream{};
+    ASSERT_EQ(inflateInit(&stream), Z_OK);
+    stream.next_in = const_cast<Bytef*>(cut.data());
+    stream.avail_in = uInt(cut.size());
+    stream.next_out = stock.data();
+    stream.avail_out = uInt(stock.size());
+    EXPECT_EQ(inflate(&stream, Z_NO_FLUSH), Z_OK);
+    stock.resize(stock.size() - stream.avail_out);
+    inflateEnd(&stream);
+    ASSERT_GT(stock.size(), 0u);
+
+    EXPECT_EQ(DecompressAll(*coders.decompressor, cut, input.size()), stock);
+    EXPECT_EQ(coders.decompressor->LastResult(), FourCC("zerr"));
+    EXPECT_EQ(coders.decompressor->BytesConsumed(), int32_t(cut.size()));
+    EXPECT_TRUE(std::equal(stock.begin(), stock.end(), input.begin()));
 }
 
 TEST(CompressorZLib, Failures) {

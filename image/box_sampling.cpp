@@ -245,6 +245,40 @@ cRGBAPixel WholeBoxAverage(const cRGBABlock* image, int32_t c0, int32_t c1, int3
             uint8_t(alpha)};
 }
 
+// Halving along a row on the vector path: values[k] is the mean of the 2 x 2 pixels from column c0 + 2k of rows row
+// and row + 1 (inside the image), for count values. The sums are exact, and a sum over 4 divided in single precision
+// and rounded to nearest, ties to even, is (s + 1 + (s / 4 odd)) / 4 in integers: the bytes of WholeBoxAverage.
+void HalvingLineVector(const cRGBABlock* image, int32_t c0, int32_t row, cRGBAPixel* values, int32_t count) {
+    const cRGBAPixel* top = image->Row(row) + c0;
+    const cRGBAPixel* bottom = image->Row(row + 1) + c0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    // Two source pixels of both rows to one value per pair, in 16-bit lanes: [sum of pixels 0-1, sum of 2-3].
+    auto pairSums = [zero](__m128i a, __m128i b) {
+        const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        return _mm_add_epi16(_mm_unpacklo_epi64(low, high), _mm_unpackhi_epi64(low, high));
+    };
+    auto round = [one](__m128i s) {
+        const __m128i odd = _mm_and_si128(_mm_srli_epi16(s, 2), one);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s, one), odd), 2);
+    };
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128i* a = reinterpret_cast<const __m128i*>(top + 2 * k);
+        const __m128i* b = reinterpret_cast<const __m128i*>(bottom + 2 * k);
+        const __m128i first = round(pairSums(_mm_loadu_si128(a), _mm_loadu_si128(b)));
+        const __m128i second = round(pairSums(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + k), _mm_packus_epi16(first, second));
+    }
+    for (; k < count; ++k) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + 2 * k));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + 2 * k));
+        const int32_t word = _mm_cvtsi128_si32(_mm_packus_epi16(round(pairSums(a, b)), zero));
+        __builtin_memcpy(values + k, &word, 4);
+    }
+}
+
 // Accumulates coverage-weighted sums for the capsule average.
 struct tCapsuleSums {
     const cRGBABlock* image;
@@ -356,12 +390,23 @@ void SampleBoxAverageLine(const cRGBABlock* image, double x, double y, double wi
         const bool wholeWidths = wholeRows && r0 <= r1 && fw <= float(kWholeBoxLimit) && fw == std::floor(fw) &&
                                  int64_t(fw) * (r1 - r0 + 1) <= kWholeBoxLimit;
         const float limit = float(image->mWidth);
+        // Halving (2 x 2 boxes two columns apart over two whole rows): while the boxes start on whole columns inside
+        // the image, a run of them at once. Whole positions below 2^23 step exactly in both precisions.
+        const bool halving = vector && wholeWidths && fw == 2 && fh == 2 && r1 == r0 + 1 && stepx == 2;
         for (int32_t k = 0; k < count; ++k, x += stepx) {
             const float fx = float(x);
             if (wholeWidths) {
                 const float start = fx - fw / 2;
                 if (start >= 0 && start + fw < limit && start == std::floor(start)) {
                     const int32_t c0 = int32_t(start);
+                    if (halving && x < 8388608.0 && x == std::floor(x)) {
+                        // Every box up to the one that ends before the last column: c0 + 2j + 2 < width.
+                        const int32_t run = std::min(count - k, (image->mWidth - 3 - c0) / 2 + 1);
+                        HalvingLineVector(image, c0, r0, values + k, run);
+                        k += run - 1;
+                        x += 2.0 * (run - 1);
+                        continue;
+                    }
                     values[k] = WholeBoxAverage(image, c0, c0 + int32_t(fw) - 1, r0, r1, area, vector);
                     continue;
                 }

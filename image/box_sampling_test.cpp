@@ -234,6 +234,27 @@ TEST(BoxSamplingTest, HorizontalBoxLinesMatchOneAveragePerPosition) {
     });
 }
 
+// Halving runs (2 x 2 boxes two columns apart) on random images of odd and even sizes, starting anywhere from over
+// the left edge to past the right one, on whole and half columns and rows: the bytes of one average per position.
+TEST(BoxSamplingTest, HalvingLinesMatchOneAveragePerPosition) {
+    std::mt19937 random(41);
+    for (int32_t n = 0; n < 60; ++n) {
+        const int32_t width = 3 + int32_t(random() % 70), height = 2 + int32_t(random() % 9);
+        const auto image = RandomImageOf(width, height, uint32_t(n));
+        const double x = double(int32_t(random() % uint32_t(width + 8)) - 4) + (random() % 4 == 0 ? 0.5 : 0.0);
+        const double y = double(int32_t(random() % uint32_t(height + 2))) + (random() % 4 == 0 ? 0.5 : 0.0);
+        const int32_t count = 1 + int32_t(random() % uint32_t(width));
+        OnBothPaths([&](bool) {
+            std::vector<cRGBAPixel> line(static_cast<size_t>(count));
+            SampleBoxAverageLine(image.get(), x, y, 2, 2, 2, 0, line.data(), count);
+            double at = x;
+            for (int32_t k = 0; k < count; ++k, at += 2)
+                EXPECT_EQ(line[size_t(k)], SampleBoxAverage(image.get(), at, y, 2, 2))
+                    << width << " x " << height << " from " << x << ", " << y << ", value " << k;
+        });
+    }
+}
+
 TEST(BoxSamplingTest, WholePixelBoxesAlongALine) {
     const auto image = RandomImageOf(12, 9, 6);
     const int32_t w = 12;

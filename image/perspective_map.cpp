@@ -1,5 +1,7 @@
 #include "image/perspective_map.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -311,6 +313,70 @@ bool cPerspectiveWrapping<tPixel>::ClipRowToHorizon(double y, int32_t& first, in
     return first <= last;
 }
 
+namespace {
+
+// MapRowPositions from pixel `from` on, four pixels at a time in AVX lanes, with MapPoint's operations in its order;
+// a group with a lane that does not map goes through MapPoint. Returns the first pixel left undone; position is the
+// last position that mapped.
+__attribute__((target("avx2"))) int32_t MapRowPositionsAvx(const cProjectiveMatrix& m, int32_t x0, int32_t j,
+                                                           double* xs, double* ys, int32_t count, cPoint2D& position) {
+    const double v = j + 0.5;
+    // The terms of the row's v, formed as MapPoint forms them.
+    const __m256d vw = _mm256_set1_pd(v * m.m12), vx = _mm256_set1_pd(v * m.m10), vy = _mm256_set1_pd(v * m.m11);
+    const __m256d m02 = _mm256_set1_pd(m.m02), m00 = _mm256_set1_pd(m.m00), m01 = _mm256_set1_pd(m.m01);
+    const __m256d m22 = _mm256_set1_pd(m.m22), m20 = _mm256_set1_pd(m.m20), m21 = _mm256_set1_pd(m.m21);
+    const __m256d low = _mm256_set1_pd(-0.0000001), high = _mm256_set1_pd(0.000001), one = _mm256_set1_pd(1.0);
+    const __m256d infinity = _mm256_set1_pd(HUGE_VAL);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256d four = _mm256_set1_pd(4.0);
+    // The centres are half-integers far below 2^52: stepping by 4 gives x0 + i + 0.5 exactly.
+    __m256d u = _mm256_set_pd(double(x0) + 3.5, double(x0) + 2.5, double(x0) + 1.5, double(x0) + 0.5);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4, u = _mm256_add_pd(u, four)) {
+        const __m256d w = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(u, m02), vw), m22);
+        const __m256d inverse = _mm256_div_pd(one, w);
+        const __m256d x = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(u, m00), vx), m20), inverse);
+        const __m256d y = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(u, m01), vy), m21), inverse);
+        // W outside (-1e-7, 1e-6) and every value finite (|value| < infinity fails for not-a-number too).
+        const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(w, low, _CMP_LE_OQ), _mm256_cmp_pd(w, high, _CMP_GE_OQ));
+        const __m256d finite =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(_mm256_and_pd(w, magnitude), infinity, _CMP_LT_OQ),
+                                        _mm256_cmp_pd(_mm256_and_pd(x, magnitude), infinity, _CMP_LT_OQ)),
+                          _mm256_cmp_pd(_mm256_and_pd(y, magnitude), infinity, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(_mm256_and_pd(outside, finite)) == 15) {
+            _mm256_storeu_pd(xs + i, x);
+            _mm256_storeu_pd(ys + i, y);
+            position = {xs[i + 3], ys[i + 3]};
+            continue;
+        }
+        for (int32_t k = i; k < i + 4; ++k) {
+            m.MapPoint({x0 + k + 0.5, v}, position);
+            xs[k] = position.x;
+            ys[k] = position.y;
+        }
+    }
+    return i;
+}
+
+bool HasMapRowAvx() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+
+// With AVX, four pixels at a time in vector lanes (MapRowPositionsAvx); the rest, and every pixel without AVX,
+// through MapPoint.
+void MapRowPositions(const cProjectiveMatrix& m, int32_t x0, int32_t j, double* xs, double* ys, int32_t count) {
+    cPoint2D position(0, 0);
+    int32_t i = HasMapRowAvx() ? MapRowPositionsAvx(m, x0, j, xs, ys, count, position) : 0;
+    for (; i < count; ++i) {
+        m.MapPoint({x0 + i + 0.5, j + 0.5}, position);
+        xs[i] = position.x;
+        ys[i] = position.y;
+    }
+}
+
 template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t j) {
     int32_t x0 = 0, x1 = -1;
     const bool hasSpan = RowSpan(j, x0, x1);
@@ -335,12 +401,7 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
         std::vector<double> positions(size_t(count) * 2);
         double* xs = positions.data();
         double* ys = xs + count;
-        cPoint2D position(0, 0);
-        for (int32_t i = 0; i < count; ++i) {
-            m.MapPoint({x0 + i + 0.5, j + 0.5}, position);
-            xs[i] = position.x;
-            ys[i] = position.y;
-        }
+        MapRowPositions(m, x0, j, xs, ys, count);
         SamplePoints(xs, ys, span, count);
     } else {
         cPoint2D topLeft = MapOrZero(m, x0, j);
@@ -476,6 +537,15 @@ cRGBAPixel cPerspectiveWrappingPixel::SamplePoint(double x, double y) {
     if (x >= 0 && x < mSourceImage->Width() && y >= 0 && y < mSourceImage->Height())
         return mSourceImage->Row(int32_t(y))[int32_t(x)];
     return cRGBAPixel{};
+}
+
+// SamplePoint at each position, without a call per point.
+void cPerspectiveWrappingPixel::SamplePoints(const double* xs, const double* ys, cRGBAPixel* out, int32_t count) {
+    const double width = mSourceImage->Width(), height = mSourceImage->Height();
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = xs[i], y = ys[i];
+        out[i] = x >= 0 && x < width && y >= 0 && y < height ? mSourceImage->Row(int32_t(y))[int32_t(x)] : cRGBAPixel{};
+    }
 }
 
 void cPerspectiveWrappingPixel::SampleSpan(double x, double y, double stepX, double stepY, double footprintWidth,

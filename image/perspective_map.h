@@ -18,6 +18,11 @@ namespace nImage8 {
 
 template <typename tPixel> class cPixelSource;
 
+// The source positions of a projective row: xs[i], ys[i] = the map of pixel centre (x0 + i + 0.5, j + 0.5) by
+// cProjectiveMatrix::MapPoint, to the bit; a centre that fails to map takes the last position that mapped ((0, 0)
+// before any).
+void MapRowPositions(const cProjectiveMatrix& m, int32_t x0, int32_t j, double* xs, double* ys, int32_t count);
+
 // The mapper over a pixel type (cRGBAPixel for images, uint8_t for masks); items are destination rows.
 template <typename tPixel> class cPerspectiveWrapping : public nOS::cParallelProcess {
 public:
@@ -106,6 +111,7 @@ public:
     cRGBAPixel SampleArea(double x, double y, double footprintWidth, double footprintHeight) override;
     void ComposeSpan(const cRGBAPixel* span, int32_t x, int32_t y, int32_t count) override;
     cRGBAPixel SamplePoint(double x, double y) override;
+    void SamplePoints(const double* xs, const double* ys, cRGBAPixel* out, int32_t count) override;
     void SampleSpan(double x, double y, double stepX, double stepY, double footprintWidth, double footprintHeight,
                     cRGBAPixel* out, int32_t count) override;
     void SampleSpanNearest(double x, double y, double stepX, double stepY, cRGBAPixel* out, int32_t count) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -405,6 +406,74 @@ TEST(PerspectiveMapTest, BatchedBilinearRowsMatchPointReads) {
         }
         EXPECT_GT(projective, 50);
     }
+}
+
+// The row positions of the projective rows are MapPoint's to the bit, on random matrices and on rows that cross the
+// horizon (centres that do not map repeat the last one that did), with odd and even counts.
+TEST(PerspectiveMapTest, RowPositionsAreMapPointsOwn) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> entry(-2.0, 2.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int32_t round = 0; round < 200; ++round) {
+        cProjectiveMatrix m;
+        m.m00 = entry(random), m.m01 = entry(random), m.m10 = entry(random), m.m11 = entry(random);
+        m.m20 = entry(random) * 100, m.m21 = entry(random) * 100;
+        // Small projective terms put the horizon (W = 0) inside some rows.
+        m.m02 = entry(random) * 0.01, m.m12 = entry(random) * 0.01, m.m22 = entry(random);
+        if (round % 50 == 1)
+            m.m20 = nan;
+        // W, then X alone, then Y alone beyond the largest double.
+        if (round % 50 == 2)
+            m.m02 = 1e308, m.m00 = 1e308;
+        if (round % 50 == 3)
+            m.m00 = 1e308;
+        if (round % 50 == 4)
+            m.m01 = 1e308;
+        const int32_t x0 = int32_t(random() % 200) - 100, j = int32_t(random() % 200) - 100;
+        const int32_t count = 1 + int32_t(random() % 300);
+        std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
+        MapRowPositions(m, x0, j, xs.data(), ys.data(), count);
+        cPoint2D position(0, 0);
+        for (int32_t i = 0; i < count; ++i) {
+            m.MapPoint({x0 + i + 0.5, j + 0.5}, position);
+            ASSERT_EQ(std::memcmp(&xs[size_t(i)], &position.x, sizeof(double)), 0) << "round " << round << ", " << i;
+            ASSERT_EQ(std::memcmp(&ys[size_t(i)], &position.y, sizeof(double)), 0) << "round " << round << ", " << i;
+        }
+    }
+}
+
+// The image mapper's batch of nearest points reads what SamplePoint reads, at positions inside, on and outside every
+// edge and at positions that are no number.
+TEST(PerspectiveMapTest, NearestPointBatchMatchesSamplePoint) {
+    auto source = RandomImageOf(13, 9, 4);
+    auto destination = Filled(4, 4, kMarker);
+    const cPoint2D p[4] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    cPerspectiveWrappingPixel mapper(source.get(), destination.get(), p[0], p[1], p[2], p[3], 0, 0, kBlendCopy, 256,
+                                     false);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(-2.0, 16.0);
+    std::vector<double> xs, ys;
+    for (int32_t i = 0; i < 500; ++i) {
+        xs.push_back(coordinate(random));
+        ys.push_back(coordinate(random));
+    }
+    const double special[] = {0.0,
+                              -0.0,
+                              13.0,
+                              9.0,
+                              12.999999,
+                              -1e-300,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity()};
+    for (double a : special)
+        for (double b : special) {
+            xs.push_back(a);
+            ys.push_back(b);
+        }
+    std::vector<cRGBAPixel> batch(xs.size());
+    mapper.SamplePoints(xs.data(), ys.data(), batch.data(), int32_t(xs.size()));
+    for (size_t i = 0; i < xs.size(); ++i)
+        ASSERT_EQ(batch[i], mapper.SamplePoint(xs[i], ys[i])) << xs[i] << "," << ys[i];
 }
 
 TEST(PerspectiveMapTest, MasksMapAndTile) {

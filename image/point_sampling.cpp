@@ -63,12 +63,11 @@ inline cFieldRows FieldRows(double v, int32_t fieldMode) {
 }
 
 // The pixel at (x, y) as SampleNearest reads it, for a usable image.
+// floor(v) lies in [0, size) exactly when v does (size a whole number), and there it is v truncated: no floor call.
 inline cRGBAPixel NearestInImage(const cRGBABlock* image, double x, double y) {
-    const double fx = std::floor(x);
-    const double fy = std::floor(y);
-    if (!(fx >= 0.0 && fx < double(image->mWidth) && fy >= 0.0 && fy < double(image->mHeight)))
+    if (!(x >= 0.0 && x < double(image->mWidth) && y >= 0.0 && y < double(image->mHeight)))
         return kClear;
-    return image->At(int32_t(fx), int32_t(fy));
+    return image->At(int32_t(x), int32_t(y));
 }
 
 // Two neighbouring pixels widened to 16-bit lanes: the first in the low half, the second in the high half.

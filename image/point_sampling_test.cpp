@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -116,6 +117,42 @@ const cLineCase kLineCases[] = {
     {"row below the image", 0.0, 3.0, 0.5, 0.0, 2, {-1, -1}},
 };
 
+// The nearest pixel is the one at (floor(x), floor(y)), transparent where that lies outside: checked against floor
+// itself at the values where a shortcut could slip (signed zeros, just below 0 and the sizes, the sizes, huge values,
+// infinities, not-a-number), alone and along a line.
+TEST(NearestSampling, NearestPixelIsTheOneAtTheFloor) {
+    const auto image = RandomImageOf(7, 5, 3);
+    const double below = std::nextafter(0.0, -1.0), inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0,
+                             -0.0,
+                             below,
+                             -0.5,
+                             0.5,
+                             4.999999999,
+                             std::nextafter(5.0, 0.0),
+                             5.0,
+                             6.5,
+                             std::nextafter(7.0, 0.0),
+                             7.0,
+                             7.0000001,
+                             1e300,
+                             -1e300,
+                             inf,
+                             -inf,
+                             std::numeric_limits<double>::quiet_NaN()};
+    auto reference = [&](double x, double y) {
+        const double fx = std::floor(x), fy = std::floor(y);
+        return fx >= 0 && fx < 7 && fy >= 0 && fy < 5 ? image->At(int32_t(fx), int32_t(fy)) : kClearPixel;
+    };
+    for (double x : values)
+        for (double y : values) {
+            EXPECT_EQ(PixelText(SampleNearest(image.get(), x, y)), PixelText(reference(x, y))) << x << "," << y;
+            cRGBAPixel stepped[2];
+            SampleNearestSteps(image.get(), x, y, 0.0, 0.0, stepped, 2);
+            EXPECT_EQ(PixelText(stepped[1]), PixelText(reference(x, y))) << x << "," << y;
+        }
+}
+
 TEST(NearestSampling, Line) {
     const auto image = MakeImageFrom(4, 3, Unique);
     const cRGBAPixel sentinel = {1, 2, 3, 4};
@@ -159,7 +196,8 @@ tBilinear FieldTile(int32_t mode) {
 
 void CheckCases(const cRGBABlock* image, const std::vector<cBilinearCase>& cases) {
     for (const cBilinearCase& c : cases)
-        EXPECT_EQ(PixelText(c.kernel(image, c.x, c.y)), PixelText(c.expected)) << c.name << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(PixelText(c.kernel(image, c.x, c.y)), PixelText(c.expected))
+            << c.name << " at " << c.x << ", " << c.y;
 }
 
 // Colour steps 0 -> 3 between columns 1 and 2: at a third of the way the interpolant is just below 1, so only the

@@ -1,0 +1,420 @@
+// A project saved and opened through the program's own path: a document of one clip with 50 sequence layers of 100
+// frames each (160 x 90 pixels, every frame a different picture of soft blobs on transparency), saved with
+// SaveAsPath (the project file, its images in compressed containers, written to a temporary file that is synced and
+// renamed) and opened with OpenProject. Beside it, in turns, the same 5000 pictures written one after the other into
+// one file as PNG with libpng (compression level 1, the container's level; libpng's default filters; rows handed over
+// as they are) and as zlib streams of libdeflate (level 1, each stream behind its length), each file synced, and read
+// back from those files. The files live in /dev/shm where it exists, so that the time is the work's and not the
+// disk's. The worker pool gets the thread count of the argument (one, as the libraries use). Reported time: ours.
+// Counters: "vs_libpng" / "vs_libdeflate" (the peer's time over ours, above 1: we are
+// faster), "bytes" (our file's size) and "size_vs_libpng" / "size_vs_libdeflate" (our size over the peer's), and for
+// opening "same" (1 when the opened project's pictures are the saved ones, checked on a sample of frames).
+#include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/internal/bench_clip.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/project_file.h"
+#include "document/shot.h"
+#include "foundation/disk_block_store.h"
+#include "foundation/file_path.h"
+#include "foundation/system_info.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+constexpr int32_t kWidth = 160;
+constexpr int32_t kHeight = 90;
+constexpr int32_t kLayers = 50;
+constexpr int32_t kFrames = 100;
+constexpr int kLevel = 1;
+constexpr size_t kImageBytes = size_t(kWidth) * kHeight * 4;
+
+namespace fs = std::filesystem;
+
+cFilePath PathOf(const fs::path& path) {
+    return cFilePath(MultiByteToWString(path.string().c_str(), 1));
+}
+
+// The picture of one layer at one frame.
+void PaintFrame(cRGBABlock& image, int32_t layer, int32_t frame) {
+    PaintBlobLayer(image, uint32_t(layer * 1000 + frame + 1), true);
+}
+
+// A scratch folder for the files, removed with what it holds when the program ends.
+struct cScratchFolder {
+    cScratchFolder() {
+        std::string pattern =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm/project-bench-XXXXXX" : "/tmp/project-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~cScratchFolder() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    }
+    cScratchFolder(const cScratchFolder&) = delete;
+    cScratchFolder& operator=(const cScratchFolder&) = delete;
+
+    fs::path path;
+};
+
+// Empties the scratch folder when a benchmark ends, so that its files do not hold memory while others run.
+struct cEmptiedOnExit {
+    explicit cEmptiedOnExit(const fs::path& folder) : mFolder(folder) {}
+    ~cEmptiedOnExit() {
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(mFolder, ignored)) {
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+    cEmptiedOnExit(const cEmptiedOnExit&) = delete;
+    cEmptiedOnExit& operator=(const cEmptiedOnExit&) = delete;
+
+private:
+    fs::path mFolder;
+};
+
+// The document and its pictures, made once (and kept: the document is never closed), and the scratch folder.
+struct cProjectBench {
+    cProjectBench() {
+        static cScratchFolder scratch;
+        if (scratch.path.empty()) {
+            return;
+        }
+        folder = scratch.path;
+        if (!cDiskMap::IsOpen()) {
+            SetPreferredTempFolder(cWString());
+            cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
+        }
+        document = new cStoryboard(kWidth, kHeight, 24.0, 1.0, 0, 0, false);
+        clip = document->GetDrawingAt(0) != nullptr ? document->GetDrawingAt(0)->mContent : nullptr;
+        if (clip == nullptr || clip->mCurrentLayer == nullptr) {
+            return;
+        }
+        cRGBABlock image(kWidth, kHeight);
+        pictures.reserve(size_t(kLayers) * kFrames);
+        for (int32_t l = 0; l < kLayers; ++l) {
+            cLayer* layer = l == 0 ? clip->mCurrentLayer : new cLayer(clip, kWidth, kHeight, cLayer::kTypeSequence);
+            if (l > 0) {
+                cMultiProject::InsertLayerAfter(clip, nullptr, layer);
+            }
+            for (int32_t f = 0; f < kFrames; ++f) {
+                if (f > 0 && !layer->InsertEmptyFrame(f)) {
+                    return;
+                }
+                PaintFrame(image, l, f);
+                if (layer->SetImage(image, f, nullptr) == 0) {
+                    return;
+                }
+                pictures.emplace_back(image.Row(0), image.Row(0) + size_t(kWidth) * kHeight);
+            }
+            layers.push_back(layer);
+        }
+        ready = true;
+    }
+    fs::path folder;
+    cStoryboard* document = nullptr;
+    cMultiProject* clip = nullptr;
+    std::vector<cLayer*> layers;                   // bottom up
+    std::vector<std::vector<cRGBAPixel>> pictures; // layer by layer, frame by frame
+    bool ready = false;
+};
+
+cProjectBench& Bench() {
+    static cProjectBench* bench = new cProjectBench();
+    return *bench;
+}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+// Every picture as one PNG after the other in one file, synced; the file's size, or -1.
+int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return -1;
+    }
+    bool good = true;
+    for (const std::vector<cRGBAPixel>& picture : pictures) {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_init_io(png, file);
+            png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_set_compression_level(png, kLevel);
+            png_write_info(png, info);
+            for (int32_t y = 0; y < kHeight; ++y) {
+                png_bytep row =
+                    reinterpret_cast<png_bytep>(const_cast<cRGBAPixel*>(picture.data()) + size_t(y) * kWidth);
+                png_write_rows(png, &row, 1);
+            }
+            png_write_end(png, nullptr);
+        } else {
+            good = false;
+        }
+        png_destroy_write_struct(&png, &info);
+    }
+    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
+    const int64_t size = std::ftell(file);
+    good = std::fclose(file) == 0 && good;
+    return good ? size : -1;
+}
+
+// Reads the PNGs back, one after the other, into the pictures; false on an error.
+bool ReadPngs(const fs::path& path, std::vector<std::vector<cRGBAPixel>>& pictures) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool good = true;
+    for (std::vector<cRGBAPixel>& picture : pictures) {
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &PngError, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_init_io(png, file);
+            png_read_info(png, info);
+            png_read_update_info(png, info);
+            for (int32_t y = 0; y < kHeight; ++y) {
+                png_read_row(png, reinterpret_cast<png_bytep>(picture.data() + size_t(y) * kWidth), nullptr);
+            }
+            png_read_end(png, nullptr);
+        } else {
+            good = false;
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        if (!good) {
+            break;
+        }
+    }
+    std::fclose(file);
+    return good;
+}
+
+// Every picture as a zlib stream of libdeflate behind its 32-bit length, in one file, synced; the size, or -1.
+int64_t WriteStreams(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures,
+                     libdeflate_compressor* compressor, std::vector<uint8_t>& buffer) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return -1;
+    }
+    bool good = true;
+    for (const std::vector<cRGBAPixel>& picture : pictures) {
+        const size_t size =
+            libdeflate_zlib_compress(compressor, picture.data(), kImageBytes, buffer.data(), buffer.size());
+        const uint32_t length = uint32_t(size);
+        good = good && size > 0 && std::fwrite(&length, 4, 1, file) == 1 &&
+               std::fwrite(buffer.data(), 1, size, file) == size;
+    }
+    good = std::fflush(file) == 0 && fsync(fileno(file)) == 0 && good;
+    const int64_t size = std::ftell(file);
+    good = std::fclose(file) == 0 && good;
+    return good ? size : -1;
+}
+
+// Reads the whole file and decodes every stream into the pictures; false on an error.
+bool ReadStreams(const fs::path& path, std::vector<std::vector<cRGBAPixel>>& pictures,
+                 libdeflate_decompressor* decompressor, std::vector<uint8_t>& buffer) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fseek(file, 0, SEEK_END);
+    buffer.resize(size_t(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    bool good = std::fread(buffer.data(), 1, buffer.size(), file) == buffer.size();
+    std::fclose(file);
+    size_t at = 0;
+    for (std::vector<cRGBAPixel>& picture : pictures) {
+        uint32_t length = 0;
+        if (!good || at + 4 > buffer.size()) {
+            return false;
+        }
+        std::memcpy(&length, buffer.data() + at, 4);
+        at += 4;
+        if (length > buffer.size() - at ||
+            libdeflate_zlib_decompress(decompressor, buffer.data() + at, length, picture.data(), kImageBytes,
+                                       nullptr) != LIBDEFLATE_SUCCESS) {
+            return false;
+        }
+        at += length;
+    }
+    return good;
+}
+
+// Whether the opened document's clip shows the saved pictures, on every 7th layer at every 9th frame.
+bool SamePictures(cStoryboard* opened, const cProjectBench& bench) {
+    const cMultiProject* clip = opened->GetDrawingAt(0) != nullptr ? opened->GetDrawingAt(0)->mContent : nullptr;
+    if (clip == nullptr) {
+        return false;
+    }
+    cRGBABlock image(kWidth, kHeight);
+    for (int32_t l = 0; l < kLayers; l += 7) {
+        const cLayer* layer =
+            cMultiProject::GetLayerAt(clip, cMultiProject::GetLayerIndex(bench.clip, bench.layers[size_t(l)]));
+        if (layer == nullptr) {
+            return false;
+        }
+        for (int32_t f = 0; f < kFrames; f += 9) {
+            if (layer->GetImage(image, f) == 0 ||
+                std::memcmp(image.Row(0), bench.pictures[size_t(l) * kFrames + size_t(f)].data(), kImageBytes) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Times three works in turns, the first of them rotating; `after` runs untimed after ours. The iteration's time is
+// ours; the totals are added to.
+template <typename tOurs, typename tAfter, typename tPng, typename tStreams>
+void TimeThree(benchmark::State& state, tOurs&& ours, tAfter&& after, tPng&& png, tStreams&& streams, double* totals) {
+    int32_t first = 0;
+    for (auto _ : state) {
+        for (int32_t turn = 0; turn < 3; ++turn) {
+            const int32_t who = (first + turn) % 3;
+            const tClock::time_point start = tClock::now();
+            if (who == 0) {
+                ours();
+            } else if (who == 1) {
+                png();
+            } else {
+                streams();
+            }
+            const double seconds = Since(start);
+            totals[who] += seconds;
+            if (who == 0) {
+                state.SetIterationTime(seconds);
+                after();
+            }
+        }
+        first = (first + 1) % 3;
+    }
+}
+
+void SetCounters(benchmark::State& state, const double* totals) {
+    nOS::SetProcessorOverride(0);
+    state.counters["vs_libpng"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
+    state.counters["vs_libdeflate"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kImageBytes) * kLayers * kFrames);
+}
+
+void BM_ProjectSave(benchmark::State& state) {
+    cProjectBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    const cEmptiedOnExit emptied(bench.folder);
+    nOS::SetProcessorOverride(int32_t(state.range(0)));
+    const fs::path ours = bench.folder / "saved.crvp";
+    const fs::path pngs = bench.folder / "pictures.png";
+    const fs::path streams = bench.folder / "pictures.zlib";
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
+    int64_t oursSize = -1, pngSize = -1, streamsSize = -1;
+    double totals[3] = {0, 0, 0};
+    std::error_code error;
+    fs::remove(ours, error);
+    TimeThree(
+        state,
+        [&] {
+            if (bench.document->SaveAsPath(PathOf(ours)) != 0) {
+                state.SkipWithError("SaveAsPath failed");
+            }
+        },
+        [&] {
+            // SaveAsPath declines to replace a file: each save starts from none.
+            std::error_code ignored;
+            oursSize = int64_t(fs::file_size(ours, ignored));
+            fs::remove(ours, ignored);
+        },
+        [&] { pngSize = WritePngs(pngs, bench.pictures); },
+        [&] { streamsSize = WriteStreams(streams, bench.pictures, compressor, buffer); }, totals);
+    libdeflate_free_compressor(compressor);
+    if (oursSize <= 0 || pngSize <= 0 || streamsSize <= 0) {
+        nOS::SetProcessorOverride(0);
+        state.SkipWithError("a file could not be written");
+        return;
+    }
+    SetCounters(state, totals);
+    state.counters["bytes"] = double(oursSize);
+    state.counters["size_vs_libpng"] = double(oursSize) / double(pngSize);
+    state.counters["size_vs_libdeflate"] = double(oursSize) / double(streamsSize);
+}
+
+void BM_ProjectOpen(benchmark::State& state) {
+    cProjectBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("the project could not be made");
+        return;
+    }
+    const cEmptiedOnExit emptied(bench.folder);
+    nOS::SetProcessorOverride(int32_t(state.range(0)));
+    // The files the save benchmark writes, written here once; the project under a second name, since OpenProject
+    // gives back the open document that has the path.
+    const fs::path saved = bench.folder / "saved.crvp";
+    const fs::path ours = bench.folder / "opened.crvp";
+    const fs::path pngs = bench.folder / "pictures.png";
+    const fs::path streams = bench.folder / "pictures.zlib";
+    std::error_code ignored;
+    fs::remove(saved, ignored);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
+    const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 && WritePngs(pngs, bench.pictures) > 0 &&
+                         WriteStreams(streams, bench.pictures, compressor, buffer) > 0;
+    libdeflate_free_compressor(compressor);
+    fs::copy_file(saved, ours, fs::copy_options::overwrite_existing, ignored);
+    if (!written || ignored) {
+        nOS::SetProcessorOverride(0);
+        state.SkipWithError("a file could not be written");
+        return;
+    }
+    std::vector<std::vector<cRGBAPixel>> read(bench.pictures.size(), std::vector<cRGBAPixel>(size_t(kWidth) * kHeight));
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    bool same = true;
+    double totals[3] = {0, 0, 0};
+    cStoryboard* opened = nullptr;
+    TimeThree(
+        state, [&] { opened = OpenProject(PathOf(ours)); },
+        [&] {
+            if (opened == nullptr || opened == bench.document) {
+                state.SkipWithError("OpenProject failed");
+                same = false;
+                return;
+            }
+            same = same && SamePictures(opened, bench);
+            delete opened;
+            opened = nullptr;
+        },
+        [&] { same = ReadPngs(pngs, read) && same; },
+        [&] { same = ReadStreams(streams, read, decompressor, buffer) && same; }, totals);
+    libdeflate_free_decompressor(decompressor);
+    SetCounters(state, totals);
+    state.counters["same"] = same ? 1 : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ProjectSave)->Arg(1)->ArgName("threads")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectOpen)->Arg(1)->ArgName("threads")->UseManualTime()->Unit(benchmark::kMillisecond);
