@@ -767,7 +767,7 @@ cMultiProject* cStoryboard::AdaptClipContent(cMultiProject* clip) {
     copy->mXSheetCustomWidth = clip->mXSheetCustomWidth;
     copy->mXSheetSecondSwitch = clip->mXSheetSecondSwitch;
     copy->mXSheetSplitRatio = clip->mXSheetSplitRatio;
-    copy->mXSheetCursor = clip->mXSheetCursor;
+    copy->mXSheetViewState.mShowXSheetOnly = clip->mXSheetViewState.mShowXSheetOnly;
     copy->mCameraPath = clip->mCameraPath;
     if (copy->mColorGroups != nullptr && clip->mColorGroups != nullptr) {
         *copy->mColorGroups = *clip->mColorGroups;

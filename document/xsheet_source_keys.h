@@ -8,10 +8,10 @@ struct cXSheetSource;
 
 // The exposure-sheet sources of a clip as keys of a configuration section, each key name after a prefix ("Src03_").
 //
-// Seam: the exposure-sheet sources belong to the timeline and x-sheet code, which is not built yet. Until it is,
-// these are the least the clip content stream needs: a source keeps its "Type", "Name", and for a layer source
-// "LayerPos" and "LayerName"; the other keys of a source ("ProjectShotIdx", "ProjectDrawingIdx", the "Video..." keys)
-// are neither written nor read. The x-sheet code replaces this file with its own when it is built.
+// A layer source names its layer by position; a movie source keeps its path and the "Video..." keys; a clip source
+// names the clip by its shot and drawing index in the project document ("ProjectShotIdx", "ProjectDrawingIdx"), or,
+// when the file names none, by "ProjectPath". The format lives here because the clip content stream reads it; the
+// exposure-sheet code works on the records.
 
 // Writes the source's keys; false when a value could not be stored.
 bool WriteXSheetSourceKeys(cConfigFileInterface& settings, const cWString& section, const cWString& prefix,
