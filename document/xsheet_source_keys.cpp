@@ -5,6 +5,8 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
 
 namespace {
@@ -103,4 +105,62 @@ bool ResolveXSheetSource(cMultiProject& clip, cXSheetSource& source) {
         source.mLayerPosition = -1;
     }
     return true;
+}
+
+namespace {
+
+cWString ClipPath(const cMultiProject* clip) {
+    return clip != nullptr && clip->mDocument != nullptr ? clip->mDocument->GetPath().GetText() : cWString();
+}
+
+} // namespace
+
+cMultiProject* FindClipByPath(const cWString& path) {
+    if (path.IsEmpty()) {
+        return nullptr;
+    }
+    cMultiProject* current = GetCurrentProject();
+    if (current != nullptr && ClipPath(current).CompareNoCase(path) == 0) {
+        return current;
+    }
+    const cPointerArray& clips = GetClipList();
+    for (int32_t i = 0; i < clips.Count(); ++i) {
+        auto* clip = static_cast<cMultiProject*>(clips[i]);
+        if (ClipPath(clip).CompareNoCase(path) == 0) {
+            return clip;
+        }
+    }
+    return nullptr;
+}
+
+void ResolveXSheetProjectSources(cStoryboard& document) {
+    for (int32_t s = 0; s < document.CountShots(); ++s) {
+        const cStoryboard::cShot* shot = document.GetShot(s);
+        for (int32_t d = 0; shot != nullptr && d < shot->CountDrawings(); ++d) {
+            const cStoryboard::cDrawing* drawing = shot->GetDrawing(d);
+            cMultiProject* clip = drawing != nullptr ? drawing->GetContent() : nullptr;
+            if (clip == nullptr) {
+                continue;
+            }
+            for (cXSheetSource& source : clip->mXSheetSources) {
+                if (source.mType != cXSheetSource::kTypeClip) {
+                    continue;
+                }
+                if (source.mProjectShotIdx < 0 || source.mProjectDrawingIdx < 0) {
+                    if (const cMultiProject* found = FindClipByPath(source.mProjectPath)) {
+                        source.mClipId = found->mId;
+                    }
+                    continue;
+                }
+                const cStoryboard::cShot* named = document.GetShot(source.mProjectShotIdx);
+                const cStoryboard::cDrawing* at =
+                    named != nullptr ? named->GetDrawing(source.mProjectDrawingIdx) : nullptr;
+                const cMultiProject* target = at != nullptr ? at->GetContent() : nullptr;
+                if (target != nullptr) {
+                    source.mClipId = target->mId;
+                    source.mProjectPath = ClipPath(target);
+                }
+            }
+        }
+    }
 }

@@ -3,6 +3,7 @@
 
 class cConfigFileInterface;
 class cMultiProject;
+class cStoryboard;
 class cWString;
 struct cXSheetSource;
 
@@ -22,3 +23,10 @@ cXSheetSource ReadXSheetSourceKeys(const cConfigFileInterface& settings, const c
 // Turns the source's layer position into the id of the clip's layer at that position (0 when there is none). False
 // when a source of another clip cannot be found; never for the kinds this seam knows.
 bool ResolveXSheetSource(cMultiProject& clip, cXSheetSource& source);
+
+// The clip whose project document has the path (case-insensitive), the current clip first; null when none has.
+cMultiProject* FindClipByPath(const cWString& path);
+// After a project document was read: every clip source of its clips that names no shot and clip index is found by
+// its path; every other takes the clip at that shot and clip index of the document (its id and path). Sources that
+// find no clip keep what they had.
+void ResolveXSheetProjectSources(cStoryboard& document);

@@ -8,6 +8,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "document/xsheet_source_keys.h"
 #include "foundation/file_path.h"
 #include "foundation/pointer_array.h"
 #include "image/rgba_block.h"
@@ -286,21 +287,7 @@ bool EnsureXSheetSourceResolved(cXSheetSource& source) {
     if (source.mType != cXSheetSource::kTypeClip || FindProjectById(source.mClipId) != nullptr) {
         return true;
     }
-    if (source.mProjectPath.IsEmpty()) {
-        return false;
-    }
-    const cMultiProject* found = nullptr;
-    cMultiProject* current = GetCurrentProject();
-    if (current != nullptr && ClipPath(current).CompareNoCase(source.mProjectPath) == 0) {
-        found = current;
-    }
-    const cPointerArray& clips = GetClipList();
-    for (int32_t i = 0; found == nullptr && i < clips.Count(); ++i) {
-        const auto* clip = static_cast<const cMultiProject*>(clips[i]);
-        if (ClipPath(clip).CompareNoCase(source.mProjectPath) == 0) {
-            found = clip;
-        }
-    }
+    const cMultiProject* found = FindClipByPath(source.mProjectPath);
     if (found == nullptr) {
         return false;
     }
