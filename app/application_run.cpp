@@ -154,6 +154,7 @@
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
+#include "timeline/timeline_hooks.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -843,6 +844,8 @@ void InstallClipAndEditSeams() {
     // The program's toolkit answers to the document: its selections are input modes, its notices reach the windows.
     nToolkit::InstallHooks(&gToolkitHooks);
     nStoryboard::InstallHooks(&gStoryboardHooks);
+    // Paste, Copy and Select All of the exposure sheet's source frames (clipboard and selection kind 5).
+    InstallTimelineHooks();
     // Every key press that no pop-up, text field or key hook took runs the action list the key table binds to it.
     cToolkitSeams keys;
     keys.handleShortcutKey = HandleShortcutKey;

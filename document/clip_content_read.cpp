@@ -378,7 +378,7 @@ eClipChunk ReadXSheetSources(cClipReadState& state) {
         return eClipChunk::kContinue;
     }
     const int32_t count = std::min(settings.GetInt(kXSheetSection, cWString(u"count"), 0), kMostXSheetSources);
-    // The sources read replace the empty records the clip starts with.
+    // The sources read replace any the clip holds.
     std::vector<cXSheetSource>& sources = state.clip->mXSheetSources;
     sources.clear();
     for (int32_t i = 0; i < count; ++i) {

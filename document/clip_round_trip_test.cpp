@@ -346,7 +346,7 @@ TEST_F(ClipRoundTrip, SourcesAndSettings) {
     auto* second = new cLayer(mClip, 16, 16, cLayer::kTypeImage);
     cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), second);
     second->mName = cWString(u"Ink");
-    mClip->mXSheetSources.clear(); // a new clip holds empty records
+    ASSERT_TRUE(mClip->mXSheetSources.empty()); // a new clip has no sources
     cXSheetSource layerSource;
     layerSource.mType = cXSheetSource::kTypeLayer;
     layerSource.mName = cWString(u"ink source");

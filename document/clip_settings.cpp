@@ -121,7 +121,7 @@ void SaveClipInformation(cMultiProject& clip) {
     if (clip.mColorGroups != nullptr) {
         clip.mColorGroups->SaveWithDisplayFlags(information, cWString(u"GUIObjectColors"));
     }
-    information.SetBool(u"XSheet", u"ShowXSheetOnly", clip.mXSheetCursor.mShowXSheetOnly != 0);
+    information.SetBool(u"XSheet", u"ShowXSheetOnly", clip.mXSheetViewState.mShowXSheetOnly != 0);
     if (cStoryboard* document = clip.GetStoryboard(); document != nullptr && clip.mAudioMixer != nullptr) {
         nPlayback::Hooks().SaveMixerTracks(clip.mAudioMixer, nullptr, information, cWString(u"AUDIO"),
                                            document->GetPath().GetParent());
@@ -141,8 +141,8 @@ void LoadClipInformation(cMultiProject& clip, bool skipAudio, nSound::cSoundSour
     if (clip.mColorGroups != nullptr) {
         clip.mColorGroups->LoadWithDisplayFlags(information, cWString(u"GUIObjectColors"));
     }
-    clip.mXSheetCursor.mShowXSheetOnly =
-        information.GetBool(u"XSheet", u"ShowXSheetOnly", clip.mXSheetCursor.mShowXSheetOnly != 0) ? 1 : 0;
+    clip.mXSheetViewState.mShowXSheetOnly =
+        information.GetBool(u"XSheet", u"ShowXSheetOnly", clip.mXSheetViewState.mShowXSheetOnly != 0) ? 1 : 0;
     if (!skipAudio && clip.mAudioMixer != nullptr) {
         cStoryboard* document = clip.GetStoryboard();
         if (audioSource != nullptr || document == nullptr) {

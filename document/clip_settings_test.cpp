@@ -552,7 +552,7 @@ TEST_F(ClipTemplate, ColourGroupsExposureSheetSwitchAndGuidelinesFollowTheSettin
     ASSERT_NE(clip->mColorGroups, nullptr);
     clip->mColorGroups->SetName(3, cWString(u"Sky"));
     clip->mColorGroups->SetLayerGroupDisplayed(5, true);
-    clip->mXSheetCursor.mShowXSheetOnly = 1;
+    clip->mXSheetViewState.mShowXSheetOnly = 1;
     clip->SaveSettings();
     const cConfigFile& info = clip->mInformation;
     EXPECT_EQ(Value(info, u"GUIObjectColors", u"Name03"), u"Sky");
@@ -561,19 +561,19 @@ TEST_F(ClipTemplate, ColourGroupsExposureSheetSwitchAndGuidelinesFollowTheSettin
 
     clip->mColorGroups->SetName(3, cWString(u"Sea"));
     clip->mColorGroups->SetLayerGroupDisplayed(5, false);
-    clip->mXSheetCursor.mShowXSheetOnly = 0;
+    clip->mXSheetViewState.mShowXSheetOnly = 0;
     EXPECT_EQ(clip->mGuidelines, nullptr);
     clip->LoadSettings(true, nullptr);
     EXPECT_EQ(Str(clip->mColorGroups->GetName(3)), u"Sky");
     EXPECT_TRUE(clip->mColorGroups->IsLayerGroupDisplayed(5));
-    EXPECT_EQ(clip->mXSheetCursor.mShowXSheetOnly, 1);
+    EXPECT_EQ(clip->mXSheetViewState.mShowXSheetOnly, 1);
     ASSERT_NE(clip->mGuidelines, nullptr);
     EXPECT_EQ(clip->mGuidelines->mClip, clip);
 
     // Without the key the switch keeps its present value.
     clip->mInformation.RemoveSection(u"XSheet");
     clip->LoadSettings(true, nullptr);
-    EXPECT_EQ(clip->mXSheetCursor.mShowXSheetOnly, 1);
+    EXPECT_EQ(clip->mXSheetViewState.mShowXSheetOnly, 1);
 }
 
 // Records the sound mixer's loads and saves.

@@ -737,7 +737,7 @@ void CopyClipState(cMultiProject* copy, cMultiProject* clip) {
     copy->mXSheetCustomWidth = clip->mXSheetCustomWidth;
     copy->mXSheetSecondSwitch = clip->mXSheetSecondSwitch;
     copy->mXSheetSplitRatio = clip->mXSheetSplitRatio;
-    copy->mXSheetCursor = clip->mXSheetCursor;
+    copy->mXSheetViewState.mShowXSheetOnly = clip->mXSheetViewState.mShowXSheetOnly;
     copy->mCameraPath = clip->mCameraPath;
     if (copy->mColorGroups != nullptr && clip->mColorGroups != nullptr) {
         *copy->mColorGroups = *clip->mColorGroups;

@@ -442,7 +442,7 @@ TEST_F(cProjectDocument, CopiedClipKeepsItsPanelsNotesAndCameraPath) {
     source->mXSheetCustomWidth = 1;
     source->mXSheetSecondSwitch = 1;
     source->mXSheetSplitRatio = 0.3;
-    source->mXSheetCursor.mShowXSheetOnly = 1;
+    source->mXSheetViewState.mShowXSheetOnly = 1;
     source->mCameraPath.mPoints.push_back({12.0, -4.0, 30.0, 2.0});
     source->mColorGroups->SetName(3, cWString(u"Background"));
     const uint8_t bytes[5] = {0x81, 1, 2, 3, 4};
@@ -456,7 +456,7 @@ TEST_F(cProjectDocument, CopiedClipKeepsItsPanelsNotesAndCameraPath) {
     EXPECT_EQ(copy->mXSheetCustomWidth, 1);
     EXPECT_EQ(copy->mXSheetSecondSwitch, 1);
     EXPECT_EQ(copy->mXSheetSplitRatio, 0.3);
-    EXPECT_EQ(copy->mXSheetCursor.mShowXSheetOnly, 1);
+    EXPECT_EQ(copy->mXSheetViewState.mShowXSheetOnly, 1);
     ASSERT_EQ(copy->mCameraPath.mPoints.size(), 1u);
     EXPECT_EQ(copy->mCameraPath.mPoints[0].rotation, 30.0);
     EXPECT_EQ(copy->mColorGroups->GetName(3), cWString(u"Background"));

@@ -126,7 +126,7 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
     if (mAudioMixer != nullptr) {
         mAudioPlayer = nPlayback::Hooks().CreateSoundPlayer(mAudioMixer);
     }
-    mXSheetSources.resize(kXSheetSourceRecords);
+    mXSheetSources.reserve(kXSheetSourceRecords);
     ClipList().InsertAt(0, this);
     nClipInfo::WriteCreationInfo(mInformation);
 
@@ -184,6 +184,8 @@ cMultiProject::~cMultiProject() {
     }
     delete mStencil;
     mStencil = nullptr;
+    delete mXSheetState;
+    mXSheetState = nullptr;
     delete mStoredSpareImage;
     mStoredSpareImage = nullptr;
     delete mAudioPlayer;

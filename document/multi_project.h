@@ -24,13 +24,17 @@ class cRGBABlock;
 class cStoryboard;
 class cUndoHistory;
 
-// A source of exposure-sheet layers: nothing (type 0), a layer (type 1, naming the layer's id and its clip), an image
-// list (type 2, not owned) or a whole clip (type 3, by id). A new record names "<NONE>" and no layer.
+// A source of exposure-sheet layers: nothing (type 0), a layer (type 1, naming the layer's id and its clip), a movie
+// file (type 2; its image list is not owned and stays null until movies can be opened) or a whole clip (type 3, by
+// id, found again by its path). A new record names "<NONE>" and no layer. Copies copy every field.
 struct cXSheetSource {
     static constexpr int32_t kTypeNone = 0;
     static constexpr int32_t kTypeLayer = 1;
     static constexpr int32_t kTypeImageList = 2;
+    static constexpr int32_t kTypeVideo = 2;
     static constexpr int32_t kTypeClip = 3;
+    // The shot and drawing index of a clip source read from a file that names none.
+    static constexpr int32_t kNoProjectIndex = -22;
 
     int32_t mType = 0;
     cWString mName = cWString(u"<NONE>");
@@ -40,11 +44,41 @@ struct cXSheetSource {
     cImageList* mImageList = nullptr;
     // A layer source read from a file names its layer by position until the reader resolves it (-1: none).
     int32_t mLayerPosition = -1;
+    // Clip sources: the clip's path, and while loading its shot and drawing index in the project document.
+    cWString mProjectPath;
+    int32_t mProjectShotIdx = 0;
+    int32_t mProjectDrawingIdx = 0;
+    // Movie sources: the file and how its frames are taken, passed unchanged to the movie frame source.
+    cWString mVideoPath;
+    int32_t mVideoField = 0;
+    int32_t mVideoIn = 0;
+    int32_t mVideoOut = 0;
+    int32_t mVideoRotation = 0;
+    int32_t mVideoAlpha = 0;
+    int32_t mVideoKeepSize = 1;
 };
 
-// The clip's exposure-sheet cursor: the exposure-sheet-only switch (shown in the clip's settings).
-struct cXSheetCursor {
+// The clip's exposure-sheet view state, shared by every view of the clip: the cell grid's scroll, the cell being
+// edited, the exposure-sheet-only switch (shown in the clip's settings), the source grid's scroll and the source
+// frame range selection (source -1: none; first and last in either order).
+struct cXSheetViewState {
+    int32_t mSheetScrollY = 0;
+    int32_t mSheetScrollX = 0;
+    int32_t mEditFrame = -1;
+    int32_t mEditColumn = -1;
     uint8_t mShowXSheetOnly = 0;
+    int32_t mSourceScrollY = 0;
+    int32_t mSourceScrollX = 0;
+    int32_t mRangeSource = -1;
+    int32_t mRangeFirst = -1;
+    int32_t mRangeLast = -1;
+};
+
+// The base of the exposure-sheet objects a clip carries for the exposure-sheet code (column and source access with
+// their selections); made by that code on first use and deleted with the clip.
+class cClipXSheetState {
+public:
+    virtual ~cClipXSheetState() = default;
 };
 
 // Results of cMultiProject::AddAudioTrack.
@@ -293,7 +327,8 @@ public:
     // (SaveSettings/LoadSettings; stored as the stream's "FCFG").
     cConfigFile mInformation;
     std::vector<cXSheetSource> mXSheetSources;
-    cXSheetCursor mXSheetCursor;
+    cXSheetViewState mXSheetViewState;
+    cClipXSheetState* mXSheetState = nullptr; // owned
     cCameraPath mCameraPath;
     cGuidelines* mGuidelines = nullptr; // owned; made when the settings are loaded
     // Exposure-sheet panel settings kept with the clip: the custom column width switch (the width is

@@ -805,16 +805,25 @@ TEST_F(ClipContent, ExposureSheetLayerSourcesFollowTheCopy) {
             cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), new cLayer(clip, 8, 8, cLayer::kTypeSequence));
         }
     }
-    ASSERT_EQ(copy->mXSheetSources.size(), 16u);
+    // A new clip has no sources; a new record names "<NONE>" and no layer.
+    ASSERT_TRUE(copy->mXSheetSources.empty());
+    copy->mXSheetSources.resize(4);
     EXPECT_EQ(copy->mXSheetSources[0].mName, cWString(u"<NONE>"));
     EXPECT_EQ(copy->mXSheetSources[0].mLayerId, 0);
 
     const cPointerArray& layers = source->RebuildLayerArray();
     const int32_t sourceThird = static_cast<cLayer*>(layers[2])->mId;
     const int32_t sourceFirst = static_cast<cLayer*>(layers[0])->mId;
-    copy->mXSheetSources[0] = {cXSheetSource::kTypeLayer, cWString(u"third"), sourceThird};
-    copy->mXSheetSources[1] = {cXSheetSource::kTypeLayer, cWString(u"stranger"), 999999};
-    copy->mXSheetSources[2] = {3, cWString(u"clip"), sourceFirst}; // not a layer source
+    auto record = [](int32_t type, const char16_t* name, int32_t layerId) {
+        cXSheetSource record;
+        record.mType = type;
+        record.mName = cWString(name);
+        record.mLayerId = layerId;
+        return record;
+    };
+    copy->mXSheetSources[0] = record(cXSheetSource::kTypeLayer, u"third", sourceThird);
+    copy->mXSheetSources[1] = record(cXSheetSource::kTypeLayer, u"stranger", 999999);
+    copy->mXSheetSources[2] = record(3, u"clip", sourceFirst); // not a layer source
     RemapXSheetLayerSources(copy, source);
     EXPECT_EQ(copy->mXSheetSources[0].mLayerId, cMultiProject::GetLayerAt(copy, 2)->mId);
     EXPECT_EQ(copy->mXSheetSources[1].mLayerId, 999999);

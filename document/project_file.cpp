@@ -14,6 +14,7 @@
 #include "document/neighbours.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "document/xsheet_source_keys.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_cache.h"
@@ -367,6 +368,8 @@ cStoryboard::cStoryboard(const cFilePath& path, cTagFile& file)
     }
     delete progress;
     mColourGroups->Load(mSettings, cWString(u"GUIGroup"));
+    // Clip sources of exposure sheets name their clip by shot and clip index; the clips are all read now.
+    ResolveXSheetProjectSources(*this);
     nMainWindow::Hooks().RedrawLayerPanels(true);
 }
 

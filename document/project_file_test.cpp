@@ -1278,4 +1278,28 @@ TEST_F(cProjectFile, SaveEntryPoints) {
     EXPECT_EQ(Narrow(other->mPath.GetText()), mFolder / "other.crvp");
 }
 
+// Exposure-sheet clip sources name their clip by shot and clip index in the file and find it again on opening.
+TEST_F(cProjectFile, ExposureSheetClipSourcesFindTheirClipAgain) {
+    cStoryboard* document = MakeDocument("sources.crvp");
+    cMultiProject* middle = document->GetDrawingAt(1)->mContent;
+    cMultiProject* last = document->GetDrawingAt(2)->mContent;
+    cXSheetSource source;
+    source.mType = cXSheetSource::kTypeClip;
+    source.mName = cWString(u"M");
+    source.mClipId = middle->mId;
+    last->mXSheetSources.push_back(source);
+    Save(document);
+    delete document;
+
+    cStoryboard* reopened = OpenProject(PathOf(mFolder / "sources.crvp"));
+    ASSERT_NE(reopened, nullptr);
+    const cMultiProject* readMiddle = reopened->GetDrawingAt(1)->mContent;
+    const cMultiProject* readLast = reopened->GetDrawingAt(2)->mContent;
+    ASSERT_EQ(readLast->mXSheetSources.size(), 1u);
+    EXPECT_EQ(readLast->mXSheetSources[0].mClipId, readMiddle->mId);
+    EXPECT_EQ(readLast->mXSheetSources[0].mProjectShotIdx, 0);
+    EXPECT_EQ(readLast->mXSheetSources[0].mProjectDrawingIdx, 1);
+    EXPECT_EQ(readLast->mXSheetSources[0].mProjectPath.View(), reopened->mPath.GetText().View());
+}
+
 } // namespace

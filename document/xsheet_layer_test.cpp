@@ -51,7 +51,7 @@ protected:
         document->GetDrawingAt(0)->Activate();
         mClip = GetCurrentProject();
         ASSERT_NE(mClip, nullptr);
-        // A new clip comes with a table of unnamed sources; each test writes its own.
+        // Each test writes its own sources.
         mClip->mXSheetSources.clear();
     }
     void TearDown() override {

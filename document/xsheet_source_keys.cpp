@@ -1,8 +1,12 @@
 #include "document/xsheet_source_keys.h"
 
+#include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/shot.h"
 #include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/pointer_array.h"
 #include "foundation/wide_string.h"
 
 namespace {
@@ -11,6 +15,27 @@ cWString Key(const cWString& prefix, const char16_t* name) {
     cWString key = prefix;
     key += name;
     return key;
+}
+
+// The shot and drawing index of the project document's clip with the id; both -1 when no shot holds it.
+void FindClipPlace(const cMultiProject& clip, uint32_t clipId, int32_t& shotIndex, int32_t& drawingIndex) {
+    shotIndex = -1;
+    drawingIndex = -1;
+    const auto* document = dynamic_cast<const cStoryboard*>(clip.mDocument);
+    if (document == nullptr || clipId == 0) {
+        return;
+    }
+    for (int32_t s = 0; s < document->CountShots(); ++s) {
+        const cStoryboard::cShot* shot = document->GetShot(s);
+        for (int32_t d = 0; shot != nullptr && d < shot->CountDrawings(); ++d) {
+            const cStoryboard::cDrawing* drawing = shot->GetDrawing(d);
+            if (drawing != nullptr && drawing->GetClipId() == clipId) {
+                shotIndex = s;
+                drawingIndex = d;
+                return;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -25,6 +50,20 @@ bool WriteXSheetSourceKeys(cConfigFileInterface& settings, const cWString& secti
         stored = settings.SetInt(section, Key(prefix, u"LayerPos"), position) && stored;
         stored = settings.SetString(section, Key(prefix, u"LayerName"), layer != nullptr ? layer->mName : cWString()) &&
                  stored;
+    } else if (source.mType == cXSheetSource::kTypeVideo) {
+        stored = settings.SetString(section, Key(prefix, u"VideoPath"), source.mVideoPath) && stored;
+        stored = settings.SetInt(section, Key(prefix, u"VideoField"), source.mVideoField) && stored;
+        stored = settings.SetInt(section, Key(prefix, u"VideoIn"), source.mVideoIn) && stored;
+        stored = settings.SetInt(section, Key(prefix, u"VideoOut"), source.mVideoOut) && stored;
+        stored = settings.SetInt(section, Key(prefix, u"VideoRotation"), source.mVideoRotation) && stored;
+        stored = settings.SetInt(section, Key(prefix, u"VideoAlpha"), source.mVideoAlpha) && stored;
+        stored = settings.SetBool(section, Key(prefix, u"VideoKeepSize"), source.mVideoKeepSize != 0) && stored;
+    } else if (source.mType == cXSheetSource::kTypeClip) {
+        int32_t shotIndex = -1;
+        int32_t drawingIndex = -1;
+        FindClipPlace(clip, source.mClipId, shotIndex, drawingIndex);
+        stored = settings.SetInt(section, Key(prefix, u"ProjectShotIdx"), shotIndex) && stored;
+        stored = settings.SetInt(section, Key(prefix, u"ProjectDrawingIdx"), drawingIndex) && stored;
     }
     return stored;
 }
@@ -35,7 +74,26 @@ cXSheetSource ReadXSheetSourceKeys(const cConfigFileInterface& settings, const c
     source.mType = settings.GetInt(section, Key(prefix, u"Type"), 0);
     source.mName = settings.GetString(section, Key(prefix, u"Name"), u"<NONE>");
     if (source.mType == cXSheetSource::kTypeLayer) {
-        source.mLayerPosition = settings.GetInt(section, Key(prefix, u"LayerPos"), -1);
+        source.mLayerPosition = settings.GetInt(section, Key(prefix, u"LayerPos"), 0);
+    } else if (source.mType == cXSheetSource::kTypeVideo) {
+        source.mVideoPath = settings.GetString(section, Key(prefix, u"VideoPath"), source.mVideoPath);
+        source.mVideoField = settings.GetInt(section, Key(prefix, u"VideoField"), source.mVideoField);
+        source.mVideoIn = settings.GetInt(section, Key(prefix, u"VideoIn"), source.mVideoIn);
+        source.mVideoOut = settings.GetInt(section, Key(prefix, u"VideoOut"), source.mVideoOut);
+        source.mVideoRotation = settings.GetInt(section, Key(prefix, u"VideoRotation"), source.mVideoRotation);
+        source.mVideoAlpha = settings.GetInt(section, Key(prefix, u"VideoAlpha"), source.mVideoAlpha);
+        source.mVideoKeepSize =
+            settings.GetBool(section, Key(prefix, u"VideoKeepSize"), source.mVideoKeepSize != 0) ? 1 : 0;
+    } else if (source.mType == cXSheetSource::kTypeClip) {
+        source.mProjectShotIdx =
+            settings.GetInt(section, Key(prefix, u"ProjectShotIdx"), cXSheetSource::kNoProjectIndex);
+        source.mProjectDrawingIdx =
+            settings.GetInt(section, Key(prefix, u"ProjectDrawingIdx"), cXSheetSource::kNoProjectIndex);
+        if (source.mProjectShotIdx < 0 || source.mProjectDrawingIdx < 0) {
+            source.mProjectShotIdx = cXSheetSource::kNoProjectIndex;
+            source.mProjectDrawingIdx = cXSheetSource::kNoProjectIndex;
+            source.mProjectPath = settings.GetString(section, Key(prefix, u"ProjectPath"), u"");
+        }
     }
     return source;
 }
@@ -47,4 +105,62 @@ bool ResolveXSheetSource(cMultiProject& clip, cXSheetSource& source) {
         source.mLayerPosition = -1;
     }
     return true;
+}
+
+namespace {
+
+cWString ClipPath(const cMultiProject* clip) {
+    return clip != nullptr && clip->mDocument != nullptr ? clip->mDocument->GetPath().GetText() : cWString();
+}
+
+} // namespace
+
+cMultiProject* FindClipByPath(const cWString& path) {
+    if (path.IsEmpty()) {
+        return nullptr;
+    }
+    cMultiProject* current = GetCurrentProject();
+    if (current != nullptr && ClipPath(current).CompareNoCase(path) == 0) {
+        return current;
+    }
+    const cPointerArray& clips = GetClipList();
+    for (int32_t i = 0; i < clips.Count(); ++i) {
+        auto* clip = static_cast<cMultiProject*>(clips[i]);
+        if (ClipPath(clip).CompareNoCase(path) == 0) {
+            return clip;
+        }
+    }
+    return nullptr;
+}
+
+void ResolveXSheetProjectSources(cStoryboard& document) {
+    for (int32_t s = 0; s < document.CountShots(); ++s) {
+        const cStoryboard::cShot* shot = document.GetShot(s);
+        for (int32_t d = 0; shot != nullptr && d < shot->CountDrawings(); ++d) {
+            const cStoryboard::cDrawing* drawing = shot->GetDrawing(d);
+            cMultiProject* clip = drawing != nullptr ? drawing->GetContent() : nullptr;
+            if (clip == nullptr) {
+                continue;
+            }
+            for (cXSheetSource& source : clip->mXSheetSources) {
+                if (source.mType != cXSheetSource::kTypeClip) {
+                    continue;
+                }
+                if (source.mProjectShotIdx < 0 || source.mProjectDrawingIdx < 0) {
+                    if (const cMultiProject* found = FindClipByPath(source.mProjectPath)) {
+                        source.mClipId = found->mId;
+                    }
+                    continue;
+                }
+                const cStoryboard::cShot* named = document.GetShot(source.mProjectShotIdx);
+                const cStoryboard::cDrawing* at =
+                    named != nullptr ? named->GetDrawing(source.mProjectDrawingIdx) : nullptr;
+                const cMultiProject* target = at != nullptr ? at->GetContent() : nullptr;
+                if (target != nullptr) {
+                    source.mClipId = target->mId;
+                    source.mProjectPath = ClipPath(target);
+                }
+            }
+        }
+    }
 }
