@@ -175,12 +175,36 @@ struct cScriptExpression : std::vector<cScriptToken> {
     int32_t shape = kShapeNone;
 };
 
+// Quick forms of a line, taken at load time when its statement has one of the commonest shapes; the statement loop
+// runs such a line without walking its tokens. A quick form that meets a variable holding a text runs the line by
+// its kind instead.
+enum eScriptRunKind : int32_t {
+    kRunQuickAssign = 0x100, // v = operand, or v = operand operator operand, in numbers
+    kRunQuickForEnd,         // the End of a For loop whose stop and step are lone operands
+};
+
+// An operand of a quick form: a fixed value (a global's, or the line's own constant) or else a local slot.
+struct cQuickOperand {
+    cScriptValue* fixed = nullptr;
+    int32_t slot = 0;
+};
+
+struct cQuickForm {
+    cQuickOperand target;      // the assigned variable, or the For loop's variable
+    cQuickOperand a;           // the first operand, or the For loop's stop
+    cQuickOperand b;           // the second operand, or the For loop's step
+    int32_t op = 0;            // the operator's token kind; 0 for a lone operand
+    cScriptValue constants[2]; // number literals among the operands (a For loop's step of 1 when it has none)
+};
+
 struct cScriptLine {
     std::u16string fileName;
     std::u16string textAsRead;
     int32_t lineNumber = 0;
     std::u16string statement;
     int32_t kind = kKindNone;
+    int32_t runKind = 0; // a quick form, or 0 when the line runs by its kind
+    cQuickForm quick;
     std::u16string commandName;
     std::vector<cScriptExpression> expressions;
     cScriptFunction* function = nullptr;
@@ -289,6 +313,8 @@ cScriptLine* CompileScriptLines(cScriptProgram& program);
 cScriptLine* LinkScriptBlocks(cScriptProgram& program);
 cScriptLine* FindMainProgram(cScriptProgram& program);
 cScriptLine* CheckUnmatchedEnds(cScriptProgram& program);
+// Gives the lines of the commonest shapes their quick forms; never fails.
+cScriptLine* PrepareQuickForms(cScriptProgram& program);
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
 cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine);
 // Runs a user function from its Function line; the failing line, or null when it returned.

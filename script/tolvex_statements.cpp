@@ -616,7 +616,74 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     }
 }
 
+// A lone operand token as a quick operand; false for any other expression.
+bool QuickOperandOf(const cScriptToken& token, cScriptValue& constant, cQuickOperand& operand) {
+    switch (token.kind) {
+    case kTokNumber:
+        constant.isText = false;
+        constant.number = token.number;
+        operand.fixed = &constant;
+        return true;
+    case kTokGlobal:
+        operand.fixed = &token.global->value;
+        return true;
+    case kTokLocal:
+        operand.slot = token.slot;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PrepareQuickForm(cScriptLine& line) {
+    cQuickForm& q = line.quick;
+    if (line.kind == kKindExpression) {
+        const cScriptExpression& e = line.expressions[0];
+        if (e.numericForm != kNumericAssign || (e.shape != kShapeOperand && e.shape != kShapeBinary) ||
+            !QuickOperandOf(e[0], q.constants[0], q.target) || !QuickOperandOf(e[1], q.constants[0], q.a)) {
+            return;
+        }
+        if (e.shape == kShapeBinary) {
+            if (!QuickOperandOf(e[2], q.constants[1], q.b)) {
+                return;
+            }
+            q.op = e[3].kind;
+        }
+        line.runKind = kRunQuickAssign;
+        return;
+    }
+    if (line.kind != kKindEnd || !line.partner || line.partner->kind != kKindFor) {
+        return;
+    }
+    const std::vector<cScriptExpression>& e = line.partner->expressions;
+    if (e[2].size() != 1 || !QuickOperandOf(e[0][0], q.constants[0], q.target) ||
+        !QuickOperandOf(e[2][0], q.constants[0], q.a)) {
+        return;
+    }
+    if (e.size() > 3) {
+        if (e[3].size() != 1 || !QuickOperandOf(e[3][0], q.constants[1], q.b)) {
+            return;
+        }
+    } else {
+        q.constants[1].isText = false;
+        q.constants[1].number = 1.0;
+        q.b.fixed = &q.constants[1];
+    }
+    line.runKind = kRunQuickForEnd;
+}
+
+inline cScriptValue& QuickValue(const cQuickOperand& operand, cScriptFrame& frame) {
+    return operand.fixed ? *operand.fixed : frame[size_t(operand.slot)];
+}
+
 } // namespace
+
+cScriptLine* PrepareQuickForms(cScriptProgram& program) {
+    for (cScriptLine* line = program.first; line; line = line->next) {
+        PrepareQuickForm(*line);
+    }
+    return nullptr;
+}
 
 bool IsScriptSpace(char16_t c) {
     return nWideText::IsSpace(c);
@@ -763,6 +830,60 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         if (CheckUserBreak(program, limits)) {
             program.userBreak = true;
             return line;
+        }
+        if (line->runKind == kRunQuickAssign) {
+            const cQuickForm& q = line->quick;
+            const cScriptValue& a = QuickValue(q.a, frame);
+            if (!a.isText) {
+                double number = a.number;
+                bool ok = true;
+                if (q.op != 0) {
+                    const cScriptValue& b = QuickValue(q.b, frame);
+                    ok = !b.isText;
+                    if (ok) {
+                        switch (q.op) {
+                        case kTokAdd:
+                            number += b.number;
+                            break;
+                        case kTokSubtract:
+                            number -= b.number;
+                            break;
+                        case kTokMultiply:
+                            number *= b.number;
+                            break;
+                        default:
+                            if (!BinaryNumber(q.op, a.number, b.number, number)) {
+                                return line;
+                            }
+                            break;
+                        }
+                    }
+                }
+                if (ok) {
+                    cScriptValue& target = QuickValue(q.target, frame);
+                    target.number = number;
+                    if (target.isText) {
+                        target.isText = false;
+                        target.text.clear();
+                    }
+                    line = line->next;
+                    continue;
+                }
+            }
+        } else if (line->runKind == kRunQuickForEnd) {
+            const cQuickForm& q = line->quick;
+            cScriptValue& variable = QuickValue(q.target, frame);
+            const cScriptValue& stopValue = QuickValue(q.a, frame);
+            const cScriptValue& stepValue = QuickValue(q.b, frame);
+            if (!variable.isText && !stopValue.isText && !stepValue.isText) {
+                const double stop = stopValue.number;
+                const double step = stepValue.number;
+                const double next = variable.number + step;
+                variable.number = next;
+                const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
+                line = again ? line->partner->next : line->next;
+                continue;
+            }
         }
         switch (line->kind) {
         case kKindWhile:

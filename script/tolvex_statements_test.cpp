@@ -62,6 +62,30 @@ TEST_F(TolvexStatementTest, BlocksRunTheirBodies) {
     }
 }
 
+// Assignments and For loops of the commonest shapes run by a quick form that must give way to the full rules as soon
+// as a variable involved holds a text.
+TEST_F(TolvexStatementTest, QuickLinesGiveWayToTextValues) {
+    const cScriptCase cases[] = {
+        {"x=7\ny=x/2\nz=x-10\nw=x*x\nprint y z w\n", "3.500000 -3 49"},
+        {"x='ab'\nx=5\nprint x len(x)\n", "5 1"},
+        {"s='a'\nt=s\nprint t\n", "a"},
+        {"x=y\nprint x\n", "y"},
+        {"s='12'\nt=s+1\nprint t\n", "13"},
+        {"for i=3 to 0 step -1\nprint i\ni=''\nend\n", "3"},
+        {"n=3\nfor i=1 to n\nprint i\nn='2'\nend\n", "1|2"},
+        {"s=' 2'\nfor i=1 to 5 step s\nprint i\nend\n", "1|3|5"},
+        {"function f(n)\nlocal s i\ns=0\nfor i=1 to n step 2\ns=s+i\nend\nreturn s\nend\nprint f(5)\n", "9"},
+    };
+    cScriptLimits limits;
+    limits.maxSteps = 10000; // a case that loops for ever fails instead of hanging
+    SetScriptLimits(limits);
+    for (const cScriptCase& c : cases) {
+        EXPECT_EQ(RunJoined(c.script), c.shown) << c.script;
+    }
+    EXPECT_EQ(RunJoined("x=1\ny=x/0\n"), Report(2, "Execution ERROR.", "y=x/0"));
+    EXPECT_EQ(RunJoined("n=3\nfor i=1 to n\nn='a'\nend\n"), Report(4, "Execution ERROR.", "end"));
+}
+
 TEST_F(TolvexStatementTest, RunErrorsStopTheRunAndNameTheLine) {
     EXPECT_EQ(RunJoined("print 1 + 2\n"), Report(1, "Execution ERROR.", "print 1 + 2"));
     EXPECT_EQ(RunJoined("do\nprint 1\nend\n"), "1|" + Report(3, "Execution ERROR.", "end"));
