@@ -181,6 +181,8 @@ struct cScriptExpression : std::vector<cScriptToken> {
 enum eScriptRunKind : int32_t {
     kRunQuickAssign = 0x100, // v = operand, or v = operand operator operand, in numbers
     kRunQuickForEnd,         // the End of a For loop whose stop and step are lone operands
+    kRunQuickCall,           // v = f(operands)
+    kRunQuickReturn,         // return operand, or return operand operator operand, in numbers
 };
 
 // An operand of a quick form: a fixed value (a global's, or the line's own constant) or else a local slot.
@@ -195,6 +197,12 @@ struct cQuickForm {
     cQuickOperand b;           // the second operand, or the For loop's step
     int32_t op = 0;            // the operator's token kind; 0 for a lone operand
     cScriptValue constants[2]; // number literals among the operands (a For loop's step of 1 when it has none)
+    // A call's function and its arguments, literals among them held in argumentConstants.
+    static constexpr int32_t kMaxArguments = 4;
+    cScriptFunction* function = nullptr;
+    int32_t argumentCount = 0;
+    cQuickOperand arguments[kMaxArguments];
+    cScriptValue argumentConstants[kMaxArguments];
 };
 
 struct cScriptLine {
@@ -221,6 +229,10 @@ struct cScriptFunction {
 };
 
 typedef std::vector<cScriptValue> cScriptFrame;
+
+inline cScriptValue& QuickValue(const cQuickOperand& operand, cScriptFrame& frame) {
+    return operand.fixed ? *operand.fixed : frame[size_t(operand.slot)];
+}
 
 // One entry of the evaluation stack: a value, or a reference to a local slot or a global.
 struct cStackEntry {
@@ -406,5 +418,7 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
                          const cScriptToken& token, cScriptFrame& frame);
 bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base, const cScriptToken& token,
                       cScriptFrame& frame);
+// The frame for a call at the current depth, its slots emptied.
+cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function);
 
 } // namespace nTolvex

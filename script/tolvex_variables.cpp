@@ -113,23 +113,6 @@ bool DeclareLocals(const std::u16string& text, cScriptFunction& function) {
     return true;
 }
 
-// The frame for a call at the current depth, kept from the last call at that depth: one empty text slot per slot
-// name, and slot 0 also for a function without names (a Return stores its text there). Frames are held by pointer,
-// so that the frames of the calls in progress stay in place while deeper ones are added.
-cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
-    const size_t depth = size_t(program.callDepth);
-    if (depth == program.frames.size()) {
-        program.frames.push_back(std::make_unique<cScriptFrame>());
-    }
-    cScriptFrame& frame = *program.frames[depth];
-    frame.resize(function.slotNames.empty() ? 1 : function.slotNames.size());
-    for (cScriptValue& slot : frame) {
-        slot.isText = true;
-        slot.text.clear();
-    }
-    return frame;
-}
-
 // A text result moves onto the stack.
 [[gnu::noinline]] void PushResult(cScriptStack& stack, cScriptValue& value) {
     cStackEntry& result = stack.emplace_back();
@@ -312,6 +295,23 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
         result.number = callFrame[0].number;
     }
     return true;
+}
+
+// The frame for a call at the current depth, kept from the last call at that depth: one empty text slot per slot
+// name, and slot 0 also for a function without names (a Return stores its text there). Frames are held by pointer,
+// so that the frames of the calls in progress stay in place while deeper ones are added.
+cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
+    const size_t depth = size_t(program.callDepth);
+    if (depth == program.frames.size()) {
+        program.frames.push_back(std::make_unique<cScriptFrame>());
+    }
+    cScriptFrame& frame = *program.frames[depth];
+    frame.resize(function.slotNames.empty() ? 1 : function.slotNames.size());
+    for (cScriptValue& slot : frame) {
+        slot.isText = true;
+        slot.text.clear();
+    }
+    return frame;
 }
 
 } // namespace nTolvex
