@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class cWString;
@@ -28,7 +30,9 @@ struct cScriptVariable {
     cScriptVariable* next = nullptr;
 };
 
-// The globals of one program: 433 buckets of chains, entries owned by the table and never moved.
+// The globals of one program: 433 buckets of chains, entries owned by the table and never moved. An index by name
+// beside the chains finds an entry at once however long its chain grows (array elements are globals too, and a
+// script may make hundreds of thousands of them).
 class cScriptGlobals {
 public:
     static constexpr int32_t kBucketCount = 433;
@@ -43,6 +47,7 @@ public:
 
 private:
     std::vector<cScriptVariable*> mBuckets;
+    std::unordered_map<std::u16string_view, cScriptVariable*> mIndex; // keys view the entries' own names
 };
 
 int32_t HashScriptName(const std::u16string& name);

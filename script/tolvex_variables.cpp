@@ -1,4 +1,5 @@
 // Tolvex variables: the globals table, array elements, user functions and their calls.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,25 +155,23 @@ cScriptGlobals::~cScriptGlobals() {
 }
 
 cScriptVariable* cScriptGlobals::Find(const std::u16string& name) const {
-    for (cScriptVariable* entry = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount]; entry; entry = entry->next) {
-        if (entry->name == name) {
-            return entry;
-        }
-    }
-    return nullptr;
+    const auto found = mIndex.find(std::u16string_view(name));
+    return found == mIndex.end() ? nullptr : found->second;
 }
 
 cScriptVariable* cScriptGlobals::FindOrCreate(const std::u16string& name) {
     if (cScriptVariable* found = Find(name)) {
         return found;
     }
-    auto* entry = new cScriptVariable;
+    // Indexed before it is chained, so that an allocation failing in either step leaves the table as it was.
+    auto entry = std::make_unique<cScriptVariable>();
     entry->name = name;
     entry->value.text = name;
+    mIndex.emplace(std::u16string_view(entry->name), entry.get());
     cScriptVariable*& head = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount];
     entry->next = head;
-    head = entry;
-    return entry;
+    head = entry.release();
+    return head;
 }
 
 cScriptLine* DefineScriptFunctions(cScriptProgram& program) {
