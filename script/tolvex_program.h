@@ -147,6 +147,7 @@ inline int32_t TokenClass(int32_t kind) {
 }
 
 struct cScriptFunction;
+struct cScriptLine;
 
 // One token of a compiled expression, in postfix order.
 struct cScriptToken {
@@ -197,11 +198,12 @@ struct cQuickOperand {
 };
 
 struct cQuickForm {
-    cQuickOperand target;      // the assigned variable, or the For loop's variable
-    cQuickOperand a;           // the first operand, or the For loop's stop
-    cQuickOperand b;           // the second operand, or the For loop's step
-    int32_t op = 0;            // the operator's token kind; 0 for a lone operand
-    cScriptValue constants[2]; // number literals among the operands (a For loop's step of 1 when it has none)
+    cQuickOperand target;             // the assigned variable, or the For loop's variable
+    cQuickOperand a;                  // the first operand, or the For loop's stop
+    cQuickOperand b;                  // the second operand, or the For loop's step
+    int32_t op = 0;                   // the operator's token kind; 0 for a lone operand
+    cScriptValue constants[2];        // number literals among the operands (a For loop's step of 1 when it has none)
+    cScriptLine* loopStart = nullptr; // a For loop's first body line
     // A call's function and its arguments, literals among them held in argumentConstants.
     static constexpr int32_t kMaxArguments = 4;
     cScriptFunction* function = nullptr;

@@ -752,6 +752,7 @@ void PrepareQuickForm(cScriptLine& line) {
         q.constants[1].number = 1.0;
         q.b.fixed = &q.constants[1];
     }
+    q.loopStart = line.partner->next;
     line.runKind = kRunQuickForEnd;
 }
 
@@ -993,15 +994,6 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                     continue;
                 }
             }
-        } else if (line->runKind == kRunQuickCall) {
-            const int32_t outcome = RunQuickCall(program, frame, line->quick, limits);
-            if (outcome == kQuickFailed) {
-                return line;
-            }
-            if (outcome == kQuickDone) {
-                line = line->next;
-                continue;
-            }
         } else if (line->runKind == kRunQuickForEnd) {
             const cQuickForm& q = line->quick;
             cScriptValue& variable = QuickValue(q.target, frame);
@@ -1013,7 +1005,16 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                 const double next = variable.number + step;
                 variable.number = next;
                 const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
-                line = again ? line->partner->next : line->next;
+                line = again ? q.loopStart : line->next;
+                continue;
+            }
+        } else if (line->runKind == kRunQuickCall) {
+            const int32_t outcome = RunQuickCall(program, frame, line->quick, limits);
+            if (outcome == kQuickFailed) {
+                return line;
+            }
+            if (outcome == kQuickDone) {
+                line = line->next;
                 continue;
             }
         }
