@@ -1,12 +1,12 @@
 // The Tolvex interpreter beside Lua 5.4 and Python 3 on five small programs: a numeric loop of 10^6 additions,
 // building a text of 10^5 fragments, 10^5 user-function calls, an array of 10^5 elements written and read, and 10^5
-// rounds of string functions, all in processor time and as the best of several
-// runs (a loaded machine only ever adds time). Tolvex runs in this process, less the time of an empty script run the
-// same way. Lua and Python run as separate processes; each times the program itself, and the process time less that
-// of an empty script is shown beside it. Each program is written as that language is usually written for speed: Lua
-// with locals and table.concat, Python inside a function (whose locals are fast and whose text appends happen in
-// place). The Python benchmarks, run last, print each program's ratios of the best times (Tolvex / Python, Lua /
-// Python) as counters.
+// rounds of string functions, all in processor time and as the best of several runs (a loaded machine only ever adds
+// time). Tolvex runs in this process, less the time of an empty script run the same way. Lua and Python run as
+// separate processes; each times the program itself, and the process time less that of an empty script is shown
+// beside it. Each program is written as that language is usually written for speed: Lua with locals and
+// table.concat, Python inside a function (whose locals are fast and whose text appends happen in place). Each
+// program reports vs_lua (Lua's time over ours, above 1 when Tolvex is faster) and the ratios of the best times to
+// Python's (Tolvex / Python, Lua / Python). A script sending 10^4 commands through the dispatcher is timed alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
