@@ -309,6 +309,7 @@ public:
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
     cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
     std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command
+    cScriptVariable* resultVariable = nullptr;         // "result", where command answers land (globals never move)
 };
 
 // --- loader ---

@@ -573,7 +573,10 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
         AppendBounded(command, text);
         std::u16string answer;
         RunScriptCommand(program, command, answer);
-        StoreText(program.globals.FindOrCreate(u"result")->value, std::move(answer));
+        if (!program.resultVariable) {
+            program.resultVariable = program.globals.FindOrCreate(u"result");
+        }
+        StoreText(program.resultVariable->value, std::move(answer));
         return true;
     }
     case kKindParse:
@@ -1142,7 +1145,8 @@ bool BreakLongWork() {
 }
 
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
-    StoreText(program.globals.FindOrCreate(u"result")->value, arguments);
+    program.resultVariable = program.globals.FindOrCreate(u"result");
+    StoreText(program.resultVariable->value, arguments);
     cScriptFrame frame(16);
     program.lastBreakPoll = NowMilliseconds();
     // A script started by a command of this one runs inside it; this one is the running program again afterwards.
