@@ -1,11 +1,12 @@
-// The Tolvex interpreter beside Lua 5.4 and Python 3 on three small programs: a numeric loop of 10^6 additions,
-// building a text of 10^5 fragments and 10^5 user-function calls, all in processor time and as the best of several
-// runs (a loaded machine only ever adds time). Tolvex runs in this process, less the time of an empty script run the
-// same way. Lua and Python run as separate processes; each times the program itself, and the process time less that
-// of an empty script is shown beside it. Each program is written as that language is usually written for speed: Lua
-// with locals and table.concat, Python inside a function (whose locals are fast and whose text appends happen in
-// place). The Python benchmarks, run last, print each program's ratios of the best times (Tolvex / Python, Lua /
-// Python) as counters.
+// The Tolvex interpreter beside Lua 5.4 and Python 3 on five small programs: a numeric loop of 10^6 additions,
+// building a text of 10^5 fragments, 10^5 user-function calls, an array of 10^5 elements written and read, and 10^5
+// rounds of string functions, all in processor time and as the best of several runs (a loaded machine only ever adds
+// time). Tolvex runs in this process, less the time of an empty script run the same way. Lua and Python run as
+// separate processes; each times the program itself, and the process time less that of an empty script is shown
+// beside it. Each program is written as that language is usually written for speed: Lua with locals and
+// table.concat, Python inside a function (whose locals are fast and whose text appends happen in place). Each
+// program reports vs_lua (Lua's time over ours, above 1 when Tolvex is faster) and the ratios of the best times to
+// Python's (Tolvex / Python, Lua / Python). A script sending 10^4 commands through the dispatcher is timed alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -47,8 +48,21 @@ const cProgram kPrograms[] = {
     {"10^5 function calls", "function f(a)\nreturn a+1\nend\n", // the main program follows below
      "local function f(a)\n  return a + 1\nend\nlocal x = 0\nfor i = 1, 100000 do\n  x = f(x)\nend\n",
      "def f(a):\n    return a + 1\ndef main():\n    x = 0\n    for i in range(100000):\n        x = f(x)\nmain()\n"},
+    // Arrays: 10^5 elements written, then read back and summed (Tolvex elements are globals named after their index).
+    {"array of 10^5 elements", "for i=1 to 100000\na[i]=i*2\nend\ns=0\nfor i=1 to 100000\ns=s+a[i]\nend\n",
+     "local a = {}\nfor i = 1, 100000 do\n  a[i] = i * 2\nend\nlocal s = 0\nfor i = 1, 100000 do\n  s = s + "
+     "a[i]\nend\n",
+     "def main():\n    a = [0] * 100001\n    for i in range(1, 100001):\n        a[i] = i * 2\n    s = 0\n"
+     "    for i in range(1, 100001):\n        s = s + a[i]\nmain()\n"},
+    // String functions, 10^5 times: a part cut out and measured, a character taken and compared without case.
+    {"10^5 string functions",
+     "n=0\nt=\"abcdefghij\"\nfor i=1 to 100000\nu=cut(t,2,5)\nn=n+len(u)+cmp(char(t,3),\"C\")\nend\n",
+     "local n = 0\nlocal t = \"abcdefghij\"\nfor i = 1, 100000 do\n  local u = string.sub(t, 2, 5)\n"
+     "  n = n + #u + (string.lower(string.sub(t, 3, 3)) == string.lower(\"C\") and 1 or 0)\nend\n",
+     "def main():\n    n = 0\n    t = \"abcdefghij\"\n    for i in range(100000):\n        u = t[1:5]\n"
+     "        n = n + len(u) + (1 if t[2].lower() == \"C\".lower() else 0)\nmain()\n"},
 };
-constexpr int kProgramCount = 3;
+constexpr int kProgramCount = 5;
 constexpr int kRuns = 9; // runs of each program and of each empty script, in every language
 
 // Functions must stand outside the main program: the calls' main program is placed before the function.
@@ -237,6 +251,10 @@ void BM_TolvexLuaPython(benchmark::State& state) {
         // The timer runs the program twice: the process time less the empty script's, per run.
         state.counters[name + "_start_subtracted_ms"] = (language.best.process - language.best.emptyProcess) * 0.5e3;
     }
+    // Lua's time over ours, above 1 when Tolvex is faster: the form every pair of the suite reports.
+    if (luaBest.net < 1e30) {
+        state.counters["vs_lua"] = luaBest.net / tolvexBest.net;
+    }
     if (pythonBest.net < 1e30 && pythonBest.net > 0.0) {
         state.counters["tolvex/python"] = tolvexBest.net / pythonBest.net;
         if (luaBest.net < 1e30) {
@@ -244,6 +262,28 @@ void BM_TolvexLuaPython(benchmark::State& state) {
         }
     }
 }
+
+// A script that sends 10^4 command lines through the dispatcher (the path every script command takes: the line's
+// words evaluated, the command text looked up in the command table, its answer stored in "result"). The command
+// answers the temporary folder and touches nothing else. No other language runs the program's commands, so there is
+// no peer: the counter is the time of one command line, less an empty loop of the same length.
+void BM_TolvexCommands(benchmark::State& state) {
+    const std::string commands = WriteScript("commands.tlx", "for i=1 to 10000\ncv_gettemppath\nend\n");
+    const std::string loop = WriteScript("loop.tlx", "for i=1 to 10000\nend\n");
+    double best = 1e30;
+    double bestLoop = 1e30;
+    for (auto _ : state) {
+        const double empty = RunTolvex(loop);
+        const double seconds = RunTolvex(commands);
+        bestLoop = std::min(bestLoop, empty);
+        best = std::min(best, seconds);
+        state.SetIterationTime(std::max(seconds - empty, 1e-6));
+    }
+    state.counters["tolvex_ms"] = best * 1e3;
+    state.counters["us_per_command"] = std::max(best - bestLoop, 0.0) * 1e6 / 10000.0;
+}
+
+BENCHMARK(BM_TolvexCommands)->UseManualTime()->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_TolvexLuaPython)
     ->DenseRange(0, kProgramCount - 1)

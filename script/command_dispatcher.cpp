@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/wide_text.h"
@@ -113,12 +115,17 @@ void BuildFirstWord(const char16_t* statement, char* word) {
     word[n] = 0;
 }
 
+// The first row of each name, found by an index over the table's names (which never change; handlers may, so the
+// row's handler is read at each look-up). Every command a script sends is looked up here.
 tCommandHandler LookUp(const char* word) {
-    for (const cCommandRow* row = CommandTable; row->name != nullptr; ++row) {
-        if (std::strcmp(row->name, word) == 0)
-            return row->handler;
-    }
-    return nullptr;
+    static const std::unordered_map<std::string_view, const cCommandRow*> index = [] {
+        std::unordered_map<std::string_view, const cCommandRow*> rows;
+        for (const cCommandRow* row = CommandTable; row->name != nullptr; ++row)
+            rows.emplace(row->name, row); // keeps the first row of a name
+        return rows;
+    }();
+    const auto found = index.find(std::string_view(word));
+    return found == index.end() ? nullptr : found->second->handler;
 }
 
 // Truncation toward zero that stays defined for numbers outside the int32 range.
@@ -319,7 +326,14 @@ void RunQueuedCommand(cDdeCommand* command) {
 int32_t ExecuteCommandW(const char16_t* text, char16_t* out) {
     if (!text || text[0] == 0)
         return 0;
-    std::unique_ptr<cCommandContext> context(new cCommandContext{});
+    // Every field but the result is set here, and the result is only ever read up to its terminator: a script
+    // sends one command per line, and clearing the whole result buffer each time costs more than most commands.
+    std::unique_ptr<cCommandContext> context(new cCommandContext);
+    context->result[0] = 0;
+    context->found = 0;
+    context->item = 0;
+    context->client = nullptr;
+    context->replyMode = 0;
     RunInContext(*context, text);
     if (!out)
         return 0;

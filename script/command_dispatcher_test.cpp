@@ -254,6 +254,10 @@ TEST_F(CommandDispatcher, WideEntryPointCopiesTheResult) {
     EXPECT_EQ(std::u16string(out), u"abc");
     EXPECT_EQ(ExecuteCommandW(u"cv_unknown", out), 1);
     EXPECT_EQ(std::u16string(out), u"");
+    // A short answer after a long one carries nothing of it, and commands are found in any case.
+    EXPECT_EQ(ExecuteCommandW(u"cv_gauge 3", out), 3001);
+    EXPECT_EQ(ExecuteCommandW(u"CV_Nop ab", out), 3);
+    EXPECT_EQ(std::u16string(out), u"ab");
     // Without a buffer the text still runs.
     EXPECT_EQ(ExecuteCommandW(u"cv_warn seen", nullptr), 0);
     EXPECT_EQ(gSeen, std::vector<std::u16string>{u"seen"});

@@ -265,6 +265,7 @@ cScriptProgram::cScriptProgram(const std::u16string& path) {
         {LinkScriptBlocks, u"ERROR: undeterminated limits of intructions bloc."},
         {FindMainProgram, u"ERROR: undeterminated main program limits."},
         {CheckUnmatchedEnds, u"ERROR: undeterminated limits of intructions bloc."},
+        {PrepareQuickForms, u"ERROR: undeterminated limits of intructions bloc."},
     };
     for (const cStep& step : kSteps) {
         if (cScriptLine* failed = step.run(*this)) {

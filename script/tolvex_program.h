@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class cWString;
@@ -28,7 +30,9 @@ struct cScriptVariable {
     cScriptVariable* next = nullptr;
 };
 
-// The globals of one program: 433 buckets of chains, entries owned by the table and never moved.
+// The globals of one program: 433 buckets of chains, entries owned by the table and never moved. An index by name
+// beside the chains finds an entry at once however long its chain grows (array elements are globals too, and a
+// script may make hundreds of thousands of them).
 class cScriptGlobals {
 public:
     static constexpr int32_t kBucketCount = 433;
@@ -43,6 +47,7 @@ public:
 
 private:
     std::vector<cScriptVariable*> mBuckets;
+    std::unordered_map<std::u16string_view, cScriptVariable*> mIndex; // keys view the entries' own names
 };
 
 int32_t HashScriptName(const std::u16string& name);
@@ -142,6 +147,7 @@ inline int32_t TokenClass(int32_t kind) {
 }
 
 struct cScriptFunction;
+struct cScriptLine;
 
 // One token of a compiled expression, in postfix order.
 struct cScriptToken {
@@ -175,12 +181,45 @@ struct cScriptExpression : std::vector<cScriptToken> {
     int32_t shape = kShapeNone;
 };
 
+// Quick forms of a line, taken at load time when its statement has one of the commonest shapes; the statement loop
+// runs such a line without walking its tokens. A quick form that meets a variable holding a text runs the line by
+// its kind instead.
+enum eScriptRunKind : int32_t {
+    kRunQuickAssign = 0x100, // v = operand, or v = operand operator operand, in numbers
+    kRunQuickForEnd,         // the End of a For loop whose stop and step are lone operands
+    kRunQuickCall,           // v = f(operands)
+    kRunQuickReturn,         // return operand, or return operand operator operand, in numbers
+};
+
+// An operand of a quick form: a fixed value (a global's, or the line's own constant) or else a local slot.
+struct cQuickOperand {
+    cScriptValue* fixed = nullptr;
+    int32_t slot = 0;
+};
+
+struct cQuickForm {
+    cQuickOperand target;             // the assigned variable, or the For loop's variable
+    cQuickOperand a;                  // the first operand, or the For loop's stop
+    cQuickOperand b;                  // the second operand, or the For loop's step
+    int32_t op = 0;                   // the operator's token kind; 0 for a lone operand
+    cScriptValue constants[2];        // number literals among the operands (a For loop's step of 1 when it has none)
+    cScriptLine* loopStart = nullptr; // a For loop's first body line
+    // A call's function and its arguments, literals among them held in argumentConstants.
+    static constexpr int32_t kMaxArguments = 4;
+    cScriptFunction* function = nullptr;
+    int32_t argumentCount = 0;
+    cQuickOperand arguments[kMaxArguments];
+    cScriptValue argumentConstants[kMaxArguments];
+};
+
 struct cScriptLine {
     std::u16string fileName;
     std::u16string textAsRead;
     int32_t lineNumber = 0;
     std::u16string statement;
     int32_t kind = kKindNone;
+    int32_t runKind = 0; // a quick form, or 0 when the line runs by its kind
+    cQuickForm quick;
     std::u16string commandName;
     std::vector<cScriptExpression> expressions;
     cScriptFunction* function = nullptr;
@@ -197,6 +236,10 @@ struct cScriptFunction {
 };
 
 typedef std::vector<cScriptValue> cScriptFrame;
+
+inline cScriptValue& QuickValue(const cQuickOperand& operand, cScriptFrame& frame) {
+    return operand.fixed ? *operand.fixed : frame[size_t(operand.slot)];
+}
 
 // One entry of the evaluation stack: a value, or a reference to a local slot or a global.
 struct cStackEntry {
@@ -266,6 +309,7 @@ public:
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
     cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
     std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command
+    cScriptVariable* resultVariable = nullptr;         // "result", where command answers land (globals never move)
 };
 
 // --- loader ---
@@ -289,6 +333,8 @@ cScriptLine* CompileScriptLines(cScriptProgram& program);
 cScriptLine* LinkScriptBlocks(cScriptProgram& program);
 cScriptLine* FindMainProgram(cScriptProgram& program);
 cScriptLine* CheckUnmatchedEnds(cScriptProgram& program);
+// Gives the lines of the commonest shapes their quick forms; never fails.
+cScriptLine* PrepareQuickForms(cScriptProgram& program);
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
 cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine);
 // Runs a user function from its Function line; the failing line, or null when it returned.
@@ -380,5 +426,7 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
                          const cScriptToken& token, cScriptFrame& frame);
 bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base, const cScriptToken& token,
                       cScriptFrame& frame);
+// The frame for a call at the current depth, its slots emptied.
+cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function);
 
 } // namespace nTolvex

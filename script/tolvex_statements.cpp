@@ -495,23 +495,60 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
 // cut to 32 bits) reads back exactly as that integer, and every use of the returned value (as a number, as a text,
 // by len or a concatenation) gives the same result from the integer, so the call returns the integer and skips
 // formatting and reading the text back. False when the line needs the general path.
-[[gnu::noinline]] bool ReturnWholeNumber(const cScriptLine& line, cScriptFrame& frame) {
+[[gnu::noinline]] bool ReturnWholeNumber(const cScriptLine& line, cScriptFrame& frame, const cScriptLimits& limits) {
     if (line.expressions.size() != 1 || line.expressions[0].numericForm != kNumericValue) {
         return false;
     }
+    // A failure is reported by the general path, which evaluates again without side effects.
     double number;
-    if (EvaluateNumeric(line.expressions[0], frame, number) != kNumericDone) {
-        return false; // a failure is reported by the general path, which evaluates again without side effects
+    if (line.runKind == kRunQuickReturn) {
+        const cQuickForm& q = line.quick;
+        const cScriptValue& a = QuickValue(q.a, frame);
+        if (a.isText) {
+            return false;
+        }
+        number = a.number;
+        if (q.op != 0) {
+            const cScriptValue& b = QuickValue(q.b, frame);
+            if (b.isText) {
+                return false;
+            }
+            switch (q.op) {
+            case kTokAdd:
+                number += b.number;
+                break;
+            case kTokSubtract:
+                number -= b.number;
+                break;
+            case kTokMultiply:
+                number *= b.number;
+                break;
+            default:
+                if (!BinaryNumber(q.op, a.number, b.number, number)) {
+                    return false;
+                }
+                break;
+            }
+        }
+    } else if (EvaluateNumeric(line.expressions[0], frame, number) != kNumericDone) {
+        return false;
     }
     // The integer form of FormatScriptNumber; below 2^31 the conversion to int64_t is the truncation. Eleven units
     // ("-2147483646") always fit unless the text limit is set below them.
     const double a = std::fabs(number);
-    if (!(a < 2147483647.0) || !(a - double(int64_t(a)) < 0.000001) || GetScriptLimits().maxTextLength < 11) {
+    const double whole = double(int64_t(a));
+    if (!(a < 2147483647.0) || !(a - whole < 0.000001) || limits.maxTextLength < 11) {
         return false;
     }
     cScriptValue& slot = frame[0];
     slot.isText = false;
-    slot.number = double(int32_t(number));
+    // A whole number is its own integer form (but for the sign of a zero): stored as it stands, the result does not
+    // wait for the conversions.
+    if (a == whole && a != 0.0) {
+        slot.number = number;
+    } else {
+        slot.number = double(int32_t(number));
+    }
     slot.text.clear();
     return true;
 }
@@ -536,7 +573,10 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
         AppendBounded(command, text);
         std::u16string answer;
         RunScriptCommand(program, command, answer);
-        StoreText(program.globals.FindOrCreate(u"result")->value, std::move(answer));
+        if (!program.resultVariable) {
+            program.resultVariable = program.globals.FindOrCreate(u"result");
+        }
+        StoreText(program.resultVariable->value, std::move(answer));
         return true;
     }
     case kKindParse:
@@ -616,7 +656,161 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     }
 }
 
+// A lone operand token as a quick operand; false for any other expression.
+bool QuickOperandOf(const cScriptToken& token, cScriptValue& constant, cQuickOperand& operand) {
+    switch (token.kind) {
+    case kTokNumber:
+        constant.isText = false;
+        constant.number = token.number;
+        operand.fixed = &constant;
+        return true;
+    case kTokGlobal:
+        operand.fixed = &token.global->value;
+        return true;
+    case kTokLocal:
+        operand.slot = token.slot;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// v = f(operands), postfix "v a b , call =": the function's arguments as quick operands.
+void PrepareQuickCall(cScriptLine& line) {
+    cQuickForm& q = line.quick;
+    const cScriptExpression& e = line.expressions[0];
+    const size_t n = e.size();
+    if (!QuickOperandOf(e[0], q.constants[0], q.target)) {
+        return;
+    }
+    int32_t count = 0;
+    for (size_t t = 1; t + 2 < n; ++t) {
+        if (e[t].kind == kTokComma) {
+            continue;
+        }
+        if (count == cQuickForm::kMaxArguments ||
+            !QuickOperandOf(e[t], q.argumentConstants[count], q.arguments[count])) {
+            return;
+        }
+        ++count;
+    }
+    q.argumentCount = count;
+    q.function = e[n - 2].function;
+    line.runKind = kRunQuickCall;
+}
+
+void PrepareQuickForm(cScriptLine& line) {
+    cQuickForm& q = line.quick;
+    if (line.kind == kKindReturn) {
+        if (line.expressions.size() != 1) {
+            return;
+        }
+        const cScriptExpression& e = line.expressions[0];
+        if (e.numericForm != kNumericValue || (e.shape != kShapeOperand && e.shape != kShapeBinary) ||
+            !QuickOperandOf(e[0], q.constants[0], q.a)) {
+            return;
+        }
+        if (e.shape == kShapeBinary) {
+            if (!QuickOperandOf(e[1], q.constants[1], q.b)) {
+                return;
+            }
+            q.op = e[2].kind;
+        }
+        line.runKind = kRunQuickReturn;
+        return;
+    }
+    if (line.kind == kKindExpression && line.expressions[0].shape == kShapeAssignCall) {
+        PrepareQuickCall(line);
+        return;
+    }
+    if (line.kind == kKindExpression) {
+        const cScriptExpression& e = line.expressions[0];
+        if (e.numericForm != kNumericAssign || (e.shape != kShapeOperand && e.shape != kShapeBinary) ||
+            !QuickOperandOf(e[0], q.constants[0], q.target) || !QuickOperandOf(e[1], q.constants[0], q.a)) {
+            return;
+        }
+        if (e.shape == kShapeBinary) {
+            if (!QuickOperandOf(e[2], q.constants[1], q.b)) {
+                return;
+            }
+            q.op = e[3].kind;
+        }
+        line.runKind = kRunQuickAssign;
+        return;
+    }
+    if (line.kind != kKindEnd || !line.partner || line.partner->kind != kKindFor) {
+        return;
+    }
+    const std::vector<cScriptExpression>& e = line.partner->expressions;
+    if (e[2].size() != 1 || !QuickOperandOf(e[0][0], q.constants[0], q.target) ||
+        !QuickOperandOf(e[2][0], q.constants[0], q.a)) {
+        return;
+    }
+    if (e.size() > 3) {
+        if (e[3].size() != 1 || !QuickOperandOf(e[3][0], q.constants[1], q.b)) {
+            return;
+        }
+    } else {
+        q.constants[1].isText = false;
+        q.constants[1].number = 1.0;
+        q.b.fixed = &q.constants[1];
+    }
+    q.loopStart = line.partner->next;
+    line.runKind = kRunQuickForEnd;
+}
+
+enum { kQuickDone, kQuickFailed, kQuickFallBack };
+
+// A quick call: arguments that all hold numbers go straight into the call's frame and a result straight into the
+// variable, as the value stack would carry them (no call reads the caller's variables, so reading them first reads
+// what the stack would). Falls back when an argument holds a text or the calls are too deep.
+[[gnu::noinline]] int32_t RunQuickCall(cScriptProgram& program, cScriptFrame& frame, const cQuickForm& q,
+                                       const cScriptLimits& limits) {
+    if (program.callDepth >= limits.maxCallDepth) {
+        return kQuickFallBack;
+    }
+    double arguments[cQuickForm::kMaxArguments];
+    for (int32_t k = 0; k < q.argumentCount; ++k) {
+        const cScriptValue& argument = QuickValue(q.arguments[k], frame);
+        if (argument.isText) {
+            return kQuickFallBack;
+        }
+        arguments[k] = argument.number;
+    }
+    cScriptFrame& callFrame = TakeFrame(program, *q.function);
+    for (int32_t k = 0; k < q.argumentCount; ++k) {
+        callFrame[size_t(k)].isText = false;
+        callFrame[size_t(k)].number = arguments[k];
+    }
+    ++program.callDepth;
+    const cScriptLine* failed = ExecuteFunction(program, callFrame, q.function->line);
+    --program.callDepth;
+    if (failed) {
+        return kQuickFailed;
+    }
+    cScriptValue& value = QuickValue(q.target, frame);
+    cScriptValue& result = callFrame[0];
+    if (!result.isText) {
+        value.isText = false;
+        value.number = result.number;
+        value.text.clear();
+    } else {
+        cStackEntry entry;
+        entry.kind = kTokString;
+        entry.text = std::move(result.text);
+        StoreConverted(value, entry, frame);
+    }
+    return kQuickDone;
+}
+
 } // namespace
+
+cScriptLine* PrepareQuickForms(cScriptProgram& program) {
+    for (cScriptLine* line = program.first; line; line = line->next) {
+        PrepareQuickForm(*line);
+    }
+    return nullptr;
+}
 
 bool IsScriptSpace(char16_t c) {
     return nWideText::IsSpace(c);
@@ -764,6 +958,69 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
             program.userBreak = true;
             return line;
         }
+        if (line->runKind == kRunQuickAssign) {
+            const cQuickForm& q = line->quick;
+            const cScriptValue& a = QuickValue(q.a, frame);
+            if (!a.isText) {
+                double number = a.number;
+                bool ok = true;
+                if (q.op != 0) {
+                    const cScriptValue& b = QuickValue(q.b, frame);
+                    ok = !b.isText;
+                    if (ok) {
+                        switch (q.op) {
+                        case kTokAdd:
+                            number += b.number;
+                            break;
+                        case kTokSubtract:
+                            number -= b.number;
+                            break;
+                        case kTokMultiply:
+                            number *= b.number;
+                            break;
+                        default:
+                            if (!BinaryNumber(q.op, a.number, b.number, number)) {
+                                return line;
+                            }
+                            break;
+                        }
+                    }
+                }
+                if (ok) {
+                    cScriptValue& target = QuickValue(q.target, frame);
+                    target.number = number;
+                    if (target.isText) {
+                        target.isText = false;
+                        target.text.clear();
+                    }
+                    line = line->next;
+                    continue;
+                }
+            }
+        } else if (line->runKind == kRunQuickForEnd) {
+            const cQuickForm& q = line->quick;
+            cScriptValue& variable = QuickValue(q.target, frame);
+            const cScriptValue& stopValue = QuickValue(q.a, frame);
+            const cScriptValue& stepValue = QuickValue(q.b, frame);
+            if (!variable.isText && !stopValue.isText && !stepValue.isText) {
+                const double stop = stopValue.number;
+                const double step = stepValue.number;
+                const double next = variable.number + step;
+                variable.number = next;
+                const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
+                line = again ? q.loopStart : line->next;
+                continue;
+            }
+        } else if (line->runKind == kRunQuickCall) {
+            const int32_t outcome = RunQuickCall(program, frame, line->quick, limits);
+            if (outcome == kQuickFailed) {
+                return line;
+            }
+            if (outcome == kQuickDone) {
+                line = line->next;
+                continue;
+            }
+        }
         switch (line->kind) {
         case kKindWhile:
         case kKindIf: {
@@ -846,7 +1103,8 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         case kKindExit:
             return nullptr;
         case kKindReturn:
-            return ReturnWholeNumber(*line, frame) || ExecuteTextStatement(program, frame, *line) ? nullptr : line;
+            return ReturnWholeNumber(*line, frame, limits) || ExecuteTextStatement(program, frame, *line) ? nullptr
+                                                                                                          : line;
         default:
             return line;
         }
@@ -859,15 +1117,20 @@ cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScri
     if (body->kind != kKindReturn) {
         return ExecuteStatements(program, frame, functionLine);
     }
-    // The Function line and a Return right after it, as the statement loop runs them.
+    // The Function line and a Return right after it, as the statement loop runs them; the two steps are counted at
+    // once when neither reaches the next look at the step limit or the clock.
     const cScriptLimits& limits = GetScriptLimits();
-    for (cScriptLine* line : {functionLine, body}) {
-        if (CheckUserBreak(program, limits)) {
-            program.userBreak = true;
-            return line;
+    if (program.steps + 2 < program.nextStepCheck) {
+        program.steps += 2;
+    } else {
+        for (cScriptLine* line : {functionLine, body}) {
+            if (CheckUserBreak(program, limits)) {
+                program.userBreak = true;
+                return line;
+            }
         }
     }
-    return ReturnWholeNumber(*body, frame) || ExecuteTextStatement(program, frame, *body) ? nullptr : body;
+    return ReturnWholeNumber(*body, frame, limits) || ExecuteTextStatement(program, frame, *body) ? nullptr : body;
 }
 
 bool BreakLongWork() {
@@ -882,7 +1145,8 @@ bool BreakLongWork() {
 }
 
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
-    StoreText(program.globals.FindOrCreate(u"result")->value, arguments);
+    program.resultVariable = program.globals.FindOrCreate(u"result");
+    StoreText(program.resultVariable->value, arguments);
     cScriptFrame frame(16);
     program.lastBreakPoll = NowMilliseconds();
     // A script started by a command of this one runs inside it; this one is the running program again afterwards.

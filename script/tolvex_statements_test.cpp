@@ -62,6 +62,68 @@ TEST_F(TolvexStatementTest, BlocksRunTheirBodies) {
     }
 }
 
+// Assignments and For loops of the commonest shapes run by a quick form that must give way to the full rules as soon
+// as a variable involved holds a text.
+TEST_F(TolvexStatementTest, QuickLinesGiveWayToTextValues) {
+    const cScriptCase cases[] = {
+        {"x=7\ny=x/2\nz=x-10\nw=x*x\nprint y z w\n", "3.500000 -3 49"},
+        {"x='ab'\nx=5\nprint x len(x)\n", "5 1"},
+        {"s='a'\nt=s\nprint t\n", "a"},
+        {"x=y\nprint x\n", "y"},
+        {"s='12'\nt=s+1\nprint t\n", "13"},
+        {"for i=3 to 0 step -1\nprint i\ni=''\nend\n", "3"},
+        {"n=3\nfor i=1 to n\nprint i\nn='2'\nend\n", "1|2"},
+        {"s=' 2'\nfor i=1 to 5 step s\nprint i\nend\n", "1|3|5"},
+        {"function f(n)\nlocal s i\ns=0\nfor i=1 to n step 2\ns=s+i\nend\nreturn s\nend\nprint f(5)\n", "9"},
+    };
+    cScriptLimits limits;
+    limits.maxSteps = 10000; // a case that loops for ever fails instead of hanging
+    SetScriptLimits(limits);
+    for (const cScriptCase& c : cases) {
+        EXPECT_EQ(RunJoined(c.script), c.shown) << c.script;
+    }
+    EXPECT_EQ(RunJoined("x=1\ny=x/0\n"), Report(2, "Execution ERROR.", "y=x/0"));
+    EXPECT_EQ(RunJoined("n=3\nfor i=1 to n\nn='a'\nend\n"), Report(4, "Execution ERROR.", "end"));
+}
+
+// Calls of the form v = f(operands), and Returns of one number operation, run by quick forms that give way to the
+// full rules for texts, results that are not whole numbers and failures.
+TEST_F(TolvexStatementTest, QuickCallsKeepTheCallRules) {
+    const std::string functions = "function f(a)\nreturn a+1\nend\nfunction h(a)\nreturn a/2\nend\n"
+                                  "function g(a)\nreturn a 'c'\nend\nfunction m(a,b)\nreturn a*b\nend\n"
+                                  "function d(a)\nreturn a/0\nend\nfunction r(a)\nx=r(a)\nend\n";
+    const cScriptCase cases[] = {
+        {"x=0\nx=f(x)\nx=f(x)\nprint x\n", "2"}, {"x=h(3)\nprint x\n", "1.500000"},
+        {"x=h(-0.0000001)\nprint x\n", "0"},     {"s='ab'\nx=g(s)\nprint x\n", "ab c"},
+        {"s='12'\nx=f(s)\nprint x\n", "13"},     {"x=g(1)\nprint x\n", "1 c"},
+        {"y=6\nx=m(y,7)\nprint x\n", "42"},
+    };
+    for (const cScriptCase& c : cases) {
+        EXPECT_EQ(RunJoined(c.script + functions), c.shown) << c.script;
+    }
+    EXPECT_EQ(RunJoined("x=d(1)\n" + functions), Report(1, "Execution ERROR.", "x=d(1)"));
+    cScriptLimits limits;
+    limits.maxCallDepth = 5;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunJoined("y=r(1)\n" + functions), Report(1, "Execution ERROR.", "y=r(1)"));
+    // The Function and Return lines count as steps of the run: the step limit stops the call at either of them.
+    const std::string loop = "x=0\nfor i=1 to 3\nx=f(x)\nend\nprint x\nfunction f(a)\nreturn a+1\nend\n";
+    const struct {
+        int64_t maxSteps;
+        std::string shown;
+    } stops[] = {
+        {3, Report(3, "User break.", "x=f(x)")},   {4, Report(3, "User break.", "x=f(x)")},
+        {5, Report(4, "User break.", "end")},      {13, Report(4, "User break.", "end")},
+        {14, Report(5, "User break.", "print x")}, {15, "3"},
+    };
+    for (const auto& stop : stops) {
+        limits = cScriptLimits{};
+        limits.maxSteps = stop.maxSteps;
+        SetScriptLimits(limits);
+        EXPECT_EQ(RunJoined(loop), stop.shown) << stop.maxSteps;
+    }
+}
+
 TEST_F(TolvexStatementTest, RunErrorsStopTheRunAndNameTheLine) {
     EXPECT_EQ(RunJoined("print 1 + 2\n"), Report(1, "Execution ERROR.", "print 1 + 2"));
     EXPECT_EQ(RunJoined("do\nprint 1\nend\n"), "1|" + Report(3, "Execution ERROR.", "end"));

@@ -1,4 +1,5 @@
 // Tolvex variables: the globals table, array elements, user functions and their calls.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,23 +114,6 @@ bool DeclareLocals(const std::u16string& text, cScriptFunction& function) {
     return true;
 }
 
-// The frame for a call at the current depth, kept from the last call at that depth: one empty text slot per slot
-// name, and slot 0 also for a function without names (a Return stores its text there). Frames are held by pointer,
-// so that the frames of the calls in progress stay in place while deeper ones are added.
-cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
-    const size_t depth = size_t(program.callDepth);
-    if (depth == program.frames.size()) {
-        program.frames.push_back(std::make_unique<cScriptFrame>());
-    }
-    cScriptFrame& frame = *program.frames[depth];
-    frame.resize(function.slotNames.empty() ? 1 : function.slotNames.size());
-    for (cScriptValue& slot : frame) {
-        slot.isText = true;
-        slot.text.clear();
-    }
-    return frame;
-}
-
 // A text result moves onto the stack.
 [[gnu::noinline]] void PushResult(cScriptStack& stack, cScriptValue& value) {
     cStackEntry& result = stack.emplace_back();
@@ -171,25 +155,23 @@ cScriptGlobals::~cScriptGlobals() {
 }
 
 cScriptVariable* cScriptGlobals::Find(const std::u16string& name) const {
-    for (cScriptVariable* entry = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount]; entry; entry = entry->next) {
-        if (entry->name == name) {
-            return entry;
-        }
-    }
-    return nullptr;
+    const auto found = mIndex.find(std::u16string_view(name));
+    return found == mIndex.end() ? nullptr : found->second;
 }
 
 cScriptVariable* cScriptGlobals::FindOrCreate(const std::u16string& name) {
     if (cScriptVariable* found = Find(name)) {
         return found;
     }
-    auto* entry = new cScriptVariable;
+    // Indexed before it is chained, so that an allocation failing in either step leaves the table as it was.
+    auto entry = std::make_unique<cScriptVariable>();
     entry->name = name;
     entry->value.text = name;
+    mIndex.emplace(std::u16string_view(entry->name), entry.get());
     cScriptVariable*& head = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount];
     entry->next = head;
-    head = entry;
-    return entry;
+    head = entry.release();
+    return head;
 }
 
 cScriptLine* DefineScriptFunctions(cScriptProgram& program) {
@@ -312,6 +294,23 @@ bool CallUserFunction(cScriptProgram& program, cScriptStack& stack, size_t base,
         result.number = callFrame[0].number;
     }
     return true;
+}
+
+// The frame for a call at the current depth, kept from the last call at that depth: one empty text slot per slot
+// name, and slot 0 also for a function without names (a Return stores its text there). Frames are held by pointer,
+// so that the frames of the calls in progress stay in place while deeper ones are added.
+cScriptFrame& TakeFrame(cScriptProgram& program, const cScriptFunction& function) {
+    const size_t depth = size_t(program.callDepth);
+    if (depth == program.frames.size()) {
+        program.frames.push_back(std::make_unique<cScriptFrame>());
+    }
+    cScriptFrame& frame = *program.frames[depth];
+    frame.resize(function.slotNames.empty() ? 1 : function.slotNames.size());
+    for (cScriptValue& slot : frame) {
+        slot.isText = true;
+        slot.text.clear();
+    }
+    return frame;
 }
 
 } // namespace nTolvex

@@ -19,6 +19,9 @@ TEST_F(TolvexVariableTest, ArrayElementsAreGlobalsNamedAfterTheirIndexes) {
         {"a['k']=9\nprint a.k\n", "9"},
         {"print a[3]\n", "a.3"}, // a new element holds its own name
         {"for i=1 to 3\nv[i]=i*i\nend\nprint v[1]+v[2]+v[3]\n", "14"},
+        // Thousands of elements share the table's chains; each is still found by its own name.
+        {"for i=1 to 3000\nv[i]=i\nend\ns=0\nfor i=1 to 3000\ns=s+v[i]\nend\nprint s v.2999 v[3001]\n",
+         "4501500 2999 v.3001"},
         {"function f(a)\na[1]=a\nend\nx=f(4)\nprint a.1\n", "4"}, // a[1] is global even when a is a parameter
         {"print a[]\n", nullptr},                                 // an element needs an index
     };
