@@ -2,17 +2,20 @@
 // through the image-file information cache, emptied before each pass so that every file is probed again
 // (GetImageFileInfo: the readers' own header checks, in registration order), and the detector alone
 // (DetectImageFileFormat, no cache); beside a "file"-style header read that opens each file, reads its first 4 KiB
-// once and matches the magic numbers directly, taking the size from the header (from the frame marker for JPEG).
+// once and matches the magic numbers directly, taking the size from the header (from the frame marker for JPEG); like
+// "file" it reads the file's status first, so it reads only regular files.
 // Both sides learn the same facts of every file: its format, width, height and frame count. A still's frame count is
 // 1; a GIF's is in no header, so the header read, like ours, walks the GIF's blocks to the trailer to count its
-// images (reading the rest of the file in large blocks). The files live in /dev/shm where it exists, so that the time
+// images (reading the rest of the file in one call). The files live in /dev/shm where it exists, so that the time
 // is the probing's and not the disk's. Each iteration's reported time is ours; "vs_header_read" is the header read's
 // total time over ours (above 1: we are faster).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -203,15 +206,19 @@ uint32_t Big32(const uint8_t* p) {
 }
 
 // The images of a GIF after its screen descriptor (and global palette), counted by walking the blocks from the head
-// on through the rest of the file; -1 when the file ends before the trailer.
-int32_t CountGifImages(int fd, const uint8_t* head, size_t size) {
-    std::vector<uint8_t> bytes(head, head + size);
-    uint8_t block[65536];
-    for (;;) {
-        const ssize_t got = read(fd, block, sizeof(block));
-        if (got <= 0)
+// on through the rest of the file, read with one call into a buffer kept from file to file; -1 when the file ends
+// before the trailer.
+int32_t CountGifImages(int fd, const uint8_t* head, size_t size, size_t fileSize) {
+    static std::vector<uint8_t> bytes;
+    bytes.resize(std::max(fileSize, size));
+    std::memcpy(bytes.data(), head, size);
+    for (size_t have = size; have < bytes.size();) {
+        const ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
+        if (got <= 0) {
+            bytes.resize(have);
             break;
-        bytes.insert(bytes.end(), block, block + got);
+        }
+        have += size_t(got);
     }
     size_t at = 13;
     if ((bytes[10] & 0x80) != 0)
@@ -252,6 +259,13 @@ int32_t ReadHeader(const char* path, int32_t* width, int32_t* height, int32_t* f
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
+    // Like "file", which looks at an entry's status before it reads it (a folder, a device or a pipe is not read),
+    // and like ours, which needs the size to bound what a header declares.
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
     const ssize_t got = read(fd, head, sizeof(head));
     int32_t format = -1;
     *frames = 1;
@@ -283,7 +297,7 @@ int32_t ReadHeader(const char* path, int32_t* width, int32_t* height, int32_t* f
         } else if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0) {
             *width = int32_t(Little16(head + 6));
             *height = int32_t(Little16(head + 8));
-            *frames = CountGifImages(fd, head, size);
+            *frames = CountGifImages(fd, head, size, size_t(status.st_size));
             format = kImageFormatGif;
         } else if (head[1] <= 1 && (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11) &&
                    (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32)) {

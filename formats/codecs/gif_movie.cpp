@@ -312,6 +312,11 @@ struct cStreamSource {
     int Get() { return std::fgetc(file); }
     bool Read(void* buffer, size_t count) { return ReadBytes(file, buffer, count); }
     bool Skip(long count) { return std::fseek(file, count, SEEK_CUR) == 0; }
+    // A data sub-block is read through the stream's buffer rather than sought over (see SkipSubBlocks).
+    bool SkipBlock(size_t length) {
+        uint8_t skipped[255];
+        return ReadBytes(file, skipped, length);
+    }
 };
 
 // A GIF file read through the detector's head and the rest of the file after it.
@@ -323,17 +328,19 @@ struct cHeadSource {
         reader.Skip(uint64_t(count));
         return true;
     }
+    // Passing the end here fails at the next byte read, where the stream's read fails at once: the walk ends either
+    // way before the block counts.
+    bool SkipBlock(size_t length) { return Skip(long(length)); }
 };
 
 template <class tSource> bool SkipSubBlocksOf(tSource& source) {
-    uint8_t skipped[255];
     for (;;) {
         const int length = source.Get();
         if (length == EOF)
             return false;
         if (length == 0)
             return true;
-        if (!source.Read(skipped, size_t(length)))
+        if (!source.SkipBlock(size_t(length)))
             return false;
     }
 }

@@ -168,23 +168,34 @@ void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
     entry.info.fileSize = uint64_t(std::max<int64_t>(0, opened ? file.Size() : entry.path.Size()));
 }
 
-cImageFileInfoEntry* FindEntry(const cFilePath& path) {
-    const auto found = EntryIndex().find(FoldedKey(path.GetText()));
+cImageFileInfoEntry* FindEntry(const std::u16string& key) {
+    const auto found = EntryIndex().find(key);
     return found == EntryIndex().end() ? nullptr : found->second;
+}
+
+cImageFileInfoEntry* FindEntry(const cFilePath& path) {
+    return FindEntry(FoldedKey(path.GetText()));
 }
 
 // The path's entry, or a new one (format -2, not yet looked at) appended when there is none; then *made is set.
 cImageFileInfoEntry* FindOrAddEntry(const cFilePath& path, bool* made) {
-    if (cImageFileInfoEntry* found = FindEntry(path))
+    std::u16string key = FoldedKey(path.GetText());
+    if (cImageFileInfoEntry* found = FindEntry(key))
         return found;
     auto entry = std::make_unique<cImageFileInfoEntry>();
     entry->path = path;
     entry->info.format = -2;
     cImageFileInfoEntry* created = entry.get();
     Entries().push_back(std::move(entry));
-    EntryIndex().emplace(FoldedKey(path.GetText()), created);
+    EntryIndex().emplace(std::move(key), created);
     *made = true;
     return created;
+}
+
+// The path the query opens: the entry's own, which may differ from the asked one in letter case; for an entry made
+// by the query the asked path is the same, and has its narrow text already where the caller asked before.
+const cFilePath& OpeningPath(const cFilePath& asked, const cImageFileInfoEntry& entry, bool made) {
+    return made ? asked : entry.path;
 }
 
 // The rest of making an entry: missing, or probed. A file that opens exists; only one that does not is asked about.
@@ -407,7 +418,7 @@ bool ProbeImageFile(const cFilePath& path, int32_t* width, int32_t* height, int3
     nOS::cProcessLockGuard hold(CacheLock());
     bool made = false;
     cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
-    cOpenedImageFile file(entry->path);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
     if (made)
         LookAtNewEntry(*entry, file);
     StaleCheck(*entry, file, made);
@@ -427,7 +438,7 @@ bool GetImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
     nOS::cProcessLockGuard hold(CacheLock());
     bool made = false;
     cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
-    cOpenedImageFile file(entry->path);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
     if (made)
         LookAtNewEntry(*entry, file);
     StaleCheck(*entry, file, made);
@@ -444,7 +455,7 @@ bool GetQuickImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
     nOS::cProcessLockGuard hold(CacheLock());
     bool made = false;
     cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
-    cOpenedImageFile file(entry->path);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
     if (made)
         LookAtNewEntry(*entry, file);
     QuickProbe(*entry, file);
@@ -460,7 +471,7 @@ int32_t GetImageFileStatus(const cFilePath& path) {
     bool made = false;
     cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
     if (made) {
-        cOpenedImageFile file(entry->path);
+        cOpenedImageFile file(path);
         LookAtNewEntry(*entry, file);
     }
     if (entry->missing)
@@ -476,7 +487,7 @@ cRGBABlock* GetImageFileThumbnail(const cFilePath& path, int32_t mode) {
     cImageFileInfoEntry* entry = mode == 2 ? FindEntry(path) : FindOrAddEntry(path, &made);
     if (entry == nullptr)
         return nullptr;
-    cOpenedImageFile file(entry->path);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
     if (made)
         LookAtNewEntry(*entry, file);
     StaleCheck(*entry, file, made);

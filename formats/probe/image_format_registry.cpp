@@ -151,9 +151,7 @@ size_t cImageFileHeadReader::Read(void* buffer, size_t count) {
     return copied;
 }
 
-int32_t cImageFileHeadReader::Get() {
-    if (mPlace < mHead.length)
-        return mHead.bytes[mPlace++];
+int32_t cImageFileHeadReader::GetAfterFill() {
     uint8_t byte = 0;
     return Read(&byte, 1) == 1 ? byte : -1;
 }
@@ -202,9 +200,12 @@ const cImageFileHead* cOpenedImageFile::Head() {
     mHeadTried = true;
     if (!Open() || !mRegular)
         return nullptr;
+    // Up to the size the status gave: a short file is not read once more only to find its end. A size of 0 may be
+    // that of a file whose size the system does not know, which is read as far as it goes.
+    const size_t wanted = mSize > 0 && mSize < int64_t(kImageFileHeadSize) ? size_t(mSize) : kImageFileHeadSize;
     size_t length = 0;
-    while (length < kImageFileHeadSize) {
-        const ssize_t got = read(mDescriptor, mBuffer + length, kImageFileHeadSize - length);
+    while (length < wanted) {
+        const ssize_t got = read(mDescriptor, mBuffer + length, wanted - length);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -283,13 +284,15 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
         record.format = kImageFormatUnknown;
         return kImageFormatUnknown;
     }
+    // One record for every reader's probe, cleared before each as a new record is.
+    cImageFileInfo found;
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;
         for (const cImageFormatReader& reader : KnownReaders()) {
             if (reader.movie != movies)
                 continue;
-            cImageFileInfo found;
+            found.Reset();
             if (!Recognises(reader, path, extension, file, found))
                 continue;
             record.format = reader.format;

@@ -96,13 +96,20 @@ public:
     // the file (or of the head, when there is no descriptor) or on a read error.
     size_t Read(void* buffer, size_t count);
     // The next byte, or -1 at the end.
-    int32_t Get();
+    int32_t Get() {
+        if (mPlace < mHead.length)
+            return mHead.bytes[mPlace++];
+        if (mPlace >= mBufferStart && mPlace - mBufferStart < mBufferLength)
+            return mBuffer[mPlace++ - mBufferStart];
+        return GetAfterFill();
+    }
     // Moves forward; the place may pass the end, where reads give nothing.
     void Skip(uint64_t count) { mPlace += count; }
     uint64_t Tell() const { return mPlace; }
 
 private:
     bool Fill();
+    int32_t GetAfterFill();
 
     const cImageFileHead& mHead;
     uint64_t mPlace = 0;
