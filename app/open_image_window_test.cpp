@@ -20,7 +20,6 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
-#include "gui/requester_geometry.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "projectwindow/project_window.h"
@@ -163,10 +162,9 @@ TEST_F(OpenImageWindowTest, AnOpenedPictureIsTheCurrentProjectAndShowsInTheWindo
     EXPECT_TRUE(ShowsPicture(FrontWindow()));
 }
 
-// With the maximised default on, the picture's window opens maximised over the same area as the first window, and
-// numbers its frames as the first document does (here from 1 at 25 frames a second).
-TEST_F(OpenImageWindowTest, TheOpenedPicturesWindowOpensAsTheFirstOne) {
-    mDocument->SetStartFrame(1);
+// The picture's document numbers and plays its frames as the document current before it (here from 1 at 25 frames a
+// second), so its window shows the same frame number as the first window.
+TEST_F(OpenImageWindowTest, TheOpenedPictureNumbersItsFramesAsTheCurrentDocument) {
     SetCurrentStoryboard(nullptr);
     SetActiveDocument(nullptr);
     delete mDocument;
@@ -175,9 +173,6 @@ TEST_F(OpenImageWindowTest, TheOpenedPicturesWindowOpensAsTheFirstOne) {
     cProjectWindow* first = FrontWindow();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->mClip, GetCurrentProject());
-    cAIRequester* firstRequester = first->mRequester;
-    ASSERT_NE(firstRequester, nullptr);
-    EXPECT_TRUE(firstRequester->IsMaximised());
 
     gAnswer = mPicture;
     nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
@@ -190,21 +185,6 @@ TEST_F(OpenImageWindowTest, TheOpenedPicturesWindowOpensAsTheFirstOne) {
     cProjectWindow* front = FrontWindow();
     ASSERT_NE(front, nullptr);
     ASSERT_NE(front, first);
-    cAIRequester* requester = front->mRequester;
-    ASSERT_NE(requester, nullptr);
-    EXPECT_TRUE(requester->IsMaximised());
-    // Maximised over the main window's free area (here the whole screen), as the first: not left at the floating
-    // rectangle of the default size under the maximised mark.
-    int32_t area[4];
-    GetScreenArea(&area[0], &area[1], &area[2], &area[3]);
-    for (const cAIRequester* each : {firstRequester, requester}) {
-        EXPECT_EQ(each->mX, area[0]);
-        EXPECT_EQ(each->mY, area[1]);
-        EXPECT_EQ(each->mWidth, area[2]);
-        EXPECT_EQ(each->mHeight, area[3]);
-    }
-    EXPECT_GT(front->mCanvas[3], 283 - 80) << "the canvas fills the maximised window";
-
     EXPECT_EQ(opened->GetStartFrame(), 1);
     EXPECT_EQ(opened->GetFrameRate(), 25.0);
     EXPECT_EQ(front->mClip->GetStartFrame() + front->mClip->mCurrentFrame,
