@@ -162,4 +162,34 @@ TEST_F(OpenImageWindowTest, AnOpenedPictureIsTheCurrentProjectAndShowsInTheWindo
     EXPECT_TRUE(ShowsPicture(FrontWindow()));
 }
 
+// The picture's document numbers and plays its frames as the document current before it (here from 1 at 25 frames a
+// second), so its window shows the same frame number as the first window.
+TEST_F(OpenImageWindowTest, TheOpenedPictureNumbersItsFramesAsTheCurrentDocument) {
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    delete mDocument;
+    mDocument = new cStoryboard(320, 200, 25.0, 1.0, 0, 1, false);
+    mDocument->Activate();
+    cProjectWindow* first = FrontWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->mClip, GetCurrentProject());
+
+    gAnswer = mPicture;
+    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+        value = Wide(gAnswer);
+        return true;
+    });
+    RunActionList("LoadProject");
+    cStoryboard* opened = GetCurrentStoryboard();
+    ASSERT_NE(opened, mDocument);
+    cProjectWindow* front = FrontWindow();
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(front, first);
+    EXPECT_EQ(opened->GetStartFrame(), 1);
+    EXPECT_EQ(opened->GetFrameRate(), 25.0);
+    EXPECT_EQ(front->mClip->GetStartFrame() + front->mClip->mCurrentFrame,
+              first->mClip->GetStartFrame() + first->mClip->mCurrentFrame);
+    EXPECT_TRUE(ShowsPicture(front));
+}
+
 } // namespace

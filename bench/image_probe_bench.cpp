@@ -1,16 +1,21 @@
 // Recognising 1,000 picture files (200 each of PNG, JPEG, BMP, GIF and TGA, 320 x 240, under different names): ours
-// through the image-file information cache, emptied before each pass so that every file is probed again (the
-// readers' own header checks, in registration order, with width, height and format code), and the detector alone
+// through the image-file information cache, emptied before each pass so that every file is probed again
+// (GetImageFileInfo: the readers' own header checks, in registration order), and the detector alone
 // (DetectImageFileFormat, no cache); beside a "file"-style header read that opens each file, reads its first 4 KiB
-// once and matches the magic numbers directly, taking the size from the header (from the frame marker for JPEG).
-// The files live in /dev/shm where it exists, so that the time is the probing's and not the disk's. Each
-// iteration's reported time is ours; "vs_header_read" is the header read's total time over ours (above 1: we are
-// faster).
+// once and matches the magic numbers directly, taking the size from the header (from the frame marker for JPEG); like
+// "file" it reads the file's status first, so it reads only regular files.
+// Both sides learn the same facts of every file: its format, width, height and frame count. A still's frame count is
+// 1; a GIF's is in no header, so the header read, like ours, walks the GIF's blocks to the trailer to count its
+// images (reading the rest of the file in one call). The files live in /dev/shm where it exists, so that the time
+// is the probing's and not the disk's. Each iteration's reported time is ours; "vs_header_read" is the header read's
+// total time over ours (above 1: we are faster).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -144,6 +149,7 @@ struct cProbeFiles {
     cProbeFolder folder;
     std::vector<std::string> names;
     std::vector<cFilePath> paths;
+    std::vector<int32_t> formats;
     bool ready = false;
 };
 
@@ -166,14 +172,18 @@ const cProbeFiles& Files() {
         if (!written)
             return false;
         const char* const extensions[] = {".png", ".jpg", ".bmp", ".gif", ".tga"};
+        const int32_t formats[] = {kImageFormatPng, kImageFormatJpeg, kImageFormatBmp, kImageFormatGif,
+                                   kImageFormatTarga};
         for (int32_t i = 0; i < kFilesPerFormat; ++i)
-            for (const char* extension : extensions) {
+            for (size_t kind = 0; kind < 5; ++kind) {
+                const char* const extension = extensions[kind];
                 const std::string name = files.folder.Path() + "/picture" + std::to_string(i) + extension;
                 std::error_code error;
                 std::filesystem::copy_file(base + extension, name, error);
                 if (error)
                     return false;
                 files.names.push_back(name);
+                files.formats.push_back(formats[kind]);
                 files.paths.push_back(cFilePath(MultiByteToWString(name.c_str(), 1)));
             }
         return true;
@@ -195,68 +205,126 @@ uint32_t Big32(const uint8_t* p) {
     return Big16(p) << 16 | Big16(p + 2);
 }
 
+// The images of a GIF after its screen descriptor (and global palette), counted by walking the blocks from the head
+// on through the rest of the file, read with one call into a buffer kept from file to file; -1 when the file ends
+// before the trailer.
+int32_t CountGifImages(int fd, const uint8_t* head, size_t size, size_t fileSize) {
+    static std::vector<uint8_t> bytes;
+    bytes.resize(std::max(fileSize, size));
+    std::memcpy(bytes.data(), head, size);
+    for (size_t have = size; have < bytes.size();) {
+        const ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
+        if (got <= 0) {
+            bytes.resize(have);
+            break;
+        }
+        have += size_t(got);
+    }
+    size_t at = 13;
+    if ((bytes[10] & 0x80) != 0)
+        at += size_t(3) << ((bytes[10] & 7) + 1);
+    const auto skipSubBlocks = [&] {
+        while (at < bytes.size() && bytes[at] != 0)
+            at += size_t(bytes[at]) + 1;
+        ++at;
+    };
+    int32_t images = 0;
+    while (at < bytes.size()) {
+        const uint8_t kind = bytes[at++];
+        if (kind == 0x3B)
+            return images;
+        if (kind == 0x21) {
+            ++at;
+        } else if (kind == 0x2C) {
+            if (at + 9 > bytes.size())
+                return -1;
+            const uint8_t flags = bytes[at + 8];
+            at += 9;
+            if ((flags & 0x80) != 0)
+                at += size_t(3) << ((flags & 7) + 1);
+            ++at; // the LZW minimum code size
+            ++images;
+        } else {
+            return -1;
+        }
+        skipSubBlocks();
+    }
+    return -1;
+}
+
 // What "file" does for these formats: one read of the file's start, magic numbers compared, the size taken from the
-// header. The format code as ours gives it, or -1.
-int32_t ReadHeader(const char* path, int32_t* width, int32_t* height) {
+// header; for a GIF the images counted. The format code as ours gives it, or -1.
+int32_t ReadHeader(const char* path, int32_t* width, int32_t* height, int32_t* frames) {
     uint8_t head[4096];
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
+    // Like "file", which looks at an entry's status before it reads it (a folder, a device or a pipe is not read),
+    // and like ours, which needs the size to bound what a header declares.
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
     const ssize_t got = read(fd, head, sizeof(head));
-    close(fd);
-    if (got < 18)
-        return -1;
-    const size_t size = size_t(got);
-    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 24 && std::memcmp(head, kPng, 8) == 0) {
-        *width = int32_t(Big32(head + 16));
-        *height = int32_t(Big32(head + 20));
-        return kImageFormatPng;
-    }
-    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-        for (size_t at = 2; at + 9 < size;) {
-            if (head[at] != 0xFF)
-                return -1;
-            const uint8_t marker = head[at + 1];
-            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-                *height = int32_t(Big16(head + at + 5));
-                *width = int32_t(Big16(head + at + 7));
-                return kImageFormatJpeg;
+    int32_t format = -1;
+    *frames = 1;
+    if (got >= 18) {
+        const size_t size = size_t(got);
+        static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        const uint8_t type = head[2];
+        const uint8_t depth = head[16];
+        if (size >= 24 && std::memcmp(head, kPng, 8) == 0) {
+            *width = int32_t(Big32(head + 16));
+            *height = int32_t(Big32(head + 20));
+            format = kImageFormatPng;
+        } else if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+            for (size_t at = 2; at + 9 < size && head[at] == 0xFF;) {
+                const uint8_t marker = head[at + 1];
+                if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                    *height = int32_t(Big16(head + at + 5));
+                    *width = int32_t(Big16(head + at + 7));
+                    format = kImageFormatJpeg;
+                    break;
+                }
+                at += 2 + Big16(head + at + 2);
             }
-            at += 2 + Big16(head + at + 2);
+        } else if (size >= 26 && head[0] == 'B' && head[1] == 'M') {
+            *width = int32_t(Little32(head + 18));
+            const int32_t h = int32_t(Little32(head + 22));
+            *height = h < 0 ? -h : h;
+            format = kImageFormatBmp;
+        } else if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0) {
+            *width = int32_t(Little16(head + 6));
+            *height = int32_t(Little16(head + 8));
+            *frames = CountGifImages(fd, head, size, size_t(status.st_size));
+            format = kImageFormatGif;
+        } else if (head[1] <= 1 && (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11) &&
+                   (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32)) {
+            // Targa has no magic: "file" accepts a header whose colour-map flag, image type and depth are plausible.
+            *width = int32_t(Little16(head + 12));
+            *height = int32_t(Little16(head + 14));
+            format = kImageFormatTarga;
         }
-        return -1;
     }
-    if (size >= 26 && head[0] == 'B' && head[1] == 'M') {
-        *width = int32_t(Little32(head + 18));
-        const int32_t h = int32_t(Little32(head + 22));
-        *height = h < 0 ? -h : h;
-        return kImageFormatBmp;
-    }
-    if (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0) {
-        *width = int32_t(Little16(head + 6));
-        *height = int32_t(Little16(head + 8));
-        return kImageFormatGif;
-    }
-    // Targa has no magic: "file" accepts a header whose colour-map flag, image type and depth are plausible.
-    const uint8_t type = head[2];
-    const uint8_t depth = head[16];
-    if (head[1] <= 1 && (type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11) &&
-        (depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32)) {
-        *width = int32_t(Little16(head + 12));
-        *height = int32_t(Little16(head + 14));
-        return kImageFormatTarga;
-    }
-    return -1;
+    close(fd);
+    return format;
+}
+
+// Whether a probe learnt what the file is.
+bool Learnt(const cProbeFiles& files, size_t i, int32_t format, int32_t width, int32_t height, int32_t frames) {
+    return format == files.formats[i] && width == kWidth && height == kHeight && frames == 1;
 }
 
 // The header read over every file; false when one is not recognised at the right size.
 bool HeaderReadAll(const cProbeFiles& files) {
     bool all = true;
-    for (const std::string& name : files.names) {
+    for (size_t i = 0; i < files.names.size(); ++i) {
         int32_t width = 0;
         int32_t height = 0;
-        all &= ReadHeader(name.c_str(), &width, &height) >= 0 && width == kWidth && height == kHeight;
+        int32_t frames = 0;
+        const int32_t format = ReadHeader(files.names[i].c_str(), &width, &height, &frames);
+        all &= Learnt(files, i, format, width, height, frames);
     }
     return all;
 }
@@ -274,16 +342,15 @@ void BM_ImageProbeThroughCache(benchmark::State& state) {
     TimeInTurnsWithReset(
         state,
         [&] {
-            for (const cFilePath& path : files.paths) {
-                int32_t width = 0;
-                int32_t height = 0;
-                int32_t format = kImageFormatUnknown;
-                recognised &= ProbeImageFile(path, &width, &height, &format) && width == kWidth && height == kHeight;
+            for (size_t i = 0; i < files.paths.size(); ++i) {
+                cImageFileInfo info;
+                recognised &= GetImageFileInfo(files.paths[i], &info) &&
+                              Learnt(files, i, info.format, info.width, info.height, info.frameCount);
             }
         },
         [] { ClearImageFileInfoCache(); }, [&] { recognised &= HeaderReadAll(files); }, oursTotal, peerTotal);
     if (!recognised)
-        state.SkipWithError("a file was not recognised at its size");
+        state.SkipWithError("a file was not recognised at its format, size and frame count");
     state.counters["vs_header_read"] = oursTotal > 0.0 ? peerTotal / oursTotal : 0.0;
 }
 
@@ -297,15 +364,15 @@ void BM_ImageProbeDetectorOnly(benchmark::State& state) {
     const double ratio = TimeInTurns(
         state,
         [&] {
-            for (const cFilePath& path : files.paths) {
+            for (size_t i = 0; i < files.paths.size(); ++i) {
                 cImageFileInfo info;
-                recognised &=
-                    DetectImageFileFormat(path, &info, false) >= 0 && info.width == kWidth && info.height == kHeight;
+                DetectImageFileFormat(files.paths[i], &info, false);
+                recognised &= Learnt(files, i, info.format, info.width, info.height, info.frameCount);
             }
         },
         [&] { recognised &= HeaderReadAll(files); });
     if (!recognised)
-        state.SkipWithError("a file was not recognised at its size");
+        state.SkipWithError("a file was not recognised at its format, size and frame count");
     state.counters["vs_header_read"] = ratio;
 }
 

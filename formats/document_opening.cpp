@@ -77,7 +77,16 @@ cStoryboard* OpenImageAsDocument(const cFilePath& path) {
     std::unique_ptr<cRGBABlock> image(LoadImageFile(path));
     if (!image)
         return nullptr;
-    cMultiProject* clip = CreateProjectDocument(image->Width(), image->Height(), path.GetFileName(), 24.0, 1.0, 0, 0);
+    // The new document numbers and plays its frames as the current one does, like the other documents made from a
+    // picture: its window then shows the same frame numbers as the window it opens beside.
+    double frameRate = 24.0;
+    int32_t startFrame = 0;
+    if (const cStoryboard* current = GetCurrentStoryboard()) {
+        frameRate = current->GetFrameRate();
+        startFrame = current->GetStartFrame();
+    }
+    cMultiProject* clip =
+        CreateProjectDocument(image->Width(), image->Height(), path.GetFileName(), frameRate, 1.0, 0, startFrame);
     if (clip == nullptr)
         return nullptr;
     cStoryboard* document = clip->GetStoryboard();

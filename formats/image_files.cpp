@@ -23,6 +23,7 @@
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "platform/file_io.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ constexpr uint32_t kTextMissingFile = 2367;
 bool InList(const cWString& extension, const char16_t* const* list) {
     if (extension.IsEmpty())
         return false;
+    // The lists hold lower-case extensions: one whose first letter differs is passed over without a full comparison.
+    const char16_t first = extension.Length() > 1 ? nWideText::ToLower(extension[1]) : u'\0';
     for (const char16_t* const* e = list; *e != nullptr; ++e)
-        if (extension.EqualsNoCase(*e))
+        if ((*e)[1] == first && extension.EqualsNoCase(*e))
             return true;
     return false;
 }

@@ -286,6 +286,16 @@ bool GetLinkStatus(const char* path, cEntryStatus& status) {
     return true;
 }
 
+bool GetOpenFileStatus(int descriptor, cEntryStatus& status) {
+    status = cEntryStatus();
+    struct stat st;
+    if (descriptor < 0 || fstat(descriptor, &st) != 0) {
+        return false;
+    }
+    FillStatus(st, status);
+    return true;
+}
+
 bool IsSymbolicLink(const char* path) {
     struct stat st;
     return path != nullptr && lstat(path, &st) == 0 && S_ISLNK(st.st_mode);

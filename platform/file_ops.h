@@ -29,6 +29,8 @@ struct cEntryStatus {
 bool GetEntryStatus(const char* path, cEntryStatus& status);
 // The same without following a final symbolic link.
 bool GetLinkStatus(const char* path, cEntryStatus& status);
+// The status of an open file descriptor; false (kind missing) when it cannot be read.
+bool GetOpenFileStatus(int descriptor, cEntryStatus& status);
 bool IsSymbolicLink(const char* path);
 
 // The names of a folder's entries in the system's order, without "." and ".."; false when it cannot be read.

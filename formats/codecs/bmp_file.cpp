@@ -349,18 +349,11 @@ int32_t WriteTrueColour(const char* path, const cRGBABlock* image, int32_t bits)
 
 } // namespace
 
-int32_t ProbeBMP(const char* path, int32_t* width, int32_t* height, int32_t* bits) {
-    if (path == nullptr)
-        return -1;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return -1;
-    uint8_t head[kFileHeaderSize + kInfoHeaderSize];
-    const size_t got = std::fread(head, 1, sizeof(head), file);
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fclose(file);
-    if ((got != sizeof(head) && got != 26) || size < 0)
+namespace {
+
+// The probe's decision on the first `got` bytes of the file (at most the two headers' size) and the file's size.
+int32_t ProbeHeaders(const uint8_t* head, size_t got, int64_t size, int32_t* width, int32_t* height, int32_t* bits) {
+    if ((got != size_t(kFileHeaderSize + kInfoHeaderSize) && got != 26) || size < 0)
         return -1;
     cBmpHeader header;
     if (ParseHeader(head, got, header) != nullptr || CheckSize(header, size_t(size)) != nullptr)
@@ -372,6 +365,28 @@ int32_t ProbeBMP(const char* path, int32_t* width, int32_t* height, int32_t* bit
     if (bits != nullptr)
         *bits = header.bits;
     return 0;
+}
+
+// The detector's probe on the head it read: the same decision as ProbeBMP's on the same bytes.
+int32_t ProbeHead(const cImageFileHead& head, cImageFileInfo& info) {
+    const size_t got = std::min(head.length, size_t(kFileHeaderSize + kInfoHeaderSize));
+    return ProbeHeaders(head.bytes, got, int64_t(head.fileSize), &info.width, &info.height, nullptr) == 0 ? 1 : 0;
+}
+
+} // namespace
+
+int32_t ProbeBMP(const char* path, int32_t* width, int32_t* height, int32_t* bits) {
+    if (path == nullptr)
+        return -1;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return -1;
+    uint8_t head[kFileHeaderSize + kInfoHeaderSize];
+    const size_t got = std::fread(head, 1, sizeof(head), file);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    return ProbeHeaders(head, got, size, width, height, bits);
 }
 
 int32_t ReadBMP(const char* path, cRGBABlock* image, std::string* reason) {
@@ -421,4 +436,5 @@ const char16_t* const kBmpExtensions[] = {u".bmp", nullptr};
 void RegisterBmpFormat() {
     RegisterImageFormatReader({kImageFormatBmp, kBmpExtensions, false, &nNarrowPathReader::ProbeForDetector<&ProbeBMP>,
                                &nNarrowPathReader::LoadForDetector<&ReadBMP>});
+    RegisterImageFormatHeadProbe(kImageFormatBmp, &ProbeHead);
 }

@@ -29,6 +29,13 @@ bool ProbeGif(const cFilePath& path, cImageFileInfo& info) {
                          &info.frameRate, &info.pixelAspect) == 1;
 }
 
+int32_t ProbeGifHead(const cImageFileHead& head, cImageFileInfo& info) {
+    return ProbeGifMovieHead(head, &info.width, &info.height, &info.frameCount, &info.fieldOrder, &info.frameRate,
+                             &info.pixelAspect) == 1
+               ? 1
+               : 0;
+}
+
 // The first frame of the animation.
 int32_t LoadGif(const cFilePath& path, cRGBABlock* image) {
     cGifMovie* movie = OpenGifMovie(path.GetNarrowText());
@@ -54,6 +61,10 @@ bool ProbeTga(const cFilePath& path, cImageFileInfo& info) {
     return IsTgaFile(path, &info.width, &info.height, nullptr) == 0;
 }
 
+int32_t ProbeTgaHead(const cImageFileHead& head, cImageFileInfo& info) {
+    return IsTgaHead(head, &info.width, &info.height);
+}
+
 int32_t LoadTgaImage(const cFilePath& path, cRGBABlock* image) {
     return LoadTga(path, image) == 1 ? 0 : -1;
 }
@@ -71,5 +82,7 @@ void RegisterBuiltInImageFormats() {
     RegisterImageFormatReader({kImageFormatGif, nullptr, true, &ProbeGif, &LoadGif});
     RegisterImageFormatSignature(kImageFormatDeep, &MayBeDeep);
     RegisterImageFormatSignature(kImageFormatGif, &MayBeGif);
+    RegisterImageFormatHeadProbe(kImageFormatTarga, &ProbeTgaHead);
+    RegisterImageFormatHeadProbe(kImageFormatGif, &ProbeGifHead);
     RegisterDocumentFileFormats();
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "formats/probe/image_format_registry.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 
@@ -303,13 +304,51 @@ int32_t DecodeGifImage(std::FILE* file, cRGBABlock* target, int32_t left, int32_
     }
 }
 
-int32_t ReadGifInfo(const char* path, int32_t* width, int32_t* height, int32_t* bitsPerPixel, double* frameRate,
-                    int32_t* frameCount, bool oneFrame) {
-    uint8_t header[13];
-    std::unique_ptr<std::FILE, cFileCloser> file(OpenGif(path, header));
-    if (!file)
-        return -1;
-    const int64_t fileSize = FileSize(file.get());
+namespace {
+
+// A GIF file read through the C library's stream.
+struct cStreamSource {
+    std::FILE* file;
+    int Get() { return std::fgetc(file); }
+    bool Read(void* buffer, size_t count) { return ReadBytes(file, buffer, count); }
+    bool Skip(long count) { return std::fseek(file, count, SEEK_CUR) == 0; }
+    // A data sub-block is read through the stream's buffer rather than sought over (see SkipSubBlocks).
+    bool SkipBlock(size_t length) {
+        uint8_t skipped[255];
+        return ReadBytes(file, skipped, length);
+    }
+};
+
+// A GIF file read through the detector's head and the rest of the file after it.
+struct cHeadSource {
+    cImageFileHeadReader& reader;
+    int Get() { return reader.Get(); }
+    bool Read(void* buffer, size_t count) { return reader.Read(buffer, count) == count; }
+    bool Skip(long count) {
+        reader.Skip(uint64_t(count));
+        return true;
+    }
+    // Passing the end here fails at the next byte read, where the stream's read fails at once: the walk ends either
+    // way before the block counts.
+    bool SkipBlock(size_t length) { return Skip(long(length)); }
+};
+
+template <class tSource> bool SkipSubBlocksOf(tSource& source) {
+    for (;;) {
+        const int length = source.Get();
+        if (length == EOF)
+            return false;
+        if (length == 0)
+            return true;
+        if (!source.SkipBlock(size_t(length)))
+            return false;
+    }
+}
+
+// ReadGifInfo after the signature and the screen descriptor (header), with the source standing after them.
+template <class tSource>
+int32_t WalkGifInfo(tSource& source, const uint8_t* header, int64_t fileSize, int32_t* width, int32_t* height,
+                    int32_t* bitsPerPixel, double* frameRate, int32_t* frameCount, bool oneFrame) {
     int32_t w = Little16(header + 6);
     int32_t h = Little16(header + 8);
     const auto finish = [&](int32_t result) {
@@ -329,52 +368,84 @@ int32_t ReadGifInfo(const char* path, int32_t* width, int32_t* height, int32_t* 
         *frameRate = 100.0;
     if (frameCount == nullptr && !oneFrame)
         return finish(0);
-    if ((header[10] & 0x80) != 0 && std::fseek(file.get(), 3L << ((header[10] & 7) + 1), SEEK_CUR) != 0)
+    if ((header[10] & 0x80) != 0 && !source.Skip(3L << ((header[10] & 7) + 1)))
         return finish(0);
 
     int32_t count = 0;
     bool rateTaken = false;
     for (;;) {
-        const int block = std::fgetc(file.get());
+        const int block = source.Get();
         if (block == EOF || block == kTrailer)
             break;
         if (block == kExtension) {
-            const int label = std::fgetc(file.get());
+            const int label = source.Get();
             if (label == kGraphicControl && !rateTaken) {
-                const int length = std::fgetc(file.get());
+                const int length = source.Get();
                 uint8_t control[256] = {};
-                if (length == EOF || !ReadBytes(file.get(), control, size_t(length)))
+                if (length == EOF || !source.Read(control, size_t(length)))
                     break;
                 const int32_t delay = Little16(control + 1);
                 if (frameRate != nullptr)
                     *frameRate = delay == 0 ? 100.0 : 100.0 / delay;
                 rateTaken = true;
             }
-            if (label == EOF || !SkipSubBlocks(file.get()))
+            if (label == EOF || !SkipSubBlocksOf(source))
                 break;
         } else if (block == kImage) {
             uint8_t descriptor[9];
-            if (!ReadBytes(file.get(), descriptor, 9))
+            if (!source.Read(descriptor, 9))
                 break;
             w = std::max(w, Little16(descriptor) + Little16(descriptor + 4));
             h = std::max(h, Little16(descriptor + 2) + Little16(descriptor + 6));
             if (frameCount == nullptr)
                 return finish(0);
-            if ((descriptor[8] & 0x80) != 0 && std::fseek(file.get(), 3L << ((descriptor[8] & 7) + 1), SEEK_CUR) != 0)
+            if ((descriptor[8] & 0x80) != 0 && !source.Skip(3L << ((descriptor[8] & 7) + 1)))
                 break;
-            if (std::fgetc(file.get()) == EOF || !SkipSubBlocks(file.get()))
+            if (source.Get() == EOF || !SkipSubBlocksOf(source))
                 break;
             ++count;
             if (oneFrame && count > 1)
                 return -1;
         } else {
-            if (std::fgetc(file.get()) == EOF || !SkipSubBlocks(file.get()))
+            if (source.Get() == EOF || !SkipSubBlocksOf(source))
                 break;
         }
     }
     if (frameCount != nullptr)
         *frameCount = count;
     return finish(0);
+}
+
+} // namespace
+
+int32_t ReadGifInfo(const char* path, int32_t* width, int32_t* height, int32_t* bitsPerPixel, double* frameRate,
+                    int32_t* frameCount, bool oneFrame) {
+    uint8_t header[13];
+    std::unique_ptr<std::FILE, cFileCloser> file(OpenGif(path, header));
+    if (!file)
+        return -1;
+    const int64_t fileSize = FileSize(file.get());
+    cStreamSource source{file.get()};
+    return WalkGifInfo(source, header, fileSize, width, height, bitsPerPixel, frameRate, frameCount, oneFrame);
+}
+
+int32_t ProbeGifMovieHead(const cImageFileHead& head, int32_t* width, int32_t* height, int32_t* frameCount,
+                          int32_t* fieldOrder, double* frameRate, double* pixelAspect) {
+    cImageFileHeadReader reader(head);
+    uint8_t header[13];
+    if (reader.Read(header, 13) != 13 || !IsGifSignature(header))
+        return 0;
+    cHeadSource source{reader};
+    int32_t frames = 0;
+    if (WalkGifInfo(source, header, int64_t(head.fileSize), width, height, nullptr, frameRate, &frames, false) != 0)
+        return 0;
+    if (frameCount != nullptr)
+        *frameCount = frames;
+    if (fieldOrder != nullptr)
+        *fieldOrder = 0;
+    if (pixelAspect != nullptr)
+        *pixelAspect = 1.0;
+    return 1;
 }
 
 int32_t ProbeGifMovie(const char* path, int32_t* width, int32_t* height, int32_t* frameCount, int32_t* fieldOrder,

@@ -5,6 +5,8 @@
 
 #include "image/rgba_block.h"
 
+struct cImageFileHead;
+
 // GIF files read as animations (GIF87a and GIF89a): the block structure and the LZW decoding are our own. A single
 // image GIF is an animation of one frame. Paths are narrow (ANSI code page). Writing GIF files is the GIF saver's.
 //
@@ -69,6 +71,10 @@ private:
 // out-parameter may be null.
 int32_t ProbeGifMovie(const char* path, int32_t* width, int32_t* height, int32_t* frameCount, int32_t* fieldOrder,
                       double* frameRate, double* pixelAspect);
+// ProbeGifMovie's answer for the file whose head the format detector read, walking the file through the head and the
+// file after it instead of opening it again.
+int32_t ProbeGifMovieHead(const cImageFileHead& head, int32_t* width, int32_t* height, int32_t* frameCount,
+                          int32_t* fieldOrder, double* frameRate, double* pixelAspect);
 // 0 on success, -1 when the file cannot be opened, is not a GIF or declares a size beyond the limits. The frame rate
 // is 100 / the first delay (100 for a delay of 0 or none). Without frameCount and oneFrame the walk stops after the
 // screen descriptor; without frameCount it stops at the first image (whose extent grows the size); with oneFrame a

@@ -81,12 +81,68 @@ void SkipPrefixBlock(FILE* stream) {
 // One decompression: the library object, its error manager and where the bytes come from. The routines that call
 // the library set the recovery point and own no objects with destructors, so a jump back to them skips nothing
 // that needs freeing; the library object is destroyed by the caller whatever happened.
+// A source that reads the format detector's head and the file after it as the library's stdio source reads a stream:
+// the head's bytes as they are, the rest in blocks, and at the end of the file the same warning and end marker.
+struct cHeadSource {
+    jpeg_source_mgr manager; // first, so the library's pointer is ours
+    cImageFileHeadReader* reader = nullptr;
+    const cImageFileHead* head = nullptr;
+    bool startOfFile = true;
+    JOCTET buffer[4096];
+};
+
+void HeadSourceInit(j_decompress_ptr info) {
+    reinterpret_cast<cHeadSource*>(info->src)->startOfFile = true;
+}
+
+boolean HeadSourceFill(j_decompress_ptr info) {
+    cHeadSource* source = reinterpret_cast<cHeadSource*>(info->src);
+    cImageFileHeadReader& reader = *source->reader;
+    const uint64_t place = reader.Tell();
+    size_t count = 0;
+    if (place < source->head->length) {
+        count = size_t(source->head->length - place);
+        source->manager.next_input_byte = source->head->bytes + place;
+        reader.Skip(count);
+    } else {
+        count = reader.Read(source->buffer, sizeof source->buffer);
+        source->manager.next_input_byte = source->buffer;
+    }
+    if (count == 0) {
+        if (source->startOfFile)
+            ERREXIT(info, JERR_INPUT_EMPTY);
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        source->manager.next_input_byte = source->buffer;
+        count = 2;
+    }
+    source->manager.bytes_in_buffer = count;
+    source->startOfFile = false;
+    return TRUE;
+}
+
+void HeadSourceSkip(j_decompress_ptr info, long count) {
+    jpeg_source_mgr* source = info->src;
+    if (count <= 0)
+        return;
+    while (count > long(source->bytes_in_buffer)) {
+        count -= long(source->bytes_in_buffer);
+        HeadSourceFill(info);
+    }
+    source->next_input_byte += size_t(count);
+    source->bytes_in_buffer -= size_t(count);
+}
+
+void HeadSourceTerm(j_decompress_ptr) {}
+
 struct cDecodeJob {
     jpeg_decompress_struct info;
     cJpegError error;
     const uint8_t* bytes = nullptr;
     size_t count = 0;
     FILE* stream = nullptr;
+    cHeadSource* head = nullptr;
     size_t sourceBytes = 0;        // the size of the file or memory read
     const char* refusal = nullptr; // a refusal of ours; library errors leave their text in error.message
     int32_t width = 0;
@@ -94,7 +150,17 @@ struct cDecodeJob {
 };
 
 void AttachSource(cDecodeJob& job) {
-    if (job.stream != nullptr)
+    if (job.head != nullptr) {
+        cHeadSource* source = job.head;
+        source->manager.init_source = &HeadSourceInit;
+        source->manager.fill_input_buffer = &HeadSourceFill;
+        source->manager.skip_input_data = &HeadSourceSkip;
+        source->manager.resync_to_restart = &jpeg_resync_to_restart;
+        source->manager.term_source = &HeadSourceTerm;
+        source->manager.next_input_byte = nullptr;
+        source->manager.bytes_in_buffer = 0;
+        job.info.src = &source->manager;
+    } else if (job.stream != nullptr)
         jpeg_stdio_src(&job.info, job.stream);
     else
         jpeg_mem_src(&job.info, job.bytes, static_cast<unsigned long>(job.count));
@@ -262,6 +328,24 @@ bool ProbeJpegForDetector(const cFilePath& path, cImageFileInfo& info) {
     return ProbeJpeg(path, &info.width, &info.height) == 0;
 }
 
+// ProbeJpeg's answer on the head the detector read (and the file after it), read as ProbeJpeg reads the stream.
+int32_t ProbeJpegHead(const cImageFileHead& head, cImageFileInfo& info) {
+    cImageFileHeadReader reader(head);
+    // As SkipPrefixBlock: past an "FSPA" block, else from the start.
+    if (head.length >= 4 && std::memcmp(head.bytes, "FSPA", 4) == 0)
+        reader.Skip(kPrefixBlockSize);
+    cHeadSource source;
+    source.reader = &reader;
+    source.head = &head;
+    cDecodeJob job;
+    job.head = &source;
+    if (!ReadHeader(job))
+        return 0;
+    info.width = job.width;
+    info.height = job.height;
+    return 1;
+}
+
 int32_t LoadJpegForDetector(const cFilePath& path, cRGBABlock* image) {
     std::string reason;
     if (ReadJpegFile(path, image, &reason))
@@ -397,4 +481,5 @@ int32_t ProbeJpeg(const cFilePath& path, int32_t* width, int32_t* height) {
 
 void RegisterJpegFormat() {
     RegisterImageFormatReader({kImageFormatJpeg, kJpegExtensions, false, &ProbeJpegForDetector, &LoadJpegForDetector});
+    RegisterImageFormatHeadProbe(kImageFormatJpeg, &ProbeJpegHead);
 }

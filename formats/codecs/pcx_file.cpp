@@ -185,6 +185,30 @@ int32_t WritePlanes(const char* path, const cRGBABlock* image, int32_t planes) {
 
 } // namespace
 
+namespace {
+
+// The probe's decision on the first `got` bytes of the file (at most the header's size) and the file's size.
+int32_t ProbeHeader(const uint8_t* head, size_t got, int64_t size, int32_t* width, int32_t* height, int32_t* bits) {
+    cPcxHeader header;
+    if (got != size_t(kHeaderSize) || size < kPaletteBlockSize || ParseHeader(head, size_t(size), header) != nullptr)
+        return -1;
+    if (width != nullptr)
+        *width = header.width;
+    if (height != nullptr)
+        *height = header.height;
+    if (bits != nullptr)
+        *bits = 8;
+    return 0;
+}
+
+// The detector's probe on the head it read: the same decision as ProbePCX's on the same bytes.
+int32_t ProbeHead(const cImageFileHead& head, cImageFileInfo& info) {
+    const size_t got = std::min(head.length, size_t(kHeaderSize));
+    return ProbeHeader(head.bytes, got, int64_t(head.fileSize), &info.width, &info.height, nullptr) == 0 ? 1 : 0;
+}
+
+} // namespace
+
 int32_t ProbePCX(const char* path, int32_t* width, int32_t* height, int32_t* bits) {
     if (path == nullptr)
         return -1;
@@ -196,16 +220,7 @@ int32_t ProbePCX(const char* path, int32_t* width, int32_t* height, int32_t* bit
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
     std::fclose(file);
-    cPcxHeader header;
-    if (got != sizeof(head) || size < kPaletteBlockSize || ParseHeader(head, size_t(size), header) != nullptr)
-        return -1;
-    if (width != nullptr)
-        *width = header.width;
-    if (height != nullptr)
-        *height = header.height;
-    if (bits != nullptr)
-        *bits = 8;
-    return 0;
+    return ProbeHeader(head, got, size, width, height, bits);
 }
 
 int32_t ReadPCX(const char* path, cRGBABlock* image, std::string* reason) {
@@ -255,4 +270,5 @@ const char16_t* const kPcxExtensions[] = {u".pcx", nullptr};
 void RegisterPcxFormat() {
     RegisterImageFormatReader({kImageFormatPcx, kPcxExtensions, false, &nNarrowPathReader::ProbeForDetector<&ProbePCX>,
                                &nNarrowPathReader::LoadForDetector<&ReadPCX>});
+    RegisterImageFormatHeadProbe(kImageFormatPcx, &ProbeHead);
 }

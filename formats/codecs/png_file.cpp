@@ -45,6 +45,8 @@ struct cPngContext {
     const cFilePath* path = nullptr;
     cFileInterface* file = nullptr;
     bool quiet = false;
+    // In place of the file: the format detector's head and the file after it.
+    cImageFileHeadReader* head = nullptr;
 };
 
 void ShowPngMessage(const char* kind, const cPngContext* context, png_const_charp message) {
@@ -72,7 +74,10 @@ void PngWarningHandler(png_structp png, png_const_charp message) {
 
 void PngReadFromFile(png_structp png, png_bytep data, size_t length) {
     auto* context = static_cast<cPngContext*>(png_get_io_ptr(png));
-    if (length > size_t(INT32_MAX) || context->file->Read(data, int32_t(length)) != int32_t(length))
+    const bool read = context->head != nullptr ? context->head->Read(data, length) == length
+                                               : length <= size_t(INT32_MAX) &&
+                                                     context->file->Read(data, int32_t(length)) == int32_t(length);
+    if (!read)
         png_error(png, "Read Error: the file ends before its data");
 }
 
@@ -180,16 +185,11 @@ struct cPngHeader {
     int colourType = 0;
 };
 
-// The header of a PNG file: 1, or 0 for a file that cannot be opened, has no signature or a header libpng refuses
-// (with the error shown unless quiet).
-int32_t ReadPngHeaderFrom(cFileInterface* file, const cFilePath& path, bool quiet, cPngHeader& header) {
-    if (file == nullptr || !HasSignature(*file))
-        return 0;
-    cPngContext context{&path, file, quiet};
+// The header of the PNG file the context reads, after its signature: 1, or 0 for a header libpng refuses.
+int32_t ReadPngHeaderAfterSignature(cPngContext& context, int64_t fileSize, cPngHeader& header) {
     cPngReadStruct read(&context);
     if (!read.Ok())
         return 0;
-    const int64_t fileSize = file->Size();
     if (!PngGuard(read.mPng, [&] { ReadHeader(read.mPng, read.mInfo, &context, fileSize); }))
         return 0;
     header.width = png_get_image_width(read.mPng, read.mInfo);
@@ -197,6 +197,15 @@ int32_t ReadPngHeaderFrom(cFileInterface* file, const cFilePath& path, bool quie
     header.bitDepth = png_get_bit_depth(read.mPng, read.mInfo);
     header.colourType = png_get_color_type(read.mPng, read.mInfo);
     return 1;
+}
+
+// The header of a PNG file: 1, or 0 for a file that cannot be opened, has no signature or a header libpng refuses
+// (with the error shown unless quiet).
+int32_t ReadPngHeaderFrom(cFileInterface* file, const cFilePath& path, bool quiet, cPngHeader& header) {
+    if (file == nullptr || !HasSignature(*file))
+        return 0;
+    cPngContext context{&path, file, quiet};
+    return ReadPngHeaderAfterSignature(context, file->Size(), header);
 }
 
 int32_t ReadPngHeader(const cFilePath& path, bool quiet, cPngHeader& header) {
@@ -322,6 +331,22 @@ bool ProbePng(const cFilePath& path, cImageFileInfo& info) {
     info.height = int32_t(header.height);
     info.frameCount = 1;
     return true;
+}
+
+// The same probe on the head the detector read (and the file after it): the same bytes go through libpng.
+int32_t ProbePngHead(const cImageFileHead& head, cImageFileInfo& info) {
+    if (head.length < 8 || png_sig_cmp(head.bytes, 0, 8) != 0)
+        return 0;
+    cImageFileHeadReader reader(head);
+    reader.Skip(8);
+    cPngContext context{nullptr, nullptr, true, &reader};
+    cPngHeader header;
+    if (ReadPngHeaderAfterSignature(context, int64_t(head.fileSize), header) == 0)
+        return 0;
+    info.width = int32_t(header.width);
+    info.height = int32_t(header.height);
+    info.frameCount = 1;
+    return 1;
 }
 
 int32_t LoadPngWithCurrentMode(const cFilePath& path, cRGBABlock* image) {
@@ -512,4 +537,5 @@ bool EncodePngBytes(const cRGBABlock* image, std::vector<uint8_t>& data) {
 
 void RegisterPngFormat() {
     RegisterImageFormatReader({kImageFormatPng, kPngExtensions, false, &ProbePng, &LoadPngWithCurrentMode});
+    RegisterImageFormatHeadProbe(kImageFormatPng, &ProbePngHead);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/config_access.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -256,6 +257,56 @@ int32_t IsTgaFile(const cFilePath& path, int32_t* width, int32_t* height, int32_
     if (bytesPerPixel != nullptr)
         *bytesPerPixel = input.BytesPerPixel();
     return 0;
+}
+
+int32_t IsTgaHead(const cImageFileHead& head, int32_t* width, int32_t* height) {
+    // The steps of TGAInput::Open on the same bytes.
+    if (head.length < 18)
+        return 0;
+    const uint8_t* header = head.bytes;
+    const int64_t fileSize = int64_t(head.fileSize);
+    const int32_t identifierLength = header[0];
+    const int32_t mapType = header[1];
+    const int32_t imageType = header[2];
+    const int32_t mapLength = Little16(header + 5);
+    const int32_t depth = header[16];
+    if (depth < 8 || 18 + identifierLength > fileSize)
+        return 0;
+    switch (imageType) {
+    case 1:
+    case 9:
+        if (depth != 8 || mapType == 0 || mapLength == 0)
+            return 0;
+        return -1;
+    case 3:
+    case 11:
+        if (depth != 8)
+            return 0;
+        break;
+    case 2:
+    case 10:
+        if (depth != 15 && depth != 16 && depth != 24 && depth != 32)
+            return 0;
+        if (mapType != 0 && mapLength != 0)
+            return -1;
+        break;
+    default:
+        return 0;
+    }
+    const int32_t bytesPerPixel = (depth + 7) / 8;
+    const int32_t w = Little16(header + 12);
+    const int32_t h = Little16(header + 14);
+    const int64_t remaining = std::max<int64_t>(0, fileSize - (18 + identifierLength));
+    const int64_t pixels = int64_t(w) * h;
+    const int64_t fillable =
+        imageType > 8 ? (remaining + bytesPerPixel) / (bytesPerPixel + 1) * 128 : remaining / bytesPerPixel;
+    if (pixels == 0 || pixels > kTgaMaxPixels || pixels > fillable)
+        return 0;
+    if (width != nullptr)
+        *width = w;
+    if (height != nullptr)
+        *height = h;
+    return 1;
 }
 
 int32_t LoadTga(const cFilePath& path, cRGBABlock* image) {

@@ -5,6 +5,7 @@
 #include "image/rgba_block.h"
 
 class cFilePath;
+struct cImageFileHead;
 
 // TGA images: colour-mapped (types 1 and 9), true colour (2 and 10) and grey (3 and 11), the higher types run-length
 // coded; 8-bit indices and grey, 15/16-, 24- and 32-bit pixels, rows from the top or from the bottom. Pixels with
@@ -71,6 +72,9 @@ private:
 
 // 0 when the header is one we read (width, height and bytes per pixel reported; each may be null), -1 otherwise.
 int32_t IsTgaFile(const cFilePath& path, int32_t* width, int32_t* height, int32_t* bytesPerPixel);
+// IsTgaFile's decision from the file's head, for the format detector: 1 a Targa file (width and height filled), 0
+// not one, -1 undecided (a file with a colour map, which IsTgaFile reads and checks).
+int32_t IsTgaHead(const cImageFileHead& head, int32_t* width, int32_t* height);
 // Reads the file into the image (of the probed size) with the current alpha load mode: 1 loaded, 0 refused.
 int32_t LoadTga(const cFilePath& path, cRGBABlock* image);
 

@@ -16,6 +16,7 @@
 #include "foundation/process_lock.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "platform/file_ops.h"
 #include "platform/wide_text.h"
 
 namespace {
@@ -85,15 +86,20 @@ std::u16string FoldedKey(const cWString& text) {
 
 tProjectThumbnailHook gProjectThumbnailHook = nullptr;
 
-void QuickProbe(cImageFileInfoEntry& entry) {
+// The queries open a path's file at most once: the entry's status, its embedded thumbnail and both probes share the
+// opening (and the head read through it) for the whole query.
+void QuickProbe(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
     if (entry.quickProbed || entry.missing)
         return;
     const uint64_t fileSize = entry.info.fileSize;
-    const int32_t format = DetectImageFileFormat(entry.path, &entry.info, true);
+    const int32_t format = DetectImageFileFormat(entry.path, &entry.info, true, file);
     entry.info.fileSize = fileSize;
     if (format >= 0) {
+        // Detection tries the still readers before the movie readers, so a full probe would come to the same still
+        // format: it is known to be useless.
         entry.valid = true;
         entry.quickProbed = true;
+        entry.fullProbed = true;
         return;
     }
     switch (ClassifyUnrecognisedFile(entry.path)) {
@@ -118,12 +124,12 @@ void QuickProbe(cImageFileInfoEntry& entry) {
     }
 }
 
-void FullProbe(cImageFileInfoEntry& entry) {
+void FullProbe(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
     if (entry.fullProbed || entry.missing)
         return;
     // Detection resets the whole record; the size stays the one of the entry's making or refresh.
     const uint64_t fileSize = entry.info.fileSize;
-    const int32_t format = DetectImageFileFormat(entry.path, &entry.info, false);
+    const int32_t format = DetectImageFileFormat(entry.path, &entry.info, false, file);
     entry.info.fileSize = fileSize;
     entry.fullProbed = true;
     entry.quickProbed = true;
@@ -131,56 +137,109 @@ void FullProbe(cImageFileInfoEntry& entry) {
     entry.animated = entry.info.frameCount > 1;
 }
 
+// The embedded thumbnail, read from the head already read where there is one: a file that is not an IFF picture
+// form is not opened again for it.
+cRGBABlock* EmbeddedThumbnail(const cFilePath& path, cOpenedImageFile& file) {
+    const cImageFileHead* head = file.Head();
+    if (head == nullptr)
+        return LoadEmbeddedThumbnail(path);
+    if (head->length < 12)
+        return nullptr;
+    const uint8_t* type = head->bytes + 8;
+    if (std::memcmp(type, "PBM ", 4) == 0 || std::memcmp(type, "ILBM", 4) == 0 || std::memcmp(type, "DEEP", 4) == 0 ||
+        std::memcmp(type, "CRVP", 4) == 0)
+        return LoadEmbeddedThumbnail(path);
+    return gProjectThumbnailHook != nullptr ? gProjectThumbnailHook(path) : nullptr;
+}
+
 // Steps 3 and 4 of making an entry: the time, the embedded thumbnail (with a full probe) or a quick probe, the size.
-void ProbeExisting(cImageFileInfoEntry& entry) {
-    entry.modificationTime = entry.path.ModificationTime();
-    std::unique_ptr<cRGBABlock> embedded(LoadEmbeddedThumbnail(entry.path));
+// The time and the size come from the opened file's status where the file could be opened.
+void ProbeExisting(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
+    const bool opened = file.Open();
+    entry.modificationTime = opened ? file.ModificationTime() : entry.path.ModificationTime();
+    std::unique_ptr<cRGBABlock> embedded(EmbeddedThumbnail(entry.path, file));
     if (embedded) {
         entry.StoreThumbnail(*embedded);
         embedded.reset();
-        FullProbe(entry);
+        FullProbe(entry, file);
     } else {
-        QuickProbe(entry);
+        QuickProbe(entry, file);
     }
-    entry.info.fileSize = uint64_t(std::max<int64_t>(0, entry.path.Size()));
+    entry.info.fileSize = uint64_t(std::max<int64_t>(0, opened ? file.Size() : entry.path.Size()));
 }
 
-cImageFileInfoEntry* FindEntry(const cFilePath& path) {
-    const auto found = EntryIndex().find(FoldedKey(path.GetText()));
+cImageFileInfoEntry* FindEntry(const std::u16string& key) {
+    const auto found = EntryIndex().find(key);
     return found == EntryIndex().end() ? nullptr : found->second;
 }
 
-cImageFileInfoEntry* FindOrCreateEntry(const cFilePath& path) {
-    if (cImageFileInfoEntry* found = FindEntry(path))
+cImageFileInfoEntry* FindEntry(const cFilePath& path) {
+    return FindEntry(FoldedKey(path.GetText()));
+}
+
+// The path's entry, or a new one (format -2, not yet looked at) appended when there is none; then *made is set.
+cImageFileInfoEntry* FindOrAddEntry(const cFilePath& path, bool* made) {
+    std::u16string key = FoldedKey(path.GetText());
+    if (cImageFileInfoEntry* found = FindEntry(key))
         return found;
     auto entry = std::make_unique<cImageFileInfoEntry>();
     entry->path = path;
     entry->info.format = -2;
-    cImageFileInfoEntry* made = entry.get();
+    cImageFileInfoEntry* created = entry.get();
     Entries().push_back(std::move(entry));
-    EntryIndex().emplace(FoldedKey(path.GetText()), made);
-    if (!path.Exists()) {
-        made->missing = true;
-        return made;
-    }
-    ProbeExisting(*made);
-    return made;
+    EntryIndex().emplace(std::move(key), created);
+    *made = true;
+    return created;
 }
 
-// Probes the entry again when the file's modification time differs from the recorded one.
-void StaleCheck(cImageFileInfoEntry& entry) {
-    if (!entry.path.Exists()) {
+// The path the query opens: the entry's own, which may differ from the asked one in letter case; for an entry made
+// by the query the asked path is the same, and has its narrow text already where the caller asked before.
+const cFilePath& OpeningPath(const cFilePath& asked, const cImageFileInfoEntry& entry, bool made) {
+    return made ? asked : entry.path;
+}
+
+// The rest of making an entry: missing, or probed. A file that opens exists; only one that does not is asked about.
+void LookAtNewEntry(cImageFileInfoEntry& entry, cOpenedImageFile& file) {
+    if (!file.Open() && !entry.path.Exists()) {
         entry.missing = true;
         return;
     }
-    if (entry.path.ModificationTime() == entry.modificationTime)
+    ProbeExisting(entry, file);
+}
+
+// Whether the file exists, and its modification time: one status query for a file of the operating system.
+bool CurrentStatus(const cFilePath& path, double* modificationTime) {
+    if (path.GetFileSystem() == GetOSFileSystem()) {
+        nPlatform::cEntryStatus status;
+        if (!nPlatform::GetEntryStatus(path.GetNarrowText(), status))
+            return false;
+        *modificationTime = status.modifiedTime;
+        return true;
+    }
+    if (!path.Exists())
+        return false;
+    *modificationTime = path.ModificationTime();
+    return true;
+}
+
+// Probes the entry again when the file's modification time differs from the recorded one. An entry made by the same
+// query was looked at just now and is not looked at again.
+void StaleCheck(cImageFileInfoEntry& entry, cOpenedImageFile& file, bool made) {
+    if (made)
+        return;
+    double modificationTime = 0.0;
+    if (!CurrentStatus(entry.path, &modificationTime)) {
+        entry.missing = true;
+        return;
+    }
+    if (modificationTime == entry.modificationTime)
         return;
     entry.info.Reset();
     entry.info.format = -2;
     entry.ReleaseThumbnail();
     entry.valid = entry.animated = entry.fullProbed = entry.quickProbed = false;
     entry.missing = false;
-    ProbeExisting(entry);
+    ProbeExisting(entry, file);
 }
 
 cRGBABlock* StoredThumbnail(const cImageFileInfoEntry& entry) {
@@ -357,9 +416,13 @@ bool ProbeImageFile(const cFilePath& path, int32_t* width, int32_t* height, int3
     if (format != nullptr)
         *format = -1;
     nOS::cProcessLockGuard hold(CacheLock());
-    cImageFileInfoEntry* entry = FindOrCreateEntry(path);
-    StaleCheck(*entry);
-    FullProbe(*entry);
+    bool made = false;
+    cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
+    if (made)
+        LookAtNewEntry(*entry, file);
+    StaleCheck(*entry, file, made);
+    FullProbe(*entry, file);
     if (!entry->valid || entry->missing)
         return false;
     if (width != nullptr)
@@ -373,9 +436,13 @@ bool ProbeImageFile(const cFilePath& path, int32_t* width, int32_t* height, int3
 
 bool GetImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
     nOS::cProcessLockGuard hold(CacheLock());
-    cImageFileInfoEntry* entry = FindOrCreateEntry(path);
-    StaleCheck(*entry);
-    FullProbe(*entry);
+    bool made = false;
+    cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
+    if (made)
+        LookAtNewEntry(*entry, file);
+    StaleCheck(*entry, file, made);
+    FullProbe(*entry, file);
     if (info != nullptr)
         info->format = -1;
     const bool valid = entry->valid && !entry->missing;
@@ -386,8 +453,12 @@ bool GetImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
 
 bool GetQuickImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
     nOS::cProcessLockGuard hold(CacheLock());
-    cImageFileInfoEntry* entry = FindOrCreateEntry(path);
-    QuickProbe(*entry);
+    bool made = false;
+    cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
+    if (made)
+        LookAtNewEntry(*entry, file);
+    QuickProbe(*entry, file);
     if (!entry->valid || entry->missing)
         return false;
     if (info != nullptr)
@@ -397,7 +468,12 @@ bool GetQuickImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
 
 int32_t GetImageFileStatus(const cFilePath& path) {
     nOS::cProcessLockGuard hold(CacheLock());
-    const cImageFileInfoEntry* entry = FindOrCreateEntry(path);
+    bool made = false;
+    cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
+    if (made) {
+        cOpenedImageFile file(path);
+        LookAtNewEntry(*entry, file);
+    }
     if (entry->missing)
         return -1;
     if ((entry->quickProbed || entry->fullProbed) && (entry->valid || entry->animated))
@@ -407,14 +483,18 @@ int32_t GetImageFileStatus(const cFilePath& path) {
 
 cRGBABlock* GetImageFileThumbnail(const cFilePath& path, int32_t mode) {
     nOS::cProcessLockGuard hold(CacheLock());
-    cImageFileInfoEntry* entry = mode == 2 ? FindEntry(path) : FindOrCreateEntry(path);
+    bool made = false;
+    cImageFileInfoEntry* entry = mode == 2 ? FindEntry(path) : FindOrAddEntry(path, &made);
     if (entry == nullptr)
         return nullptr;
-    StaleCheck(*entry);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
+    if (made)
+        LookAtNewEntry(*entry, file);
+    StaleCheck(*entry, file, made);
     cRGBABlock* stored = StoredThumbnail(*entry);
     if (stored != nullptr || mode != 1 || entry->missing)
         return stored;
-    FullProbe(*entry);
+    FullProbe(*entry, file);
     if (!entry->valid)
         return nullptr;
     cRGBABlock* picture = LoadPreviewImage(entry->path);

@@ -1,6 +1,8 @@
 #include "formats/probe/image_file_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/codecs/jpeg_file.h"
+#include "formats/codecs/png_file.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/wide_string.h"
@@ -333,6 +337,77 @@ TEST_F(ImageFileCacheTest, EmbeddedThumbnailIsStoredInTheEntry) {
     ASSERT_NE(thumbnail, nullptr);
     EXPECT_EQ(thumbnail->Width(), 5);
     EXPECT_EQ(thumbnail->At(4, 3), (cRGBAPixel{9, 3, 4, 255}));
+}
+
+// Opens of the files in a folder, as the kernel reports them (whoever opens them: our readers, the C library, libpng).
+class cOpenCounter {
+public:
+    explicit cOpenCounter(const std::string& folder) : mDescriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (mDescriptor >= 0)
+            mWatch = inotify_add_watch(mDescriptor, folder.c_str(), IN_OPEN | IN_CLOSE);
+    }
+    ~cOpenCounter() {
+        if (mDescriptor >= 0)
+            close(mDescriptor);
+    }
+    bool Ok() const { return mDescriptor >= 0 && mWatch >= 0; }
+    // The opens of files in the folder since the last call. Each open is followed by its close, so that the kernel
+    // does not fold two opens of one file into one event.
+    int Take() {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(mDescriptor, buffer, sizeof buffer)) > 0)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                opens += (event->mask & IN_OPEN) != 0 && event->len > 0 ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return opens;
+    }
+
+private:
+    int mDescriptor;
+    int mWatch = -1;
+};
+
+// A query opens a file once: its status, its embedded-thumbnail test and its probes share the opening, and a still
+// is detected once. A later query only looks at the file's status, until its time changes.
+TEST_F(ImageFileCacheTest, AQueryOpensTheFileOnce) {
+    cRGBABlock image(30, 20);
+    ASSERT_EQ(SavePng32(PathOf(mFolder / "p.png"), &image, 6), 1);
+    ASSERT_EQ(WriteJpegFile(90, (mFolder / "j.jpg").c_str(), &image), 1);
+    // A GIF of one 1 x 1 image.
+    const std::string gif = Write("g.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0,    0,    0, ',', 0,
+                                            0,   0,   0,   1,   0,   1,   0, 0, 2, 2, 0x44, 0x01, 0, ';'});
+    cOpenCounter counter(mFolder.Path());
+    ASSERT_TRUE(counter.Ok());
+    counter.Take();
+    struct {
+        const char* name;
+        int32_t format;
+    } const cases[] = {{"p.png", kImageFormatPng}, {"j.jpg", kImageFormatJpeg}, {"g.gif", kImageFormatGif}};
+    for (const auto& c : cases) {
+        const cFilePath path = PathOf(mFolder / c.name);
+        int32_t format = 0;
+        ASSERT_TRUE(ProbeImageFile(path, nullptr, nullptr, &format)) << c.name;
+        EXPECT_EQ(format, c.format) << c.name;
+        EXPECT_EQ(counter.Take(), 1) << c.name;
+        cImageFileInfo info;
+        ASSERT_TRUE(GetImageFileInfo(path, &info)) << c.name;
+        EXPECT_EQ(info.frameCount, 1) << c.name;
+        EXPECT_EQ(counter.Take(), 0) << c.name;
+        EXPECT_EQ(info.fileSize, ReadTestFile(mFolder / c.name).size()) << c.name;
+        counter.Take();
+    }
+    SetTime(gif, 5000);
+    cImageFileInfo info;
+    ASSERT_TRUE(GetImageFileInfo(PathOf(gif), &info));
+    EXPECT_EQ(info.format, kImageFormatGif);
+    EXPECT_EQ(counter.Take(), 1);
+    ClearImageFileInfoCache();
+    EXPECT_EQ(GetImageFileStatus(PathOf(mFolder / "p.png")), 1);
+    EXPECT_EQ(counter.Take(), 1);
 }
 
 TEST(NewThumbnailImage, SizeRule) {

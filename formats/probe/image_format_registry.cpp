@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "foundation/file_system.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "platform/file_ops.h"
 
 namespace {
 
@@ -23,63 +26,31 @@ std::vector<cImageFormatReader>& Readers() {
     return readers;
 }
 
-struct cSignature {
+// What a reader registered besides its entry: its signature test and its head probe.
+struct cHeadTests {
     int32_t format = kImageFormatUnknown;
-    tImageSignatureTest test = nullptr;
+    tImageSignatureTest signature = nullptr;
+    tImageHeadProbe probe = nullptr;
 };
 
-std::vector<cSignature>& Signatures() {
-    static std::vector<cSignature> signatures;
-    return signatures;
+std::vector<cHeadTests>& HeadTests() {
+    static std::vector<cHeadTests> tests;
+    return tests;
 }
 
-tImageSignatureTest SignatureOf(int32_t format) {
-    for (const cSignature& signature : Signatures())
-        if (signature.format == format)
-            return signature.test;
+const cHeadTests* HeadTestsOf(int32_t format) {
+    for (const cHeadTests& tests : HeadTests())
+        if (tests.format == format)
+            return &tests;
     return nullptr;
 }
 
-void SetSignature(int32_t format, tImageSignatureTest test) {
-    for (cSignature& signature : Signatures())
-        if (signature.format == format) {
-            signature.test = test;
-            return;
-        }
-    if (test != nullptr)
-        Signatures().push_back({format, test});
-}
-
-// The file's first bytes and its size, with one open, one size query and (for a regular file) one read; false when
-// the file cannot be opened or read or is not a regular file, and the readers then probe it as they would without a
-// head.
-bool ReadHead(const cFilePath& path, uint8_t* buffer, cImageFileHead& head) {
-    // Paths of other file systems (archives, memory) are read only through their own file system by the probes.
-    if (path.GetFileSystem() != GetOSFileSystem())
-        return false;
-    const int fd = open(path.GetNarrowText(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    bool read = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    size_t length = 0;
-    while (read && length < kImageFileHeadSize) {
-        const ssize_t got = ::read(fd, buffer + length, kImageFileHeadSize - length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            read = false;
-        if (got <= 0)
-            break;
-        length += size_t(got);
-    }
-    close(fd);
-    if (!read)
-        return false;
-    head.bytes = buffer;
-    head.length = length;
-    head.fileSize = uint64_t(status.st_size);
-    return true;
+cHeadTests& HeadTestsFor(int32_t format) {
+    for (cHeadTests& tests : HeadTests())
+        if (tests.format == format)
+            return tests;
+    HeadTests().push_back({format, nullptr, nullptr});
+    return HeadTests().back();
 }
 
 bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
@@ -89,37 +60,22 @@ bool HasExtension(const cImageFormatReader& reader, const cWString& extension) {
     return false;
 }
 
-// The file's head, read on the first request of a signature test: a file that the first readers recognise without
-// one (by their extensions) is not opened a second time for it.
-class cLazyHead {
-public:
-    explicit cLazyHead(const cFilePath& path) : mPath(path) {}
-    // The head, or null when the file could not be read for one.
-    const cImageFileHead* Get() {
-        if (!mTried) {
-            mTried = true;
-            mRead = ReadHead(mPath, mBuffer, mHead);
-        }
-        return mRead ? &mHead : nullptr;
-    }
-
-private:
-    const cFilePath& mPath;
-    bool mTried = false;
-    bool mRead = false;
-    cImageFileHead mHead;
-    uint8_t mBuffer[kImageFileHeadSize];
-};
-
 // True when the reader's extension list (if any) admits the path, its signature test (if any) accepts the file's
-// head (when there is one) and its probe recognises the file.
-bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const cWString& extension, cLazyHead& head,
-                cImageFileInfo& info) {
+// head (when there is one) and its head probe, or else its probe, recognises the file. The head is read on the first
+// reader that has a test for it, so a file that the first readers recognise without one is not read for it.
+bool Recognises(const cImageFormatReader& reader, const cFilePath& path, const cWString& extension,
+                cOpenedImageFile& file, cImageFileInfo& info) {
     if (reader.probe == nullptr || (reader.extensions != nullptr && !HasExtension(reader, extension)))
         return false;
-    if (const tImageSignatureTest test = SignatureOf(reader.format); test != nullptr)
-        if (const cImageFileHead* known = head.Get(); known != nullptr && !test(*known))
-            return false;
+    if (const cHeadTests* tests = HeadTestsOf(reader.format))
+        if (const cImageFileHead* head =
+                tests->signature != nullptr || tests->probe != nullptr ? file.Head() : nullptr) {
+            if (tests->signature != nullptr && !tests->signature(*head))
+                return false;
+            if (tests->probe != nullptr)
+                if (const int32_t decided = tests->probe(*head, info); decided >= 0)
+                    return decided == 1;
+        }
     return reader.probe(path, info);
 }
 
@@ -143,6 +99,129 @@ const std::vector<cImageFormatReader>& KnownReaders() {
 
 } // namespace
 
+cImageFileHeadReader::cImageFileHeadReader(const cImageFileHead& head) : mHead(head) {}
+
+cImageFileHeadReader::~cImageFileHeadReader() {
+    delete[] mBuffer;
+}
+
+// Reads the part of the file at the current place into the buffer.
+bool cImageFileHeadReader::Fill() {
+    constexpr size_t kBufferSize = size_t(64) << 10;
+    if (mHead.descriptor < 0 || mPlace >= mHead.fileSize || mPlace > uint64_t(INT64_MAX))
+        return false;
+    if (mBuffer == nullptr)
+        mBuffer = new (std::nothrow) uint8_t[kBufferSize];
+    if (mBuffer == nullptr)
+        return false;
+    for (;;) {
+        const ssize_t got = pread(mHead.descriptor, mBuffer, kBufferSize, off_t(mPlace));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        mBufferStart = mPlace;
+        mBufferLength = size_t(got);
+        return true;
+    }
+}
+
+size_t cImageFileHeadReader::Read(void* buffer, size_t count) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t copied = 0;
+    while (copied < count) {
+        const uint8_t* from = nullptr;
+        size_t available = 0;
+        if (mPlace < mHead.length) {
+            from = mHead.bytes + mPlace;
+            available = size_t(mHead.length - mPlace);
+        } else if (mPlace >= mBufferStart && mPlace < mBufferStart + mBufferLength) {
+            from = mBuffer + (mPlace - mBufferStart);
+            available = size_t(mBufferStart + mBufferLength - mPlace);
+        } else if (!Fill()) {
+            break;
+        } else {
+            continue;
+        }
+        const size_t take = std::min(available, count - copied);
+        std::memcpy(out + copied, from, take);
+        copied += take;
+        mPlace += take;
+    }
+    return copied;
+}
+
+int32_t cImageFileHeadReader::GetAfterFill() {
+    uint8_t byte = 0;
+    return Read(&byte, 1) == 1 ? byte : -1;
+}
+
+cOpenedImageFile::cOpenedImageFile(const cFilePath& path) : mPath(path) {}
+
+cOpenedImageFile::~cOpenedImageFile() {
+    if (mDescriptor >= 0)
+        close(mDescriptor);
+}
+
+bool cOpenedImageFile::Open() {
+    if (mOpenTried)
+        return mDescriptor >= 0;
+    mOpenTried = true;
+    // Paths of other file systems (archives, memory) are read only through their own file system by the probes.
+    if (mPath.GetFileSystem() != GetOSFileSystem())
+        return false;
+    // Not blocking: a named pipe must not hold the caller (and the cache's lock) until a writer comes.
+    const int descriptor = open(mPath.GetNarrowText(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    nPlatform::cEntryStatus status;
+    if (!nPlatform::GetOpenFileStatus(descriptor, status)) {
+        close(descriptor);
+        return false;
+    }
+    mDescriptor = descriptor;
+    mRegular = status.kind == nPlatform::kEntryFile;
+    mModificationTime = status.modifiedTime;
+    mSize = status.size;
+    return true;
+}
+
+double cOpenedImageFile::ModificationTime() const {
+    return mModificationTime;
+}
+
+int64_t cOpenedImageFile::Size() const {
+    return mSize;
+}
+
+const cImageFileHead* cOpenedImageFile::Head() {
+    if (mHeadTried)
+        return mHeadRead ? &mHead : nullptr;
+    mHeadTried = true;
+    if (!Open() || !mRegular)
+        return nullptr;
+    // Up to the size the status gave: a short file is not read once more only to find its end. A size of 0 may be
+    // that of a file whose size the system does not know, which is read as far as it goes.
+    const size_t wanted = mSize > 0 && mSize < int64_t(kImageFileHeadSize) ? size_t(mSize) : kImageFileHeadSize;
+    size_t length = 0;
+    while (length < wanted) {
+        const ssize_t got = read(mDescriptor, mBuffer + length, wanted - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return nullptr;
+        if (got == 0)
+            break;
+        length += size_t(got);
+    }
+    mHead.bytes = mBuffer;
+    mHead.length = length;
+    mHead.fileSize = uint64_t(std::max<int64_t>(mSize, int64_t(length)));
+    mHead.descriptor = mDescriptor;
+    mHeadRead = true;
+    return &mHead;
+}
+
 void cImageFileInfo::Reset() {
     format = 0;
     width = 0;
@@ -161,7 +240,7 @@ void RegisterImageFormatReader(const cImageFormatReader& reader) {
     for (cImageFormatReader& known : Readers())
         if (known.format == reader.format) {
             known = reader;
-            SetSignature(reader.format, nullptr);
+            HeadTestsFor(reader.format) = {reader.format, nullptr, nullptr};
             return;
         }
     Readers().push_back(reader);
@@ -170,7 +249,13 @@ void RegisterImageFormatReader(const cImageFormatReader& reader) {
 void RegisterImageFormatSignature(int32_t format, tImageSignatureTest test) {
     if (!tRegisteringBuiltIns)
         EnsureBuiltIns();
-    SetSignature(format, test);
+    HeadTestsFor(format).signature = test;
+}
+
+void RegisterImageFormatHeadProbe(int32_t format, tImageHeadProbe probe) {
+    if (!tRegisteringBuiltIns)
+        EnsureBuiltIns();
+    HeadTestsFor(format).probe = probe;
 }
 
 const cImageFormatReader* FindImageFormatReader(int32_t format) {
@@ -185,6 +270,11 @@ void RegisterImageFormats() {
 }
 
 int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool noMovies) {
+    cOpenedImageFile file(path);
+    return DetectImageFileFormat(path, info, noMovies, file);
+}
+
+int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool noMovies, cOpenedImageFile& file) {
     cImageFileInfo own;
     cImageFileInfo& record = info != nullptr ? *info : own;
     record.Reset();
@@ -194,16 +284,16 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
         record.format = kImageFormatUnknown;
         return kImageFormatUnknown;
     }
-    // The head is read once for every reader's signature test, so that only the readers it could belong to open it.
-    cLazyHead head(path);
+    // One record for every reader's probe, cleared before each as a new record is.
+    cImageFileInfo found;
     for (const bool movies : {false, true}) {
         if (movies && noMovies)
             break;
         for (const cImageFormatReader& reader : KnownReaders()) {
             if (reader.movie != movies)
                 continue;
-            cImageFileInfo found;
-            if (!Recognises(reader, path, extension, head, found))
+            found.Reset();
+            if (!Recognises(reader, path, extension, file, found))
                 continue;
             record.format = reader.format;
             record.width = found.width;

@@ -71,19 +71,92 @@ struct cImageFormatReader {
     int32_t (*load)(const cFilePath& path, cRGBABlock* image) = nullptr;
 };
 
-// The first bytes of a file, read once by the detector for the readers' signature tests: the first
+// The first bytes of a file, read once by the detector for the readers' signature tests and head probes: the first
 // kImageFileHeadSize bytes, or the whole file when it is shorter.
 constexpr size_t kImageFileHeadSize = 4096;
 struct cImageFileHead {
     const uint8_t* bytes = nullptr;
     size_t length = 0;
     uint64_t fileSize = 0;
+    // The file, open for reading while the detection runs, for a head probe that needs bytes beyond the head (read
+    // by place, through cImageFileHeadReader); -1 when there is none.
+    int descriptor = -1;
+};
+
+// Reads a file from its start: the head's bytes, then the rest through the head's descriptor in large reads, so that
+// a probe walking the file makes no call per field it reads. One probe at a time.
+class cImageFileHeadReader {
+public:
+    explicit cImageFileHeadReader(const cImageFileHead& head);
+    ~cImageFileHeadReader();
+    cImageFileHeadReader(const cImageFileHeadReader&) = delete;
+    cImageFileHeadReader& operator=(const cImageFileHeadReader&) = delete;
+
+    // Copies up to count bytes from the current place and moves past them: the number copied, fewer at the end of
+    // the file (or of the head, when there is no descriptor) or on a read error.
+    size_t Read(void* buffer, size_t count);
+    // The next byte, or -1 at the end.
+    int32_t Get() {
+        if (mPlace < mHead.length)
+            return mHead.bytes[mPlace++];
+        if (mPlace >= mBufferStart && mPlace - mBufferStart < mBufferLength)
+            return mBuffer[mPlace++ - mBufferStart];
+        return GetAfterFill();
+    }
+    // Moves forward; the place may pass the end, where reads give nothing.
+    void Skip(uint64_t count) { mPlace += count; }
+    uint64_t Tell() const { return mPlace; }
+
+private:
+    bool Fill();
+    int32_t GetAfterFill();
+
+    const cImageFileHead& mHead;
+    uint64_t mPlace = 0;
+    uint8_t* mBuffer = nullptr;
+    uint64_t mBufferStart = 0;
+    size_t mBufferLength = 0;
+};
+
+// A file opened once to be recognised: its status and its head, which the detector, the readers' head probes and the
+// image-file information cache share, so that the file is not opened again by each of them. Only paths of the
+// operating system's file system are opened; the file stays open while the object lives.
+class cOpenedImageFile {
+public:
+    explicit cOpenedImageFile(const cFilePath& path);
+    ~cOpenedImageFile();
+    cOpenedImageFile(const cOpenedImageFile&) = delete;
+    cOpenedImageFile& operator=(const cOpenedImageFile&) = delete;
+
+    // Opens the file on the first call; true when it is open (a folder or another kind of entry included).
+    bool Open();
+    // Of the open file: its modification time (as cFilePath::ModificationTime gives it) and its size in bytes.
+    double ModificationTime() const;
+    int64_t Size() const;
+    // The head of an open regular file, read on the first call; null when there is none.
+    const cImageFileHead* Head();
+
+private:
+    const cFilePath& mPath;
+    int mDescriptor = -1;
+    bool mOpenTried = false;
+    bool mHeadTried = false;
+    bool mHeadRead = false;
+    bool mRegular = false;
+    double mModificationTime = 0.0;
+    int64_t mSize = 0;
+    cImageFileHead mHead;
+    uint8_t mBuffer[kImageFileHeadSize];
 };
 
 // A reader's quick test of a file's first bytes (its magic numbers): false only where the reader's probe would
 // refuse the file for certain. The detector reads the head once and runs the probe only of the readers whose test
 // accepts it, so that a file is not opened and read again by every reader.
 using tImageSignatureTest = bool (*)(const cImageFileHead& head);
+// A reader's probe that decides from the head (and reads further through cImageFileHeadReader where it must) in place
+// of opening the file again: it answers exactly as the reader's probe would for the same file. 1 recognised (the
+// record filled as the probe fills it), 0 refused, -1 undecided (the reader's probe then runs).
+using tImageHeadProbe = int32_t (*)(const cImageFileHead& head, cImageFileInfo& info);
 
 // Adds a reader, or replaces the one already registered for the same format code. The detector tries readers in
 // the order of their first registration. The formats of this library (RegisterBuiltInImageFormats) are registered
@@ -93,6 +166,9 @@ void RegisterImageFormatReader(const cImageFormatReader& reader);
 // Gives the reader of the format code a signature test (null: its probe always runs). A later registration of the
 // same code through RegisterImageFormatReader drops the test.
 void RegisterImageFormatSignature(int32_t format, tImageSignatureTest test);
+// Gives the reader of the format code a head probe (null: none). A later registration of the same code through
+// RegisterImageFormatReader drops it.
+void RegisterImageFormatHeadProbe(int32_t format, tImageHeadProbe probe);
 // The reader registered for the code, or null.
 const cImageFormatReader* FindImageFormatReader(int32_t format);
 // Registers the readers of the formats built into this library (PNG, DEEP, ...), once; later calls do nothing.
@@ -103,6 +179,8 @@ void RegisterImageFormats();
 // fills the record; a still gets frame count 1, field order 0, frame rate 0.0 and pixel aspect 1.0. Returns the
 // code, also stored in the record, or -1.
 int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool noMovies);
+// The same, reading the file's head through an opening the caller shares (the path must be the opening's).
+int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool noMovies, cOpenedImageFile& file);
 // From the path's extension alone, for files the still readers did not recognise: 1 an extension of a still reader,
 // 2 an extension of a movie reader whose probe accepts the file, 0 otherwise.
 int32_t ClassifyImageFileExtension(const cFilePath& path);
