@@ -1,5 +1,6 @@
 #include "app/application_run.h"
 #include "app/custom_brush_link.h"
+#include "app/timeline_link.h"
 
 #include <algorithm>
 #include <climits>
@@ -516,6 +517,7 @@ void InstallDocumentOpening() {
     seams.openDocument = [](const cFilePath& path) { OpenDocument(path, 0); };
     SetToolkitSeams(seams);
     InstallCustomBrushLinks();
+    InstallTimelineLinks();
 }
 
 void InstallScriptCommandSeams() {
