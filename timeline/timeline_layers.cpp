@@ -40,6 +40,7 @@ void cTimelineLayers::Attach(cAIRequester* window, int32_t columnWidth, int32_t 
 }
 
 void cTimelineLayers::Detach() {
+    mRows.clear();
     mWindow = nullptr;
     mAttached = false;
     mColumnWidth = 0;
@@ -73,6 +74,7 @@ void cTimelineLayers::UpdateVerticalScroll() {
     }
     view->mVerticalScroll =
         nG::ClampVerticalScroll(view->mVerticalScroll, nG::TotalRowHeight(GetClip(), mTracks), mVisibleHeight);
+    SyncRows();
 }
 
 void cTimelineLayers::UpdateHorizontalScroll(bool keep) {
@@ -139,6 +141,7 @@ int32_t cTimelineLayers::Wheel(int32_t dx, int32_t dy) {
     if (dy != 0) {
         const int32_t high = nG::TotalRowHeight(clip, mTracks) + 5 - mVisibleHeight;
         view->mVerticalScroll = std::max(0, std::min(view->mVerticalScroll - 10 * dy, high));
+        SyncRows();
     }
     mRedrawAll = true;
     RefreshLayerPanel();
@@ -383,6 +386,7 @@ void cTimelineLayers::TakeRedrawRequests() {
 
 void cTimelineLayers::Refresh(bool full) {
     cTimelineViewState* view = GetView();
+    SyncRows();
     if (mAttached && view != nullptr && full) {
         if (mCurrentLayerFlag != 0 && GetClip()->mCurrentLayer != nullptr) {
             RedrawLayerRow(GetClip()->mCurrentLayer);
@@ -395,6 +399,63 @@ void cTimelineLayers::Refresh(bool full) {
     }
     mCurrentLayerFlag = 0;
     mLayoutFlag = 0;
+}
+
+void cTimelineLayers::SyncRows() {
+    cMultiProject* clip = GetClip();
+    const cTimelineViewState* view = GetView();
+    if (!mAttached || clip == nullptr) {
+        mRows.clear();
+        return;
+    }
+    const size_t count = size_t(std::max(clip->mLayerCount, 0));
+    if (mRows.size() != count) {
+        mRows.resize(count);
+    }
+    int32_t y = -view->mVerticalScroll;
+    size_t index = 0;
+    for (const cLayer* layer = clip->FirstLayer(); layer != nullptr && index < mRows.size();
+         layer = static_cast<const cLayer*>(layer->next), ++index) {
+        const int32_t height = UiScale(nG::RowHeightUnits(clip, layer, mTracks));
+        cRowSlot& slot = mRows[index];
+        if (y + height - 1 < 0 || y >= mVisibleHeight) {
+            if (slot.mLayerId != 0 && slot.mBusy == 1) {
+                slot = cRowSlot();
+            } else if (slot.mLayerId != 0) {
+                slot.mTop = y;
+            }
+        } else if (slot.mLayerId == layer->mId) {
+            if (slot.mHeight != height) {
+                slot.mHeight = height;
+                RedrawLayerRow(layer);
+            }
+            slot.mTop = y;
+        } else {
+            slot.mLayerId = layer->mId;
+            slot.mBusy = 1;
+            slot.mTop = y;
+            slot.mHeight = height;
+            ++mRowsMade;
+        }
+        y += height;
+    }
+}
+
+void cTimelineLayers::HoldRow(const cLayer* layer) {
+    for (cRowSlot& slot : mRows) {
+        if (layer != nullptr && slot.mLayerId == layer->mId) {
+            ++slot.mBusy;
+        }
+    }
+}
+
+void cTimelineLayers::ReleaseRow(const cLayer* layer) {
+    for (cRowSlot& slot : mRows) {
+        if (layer != nullptr && slot.mLayerId == layer->mId && slot.mBusy > 1) {
+            --slot.mBusy;
+        }
+    }
+    SyncRows();
 }
 
 cTimelineLayers& GetTimelineLayers() {

@@ -90,6 +90,22 @@ public:
     // The drawing of the rows took the requests.
     void TakeRedrawRequests();
 
+    // The rows that exist: one slot per layer of the current clip in layer order; a slot with layer id 0 holds no
+    // row. Rows are made for layers in view only and dropped when they leave it, unless a drag in them runs (busy
+    // count other than 1).
+    struct cRowSlot {
+        int32_t mLayerId = 0;
+        int32_t mBusy = 1;
+        int32_t mTop = 0;
+        int32_t mHeight = 0;
+    };
+    void SyncRows();
+    const std::vector<cRowSlot>& GetRows() const { return mRows; }
+    int32_t CountRowsMade() const { return mRowsMade; }
+    // A drag starts or ends in the layer's row.
+    void HoldRow(const cLayer* layer);
+    void ReleaseRow(const cLayer* layer);
+
     // The current-layer and layout requests of the layer panel, taken by Refresh.
     void RequestCurrentLayer() { mCurrentLayerFlag = 1; }
     void RequestLayout() { mLayoutFlag = 1; }
@@ -110,6 +126,8 @@ private:
     int32_t mZoomAnchor = 0;
     cDraggedRange mDragged;
     std::vector<int32_t> mRowsToRedraw;
+    std::vector<cRowSlot> mRows;
+    int32_t mRowsMade = 0;
     bool mRedrawAll = false;
 };
 

@@ -99,6 +99,33 @@ int32_t RowTop(const cMultiProject* clip, const cLayer* layer, const cTimelineTr
     return -1;
 }
 
+void VisibleFrameRange(double frameWidth, int32_t scroll, int32_t columnWidth, int32_t& first, int32_t& last) {
+    first = FrameAtX(0, frameWidth, scroll);
+    // Frames thinner than a pixel share the last pixel: every frame that starts left of the column's end counts.
+    last = columnWidth > 0 ? int32_t(std::ceil((double(columnWidth) + scroll) / frameWidth)) - 1 : first - 1;
+}
+
+std::vector<cRowHit> VisibleRows(const cMultiProject* clip, int32_t verticalScroll, int32_t visibleHeight,
+                                 const cTimelineTracks& tracks) {
+    std::vector<cRowHit> rows;
+    int32_t top = -verticalScroll;
+    int32_t index = 0;
+    for (cLayer* layer = clip->FirstLayer(); layer != nullptr && top < visibleHeight;
+         layer = NextLayer(layer), ++index) {
+        const int32_t height = UiScale(RowHeightUnits(clip, layer, tracks));
+        if (top + height - 1 >= 0) {
+            cRowHit row;
+            row.mLayer = layer;
+            row.mIndex = index;
+            row.mHeight = height;
+            row.mTop = top;
+            rows.push_back(row);
+        }
+        top += height;
+    }
+    return rows;
+}
+
 void ClipFrameRange(const cMultiProject* clip, int32_t& first, int32_t& end) {
     first = 0;
     end = 0;

@@ -46,6 +46,12 @@ cRowHit FindLayerRowAtY(const cMultiProject* clip, int32_t y, int32_t verticalSc
 // Top of the layer's row counted from the first row (no scroll); -1 when the layer is not in the clip.
 int32_t RowTop(const cMultiProject* clip, const cLayer* layer, const cTimelineTracks& tracks);
 
+// The frames with at least one pixel in a column of width W: [first, last]; last < first for an empty column.
+void VisibleFrameRange(double frameWidth, int32_t scroll, int32_t columnWidth, int32_t& first, int32_t& last);
+// The rows with at least one pixel in a view of height H, top to bottom.
+std::vector<cRowHit> VisibleRows(const cMultiProject* clip, int32_t verticalScroll, int32_t visibleHeight,
+                                 const cTimelineTracks& tracks);
+
 // Smallest first frame and largest last frame + 1 over the layers; 0 and 0 without layers.
 void ClipFrameRange(const cMultiProject* clip, int32_t& first, int32_t& end);
 

@@ -174,6 +174,50 @@ TEST_F(TimelineRows, RowUnderYStacksScaledRowsFromTheVerticalScroll) {
     EXPECT_EQ(nG::RowTop(mClip, c, cTimelineTracks()), 139);
 }
 
+TEST_F(TimelineRows, OnlyTheRowsAndFramesInViewAreVisited) {
+    for (int32_t i = 0; i < 500; ++i) {
+        Add(cLayer::kTypeSequence, 0, 99999);
+    }
+    mClip->mCurrentLayer = mClip->FirstLayer();
+    struct cCase {
+        int32_t scroll;
+        int32_t height;
+        int32_t firstIndex;
+        int32_t count;
+        int32_t firstTop;
+    };
+    const cCase cases[] = {
+        {0, 200, 0, 4, 0}, {59, 200, 0, 5, -59},    {60, 200, 1, 4, 0},    {61, 200, 1, 4, -1},
+        {0, 0, 0, 0, 0},   {29940, 200, 499, 1, 0}, {30000, 200, 0, 0, 0},
+    };
+    for (const cCase& c : cases) {
+        const std::vector<nG::cRowHit> rows = nG::VisibleRows(mClip, c.scroll, c.height, cTimelineTracks());
+        ASSERT_EQ(int32_t(rows.size()), c.count) << c.scroll;
+        if (c.count > 0) {
+            EXPECT_EQ(rows[0].mIndex, c.firstIndex) << c.scroll;
+            EXPECT_EQ(rows[0].mTop, c.firstTop) << c.scroll;
+        }
+    }
+    struct cFrames {
+        double zoom;
+        int32_t scroll;
+        int32_t width;
+        int32_t first;
+        int32_t last;
+    };
+    const cFrames frames[] = {
+        {1.0, 0, 400, 0, 9}, {1.0, -34, 400, -1, 9}, {0.001, 0, 400, 0, 9999}, {0.5, 3999980, 400, 199999, 200018},
+        {1.0, 0, 0, 0, -1},
+    };
+    for (const cFrames& f : frames) {
+        int32_t first = 0;
+        int32_t last = 0;
+        nG::VisibleFrameRange(nG::FrameWidth(f.zoom), f.scroll, f.width, first, last);
+        EXPECT_EQ(first, f.first) << f.zoom << " " << f.scroll;
+        EXPECT_EQ(last, f.last) << f.zoom << " " << f.scroll;
+    }
+}
+
 TEST(TimelineHits, ExposureEdgesAtZoomsAndScrolls) {
     cScaleGuard scale(1);
     using E = nG::eExposureEdge;

@@ -242,6 +242,52 @@ TEST_F(TimelineLayers, LayerActionSeamsMarkTheRowsOfTheCurrentClip) {
     EXPECT_TRUE(Layers().GetRowsToRedraw().empty());
 }
 
+TEST_F(TimelineLayers, RowsExistForLayersInViewAndWhileADragHoldsThem) {
+    RemoveAllLayers(mClip);
+    for (int32_t i = 0; i < 1000; ++i) {
+        Add(cLayer::kTypeSequence, 0, 99999);
+    }
+    mClip->mCurrentLayer = mClip->FirstLayer();
+    auto built = [] {
+        int32_t count = 0;
+        for (const cTimelineLayers::cRowSlot& slot : Layers().GetRows()) {
+            count += slot.mLayerId != 0;
+        }
+        return count;
+    };
+    Layers().SyncRows();
+    ASSERT_EQ(Layers().GetRows().size(), 1000u);
+    EXPECT_EQ(built(), 4); // 200 pixels of 60-pixel rows
+    EXPECT_EQ(Layers().GetRows()[3].mTop, 180);
+    cLayer* second = static_cast<cLayer*>(mClip->FirstLayer()->next);
+    Layers().HoldRow(second);
+    Layers().ScrollVerticalTo(6000);
+    EXPECT_EQ(View().mVerticalScroll, 6000);
+    EXPECT_EQ(built(), 5); // rows 100 to 103, and the held row
+    EXPECT_EQ(Layers().GetRows()[1].mLayerId, second->mId);
+    EXPECT_EQ(Layers().GetRows()[100].mTop, 0);
+    Layers().ReleaseRow(second);
+    EXPECT_EQ(built(), 4);
+    EXPECT_EQ(Layers().GetRows()[1].mLayerId, 0);
+    // A scroll position beyond the rows is bounded before the rows follow it.
+    Layers().ScrollVerticalTo(1 << 30);
+    EXPECT_EQ(View().mVerticalScroll, 60 * 1000 + 10 - 200);
+    EXPECT_EQ(built(), 4);
+    // Fewer layers: the table shrinks with the clip.
+    RemoveAllLayers(mClip);
+    mA = Add(cLayer::kTypeSequence, 0, 9);
+    mClip->mCurrentLayer = mA;
+    Layers().UpdateVerticalScroll();
+    ASSERT_EQ(Layers().GetRows().size(), 1u);
+    EXPECT_EQ(Layers().GetRows()[0].mLayerId, mA->mId);
+    // A row whose height changes is drawn again.
+    Layers().TakeRedrawRequests();
+    mA->mSmall = 1;
+    Layers().SyncRows();
+    EXPECT_EQ(Layers().GetRows()[0].mHeight, 22);
+    ASSERT_EQ(Layers().GetRowsToRedraw().size(), 1u);
+}
+
 TEST(TimelineSettings, DnDImagePopupFollowsTheInstalledQuery) {
     EXPECT_FALSE(IsTimelineDnDImagePopup());
     SetTimelineDnDImagePopupQuery([] { return true; });
