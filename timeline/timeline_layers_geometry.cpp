@@ -179,7 +179,8 @@ void FitRange(int32_t a, int32_t b, bool centre, int32_t columnWidth, double& zo
         zoom = 1.0;
         return;
     }
-    zoom = std::min(fit, 1.0);
+    // A column narrower than its two margins leaves no room: the narrowest zoom the ratio actions reach.
+    zoom = std::clamp(fit, 0.001, 1.0);
     scroll = int32_t(std::floor(zoom * start)) - margin;
 }
 

@@ -66,7 +66,7 @@ int32_t UpdateHorizontalRange(int32_t first, int32_t end, double frameWidth, int
                               int32_t scroll, int32_t& left, int32_t& right);
 
 // Fits the frames [a, b) into a column of width W: sets zoom and scroll (with centre and room to spare: zoom 1 and
-// the range in the middle).
+// the range in the middle). A column too narrow for its margins gives zoom 0.001.
 void FitRange(int32_t a, int32_t b, bool centre, int32_t columnWidth, double& zoom, int32_t& scroll);
 
 // The scroll that keeps the frame visible (returns the number of adjustments made to the horizontal scroll).

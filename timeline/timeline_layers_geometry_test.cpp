@@ -398,6 +398,11 @@ TEST(TimelineZoom, FitRangeIntoTheColumn) {
     nG::FitRange(5, 6, true, 468, zoom, scroll);
     EXPECT_DOUBLE_EQ(zoom, 1.0);
     EXPECT_EQ(scroll, int32_t(std::floor(200 - (400 - 41) / 2.0)) - 34);
+    // A column narrower than the two margins never gives a zoom of 0 or below.
+    for (int32_t width : {0, 40, 68}) {
+        nG::FitRange(0, 10, false, width, zoom, scroll);
+        EXPECT_DOUBLE_EQ(zoom, 0.001) << width;
+    }
 }
 
 TEST(TimelineScroll, EnsureVisibleMovesRowAndFrameIntoView) {
