@@ -1,5 +1,6 @@
 #include "app/application_run.h"
 #include "app/custom_brush_link.h"
+#include "app/timeline_link.h"
 
 #include <algorithm>
 #include <climits>
@@ -517,6 +518,7 @@ void InstallDocumentOpening() {
     seams.openDocument = [](const cFilePath& path) { OpenDocument(path, 0); };
     SetToolkitSeams(seams);
     InstallCustomBrushLinks();
+    InstallTimelineLinks();
 }
 
 void InstallScriptCommandSeams() {
@@ -844,7 +846,8 @@ void InstallClipAndEditSeams() {
     // The program's toolkit answers to the document: its selections are input modes, its notices reach the windows.
     nToolkit::InstallHooks(&gToolkitHooks);
     nStoryboard::InstallHooks(&gStoryboardHooks);
-    // Paste, Copy and Select All of the exposure sheet's source frames (clipboard and selection kind 5).
+    // Paste, Copy and Select All of the exposure sheet's source frames (clipboard and selection kind 5), and the
+    // timeline rows' dragged range and redraws.
     InstallTimelineHooks();
     // Every key press that no pop-up, text field or key hook took runs the action list the key table binds to it.
     cToolkitSeams keys;

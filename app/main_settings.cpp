@@ -43,6 +43,7 @@
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
 #include "shell/screen_output.h"
+#include "timeline/timeline_notes.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
 
@@ -198,7 +199,7 @@ const cSettingsStep kLoaders[] = {
     {"internal player", LoadPlayerSettings},
     {"main window 2", nullptr},
     {"playback", nullptr},
-    {"timeline notes", nullptr},
+    {"timeline notes", [] { GetTimelineNotes().LoadSettings(); }},
     {"playback 2", nullptr},
     {"colour history", LoadColorHistory},
     {"Cineon", nullptr},
@@ -314,7 +315,7 @@ const cSettingsStep kSavers[] = {
     {"tool grabbing", nullptr},
     {"web proxy", nullptr},
     {"peg-holes registration", nullptr},
-    {"timeline notes", nullptr},
+    {"timeline notes", [] { GetTimelineNotes().SaveSettings(); }},
     {"playback remote", nullptr},
     {"docking bins", nullptr},
     {"info bar", nullptr},

@@ -240,7 +240,9 @@ const char* const kBuiltRows =
     "OpenUndoPanel,CloseUndoPanel,ToggleUndoPanel,"
     "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
     "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,"
-    "OpenCoordinates,CloseCoordinates,";
+    "OpenCoordinates,CloseCoordinates,"
+    "ToggleTimeLineRatioIn,ToggleTimeLineRatioOut,LayerFitProject,LayerFitSelection,LayerFitLayer,LayerFitImage,"
+    "LayerFitHandle,TLNoteToggleHud,TLNoteShowHud,TLNoteHideHud,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -41,6 +41,8 @@
 #include "panels/tool/coordinates_panel.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
+#include "timeline/timeline_layers.h"
+#include "timeline/timeline_notes.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/stencil_switch.h"
@@ -356,8 +358,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"FlipPageX", ActionNotAvailable, 45282, nullptr, kActionBuiltIn, 0},
     {"FlipPageY", ActionNotAvailable, 45283, nullptr, kActionBuiltIn, 0},
     {"FlipPageXY", ActionNotAvailable, 45284, nullptr, kActionBuiltIn, 0},
-    {"ToggleTimeLineRatioIn", ActionNotAvailable, 45285, nullptr, kActionBuiltIn, 0},
-    {"ToggleTimeLineRatioOut", ActionNotAvailable, 45286, nullptr, kActionBuiltIn, 0},
+    {"ToggleTimeLineRatioIn", [] { GetTimelineLayers().RatioIn(); }, 45285, nullptr, kActionBuiltIn, 0},
+    {"ToggleTimeLineRatioOut", [] { GetTimelineLayers().RatioOut(); }, 45286, nullptr, kActionBuiltIn, 0},
     {"LayerTogglePelureMode", [] { RunLayerPropertyAction("LayerTogglePelureMode"); }, 45287, nullptr, kActionBuiltIn, 0},
     {"LighttableActivate", LighttableActivate, 45288, nullptr, kActionBuiltIn, 0},
     {"LighttableInactivate", LighttableInactivate, 45289, nullptr, kActionBuiltIn, 0},
@@ -405,13 +407,13 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"InstanceModePingPong", [] { SetInstanceModeAtCurrent(4); }, 45331, nullptr, kActionBuiltIn, 0},
     {"InstanceModeRandom", [] { SetInstanceModeAtCurrent(5); }, 45332, nullptr, kActionBuiltIn, 0},
     {"LoadSound", ActionNotAvailable, 45333, nullptr, kActionBuiltIn, 0},
-    {"LayerFitProject", ActionNotAvailable, 45334, nullptr, kActionBuiltIn, 0},
-    {"LayerFitSelection", ActionNotAvailable, 45335, nullptr, kActionBuiltIn, 0},
-    {"LayerFitLayer", ActionNotAvailable, 45336, nullptr, kActionBuiltIn, 0},
+    {"LayerFitProject", [] { GetTimelineLayers().FitProject(); }, 45334, nullptr, kActionBuiltIn, 0},
+    {"LayerFitSelection", [] { GetTimelineLayers().FitSelection(); }, 45335, nullptr, kActionBuiltIn, 0},
+    {"LayerFitLayer", [] { GetTimelineLayers().FitLayer(); }, 45336, nullptr, kActionBuiltIn, 0},
     {"LayerFitKey", ActionNotAvailable, 45337, nullptr, kActionBuiltIn, 0},
     {"LayerFitSound", ActionNotAvailable, 45338, nullptr, kActionBuiltIn, 0},
-    {"LayerFitImage", ActionNotAvailable, 45339, nullptr, kActionBuiltIn, 0},
-    {"LayerFitHandle", ActionNotAvailable, 45340, nullptr, kActionBuiltIn, 0},
+    {"LayerFitImage", [] { GetTimelineLayers().FitImage(); }, 45339, nullptr, kActionBuiltIn, 0},
+    {"LayerFitHandle", [] { GetTimelineLayers().FitHandle(); }, 45340, nullptr, kActionBuiltIn, 0},
     {"LayerReverseSelection", [] { RunExposureAction("LayerReverseSelection"); }, 45341, nullptr, kActionBuiltIn, 0},
     {"LayerSplit", [] { RunLayerArrangementAction("LayerSplit"); }, 45342, nullptr, kActionBuiltIn, 0},
     {"JoinLayers", [] { RunLayerArrangementAction("JoinLayers"); }, 45343, nullptr, kActionBuiltIn, 0},
@@ -645,9 +647,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"InactivateLineSmoothingHud", [] { SetLineSmoothingHud(false); }, 45571, nullptr, kActionBuiltIn, 0},
     {"StopwatchMarkTime", ActionNotAvailable, 45572, nullptr, kActionBuiltIn, 0},
     {"SwapStylusTips", ActionNotAvailable, 45573, nullptr, kActionBuiltIn, 0},
-    {"TLNoteToggleHud", ActionNotAvailable, 45574, nullptr, kActionBuiltIn, 0},
-    {"TLNoteShowHud", ActionNotAvailable, 45575, nullptr, kActionBuiltIn, 0},
-    {"TLNoteHideHud", ActionNotAvailable, 45576, nullptr, kActionBuiltIn, 0},
+    {"TLNoteToggleHud", [] { GetTimelineNotes().SetDisplayProject(!GetTimelineNotes().GetDisplayProject()); }, 45574, nullptr, kActionBuiltIn, 0},
+    {"TLNoteShowHud", [] { GetTimelineNotes().SetDisplayProject(true); }, 45575, nullptr, kActionBuiltIn, 0},
+    {"TLNoteHideHud", [] { GetTimelineNotes().SetDisplayProject(false); }, 45576, nullptr, kActionBuiltIn, 0},
     {"TLNoteToggle", ActionNotAvailable, 45577, nullptr, kActionBuiltIn, 0},
     {"TLNotesOpen", ActionNotAvailable, 45578, nullptr, kActionBuiltIn, 0},
     {"TLNotesClose", ActionNotAvailable, 45579, nullptr, kActionBuiltIn, 0},

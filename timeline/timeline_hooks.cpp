@@ -2,13 +2,21 @@
 
 #include "document/neighbours.h"
 #include "document/selection.h"
+#include "timeline/timeline_layers.h"
 #include "timeline/xsheet_edits.h"
 
 namespace {
 
+// What the layer operations ask of the timeline: pasting exposure-sheet cells, and the rows' dragged range and
+// redraws.
 class cTimelineSeams : public nTimeline::cTimelineHooks {
 public:
     void PasteSheetCells() override { PasteXSheetSourceFrames(); }
+    void SetDraggedRange(cLayer* layer, int32_t firstFrame, int32_t frameCount, bool extend) override {
+        GetTimelineLayers().SetDraggedRange(layer, firstFrame, frameCount, extend);
+    }
+    void ClearDraggedRange() override { GetTimelineLayers().ClearDraggedRange(); }
+    void RedrawLayerRow(cLayer* layer) override { GetTimelineLayers().RedrawLayerRow(layer); }
 };
 
 class cSheetCellSeams : public nSelection::cSheetCellHooks {

@@ -1,0 +1,4 @@
+#pragma once
+// Links the timeline's layer rows to the main settings' drag-and-drop preview setting (the layer actions' row
+// feedback is installed with the timeline's other hooks).
+void InstallTimelineLinks();

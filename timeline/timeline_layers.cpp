@@ -1,0 +1,472 @@
+#include "timeline/timeline_layers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/frame_scope.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "gui/interface_scale.h"
+#include "timeline/timeline_notes.h"
+#include "timeline/timeline_view_state.h"
+
+namespace nG = nTimelineGeometry;
+
+namespace {
+
+tTimelineSwitchQuery gDnDImagePopupQuery = nullptr;
+
+bool IsLayerOf(const cMultiProject* clip, const cLayer* layer) {
+    for (const cLayer* each = clip->FirstLayer(); each != nullptr; each = static_cast<const cLayer*>(each->next)) {
+        if (each == layer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RefreshLayerPanel() {
+    nMainWindow::Hooks().RedrawLayerPanels(false);
+}
+
+} // namespace
+
+void cTimelineLayers::Attach(cAIRequester* window, int32_t columnWidth, int32_t visibleHeight) {
+    mWindow = window;
+    mAttached = true;
+    mColumnWidth = std::max(columnWidth, 0);
+    mVisibleHeight = std::max(visibleHeight, 0);
+}
+
+void cTimelineLayers::Detach() {
+    mRows.clear();
+    mWindow = nullptr;
+    mAttached = false;
+    mColumnWidth = 0;
+    mVisibleHeight = 0;
+    mRowsToRedraw.clear();
+    mRedrawAll = false;
+}
+
+cMultiProject* cTimelineLayers::GetClip() const {
+    return GetCurrentProject();
+}
+
+cTimelineViewState* cTimelineLayers::GetView() const {
+    cMultiProject* clip = GetClip();
+    cTimelineViewState* view = GetTimelineViewState(clip);
+    if (view != nullptr) {
+        SanitiseTimelineViewState(clip, *view);
+    }
+    return view;
+}
+
+double cTimelineLayers::GetFrameWidth() const {
+    const cTimelineViewState* view = GetView();
+    return nG::FrameWidth(view != nullptr ? view->mZoom : 1.0);
+}
+
+void cTimelineLayers::UpdateVerticalScroll() {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return;
+    }
+    view->mVerticalScroll =
+        nG::ClampVerticalScroll(view->mVerticalScroll, nG::TotalRowHeight(GetClip(), mTracks), mVisibleHeight);
+    SyncRows();
+}
+
+void cTimelineLayers::UpdateHorizontalScroll(bool keep) {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return;
+    }
+    int32_t first = 0;
+    int32_t end = 0;
+    nG::ClipFrameRange(GetClip(), first, end);
+    int32_t left = 0;
+    view->mHorizontalScroll = nG::UpdateHorizontalRange(first, end, nG::FrameWidth(view->mZoom), mColumnWidth, keep,
+                                                        view->mHorizontalScroll, left, mHorizontalRight);
+    view->mMinimumHorizontalScroll = left;
+    GetTimelineNotes().SetScroll(view->mHorizontalScroll);
+}
+
+void cTimelineLayers::ShiftHorizontal(int32_t scroll) {
+    cTimelineViewState* view = GetView();
+    if (scroll != view->mHorizontalScroll) {
+        view->mHorizontalScroll = scroll;
+        UpdateHorizontalScroll(false);
+        mRedrawAll = true;
+    }
+}
+
+void cTimelineLayers::ScrollHorizontalTo(int32_t position) {
+    const cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return;
+    }
+    ShiftHorizontal(view->mMinimumHorizontalScroll + position);
+}
+
+void cTimelineLayers::ScrollVerticalTo(int32_t position) {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr || position == view->mVerticalScroll) {
+        return;
+    }
+    view->mVerticalScroll = position;
+    UpdateVerticalScroll();
+    mRedrawAll = true;
+}
+
+int32_t cTimelineLayers::Wheel(int32_t dx, int32_t dy) {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return 42;
+    }
+    cMultiProject* clip = GetClip();
+    if (dx != 0) {
+        int32_t first = 0;
+        int32_t end = 0;
+        nG::ClipFrameRange(clip, first, end);
+        first = std::min(0, first);
+        end = std::max(0, end);
+        const double w = nG::FrameWidth(view->mZoom);
+        const int32_t before = view->mHorizontalScroll;
+        const int32_t low = std::min(before, int32_t(first * w - UiScale(34)));
+        const int32_t high = std::max(int32_t(end * w + UiScale(34)), before);
+        view->mHorizontalScroll = std::clamp(before - 10 * dx, low, std::max(low, high));
+        UpdateHorizontalScroll(false);
+    }
+    if (dy != 0) {
+        const int32_t high = nG::TotalRowHeight(clip, mTracks) + 5 - mVisibleHeight;
+        view->mVerticalScroll = std::max(0, std::min(view->mVerticalScroll - 10 * dy, high));
+        SyncRows();
+    }
+    mRedrawAll = true;
+    RefreshLayerPanel();
+    return 42;
+}
+
+int32_t cTimelineLayers::AutoScroll(int32_t x) {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return 0;
+    }
+    const int32_t shift = nG::AutoScroll(x, mColumnWidth, view->mHorizontalScroll);
+    if (shift != 0) {
+        UpdateHorizontalScroll(false);
+        mRedrawAll = true;
+    }
+    return shift;
+}
+
+int32_t cTimelineLayers::AutoScrollBounded(int32_t x, int32_t low, int32_t high) {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return 0;
+    }
+    const int32_t shift = nG::AutoScrollBounded(x, mColumnWidth, low, high, view->mHorizontalScroll);
+    if (shift != 0) {
+        UpdateHorizontalScroll(false);
+        mRedrawAll = true;
+    }
+    return shift;
+}
+
+int32_t cTimelineLayers::EnsureVisible(const cLayer* layer, int32_t frame) {
+    cTimelineViewState* view = GetView();
+    cMultiProject* clip = GetClip();
+    if (!mAttached || view == nullptr) {
+        return 0;
+    }
+    int32_t changes = 0;
+    if (layer != nullptr && IsLayerOf(clip, layer)) {
+        const int32_t top = nG::RowTop(clip, layer, mTracks);
+        const int32_t height = UiScale(nG::RowHeightUnits(clip, layer, mTracks));
+        changes += nG::EnsureRowVisible(top, height, mVisibleHeight, view->mVerticalScroll);
+    }
+    int32_t first = 0;
+    int32_t end = 0;
+    nG::ClipFrameRange(clip, first, end);
+    frame = std::clamp(frame, first, std::max(first, end - 1));
+    changes += nG::EnsureFrameVisible(frame, nG::FrameWidth(view->mZoom), mColumnWidth, view->mHorizontalScroll);
+    if (changes != 0) {
+        UpdateHorizontalScroll(false);
+        mRedrawAll = true;
+    }
+    return changes;
+}
+
+void cTimelineLayers::AfterZoomChange() {
+    const cTimelineViewState* view = GetView();
+    GetTimelineNotes().SetFrameWidth(nG::FrameWidth(view->mZoom));
+    UpdateHorizontalScroll(true);
+    mRedrawAll = true;
+}
+
+void cTimelineLayers::RatioIn() {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return;
+    }
+    view->mZoom = nG::RatioIn(view->mZoom);
+    AfterZoomChange();
+}
+
+void cTimelineLayers::RatioOut() {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return;
+    }
+    view->mZoom = nG::RatioOut(view->mZoom);
+    AfterZoomChange();
+}
+
+void cTimelineLayers::PressZoomButton() {
+    const cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return;
+    }
+    mZoomAnchor =
+        nG::ZoomAnchor(GetClip()->mCurrentFrame, nG::FrameWidth(view->mZoom), view->mHorizontalScroll, mColumnWidth);
+}
+
+void cTimelineLayers::WheelZoomButton(int32_t delta) {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return;
+    }
+    int32_t first = 0;
+    int32_t end = 0;
+    nG::ClipFrameRange(GetClip(), first, end);
+    nG::WheelZoom(delta, GetClip()->mCurrentFrame, mZoomAnchor, first, view->mZoom, view->mHorizontalScroll);
+    GetTimelineNotes().SetFrameWidth(nG::FrameWidth(view->mZoom));
+    UpdateHorizontalScroll(false);
+    mRedrawAll = true;
+}
+
+void cTimelineLayers::FitRange(int32_t a, int32_t b, bool centre) {
+    cTimelineViewState* view = GetView();
+    if (!mAttached || view == nullptr) {
+        return;
+    }
+    nG::FitRange(a, b, centre, mColumnWidth, view->mZoom, view->mHorizontalScroll);
+    GetTimelineNotes().SetFrameWidth(nG::FrameWidth(view->mZoom));
+    UpdateHorizontalScroll(false);
+    mRedrawAll = true;
+}
+
+void cTimelineLayers::FitProject(bool refresh) {
+    cMultiProject* clip = GetClip();
+    if (clip == nullptr) {
+        return;
+    }
+    int32_t first = 0;
+    int32_t end = 0;
+    nG::ClipFrameRange(clip, first, end);
+    FitRange(std::min(0, first), end, false);
+    if (refresh) {
+        RefreshLayerPanel();
+    }
+}
+
+void cTimelineLayers::FitLayer() {
+    cMultiProject* clip = GetClip();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr) {
+        return;
+    }
+    FitRange(clip->mCurrentLayer->mFirstFrame, clip->mCurrentLayer->mLastFrame + 1, false);
+    RefreshLayerPanel();
+}
+
+void cTimelineLayers::FitSelection() {
+    if (GetClip() == nullptr || !IsImageSelectionActive()) {
+        return;
+    }
+    const int32_t a = GetImageSelectionStart();
+    const int32_t b = GetImageSelectionEnd();
+    FitRange(std::min(a, b), std::max(a, b) + 1, false);
+    RefreshLayerPanel();
+}
+
+void cTimelineLayers::FitImage() {
+    cMultiProject* clip = GetClip();
+    if (clip == nullptr) {
+        return;
+    }
+    FitRange(clip->mCurrentFrame, clip->mCurrentFrame + 1, true);
+    UpdateHorizontalScroll(true);
+    RefreshLayerPanel();
+}
+
+void cTimelineLayers::FitHandle() {
+    cMultiProject* clip = GetClip();
+    cTimelineViewState* view = GetView();
+    if (clip == nullptr || view == nullptr) {
+        return;
+    }
+    if (mAttached) {
+        FitRange(clip->mCurrentFrame, clip->mCurrentFrame + mColumnWidth / 7, true);
+    }
+    view->mZoom = 0.175;
+    if (mAttached) {
+        GetTimelineNotes().SetFrameWidth(nG::FrameWidth(view->mZoom));
+        UpdateHorizontalScroll(true);
+    }
+    RefreshLayerPanel();
+}
+
+void cTimelineLayers::ShowClip(cMultiProject* clip) {
+    cTimelineViewState* view = GetTimelineViewState(clip);
+    if (view == nullptr || clip != GetClip()) {
+        return;
+    }
+    SanitiseTimelineViewState(clip, *view);
+    if (view->mInitialised == 0 && mAttached) {
+        FitProject(false);
+        view->mInitialised = 1;
+    }
+    GetTimelineNotes().SetView(clip, view->mHorizontalScroll, nG::FrameWidth(view->mZoom));
+}
+
+nTimelineGeometry::cRowHit cTimelineLayers::RowAtY(int32_t y) const {
+    const cTimelineViewState* view = GetView();
+    if (view == nullptr) {
+        return {};
+    }
+    return nG::FindLayerRowAtY(GetClip(), y, view->mVerticalScroll, mTracks);
+}
+
+int32_t cTimelineLayers::FrameAtX(int32_t x) const {
+    const cTimelineViewState* view = GetView();
+    if (view == nullptr) {
+        return 0;
+    }
+    return nG::FrameAtX(x, nG::FrameWidth(view->mZoom), view->mHorizontalScroll);
+}
+
+void cTimelineLayers::SetDraggedRange(cLayer* layer, int32_t firstFrame, int32_t frameCount, bool extend) {
+    cMultiProject* clip = GetClip();
+    if (layer == nullptr || clip == nullptr || !IsLayerOf(clip, layer)) {
+        return;
+    }
+    mDragged.mLayerId = layer->mId;
+    mDragged.mFirstFrame = firstFrame;
+    mDragged.mFrameCount = std::max(frameCount, 0);
+    mDragged.mExtend = extend;
+    RedrawLayerRow(layer);
+}
+
+void cTimelineLayers::ClearDraggedRange() {
+    if (mDragged.mLayerId == 0) {
+        return;
+    }
+    const cLayer* layer = cMultiProject::FindLayerById(GetClip(), mDragged.mLayerId);
+    mDragged = cDraggedRange();
+    if (layer != nullptr) {
+        RedrawLayerRow(layer);
+    }
+}
+
+void cTimelineLayers::RedrawLayerRow(const cLayer* layer) {
+    cMultiProject* clip = GetClip();
+    if (layer == nullptr || clip == nullptr || !IsLayerOf(clip, layer)) {
+        return;
+    }
+    if (std::find(mRowsToRedraw.begin(), mRowsToRedraw.end(), layer->mId) == mRowsToRedraw.end()) {
+        mRowsToRedraw.push_back(layer->mId);
+    }
+}
+
+void cTimelineLayers::TakeRedrawRequests() {
+    mRowsToRedraw.clear();
+    mRedrawAll = false;
+}
+
+void cTimelineLayers::Refresh(bool full) {
+    cTimelineViewState* view = GetView();
+    SyncRows();
+    if (mAttached && view != nullptr && full) {
+        if (mCurrentLayerFlag != 0 && GetClip()->mCurrentLayer != nullptr) {
+            RedrawLayerRow(GetClip()->mCurrentLayer);
+        }
+        if (mLayoutFlag != 0) {
+            view->mAnimPanelPresent = mTracks.mPanelActive ? 1 : 0;
+            UpdateVerticalScroll();
+            mRedrawAll = true;
+        }
+    }
+    mCurrentLayerFlag = 0;
+    mLayoutFlag = 0;
+}
+
+void cTimelineLayers::SyncRows() {
+    cMultiProject* clip = GetClip();
+    const cTimelineViewState* view = GetView();
+    if (!mAttached || clip == nullptr) {
+        mRows.clear();
+        return;
+    }
+    const size_t count = size_t(std::max(clip->mLayerCount, 0));
+    if (mRows.size() != count) {
+        mRows.resize(count);
+    }
+    int32_t y = -view->mVerticalScroll;
+    size_t index = 0;
+    for (const cLayer* layer = clip->FirstLayer(); layer != nullptr && index < mRows.size();
+         layer = static_cast<const cLayer*>(layer->next), ++index) {
+        const int32_t height = UiScale(nG::RowHeightUnits(clip, layer, mTracks));
+        cRowSlot& slot = mRows[index];
+        if (y + height - 1 < 0 || y >= mVisibleHeight) {
+            if (slot.mLayerId != 0 && slot.mBusy == 1) {
+                slot = cRowSlot();
+            } else if (slot.mLayerId != 0) {
+                slot.mTop = y;
+            }
+        } else if (slot.mLayerId == layer->mId) {
+            if (slot.mHeight != height) {
+                slot.mHeight = height;
+                RedrawLayerRow(layer);
+            }
+            slot.mTop = y;
+        } else {
+            slot.mLayerId = layer->mId;
+            slot.mBusy = 1;
+            slot.mTop = y;
+            slot.mHeight = height;
+            ++mRowsMade;
+        }
+        y += height;
+    }
+}
+
+void cTimelineLayers::HoldRow(const cLayer* layer) {
+    for (cRowSlot& slot : mRows) {
+        if (layer != nullptr && slot.mLayerId == layer->mId) {
+            ++slot.mBusy;
+        }
+    }
+}
+
+void cTimelineLayers::ReleaseRow(const cLayer* layer) {
+    for (cRowSlot& slot : mRows) {
+        if (layer != nullptr && slot.mLayerId == layer->mId && slot.mBusy > 1) {
+            --slot.mBusy;
+        }
+    }
+    SyncRows();
+}
+
+cTimelineLayers& GetTimelineLayers() {
+    static cTimelineLayers layers;
+    return layers;
+}
+
+void SetTimelineDnDImagePopupQuery(tTimelineSwitchQuery query) {
+    gDnDImagePopupQuery = query;
+}
+
+bool IsTimelineDnDImagePopup() {
+    return gDnDImagePopupQuery != nullptr && gDnDImagePopupQuery();
+}

@@ -1,0 +1,140 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "timeline/timeline_layers_geometry.h"
+
+class cAIRequester;
+class cLayer;
+class cMultiProject;
+struct cTimelineViewState;
+
+// The timeline's layer rows over the current clip: the view (zoom and scrolling, kept per clip in its
+// cTimelineViewState), the scroll ranges, the fit and zoom actions and the feedback of drags over the rows. The
+// clip panel attaches the layer-rows area (the row window with the size of its time-bar column and its visible
+// height); while no area is attached every entry point returns at once.
+class cTimelineLayers {
+public:
+    cTimelineLayers() = default;
+    virtual ~cTimelineLayers() = default;
+    cTimelineLayers(const cTimelineLayers&) = delete;
+    cTimelineLayers& operator=(const cTimelineLayers&) = delete;
+
+    // The host's area: the time-bar column's width and the header area's height in pixels. Detach forgets it.
+    void Attach(cAIRequester* window, int32_t columnWidth, int32_t visibleHeight);
+    void Detach();
+    bool IsAttached() const { return mAttached; }
+    int32_t GetColumnWidth() const { return mColumnWidth; }
+    int32_t GetVisibleHeight() const { return mVisibleHeight; }
+
+    // The current clip and its view, made safe to use (see SanitiseTimelineViewState); null without a clip.
+    cMultiProject* GetClip() const;
+    cTimelineViewState* GetView() const;
+    double GetFrameWidth() const;
+    // What the current row shows of the animation panel.
+    void SetTracks(const cTimelineTracks& tracks) { mTracks = tracks; }
+    const cTimelineTracks& GetTracks() const { return mTracks; }
+
+    // Range updates: the vertical scroll bounded to the rows; the horizontal range (with keep, the scroll is moved
+    // into it). The notes strip follows the horizontal scroll.
+    void UpdateVerticalScroll();
+    void UpdateHorizontalScroll(bool keep);
+    int32_t GetHorizontalRangeRight() const { return mHorizontalRight; }
+
+    // Scroller and wheel input of the rows' window.
+    void ScrollHorizontalTo(int32_t position);
+    void ScrollVerticalTo(int32_t position);
+    // Answers 42 (consumed).
+    int32_t Wheel(int32_t dx, int32_t dy);
+
+    int32_t AutoScroll(int32_t x);
+    int32_t AutoScrollBounded(int32_t x, int32_t low, int32_t high);
+    // Scrolls so that the layer's row and the frame are in view; the number of adjustments. The frame is first
+    // limited to the clip's frames.
+    int32_t EnsureVisible(const cLayer* layer, int32_t frame);
+
+    // Zoom actions and their follow-up; the zoom button's press and wheel.
+    void RatioIn();
+    void RatioOut();
+    void PressZoomButton();
+    void WheelZoomButton(int32_t delta);
+
+    void FitRange(int32_t a, int32_t b, bool centre);
+    void FitProject(bool refresh = true);
+    void FitLayer();
+    void FitSelection();
+    void FitImage();
+    void FitHandle();
+    // The clip panel shows a clip: its view is fitted once.
+    void ShowClip(cMultiProject* clip);
+
+    // The rows under y; the frame under x of the time-bar column. Indexes are of the clip as it is now.
+    nTimelineGeometry::cRowHit RowAtY(int32_t y) const;
+    int32_t FrameAtX(int32_t x) const;
+
+    // Feedback of a drag over a layer's images: the range drawn highlighted, and its end.
+    void SetDraggedRange(cLayer* layer, int32_t firstFrame, int32_t frameCount, bool extend);
+    void ClearDraggedRange();
+    struct cDraggedRange {
+        int32_t mLayerId = 0; // 0: none
+        int32_t mFirstFrame = 0;
+        int32_t mFrameCount = 0;
+        bool mExtend = false;
+    };
+    const cDraggedRange& GetDraggedRange() const { return mDragged; }
+    // The layer's row is drawn again at the next refresh; a layer not in the current clip is ignored.
+    void RedrawLayerRow(const cLayer* layer);
+    // Ids of the rows waiting to be drawn, and whether all rows are.
+    const std::vector<int32_t>& GetRowsToRedraw() const { return mRowsToRedraw; }
+    bool IsFullRedrawPending() const { return mRedrawAll; }
+    // The drawing of the rows took the requests.
+    void TakeRedrawRequests();
+
+    // The rows that exist: one slot per layer of the current clip in layer order; a slot with layer id 0 holds no
+    // row. Rows are made for layers in view only and dropped when they leave it, unless a drag in them runs (busy
+    // count other than 1).
+    struct cRowSlot {
+        int32_t mLayerId = 0;
+        int32_t mBusy = 1;
+        int32_t mTop = 0;
+        int32_t mHeight = 0;
+    };
+    void SyncRows();
+    const std::vector<cRowSlot>& GetRows() const { return mRows; }
+    int32_t CountRowsMade() const { return mRowsMade; }
+    // A drag starts or ends in the layer's row.
+    void HoldRow(const cLayer* layer);
+    void ReleaseRow(const cLayer* layer);
+
+    // The current-layer and layout requests of the layer panel, taken by Refresh.
+    void RequestCurrentLayer() { mCurrentLayerFlag = 1; }
+    void RequestLayout() { mLayoutFlag = 1; }
+    void Refresh(bool full);
+
+private:
+    void AfterZoomChange();
+    void ShiftHorizontal(int32_t scroll);
+
+    cAIRequester* mWindow = nullptr;
+    bool mAttached = false;
+    int32_t mColumnWidth = 0;
+    int32_t mVisibleHeight = 0;
+    uint8_t mCurrentLayerFlag = 0;
+    uint8_t mLayoutFlag = 0;
+    cTimelineTracks mTracks;
+    int32_t mHorizontalRight = 0;
+    int32_t mZoomAnchor = 0;
+    cDraggedRange mDragged;
+    std::vector<int32_t> mRowsToRedraw;
+    std::vector<cRowSlot> mRows;
+    int32_t mRowsMade = 0;
+    bool mRedrawAll = false;
+};
+
+cTimelineLayers& GetTimelineLayers();
+
+// The "TimelineDnDImagePopup" setting of section "Main": when on, an insertion preview is drawn as a red line only.
+// The program's settings own it; they install the query at start (off until then).
+using tTimelineSwitchQuery = bool (*)();
+void SetTimelineDnDImagePopupQuery(tTimelineSwitchQuery query);
+bool IsTimelineDnDImagePopup();

@@ -1,0 +1,70 @@
+#include "timeline/timeline_view_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "document/layer.h"
+#include "document/multi_project.h"
+
+namespace {
+
+// Keyed by the clip's unique number, so a clip made where a closed one lived never takes over its view.
+std::map<uint32_t, std::unique_ptr<cTimelineViewState>>& States() {
+    static std::map<uint32_t, std::unique_ptr<cTimelineViewState>> states;
+    return states;
+}
+
+bool IsLayerOf(const cMultiProject* clip, const cLayer* layer) {
+    for (cLayer* each = clip->FirstLayer(); each != nullptr; each = static_cast<cLayer*>(each->next)) {
+        if (each == layer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t ClampToLayer(const cLayer* layer, int32_t frame) {
+    return std::clamp(frame, layer->mFirstFrame, std::max(layer->mFirstFrame, layer->mLastFrame + 1));
+}
+
+} // namespace
+
+cTimelineViewState* GetTimelineViewState(const cMultiProject* clip) {
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    auto& slot = States()[clip->mId];
+    if (!slot) {
+        slot = std::make_unique<cTimelineViewState>();
+    }
+    return slot.get();
+}
+
+void ForgetTimelineViewState(const cMultiProject* clip) {
+    if (clip != nullptr) {
+        States().erase(clip->mId);
+    }
+}
+
+void SanitiseTimelineViewState(const cMultiProject* clip, cTimelineViewState& state) {
+    if (!std::isfinite(state.mZoom) || state.mZoom <= 0.0 || state.mZoom > 1.0) {
+        state.mZoom = 1.0;
+    } else if (state.mZoom < 0.001) {
+        state.mZoom = 0.001;
+    }
+    if (state.mHoverLayer != nullptr && (clip == nullptr || !IsLayerOf(clip, state.mHoverLayer))) {
+        state.mHoverLayer = nullptr;
+    }
+    if (state.mHoverLayer != nullptr) {
+        state.mHoverFrame = ClampToLayer(state.mHoverLayer, state.mHoverFrame);
+    }
+    if (state.mInsertLayer != nullptr && (clip == nullptr || !IsLayerOf(clip, state.mInsertLayer))) {
+        state.mInsertLayer = nullptr;
+    }
+    if (state.mInsertLayer != nullptr) {
+        state.mInsertFrame = ClampToLayer(state.mInsertLayer, state.mInsertFrame);
+        state.mInsertCount = std::max(state.mInsertCount, 0);
+    }
+}
