@@ -160,10 +160,12 @@ TEST_F(ClipRoundTrip, EveryLayerKindAndClipSetting) {
         sequence->mPostBehaviour = cLayer::kBehaviourPingPong;
         sequence->SetImageName(4, cWString(u"second"));
         sequence->SetImageMark(5, 3);
+        sequence->SetImageMark(6, 12);
         cLayer* image = AddLayer(cLayer::kTypeImage, -2, 6, u"Paper \u00e9");
         cLayer* sheet = AddLayer(cLayer::kTypeXSheet, 1, 3, u"Sheet");
         cLayer* single = AddLayer(cLayer::kTypeSequence, 7, 1, u"One frame");
         cLayer* scribbles = AddLayer(cLayer::kTypeScribbles, 0, 3, u"Scribbles");
+        scribbles->SetImageMark(1, 7);
         sheet->mDefaultSourceName = cWString(u"Ink");
         sheet->mCells.Clear();
         for (const char16_t* cell : {u"a1", u"-", u"b2"}) {

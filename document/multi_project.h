@@ -203,6 +203,26 @@ public:
     bool FindNextImageMark(int32_t frame, int32_t& found, uint32_t mark) const;
     bool FindPreviousImageMark(int32_t frame, int32_t& found, uint32_t mark) const;
 
+    // Image marks (image_marks.cpp). Each edit that changes a mark is one undo step and ends by announcing the change
+    // (nMainWindow::cMainWindowObserver::NotifyImageMarksChanged). Set and remove treat every frame of the image
+    // selection when it is active and the layer is the current layer, toggle whenever it is active; otherwise the
+    // frame alone. Wanted values: kAnyImageMark (13) matches every mark, anything else an equal mark.
+    void SetImageMark(cLayer* layer, int32_t frame, uint32_t mark);
+    void RemoveImageMark(cLayer* layer, int32_t frame, uint32_t wanted);
+    void ToggleImageMark(cLayer* layer, int32_t frame);
+    // The first frame of every exposure of the layer (every frame that is not an instance frame): all of them, those
+    // whose image is empty, or those without a mark.
+    void MarkAllImages(cLayer* layer, uint32_t mark);
+    void MarkEmptyImages(cLayer* layer, uint32_t mark);
+    void MarkUnmarkedImages(cLayer* layer, uint32_t mark);
+    void ClearLayerImageMarks(cLayer* layer, uint32_t wanted);
+    void ClearAllImageMarks(uint32_t wanted);
+    // The next (previous) frame from the current frame whose mark matches, as the LoopX and LoopY options direct;
+    // a match on another layer makes that layer and frame current. False (found untouched) without a match or
+    // without colour groups.
+    bool FindNextImageMark(cLayer* start, uint32_t wanted, int32_t& found);
+    bool FindPreviousImageMark(cLayer* start, uint32_t wanted, int32_t& found);
+
     // Changes of the current image (image_change.h). CommitCurrentImage stores the current image into the current
     // layer at the frame (resolved to its instance's first frame when the layer does not break instances by itself),
     // writing only the changed tiles: 0 when done or nothing was dirty; kImageChangeStoreFailed when the store failed

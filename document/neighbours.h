@@ -308,6 +308,8 @@ public:
     // Clip panel and timeline follow the current clip.
     virtual void RefreshClipPanel() {}
     virtual void RefreshLayerPanelContent() {}
+    // Image marks changed: the clip panel redraws and the image-mark panel refreshes its list.
+    virtual void NotifyImageMarksChanged() {}
     // The program's display mode flags (0x10 and 0x20: the field views).
     virtual uint32_t GetDisplayFlags() { return 0; }
     virtual bool IsQuitting() { return false; }

@@ -154,7 +154,8 @@ const char* const kStoredNames =
 
 // The rows whose operation is in the program; every other built-in row runs ActionNotAvailable.
 const char* const kBuiltRows =
-    "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,SwapSpare,"
+    "OpenZoom,MultiRedo,Undo,RedoProject,UndoProject,UndoLastToggleMark,UndoGotoPreviousMark,UndoGotoNextMark,"
+    "SwapSpare,"
     "SetFrameRepeat,LayerScribblesShowScribbles,LayerScribblesHideScribbles,LayerScribblesToggleScribbles,"
     "LayerMergeDisplay,LayerMergeVisible,LayerMergeSelected,LayerMergeCurrentAndBelow,LayerSelectAll,"
     "LayerSelectGroup,LayerSelectImageFromKeys,LayerToggleCurrentLayer,LayerHideCurrentLayer,LayerShowCurrentLayer,"
@@ -183,7 +184,8 @@ const char* const kBuiltRows =
     "DecreaseToolsSize2,MetaResizeTool,ResetTool,ShapeApply,ShapeAbort,ShapeEraseLast,ShapeFreeHandLine,"
     "ShapeFreeHandFill,SelectShapeFreeHand,CutBrushFreeHand,CutBrushRectangle,"
     "ShapeFreeHandDot,ShapeSingleDot,ShapeRectangle,ShapeRectangleFill,SelectShapeRect,LayerPickLayer,"
-    "ShapeCircle,ShapeCircleFill,ShapeCircle2Pts,ShapeCircle2PtsFill,ShapeCircle3Pts,ShapeCircle3PtsFill,SelectShapeEllipse,"
+    "ShapeCircle,ShapeCircleFill,ShapeCircle2Pts,ShapeCircle2PtsFill,ShapeCircle3Pts,ShapeCircle3PtsFill,"
+    "SelectShapeEllipse,"
     "ShapeSpline3Pts,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
@@ -222,7 +224,10 @@ const char* const kBuiltRows =
     "Layer Blending Mode Light2,Layer Blending Mode Shade2,Layer Blending Mode HardLight,"
     "Layer Blending Mode SoftLight,Layer Blending Mode GrainExtract,Layer Blending Mode GrainMerge,"
     "Layer Blending Mode Sub2,Layer Blending Mode Darken,Layer Blending Mode Lighten,BookmarkSet,BookmarkClear,"
-    "BookmarkClearAll,BookmarkToggle,BookmarkNext,BookmarkPrev,ImageMarkNext,ImageMarkNext1,ImageMarkNext2,"
+    "BookmarkClearAll,BookmarkToggle,BookmarkNext,BookmarkPrev,"
+    "ImageMarkSet,ImageMarkSet2,ImageMarkSet3,ImageMarkSet4,ImageMarkSet5,ImageMarkSet6,ImageMarkSet7,ImageMarkSet8,"
+    "ImageMarkSet9,ImageMarkSet10,ImageMarkSet11,ImageMarkSet12,ImageMarkClear,ImageMarkToggle,ImageMarkClearAll,"
+    "ImageMarkNext,ImageMarkNext1,ImageMarkNext2,"
     "ImageMarkNext3,ImageMarkNext4,ImageMarkNext5,ImageMarkNext6,ImageMarkNext7,ImageMarkNext8,ImageMarkNext9,"
     "ImageMarkNext10,ImageMarkNext11,ImageMarkNext12,ImageMarkNextCurrent,ImageMarkPrev,ImageMarkPrev1,"
     "ImageMarkPrev2,ImageMarkPrev3,ImageMarkPrev4,ImageMarkPrev5,ImageMarkPrev6,ImageMarkPrev7,ImageMarkPrev8,"

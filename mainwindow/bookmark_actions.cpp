@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "document/frame_scope.h"
+#include "document/image_marks.h"
 #include "document/layer.h"
+#include "document/layer_list.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 
 namespace {
-
-constexpr uint32_t kAnyImageMark = 13;
 
 // The frames a bookmark edit covers: the image selection's range in either order, else the current frame.
 void EditRange(const cMultiProject& clip, int32_t& first, int32_t& last) {
@@ -57,21 +57,26 @@ void GoToBookmark(cMultiProject* clip, int32_t target) {
         nToolkit::Hooks().PlayFeedbackSound(0);
 }
 
+// The image-mark searches: 1 to 12 a mark, 13 any mark, 0 the mark of the current image (which, when the image has
+// none, finds the next image without a mark). The found frame is shown on the current layer, which a search across
+// layers has made the found one.
 void GoToImageMark(uint32_t mark, bool forward) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr || clip->mCurrentLayer == nullptr)
         return;
     if (mark == 0)
         mark = clip->mCurrentLayer->GetImageMark(clip->mCurrentFrame);
-    if (mark == 0)
-        return; // the current image carries no mark to look for
-    // The clip's search takes 0 for any mark.
-    const uint32_t wanted = mark == kAnyImageMark ? 0 : mark;
     int32_t found = 0;
-    const bool hit = forward ? clip->FindNextImageMark(clip->mCurrentFrame, found, wanted)
-                             : clip->FindPreviousImageMark(clip->mCurrentFrame, found, wanted);
+    const bool hit = forward ? clip->FindNextImageMark(clip->mCurrentLayer, mark, found)
+                             : clip->FindPreviousImageMark(clip->mCurrentLayer, mark, found);
     if (hit)
         GoToFrame(nullptr, found, kSelectPlain, true);
+}
+
+// After an image-mark edit: the layer panels and the current image show the marks.
+void ShowChangedImageMarks() {
+    RefreshLayerPanel(false);
+    RefreshCurrentImage(true);
 }
 
 } // namespace
@@ -140,4 +145,28 @@ void GoToNextImageMark(uint32_t mark) {
 
 void GoToPreviousImageMark(uint32_t mark) {
     GoToImageMark(mark, false);
+}
+
+void SetCurrentImageMarks(uint32_t mark) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr)
+        return;
+    clip->SetImageMark(clip->mCurrentLayer, clip->mCurrentFrame, mark);
+    ShowChangedImageMarks();
+}
+
+void ToggleCurrentImageMarks() {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr)
+        return;
+    clip->ToggleImageMark(clip->mCurrentLayer, clip->mCurrentFrame);
+    ShowChangedImageMarks();
+}
+
+void ClearEveryImageMark() {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr)
+        return;
+    clip->ClearAllImageMarks(kAnyImageMark);
+    ShowChangedImageMarks();
 }

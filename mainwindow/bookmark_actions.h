@@ -19,6 +19,13 @@ void GoToNextBookmark();
 void GoToPreviousBookmark();
 
 // Image marks: 1 to 12 a mark, 13 any mark, 0 the mark of the current image (the current layer's image at the
-// current frame). Goes to the next (previous) image of the current layer with that mark.
+// current frame). Goes to the next (previous) image with that mark, as the image-mark wrap options direct.
 void GoToNextImageMark(uint32_t mark);
 void GoToPreviousImageMark(uint32_t mark);
+
+// The mark (0: none) of the current image, or of every frame of the image selection when it lies on the current
+// layer; toggling takes the selection whenever one is active. Each is one undo step.
+void SetCurrentImageMarks(uint32_t mark);
+void ToggleCurrentImageMarks();
+// Removes every image mark of every layer of the current clip.
+void ClearEveryImageMark();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/frame_scope.h"
+#include "document/image_marks.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/internal/timing_pattern_test_support.h"
 #include "document/layer.h"
@@ -450,13 +451,64 @@ TEST_F(FamilyActions, ImageMarkSearchesGoToTheMarkedImage) {
         {"ImageMarkNext3", 3, 9},       {"ImageMarkNext12", 0, 0},      {"ImageMarkPrev", 10, 9},
         {"ImageMarkPrev5", 10, 6},      {"ImageMarkPrev3", 9, 3},       {"ImageMarkPrev", 2, 2},
         {"ImageMarkNextCurrent", 3, 9}, {"ImageMarkPrevCurrent", 9, 3}, {"ImageMarkNextCurrent", 6, 6},
-        {"ImageMarkNextCurrent", 1, 1}, // the current image has no mark
+        {"ImageMarkNextCurrent", 1, 2}, // the current image has no mark: the next image without one
+        {"ImageMarkPrevCurrent", 5, 4},
     };
     for (const cCase& c : kCases) {
         mClip->mCurrentFrame = c.current;
         RunActionList(c.row);
         EXPECT_EQ(mClip->mCurrentFrame, c.after) << c.row << " from " << c.current;
     }
+}
+
+// The mark edits on the current image or the selection, each one undo step.
+TEST_F(FamilyActions, ImageMarkEditsMarkTheCurrentImageOrTheSelection) {
+    struct cCase {
+        const char* row;
+        std::vector<uint32_t> before;
+        int32_t selectFrom; // -1: no selection
+        int32_t selectTo;
+        std::vector<uint32_t> after;
+    };
+    const std::vector<cCase> cases = {
+        {"ImageMarkSet", {0, 0, 0, 0}, -1, 0, {0, 1, 0, 0}},    {"ImageMarkSet7", {0, 0, 0, 0}, -1, 0, {0, 7, 0, 0}},
+        {"ImageMarkSet12", {0, 0, 0, 0}, 3, 2, {0, 0, 12, 12}}, {"ImageMarkClear", {4, 4, 4, 4}, -1, 0, {4, 0, 4, 4}},
+        {"ImageMarkClear", {4, 4, 4, 4}, 0, 2, {0, 0, 0, 4}},   {"ImageMarkToggle", {0, 7, 0, 0}, -1, 0, {0, 0, 0, 0}},
+        {"ImageMarkToggle", {0, 7, 0, 5}, 1, 3, {0, 0, 1, 0}},  {"ImageMarkClearAll", {3, 0, 9, 1}, 1, 1, {0, 0, 0, 0}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        cLayer* layer = CurrentPattern("ab-c", 1);
+        auto marks = [layer] {
+            std::vector<uint32_t> marks;
+            for (int32_t f = 0; f < 4; ++f)
+                marks.push_back(layer->GetImageMark(f));
+            return marks;
+        };
+        for (int32_t f = 0; f < 4; ++f)
+            layer->SetImageMark(f, c.before[size_t(f)]);
+        if (c.selectFrom >= 0)
+            SelectImages(c.selectFrom, c.selectTo);
+        RunActionList(c.row);
+        EXPECT_EQ(marks(), c.after);
+        ASSERT_EQ(UndoLastChange(), 1);
+        EXPECT_EQ(marks(), c.before);
+        ASSERT_EQ(RedoLastChange(), 1);
+        EXPECT_EQ(marks(), c.after);
+    }
+}
+
+// With the search continuing into other layers, the action goes to the marked image of the next layer.
+TEST_F(FamilyActions, ImageMarkSearchCrossesLayersWhenAsked) {
+    Lay(mLayer, "abcd");
+    cLayer* next = CurrentPattern("abcd", 0);
+    next->SetImageMark(2, 6);
+    mClip->mCurrentLayer = mLayer;
+    mClip->mCurrentFrame = 1;
+    SetImageMarkLoopY(true);
+    RunActionList("ImageMarkNext6");
+    SetImageMarkLoopY(false);
+    EXPECT_EQ(Place(), "1/2");
 }
 
 TEST_F(FamilyActions, NewLayerPresetPanelOpensThroughItsSeam) {
