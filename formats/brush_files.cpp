@@ -14,6 +14,7 @@
 #include "formats/image_files.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/sequence_saving.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
@@ -184,11 +185,21 @@ bool SaveCurrentBrushAnimation(cFilePath& path) {
         return false;
     if (cCustomBrushImage::GetFrameCount(brush) < 2)
         return SaveCurrentBrush(path) == 0;
-    if (GetSaveFormat() != kImageFormatDeep)
-        return false;
-    ApplySaveExtension(path);
     cRGBABlock* frame = GetCustomBrushFrame(brush, -1);
-    return frame != nullptr && SaveImageListAsDeep(brush->Frames(), path, frame) == 0;
+    if (frame == nullptr)
+        return false;
+    if (GetSaveFormat() != kImageFormatDeep) {
+        // A still format writes one numbered picture per frame, named from the path.
+        cImageList* frames = brush->Frames();
+        if (frames == nullptr ||
+            !SaveImageSequence(path, frame->Width(), frame->Height(), frames->Count(),
+                               [frames](int32_t i, cRGBABlock& image) { return frames->GetImage(&image, i) == 1; }))
+            return false;
+        ApplySaveExtension(path);
+        return true;
+    }
+    ApplySaveExtension(path);
+    return SaveImageListAsDeep(brush->Frames(), path, frame) == 0;
 }
 
 int32_t SaveImageListAsDeep(cImageList* list, const cFilePath& path, const cRGBABlock* image) {

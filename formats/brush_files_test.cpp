@@ -280,9 +280,17 @@ TEST_F(BrushFiles, AnimationFilesBecomeTheBrushAnimation) {
 
 TEST_F(BrushFiles, AnAnimatedBrushIsSavedAsADeepAnimation) {
     ASSERT_TRUE(SetCustomBrushAnimation(MakeFrames(5, 5, 3)));
-    // PNG writes still pictures only.
+    // PNG writes still pictures: one numbered file per frame, each with its frame's pixels.
     cFilePath png = PathOf(File("anim.png"));
-    EXPECT_FALSE(SaveCurrentBrushAnimation(png));
+    ASSERT_TRUE(SaveCurrentBrushAnimation(png));
+    for (int32_t i = 0; i < 3; ++i) {
+        cRGBABlock frame(5, 5);
+        PaintBrush(frame, uint8_t(40 * i));
+        std::unique_ptr<cRGBABlock> read(LoadImageFile(PathOf(File("anim0000" + std::to_string(i) + ".png"))));
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_EQ(LargestDifference(*read, frame), 0) << i;
+    }
+    EXPECT_FALSE(PathOf(File("anim.png")).Exists());
     SetSaveFormat(kImageFormatDeep);
     cFilePath path = PathOf(File("anim.img"));
     ASSERT_TRUE(SaveCurrentBrushAnimation(path));

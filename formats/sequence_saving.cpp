@@ -1,5 +1,6 @@
 #include "formats/sequence_saving.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -40,26 +41,21 @@ struct cProgress {
     bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
 };
 
-// Writes source frames first to last of the clip (0 = the clip's first frame).
-bool SaveClipFrames(cMultiProject* clip, const cFilePath& path, int32_t first, int32_t last) {
+// Writes pictures 0 to count - 1 through the current save format: one picture to the path itself, more as a
+// numbered sequence named from the path.
+bool SaveFrames(const cFilePath& path, int32_t width, int32_t height, int32_t count,
+                const std::function<bool(int32_t, cRGBABlock&)>& frame) {
     const cImageFormatWriter* writer = FindImageFormatWriter(GetSaveFormat());
-    if (clip == nullptr || writer == nullptr || writer->save == nullptr || path.GetComponentCount() == 0)
+    if (writer == nullptr || writer->save == nullptr || path.GetComponentCount() == 0 || count < 1)
         return false;
-    const int32_t clipFirst = clip->GetFirstFrame();
-    const int32_t frames = clip->GetLastFrame() - clipFirst + 1;
-    if (first < 0 || last < first || last >= frames)
-        return false;
-    cMultiProject::SaveImageForUndo(clip);
-    cRGBABlock image(clip->mWidth, clip->mHeight);
+    cRGBABlock image(width, height);
     if (!image.HasPixels())
         return false;
-    const int32_t count = last - first + 1;
 
     if (count == 1) {
         cProgress progress(kTextSavingFrame, 1);
         cFilePath target(path);
-        return ComposeProjectFrame(image, clip, clipFirst + first, kComposeWithBackground) == 1 &&
-               SaveImageInCurrentFormat(target, image) == 0;
+        return frame(0, image) && SaveImageInCurrentFormat(target, image) == 0;
     }
 
     // The numbering comes from the path with the format's extension, so that "shot.png" saved as BMP gives
@@ -73,7 +69,7 @@ bool SaveClipFrames(cMultiProject* clip, const cFilePath& path, int32_t first, i
     cProgress progress(kTextSavingSequence, count + 1);
     char name[kNumberedFileNameCapacity];
     for (int32_t i = 0; i < count; ++i) {
-        if (ComposeProjectFrame(image, clip, clipFirst + first + i, kComposeWithBackground) != 1)
+        if (!frame(i, image))
             return false;
         sequence->FormatName(sequence->mFirst + i, name);
         cFilePath target(MultiByteToWString(name, 0));
@@ -81,6 +77,23 @@ bool SaveClipFrames(cMultiProject* clip, const cFilePath& path, int32_t first, i
             return false;
     }
     return true;
+}
+
+// Writes source frames first to last of the clip (0 = the clip's first frame).
+bool SaveClipFrames(cMultiProject* clip, const cFilePath& path, int32_t first, int32_t last) {
+    if (clip == nullptr)
+        return false;
+    const int32_t clipFirst = clip->GetFirstFrame();
+    const int32_t frames = clip->GetLastFrame() - clipFirst + 1;
+    if (first < 0 || last < first || last >= frames)
+        return false;
+    const cImageFormatWriter* writer = FindImageFormatWriter(GetSaveFormat());
+    if (writer == nullptr || writer->save == nullptr || path.GetComponentCount() == 0)
+        return false;
+    cMultiProject::SaveImageForUndo(clip);
+    return SaveFrames(path, clip->mWidth, clip->mHeight, last - first + 1, [&](int32_t i, cRGBABlock& image) {
+        return ComposeProjectFrame(image, clip, clipFirst + first + i, kComposeWithBackground) == 1;
+    });
 }
 
 } // namespace
@@ -94,4 +107,9 @@ bool SaveClipSequence(const cFilePath& path) {
 
 bool SaveClipSequenceRange(const cFilePath& path, int32_t first, int32_t last) {
     return SaveClipFrames(GetCurrentProject(), path, first, last);
+}
+
+bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int32_t count,
+                       const std::function<bool(int32_t, cRGBABlock&)>& frame) {
+    return SaveFrames(path, width, height, count, frame);
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 class cFilePath;
+class cRGBABlock;
 
 // Frames of the current clip written as an image sequence in the current save format: one file per frame, named
 // from the output path by its number (shot_0001.png gives shot_0001.png, shot_0002.png ...; a path without a number
@@ -16,3 +18,8 @@ bool SaveClipSequence(const cFilePath& path);
 // The clip's frames first to last (counted from the clip's first frame); false also when the range is empty or
 // leaves the clip.
 bool SaveClipSequenceRange(const cFilePath& path, int32_t first, int32_t last);
+
+// Pictures 0 to count - 1 of the given size written the same way: 'frame' fills the image with picture i and
+// answers false when it cannot, which ends the save with false.
+bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int32_t count,
+                       const std::function<bool(int32_t index, cRGBABlock& image)>& frame);

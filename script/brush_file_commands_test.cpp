@@ -159,7 +159,8 @@ TEST_F(BrushFileCommands, AnswersOfTheSaveCommands) {
         {false, false, "png", u"cv_savebrush " + base + u"3", base + u"3.png", "no brush"},
         {false, false, "png", u"[cv_savebrush " + base + u"3]", u"[" + base + u"3.png]", "no brush"},
         {false, false, "deep", u"cv_savebrushanim " + base + u"4", u"-1", "nothing to save"},
-        {true, true, "png", u"cv_savebrushanim " + base + u"5", u"-1", nullptr},
+        // An animation in a still format is written as numbered pictures; the answer is the name they come from.
+        {true, true, "png", u"cv_savebrushanim " + base + u"anim", base + u"anim.png", nullptr},
         {true, true, "deep", u"cv_savebrushanim " + base + u"6", base + u"6.deep", nullptr},
         {true, true, "deep", u"[cv_savebrushanim " + base + u"7.dip]", u"[" + base + u"7.dip]", nullptr},
         {true, false, "png", u"cv_savebrushanim " + base + u"8.png", base + u"8.png", nullptr},
