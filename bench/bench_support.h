@@ -56,6 +56,35 @@ template <class tOurs, class tPeer> double TimeInTurns(benchmark::State& state, 
     return oursTotal > 0.0 ? theirs / oursTotal : 0.0;
 }
 
+// Times ours and two peers once each per iteration, the one that goes first rotating from one iteration to the next
+// so that none always finds the caches as another left them; `after` runs untimed after ours. Each iteration's time
+// is ours; the times are added to totals (ours, the first peer, the second peer).
+template <class tOurs, class tAfter, class tFirst, class tSecond>
+void TimeThreeWaysInTurns(benchmark::State& state, tOurs&& ours, tAfter&& after, tFirst&& firstPeer,
+                          tSecond&& secondPeer, double totals[3]) {
+    int32_t first = 0;
+    for (auto _ : state) {
+        for (int32_t turn = 0; turn < 3; ++turn) {
+            const int32_t who = (first + turn) % 3;
+            const tClock::time_point start = tClock::now();
+            if (who == 0) {
+                ours();
+            } else if (who == 1) {
+                firstPeer();
+            } else {
+                secondPeer();
+            }
+            const double seconds = Since(start);
+            totals[who] += seconds;
+            if (who == 0) {
+                state.SetIterationTime(seconds);
+                after();
+            }
+        }
+        first = (first + 1) % 3;
+    }
+}
+
 // A swscale context scaling BGRA to BGRA with the filter flags and, where the library offers it, slice threads; null
 // when it cannot be made (free it with sws_freeContext).
 inline SwsContext* MakeBgraSwsContext(int32_t sourceWidth, int32_t sourceHeight, int32_t width, int32_t height,

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_canvas.h"
 #include "document/project_view.h"
 #include "foundation/parallel.h"
 #include "foundation/system_info.h"
@@ -24,6 +25,8 @@
 #include "projectwindow/canvas_drawing.h"
 
 namespace {
+
+using namespace nBenchCanvas;
 
 constexpr int32_t kClipWidth = 1920;
 constexpr int32_t kClipHeight = 1080;
@@ -52,45 +55,6 @@ cProjectView MakeView(eCanvasView which) {
         view.SetRotation(30);
     view.SetCentre(kCanvasWidth / 2.0, kCanvasHeight / 2.0);
     return view;
-}
-
-struct cPixmanJob {
-    pixman_image_t* source;
-    pixman_image_t* destination;
-    int32_t x, y, width, height;
-    int32_t bands;
-};
-
-void PixmanBand(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
-    const cPixmanJob& job = *static_cast<const cPixmanJob*>(user);
-    for (int32_t band = first; band <= last; ++band) {
-        const int32_t top = job.y + job.height * band / job.bands;
-        const int32_t bottom = job.y + job.height * (band + 1) / job.bands;
-        pixman_image_composite32(PIXMAN_OP_SRC, job.source, nullptr, job.destination, job.x, top, 0, 0, job.x, top,
-                                 job.width, bottom - top);
-    }
-}
-
-// The canvas rectangle a clip rectangle covers, as the drawing takes it (inclusive bounds of the mapped corners).
-void CanvasBounds(const cMatrix3& m, double x, double y, double w, double h, int32_t out[4]) {
-    const double xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
-    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-    for (int32_t i = 0; i < 4; ++i) {
-        const double cx = m.m[0] * xs[i] + m.m[1] * ys[i] + m.m[2];
-        const double cy = m.m[3] * xs[i] + m.m[4] * ys[i] + m.m[5];
-        minX = std::min(minX, cx);
-        maxX = std::max(maxX, cx);
-        minY = std::min(minY, cy);
-        maxY = std::max(maxY, cy);
-    }
-    const int32_t x0 = std::max(0, int32_t(std::floor(minX - 1e-5)));
-    const int32_t y0 = std::max(0, int32_t(std::floor(minY - 1e-5)));
-    const int32_t x1 = std::min(kCanvasWidth - 1, int32_t(std::floor(maxX + 1e-5)));
-    const int32_t y1 = std::min(kCanvasHeight - 1, int32_t(std::floor(maxY + 1e-5)));
-    out[0] = x0;
-    out[1] = y0;
-    out[2] = std::max(0, x1 - x0 + 1);
-    out[3] = std::max(0, y1 - y0 + 1);
 }
 
 // Args: view, region (0 the whole clip, 1 one 64 x 64 region), threads (0 the pool, 1 the calling thread alone).
@@ -128,28 +92,23 @@ void BM_CanvasDrawing(benchmark::State& state) {
                                  reinterpret_cast<uint32_t*>(source->Pixels()), source->Width() * 4);
     pixman_image_t* pixmanDestination = pixman_image_create_bits(
         PIXMAN_a8r8g8b8, kCanvasWidth, kCanvasHeight, reinterpret_cast<uint32_t*>(theirs.Pixels()), kCanvasWidth * 4);
-    pixman_transform_t pixmanTransform;
-    pixman_transform_init_identity(&pixmanTransform);
-    for (int32_t row = 0; row < 2; ++row)
-        for (int32_t column = 0; column < 3; ++column)
-            pixmanTransform.matrix[row][column] = pixman_double_to_fixed(matrix.m[row * 3 + column]);
-    pixman_image_set_transform(pixmanSource, &pixmanTransform);
-    pixman_image_set_filter(pixmanSource, smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    SetPixmanCanvasTransform(pixmanSource, matrix, smooth);
 
     // The changed region: 64 x 64 clip pixels at the clip's centre, with the pixel around it the redraw takes.
     const int32_t rx = kClipWidth / 2 - 32, ry = kClipHeight / 2 - 32;
     int32_t rect[4];
     if (region)
-        CanvasBounds(canvasView.clipToCanvas, rx - 1, ry - 1, 66, 66, rect);
+        CanvasBounds(canvasView.clipToCanvas, rx - 1, ry - 1, 66, 66, kCanvasWidth, kCanvasHeight, rect);
     else
-        CanvasBounds(canvasView.clipToCanvas, -1, -1, kClipWidth + 2, kClipHeight + 2, rect);
-    cPixmanJob job{pixmanSource,
-                   pixmanDestination,
-                   rect[0],
-                   rect[1],
-                   rect[2],
-                   rect[3],
-                   std::max(1, std::min(rect[3], nOS::GetProcessorCount() * 8))};
+        CanvasBounds(canvasView.clipToCanvas, -1, -1, kClipWidth + 2, kClipHeight + 2, kCanvasWidth, kCanvasHeight,
+                     rect);
+    cPixmanCanvasJob job{pixmanSource,
+                         pixmanDestination,
+                         rect[0],
+                         rect[1],
+                         rect[2],
+                         rect[3],
+                         std::max(1, std::min(rect[3], nOS::GetProcessorCount() * 8))};
 
     auto runOurs = [&] {
         if (region)
@@ -161,7 +120,7 @@ void BM_CanvasDrawing(benchmark::State& state) {
         if (!region)
             pixman_fill(reinterpret_cast<uint32_t*>(theirs.Pixels()), kCanvasWidth, 32, 0, 0, kCanvasWidth,
                         kCanvasHeight, kBackground);
-        nOS::RunParallelCallback(&PixmanBand, 0, job.bands - 1, &job);
+        nOS::RunParallelCallback(&PixmanCanvasBand, 0, job.bands - 1, &job);
     };
     runOurs();
     runPixman();

@@ -107,24 +107,8 @@ const std::vector<uint8_t>& LibdeflateStream() {
 template <typename tOurs, typename tLibdeflate, typename tZLib>
 void TimeThreeInTurns(benchmark::State& state, tOurs&& ours, tLibdeflate&& libdeflate, tZLib&& zlib) {
     double totals[3] = {0, 0, 0};
-    int32_t first = 0;
-    for (auto _ : state) {
-        for (int32_t turn = 0; turn < 3; ++turn) {
-            const int32_t who = (first + turn) % 3;
-            const tClock::time_point start = tClock::now();
-            if (who == 0)
-                ours();
-            else if (who == 1)
-                libdeflate();
-            else
-                zlib();
-            const double seconds = Since(start);
-            totals[who] += seconds;
-            if (who == 0)
-                state.SetIterationTime(seconds);
-        }
-        first = (first + 1) % 3;
-    }
+    TimeThreeWaysInTurns(
+        state, ours, [] {}, libdeflate, zlib, totals);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
     state.counters["vs_libdeflate"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
     state.counters["vs_zlib"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;

@@ -204,26 +204,8 @@ void RunThreeWays(benchmark::State& state, cSides& sides, tOurs&& ours, tCairo&&
     const double pixmanCovered = sides.PixmanCovered();
 
     double totals[3] = {0, 0, 0};
-    int32_t first = 0;
-    for (auto _ : state) {
-        for (int32_t turn = 0; turn < 3; ++turn) {
-            const int32_t which = (first + turn) % 3;
-            const tClock::time_point start = tClock::now();
-            if (which == 0) {
-                ours();
-            } else if (which == 1) {
-                cairo();
-            } else {
-                pixman();
-            }
-            const double took = Since(start);
-            totals[which] += took;
-            if (which == 0) {
-                state.SetIterationTime(took);
-            }
-        }
-        first = (first + 1) % 3;
-    }
+    TimeThreeWaysInTurns(
+        state, ours, [] {}, cairo, pixman, totals);
     state.counters["vs_cairo"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
     state.counters["vs_pixman"] = totals[0] > 0 ? totals[2] / totals[0] : 0.0;
     state.counters["covered_ours"] = oursCovered;

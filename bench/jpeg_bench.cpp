@@ -108,29 +108,21 @@ void BM_JpegEncodeFile(benchmark::State& state) {
         failed |= tjCompress2(handle, reinterpret_cast<const unsigned char*>(picture.Pixels()), kWidth, kWidth * 4,
                               kHeight, TJPF_BGRA, &output, &size, TJSAMP_420, kQuality, TJFLAG_ACCURATEDCT) != 0;
     };
-    double oursTotal = 0.0, safeTotal = 0.0, plainTotal = 0.0;
-    int32_t turn = 0;
-    for (auto _ : state) {
-        // The order of the three turns rotates, so that none always finds the caches and the disk as another left them.
-        for (int32_t step = 0; step < 3; ++step) {
-            const int32_t which = (step + turn) % 3;
-            const tClock::time_point start = tClock::now();
-            if (which == 0) {
-                failed |= WriteJpegFile(kQuality, oursPath.c_str(), &picture) != 1;
-                const double mine = Since(start);
-                oursTotal += mine;
-                state.SetIterationTime(mine);
-                continue;
-            }
+    // The order of the three rotates, so that none always finds the caches and the disk as another left them.
+    double totals[3] = {0.0, 0.0, 0.0};
+    TimeThreeWaysInTurns(
+        state, [&] { failed |= WriteJpegFile(kQuality, oursPath.c_str(), &picture) != 1; }, [] {},
+        [&] {
             unsigned char* output = nullptr;
             unsigned long size = 0;
             compress(output, size);
-            if (which == 1) {
-                failed |= WriteWholeFile(cFilePath(MultiByteToWString(theirsPath.c_str(), 1)), output, size) != 0;
-                tjFree(output);
-                safeTotal += Since(start);
-                continue;
-            }
+            failed |= WriteWholeFile(cFilePath(MultiByteToWString(theirsPath.c_str(), 1)), output, size) != 0;
+            tjFree(output);
+        },
+        [&] {
+            unsigned char* output = nullptr;
+            unsigned long size = 0;
+            compress(output, size);
             if (FILE* file = std::fopen(plainPath.c_str(), "wb")) {
                 failed |= std::fwrite(output, 1, size, file) != size;
                 failed |= std::fclose(file) != 0;
@@ -138,10 +130,9 @@ void BM_JpegEncodeFile(benchmark::State& state) {
                 failed = true;
             }
             tjFree(output);
-            plainTotal += Since(start);
-        }
-        ++turn;
-    }
+        },
+        totals);
+    const double oursTotal = totals[0], safeTotal = totals[1], plainTotal = totals[2];
     tjDestroy(handle);
     for (const std::string& path : {oursPath, theirsPath, plainPath})
         std::remove(path.c_str());

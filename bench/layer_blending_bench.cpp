@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_canvas.h"
 #include "bench/internal/bench_clip.h"
 #include "document/document.h"
 #include "document/layer.h"
@@ -49,6 +50,8 @@
 #include "shell/screen_output.h"
 
 namespace {
+
+using namespace nBenchCanvas;
 
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
@@ -397,45 +400,6 @@ cDisplayRecord* ScreenRecord() {
     return record;
 }
 
-// The canvas rectangle the whole clip covers (inclusive bounds of its mapped corners, one pixel around them).
-void ClipCanvasBounds(const cMatrix3& m, int32_t out[4]) {
-    const double xs[4] = {-1, kWidth + 1.0, kWidth + 1.0, -1}, ys[4] = {-1, -1, kHeight + 1.0, kHeight + 1.0};
-    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-    for (int32_t i = 0; i < 4; ++i) {
-        const double cx = m.m[0] * xs[i] + m.m[1] * ys[i] + m.m[2];
-        const double cy = m.m[3] * xs[i] + m.m[4] * ys[i] + m.m[5];
-        minX = std::min(minX, cx);
-        maxX = std::max(maxX, cx);
-        minY = std::min(minY, cy);
-        maxY = std::max(maxY, cy);
-    }
-    const int32_t x0 = std::max(0, int32_t(std::floor(minX - 1e-5)));
-    const int32_t y0 = std::max(0, int32_t(std::floor(minY - 1e-5)));
-    const int32_t x1 = std::min(kCanvasWidth - 1, int32_t(std::floor(maxX + 1e-5)));
-    const int32_t y1 = std::min(kCanvasHeight - 1, int32_t(std::floor(maxY + 1e-5)));
-    out[0] = x0;
-    out[1] = y0;
-    out[2] = std::max(0, x1 - x0 + 1);
-    out[3] = std::max(0, y1 - y0 + 1);
-}
-
-struct cPixmanScale {
-    pixman_image_t* source;
-    pixman_image_t* destination;
-    int32_t x, y, width, height; // canvas rectangle
-    int32_t bands;
-};
-
-void PixmanScaleBand(nOS::cParallelProcess*, int32_t first, int32_t last, void* user) {
-    const cPixmanScale& job = *static_cast<const cPixmanScale*>(user);
-    for (int32_t band = first; band <= last; ++band) {
-        const int32_t top = job.y + job.height * band / job.bands;
-        const int32_t bottom = job.y + job.height * (band + 1) / job.bands;
-        pixman_image_composite32(PIXMAN_OP_SRC, job.source, nullptr, job.destination, job.x, top, 0, 0,
-                                 job.x + kCanvasLeft, top + kCanvasTop, job.width, bottom - top);
-    }
-}
-
 // Arguments: zoom in percent (100 or 37), threads (1, or 0: every worker).
 void BM_ClipToScreen(benchmark::State& state) {
     cBenchClip& bench = Clip();
@@ -474,7 +438,8 @@ void BM_ClipToScreen(benchmark::State& state) {
     const bool smooth =
         IsCanvasSmoothed(canvasView.zoom, canvasView.zoomY, canvasView.rotation, GetSubPixelZoomRatio());
     int32_t rect[4];
-    ClipCanvasBounds(canvasView.clipToCanvas, rect);
+    // The canvas rectangle the whole clip covers (one pixel around it).
+    CanvasBounds(canvasView.clipToCanvas, -1, -1, kWidth + 2, kHeight + 2, kCanvasWidth, kCanvasHeight, rect);
 
     // pixman: the layers composed into a frame of its own, then scaled into an image of the framebuffer's format.
     std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0);
@@ -483,23 +448,16 @@ void BM_ClipToScreen(benchmark::State& state) {
     pixman_image_t* pixmanFrame = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
     pixman_image_t* pixmanScreen =
         pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, screen.data(), kScreenWidth * 4);
-    pixman_transform_t transform;
-    pixman_transform_init_identity(&transform);
-    const cMatrix3& m = canvasView.canvasToClip;
-    for (int32_t row = 0; row < 2; ++row) {
-        for (int32_t column = 0; column < 3; ++column) {
-            transform.matrix[row][column] = pixman_double_to_fixed(m.m[row * 3 + column]);
-        }
-    }
-    pixman_image_set_transform(pixmanFrame, &transform);
-    pixman_image_set_filter(pixmanFrame, smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
-    cPixmanScale scale{pixmanFrame,
-                       pixmanScreen,
-                       rect[0],
-                       rect[1],
-                       rect[2],
-                       rect[3],
-                       std::max(1, std::min(rect[3], nOS::GetProcessorCount() * 8))};
+    SetPixmanCanvasTransform(pixmanFrame, canvasView.canvasToClip, smooth);
+    cPixmanCanvasJob scale{pixmanFrame,
+                           pixmanScreen,
+                           rect[0],
+                           rect[1],
+                           rect[2],
+                           rect[3],
+                           std::max(1, std::min(rect[3], nOS::GetProcessorCount() * 8)),
+                           kCanvasLeft,
+                           kCanvasTop};
 
     auto runOurs = [&] {
         stack.ComposeRegion(&display, GetCurrentImage(), 0, 0, kWidth, kHeight);
@@ -509,7 +467,7 @@ void BM_ClipToScreen(benchmark::State& state) {
     };
     auto runPixman = [&] {
         pixman.Run();
-        nOS::RunParallelCallback(&PixmanScaleBand, 0, scale.bands - 1, &scale);
+        nOS::RunParallelCallback(&PixmanCanvasBand, 0, scale.bands - 1, &scale);
         benchmark::DoNotOptimize(screen.data());
     };
     // pixman works out each image's properties on its first use: a first run on one thread.

@@ -285,33 +285,6 @@ bool SamePictures(cStoryboard* opened, const cProjectBench& bench) {
     return true;
 }
 
-// Times three works in turns, the first of them rotating; `after` runs untimed after ours. The iteration's time is
-// ours; the totals are added to.
-template <typename tOurs, typename tAfter, typename tPng, typename tStreams>
-void TimeThree(benchmark::State& state, tOurs&& ours, tAfter&& after, tPng&& png, tStreams&& streams, double* totals) {
-    int32_t first = 0;
-    for (auto _ : state) {
-        for (int32_t turn = 0; turn < 3; ++turn) {
-            const int32_t who = (first + turn) % 3;
-            const tClock::time_point start = tClock::now();
-            if (who == 0) {
-                ours();
-            } else if (who == 1) {
-                png();
-            } else {
-                streams();
-            }
-            const double seconds = Since(start);
-            totals[who] += seconds;
-            if (who == 0) {
-                state.SetIterationTime(seconds);
-                after();
-            }
-        }
-        first = (first + 1) % 3;
-    }
-}
-
 void SetCounters(benchmark::State& state, const double* totals) {
     nOS::SetProcessorOverride(0);
     state.counters["vs_libpng"] = totals[0] > 0 ? totals[1] / totals[0] : 0.0;
@@ -336,7 +309,7 @@ void BM_ProjectSave(benchmark::State& state) {
     double totals[3] = {0, 0, 0};
     std::error_code error;
     fs::remove(ours, error);
-    TimeThree(
+    TimeThreeWaysInTurns(
         state,
         [&] {
             if (bench.document->SaveAsPath(PathOf(ours)) != 0) {
@@ -395,7 +368,7 @@ void BM_ProjectOpen(benchmark::State& state) {
     bool same = true;
     double totals[3] = {0, 0, 0};
     cStoryboard* opened = nullptr;
-    TimeThree(
+    TimeThreeWaysInTurns(
         state, [&] { opened = OpenProject(PathOf(ours)); },
         [&] {
             if (opened == nullptr || opened == bench.document) {

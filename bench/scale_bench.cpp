@@ -83,31 +83,19 @@ void BM_ScaleImage(benchmark::State& state) {
     cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cvFilter);
     sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
 
-    // In turns: the one that goes first rotates from one iteration to the next, so that none always finds the caches
-    // as another left them.
+    // In turns, the one that goes first rotating.
     double totals[3] = {0.0, 0.0, 0.0};
-    int32_t first = 0;
-    for (auto _ : state) {
-        for (int32_t turn = 0; turn < 3; ++turn) {
-            const int32_t who = (first + turn) % 3;
-            const tClock::time_point start = tClock::now();
-            if (who == 0) {
-                ours();
-            } else if (who == 1) {
-                cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cvFilter);
-                benchmark::DoNotOptimize(cvDestination.data);
-            } else {
-                sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
-                benchmark::DoNotOptimize(swsDestination[0]);
-            }
-            const double seconds = Since(start);
-            totals[who] += seconds;
-            if (who == 0) {
-                state.SetIterationTime(seconds);
-            }
-        }
-        first = (first + 1) % 3;
-    }
+    TimeThreeWaysInTurns(
+        state, ours, [] {},
+        [&] {
+            cv::resize(cvSource, cvDestination, cvDestination.size(), 0, 0, cvFilter);
+            benchmark::DoNotOptimize(cvDestination.data);
+        },
+        [&] {
+            sws_scale(sws, swsSource, swsSourceStride, 0, c.sourceHeight, swsDestination, swsDestinationStride);
+            benchmark::DoNotOptimize(swsDestination[0]);
+        },
+        totals);
     const double oursTotal = totals[0];
     const double opencvTotal = totals[1];
     const double swscaleTotal = totals[2];

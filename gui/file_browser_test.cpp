@@ -10,6 +10,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/internal/key_input_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -28,33 +29,12 @@ constexpr int32_t kCancel = 106;
 constexpr int32_t kFirstRow = 200;
 constexpr int32_t kRows = 12;
 
-// Steps run from the idle callbacks while the chooser's modal loop waits, each once the input the one before queued
-// has been handled; a chooser still open long after the script ended is deleted, so a run that never ends fails
-// instead of hanging.
-std::vector<std::function<void(cAIRequester*)>> gSteps;
-size_t gNextStep = 0;
-int32_t gIdleRuns = 0;
-int32_t gQuietPasses = 0;
+// The steps run against the chooser while its modal loop waits.
+cRequesterScript gScript;
 nPlatform::cHeadlessDisplay* gDisplay = nullptr;
 
 void RunScript(void*) {
-    cAIRequester* dialog = FindModalRequester();
-    if (dialog == nullptr)
-        return;
-    if (gNextStep < gSteps.size()) {
-        // A few idle passes in a row with nothing queued: the last event taken has been handled too.
-        if (gDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0) {
-            gQuietPasses = 0;
-            return;
-        }
-        if (++gQuietPasses < 4)
-            return;
-        gQuietPasses = 0;
-        gSteps[gNextStep++](dialog);
-        return;
-    }
-    if (++gIdleRuns > 20000)
-        cAIRequester::Delete(dialog);
+    gScript.Run(FindModalRequester());
 }
 
 class FileBrowserTest : public cRequesterScreenTest {
@@ -64,9 +44,8 @@ protected:
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
         gDisplay = mDisplay;
-        gSteps.clear();
-        gNextStep = 0;
-        gIdleRuns = 0;
+        gScript = cRequesterScript{};
+        gScript.display = mDisplay;
         AddIdleCallback(cCallbackFunctor{RunScript, nullptr, nullptr}, true);
         for (const char* name : {"b.png", "A.PNG", "notes.txt", ".hidden.png", "sub/inner.png", "sub/deeper/x.png"})
             ASSERT_TRUE(WriteTestFile(mBase + "/" + name, "x"));
@@ -82,13 +61,7 @@ protected:
 
     // A click of the left button on a gadget of the chooser, as the screen delivers it.
     static std::function<void(cAIRequester*)> Click(int32_t id) {
-        return [id](cAIRequester* dialog) {
-            int32_t x = 0;
-            int32_t y = 0;
-            ASSERT_EQ(dialog->GadgetToScreen(id, 6, 5, &x, &y), 1) << id;
-            gDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
-            gDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
-        };
+        return [id](cAIRequester* dialog) { QueueGadgetClick(*gDisplay, dialog, id); };
     }
     // Keys typed into the active field (emptied first), then Enter.
     static std::function<void(cAIRequester*)> TypeAndEnter(const std::string& text) {
@@ -118,17 +91,15 @@ protected:
     }
 
     bool RunBrowser(int32_t mode, const std::string& start, const std::string& pattern, std::string* path) {
-        gNextStep = 0;
-        gIdleRuns = 0;
-        gQuietPasses = 0;
+        gScript.Rewind();
         cFileBrowser browser = cFileBrowser::cFileBrowserAtDrive();
         browser.SetTitle(cWString(u"Choose"));
         browser.SetDirectory(Wide(start));
         browser.SetPattern(Wide(pattern), Wide(pattern));
         const bool confirmed = browser.Run(mode);
         *path = Narrow(browser.GetPath());
-        EXPECT_EQ(gNextStep, gSteps.size());
-        EXPECT_LE(gIdleRuns, 20000) << "the chooser stayed open";
+        EXPECT_EQ(gScript.next, gScript.steps.size());
+        EXPECT_LE(gScript.idleRuns, cRequesterScript::kMostIdleRuns) << "the chooser stayed open";
         EXPECT_EQ(FindModalRequester(), nullptr);
         return confirmed;
     }
@@ -142,7 +113,7 @@ protected:
 TEST_F(FileBrowserTest, ListsFoldersThenMatchingFilesAndAClickThenOkChoosesAFile) {
     std::vector<std::string> rows;
     std::string name;
-    gSteps = {ReadRows(&rows), Click(kFirstRow + 3), ReadField(kNameField, &name), Click(kOk)};
+    gScript.steps = {ReadRows(&rows), Click(kFirstRow + 3), ReadField(kNameField, &name), Click(kOk)};
     std::string path;
     EXPECT_TRUE(RunBrowser(1, mBase, "*.png", &path));
     EXPECT_EQ(rows, (std::vector<std::string>{"../", "many/", "sub/", "A.PNG", "b.png"}));
@@ -157,15 +128,15 @@ TEST_F(FileBrowserTest, FolderRowsOpenFoldersAndADoubleClickChoosesAFile) {
     std::vector<std::string> backUp;
     std::string folder;
     std::string name;
-    gSteps = {Click(kFirstRow + 2),
-              ReadRows(&inSub),
-              ReadField(kFolderField, &folder),
-              Click(kFirstRow),
-              ReadRows(&backUp),
-              Click(kFirstRow + 2),
-              Click(kFirstRow + 2),
-              ReadField(kNameField, &name),
-              Click(kFirstRow + 2)};
+    gScript.steps = {Click(kFirstRow + 2),
+                     ReadRows(&inSub),
+                     ReadField(kFolderField, &folder),
+                     Click(kFirstRow),
+                     ReadRows(&backUp),
+                     Click(kFirstRow + 2),
+                     Click(kFirstRow + 2),
+                     ReadField(kNameField, &name),
+                     Click(kFirstRow + 2)};
     std::string path;
     EXPECT_TRUE(RunBrowser(1, mBase, "*.png", &path));
     EXPECT_EQ(inSub, (std::vector<std::string>{"../", "deeper/", "inner.png"}));
@@ -203,7 +174,7 @@ TEST_F(FileBrowserTest, TypedNamesAreCheckedByModeAndCancelChoosesNothing) {
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        gSteps = c.steps;
+        gScript.steps = c.steps;
         std::string path;
         EXPECT_EQ(RunBrowser(c.mode, mBase + "/start.png", "*.png", &path), c.confirmed);
         EXPECT_EQ(path, c.path);
@@ -224,9 +195,9 @@ TEST_F(FileBrowserTest, ALongFolderScrollsAndARowPicksTheEntryShownThere) {
     std::vector<std::string> first;
     std::vector<std::string> scrolled;
     std::vector<std::string> end;
-    gSteps = {ReadRows(&first), scroll(10),     ReadRows(&scrolled),
-              scroll(500),      ReadRows(&end), Click(kFirstRow + kRows - 1),
-              Click(kOk)};
+    gScript.steps = {ReadRows(&first), scroll(10),     ReadRows(&scrolled),
+                     scroll(500),      ReadRows(&end), Click(kFirstRow + kRows - 1),
+                     Click(kOk)};
     std::string path;
     EXPECT_TRUE(RunBrowser(1, mBase + "/many", "", &path));
     ASSERT_EQ(first.size(), size_t(kRows));

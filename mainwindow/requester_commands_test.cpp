@@ -14,6 +14,7 @@
 #include "foundation/user_interaction.h"
 #include "gui/button.h"
 #include "gui/internal/key_input_test_support.h"
+#include "gui/internal/requester_script_test_support.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/messages.h"
 #include "gui/modal_loop.h"
@@ -179,38 +180,14 @@ TEST_F(RequesterCommands, QuestionsAndWarnings) {
 // Steps run from the idle callbacks against the window in front (a requester or a popup menu), the first as soon as
 // it opens, each further one once the input the one before queued has been handled. A window left open long after the
 // script ended is deleted, so that a run that never ends fails instead of hanging.
-using tStep = std::function<void(cAIRequester*)>;
-std::vector<tStep> gSteps;
-size_t gNextStep = 0;
-int32_t gQuietPasses = 0;
-int32_t gIdleRuns = 0;
+using tStep = tRequesterStep;
+cRequesterScript gScript;
 std::vector<std::string> gTitles;
 int32_t gLastSerial = -1;
 nPlatform::cHeadlessDisplay* gDisplay = nullptr;
 
 void RunSteps(void*) {
-    cAIRequester* front = GetFrontRequester();
-    if (front == nullptr)
-        return;
-    if (gNextStep < gSteps.size()) {
-        if (gDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0) {
-            gQuietPasses = 0;
-            return;
-        }
-        // A window new in front takes its first step at once (a popup menu waits for input without idle passes).
-        if (front->mSerial != gLastSerial) {
-            gLastSerial = front->mSerial;
-        } else if (++gQuietPasses < 4) {
-            return;
-        }
-        gQuietPasses = 0;
-        if (const cAIButton* title = cAIRequester::FindGadget(front, cAIRequester::kTitleGadget); title != nullptr)
-            gTitles.push_back(Narrow(title->mLabel));
-        gSteps[gNextStep++](front);
-        return;
-    }
-    if (++gIdleRuns > 20000)
-        cAIRequester::Delete(front);
+    gScript.Run(GetFrontRequester());
 }
 
 // Clicks row `row` of the popup menu of `count` rows in front; a menu taller than the screen is split into columns.
@@ -246,13 +223,7 @@ tStep Escape() {
     return [](cAIRequester*) { QueueKey(*gDisplay, nPlatform::kKeyEscape, "\x1b"); };
 }
 tStep ClickGadget(int32_t id) {
-    return [id](cAIRequester* window) {
-        int32_t x = 0;
-        int32_t y = 0;
-        ASSERT_EQ(window->GadgetToScreen(id, 6, 5, &x, &y), 1) << id;
-        gDisplay->PushButton(nPlatform::kButtonLeft, true, x, y);
-        gDisplay->PushButton(nPlatform::kButtonLeft, false, x, y);
-    };
+    return [id](cAIRequester* window) { QueueGadgetClick(*gDisplay, window, id); };
 }
 
 class RequesterCommandsWindow : public cRequesterScreenTest {
@@ -262,6 +233,19 @@ protected:
         ResetInputQueue();
         mDisplay->UseManualClock(100000);
         gDisplay = mDisplay;
+        gScript = cRequesterScript{};
+        gScript.display = mDisplay;
+        // A window new in front takes its first step at once (a popup menu waits for input without idle passes).
+        gScript.takesStepAtOnce = [](cAIRequester* front) {
+            if (front->mSerial == gLastSerial)
+                return false;
+            gLastSerial = front->mSerial;
+            return true;
+        };
+        gScript.beforeStep = [](cAIRequester* front) {
+            if (const cAIButton* title = cAIRequester::FindGadget(front, cAIRequester::kTitleGadget); title != nullptr)
+                gTitles.push_back(Narrow(title->mLabel));
+        };
         Restart({});
         AddIdleCallback(cCallbackFunctor{RunSteps, nullptr, nullptr}, true);
         EnableMessageWindows();
@@ -279,10 +263,7 @@ protected:
         cRequesterScreenTest::TearDown();
     }
     static void Restart(std::vector<tStep> steps) {
-        gSteps = std::move(steps);
-        gNextStep = 0;
-        gQuietPasses = 0;
-        gIdleRuns = 0;
+        gScript.Start(std::move(steps));
         gLastSerial = -1;
         gTitles.clear();
     }
@@ -290,8 +271,8 @@ protected:
     static std::string Run(const std::string& command, std::vector<tStep> steps) {
         Restart(std::move(steps));
         const std::string answer = Narrow(RunCommandToString(Wide(command)));
-        EXPECT_EQ(gNextStep, gSteps.size()) << command;
-        EXPECT_LE(gIdleRuns, 20000) << command << ": the window stayed open";
+        EXPECT_EQ(gScript.next, gScript.steps.size()) << command;
+        EXPECT_LE(gScript.idleRuns, cRequesterScript::kMostIdleRuns) << command << ": the window stayed open";
         EXPECT_EQ(GetFrontRequester(), nullptr) << command;
         ResetInputQueue();
         return answer;

@@ -491,6 +491,42 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     }
 }
 
+enum { kQuickDone, kQuickFailed, kQuickFallBack };
+
+// The number of a quick form (a word, or two words joined by one operator). kQuickFallBack when a word holds a
+// text (the general path takes the line), kQuickFailed when the operator fails.
+[[gnu::always_inline]] inline int32_t QuickNumber(const cQuickForm& q, cScriptFrame& frame, double& number) {
+    const cScriptValue& a = QuickValue(q.a, frame);
+    if (a.isText) {
+        return kQuickFallBack;
+    }
+    number = a.number;
+    if (q.op == 0) {
+        return kQuickDone;
+    }
+    const cScriptValue& b = QuickValue(q.b, frame);
+    if (b.isText) {
+        return kQuickFallBack;
+    }
+    switch (q.op) {
+    case kTokAdd:
+        number += b.number;
+        break;
+    case kTokSubtract:
+        number -= b.number;
+        break;
+    case kTokMultiply:
+        number *= b.number;
+        break;
+    default:
+        if (!BinaryNumber(q.op, a.number, b.number, number)) {
+            return kQuickFailed;
+        }
+        break;
+    }
+    return kQuickDone;
+}
+
 // A Return of one numbers-only word whose number prints as an integer: the text it returns ("%d" of the number
 // cut to 32 bits) reads back exactly as that integer, and every use of the returned value (as a number, as a text,
 // by len or a concatenation) gives the same result from the integer, so the call returns the integer and skips
@@ -502,33 +538,8 @@ void RunScriptCommand(cScriptProgram& program, const std::u16string& text, std::
     // A failure is reported by the general path, which evaluates again without side effects.
     double number;
     if (line.runKind == kRunQuickReturn) {
-        const cQuickForm& q = line.quick;
-        const cScriptValue& a = QuickValue(q.a, frame);
-        if (a.isText) {
+        if (QuickNumber(line.quick, frame, number) != kQuickDone) {
             return false;
-        }
-        number = a.number;
-        if (q.op != 0) {
-            const cScriptValue& b = QuickValue(q.b, frame);
-            if (b.isText) {
-                return false;
-            }
-            switch (q.op) {
-            case kTokAdd:
-                number += b.number;
-                break;
-            case kTokSubtract:
-                number -= b.number;
-                break;
-            case kTokMultiply:
-                number *= b.number;
-                break;
-            default:
-                if (!BinaryNumber(q.op, a.number, b.number, number)) {
-                    return false;
-                }
-                break;
-            }
         }
     } else if (EvaluateNumeric(line.expressions[0], frame, number) != kNumericDone) {
         return false;
@@ -759,8 +770,6 @@ void PrepareQuickForm(cScriptLine& line) {
     line.runKind = kRunQuickForEnd;
 }
 
-enum { kQuickDone, kQuickFailed, kQuickFallBack };
-
 // A quick call: arguments that all hold numbers go straight into the call's frame and a result straight into the
 // variable, as the value stack would carry them (no call reads the caller's variables, so reading them first reads
 // what the stack would). Falls back when an argument holds a text or the calls are too deep.
@@ -960,42 +969,20 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
         }
         if (line->runKind == kRunQuickAssign) {
             const cQuickForm& q = line->quick;
-            const cScriptValue& a = QuickValue(q.a, frame);
-            if (!a.isText) {
-                double number = a.number;
-                bool ok = true;
-                if (q.op != 0) {
-                    const cScriptValue& b = QuickValue(q.b, frame);
-                    ok = !b.isText;
-                    if (ok) {
-                        switch (q.op) {
-                        case kTokAdd:
-                            number += b.number;
-                            break;
-                        case kTokSubtract:
-                            number -= b.number;
-                            break;
-                        case kTokMultiply:
-                            number *= b.number;
-                            break;
-                        default:
-                            if (!BinaryNumber(q.op, a.number, b.number, number)) {
-                                return line;
-                            }
-                            break;
-                        }
-                    }
+            double number;
+            const int32_t outcome = QuickNumber(q, frame, number);
+            if (outcome == kQuickFailed) {
+                return line;
+            }
+            if (outcome == kQuickDone) {
+                cScriptValue& target = QuickValue(q.target, frame);
+                target.number = number;
+                if (target.isText) {
+                    target.isText = false;
+                    target.text.clear();
                 }
-                if (ok) {
-                    cScriptValue& target = QuickValue(q.target, frame);
-                    target.number = number;
-                    if (target.isText) {
-                        target.isText = false;
-                        target.text.clear();
-                    }
-                    line = line->next;
-                    continue;
-                }
+                line = line->next;
+                continue;
             }
         } else if (line->runKind == kRunQuickForEnd) {
             const cQuickForm& q = line->quick;

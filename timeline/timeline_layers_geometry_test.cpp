@@ -82,13 +82,7 @@ protected:
         OpenDocument(8, 8, u"rows");
         RemoveAllLayers(mClip);
     }
-    cLayer* Add(int32_t type, int32_t first, int32_t last) {
-        cLayer* layer = new cLayer(mClip, 8, 8, type);
-        layer->mFirstFrame = first;
-        layer->mLastFrame = last;
-        cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
-        return layer;
-    }
+    cLayer* Add(int32_t type, int32_t first, int32_t last) { return AddSpanLayer(mClip, 8, type, first, last); }
     cScaleGuard mScale{1};
 };
 

@@ -147,17 +147,17 @@ cWString cXSheetColumns3::GetColumnName(int32_t column) const {
     return layer != nullptr ? layer->mName : cWString(u"***");
 }
 
-void cXSheetColumns3::Select(int32_t column) {
-    mSelection = {1, column, column};
+void cXSheetSelectable::Select(int32_t item) {
+    mSelection = {1, item, item};
     mListeners.Notify(0, mSelection);
 }
 
-void cXSheetColumns3::ClearSelection() {
+void cXSheetSelectable::ClearSelection() {
     mSelection = {0, -1, -1};
     mListeners.Notify(0, mSelection);
 }
 
-void cXSheetColumns3::CommitSelection() {
+void cXSheetSelectable::CommitSelection() {
     mListeners.Notify(1, mSelection);
 }
 
@@ -186,20 +186,6 @@ bool cXSheetSources3::GetCellName(int32_t source, int32_t frame, cWString& text)
     text += u':';
     text += label;
     return true;
-}
-
-void cXSheetSources3::Select(int32_t source) {
-    mSelection = {1, source, source};
-    mListeners.Notify(0, mSelection);
-}
-
-void cXSheetSources3::ClearSelection() {
-    mSelection = {0, -1, -1};
-    mListeners.Notify(0, mSelection);
-}
-
-void cXSheetSources3::CommitSelection() {
-    mListeners.Notify(1, mSelection);
 }
 
 cXSheetColumns3& GetXSheetColumns(cMultiProject& clip) {

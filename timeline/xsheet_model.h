@@ -41,8 +41,25 @@ private:
     std::vector<cEntry> mEntries;
 };
 
+// The selection of the columns or of the sources, with its listeners: selecting one item or none is an interim
+// change, committing tells the listeners the selection stands.
+class cXSheetSelectable {
+public:
+    void Select(int32_t item);
+    void ClearSelection();
+    void CommitSelection();
+    bool IsSelectionKind(int32_t kind) const { return mSelection.kind == kind; }
+    const cXSheetSelection& GetSelection() const { return mSelection; }
+    void AddListener(tXSheetSelectionListener function, void* context) { mListeners.Add(function, context); }
+    void RemoveListener(tXSheetSelectionListener function, void* context) { mListeners.Remove(function, context); }
+
+protected:
+    cXSheetSelection mSelection;
+    cXSheetListeners mListeners;
+};
+
 // Column access by position in the clip's layer array, with the column selection.
-class cXSheetColumns3 {
+class cXSheetColumns3 : public cXSheetSelectable {
 public:
     explicit cXSheetColumns3(cMultiProject* clip) : mClip(clip) {}
 
@@ -59,23 +76,14 @@ public:
     // The layer's name; "***" for a position outside the layer array.
     cWString GetColumnName(int32_t column) const;
 
-    void Select(int32_t column);
-    void ClearSelection();
-    void CommitSelection();
-    bool IsSelectionKind(int32_t kind) const { return mSelection.kind == kind; }
-    const cXSheetSelection& GetSelection() const { return mSelection; }
-    void AddListener(tXSheetSelectionListener function, void* context) { mListeners.Add(function, context); }
-    void RemoveListener(tXSheetSelectionListener function, void* context) { mListeners.Remove(function, context); }
     const cXSheetListeners& Listeners() const { return mListeners; }
 
 private:
     cMultiProject* mClip;
-    cXSheetSelection mSelection;
-    cXSheetListeners mListeners;
 };
 
 // The clip's sources by position, with the source selection.
-class cXSheetSources3 {
+class cXSheetSources3 : public cXSheetSelectable {
 public:
     explicit cXSheetSources3(cMultiProject* clip) : mClip(clip) {}
     virtual ~cXSheetSources3() = default;
@@ -89,18 +97,8 @@ public:
     // The source's name, ":" and the frame label; false as GetFrameLabel.
     bool GetCellName(int32_t source, int32_t frame, cWString& text) const;
 
-    void Select(int32_t source);
-    void ClearSelection();
-    void CommitSelection();
-    bool IsSelectionKind(int32_t kind) const { return mSelection.kind == kind; }
-    const cXSheetSelection& GetSelection() const { return mSelection; }
-    void AddListener(tXSheetSelectionListener function, void* context) { mListeners.Add(function, context); }
-    void RemoveListener(tXSheetSelectionListener function, void* context) { mListeners.Remove(function, context); }
-
 private:
     cMultiProject* mClip;
-    cXSheetSelection mSelection;
-    cXSheetListeners mListeners;
 };
 
 // The clip's column access and source selection, made on first use and deleted with the clip.

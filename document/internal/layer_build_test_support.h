@@ -20,6 +20,15 @@ inline void RemoveAllLayers(cMultiProject* clip) {
     }
 }
 
+// A new layer of size x size of the type, spanning frames first to last without images, added last to the clip's list.
+inline cLayer* AddSpanLayer(cMultiProject* clip, int32_t size, int32_t type, int32_t first, int32_t last) {
+    cLayer* layer = new cLayer(clip, size, size, type);
+    layer->mFirstFrame = first;
+    layer->mLastFrame = last;
+    cMultiProject::InsertLayerAfter(clip, clip->LastLayer(), layer);
+    return layer;
+}
+
 // A new layer of size x size spanning frames first to last, not yet in the clip's list. A Sequence layer holds
 // frameImage(f) at each frame f; any other type holds singleImage() once.
 template <typename tFrameImage, typename tSingleImage>

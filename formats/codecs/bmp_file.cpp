@@ -376,17 +376,7 @@ int32_t ProbeHead(const cImageFileHead& head, cImageFileInfo& info) {
 } // namespace
 
 int32_t ProbeBMP(const char* path, int32_t* width, int32_t* height, int32_t* bits) {
-    if (path == nullptr)
-        return -1;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return -1;
-    uint8_t head[kFileHeaderSize + kInfoHeaderSize];
-    const size_t got = std::fread(head, 1, sizeof(head), file);
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fclose(file);
-    return ProbeHeaders(head, got, size, width, height, bits);
+    return nNarrowPathReader::ProbeFile<kFileHeaderSize + kInfoHeaderSize>(path, width, height, bits, &ProbeHeaders);
 }
 
 int32_t ReadBMP(const char* path, cRGBABlock* image, std::string* reason) {

@@ -1,7 +1,10 @@
 #pragma once
 // For the image readers that take a narrow path and say why they refuse a file (BMP, PCX): reading the whole file,
-// the steps of a read around the format's decoder, and the reader's entries for the format detector.
+// the steps of a read around the format's decoder, the probe of the file's head, and the reader's entries for the
+// format detector.
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,24 @@ int32_t Read(const char* path, int64_t maxBytes, cRGBABlock* image, std::string*
     if (reason != nullptr)
         *reason = refusal;
     return -1;
+}
+
+// A probe of the file at the path: reads up to headBytes bytes of its head and its size, and gives decide's answer
+// on them (decide(head, got, size, width, height, bits)). -1 for a null path or a file that cannot be opened.
+template <size_t headBytes>
+int32_t ProbeFile(const char* path, int32_t* width, int32_t* height, int32_t* bits,
+                  int32_t (*decide)(const uint8_t*, size_t, int64_t, int32_t*, int32_t*, int32_t*)) {
+    if (path == nullptr)
+        return -1;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return -1;
+    uint8_t head[headBytes];
+    const size_t got = std::fread(head, 1, sizeof(head), file);
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    return decide(head, got, size, width, height, bits);
 }
 
 // The detector's probe for a reader whose probe gives 0 for its files.

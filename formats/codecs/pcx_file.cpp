@@ -210,17 +210,7 @@ int32_t ProbeHead(const cImageFileHead& head, cImageFileInfo& info) {
 } // namespace
 
 int32_t ProbePCX(const char* path, int32_t* width, int32_t* height, int32_t* bits) {
-    if (path == nullptr)
-        return -1;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return -1;
-    uint8_t head[kHeaderSize];
-    const size_t got = std::fread(head, 1, sizeof(head), file);
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fclose(file);
-    return ProbeHeader(head, got, size, width, height, bits);
+    return nNarrowPathReader::ProbeFile<kHeaderSize>(path, width, height, bits, &ProbeHeader);
 }
 
 int32_t ReadPCX(const char* path, cRGBABlock* image, std::string* reason) {

@@ -408,6 +408,18 @@ void SetProjectThumbnailHook(tProjectThumbnailHook hook) {
     gProjectThumbnailHook = hook;
 }
 
+// The entry of a file, made or refreshed when it changed, and fully probed. The cache lock is held by the caller.
+static cImageFileInfoEntry& FullyProbedEntry(const cFilePath& path) {
+    bool made = false;
+    cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
+    cOpenedImageFile file(OpeningPath(path, *entry, made));
+    if (made)
+        LookAtNewEntry(*entry, file);
+    StaleCheck(*entry, file, made);
+    FullProbe(*entry, file);
+    return *entry;
+}
+
 bool ProbeImageFile(const cFilePath& path, int32_t* width, int32_t* height, int32_t* format) {
     if (width != nullptr)
         *width = 0;
@@ -416,13 +428,7 @@ bool ProbeImageFile(const cFilePath& path, int32_t* width, int32_t* height, int3
     if (format != nullptr)
         *format = -1;
     nOS::cProcessLockGuard hold(CacheLock());
-    bool made = false;
-    cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
-    cOpenedImageFile file(OpeningPath(path, *entry, made));
-    if (made)
-        LookAtNewEntry(*entry, file);
-    StaleCheck(*entry, file, made);
-    FullProbe(*entry, file);
+    const cImageFileInfoEntry* entry = &FullyProbedEntry(path);
     if (!entry->valid || entry->missing)
         return false;
     if (width != nullptr)
@@ -436,13 +442,7 @@ bool ProbeImageFile(const cFilePath& path, int32_t* width, int32_t* height, int3
 
 bool GetImageFileInfo(const cFilePath& path, cImageFileInfo* info) {
     nOS::cProcessLockGuard hold(CacheLock());
-    bool made = false;
-    cImageFileInfoEntry* entry = FindOrAddEntry(path, &made);
-    cOpenedImageFile file(OpeningPath(path, *entry, made));
-    if (made)
-        LookAtNewEntry(*entry, file);
-    StaleCheck(*entry, file, made);
-    FullProbe(*entry, file);
+    const cImageFileInfoEntry* entry = &FullyProbedEntry(path);
     if (info != nullptr)
         info->format = -1;
     const bool valid = entry->valid && !entry->missing;
