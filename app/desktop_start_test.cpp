@@ -35,13 +35,23 @@ cShownPixels ReadProgramWindow(Display* peer) {
         return shown;
     shown.width = picture.width;
     shown.height = picture.height;
-    // The project window opened at start covers the left and the middle of the window half-way down: its canvas
-    // shows the new document's clip there.
+    // The project window opened at start is maximised over the window: its canvas shows the new document's white
+    // paper in the middle, and the desktop around it. The probes lie just above and just below the paper, found
+    // going up and down from the window's middle, at the left, the middle and the right of the window.
+    const int32_t middle = shown.width / 2;
+    if (picture.At(middle, shown.height / 2) != 0xffffffu)
+        return shown;
+    int32_t paperTop = shown.height / 2;
+    while (paperTop > 0 && picture.At(middle, paperTop - 1) == 0xffffffu)
+        --paperTop;
+    int32_t paperBottom = shown.height / 2;
+    while (paperBottom + 1 < shown.height && picture.At(middle, paperBottom + 1) == 0xffffffu)
+        ++paperBottom;
     for (const double fx : {0.05, 0.5, 0.95})
-        for (const double fy : {0.05, 0.5, 0.95})
-            if (fy != 0.5 || fx == 0.95)
-                shown.probes.push_back(picture.At(int32_t(shown.width * fx), int32_t(shown.height * fy)));
-    shown.found = true;
+        for (const int32_t y : {paperTop - 3, paperBottom + 3})
+            if (y >= 0 && y < shown.height)
+                shown.probes.push_back(picture.At(int32_t(shown.width * fx), y));
+    shown.found = shown.probes.size() == 6;
     return shown;
 }
 
@@ -62,8 +72,8 @@ protected:
             kPatience);
         XCloseDisplay(peer);
         EXPECT_TRUE(painted) << "window found " << shown.found << " " << shown.width << "x" << shown.height
-                             << ", right middle " << std::hex << (shown.probes.size() > 5 ? shown.probes[5] : 0)
-                             << "\nerr: " << run->Err();
+                             << ", probes " << std::hex << (shown.probes.size() > 5 ? shown.probes[0] : 0) << " "
+                             << (shown.probes.size() > 5 ? shown.probes[5] : 0) << "\nerr: " << run->Err();
         EXPECT_EQ(run->Stop(), 0) << run->Err();
     }
 };

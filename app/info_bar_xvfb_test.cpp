@@ -180,9 +180,12 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
             if (window.At(window.width / 2, window.bottom) != outline)
                 --window.bottom;
             const int32_t top = window.bottom - kBarHeight + 1;
-            return window.At(window.width - 3, window.height / 2) == desktop &&
-                   window.At(window.width / 2, top - 1) == desktop && window.At(window.width / 2, top) == outline &&
-                   window.At(0, window.bottom) == outline && window.At(window.width - 1, top) == outline;
+            // The maximised project window shows the new document's white paper in the middle, and reaches down to
+            // the band: its frame's outline lies right above the band's top row, its inside shows the desktop's colour.
+            return window.At(window.width / 2, window.height / 2) == 0xffffffu &&
+                   window.At(window.width / 2, top - 2) == desktop && window.At(window.width / 2, top - 1) == outline &&
+                   window.At(window.width / 2, top) == outline && window.At(0, window.bottom) == outline &&
+                   window.At(window.width - 1, top) == outline;
         },
         kPatience);
     if (!shown && window.window != 0)
@@ -190,7 +193,7 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
     ASSERT_TRUE(shown) << "window " << window.width << "x" << window.height << "\nerr: " << run->Err();
     const cReadout empty = Readout(window);
 
-    // Over the desktop, the pointer's position in window pixels.
+    // Over the strip and over the project window, the pointer's position in window pixels.
     cReadout near;
     cReadout far;
     cReadout again;

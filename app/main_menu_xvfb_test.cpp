@@ -37,7 +37,8 @@ struct cTitleSpan {
 };
 
 constexpr int32_t kStripHeight = 17; // interface units at scale 1
-// Where the pointer rests while the info bar is read, and the rows at the bottom of the window that hold the bar.
+// Where the pointer rests while the info bar is read (over the canvas), and the rows at the bottom of the window that
+// hold the bar.
 constexpr std::pair<int32_t, int32_t> kRest = {640, 600};
 constexpr int32_t kInfoBandRows = 30;
 
@@ -104,10 +105,14 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     first = Settled();
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("main_menu_xvfb.ppm"), first));
     // The strip is a band of its own colour over the desktop, and the titles start at its left.
-    // The desktop shows right of the project window, half-way down (the window's canvas shows its clip).
-    const uint32_t desktop = first.At(first.width - 3, first.height / 2);
+    // The desktop's colour shows right below the strip, on the plain face of the menu panel's bar, and around the new
+    // document's paper in the maximised project window's canvas (right above the paper's middle).
+    const uint32_t desktop = first.At(first.width - 3, kStripHeight + 2);
     EXPECT_NE(first.At(first.width - 3, kStripHeight / 2), desktop);
-    EXPECT_EQ(first.At(first.width - 3, kStripHeight + 40), desktop);
+    int32_t paperTop = first.height / 2;
+    while (paperTop > kStripHeight && first.At(first.width / 2, paperTop - 1) == 0xffffffu)
+        --paperTop;
+    EXPECT_EQ(first.At(first.width / 2, paperTop - 1), desktop);
     EXPECT_LT(titles[0].left, 20);
     for (size_t i = 1; i < titles.size(); ++i)
         EXPECT_GT(titles[i].left, titles[i - 1].right + 8) << "title " << i;
@@ -117,7 +122,7 @@ TEST_F(MainMenuXvfb, LayerMenuAddsALayerThatCtrlZUndoes) {
     EXPECT_NE(title.find(" - Corvana Studio 11 ("), std::string::npos) << title;
     EXPECT_NE(title.rfind(" - ", 0), 0u) << "a document name comes first: " << title;
 
-    // The info bar along the bottom shows the notices. With the pointer resting at one place over the desktop, its
+    // The info bar along the bottom shows the notices. With the pointer resting at one place, its
     // readouts stay the same, so the band changes only with the notice: one text always draws the same pixels.
     auto infoBand = [&] { return InfoBand(kRest.first, kRest.second, kInfoBandRows); };
     // Nothing is undone before the menu ran: the band shows the notice of that.

@@ -40,7 +40,7 @@ TEST_F(MenuPanelDesktop, TheDockedBarShowsItsButtonsAndTheDocumentsTab) {
     const bool drawn = WaitFor(
         [&] {
             shown = ReadProgramWindow(peer);
-            return !shown.pixels.empty() && shown.At(520, kTop + 18) != kDesktop && shown.At(1277, 600) == kDesktop;
+            return !shown.pixels.empty() && shown.At(520, kTop + 18) != kDesktop && shown.At(300, 100) == kDesktop;
         },
         kPatience);
     XCloseDisplay(peer);

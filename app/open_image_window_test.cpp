@@ -20,6 +20,7 @@
 #include "gui/internal/screen_test_support.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
+#include "gui/toolkit_seams.h"
 #include "image/rgba_block.h"
 #include "mainwindow/action_table.h"
 #include "projectwindow/project_window.h"
@@ -189,6 +190,59 @@ TEST_F(OpenImageWindowTest, TheOpenedPictureNumbersItsFramesAsTheCurrentDocument
     EXPECT_EQ(opened->GetFrameRate(), 25.0);
     EXPECT_EQ(front->mClip->GetStartFrame() + front->mClip->mCurrentFrame,
               first->mClip->GetStartFrame() + first->mClip->mCurrentFrame);
+    EXPECT_TRUE(ShowsPicture(front));
+}
+
+// The area the main window leaves free for requesters, narrower than the screen: bands along the top and the bottom.
+bool FreeArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    *x = 0;
+    *y = 51;
+    *width = 1200;
+    *height = 700 - 51 - 30;
+    return true;
+}
+
+// With the maximised default on, the picture's window opens maximised over the free area, as the first window:
+// not left at the floating rectangle of its default size (small for a small picture) under the maximised mark.
+TEST_F(OpenImageWindowTest, TheOpenedPicturesWindowFillsTheFreeArea) {
+    cToolkitSeams seams;
+    seams.getFreeMainArea = FreeArea;
+    SetToolkitSeams(seams);
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    delete mDocument;
+    mDocument = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
+    mDocument->Activate();
+    cProjectWindow* first = FrontWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->mRequester, nullptr);
+
+    gAnswer = mPicture;
+    nBase::nUserInteraction::SetTextHook([](const cWString&, cWString& value) {
+        value = Wide(gAnswer);
+        return true;
+    });
+    RunActionList("LoadProject");
+    ASSERT_NE(GetCurrentStoryboard(), mDocument);
+    cProjectWindow* front = FrontWindow();
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(front, first);
+    ASSERT_NE(front->mRequester, nullptr);
+
+    int32_t area[4];
+    FreeArea(&area[0], &area[1], &area[2], &area[3]);
+    for (const cProjectWindow* each : {first, front}) {
+        const cAIRequester* requester = each->mRequester;
+        EXPECT_TRUE(requester->IsMaximised());
+        EXPECT_EQ(requester->mX, area[0]);
+        EXPECT_EQ(requester->mY, area[1]);
+        EXPECT_EQ(requester->mWidth, area[2]);
+        EXPECT_EQ(requester->mHeight, area[3]);
+        // The canvas grows with the window: far beyond the picture's 200 rows.
+        EXPECT_GT(each->mCanvas[3], area[3] / 2);
+    }
+    EXPECT_EQ(front->mCanvas[2], first->mCanvas[2]);
+    EXPECT_EQ(front->mCanvas[3], first->mCanvas[3]);
     EXPECT_TRUE(ShowsPicture(front));
 }
 

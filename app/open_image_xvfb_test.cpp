@@ -1,6 +1,7 @@
 // The built program on a real X server, driven with XTest input: Ctrl+O asks for a file, the path of a PNG typed into
 // the question and Return open the picture as a new project, and the project window then shows the picture (a red to
-// blue gradient) in place of the white page it showed before. The picture after the opening is kept as a test
+// blue gradient) in place of the white page it showed before, in a window opened maximised over the first one below
+// the menus. The picture after the opening is kept as a test
 // artefact ("test-artefacts/open_image_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -33,6 +34,8 @@ constexpr int32_t kRestY = 900;
 constexpr int32_t kNewTabX = 500;
 constexpr int32_t kFirstTabX = 700;
 constexpr int32_t kTabY = 34;
+// The rows of the menu strip along the top of the main window.
+constexpr int32_t kMenuRows = 15;
 
 class OpenImageXvfb : public cXvfbProgramTest {
 protected:
@@ -52,6 +55,25 @@ protected:
             XFlush(mPeer);
             Pause(20);
         }
+    }
+
+    // Pixels of the window close to white: the first project's page.
+    static int32_t CountWhite(const cPicture& shot) {
+        int32_t white = 0;
+        for (const uint32_t pixel : shot.pixels)
+            white += (pixel >> 16 & 0xFF) > 245 && (pixel >> 8 & 0xFF) > 245 && (pixel & 0xFF) > 245 ? 1 : 0;
+        return white;
+    }
+
+    // Whether the two pictures have the same pixels in rows 0 to rows - 1.
+    static bool SameTopRows(const cPicture& a, const cPicture& b, int32_t rows) {
+        if (a.width != b.width || a.height < rows || b.height < rows)
+            return false;
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t x = 0; x < a.width; ++x)
+                if (a.At(x, y) != b.At(x, y))
+                    return false;
+        return true;
     }
 
     // Pixels of the window close to pure red and to pure blue: the two ends of the picture's gradient.
@@ -102,7 +124,8 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
 
     // The first project's white page: neither end of the gradient is on the screen.
     int32_t red = 0, blue = 0;
-    CountEnds(Settled(), &red, &blue);
+    const cPicture first = Settled();
+    CountEnds(first, &red, &blue);
     EXPECT_LT(red, 50);
     EXPECT_LT(blue, 50);
 
@@ -124,6 +147,10 @@ TEST_F(OpenImageXvfb, CtrlOOpensATypedPictureAndTheProjectWindowShowsIt) {
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("open_image_xvfb.ppm"), shot));
     ASSERT_TRUE(shown) << "the project window shows the opened picture (red " << red << ", blue " << blue << ")\n"
                        << run->Err();
+    // With the maximised default on, the picture's window opens maximised as the first did: it covers the first
+    // project's page, and the menus along the top stay in view.
+    EXPECT_LT(CountWhite(shot), CountWhite(first) / 20) << "white before " << CountWhite(first);
+    EXPECT_TRUE(SameTopRows(first, shot, kMenuRows));
 
     // The first project's tab brings its white page back in front; the new project's tab the picture.
     const auto showsPicture = [&](bool wanted) {

@@ -111,15 +111,23 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
         ++row;
     ASSERT_LT(column, picture.width);
     ASSERT_LT(row, picture.height);
-    // The picture lies in the middle of the canvas (whose left and top edges are as far from it).
+    // The picture lies in the middle of the canvas (whose left and top edges are as far from it). The left edge is
+    // found along the canvas's last row above the bottom row, clear of the panels that float over its left part.
+    const int32_t clearRow = row - 1;
     int32_t canvasLeft = box.left - 1;
-    while (canvasLeft > 0 && picture.At(canvasLeft - 1, middleY) == canvas)
+    while (canvasLeft > 0 && picture.At(canvasLeft - 1, clearRow) == canvas)
         --canvasLeft;
     int32_t canvasTop = box.top - 1;
     while (canvasTop > 0 && picture.At(middleX, canvasTop - 1) == canvas)
         --canvasTop;
     EXPECT_NEAR(box.left - canvasLeft, column - 1 - box.right, 1);
     EXPECT_NEAR(box.top - canvasTop, row - 1 - box.bottom, 1);
+    // The title bar: the band of one colour right above the canvas at its left edge.
+    int32_t titleTop = canvasTop - 1;
+    while (titleTop > 0 && picture.At(canvasLeft + 1, titleTop - 1) == picture.At(canvasLeft + 1, canvasTop - 1))
+        --titleTop;
+    const int32_t titleHeight = canvasTop - titleTop;
+    EXPECT_GE(titleHeight, 15);
 
     // The controls at scale 1: the row 17 high below the canvas, the column 17 wide right of it; the inner right
     // edge R lies 17 right of the canvas. "+" is at R - 105, the zoom field at R - 213 (68 wide), the display
@@ -141,8 +149,7 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
         EXPECT_GT(CountColours(picture, control.x + 1, control.y + 1, control.width - 2, 15), 1u) << control.name;
 
     const std::vector<uint32_t> fieldBefore = Area(picture, right - 213, row, 68, 17);
-    // The title bar: the rows between the window's top edge and the canvas.
-    const std::vector<uint32_t> titleBefore = Area(picture, canvasLeft, canvasTop - 30, column - canvasLeft, 22);
+    const std::vector<uint32_t> titleBefore = Area(picture, canvasLeft, titleTop, column - canvasLeft, titleHeight);
 
     // A click on "+": one zoom step (100 % to 150 %) about the canvas centre, which is the picture's centre.
     Click(right - 105 + 8, row + 8);
@@ -167,7 +174,7 @@ TEST_F(ProjectWindowControlsXvfb, TheWindowShowsItsControlsAndThePlusButtonZooms
     EXPECT_NEAR(grown.top, centreY + 1.5 * (square.top - centreY), 2);
     // The zoom field and the title show another zoom.
     EXPECT_NE(Area(picture, right - 213, row, 68, 17), fieldBefore);
-    EXPECT_NE(Area(picture, canvasLeft, canvasTop - 30, column - canvasLeft, 22), titleBefore);
+    EXPECT_NE(Area(picture, canvasLeft, titleTop, column - canvasLeft, titleHeight), titleBefore);
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

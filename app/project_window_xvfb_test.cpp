@@ -1,6 +1,6 @@
 // The built program on a real X server: at start it shows the project window of the new document's clip, a framed
-// window below the main menu's strip with its title bar and its canvas showing the clip. The picture is kept as a
-// test artefact ("test-artefacts/project_window_xvfb.ppm" in the build tree).
+// window maximised below the main menu's strip and the menu panel's bar, with its title bar and its canvas showing
+// the clip. The picture is kept as a test artefact ("test-artefacts/project_window_xvfb.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -82,8 +82,8 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
             picture = nWindowPicture::ReadProgramWindow(mPeer);
             if (picture.width < 400 || picture.height < 400)
                 return false;
-            // Right of the project window, half-way down, the desktop shows.
-            desktop = picture.At(picture.width - 3, picture.height / 2);
+            // The menu panel's bar under the strip shows the desktop's colour at its right end.
+            desktop = picture.At(picture.width - 3, kStripHeight + 2);
             band = FindTitleBand(picture, picture.width / 4, desktop);
             return band.top > 0 && picture.At(picture.width / 4, band.bottom + 5) == desktop;
         },
@@ -102,9 +102,10 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
         for (int32_t column = 2; column < 120; ++column)
             ink += picture.At(column, y) != band.color ? 1 : 0;
     EXPECT_GT(ink, 20);
-    // The canvas below it shows the new document's clip, white paper, with the desktop colour around it up to the
-    // controls' right column; the frame's right edge lies right of them, within the screen.
-    const int32_t row = band.bottom + 60;
+    // The canvas below it shows the new document's clip, white paper (half-way down the window), with the desktop
+    // colour around it up to the controls' right column, 17 wide; the frame's outline right of the column is the
+    // screen's last column: the window is maximised.
+    const int32_t row = picture.height / 2;
     EXPECT_EQ(picture.At(x, row), 0xffffffu);
     int32_t paperEnd = -1;
     for (int32_t column = x; column < picture.width - 3 && paperEnd < 0; ++column)
@@ -117,12 +118,10 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
         if (picture.At(column, row) != desktop)
             edge = column;
     EXPECT_GT(edge, paperEnd);
-    int32_t outside = -1;
-    for (int32_t column = edge + 17; column < picture.width - 3 && outside < 0; ++column)
-        if (picture.At(column, row) == desktop)
-            outside = column;
-    EXPECT_GT(outside, edge + 17);
-    EXPECT_LT(outside, edge + 30);
+    for (int32_t column = edge + 1; column < edge + 17; ++column)
+        EXPECT_NE(picture.At(column, row), desktop) << column;
+    EXPECT_EQ(edge + 17, picture.width - 1);
+    EXPECT_EQ(picture.At(edge + 17, row), picture.At(x, band.top - 1)) << "the frame's outline";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

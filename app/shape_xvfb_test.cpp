@@ -51,18 +51,38 @@ protected:
     }
 
     // The box of the window that floats over the canvas's upper left part (the main panel at its default place): the
-    // pixels there that are not the paper.
+    // pixels that are not the paper and join the highest of them there, up to the panel's outline. Other panels that
+    // float over the canvas lower down (the tool's panel at the left edge) are apart from it.
     cBox PanelOverTheCanvas() const {
         cBox box;
-        for (int32_t y = mCanvas.top; y < mCanvas.top + mCanvas.Height() * 2 / 5; ++y)
-            for (int32_t x = mCanvas.left; x < mCanvas.left + mCanvas.Width() / 2; ++x)
-                if (mBefore.At(x, y) != kPaper) {
-                    box.left = std::min(box.left, x);
-                    box.top = std::min(box.top, y);
-                    box.right = std::max(box.right, x);
-                    box.bottom = std::max(box.bottom, y);
-                    ++box.count;
-                }
+        const int32_t right = mCanvas.left + mCanvas.Width() / 2;
+        const int32_t bottom = mCanvas.top + mCanvas.Height() * 2 / 5;
+        const auto inside = [&](int32_t x, int32_t y) {
+            return x >= mCanvas.left && x < right && y >= mCanvas.top && y < bottom && mBefore.At(x, y) != kPaper;
+        };
+        std::vector<cProbe> pending;
+        for (int32_t y = mCanvas.top; y < bottom && pending.empty(); ++y)
+            for (int32_t x = mCanvas.left; x < right && pending.empty(); ++x)
+                if (inside(x, y))
+                    pending.push_back({x, y});
+        std::vector<bool> seen(size_t(mBefore.width) * size_t(mBefore.height), false);
+        while (!pending.empty()) {
+            const auto [x, y] = pending.back();
+            pending.pop_back();
+            if (!inside(x, y) || seen[size_t(y) * size_t(mBefore.width) + size_t(x)])
+                continue;
+            seen[size_t(y) * size_t(mBefore.width) + size_t(x)] = true;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+            ++box.count;
+            pending.insert(pending.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        // The panel's top may stand above the paper: its outline goes on up the left edge from the lower left corner.
+        if (!box.Empty())
+            while (box.top > 0 && mBefore.At(box.left, box.top - 1) == mBefore.At(box.left, box.bottom))
+                --box.top;
         return box;
     }
 

@@ -7,6 +7,7 @@
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "gui/toolkit_seams.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -134,6 +135,11 @@ void ConnectProjectWindowsToNavigator() {
 
 void StartProjectWindows() {
     ConnectProjectWindowsToNavigator();
+    // A maximised requester takes the same area as a project window: the menus along the top and the info bar stay in
+    // view.
+    cToolkitSeams seams;
+    seams.getFreeMainArea = MainWindowRequesterArea;
+    SetToolkitSeams(seams);
     ConnectProjectWindowControls();
     InstallWindowCanvas(true);
     InstallProjectWindowOpening(true);

@@ -359,6 +359,10 @@ int32_t OpenProjectWindow(cMultiProject* clip) {
     cAIRequester::BeginUpdate(requester);
     window->mPlacement = gDockingMode ? cProjectWindow::kDocked : cProjectWindow::kFloating;
     window->AdoptRequester(requester);
+    // A requester created maximised was told its maximised bounds before it had a window to apply them: it is
+    // fitted again now, or it would keep the floating rectangle under the maximised mark.
+    if (requester->IsMaximised())
+        requester->FitToMonitor();
     // A new window fits its clip (the aspect display taken from the defaults must not switch that off).
     window->mView.SetAutoFit(true);
     window->mView.AutoFit();
