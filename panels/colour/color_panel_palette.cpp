@@ -305,11 +305,10 @@ int32_t cColorPanelPalette::SavePaletteFile(const cFilePath& path) {
     if (target.GetComponentCount() == 0)
         return 0;
     target.SetExtension(u".pal");
+    // A file that cannot be written fails the save (the writer has shown why), so that a script learns of it.
     if (mCurrent != nullptr)
-        WritePaletteTextFile(target.GetNarrowText(), mCurrent->mColors, mCurrent->mCount);
-    else
-        WritePaletteTextFile(target.GetNarrowText(), nullptr, 0);
-    return 1;
+        return WritePaletteTextFile(target.GetNarrowText(), mCurrent->mColors, mCurrent->mCount) != 0 ? 1 : 0;
+    return WritePaletteTextFile(target.GetNarrowText(), nullptr, 0) != 0 ? 1 : 0;
 }
 
 void cColorPanelPalette::RemoveFilePalette(const cFilePath& path, const cWString& prefix) {

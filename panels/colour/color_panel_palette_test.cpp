@@ -273,6 +273,8 @@ TEST_F(PaletteStoreTest, LoadAndSaveCommands) {
     EXPECT_EQ(Run("cv_savepalette " + (mFolder / "out.txt")), "");
     EXPECT_EQ(Run("[cv_savepalette " + (mFolder / "out2") + "]"), "[]");
     EXPECT_FALSE(std::filesystem::exists(mFolder / "out.txt"));
+    // A file that cannot be created fails the command (the writer also shows why).
+    EXPECT_EQ(Run("cv_savepalette " + (mFolder / "no/such/folder/x")), "ERROR -1");
     EXPECT_EQ(ReadTestFile(mFolder / "out2.pal"), ReadTestFile(mFolder / "out.pal"));
     EXPECT_EQ(Run("cv_loadpalette " + (mFolder / "out.pal")), "");
     const cColorPalette& back = *mStore.GetCurrentPalette();
