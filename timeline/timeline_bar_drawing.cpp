@@ -1,0 +1,389 @@
+#include "timeline/timeline_bar_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/color_groups.h"
+#include "document/document.h"
+#include "document/frame_scope.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+#include "gui/color_scheme.h"
+#include "gui/interface_scale.h"
+#include "image/rgba_block.h"
+#include "timeline/timeline_layers_geometry.h"
+#include "timeline/timeline_view_state.h"
+
+namespace {
+
+constexpr double kDetailZoom = 0.175;
+constexpr uint32_t kBookmarkColour = 0x40101040;
+constexpr uint32_t kMarkInColour = 0x40004000;
+constexpr uint32_t kMarkOutColour = 0x40400000;
+constexpr uint32_t kRed = 0xffff0000;
+
+uint32_t Channel(uint32_t c, int32_t shift) {
+    return (c >> shift) & 0xff;
+}
+
+uint32_t Compose(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+uint32_t Half(uint32_t c) {
+    return (c >> 1) & 0x7f7f7f7f;
+}
+
+// Every channel scaled by o / 256.
+uint32_t Scaled(uint32_t c, uint32_t o) {
+    return Compose(Channel(c, 24) * o >> 8, Channel(c, 16) * o >> 8, Channel(c, 8) * o >> 8, Channel(c, 0) * o >> 8);
+}
+
+uint32_t Brightened(uint32_t c) {
+    auto up = [](uint32_t v) { return std::min<uint32_t>(v + 24, 255); };
+    return Compose(Channel(c, 24), up(Channel(c, 16)), up(Channel(c, 8)), up(Channel(c, 0)));
+}
+
+uint32_t Lightened(uint32_t c) {
+    auto up = [](uint32_t v) { return v < 127 ? v + 128 : 255u; };
+    return Compose(Channel(c, 24), up(Channel(c, 16)), up(Channel(c, 8)), up(Channel(c, 0)));
+}
+
+// The colour (taken as opaque) premultiplied at the alpha.
+uint32_t AtAlpha(uint32_t c, uint32_t alpha) {
+    auto mul = [alpha](uint32_t v) { return (v * alpha + 127) / 255; };
+    return Compose(alpha, mul(Channel(c, 16)), mul(Channel(c, 8)), mul(Channel(c, 0)));
+}
+
+void Fill(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    const cRGBAPixel pixel = ArgbPixel(colour);
+    image.FillRect(x0, y0, x1, y1, &pixel);
+}
+
+void FillOver(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    const cRGBAPixel pixel = ArgbPixel(colour);
+    image.FillRectOver(x0, y0, x1, y1, &pixel);
+}
+
+// A frame of the thickness drawn on the border pixels of (x0, y0) - (x1, y1).
+void FillFrame(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t thickness, uint32_t colour) {
+    if (x1 < x0 || y1 < y0) {
+        return;
+    }
+    Fill(image, x0, y0, x1, std::min(y0 + thickness - 1, y1), colour);
+    Fill(image, x0, std::max(y1 - thickness + 1, y0), x1, y1, colour);
+    Fill(image, x0, y0, std::min(x0 + thickness - 1, x1), y1, colour);
+    Fill(image, std::max(x1 - thickness + 1, x0), y0, x1, y1, colour);
+}
+
+// A red square 2f x 2f centred in (x0, y0) - (x1, y1).
+void RedSquare(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t f) {
+    const int32_t cx = (x0 + x1 + 1) / 2 - f;
+    const int32_t cy = (y0 + y1 + 1) / 2 - f;
+    Fill(image, cx, cy, cx + 2 * f - 1, cy + 2 * f - 1, kRed);
+}
+
+// The first step i >= 0 of a walk x = x0 + int(i x w) whose frame reaches into the image (x + w >= 0).
+int32_t FirstVisibleStep(int32_t x0, double w) {
+    if (w <= 0.0) {
+        return 0;
+    }
+    double start = std::floor((-double(x0) - w) / w) - 1.0;
+    start = std::max(start, 0.0);
+    if (start > 2.0e9) {
+        return 2000000000;
+    }
+    return int32_t(start);
+}
+
+// The exposures over the interior (x0, b) with height g.
+int32_t DrawExposures(cRGBABlock& image, int32_t x0, int32_t b, int32_t g, const cBarRow& row,
+                      const cBarFrameSource& frames) {
+    const int32_t iw = image.Width();
+    const double w = nTimelineGeometry::FrameWidth(row.mZoom);
+    const int32_t f = UiScale(1);
+    const int32_t e = UiScale(7);
+    const int32_t l = b + g - 1;
+    const int32_t count = row.mLastFrame - row.mFirstFrame + 1;
+    const bool compact = row.mLocked || row.mZoom < kDetailZoom;
+    const bool xsheet = row.mType == cLayer::kTypeXSheet;
+    uint32_t separator = GetSchemeColor(16);
+    if (compact) {
+        const int32_t o = std::min(int32_t(row.mZoom * 256.0 / kDetailZoom), 256);
+        separator = Scaled(separator, uint32_t(std::max(o, 0)));
+    }
+    int32_t visited = 0;
+    for (int32_t i = FirstVisibleStep(x0, w); i <= count; ++i) {
+        const int32_t x = x0 + int32_t(i * w);
+        if (x + w < 0) {
+            continue;
+        }
+        if (x >= iw) {
+            break;
+        }
+        const int32_t frame = row.mFirstFrame + i;
+        const bool inside = i < count;
+        if (inside) {
+            ++visited;
+        }
+        const uint32_t mark = inside ? frames.Mark(frame) : 0;
+        if (mark >= 1 && mark <= 12) {
+            const int32_t right = compact ? std::max(int32_t(std::floor(x + w)) - 1, x + f)
+                                          : std::max(x0 + int32_t((i + 1) * w) - 1, x + f);
+            FillOver(image, x, b, right, l, AtAlpha(row.mMarkColours[mark], 0xb4));
+        }
+        const bool starts = !inside || i == 0 || !frames.HoldsPrevious(frame);
+        if (compact) {
+            if (starts && i > 0) {
+                FillOver(image, x, b, x + f - 1, l, separator);
+            }
+            continue;
+        }
+        if (starts && i > 0) {
+            // The end handle of the exposure that ends before this frame.
+            Fill(image, x - e, l - e - f + 1, x + f - 1, l, separator);
+            const bool hover = row.mHoverHere && row.mHoverPart == 0 && row.mHoverFrame == frame;
+            Fill(image, x - e + f, l + 1 - e, x - 1, l - f, GetSchemeColor(hover ? 34 : 31));
+            if (xsheet) {
+                RedSquare(image, x - e + f, l + 1 - e, x - 1, l - f, f);
+            }
+        }
+        if (!starts) {
+            if (frames.RepeatCount(frame) > 1) {
+                Fill(image, x, b + g / 2, x + f - 1, l - 2 * f, GetSchemeColor(16));
+            }
+            continue;
+        }
+        if (inside) {
+            Fill(image, x, b, x + f + e - 1, b + f + e - 1, separator);
+            const bool hover = row.mHoverHere && row.mHoverPart == 1 && row.mHoverFrame == frame;
+            Fill(image, x + f, b + f, x + e - 1, b + e - 1, GetSchemeColor(hover ? 34 : 31));
+            if (xsheet) {
+                RedSquare(image, x + f, b + f, x + e - 1, b + e - 1, f);
+            }
+            Fill(image, x, b, x + f - 1, l, separator);
+        }
+    }
+    return visited;
+}
+
+} // namespace
+
+bool cLayerBarFrames::HoldsPrevious(int32_t frame) const {
+    return mLayer->IsExposure(frame);
+}
+
+uint32_t cLayerBarFrames::Mark(int32_t frame) const {
+    return mLayer->GetImageMark(frame);
+}
+
+int32_t cLayerBarFrames::RepeatCount(int32_t frame) const {
+    return mLayer->GetInstanceCount(frame);
+}
+
+int32_t LayerBarFlags(const cLayer* layer) {
+    int32_t flags = 0;
+    switch (layer->mType) {
+    case cLayer::kTypeVideo:
+        flags = 1;
+        break;
+    case cLayer::kTypeXSheet:
+        flags = nBarFlags::kThumbnails;
+        break;
+    case cLayer::kTypeSequence:
+    case cLayer::kTypeScribbles:
+        flags = 2 | nBarFlags::kEndHandles;
+        break;
+    default:
+        flags = nBarFlags::kEndHandles;
+        break;
+    }
+    if (layer->mType != cLayer::kTypeScribbles) {
+        if (layer->mPostBehaviour != 0) {
+            flags |= nBarFlags::kAfter;
+        }
+        if (layer->mPreBehaviour != 0) {
+            flags |= nBarFlags::kBefore;
+        }
+    }
+    return flags;
+}
+
+cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view) {
+    cBarRow row;
+    row.mType = layer->mType;
+    row.mFlags = LayerBarFlags(layer);
+    row.mFirstFrame = layer->mFirstFrame;
+    row.mLastFrame = layer->mLastFrame;
+    const cLayerColorGroups* groups = clip->mColorGroups;
+    for (int32_t i = 0; i < 13; ++i) {
+        row.mMarkColours[i] = groups != nullptr ? groups->GetColor(i) : GetSchemeColor(45);
+    }
+    row.mGroupColour = groups != nullptr ? groups->GetColor(layer->mColorGroup) : GetSchemeColor(45);
+    row.mCurrent = clip->mCurrentLayer == layer;
+    row.mCollapsed = layer->mSmall != 0;
+    row.mGroupHidden = groups != nullptr && !groups->IsVisible(layer->mColorGroup);
+    row.mLocked = (layer->mFlags & cLayer::kFlagLocked) != 0;
+    row.mShown = (layer->mFlags & cLayer::kFlagHidden) == 0;
+    row.mSelectionActive = IsImageSelectionActive();
+    row.mSelectionStart = GetImageSelectionStart();
+    row.mSelectionEnd = GetImageSelectionEnd();
+    for (int32_t i = 0; i < clip->mMarks.Count(); ++i) {
+        row.mBookmarks.push_back(clip->mMarks[i]);
+    }
+    if (clip->mDrawing != nullptr) {
+        row.mMarkInEnabled = clip->mDrawing->IsMarkInEnabled();
+        row.mMarkIn = clip->mDrawing->GetMarkInPosition();
+        row.mMarkOutEnabled = clip->mDrawing->IsMarkOutEnabled();
+        row.mMarkOut = clip->mDrawing->GetMarkOutFrame();
+    }
+    row.mZoom = view.mZoom;
+    row.mScroll = view.mHorizontalScroll;
+    row.mGuideLineFlags = view.mGuideLineFlags;
+    for (int32_t i = 0; i < 3; ++i) {
+        row.mGuideLines[i] = view.mGuideLines[i];
+    }
+    row.mHoverHere = view.mHoverLayer == layer;
+    row.mHoverFrame = view.mHoverFrame;
+    row.mHoverPart = view.mHoverPart;
+    return row;
+}
+
+void FillVerticalGradient(cRGBABlock& image, int32_t x1, int32_t x2, int32_t y1, int32_t y2, uint32_t from,
+                          uint32_t to) {
+    const int32_t step = y2 >= y1 ? 1 : -1;
+    const int32_t n = std::abs(y2 - y1) + 1;
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t factor = int32_t(int64_t(j) * 256 / n);
+        auto mix = [&](int32_t shift) {
+            const int32_t a = int32_t(Channel(from, shift));
+            const int32_t b = int32_t(Channel(to, shift));
+            return uint32_t(a + (((b - a) * factor) >> 8));
+        };
+        const int32_t y = y1 + j * step;
+        Fill(image, x1, y, x2, y, Compose(mix(24), mix(16), mix(8), mix(0)));
+    }
+}
+
+double GetKeyCentreX(int32_t frame, double frameWidth, int32_t scroll) {
+    return (frame + 0.5) * frameWidth - scroll;
+}
+
+int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top, int32_t height, int32_t flags,
+                     const cBarRow* row, const cBarFrameSource* frames) {
+    const int32_t iw = image.Width();
+    const int32_t v = UiScale(1);
+    const bool hasLayer = row != nullptr && row->mHasLayer;
+    uint32_t c;
+    if (hasLayer) {
+        c = row->mGroupColour;
+    } else {
+        switch (flags & nBarFlags::kKindMask) {
+        case 1:
+            c = 0xffff0000;
+            break;
+        case 2:
+            c = 0xffdca0a0;
+            break;
+        case 4:
+            c = GetSchemeColor(45);
+            break;
+        default:
+            c = 0xffa0a0dc;
+            break;
+        }
+    }
+    if ((flags & nBarFlags::kAfter) != 0) {
+        FillOver(image, right + 1, top, iw - 1, top + height - 1, Half(c));
+    }
+    if ((flags & nBarFlags::kBefore) != 0) {
+        FillOver(image, 0, top, left - 1, top + height - 1, Half(c));
+    }
+    FillFrame(image, left, top, right, top + height - 1, v, GetSchemeColor(16));
+    int32_t a = left;
+    int32_t r = right - v;
+    int32_t t = top;
+    int32_t h = height;
+    FillFrame(image, a + v, t + v, r, t + h - 1 - v, v, hasLayer ? Lightened(c) : GetSchemeColor(20));
+    a += 2 * v;
+    r -= v;
+    t += 2 * v;
+    h -= 4 * v;
+    if (h <= 0) {
+        return 0;
+    }
+    Fill(image, a, t, r, t + h - 1, c);
+    if (hasLayer) {
+        const int32_t middle = t + (h - 1) / 2;
+        FillVerticalGradient(image, a, r, t, middle, Brightened(c), c);
+        if (middle + 1 <= t + h - 1) {
+            FillVerticalGradient(image, a, r, middle + 1, t + h - 1, c, Brightened(c));
+        }
+    }
+    int32_t visited = 0;
+    const bool exposures = (flags & nBarFlags::kThumbnails) != 0 || (flags & nBarFlags::kKindMask) == 2;
+    if (hasLayer && frames != nullptr && row->mShown && exposures && a < iw && r >= 0) {
+        visited = DrawExposures(image, a, t, h, *row, *frames);
+    }
+    return visited;
+}
+
+int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSource* frames) {
+    const int32_t iw = image.Width();
+    const int32_t ih = image.Height();
+    const int32_t u = UiScale(1);
+    const int32_t z = UiScale(40);
+    const int32_t lineHeight = UiScale(row.mType == cLayer::kTypeScribbles ? 38 : 19);
+    const double w = nTimelineGeometry::FrameWidth(row.mZoom);
+    const int32_t s = row.mScroll;
+    Fill(image, 0, 0, iw - 1, ih - u - 1, GetSchemeColor(row.mCurrent ? 44 : 45));
+    Fill(image, 0, ih - u, iw - 1, ih - 1, GetSchemeColor(16));
+    const int32_t barLeft = int32_t(row.mFirstFrame * w) - s;
+    const int32_t barRight = int32_t((row.mLastFrame + 1.0) * w) + u - s - 1;
+    if (row.mGroupHidden) {
+        return DrawLayerBar(image, barLeft, barRight, 0, ih - u, row.mFlags, &row, frames);
+    }
+    int32_t visited = 0;
+    const int32_t a = std::min(row.mSelectionStart, row.mSelectionEnd);
+    const int32_t b = std::max(row.mSelectionStart, row.mSelectionEnd);
+    const bool selection = row.mCurrent && row.mSelectionActive;
+    const int32_t x0 = int32_t(a * w) - s;
+    const int32_t x1 = int32_t((b + 1.0) * w) + u - s;
+    if (row.mCollapsed) {
+        visited = DrawLayerBar(image, barLeft, barRight, u, ih - 3 * u, row.mFlags, &row, frames);
+        if (selection) {
+            FillOver(image, x0, 0, x1, ih - u - 1, Half(GetSchemeColor(34)));
+        }
+    } else {
+        visited = DrawLayerBar(image, barLeft, barRight, u, z, row.mFlags, &row, frames);
+        if (selection) {
+            Fill(image, x0, z, x1, z + lineHeight - 1, GetSchemeColor(34));
+            FillOver(image, x0, 0, x1, z - 1, Half(GetSchemeColor(34)));
+        }
+    }
+    auto markFrame = [&](int32_t frame, uint32_t colour) {
+        const int32_t left = int32_t(frame * w) - s;
+        const int32_t right = int32_t((frame + 1.0) * w) - s;
+        if (right >= 0 && left < iw) {
+            FillOver(image, left, 0, right, ih - u - 1, colour);
+        }
+    };
+    for (const int32_t bookmark : row.mBookmarks) {
+        markFrame(bookmark, kBookmarkColour);
+    }
+    if (row.mMarkInEnabled) {
+        markFrame(row.mMarkIn, kMarkInColour);
+    }
+    if (row.mMarkOutEnabled) {
+        markFrame(row.mMarkOut, kMarkOutColour);
+    }
+    const uint32_t guideColours[3] = {GetSchemeColor(16), GetSchemeColor(16), 0xff00ff00};
+    for (int32_t i = 0; i < 3; ++i) {
+        if ((row.mGuideLineFlags & (1 << i)) != 0) {
+            const int32_t p = row.mGuideLines[i];
+            Fill(image, p, 0, p + u - 1, ih - 1, guideColours[i]);
+        }
+    }
+    return visited;
+}

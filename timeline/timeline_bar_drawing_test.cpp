@@ -1,0 +1,536 @@
+#include "timeline/timeline_bar_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "document/color_groups.h"
+#include "document/internal/clip_test_support.h"
+#include "document/internal/layer_build_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "gui/color_scheme.h"
+#include "gui/interface_scale.h"
+#include "image/rgba_block.h"
+#include "timeline/timeline_layers_geometry.h"
+#include "timeline/timeline_view_state.h"
+
+namespace nG = nTimelineGeometry;
+
+namespace {
+
+class cScaleGuard {
+public:
+    explicit cScaleGuard(int32_t scale) : mPrevious(GetUiScale()) { SetUiScale(scale); }
+    ~cScaleGuard() { SetUiScale(mPrevious); }
+
+private:
+    int32_t mPrevious;
+};
+
+// Frames described by hand: exposure starts, marks and repeat counts; every question is recorded.
+class cFakeFrames final : public cBarFrameSource {
+public:
+    std::set<int32_t> mStarts;
+    std::vector<std::pair<int32_t, uint32_t>> mMarks;
+    std::vector<std::pair<int32_t, int32_t>> mRepeats;
+    mutable std::set<int32_t> mAsked;
+    mutable int64_t mQuestions = 0;
+
+    bool HoldsPrevious(int32_t frame) const override {
+        Ask(frame);
+        return mStarts.count(frame) == 0;
+    }
+    uint32_t Mark(int32_t frame) const override {
+        Ask(frame);
+        for (const auto& m : mMarks) {
+            if (m.first == frame) {
+                return m.second;
+            }
+        }
+        return 0;
+    }
+    int32_t RepeatCount(int32_t frame) const override {
+        Ask(frame);
+        for (const auto& r : mRepeats) {
+            if (r.first == frame) {
+                return r.second;
+            }
+        }
+        return 1;
+    }
+
+private:
+    void Ask(int32_t frame) const {
+        ++mQuestions;
+        if (mAsked.size() < 100000) {
+            mAsked.insert(frame);
+        }
+    }
+};
+
+uint32_t At(const cRGBABlock& image, int32_t x, int32_t y) {
+    const cRGBAPixel p = image.Pixels()[y * image.Width() + x];
+    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
+}
+
+// The colour composed over a pixel by the image's own fill-over.
+uint32_t Over(uint32_t below, uint32_t colour) {
+    cRGBABlock one(1, 1);
+    const cRGBAPixel base = ArgbPixel(below);
+    one.FillRect(0, 0, 0, 0, &base);
+    const cRGBAPixel top = ArgbPixel(colour);
+    one.FillRectOver(0, 0, 0, 0, &top);
+    return At(one, 0, 0);
+}
+
+uint32_t Half(uint32_t c) {
+    return (c >> 1) & 0x7f7f7f7f;
+}
+
+constexpr uint32_t kGroup = 0xff3060c0;
+
+// A Sequence row of frames [first, last] at scale 1, expanded, with a distinctive group colour.
+cBarRow SequenceRow(int32_t first, int32_t last, double zoom, int32_t scroll) {
+    cBarRow row;
+    row.mType = cLayer::kTypeSequence;
+    row.mFlags = 2 | nBarFlags::kEndHandles;
+    row.mFirstFrame = first;
+    row.mLastFrame = last;
+    row.mGroupColour = kGroup;
+    for (int32_t i = 0; i < 13; ++i) {
+        row.mMarkColours[i] = 0xff000000u | uint32_t(i * 20) << 16 | uint32_t(255 - i * 15);
+    }
+    row.mZoom = zoom;
+    row.mScroll = scroll;
+    return row;
+}
+
+// Interior geometry at scale 1 for an expanded row: bar top 1, height 40; interior rows 3..38.
+constexpr int32_t kInteriorTop = 3;
+constexpr int32_t kInteriorBottom = 38;
+constexpr int32_t kMiddle = 20;
+
+int32_t InteriorLeft(const cBarRow& row) {
+    return int32_t(row.mFirstFrame * nG::FrameWidth(row.mZoom)) - row.mScroll + 2;
+}
+
+TEST(TimelineBarDrawing, ExposureEdgesAndHandlesAtZoomsAndScrolls) {
+    cScaleGuard scale(1);
+    struct cCase {
+        double zoom;
+        int32_t scroll;
+        int32_t hoverFrame; // -1: none
+        int32_t hoverPart;
+    };
+    const cCase cases[] = {
+        {1.0, 0, -1, 0}, {1.0, 70, -1, 0}, {0.5, -13, -1, 0}, {0.33, 5, 5, 1}, {0.175, 0, 5, 0}, {0.6, 200, -1, 0},
+    };
+    cFakeFrames frames;
+    frames.mStarts = {2, 5, 6, 9};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scroll);
+        cBarRow row = SequenceRow(2, 11, c.zoom, c.scroll);
+        row.mHoverHere = c.hoverFrame >= 0;
+        row.mHoverFrame = c.hoverFrame;
+        row.mHoverPart = c.hoverPart;
+        cRGBABlock image(400, 60);
+        DrawLayerRow(image, row, &frames);
+        const double w = nG::FrameWidth(c.zoom);
+        const int32_t x0 = InteriorLeft(row);
+        const uint32_t separator = GetSchemeColor(16);
+        for (int32_t i = 0; i <= 10; ++i) {
+            const int32_t frame = 2 + i;
+            const int32_t x = x0 + int32_t(i * w);
+            if (x < 8 || x + 8 >= 400) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " x " << x);
+            const bool start = i < 10 && frames.mStarts.count(frame) != 0;
+            if (start) {
+                EXPECT_EQ(At(image, x, kMiddle), separator);
+                const bool hover = c.hoverFrame == frame && c.hoverPart == 1;
+                EXPECT_EQ(At(image, x + 1, kInteriorTop + 1), GetSchemeColor(hover ? 34 : 31));
+                EXPECT_EQ(At(image, x, kInteriorTop), separator);
+            } else if (i < 10) {
+                // A held frame draws nothing at its edge: the row's interior colour continues.
+                EXPECT_EQ(At(image, x, kMiddle), At(image, x + 1, kMiddle));
+                EXPECT_NE(At(image, x, kMiddle), separator);
+            }
+            if ((start || i == 10) && i > 0) {
+                // The end handle of the exposure before, in the bottom corner left of the edge.
+                const bool hover = c.hoverFrame == frame && c.hoverPart == 0;
+                EXPECT_EQ(At(image, x - 1, kInteriorBottom - 1), GetSchemeColor(hover ? 34 : 31));
+                EXPECT_EQ(At(image, x, kInteriorBottom), separator);
+            }
+        }
+    }
+}
+
+TEST(TimelineBarDrawing, CompactSeparatorsFadeWithZoomAndDrawNoHandles) {
+    cScaleGuard scale(1);
+    struct cCase {
+        double zoom;
+        bool locked;
+        uint32_t strength; // of 256
+    };
+    const cCase cases[] = {{0.1, false, 146}, {0.05, false, 73}, {1.0, true, 256}, {0.5, true, 256}};
+    cFakeFrames frames;
+    frames.mStarts = {0, 40, 41, 90};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " locked " << c.locked);
+        cBarRow row = SequenceRow(0, 99, c.zoom, -10);
+        row.mLocked = c.locked;
+        cRGBABlock image(600, 60);
+        DrawLayerRow(image, row, &frames);
+        const uint32_t s16 = GetSchemeColor(16);
+        auto scaled = [&](int32_t shift) { return (((s16 >> shift) & 0xff) * c.strength >> 8) << shift; };
+        const uint32_t separator = scaled(24) | scaled(16) | scaled(8) | scaled(0);
+        const double w = nG::FrameWidth(c.zoom);
+        const int32_t x0 = InteriorLeft(row);
+        for (int32_t frame : {40, 41, 90}) {
+            const int32_t x = x0 + int32_t(frame * w);
+            if (x + 2 >= 600) {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            const uint32_t interior = At(image, x0 + 1, kMiddle);
+            EXPECT_EQ(At(image, x, kMiddle), Over(interior, separator));
+            // No handle squares: the top corner right of the edge keeps the interior.
+            EXPECT_NE(At(image, x + 1, kInteriorTop + 1), GetSchemeColor(31));
+        }
+        // The first frame has no separator.
+        EXPECT_EQ(At(image, x0, kMiddle), At(image, x0 + 1, kMiddle));
+    }
+}
+
+TEST(TimelineBarDrawing, ImageMarksInTheirGroupsColours) {
+    cScaleGuard scale(1);
+    cFakeFrames frames;
+    frames.mStarts = {0, 1, 2, 3, 4, 5, 6, 7};
+    frames.mMarks = {{1, 1}, {3, 7}, {4, 12}, {6, 13}};
+    for (const double zoom : {1.0, 0.1}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        cBarRow row = SequenceRow(0, 7, zoom, 0);
+        cRGBABlock image(400, 60);
+        DrawLayerRow(image, row, &frames);
+        const double w = nG::FrameWidth(zoom);
+        const int32_t x0 = InteriorLeft(row);
+        const int32_t probeOffset = zoom >= 0.175 ? 10 : 2;
+        const uint32_t plain = At(image, x0 + probeOffset, kMiddle); // frame 0 has no mark
+        for (const auto& [frame, mark] :
+             std::vector<std::pair<int32_t, uint32_t>>{{1, 1}, {3, 7}, {4, 12}, {2, 0}, {6, 13}}) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " mark " << mark);
+            const int32_t x = x0 + int32_t(frame * w) + probeOffset;
+            if (mark >= 1 && mark <= 12) {
+                const uint32_t c = row.mMarkColours[mark];
+                auto mul = [&](int32_t shift) { return ((((c >> shift) & 0xff) * 180 + 127) / 255) << shift; };
+                EXPECT_EQ(At(image, x, kMiddle), Over(plain, 0xb4000000u | mul(16) | mul(8) | mul(0)));
+            } else {
+                EXPECT_EQ(At(image, x, kMiddle), plain);
+            }
+        }
+    }
+}
+
+TEST(TimelineBarDrawing, FlagsByTypeAndBehaviours) {
+    struct cCase {
+        int32_t type;
+        int32_t before;
+        int32_t after;
+        int32_t flags;
+    };
+    const cCase cases[] = {
+        {cLayer::kTypeVideo, 0, 0, 1},
+        {cLayer::kTypeXSheet, 1, 0, 0x80 | 0x40},
+        {cLayer::kTypeSequence, 0, 2, 2 | 0x10 | 0x20},
+        {cLayer::kTypeScribbles, 3, 3, 2 | 0x10},
+        {cLayer::kTypeImage, 3, 1, 0x10 | 0x20 | 0x40},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        cLayer layer(nullptr, 8, 8, c.type);
+        layer.mPreBehaviour = c.before;
+        layer.mPostBehaviour = c.after;
+        EXPECT_EQ(LayerBarFlags(&layer), c.flags);
+    }
+}
+
+TEST(TimelineBarDrawing, BehaviourFadesBeforeAndAfterTheBar) {
+    cScaleGuard scale(1);
+    struct cCase {
+        int32_t flags;
+        bool current;
+        int32_t first;
+        int32_t last;
+        int32_t scroll;
+    };
+    const cCase cases[] = {
+        {0x10 | 0x20, false, 3, 5, 0},   {0x10 | 0x40, true, 3, 5, 0}, {0x10 | 0x20 | 0x40, false, 3, 5, 60},
+        {0x10 | 0x20, false, 0, 2, 500}, // the bar lies left of the view; its after fade still shows
+        {0x10, false, 3, 5, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " scroll " << c.scroll);
+        cBarRow row = SequenceRow(c.first, c.last, 1.0, c.scroll);
+        row.mType = cLayer::kTypeImage;
+        row.mFlags = c.flags;
+        row.mCurrent = c.current;
+        cRGBABlock image(400, 60);
+        DrawLayerRow(image, row, nullptr);
+        const uint32_t background = GetSchemeColor(c.current ? 44 : 45);
+        const int32_t left = c.first * 40 - c.scroll;
+        const int32_t right = (c.last + 1) * 40 + 1 - c.scroll - 1;
+        if (right + 5 < 400) {
+            const uint32_t after = (c.flags & 0x20) != 0 ? Over(background, Half(kGroup)) : background;
+            EXPECT_EQ(At(image, std::max(right + 5, 0), 20), after);
+            EXPECT_EQ(At(image, 399, 20), after);
+            EXPECT_EQ(At(image, std::max(right + 5, 0), 50), background); // below the bar zone
+        }
+        if (left - 5 >= 0) {
+            const uint32_t before = (c.flags & 0x40) != 0 ? Over(background, Half(kGroup)) : background;
+            EXPECT_EQ(At(image, left - 5, 20), before);
+            EXPECT_EQ(At(image, 0, 20), before);
+        }
+        EXPECT_EQ(At(image, 10, 59), GetSchemeColor(16)); // the row's bottom line
+    }
+}
+
+TEST(TimelineBarDrawing, OutlineAndInteriorOfTheBar) {
+    cScaleGuard scale(1);
+    cBarRow row = SequenceRow(1, 3, 1.0, 0);
+    row.mType = cLayer::kTypeImage;
+    row.mFlags = 0x10;
+    cRGBABlock image(300, 60);
+    DrawLayerRow(image, row, nullptr);
+    // Bar 40..160 over rows 1..40: outline, lightened inner outline, then the interior with its bevel.
+    EXPECT_EQ(At(image, 40, 20), GetSchemeColor(16));
+    EXPECT_EQ(At(image, 160, 20), GetSchemeColor(16));
+    EXPECT_EQ(At(image, 41, 20), 0xffb0e0ffu);  // 0x30 + 128, 0x60 + 128, 0xc0 -> 255
+    EXPECT_EQ(At(image, 159, 20), 0xffb0e0ffu); // the inner outline's right column
+    EXPECT_EQ(At(image, 100, 3), 0xff4878d8u);  // the top row of the bevel: brightened by 24
+    EXPECT_EQ(At(image, 100, 38), 0xff4676d6u); // the bottom row: 17 of 18 steps back to the bright colour
+    const uint32_t nearMiddle = At(image, 100, 20);
+    EXPECT_EQ(nearMiddle & 0xff000000u, 0xff000000u);
+    EXPECT_LE(nearMiddle & 0xff, 0xd8u);
+    EXPECT_GE(nearMiddle & 0xff, 0xc0u);
+    EXPECT_EQ(At(image, 161, 20), GetSchemeColor(45));
+}
+
+TEST(TimelineBarDrawing, VerticalGradientRows) {
+    cRGBABlock image(4, 8);
+    FillVerticalGradient(image, 0, 3, 0, 3, 0xff000000u, 0xff404040u);
+    EXPECT_EQ(At(image, 0, 0), 0xff000000u);
+    EXPECT_EQ(At(image, 2, 1), 0xff101010u);
+    EXPECT_EQ(At(image, 3, 3), 0xff303030u);
+    // Reversed rows: y1 gets the first colour.
+    FillVerticalGradient(image, 0, 3, 7, 4, 0xff000000u, 0xff404040u);
+    EXPECT_EQ(At(image, 0, 7), 0xff000000u);
+    EXPECT_EQ(At(image, 0, 4), 0xff303030u);
+}
+
+TEST(TimelineBarDrawing, ImageSelectionOnTheCurrentRow) {
+    cScaleGuard scale(1);
+    struct cCase {
+        bool collapsed;
+        bool current;
+        int32_t start;
+        int32_t end;
+        int32_t scroll;
+    };
+    const cCase cases[] = {
+        {false, true, 2, 4, 0},  {false, true, 4, 2, 30}, {true, true, 1, 1, 0},
+        {false, false, 2, 4, 0}, {true, false, 2, 4, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "collapsed " << c.collapsed << " current " << c.current);
+        cBarRow row = SequenceRow(0, 9, 1.0, c.scroll);
+        row.mCollapsed = c.collapsed;
+        row.mCurrent = c.current;
+        row.mSelectionActive = true;
+        row.mSelectionStart = c.start;
+        row.mSelectionEnd = c.end;
+        const int32_t height = c.collapsed ? 22 : 60;
+        cRGBABlock image(500, height);
+        cFakeFrames frames;
+        frames.mStarts = {0};
+        DrawLayerRow(image, row, &frames);
+        const int32_t a = std::min(c.start, c.end);
+        const int32_t b = std::max(c.start, c.end);
+        const int32_t x0 = a * 40 - c.scroll;
+        const int32_t x1 = (b + 1) * 40 + 1 - c.scroll;
+        cBarRow plainRow = row;
+        plainRow.mSelectionActive = false;
+        cRGBABlock plain(500, height);
+        DrawLayerRow(plain, plainRow, &frames);
+        const uint32_t half = Half(GetSchemeColor(34));
+        for (const int32_t x : {x0, (x0 + x1) / 2, x1}) {
+            SCOPED_TRACE(testing::Message() << "x " << x);
+            if (!c.current) {
+                EXPECT_EQ(At(image, x, 10), At(plain, x, 10));
+                continue;
+            }
+            EXPECT_EQ(At(image, x, 0), Over(At(plain, x, 0), half));
+            if (c.collapsed) {
+                EXPECT_EQ(At(image, x, height - 2), Over(At(plain, x, height - 2), half));
+            } else {
+                EXPECT_EQ(At(image, x, 45), GetSchemeColor(34)); // the bar line below the bar zone
+                EXPECT_EQ(At(image, x, 39), Over(At(plain, x, 39), half));
+                EXPECT_EQ(At(image, x, 59), GetSchemeColor(16));
+            }
+        }
+        if (c.current) {
+            EXPECT_EQ(At(image, x1 + 1, 10), At(plain, x1 + 1, 10));
+            if (x0 > 0) {
+                EXPECT_EQ(At(image, x0 - 1, 10), At(plain, x0 - 1, 10));
+            }
+        }
+    }
+}
+
+TEST(TimelineBarDrawing, BookmarksMarkInOutAndGuideLines) {
+    cScaleGuard scale(1);
+    cBarRow row = SequenceRow(0, 20, 0.5, 10);
+    row.mBookmarks = {1, 4, 1000};
+    row.mMarkInEnabled = true;
+    row.mMarkIn = 6;
+    row.mMarkOutEnabled = false;
+    row.mMarkOut = 8;
+    row.mGuideLineFlags = 1 | 4;
+    row.mGuideLines[0] = 300;
+    row.mGuideLines[2] = 310;
+    cFakeFrames frames;
+    frames.mStarts = {0};
+    cRGBABlock image(400, 60);
+    DrawLayerRow(image, row, &frames);
+    cBarRow plainRow = row;
+    plainRow.mBookmarks.clear();
+    plainRow.mMarkInEnabled = false;
+    plainRow.mGuideLineFlags = 0;
+    cRGBABlock plain(400, 60);
+    DrawLayerRow(plain, plainRow, &frames);
+    struct cProbe {
+        int32_t x;
+        int32_t y;
+        uint32_t over; // 0: unchanged
+    };
+    const cProbe probes[] = {
+        {1 * 20 - 10, 0, 0x40101040},
+        {2 * 20 - 10, 30, 0x40101040},     // frame 1: 10..30 inclusive
+        {4 * 20 - 10 + 5, 58, 0x40101040}, // up to the bottom line
+        {6 * 20 - 10 + 3, 20, 0x40004000}, // mark-in
+        {8 * 20 - 10 + 3, 20, 0},          // mark-out disabled
+        {9, 20, 0},
+    };
+    for (const cProbe& p : probes) {
+        SCOPED_TRACE(testing::Message() << "x " << p.x << " y " << p.y);
+        EXPECT_EQ(At(image, p.x, p.y), p.over != 0 ? Over(At(plain, p.x, p.y), p.over) : At(plain, p.x, p.y));
+    }
+    EXPECT_EQ(At(image, 300, 59), GetSchemeColor(16));
+    EXPECT_EQ(At(image, 300, 0), GetSchemeColor(16));
+    EXPECT_EQ(At(image, 310, 30), 0xff00ff00u);
+    EXPECT_EQ(At(image, 301, 30), At(plain, 301, 30));
+}
+
+TEST(TimelineBarDrawing, HiddenGroupDrawsOnlyTheBarOverTheWholeRow) {
+    cScaleGuard scale(1);
+    cBarRow row = SequenceRow(0, 5, 1.0, 0);
+    row.mGroupHidden = true;
+    row.mCurrent = true;
+    row.mSelectionActive = true;
+    row.mSelectionEnd = 3;
+    row.mBookmarks = {2};
+    cRGBABlock image(400, 5);
+    DrawLayerRow(image, row, nullptr);
+    EXPECT_EQ(At(image, 0, 0), GetSchemeColor(16));   // the outline from the row's top
+    EXPECT_EQ(At(image, 100, 0), GetSchemeColor(16)); // no bookmark, no selection
+    EXPECT_EQ(At(image, 300, 2), GetSchemeColor(44)); // right of the bar
+    EXPECT_EQ(At(image, 300, 4), GetSchemeColor(16)); // bottom line
+}
+
+TEST(TimelineBarDrawing, HundredThousandFramesVisitOnlyVisibleFrames) {
+    cScaleGuard scale(1);
+    cFakeFrames frames;
+    for (int32_t f = 0; f < 100000; f += 3) {
+        frames.mStarts.insert(f);
+    }
+    struct cCase {
+        double zoom;
+        int32_t scroll;
+    };
+    const cCase cases[] = {{1.0, 0}, {1.0, 2000000}, {0.5, 1999000}, {0.1, 300000}, {1.0, 3999800}, {0.001, 0}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scroll);
+        frames.mAsked.clear();
+        frames.mQuestions = 0;
+        cBarRow row = SequenceRow(0, 99999, c.zoom, c.scroll);
+        cRGBABlock image(400, 60);
+        const int32_t visited = DrawLayerRow(image, row, &frames);
+        const double w = nG::FrameWidth(c.zoom);
+        const int32_t x0 = InteriorLeft(row);
+        // The frames whose pixels reach into the image.
+        int32_t expected = 0;
+        int32_t lowest = -1;
+        int32_t highest = -1;
+        for (int32_t i = 0; i < 100000; ++i) {
+            const int32_t x = x0 + int32_t(i * w);
+            if (x + w >= 0 && x < 400) {
+                ++expected;
+                lowest = lowest < 0 ? i : lowest;
+                highest = i;
+            }
+        }
+        EXPECT_EQ(visited, expected);
+        EXPECT_LE(frames.mQuestions, int64_t(expected) * 3);
+        if (!frames.mAsked.empty()) {
+            EXPECT_GE(*frames.mAsked.begin(), lowest);
+            EXPECT_LE(*frames.mAsked.rbegin(), highest);
+        }
+    }
+}
+
+class TimelineBarRows : public cClipTest {
+protected:
+    void SetUp() override {
+        OpenDocument(8, 8, u"bars");
+        RemoveAllLayers(mClip);
+    }
+    cScaleGuard mScale{1};
+};
+
+TEST_F(TimelineBarRows, RowGatheredFromTheClipLayerAndView) {
+    cLayer* image = AddSpanLayer(mClip, 8, cLayer::kTypeImage, 2, 6);
+    cLayer* other = AddSpanLayer(mClip, 8, cLayer::kTypeImage, 0, 0);
+    image->mFlags |= cLayer::kFlagLocked;
+    image->mSmall = 1;
+    image->mPostBehaviour = cLayer::kBehaviourRepeat;
+    image->mColorGroup = 3;
+    mClip->mColorGroups->SetColor(3, 0xff102030);
+    mClip->mCurrentLayer = image;
+    mClip->mMarks.Append(4);
+    cTimelineViewState view;
+    view.mZoom = 0.5;
+    view.mHorizontalScroll = 17;
+    view.mHoverLayer = other;
+    const cBarRow row = MakeBarRow(mClip, image, view);
+    EXPECT_EQ(row.mFlags, 0x10 | 0x20);
+    EXPECT_EQ(row.mFirstFrame, 2);
+    EXPECT_EQ(row.mLastFrame, 6);
+    EXPECT_EQ(row.mGroupColour, 0xff102030u);
+    EXPECT_TRUE(row.mCurrent);
+    EXPECT_TRUE(row.mCollapsed);
+    EXPECT_TRUE(row.mLocked);
+    EXPECT_TRUE(row.mShown);
+    EXPECT_FALSE(row.mHoverHere);
+    EXPECT_EQ(row.mBookmarks, std::vector<int32_t>{4});
+    EXPECT_DOUBLE_EQ(row.mZoom, 0.5);
+    EXPECT_EQ(row.mScroll, 17);
+    // The real layer's frames answer the drawing: an Image layer is one exposure.
+    const cLayerBarFrames frames(image);
+    cRGBABlock bar(300, 22);
+    EXPECT_EQ(DrawLayerRow(bar, row, &frames), 0); // an Image layer's bar holds no exposures
+}
+
+} // namespace
