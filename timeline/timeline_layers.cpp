@@ -8,6 +8,8 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "gui/interface_scale.h"
+#include "image/rgba_block.h"
+#include "timeline/timeline_bar_drawing.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_state.h"
 
@@ -435,10 +437,46 @@ void cTimelineLayers::SyncRows() {
             slot.mBusy = 1;
             slot.mTop = y;
             slot.mHeight = height;
+            slot.mBar.reset();
             ++mRowsMade;
         }
         y += height;
     }
+}
+
+int32_t cTimelineLayers::DrawRowBars() {
+    cMultiProject* clip = GetClip();
+    const cTimelineViewState* view = GetView();
+    if (!mAttached || clip == nullptr) {
+        TakeRedrawRequests();
+        return 0;
+    }
+    SyncRows();
+    int32_t drawn = 0;
+    for (cRowSlot& slot : mRows) {
+        if (slot.mLayerId == 0 || slot.mHeight <= 0 || mColumnWidth <= 0) {
+            continue;
+        }
+        const cLayer* layer = cMultiProject::FindLayerById(clip, slot.mLayerId);
+        if (layer == nullptr) {
+            continue;
+        }
+        const bool asked =
+            mRedrawAll || std::find(mRowsToRedraw.begin(), mRowsToRedraw.end(), slot.mLayerId) != mRowsToRedraw.end();
+        const bool sized =
+            slot.mBar != nullptr && slot.mBar->Width() == mColumnWidth && slot.mBar->Height() == slot.mHeight;
+        if (!asked && sized) {
+            continue;
+        }
+        if (!sized) {
+            slot.mBar = std::make_shared<cRGBABlock>(mColumnWidth, slot.mHeight);
+        }
+        const cLayerBarFrames frames(layer);
+        DrawLayerRow(*slot.mBar, MakeBarRow(clip, layer, *view), &frames);
+        ++drawn;
+    }
+    TakeRedrawRequests();
+    return drawn;
 }
 
 void cTimelineLayers::HoldRow(const cLayer* layer) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "timeline/timeline_layers_geometry.h"
@@ -7,6 +8,7 @@
 class cAIRequester;
 class cLayer;
 class cMultiProject;
+class cRGBABlock;
 struct cTimelineViewState;
 
 // The timeline's layer rows over the current clip: the view (zoom and scrolling, kept per clip in its
@@ -98,8 +100,13 @@ public:
         int32_t mBusy = 1;
         int32_t mTop = 0;
         int32_t mHeight = 0;
+        // The row's time-bar image (column width x row height), made by DrawRowBars; dropped with the row.
+        std::shared_ptr<cRGBABlock> mBar;
     };
     void SyncRows();
+    // Draws the time bar of every row that exists and is waiting to be drawn (asked for, all rows asked for, new, or
+    // of another size than its image) and takes the redraw requests. Answers the number of rows drawn.
+    int32_t DrawRowBars();
     const std::vector<cRowSlot>& GetRows() const { return mRows; }
     int32_t CountRowsMade() const { return mRowsMade; }
     // A drag starts or ends in the layer's row.

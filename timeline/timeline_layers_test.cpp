@@ -9,7 +9,10 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
+#include "image/rgba_block.h"
+#include "timeline/timeline_bar_drawing.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_state.h"
 
@@ -280,6 +283,52 @@ TEST_F(TimelineLayers, RowsExistForLayersInViewAndWhileADragHoldsThem) {
     Layers().SyncRows();
     EXPECT_EQ(Layers().GetRows()[0].mHeight, 22);
     ASSERT_EQ(Layers().GetRowsToRedraw().size(), 1u);
+}
+
+TEST_F(TimelineLayers, RowsHoldTheirTimeBarImages) {
+    auto same = [this](const cTimelineLayers::cRowSlot& slot, const cLayer* layer) {
+        cRGBABlock expected(400, slot.mHeight);
+        const cLayerBarFrames frames(layer);
+        DrawLayerRow(expected, MakeBarRow(mClip, layer, View()), &frames);
+        const int32_t count = 400 * slot.mHeight;
+        for (int32_t i = 0; i < count; ++i) {
+            if (!(slot.mBar->Pixels()[i] == expected.Pixels()[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    Layers().TakeRedrawRequests();
+    EXPECT_EQ(Layers().DrawRowBars(), 3); // every new row is drawn
+    const auto& rows = Layers().GetRows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (const cTimelineLayers::cRowSlot& slot : rows) {
+        ASSERT_NE(slot.mBar, nullptr);
+        EXPECT_EQ(slot.mBar->Width(), 400);
+        EXPECT_EQ(slot.mBar->Height(), 60);
+    }
+    EXPECT_TRUE(same(rows[0], mA));
+    EXPECT_TRUE(same(rows[2], mC));
+    const cRGBAPixel bottom = rows[1].mBar->Pixels()[59 * 400 + 5];
+    EXPECT_TRUE(bottom == ArgbPixel(GetSchemeColor(16)));
+    EXPECT_EQ(Layers().DrawRowBars(), 0); // nothing asked
+    Layers().RedrawLayerRow(mB);
+    EXPECT_EQ(Layers().DrawRowBars(), 1);
+    EXPECT_TRUE(Layers().GetRowsToRedraw().empty());
+    // A collapsed row gets an image of its new height.
+    mA->mSmall = 1;
+    EXPECT_EQ(Layers().DrawRowBars(), 1);
+    EXPECT_EQ(rows[0].mBar->Height(), 22);
+    EXPECT_TRUE(same(rows[0], mA));
+    // A slot taken over by another layer is drawn for it.
+    RemoveAllLayers(mClip);
+    mA = Add(cLayer::kTypeImage, 3, 4);
+    mA->mSmall = 1; // the same height as the row it takes over
+    mClip->mCurrentLayer = mA;
+    mB = mC = nullptr;
+    EXPECT_EQ(Layers().DrawRowBars(), 1);
+    ASSERT_EQ(Layers().GetRows().size(), 1u);
+    EXPECT_TRUE(same(Layers().GetRows()[0], mA));
 }
 
 TEST(TimelineSettings, DnDImagePopupFollowsTheInstalledQuery) {
