@@ -10,6 +10,7 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "gui/color_scheme.h"
+#include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
 #include "image/rgba_block.h"
 #include "timeline/timeline_layers_geometry.h"
@@ -166,6 +167,59 @@ int32_t DrawExposures(cRGBABlock& image, int32_t x0, int32_t b, int32_t g, const
         }
     }
     return visited;
+}
+
+// Two grip lines, each v wide with their left edges 2v apart, centred in the columns x0..x1, over rows y0..y1.
+void GripLines(cRGBABlock& image, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t v) {
+    const int32_t gx = x0 + (x1 - x0 + 1 - 3 * v) / 2;
+    Fill(image, gx, y0, gx + v - 1, y1, GetSchemeColor(16));
+    Fill(image, gx + 2 * v, y0, gx + 3 * v - 1, y1, GetSchemeColor(16));
+}
+
+// A full-height tab over (x0, y0) - (x1, y1) outlined on its outer side (left for the start handle), top and bottom.
+void TabHandle(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool start, int32_t v) {
+    Fill(image, x0, y0, x1, y1, GetSchemeColor(31));
+    const uint32_t line = GetSchemeColor(16);
+    Fill(image, x0, y0, x1, y0 + v - 1, line);
+    Fill(image, x0, y1 - v + 1, x1, y1, line);
+    if (start) {
+        Fill(image, x0, y0, x0 + v - 1, y1, line);
+    } else {
+        Fill(image, x1 - v + 1, y0, x1, y1, line);
+    }
+    GripLines(image, x0, x1, y0 + UiScale(5), y1 - UiScale(5), v);
+}
+
+// The start handle of an expanded row: from the middle row down, a triangle whose slanted edge runs from the right
+// column to the left one, then full rows to the bottom; outlined on the slanted edge, the left side and the bottom.
+void StartHandleExpanded(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t v) {
+    const int32_t middle = y0 + (y1 - y0) / 2;
+    const uint32_t line = GetSchemeColor(16);
+    for (int32_t y = middle; y <= y1; ++y) {
+        const int32_t left = std::max(x1 - (y - middle), x0);
+        Fill(image, left, y, x1, y, GetSchemeColor(31));
+        Fill(image, left, y, std::min(left + v - 1, x1), y, line);
+    }
+    Fill(image, x0, middle + (x1 - x0), x0 + v - 1, y1, line);
+    Fill(image, x0, y1 - v + 1, x1, y1, line);
+    const int32_t gripBottom = y1 - v - UiScale(3);
+    GripLines(image, x0, x1, gripBottom - UiScale(5) + 1, gripBottom, v);
+}
+
+// The end handle of an expanded row: full rows from the top, then a triangle narrowing towards the middle row;
+// outlined on the right side, the top and the slanted edge.
+void EndHandleExpanded(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t v) {
+    const int32_t middle = y0 + (y1 - y0) / 2;
+    const uint32_t line = GetSchemeColor(16);
+    for (int32_t y = y0; y <= middle; ++y) {
+        const int32_t right = std::min(x0 + (middle - y), x1);
+        Fill(image, x0, y, right, y, GetSchemeColor(31));
+        Fill(image, std::max(right - v + 1, x0), y, right, y, line);
+    }
+    Fill(image, x1 - v + 1, y0, x1, middle - (x1 - x0), line);
+    Fill(image, x0, y0, x1, y0 + v - 1, line);
+    const int32_t gripTop = y0 + v + UiScale(3);
+    GripLines(image, x0, x1, gripTop, gripTop + UiScale(5) - 1, v);
 }
 
 } // namespace
@@ -326,6 +380,21 @@ int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top
     if (hasLayer && frames != nullptr && row->mShown && exposures && a < iw && r >= 0) {
         visited = DrawExposures(image, a, t, h, *row, *frames);
     }
+    // The trim handles beside the outline's inside.
+    const bool handles = (flags & nBarFlags::kEndHandles) != 0 && (!hasLayer || (row->mShown && !row->mLocked));
+    if (handles) {
+        const int32_t e = UiScale(10);
+        const int32_t start = left;
+        const int32_t end = right - v;
+        const int32_t bottom = top + height - 1;
+        if (!hasLayer || row->mCollapsed) {
+            TabHandle(image, start - e, top, start - 1, bottom, true, v);
+            TabHandle(image, end + 1, top, end + e, bottom, false, v);
+        } else {
+            StartHandleExpanded(image, start - e, top, start - 1, bottom, v);
+            EndHandleExpanded(image, end + 1, top, end + e, bottom, v);
+        }
+    }
     return visited;
 }
 
@@ -342,7 +411,11 @@ int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSourc
     const int32_t barLeft = int32_t(row.mFirstFrame * w) - s;
     const int32_t barRight = int32_t((row.mLastFrame + 1.0) * w) + u - s - 1;
     if (row.mGroupHidden) {
-        return DrawLayerBar(image, barLeft, barRight, 0, ih - u, row.mFlags, &row, frames);
+        const int32_t visited = DrawLayerBar(image, barLeft, barRight, 0, ih - u, row.mFlags, &row, frames);
+        if (!row.mShown) {
+            MakeDisabledIcon(&image);
+        }
+        return visited;
     }
     int32_t visited = 0;
     const int32_t a = std::min(row.mSelectionStart, row.mSelectionEnd);
@@ -361,6 +434,9 @@ int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSourc
             Fill(image, x0, z, x1, z + lineHeight - 1, GetSchemeColor(34));
             FillOver(image, x0, 0, x1, z - 1, Half(GetSchemeColor(34)));
         }
+    }
+    if (!row.mShown) {
+        MakeDisabledIcon(&image);
     }
     auto markFrame = [&](int32_t frame, uint32_t colour) {
         const int32_t left = int32_t(frame * w) - s;

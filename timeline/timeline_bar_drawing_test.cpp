@@ -12,6 +12,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "gui/color_scheme.h"
+#include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
 #include "image/rgba_block.h"
 #include "timeline/timeline_layers_geometry.h"
@@ -448,6 +449,110 @@ TEST(TimelineBarDrawing, HiddenGroupDrawsOnlyTheBarOverTheWholeRow) {
     EXPECT_EQ(At(image, 100, 0), GetSchemeColor(16)); // no bookmark, no selection
     EXPECT_EQ(At(image, 300, 2), GetSchemeColor(44)); // right of the bar
     EXPECT_EQ(At(image, 300, 4), GetSchemeColor(16)); // bottom line
+}
+
+TEST(TimelineBarDrawing, EndHandlesBesideTheBar) {
+    cScaleGuard scale(1);
+    struct cCase {
+        const char* name;
+        int32_t flags;
+        bool collapsed;
+        bool locked;
+        bool shown;
+        bool handles;
+    };
+    const cCase cases[] = {
+        {"expanded", 2 | 0x10, false, false, true, true}, {"collapsed", 2 | 0x10, true, false, true, true},
+        {"locked", 2 | 0x10, false, true, true, false},   {"hidden", 2 | 0x10, false, false, false, false},
+        {"xsheet", 0x80, false, false, true, false},      {"image collapsed", 0x10, true, false, true, true},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cBarRow row = SequenceRow(2, 4, 1.0, 0);
+        row.mFlags = c.flags;
+        row.mCollapsed = c.collapsed;
+        row.mLocked = c.locked;
+        row.mShown = c.shown;
+        const int32_t height = c.collapsed ? 22 : 60;
+        cRGBABlock image(300, height);
+        DrawLayerRow(image, row, nullptr);
+        const int32_t left = 80; // the bar's left column
+        const int32_t end = 199; // one before the bar's right column (200)
+        const uint32_t fill = GetSchemeColor(31);
+        const uint32_t line = GetSchemeColor(16);
+        const uint32_t background = c.shown ? GetSchemeColor(45) : At(image, 290, 10);
+        if (!c.handles) {
+            EXPECT_EQ(At(image, left - 2, c.collapsed ? 10 : 30), background);
+            EXPECT_EQ(At(image, end + 3, c.collapsed ? 10 : 5), background);
+            continue;
+        }
+        if (c.collapsed) {
+            // Full-height tabs over rows 1..19: outer side, top and bottom outlined, two grip lines.
+            EXPECT_EQ(At(image, left - 2, 10), fill);
+            EXPECT_EQ(At(image, left - 10, 10), line);
+            EXPECT_EQ(At(image, left - 7, 10), line); // grip
+            EXPECT_EQ(At(image, left - 6, 10), fill); // between the grips
+            EXPECT_EQ(At(image, left - 5, 10), line); // grip
+            EXPECT_EQ(At(image, left - 7, 4), fill);  // the grips start 5 below the top
+            EXPECT_EQ(At(image, left - 2, 1), line);
+            EXPECT_EQ(At(image, left - 2, 19), line);
+            EXPECT_EQ(At(image, end + 2, 10), fill);
+            EXPECT_EQ(At(image, end + 10, 10), line);
+            EXPECT_EQ(At(image, end + 4, 10), line);
+            EXPECT_EQ(At(image, left - 11, 10), background);
+            EXPECT_EQ(At(image, end + 11, 10), background);
+        } else {
+            // Rows 1..40, middle row 20: the start handle hangs below it, the end handle above it.
+            EXPECT_EQ(At(image, left - 2, 30), fill);
+            EXPECT_EQ(At(image, left - 2, 22), fill);
+            EXPECT_EQ(At(image, left - 3, 22), line); // slanted edge
+            EXPECT_EQ(At(image, left - 5, 22), background);
+            EXPECT_EQ(At(image, left - 2, 10), background);
+            EXPECT_EQ(At(image, left - 10, 30), line); // left side
+            EXPECT_EQ(At(image, left - 2, 40), line);  // bottom
+            EXPECT_EQ(At(image, left - 7, 36), line);  // grip ends 3 above the bottom outline
+            EXPECT_EQ(At(image, left - 7, 37), fill);
+            EXPECT_EQ(At(image, left - 7, 32), line);
+            EXPECT_EQ(At(image, left - 7, 31), fill);
+            EXPECT_EQ(At(image, end + 2, 15), fill);
+            EXPECT_EQ(At(image, end + 3, 18), line); // slanted edge
+            EXPECT_EQ(At(image, end + 6, 18), background);
+            EXPECT_EQ(At(image, end + 2, 30), background);
+            EXPECT_EQ(At(image, end + 10, 5), line); // right side
+            EXPECT_EQ(At(image, end + 2, 1), line);  // top
+            EXPECT_EQ(At(image, end + 4, 5), line);  // grip starts 3 below the top outline
+            EXPECT_EQ(At(image, end + 4, 4), fill);
+        }
+    }
+}
+
+TEST(TimelineBarDrawing, HiddenLayerTurnsTheRowToItsDisabledLookUnderTheMarks) {
+    cScaleGuard scale(1);
+    for (const bool groupHidden : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "group hidden " << groupHidden);
+        cBarRow row = SequenceRow(1, 4, 1.0, 0);
+        row.mType = cLayer::kTypeImage;
+        row.mFlags = 0x20;
+        row.mGroupHidden = groupHidden;
+        row.mBookmarks = {6};
+        cBarRow shownRow = row;
+        shownRow.mShown = true;
+        shownRow.mBookmarks.clear();
+        row.mShown = false;
+        const int32_t height = groupHidden ? 5 : 60;
+        cRGBABlock image(400, height);
+        DrawLayerRow(image, row, nullptr);
+        cRGBABlock expected(400, height);
+        DrawLayerRow(expected, shownRow, nullptr);
+        MakeDisabledIcon(&expected);
+        for (const int32_t x : {10, 40, 100, 200, 239, 280, 399}) {
+            for (const int32_t y : {0, 2, height - 1}) {
+                SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
+                const bool bookmark = !groupHidden && x >= 240 && x <= 280 && y < height - 1;
+                EXPECT_EQ(At(image, x, y), bookmark ? Over(At(expected, x, y), 0x40101040) : At(expected, x, y));
+            }
+        }
+    }
 }
 
 TEST(TimelineBarDrawing, HundredThousandFramesVisitOnlyVisibleFrames) {
