@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "document/color_groups.h"
 #include "document/document.h"
@@ -12,11 +13,17 @@
 #include "gui/color_scheme.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "image/rgba_block.h"
 #include "timeline/timeline_layers_geometry.h"
 #include "timeline/timeline_view_state.h"
 
 namespace {
+
+std::u16string NumberText(int32_t value) {
+    const std::string narrow = std::to_string(value);
+    return std::u16string(narrow.begin(), narrow.end());
+}
 
 constexpr double kDetailZoom = 0.175;
 constexpr uint32_t kBookmarkColour = 0x40101040;
@@ -85,6 +92,20 @@ void RedSquare(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1
     Fill(image, cx, cy, cx + 2 * f - 1, cy + 2 * f - 1, kRed);
 }
 
+// Brightness of a colour, un-premultiplied: (3 green + 2 red + blue) / 6.
+uint32_t Brightness(uint32_t c) {
+    const uint32_t alpha = Channel(c, 24);
+    auto plain = [alpha](uint32_t v) { return alpha == 0 ? 0u : std::min<uint32_t>(v * 255 / alpha, 255); };
+    return (3 * plain(Channel(c, 8)) + 2 * plain(Channel(c, 16)) + plain(Channel(c, 0))) / 6;
+}
+
+// A number drawn in the colour with its left edge at x and its bottom (the descent's last row) at bottom.
+void NumberAt(cRGBABlock& image, int32_t value, uint32_t colour, int32_t x, int32_t bottom, int32_t top,
+              int32_t lowest) {
+    const std::u16string text = NumberText(value);
+    DrawTextLine(text.c_str(), &image, colour, x, bottom - GetTextRendererDescent(), 0, top, image.Width() - 1, lowest);
+}
+
 // The first step i >= 0 of a walk x = x0 + int(i x w) whose frame reaches into the image (x + w >= 0).
 int32_t FirstVisibleStep(int32_t x0, double w) {
     if (w <= 0.0) {
@@ -114,6 +135,12 @@ int32_t DrawExposures(cRGBABlock& image, int32_t x0, int32_t b, int32_t g, const
         const int32_t o = std::min(int32_t(row.mZoom * 256.0 / kDetailZoom), 256);
         separator = Scaled(separator, uint32_t(std::max(o, 0)));
     }
+    uint32_t text = GetSchemeColor(17);
+    if ((Brightness(row.mGroupColour) > 115) == (Brightness(text) > 115)) {
+        text = 0xff000000u | (~text & 0x00ffffffu);
+    }
+    const bool labels = !row.mCollapsed;
+    int32_t exposureStart = -1; // the running exposure's first frame, found on the first held frame when needed
     int32_t visited = 0;
     for (int32_t i = FirstVisibleStep(x0, w); i <= count; ++i) {
         const int32_t x = x0 + int32_t(i * w);
@@ -151,17 +178,38 @@ int32_t DrawExposures(cRGBABlock& image, int32_t x0, int32_t b, int32_t g, const
             }
         }
         if (!starts) {
-            if (frames.RepeatCount(frame) > 1) {
+            if (labels && (i + 1 >= count || !frames.HoldsPrevious(frame + 1))) {
+                if (exposureStart < 0) {
+                    exposureStart = frames.ExposureStart(frame);
+                }
+                const std::u16string length = NumberText(frame - exposureStart + 1);
+                const int32_t right = x0 + int32_t((i + 1) * w) - 2 * f;
+                const int32_t width = MeasureText(length.c_str(), int32_t(length.size()));
+                DrawTextLine(length.c_str(), &image, text, right - width, b + 3 * f + GetTextRendererAscent() - 1, 0, b,
+                             iw - 1, l);
+            }
+            const int32_t repeats = frames.RepeatCount(frame);
+            if (repeats > 1) {
                 Fill(image, x, b + g / 2, x + f - 1, l - 2 * f, GetSchemeColor(16));
+                if (labels) {
+                    NumberAt(image, repeats, text, x + f, l + 1 - 3 * f, b, l);
+                }
             }
             continue;
         }
+        exposureStart = frame;
         if (inside) {
             Fill(image, x, b, x + f + e - 1, b + f + e - 1, separator);
             const bool hover = row.mHoverHere && row.mHoverPart == 1 && row.mHoverFrame == frame;
             Fill(image, x + f, b + f, x + e - 1, b + e - 1, GetSchemeColor(hover ? 34 : 31));
             if (xsheet) {
                 RedSquare(image, x + f, b + f, x + e - 1, b + e - 1, f);
+            }
+            if (labels && i + 1 < count && frames.HoldsPrevious(frame + 1)) {
+                const int32_t repeats = frames.RepeatCount(frame);
+                if (repeats > 1) {
+                    NumberAt(image, repeats, text, x + 2 * f, l + 1 - 3 * f, b, l);
+                }
             }
             Fill(image, x, b, x + f - 1, l, separator);
         }
@@ -234,6 +282,10 @@ uint32_t cLayerBarFrames::Mark(int32_t frame) const {
 
 int32_t cLayerBarFrames::RepeatCount(int32_t frame) const {
     return mLayer->GetInstanceCount(frame);
+}
+
+int32_t cLayerBarFrames::ExposureStart(int32_t frame) const {
+    return mLayer->GetInstanceStart(frame);
 }
 
 int32_t LayerBarFlags(const cLayer* layer) {

@@ -21,6 +21,8 @@ public:
     // Colour group number 1 to 12 of the image's mark, 0 for none.
     virtual uint32_t Mark(int32_t frame) const = 0;
     virtual int32_t RepeatCount(int32_t frame) const = 0;
+    // The first frame of the exposure that holds the frame (asked once, for a run that reaches in from the left).
+    virtual int32_t ExposureStart(int32_t frame) const = 0;
 };
 
 // The frames of a real layer.
@@ -30,6 +32,7 @@ public:
     bool HoldsPrevious(int32_t frame) const override;
     uint32_t Mark(int32_t frame) const override;
     int32_t RepeatCount(int32_t frame) const override;
+    int32_t ExposureStart(int32_t frame) const override;
 
 private:
     const cLayer* mLayer;

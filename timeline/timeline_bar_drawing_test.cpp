@@ -14,6 +14,7 @@
 #include "gui/color_scheme.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
+#include "gui/interface_text.h"
 #include "image/rgba_block.h"
 #include "timeline/timeline_layers_geometry.h"
 #include "timeline/timeline_view_state.h"
@@ -62,6 +63,13 @@ public:
         }
         return 1;
     }
+
+    int32_t ExposureStart(int32_t frame) const override {
+        ++mStartQuestions;
+        auto it = mStarts.upper_bound(frame);
+        return it == mStarts.begin() ? frame : *--it;
+    }
+    mutable int32_t mStartQuestions = 0;
 
 private:
     void Ask(int32_t frame) const {
@@ -555,6 +563,41 @@ TEST(TimelineBarDrawing, HiddenLayerTurnsTheRowToItsDisabledLookUnderTheMarks) {
     }
 }
 
+TEST(TimelineBarDrawing, ExposureLengthsAndRepeatCountsOnExpandedRowsOnly) {
+    cScaleGuard scale(1);
+    if (!InitTextRenderer()) {
+        GTEST_SKIP() << "no interface font";
+    }
+    // Exposures [0, 3], [4, 4], [5, 9]; frame 7 repeats its image 3 times. Frames are 40 pixels wide.
+    cFakeFrames frames;
+    frames.mStarts = {0, 4, 5};
+    frames.mRepeats = {{7, 3}};
+    auto changed = [](const cRGBABlock& image, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                if (At(image, x, y) != At(image, 12 + 320 + 20, y) && At(image, x, y) != GetSchemeColor(16)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (const bool collapsed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "collapsed " << collapsed);
+        cBarRow row = SequenceRow(0, 9, 1.0, -10);
+        row.mCollapsed = collapsed;
+        cRGBABlock image(500, collapsed ? 22 : 60);
+        DrawLayerRow(image, row, &frames);
+        const int32_t bottom = collapsed ? 17 : 36;
+        // x of frame i: 12 + 40 i. The length "4" ends 2 pixels before frame 3's right edge.
+        EXPECT_EQ(changed(image, 12 + 120 + 10, 12 + 160 - 8, 6, bottom), !collapsed);
+        // Frame 1 and 2 hold the image but do not end the exposure: nothing is written in them.
+        EXPECT_FALSE(changed(image, 12 + 40 + 9, 12 + 120 - 9, 10, bottom - 8));
+        // The repeat count "3" right of frame 7's repeat mark.
+        EXPECT_EQ(changed(image, 12 + 280 + 2, 12 + 280 + 20, kMiddle + 2, bottom), !collapsed);
+    }
+}
+
 TEST(TimelineBarDrawing, HundredThousandFramesVisitOnlyVisibleFrames) {
     cScaleGuard scale(1);
     cFakeFrames frames;
@@ -570,6 +613,7 @@ TEST(TimelineBarDrawing, HundredThousandFramesVisitOnlyVisibleFrames) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scroll);
         frames.mAsked.clear();
         frames.mQuestions = 0;
+        frames.mStartQuestions = 0;
         cBarRow row = SequenceRow(0, 99999, c.zoom, c.scroll);
         cRGBABlock image(400, 60);
         const int32_t visited = DrawLayerRow(image, row, &frames);
@@ -588,10 +632,12 @@ TEST(TimelineBarDrawing, HundredThousandFramesVisitOnlyVisibleFrames) {
             }
         }
         EXPECT_EQ(visited, expected);
-        EXPECT_LE(frames.mQuestions, int64_t(expected) * 3);
+        // Each visible frame is asked about itself and the next one (where its exposure ends), nothing else.
+        EXPECT_LE(frames.mQuestions, int64_t(expected) * 5);
+        EXPECT_LE(frames.mStartQuestions, 1);
         if (!frames.mAsked.empty()) {
             EXPECT_GE(*frames.mAsked.begin(), lowest);
-            EXPECT_LE(*frames.mAsked.rbegin(), highest);
+            EXPECT_LE(*frames.mAsked.rbegin(), highest + 1);
         }
     }
 }
