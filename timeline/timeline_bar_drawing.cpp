@@ -322,6 +322,8 @@ cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimeli
     row.mFlags = LayerBarFlags(layer);
     row.mFirstFrame = layer->mFirstFrame;
     row.mLastFrame = layer->mLastFrame;
+    row.mPreBehaviour = layer->mPreBehaviour;
+    row.mPostBehaviour = layer->mPostBehaviour;
     const cLayerColorGroups* groups = clip->mColorGroups;
     for (int32_t i = 0; i < 13; ++i) {
         row.mMarkColours[i] = groups != nullptr ? groups->GetColor(i) : GetSchemeColor(45);
@@ -405,6 +407,25 @@ int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top
     }
     if ((flags & nBarFlags::kBefore) != 0) {
         FillOver(image, 0, top, left - 1, top + height - 1, Half(c));
+    }
+    if (hasLayer && row->mShown && row->mType != cLayer::kTypeScribbles) {
+        // The loop icons: the behaviour after the end right of the bar, the one before the start left of it.
+        static const char16_t* const kAfterIcons[4] = {u"LayerLoopNone.dip", u"LayerLoopRepeatAfter.dip",
+                                                       u"LayerLoopPingPong.dip", u"LayerLoopHoldAfter.dip"};
+        static const char16_t* const kBeforeIcons[4] = {u"LayerLoopNone.dip", u"LayerLoopRepeatBefore.dip",
+                                                        u"LayerLoopPingPong.dip", u"LayerLoopHoldBefore.dip"};
+        const int32_t gap = UiScale(15);
+        auto icon = [&](const char16_t* name, bool after) {
+            const cRGBABlock* picture = LoadIcon(cWString(name));
+            if (picture == nullptr) {
+                return;
+            }
+            const int32_t x = after ? right + gap : left - gap - picture->Width() + 1;
+            const int32_t y = top + (height - picture->Height()) / 2;
+            picture->BlendRectTo(0, 0, &image, x, y, picture->Width(), picture->Height(), 256);
+        };
+        icon(kAfterIcons[std::clamp(row->mPostBehaviour, 0, 3)], true);
+        icon(kBeforeIcons[std::clamp(row->mPreBehaviour, 0, 3)], false);
     }
     FillFrame(image, left, top, right, top + height - 1, v, GetSchemeColor(16));
     int32_t a = left;

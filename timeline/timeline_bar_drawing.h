@@ -56,6 +56,8 @@ struct cBarRow {
     int32_t mFlags = 0;
     int32_t mFirstFrame = 0;
     int32_t mLastFrame = 0;
+    int32_t mPreBehaviour = 0; // cLayer::kBehaviour*
+    int32_t mPostBehaviour = 0;
     uint32_t mGroupColour = 0xffa0a0dc; // the layer's colour group colour (ARGB, opaque)
     uint32_t mMarkColours[13] = {};     // the colour groups' colours by mark number
     bool mCurrent = false;
@@ -87,7 +89,8 @@ cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimeli
 int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSource* frames);
 
 // The bar over [left, right] x [top, top + height - 1] with its outline, interior and behaviour fades; with a row
-// and frames also the exposures inside it. Answers the frames visited.
+// also the loop icons beside it, the exposures inside it (given the frames) and the trim handles. Answers the
+// frames visited.
 int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top, int32_t height, int32_t flags,
                      const cBarRow* row, const cBarFrameSource* frames);
 

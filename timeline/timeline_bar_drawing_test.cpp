@@ -598,6 +598,81 @@ TEST(TimelineBarDrawing, ExposureLengthsAndRepeatCountsOnExpandedRowsOnly) {
     }
 }
 
+// Stands in for the icon theme: 3 x 5 opaque icons, one colour per loop icon name.
+cRGBABlock* LoadLoopIcon(const cWString& name) {
+    static const char16_t* const kNames[] = {u"LayerLoopNone.dip",         u"LayerLoopRepeatAfter.dip",
+                                             u"LayerLoopPingPong.dip",     u"LayerLoopHoldAfter.dip",
+                                             u"LayerLoopRepeatBefore.dip", u"LayerLoopHoldBefore.dip"};
+    static cRGBABlock* icons[6] = {};
+    for (int32_t i = 0; i < 6; ++i) {
+        if (name == cWString(kNames[i])) {
+            if (icons[i] == nullptr) {
+                icons[i] = new cRGBABlock(3, 5);
+                const uint32_t colour = 0xff000000u | uint32_t(i + 1) * 0x202020u;
+                icons[i]->Fill(&colour);
+            }
+            return icons[i];
+        }
+    }
+    return nullptr;
+}
+
+uint32_t LoopIconColour(int32_t index) {
+    return 0xff000000u | uint32_t(index + 1) * 0x202020u;
+}
+
+TEST(TimelineBarDrawing, LoopIconsBesideTheBarByBehaviour) {
+    cScaleGuard scale(1);
+    SetThemeIconLoader(&LoadLoopIcon);
+    struct cCase {
+        int32_t type;
+        bool shown;
+        int32_t before;
+        int32_t after;
+        int32_t scroll;
+        int32_t beforeIcon; // index in LoadLoopIcon's names, -1 none drawn
+        int32_t afterIcon;
+    };
+    const cCase cases[] = {
+        {cLayer::kTypeSequence, true, 0, 0, 0, 0, 0},    {cLayer::kTypeSequence, true, 1, 3, 0, 4, 3},
+        {cLayer::kTypeImage, true, 3, 2, 0, 5, 2},       {cLayer::kTypeImage, true, 2, 1, 0, 2, 1},
+        {cLayer::kTypeImage, true, 0, 1, 250, -1, 1}, // the bar lies left of the view; its after icon still shows
+        {cLayer::kTypeScribbles, true, 1, 1, 0, -1, -1}, {cLayer::kTypeSequence, false, 1, 1, 0, -1, -1},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " before " << c.before << " after " << c.after);
+        cBarRow row = SequenceRow(3, 5, 1.0, c.scroll);
+        row.mType = c.type;
+        row.mFlags = c.type == cLayer::kTypeImage ? 0x10 : 2 | 0x10;
+        row.mShown = c.shown;
+        row.mPreBehaviour = c.before;
+        row.mPostBehaviour = c.after;
+        cRGBABlock image(500, 60);
+        DrawLayerRow(image, row, nullptr);
+        const int32_t left = 120 - c.scroll;
+        const int32_t right = 240 - c.scroll;
+        // Bar rows 1..40: a 5-high icon is centred over rows 18..22.
+        if (c.afterIcon >= 0) {
+            EXPECT_EQ(At(image, right + 15, 18), LoopIconColour(c.afterIcon));
+            EXPECT_EQ(At(image, right + 17, 22), LoopIconColour(c.afterIcon));
+            EXPECT_NE(At(image, right + 18, 20), LoopIconColour(c.afterIcon));
+            EXPECT_NE(At(image, right + 15, 17), LoopIconColour(c.afterIcon));
+        } else if (right + 15 >= 0) {
+            EXPECT_NE(At(image, right + 15, 20) >> 24, 0u);
+            EXPECT_NE(At(image, right + 16, 20) & 0xffffff, 0x202020u * uint32_t(c.after + 1));
+        }
+        if (c.beforeIcon >= 0) {
+            EXPECT_EQ(At(image, left - 15, 20), LoopIconColour(c.beforeIcon));
+            EXPECT_EQ(At(image, left - 17, 20), LoopIconColour(c.beforeIcon));
+            EXPECT_NE(At(image, left - 14, 20), LoopIconColour(c.beforeIcon));
+            EXPECT_NE(At(image, left - 18, 20), LoopIconColour(c.beforeIcon));
+        } else if (left - 15 >= 0) {
+            EXPECT_NE(At(image, left - 16, 20), LoopIconColour(4));
+        }
+    }
+    SetThemeIconLoader(nullptr);
+}
+
 TEST(TimelineBarDrawing, HundredThousandFramesVisitOnlyVisibleFrames) {
     cScaleGuard scale(1);
     cFakeFrames frames;
