@@ -673,6 +673,30 @@ TEST(TimelineBarDrawing, LoopIconsBesideTheBarByBehaviour) {
     SetThemeIconLoader(nullptr);
 }
 
+TEST(TimelineBarDrawing, XSheetHandlesCarryRedSquaresAndNoTrimHandles) {
+    cScaleGuard scale(1);
+    cFakeFrames frames;
+    frames.mStarts = {0, 2};
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "locked " << locked);
+        cBarRow row = SequenceRow(0, 3, 1.0, -20);
+        row.mType = cLayer::kTypeXSheet;
+        row.mFlags = 0x80;
+        row.mLocked = locked;
+        cRGBABlock image(300, 60);
+        DrawLayerRow(image, row, &frames);
+        const int32_t x = InteriorLeft(row) + 80; // frame 2 starts an exposure
+        // Start handle inner square (x + 1 .. x + 6, 4 .. 9): the red square sits at its centre.
+        EXPECT_EQ(At(image, x + 3, kInteriorTop + 3) == 0xffff0000u, !locked);
+        EXPECT_EQ(At(image, x + 4, kInteriorTop + 4) == 0xffff0000u, !locked);
+        EXPECT_EQ(At(image, x + 1, kInteriorTop + 1) == GetSchemeColor(31), !locked);
+        // End handle of the exposure before (x - 6 .. x - 1, 32 .. 37).
+        EXPECT_EQ(At(image, x - 4, kInteriorBottom - 4) == 0xffff0000u, !locked);
+        // No trim handles left of the bar.
+        EXPECT_EQ(At(image, 20 - 2, 30), GetSchemeColor(45));
+    }
+}
+
 TEST(TimelineBarDrawing, HundredThousandFramesVisitOnlyVisibleFrames) {
     cScaleGuard scale(1);
     cFakeFrames frames;
