@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/internal/bench_scratch_folder.h"
 #include "formats/codecs/bmp_file.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/png_file.h"
@@ -38,26 +39,6 @@ namespace {
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 240;
 constexpr int32_t kFilesPerFormat = 200;
-
-// A private folder for the files, removed with its files when the program ends.
-class cProbeFolder {
-public:
-    cProbeFolder() {
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/probe-bench-XXXXXX" : "/tmp/probe-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            mPath = pattern;
-    }
-    ~cProbeFolder() {
-        if (!mPath.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(mPath, ignored);
-        }
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
 
 void Put16(std::string& bytes, uint32_t value) {
     bytes += char(value & 0xFF);
@@ -146,7 +127,7 @@ std::string GifBytes(const cRGBABlock& image) {
 }
 
 struct cProbeFiles {
-    cProbeFolder folder;
+    cBenchScratchFolder folder{"probe-bench"};
     std::vector<std::string> names;
     std::vector<cFilePath> paths;
     std::vector<int32_t> formats;

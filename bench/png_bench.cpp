@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/internal/bench_scratch_folder.h"
 #include "formats/codecs/png_file.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
@@ -50,28 +51,8 @@ void FillPicture(cRGBABlock& image) {
         }
 }
 
-// A private folder for the files, removed with its files when the program ends.
-class cBenchFolder {
-public:
-    cBenchFolder() {
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/png-bench-XXXXXX" : "/tmp/png-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            mPath = pattern;
-    }
-    ~cBenchFolder() {
-        if (!mPath.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(mPath, ignored);
-        }
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
 const std::string& Folder() {
-    static const cBenchFolder folder;
+    static const cBenchScratchFolder folder("png-bench");
     return folder.Path();
 }
 

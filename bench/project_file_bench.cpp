@@ -25,6 +25,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
+#include "bench/internal/bench_scratch_folder.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -56,27 +57,6 @@ void PaintFrame(cRGBABlock& image, int32_t layer, int32_t frame) {
     PaintBlobLayer(image, uint32_t(layer * 1000 + frame + 1), true);
 }
 
-// A scratch folder for the files, removed with what it holds when the program ends.
-struct cScratchFolder {
-    cScratchFolder() {
-        std::string pattern =
-            access("/dev/shm", W_OK) == 0 ? "/dev/shm/project-bench-XXXXXX" : "/tmp/project-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~cScratchFolder() {
-        if (!path.empty()) {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    }
-    cScratchFolder(const cScratchFolder&) = delete;
-    cScratchFolder& operator=(const cScratchFolder&) = delete;
-
-    fs::path path;
-};
-
 // Empties the scratch folder when a benchmark ends, so that its files do not hold memory while others run.
 struct cEmptiedOnExit {
     explicit cEmptiedOnExit(const fs::path& folder) : mFolder(folder) {}
@@ -96,11 +76,11 @@ private:
 // The document and its pictures, made once (and kept: the document is never closed), and the scratch folder.
 struct cProjectBench {
     cProjectBench() {
-        static cScratchFolder scratch;
-        if (scratch.path.empty()) {
+        static cBenchScratchFolder scratch("project-bench");
+        if (scratch.Path().empty()) {
             return;
         }
-        folder = scratch.path;
+        folder = scratch.Path();
         if (!cDiskMap::IsOpen()) {
             SetPreferredTempFolder(cWString());
             cDiskMap::Initialise(cDiskMap::kAutomaticBudget);
