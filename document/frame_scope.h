@@ -137,6 +137,37 @@ public:
     virtual void RunKeyCommand() {}
     // The keys changed: the panel redraws and tells its listeners.
     virtual void NotifyKeysChanged() {}
+    // Tracks and key edits for the timeline's key drags. A track 0 stands for every track. GetTrackAt answers the
+    // track shown at a position of the panel's list (from 0), 0 past the end; tracks whose flag is false are left
+    // out when the drags look for room between keys.
+    virtual int32_t GetTrackAt(int32_t index) { return index >= 0 && index < GetTrackCount() ? index + 1 : 0; }
+    virtual bool IsTrackHidden(int32_t track) {
+        (void)track;
+        return false;
+    }
+    virtual bool GetTrackFlag(int32_t track) {
+        (void)track;
+        return true;
+    }
+    virtual double GetTrackEnd(int32_t track) {
+        const int32_t count = GetKeyCount(track);
+        return count > 0 ? GetKeyTime(track, count - 1) : 0.0;
+    }
+    // Moves every key (ShiftKeys) or the selected keys of the track by delta frames; scales the key times of the
+    // track about the fixed time.
+    virtual void ShiftKeys(int32_t track, double delta) {
+        (void)track;
+        (void)delta;
+    }
+    virtual void ShiftSelectedKeys(int32_t track, double delta) {
+        (void)track;
+        (void)delta;
+    }
+    virtual void ScaleKeys(int32_t track, double fixedTime, double factor) {
+        (void)track;
+        (void)fixedTime;
+        (void)factor;
+    }
 };
 // The active panel (default: none); the animation panels install theirs.
 cAnimPanel* GetActiveAnimPanel();
