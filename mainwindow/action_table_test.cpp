@@ -246,6 +246,7 @@ const char* const kBuiltRows =
     "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
     "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,"
     "OpenCoordinates,CloseCoordinates,"
+    "ToggleTimeLineImageTimeCode,LayerFitKey,"
     "ToggleTimeLineRatioIn,ToggleTimeLineRatioOut,LayerFitProject,LayerFitSelection,LayerFitLayer,LayerFitImage,"
     "LayerFitHandle,TLNoteToggleHud,TLNoteShowHud,TLNoteHideHud,";
 // The panel toggles.

@@ -41,6 +41,7 @@
 #include "panels/tool/coordinates_panel.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
+#include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
 #include "tools/framework/coverage_operations.h"
@@ -364,7 +365,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LighttableActivate", LighttableActivate, 45288, nullptr, kActionBuiltIn, 0},
     {"LighttableInactivate", LighttableInactivate, 45289, nullptr, kActionBuiltIn, 0},
     {"LighttableToggle", LighttableToggle, 45290, nullptr, kActionBuiltIn, 0},
-    {"ToggleTimeLineImageTimeCode", ActionNotAvailable, 45291, nullptr, kActionBuiltIn, 0},
+    {"ToggleTimeLineImageTimeCode", ToggleTimeLineImageTimeCode, 45291, nullptr, kActionBuiltIn, 0},
     {"ToggleBackgroundMode", CycleBackgroundMode, 45292, nullptr, kActionBuiltIn, 0},
     {"BackgroundModeNone", [] { SetBackgroundMode(0); }, 45293, nullptr, kActionBuiltIn, 0},
     {"BackgroundModeColor", [] { SetBackgroundMode(1); }, 45294, nullptr, kActionBuiltIn, 0},
@@ -410,7 +411,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerFitProject", [] { GetTimelineLayers().FitProject(); }, 45334, nullptr, kActionBuiltIn, 0},
     {"LayerFitSelection", [] { GetTimelineLayers().FitSelection(); }, 45335, nullptr, kActionBuiltIn, 0},
     {"LayerFitLayer", [] { GetTimelineLayers().FitLayer(); }, 45336, nullptr, kActionBuiltIn, 0},
-    {"LayerFitKey", ActionNotAvailable, 45337, nullptr, kActionBuiltIn, 0},
+    {"LayerFitKey", FitKeysIntoView, 45337, nullptr, kActionBuiltIn, 0},
     {"LayerFitSound", ActionNotAvailable, 45338, nullptr, kActionBuiltIn, 0},
     {"LayerFitImage", [] { GetTimelineLayers().FitImage(); }, 45339, nullptr, kActionBuiltIn, 0},
     {"LayerFitHandle", [] { GetTimelineLayers().FitHandle(); }, 45340, nullptr, kActionBuiltIn, 0},

@@ -61,8 +61,12 @@ public:
         }
         --mDepth;
     }
+    // Track 0: whether the panel hides its tracks from the timeline.
     bool IsTrackHidden(int32_t track) override {
-        return track > 0 && size_t(track) <= mHidden.size() && mHidden[track - 1];
+        if (track == 0) {
+            return mHideAll;
+        }
+        return size_t(track) <= mHidden.size() && mHidden[track - 1];
     }
     bool GetTrackFlag(int32_t track) override {
         return !(track > 0 && size_t(track) <= mSkipped.size() && mSkipped[track - 1]);
@@ -86,6 +90,7 @@ public:
     tTracks mTracks;
     tTracks mUndo;
     std::vector<bool> mHidden;
+    bool mHideAll = false;
     std::vector<bool> mSkipped;
     double mTime = 0.0;
     int32_t mDepth = 0;
@@ -389,6 +394,31 @@ TEST_F(TimelineKeyDrags, ADragWhosePanelWentAwayTouchesItNoMore) {
     range.End(400, 30, 1, 0);
     EXPECT_EQ(Times(panel, 1), (std::vector<double>{2, 30}));
     EXPECT_EQ(panel.mBrackets, 1);
+}
+
+TEST_F(TimelineKeyDrags, FittingTheKeysShowsFromTheEarliestKeyToTheLatestShownTrackEnd) {
+    cTimelineViewState& view = *GetTimelineViewState(mClip);
+    // The keys' frames [floor(2.3 + 0.5), ceil(10.2 + 0.5)): the hidden track's later end does not count.
+    GetTimelineLayers().FitRange(2, 11, false);
+    const double zoom = view.mZoom;
+    const int32_t scroll = view.mHorizontalScroll;
+    struct cCase {
+        bool panel;
+        bool hideAll;
+        bool fits;
+    };
+    const cCase cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const cCase& c : cases) {
+        cKeyPanel panel({{{4, false}, {10.2, false}}, {{2.3, false}, {50, false}}, {}});
+        panel.mHidden = {false, true, false};
+        panel.mHideAll = c.hideAll;
+        nAnimPanels::SetActiveAnimPanel(c.panel ? &panel : nullptr);
+        view.mZoom = 0.5;
+        view.mHorizontalScroll = 7;
+        FitKeysIntoView();
+        EXPECT_DOUBLE_EQ(view.mZoom, c.fits ? zoom : 0.5);
+        EXPECT_EQ(view.mHorizontalScroll, c.fits ? scroll : 7);
+    }
 }
 
 } // namespace
