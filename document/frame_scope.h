@@ -168,6 +168,10 @@ public:
         (void)fixedTime;
         (void)factor;
     }
+    // Puts the keys back exactly as they were when the open change began; the change stays open. The key drags
+    // call it after taking a preview back by the inverse edit, which floating-point times do not always undo bit
+    // for bit. Without it the inverse edit is all there is.
+    virtual void RevertUpdate() {}
 };
 // The active panel (default: none); the animation panels install theirs.
 cAnimPanel* GetActiveAnimPanel();

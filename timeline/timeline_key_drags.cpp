@@ -203,6 +203,7 @@ void cTimelineDragKeys::Move(int32_t x, int32_t y, int32_t button, int32_t modif
         mChangeOpen = true;
     }
     ++mMoveCount;
+    const double delta = FramesBetween(mPressX, x);
     cTimelineLayers& layers = GetTimelineLayers();
     const int32_t shift = layers.AutoScroll(x);
     mPressX += shift;
@@ -214,13 +215,14 @@ void cTimelineDragKeys::Move(int32_t x, int32_t y, int32_t button, int32_t modif
             mToggle = false;
         }
     }
-    const double moved = MoveSelectedKeys(*panel, FramesBetween(mPressX, x), modifiers, mTrack);
+    const double moved = MoveSelectedKeys(*panel, delta, modifiers, mTrack);
     if (shift != 0) {
         RedrawEveryRow();
     }
     DrawCurrentBar();
     ShowFrameShiftInfo(moved);
     MoveSelectedKeys(*panel, -moved, modifiers, mTrack);
+    panel->RevertUpdate();
 }
 
 void cTimelineDragKeys::End(int32_t x, int32_t y, int32_t button, int32_t modifiers) {
@@ -318,6 +320,7 @@ void cTimelineDragKeyRange::Move(int32_t x, int32_t y, int32_t button, int32_t m
     layers.DrawRowBars();
     ShowKeyRangeInfo(*panel, mTrack);
     panel->ShiftKeys(mTrack, -shift);
+    panel->RevertUpdate();
 }
 
 void cTimelineDragKeyRange::Finish() {
@@ -391,6 +394,7 @@ void cTimelineDragScaleKeys::Move(int32_t x, int32_t y, int32_t button, int32_t 
     DrawCurrentBar();
     ShowKeyRangeInfo(*panel, mTrack);
     panel->ScaleKeys(mTrack, mFixedEnd, 1.0 / mFactor);
+    panel->RevertUpdate();
 }
 
 void cTimelineDragScaleKeys::End(int32_t x, int32_t y, int32_t button, int32_t modifiers) {

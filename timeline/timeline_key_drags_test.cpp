@@ -27,7 +27,8 @@ struct cKey {
 using tTracks = std::vector<std::vector<cKey>>;
 
 // An animation panel over tracks of keys held in time order. Its change bracket is its undo step: the keys at the
-// opening bracket are what Undo brings back. Every key edit outside an open bracket is counted as a fault.
+// opening bracket are what Undo (and RevertUpdate, inside the bracket) brings back. Every key edit outside an open
+// bracket is counted as a fault.
 class cKeyPanel : public nAnimPanels::cAnimPanel {
 public:
     explicit cKeyPanel(tTracks tracks) : mTracks(std::move(tracks)) {}
@@ -83,6 +84,14 @@ public:
     }
     void ScaleKeys(int32_t track, double fixedTime, double factor) override {
         Edit(track, [&](cKey& key) { key.time = fixedTime + (key.time - fixedTime) * factor; });
+    }
+
+    void RevertUpdate() override {
+        if (mDepth == 0) {
+            ++mFaults;
+            return;
+        }
+        mTracks = mUndo;
     }
 
     void Undo() { mTracks = mUndo; }
@@ -394,6 +403,25 @@ TEST_F(TimelineKeyDrags, ADragWhosePanelWentAwayTouchesItNoMore) {
     range.End(400, 30, 1, 0);
     EXPECT_EQ(Times(panel, 1), (std::vector<double>{2, 30}));
     EXPECT_EQ(panel.mBrackets, 1);
+}
+
+TEST_F(TimelineKeyDrags, ADragDroppedWithoutReleaseLeavesNothingHalfDone) {
+    cKeyPanel panel({{{2, true}, {30, false}}});
+    nAnimPanels::SetActiveAnimPanel(&panel);
+    {
+        cTimelineDragKeys keys(80, 30, 1, 1, 0, false);
+        keys.Move(-5000, 30, 1, 0);
+        cTimelineDragKeyRange range(mLayer, 80, 30, 0, 100, 0);
+        range.Move(5000, 30, 1, 0);
+        cTimelineDragScaleKeys scale(1, 80, &panel);
+        scale.SetFixedEnd(2);
+        scale.SetMovingEnd(30);
+        scale.Move(5000, 30, 1, 0);
+    }
+    EXPECT_EQ(Times(panel, 1), (std::vector<double>{2, 30}));
+    EXPECT_EQ(panel.mBrackets, 1); // the three nested in one
+    EXPECT_EQ(panel.mDepth, 0);
+    EXPECT_EQ(panel.mFaults, 0);
 }
 
 TEST_F(TimelineKeyDrags, FittingTheKeysShowsFromTheEarliestKeyToTheLatestShownTrackEnd) {
