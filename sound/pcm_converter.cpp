@@ -1,5 +1,6 @@
 #include "sound/internal/pcm_converter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -116,6 +117,8 @@ bool cPCMConverter::Open(const cPCMFormat& from, const cPCMFormat& to) {
     mContext = context;
     mFrom = from;
     mTo = to;
+    mFramesIn = 0;
+    mFramesOut = 0;
     return true;
 }
 
@@ -124,6 +127,10 @@ int64_t cPCMConverter::ExpectedOutputFrames(int64_t sourceFrames) const {
         return 0;
     }
     return av_rescale_rnd(sourceFrames, mTo.rate, mFrom.rate, AV_ROUND_UP);
+}
+
+int64_t cPCMConverter::PendingOutputFrames() const {
+    return std::max<int64_t>(0, ExpectedOutputFrames(mFramesIn) - mFramesOut);
 }
 
 int64_t cPCMConverter::MaxOutputFrames(int64_t sourceFrames) const {
@@ -142,7 +149,32 @@ int64_t cPCMConverter::Convert(const void* source, int32_t sourceFrames, void* d
 }
 
 int64_t cPCMConverter::Flush(void* destination, int64_t capacityFrames) {
-    return Run(nullptr, 0, destination, capacityFrames);
+    if (mContext == nullptr) {
+        return -1;
+    }
+    // The resampler keeps back the frames its filter has not reached yet and, for a stream shorter than the filter,
+    // gives nothing at all on draining. Silence after the end lets the filter run over the last frames; the output
+    // is cut at the stream's own length.
+    const int64_t due = std::min(PendingOutputFrames(), std::max<int64_t>(capacityFrames, 0));
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    int64_t written = 0;
+    const int32_t padFrames = 64 + 64 * std::max(1, mFrom.rate / mTo.rate);
+    std::vector<uint8_t> silence(size_t(padFrames) * size_t(mFrom.BytesPerFrame()),
+                                 mFrom.kind == eSampleKind::kUnsigned8 ? uint8_t(128) : uint8_t(0));
+    const int64_t framesIn = mFramesIn;
+    for (int pass = 0; pass < 2 && written < due; ++pass) {
+        const int64_t produced = Run(pass == 0 ? silence.data() : nullptr, pass == 0 ? padFrames : 0,
+                                     out + written * mTo.BytesPerFrame(), due - written);
+        if (produced < 0) {
+            return -1;
+        }
+        written += produced;
+    }
+    mFramesIn = framesIn;
+    // Whatever the resampler still holds belongs to the silence: the stream is at its end.
+    swr_close(mContext);
+    swr_free(&mContext);
+    return written;
 }
 
 int64_t cPCMConverter::Run(const void* source, int32_t sourceFrames, void* destination, int64_t capacityFrames) {
@@ -174,6 +206,8 @@ int64_t cPCMConverter::Run(const void* source, int32_t sourceFrames, void* desti
     if (produced < 0) {
         return -1;
     }
+    mFramesIn += input != nullptr ? sourceFrames : 0;
+    mFramesOut += produced;
     if (mTo.kind == eSampleKind::kSigned24) {
         // Keep the top three bytes of each 32-bit sample.
         const size_t samples = size_t(produced) * size_t(mTo.channels);

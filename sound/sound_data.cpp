@@ -322,7 +322,7 @@ cDataCache* cDataCache::ConvertTo(int32_t channelTypes, int32_t channelCount, in
         remaining -= delivered;
         position += delivered;
     }
-    destination.resize(size_t(converter.MaxOutputFrames(0)) * size_t(to.BytesPerFrame()));
+    destination.resize(size_t(converter.PendingOutputFrames()) * size_t(to.BytesPerFrame()));
     append(converter.Flush(destination.data(), int64_t(destination.size()) / to.BytesPerFrame()));
     if (converted->GetSampleCount() < 1) {
         converted->Release();

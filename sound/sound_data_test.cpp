@@ -187,3 +187,173 @@ TEST_F(SoundData, SecondsAndFrames) {
 }
 
 } // namespace
+
+namespace {
+
+// Interleaved PCM of a sine tone in any integer depth (8-bit unsigned, else signed little-endian).
+std::vector<uint8_t> Tone(int32_t frames, int32_t channels, int32_t bits, int32_t rate, double amplitude) {
+    const int32_t bytes = bits / 8;
+    std::vector<uint8_t> out(size_t(frames) * size_t(channels) * size_t(bytes));
+    for (int32_t f = 0; f < frames; ++f) {
+        const double value = amplitude * std::sin(2.0 * M_PI * 440.0 * f / rate);
+        for (int32_t c = 0; c < channels; ++c) {
+            uint8_t* sample = out.data() + (size_t(f) * channels + c) * bytes;
+            const int64_t full = int64_t(std::lround(value * 2147483647.0)); // 32-bit scale
+            if (bits == 8) {
+                sample[0] = uint8_t(128 + (full >> 24));
+            } else {
+                for (int32_t b = 0; b < bytes; ++b) {
+                    sample[b] = uint8_t(uint64_t(full) >> (32 - 8 * bytes + 8 * b));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(SoundData, ConvertPCMBufferGivesTheLengthOfTheTargetRate) {
+    struct cCase {
+        const char* name;
+        int32_t frames;
+        int32_t rate, channels, bits;
+        int32_t toRate, toChannels, toBits;
+        int32_t expectedFrames; // 0: the conversion is refused
+    };
+    const cCase cases[] = {
+        {"44100 to 48000", 44100, 44100, 2, 16, 48000, 2, 16, 48000},
+        {"48000 to 44100", 48000, 48000, 2, 16, 44100, 2, 16, 44100},
+        {"22050 mono 8-bit to the mixer format", 22050, 22050, 1, 8, 44100, 2, 16, 44100},
+        {"mono to stereo", 1000, 44100, 1, 16, 44100, 2, 16, 1000},
+        {"stereo to mono", 1000, 44100, 2, 16, 44100, 1, 16, 1000},
+        {"24-bit source", 4410, 44100, 2, 24, 44100, 2, 16, 4410},
+        {"32-bit source", 4410, 44100, 2, 32, 44100, 2, 16, 4410},
+        {"16 to 24 bits", 4410, 44100, 2, 16, 44100, 2, 24, 4410},
+        {"six channels", 8000, 8000, 6, 16, 44100, 2, 16, 44100},
+        {"a fraction of a block", 7, 8000, 2, 16, 48000, 2, 16, 42},
+        {"a source rate of 0", 1000, 0, 2, 16, 44100, 2, 16, 0},
+        {"a target rate of 0", 1000, 44100, 2, 16, 0, 2, 16, 0},
+        {"no channel", 1000, 44100, 0, 16, 44100, 2, 16, 0},
+        {"12 bits", 1000, 44100, 2, 12, 44100, 2, 16, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t sourceBytesPerFrame = std::max(1, c.channels * c.bits / 8);
+        std::vector<uint8_t> source =
+            Tone(c.frames, std::max(1, c.channels), std::max(8, c.bits / 8 * 8), std::max(1, c.rate), 0.5);
+        source.resize(size_t(c.frames) * size_t(sourceBytesPerFrame));
+        const int32_t targetBytesPerFrame = c.toChannels * c.toBits / 8;
+        std::vector<uint8_t> target(size_t(c.expectedFrames + 64) * size_t(targetBytesPerFrame) + 1, 0xAB);
+        const int32_t produced =
+            nSound::ConvertPCMBuffer(source.data(), int32_t(source.size()), c.rate, c.channels, c.bits, target.data(),
+                                     int32_t(target.size()) - 1, c.toRate, c.toChannels, c.toBits);
+        EXPECT_EQ(produced, c.expectedFrames * targetBytesPerFrame);
+        EXPECT_EQ(target.back(), 0xAB) << "written past the capacity";
+    }
+}
+
+TEST_F(SoundData, ConvertPCMBufferKeepsTheSignal) {
+    // Mono to stereo copies the channel at full level; 8-bit and 24-bit samples come out at 16-bit scale.
+    struct cCase {
+        const char* name;
+        int32_t channels, bits;
+    };
+    const cCase cases[] = {
+        {"mono 16-bit", 1, 16}, {"mono 8-bit", 1, 8}, {"stereo 24-bit", 2, 24}, {"stereo 32-bit", 2, 32}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> source = Tone(441, c.channels, c.bits, 44100, 0.5);
+        const std::vector<uint8_t> reference = Tone(441, 2, 16, 44100, 0.5);
+        std::vector<int16_t> target(441 * 2);
+        ASSERT_EQ(nSound::ConvertPCMBuffer(source.data(), int32_t(source.size()), 44100, c.channels, c.bits,
+                                           target.data(), int32_t(target.size() * 2), 44100, 2, 16),
+                  441 * 4);
+        const int32_t tolerance = c.bits == 8 ? 300 : 2;
+        for (size_t i = 0; i < target.size(); ++i) {
+            int16_t expected;
+            std::memcpy(&expected, reference.data() + i * 2, 2);
+            ASSERT_NEAR(target[i], expected, tolerance) << "sample " << i;
+        }
+    }
+}
+
+TEST_F(SoundData, ConvertPCMBufferRefusesATargetTooSmall) {
+    const std::vector<uint8_t> source = Tone(44100, 2, 16, 44100, 0.5);
+    std::vector<uint8_t> target(48000 * 4 - 4 + 1, 0xAB);
+    EXPECT_EQ(nSound::ConvertPCMBuffer(source.data(), int32_t(source.size()), 44100, 2, 16, target.data(),
+                                       int32_t(target.size()) - 1, 48000, 2, 16),
+              0);
+    EXPECT_EQ(target.back(), 0xAB);
+}
+
+TEST_F(SoundData, ConvertPCMBufferReadsWholeSourceFramesOnly) {
+    // A source of 3 stereo 16-bit frames and 2 stray bytes, kept in a block of exactly that size, so that a read of
+    // the partial frame shows under the address sanitizer.
+    std::vector<uint8_t> source = Tone(3, 2, 16, 44100, 0.5);
+    source.push_back(1);
+    source.push_back(2);
+    auto* block = new uint8_t[source.size()];
+    std::memcpy(block, source.data(), source.size());
+    std::vector<uint8_t> target(1000);
+    EXPECT_EQ(nSound::ConvertPCMBuffer(block, int32_t(source.size()), 8000, 2, 16, target.data(),
+                                       int32_t(target.size()), 44100, 2, 16),
+              17 * 4);
+    delete[] block;
+}
+
+TEST_F(SoundData, ConvertToMakesMixerDataOfAnyRate) {
+    struct cCase {
+        const char* name;
+        int32_t frames, rate, channels, bits;
+        int32_t toRate;
+        int32_t expectedFrames;
+    };
+    const cCase cases[] = {
+        {"2.5 s of 44100 to 48000", 110250, 44100, 2, 16, 48000, 120000},
+        {"1 s of 48000 mono to 44100", 48000, 48000, 1, 16, 44100, 44100},
+        {"3 s of 8-bit 22050 to 44100", 66150, 22050, 1, 8, 44100, 132300},
+        {"the same format", 5000, 44100, 2, 16, 44100, 5000},
+        {"no frame", 0, 44100, 2, 16, 48000, 0},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> frames = Tone(c.frames, c.channels, c.bits, c.rate, 0.25);
+        auto* source =
+            new cDataCache(PathOf("/sounds/tone.wav"), frames.data(), c.channels, c.channels, c.bits, c.rate, c.frames);
+        cDataCache* converted = source->ConvertTo(2, 2, 16, c.toRate);
+        if (c.expectedFrames == 0) {
+            EXPECT_EQ(converted, nullptr);
+        } else {
+            ASSERT_NE(converted, nullptr);
+            EXPECT_EQ(converted->GetSampleCount(), c.expectedFrames);
+            EXPECT_EQ(converted->GetSamplingRate(), c.toRate);
+            EXPECT_EQ(converted->GetPath(), source->GetPath());
+            EXPECT_EQ(converted->GetPeaksLeft().Count(), int32_t(int64_t(c.expectedFrames) * 2048 / c.toRate));
+            // The tone runs on across the one-second blocks without a gap: every stretch of 100 frames in the
+            // middle holds the tone's full swing.
+            std::vector<int16_t> window(200);
+            for (int32_t first = c.toRate / 10; first + 100 < c.expectedFrames - c.toRate / 10; first += 100) {
+                int32_t delivered = 0;
+                converted->ReadFrames(window.data(), 100, delivered, first);
+                int32_t loudest = 0;
+                for (int16_t sample : window) {
+                    loudest = std::max(loudest, std::abs(int32_t(sample)));
+                }
+                ASSERT_GT(loudest, 7000) << "frame " << first;
+            }
+            converted->Release();
+        }
+        source->Release();
+    }
+}
+
+TEST_F(SoundData, MixerSamplingRateRefusesZero) {
+    const int32_t before = nSound::GetMixerSamplingRate();
+    nSound::SetMixerSamplingRate(48000);
+    EXPECT_EQ(nSound::GetMixerSamplingRate(), 48000);
+    nSound::SetMixerSamplingRate(0);
+    nSound::SetMixerSamplingRate(-44100);
+    EXPECT_EQ(nSound::GetMixerSamplingRate(), 48000);
+    nSound::SetMixerSamplingRate(before);
+}
+
+} // namespace

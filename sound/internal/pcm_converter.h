@@ -49,10 +49,13 @@ public:
     int64_t MaxOutputFrames(int64_t sourceFrames) const;
     // Converts sourceFrames frames; returns the frames written (at most capacityFrames), -1 on failure.
     int64_t Convert(const void* source, int32_t sourceFrames, void* destination, int64_t capacityFrames);
-    // Drains the resampler at the end of the stream; the frames written, -1 on failure.
+    // Drains the resampler at the end of the stream, so that the whole stream gives ExpectedOutputFrames of what was
+    // fed; the frames written (at most PendingOutputFrames), -1 on failure. The stream ends: Open starts another.
     int64_t Flush(void* destination, int64_t capacityFrames);
-    // The frames a whole stream of sourceFrames frames gives, rounded up.
+    // The frames a whole stream of sourceFrames frames gives: the source's duration at the target rate, rounded up.
     int64_t ExpectedOutputFrames(int64_t sourceFrames) const;
+    // The frames still due from the frames fed so far.
+    int64_t PendingOutputFrames() const;
 
 private:
     int64_t Run(const void* source, int32_t sourceFrames, void* destination, int64_t capacityFrames);
@@ -60,6 +63,8 @@ private:
     SwrContext* mContext = nullptr;
     cPCMFormat mFrom;
     cPCMFormat mTo;
+    int64_t mFramesIn = 0;
+    int64_t mFramesOut = 0;
     // 24-bit sides go through 32-bit buffers, since the library has no packed 24-bit format.
     std::vector<uint8_t> mSourceScratch;
     std::vector<uint8_t> mDestinationScratch;
