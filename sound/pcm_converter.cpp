@@ -89,13 +89,31 @@ bool cPCMConverter::Open(const cPCMFormat& from, const cPCMFormat& to) {
         return false;
     }
     AVChannelLayout inLayout;
-    AVChannelLayout outLayout;
     av_channel_layout_default(&inLayout, from.channels);
+    const bool opened = OpenFromLibrary(&inLayout, int32_t(LibraryFormat(from.kind)), from.rate, to);
+    av_channel_layout_uninit(&inLayout);
+    if (opened) {
+        // Packed 24-bit sources are widened before they reach the library.
+        mFrom = from;
+    }
+    return opened;
+}
+
+bool cPCMConverter::OpenFromLibrary(const void* channelLayout, int32_t sampleFormat, int32_t rate,
+                                    const cPCMFormat& to) {
+    swr_free(&mContext);
+    const auto* inLayout = static_cast<const AVChannelLayout*>(channelLayout);
+    if (inLayout == nullptr || inLayout->nb_channels < 1 || inLayout->nb_channels > kMaxChannels || rate < 1 ||
+        rate > kMaxRate || !IsValid(to) || sampleFormat <= int32_t(AV_SAMPLE_FMT_NONE) ||
+        sampleFormat >= int32_t(AV_SAMPLE_FMT_NB)) {
+        return false;
+    }
+    AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, to.channels);
     SwrContext* context = nullptr;
-    int result = swr_alloc_set_opts2(&context, &outLayout, LibraryFormat(to.kind), to.rate, &inLayout,
-                                     LibraryFormat(from.kind), from.rate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
+    int result =
+        swr_alloc_set_opts2(&context, &outLayout, LibraryFormat(to.kind), to.rate,
+                            const_cast<AVChannelLayout*>(inLayout), AVSampleFormat(sampleFormat), rate, 0, nullptr);
     av_channel_layout_uninit(&outLayout);
     if (result < 0 || context == nullptr) {
         swr_free(&context);
@@ -103,10 +121,10 @@ bool cPCMConverter::Open(const cPCMFormat& from, const cPCMFormat& to) {
     }
     // A mono sound plays at full level on both sides, and stereo folds down to the mean of its sides; the
     // library's own matrices would lower both by 3 dB.
-    if (from.channels == 1 && to.channels == 2) {
+    if (inLayout->nb_channels == 1 && to.channels == 2) {
         const double matrix[2] = {1.0, 1.0};
         result = swr_set_matrix(context, matrix, 1);
-    } else if (from.channels == 2 && to.channels == 1) {
+    } else if (inLayout->nb_channels == 2 && to.channels == 1) {
         const double matrix[2] = {0.5, 0.5};
         result = swr_set_matrix(context, matrix, 2);
     }
@@ -115,7 +133,9 @@ bool cPCMConverter::Open(const cPCMFormat& from, const cPCMFormat& to) {
         return false;
     }
     mContext = context;
-    mFrom = from;
+    mFrom = cPCMFormat();
+    mFrom.channels = inLayout->nb_channels;
+    mFrom.rate = rate;
     mTo = to;
     mFramesIn = 0;
     mFramesOut = 0;
@@ -145,44 +165,8 @@ int64_t cPCMConverter::Convert(const void* source, int32_t sourceFrames, void* d
     if (source == nullptr || sourceFrames <= 0) {
         return 0;
     }
-    return Run(source, sourceFrames, destination, capacityFrames);
-}
-
-int64_t cPCMConverter::Flush(void* destination, int64_t capacityFrames) {
-    if (mContext == nullptr) {
-        return -1;
-    }
-    // The resampler keeps back the frames its filter has not reached yet and, for a stream shorter than the filter,
-    // gives nothing at all on draining. Silence after the end lets the filter run over the last frames; the output
-    // is cut at the stream's own length.
-    const int64_t due = std::min(PendingOutputFrames(), std::max<int64_t>(capacityFrames, 0));
-    uint8_t* out = static_cast<uint8_t*>(destination);
-    int64_t written = 0;
-    const int32_t padFrames = 64 + 64 * std::max(1, mFrom.rate / mTo.rate);
-    std::vector<uint8_t> silence(size_t(padFrames) * size_t(mFrom.BytesPerFrame()),
-                                 mFrom.kind == eSampleKind::kUnsigned8 ? uint8_t(128) : uint8_t(0));
-    const int64_t framesIn = mFramesIn;
-    for (int pass = 0; pass < 2 && written < due; ++pass) {
-        const int64_t produced = Run(pass == 0 ? silence.data() : nullptr, pass == 0 ? padFrames : 0,
-                                     out + written * mTo.BytesPerFrame(), due - written);
-        if (produced < 0) {
-            return -1;
-        }
-        written += produced;
-    }
-    mFramesIn = framesIn;
-    // Whatever the resampler still holds belongs to the silence: the stream is at its end.
-    swr_close(mContext);
-    swr_free(&mContext);
-    return written;
-}
-
-int64_t cPCMConverter::Run(const void* source, int32_t sourceFrames, void* destination, int64_t capacityFrames) {
-    if (mContext == nullptr || destination == nullptr || capacityFrames < 0) {
-        return -1;
-    }
     const uint8_t* input = static_cast<const uint8_t*>(source);
-    if (input != nullptr && mFrom.kind == eSampleKind::kSigned24) {
+    if (mFrom.kind == eSampleKind::kSigned24) {
         // Widen each packed sample into the top three bytes of a 32-bit one.
         const size_t samples = size_t(sourceFrames) * size_t(mFrom.channels);
         mSourceScratch.resize(samples * 4);
@@ -193,20 +177,67 @@ int64_t cPCMConverter::Run(const void* source, int32_t sourceFrames, void* desti
         }
         input = mSourceScratch.data();
     }
+    const uint8_t* planes[1] = {input};
+    return Run(planes, sourceFrames, destination, capacityFrames);
+}
+
+int64_t cPCMConverter::ConvertPlanes(const uint8_t* const* planes, int32_t sourceFrames, void* destination,
+                                     int64_t capacityFrames) {
+    if (planes == nullptr || sourceFrames <= 0) {
+        return 0;
+    }
+    return Run(planes, sourceFrames, destination, capacityFrames);
+}
+
+int64_t cPCMConverter::Flush(void* destination, int64_t capacityFrames) {
+    if (mContext == nullptr) {
+        return -1;
+    }
+    // The resampler keeps back the frames its filter has not reached yet and, for a stream shorter than the filter,
+    // gives nothing at all on draining. Silence after the end lets the filter run over the last frames; the output
+    // is cut at the stream's own length.
+    const int64_t due = std::min(PendingOutputFrames(), std::max<int64_t>(capacityFrames, 0));
+    const int32_t padFrames = 64 + 64 * std::max(1, mFrom.rate / mTo.rate);
+    if (swr_inject_silence(mContext, padFrames) < 0) {
+        swr_free(&mContext);
+        return -1;
+    }
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    int64_t written = 0;
+    while (written < due) {
+        const int64_t produced = Run(nullptr, 0, out + written * mTo.BytesPerFrame(), due - written);
+        if (produced < 0) {
+            swr_free(&mContext);
+            return -1;
+        }
+        if (produced == 0) {
+            break;
+        }
+        written += produced;
+    }
+    // Whatever the resampler still holds belongs to the silence: the stream is at its end.
+    swr_free(&mContext);
+    return written;
+}
+
+int64_t cPCMConverter::Run(const uint8_t* const* planes, int32_t sourceFrames, void* destination,
+                           int64_t capacityFrames) {
+    if (mContext == nullptr || destination == nullptr || capacityFrames < 0) {
+        return -1;
+    }
     const int capacity = ClampToInt(capacityFrames);
     uint8_t* output = static_cast<uint8_t*>(destination);
     if (mTo.kind == eSampleKind::kSigned24) {
         mDestinationScratch.resize(size_t(capacity) * size_t(mTo.channels) * 4);
         output = mDestinationScratch.data();
     }
-    const uint8_t* inPlanes[1] = {input};
     uint8_t* outPlanes[1] = {output};
-    const int produced = swr_convert(mContext, outPlanes, capacity, input != nullptr ? inPlanes : nullptr,
-                                     input != nullptr ? sourceFrames : 0);
+    const int produced = swr_convert(mContext, outPlanes, capacity, const_cast<const uint8_t**>(planes),
+                                     planes != nullptr ? sourceFrames : 0);
     if (produced < 0) {
         return -1;
     }
-    mFramesIn += input != nullptr ? sourceFrames : 0;
+    mFramesIn += planes != nullptr ? sourceFrames : 0;
     mFramesOut += produced;
     if (mTo.kind == eSampleKind::kSigned24) {
         // Keep the top three bytes of each 32-bit sample.

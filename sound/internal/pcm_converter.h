@@ -45,10 +45,16 @@ public:
 
     // False for a format out of range (no channel, a rate of 0) or a pair the library cannot convert.
     bool Open(const cPCMFormat& from, const cPCMFormat& to);
+    // A stream from decoded frames of FFmpeg: channelLayout is the frame's AVChannelLayout, sampleFormat its
+    // AVSampleFormat (planar or interleaved). False as Open.
+    bool OpenFromLibrary(const void* channelLayout, int32_t sampleFormat, int32_t rate, const cPCMFormat& to);
     // An upper bound of the frames the next Convert of sourceFrames frames (or a Flush, for 0) can produce.
     int64_t MaxOutputFrames(int64_t sourceFrames) const;
     // Converts sourceFrames frames; returns the frames written (at most capacityFrames), -1 on failure.
     int64_t Convert(const void* source, int32_t sourceFrames, void* destination, int64_t capacityFrames);
+    // Converts sourceFrames frames given as the library's planes (one plane for interleaved formats).
+    int64_t ConvertPlanes(const uint8_t* const* planes, int32_t sourceFrames, void* destination,
+                          int64_t capacityFrames);
     // Drains the resampler at the end of the stream, so that the whole stream gives ExpectedOutputFrames of what was
     // fed; the frames written (at most PendingOutputFrames), -1 on failure. The stream ends: Open starts another.
     int64_t Flush(void* destination, int64_t capacityFrames);
@@ -58,7 +64,7 @@ public:
     int64_t PendingOutputFrames() const;
 
 private:
-    int64_t Run(const void* source, int32_t sourceFrames, void* destination, int64_t capacityFrames);
+    int64_t Run(const uint8_t* const* planes, int32_t sourceFrames, void* destination, int64_t capacityFrames);
 
     SwrContext* mContext = nullptr;
     cPCMFormat mFrom;
