@@ -33,8 +33,9 @@ AVSampleFormat LibraryFormat(eSampleKind kind) {
 }
 
 bool IsValid(const cPCMFormat& format) {
-    return format.channels >= 1 && format.channels <= cPCMConverter::kMaxChannels && format.rate >= 1 &&
-           format.rate <= cPCMConverter::kMaxRate && LibraryFormat(format.kind) != AV_SAMPLE_FMT_NONE;
+    return format.channels >= 1 && format.channels <= cPCMConverter::kMaxChannels &&
+           format.rate >= cPCMConverter::kMinRate && format.rate <= cPCMConverter::kMaxRate &&
+           LibraryFormat(format.kind) != AV_SAMPLE_FMT_NONE;
 }
 
 int32_t ClampToInt(int64_t value) {
@@ -103,7 +104,7 @@ bool cPCMConverter::OpenFromLibrary(const void* channelLayout, int32_t sampleFor
                                     const cPCMFormat& to) {
     swr_free(&mContext);
     const auto* inLayout = static_cast<const AVChannelLayout*>(channelLayout);
-    if (inLayout == nullptr || inLayout->nb_channels < 1 || inLayout->nb_channels > kMaxChannels || rate < 1 ||
+    if (inLayout == nullptr || inLayout->nb_channels < 1 || inLayout->nb_channels > kMaxChannels || rate < kMinRate ||
         rate > kMaxRate || !IsValid(to) || sampleFormat <= int32_t(AV_SAMPLE_FMT_NONE) ||
         sampleFormat >= int32_t(AV_SAMPLE_FMT_NB)) {
         return false;

@@ -485,7 +485,7 @@ int32_t GetMixerSamplingRate() {
 }
 
 void SetMixerSamplingRate(int32_t rate) {
-    if (rate > 0 && rate <= nInternal::cPCMConverter::kMaxRate) {
+    if (rate >= nInternal::cPCMConverter::kMinRate && rate <= nInternal::cPCMConverter::kMaxRate) {
         gMixerSamplingRate.store(rate);
     }
 }

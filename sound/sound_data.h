@@ -156,14 +156,14 @@ int32_t CountSoundDataCaches();
 
 // Converts interleaved integer PCM (8-bit unsigned, 16-, 24- or 32-bit signed) from one channel count, bit depth and
 // sampling rate to another. Returns the bytes written to the destination; 0 on any failure: a format that cannot be
-// converted, a sampling rate or channel count of 0, or a result larger than the destination's capacity. Only the
-// whole frames of the source are read.
+// converted, a sampling rate of 0 (or below 1000 Hz), no channel, or a result larger than the destination's capacity.
+// Only the whole frames of the source are read.
 int32_t ConvertPCMBuffer(const void* source, int32_t sourceBytes, int32_t sourceRate, int32_t sourceChannels,
                          int32_t sourceBits, void* destination, int32_t destinationCapacity, int32_t destinationRate,
                          int32_t destinationChannels, int32_t destinationBits);
 
 // The program-wide mixer sampling rate (44100 at first). Setting it converts nothing; data opened afterwards uses it.
-// A rate of 0 or below is refused (the rate stays).
+// A rate below 1000 Hz (0 among them) or above 768000 Hz is refused (the rate stays).
 int32_t GetMixerSamplingRate();
 void SetMixerSamplingRate(int32_t rate);
 // Sets the mixer sampling rate from the setting "SamplingRate" of the section "Audio" of the current configuration;

@@ -232,6 +232,8 @@ TEST_F(SoundData, ConvertPCMBufferGivesTheLengthOfTheTargetRate) {
         {"a fraction of a block", 7, 8000, 2, 16, 48000, 2, 16, 42},
         {"a source rate of 0", 1000, 0, 2, 16, 44100, 2, 16, 0},
         {"a target rate of 0", 1000, 44100, 2, 16, 0, 2, 16, 0},
+        {"a source rate of 999", 1000, 999, 2, 16, 44100, 2, 16, 0},
+        {"a source rate of 1000", 1000, 1000, 2, 16, 44100, 2, 16, 44100},
         {"no channel", 1000, 44100, 0, 16, 44100, 2, 16, 0},
         {"12 bits", 1000, 44100, 2, 12, 44100, 2, 16, 0},
     };
@@ -352,6 +354,7 @@ TEST_F(SoundData, MixerSamplingRateRefusesZero) {
     EXPECT_EQ(nSound::GetMixerSamplingRate(), 48000);
     nSound::SetMixerSamplingRate(0);
     nSound::SetMixerSamplingRate(-44100);
+    nSound::SetMixerSamplingRate(1);
     EXPECT_EQ(nSound::GetMixerSamplingRate(), 48000);
     nSound::SetMixerSamplingRate(before);
 }

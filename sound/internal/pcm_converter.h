@@ -35,7 +35,9 @@ class cPCMConverter {
 public:
     // The most channels a stream takes.
     static constexpr int32_t kMaxChannels = 32;
-    // The highest sampling rate a stream takes.
+    // The sampling rates a stream takes. No sound format goes below 1000 Hz: a lower rate comes from a damaged
+    // header, and converting it would multiply the data by up to the mixer rate.
+    static constexpr int32_t kMinRate = 1000;
     static constexpr int32_t kMaxRate = 768000;
 
     cPCMConverter() = default;
@@ -43,7 +45,8 @@ public:
     cPCMConverter(const cPCMConverter&) = delete;
     cPCMConverter& operator=(const cPCMConverter&) = delete;
 
-    // False for a format out of range (no channel, a rate of 0) or a pair the library cannot convert.
+    // False for a format out of range (no channel, a rate of 0 or outside kMinRate..kMaxRate) or a pair the library
+    // cannot convert.
     bool Open(const cPCMFormat& from, const cPCMFormat& to);
     // A stream from decoded frames of FFmpeg: channelLayout is the frame's AVChannelLayout, sampleFormat its
     // AVSampleFormat (planar or interleaved). False as Open.
