@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "foundation/result_code.h"
+#include "foundation/user_interaction.h"
 #include "platform/testing/run_program.h"
 #include "sound/internal/sound_test_support.h"
 
@@ -205,6 +210,95 @@ TEST_F(SoundFiles, OpenersReadEveryKindOfSoundFileIntoMixerData) {
         EXPECT_GT(data->GetPeaksLeft().Count(), 0);
         data->Release();
     }
+}
+
+// Writes an AVI movie of tiny raw video frames and 16-bit stereo PCM sound, packets interleaved, through FFmpeg's
+// muxer (no encoder needed); false when it cannot be written.
+bool WriteMovie(const cFilePath& path, int32_t frames, int32_t rate) {
+    AVFormatContext* output = nullptr;
+    if (avformat_alloc_output_context2(&output, nullptr, "avi", path.GetNarrowText()) < 0 || output == nullptr) {
+        return false;
+    }
+    AVStream* video = avformat_new_stream(output, nullptr);
+    AVStream* audio = avformat_new_stream(output, nullptr);
+    video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    video->codecpar->codec_id = AV_CODEC_ID_RAWVIDEO;
+    video->codecpar->format = AV_PIX_FMT_RGB24;
+    video->codecpar->width = 8;
+    video->codecpar->height = 8;
+    video->time_base = AVRational{1, 10};
+    audio->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    audio->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    audio->codecpar->sample_rate = rate;
+    av_channel_layout_default(&audio->codecpar->ch_layout, 2);
+    audio->codecpar->bits_per_coded_sample = 16;
+    audio->codecpar->block_align = 4;
+    audio->time_base = AVRational{1, rate};
+    bool ok = avio_open(&output->pb, path.GetNarrowText(), AVIO_FLAG_WRITE) >= 0 &&
+              avformat_write_header(output, nullptr) >= 0;
+    const std::string sound = ToneBytes16(frames, 2, rate);
+    const std::string picture(8 * 8 * 3, '\x40');
+    AVPacket* packet = av_packet_alloc();
+    const int32_t block = rate / 10;
+    for (int32_t i = 0; ok && i * block < frames; ++i) {
+        av_new_packet(packet, int(picture.size()));
+        std::memcpy(packet->data, picture.data(), picture.size());
+        packet->stream_index = video->index;
+        packet->pts = packet->dts = av_rescale_q(i, AVRational{1, 10}, video->time_base);
+        packet->flags |= AV_PKT_FLAG_KEY;
+        ok = av_interleaved_write_frame(output, packet) >= 0;
+        const int32_t n = std::min(block, frames - i * block);
+        av_new_packet(packet, n * 4);
+        std::memcpy(packet->data, sound.data() + size_t(i) * block * 4, size_t(n) * 4);
+        packet->stream_index = audio->index;
+        packet->pts = packet->dts = av_rescale_q(int64_t(i) * block, AVRational{1, rate}, audio->time_base);
+        packet->duration = n;
+        ok = ok && av_interleaved_write_frame(output, packet) >= 0;
+    }
+    av_packet_free(&packet);
+    ok = ok && av_write_trailer(output) >= 0;
+    avio_closep(&output->pb);
+    avformat_free_context(output);
+    return ok;
+}
+
+TEST_F(SoundFiles, TheSoundOfAMovieOpens) {
+    const cFilePath path = PathIn("clip.avi");
+    ASSERT_TRUE(WriteMovie(path, 24000, 48000));
+    cDataCache* data = nSound::GetSoundDataCache(path, false);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetSampleCount(), 22050);
+    EXPECT_NEAR(Loudest(*data, 5000, 10000), 8192, 16);
+    data->Release();
+}
+
+// A progress bar that asks to stop once the file has streamed past a number of frames.
+struct cStoppingProgress : nBase::nUserInteraction::cProgressBarDefault {
+    static int32_t stopAfter;
+    static int32_t made;
+    bool SetPosition(int32_t position) override { return position > stopAfter; }
+    static nBase::nUserInteraction::cProgressBarInterface* Make() {
+        ++made;
+        return new cStoppingProgress;
+    }
+};
+int32_t cStoppingProgress::stopAfter = 0;
+int32_t cStoppingProgress::made = 0;
+
+TEST_F(SoundFiles, StoppingTheStreamKeepsTheFramesReceived) {
+    const cFilePath path = PathIn("long.flac");
+    ASSERT_TRUE(WriteWithSoundFileLibrary(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 441000, 2, 44100));
+    cStoppingProgress::stopAfter = 44100;
+    cStoppingProgress::made = 0;
+    nBase::nUserInteraction::SetProgressBarFactory(&cStoppingProgress::Make);
+    cDataCache* data = nSound::GetSoundDataCache(path, false);
+    nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+    EXPECT_EQ(cStoppingProgress::made, 1);
+    ASSERT_NE(data, nullptr);
+    EXPECT_GT(data->GetSampleCount(), 44100);
+    EXPECT_LT(data->GetSampleCount(), 441000 / 2);
+    EXPECT_EQ(data->GetPeaksLeft().Count(), int32_t(int64_t(data->GetSampleCount()) * 2048 / 44100));
+    data->Release();
 }
 
 TEST_F(SoundFiles, BuiltInDecodersReadWaveAndAiffWithoutTheMediaLibrary) {
