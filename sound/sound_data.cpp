@@ -222,6 +222,8 @@ cData* cDataCache::Clone() {
 
 int32_t cDataCache::ReadFrames(void* buffer, int32_t frameCount, int32_t& delivered, int32_t firstFrame) {
     delivered = 0;
+    // One reader at a time, and none while a reload replaces the store and the format.
+    std::lock_guard<std::mutex> hold(mStoreLock);
     uint8_t* out = static_cast<uint8_t*>(buffer);
     const int64_t bytesPerFrame = GetBytesPerFrame();
     int64_t position = int64_t(firstFrame) * bytesPerFrame;
@@ -245,7 +247,6 @@ int32_t cDataCache::ReadFrames(void* buffer, int32_t frameCount, int32_t& delive
     const int64_t available = bytesPerFrame * int64_t(mSampleCount) - position;
     const int64_t wanted = std::min(remaining, available);
     if (wanted > 0) {
-        std::lock_guard<std::mutex> hold(mStoreLock);
         mStore->Seek(position, 0);
         const int32_t got = std::max(0, mStore->Read(out, int32_t(std::min<int64_t>(wanted, INT32_MAX))));
         out += got;
@@ -258,12 +259,12 @@ int32_t cDataCache::ReadFrames(void* buffer, int32_t frameCount, int32_t& delive
 }
 
 bool cDataCache::AppendFrames(const void* bytes, int32_t frameCount) {
+    std::lock_guard<std::mutex> hold(mStoreLock);
     const int64_t length = int64_t(frameCount) * GetBytesPerFrame();
     if (frameCount <= 0 || length <= 0 || length > INT32_MAX || bytes == nullptr ||
         int64_t(mSampleCount) + frameCount > INT32_MAX) {
         return frameCount == 0;
     }
-    std::lock_guard<std::mutex> hold(mStoreLock);
     const int64_t end = int64_t(mSampleCount) * GetBytesPerFrame();
     mStore->Seek(end, 0);
     if (mStore->Write(bytes, int32_t(length)) != int32_t(length)) {

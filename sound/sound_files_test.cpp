@@ -7,9 +7,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "foundation/result_code.h"
@@ -452,6 +454,45 @@ TEST_F(SoundFiles, ReloadReadsTheFileAgain) {
     EXPECT_EQ(data->GetSampleCount(), 17640) << "a failed reload changes nothing";
     EXPECT_FALSE(nSound::ReloadAllSoundData());
     other->Release();
+    data->Release();
+}
+
+TEST_F(SoundFiles, ReadsOnAnotherThreadSeeEitherContentWhileTheDataReloads) {
+    // Two files of one constant sample each; the data reloads from one and then the other while a second thread
+    // (the audio thread's part) reads: every read sees one whole content, never a store that is being replaced.
+    auto constant = [](int16_t value, int32_t frames) {
+        std::string bytes;
+        for (int32_t i = 0; i < frames * 2; ++i) {
+            PutLE(bytes, uint16_t(value), 2);
+        }
+        return Riff(FormatChunk(1, 2, 44100, 16) + Chunk("data", bytes));
+    };
+    const cFilePath path = PathIn("flip.wav");
+    WriteFile(path, constant(1000, 20000));
+    cDataCache* data = nSound::GetSoundDataCache(path, false);
+    ASSERT_NE(data, nullptr);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> mixed{0};
+    std::thread reader([&] {
+        std::vector<int16_t> frames(2 * 4096);
+        while (!done.load()) {
+            int32_t delivered = 0;
+            data->ReadFrames(frames.data(), 4096, delivered, 8000);
+            for (int16_t sample : frames) {
+                if (sample != frames[0]) {
+                    ++mixed;
+                    break;
+                }
+            }
+        }
+    });
+    for (int32_t i = 0; i < 20; ++i) {
+        WriteFile(path, constant(i % 2 == 0 ? 2000 : 1000, 20000));
+        nSound::ReloadSoundDataWithPath(path);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(mixed.load(), 0);
     data->Release();
 }
 
