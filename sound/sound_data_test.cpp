@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "config/config_access.h"
+#include "config/config_manager.h"
 #include "foundation/disk_block_store.h"
 #include "platform/testing/temp_folder.h"
 
@@ -357,6 +361,40 @@ TEST_F(SoundData, MixerSamplingRateRefusesZero) {
     nSound::SetMixerSamplingRate(1);
     EXPECT_EQ(nSound::GetMixerSamplingRate(), 48000);
     nSound::SetMixerSamplingRate(before);
+}
+
+} // namespace
+
+namespace {
+
+// The mixer sampling rate comes from the setting "SamplingRate" of the section "Audio" of the current configuration.
+TEST_F(SoundData, MixerSamplingRateIsReadFromTheAudioSettings) {
+    const std::string install = mFolder / "install";
+    const std::string root = mFolder / "root";
+    std::filesystem::create_directories(install + "/Default Config");
+    std::filesystem::create_directories(root);
+    std::ofstream(install + "/Default Config/config.ini") << "[Audio]\nSamplingRate=48000\n";
+    cConfigManager* manager = cConfigManager::Get();
+    manager->Initialise(cFilePath(MultiByteToWString(install.c_str(), 1)), MultiByteToWString(root.c_str(), 1));
+    ASSERT_NE(manager->ConfigFile(), nullptr);
+    const int32_t before = nSound::GetMixerSamplingRate();
+    nSound::SetMixerSamplingRate(44100);
+
+    struct cCase {
+        const char16_t* value;
+        int32_t rate;
+    };
+    const cCase cases[] = {{nullptr, 48000}, {u"22050", 22050}, {u"0", 22050},
+                           {u"fast", 22050}, {u"", 22050},      {u"12000", 12000}};
+    for (const cCase& c : cases) {
+        if (c.value != nullptr) {
+            SetConfigString(cWString(u"Audio"), cWString(u"SamplingRate"), cWString(c.value));
+        }
+        nSound::LoadMixerSamplingRate();
+        EXPECT_EQ(nSound::GetMixerSamplingRate(), c.rate) << (c.value != nullptr ? "set" : "from the file");
+    }
+    nSound::SetMixerSamplingRate(before);
+    cConfigManager::Destroy();
 }
 
 } // namespace
