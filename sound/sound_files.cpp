@@ -1,5 +1,6 @@
 #include "sound/sound_files.h"
 
+#include <strings.h>
 #include <sys/mman.h>
 
 #include <algorithm>
