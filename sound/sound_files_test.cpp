@@ -449,6 +449,8 @@ TEST_F(SoundFiles, ReloadReadsTheFileAgain) {
     EXPECT_EQ(other->GetSampleCount(), 17640);
     EXPECT_EQ(data->GetPeaksLeft().Count(), 819);
     EXPECT_NEAR(Loudest(*data, 0, 17640), 8192, 16);
+    EXPECT_FALSE(data->Relocate(PathIn("nothing.wav")));
+    EXPECT_EQ(data->GetPath(), path);
     std::remove(path.GetNarrowText());
     EXPECT_FALSE(data->Reload());
     EXPECT_EQ(data->GetSampleCount(), 17640) << "a failed reload changes nothing";
