@@ -157,7 +157,8 @@ int32_t CountSoundDataCaches();
 // Converts interleaved integer PCM (8-bit unsigned, 16-, 24- or 32-bit signed) from one channel count, bit depth and
 // sampling rate to another. Returns the bytes written to the destination; 0 on any failure: a format that cannot be
 // converted, a sampling rate of 0 (or below 1000 Hz), no channel, or a result larger than the destination's capacity.
-// Only the whole frames of the source are read.
+// Only the whole frames of the source are read; the result holds their duration at the destination rate, rounded up
+// to a whole frame.
 int32_t ConvertPCMBuffer(const void* source, int32_t sourceBytes, int32_t sourceRate, int32_t sourceChannels,
                          int32_t sourceBits, void* destination, int32_t destinationCapacity, int32_t destinationRate,
                          int32_t destinationChannels, int32_t destinationBits);
