@@ -31,6 +31,7 @@
 #include "app/shared_state.h"
 #include "app/shell_helpers.h"
 #include "app/shutdown.h"
+#include "app/sound_engine_link.h"
 #include "app/start_up.h"
 #include "app/startup_window.h"
 #include "app/tablet_tools.h"
@@ -941,6 +942,7 @@ int32_t RunInitialisationPhase() {
     InstallDocumentWindows();
     InstallTgaOptionsWindow();
     InstallNotificationSounds();
+    InstallSoundEngine();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
     InstallToolFramework();

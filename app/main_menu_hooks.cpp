@@ -10,6 +10,9 @@
 #include "app/project_info_window.h"
 #include "app/rooms.h"
 #include "app/shell_helpers.h"
+#include "app/sound_engine_link.h"
+#include "document/document.h"
+#include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
@@ -49,6 +52,24 @@ public:
         return std::strcmp(toggleAction, "ToggleUndoPanel") == 0 && IsUndoPanelOpen();
     }
     void ToggleLineSmoothingPanel() override { ::ToggleLineSmoothingPanel(); }
+    // The sound files of the document (its own tracks and every clip's) or of the current clip, with the document's
+    // search list of sound files.
+    void ReloadDocumentSoundFiles() override {
+        if (cStoryboard* document = GetCurrentStoryboard()) {
+            cFilePathList files;
+            document->CollectSoundFiles(files);
+            ReloadSoundFilesOfList(files, document->GetSearchList(1));
+        }
+    }
+    void ReloadClipSoundFiles() override {
+        cStoryboard* document = GetCurrentStoryboard();
+        cMultiProject* clip = document != nullptr ? document->GetCurrentClip() : nullptr;
+        if (clip != nullptr && clip->mAudioMixer != nullptr) {
+            cFilePathList files;
+            nPlayback::Hooks().CollectMixerSoundFiles(clip->mAudioMixer, files);
+            ReloadSoundFilesOfList(files, document->GetSearchList(1));
+        }
+    }
 };
 
 // The document's one main-window observer: the display-mode flags, and the title that follows the current document.

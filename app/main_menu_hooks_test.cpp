@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "document/document.h"
+#include "document/neighbours.h"
+#include "document/shot.h"
+#include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
 #include "gui/internal/screen_test_support.h"
 #include "mainwindow/main_menu_contents.h"
 #include "panels/undo_panel.h"
@@ -33,4 +38,62 @@ TEST_F(ProgramMenuHooks, UndoPanelEntryIsTickedWhileThePanelIsOpen) {
     EXPECT_FALSE(MainMenuHooks().IsPanelOpen("ToggleNavigatorPanel"));
     CloseUndoPanelWindow();
     EXPECT_FALSE(MainMenuHooks().IsPanelOpen("ToggleUndoPanel"));
+}
+
+namespace {
+
+// Records the progress gauge of a reload: its title and its number of steps.
+struct cRecordedGauge : nBase::nUserInteraction::cProgressBarDefault {
+    static cWString title;
+    static int32_t total;
+    void SetTitle(const cWString& text) override { title = text; }
+    void SetTotal(int32_t steps) override { total = steps; }
+    static nBase::nUserInteraction::cProgressBarInterface* Make() { return new cRecordedGauge; }
+};
+cWString cRecordedGauge::title;
+int32_t cRecordedGauge::total = -1;
+
+// Two sound files on every mixer.
+class cTwoSoundFiles : public nPlayback::cPlaybackHooks {
+public:
+    void CollectMixerSoundFiles(const nSound::cTrackMixer*, cFilePathList& files) override {
+        files.AddUnique(cFilePath(u"/nowhere/a.wav"));
+        files.AddUnique(cFilePath(u"/nowhere/b.wav"));
+    }
+};
+
+} // namespace
+
+// The Project and Clip menus' "reload sound files" reach the sound engine with the document's sound files and its
+// search list of sound files, whose no-prompt flag they clear first.
+TEST_F(ProgramMenuHooks, ReloadingSoundFilesReachesTheSoundEngine) {
+    cTwoSoundFiles playback;
+    nPlayback::InstallHooks(&playback);
+    nBase::nUserInteraction::SetProgressBarFactory(&cRecordedGauge::Make);
+    SetCurrentStoryboard(nullptr);
+    auto* document = new cStoryboard(320, 200, 24.0, 1.0, 0, 0, false);
+    SetCurrentStoryboard(document);
+    document->mCurrentDrawing = document->InsertShot(0, true)->GetDrawing(0);
+    ASSERT_NE(document->GetCurrentClip(), nullptr);
+
+    struct cCase {
+        const char* name;
+        void (cMainMenuHooks::*command)();
+    };
+    const cCase cases[] = {{"Project menu", &cMainMenuHooks::ReloadDocumentSoundFiles},
+                           {"Clip menu", &cMainMenuHooks::ReloadClipSoundFiles}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        document->GetSearchList(1).SetNoPrompt(true);
+        cRecordedGauge::total = -1;
+        (MainMenuHooks().*c.command)();
+        EXPECT_FALSE(document->GetSearchList(1).IsNoPrompt());
+        EXPECT_EQ(cRecordedGauge::total, 2);
+        EXPECT_EQ(cRecordedGauge::title, nBase::nUserInteraction::LocalizedText(1450));
+    }
+
+    SetCurrentStoryboard(nullptr);
+    delete document;
+    nBase::nUserInteraction::SetProgressBarFactory(nullptr);
+    nPlayback::InstallHooks(nullptr);
 }
