@@ -8,8 +8,9 @@ class cLayer;
 // The drags of layers and images over the timeline's rows. A press makes one with what it knows (the layer under
 // it, the press position in pixels of the layer-rows window, the modifiers); the drag reads the rest (frame width,
 // scroll, clip) from the timeline's layer rows at the press. Moves show the result without committing it; End
-// commits it as one undo step; Cancel undoes the preview and answers true. Positions outside the area are clamped
-// to the clip's layers and frames before use.
+// commits it as one undo step; Cancel undoes the preview and answers true. Layers and frames taken from the pointer
+// are kept inside the clip's layers and frames; a release outside the area commits what the last move showed (the
+// layer-order drag: nothing), never a half-made edit. A drag whose layer is not in the current clip does nothing.
 
 // Reorders layers by dragging a header vertically. areaWidth and areaHeight are the header area's size in pixels.
 class cTimelineDragLayerOrder : public cTimelineDrag {
@@ -22,6 +23,17 @@ public:
     bool Cancel() override;
 
 private:
+    struct cTarget {
+        cLayer* mLayer = nullptr;
+        int32_t mOffset = 0;
+        int32_t mHeight = 0;
+    };
+    bool ScrollRows(int32_t& y);
+    cTarget FindTarget(int32_t y) const;
+    void ClearFeedback();
+    void SetCursor(int32_t shape);
+    void RestoreCursor();
+
     cLayer* mLayer;
     int32_t mPressX;
     int32_t mPressY;
@@ -31,6 +43,8 @@ private:
     int32_t mModifiers;
     int32_t mSavedCursor = -1;
     int32_t mMoveCount = 0;
+    // The layers whose drop feedback is shown.
+    int32_t mFeedbackIds[2] = {};
 };
 
 // Moves, copies or inserts the selected images of the source layer: frames [firstFrame, firstFrame + count) grabbed
@@ -45,12 +59,20 @@ public:
     bool Cancel() override;
 
 private:
+    void ShowPreview(cLayer* layer, int32_t mode, int32_t frame);
+    void ClearPreview();
+    void Place(cLayer* target, int32_t frame, int32_t action);
+
     cLayer* mSource;
     int32_t mFirstFrame;
     int32_t mCount;
     int32_t mGrabOffset;
     int32_t mRowTop;
     int32_t mAreaHeight;
+    // The preview of the last move: target layer, frame and mode (0 copy, 1 insert, 2 move).
+    cLayer* mTarget = nullptr;
+    int32_t mFrame = 0;
+    int32_t mMode = 0;
 };
 
 // Lengthens or shortens the exposure that ends at endFrame of the layer by its handle. In the second mode the frames
@@ -64,6 +86,8 @@ public:
     bool Cancel() override;
 
 private:
+    void ClearHover();
+
     cLayer* mLayer;
     int32_t mEndFrame;
     int32_t mPressX;
@@ -94,6 +118,8 @@ private:
     int32_t mPressScroll = 0;
     int32_t mMoveCount = 0;
     int32_t mLastDelta = 0;
+    int32_t mLastModifiers = 0;
+    bool mSelectionMode = false;
 };
 
 // Moves a layer's first frame (edge 1) or last frame (edge 2).
@@ -106,12 +132,15 @@ public:
     bool Cancel() override;
 
 private:
+    int32_t CountAt(int32_t x) const;
+
     cLayer* mLayer;
     int32_t mPressX;
     int32_t mPressY;
     int32_t mEdge;
     int32_t mFirstFrame = 0;
     int32_t mLastFrame = 0;
+    int32_t mLastCount = 0;
 };
 
 // Selects a range of the layer's images along its bar line from the anchor frame to the frame under the pointer.
@@ -124,9 +153,24 @@ public:
     bool Cancel() override;
 
 private:
+    // Applies the selection from the anchor to the frame under x; answers its end.
+    int32_t Select(int32_t x);
+
     cLayer* mLayer;
     int32_t mPressX;
     int32_t mPressY;
     int32_t mModifiers;
     int32_t mAnchorFrame;
 };
+
+// The menu a drop of images shows while the "TimelineDnDImagePopup" setting is on: the item chosen (on the source
+// layer 12 move, 10 copy, 11 insert; on another layer 20 copy, 21 insert), 0 when the menu was left. The program's
+// menus install it at start; until then the menu is left and nothing is placed.
+using tTimelineImageDropMenu = int32_t (*)(bool sourceLayer);
+void SetTimelineImageDropMenu(tTimelineImageDropMenu menu);
+
+// The trim options question of a trim that changes Sequence or Scribbles layers (shrink: the layers lose frames):
+// the option, or -1 when cancelled. Until installed the trim goes ahead: frames keep their place and frames new to
+// a layer are empty.
+using tTimelineTrimOptionsQuery = int32_t (*)(bool shrink);
+void SetTimelineTrimOptionsQuery(tTimelineTrimOptionsQuery query);
