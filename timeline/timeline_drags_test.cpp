@@ -154,6 +154,11 @@ protected:
     void ExpectOneStepUndoneExactly(int32_t changesBefore, const std::vector<cLayerState>& before,
                                     const std::string& what) {
         EXPECT_EQ(Changes(), changesBefore + 1) << what;
+        const std::vector<cLayerState> after = States();
+        ASSERT_EQ(UndoLastChange(), 1) << what;
+        EXPECT_TRUE(States() == before) << what;
+        ASSERT_EQ(RedoLastChange(), 1) << what;
+        EXPECT_TRUE(States() == after) << what;
         ASSERT_EQ(UndoLastChange(), 1) << what;
         EXPECT_TRUE(States() == before) << what;
     }
@@ -215,6 +220,27 @@ TEST_F(TimelineDrags, HeaderDropsReorderLayersAsOneStep) {
             EXPECT_TRUE(States() == before) << what;
         }
     }
+}
+
+TEST_F(TimelineDrags, HeaderDropOfASelectedLayerMovesEverySelectedLayer) {
+    Add("A", "A", 0);
+    cLayer* b = Add("B", "A", 0);
+    Add("C", "A", 0);
+    cLayer* d = Add("D", "A", 0);
+    SetSelectionKind(kSelectionLayers);
+    b->mSelected = 1;
+    d->mSelected = 1;
+    const int32_t changes = Changes();
+    {
+        cTimelineDragLayerOrder drag(b, 50, kRow + 30, 100, 200, 0);
+        drag.Move(50, kRow + 10, 1, 0);
+        drag.Move(50, 2, 1, 0);
+        drag.End(50, 2, 1, 0);
+    }
+    EXPECT_EQ(Order(mClip), "BDAC");
+    EXPECT_EQ(Changes(), changes + 1);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(Order(mClip), "ABCD");
 }
 
 TEST_F(TimelineDrags, HeaderDragShowsWhereTheLayerWouldGo) {
@@ -421,6 +447,27 @@ TEST_F(TimelineDrags, ExposureHandlesChangeTheLengthAsOneStep) {
         EXPECT_EQ(Picture(layer), c.after) << what;
         ExpectOneStepUndoneExactly(changes, before, what);
     }
+}
+
+TEST_F(TimelineDrags, ExposureHandleOfASelectedLayerChangesEverySelectedLayerEndingThere) {
+    cLayer* a = Add("A", "A--B", 0);
+    cLayer* b = Add("B", "AB-C", 0); // its exposure ends at frame 2 too
+    cLayer* c = Add("C", "A-B-", 0); // none ends at frame 2
+    cLayer* d = Add("D", "A--B", 0); // not selected
+    SetSelectionKind(kSelectionLayers);
+    a->mSelected = b->mSelected = c->mSelected = 1;
+    const std::vector<cLayerState> before = States();
+    const int32_t changes = Changes();
+    {
+        cTimelineDragExposureLength drag(a, 2, 3 * kFrame, false);
+        drag.Move(4 * kFrame, 30, 1, 0);
+        drag.End(4 * kFrame, 30, 1, 0);
+    }
+    EXPECT_EQ(Picture(a), "0:A---B");
+    EXPECT_EQ(Picture(b), "0:AB--C");
+    EXPECT_EQ(Picture(c), "0:A-B-");
+    EXPECT_EQ(Picture(d), "0:A--B");
+    ExpectOneStepUndoneExactly(changes, before, "selected");
 }
 
 TEST_F(TimelineDrags, ExposureDragReleasedOutsideKeepsTheLastLengthAndCancelChangesNothing) {
