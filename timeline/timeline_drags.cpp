@@ -15,6 +15,7 @@
 #include "document/layer_undo.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/position_info.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
 #include "gui/interface_scale.h"
@@ -116,6 +117,31 @@ int32_t LeftScrollBound(const cMultiProject* clip) {
 int32_t Scroll() {
     const cTimelineViewState* view = Rows().GetView();
     return view != nullptr ? view->mHorizontalScroll : 0;
+}
+
+// The range information of the layer over clip frames first..last, numbered from the clip's start frame.
+void ShowRange(const cMultiProject* clip, const cLayer* layer, int32_t first, int32_t last) {
+    const int32_t start = clip->GetStartFrame();
+    ShowLayerRangeInfo(layer, first + start, last + start);
+}
+
+// The layer's range and, when the exposure handle at frame h lies in the layer, "( a - b )": the frames of the
+// exposure before the handle and the frames from the handle to the end of its exposure.
+void ShowExposureInfo(const cMultiProject* clip, const cLayer* layer, int32_t h) {
+    const int32_t start = clip->GetStartFrame();
+    cWString text = ProjectInfoText();
+    text += ClipInfoText();
+    text += LayerInfoText(layer, layer->mFirstFrame + start, layer->mLastFrame + start);
+    if (h > layer->mFirstFrame && h <= layer->mLastFrame) {
+        int32_t end = h;
+        while (end < layer->mLastFrame && layer->IsExposure(end + 1)) {
+            ++end;
+        }
+        text += cWString::Format(u"( %d - %d )", h - layer->GetInstanceStart(h - 1), end - h + 1);
+    }
+    if (const auto set = nBase::nUserInteraction::GetMainWindowHooks().setInfoBarText; set != nullptr) {
+        set(text, cWString(), false);
+    }
 }
 
 int32_t FloorDiv(double value) {
@@ -622,6 +648,7 @@ void cTimelineDragExposureLength::Move(int32_t x, int32_t, int32_t, int32_t) {
         view->mHoverFrame = mEndFrame + 1;
         view->mHoverLayer = mLayer;
         Rows().RedrawLayerRow(mLayer);
+        ShowExposureInfo(clip, mLayer, mEndFrame + 1);
         return;
     }
     DrawChanged({mLayer}, [&] {
@@ -629,6 +656,7 @@ void cTimelineDragExposureLength::Move(int32_t x, int32_t, int32_t, int32_t) {
             mSecondMode ? nE::RollExposureEnd(mLayer, mEndFrame, n) : nE::ChangeExposureEnd(mLayer, mEndFrame, n);
         view->mHoverFrame = end + 1;
         view->mHoverLayer = mLayer;
+        ShowExposureInfo(clip, mLayer, end + 1);
     });
 }
 
@@ -745,9 +773,16 @@ void cTimelineDragSlideLayer::Move(int32_t x, int32_t, int32_t, int32_t modifier
         mPressX += before - view->mHorizontalScroll;
     }
     DrawChanged(layers, [&] {
+        int32_t first = INT32_MAX;
+        int32_t last = INT32_MIN;
         for (cLayer* layer : layers) {
             layer->mFirstFrame += delta;
             layer->mLastFrame += delta;
+            first = std::min(first, layer->mFirstFrame);
+            last = std::max(last, layer->mLastFrame);
+        }
+        if (!layers.empty()) {
+            ShowRange(clip, mLayer, first, last);
         }
     });
 }
@@ -846,6 +881,7 @@ void cTimelineDragTrimLayer::Move(int32_t x, int32_t, int32_t, int32_t) {
             TrimmedRange(layer, mEdge, mLastCount, first, last);
             ResizeFrames(layer, kResizeFill, first, last);
         }
+        ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
     });
 }
 
@@ -889,12 +925,14 @@ void cTimelineDragTrimLayer::End(int32_t x, int32_t, int32_t, int32_t) {
         EndUndoGroup(nBase::nUserInteraction::LocalizedText(c < 0 ? kStepTrimShorter : kStepTrim));
     }
     RefreshCurrentImage(false);
+    ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
     RedrawAllRows(clip);
     RefreshLayerPanel(false);
 }
 
 bool cTimelineDragTrimLayer::Cancel() {
     if (cMultiProject* clip = ClipOf(mLayer)) {
+        ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
         RedrawAllRows(clip);
         RefreshCurrentImage(false);
     }
@@ -936,8 +974,12 @@ int32_t cTimelineDragSelectImages::Select(int32_t x) {
         }
         SetImageSelectionStart(start);
         SetImageSelectionEnd(end);
-    } else if (GetSelectionKind() == kSelectionImages) {
-        SetSelectionKind(kSelectionNone);
+        ShowRange(mLayer->mClip, mLayer, std::min(start, end), std::max(start, end));
+    } else {
+        if (GetSelectionKind() == kSelectionImages) {
+            SetSelectionKind(kSelectionNone);
+        }
+        ShowRange(mLayer->mClip, mLayer, first, last);
     }
     return end;
 }
@@ -977,7 +1019,8 @@ void cTimelineDragSelectImages::End(int32_t x, int32_t, int32_t, int32_t) {
 }
 
 bool cTimelineDragSelectImages::Cancel() {
-    if (ClipOf(mLayer) != nullptr) {
+    if (cMultiProject* clip = ClipOf(mLayer)) {
+        ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
         RefreshLayerPanel(false);
     }
     return true;

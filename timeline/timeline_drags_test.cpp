@@ -12,6 +12,7 @@
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
+#include "foundation/user_interaction.h"
 #include "gui/interface_scale.h"
 #include "image/rgba_block.h"
 #include "shell/desktop_services.h"
@@ -468,6 +469,34 @@ TEST_F(TimelineDrags, ExposureHandleOfASelectedLayerChangesEverySelectedLayerEnd
     EXPECT_EQ(Picture(c), "0:A-B-");
     EXPECT_EQ(Picture(d), "0:A--B");
     ExpectOneStepUndoneExactly(changes, before, "selected");
+}
+
+std::u16string gInfoBar;
+void RecordInfoBar(const cWString& text, const cWString&, bool) {
+    gInfoBar = std::u16string(text.View());
+}
+
+TEST_F(TimelineDrags, ExposureDragShowsTheLengthsOnBothSidesOfTheHandle) {
+    const nBase::nUserInteraction::cMainWindowHooks saved = nBase::nUserInteraction::GetMainWindowHooks();
+    nBase::nUserInteraction::cMainWindowHooks hooks = saved;
+    hooks.setInfoBarText = RecordInfoBar;
+    nBase::nUserInteraction::SetMainWindowHooks(hooks);
+    cLayer* layer = Add("A", "A--B-C", 0);
+    struct cCase {
+        int32_t frames;
+        const char16_t* shown;
+    };
+    const cCase cases[] = {{0, u"( 3 - 2 )"}, {1, u"( 4 - 2 )"}, {-2, u"( 1 - 2 )"}, {3, u"( 6 - 2 )"}};
+    cTimelineDragExposureLength drag(layer, 2, 3 * kFrame, false);
+    for (const cCase& c : cases) {
+        gInfoBar.clear();
+        drag.Move(3 * kFrame + c.frames * kFrame, 30, 1, 0);
+        const std::u16string shown(c.shown);
+        EXPECT_TRUE(gInfoBar.size() >= shown.size() && gInfoBar.substr(gInfoBar.size() - shown.size()) == shown)
+            << c.frames;
+    }
+    EXPECT_TRUE(drag.Cancel());
+    nBase::nUserInteraction::SetMainWindowHooks(saved);
 }
 
 TEST_F(TimelineDrags, ExposureDragReleasedOutsideKeepsTheLastLengthAndCancelChangesNothing) {
