@@ -609,7 +609,8 @@ cTimelineDragExposureLength::cTimelineDragExposureLength(cLayer* layer, int32_t 
         mLayer = nullptr;
         return;
     }
-    mEndFrame = std::clamp(endFrame, layer->mFirstFrame, layer->mLastFrame);
+    // In the second mode the handle at the layer's start (the frame before it) moves the start.
+    mEndFrame = std::clamp(endFrame, layer->mFirstFrame - (secondMode ? 1 : 0), layer->mLastFrame);
     mFrameWidth = Rows().GetFrameWidth();
     mBarStart = nG::FrameLeft(layer->mFirstFrame, mFrameWidth, Scroll());
     mExposureFirst = layer->GetInstanceStart(mEndFrame);
@@ -668,8 +669,9 @@ void cTimelineDragExposureLength::End(int32_t, int32_t, int32_t, int32_t) {
         const bool selection = IsLayerSelectionActive();
         std::vector<cLayer*> layers;
         for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer)) {
-            if ((layer == mLayer || (selection && layer->mSelected != 0)) && !IsLocked(layer) && !layer->IsOutside(f) &&
-                layer->IsInstanceEnd(f)) {
+            const bool endsHere =
+                (!layer->IsOutside(f) && layer->IsInstanceEnd(f)) || (mSecondMode && layer->mFirstFrame == f + 1);
+            if ((layer == mLayer || (selection && layer->mSelected != 0)) && !IsLocked(layer) && endsHere) {
                 layers.push_back(layer);
             }
         }

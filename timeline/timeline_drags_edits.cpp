@@ -202,6 +202,22 @@ int32_t ChangeExposureEnd(cLayer* layer, int32_t f, int32_t n) {
 }
 
 int32_t RollExposureEnd(cLayer* layer, int32_t f, int32_t n) {
+    if (layer != nullptr && n != 0 && f == layer->mFirstFrame - 1) {
+        // The handle at the layer's start: the layer's first image starts later (its repeats go first) or earlier,
+        // the frames after it keeping their place.
+        if (n > 0) {
+            for (int32_t k = 0; k < n && layer->mFirstFrame < layer->mLastFrame; ++k) {
+                const int32_t first = layer->mFirstFrame;
+                layer->DeleteFrame(layer->IsExposure(first + 1) ? first + 1 : first);
+                ++layer->mFirstFrame;
+                ++layer->mLastFrame;
+            }
+        } else if (layer->AddExposures(layer->mFirstFrame, -n)) {
+            layer->mFirstFrame += n;
+            layer->mLastFrame += n;
+        }
+        return layer->mFirstFrame - 1;
+    }
     if (layer == nullptr || layer->IsOutside(f) || n == 0) {
         return f;
     }

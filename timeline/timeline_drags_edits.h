@@ -28,7 +28,9 @@ bool InsertImages(cLayer* source, int32_t first, cLayer* target, int32_t frame, 
 // new last frame of the exposure.
 int32_t ChangeExposureEnd(cLayer* layer, int32_t f, int32_t n);
 // The same while the frames after the exposure keep their place: a longer exposure takes its frames from the
-// following ones (their repeats first), a shorter one gives them to the image after it.
+// following ones (their repeats first), a shorter one gives them to the image after it. At f = the frame before the
+// layer's first frame the layer's first image starts n frames later (its repeats going first) or earlier. The new
+// last frame of the exposure (the frame before the layer's first frame at its start).
 int32_t RollExposureEnd(cLayer* layer, int32_t f, int32_t n);
 
 // The layer's frames whose images repeat the one before, counted down from f (at most limit).

@@ -450,6 +450,36 @@ TEST_F(TimelineDrags, ExposureHandlesChangeTheLengthAsOneStep) {
     }
 }
 
+TEST_F(TimelineDrags, SecondModeHandleAtTheLayerStartMovesTheStart) {
+    struct cCase {
+        const char* before;
+        int32_t frames;
+        const char* after;
+    };
+    // The layer starts at frame 2; the handle before it is dragged while the later frames keep their place.
+    const cCase cases[] = {
+        {"AB-C", 1, "3:B-C"},
+        {"A--B", 2, "4:AB"},
+        {"AB", -2, "0:A--B"},
+        {"AB", 5, "3:B"},
+    };
+    for (const cCase& c : cases) {
+        RemoveAllLayers(mClip);
+        mClip->mCurrentLayer = nullptr;
+        cLayer* layer = Add("A", c.before, 2);
+        const std::vector<cLayerState> before = States();
+        const int32_t changes = Changes();
+        {
+            cTimelineDragExposureLength drag(layer, 1, 2 * kFrame, true);
+            drag.Move(2 * kFrame + c.frames * kFrame, 30, 1, 0);
+            EXPECT_TRUE(States() == before) << c.before;
+            drag.End(2 * kFrame + c.frames * kFrame, 30, 1, 0);
+        }
+        EXPECT_EQ(Picture(layer), c.after) << c.before << " " << c.frames;
+        ExpectOneStepUndoneExactly(changes, before, c.before);
+    }
+}
+
 TEST_F(TimelineDrags, ExposureHandleOfASelectedLayerChangesEverySelectedLayerEndingThere) {
     cLayer* a = Add("A", "A--B", 0);
     cLayer* b = Add("B", "AB-C", 0); // its exposure ends at frame 2 too
