@@ -49,10 +49,8 @@ constexpr int32_t kCursorInsert = 16;
 constexpr int32_t kDropOnto = 1;
 constexpr int32_t kDropAbove = 2;
 constexpr int32_t kDropBelow = 4;
-// Rows of the header a drop between layers takes at the top and bottom of a row.
+// The pixels at the top and the bottom of a header row where a drop goes between layers.
 constexpr int32_t kInsertZone = 6;
-
-constexpr uint32_t kFlagsMergeRows = 1;
 
 tTimelineImageDropMenu gImageDropMenu = nullptr;
 tTimelineTrimOptionsQuery gTrimOptionsQuery = nullptr;
@@ -381,7 +379,7 @@ void cTimelineDragLayerOrder::End(int32_t x, int32_t y, int32_t, int32_t modifie
         if ((modifiers & 3) != 0) {
             RefreshLayerPanel(false);
         } else if (q == clip->mCurrentLayer) {
-            UpdateLayerSelection(q, kFlagsMergeRows);
+            UpdateLayerSelection(q, kSelectRange);
         } else {
             GoToFrame(mLayer, clip->mCurrentFrame);
         }
@@ -797,6 +795,7 @@ void cTimelineDragSlideLayer::End(int32_t, int32_t, int32_t, int32_t) {
     if (mLastDelta == 0) {
         RedrawAllRows(clip);
         RefreshLayerPanel(false);
+        nMainWindow::Hooks().NotifyActiveAnimPanel(clip->mCurrentFrame);
     } else {
         BeginImageEdit();
         SlideLayersInTime(mLastDelta, mLayer, mSelectionMode, mLastModifiers);
@@ -811,6 +810,7 @@ bool cTimelineDragSlideLayer::Cancel() {
     if (cMultiProject* clip = ClipOf(mLayer)) {
         RedrawAllRows(clip);
         RefreshLayerPanel(false);
+        nMainWindow::Hooks().NotifyActiveAnimPanel(clip->mCurrentFrame);
     }
     return true;
 }
