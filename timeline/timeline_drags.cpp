@@ -142,6 +142,13 @@ void ShowExposureInfo(const cMultiProject* clip, const cLayer* layer, int32_t h)
     }
 }
 
+// The pointer kept within one column width either side of the time column: beyond that the autoscroll does the
+// rest, and a position from far outside cannot ask for millions of frames at once.
+int32_t InReach(int32_t x) {
+    const int32_t width = Rows().GetColumnWidth();
+    return width > 0 ? std::clamp(x, -width, 2 * width) : x;
+}
+
 int32_t FloorDiv(double value) {
     return int32_t(std::clamp(std::floor(value), double(INT32_MIN / 2), double(INT32_MAX / 2)));
 }
@@ -508,7 +515,8 @@ void cTimelineDragSelectedImages::Move(int32_t x, int32_t y, int32_t, int32_t mo
         snap = false;
     }
     const double w = Rows().GetFrameWidth();
-    const int32_t px = snap ? x + int32_t(w) / 2 - mGrabOffset : x;
+    const int32_t px = int32_t(std::clamp(snap ? int64_t(x) + int32_t(w) / 2 - mGrabOffset : int64_t(x),
+                                          int64_t(INT32_MIN), int64_t(INT32_MAX)));
     int32_t frame = Rows().FrameAtX(px);
     // The drop stays next to the clip's frames.
     int32_t clipFirst = 0;
@@ -635,8 +643,9 @@ void cTimelineDragExposureLength::Move(int32_t x, int32_t, int32_t, int32_t) {
     if (clip == nullptr || view == nullptr) {
         return;
     }
+    x = InReach(x);
     mPressX += Rows().AutoScrollBounded(x, int32_t(mExposureFirst * mFrameWidth) - UiScale(34), INT32_MAX);
-    int32_t n = FloorDiv((x - mPressX) / mFrameWidth + 0.5);
+    int32_t n = FloorDiv((double(x) - mPressX) / mFrameWidth + 0.5);
     if (n < 0 && !mSecondMode) {
         // No more repeats than the exposure has can go.
         n = -nE::CountRepeatsDownFrom(mLayer, mEndFrame, -n);
@@ -747,19 +756,28 @@ void cTimelineDragSlideLayer::Move(int32_t x, int32_t, int32_t, int32_t modifier
     if (clip == nullptr || view == nullptr) {
         return;
     }
+    x = InReach(x);
     modifiers &= 3;
     mSelectionMode = IsLayerSelectionActive() && mLayer->mSelected != 0;
     const std::vector<cLayer*> layers = SlidingLayers(clip, mLayer, mSelectionMode, modifiers);
     const double w = Rows().GetFrameWidth();
-    int32_t delta = FloorDiv((x - mPressX) / w + 0.5);
+    int32_t delta = FloorDiv((double(x) - mPressX) / w + 0.5);
     // Without modifiers layers that start at frame 0 or later stop there.
     int32_t earliest = INT32_MAX;
+    int32_t latest = INT32_MIN;
     for (const cLayer* layer : layers) {
         earliest = std::min(earliest, layer->mFirstFrame);
+        latest = std::max(latest, layer->mLastFrame);
     }
     const bool limited = modifiers == 0 && !layers.empty() && earliest >= 0;
     if (limited) {
         delta = std::max(delta, -earliest);
+    }
+    if (!layers.empty()) {
+        // Whatever the pointer says, the frames stay where the time axis can place them in pixels.
+        const int64_t reach = int64_t(double(1 << 30) / w);
+        delta = int32_t(
+            std::clamp(int64_t(delta), std::min(-reach - earliest, int64_t(0)), std::max(reach - latest, int64_t(0))));
     }
     ++mMoveCount;
     mLastDelta = delta;
@@ -860,7 +878,7 @@ cTimelineDragTrimLayer::cTimelineDragTrimLayer(cLayer* layer, int32_t x, int32_t
 cTimelineDragTrimLayer::~cTimelineDragTrimLayer() = default;
 
 int32_t cTimelineDragTrimLayer::CountAt(int32_t x) const {
-    return TruncDiv((x - mPressX) / Rows().GetFrameWidth());
+    return TruncDiv((double(x) - mPressX) / Rows().GetFrameWidth());
 }
 
 void cTimelineDragTrimLayer::Move(int32_t x, int32_t, int32_t, int32_t) {
@@ -868,6 +886,7 @@ void cTimelineDragTrimLayer::Move(int32_t x, int32_t, int32_t, int32_t) {
     if (clip == nullptr) {
         return;
     }
+    x = InReach(x);
     const double w = Rows().GetFrameWidth();
     if (mEdge == 1) {
         mPressX += Rows().AutoScrollBounded(x, INT32_MIN, UiScale(34) + int32_t(mLastFrame * w));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -580,6 +581,52 @@ TEST_F(TimelineDrags, SlidingStopsAtFrameZeroWithoutModifiers) {
         EXPECT_EQ(layer->mFirstFrame, c.first) << what;
         EXPECT_EQ(layer->mLastFrame, c.first + 1) << what;
         ExpectOneStepUndoneExactly(changes, before, what);
+    }
+}
+
+TEST_F(TimelineDrags, SlidingToPointerPositionsFarOutsideKeepsTheLayerWhole) {
+    for (const int32_t x : {INT32_MIN / 4, INT32_MAX / 4, INT32_MIN, INT32_MAX}) {
+        RemoveAllLayers(mClip);
+        mClip->mCurrentLayer = nullptr;
+        View().mHorizontalScroll = 0;
+        cLayer* layer = Add("A", "AB", 3);
+        const std::vector<cLayerState> before = States();
+        const int32_t changes = Changes();
+        {
+            cTimelineDragSlideLayer drag(layer, 150, 30, 1);
+            drag.Move(x, 30, 1, 1);
+            drag.End(x, 30, 1, 1);
+        }
+        EXPECT_EQ(layer->mLastFrame - layer->mFirstFrame, 1) << x;
+        EXPECT_EQ(Picture(layer).substr(Picture(layer).find(':')), ":AB") << x;
+        ExpectOneStepUndoneExactly(changes, before, std::to_string(x));
+    }
+}
+
+TEST_F(TimelineDrags, ExposureAndTrimDragsToPointerPositionsFarOutsideStayWithinReach) {
+    for (const int32_t x : {INT32_MIN, INT32_MAX}) {
+        RemoveAllLayers(mClip);
+        mClip->mCurrentLayer = nullptr;
+        View().mHorizontalScroll = 0;
+        cLayer* layer = Add("A", "A-B", 0);
+        const std::vector<cLayerState> before = States();
+        const int32_t changes = Changes();
+        {
+            cTimelineDragExposureLength drag(layer, 1, 2 * kFrame, false);
+            drag.Move(x, 30, 1, 0);
+            drag.End(x, 30, 1, 0);
+        }
+        // At most two column widths of frames (20 at 40 pixels a frame) are added.
+        EXPECT_LE(layer->mLastFrame, 2 + 20) << x;
+        ExpectOneStepUndoneExactly(changes, before, "exposure " + std::to_string(x));
+        {
+            cTimelineDragTrimLayer drag(layer, 3 * kFrame, 30, 2);
+            drag.Move(x, 30, 1, 0);
+            drag.End(x, 30, 1, 0);
+        }
+        EXPECT_LE(layer->mLastFrame, 2 + 20) << x;
+        EXPECT_EQ(layer->mFirstFrame, 0) << x;
+        ExpectOneStepUndoneExactly(changes, before, "trim " + std::to_string(x));
     }
 }
 
