@@ -19,6 +19,7 @@
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
 #include "gui/interface_scale.h"
+#include "gui/menu.h"
 #include "shell/desktop_services.h"
 #include "timeline/timeline_drags_edits.h"
 #include "timeline/timeline_layers.h"
@@ -38,6 +39,11 @@ constexpr uint32_t kStepAddRepeats = 10085016;
 constexpr uint32_t kStepTrimShorter = 10085088;
 constexpr uint32_t kStepTrim = 10085038;
 
+// The drop menu's items.
+constexpr uint32_t kTextMoveImages = 11085191;
+constexpr uint32_t kTextCopyImages = 11085192;
+constexpr uint32_t kTextInsertImages = 11085193;
+
 // Cursor shapes.
 constexpr int32_t kCursorArrow = 0;
 constexpr int32_t kCursorDrag = 1;
@@ -53,7 +59,7 @@ constexpr int32_t kDropBelow = 4;
 constexpr int32_t kInsertZone = 6;
 
 tTimelineImageDropMenu gImageDropMenu = nullptr;
-tTimelineTrimOptionsQuery gTrimOptionsQuery = nullptr;
+tAskTrimOptions gAskTrimOptions = nullptr;
 
 struct cLayerDeleter {
     void operator()(cLayer* layer) const { DeleteLayer(layer); }
@@ -205,14 +211,35 @@ template <typename tEdit> bool InOneStep(uint32_t text, const std::vector<cLayer
     return changed;
 }
 
+// The drop menu at the pointer: move, copy or insert on the source layer, copy or insert on another.
+int32_t AskImageDrop(bool sourceLayer) {
+    cAIMenu menu;
+    auto add = [&](uint32_t text, int32_t id) {
+        menu.AddItem(nBase::nUserInteraction::LocalizedText(text), id, 0, nullptr, nullptr);
+    };
+    if (sourceLayer) {
+        add(kTextMoveImages, 12);
+        add(kTextCopyImages, 10);
+        add(kTextInsertImages, 11);
+    } else {
+        add(kTextCopyImages, 20);
+        add(kTextInsertImages, 21);
+    }
+    return menu.Popup(0);
+}
+
+int32_t AskTrimOptions(bool shrink) {
+    return gAskTrimOptions != nullptr ? gAskTrimOptions(shrink) : 0;
+}
+
 } // namespace
 
 void SetTimelineImageDropMenu(tTimelineImageDropMenu menu) {
     gImageDropMenu = menu;
 }
 
-void SetTimelineTrimOptionsQuery(tTimelineTrimOptionsQuery query) {
-    gTrimOptionsQuery = query;
+void SetAskTrimOptionsHook(tAskTrimOptions hook) {
+    gAskTrimOptions = hook;
 }
 
 // ---- Layer order -------------------------------------------------------------------------------------------------
@@ -582,7 +609,8 @@ void cTimelineDragSelectedImages::End(int32_t x, int32_t, int32_t, int32_t modif
                 GoToFrame(target, under);
             }
         } else if (IsTimelineDnDImagePopup()) {
-            const int32_t item = gImageDropMenu != nullptr ? gImageDropMenu(target == mSource) : 0;
+            const int32_t item =
+                gImageDropMenu != nullptr ? gImageDropMenu(target == mSource) : AskImageDrop(target == mSource);
             if (target == mSource && (item == 10 || item == 11 || item == 12)) {
                 Place(target, frame, item);
             } else if (target != mSource && (item == 20 || item == 21)) {
@@ -926,8 +954,7 @@ void cTimelineDragTrimLayer::End(int32_t x, int32_t, int32_t, int32_t) {
             asks = asks || layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeScribbles;
         }
     }
-    const int32_t option =
-        (changes && asks && gTrimOptionsQuery != nullptr) ? gTrimOptionsQuery(mEdge == 1 ? c > 0 : c < 0) : 0;
+    const int32_t option = (changes && asks) ? AskTrimOptions(mEdge == 1 ? c > 0 : c < 0) : 0;
     const int32_t opened = BeginUndoGroup();
     if (changes && option >= 0) {
         const int32_t saved = SetCursorShape(2);

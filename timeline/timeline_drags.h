@@ -163,14 +163,14 @@ private:
     int32_t mAnchorFrame;
 };
 
-// The menu a drop of images shows while the "TimelineDnDImagePopup" setting is on: the item chosen (on the source
-// layer 12 move, 10 copy, 11 insert; on another layer 20 copy, 21 insert), 0 when the menu was left. The program's
-// menus install it at start; until then the menu is left and nothing is placed.
+// The menu a drop of images asks with while the "TimelineDnDImagePopup" setting is on: the item chosen (on the
+// source layer 12 move, 10 copy, 11 insert; on another layer 20 copy, 21 insert), -1 when the menu was left. The
+// default pops the menu up at the pointer; null restores it.
 using tTimelineImageDropMenu = int32_t (*)(bool sourceLayer);
 void SetTimelineImageDropMenu(tTimelineImageDropMenu menu);
 
-// The trim options question of a trim that changes Sequence or Scribbles layers (shrink: the layers lose frames):
-// the option, or -1 when cancelled. Until installed the trim goes ahead: frames keep their place and frames new to
-// a layer are empty.
-using tTimelineTrimOptionsQuery = int32_t (*)(bool shrink);
-void SetTimelineTrimOptionsQuery(tTimelineTrimOptionsQuery query);
+// `AskTrimOptions`: the question how a trim treats the frames of Sequence and Scribbles layers (shrink: they lose
+// frames); the option, or -1 when cancelled. The main window's trim options requester answers it once installed;
+// until then the trim goes ahead, frames keeping their place and frames new to a layer being empty.
+using tAskTrimOptions = int32_t (*)(bool shrink);
+void SetAskTrimOptionsHook(tAskTrimOptions hook);

@@ -103,7 +103,9 @@ protected:
     }
     void TearDown() override {
         SetSelectionKind(kSelectionNone);
-        SetTimelineTrimOptionsQuery(nullptr);
+        SetAskTrimOptionsHook(nullptr);
+        SetTimelineImageDropMenu(nullptr);
+        SetTimelineDnDImagePopupQuery(nullptr);
         Layers().TakeRedrawRequests();
         Layers().Detach();
         GetTimelineNotes().SetClip(nullptr);
@@ -331,6 +333,57 @@ TEST_F(TimelineDrags, SelectedImagesMoveCopyOrInsertAsOneStep) {
             EXPECT_EQ(mClip->mCurrentFrame, c.frame) << c.what;
         }
         ExpectOneStepUndoneExactly(changes, before, c.what);
+    }
+}
+
+int32_t gDropChoice = -1;
+bool gDropOnSource = false;
+int32_t ChooseDrop(bool sourceLayer) {
+    gDropOnSource = sourceLayer;
+    return gDropChoice;
+}
+bool PopupSettingOn() {
+    return true;
+}
+
+TEST_F(TimelineDrags, WithTheDropPopupSettingTheMenuChoosesWhatHappens) {
+    SetTimelineDnDImagePopupQuery(PopupSettingOn);
+    SetTimelineImageDropMenu(ChooseDrop);
+    struct cCase {
+        int32_t targetRow;
+        int32_t choice;
+        const char* source;
+        const char* target;
+    };
+    const cCase cases[] = {
+        {0, 12, "0:A..DBC", "0:WXYZ"},   {0, 10, "0:ABCDBC", "0:WXYZ"}, {0, 11, "0:ABCDBCD-", "0:WXYZ"},
+        {0, -1, "0:ABCD--", "0:WXYZ"},   {0, 20, "0:ABCD--", "0:WXYZ"}, {1, 20, "0:ABCD--", "0:WXBC"},
+        {1, 21, "0:ABCD--", "0:WXBCYZ"}, {1, 12, "0:ABCD--", "0:WXYZ"},
+    };
+    for (const cCase& c : cases) {
+        RemoveAllLayers(mClip);
+        mClip->mCurrentLayer = nullptr;
+        cLayer* source = Add("S", "ABCD--", 0);
+        cLayer* target = Add("T", "WXYZ", 0);
+        const std::vector<cLayerState> before = States();
+        const int32_t changes = Changes();
+        const int32_t frame = c.targetRow == 0 ? 4 : 2;
+        const std::string what = std::to_string(c.targetRow) + " " + std::to_string(c.choice);
+        gDropChoice = c.choice;
+        {
+            cTimelineDragSelectedImages drag(source, 1, 2, 10, 0, 200, 0);
+            drag.Move(frame * kFrame + 10, c.targetRow * kRow + 30, 1, 0);
+            EXPECT_EQ(View().mInsertMode, 0) << what;
+            drag.End(frame * kFrame + 10, c.targetRow * kRow + 30, 1, 0);
+        }
+        EXPECT_EQ(gDropOnSource, c.targetRow == 0) << what;
+        EXPECT_EQ(Picture(source), c.source) << what;
+        EXPECT_EQ(Picture(target), c.target) << what;
+        if (States() == before) {
+            EXPECT_EQ(Changes(), changes) << what;
+        } else {
+            ExpectOneStepUndoneExactly(changes, before, what);
+        }
     }
 }
 
@@ -682,7 +735,7 @@ TEST_F(TimelineDrags, TrimHandlesMoveTheFirstOrLastFrameAsOneStep) {
         {1, 1, "3:BCD"},    {1, -2, "0:..ABCD"}, {1, 10, "5:D"}, {2, -1, "2:ABC"},
         {2, 2, "2:ABCD.."}, {2, -10, "2:A"},     {1, 3, "5:D"},
     };
-    SetTimelineTrimOptionsQuery(AnswerTrim);
+    SetAskTrimOptionsHook(AnswerTrim);
     for (const cCase& c : cases) {
         RemoveAllLayers(mClip);
         mClip->mCurrentLayer = nullptr;
@@ -709,7 +762,7 @@ TEST_F(TimelineDrags, TrimThatChangesNothingOrIsCancelledRecordsNothing) {
     cLayer* layer = Add("A", "ABCD", 2);
     const std::vector<cLayerState> before = States();
     const int32_t changes = Changes();
-    SetTimelineTrimOptionsQuery(AnswerTrim);
+    SetAskTrimOptionsHook(AnswerTrim);
     gTrimQuestions = 0;
     {
         cTimelineDragTrimLayer drag(layer, 80, 30, 1);
