@@ -643,8 +643,12 @@ cTimelineDragExposureLength::cTimelineDragExposureLength(cLayer* layer, int32_t 
         mLayer = nullptr;
         return;
     }
-    // In the second mode the handle at the layer's start (the frame before it) moves the start.
-    mEndFrame = std::clamp(endFrame, layer->mFirstFrame - (secondMode ? 1 : 0), layer->mLastFrame);
+    // Only an exposure of the layer has a handle to drag; in the second mode also the layer's start (the frame
+    // before it), which moves the start.
+    if (endFrame < layer->mFirstFrame - (secondMode ? 1 : 0) || endFrame > layer->mLastFrame) {
+        mLayer = nullptr;
+        return;
+    }
     mFrameWidth = Rows().GetFrameWidth();
     mBarStart = nG::FrameLeft(layer->mFirstFrame, mFrameWidth, Scroll());
     mExposureFirst = layer->GetInstanceStart(mEndFrame);

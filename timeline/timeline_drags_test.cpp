@@ -600,9 +600,12 @@ TEST_F(TimelineDrags, ExposureDragReleasedOutsideKeepsTheLastLengthAndCancelChan
         EXPECT_TRUE(drag.Cancel());
     }
     {
-        // A handle frame from the pointer outside the layer is kept inside it; no move: no step.
-        cTimelineDragExposureLength drag(layer, 1000, 3 * kFrame, false);
-        drag.End(3 * kFrame, 30, 1, 0);
+        // A handle frame outside the layer names no exposure: nothing to drag.
+        for (const int32_t f : {-1, 4, 1000, INT32_MIN, INT32_MAX}) {
+            cTimelineDragExposureLength drag(layer, f, 3 * kFrame, false);
+            drag.Move(6 * kFrame, 30, 1, 0);
+            drag.End(6 * kFrame, 30, 1, 0);
+        }
     }
     EXPECT_TRUE(States() == before);
     EXPECT_EQ(Changes(), changes);
