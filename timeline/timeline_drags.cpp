@@ -451,9 +451,9 @@ cTimelineDragSelectedImages::cTimelineDragSelectedImages(cLayer* source, int32_t
     }
     // The grabbed frames are those of the layer.
     if (source->mType != cLayer::kTypeImage) {
-        const int32_t last = std::min(firstFrame + std::max(count, 1) - 1, source->mLastFrame);
+        const int64_t last = std::min(int64_t(firstFrame) + std::max(count, 1) - 1, int64_t(source->mLastFrame));
         mFirstFrame = std::clamp(firstFrame, source->mFirstFrame, source->mLastFrame);
-        mCount = std::max(1, last - mFirstFrame + 1);
+        mCount = int32_t(std::max(int64_t(1), last - mFirstFrame + 1));
     }
     mTarget = mSource;
     mFrame = mFirstFrame;
