@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -40,6 +41,21 @@ struct cTextRenderer {
     cRGBABlock* render = nullptr;
     // Advances already measured: the toolkit measures the same few characters over and over.
     std::unordered_map<char32_t, int32_t> advances;
+    // Glyphs already loaded (and rendered once their ink was needed), by code point: rows of labels draw the same
+    // few characters over and over, and hinting and rendering them again gives the same bitmap every time.
+    struct cGlyph {
+        bool loaded = false;
+        FT_Pos advance = 0;
+        FT_Pos bearingX = 0;
+        FT_Pos width = 0;
+        bool rendered = false;
+        bool renderFailed = false;
+        FT_Bitmap bitmap{};
+        int32_t left = 0;
+        int32_t top = 0;
+        std::vector<uint8_t> buffer;
+    };
+    std::unordered_map<char32_t, cGlyph> glyphs;
 };
 
 cTextRenderer gRenderer;
@@ -190,6 +206,53 @@ int32_t Advance(char32_t codePoint) {
     return advance;
 }
 
+// The code point's glyph with its metrics, loaded once; null when the face cannot load it.
+cTextRenderer::cGlyph* LoadCachedGlyph(char32_t codePoint) {
+    cTextRenderer::cGlyph& glyph = gRenderer.glyphs[codePoint];
+    if (!glyph.loaded) {
+        const FT_UInt index = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
+        if (FT_Load_Glyph(gRenderer.face, index, kLoadFlags) != 0) {
+            gRenderer.glyphs.erase(codePoint);
+            return nullptr;
+        }
+        const FT_GlyphSlot slot = gRenderer.face->glyph;
+        glyph.loaded = true;
+        glyph.advance = slot->advance.x;
+        glyph.bearingX = slot->metrics.horiBearingX;
+        glyph.width = slot->metrics.width;
+    }
+    return &glyph;
+}
+
+// Renders the glyph's coverage once and keeps a copy of the bitmap; false when it cannot be rendered.
+bool RenderCachedGlyph(char32_t codePoint, cTextRenderer::cGlyph& glyph) {
+    if (glyph.rendered)
+        return true;
+    if (glyph.renderFailed)
+        return false;
+    const FT_UInt index = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
+    if (FT_Load_Glyph(gRenderer.face, index, kLoadFlags) != 0 ||
+        FT_Render_Glyph(gRenderer.face->glyph, FT_RENDER_MODE_LCD) != 0) {
+        glyph.renderFailed = true;
+        return false;
+    }
+    const FT_GlyphSlot slot = gRenderer.face->glyph;
+    const FT_Bitmap& source = slot->bitmap;
+    // FreeType's renderers write rows top down (a positive pitch); a copy is kept of exactly those bytes.
+    if (source.pitch < 0) {
+        glyph.renderFailed = true;
+        return false;
+    }
+    if (source.buffer != nullptr)
+        glyph.buffer.assign(source.buffer, source.buffer + size_t(source.pitch) * source.rows);
+    glyph.bitmap = source;
+    glyph.bitmap.buffer = glyph.buffer.empty() ? nullptr : glyph.buffer.data();
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.rendered = true;
+    return true;
+}
+
 // Writes the rendered glyph bitmap into the render image with its origin at (penX, baseline), keeping the larger
 // coverage where glyphs overlap. Widens the touched column range.
 void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight) {
@@ -241,10 +304,10 @@ FcConfig* CurrentFontSet() {
     if (gFontSet == nullptr) {
         // The set lives until the end of the run when nobody releases it before.
         static const bool sFreedAtExit = std::atexit([] {
-            if (gFontSet != nullptr)
-                FcConfigDestroy(gFontSet);
-            gFontSet = nullptr;
-        }) == 0;
+                                             if (gFontSet != nullptr)
+                                                 FcConfigDestroy(gFontSet);
+                                             gFontSet = nullptr;
+                                         }) == 0;
         (void)sFreedAtExit;
         gFontSet = FcInitLoadConfigAndFonts();
     }
@@ -367,16 +430,15 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     int32_t pen = x;
     for (int32_t i = 0; i < length;) {
         const char32_t codePoint = NextCodePoint(text, length, i);
-        const FT_UInt glyph = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
-        if (FT_Load_Glyph(gRenderer.face, glyph, kLoadFlags) != 0)
+        cTextRenderer::cGlyph* glyph = LoadCachedGlyph(codePoint);
+        if (glyph == nullptr)
             continue;
-        FT_GlyphSlot slot = gRenderer.face->glyph;
-        const int32_t advance = int32_t((slot->advance.x + 32) >> 6);
+        const int32_t advance = int32_t((glyph->advance + 32) >> 6);
         // Glyphs wholly outside the clip columns are only measured; the LCD filter may spread a glyph by a pixel.
-        const int32_t inkLeft = pen + int32_t(slot->metrics.horiBearingX >> 6) - 2;
-        const int32_t inkRight = pen + int32_t((slot->metrics.horiBearingX + slot->metrics.width + 63) >> 6) + 2;
-        if (inkRight >= left && inkLeft <= right && FT_Render_Glyph(slot, FT_RENDER_MODE_LCD) == 0)
-            PlaceGlyph(slot->bitmap, pen + slot->bitmap_left, slot->bitmap_top, touchedLeft, touchedRight);
+        const int32_t inkLeft = pen + int32_t(glyph->bearingX >> 6) - 2;
+        const int32_t inkRight = pen + int32_t((glyph->bearingX + glyph->width + 63) >> 6) + 2;
+        if (inkRight >= left && inkLeft <= right && RenderCachedGlyph(codePoint, *glyph))
+            PlaceGlyph(glyph->bitmap, pen + glyph->left, glyph->top, touchedLeft, touchedRight);
         pen += advance;
     }
     const int32_t width = pen - x;

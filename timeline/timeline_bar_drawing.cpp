@@ -74,12 +74,20 @@ uint32_t AtAlpha(uint32_t c, uint32_t alpha) {
     return Compose(alpha, mul(Channel(c, 16)), mul(Channel(c, 8)), mul(Channel(c, 0)));
 }
 
+// Rectangles are inclusive and ordered: one whose right edge lies left of its left edge (or bottom above top) is
+// empty, never the same rectangle with its corners swapped.
 void Fill(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    if (x1 < x0 || y1 < y0) {
+        return;
+    }
     const cRGBAPixel pixel = ArgbPixel(colour);
     image.FillRect(x0, y0, x1, y1, &pixel);
 }
 
 void FillOver(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    if (x1 < x0 || y1 < y0) {
+        return;
+    }
     const cRGBAPixel pixel = ArgbPixel(colour);
     image.FillRectOver(x0, y0, x1, y1, &pixel);
 }
@@ -280,9 +288,18 @@ void EndHandleExpanded(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, in
     GripLines(image, x0, x1, gripTop, gripTop + UiScale(5) - 1, v);
 }
 
-// Copies the thumbnail with its top-left corner at (x, y), only the part inside (cx0, cy0) - (cx1, cy1).
+// A rectangle of the image (left, top, width, height).
+struct cPlacedRect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// Copies the thumbnail with its top-left corner at (x, y), only the part inside (cx0, cy0) - (cx1, cy1); the part
+// copied is added to the list.
 void PlaceThumbnail(cRGBABlock& image, const cRGBABlock& thumbnail, int32_t x, int32_t y, int32_t cx0, int32_t cy0,
-                    int32_t cx1, int32_t cy1) {
+                    int32_t cx1, int32_t cy1, std::vector<cPlacedRect>& placed) {
     const int32_t left = std::max({x, cx0, 0});
     const int32_t top = std::max({y, cy0, 0});
     const int32_t right = std::min({x + thumbnail.Width() - 1, cx1, image.Width() - 1});
@@ -291,12 +308,13 @@ void PlaceThumbnail(cRGBABlock& image, const cRGBABlock& thumbnail, int32_t x, i
         return;
     }
     thumbnail.CopyRectTo(left - x, top - y, &image, left, top, right - left + 1, bottom - top + 1);
+    placed.push_back({left, top, right - left + 1, bottom - top + 1});
 }
 
 // The thumbnails over the bar's interior (a, t) - (r, t + h - 1): the first and last frames' images at the ends,
 // or with all icons one per exposure in view. Answers true when any was drawn.
 bool DrawThumbnails(cRGBABlock& image, int32_t a, int32_t t, int32_t r, int32_t h, const cBarRow& row,
-                    const cBarFrameSource& frames) {
+                    const cBarFrameSource& frames, std::vector<cPlacedRect>& placed) {
     const int32_t iw = image.Width();
     const int32_t tw = row.mThumbnailWidth;
     const int32_t th = row.mThumbnailHeight;
@@ -316,11 +334,11 @@ bool DrawThumbnails(cRGBABlock& image, int32_t a, int32_t t, int32_t r, int32_t 
         const int32_t lastX = r - v - tw + 1;
         if (lastX <= r && lastX + tw - 1 >= a && lastX < iw && lastX + tw > 0 &&
             frames.Thumbnail(row.mLastFrame, thumbnail)) {
-            PlaceThumbnail(image, thumbnail, lastX, y, a, t, r, bottom);
+            PlaceThumbnail(image, thumbnail, lastX, y, a, t, r, bottom, placed);
             drawn = true;
         }
         if (a < iw && a + tw > 0 && frames.Thumbnail(row.mFirstFrame, thumbnail)) {
-            PlaceThumbnail(image, thumbnail, a, y, a, t, r, bottom);
+            PlaceThumbnail(image, thumbnail, a, y, a, t, r, bottom, placed);
             drawn = true;
         }
         return drawn;
@@ -349,7 +367,7 @@ bool DrawThumbnails(cRGBABlock& image, int32_t a, int32_t t, int32_t r, int32_t 
             continue;
         }
         if (frames.Thumbnail(frame, thumbnail)) {
-            PlaceThumbnail(image, thumbnail, x, y, a, t, r, bottom);
+            PlaceThumbnail(image, thumbnail, x, y, a, t, r, bottom, placed);
             drawn = true;
         }
         if (sparse) {
@@ -788,8 +806,10 @@ int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top
     if (h <= 0) {
         return 0;
     }
-    Fill(image, a, t, r, t + h - 1, c);
-    if (hasLayer) {
+    if (!hasLayer) {
+        Fill(image, a, t, r, t + h - 1, c);
+    } else {
+        // The bevel's rows cover the whole interior.
         const int32_t middle = t + (h - 1) / 2;
         FillVerticalGradient(image, a, r, t, middle, Brightened(c), c);
         if (middle + 1 <= t + h - 1) {
@@ -799,11 +819,21 @@ int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top
     int32_t visited = 0;
     const bool exposures = (flags & nBarFlags::kThumbnails) != 0 || (flags & nBarFlags::kKindMask) == 2;
     if (hasLayer && frames != nullptr && row->mShown && exposures && a < iw && r >= 0) {
-        const bool thumbnails = DrawThumbnails(image, a, t, r, h, *row, *frames);
+        std::vector<cPlacedRect> placed;
+        const bool thumbnails = DrawThumbnails(image, a, t, r, h, *row, *frames, placed);
         visited = DrawExposures(image, a, t, h, *row, *frames);
         if (thumbnails) {
-            const int32_t from = std::max(a, 0);
-            ApplyBackground(&image, from, t, std::min(r, iw - 1) - from + 1, h, &row->mBackground);
+            // The background goes behind the interior's transparent pixels. With opaque colours for the bar and
+            // the exposure marks only the thumbnails can have any, so only their rectangles are visited.
+            const bool opaque = (c >> 24) == 0xff && (GetSchemeColor(16) >> 24) == 0xff &&
+                                (GetSchemeColor(31) >> 24) == 0xff && (GetSchemeColor(34) >> 24) == 0xff;
+            if (!opaque) {
+                const int32_t from = std::max(a, 0);
+                placed.assign(1, {from, t, std::min(r, iw - 1) - from + 1, h});
+            }
+            for (const cPlacedRect& rect : placed) {
+                ApplyBackground(&image, rect.x, rect.y, rect.width, rect.height, &row->mBackground);
+            }
         }
     }
     // The trim handles beside the outline's inside.
@@ -839,10 +869,21 @@ int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSourc
     const int32_t lineHeight = UiScale(row.mType == cLayer::kTypeScribbles ? 38 : 19);
     const double w = nTimelineGeometry::FrameWidth(row.mZoom);
     const int32_t s = row.mScroll;
-    Fill(image, 0, 0, iw - 1, ih - u - 1, GetSchemeColor(row.mCurrent ? 44 : 45));
-    Fill(image, 0, ih - u, iw - 1, ih - 1, GetSchemeColor(16));
     const int32_t barLeft = int32_t(row.mFirstFrame * w) - s;
     const int32_t barRight = int32_t((row.mLastFrame + 1.0) * w) + u - s - 1;
+    // The background, except under the bar of a row with a group shown: its outlines and interior cover it.
+    const uint32_t background = GetSchemeColor(row.mCurrent ? 44 : 45);
+    const int32_t barTop = u;
+    const int32_t barBottom = u + (row.mCollapsed ? ih - 3 * u : z) - 1;
+    if (!row.mGroupHidden && barBottom - barTop + 1 > 4 * u && barRight - barLeft >= 4 * u) {
+        Fill(image, 0, 0, iw - 1, barTop - 1, background);
+        Fill(image, 0, barTop, barLeft - 1, barBottom, background);
+        Fill(image, barRight + 1, barTop, iw - 1, barBottom, background);
+        Fill(image, 0, barBottom + 1, iw - 1, ih - u - 1, background);
+    } else {
+        Fill(image, 0, 0, iw - 1, ih - u - 1, background);
+    }
+    Fill(image, 0, ih - u, iw - 1, ih - 1, GetSchemeColor(16));
     if (row.mGroupHidden) {
         const int32_t visited = DrawLayerBar(image, barLeft, barRight, 0, ih - u, row.mFlags, &row, frames);
         if (!row.mShown) {

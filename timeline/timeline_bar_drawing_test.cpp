@@ -342,6 +342,40 @@ TEST(TimelineBarDrawing, BehaviourFadesBeforeAndAfterTheBar) {
     }
 }
 
+TEST(TimelineBarDrawing, EmptyRectanglesPaintNothingAtTheImageEdges) {
+    cScaleGuard scale(1);
+    // A bar wholly left of the view (before and after fades), one wholly right of it, and one whose end handle
+    // would be upside down: no fade or handle leaks into the first or last column.
+    struct cCase {
+        int32_t first;
+        int32_t last;
+        int32_t scroll;
+    };
+    const cCase cases[] = {{0, 2, 500}, {0, 2, 121}, {20, 22, -10}, {8, 9, 0}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frames " << c.first << ".." << c.last << " scroll " << c.scroll);
+        cBarRow row = SequenceRow(c.first, c.last, 1.0, c.scroll);
+        row.mType = cLayer::kTypeImage;
+        row.mFlags = 0x10 | 0x20 | 0x40;
+        cRGBABlock image(300, 60);
+        DrawLayerRow(image, row, nullptr);
+        const uint32_t background = GetSchemeColor(45);
+        const int32_t left = c.first * 40 - c.scroll;
+        const int32_t right = (c.last + 1) * 40 - c.scroll;
+        const uint32_t faded = Over(background, Half(kGroup));
+        if (right < -12) {
+            EXPECT_EQ(At(image, 0, 20), faded);
+            EXPECT_EQ(At(image, 0, 20), At(image, 150, 20));
+        }
+        if (left > 300 + 12) {
+            EXPECT_EQ(At(image, 299, 20), faded);
+            EXPECT_EQ(At(image, 299, 20), At(image, 150, 20));
+        }
+        EXPECT_EQ(At(image, 0, 50), background);
+        EXPECT_EQ(At(image, 299, 50), background);
+    }
+}
+
 TEST(TimelineBarDrawing, OutlineAndInteriorOfTheBar) {
     cScaleGuard scale(1);
     cBarRow row = SequenceRow(1, 3, 1.0, 0);
