@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -476,9 +477,9 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
 
     // Back to black for the next line; only the touched columns were written.
     if (touchedLeft <= touchedRight) {
-        const cRGBAPixel black{0, 0, 0, 0};
         for (int32_t r = 0; r < renderHeight; ++r)
-            std::fill(gRenderer.render->Row(r) + touchedLeft, gRenderer.render->Row(r) + touchedRight + 1, black);
+            std::memset(static_cast<void*>(gRenderer.render->Row(r) + touchedLeft), 0,
+                        size_t(touchedRight - touchedLeft + 1) * sizeof(cRGBAPixel));
     }
 }
 

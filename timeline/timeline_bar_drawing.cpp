@@ -8,9 +8,12 @@
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
+#include "document/image_list.h"
+#include "document/image_tiles.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "foundation/process_lock.h"
 #include "foundation/system_info.h"
 #include "gui/color_scheme.h"
 #include "gui/cursor_shapes.h"
@@ -601,6 +604,23 @@ cWString cLayerBarFrames::ImageName(int32_t frame) const {
 }
 
 int32_t cLayerBarFrames::ExposureNumber(int32_t frame) const {
+    const int32_t index = mLayer->EntryIndex(frame);
+    cImageList* list = mLayer->GetEditList();
+    if ((mLayer->mType == cLayer::kTypeSequence || mLayer->mType == cLayer::kTypeScribbles) && list != nullptr &&
+        index >= 0) {
+        // The link flags of the entries up to the frame's, read in one walk under the store's lock: every entry that
+        // is not a link starts an exposure.
+        nOS::cProcessLockGuard hold(GetImageStoreLock());
+        int32_t number = 0;
+        int32_t position = 0;
+        for (const cLayerImage* entry = list->First(); entry != nullptr && position <= index;
+             entry = entry->mNext, ++position) {
+            if (position == 0 || entry->mLink == 0) {
+                ++number;
+            }
+        }
+        return std::max(number, 1);
+    }
     int32_t number = 0;
     for (int32_t f = mLayer->mFirstFrame; f <= frame && f <= mLayer->mLastFrame; ++f) {
         if (f == mLayer->mFirstFrame || !mLayer->IsExposure(f)) {
