@@ -522,6 +522,8 @@ void DrawAnimationTracks(cRGBABlock& image, int32_t y, const cBarRow& row, cBarR
     const int32_t cursorX = int32_t((panel->GetTime() + 0.5) * w) - s;
     const int32_t cursorHeight = expanded ? lineHeight + visible * pitch : pitch;
     const int32_t d = UiScale(10);
+    // The time cursor first: the track lines drawn next cover it, leaving it in the gaps between them.
+    Fill(image, cursorX, y, cursorX + UiScale(1) - 1, y + cursorHeight - 1, GetSchemeColor(34));
     auto keep = [&](int32_t left, int32_t right) {
         if (outcome != nullptr) {
             outcome->mKeyBar = true;
@@ -532,7 +534,6 @@ void DrawAnimationTracks(cRGBABlock& image, int32_t y, const cBarRow& row, cBarR
     if (!any) {
         const double c = (row.mCurrentFrame + 0.5) * w - s;
         keep(int32_t(c - d), int32_t(c + d + 1));
-        Fill(image, cursorX, y, cursorX + UiScale(1) - 1, y + cursorHeight - 1, GetSchemeColor(34));
         return;
     }
     const int32_t barLeft = int32_t((start + 0.5) * w - s - d);
@@ -578,7 +579,6 @@ void DrawAnimationTracks(cRGBABlock& image, int32_t y, const cBarRow& row, cBarR
             }
         }
     }
-    Fill(image, cursorX, y, cursorX + UiScale(1) - 1, y + cursorHeight - 1, GetSchemeColor(34));
 }
 
 } // namespace

@@ -1110,10 +1110,18 @@ TEST(TimelineBarDrawing, KeyMarksAtTheirFramesOnTheCurrentRow) {
         if (outcome.mKeyBarLeft >= 0) {
             EXPECT_EQ(At(image, outcome.mKeyBarLeft, 67), GetSchemeColor(16));
         }
-        // The panel's time cursor, over the summary line and the expanded tracks' lines.
+        // The panel's time cursor is drawn before the lines, which cover it: it shows in the gaps between them,
+        // down to the last track's line when expanded, else over one pitch.
         const int32_t cursor = keyX(6);
-        EXPECT_EQ(At(image, cursor, 60), selected);
-        EXPECT_EQ(At(image, cursor, c.expanded ? 59 + 54 : 59 + 18), selected);
+        if (cursor >= 0 && cursor < 600) {
+            EXPECT_NE(At(image, cursor, 60), selected);
+            EXPECT_EQ(At(image, cursor, 59 + 17), selected);
+            EXPECT_EQ(At(image, cursor, 59 + 18), selected);
+            if (c.expanded) {
+                EXPECT_EQ(At(image, cursor, 59 + 36), selected);
+                EXPECT_EQ(At(image, cursor, 59 + 54), GetSchemeColor(24));
+            }
+        }
     }
 }
 
