@@ -256,7 +256,8 @@ bool RenderCachedGlyph(char32_t codePoint, cTextRenderer::cGlyph& glyph) {
 
 // Writes the rendered glyph bitmap into the render image with its origin at (penX, baseline), keeping the larger
 // coverage where glyphs overlap. Widens the touched column range.
-void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight) {
+void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight,
+                int32_t& touchedTop, int32_t& touchedBottom) {
     cRGBABlock& render = *gRenderer.render;
     int32_t pixelWidth = int32_t(bitmap.width);
     if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD)
@@ -291,6 +292,8 @@ void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& tou
             pixel.b = std::max(pixel.b, blue);
             touchedLeft = std::min(touchedLeft, rx);
             touchedRight = std::max(touchedRight, rx);
+            touchedTop = std::min(touchedTop, ry);
+            touchedBottom = std::max(touchedBottom, ry);
         }
     }
 }
@@ -428,6 +431,7 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     // Render white on black, glyph by glyph from x, and take the width from the same advances.
     const int32_t length = TextLength(text);
     int32_t touchedLeft = INT32_MAX, touchedRight = INT32_MIN;
+    int32_t touchedTop = INT32_MAX, touchedBottom = INT32_MIN;
     int32_t pen = x;
     for (int32_t i = 0; i < length;) {
         const char32_t codePoint = NextCodePoint(text, length, i);
@@ -439,7 +443,8 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
         const int32_t inkLeft = pen + int32_t(glyph->bearingX >> 6) - 2;
         const int32_t inkRight = pen + int32_t((glyph->bearingX + glyph->width + 63) >> 6) + 2;
         if (inkRight >= left && inkLeft <= right && RenderCachedGlyph(codePoint, *glyph))
-            PlaceGlyph(glyph->bitmap, pen + glyph->left, glyph->top, touchedLeft, touchedRight);
+            PlaceGlyph(glyph->bitmap, pen + glyph->left, glyph->top, touchedLeft, touchedRight, touchedTop,
+                       touchedBottom);
         pen += advance;
     }
     const int32_t width = pen - x;
@@ -449,7 +454,9 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     const cRGBABlock& render = *gRenderer.render;
     const int32_t columnFrom = std::max({left, x, touchedLeft});
     const int32_t columnTo = std::min({right, x + width - 1, touchedRight});
-    for (int32_t r = 0; r < renderHeight && columnFrom <= columnTo; ++r) {
+    // Only the rows and columns that glyphs touched hold coverage.
+    for (int32_t r = std::max(touchedTop, 0); r <= std::min(touchedBottom, renderHeight - 1) && columnFrom <= columnTo;
+         ++r) {
         const int32_t i = y - gRenderer.ascent + r;
         if (i < top || i > bottom)
             continue;
@@ -477,7 +484,7 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
 
     // Back to black for the next line; only the touched columns were written.
     if (touchedLeft <= touchedRight) {
-        for (int32_t r = 0; r < renderHeight; ++r)
+        for (int32_t r = touchedTop; r <= touchedBottom; ++r)
             std::memset(static_cast<void*>(gRenderer.render->Row(r) + touchedLeft), 0,
                         size_t(touchedRight - touchedLeft + 1) * sizeof(cRGBAPixel));
     }
