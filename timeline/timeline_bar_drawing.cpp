@@ -631,12 +631,8 @@ int32_t cLayerBarFrames::ExposureNumber(int32_t frame) const {
 }
 
 bool cLayerBarFrames::Thumbnail(int32_t frame, cRGBABlock& thumbnail) const {
-    cRGBABlock full(mLayer->mWidth, mLayer->mHeight);
-    if (!full.HasPixels() || mLayer->GetImage(full, frame) == 0) {
-        return false;
-    }
-    full.CopyScaledFastTrilinearTo(0, &thumbnail, 0);
-    return true;
+    // The layer keeps a small picture of each image; it comes scaled (fast trilinear) to the size asked for.
+    return mLayer->GetThumbnail(frame, thumbnail);
 }
 
 void BarThumbnailSize(int32_t width, int32_t height, double aspect, int32_t side, int32_t& thumbnailWidth,
