@@ -678,7 +678,7 @@ int32_t LayerBarFlags(const cLayer* layer) {
 }
 
 cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view) {
-    return MakeBarRow(clip, layer, view, cTimelineTracks());
+    return MakeBarRow(clip, layer, view, GetTimelineLayers().GetTracks());
 }
 
 cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view,

@@ -128,8 +128,9 @@ struct cBarRow {
     int32_t mCurrentFrame = 0;
 };
 
+// The row with the timeline's current animation tracks (cTimelineLayers::GetTracks).
 cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view);
-// The same with the timeline's animation tracks: their panel (when active) and the tracks-expanded switch.
+// The same with the given animation tracks: their panel (when active) and the tracks-expanded switch.
 cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view,
                    const cTimelineTracks& tracks);
 

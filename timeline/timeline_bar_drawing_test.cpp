@@ -22,6 +22,7 @@
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "image/rgba_block.h"
+#include "timeline/timeline_layers.h"
 #include "timeline/timeline_layers_geometry.h"
 #include "timeline/timeline_view_state.h"
 
@@ -1312,6 +1313,10 @@ TEST_F(TimelineBarRows, RowCarriesThumbnailsInsertionPreviewAndTracks) {
     EXPECT_FALSE(otherRow.mInsertHere);
     EXPECT_EQ(otherRow.mAnimPanel, nullptr);
     EXPECT_EQ(MakeBarRow(mClip, layer, view).mAnimPanel, nullptr);
+    // Without tracks given, the row takes the timeline's.
+    GetTimelineLayers().SetTracks(tracks);
+    EXPECT_EQ(MakeBarRow(mClip, layer, view).mAnimPanel, &panel);
+    GetTimelineLayers().SetTracks(cTimelineTracks());
     // The row's refresh tells the view where the key summary lies.
     cRGBABlock image(300, 117);
     RefreshLayerRowImage(image, mClip, layer, view, tracks);
