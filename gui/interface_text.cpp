@@ -4,9 +4,11 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -40,6 +42,21 @@ struct cTextRenderer {
     cRGBABlock* render = nullptr;
     // Advances already measured: the toolkit measures the same few characters over and over.
     std::unordered_map<char32_t, int32_t> advances;
+    // Glyphs already loaded (and rendered once their ink was needed), by code point: rows of labels draw the same
+    // few characters over and over, and hinting and rendering them again gives the same bitmap every time.
+    struct cGlyph {
+        bool loaded = false;
+        FT_Pos advance = 0;
+        FT_Pos bearingX = 0;
+        FT_Pos width = 0;
+        bool rendered = false;
+        bool renderFailed = false;
+        FT_Bitmap bitmap{};
+        int32_t left = 0;
+        int32_t top = 0;
+        std::vector<uint8_t> buffer;
+    };
+    std::unordered_map<char32_t, cGlyph> glyphs;
 };
 
 cTextRenderer gRenderer;
@@ -190,9 +207,57 @@ int32_t Advance(char32_t codePoint) {
     return advance;
 }
 
+// The code point's glyph with its metrics, loaded once; null when the face cannot load it.
+cTextRenderer::cGlyph* LoadCachedGlyph(char32_t codePoint) {
+    cTextRenderer::cGlyph& glyph = gRenderer.glyphs[codePoint];
+    if (!glyph.loaded) {
+        const FT_UInt index = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
+        if (FT_Load_Glyph(gRenderer.face, index, kLoadFlags) != 0) {
+            gRenderer.glyphs.erase(codePoint);
+            return nullptr;
+        }
+        const FT_GlyphSlot slot = gRenderer.face->glyph;
+        glyph.loaded = true;
+        glyph.advance = slot->advance.x;
+        glyph.bearingX = slot->metrics.horiBearingX;
+        glyph.width = slot->metrics.width;
+    }
+    return &glyph;
+}
+
+// Renders the glyph's coverage once and keeps a copy of the bitmap; false when it cannot be rendered.
+bool RenderCachedGlyph(char32_t codePoint, cTextRenderer::cGlyph& glyph) {
+    if (glyph.rendered)
+        return true;
+    if (glyph.renderFailed)
+        return false;
+    const FT_UInt index = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
+    if (FT_Load_Glyph(gRenderer.face, index, kLoadFlags) != 0 ||
+        FT_Render_Glyph(gRenderer.face->glyph, FT_RENDER_MODE_LCD) != 0) {
+        glyph.renderFailed = true;
+        return false;
+    }
+    const FT_GlyphSlot slot = gRenderer.face->glyph;
+    const FT_Bitmap& source = slot->bitmap;
+    // FreeType's renderers write rows top down (a positive pitch); a copy is kept of exactly those bytes.
+    if (source.pitch < 0) {
+        glyph.renderFailed = true;
+        return false;
+    }
+    if (source.buffer != nullptr)
+        glyph.buffer.assign(source.buffer, source.buffer + size_t(source.pitch) * source.rows);
+    glyph.bitmap = source;
+    glyph.bitmap.buffer = glyph.buffer.empty() ? nullptr : glyph.buffer.data();
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.rendered = true;
+    return true;
+}
+
 // Writes the rendered glyph bitmap into the render image with its origin at (penX, baseline), keeping the larger
 // coverage where glyphs overlap. Widens the touched column range.
-void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight) {
+void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight,
+                int32_t& touchedTop, int32_t& touchedBottom) {
     cRGBABlock& render = *gRenderer.render;
     int32_t pixelWidth = int32_t(bitmap.width);
     if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD)
@@ -227,6 +292,8 @@ void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& tou
             pixel.b = std::max(pixel.b, blue);
             touchedLeft = std::min(touchedLeft, rx);
             touchedRight = std::max(touchedRight, rx);
+            touchedTop = std::min(touchedTop, ry);
+            touchedBottom = std::max(touchedBottom, ry);
         }
     }
 }
@@ -241,10 +308,10 @@ FcConfig* CurrentFontSet() {
     if (gFontSet == nullptr) {
         // The set lives until the end of the run when nobody releases it before.
         static const bool sFreedAtExit = std::atexit([] {
-            if (gFontSet != nullptr)
-                FcConfigDestroy(gFontSet);
-            gFontSet = nullptr;
-        }) == 0;
+                                             if (gFontSet != nullptr)
+                                                 FcConfigDestroy(gFontSet);
+                                             gFontSet = nullptr;
+                                         }) == 0;
         (void)sFreedAtExit;
         gFontSet = FcInitLoadConfigAndFonts();
     }
@@ -364,19 +431,20 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     // Render white on black, glyph by glyph from x, and take the width from the same advances.
     const int32_t length = TextLength(text);
     int32_t touchedLeft = INT32_MAX, touchedRight = INT32_MIN;
+    int32_t touchedTop = INT32_MAX, touchedBottom = INT32_MIN;
     int32_t pen = x;
     for (int32_t i = 0; i < length;) {
         const char32_t codePoint = NextCodePoint(text, length, i);
-        const FT_UInt glyph = FT_Get_Char_Index(gRenderer.face, FT_ULong(codePoint));
-        if (FT_Load_Glyph(gRenderer.face, glyph, kLoadFlags) != 0)
+        cTextRenderer::cGlyph* glyph = LoadCachedGlyph(codePoint);
+        if (glyph == nullptr)
             continue;
-        FT_GlyphSlot slot = gRenderer.face->glyph;
-        const int32_t advance = int32_t((slot->advance.x + 32) >> 6);
+        const int32_t advance = int32_t((glyph->advance + 32) >> 6);
         // Glyphs wholly outside the clip columns are only measured; the LCD filter may spread a glyph by a pixel.
-        const int32_t inkLeft = pen + int32_t(slot->metrics.horiBearingX >> 6) - 2;
-        const int32_t inkRight = pen + int32_t((slot->metrics.horiBearingX + slot->metrics.width + 63) >> 6) + 2;
-        if (inkRight >= left && inkLeft <= right && FT_Render_Glyph(slot, FT_RENDER_MODE_LCD) == 0)
-            PlaceGlyph(slot->bitmap, pen + slot->bitmap_left, slot->bitmap_top, touchedLeft, touchedRight);
+        const int32_t inkLeft = pen + int32_t(glyph->bearingX >> 6) - 2;
+        const int32_t inkRight = pen + int32_t((glyph->bearingX + glyph->width + 63) >> 6) + 2;
+        if (inkRight >= left && inkLeft <= right && RenderCachedGlyph(codePoint, *glyph))
+            PlaceGlyph(glyph->bitmap, pen + glyph->left, glyph->top, touchedLeft, touchedRight, touchedTop,
+                       touchedBottom);
         pen += advance;
     }
     const int32_t width = pen - x;
@@ -386,7 +454,9 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     const cRGBABlock& render = *gRenderer.render;
     const int32_t columnFrom = std::max({left, x, touchedLeft});
     const int32_t columnTo = std::min({right, x + width - 1, touchedRight});
-    for (int32_t r = 0; r < renderHeight && columnFrom <= columnTo; ++r) {
+    // Only the rows and columns that glyphs touched hold coverage.
+    for (int32_t r = std::max(touchedTop, 0); r <= std::min(touchedBottom, renderHeight - 1) && columnFrom <= columnTo;
+         ++r) {
         const int32_t i = y - gRenderer.ascent + r;
         if (i < top || i > bottom)
             continue;
@@ -414,9 +484,9 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
 
     // Back to black for the next line; only the touched columns were written.
     if (touchedLeft <= touchedRight) {
-        const cRGBAPixel black{0, 0, 0, 0};
-        for (int32_t r = 0; r < renderHeight; ++r)
-            std::fill(gRenderer.render->Row(r) + touchedLeft, gRenderer.render->Row(r) + touchedRight + 1, black);
+        for (int32_t r = touchedTop; r <= touchedBottom; ++r)
+            std::memset(static_cast<void*>(gRenderer.render->Row(r) + touchedLeft), 0,
+                        size_t(touchedRight - touchedLeft + 1) * sizeof(cRGBAPixel));
     }
 }
 

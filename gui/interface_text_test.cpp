@@ -307,6 +307,37 @@ TEST_F(InterfaceText, TheRenderBitmapIsReusedCleanAcrossWidths) {
         }
 }
 
+TEST_F(InterfaceText, KeptGlyphsDrawAsAFreshRendererDrawsThem) {
+    // Glyphs first only measured (clipped away), then drawn, then drawn again at other heights and scales, give the
+    // pixels of a renderer that draws them for the first time.
+    struct cCase {
+        int32_t scale;
+        const char* height;
+    };
+    const cCase cases[] = {{1, "12"}, {2, "12"}, {1, "9"}};
+    const char16_t* const line = u"Ab 1234. gy";
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " height " << c.height);
+        SetUiScale(c.scale);
+        SetText(31, c.height);
+        ReleaseTextRenderer();
+        cCanvas fresh(200, 60, 0xff204060);
+        DrawTextLine(line, &fresh.image, 0xffe0e0e0, 3, 40, 0, 0, 199, 59);
+        ASSERT_GT(fresh.ChangedCount(), 0);
+        ReleaseTextRenderer();
+        cCanvas clipped(200, 60, 0xff204060);
+        DrawTextLine(line, &clipped.image, 0xffe0e0e0, 3, 40, 0, 0, 20, 59);
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            cCanvas again(200, 60, 0xff204060);
+            DrawTextLine(line, &again.image, 0xffe0e0e0, 3, 40, 0, 0, 199, 59);
+            for (int32_t y = 0; y < 60; ++y)
+                for (int32_t x = 0; x < 200; ++x)
+                    ASSERT_EQ(again.image.At(x, y), fresh.image.At(x, y)) << x << "," << y << " pass " << pass;
+        }
+    }
+    ReleaseTextRenderer();
+}
+
 TEST_F(InterfaceText, TextOnBoxFillsTheMeasuredBox) {
     const char16_t* text = u"Boxed";
     const int32_t width = Measure(text);

@@ -4,17 +4,24 @@
 #include <cmath>
 #include <string>
 
+#include "config/localisation.h"
 #include "document/color_groups.h"
 #include "document/document.h"
 #include "document/frame_scope.h"
+#include "document/image_list.h"
+#include "document/image_tiles.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "foundation/process_lock.h"
+#include "foundation/system_info.h"
 #include "gui/color_scheme.h"
+#include "gui/cursor_shapes.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "image/rgba_block.h"
+#include "timeline/timeline_layers.h"
 #include "timeline/timeline_layers_geometry.h"
 #include "timeline/timeline_view_state.h"
 
@@ -30,6 +37,12 @@ constexpr uint32_t kBookmarkColour = 0x40101040;
 constexpr uint32_t kMarkInColour = 0x40004000;
 constexpr uint32_t kMarkOutColour = 0x40400000;
 constexpr uint32_t kRed = 0xffff0000;
+constexpr uint32_t kInsertColour = 0x80806060;
+constexpr uint32_t kInsertTextColour = 0x80002020;
+constexpr uint32_t kTextLocked = 60365;
+constexpr uint32_t kTextInsertCopy = 10086261;
+constexpr uint32_t kTextInsertInsert = 10086260;
+constexpr uint32_t kTextInsertMove = 10086262;
 
 uint32_t Channel(uint32_t c, int32_t shift) {
     return (c >> shift) & 0xff;
@@ -64,12 +77,20 @@ uint32_t AtAlpha(uint32_t c, uint32_t alpha) {
     return Compose(alpha, mul(Channel(c, 16)), mul(Channel(c, 8)), mul(Channel(c, 0)));
 }
 
+// Rectangles are inclusive and ordered: one whose right edge lies left of its left edge (or bottom above top) is
+// empty, never the same rectangle with its corners swapped.
 void Fill(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    if (x1 < x0 || y1 < y0) {
+        return;
+    }
     const cRGBAPixel pixel = ArgbPixel(colour);
     image.FillRect(x0, y0, x1, y1, &pixel);
 }
 
 void FillOver(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    if (x1 < x0 || y1 < y0) {
+        return;
+    }
     const cRGBAPixel pixel = ArgbPixel(colour);
     image.FillRectOver(x0, y0, x1, y1, &pixel);
 }
@@ -270,6 +291,296 @@ void EndHandleExpanded(cRGBABlock& image, int32_t x0, int32_t y0, int32_t x1, in
     GripLines(image, x0, x1, gripTop, gripTop + UiScale(5) - 1, v);
 }
 
+// A rectangle of the image (left, top, width, height).
+struct cPlacedRect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// Copies the thumbnail with its top-left corner at (x, y), only the part inside (cx0, cy0) - (cx1, cy1); the part
+// copied is added to the list.
+void PlaceThumbnail(cRGBABlock& image, const cRGBABlock& thumbnail, int32_t x, int32_t y, int32_t cx0, int32_t cy0,
+                    int32_t cx1, int32_t cy1, std::vector<cPlacedRect>& placed) {
+    const int32_t left = std::max({x, cx0, 0});
+    const int32_t top = std::max({y, cy0, 0});
+    const int32_t right = std::min({x + thumbnail.Width() - 1, cx1, image.Width() - 1});
+    const int32_t bottom = std::min({y + thumbnail.Height() - 1, cy1, image.Height() - 1});
+    if (right < left || bottom < top) {
+        return;
+    }
+    thumbnail.CopyRectTo(left - x, top - y, &image, left, top, right - left + 1, bottom - top + 1);
+    placed.push_back({left, top, right - left + 1, bottom - top + 1});
+}
+
+// The thumbnails over the bar's interior (a, t) - (r, t + h - 1): the first and last frames' images at the ends,
+// or with all icons one per exposure in view. Answers true when any was drawn.
+bool DrawThumbnails(cRGBABlock& image, int32_t a, int32_t t, int32_t r, int32_t h, const cBarRow& row,
+                    const cBarFrameSource& frames, std::vector<cPlacedRect>& placed) {
+    const int32_t iw = image.Width();
+    const int32_t tw = row.mThumbnailWidth;
+    const int32_t th = row.mThumbnailHeight;
+    if (tw <= 0 || th <= 0) {
+        return false;
+    }
+    cRGBABlock thumbnail(tw, th);
+    if (!thumbnail.HasPixels()) {
+        return false;
+    }
+    const int32_t y = t + (h - th) / 2;
+    const int32_t bottom = t + h - 1;
+    const int32_t count = row.mLastFrame - row.mFirstFrame + 1;
+    bool drawn = false;
+    if (!row.mAllIcons) {
+        const int32_t v = UiScale(1);
+        const int32_t lastX = r - v - tw + 1;
+        if (lastX <= r && lastX + tw - 1 >= a && lastX < iw && lastX + tw > 0 &&
+            frames.Thumbnail(row.mLastFrame, thumbnail)) {
+            PlaceThumbnail(image, thumbnail, lastX, y, a, t, r, bottom, placed);
+            drawn = true;
+        }
+        if (a < iw && a + tw > 0 && frames.Thumbnail(row.mFirstFrame, thumbnail)) {
+            PlaceThumbnail(image, thumbnail, a, y, a, t, r, bottom, placed);
+            drawn = true;
+        }
+        return drawn;
+    }
+    if (row.mCollapsed) {
+        return false;
+    }
+    // One per exposure start in view. Below the detail zoom a thumbnail that would start inside the one before is
+    // left out; an exposure starting left of the image has none.
+    const double unit = UiScale(40);
+    const bool sparse = row.mZoom < kDetailZoom;
+    const double start = nOS::GetMonotonicTime();
+    int32_t busySlot = 0;
+    bool busy = false;
+    int32_t nextAllowed = INT32_MIN;
+    for (int32_t i = FirstVisibleStep(a, nTimelineGeometry::FrameWidth(row.mZoom)); i < count; ++i) {
+        const int32_t x = int32_t(unit * (i * row.mZoom)) + a;
+        if (x >= iw) {
+            break;
+        }
+        const int32_t frame = row.mFirstFrame + i;
+        if (x < 0 || (i > 0 && frames.HoldsPrevious(frame))) {
+            continue;
+        }
+        if (sparse && x < nextAllowed) {
+            continue;
+        }
+        if (frames.Thumbnail(frame, thumbnail)) {
+            PlaceThumbnail(image, thumbnail, x, y, a, t, r, bottom, placed);
+            drawn = true;
+        }
+        if (sparse) {
+            nextAllowed = x + tw;
+        }
+        if (!busy && nOS::GetMonotonicTime() - start > 0.5) {
+            PushCursor(busySlot, 2);
+            busy = true;
+        }
+    }
+    if (busy) {
+        PopCursor(busySlot);
+    }
+    return drawn;
+}
+
+// The exposure names in the bar line from the bar's left edge x0, top y0, line height L: a tick and the image's
+// name (or the exposure's number with a dot) shortened to the exposure's width. Only exposures starting inside the
+// image get a name. The walk stops at the right edge: an exposure that runs past it is named as far as it shows.
+void DrawExposureNames(cRGBABlock& image, int32_t x0, int32_t y0, int32_t lineHeight, const cBarRow& row,
+                       const cBarFrameSource& frames) {
+    const int32_t iw = image.Width();
+    const int32_t ih = image.Height();
+    const double w = nTimelineGeometry::FrameWidth(row.mZoom);
+    const int32_t e = UiScale(1);
+    const int32_t count = row.mLastFrame - row.mFirstFrame + 1;
+    // The running number of the exposures: counted from the layer's start when that is in view, else asked for
+    // once when an unnamed exposure needs it.
+    const int32_t first = FirstVisibleStep(x0, w);
+    int32_t number = first == 0 ? 0 : -1;
+    bool open = false; // an exposure starting inside the image waits for its end
+    int32_t openX = 0;
+    int32_t openFrame = 0;
+    int32_t openNumber = -1;
+    auto close = [&](int32_t endX) {
+        open = false;
+        if (endX - openX <= 3 * e) {
+            return;
+        }
+        cWString label = frames.ImageName(openFrame);
+        if (label.IsEmpty()) {
+            if (openNumber < 0) {
+                openNumber = frames.ExposureNumber(openFrame);
+                number = openNumber;
+            }
+            const std::u16string text = NumberText(openNumber) + u".";
+            label = cWString(text.data(), int32_t(text.size()));
+        }
+        Fill(image, openX, y0, openX + e - 1, y0 + lineHeight / 2, GetSchemeColor(16));
+        const cWString fitted = FitTextWithEllipsis(label, endX - 2 * e - openX - 1);
+        DrawTextLine(fitted.Text(), &image, GetSchemeColor(17), openX + 2 * e, y0 + lineHeight / 2, openX, 0, endX - 1,
+                     ih);
+    };
+    for (int32_t i = first; i <= count; ++i) {
+        const int32_t x = x0 + int32_t(i * w);
+        if (x < 0) {
+            // Frames left of the image are not looked at; the count of exposures before them is not known.
+            number = -1;
+            continue;
+        }
+        const bool starts = x >= iw || i == count || i == 0 || !frames.HoldsPrevious(row.mFirstFrame + i);
+        if (!starts) {
+            continue;
+        }
+        if (open) {
+            close(x);
+        }
+        if (x >= iw || i == count) {
+            break;
+        }
+        if (number >= 0) {
+            ++number;
+        }
+        open = true;
+        openX = x;
+        openFrame = row.mFirstFrame + i;
+        openNumber = number;
+    }
+}
+
+// The insertion preview of dragged images at frame p over n frames: a shade with the mode's label, or the locked
+// layer's message.
+void DrawInsertionPreview(cRGBABlock& image, const cBarRow& row) {
+    const double w = nTimelineGeometry::FrameWidth(row.mZoom);
+    const int32_t v = UiScale(1);
+    const int32_t z = UiScale(40);
+    const int32_t lineHeight = UiScale(row.mType == cLayer::kTypeScribbles ? 38 : 19);
+    const int32_t x0 = int32_t(row.mInsertFrame * w) - row.mScroll;
+    const int32_t baseline = image.Height() - 1;
+    auto label = [&](uint32_t id) {
+        DrawTextLine(GetLocalizedText(id).Text(), &image, kInsertTextColour, x0 + 2 * v, baseline, 0, 0,
+                     image.Width() - 1, image.Height() - 1);
+    };
+    if (row.mLocked) {
+        label(kTextLocked);
+        return;
+    }
+    const int32_t x1 = int32_t((double(row.mInsertFrame) + row.mInsertCount) * w) - row.mScroll;
+    FillOver(image, x0, 0, x1, z + lineHeight - 1, kInsertColour);
+    auto redLine = [&] { Fill(image, x0, 0, x0 + 2, z + lineHeight - 1, kRed); };
+    if (row.mDnDImagePopup) {
+        redLine();
+        return;
+    }
+    switch (row.mInsertMode) {
+    case 0:
+        label(kTextInsertCopy);
+        break;
+    case 1:
+        redLine();
+        label(kTextInsertInsert);
+        break;
+    case 2:
+        label(kTextInsertMove);
+        break;
+    default:
+        break;
+    }
+}
+
+// The active animation panel's tracks from y down: the panel's time, the key summary with its bar and, with the
+// tracks expanded, a line per track; the keys as plus signs. Keys before the image are not visited.
+void DrawAnimationTracks(cRGBABlock& image, int32_t y, const cBarRow& row, cBarRowOutcome* outcome) {
+    nAnimPanels::cAnimPanel* panel = row.mAnimPanel;
+    const int32_t iw = image.Width();
+    const double w = nTimelineGeometry::FrameWidth(row.mZoom);
+    const int32_t s = row.mScroll;
+    const int32_t lineHeight = UiScale(17);
+    const int32_t pitch = UiScale(19);
+    const int32_t trackCount = panel->GetTrackCount();
+    bool any = false;
+    double start = 0.0;
+    double end = 0.0;
+    int32_t visible = 0;
+    for (int32_t track = 1; track <= trackCount; ++track) {
+        const int32_t keys = panel->GetKeyCount(track);
+        if (keys <= 0) {
+            continue;
+        }
+        ++visible;
+        const double firstKey = panel->GetKeyTime(track, 0);
+        const double lastKey = std::max(firstKey, panel->GetKeyTime(track, keys - 1));
+        start = any ? std::min(start, firstKey) : firstKey;
+        end = any ? std::max(end, lastKey) : lastKey;
+        any = true;
+    }
+    const bool several = trackCount > 1;
+    const bool expanded = several && row.mTracksExpanded;
+    const int32_t cursorX = int32_t((panel->GetTime() + 0.5) * w) - s;
+    const int32_t cursorHeight = expanded ? lineHeight + visible * pitch : pitch;
+    const int32_t d = UiScale(10);
+    // The time cursor first: the track lines drawn next cover it, leaving it in the gaps between them.
+    Fill(image, cursorX, y, cursorX + UiScale(1) - 1, y + cursorHeight - 1, GetSchemeColor(34));
+    auto keep = [&](int32_t left, int32_t right) {
+        if (outcome != nullptr) {
+            outcome->mKeyBar = true;
+            outcome->mKeyBarLeft = left;
+            outcome->mKeyBarRight = right;
+        }
+    };
+    if (!any) {
+        const double c = (row.mCurrentFrame + 0.5) * w - s;
+        keep(int32_t(c - d), int32_t(c + d + 1));
+        return;
+    }
+    const int32_t barLeft = int32_t((start + 0.5) * w - s - d);
+    const int32_t barRight = int32_t((end + 0.5) * w - s + d + 1);
+    keep(barLeft, barRight);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        if (pass == 0) {
+            Fill(image, 0, y, iw - 1, y + lineHeight - 1, GetSchemeColor(24));
+            DrawLayerBar(image, barLeft, barRight, y, lineHeight, 0x14, nullptr, nullptr);
+        }
+        int32_t line = 0;
+        for (int32_t track = 1; track <= trackCount; ++track) {
+            const int32_t keys = panel->GetKeyCount(track);
+            if (keys <= 0) {
+                continue;
+            }
+            ++line;
+            const int32_t trackTop = y + line * pitch;
+            if (pass == 0 && expanded) {
+                const double firstKey = panel->GetKeyTime(track, 0);
+                const double lastKey = std::max(firstKey, panel->GetKeyTime(track, keys - 1));
+                Fill(image, 0, trackTop, iw - 1, trackTop + lineHeight - 1, GetSchemeColor(24));
+                DrawLayerBar(image, int32_t((firstKey + 0.5) * w - s - d), int32_t((lastKey + 0.5) * w - s + d + 1),
+                             trackTop, lineHeight, 0x14, nullptr, nullptr);
+            }
+            // Keys come in time order: the first one that reaches into the image is found by halving.
+            const double reach = -double(UiScale(3)) - 1.0;
+            int32_t low = 0;
+            int32_t high = keys;
+            while (low < high) {
+                const int32_t middle = low + (high - low) / 2;
+                if (int32_t((panel->GetKeyTime(track, middle) + 0.5) * w) - s < reach) {
+                    low = middle + 1;
+                } else {
+                    high = middle;
+                }
+            }
+            for (int32_t key = low; key < keys; ++key) {
+                if (!DrawKeyMarker(image, panel->GetKeyTime(track, key), panel->IsKeySelected(track, key), pass,
+                                   y + lineHeight / 2, trackTop + lineHeight / 2, several, w, s)) {
+                    break;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool cLayerBarFrames::HoldsPrevious(int32_t frame) const {
@@ -286,6 +597,56 @@ int32_t cLayerBarFrames::RepeatCount(int32_t frame) const {
 
 int32_t cLayerBarFrames::ExposureStart(int32_t frame) const {
     return mLayer->GetInstanceStart(frame);
+}
+
+cWString cLayerBarFrames::ImageName(int32_t frame) const {
+    return mLayer->GetImageName(frame);
+}
+
+int32_t cLayerBarFrames::ExposureNumber(int32_t frame) const {
+    const int32_t index = mLayer->EntryIndex(frame);
+    cImageList* list = mLayer->GetEditList();
+    if ((mLayer->mType == cLayer::kTypeSequence || mLayer->mType == cLayer::kTypeScribbles) && list != nullptr &&
+        index >= 0) {
+        // The link flags of the entries up to the frame's, read in one walk under the store's lock: every entry that
+        // is not a link starts an exposure.
+        nOS::cProcessLockGuard hold(GetImageStoreLock());
+        int32_t number = 0;
+        int32_t position = 0;
+        for (const cLayerImage* entry = list->First(); entry != nullptr && position <= index;
+             entry = entry->mNext, ++position) {
+            if (position == 0 || entry->mLink == 0) {
+                ++number;
+            }
+        }
+        return std::max(number, 1);
+    }
+    int32_t number = 0;
+    for (int32_t f = mLayer->mFirstFrame; f <= frame && f <= mLayer->mLastFrame; ++f) {
+        if (f == mLayer->mFirstFrame || !mLayer->IsExposure(f)) {
+            ++number;
+        }
+    }
+    return std::max(number, 1);
+}
+
+bool cLayerBarFrames::Thumbnail(int32_t frame, cRGBABlock& thumbnail) const {
+    // The layer keeps a small picture of each image; it comes scaled (fast trilinear) to the size asked for.
+    return mLayer->GetThumbnail(frame, thumbnail);
+}
+
+void BarThumbnailSize(int32_t width, int32_t height, double aspect, int32_t side, int32_t& thumbnailWidth,
+                      int32_t& thumbnailHeight) {
+    const double tall = height * aspect;
+    if (width > tall) {
+        thumbnailWidth = side;
+        thumbnailHeight = width > 0 ? int32_t(double(side) / width * height * aspect) : side;
+    } else {
+        thumbnailWidth = int32_t(double(side) / std::max(tall, 1.0) * width);
+        thumbnailHeight = side;
+    }
+    thumbnailWidth = std::max(thumbnailWidth, 1);
+    thumbnailHeight = std::max(thumbnailHeight, 1);
 }
 
 int32_t LayerBarFlags(const cLayer* layer) {
@@ -317,6 +678,11 @@ int32_t LayerBarFlags(const cLayer* layer) {
 }
 
 cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view) {
+    return MakeBarRow(clip, layer, view, GetTimelineLayers().GetTracks());
+}
+
+cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view,
+                   const cTimelineTracks& tracks) {
     cBarRow row;
     row.mType = layer->mType;
     row.mFlags = LayerBarFlags(layer);
@@ -355,6 +721,22 @@ cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimeli
     row.mHoverHere = view.mHoverLayer == layer;
     row.mHoverFrame = view.mHoverFrame;
     row.mHoverPart = view.mHoverPart;
+    row.mAllIcons = layer->mAllIcons != 0;
+    BarThumbnailSize(clip->mWidth, clip->mHeight, clip->mPixelAspect, UiScale(40), row.mThumbnailWidth,
+                     row.mThumbnailHeight);
+    row.mBackground.mColor1 = clip->mBackgroundColor1;
+    row.mBackground.mColor2 = clip->mBackgroundColor2;
+    row.mBackground.mFlags = int32_t(clip->mBackgroundFlags);
+    row.mInsertHere = view.mInsertLayer == layer;
+    row.mInsertFrame = view.mInsertFrame;
+    row.mInsertCount = view.mInsertCount;
+    row.mInsertMode = view.mInsertMode;
+    row.mDnDImagePopup = IsTimelineDnDImagePopup();
+    if (row.mCurrent && tracks.mPanelActive) {
+        row.mAnimPanel = nAnimPanels::GetActiveAnimPanel();
+    }
+    row.mTracksExpanded = tracks.mExpanded;
+    row.mCurrentFrame = clip->mCurrentFrame;
     return row;
 }
 
@@ -440,8 +822,10 @@ int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top
     if (h <= 0) {
         return 0;
     }
-    Fill(image, a, t, r, t + h - 1, c);
-    if (hasLayer) {
+    if (!hasLayer) {
+        Fill(image, a, t, r, t + h - 1, c);
+    } else {
+        // The bevel's rows cover the whole interior.
         const int32_t middle = t + (h - 1) / 2;
         FillVerticalGradient(image, a, r, t, middle, Brightened(c), c);
         if (middle + 1 <= t + h - 1) {
@@ -451,7 +835,22 @@ int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top
     int32_t visited = 0;
     const bool exposures = (flags & nBarFlags::kThumbnails) != 0 || (flags & nBarFlags::kKindMask) == 2;
     if (hasLayer && frames != nullptr && row->mShown && exposures && a < iw && r >= 0) {
+        std::vector<cPlacedRect> placed;
+        const bool thumbnails = DrawThumbnails(image, a, t, r, h, *row, *frames, placed);
         visited = DrawExposures(image, a, t, h, *row, *frames);
+        if (thumbnails) {
+            // The background goes behind the interior's transparent pixels. With opaque colours for the bar and
+            // the exposure marks only the thumbnails can have any, so only their rectangles are visited.
+            const bool opaque = (c >> 24) == 0xff && (GetSchemeColor(16) >> 24) == 0xff &&
+                                (GetSchemeColor(31) >> 24) == 0xff && (GetSchemeColor(34) >> 24) == 0xff;
+            if (!opaque) {
+                const int32_t from = std::max(a, 0);
+                placed.assign(1, {from, t, std::min(r, iw - 1) - from + 1, h});
+            }
+            for (const cPlacedRect& rect : placed) {
+                ApplyBackground(&image, rect.x, rect.y, rect.width, rect.height, &row->mBackground);
+            }
+        }
     }
     // The trim handles beside the outline's inside.
     const bool handles = (flags & nBarFlags::kEndHandles) != 0 && (!hasLayer || (row->mShown && !row->mLocked));
@@ -468,10 +867,17 @@ int32_t DrawLayerBar(cRGBABlock& image, int32_t left, int32_t right, int32_t top
             EndHandleExpanded(image, end + 1, top, end + e, bottom, v);
         }
     }
+    if (hasLayer && row->mInsertHere) {
+        DrawInsertionPreview(image, *row);
+    }
     return visited;
 }
 
 int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSource* frames) {
+    return DrawLayerRow(image, row, frames, nullptr);
+}
+
+int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSource* frames, cBarRowOutcome* outcome) {
     const int32_t iw = image.Width();
     const int32_t ih = image.Height();
     const int32_t u = UiScale(1);
@@ -479,14 +885,28 @@ int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSourc
     const int32_t lineHeight = UiScale(row.mType == cLayer::kTypeScribbles ? 38 : 19);
     const double w = nTimelineGeometry::FrameWidth(row.mZoom);
     const int32_t s = row.mScroll;
-    Fill(image, 0, 0, iw - 1, ih - u - 1, GetSchemeColor(row.mCurrent ? 44 : 45));
-    Fill(image, 0, ih - u, iw - 1, ih - 1, GetSchemeColor(16));
     const int32_t barLeft = int32_t(row.mFirstFrame * w) - s;
     const int32_t barRight = int32_t((row.mLastFrame + 1.0) * w) + u - s - 1;
+    // The background, except under the bar of a row with a group shown: its outlines and interior cover it.
+    const uint32_t background = GetSchemeColor(row.mCurrent ? 44 : 45);
+    const int32_t barTop = u;
+    const int32_t barBottom = u + (row.mCollapsed ? ih - 3 * u : z) - 1;
+    if (!row.mGroupHidden && barBottom - barTop + 1 > 4 * u && barRight - barLeft >= 4 * u) {
+        Fill(image, 0, 0, iw - 1, barTop - 1, background);
+        Fill(image, 0, barTop, barLeft - 1, barBottom, background);
+        Fill(image, barRight + 1, barTop, iw - 1, barBottom, background);
+        Fill(image, 0, barBottom + 1, iw - 1, ih - u - 1, background);
+    } else {
+        Fill(image, 0, 0, iw - 1, ih - u - 1, background);
+    }
+    Fill(image, 0, ih - u, iw - 1, ih - 1, GetSchemeColor(16));
     if (row.mGroupHidden) {
         const int32_t visited = DrawLayerBar(image, barLeft, barRight, 0, ih - u, row.mFlags, &row, frames);
         if (!row.mShown) {
             MakeDisabledIcon(&image);
+        }
+        if (outcome != nullptr) {
+            outcome->mVisited = visited;
         }
         return visited;
     }
@@ -506,6 +926,14 @@ int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSourc
         if (selection) {
             Fill(image, x0, z, x1, z + lineHeight - 1, GetSchemeColor(34));
             FillOver(image, x0, 0, x1, z - 1, Half(GetSchemeColor(34)));
+        }
+        const bool named = row.mType == cLayer::kTypeSequence || row.mType == cLayer::kTypeXSheet ||
+                           row.mType == cLayer::kTypeScribbles;
+        if (named && frames != nullptr) {
+            DrawExposureNames(image, barLeft, z, lineHeight, row, *frames);
+        }
+        if (row.mCurrent && row.mAnimPanel != nullptr) {
+            DrawAnimationTracks(image, z + lineHeight, row, outcome);
         }
     }
     if (!row.mShown) {
@@ -534,5 +962,41 @@ int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSourc
             Fill(image, p, 0, p + u - 1, ih - 1, guideColours[i]);
         }
     }
+    if (outcome != nullptr) {
+        outcome->mVisited = visited;
+    }
     return visited;
+}
+
+int32_t RefreshLayerRowImage(cRGBABlock& image, const cMultiProject* clip, const cLayer* layer,
+                             cTimelineViewState& view, const cTimelineTracks& tracks) {
+    const cLayerBarFrames frames(layer);
+    cBarRowOutcome outcome;
+    DrawLayerRow(image, MakeBarRow(clip, layer, view, tracks), &frames, &outcome);
+    if (outcome.mKeyBar) {
+        view.mKeyBarLeft = outcome.mKeyBarLeft;
+        view.mKeyBarRight = outcome.mKeyBarRight;
+    }
+    return outcome.mVisited;
+}
+
+bool DrawKeyMarker(cRGBABlock& image, double keyTime, bool selected, int32_t pass, int32_t y, int32_t trackY,
+                   bool severalTracks, double frameWidth, int32_t scroll) {
+    const int32_t x = int32_t((keyTime + 0.5) * frameWidth) - scroll;
+    if (x >= image.Width() + 5) {
+        return false;
+    }
+    if (selected != (pass == 1)) {
+        return true;
+    }
+    const int32_t b = UiScale(3);
+    const int32_t c = UiScale(1) / 2;
+    const uint32_t colour = GetSchemeColor(selected ? 34 : 17);
+    Fill(image, x - b, y - c, x + b, y + c, colour);
+    Fill(image, x - c, y - b, x + c, y + b, colour);
+    if (severalTracks) {
+        Fill(image, x - b, trackY - c, x + b, trackY + c, colour);
+    }
+    Fill(image, x - c, trackY - b, x + c, trackY + b, colour);
+    return true;
 }

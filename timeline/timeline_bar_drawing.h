@@ -2,10 +2,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/wide_string.h"
+#include "image/rect_ops.h"
+
 class cLayer;
 class cMultiProject;
 class cRGBABlock;
+struct cTimelineTracks;
 struct cTimelineViewState;
+namespace nAnimPanels {
+class cAnimPanel;
+}
 
 // The drawing of a layer row's time bar into the row's image: the background, the frame range bar with the fade of
 // its loop behaviour before and after, the exposures with their handles, repeat marks and image marks, the image
@@ -23,6 +30,23 @@ public:
     virtual int32_t RepeatCount(int32_t frame) const = 0;
     // The first frame of the exposure that holds the frame (asked once, for a run that reaches in from the left).
     virtual int32_t ExposureStart(int32_t frame) const = 0;
+    // The name of the image shown at the frame (empty: none).
+    virtual cWString ImageName(int32_t frame) const {
+        (void)frame;
+        return cWString();
+    }
+    // The number of the exposure that starts at the frame, counted from 1 at the layer's first frame (asked once per
+    // drawing, for the first unnamed exposure in view).
+    virtual int32_t ExposureNumber(int32_t frame) const {
+        (void)frame;
+        return 1;
+    }
+    // The image at the frame scaled into the thumbnail's size; false when there is none to show.
+    virtual bool Thumbnail(int32_t frame, cRGBABlock& thumbnail) const {
+        (void)frame;
+        (void)thumbnail;
+        return false;
+    }
 };
 
 // The frames of a real layer.
@@ -33,6 +57,9 @@ public:
     uint32_t Mark(int32_t frame) const override;
     int32_t RepeatCount(int32_t frame) const override;
     int32_t ExposureStart(int32_t frame) const override;
+    cWString ImageName(int32_t frame) const override;
+    int32_t ExposureNumber(int32_t frame) const override;
+    bool Thumbnail(int32_t frame, cRGBABlock& thumbnail) const override;
 
 private:
     const cLayer* mLayer;
@@ -81,12 +108,53 @@ struct cBarRow {
     bool mHoverHere = false;
     int32_t mHoverFrame = 0;
     int32_t mHoverPart = 0;
+    // Thumbnails: one per exposure (the layer's all-icons switch) or the first and last frames' only; their size
+    // fits the clip's frame shape into a square of scaled 40; the clip's background goes behind them.
+    bool mAllIcons = false;
+    int32_t mThumbnailWidth = 0;
+    int32_t mThumbnailHeight = 0;
+    cBackgroundSettings mBackground;
+    // The insertion preview of images dragged onto this row: first frame, count and mode (0 copy, 1 insert, 2 move);
+    // with the popup switch on only a red line marks it.
+    bool mInsertHere = false;
+    int32_t mInsertFrame = 0;
+    int32_t mInsertCount = 0;
+    int32_t mInsertMode = 0;
+    bool mDnDImagePopup = false;
+    // The active animation panel's keys, drawn under the current layer's bar line; the clip's current frame places
+    // the key summary when no track is visible.
+    nAnimPanels::cAnimPanel* mAnimPanel = nullptr;
+    bool mTracksExpanded = false;
+    int32_t mCurrentFrame = 0;
 };
 
+// The row with the timeline's current animation tracks (cTimelineLayers::GetTracks).
 cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view);
+// The same with the given animation tracks: their panel (when active) and the tracks-expanded switch.
+cBarRow MakeBarRow(const cMultiProject* clip, const cLayer* layer, const cTimelineViewState& view,
+                   const cTimelineTracks& tracks);
+
+// The thumbnail size for a clip frame of width x height at the pixel aspect: fitted into a square of side (at least
+// 1 on each side).
+void BarThumbnailSize(int32_t width, int32_t height, double aspect, int32_t side, int32_t& thumbnailWidth,
+                      int32_t& thumbnailHeight);
+
+// What a row's drawing leaves for the gestures: the key-summary bar's x range (when the row drew the key tracks).
+struct cBarRowOutcome {
+    int32_t mVisited = 0;
+    bool mKeyBar = false;
+    int32_t mKeyBarLeft = 0;
+    int32_t mKeyBarRight = 0;
+};
 
 // Draws the row into the whole image. Answers the number of layer frames the exposure walk visited.
 int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSource* frames);
+// The same, telling the outcome (may be null).
+int32_t DrawLayerRow(cRGBABlock& image, const cBarRow& row, const cBarFrameSource* frames, cBarRowOutcome* outcome);
+// Gathers the row of the layer and draws it; the key-summary range goes into the view state. Answers the frames
+// visited.
+int32_t RefreshLayerRowImage(cRGBABlock& image, const cMultiProject* clip, const cLayer* layer,
+                             cTimelineViewState& view, const cTimelineTracks& tracks);
 
 // The bar over [left, right] x [top, top + height - 1] with its outline, interior and behaviour fades; with a row
 // also the loop icons beside it, the exposures inside it (given the frames) and the trim handles. Answers the
@@ -101,3 +169,9 @@ void FillVerticalGradient(cRGBABlock& image, int32_t x1, int32_t x2, int32_t y1,
 
 // (frame + 0.5) x w - scroll.
 double GetKeyCentreX(int32_t frame, double frameWidth, int32_t scroll);
+
+// One key of the animation tracks as a plus sign on the line centred at y (and on the track's own line centred at
+// trackY, with its horizontal bar only when the panel has several tracks): unselected keys in pass 0, selected ones
+// in pass 1. Answers false ("stop") when the key lies past the image's right edge (keys come in time order).
+bool DrawKeyMarker(cRGBABlock& image, double keyTime, bool selected, int32_t pass, int32_t y, int32_t trackY,
+                   bool severalTracks, double frameWidth, int32_t scroll);

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
+#include "config/localisation.h"
 #include "document/color_groups.h"
+#include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
@@ -16,6 +22,7 @@
 #include "gui/interface_scale.h"
 #include "gui/interface_text.h"
 #include "image/rgba_block.h"
+#include "timeline/timeline_layers.h"
 #include "timeline/timeline_layers_geometry.h"
 #include "timeline/timeline_view_state.h"
 
@@ -70,6 +77,35 @@ public:
         return it == mStarts.begin() ? frame : *--it;
     }
     mutable int32_t mStartQuestions = 0;
+
+    // Names by frame; frames without one answer an empty name.
+    std::map<int32_t, std::u16string> mNames;
+    cWString ImageName(int32_t frame) const override {
+        Ask(frame);
+        auto it = mNames.find(frame);
+        return it == mNames.end() ? cWString() : cWString(it->second.data(), int32_t(it->second.size()));
+    }
+    int32_t ExposureNumber(int32_t frame) const override {
+        ++mNumberQuestions;
+        return int32_t(std::distance(mStarts.begin(), mStarts.upper_bound(frame)));
+    }
+    mutable int32_t mNumberQuestions = 0;
+
+    // With thumbnails, each frame's thumbnail is one colour (ThumbnailColour), or transparent for the listed frames.
+    bool mThumbnails = false;
+    std::set<int32_t> mClearThumbnails;
+    mutable int32_t mThumbnailQuestions = 0;
+    bool Thumbnail(int32_t frame, cRGBABlock& thumbnail) const override {
+        Ask(frame);
+        ++mThumbnailQuestions;
+        if (!mThumbnails) {
+            return false;
+        }
+        const uint32_t colour = mClearThumbnails.count(frame) != 0 ? 0u : ThumbnailColour(frame);
+        thumbnail.Fill(&colour);
+        return true;
+    }
+    static uint32_t ThumbnailColour(int32_t frame) { return 0xff000000u | uint32_t(frame * 23 + 7) << 16 | 0x5a11; }
 
 private:
     void Ask(int32_t frame) const {
@@ -304,6 +340,40 @@ TEST(TimelineBarDrawing, BehaviourFadesBeforeAndAfterTheBar) {
             EXPECT_EQ(At(image, 0, 20), before);
         }
         EXPECT_EQ(At(image, 10, 59), GetSchemeColor(16)); // the row's bottom line
+    }
+}
+
+TEST(TimelineBarDrawing, EmptyRectanglesPaintNothingAtTheImageEdges) {
+    cScaleGuard scale(1);
+    // A bar wholly left of the view (before and after fades), one wholly right of it, and one whose end handle
+    // would be upside down: no fade or handle leaks into the first or last column.
+    struct cCase {
+        int32_t first;
+        int32_t last;
+        int32_t scroll;
+    };
+    const cCase cases[] = {{0, 2, 500}, {0, 2, 121}, {20, 22, -10}, {8, 9, 0}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frames " << c.first << ".." << c.last << " scroll " << c.scroll);
+        cBarRow row = SequenceRow(c.first, c.last, 1.0, c.scroll);
+        row.mType = cLayer::kTypeImage;
+        row.mFlags = 0x10 | 0x20 | 0x40;
+        cRGBABlock image(300, 60);
+        DrawLayerRow(image, row, nullptr);
+        const uint32_t background = GetSchemeColor(45);
+        const int32_t left = c.first * 40 - c.scroll;
+        const int32_t right = (c.last + 1) * 40 - c.scroll;
+        const uint32_t faded = Over(background, Half(kGroup));
+        if (right < -12) {
+            EXPECT_EQ(At(image, 0, 20), faded);
+            EXPECT_EQ(At(image, 0, 20), At(image, 150, 20));
+        }
+        if (left > 300 + 12) {
+            EXPECT_EQ(At(image, 299, 20), faded);
+            EXPECT_EQ(At(image, 299, 20), At(image, 150, 20));
+        }
+        EXPECT_EQ(At(image, 0, 50), background);
+        EXPECT_EQ(At(image, 299, 50), background);
     }
 }
 
@@ -707,38 +777,461 @@ TEST(TimelineBarDrawing, HundredThousandFramesVisitOnlyVisibleFrames) {
         double zoom;
         int32_t scroll;
     };
+    frames.mThumbnails = true;
     const cCase cases[] = {{1.0, 0}, {1.0, 2000000}, {0.5, 1999000}, {0.1, 300000}, {1.0, 3999800}, {0.001, 0}};
-    for (const cCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scroll);
-        frames.mAsked.clear();
-        frames.mQuestions = 0;
-        frames.mStartQuestions = 0;
-        cBarRow row = SequenceRow(0, 99999, c.zoom, c.scroll);
-        cRGBABlock image(400, 60);
-        const int32_t visited = DrawLayerRow(image, row, &frames);
-        const double w = nG::FrameWidth(c.zoom);
-        const int32_t x0 = InteriorLeft(row);
-        // The frames whose pixels reach into the image.
-        int32_t expected = 0;
-        int32_t lowest = -1;
-        int32_t highest = -1;
-        for (int32_t i = 0; i < 100000; ++i) {
-            const int32_t x = x0 + int32_t(i * w);
-            if (x + w >= 0 && x < 400) {
-                ++expected;
-                lowest = lowest < 0 ? i : lowest;
-                highest = i;
+    for (const bool allIcons : {false, true}) {
+        for (const cCase& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "zoom " << c.zoom << " scroll " << c.scroll << " all icons " << allIcons);
+            frames.mAsked.clear();
+            frames.mQuestions = 0;
+            frames.mStartQuestions = 0;
+            frames.mNumberQuestions = 0;
+            frames.mThumbnailQuestions = 0;
+            cBarRow row = SequenceRow(0, 99999, c.zoom, c.scroll);
+            row.mAllIcons = allIcons;
+            row.mThumbnailWidth = 20;
+            row.mThumbnailHeight = 12;
+            cRGBABlock image(400, 60);
+            const int32_t visited = DrawLayerRow(image, row, &frames);
+            const double w = nG::FrameWidth(c.zoom);
+            const int32_t x0 = InteriorLeft(row);
+            // The frames whose pixels reach into the image: the exposures are laid out from the interior's left
+            // edge, the names from the bar's (two pixels further left).
+            int32_t expected = 0;
+            int32_t lowest = -1;
+            int32_t highest = -1;
+            for (int32_t i = 0; i < 100000; ++i) {
+                const int32_t x = x0 + int32_t(i * w);
+                if (x + w >= 0 && x < 400) {
+                    ++expected;
+                    lowest = lowest < 0 ? i : lowest;
+                }
+                if (x - 2 + w >= 0 && x - 2 < 400) {
+                    highest = i;
+                }
+            }
+            EXPECT_EQ(visited, expected);
+            // Each visible frame is asked about itself and the next one (where its exposure ends) by the exposures,
+            // once more by the names and the thumbnails, and its exposure's name and thumbnail; nothing else.
+            EXPECT_LE(frames.mQuestions, int64_t(expected) * (allIcons ? 8 : 6) + 8);
+            EXPECT_LE(frames.mStartQuestions, 1);
+            EXPECT_LE(frames.mNumberQuestions, 1);
+            EXPECT_LE(frames.mThumbnailQuestions, allIcons ? expected / 3 + 2 : 2);
+            if (!frames.mAsked.empty()) {
+                EXPECT_GE(*frames.mAsked.begin(), lowest);
+                EXPECT_LE(*frames.mAsked.rbegin(), highest + 1);
             }
         }
-        EXPECT_EQ(visited, expected);
-        // Each visible frame is asked about itself and the next one (where its exposure ends), nothing else.
-        EXPECT_LE(frames.mQuestions, int64_t(expected) * 5);
-        EXPECT_LE(frames.mStartQuestions, 1);
-        if (!frames.mAsked.empty()) {
-            EXPECT_GE(*frames.mAsked.begin(), lowest);
-            EXPECT_LE(*frames.mAsked.rbegin(), highest + 1);
+    }
+}
+
+TEST(TimelineBarDrawing, ThumbnailsPlacedAtTheEndsOrPerExposure) {
+    cScaleGuard scale(1);
+    // Bar interior rows 3..38; a 20 x 12 thumbnail is centred over rows 15..26. Row 20 is probed, clear of the
+    // exposure handles (top and bottom corners).
+    struct cCase {
+        const char* name;
+        bool allIcons;
+        bool collapsed;
+        double zoom;
+        int32_t scroll;
+        std::vector<int32_t> starts;
+        // Probes: x relative to the interior's left edge, and the frame whose thumbnail shows there (-1: none).
+        std::vector<std::pair<int32_t, int32_t>> probes;
+    };
+    const cCase cases[] = {
+        // Frames 0..9, 40 pixels each: interior 2..398; the last frame's thumbnail ends one pixel inside it.
+        {"ends", false, false, 1.0, 0, {0, 4, 5}, {{5, 0}, {19, 0}, {20, -1}, {160 + 5, -1}, {395, 9}, {376, 9}}},
+        {"ends scrolled", false, false, 1.0, 100, {0, 4, 5}, {{5, 0}, {395, 9}, {374, -1}}},
+        {"each exposure", true, false, 1.0, 0, {0, 4, 5}, {{5, 0}, {85, -1}, {165, 4}, {205, 5}, {395, -1}}},
+        // An exposure starting left of the image has none; the next one's is drawn.
+        {"first off the left", true, false, 1.0, 10, {0, 4, 5}, {{15, -1}, {165, 4}}},
+        // Below the detail zoom (4-pixel frames) a thumbnail starting inside the one before is left out: 0 and 5.
+        {"sparse", true, false, 0.1, -50, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {{2, 0}, {13, 0}, {22, 5}, {30, 5}}},
+        {"all icons collapsed", true, true, 1.0, 0, {0, 4, 5}, {{5, -1}, {165, -1}}},
+    };
+    cFakeFrames frames;
+    frames.mThumbnails = true;
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        frames.mStarts = std::set<int32_t>(c.starts.begin(), c.starts.end());
+        cBarRow row = SequenceRow(0, 9, c.zoom, c.scroll);
+        row.mAllIcons = c.allIcons;
+        row.mCollapsed = c.collapsed;
+        row.mThumbnailWidth = 20;
+        row.mThumbnailHeight = 12;
+        cRGBABlock image(600, c.collapsed ? 22 : 60);
+        DrawLayerRow(image, row, &frames);
+        const int32_t a = InteriorLeft(row);
+        const int32_t y = c.collapsed ? 10 : 20;
+        for (const auto& [dx, frame] : c.probes) {
+            SCOPED_TRACE(testing::Message() << "x " << a + dx);
+            if (a + dx < 0 || a + dx >= 600) {
+                continue;
+            }
+            const uint32_t pixel = At(image, a + dx, y);
+            if (frame >= 0) {
+                EXPECT_EQ(pixel, cFakeFrames::ThumbnailColour(frame));
+            } else {
+                for (int32_t f = 0; f <= 9; ++f) {
+                    EXPECT_NE(pixel, cFakeFrames::ThumbnailColour(f)) << "frame " << f;
+                }
+            }
         }
     }
+}
+
+TEST(TimelineBarDrawing, ThumbnailsOnlyForThumbnailKindsWithTheBackgroundBehind) {
+    cScaleGuard scale(1);
+    cFakeFrames frames;
+    frames.mThumbnails = true;
+    frames.mStarts = {0, 4};
+    frames.mClearThumbnails = {4};
+    struct cCase {
+        int32_t type;
+        int32_t flags;
+        bool thumbnails;
+    };
+    const cCase cases[] = {{cLayer::kTypeSequence, 2 | 0x10, true},
+                           {cLayer::kTypeXSheet, 0x80, true},
+                           {cLayer::kTypeImage, 0x10, false},
+                           {cLayer::kTypeVideo, 1, false}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
+        cBarRow row = SequenceRow(0, 9, 1.0, 0);
+        row.mType = c.type;
+        row.mFlags = c.flags;
+        row.mAllIcons = true;
+        row.mThumbnailWidth = 20;
+        row.mThumbnailHeight = 12;
+        row.mBackground = {0xffff0000u, 0xff0000ffu, kBackgroundPlain};
+        cRGBABlock image(500, 60);
+        DrawLayerRow(image, row, &frames);
+        const int32_t a = InteriorLeft(row);
+        EXPECT_EQ(At(image, a + 10, 20) == cFakeFrames::ThumbnailColour(0), c.thumbnails);
+        // Frame 4's thumbnail is transparent: the clip's plain background shows through it.
+        EXPECT_EQ(At(image, a + 170, 20) == 0xffff0000u, c.thumbnails);
+    }
+}
+
+TEST(TimelineBarDrawing, ThumbnailSizeFitsTheFrameShape) {
+    struct cCase {
+        int32_t width;
+        int32_t height;
+        double aspect;
+        int32_t side;
+        int32_t thumbnailWidth;
+        int32_t thumbnailHeight;
+    };
+    const cCase cases[] = {
+        {1920, 1080, 1.0, 40, 40, 22},  {1080, 1920, 1.0, 40, 22, 40}, {100, 100, 1.0, 40, 40, 40},
+        {720, 576, 1.0667, 80, 80, 68}, {4000, 1, 1.0, 40, 40, 1},     {1, 4000, 1.0, 40, 1, 40},
+        {640, 480, 2.0, 40, 26, 40},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " aspect " << c.aspect);
+        int32_t w = 0;
+        int32_t h = 0;
+        BarThumbnailSize(c.width, c.height, c.aspect, c.side, w, h);
+        EXPECT_EQ(w, c.thumbnailWidth);
+        EXPECT_EQ(h, c.thumbnailHeight);
+    }
+}
+
+// Columns of the bar line (rows top..bottom) where the two images differ.
+std::vector<int32_t> DifferingColumns(const cRGBABlock& a, const cRGBABlock& b, int32_t top, int32_t bottom) {
+    std::vector<int32_t> columns;
+    for (int32_t x = 0; x < a.Width(); ++x) {
+        for (int32_t y = top; y <= bottom; ++y) {
+            if (At(a, x, y) != At(b, x, y)) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+bool InkBetween(const cRGBABlock& image, int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t background) {
+    for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = std::max(x0, 0); x <= std::min(x1, image.Width() - 1); ++x) {
+            if (At(image, x, y) != background) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(TimelineBarDrawing, ExposureNamesTickedAndClippedToTheirExposures) {
+    cScaleGuard scale(1);
+    if (!InitTextRenderer()) {
+        GTEST_SKIP() << "no interface font";
+    }
+    // Exposures [0, 2], [3, 3], [4, 7], [8, 9]; the bar line is rows 40..58 of an expanded row.
+    struct cCase {
+        double zoom;
+        int32_t scroll;
+    };
+    const cCase cases[] = {{1.0, 0}, {1.0, 130}, {0.5, -20}, {0.3, 0}, {1.0, 260}};
+    cFakeFrames frames;
+    frames.mStarts = {0, 3, 4, 8};
+    frames.mNames = {{0, u"Alpha"}, {8, u"A name far too long for two frames at any of these zooms"}};
+    const uint32_t background = GetSchemeColor(45);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scroll);
+        const cBarRow row = SequenceRow(0, 9, c.zoom, c.scroll);
+        cRGBABlock image(700, 60);
+        DrawLayerRow(image, row, &frames);
+        const double w = nG::FrameWidth(c.zoom);
+        const int32_t x0 = -c.scroll;
+        const int32_t bounds[] = {0, 3, 4, 8, 10};
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t x = x0 + int32_t(bounds[k] * w);
+            const int32_t end = x0 + int32_t(bounds[k + 1] * w);
+            SCOPED_TRACE(testing::Message() << "exposure " << bounds[k] << " from " << x << " to " << end);
+            if (x < 0 || x >= 700) {
+                continue;
+            }
+            // The tick from the bar line's top (the bar's bottom row) to its middle row, then the label inside the
+            // exposure.
+            EXPECT_EQ(At(image, x, 41), GetSchemeColor(16));
+            EXPECT_EQ(At(image, x, 49), GetSchemeColor(16));
+            EXPECT_NE(At(image, x, 51), GetSchemeColor(16));
+            EXPECT_TRUE(InkBetween(image, x + 2, end - 1, 41, 58, background));
+        }
+        // Nothing of the last (long) name beyond its exposure's end, nor anywhere right of the bar.
+        const int32_t barEnd = x0 + int32_t(10 * w);
+        EXPECT_FALSE(InkBetween(image, barEnd + 1, 699, 41, 58, background));
+        // An unnamed exposure shows its number with a dot, counted from the layer's first exposure even when the
+        // view starts later.
+        cFakeFrames numbered = frames;
+        numbered.mNames[3] = u"2.";
+        numbered.mNames[4] = u"3.";
+        cRGBABlock expected(700, 60);
+        DrawLayerRow(expected, row, &numbered);
+        EXPECT_TRUE(DifferingColumns(image, expected, 40, 58).empty());
+        EXPECT_LE(frames.mNumberQuestions, 1);
+        frames.mNumberQuestions = 0;
+    }
+}
+
+TEST(TimelineBarDrawing, NarrowExposuresAndCollapsedRowsShowNoNames) {
+    cScaleGuard scale(1);
+    cFakeFrames frames;
+    frames.mStarts = {0, 3, 4, 8};
+    frames.mNames = {{0, u"Alpha"}, {3, u"Beta"}};
+    // At zoom 0.08 a frame is 3.2 pixels: exposure [3, 3] spans 3 pixels, too narrow for its name and tick.
+    const cBarRow row = SequenceRow(0, 9, 0.08, 0);
+    cRGBABlock image(200, 60);
+    DrawLayerRow(image, row, &frames);
+    EXPECT_EQ(At(image, 0, 44), GetSchemeColor(16));
+    EXPECT_NE(At(image, 9, 44), GetSchemeColor(16));
+    EXPECT_EQ(At(image, 12, 44), GetSchemeColor(16));
+    // A collapsed row has no bar line: nothing is drawn below the bar.
+    cBarRow collapsed = SequenceRow(0, 9, 1.0, 0);
+    collapsed.mCollapsed = true;
+    cRGBABlock small(500, 22);
+    DrawLayerRow(small, collapsed, &frames);
+    EXPECT_EQ(At(small, 0, 20), GetSchemeColor(45));
+    EXPECT_EQ(At(small, 120, 20), GetSchemeColor(45));
+}
+
+// An animation panel of tracks with keys at frames; every key-time question is counted.
+class cFakePanel final : public nAnimPanels::cAnimPanel {
+public:
+    std::vector<std::vector<std::pair<double, bool>>> mTracks; // keys (time, selected) of tracks 1, 2, ...
+    double mTime = 0.0;
+    int32_t mKeyQuestions = 0;
+
+    double GetTime() override { return mTime; }
+    void SetTime(double time) override { mTime = time; }
+    int32_t GetTrackCount() override { return int32_t(mTracks.size()); }
+    int32_t GetKeyCount(int32_t track) override {
+        return track >= 1 && track <= GetTrackCount() ? int32_t(mTracks[track - 1].size()) : 0;
+    }
+    double GetKeyTime(int32_t track, int32_t key) override {
+        ++mKeyQuestions;
+        return mTracks[track - 1][key].first;
+    }
+    bool IsKeySelected(int32_t track, int32_t key) override { return mTracks[track - 1][key].second; }
+    void SelectKey(int32_t, int32_t, int32_t) override {}
+};
+
+TEST(TimelineBarDrawing, KeyMarksAtTheirFramesOnTheCurrentRow) {
+    cScaleGuard scale(1);
+    // Summary line rows 59..75 (centre 67); with the tracks expanded, track lines at 78 and 97 (centres 86, 105).
+    struct cCase {
+        double zoom;
+        int32_t scroll;
+        bool expanded;
+    };
+    const cCase cases[] = {{1.0, 0, true}, {1.0, 0, false}, {0.5, -30, true}, {0.25, 40, false}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " scroll " << c.scroll << " expanded " << c.expanded);
+        cFakePanel panel;
+        panel.mTracks = {{{2, false}, {5, true}, {9, false}}, {{4, false}}};
+        panel.mTime = 6;
+        cBarRow row = SequenceRow(0, 20, c.zoom, c.scroll);
+        row.mCurrent = true;
+        row.mAnimPanel = &panel;
+        row.mTracksExpanded = c.expanded;
+        cRGBABlock image(600, c.expanded ? 117 : 79);
+        cBarRowOutcome outcome;
+        DrawLayerRow(image, row, nullptr, &outcome);
+        const double w = nG::FrameWidth(c.zoom);
+        auto keyX = [&](double k) { return int32_t((k + 0.5) * w) - c.scroll; };
+        const uint32_t plain = GetSchemeColor(17);
+        const uint32_t selected = GetSchemeColor(34);
+        for (const auto& [k, track, isSelected] : std::vector<std::tuple<double, int32_t, bool>>{
+                 {2, 1, false}, {5, 1, true}, {9, 1, false}, {4, 2, false}}) {
+            SCOPED_TRACE(testing::Message() << "key " << k << " track " << track);
+            const int32_t x = keyX(k);
+            if (x < 4 || x + 4 >= 600) {
+                continue;
+            }
+            const uint32_t colour = isSelected ? selected : plain;
+            EXPECT_EQ(At(image, x, 67), colour);
+            EXPECT_EQ(At(image, x - 3, 67), colour);
+            EXPECT_EQ(At(image, x + 3, 67), colour);
+            EXPECT_EQ(At(image, x, 64), colour);
+            EXPECT_EQ(At(image, x, 70), colour);
+            EXPECT_NE(At(image, x + 4, 67), colour);
+            if (c.expanded) {
+                const int32_t centre = track == 1 ? 86 : 105;
+                EXPECT_EQ(At(image, x + 3, centre), colour);
+                EXPECT_EQ(At(image, x, centre - 3), colour);
+            }
+        }
+        // The summary bar spans the keys with 10 pixels to spare, and the gestures learn its range.
+        EXPECT_TRUE(outcome.mKeyBar);
+        EXPECT_EQ(outcome.mKeyBarLeft, int32_t(2.5 * w - c.scroll - 10));
+        EXPECT_EQ(outcome.mKeyBarRight, int32_t(9.5 * w - c.scroll + 11));
+        if (outcome.mKeyBarLeft >= 0) {
+            EXPECT_EQ(At(image, outcome.mKeyBarLeft, 67), GetSchemeColor(16));
+        }
+        // The panel's time cursor is drawn before the lines, which cover it: it shows in the gaps between them,
+        // down to the last track's line when expanded, else over one pitch.
+        const int32_t cursor = keyX(6);
+        if (cursor >= 0 && cursor < 600) {
+            EXPECT_NE(At(image, cursor, 60), selected);
+            EXPECT_EQ(At(image, cursor, 59 + 17), selected);
+            EXPECT_EQ(At(image, cursor, 59 + 18), selected);
+            if (c.expanded) {
+                EXPECT_EQ(At(image, cursor, 59 + 36), selected);
+                EXPECT_EQ(At(image, cursor, 59 + 54), GetSchemeColor(24));
+            }
+        }
+    }
+}
+
+TEST(TimelineBarDrawing, KeyTracksOnlyOnTheCurrentRowAndOnlyKeysInView) {
+    cScaleGuard scale(1);
+    cFakePanel panel;
+    panel.mTracks.resize(1);
+    for (int32_t k = 0; k < 100000; ++k) {
+        panel.mTracks[0].push_back({double(k), false});
+    }
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "current " << current);
+        cBarRow row = SequenceRow(0, 99999, 1.0, 2000000);
+        row.mCurrent = current;
+        row.mAnimPanel = &panel;
+        row.mCurrentFrame = 50003;
+        panel.mKeyQuestions = 0;
+        cRGBABlock image(400, 79);
+        cBarRowOutcome outcome;
+        DrawLayerRow(image, row, nullptr, &outcome);
+        EXPECT_EQ(outcome.mKeyBar, current);
+        // The visible keys (10 frames of 40 pixels), the halving search and the first and last keys.
+        EXPECT_LE(panel.mKeyQuestions, current ? 2 * (12 + 20) + 4 : 0);
+        EXPECT_EQ(At(image, 20, 67) == GetSchemeColor(17), current);
+    }
+    // Without keys the summary range surrounds the current frame.
+    cFakePanel empty;
+    empty.mTracks.resize(2);
+    cBarRow row = SequenceRow(0, 9, 1.0, 0);
+    row.mCurrent = true;
+    row.mAnimPanel = &empty;
+    row.mCurrentFrame = 3;
+    cRGBABlock image(400, 79);
+    cBarRowOutcome outcome;
+    DrawLayerRow(image, row, nullptr, &outcome);
+    EXPECT_TRUE(outcome.mKeyBar);
+    EXPECT_EQ(outcome.mKeyBarLeft, 130);
+    EXPECT_EQ(outcome.mKeyBarRight, 151);
+}
+
+TEST(TimelineBarDrawing, InsertionPreviewByModeLockAndPopupSwitch) {
+    cScaleGuard scale(1);
+    const bool text = InitTextRenderer();
+    // Texts of distinct widths, so that the label drawn tells which text it is.
+    const std::pair<uint32_t, const char16_t*> texts[] = {
+        {60365, u"W"}, {10086261, u"WWW"}, {10086260, u"WWWWW"}, {10086262, u"WWWWWWW"}};
+    auto setTexts = [&] {
+        for (const auto& [id, t] : texts) {
+            const std::u16string wide(t);
+            const std::string narrow(wide.begin(), wide.end());
+            SetLocalizedText(nullptr, id, narrow.c_str(), 0, cWString(t));
+        }
+    };
+    struct cCase {
+        const char* name;
+        bool locked;
+        bool popup;
+        int32_t mode;
+        bool shade;
+        bool redLine;
+        int32_t textIndex; // in texts, -1: no label
+    };
+    const cCase cases[] = {
+        {"copy", false, false, 0, true, false, 1},   {"insert", false, false, 1, true, true, 2},
+        {"move", false, false, 2, true, false, 3},   {"popup", false, true, 1, true, true, -1},
+        {"locked", true, false, 1, false, false, 0}, {"other mode", false, false, 7, true, false, -1},
+    };
+    cFakeFrames frames;
+    frames.mStarts = {0};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cBarRow row = SequenceRow(0, 9, 1.0, 0);
+        row.mLocked = c.locked;
+        cRGBABlock plain(500, 60);
+        DrawLayerRow(plain, row, &frames);
+        row.mInsertHere = true;
+        row.mInsertFrame = 2;
+        row.mInsertCount = 3;
+        row.mInsertMode = c.mode;
+        row.mDnDImagePopup = c.popup;
+        cRGBABlock unlabelled(500, 60);
+        DrawLayerRow(unlabelled, row, &frames);
+        setTexts();
+        cRGBABlock image(500, 60);
+        DrawLayerRow(image, row, &frames);
+        FreeAllLocalizedTextTables();
+        // Frames 2..4: x 80..200 over the bar and its line (rows 0..58).
+        for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{150, 20}, {199, 45}, {120, 0}}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
+            EXPECT_EQ(At(unlabelled, x, y), c.shade ? Over(At(plain, x, y), 0x80806060) : At(plain, x, y));
+        }
+        EXPECT_EQ(At(image, 79, 20), At(plain, 79, 20));
+        EXPECT_EQ(At(image, 201, 20), At(plain, 201, 20));
+        EXPECT_EQ(At(image, 81, 30) == 0xffff0000u, c.redLine);
+        EXPECT_EQ(At(image, 82, 58) == 0xffff0000u, c.redLine);
+        // The label starts two pixels right of the preview's edge, its baseline on the row's bottom row.
+        const std::vector<int32_t> inked = DifferingColumns(image, unlabelled, 0, 59);
+        if (text && c.textIndex >= 0) {
+            ASSERT_FALSE(inked.empty());
+            const std::u16string label(texts[c.textIndex].second);
+            const int32_t width = MeasureText(label.data(), int32_t(label.size()));
+            EXPECT_GE(inked.front(), 82);
+            EXPECT_GE(inked.back(), 82 + width - 4);
+            EXPECT_LE(inked.back(), 82 + width);
+        } else {
+            EXPECT_TRUE(inked.empty());
+        }
+    }
+    FreeAllLocalizedTextTables();
 }
 
 class TimelineBarRows : public cClipTest {
@@ -781,6 +1274,87 @@ TEST_F(TimelineBarRows, RowGatheredFromTheClipLayerAndView) {
     const cLayerBarFrames frames(image);
     cRGBABlock bar(300, 22);
     EXPECT_EQ(DrawLayerRow(bar, row, &frames), 0); // an Image layer's bar holds no exposures
+}
+
+TEST_F(TimelineBarRows, RowCarriesThumbnailsInsertionPreviewAndTracks) {
+    cLayer* layer = AddSpanLayer(mClip, 8, cLayer::kTypeSequence, 0, 3);
+    cLayer* other = AddSpanLayer(mClip, 8, cLayer::kTypeSequence, 0, 3);
+    layer->mAllIcons = 1;
+    mClip->mCurrentLayer = layer;
+    mClip->mCurrentFrame = 2;
+    mClip->mBackgroundFlags = cMultiProject::kBackgroundChecker;
+    mClip->mBackgroundColor1 = 0xff112233;
+    cTimelineViewState view;
+    view.mInsertLayer = layer;
+    view.mInsertFrame = 1;
+    view.mInsertCount = 2;
+    view.mInsertMode = 2;
+    cFakePanel panel;
+    panel.mTracks = {{{1, false}, {3, false}}};
+    nAnimPanels::SetActiveAnimPanel(&panel);
+    cTimelineTracks tracks;
+    tracks.mPanelActive = true;
+    tracks.mExpanded = true;
+    const cBarRow row = MakeBarRow(mClip, layer, view, tracks);
+    EXPECT_TRUE(row.mAllIcons);
+    EXPECT_EQ(row.mThumbnailWidth, 40); // an 8 x 8 clip
+    EXPECT_EQ(row.mThumbnailHeight, 40);
+    EXPECT_EQ(row.mBackground.mFlags, int32_t(cMultiProject::kBackgroundChecker));
+    EXPECT_EQ(row.mBackground.mColor1, 0xff112233u);
+    EXPECT_TRUE(row.mInsertHere);
+    EXPECT_EQ(row.mInsertFrame, 1);
+    EXPECT_EQ(row.mInsertCount, 2);
+    EXPECT_EQ(row.mInsertMode, 2);
+    EXPECT_EQ(row.mAnimPanel, &panel);
+    EXPECT_TRUE(row.mTracksExpanded);
+    EXPECT_EQ(row.mCurrentFrame, 2);
+    // Another layer's row has neither the preview nor the tracks; without an active panel no row has tracks.
+    const cBarRow otherRow = MakeBarRow(mClip, other, view, tracks);
+    EXPECT_FALSE(otherRow.mInsertHere);
+    EXPECT_EQ(otherRow.mAnimPanel, nullptr);
+    EXPECT_EQ(MakeBarRow(mClip, layer, view).mAnimPanel, nullptr);
+    // Without tracks given, the row takes the timeline's.
+    GetTimelineLayers().SetTracks(tracks);
+    EXPECT_EQ(MakeBarRow(mClip, layer, view).mAnimPanel, &panel);
+    GetTimelineLayers().SetTracks(cTimelineTracks());
+    // The row's refresh tells the view where the key summary lies.
+    cRGBABlock image(300, 117);
+    RefreshLayerRowImage(image, mClip, layer, view, tracks);
+    EXPECT_EQ(view.mKeyBarLeft, 60 - 10);
+    EXPECT_EQ(view.mKeyBarRight, 140 + 11);
+    nAnimPanels::SetActiveAnimPanel(nullptr);
+}
+
+TEST_F(TimelineBarRows, LayerFramesAnswerNamesNumbersAndThumbnails) {
+    auto solid = [](uint32_t colour) {
+        auto image = std::make_unique<cRGBABlock>(8, 8);
+        image->Fill(&colour);
+        return image;
+    };
+    const uint32_t colours[] = {0xff204080, 0xff802040, 0xff408020, 0xff101010, 0xffe0e0e0};
+    cLayer* layer = NewTestLayer(
+        mClip, 8, cLayer::kTypeSequence, "seq", 0, 4, [&](int32_t f) { return solid(colours[f]); },
+        [&] { return solid(0); });
+    cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
+    layer->MakeExposure(1); // exposures [0, 1], [2], [3], [4]
+    layer->SetImageName(3, cWString(u"Gamma"));
+    const cLayerBarFrames frames(layer);
+    EXPECT_EQ(frames.ImageName(3), cWString(u"Gamma"));
+    EXPECT_TRUE(frames.ImageName(2).IsEmpty());
+    struct cCase {
+        int32_t frame;
+        int32_t number;
+        uint32_t thumbnail;
+    };
+    const cCase cases[] = {{0, 1, colours[0]}, {1, 1, colours[0]}, {2, 2, colours[2]}, {4, 4, colours[4]}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame);
+        EXPECT_EQ(frames.ExposureNumber(c.frame), c.number);
+        cRGBABlock thumbnail(4, 3);
+        ASSERT_TRUE(frames.Thumbnail(c.frame, thumbnail));
+        EXPECT_EQ(At(thumbnail, 0, 0), c.thumbnail);
+        EXPECT_EQ(At(thumbnail, 3, 2), c.thumbnail);
+    }
 }
 
 } // namespace
