@@ -457,7 +457,6 @@ void RunHeaderItem(cMultiProject* clip, cLayer* layer, int32_t id) {
         if (selected) {
             RunCut();
         } else if (CopyLayerToClipboard(layer)) {
-            SetSelectionKind(kSelectionNone);
             RemoveLayer(layer, true);
         }
         break;
@@ -514,10 +513,6 @@ void RunImageItem(cMultiProject* clip, cLayer* layer, int32_t frame, int32_t id)
         break;
     case 60:
         RunSelectAll(clip, layer, kLayerMenuImages);
-        break;
-    case 61:
-        MakeCurrent(clip, layer, frame);
-        SelectImageRange(frame, frame);
         break;
     case 62:
         MakeCurrent(clip, layer, frame);

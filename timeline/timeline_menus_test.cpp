@@ -795,6 +795,12 @@ TEST_F(TimelineMenus, LayerMenuEditsUndoInOneStep) {
          [](TimelineMenus& t) { EXPECT_EQ(t.Seq()->GetImageMark(5), 0u); }},
         {"clear every mark", mBaseId, mSeqId, kLayerMenuImages, 5, 93, none,
          [](TimelineMenus& t) { EXPECT_EQ(t.Seq()->GetImageMark(5), 0u); }},
+        {"exposure length asked", mBaseId, mSeqId, kLayerMenuImages, 5, 15, none,
+         [](TimelineMenus& t) { EXPECT_EQ(PatternOf(t.Seq()), "A-B-"); }},
+        {"instance length asked", mSeqId, mSeqId, kLayerMenuImages, 4, 16, none,
+         [](TimelineMenus& t) { EXPECT_EQ(t.Seq()->GetInstanceCount(4), 2); }},
+        {"paste images at the current frame", mSeqId, mSeqId, kLayerMenuImages, 4, 26,
+         [] { ASSERT_TRUE(CopyImagesToClipboard(5, 5)); }, [](TimelineMenus& t) { EXPECT_EQ(t.Seq()->mLastFrame, 6); }},
         {"make an Image layer an animation", mBaseId, mImageId, kLayerMenuHeader, 4, 30, none,
          [](TimelineMenus& t) { EXPECT_EQ(t.Layer(t.mImageId)->mType, cLayer::kTypeSequence); }},
         {"split another layer", mBaseId, mSeqId, kLayerMenuHeader, 4, 110, none,
@@ -820,6 +826,41 @@ TEST_F(TimelineMenus, LayerMenuEditsUndoInOneStep) {
         Seq()->SetImageMark(5, 0);
         ClearClipboard();
         FreeAllUndoRecords();
+    }
+}
+
+TEST_F(TimelineMenus, SelectionItemsSelectByTheArea) {
+    struct cCase {
+        const char* what;
+        int32_t area;
+        int32_t frame;
+        int32_t id;
+        int32_t kind;  // the selection kind after
+        int32_t first; // the image selection after (kind 1)
+        int32_t last;
+        bool seqCurrent;  // the sequence layer is current after
+        bool seqSelected; // its selected byte after
+    };
+    const cCase cases[] = {
+        {"select all layers", kLayerMenuHeader, 4, 60, kSelectionLayers, 0, 0, false, true},
+        {"select all images of the layer", kLayerMenuImages, 8, 60, kSelectionImages, 3, 5, true, false},
+        {"select all keys", kLayerMenuKeys, 4, 60, kSelectionKeys, 0, 0, false, false},
+        {"add the layer to the selection", kLayerMenuHeader, 4, 61, kSelectionLayers, 0, 0, false, true},
+        {"the key range without keys is the whole layer", kLayerMenuImages, 4, 62, kSelectionImages, 3, 5, true, false},
+    };
+    cPanel panel;
+    nAnimPanels::SetActiveAnimPanel(&panel);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeCurrent(mBaseId, 4);
+        RunLayerPopupMenuItem(Seq(), c.area, c.frame, c.id);
+        EXPECT_EQ(GetSelectionKind(), c.kind);
+        EXPECT_EQ(mClip->mCurrentLayer == Seq(), c.seqCurrent);
+        EXPECT_EQ(Seq()->mSelected != 0, c.seqSelected);
+        if (c.kind == kSelectionImages) {
+            EXPECT_EQ(std::min(GetImageSelectionStart(), GetImageSelectionEnd()), c.first);
+            EXPECT_EQ(std::max(GetImageSelectionStart(), GetImageSelectionEnd()), c.last);
+        }
     }
 }
 
