@@ -1,8 +1,28 @@
 #include "app/timeline_link.h"
 
+#include "app/color_groups_window.h"
 #include "app/main_settings.h"
+#include "mainwindow/action_table.h"
 #include "timeline/timeline_layers.h"
+#include "timeline/timeline_menus.h"
+
+namespace {
+
+// The timeline's popup menus: colour groups with their swatches, the colour groups window and the action table.
+class cTimelineMenuLinks : public nTimelineMenus::cTimelineMenuHooks {
+public:
+    void FillColorGroupMenu(const cLayerColorGroups& groups, cAIMenu& menu, int32_t current, int32_t firstId) override {
+        FillMenu(groups, menu, current, firstId, false, kColorGroupFirstItemName);
+    }
+    void OpenColorGroupsPanel(cLayerColorGroups& groups) override { ::OpenColorGroupsPanel(groups); }
+    void RunAction(const char* name) override { RunActionList(name); }
+};
+
+cTimelineMenuLinks gMenuLinks;
+
+} // namespace
 
 void InstallTimelineLinks() {
     SetTimelineDnDImagePopupQuery([] { return GetMainSettings().timelineDnDImagePopup; });
+    nTimelineMenus::InstallHooks(&gMenuLinks);
 }

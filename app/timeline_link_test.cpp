@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "app/color_groups_window.h"
 #include "app/main_settings.h"
+#include "document/color_groups.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
 #include "document/neighbours.h"
 #include "gui/interface_scale.h"
+#include "gui/menu.h"
 #include "mainwindow/action_table.h"
 #include "timeline/timeline_hooks.h"
 #include "timeline/timeline_layers.h"
+#include "timeline/timeline_menus.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_state.h"
 
@@ -36,6 +40,7 @@ protected:
         GetTimelineLayers().Detach();
         nTimeline::InstallHooks(nullptr);
         SetTimelineDnDImagePopupQuery(nullptr);
+        nTimelineMenus::InstallHooks(nullptr);
         GetTimelineNotes().SetClip(nullptr);
         ForgetTimelineViewState(mClip);
         FreeActionTable();
@@ -88,6 +93,19 @@ TEST_F(TimelineLink, ZoomFitAndNotesActionsRunFromTheActionTable) {
     EXPECT_TRUE(GetTimelineNotes().GetDisplayProject());
     RunActionList("TLNoteHideHud");
     EXPECT_FALSE(GetTimelineNotes().GetDisplayProject());
+}
+
+TEST_F(TimelineLink, TheMarkMenuShowsTheGroupsWithTheirSwatches) {
+    cLayerColorGroups groups;
+    cAIMenu menu;
+    nTimelineMenus::Hooks().FillColorGroupMenu(groups, menu, 3, 100000);
+    ASSERT_EQ(menu.mCount, 15);
+    EXPECT_EQ(menu.mItems[3].id, 100003);
+    EXPECT_NE(menu.mItems[3].flags & kMenuItemMarked, 0u);
+    EXPECT_EQ(menu.mItems[3].icon, GetColorGroupSwatch(3));
+    EXPECT_NE(menu.mItems[3].icon, nullptr);
+    EXPECT_EQ(menu.mItems[14].id, 100014);
+    FreeColorGroupSwatches();
 }
 
 } // namespace
