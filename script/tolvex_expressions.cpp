@@ -220,6 +220,7 @@ bool TokenizeExpression(const std::u16string& s, const cScriptFunction* function
                         token.function = first;
                     } else {
                         token.kind = kTokArray;
+                        token.array = program.globals.Array(name);
                         token.text = std::move(name);
                     }
                 } else {
@@ -878,6 +879,9 @@ bool SameVariableToken(const cScriptToken& a, const cScriptToken& b) {
 }
 
 void ClassifyNumericForm(cScriptExpression& expression) {
+    if (!QuickFormsEnabled()) {
+        return;
+    }
     const size_t n = expression.size();
     size_t first = 0;
     if (n >= 3 && expression.back().kind == kTokAssign && IsVariableToken(expression[0]) &&

@@ -1,4 +1,5 @@
 // Tolvex variables: the globals table, array elements, user functions and their calls.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,47 @@ bool IsNumberVariable(const cStackEntry& entry, const cScriptFrame& frame, doubl
 
 } // namespace
 
+namespace {
+
+// The index of an element name: the units after its last "." when they are a whole index as numbers print it.
+bool ElementNameIndex(const std::u16string& name, size_t& dot, uint32_t& index) {
+    dot = name.rfind(u'.');
+    if (dot == std::u16string::npos) {
+        return false;
+    }
+    const size_t first = dot + 1;
+    const size_t length = name.size() - first;
+    if (length == 0 || length > 10 || (name[first] == u'0' && length > 1)) {
+        return false;
+    }
+    uint64_t value = 0;
+    for (size_t i = first; i < name.size(); ++i) {
+        if (name[i] < u'0' || name[i] > u'9') {
+            return false;
+        }
+        value = value * 10 + uint64_t(name[i] - u'0');
+    }
+    if (value > 2147483646u) {
+        return false;
+    }
+    index = uint32_t(value);
+    return true;
+}
+
+void AppendIndex(std::u16string& text, uint32_t index) {
+    char16_t digits[10];
+    size_t n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + index % 10);
+        index /= 10;
+    } while (index != 0);
+    while (n > 0) {
+        text += digits[--n];
+    }
+}
+
+} // namespace
+
 int32_t HashScriptName(const std::u16string& name) {
     uint32_t h = 0;
     for (char16_t u : name) {
@@ -155,11 +197,81 @@ cScriptGlobals::~cScriptGlobals() {
 }
 
 cScriptVariable* cScriptGlobals::Find(const std::u16string& name) const {
+    size_t dot;
+    uint32_t index;
+    if (ElementNameIndex(name, dot, index)) {
+        const auto array = mArrays.find(name.substr(0, dot));
+        return array == mArrays.end() ? nullptr : Element(array->second, index);
+    }
     const auto found = mIndex.find(std::u16string_view(name));
     return found == mIndex.end() ? nullptr : found->second;
 }
 
+cScriptArray* cScriptGlobals::Array(const std::u16string& name) {
+    const auto found = mArrays.find(name);
+    if (found != mArrays.end()) {
+        return &found->second;
+    }
+    cScriptArray& array = mArrays[name];
+    array.name = name;
+    return &array;
+}
+
+cScriptVariable* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
+    if (mBlockUsed == mBlockSize) {
+        // Blocks grow with the program's elements, up to a size that keeps a half-used block small.
+        const size_t size = mBlockSize == 0 ? 64 : std::min<size_t>(mBlockSize * 2, 8192);
+        mElementBlocks.push_back(std::make_unique<cScriptVariable[]>(size));
+        mBlockSize = size;
+        mBlockUsed = 0;
+    }
+    // The dense part reaches as far as four times the array's count of elements (and at least 1024): indexes
+    // counted up from 0 or 1 stay in it, a few far-off indexes do not make it huge.
+    const size_t bound = std::max<size_t>(1024, (array.count + 1) * 4);
+    const bool dense = index < array.dense.size() || index < bound;
+    if (dense && index >= array.dense.size()) {
+        array.dense.resize(size_t(index) + 1, nullptr);
+        // Elements the dense part now reaches move into it.
+        for (auto i = array.sparse.begin(); i != array.sparse.end();) {
+            if (i->first < array.dense.size()) {
+                array.dense[i->first] = i->second;
+                i = array.sparse.erase(i);
+            } else {
+                ++i;
+            }
+        }
+    } else if (!dense) {
+        array.sparse.reserve(array.sparse.size() + 1);
+    }
+    cScriptVariable* element = &mElementBlocks.back()[mBlockUsed++];
+    element->element = true;
+    if (dense) {
+        array.dense[index] = element;
+    } else {
+        array.sparse.emplace(index, element);
+    }
+    ++array.count;
+    return element;
+}
+
+cScriptVariable* cScriptGlobals::FindOrCreateElement(cScriptArray& array, uint32_t index) {
+    if (cScriptVariable* found = Element(array, index)) {
+        return found;
+    }
+    std::u16string name = array.name;
+    name += u'.';
+    AppendIndex(name, index);
+    cScriptVariable* element = AddElement(array, index);
+    element->value.text = std::move(name);
+    return element;
+}
+
 cScriptVariable* cScriptGlobals::FindOrCreate(const std::u16string& name) {
+    size_t dot;
+    uint32_t index;
+    if (ElementNameIndex(name, dot, index)) {
+        return FindOrCreateElement(*Array(name.substr(0, dot)), index);
+    }
     if (cScriptVariable* found = Find(name)) {
         return found;
     }
@@ -238,6 +350,17 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
     const size_t indexes = size_t(argumentCount) + 1;
     if (stack.size() - base < indexes) {
         return false;
+    }
+    // One index that holds a number: the element is found by its index, as its name would find it.
+    double number;
+    uint32_t whole;
+    cStackEntry& top = stack.back();
+    if (indexes == 1 && QuickFormsEnabled() &&
+        (top.kind == kTokNumber ? (number = top.number, true) : IsNumberVariable(top, frame, number)) &&
+        ElementIndex(number, whole)) {
+        top.global = program.globals.FindOrCreateElement(*token.array, whole);
+        top.kind = kTokGlobal;
+        return true;
     }
     std::u16string name = token.text;
     std::u16string index;
