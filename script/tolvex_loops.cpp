@@ -46,8 +46,8 @@ public:
     bool Register(const cScriptToken& token, int32_t& reg) {
         cFusedRegister source;
         if (token.kind == kTokGlobal) {
-            source.global = &token.global->value;
-            mElementGlobals = mElementGlobals || token.global->element;
+            source.global = token.global;
+            mElementGlobals = mElementGlobals || token.element;
         } else if (token.kind == kTokLocal) {
             source.slot = token.slot;
         } else {
@@ -183,11 +183,11 @@ private:
     if (!ElementIndex(indexNumber, index)) {
         return false;
     }
-    const cScriptVariable* element = cScriptGlobals::Element(array, index);
-    if (!element || element->value.isText) {
+    const cScriptValue* element = cScriptGlobals::Element(array, index);
+    if (!element || element->isText) {
         return false;
     }
-    number = element->value.number;
+    number = element->number;
     return true;
 }
 
@@ -345,11 +345,11 @@ cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r,
             resume = f.line;
             break;
         }
-        cScriptVariable* element = cScriptGlobals::Element(array, index);
+        cScriptValue* element = cScriptGlobals::Element(array, index);
         if (!element) {
             element = program.globals.AddElement(array, index);
         }
-        cScriptValue& target = element->value;
+        cScriptValue& target = *element;
         target.number = v;
         if (target.isText) {
             target.isText = false;
@@ -520,11 +520,11 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
                 goto done;
             }
             if (f.target.array) {
-                cScriptVariable* element = cScriptGlobals::Element(*f.target.array, index);
+                cScriptValue* element = cScriptGlobals::Element(*f.target.array, index);
                 if (!element) {
                     element = program.globals.AddElement(*f.target.array, index);
                 }
-                cScriptValue& target = element->value;
+                cScriptValue& target = *element;
                 target.number = v;
                 if (target.isText) {
                     target.isText = false;

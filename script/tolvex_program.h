@@ -24,13 +24,12 @@ struct cScriptValue {
     std::u16string text;
 };
 
-// One global variable, chained in its bucket. An element of an array (below) keeps no name of its own: it is found
-// through its array and index.
+// One global variable, chained in its bucket. An element of an array (below) is a value alone: it is found through
+// its array and index, and code refers to every global by its value.
 struct cScriptVariable {
     std::u16string name;
     cScriptValue value;
     cScriptVariable* next = nullptr;
-    bool element = false; // held by an array
 };
 
 // The globals whose names end in "." and a whole index as numbers print it ("0", "7", at most "2147483646", no
@@ -40,8 +39,8 @@ struct cScriptVariable {
 // the few far beyond it wait in a map.
 struct cScriptArray {
     std::u16string name;
-    std::vector<cScriptVariable*> dense; // by index; null where no element exists
-    std::unordered_map<uint32_t, cScriptVariable*> sparse;
+    std::vector<cScriptValue*> dense; // by index; null where no element exists
+    std::unordered_map<uint32_t, cScriptValue*> sparse;
     size_t count = 0;
 };
 
@@ -71,13 +70,16 @@ public:
     cScriptGlobals(const cScriptGlobals&) = delete;
     cScriptGlobals& operator=(const cScriptGlobals&) = delete;
 
-    cScriptVariable* Find(const std::u16string& name) const;
-    // The variable of that name; a new one holds its own name as text value.
-    cScriptVariable* FindOrCreate(const std::u16string& name);
+    // The value of the global of that name, null when there is none.
+    cScriptValue* Find(const std::u16string& name) const;
+    // The value of the global of that name; a new one holds its own name as text value.
+    cScriptValue* FindOrCreate(const std::u16string& name);
+    // True for a name that names an element of an array.
+    static bool IsElementName(const std::u16string& name);
 
     // The array of that name, made when there is none (arrays are never removed).
     cScriptArray* Array(const std::u16string& name);
-    static cScriptVariable* Element(const cScriptArray& array, uint32_t index) {
+    static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
         if (index < array.dense.size()) {
             return array.dense[index];
         }
@@ -88,15 +90,16 @@ public:
         return found == array.sparse.end() ? nullptr : found->second;
     }
     // A new element where Element finds none, holding the empty text (the caller stores its value).
-    cScriptVariable* AddElement(cScriptArray& array, uint32_t index);
+    cScriptValue* AddElement(cScriptArray& array, uint32_t index);
     // The element, made when absent holding its own name as text value.
-    cScriptVariable* FindOrCreateElement(cScriptArray& array, uint32_t index);
+    cScriptValue* FindOrCreateElement(cScriptArray& array, uint32_t index);
 
 private:
     std::vector<cScriptVariable*> mBuckets;
     std::unordered_map<std::u16string_view, cScriptVariable*> mIndex; // keys view the entries' own names
     std::unordered_map<std::u16string, cScriptArray> mArrays;         // values never move
-    std::vector<std::unique_ptr<cScriptVariable[]>> mElementBlocks;   // the elements, in blocks that never move
+    // The elements, in blocks that never move; a block's values are made as they are taken.
+    std::vector<cScriptValue*> mElementBlocks;
     size_t mBlockUsed = 0;
     size_t mBlockSize = 0;
 };
@@ -203,9 +206,10 @@ struct cScriptLine;
 // One token of a compiled expression, in postfix order.
 struct cScriptToken {
     int32_t kind = 0;
-    std::u16string text; // string literal or array name
-    double number = 0.0; // number literal
-    cScriptVariable* global = nullptr;
+    std::u16string text;            // string literal or array name
+    double number = 0.0;            // number literal
+    cScriptValue* global = nullptr; // a global's value
+    bool element = false;           // that global is an element of an array
     int32_t slot = 0;
     cScriptFunction* function = nullptr;
     cScriptArray* array = nullptr; // an array element's array
@@ -348,7 +352,7 @@ struct cStackEntry {
     int32_t kind = kTokNumber; // kTokNumber, kTokString, kTokLocal or kTokGlobal
     double number = 0.0;
     int32_t slot = 0;
-    cScriptVariable* global = nullptr;
+    cScriptValue* global = nullptr;
     std::u16string text;
 };
 
@@ -411,7 +415,7 @@ public:
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
     cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
     std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command
-    cScriptVariable* resultVariable = nullptr;         // "result", where command answers land (globals never move)
+    cScriptValue* resultVariable = nullptr;            // "result", where command answers land (globals never move)
 };
 
 // --- loader ---
@@ -485,7 +489,7 @@ inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, 
         number = token.number;
         return true;
     }
-    const cScriptValue& value = token.kind == kTokGlobal ? token.global->value : frame[size_t(token.slot)];
+    const cScriptValue& value = token.kind == kTokGlobal ? *token.global : frame[size_t(token.slot)];
     number = value.number;
     return !value.isText;
 }

@@ -357,7 +357,7 @@ inline bool CheckUserBreak(cScriptProgram& program, const cScriptLimits& limits)
     // Loop bounds and conditions are often a lone number or numeric variable: read without the stack.
     if (expression.size() == 1) {
         const cScriptToken& token = expression[0];
-        const cScriptValue* value = token.kind == kTokGlobal  ? &token.global->value
+        const cScriptValue* value = token.kind == kTokGlobal  ? token.global
                                     : token.kind == kTokLocal ? &frame[size_t(token.slot)]
                                                               : nullptr;
         if (token.kind == kTokNumber) {
@@ -416,7 +416,7 @@ bool EvaluateWords(cScriptProgram& program, const cScriptLine& line, size_t firs
 
 cScriptValue& DestinationOf(const cScriptExpression& expression, cScriptFrame& frame) {
     const cScriptToken& token = expression[0];
-    return token.kind == kTokLocal ? frame[size_t(token.slot)] : token.global->value;
+    return token.kind == kTokLocal ? frame[size_t(token.slot)] : *token.global;
 }
 
 void StoreText(cScriptValue& target, std::u16string text) {
@@ -595,7 +595,7 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
         if (!program.resultVariable) {
             program.resultVariable = program.globals.FindOrCreate(u"result");
         }
-        StoreText(program.resultVariable->value, std::move(answer));
+        StoreText(*program.resultVariable, std::move(answer));
         return true;
     }
     case kKindParse:
@@ -684,7 +684,7 @@ bool QuickOperandOf(const cScriptToken& token, cScriptValue& constant, cQuickOpe
         operand.fixed = &constant;
         return true;
     case kTokGlobal:
-        operand.fixed = &token.global->value;
+        operand.fixed = token.global;
         return true;
     case kTokLocal:
         operand.slot = token.slot;
@@ -1164,7 +1164,7 @@ bool BreakLongWork() {
 
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
     program.resultVariable = program.globals.FindOrCreate(u"result");
-    StoreText(program.resultVariable->value, arguments);
+    StoreText(*program.resultVariable, arguments);
     cScriptFrame frame(16);
     program.lastBreakPoll = NowMilliseconds();
     // A script started by a command of this one runs inside it; this one is the running program again afterwards.

@@ -1,6 +1,7 @@
 // Tolvex variables: the globals table, array elements, user functions and their calls.
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ bool IsNumberVariable(const cStackEntry& entry, const cScriptFrame& frame, doubl
     if (entry.kind != kTokLocal && entry.kind != kTokGlobal) {
         return false;
     }
-    const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+    const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
     number = value.number;
     return !value.isText;
 }
@@ -184,6 +185,52 @@ int32_t HashScriptName(const std::u16string& name) {
     return int32_t(h);
 }
 
+namespace {
+
+// Element values come in blocks of this many. The blocks of a program that ends are kept (up to a bound) for the
+// next one on the same thread: a script that fills a large array again and again, or a script run again, then
+// finds its memory ready instead of having the system hand out and clear fresh pages for every element.
+constexpr size_t kBlockValues = 4096;
+constexpr size_t kKeptBlocks = 64; // 12 MiB
+
+struct cBlockPool {
+    std::vector<void*> blocks;
+    ~cBlockPool() {
+        for (void* block : blocks) {
+            ::operator delete(block);
+        }
+    }
+};
+
+cBlockPool& BlockPool() {
+    thread_local cBlockPool pool;
+    return pool;
+}
+
+void* TakeBlock() {
+    cBlockPool& pool = BlockPool();
+    if (pool.blocks.empty()) {
+        return ::operator new(kBlockValues * sizeof(cScriptValue));
+    }
+    void* block = pool.blocks.back();
+    pool.blocks.pop_back();
+    return block;
+}
+
+void GiveBlock(void* block) {
+    cBlockPool& pool = BlockPool();
+    if (pool.blocks.size() < kKeptBlocks) {
+        try {
+            pool.blocks.push_back(block);
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    ::operator delete(block);
+}
+
+} // namespace
+
 cScriptGlobals::cScriptGlobals() : mBuckets(kBucketCount, nullptr) {}
 
 cScriptGlobals::~cScriptGlobals() {
@@ -194,9 +241,23 @@ cScriptGlobals::~cScriptGlobals() {
             entry = next;
         }
     }
+    for (size_t b = 0; b < mElementBlocks.size(); ++b) {
+        cScriptValue* block = mElementBlocks[b];
+        const size_t made = b + 1 == mElementBlocks.size() ? mBlockUsed : kBlockValues;
+        for (size_t k = 0; k < made; ++k) {
+            block[k].~cScriptValue();
+        }
+        GiveBlock(block);
+    }
 }
 
-cScriptVariable* cScriptGlobals::Find(const std::u16string& name) const {
+bool cScriptGlobals::IsElementName(const std::u16string& name) {
+    size_t dot;
+    uint32_t index;
+    return ElementNameIndex(name, dot, index);
+}
+
+cScriptValue* cScriptGlobals::Find(const std::u16string& name) const {
     size_t dot;
     uint32_t index;
     if (ElementNameIndex(name, dot, index)) {
@@ -204,7 +265,7 @@ cScriptVariable* cScriptGlobals::Find(const std::u16string& name) const {
         return array == mArrays.end() ? nullptr : Element(array->second, index);
     }
     const auto found = mIndex.find(std::u16string_view(name));
-    return found == mIndex.end() ? nullptr : found->second;
+    return found == mIndex.end() ? nullptr : &found->second->value;
 }
 
 cScriptArray* cScriptGlobals::Array(const std::u16string& name) {
@@ -217,12 +278,10 @@ cScriptArray* cScriptGlobals::Array(const std::u16string& name) {
     return &array;
 }
 
-cScriptVariable* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
-    if (mBlockUsed == mBlockSize) {
-        // Blocks grow with the program's elements, up to a size that keeps a half-used block small.
-        const size_t size = mBlockSize == 0 ? 64 : std::min<size_t>(mBlockSize * 2, 8192);
-        mElementBlocks.push_back(std::make_unique<cScriptVariable[]>(size));
-        mBlockSize = size;
+cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
+    if (mElementBlocks.empty() || mBlockUsed == kBlockValues) {
+        mElementBlocks.reserve(mElementBlocks.size() + 1);
+        mElementBlocks.push_back(static_cast<cScriptValue*>(TakeBlock()));
         mBlockUsed = 0;
     }
     // The dense part reaches as far as four times the array's count of elements (and at least 1024): indexes
@@ -230,7 +289,9 @@ cScriptVariable* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index)
     const size_t bound = std::max<size_t>(1024, (array.count + 1) * 4);
     const bool dense = index < array.dense.size() || index < bound;
     if (dense && index >= array.dense.size()) {
-        array.dense.resize(size_t(index) + 1, nullptr);
+        // Grown by half at least: an array filled one index after the other grows it seldom.
+        array.dense.resize(std::max<size_t>(size_t(index) + 1, array.dense.size() + array.dense.size() / 2),
+                           nullptr);
         // Elements the dense part now reaches move into it.
         for (auto i = array.sparse.begin(); i != array.sparse.end();) {
             if (i->first < array.dense.size()) {
@@ -243,8 +304,8 @@ cScriptVariable* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index)
     } else if (!dense) {
         array.sparse.reserve(array.sparse.size() + 1);
     }
-    cScriptVariable* element = &mElementBlocks.back()[mBlockUsed++];
-    element->element = true;
+    cScriptValue* element = new (mElementBlocks.back() + mBlockUsed) cScriptValue();
+    ++mBlockUsed;
     if (dense) {
         array.dense[index] = element;
     } else {
@@ -254,25 +315,25 @@ cScriptVariable* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index)
     return element;
 }
 
-cScriptVariable* cScriptGlobals::FindOrCreateElement(cScriptArray& array, uint32_t index) {
-    if (cScriptVariable* found = Element(array, index)) {
+cScriptValue* cScriptGlobals::FindOrCreateElement(cScriptArray& array, uint32_t index) {
+    if (cScriptValue* found = Element(array, index)) {
         return found;
     }
     std::u16string name = array.name;
     name += u'.';
     AppendIndex(name, index);
-    cScriptVariable* element = AddElement(array, index);
-    element->value.text = std::move(name);
+    cScriptValue* element = AddElement(array, index);
+    element->text = std::move(name);
     return element;
 }
 
-cScriptVariable* cScriptGlobals::FindOrCreate(const std::u16string& name) {
+cScriptValue* cScriptGlobals::FindOrCreate(const std::u16string& name) {
     size_t dot;
     uint32_t index;
     if (ElementNameIndex(name, dot, index)) {
         return FindOrCreateElement(*Array(name.substr(0, dot)), index);
     }
-    if (cScriptVariable* found = Find(name)) {
+    if (cScriptValue* found = Find(name)) {
         return found;
     }
     // Indexed before it is chained, so that an allocation failing in either step leaves the table as it was.
@@ -283,7 +344,7 @@ cScriptVariable* cScriptGlobals::FindOrCreate(const std::u16string& name) {
     cScriptVariable*& head = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount];
     entry->next = head;
     head = entry.release();
-    return head;
+    return &head->value;
 }
 
 cScriptLine* DefineScriptFunctions(cScriptProgram& program) {
