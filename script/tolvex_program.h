@@ -48,6 +48,14 @@ struct cScriptArray {
 // number from 0 on (a fraction below 0.000001 prints as its integer part). False for every other number, whose
 // printed form names no element of an array.
 inline bool ElementIndex(double number, uint32_t& index) {
+    // Whole numbers, by far the commonest indexes, first.
+    if (number >= 0.0 && number < 2147483647.0) {
+        const int32_t whole = int32_t(number);
+        if (double(whole) == number) {
+            index = uint32_t(whole);
+            return true;
+        }
+    }
     const double a = number < 0.0 ? -number : number;
     if (!(a < 2147483647.0)) {
         return false;

@@ -289,9 +289,8 @@ cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
     const size_t bound = std::max<size_t>(1024, (array.count + 1) * 4);
     const bool dense = index < array.dense.size() || index < bound;
     if (dense && index >= array.dense.size()) {
-        // Grown by half at least: an array filled one index after the other grows it seldom.
-        array.dense.resize(std::max<size_t>(size_t(index) + 1, array.dense.size() + array.dense.size() / 2),
-                           nullptr);
+        // Doubled at least: an array filled one index after the other grows it seldom.
+        array.dense.resize(std::max<size_t>(size_t(index) + 1, array.dense.size() * 2), nullptr);
         // Elements the dense part now reaches move into it.
         for (auto i = array.sparse.begin(); i != array.sparse.end();) {
             if (i->first < array.dense.size()) {
