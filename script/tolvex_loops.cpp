@@ -1,5 +1,6 @@
 // Tolvex loops in the register form: a For loop whose body is only number operations runs its rounds on registers
 // instead of through the statement loop, and gives every line it cannot finish back to the statement loop.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -83,6 +84,7 @@ public:
         if (t < last && e[t].kind == kTokArray) {
             operand.array = e[t].array;
             mElements = true;
+            mLoop.elementNameLength = std::max(mLoop.elementNameLength, operand.array->name.size() + 11);
             ++t;
         }
         return true;
@@ -454,7 +456,8 @@ void PrepareFusedLoop(cScriptLine& end) {
 
 cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop) {
     const cScriptLimits& limits = GetScriptLimits();
-    if (loop.calls && (program.callDepth >= limits.maxCallDepth || limits.maxTextLength < 11)) {
+    if ((loop.calls && (program.callDepth >= limits.maxCallDepth || limits.maxTextLength < 11)) ||
+        loop.elementNameLength > size_t(limits.maxTextLength)) {
         return loop.loopStart;
     }
     double r[cFusedLoop::kMaxRegisters];

@@ -140,6 +140,14 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
         }
     }
     EXPECT_EQ(RunCompared("s=0\nfor i=1 to 3\ns=s+a[i]\nend\n"), Report(3, "Execution ERROR.", "s=s+a[i]"));
+    // An element's name longer than the text limit is an exhausted allocation, as its name is built.
+    cScriptLimits limits;
+    limits.maxTextLength = 3;
+    SetScriptLimits(limits);
+    const std::string alert = "Alert! Alert! Fatal ERROR of memory allocation.";
+    EXPECT_EQ(RunCompared("for i=1 to 9\nb[i]=i\nend\nprint b[9]\nfor i=1 to 12\nb[i]=i\nend\nprint 1\n"),
+              "9|" + alert);
+    EXPECT_EQ(RunCompared("for i=1 to 9\nb[i]=i\nend\ns=0\nfor i=5 to 10\ns=s+b[i]\nend\nprint s\n"), alert);
 }
 
 // A loop run in the register form counts its statements as the statement loop does: a step limit stops the run at

@@ -97,6 +97,11 @@ public:
         const auto found = array.sparse.find(index);
         return found == array.sparse.end() ? nullptr : found->second;
     }
+    // True when the name of every element of the array fits the text limit: the statement loop builds an
+    // element's name for every access and fails where it does not.
+    static bool ElementNamesFit(const cScriptArray& array, int32_t maxTextLength) {
+        return array.name.size() + 11 <= size_t(maxTextLength);
+    }
     // A new element where Element finds none, holding the empty text (the caller stores its value).
     cScriptValue* AddElement(cScriptArray& array, uint32_t index);
     // The element, made when absent holding its own name as text value.
@@ -320,6 +325,9 @@ struct cFusedLoop {
     int32_t step = 0;
     int32_t steps = 0;  // statements of one round, the End line included
     bool calls = false; // a line calls a function: the call depth must allow one more
+    // The longest name an element of the loop may have (its array's name, ".", ten digits): every element name
+    // built by the statement loop must fit the text limit.
+    size_t elementNameLength = 0;
     int32_t idiom = kIdiomNone;
     cScriptLine* loopStart = nullptr;
     cScriptLine* end = nullptr;

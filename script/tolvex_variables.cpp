@@ -416,6 +416,7 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
     uint32_t whole;
     cStackEntry& top = stack.back();
     if (indexes == 1 && QuickFormsEnabled() &&
+        cScriptGlobals::ElementNamesFit(*token.array, GetScriptLimits().maxTextLength) &&
         (top.kind == kTokNumber ? (number = top.number, true) : IsNumberVariable(top, frame, number)) &&
         ElementIndex(number, whole)) {
         top.global = program.globals.FindOrCreateElement(*token.array, whole);
