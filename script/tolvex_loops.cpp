@@ -470,7 +470,8 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
         if (!value) {
             r[k] = source.constant;
         } else if (value->isText) {
-            return loop.loopStart; // this round by the statement loop
+            loop.waitRounds = cFusedLoop::kWaitRounds; // these rounds by the statement loop
+            return loop.loopStart;
         } else {
             r[k] = value->number;
         }
@@ -502,12 +503,20 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
                     resume = f.line;
                     goto done;
                 }
-                double out;
-                if (!BinaryNumber(f.op, v, b, out)) {
-                    resume = f.line;
-                    goto done;
+                if (f.op == kTokAdd) {
+                    v += b;
+                } else if (f.op == kTokSubtract) {
+                    v -= b;
+                } else if (f.op == kTokMultiply) {
+                    v *= b;
+                } else {
+                    double out;
+                    if (!BinaryNumber(f.op, v, b, out)) {
+                        resume = f.line;
+                        goto done;
+                    }
+                    v = out;
                 }
-                v = out;
             }
             if (f.wholeReturn && !WholeReturn(v)) {
                 resume = f.line;

@@ -328,6 +328,10 @@ struct cFusedLoop {
     // The longest name an element of the loop may have (its array's name, ".", ten digits): every element name
     // built by the statement loop must fit the text limit.
     size_t elementNameLength = 0;
+    // Rounds the statement loop runs before the form is tried again, after a variable held a text at its start.
+    static constexpr int32_t kWaitRounds = 64;
+    mutable int32_t waitRounds = 0;
+    bool Waiting() const { return waitRounds > 0 && waitRounds-- > 0; }
     int32_t idiom = kIdiomNone;
     cScriptLine* loopStart = nullptr;
     cScriptLine* end = nullptr;

@@ -1018,7 +1018,7 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                 const double next = variable.number + step;
                 variable.number = next;
                 const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
-                if (!again || !line->fused) {
+                if (!again || !line->fused || line->fused->Waiting()) {
                     line = again ? q.loopStart : line->next;
                     continue;
                 }
