@@ -219,13 +219,13 @@ struct cScriptLine;
 // One token of a compiled expression, in postfix order.
 struct cScriptToken {
     int32_t kind = 0;
+    int32_t slot = 0;
     std::u16string text;            // string literal or array name
     double number = 0.0;            // number literal
     cScriptValue* global = nullptr; // a global's value
-    bool element = false;           // that global is an element of an array
-    int32_t slot = 0;
     cScriptFunction* function = nullptr;
     cScriptArray* array = nullptr; // an array element's array
+    bool element = false;          // the global is an element of an array
     bool assignsResult = false;    // a concatenation whose result the next token assigns (appended in place)
 };
 // A compiled expression: its tokens in postfix order, and whether it is a numbers-only form that can be evaluated
@@ -419,7 +419,6 @@ public:
     cScriptLine* first = nullptr;
     cScriptLine* last = nullptr;
     std::vector<std::unique_ptr<cScriptLine>> lineStore; // owns the lines, also when a load step throws
-    cScriptGlobals globals;
     std::vector<std::unique_ptr<cScriptFunction>> functions;
     cScriptLine* mainEnd = nullptr;
     cScriptLine* mainStart = nullptr;
@@ -436,6 +435,8 @@ public:
     cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
     std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command
     cScriptValue* resultVariable = nullptr;            // "result", where command answers land (globals never move)
+    // Last, so that the run state read at every statement sits close to the lines and the functions.
+    cScriptGlobals globals;
 };
 
 // --- loader ---

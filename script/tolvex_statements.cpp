@@ -820,6 +820,12 @@ void PrepareQuickForm(cScriptLine& line) {
     return kQuickDone;
 }
 
+// The rounds of a loop in the register form, or of the statement loop while the form waits.
+[[gnu::noinline]] cScriptLine* EnterFusedLoop(cScriptProgram& program, cScriptFrame& frame, cScriptLine& end) {
+    const cFusedLoop& loop = *end.fused;
+    return loop.Waiting() ? loop.loopStart : RunFusedLoop(program, frame, loop);
+}
+
 } // namespace
 
 cScriptLine* PrepareQuickForms(cScriptProgram& program) {
@@ -1018,15 +1024,15 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                 const double next = variable.number + step;
                 variable.number = next;
                 const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
-                if (!again || !line->fused || line->fused->Waiting()) {
-                    line = again ? q.loopStart : line->next;
+                if (again && line->fused) {
+                    // The register form counts the statements it runs; a user break stops the run at its line.
+                    line = EnterFusedLoop(program, frame, *line);
+                    if (program.userBreak) {
+                        return line;
+                    }
                     continue;
                 }
-                // The register form counts the statements it runs; a user break stops the run at its line.
-                line = RunFusedLoop(program, frame, *line->fused);
-                if (program.userBreak) {
-                    return line;
-                }
+                line = again ? q.loopStart : line->next;
                 continue;
             }
         } else if (line->runKind == kRunQuickCall) {
