@@ -45,6 +45,8 @@ TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
         // A variable that holds a text until the first round has run.
         {"u='a'\nfor i=1 to 3\nu=i*2\nend\nprint u\n", "6"},
         {"n=3\nfor i=1 to n\ns=i\nn='2'\nend\nprint s\n", "2"},
+        // A variable that holds a text in every round (the empty text counts as 0): the statement loop runs them all.
+        {"t=''\ns=5\nfor i=1 to 300\ns=s+t\nu=i\nend\nprint s len(t) u\n", "5 0 300"},
         // Nested loops (the inner one starts again in every round of the outer one) and other blocks.
         {"t=0\nfor i=1 to 10\nfor j=1 to i\nt=t+j\nend\nend\nprint t i j\n", "220 11 11"},
         {"i=0\nwhile i<5\ni=i+1\nend\nprint i\n", "5"},
