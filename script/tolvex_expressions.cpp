@@ -220,6 +220,7 @@ bool TokenizeExpression(const std::u16string& s, const cScriptFunction* function
                         token.function = first;
                     } else {
                         token.kind = kTokArray;
+                        token.array = program.globals.Array(name);
                         token.text = std::move(name);
                     }
                 } else {
@@ -238,6 +239,7 @@ bool TokenizeExpression(const std::u16string& s, const cScriptFunction* function
                     } else {
                         token.kind = kTokGlobal;
                         token.global = program.globals.FindOrCreate(name);
+                        token.element = cScriptGlobals::IsElementName(name);
                     }
                 }
             }
@@ -323,8 +325,8 @@ inline bool NumberOf(const cStackEntry& entry, const cScriptFrame& frame, double
         number = entry.number;
         return true;
     }
-    if (entry.kind == kTokGlobal && !entry.global->value.isText) {
-        number = entry.global->value.number;
+    if (entry.kind == kTokGlobal && !entry.global->isText) {
+        number = entry.global->number;
         return true;
     }
     if (entry.kind == kTokLocal && !frame[size_t(entry.slot)].isText) {
@@ -878,6 +880,9 @@ bool SameVariableToken(const cScriptToken& a, const cScriptToken& b) {
 }
 
 void ClassifyNumericForm(cScriptExpression& expression) {
+    if (!QuickFormsEnabled()) {
+        return;
+    }
     const size_t n = expression.size();
     size_t first = 0;
     if (n >= 3 && expression.back().kind == kTokAssign && IsVariableToken(expression[0]) &&
@@ -959,7 +964,7 @@ int32_t EvaluateNumericTokens(const cScriptExpression& expression, const cScript
         case kTokGlobal:
         case kTokLocal: {
             // Nothing here has side effects, so reading a variable now gives what the value stack would read later.
-            const cScriptValue& value = token.kind == kTokGlobal ? token.global->value : frame[size_t(token.slot)];
+            const cScriptValue& value = token.kind == kTokGlobal ? *token.global : frame[size_t(token.slot)];
             if (value.isText) {
                 return kNumericFallBack;
             }
@@ -1006,7 +1011,7 @@ bool AssignCallResult(cScriptProgram& program, const cScriptExpression& expressi
     const bool ok = CallUserFunction(program, st, base, expression[n - 2], frame);
     if (ok) {
         const cScriptToken& target = expression[0];
-        cScriptValue& value = target.kind == kTokGlobal ? target.global->value : frame[size_t(target.slot)];
+        cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
         if (st.back().kind == kTokNumber) {
             value.isText = false;
             value.number = st.back().number;
@@ -1030,7 +1035,7 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
                 return false;
             }
             const cScriptToken& target = expression[0];
-            cScriptValue& value = target.kind == kTokGlobal ? target.global->value : frame[size_t(target.slot)];
+            cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
             value.isText = false;
             value.number = number;
             value.text.clear();
@@ -1038,7 +1043,7 @@ bool EvaluateForEffect(cScriptProgram& program, const cScriptExpression& express
         }
     } else if (expression.shape == kShapeAppendLiteral) {
         const cScriptToken& target = expression[0];
-        cScriptValue& value = target.kind == kTokGlobal ? target.global->value : frame[size_t(target.slot)];
+        cScriptValue& value = target.kind == kTokGlobal ? *target.global : frame[size_t(target.slot)];
         if (value.isText) {
             AppendToVariableText(value, expression[2].text);
             return true;
@@ -1066,7 +1071,7 @@ bool EvaluateExpression(cScriptProgram& program, const cScriptExpression& expres
 }
 
 cScriptValue& ReferencedValue(const cStackEntry& entry, cScriptFrame& frame) {
-    return entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+    return entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
 }
 
 bool TokenToNumber(const cStackEntry& entry, const cScriptFrame& frame, double& number) {
@@ -1077,7 +1082,7 @@ bool TokenToNumber(const cStackEntry& entry, const cScriptFrame& frame, double& 
     case kTokString:
         return TextToNumber(entry.text, false, number);
     default: {
-        const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+        const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
         if (!value.isText) {
             number = value.number;
             return true;
@@ -1096,7 +1101,7 @@ void TokenToText(const cStackEntry& entry, const cScriptFrame& frame, std::u16st
         text = entry.text;
         return;
     default: {
-        const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+        const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
         if (value.isText) {
             text = value.text;
         } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class cWString;
+struct cScriptLimits;
 
 namespace nTolvex {
 
@@ -23,16 +24,52 @@ struct cScriptValue {
     std::u16string text;
 };
 
-// One global variable, chained in its bucket.
+// One global variable, chained in its bucket. An element of an array (below) is a value alone: it is found through
+// its array and index, and code refers to every global by its value.
 struct cScriptVariable {
     std::u16string name;
     cScriptValue value;
     cScriptVariable* next = nullptr;
 };
 
+// The globals whose names end in "." and a whole index as numbers print it ("0", "7", at most "2147483646", no
+// leading zero) are the elements of the array named by the rest: a[7], a.7 and a["7"] all name the element 7 of
+// the array "a", and a[1,2] (a.1.2) the element 2 of the array "a.1". An element is found by its index at once,
+// without building its name; the dense part holds the indexes from 0 up to a bound that grows with the array,
+// the few far beyond it wait in a map.
+struct cScriptArray {
+    std::u16string name;
+    std::vector<cScriptValue*> dense; // by index; null where no element exists
+    std::unordered_map<uint32_t, cScriptValue*> sparse;
+    size_t count = 0;
+};
+
+// The whole index a number is turned into when it names an element: the number's printed form when that is a whole
+// number from 0 on (a fraction below 0.000001 prints as its integer part). False for every other number, whose
+// printed form names no element of an array.
+inline bool ElementIndex(double number, uint32_t& index) {
+    // Whole numbers, by far the commonest indexes, first.
+    if (number >= 0.0 && number < 2147483647.0) {
+        const int32_t whole = int32_t(number);
+        if (double(whole) == number) {
+            index = uint32_t(whole);
+            return true;
+        }
+    }
+    const double a = number < 0.0 ? -number : number;
+    if (!(a < 2147483647.0)) {
+        return false;
+    }
+    const int32_t whole = int32_t(number);
+    if (!(a - double(whole < 0 ? -whole : whole) < 0.000001) || whole < 0) {
+        return false;
+    }
+    index = uint32_t(whole);
+    return true;
+}
+
 // The globals of one program: 433 buckets of chains, entries owned by the table and never moved. An index by name
-// beside the chains finds an entry at once however long its chain grows (array elements are globals too, and a
-// script may make hundreds of thousands of them).
+// beside the chains finds an entry at once however long its chain grows; array elements live in their arrays.
 class cScriptGlobals {
 public:
     static constexpr int32_t kBucketCount = 433;
@@ -41,13 +78,43 @@ public:
     cScriptGlobals(const cScriptGlobals&) = delete;
     cScriptGlobals& operator=(const cScriptGlobals&) = delete;
 
-    cScriptVariable* Find(const std::u16string& name) const;
-    // The variable of that name; a new one holds its own name as text value.
-    cScriptVariable* FindOrCreate(const std::u16string& name);
+    // The value of the global of that name, null when there is none.
+    cScriptValue* Find(const std::u16string& name) const;
+    // The value of the global of that name; a new one holds its own name as text value.
+    cScriptValue* FindOrCreate(const std::u16string& name);
+    // True for a name that names an element of an array.
+    static bool IsElementName(const std::u16string& name);
+
+    // The array of that name, made when there is none (arrays are never removed).
+    cScriptArray* Array(const std::u16string& name);
+    static cScriptValue* Element(const cScriptArray& array, uint32_t index) {
+        if (index < array.dense.size()) {
+            return array.dense[index];
+        }
+        if (array.sparse.empty()) {
+            return nullptr;
+        }
+        const auto found = array.sparse.find(index);
+        return found == array.sparse.end() ? nullptr : found->second;
+    }
+    // True when the name of every element of the array fits the text limit: the statement loop builds an
+    // element's name for every access and fails where it does not.
+    static bool ElementNamesFit(const cScriptArray& array, int32_t maxTextLength) {
+        return array.name.size() + 11 <= size_t(maxTextLength);
+    }
+    // A new element where Element finds none, holding the empty text (the caller stores its value).
+    cScriptValue* AddElement(cScriptArray& array, uint32_t index);
+    // The element, made when absent holding its own name as text value.
+    cScriptValue* FindOrCreateElement(cScriptArray& array, uint32_t index);
 
 private:
     std::vector<cScriptVariable*> mBuckets;
     std::unordered_map<std::u16string_view, cScriptVariable*> mIndex; // keys view the entries' own names
+    std::unordered_map<std::u16string, cScriptArray> mArrays;         // values never move
+    // The elements, in blocks that never move; a block's values are made as they are taken.
+    std::vector<cScriptValue*> mElementBlocks;
+    size_t mBlockUsed = 0;
+    size_t mBlockSize = 0;
 };
 
 int32_t HashScriptName(const std::u16string& name);
@@ -152,12 +219,14 @@ struct cScriptLine;
 // One token of a compiled expression, in postfix order.
 struct cScriptToken {
     int32_t kind = 0;
-    std::u16string text; // string literal or array name
-    double number = 0.0; // number literal
-    cScriptVariable* global = nullptr;
     int32_t slot = 0;
+    std::u16string text;            // string literal or array name
+    double number = 0.0;            // number literal
+    cScriptValue* global = nullptr; // a global's value
     cScriptFunction* function = nullptr;
-    bool assignsResult = false; // a concatenation whose result the next token assigns (appended in place)
+    cScriptArray* array = nullptr; // an array element's array
+    bool element = false;          // the global is an element of an array
+    bool assignsResult = false;    // a concatenation whose result the next token assigns (appended in place)
 };
 // A compiled expression: its tokens in postfix order, and whether it is a numbers-only form that can be evaluated
 // on a small array of numbers (it falls back to the value stack as soon as a variable holds a text).
@@ -212,6 +281,62 @@ struct cQuickForm {
     cScriptValue argumentConstants[kMaxArguments];
 };
 
+// A For loop whose body holds only lines of number operations (assignments of one operand or two operands and an
+// operator, where an operand may be an array element; calls of a function that only returns such an operation on
+// its parameters) runs in a register form once its first round has run: the variables it uses are read into
+// registers, the lines run without the statement loop, and the registers are written back when it ends. Any line
+// that the form cannot finish as the statement loop would (a text, an absent element, a failing operator, the step
+// count reaching a look at the user break) is handed to the statement loop, with every variable as it stands.
+struct cFusedOperand {
+    int32_t reg = 0;               // the register, or the register of the element's index
+    cScriptArray* array = nullptr; // the array of an element
+};
+struct cFusedLine {
+    cScriptLine* line = nullptr; // where the statement loop takes over
+    int32_t steps = 1;           // statements the line counts: a call also counts its Function and Return lines
+    int32_t op = 0;              // the operator's token kind; 0 for a lone operand, -1 for a line that does nothing
+    bool wholeReturn = false;    // a call: the result takes the whole-number form of its Return
+    cFusedOperand a;
+    cFusedOperand b;
+    cFusedOperand target;
+};
+// Where a register is read from when the form starts, and written back to when it ends.
+struct cFusedRegister {
+    cScriptValue* global = nullptr; // a global's value
+    int32_t slot = -1;              // or a local slot
+    double constant = 0.0;          // or else a number literal
+};
+// Loops of one line of the commonest kinds run by a loop of their own, which holds the loop variable and the
+// variable the line assigns in the processor's registers (a chain of operations through memory waits for a store
+// and a load at every step): v = v op x, where x is the loop variable, a value the loop does not change or the
+// element the loop variable indexes; and e[i] = i op x, where i is the loop variable and x a value the loop does
+// not change.
+enum eFusedIdiom : int32_t {
+    kIdiomNone = 0,
+    kIdiomAccumulate,
+    kIdiomFill,
+};
+struct cFusedLoop {
+    static constexpr int32_t kMaxRegisters = 32;
+    std::vector<cFusedLine> lines;
+    std::vector<cFusedRegister> registers;
+    int32_t counter = 0; // the For loop's variable, stop and step
+    int32_t stop = 0;
+    int32_t step = 0;
+    int32_t steps = 0;  // statements of one round, the End line included
+    bool calls = false; // a line calls a function: the call depth must allow one more
+    // The longest name an element of the loop may have (its array's name, ".", ten digits): every element name
+    // built by the statement loop must fit the text limit.
+    size_t elementNameLength = 0;
+    // Rounds the statement loop runs before the form is tried again, after a variable held a text at its start.
+    static constexpr int32_t kWaitRounds = 64;
+    mutable int32_t waitRounds = 0;
+    bool Waiting() const { return waitRounds > 0 && waitRounds-- > 0; }
+    int32_t idiom = kIdiomNone;
+    cScriptLine* loopStart = nullptr;
+    cScriptLine* end = nullptr;
+};
+
 struct cScriptLine {
     std::u16string fileName;
     std::u16string textAsRead;
@@ -224,6 +349,7 @@ struct cScriptLine {
     std::vector<cScriptExpression> expressions;
     cScriptFunction* function = nullptr;
     cScriptLine* partner = nullptr;
+    std::unique_ptr<cFusedLoop> fused; // an End of a For loop that runs in the register form
     cScriptLine* previous = nullptr;
     cScriptLine* next = nullptr;
 };
@@ -246,7 +372,7 @@ struct cStackEntry {
     int32_t kind = kTokNumber; // kTokNumber, kTokString, kTokLocal or kTokGlobal
     double number = 0.0;
     int32_t slot = 0;
-    cScriptVariable* global = nullptr;
+    cScriptValue* global = nullptr;
     std::u16string text;
 };
 
@@ -293,7 +419,6 @@ public:
     cScriptLine* first = nullptr;
     cScriptLine* last = nullptr;
     std::vector<std::unique_ptr<cScriptLine>> lineStore; // owns the lines, also when a load step throws
-    cScriptGlobals globals;
     std::vector<std::unique_ptr<cScriptFunction>> functions;
     cScriptLine* mainEnd = nullptr;
     cScriptLine* mainStart = nullptr;
@@ -309,7 +434,9 @@ public:
     std::vector<std::unique_ptr<cScriptFrame>> frames; // the frame of each call depth, kept for the next call there
     cScriptStack stack;                                // the evaluation stack, shared by nested evaluations
     std::vector<char16_t> commandOutput;               // the dispatcher's answer buffer, made at the first command
-    cScriptVariable* resultVariable = nullptr;         // "result", where command answers land (globals never move)
+    cScriptValue* resultVariable = nullptr;            // "result", where command answers land (globals never move)
+    // Last, so that the run state read at every statement sits close to the lines and the functions.
+    cScriptGlobals globals;
 };
 
 // --- loader ---
@@ -335,7 +462,18 @@ cScriptLine* FindMainProgram(cScriptProgram& program);
 cScriptLine* CheckUnmatchedEnds(cScriptProgram& program);
 // Gives the lines of the commonest shapes their quick forms; never fails.
 cScriptLine* PrepareQuickForms(cScriptProgram& program);
+// Quick forms, the number forms of expressions, the register form of loops and the finding of elements by index
+// are on unless switched off; off, the interpreter runs every line by its tokens (tests compare the two).
+bool QuickFormsEnabled();
+void SetScriptQuickForms(bool enabled);
+// The register form of a For loop whose End has its quick form, when its body allows one.
+void PrepareFusedLoop(cScriptLine& end);
+// Runs rounds of a fused loop after its End went back to the first body line; the line where the statement loop
+// goes on.
+cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop);
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments);
+// The step count reached the next look at the step limit or the clock: true when the run must stop there.
+[[gnu::noinline]] bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits);
 cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cScriptLine* firstLine);
 // Runs a user function from its Function line; the failing line, or null when it returned.
 cScriptLine* ExecuteFunction(cScriptProgram& program, cScriptFrame& frame, cScriptLine* functionLine);
@@ -372,7 +510,7 @@ inline bool OperandNumber(const cScriptToken& token, const cScriptFrame& frame, 
         number = token.number;
         return true;
     }
-    const cScriptValue& value = token.kind == kTokGlobal ? token.global->value : frame[size_t(token.slot)];
+    const cScriptValue& value = token.kind == kTokGlobal ? *token.global : frame[size_t(token.slot)];
     number = value.number;
     return !value.isText;
 }

@@ -1,8 +1,8 @@
 // Tolvex statements: classifying the lines, linking blocks, finding the main program and running statements.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "foundation/wide_string.h"
@@ -21,14 +21,18 @@ constexpr int32_t kBreakClockEvery = 64; // statements between two looks at the 
 tScriptUserBreakTest gUserBreakTest = nullptr;
 tScriptCommandRunner gCommandRunner = nullptr;
 cScriptProgram* gRunningProgram = nullptr; // the innermost program that runs on this thread
+bool gQuickForms = true;
 
 bool DefaultUserBreakTest() {
     return IsUserBreak();
 }
 
+// The coarse monotonic clock: a look at it costs a fraction of the precise one's, and its few milliseconds of
+// resolution are nothing beside the 500 ms between two polls of the user break.
 int64_t NowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return int64_t(now.tv_sec) * 1000 + int64_t(now.tv_nsec / 1000000);
 }
 
 // Lower-cases ASCII letters outside quotes.
@@ -318,9 +322,11 @@ bool IsCloser(int32_t kind) {
     return (gUserBreakTest ? gUserBreakTest : &DefaultUserBreakTest)();
 }
 
+} // namespace
+
 // The step count reached a point where something may happen: past the step limit, or at a look at the clock. Sets
 // the next such point.
-[[gnu::noinline]] bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits) {
+bool CheckStepsSlowly(cScriptProgram& program, const cScriptLimits& limits) {
     if (limits.maxSteps > 0 && program.steps > limits.maxSteps) {
         return true;
     }
@@ -331,6 +337,8 @@ bool IsCloser(int32_t kind) {
     program.nextStepCheck = next;
     return program.steps % kBreakClockEvery == 0 && PollUserBreak(program);
 }
+
+namespace {
 
 // Counts one statement and polls the user break (at most every 500 ms); a run past its step limit counts as
 // stopped by the user.
@@ -349,7 +357,7 @@ inline bool CheckUserBreak(cScriptProgram& program, const cScriptLimits& limits)
     // Loop bounds and conditions are often a lone number or numeric variable: read without the stack.
     if (expression.size() == 1) {
         const cScriptToken& token = expression[0];
-        const cScriptValue* value = token.kind == kTokGlobal  ? &token.global->value
+        const cScriptValue* value = token.kind == kTokGlobal  ? token.global
                                     : token.kind == kTokLocal ? &frame[size_t(token.slot)]
                                                               : nullptr;
         if (token.kind == kTokNumber) {
@@ -408,7 +416,7 @@ bool EvaluateWords(cScriptProgram& program, const cScriptLine& line, size_t firs
 
 cScriptValue& DestinationOf(const cScriptExpression& expression, cScriptFrame& frame) {
     const cScriptToken& token = expression[0];
-    return token.kind == kTokLocal ? frame[size_t(token.slot)] : token.global->value;
+    return token.kind == kTokLocal ? frame[size_t(token.slot)] : *token.global;
 }
 
 void StoreText(cScriptValue& target, std::u16string text) {
@@ -587,7 +595,7 @@ enum { kQuickDone, kQuickFailed, kQuickFallBack };
         if (!program.resultVariable) {
             program.resultVariable = program.globals.FindOrCreate(u"result");
         }
-        StoreText(program.resultVariable->value, std::move(answer));
+        StoreText(*program.resultVariable, std::move(answer));
         return true;
     }
     case kKindParse:
@@ -676,7 +684,7 @@ bool QuickOperandOf(const cScriptToken& token, cScriptValue& constant, cQuickOpe
         operand.fixed = &constant;
         return true;
     case kTokGlobal:
-        operand.fixed = &token.global->value;
+        operand.fixed = token.global;
         return true;
     case kTokLocal:
         operand.slot = token.slot;
@@ -812,13 +820,34 @@ void PrepareQuickForm(cScriptLine& line) {
     return kQuickDone;
 }
 
+// The rounds of a loop in the register form, or of the statement loop while the form waits.
+[[gnu::noinline]] cScriptLine* EnterFusedLoop(cScriptProgram& program, cScriptFrame& frame, cScriptLine& end) {
+    const cFusedLoop& loop = *end.fused;
+    return loop.Waiting() ? loop.loopStart : RunFusedLoop(program, frame, loop);
+}
+
 } // namespace
 
 cScriptLine* PrepareQuickForms(cScriptProgram& program) {
+    if (!gQuickForms) {
+        return nullptr;
+    }
     for (cScriptLine* line = program.first; line; line = line->next) {
         PrepareQuickForm(*line);
     }
+    // The register form takes the quick forms of the body's lines and of the functions it calls.
+    for (cScriptLine* line = program.first; line; line = line->next) {
+        PrepareFusedLoop(*line);
+    }
     return nullptr;
+}
+
+bool QuickFormsEnabled() {
+    return gQuickForms;
+}
+
+void SetScriptQuickForms(bool enabled) {
+    gQuickForms = enabled;
 }
 
 bool IsScriptSpace(char16_t c) {
@@ -995,6 +1024,14 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                 const double next = variable.number + step;
                 variable.number = next;
                 const bool again = (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
+                if (again && line->fused) {
+                    // The register form counts the statements it runs; a user break stops the run at its line.
+                    line = EnterFusedLoop(program, frame, *line);
+                    if (program.userBreak) {
+                        return line;
+                    }
+                    continue;
+                }
                 line = again ? q.loopStart : line->next;
                 continue;
             }
@@ -1133,7 +1170,7 @@ bool BreakLongWork() {
 
 void RunScriptProgram(cScriptProgram& program, const std::u16string& arguments) {
     program.resultVariable = program.globals.FindOrCreate(u"result");
-    StoreText(program.resultVariable->value, arguments);
+    StoreText(*program.resultVariable, arguments);
     cScriptFrame frame(16);
     program.lastBreakPoll = NowMilliseconds();
     // A script started by a command of this one runs inside it; this one is the running program again afterwards.

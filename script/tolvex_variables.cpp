@@ -1,5 +1,7 @@
 // Tolvex variables: the globals table, array elements, user functions and their calls.
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -126,9 +128,50 @@ bool IsNumberVariable(const cStackEntry& entry, const cScriptFrame& frame, doubl
     if (entry.kind != kTokLocal && entry.kind != kTokGlobal) {
         return false;
     }
-    const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : entry.global->value;
+    const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
     number = value.number;
     return !value.isText;
+}
+
+} // namespace
+
+namespace {
+
+// The index of an element name: the units after its last "." when they are a whole index as numbers print it.
+bool ElementNameIndex(const std::u16string& name, size_t& dot, uint32_t& index) {
+    dot = name.rfind(u'.');
+    if (dot == std::u16string::npos) {
+        return false;
+    }
+    const size_t first = dot + 1;
+    const size_t length = name.size() - first;
+    if (length == 0 || length > 10 || (name[first] == u'0' && length > 1)) {
+        return false;
+    }
+    uint64_t value = 0;
+    for (size_t i = first; i < name.size(); ++i) {
+        if (name[i] < u'0' || name[i] > u'9') {
+            return false;
+        }
+        value = value * 10 + uint64_t(name[i] - u'0');
+    }
+    if (value > 2147483646u) {
+        return false;
+    }
+    index = uint32_t(value);
+    return true;
+}
+
+void AppendIndex(std::u16string& text, uint32_t index) {
+    char16_t digits[10];
+    size_t n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + index % 10);
+        index /= 10;
+    } while (index != 0);
+    while (n > 0) {
+        text += digits[--n];
+    }
 }
 
 } // namespace
@@ -142,6 +185,52 @@ int32_t HashScriptName(const std::u16string& name) {
     return int32_t(h);
 }
 
+namespace {
+
+// Element values come in blocks of this many. The blocks of a program that ends are kept (up to a bound) for the
+// next one on the same thread: a script that fills a large array again and again, or a script run again, then
+// finds its memory ready instead of having the system hand out and clear fresh pages for every element.
+constexpr size_t kBlockValues = 4096;
+constexpr size_t kKeptBlocks = 64; // 12 MiB
+
+struct cBlockPool {
+    std::vector<void*> blocks;
+    ~cBlockPool() {
+        for (void* block : blocks) {
+            ::operator delete(block);
+        }
+    }
+};
+
+cBlockPool& BlockPool() {
+    thread_local cBlockPool pool;
+    return pool;
+}
+
+void* TakeBlock() {
+    cBlockPool& pool = BlockPool();
+    if (pool.blocks.empty()) {
+        return ::operator new(kBlockValues * sizeof(cScriptValue));
+    }
+    void* block = pool.blocks.back();
+    pool.blocks.pop_back();
+    return block;
+}
+
+void GiveBlock(void* block) {
+    cBlockPool& pool = BlockPool();
+    if (pool.blocks.size() < kKeptBlocks) {
+        try {
+            pool.blocks.push_back(block);
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    ::operator delete(block);
+}
+
+} // namespace
+
 cScriptGlobals::cScriptGlobals() : mBuckets(kBucketCount, nullptr) {}
 
 cScriptGlobals::~cScriptGlobals() {
@@ -152,15 +241,98 @@ cScriptGlobals::~cScriptGlobals() {
             entry = next;
         }
     }
+    for (size_t b = 0; b < mElementBlocks.size(); ++b) {
+        cScriptValue* block = mElementBlocks[b];
+        const size_t made = b + 1 == mElementBlocks.size() ? mBlockUsed : kBlockValues;
+        for (size_t k = 0; k < made; ++k) {
+            block[k].~cScriptValue();
+        }
+        GiveBlock(block);
+    }
 }
 
-cScriptVariable* cScriptGlobals::Find(const std::u16string& name) const {
+bool cScriptGlobals::IsElementName(const std::u16string& name) {
+    size_t dot;
+    uint32_t index;
+    return ElementNameIndex(name, dot, index);
+}
+
+cScriptValue* cScriptGlobals::Find(const std::u16string& name) const {
+    size_t dot;
+    uint32_t index;
+    if (ElementNameIndex(name, dot, index)) {
+        const auto array = mArrays.find(name.substr(0, dot));
+        return array == mArrays.end() ? nullptr : Element(array->second, index);
+    }
     const auto found = mIndex.find(std::u16string_view(name));
-    return found == mIndex.end() ? nullptr : found->second;
+    return found == mIndex.end() ? nullptr : &found->second->value;
 }
 
-cScriptVariable* cScriptGlobals::FindOrCreate(const std::u16string& name) {
-    if (cScriptVariable* found = Find(name)) {
+cScriptArray* cScriptGlobals::Array(const std::u16string& name) {
+    const auto found = mArrays.find(name);
+    if (found != mArrays.end()) {
+        return &found->second;
+    }
+    cScriptArray& array = mArrays[name];
+    array.name = name;
+    return &array;
+}
+
+cScriptValue* cScriptGlobals::AddElement(cScriptArray& array, uint32_t index) {
+    if (mElementBlocks.empty() || mBlockUsed == kBlockValues) {
+        mElementBlocks.reserve(mElementBlocks.size() + 1);
+        mElementBlocks.push_back(static_cast<cScriptValue*>(TakeBlock()));
+        mBlockUsed = 0;
+    }
+    // The dense part reaches as far as four times the array's count of elements (and at least 1024): indexes
+    // counted up from 0 or 1 stay in it, a few far-off indexes do not make it huge.
+    const size_t bound = std::max<size_t>(1024, (array.count + 1) * 4);
+    const bool dense = index < array.dense.size() || index < bound;
+    if (dense && index >= array.dense.size()) {
+        // Doubled at least: an array filled one index after the other grows it seldom.
+        array.dense.resize(std::max<size_t>(size_t(index) + 1, array.dense.size() * 2), nullptr);
+        // Elements the dense part now reaches move into it.
+        for (auto i = array.sparse.begin(); i != array.sparse.end();) {
+            if (i->first < array.dense.size()) {
+                array.dense[i->first] = i->second;
+                i = array.sparse.erase(i);
+            } else {
+                ++i;
+            }
+        }
+    } else if (!dense) {
+        array.sparse.reserve(array.sparse.size() + 1);
+    }
+    cScriptValue* element = new (mElementBlocks.back() + mBlockUsed) cScriptValue();
+    ++mBlockUsed;
+    if (dense) {
+        array.dense[index] = element;
+    } else {
+        array.sparse.emplace(index, element);
+    }
+    ++array.count;
+    return element;
+}
+
+cScriptValue* cScriptGlobals::FindOrCreateElement(cScriptArray& array, uint32_t index) {
+    if (cScriptValue* found = Element(array, index)) {
+        return found;
+    }
+    std::u16string name = array.name;
+    name += u'.';
+    AppendIndex(name, index);
+    cScriptValue* element = AddElement(array, index);
+    element->text = std::move(name);
+    return element;
+}
+
+cScriptValue* cScriptGlobals::FindOrCreate(const std::u16string& name) {
+    size_t dot;
+    uint32_t index;
+    if (ElementNameIndex(name, dot, index)) {
+        return FindOrCreateElement(*Array(name.substr(0, dot)), index);
+    }
+    if (cScriptValue* found = Find(name)) {
         return found;
     }
     // Indexed before it is chained, so that an allocation failing in either step leaves the table as it was.
@@ -171,7 +343,7 @@ cScriptVariable* cScriptGlobals::FindOrCreate(const std::u16string& name) {
     cScriptVariable*& head = mBuckets[uint32_t(HashScriptName(name)) % kBucketCount];
     entry->next = head;
     head = entry.release();
-    return head;
+    return &head->value;
 }
 
 cScriptLine* DefineScriptFunctions(cScriptProgram& program) {
@@ -238,6 +410,18 @@ bool ResolveArrayElement(cScriptProgram& program, cScriptStack& stack, size_t ba
     const size_t indexes = size_t(argumentCount) + 1;
     if (stack.size() - base < indexes) {
         return false;
+    }
+    // One index that holds a number: the element is found by its index, as its name would find it.
+    double number;
+    uint32_t whole;
+    cStackEntry& top = stack.back();
+    if (indexes == 1 && QuickFormsEnabled() &&
+        cScriptGlobals::ElementNamesFit(*token.array, GetScriptLimits().maxTextLength) &&
+        (top.kind == kTokNumber ? (number = top.number, true) : IsNumberVariable(top, frame, number)) &&
+        ElementIndex(number, whole)) {
+        top.global = program.globals.FindOrCreateElement(*token.array, whole);
+        top.kind = kTokGlobal;
+        return true;
     }
     std::u16string name = token.text;
     std::u16string index;

@@ -1,0 +1,575 @@
+// Tolvex loops in the register form: a For loop whose body is only number operations runs its rounds on registers
+// instead of through the statement loop, and gives every line it cannot finish back to the statement loop.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "script/tolvex.h"
+#include "script/tolvex_program.h"
+
+namespace nTolvex {
+namespace {
+
+bool IsVariableToken(const cScriptToken& token) {
+    return token.kind == kTokGlobal || token.kind == kTokLocal;
+}
+
+bool IsOperandToken(const cScriptToken& token) {
+    return token.kind == kTokNumber || IsVariableToken(token);
+}
+
+// The two-operand number operators of the form: every one but the power, whose long loops poll the user break.
+bool IsFusedOperator(int32_t kind) {
+    switch (kind) {
+    case kTokMultiply:
+    case kTokDivide:
+    case kTokAdd:
+    case kTokSubtract:
+    case kTokGreater:
+    case kTokLess:
+    case kTokLessEqual:
+    case kTokGreaterEqual:
+    case kTokEqual:
+    case kTokNotEqual:
+    case kTokAnd:
+    case kTokOr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class cFusedBuilder {
+public:
+    explicit cFusedBuilder(cFusedLoop& loop) : mLoop(loop) {}
+
+    // The register of an operand token; false when the registers are all taken.
+    bool Register(const cScriptToken& token, int32_t& reg) {
+        cFusedRegister source;
+        if (token.kind == kTokGlobal) {
+            source.global = token.global;
+            mElementGlobals = mElementGlobals || token.element;
+        } else if (token.kind == kTokLocal) {
+            source.slot = token.slot;
+        } else {
+            source.constant = token.number;
+        }
+        for (size_t k = 0; k < mLoop.registers.size(); ++k) {
+            const cFusedRegister& known = mLoop.registers[k];
+            const bool same = token.kind == kTokGlobal ? known.global == source.global
+                              : token.kind == kTokLocal
+                                  ? known.slot == source.slot
+                                  : !known.global && known.slot < 0 &&
+                                        std::signbit(known.constant) == std::signbit(source.constant) &&
+                                        known.constant == source.constant;
+            if (same) {
+                reg = int32_t(k);
+                return true;
+            }
+        }
+        if (mLoop.registers.size() == size_t(cFusedLoop::kMaxRegisters)) {
+            return false;
+        }
+        reg = int32_t(mLoop.registers.size());
+        mLoop.registers.push_back(source);
+        return true;
+    }
+
+    // An operand at tokens[t]: a lone operand, or an operand and the array token of the element it indexes.
+    bool Operand(const cScriptExpression& e, size_t& t, size_t last, cFusedOperand& operand) {
+        if (t >= last || !IsOperandToken(e[t]) || !Register(e[t], operand.reg)) {
+            return false;
+        }
+        ++t;
+        if (t < last && e[t].kind == kTokArray) {
+            operand.array = e[t].array;
+            mElements = true;
+            mLoop.elementNameLength = std::max(mLoop.elementNameLength, operand.array->name.size() + 11);
+            ++t;
+        }
+        return true;
+    }
+
+    // "target = operand" or "target = operand operator operand", the target a variable or an element; postfix
+    // "T X =" or "T X Y op =". No comma may appear: every element then has exactly one index.
+    bool Assignment(cScriptLine& line) {
+        const cScriptExpression& e = line.expressions[0];
+        const size_t n = e.size();
+        if (n < 3 || e[n - 1].kind != kTokAssign) {
+            return false;
+        }
+        cFusedLine fused;
+        fused.line = &line;
+        size_t t = 0;
+        if (!Operand(e, t, n - 1, fused.target) || (!fused.target.array && e[0].kind == kTokNumber) ||
+            !Operand(e, t, n - 1, fused.a)) {
+            return false;
+        }
+        if (t + 1 != n) {
+            if (!Operand(e, t, n - 1, fused.b) || t + 2 != n || !IsFusedOperator(e[t].kind)) {
+                return false;
+            }
+            fused.op = e[t].kind;
+        }
+        mLoop.lines.push_back(fused);
+        return true;
+    }
+
+    // v = f(operands) where the function's first line returns one number operation on its parameters, on globals
+    // or on numbers: the operation runs on the registers of the call's operands.
+    bool Call(cScriptLine& line) {
+        const cScriptExpression& e = line.expressions[0];
+        const size_t n = e.size();
+        const cScriptFunction* function = e[n - 2].function;
+        const cScriptLine* body = function->line->next;
+        if (line.runKind != kRunQuickCall || !body || body->kind != kKindReturn || body->runKind != kRunQuickReturn ||
+            (body->quick.op != 0 && !IsFusedOperator(body->quick.op))) {
+            return false;
+        }
+        std::vector<int32_t> arguments;
+        for (size_t t = 1; t + 2 < n; ++t) {
+            if (e[t].kind != kTokComma) {
+                int32_t reg;
+                if (!Register(e[t], reg)) {
+                    return false;
+                }
+                arguments.push_back(reg);
+            }
+        }
+        cFusedLine fused;
+        fused.line = &line;
+        fused.steps = 3;
+        fused.wholeReturn = true;
+        if (!Register(e[0], fused.target.reg)) {
+            return false;
+        }
+        const cScriptExpression& r = body->expressions[0];
+        const auto parameterOrOperand = [&](const cScriptToken& token, int32_t& reg) {
+            if (token.kind == kTokLocal) {
+                if (token.slot >= function->parameterCount) {
+                    return false; // a declared local holds the empty text
+                }
+                reg = arguments[size_t(token.slot)];
+                return true;
+            }
+            return Register(token, reg);
+        };
+        if (!parameterOrOperand(r[0], fused.a.reg)) {
+            return false;
+        }
+        if (body->quick.op != 0) {
+            if (!parameterOrOperand(r[1], fused.b.reg)) {
+                return false;
+            }
+            fused.op = body->quick.op;
+        }
+        mLoop.calls = true;
+        mLoop.lines.push_back(fused);
+        return true;
+    }
+
+    // An element may stand for a global the registers hold (a.1 named in the loop beside a[i]): such a loop keeps
+    // the statement loop.
+    bool Aliased() const { return mElements && mElementGlobals; }
+
+private:
+    cFusedLoop& mLoop;
+    bool mElements = false;
+    bool mElementGlobals = false;
+};
+
+// The number of an element whose index a register holds; false when the element is absent or holds a text, or
+// when the number names no element.
+[[gnu::always_inline]] inline bool ElementValue(const cScriptArray& array, double indexNumber, double& number) {
+    uint32_t index;
+    if (!ElementIndex(indexNumber, index)) {
+        return false;
+    }
+    const cScriptValue* element = cScriptGlobals::Element(array, index);
+    if (!element || element->isText) {
+        return false;
+    }
+    number = element->number;
+    return true;
+}
+
+// The number an operand holds; false for an element that is absent or holds a text, or whose index names none.
+[[gnu::always_inline]] inline bool OperandValue(const cFusedOperand& operand, const double* r, double& number) {
+    if (!operand.array) {
+        number = r[operand.reg];
+        return true;
+    }
+    return ElementValue(*operand.array, r[operand.reg], number);
+}
+
+bool IsIdiomOperator(int32_t op) {
+    return op == kTokAdd || op == kTokSubtract || op == kTokMultiply;
+}
+
+// The loops of one line that a loop of their own runs (see eFusedIdiom).
+void ClassifyIdiom(cFusedLoop& loop) {
+    if (loop.lines.size() != 1) {
+        return;
+    }
+    const cFusedLine& f = loop.lines[0];
+    const int32_t t = f.target.reg;
+    if (f.op < 0) {
+        return;
+    }
+    // The registers that stay as they are over the loop: neither the loop variable nor the assigned one.
+    const auto unchanged = [&](int32_t reg) { return reg != loop.counter && (f.target.array || reg != t); };
+    if (!unchanged(loop.stop) || !unchanged(loop.step)) {
+        return;
+    }
+    if (!f.target.array && t != loop.counter && IsIdiomOperator(f.op) && !f.a.array && f.a.reg == t &&
+        (f.b.reg == loop.counter || unchanged(f.b.reg)) && (!f.b.array || f.b.reg == loop.counter)) {
+        loop.idiom = kIdiomAccumulate;
+    } else if (f.target.array && f.target.reg == loop.counter && !f.a.array && f.a.reg == loop.counter &&
+               !f.wholeReturn && (f.op == 0 || (IsIdiomOperator(f.op) && !f.b.array && unchanged(f.b.reg)))) {
+        loop.idiom = kIdiomFill;
+    }
+}
+
+// Counts statements as the statement loop would, one by one once the next look at the step limit or the clock is
+// due; the new step count. A run that must stop there has its user break set.
+[[gnu::noinline]] int64_t CountStepsSlowly(cScriptProgram& program, int64_t steps, int32_t count) {
+    const cScriptLimits& limits = GetScriptLimits();
+    for (int32_t k = 0; k < count; ++k) {
+        if (++steps >= program.nextStepCheck) {
+            program.steps = steps;
+            if (CheckStepsSlowly(program, limits)) {
+                program.userBreak = true;
+                break;
+            }
+        }
+    }
+    return steps;
+}
+
+// False when the run must stop.
+[[gnu::always_inline]] inline bool CountSteps(cScriptProgram& program, int64_t& steps, int64_t& nextCheck,
+                                              int32_t count) {
+    if (steps + count < nextCheck) {
+        steps += count;
+        return true;
+    }
+    steps = CountStepsSlowly(program, steps, count);
+    nextCheck = program.nextStepCheck;
+    return !program.userBreak;
+}
+
+template <int32_t Op> [[gnu::always_inline]] inline double Apply(double a, double b) {
+    return Op == kTokAdd ? a + b : Op == kTokSubtract ? a - b : Op == kTokMultiply ? a * b : a;
+}
+
+// The whole-number form of a returned number (see ReturnWholeNumber); false when the Return gives a text instead.
+[[gnu::always_inline]] inline bool WholeReturn(double& v) {
+    const double a = std::fabs(v);
+    if (!(a < 2147483647.0)) {
+        return false;
+    }
+    const double whole = double(int64_t(a));
+    if (!(a - whole < 0.000001)) {
+        return false;
+    }
+    if (a != whole || a == 0.0) {
+        v = double(int32_t(v));
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool Again(double next, double stop, double step) {
+    return (next < stop && step > 0.0) || (next > stop && step < 0.0) || next == stop;
+}
+
+// v = v op x. B: 0 the loop variable, 1 a value the loop does not change, 2 the element the loop variable indexes.
+// The line where the statement loop goes on; r holds the registers as they stand.
+template <int32_t Op, int32_t B>
+cScriptLine* RunAccumulate(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
+                           int64_t& nextCheck) {
+    const cFusedLine& f = loop.lines[0];
+    double counter = r[loop.counter];
+    double acc = r[f.target.reg];
+    const double unchanged = r[f.b.reg];
+    const double stop = r[loop.stop];
+    const double step = r[loop.step];
+    const bool whole = f.wholeReturn;
+    cScriptLine* resume;
+    for (;;) {
+        double b = B == 0 ? counter : unchanged;
+        if (B == 2 && !ElementValue(*f.b.array, counter, b)) {
+            resume = f.line;
+            break;
+        }
+        double v = Apply<Op>(acc, b);
+        if (whole && !WholeReturn(v)) {
+            resume = f.line;
+            break;
+        }
+        if (!CountSteps(program, steps, nextCheck, f.steps)) {
+            resume = f.line;
+            break;
+        }
+        acc = v;
+        if (!CountSteps(program, steps, nextCheck, 1)) {
+            resume = loop.end;
+            break;
+        }
+        counter += step;
+        if (!Again(counter, stop, step)) {
+            resume = loop.end->next;
+            break;
+        }
+    }
+    r[loop.counter] = counter;
+    r[f.target.reg] = acc;
+    return resume;
+}
+
+// e[i] = i op x, or e[i] = i.
+template <int32_t Op>
+cScriptLine* RunFill(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps, int64_t& nextCheck) {
+    const cFusedLine& f = loop.lines[0];
+    cScriptArray& array = *f.target.array;
+    double counter = r[loop.counter];
+    const double unchanged = r[f.b.reg];
+    const double stop = r[loop.stop];
+    const double step = r[loop.step];
+    cScriptLine* resume;
+    for (;;) {
+        const double v = Apply<Op>(counter, unchanged);
+        uint32_t index;
+        if (!ElementIndex(counter, index)) {
+            resume = f.line;
+            break;
+        }
+        if (!CountSteps(program, steps, nextCheck, f.steps)) {
+            resume = f.line;
+            break;
+        }
+        cScriptValue* element = cScriptGlobals::Element(array, index);
+        if (!element) {
+            element = program.globals.AddElement(array, index);
+        }
+        cScriptValue& target = *element;
+        target.number = v;
+        if (target.isText) {
+            target.isText = false;
+            target.text.clear();
+        }
+        if (!CountSteps(program, steps, nextCheck, 1)) {
+            resume = loop.end;
+            break;
+        }
+        counter += step;
+        if (!Again(counter, stop, step)) {
+            resume = loop.end->next;
+            break;
+        }
+    }
+    r[loop.counter] = counter;
+    return resume;
+}
+
+template <int32_t Op>
+cScriptLine* RunAccumulateOf(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
+                             int64_t& nextCheck) {
+    const cFusedOperand& b = loop.lines[0].b;
+    if (b.array) {
+        return RunAccumulate<Op, 2>(program, loop, r, steps, nextCheck);
+    }
+    return b.reg == loop.counter ? RunAccumulate<Op, 0>(program, loop, r, steps, nextCheck)
+                                 : RunAccumulate<Op, 1>(program, loop, r, steps, nextCheck);
+}
+
+cScriptLine* RunIdiom(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps, int64_t& nextCheck) {
+    const int32_t op = loop.lines[0].op;
+    if (loop.idiom == kIdiomAccumulate) {
+        switch (op) {
+        case kTokAdd:
+            return RunAccumulateOf<kTokAdd>(program, loop, r, steps, nextCheck);
+        case kTokSubtract:
+            return RunAccumulateOf<kTokSubtract>(program, loop, r, steps, nextCheck);
+        default:
+            return RunAccumulateOf<kTokMultiply>(program, loop, r, steps, nextCheck);
+        }
+    }
+    switch (op) {
+    case kTokAdd:
+        return RunFill<kTokAdd>(program, loop, r, steps, nextCheck);
+    case kTokSubtract:
+        return RunFill<kTokSubtract>(program, loop, r, steps, nextCheck);
+    case kTokMultiply:
+        return RunFill<kTokMultiply>(program, loop, r, steps, nextCheck);
+    default:
+        return RunFill<0>(program, loop, r, steps, nextCheck);
+    }
+}
+
+} // namespace
+
+void PrepareFusedLoop(cScriptLine& end) {
+    if (!QuickFormsEnabled() || end.runKind != kRunQuickForEnd) {
+        return;
+    }
+    auto loop = std::make_unique<cFusedLoop>();
+    cFusedBuilder builder(*loop);
+    const cScriptLine* forLine = end.partner;
+    const std::vector<cScriptExpression>& e = forLine->expressions;
+    if (!builder.Register(e[0][0], loop->counter) || !builder.Register(e[2][0], loop->stop)) {
+        return;
+    }
+    if (e.size() > 3) {
+        if (!builder.Register(e[3][0], loop->step)) {
+            return;
+        }
+    } else {
+        cScriptToken one;
+        one.kind = kTokNumber;
+        one.number = 1.0;
+        if (!builder.Register(one, loop->step)) {
+            return;
+        }
+    }
+    loop->steps = 1;
+    for (cScriptLine* line = forLine->next; line != &end; line = line->next) {
+        if (line->kind == kKindEmpty) {
+            cFusedLine nothing;
+            nothing.line = line;
+            nothing.op = -1;
+            loop->lines.push_back(nothing);
+        } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
+                   !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)
+                                                                    : builder.Assignment(*line))) {
+            return;
+        }
+        loop->steps += loop->lines.back().steps;
+    }
+    if (builder.Aliased()) {
+        return;
+    }
+    ClassifyIdiom(*loop);
+    loop->loopStart = forLine->next;
+    loop->end = &end;
+    end.fused = std::move(loop);
+}
+
+cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cFusedLoop& loop) {
+    const cScriptLimits& limits = GetScriptLimits();
+    if ((loop.calls && (program.callDepth >= limits.maxCallDepth || limits.maxTextLength < 11)) ||
+        loop.elementNameLength > size_t(limits.maxTextLength)) {
+        return loop.loopStart;
+    }
+    double r[cFusedLoop::kMaxRegisters];
+    const size_t registers = loop.registers.size();
+    for (size_t k = 0; k < registers; ++k) {
+        const cFusedRegister& source = loop.registers[k];
+        const cScriptValue* value = source.global      ? source.global
+                                    : source.slot >= 0 ? &frame[size_t(source.slot)]
+                                                       : nullptr;
+        if (!value) {
+            r[k] = source.constant;
+        } else if (value->isText) {
+            loop.waitRounds = cFusedLoop::kWaitRounds; // these rounds by the statement loop
+            return loop.loopStart;
+        } else {
+            r[k] = value->number;
+        }
+    }
+    int64_t steps = program.steps;
+    int64_t nextCheck = program.nextStepCheck;
+    cScriptLine* resume = nullptr;
+    if (loop.idiom != kIdiomNone) {
+        resume = RunIdiom(program, loop, r, steps, nextCheck);
+        goto done;
+    }
+    for (;;) {
+        for (const cFusedLine& f : loop.lines) {
+            if (f.op < 0) {
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    resume = f.line;
+                    goto done;
+                }
+                continue;
+            }
+            double v;
+            if (!OperandValue(f.a, r, v)) {
+                resume = f.line;
+                goto done;
+            }
+            if (f.op != 0) {
+                double b;
+                if (!OperandValue(f.b, r, b)) {
+                    resume = f.line;
+                    goto done;
+                }
+                if (f.op == kTokAdd) {
+                    v += b;
+                } else if (f.op == kTokSubtract) {
+                    v -= b;
+                } else if (f.op == kTokMultiply) {
+                    v *= b;
+                } else {
+                    double out;
+                    if (!BinaryNumber(f.op, v, b, out)) {
+                        resume = f.line;
+                        goto done;
+                    }
+                    v = out;
+                }
+            }
+            if (f.wholeReturn && !WholeReturn(v)) {
+                resume = f.line;
+                goto done;
+            }
+            uint32_t index = 0;
+            if (f.target.array && !ElementIndex(r[f.target.reg], index)) {
+                resume = f.line;
+                goto done;
+            }
+            if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                resume = f.line;
+                goto done;
+            }
+            if (f.target.array) {
+                cScriptValue* element = cScriptGlobals::Element(*f.target.array, index);
+                if (!element) {
+                    element = program.globals.AddElement(*f.target.array, index);
+                }
+                cScriptValue& target = *element;
+                target.number = v;
+                if (target.isText) {
+                    target.isText = false;
+                    target.text.clear();
+                }
+            } else {
+                r[f.target.reg] = v;
+            }
+        }
+        // The End: the loop variable steps on.
+        if (!CountSteps(program, steps, nextCheck, 1)) {
+            resume = loop.end;
+            goto done;
+        }
+        const double step = r[loop.step];
+        const double next = r[loop.counter] + step;
+        r[loop.counter] = next;
+        if (!Again(next, r[loop.stop], step)) {
+            resume = loop.end->next;
+            goto done;
+        }
+    }
+done:
+    program.steps = steps;
+    for (size_t k = 0; k < registers; ++k) {
+        const cFusedRegister& source = loop.registers[k];
+        if (source.global) {
+            source.global->number = r[k];
+        } else if (source.slot >= 0) {
+            frame[size_t(source.slot)].number = r[k];
+        }
+    }
+    return resume;
+}
+
+} // namespace nTolvex

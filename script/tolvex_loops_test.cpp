@@ -1,0 +1,181 @@
+// The interpreter's quick paths (quick lines, number forms, loops in the register form, elements found by their
+// index) against the same scripts run with every line walked by its tokens: what a script shows must not depend on
+// the path that ran it.
+#include "script/tolvex_program.h"
+#include "script/tolvex_test_support.h"
+
+namespace {
+
+class TolvexQuickPathTest : public cTolvexTest {
+protected:
+    void TearDown() override {
+        nTolvex::SetScriptQuickForms(true);
+        cTolvexTest::TearDown();
+    }
+
+    // What the script shows with the quick paths, checked against the run by tokens.
+    std::string RunCompared(const std::string& script) {
+        nTolvex::SetScriptQuickForms(false);
+        const std::string general = RunJoined(script);
+        nTolvex::SetScriptQuickForms(true);
+        const std::string quick = RunJoined(script);
+        EXPECT_EQ(quick, general) << script;
+        return quick;
+    }
+};
+
+struct cCase {
+    const char* script;
+    const char* shown; // null: only the two paths are compared (a run report)
+};
+
+TEST_F(TolvexQuickPathTest, LoopsOfNumberLines) {
+    const cCase cases[] = {
+        {"s=0\nfor i=1 to 1000\ns=s+i\nend\nprint s i\n", "500500 1001"},
+        {"p=1\nfor i=10 to 1 step -1\np=p*i\nend\nprint p i\n", "3628800 0"},
+        {"d=100\nfor i=1 to 5\nd=d-i\nend\nprint d\n", "85"},
+        {"s=0\nfor i=0 to 1 step 0.1\ns=s+i\nend\nprint s i\n", nullptr},
+        {"s=0\nfor i=1 to 5\ns=s+2.5\nend\nprint s\n", "12.500000"},
+        // Several lines, an empty one among them, and a variable that only the last line assigns.
+        {"x=0\ny=1\nfor i=1 to 20\nx=x+i\ny=y*2\n\nz=x-y\nend\nprint x y z i\n", "210 1048576 -1048366 21"},
+        {"c=0\nfor i=1 to 20\nc=i/4\nd=c>=2\ne=c==5\nend\nprint c d e\n", "5 1 1"},
+        // The loop variable and the stop changed by the body.
+        {"for i=1 to 10\ni=i+1\nend\nprint i\n", "11"},
+        {"n=10\nc=0\nfor i=1 to n\nn=n-1\nc=c+1\nend\nprint c n i\n", "5 5 6"},
+        // A variable that holds a text until the first round has run.
+        {"u='a'\nfor i=1 to 3\nu=i*2\nend\nprint u\n", "6"},
+        {"n=3\nfor i=1 to n\ns=i\nn='2'\nend\nprint s\n", "2"},
+        // A variable that holds a text in every round (the empty text counts as 0): the statement loop runs them all.
+        {"t=''\ns=5\nfor i=1 to 300\ns=s+t\nu=i\nend\nprint s len(t) u\n", "5 0 300"},
+        // Nested loops (the inner one starts again in every round of the outer one) and other blocks.
+        {"t=0\nfor i=1 to 10\nfor j=1 to i\nt=t+j\nend\nend\nprint t i j\n", "220 11 11"},
+        {"i=0\nwhile i<5\ni=i+1\nend\nprint i\n", "5"},
+        {"s=0\nfor i=1 to 9\nif i>5\ns=s+i\nend\nend\nprint s\n", "30"},
+        {"function f(n)\nlocal s i\ns=0\nfor i=1 to n\ns=s+i\nend\nreturn s\nend\nprint f(100)\n", "5050"},
+        // A failing operator stops the run at its line, in whatever round.
+        {"k=0\nfor i=1 to 5\nk=i-3\nx=1/k\nend\nprint x\n", nullptr},
+        {"s=0\nfor i=1 to 3\ns=s/0\nend\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared("k=0\nfor i=1 to 5\nk=i-3\nx=1/k\nend\nprint x\n"), Report(4, "Execution ERROR.", "x=1/k"));
+}
+
+// Calls of a function that returns one operation on its parameters run inside the loop; the Return's text form
+// (whole numbers as integers, others with six decimals) must come out as the call by the statement loop gives it.
+TEST_F(TolvexQuickPathTest, CallsInLoops) {
+    const std::string functions = "function f(a)\nreturn a+1\nend\nfunction h(a)\nreturn a/3\nend\n"
+                                  "function g(a)\nreturn a*m\nend\nfunction k(a)\nreturn a+q\nend\n"
+                                  "function w(a)\nreturn f(a)*2\nend\nfunction t(a)\nreturn 'x' a\nend\n"
+                                  "function fact(n)\nif n<=1\nreturn 1\nend\nreturn n*fact(n-1)\nend\n";
+    const cCase cases[] = {
+        {"x=0\nfor i=1 to 1000\nx=f(x)\nend\nprint x\n", "1000"},
+        {"x=1000\nfor i=1 to 5\nx=h(x)\nend\nprint x\n", nullptr},
+        {"x=1\nfor i=1 to 4\nx=h(x)\nend\nprint x\n", "0.012346"},
+        {"m=-1\nx=0\nfor i=1 to 3\nx=g(x)\nend\nprint x len(x)\n", "0 1"}, // -0 returns as 0
+        {"m=0.5\nx=7\nfor i=1 to 3\nx=g(x)\nend\nprint x\n", "0.875000"},
+        {"x=2147483640\nfor i=1 to 10\nx=f(x)\nend\nprint x\n", nullptr}, // past the integer texts
+        {"x=-2147483640\nfor i=1 to 10\nx=f(x)\nend\nprint x\n", "-2147483630"},
+        // The function reads a global that the loop changes.
+        {"q=3\nx=0\nfor i=1 to 10\nx=k(x)\nq=q+1\nend\nprint x q\n", "75 13"},
+        {"x=0\nfor i=1 to 5\nx=w(x)\nend\nprint x\n", "62"},
+        {"x=0\nfor i=1 to 2\nx=t(x)\nend\nprint x\n", "x x 0"},
+        {"x=0\nfor i=1 to 3\nx=fact(i)\nend\nprint x fact(10)\n", "6 3628800"},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script + functions);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    // Too deep for one more call: the call line fails.
+    cScriptLimits limits;
+    limits.maxCallDepth = 0;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunCompared("x=0\nfor i=1 to 3\nx=f(x)\nend\n" + functions), Report(3, "Execution ERROR.", "x=f(x)"));
+}
+
+// a[1], a.1 and a["1"] name one element; other indexes (texts, fractions, negative or huge numbers) name globals of
+// their own texts.
+TEST_F(TolvexQuickPathTest, ArrayElements) {
+    const cCase cases[] = {
+        {"for i=1 to 1000\na[i]=i*2\nend\ns=0\nfor i=1 to 1000\ns=s+a[i]\nend\nprint s a.1000 a[1001]\n",
+         "1001000 2000 a.1001"},
+        {"a[1]=5\na.2=7\nk='3'\na[k]=9\nprint a.1 a[2] a[3] a.3 a[4]\n", "5 7 9 9 a.4"},
+        {"for i=1 to 3\nb[i]=i\nend\nprint b.1 b.2 b.3 b.4\n", "1 2 3 b.4"},
+        {"for i=0 to 4\nv[i]=i\nend\nprint v.0 v[0.0000001] v.4\n", "0 0 4"},
+        {"for i=1 to 3\nc[i]=10-i\nd[i]=c[i]+1\nend\nprint c.3 d.1 d[3]\n", "7 10 8"},
+        // An element named in the loop beside a[i].
+        {"a.2=0\nfor i=1 to 3\na[i]=i*10\ns=a.2\nend\nprint s a.2\n", "20 20"},
+        // Text indexes.
+        {"a['x']=1\na.y=2\nk='x'\nprint a[k] a['y'] a.x\n", "1 2 1"},
+        {"k='05'\na[k]=1\nprint a[5] a.05\n", "1 a.05"}, // k holds the number 5
+        {"a['05']=1\nprint a[5] a.05\n", "a.5 1"},
+        {"a[' 5']=1\nprint a[5]\n", "a.5"},
+        // Fractions, several indexes, negative and huge numbers.
+        {"a[1.5]=8\nprint a.1.500000 a[1,500000]\n", "8 8"},
+        {"for i=1 to 3\nm[i,2]=i\nend\nprint m.1.2 m.3.2 m[2,2]\n", "1 3 2"},
+        {"for i=0 to 2 step 0.5\nw[i]=i\nend\nprint w.0 w.1 w.2 w.0.500000 w[1.5]\n", "0 1 2 0.500000 1.500000"},
+        {"a[-1]=3\nx=-1\nprint a[0-1] a[x] a['-1']\n", "3 3 3"},
+        {"a[-0.0000001]=4\nprint a[0] a.0\n", "4 4"},
+        {"a[2147483647]=5\na[3000000000]=6\nprint a['2147483647.000000'] a['3000000000.000000']\n", "5 6"},
+        {"a[2147483646]=2\nprint a.2147483646 a[2147483646]\n", "2 2"},
+        {"a[2147483647]=5\nprint a[2147483647]\n", "5"},
+        {"a[3000000000]=6\nprint a[3000000000] a[3000000001]\n", "6 a.3000000001.000000"},
+        // Far indexes first, then the dense part grows over them.
+        {"a[5000]=1\nfor i=1 to 6000\na[i]=i\nend\nprint a[5000] a.5000 a[6000]\n", "5000 5000 6000"},
+        {"a[100000]=7\nfor i=1 to 10\na[i]=i\nend\nprint a[100000] a.100000 a.10\n", "7 7 10"},
+        // Elements holding texts in a loop of number lines.
+        {"for i=1 to 3\na[i]=i\nend\na[2]='12'\ns=0\nfor i=1 to 3\ns=s+a[i]\nend\nprint s\n", "16"},
+        {"for i=1 to 3\na[i]=i\nend\na[2]='x'\ns=0\nfor i=1 to 3\ns=s+a[i]\nend\n", nullptr},
+        {"s=0\nfor i=1 to 3\ns=s+a[i]\nend\n", nullptr}, // an element read before it is made
+        {"function f(n)\nlocal i\nfor i=1 to n\nq[i]=i*i\nend\nreturn q[n]\nend\nprint f(4) q.2\n", "16 4"},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared("s=0\nfor i=1 to 3\ns=s+a[i]\nend\n"), Report(3, "Execution ERROR.", "s=s+a[i]"));
+    // An element's name longer than the text limit is an exhausted allocation, as its name is built.
+    cScriptLimits limits;
+    limits.maxTextLength = 3;
+    SetScriptLimits(limits);
+    const std::string alert = "Alert! Alert! Fatal ERROR of memory allocation.";
+    EXPECT_EQ(RunCompared("for i=1 to 9\nb[i]=i\nend\nprint b[9]\nfor i=1 to 12\nb[i]=i\nend\nprint 1\n"),
+              "9|" + alert);
+    EXPECT_EQ(RunCompared("for i=1 to 9\nb[i]=i\nend\ns=0\nfor i=5 to 10\ns=s+b[i]\nend\nprint s\n"), alert);
+}
+
+// A loop run in the register form counts its statements as the statement loop does: a step limit stops the run at
+// the same line, whichever line of the round reaches it.
+TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
+    const std::string loops[] = {
+        "s=0\nfor i=1 to 100\ns=s+i\nend\nprint s\n",
+        "x=0\nfor i=1 to 100\nx=f(x)\nend\nprint x\nfunction f(a)\nreturn a+1\nend\n",
+        "for i=1 to 100\na[i]=i*2\nend\nprint a.100\n",
+        "x=0\ny=0\nfor i=1 to 100\nx=x+i\n\ny=x*2\nend\nprint y\n",
+        "s=0\nfor i=1 to 1 step 0\ns=s+1\nend\n", // never ends but by the limit
+    };
+    for (const std::string& loop : loops) {
+        for (const int64_t maxSteps :
+             {3, 4, 5, 63, 64, 65, 66, 127, 128, 129, 130, 201, 202, 203, 204, 301, 302, 303, 304, 305, 400}) {
+            cScriptLimits limits;
+            limits.maxSteps = maxSteps;
+            SetScriptLimits(limits);
+            const std::string shown = RunCompared(loop);
+            EXPECT_NE(shown, "") << loop << maxSteps;
+        }
+    }
+    cScriptLimits limits;
+    limits.maxSteps = 130;
+    SetScriptLimits(limits);
+    EXPECT_EQ(RunCompared(loops[0]), Report(3, "User break.", "s=s+i"));
+}
+
+} // namespace
