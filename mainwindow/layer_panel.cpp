@@ -213,10 +213,12 @@ int32_t CloseLayerPanelWindow() {
 
 void ShowLayerPanelTab(int32_t tab) {
     SetSelectionKind(0);
-    if (tab == 1)
+    // Only the timeline tab is built: a request for another tab opens the window as it is.
+    if (tab == 1) {
+        if (gState.window != nullptr && gState.tab != 1 && gState.window->HasGadget(kLayerPanelTabs))
+            gState.window->SetChoiceIndex(kLayerPanelTabs, 1); // the choice event switches the content
         gState.tab = 1;
-    if (gState.window != nullptr && gState.window->HasGadget(kLayerPanelTabs))
-        gState.window->SetChoiceIndex(kLayerPanelTabs, std::clamp(gState.tab, 0, 1));
+    }
     OpenLayerPanelWindow();
 }
 
@@ -378,8 +380,15 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
         RedrawLayerPanels(false);
         return 1;
     case kEventChoice:
-        if (auto* record = static_cast<int32_t*>(data); record != nullptr && record[0] == kLayerPanelTabs)
-            ShowLayerPanelTab(record[1] == 0 ? 0 : 1);
+        if (auto* record = static_cast<int32_t*>(data); record != nullptr && record[0] == kLayerPanelTabs) {
+            if (record[1] == 0) {
+                // The project tab's view is not in the program: its content area stays empty.
+                gState.tab = 0;
+                DropContent();
+            } else {
+                ShowTimelineTab();
+            }
+        }
         return 1;
     default:
         return 1;
