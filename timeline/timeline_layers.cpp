@@ -507,8 +507,14 @@ void cTimelineLayers::SyncRows() {
                 DeleteRowWindows(slot);
                 slot = cRowSlot();
             } else if (slot.mLayerId != 0) {
-                // A row being dragged stays, out of sight, until its drag ends.
+                // A row being dragged stays, out of sight, until its drag ends; its windows follow the rows.
                 slot.mTop = y;
+                for (cTimelineLayer* row : {static_cast<cTimelineLayer*>(slot.mHeader),
+                                            static_cast<cTimelineLayer*>(slot.mTimeBar)}) {
+                    if (row != nullptr && row->GetWindow() != nullptr) {
+                        row->Place(y, row->GetWindow()->mHeight);
+                    }
+                }
             }
         } else if (slot.mLayerId == layer->mId) {
             if (slot.mHeight != height) {
