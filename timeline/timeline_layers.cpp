@@ -565,7 +565,7 @@ void cTimelineLayers::SyncRows() {
 
 void cTimelineLayers::DrawSlot(cRowSlot& slot, const cLayer* layer) {
     cMultiProject* clip = GetClip();
-    const cTimelineViewState* view = GetView();
+    cTimelineViewState* view = GetView();
     if (clip == nullptr || view == nullptr || slot.mHeight <= 0 || mColumnWidth <= 0) {
         return;
     }
@@ -574,8 +574,8 @@ void cTimelineLayers::DrawSlot(cRowSlot& slot, const cLayer* layer) {
     if (!sized) {
         slot.mBar = std::make_shared<cRGBABlock>(mColumnWidth, slot.mHeight);
     }
-    const cLayerBarFrames frames(layer);
-    DrawLayerRow(*slot.mBar, MakeBarRow(clip, layer, *view), &frames);
+    // The current layer's drawing also keeps where its key-summary bar lies, for the presses on it.
+    RefreshLayerRowImage(*slot.mBar, clip, layer, *view, mTracks);
     if (slot.mTimeBar != nullptr) {
         slot.mTimeBar->ShowBar(*slot.mBar);
     }

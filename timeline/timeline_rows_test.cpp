@@ -538,4 +538,99 @@ TEST_F(TimelineRowWindows, AClickInTheBarLineMakesTheFrameCurrent) {
     }
 }
 
+// An animation panel of two tracks: track 1 with keys at frames 2 and 5, track 2 with one at frame 3.
+class cTwoTrackPanel : public nAnimPanels::cAnimPanel {
+public:
+    double GetTime() override { return mTime; }
+    void SetTime(double time) override { mTime = time; }
+    int32_t GetTrackCount() override { return 2; }
+    int32_t GetKeyCount(int32_t track) override {
+        return track == 0 ? 3 : track >= 1 && track <= 2 ? int32_t(mKeys[track - 1].size()) : 0;
+    }
+    double GetKeyTime(int32_t track, int32_t key) override {
+        if (track == 0)
+            return key < 2 ? mKeys[0][size_t(key)] : mKeys[1][0];
+        return mKeys[track - 1][size_t(key)];
+    }
+    bool IsKeySelected(int32_t track, int32_t key) override {
+        return track >= 1 && mSelected[track - 1][size_t(key)];
+    }
+    void SelectKey(int32_t track, int32_t key, int32_t value) override {
+        if (track >= 1 && track <= 2 && key >= 0 && size_t(key) < mKeys[track - 1].size())
+            mSelected[track - 1][size_t(key)] = value != 0;
+    }
+    int32_t CountSelected() const {
+        int32_t n = 0;
+        for (const auto& track : mSelected)
+            for (bool on : track)
+                n += on ? 1 : 0;
+        return n;
+    }
+    double mTime = 0;
+    std::vector<double> mKeys[2] = {{2.0, 5.0}, {3.0}};
+    std::vector<bool> mSelected[2] = {{false, false}, {false}};
+};
+
+// Presses in the animation tracks of the current layer: the summary line (line 0) and one line per track below the
+// bar line (y from 59). Keys are centred at x = 120 + 40 f; the key-summary bar's caps lie 10 to 20 pixels beyond its
+// first and last keys.
+TEST_F(TimelineRowWindows, APressInTheAnimationTracksStartsTheKeyDrag) {
+    cTwoTrackPanel panel;
+    nAnimPanels::SetActiveAnimPanel(&panel);
+    cTimelineTracks tracks;
+    tracks.mPanelActive = true;
+    tracks.mExpanded = true;
+    tracks.mTrackCount = 2;
+    tracks.mVisibleTracks = 2;
+    Layers().SetTracks(tracks);
+    cLayer* a = Add("A", "ABCDEFGH", 0);
+    AttachRows();
+    ASSERT_EQ(BarWindow(a)->mHeight, 41 + 19 + 3 * 19);
+    const int32_t top = 59;
+    struct cCase {
+        const char* what;
+        int32_t x;
+        int32_t y;
+        bool doubleClick;
+        const char* expected;
+        int32_t selected; // keys selected after the press
+    };
+    const cCase cases[] = {
+        {"key 5 on track 1's line", 320, top + 19 + 9, false, "keys", 1},
+        {"key 3 on the summary line", 240, top + 9, false, "keys", 1},
+        {"a key's line edge selects nothing: the bar moves", 320, top + 19 + 1, false, "keyrange", 0},
+        {"right cap of the summary bar", 335, top + 9, false, "scale", 0},
+        {"left cap of the summary bar", 185, top + 9, false, "scale", 0},
+        {"left cap of a one-key track", 225, top + 38 + 9, false, "none", 0},
+        {"the bar's body", 270, top + 9, false, "keyrange", 0},
+        {"past the bar", 390, top + 9, false, "none", 0},
+        {"double click on track 1's line", 150, top + 19 + 9, true, "none", 2},
+    };
+    for (const cCase& k : cases) {
+        SetSelectionKind(kSelectionNone);
+        panel.mSelected[0] = {false, false};
+        panel.mSelected[1] = {false};
+        mClip->mCurrentLayer = a;
+        View().mHorizontalScroll = kScroll;
+        Layers().RedrawLayerRow(a);
+        Layers().DrawRowBars();
+        ASSERT_EQ(View().mKeyBarLeft, 190) << k.what;
+        ASSERT_EQ(View().mKeyBarRight, 331) << k.what;
+        Send(a, kPress, k.x, k.y, 1, k.doubleClick, 0);
+        EXPECT_EQ(KindOf(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars)), k.expected) << k.what;
+        EXPECT_EQ(panel.CountSelected(), k.selected) << k.what;
+        SendEscape(a);
+        EXPECT_EQ(Busy(a), 1) << k.what;
+    }
+    // The scale drag by the right cap holds the first key and moves the last.
+    Send(a, kPress, 335, top + 9);
+    auto* scale = dynamic_cast<cTimelineDragScaleKeys*>(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->GetFixedEnd(), 2.0);
+    EXPECT_EQ(scale->GetMovingEnd(), 5.0);
+    SendEscape(a);
+    Layers().SetTracks(cTimelineTracks());
+    nAnimPanels::SetActiveAnimPanel(nullptr);
+}
+
 } // namespace
