@@ -193,9 +193,6 @@ void BM_SoundOpenAndMix(benchmark::State& state) {
     }
     Report(state, ours, sox);
 }
-BENCHMARK(BM_SoundOpenAndMix)
-    ->Name("SoundMix/OpenAndMix/8x48kHz_10s")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundOpenAndMix)->Name("SoundMix/OpenAndMix/8x48kHz_10s")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,10 +20,10 @@ constexpr double kSilentVolume = 0.001;
 
 // What the track needs of one clip, in storyboard order.
 struct cClipSound {
-    cTrackMixer* mixer;  // null when the clip has no content or no mixer
-    int32_t position;    // storyboard frame of its first played frame
-    int32_t markIn;      // 0 when mark-in is off
-    int32_t duration;    // 0 when hidden
+    cTrackMixer* mixer; // null when the clip has no content or no mixer
+    int32_t position;   // storyboard frame of its first played frame
+    int32_t markIn;     // 0 when mark-in is off
+    int32_t duration;   // 0 when hidden
     bool hidden;
 };
 
@@ -42,8 +42,8 @@ template <class F> void cTrackStoryboard::ForEachClipMixer(F visit) const {
                 continue;
             }
             const cMultiProject* content = clip->GetContent();
-            const cClipSound sound{content != nullptr ? content->mAudioMixer : nullptr, position, clip->GetMarkInFrame(),
-                                   clip->GetDuration(), clip->IsHidden()};
+            const cClipSound sound{content != nullptr ? content->mAudioMixer : nullptr, position,
+                                   clip->GetMarkInFrame(), clip->GetDuration(), clip->IsHidden()};
             if (!visit(sound)) {
                 return;
             }
@@ -55,13 +55,8 @@ template <class F> void cTrackStoryboard::ForEachClipMixer(F visit) const {
 cTrackStoryboard::cTrackStoryboard(cStoryboard* storyboard) : mStoryboard(storyboard) {}
 
 cTrackStoryboard::cTrackStoryboard(const cTrackStoryboard& other)
-    : cTrack(other),
-      cTrackAnnotationsMixin(other),
-      mStoryboard(other.mStoryboard),
-      mMute(other.mMute),
-      mVolume(other.mVolume),
-      mDisclosed(other.mDisclosed),
-      mLocked(other.mLocked) {}
+    : cTrack(other), cTrackAnnotationsMixin(other), mStoryboard(other.mStoryboard), mMute(other.mMute),
+      mVolume(other.mVolume), mDisclosed(other.mDisclosed), mLocked(other.mLocked) {}
 
 cTrackStoryboard::~cTrackStoryboard() = default;
 
@@ -109,7 +104,6 @@ int32_t cTrackStoryboard::GetChannelCount() const {
     });
     return most;
 }
-
 
 int32_t cTrackStoryboard::GetBitsPerChannel() const {
     int32_t value = 0;

@@ -128,11 +128,10 @@ cDataCache* ReadSoundDataChunk(cTagFile& file) {
         file.EndChunk();
         return nullptr;
     }
-    const bool mixerFormat = channels == 2 && channelTypes == kChannelLayoutStereo && bits == 16 &&
-                             rate == GetMixerSamplingRate();
+    const bool mixerFormat =
+        channels == 2 && channelTypes == kChannelLayoutStereo && bits == 16 && rate == GetMixerSamplingRate();
     if (!mixerFormat) {
-        if (cDataCache* converted =
-                cache->ConvertTo(kChannelLayoutStereo, 2, 16, GetMixerSamplingRate())) {
+        if (cDataCache* converted = cache->ConvertTo(kChannelLayoutStereo, 2, 16, GetMixerSamplingRate())) {
             converted->SetForceSave(cache->IsForceSave());
             cache->Release();
             cache = converted;

@@ -82,7 +82,7 @@ TEST_F(SoundDataChunk, LayoutHoldsThePropertiesAndWholeBigEndianBlocks) {
         return out;
     };
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"path", "/sounds/ramp.wav"}, {"ChannelTypes", "2"}, {"ChannelCount", "2"}, {"BitsPerChannel", "16"},
+        {"path", "/sounds/ramp.wav"}, {"ChannelTypes", "2"},   {"ChannelCount", "2"}, {"BitsPerChannel", "16"},
         {"SamplingRate", "1000"},     {"SampleCount", "2500"}, {"ForceSave", "1"}};
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(text(), key);
