@@ -15,6 +15,8 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "sound/track_mixer.h"
+#include "document/track_storyboard.h"
 
 namespace {
 
@@ -223,7 +225,7 @@ void cStoryboard::Register() {
 void cStoryboard::MakeSoundAndThreads() {
     mMixer = new nSound::cTrackMixer();
     mStoryboardTrack = new nSound::cTrackStoryboard(this);
-    mStoryboardTrack->Refresh();
+    mStoryboardTrack->Changed();
     mMixer->AddTrack(mStoryboardTrack);
     mSoundPlayer = nPlayback::Hooks().CreateSoundPlayer(mMixer);
     mProxyThread = new cProxyStoryboard(this);

@@ -74,28 +74,6 @@ cProxyClip* CreateClipProxy(cMultiProject* clip) {
     return new (std::nothrow) cProxyClipRT();
 }
 
-// ---- Sound ------------------------------------------------------------------------------------------------------
-
-nSound::cTrackSimple::~cTrackSimple() {
-    delete mEnvelope;
-    if (mData != nullptr) {
-        mData->Release();
-    }
-}
-
-void nSound::cTrackSimple::SetEnvelope(cEnvelopeSimple* envelope) {
-    if (envelope != mEnvelope) {
-        delete mEnvelope;
-        mEnvelope = envelope;
-    }
-}
-
-nSound::cTrackMixer::~cTrackMixer() {
-    for (int32_t i = 0; i < mTracks.Count(); ++i) {
-        delete static_cast<cTrack*>(mTracks[i]);
-    }
-}
-
 // ---- Camera path profile ----------------------------------------------------------------------------------------
 
 namespace {
@@ -126,28 +104,6 @@ void cStoredProfile::Save(cConfigFileInterface& file, const cWString& section, c
             file.SetString(section, key, value);
         }
     }
-}
-
-int32_t nPlayback::cPlaybackHooks::SaveMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* skip,
-                                                   cConfigFile& config, const cWString& section,
-                                                   const cFilePath& folder) {
-    (void)skip;
-    (void)folder;
-    // The mixer's own settings keep the values a new mixer has: nothing here changes them.
-    config.SetBool(section, cWString(u"Disclosed"), false);
-    config.SetBool(section, cWString(u"Mute"), false);
-    config.SetDouble(section, cWString(u"Volume"), 1.0);
-    const int32_t annotations = mixer != nullptr ? mixer->CountAnnotations() : 0;
-    config.SetInt(section, cWString(u"Annotation.Count"), annotations);
-    for (int32_t i = 0; i < annotations; ++i) {
-        const auto& [seconds, text] = mixer->GetAnnotations()[size_t(i)];
-        const cWString key = cWString::Format(u"Annotation.%d", i);
-        config.SetDouble(section, key + u".Time", seconds);
-        config.SetString(section, key + u".String", text);
-    }
-    // Saving a track needs its sound file, which the sound subsystem owns; none is written yet.
-    config.SetInt(section, cWString(u"TrackCount"), 0);
-    return 0;
 }
 
 int32_t nCustomPanels::cCustomPanelHooks::WriteDocumentPanels(cStoryboard* document, cFileInterface& stream) {
