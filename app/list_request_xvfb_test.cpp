@@ -28,7 +28,8 @@ constexpr int32_t kPointerY = 400;
 class ListRequestXvfb : public cXvfbProgramTest {};
 
 TEST_F(ListRequestXvfb, AScriptsListOpensAsAPopupAndTheClickedEntryIsTheAnswer) {
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
+    // The layer panel, docked along the bottom at start, stays closed: the popup is looked for over the canvas.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[LayerPanel]\nWinVisible=0\n"));
     std::unique_ptr<cProgramRun> run;
     StartOnServer(&run);
     if (IsSkipped() || HasFatalFailure())

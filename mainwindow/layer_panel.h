@@ -35,8 +35,9 @@ cLayerPanelState& GetLayerPanelState();
 // else 24.
 int32_t ComputeBottomDockHeight(int32_t dockHeight, int32_t freeHeight);
 
-// Creates the window (nothing when it exists): docked at the bottom under the free main area, hidden when the
-// section's prefix + "WinVisible" says so, with its chrome and the current tab.
+// Creates and opens the window (nothing when it exists) docked at the bottom under the free main area, with its
+// chrome and the current tab; when the section's prefix + "WinVisible" says the panel was closed, no window is made
+// until the panel is opened.
 void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix);
 void OpenLayerPanelWindow();
 // 1 when a window was closed.
