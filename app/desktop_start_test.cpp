@@ -1,8 +1,6 @@
 // The built program on a real X server: its one window shows the desktop of the current colour scheme, drawn by
 // the toolkit, from the first exposure on.
 #include <gtest/gtest.h>
-
-#include <filesystem>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,13 +59,6 @@ class ProgramDesktop : public nXvfbProgramTest::cXvfbProgramTest {
 protected:
     // Starts the program, waits until every probe shows `expected`, and ends it.
     void ExpectDesktop(cXvfbServer& server, uint32_t expected) {
-        // This test looks at the main window without the layer panel docked along its bottom: the panel starts closed.
-        {
-            std::filesystem::create_directories(std::filesystem::path(ConfigSetFile()).parent_path());
-            cConfigFile config(cFilePath(MultiByteToWString(ConfigSetFile().c_str(), 0)));
-            config.SetString(u"LayerPanel", u"WinVisible", u"0");
-            ASSERT_EQ(config.Save(), 0);
-        }
         auto run = Start({mProgram}, DisplayEnvironment(server.DisplayName()));
         Display* peer = XOpenDisplay(server.DisplayName().c_str());
         ASSERT_NE(peer, nullptr);

@@ -158,8 +158,6 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
     cXvfbServer server;
     if (!server.Start("1280x1024x24"))
         GTEST_SKIP() << "Xvfb is not available";
-    // This test looks at the main window without the layer panel docked along its bottom: the panel starts closed.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[LayerPanel]\nWinVisible=0\n"));
     auto run = Start({mProgram}, DisplayEnvironment(server.DisplayName()));
     Display* peer = XOpenDisplay(server.DisplayName().c_str());
     ASSERT_NE(peer, nullptr);

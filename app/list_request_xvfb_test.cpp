@@ -28,8 +28,7 @@ constexpr int32_t kPointerY = 400;
 class ListRequestXvfb : public cXvfbProgramTest {};
 
 TEST_F(ListRequestXvfb, AScriptsListOpensAsAPopupAndTheClickedEntryIsTheAnswer) {
-    // The layer panel, docked along the bottom at start, stays closed: the popup is looked for over the canvas.
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n[LayerPanel]\nWinVisible=0\n"));
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nTolvexCanWriteFileDisplayPopup=0\n"));
     std::unique_ptr<cProgramRun> run;
     StartOnServer(&run);
     if (IsSkipped() || HasFatalFailure())

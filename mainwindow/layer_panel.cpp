@@ -97,7 +97,7 @@ void BuildLayerPanelGadgets() {
     cAIRequester* window = gState.window;
     if (window == nullptr)
         return;
-    for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelTitle})
+    for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelNameStrip})
         window->RemoveGadget(id);
     const cIntRect inner = window->GetInnerRect();
     cIntRect grip;
@@ -106,7 +106,7 @@ void BuildLayerPanelGadgets() {
     window->SetGadgetUserValue(kLayerPanelGrip, kGripValueBottom);
     cIntRect title;
     title.Set(inner.x + kTabsWidth, inner.y + kHeaderTop, std::max(inner.width - kTabsWidth, 1), kHeaderHeight);
-    window->AddInvertedText(kLayerPanelTitle, title, cWString());
+    window->AddInvertedText(kLayerPanelNameStrip, title, cWString());
     cWStringList tabs;
     for (uint32_t text : {kTextProjectTab, kTextTimelineTab}) {
         const cWString label = GetLocalizedText(text);
@@ -188,9 +188,9 @@ void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix) {
     if (gState.window != nullptr)
         return;
     // A panel that was closed at the end of the last run is made when it is opened again: a window that exists but
-    // is not open would still be drawn with its content.
+    // is not open would still be drawn with its content. Until it was shown once it starts closed.
     const bool visible =
-        GetConfigString(section, cWString(prefix) + cWString(u"WinVisible"), cWString(u"1")).ToInt() != 0;
+        GetConfigString(section, cWString(prefix) + cWString(u"WinVisible"), cWString(u"0")).ToInt() != 0;
     if (visible)
         CreateOpenWindow();
 }

@@ -61,7 +61,7 @@ protected:
         mDocument = new cStoryboard(64, 32, 24.0, 1.0, 0, 0, false);
         mDocument->Activate();
         ASSERT_NE(GetCurrentProject(), nullptr);
-        CreateLayerPanelWindow(u"LayerPanel", u"");
+        OpenLayerPanelWindow();
         ASSERT_NE(GetLayerPanelWindow(), nullptr);
     }
     void TearDown() override {
