@@ -256,10 +256,10 @@ bool RenderCachedGlyph(char32_t codePoint, cTextRenderer::cGlyph& glyph) {
     return true;
 }
 
-// Writes the rendered glyph bitmap into the render image pixel by pixel (the plain kernel) with its origin at (penX, baseline), keeping the larger
-// coverage where glyphs overlap. Widens the touched column range.
+// Writes the rendered glyph bitmap into the render image pixel by pixel (the plain kernel) with its origin at (penX,
+// baseline), keeping the larger coverage where glyphs overlap. Widens the touched column range.
 void PlaceGlyphPlain(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight,
-                int32_t& touchedTop, int32_t& touchedBottom) {
+                     int32_t& touchedTop, int32_t& touchedBottom) {
     cRGBABlock& render = *gRenderer.render;
     int32_t pixelWidth = int32_t(bitmap.width);
     if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD)
@@ -441,8 +441,8 @@ void BlendCoverageRow(const cRGBAPixel* source, cRGBAPixel* destination, int32_t
         d1 = _mm_srai_epi32(_mm_add_epi32(d1, _mm_srai_epi32(d1, 8)), 8);
         const __m128i blended = _mm_packus_epi16(_mm_add_epi16(p, _mm_packs_epi32(d0, d1)), zero);
         // A pixel that took coverage becomes opaque; one without keeps its bytes (its weights were zero).
-        const __m128i opaque = _mm_set_epi32(0, 0, int32_t(cover1 != 0 ? alphaBits : 0u),
-                                             int32_t(cover0 != 0 ? alphaBits : 0u));
+        const __m128i opaque =
+            _mm_set_epi32(0, 0, int32_t(cover1 != 0 ? alphaBits : 0u), int32_t(cover0 != 0 ? alphaBits : 0u));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixel0), _mm_or_si128(blended, opaque));
     }
     for (; column <= columnTo; ++column) {
