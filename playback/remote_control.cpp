@@ -644,6 +644,7 @@ void cRemoteControl::GotoPosition(int32_t p) {
         const int32_t clipFrame = ScopeToClipFrame(frame);
         if (clipFrame != clip->mCurrentFrame || position == kScrubMarker) {
             nPlayback::ShowFrame(clipFrame, false);
+            Present(frame);
         }
         position = frame;
     }
@@ -884,6 +885,7 @@ bool cRemoteControl::BeginPlayback(int32_t frame) {
         ShowSystemWarning(GetLocalizedText(kTextNothingToPlay));
         return false;
     }
+    homePosition = GetCurrentPosition();
     Notify([](cRemoteUI* ui) { ui->OnPlaybackStarted(); });
     position = frame;
     playing = 1;
@@ -936,10 +938,13 @@ void cRemoteControl::DisplayTick() {
             start = playStart;
             end = playEnd;
         }
-        if (d > end && loopOn != 0 && paused == 0) {
-            // The clock ran past the end between two ticks: start over from the range's start.
-            clockOrigin = now - start / rate;
-            d = start;
+        if (d > end && loopOn != 0 && paused == 0 && end >= start) {
+            // Past the end of a looping range: the clock moves on by whole rounds, so the range's first frame
+            // follows the last one a frame period later and every round keeps its timing.
+            const int32_t length = end - start + 1;
+            const int32_t rounds = (d - start) / length;
+            clockOrigin += rounds * length / rate;
+            d -= rounds * length;
         }
         d = std::clamp(d, start, end);
         const bool wrapped = d < position;
@@ -949,9 +954,6 @@ void cRemoteControl::DisplayTick() {
             if (wrapped || (audioOn != 0 && paused == 0 && audioStartTime == 0.0)) {
                 StartAudioAt(FieldMode() ? 2 * d : d, false);
             }
-        }
-        if (d == end && paused == 0 && loopOn != 0) {
-            clockOrigin = now - start / rate - 1.0 / rate;
         }
     }
     SleepFor(0.01);
@@ -1014,9 +1016,7 @@ void cRemoteControl::Stop(bool stay) {
         target *= 2;
     }
     if (stayAtStop == 0 || !stay) {
-        const cMultiProject* clip = Clip();
-        const int32_t current = clip != nullptr ? ClipToScopeFrame(clip->mCurrentFrame) : 0;
-        target = fieldMode ? 2 * current : current;
+        target = homePosition;
     }
     stayAtStop = 1;
     paused = 0;
@@ -1115,9 +1115,7 @@ int64_t cRemoteControl::HandlePlaybackEvent(cAIRequester* window, uint32_t code,
             remote->SetSpeed(remote->GetDocumentRate());
         } else if (c == 27) {
             remote->Pause();
-            remote->playing = 0;
-            const int32_t home = remote->GetCurrentPosition();
-            remote->playing = 1;
+            const int32_t home = remote->homePosition;
             remote->Seek(remote->FieldMode() ? home / 2 : home);
             remote->Stop(true);
         } else if (c == 13) {

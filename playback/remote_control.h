@@ -184,6 +184,9 @@ public:
     double lastDropTime = 0.0;
     double lastUserActionTime = 0.0;
     uint8_t stayAtStop = 1;
+    // The position current when playback started: where a return-home stop and Escape go back to. Frames shown while
+    // playing move the clip's current frame, so it is kept here rather than read back from the clip.
+    int32_t homePosition = 0;
 
 private:
     cWin32Sound* GetScopeSoundPlayer(bool* usesDocumentPlayer) const;
