@@ -229,7 +229,7 @@ void cStoryboard::MakeSoundAndThreads() {
     mMixer->AddTrack(mStoryboardTrack);
     mSoundPlayer = nPlayback::Hooks().CreateSoundPlayer(mMixer);
     mProxyThread = new cProxyStoryboard(this);
-    mRemoteControl = new cRemoteControl(this);
+    mRemoteControl = nPlayback::RemoteControlHooks().CreateRemoteControl(this);
 }
 
 void cStoryboard::TrackWorkCallback(void* document) {
@@ -257,7 +257,7 @@ cStoryboard::~cStoryboard() {
     mProxyImage = nullptr;
     delete mProxyThread;
     mProxyThread = nullptr;
-    delete mRemoteControl;
+    nPlayback::RemoteControlHooks().ReleaseRemoteControl(mRemoteControl);
     mRemoteControl = nullptr;
     while (mShots.Count() > 0) {
         delete static_cast<cShot*>(mShots.PopLast());

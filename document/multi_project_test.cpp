@@ -604,6 +604,22 @@ TEST_F(ClipContent, OpenDocumentsActivateInTurn) {
 }
 
 TEST_F(ClipContent, DocumentPartsReachedThroughTheClip) {
+    // The playback code makes the document's controller; here a stand-in records which document asked and which
+    // controller the document gives back when it goes.
+    struct cRemoteRecorder : nPlayback::cRemoteControlHooks {
+        cRemoteControl* CreateRemoteControl(cStoryboard* document) override {
+            created = document;
+            return reinterpret_cast<cRemoteControl*>(&token);
+        }
+        void ReleaseRemoteControl(cRemoteControl* remote) override { released = remote; }
+        int32_t token = 0;
+        cStoryboard* created = nullptr;
+        cRemoteControl* released = nullptr;
+    } remotes;
+    nPlayback::InstallRemoteControlHooks(&remotes);
+    struct cUninstall {
+        ~cUninstall() { nPlayback::InstallRemoteControlHooks(nullptr); }
+    } uninstall;
     cStoryboard storyboard(24, 16, 25.0, 1.0, 0, 0);
     mClips.push_back(new cMultiProject(20, 10, u"clip", 25.0, 1.0, 0, 0, &storyboard));
     cMultiProject* clip = mClips.back();
@@ -611,7 +627,7 @@ TEST_F(ClipContent, DocumentPartsReachedThroughTheClip) {
 
     ASSERT_NE(clip->GetRemoteControl(), nullptr);
     EXPECT_EQ(clip->GetRemoteControl(), storyboard.GetRemoteControl());
-    EXPECT_EQ(clip->GetRemoteControl()->mDocument, &storyboard);
+    EXPECT_EQ(remotes.created, &storyboard);
     EXPECT_EQ(loose->GetRemoteControl(), nullptr);
 
     cRGBABlock* display = clip->GetDisplayBuffer();

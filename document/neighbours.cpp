@@ -185,3 +185,16 @@ int32_t cLibraryImages::Read(cTagFile& file) {
     }
     return 0;
 }
+
+namespace nPlayback {
+namespace {
+cRemoteControlHooks gDefaultRemoteHooks;
+cRemoteControlHooks* gRemoteHooks = nullptr;
+} // namespace
+cRemoteControlHooks& RemoteControlHooks() {
+    return gRemoteHooks != nullptr ? *gRemoteHooks : gDefaultRemoteHooks;
+}
+void InstallRemoteControlHooks(cRemoteControlHooks* hooks) {
+    gRemoteHooks = hooks;
+}
+} // namespace nPlayback

@@ -468,18 +468,46 @@ public:
     virtual ~cWin32Sound() = default;
     virtual void SetTrackMixer(nSound::cTrackMixer* mixer) { (void)mixer; }
     virtual void Stop() {}
+    // The number of tracks of the mixer; 0 without sound to play.
+    virtual int32_t HasTracks() { return 0; }
+    virtual int32_t Prepare() { return 1; }
+    // Plays the mix from `start` to `end` seconds; stretched to last `duration` seconds. False when refused.
+    virtual bool PlayRange(double start, double end) {
+        (void)start;
+        (void)end;
+        return false;
+    }
+    virtual bool PlayRangeScaled(double start, double end, double duration) {
+        (void)start;
+        (void)end;
+        (void)duration;
+        return false;
+    }
 };
 
-// A document's playback controller; Refresh redraws its transport panels.
-class cRemoteControl {
+// A document's playback controller lives with the playback code; the document creates it, releases it and asks
+// whether it plays through these hooks, which the playback code installs. Without them a document has none.
+class cRemoteControl;
+namespace nPlayback {
+class cRemoteControlHooks {
 public:
-    explicit cRemoteControl(cStoryboard* document) : mDocument(document) {}
-    virtual ~cRemoteControl() = default;
-    virtual void Refresh() {}
-    virtual bool IsPlaying() const { return false; }
-
-    cStoryboard* mDocument;
+    virtual ~cRemoteControlHooks() = default;
+    virtual cRemoteControl* CreateRemoteControl(cStoryboard* document) {
+        (void)document;
+        return nullptr;
+    }
+    // The document's destructor: the controller goes now or with its last transport panel.
+    virtual void ReleaseRemoteControl(cRemoteControl* remote) { (void)remote; }
+    virtual bool IsPlaying(const cRemoteControl* remote) {
+        (void)remote;
+        return false;
+    }
+    // Redraws the transport panels after a change of the document, the clip or the rate.
+    virtual void RefreshRemoteUIs(cRemoteControl* remote) { (void)remote; }
 };
+cRemoteControlHooks& RemoteControlHooks();
+void InstallRemoteControlHooks(cRemoteControlHooks* hooks);
+} // namespace nPlayback
 
 // Composition of the current frame: the stencil mask and blending stack of the frame, the redraw of the whole clip
 // and the video output's notice that the whole clip changed. The defaults are the clip's own region update
