@@ -15,6 +15,7 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "sound/win32_sound.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "sound/win32_sound.h"
 
 namespace {
 
@@ -650,7 +651,8 @@ private:
 
 class cTestPlayer : public cWin32Sound {
 public:
-    void SetTrackMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
+    cTestPlayer() : cWin32Sound(nullptr) {}
+    void SetMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
     nSound::cTrackMixer* mixer = nullptr;
 };
 
