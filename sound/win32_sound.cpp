@@ -107,8 +107,7 @@ void cWin32Sound::cAudioPlayer::Run() {
         return;
     }
     // The device plays at the mixer sampling rate of this moment for as long as the player lives.
-    mOpenResult = device->Open(nPlatform::cWaveFormat{nSound::GetMixerSamplingRate(), kChannels, kBits});
-    if (mOpenResult != 0) {
+    if (device->Open(nPlatform::cWaveFormat{nSound::GetMixerSamplingRate(), kChannels, kBits}) != 0) {
         // Nothing plays; the next buffer asked for starts the thread again and so tries again.
         delete device;
         return;
@@ -182,8 +181,7 @@ void cWin32Sound::cSoundThread::Run() {
 
 // --- the output ---
 
-cWin32Sound::cWin32Sound(nSound::cTrackMixer* mixer)
-    : mMixer(mixer), mPlayer(new cAudioPlayer()), mThread(this) {}
+cWin32Sound::cWin32Sound(nSound::cTrackMixer* mixer) : mMixer(mixer), mPlayer(new cAudioPlayer()), mThread(this) {}
 
 cWin32Sound::~cWin32Sound() {
     StopSoundThread();
@@ -225,8 +223,8 @@ bool cWin32Sound::Start(double start, double end, double speed) {
         return false;
     }
     // The device is opened for 16-bit stereo: a mix of another form would be misread.
-    if (mMixer->GetChannelCount() != kChannels || mMixer->GetBytesPerFrame() != kFrameBytes ||
-        !std::isfinite(start) || !std::isfinite(end)) {
+    if (mMixer->GetChannelCount() != kChannels || mMixer->GetBytesPerFrame() != kFrameBytes || !std::isfinite(start) ||
+        !std::isfinite(end)) {
         return false;
     }
     StopSoundThread();
@@ -253,10 +251,9 @@ int32_t cWin32Sound::Stop() {
     return 1;
 }
 
-int32_t cWin32Sound::ConvertSamples(const void* source, int32_t sourceBytes, int32_t sourceRate,
-                                    int32_t sourceChannels, int32_t sourceBits, void* destination,
-                                    int32_t destinationCapacity, int32_t destinationRate, int32_t destinationChannels,
-                                    int32_t destinationBits) {
+int32_t cWin32Sound::ConvertSamples(const void* source, int32_t sourceBytes, int32_t sourceRate, int32_t sourceChannels,
+                                    int32_t sourceBits, void* destination, int32_t destinationCapacity,
+                                    int32_t destinationRate, int32_t destinationChannels, int32_t destinationBits) {
     return nSound::ConvertPCMBuffer(source, sourceBytes, sourceRate, sourceChannels, sourceBits, destination,
                                     destinationCapacity, destinationRate, destinationChannels, destinationBits);
 }

@@ -55,7 +55,6 @@ public:
         nPlatform::cWaveOut* mDevice = nullptr;
         cPointerArray mQueued; // cAudioBuffer*, oldest first
         cPointerArray mFree;   // cAudioBuffer*
-        int32_t mOpenResult = 0;
     };
 
     explicit cWin32Sound(nSound::cTrackMixer* mixer);
@@ -106,7 +105,7 @@ private:
     int32_t mPosition = 0; // the next mix frame to fill
     int32_t mEnd = 0;      // the mix frame at which filling stops
     double mSpeed = 0.0;
-    bool mResetPending = true; // the next buffer queued carries a reset request
+    bool mResetPending = true;   // the next buffer queued carries a reset request
     std::vector<int16_t> mBlock; // the mix read for a changed speed; the sound thread's, it only grows
     cSoundThread mThread;
     friend class cSoundThread;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,7 @@ TEST_F(AudioOutput, PlayRangeWritesTheSoundOfTheRange) {
         {0.5, 0.5, 22050, 0},
     };
     for (const cCase& c : cases) {
+        std::remove(path.c_str());
         {
             cWin32Sound sound(&mixer);
             EXPECT_EQ(sound.HasTracks(), 1);
@@ -139,7 +141,7 @@ TEST_F(AudioOutput, PlayRangeWritesTheSoundOfTheRange) {
         }
         cTestWavFile wav = ReadTestWavFile(path);
         if (c.frames == 0) {
-            EXPECT_TRUE(!wav.valid || wav.data.empty());
+            EXPECT_FALSE(wav.valid); // nothing to fill: the device was not even opened
             continue;
         }
         ASSERT_TRUE(wav.valid);
@@ -181,8 +183,8 @@ TEST_F(AudioOutput, PlayRangeScaledChangesSpeedAndPitch) {
         double frequency;
     };
     const cCase cases[] = {
-        {0.0, 2.0, 1.0, 11, 880.0},        // 88200 / 8192 frames a buffer
-        {0.0, 1.0, 2.0, 22, 220.0},        // 44100 / 2048
+        {0.0, 2.0, 1.0, 11, 880.0},            // 88200 / 8192 frames a buffer
+        {0.0, 1.0, 2.0, 22, 220.0},            // 44100 / 2048
         {0.0, 1.0, 1.000005 * 1.0, 11, 440.0}, // played as speed 1: 10 buffers of 4096 and one of 3140 frames
     };
     for (const cCase& c : cases) {
@@ -210,13 +212,13 @@ TEST_F(AudioOutput, RefusesWhatCannotBePlayed) {
         {0.0, 1.0, 0.0, true},
         {0.0, 1.0, -1.0, false}, // backwards in time
         {1.0, 0.0, 1.0, false},
-        {0.0, 1e-6, 10.0, false}, // a buffer would take no frame of the mix: it would never end
+        {0.0, 1e-6, 10.0, false},  // a buffer would take no frame of the mix: it would never end
         {0.0, 1000.0, 1.0, false}, // far faster than a buffer can be converted
         {0.0, NAN, 0.0, false},
     };
     for (const cCase& c : cases) {
-        const bool played = c.duration == 0.0 ? sound.PlayRange(c.start, c.end)
-                                              : sound.PlayRangeScaled(c.start, c.end, c.duration);
+        const bool played =
+            c.duration == 0.0 ? sound.PlayRange(c.start, c.end) : sound.PlayRangeScaled(c.start, c.end, c.duration);
         EXPECT_EQ(played, c.played) << c.start << " " << c.end << " " << c.duration;
     }
     sound.Stop();
