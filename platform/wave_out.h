@@ -25,8 +25,8 @@ struct cWaveFormat {
 
 enum class eWaveSink { kClosed, kAlsa, kNull, kWavFile };
 
-// One player's use of the shared device. Not for use by two threads at once, except `Reset`, which any thread may
-// call while another writes.
+// One player's use of the shared device. Not for use by two threads at once, except `Reset` and `GetDelayFrames`,
+// which any thread may call while another writes.
 class cWaveOut {
 public:
     cWaveOut() = default;

@@ -101,6 +101,14 @@ void cWin32Sound::cAudioPlayer::ResetDevice() {
     }
 }
 
+double cWin32Sound::cAudioPlayer::GetDeviceDelay() {
+    nOS::cProcessLockGuard hold(mLock);
+    if (mDevice == nullptr) {
+        return 0.0;
+    }
+    return double(mDevice->GetDelayFrames()) / double(mDevice->GetFormat().rate);
+}
+
 void cWin32Sound::cAudioPlayer::Run() {
     auto* device = new (std::nothrow) nPlatform::cWaveOut();
     if (device == nullptr) {

@@ -48,6 +48,8 @@ public:
         bool IsDeviceOpen();
         // Drops the sound the device holds, ending a write under way. Nothing while the device is closed.
         void ResetDevice();
+        // Seconds of sound the device has taken and not played yet, as the device tells; 0 while it is closed.
+        double GetDeviceDelay();
         void Run() override;
 
     private:
@@ -83,6 +85,9 @@ public:
     // written, 0 when the conversion fails.
     int32_t Resample(const int16_t* block, int32_t frames, uint8_t* destination, int32_t outFrames);
 
+    // How far behind the sound written the sound heard is: the device's own delay in seconds (0 while nothing
+    // plays). A caller that follows the sound subtracts it from the time since the start.
+    double GetOutputDelay() { return mPlayer->GetDeviceDelay(); }
     cAudioPlayer* GetPlayer() const { return mPlayer; }
 
 private:

@@ -239,7 +239,12 @@ TEST_F(AudioOutput, StopEndsTheSoundAtOnce) {
     while (SoundBytes() < 44100 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // The device holds what it took ahead of what is heard, never more than 100 ms; a stop drops it.
+    const double delay = sound.GetOutputDelay();
+    EXPECT_GT(delay, 0.0);
+    EXPECT_LE(delay, 0.1);
     EXPECT_EQ(sound.Stop(), 1);
+    EXPECT_EQ(sound.GetOutputDelay(), 0.0);
     const size_t stopped = SoundBytes();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(SoundBytes(), stopped);
