@@ -15,7 +15,6 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
-#include "sound/win32_sound.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
-#include "sound/win32_sound.h"
 
 namespace {
 
@@ -700,7 +699,7 @@ int32_t cMultiProject::AddAudioTrack(nSound::cSoundSource* source, double start)
 void cMultiProject::SetTrackMixer(nSound::cTrackMixer* mixer) {
     // The player lets the old mixer go (its sound thread stops) before the mixer is deleted.
     if (mAudioPlayer != nullptr) {
-        mAudioPlayer->SetMixer(mixer);
+        mAudioPlayer->SetTrackMixer(mixer);
     }
     if (mixer != mAudioMixer) {
         delete mAudioMixer;

@@ -15,7 +15,6 @@
 #include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
-#include "sound/win32_sound.h"
 
 namespace {
 
@@ -651,8 +650,7 @@ private:
 
 class cTestPlayer : public cWin32Sound {
 public:
-    cTestPlayer() : cWin32Sound(nullptr) {}
-    void SetMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
+    void SetTrackMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
     nSound::cTrackMixer* mixer = nullptr;
 };
 

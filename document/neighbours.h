@@ -359,9 +359,11 @@ public:
         (void)mixer;
         return nullptr;
     }
-    // The audio output of a clip or document over its mixer (the caller owns it), or null. The default makes the
-    // program's own output (sound/win32_sound.h).
-    virtual cWin32Sound* CreateSoundPlayer(nSound::cTrackMixer* mixer);
+    // The audio output of a clip over its mixer (the caller owns it), or null.
+    virtual cWin32Sound* CreateSoundPlayer(nSound::cTrackMixer* mixer) {
+        (void)mixer;
+        return nullptr;
+    }
     // The project file. The sample data to store with the document (of its mixer's and its clips' sounds, each
     // once, taken when it exists and the document stores its dependencies or the sound lives only in memory), one
     // reference each, appended to `sounds`.
@@ -596,6 +598,14 @@ private:
     std::vector<std::pair<double, cWString>> mAnnotations;
 };
 } // namespace nSound
+
+// A document's or clip's audio output over a mixer.
+class cWin32Sound {
+public:
+    virtual ~cWin32Sound() = default;
+    virtual void SetTrackMixer(nSound::cTrackMixer* mixer) { (void)mixer; }
+    virtual void Stop() {}
+};
 
 // A document's playback controller; Refresh redraws its transport panels.
 class cRemoteControl {
