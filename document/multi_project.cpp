@@ -701,12 +701,13 @@ int32_t cMultiProject::AddAudioTrack(nSound::cSoundSource* source, double start)
 }
 
 void cMultiProject::SetTrackMixer(nSound::cTrackMixer* mixer) {
+    // The player lets the old mixer go (its sound thread stops) before the mixer is deleted.
+    if (mAudioPlayer != nullptr) {
+        mAudioPlayer->SetTrackMixer(mixer);
+    }
     if (mixer != mAudioMixer) {
         delete mAudioMixer;
         mAudioMixer = mixer;
-    }
-    if (mAudioPlayer != nullptr) {
-        mAudioPlayer->SetTrackMixer(mixer);
     }
 }
 
