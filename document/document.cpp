@@ -17,6 +17,7 @@
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
 #include "document/track_storyboard.h"
+#include "sound/win32_sound.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "sound/track_simple.h"
 #include "sound/track_mixer.h"
 #include "sound/sound_data.h"
+#include "sound/win32_sound.h"
 
 namespace {
 
@@ -703,7 +704,7 @@ int32_t cMultiProject::AddAudioTrack(nSound::cSoundSource* source, double start)
 void cMultiProject::SetTrackMixer(nSound::cTrackMixer* mixer) {
     // The player lets the old mixer go (its sound thread stops) before the mixer is deleted.
     if (mAudioPlayer != nullptr) {
-        mAudioPlayer->SetTrackMixer(mixer);
+        mAudioPlayer->SetMixer(mixer);
     }
     if (mixer != mAudioMixer) {
         delete mAudioMixer;

@@ -18,6 +18,7 @@
 #include "sound/sound_data.h"
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
+#include "sound/win32_sound.h"
 
 namespace {
 
@@ -671,7 +672,8 @@ private:
 
 class cTestPlayer : public cWin32Sound {
 public:
-    void SetTrackMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
+    cTestPlayer() : cWin32Sound(nullptr) {}
+    void SetMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
     nSound::cTrackMixer* mixer = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/string_map.h"
 #include "foundation/tag_file.h"
 #include "foundation/tar_archive.h"
+#include "sound/win32_sound.h"
 
 // Each neighbour's installed implementation, or its do-nothing default.
 #define DEFINE_NEIGHBOUR_HOOKS(space, type)                                                                            \
@@ -104,6 +105,10 @@ void cStoredProfile::Save(cConfigFileInterface& file, const cWString& section, c
             file.SetString(section, key, value);
         }
     }
+}
+
+cWin32Sound* nPlayback::cPlaybackHooks::CreateSoundPlayer(nSound::cTrackMixer* mixer) {
+    return new (std::nothrow) cWin32Sound(mixer);
 }
 
 int32_t nCustomPanels::cCustomPanelHooks::WriteDocumentPanels(cStoryboard* document, cFileInterface& stream) {

@@ -351,11 +351,9 @@ public:
     // A new mixer holding copies of the mixer's tracks, each with its own copy of the frames (the caller owns it),
     // or null when it cannot be made.
     virtual nSound::cTrackMixer* CopyTrackMixer(const nSound::cTrackMixer* mixer);
-    // The audio output of a clip over its mixer (the caller owns it), or null.
-    virtual cWin32Sound* CreateSoundPlayer(nSound::cTrackMixer* mixer) {
-        (void)mixer;
-        return nullptr;
-    }
+    // The audio output of a clip or document over its mixer (the caller owns it), or null. The default makes the
+    // program's own output (sound/win32_sound.h).
+    virtual cWin32Sound* CreateSoundPlayer(nSound::cTrackMixer* mixer);
     // The project file. The sample data to store with the document, one reference each, appended to `sounds`: of
     // the tracks of its mixer and of its clips' mixers, each once, every one whose force-save flag is set, or all of
     // them when the document stores its dependencies.
@@ -461,29 +459,6 @@ void SetClipProxyFactory(tClipProxyFactory factory);
 // cProxyClipRT. Null when memory is short.
 cProxyClip* CreateClipProxy(cMultiProject* clip);
 
-
-// A document's or clip's audio output over a mixer.
-class cWin32Sound {
-public:
-    virtual ~cWin32Sound() = default;
-    virtual void SetTrackMixer(nSound::cTrackMixer* mixer) { (void)mixer; }
-    virtual void Stop() {}
-    // The number of tracks of the mixer; 0 without sound to play.
-    virtual int32_t HasTracks() { return 0; }
-    virtual int32_t Prepare() { return 1; }
-    // Plays the mix from `start` to `end` seconds; stretched to last `duration` seconds. False when refused.
-    virtual bool PlayRange(double start, double end) {
-        (void)start;
-        (void)end;
-        return false;
-    }
-    virtual bool PlayRangeScaled(double start, double end, double duration) {
-        (void)start;
-        (void)end;
-        (void)duration;
-        return false;
-    }
-};
 
 // A document's playback controller lives with the playback code; the document creates it, releases it and asks
 // whether it plays through these hooks, which the playback code installs. Without them a document has none.

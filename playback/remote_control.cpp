@@ -21,6 +21,7 @@
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "playback/transport_frame.h"
+#include "sound/win32_sound.h"
 
 namespace {
 
