@@ -126,9 +126,16 @@ TEST_F(PlaybackXvfb, SpacePlaysTheClipOnTheCanvasAndEscapeReturnsToTheFirstFrame
         std::chrono::seconds(20));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_first.ppm"), picture));
     ASSERT_TRUE(advanced);
+    // Some time later another frame is on the canvas (a loaded machine may hold a frame longer than its period).
     Pause(400);
-    picture = Shoot();
-    const int32_t second = FrameShown(picture);
+    int32_t second = -1;
+    WaitFor(
+        [&] {
+            picture = Shoot();
+            second = FrameShown(picture);
+            return second != -1 && second != first;
+        },
+        std::chrono::seconds(10));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_second.ppm"), picture));
     EXPECT_NE(second, -1);
     EXPECT_NE(second, first);

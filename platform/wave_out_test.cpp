@@ -49,12 +49,13 @@ TEST(WaveOut, WavSinkStoresEverySampleAndKeepsTime) {
         ASSERT_EQ(out.Open(kStereo48k), 0);
         EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kWavFile);
         EXPECT_EQ(out.Write(ramp.data(), int32_t(ramp.size() * 2) + 3), int32_t(ramp.size() * 2)); // whole frames
-        // The file is whole while the device is open, and the device holds at most 100 ms not yet heard.
-        cTestWavFile partial = ReadTestWavFile(path);
-        EXPECT_TRUE(partial.valid);
+        // The device holds at most 100 ms not yet heard (asked at once: the sink's clock runs on), and the file is
+        // whole while the device is open.
         const int64_t delay = out.GetDelayFrames();
         EXPECT_GT(delay, 0);
         EXPECT_LE(delay, 4800);
+        cTestWavFile partial = ReadTestWavFile(path);
+        EXPECT_TRUE(partial.valid);
     }
     EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kClosed);
     cTestWavFile wav = ReadTestWavFile(path);
