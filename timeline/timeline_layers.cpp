@@ -406,6 +406,8 @@ void cTimelineLayers::Refresh(bool full) {
     }
     mCurrentLayerFlag = 0;
     mLayoutFlag = 0;
+    // The rows waiting to be drawn are drawn now.
+    DrawRowBars();
 }
 
 bool cTimelineLayers::HasRowAreas() const {
