@@ -34,11 +34,11 @@ uint32_t QuarterAt(int32_t x, int32_t y) {
     return kQuarters[(y < kClipHeight / 2 ? 0 : 2) + (x < kClipWidth / 2 ? 0 : 1)];
 }
 
-// The box over the canvas's four quarters; empty while one of them is missing.
-cBox CanvasBox(const cWindowPicture& picture) {
+// The box over the canvas's four quarters above the row `below`; empty while one of them is missing.
+cBox CanvasBox(const cWindowPicture& picture, int32_t below = 1 << 30) {
     cBox all;
     for (uint32_t colour : kQuarters) {
-        const cBox box = FindColour(picture, colour);
+        const cBox box = FindColour(picture, colour, below);
         if (box.count < 100)
             return cBox();
         all.left = std::min(all.left, box.left);
@@ -111,8 +111,11 @@ TEST_F(LayerPanelXvfb, DockedAtTheBottomWithTheTimelineAndTheCanvasAboveIt) {
     EXPECT_GT(line.bottom, picture.height * 3 / 4) << "the panel reaches down to the bottom";
     EXPECT_GE(line.bottom - line.top + 1, 200);
 
-    // The canvas lies above the panel, whole: the free area ends where the panel begins.
-    const cBox canvas = CanvasBox(picture);
+    // The canvas lies above the panel, whole: the free area ends where the panel begins. (The layer's row shows the
+    // image as a thumbnail in the panel: the canvas is the clip's full size above the panel.)
+    const cBox canvas = CanvasBox(picture, line.top);
+    EXPECT_EQ(canvas.Width(), kClipWidth);
+    EXPECT_EQ(canvas.Height(), kClipHeight);
     ASSERT_FALSE(canvas.Empty());
     EXPECT_LT(canvas.bottom, line.top) << "canvas " << canvas.top << ".." << canvas.bottom << ", panel from "
                                        << line.top;

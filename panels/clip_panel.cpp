@@ -13,6 +13,7 @@
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/timeline_strip.h"
 #include "timeline/timeline_view_state.h"
 
@@ -126,6 +127,13 @@ int64_t QuietArea(cAIRequester*, uint32_t, void*) {
     return 1;
 }
 
+// The layer-rows area: its close drops the row windows it holds.
+int64_t LayersAreaEvent(cAIRequester*, uint32_t code, void*) {
+    if (code == kEventClose)
+        GetTimelineLayers().Detach();
+    return 1;
+}
+
 // A current-frame line fills itself with the line colour.
 int64_t LineEvent(cAIRequester* window, uint32_t code, void*) {
     if (code == 137 && window != nullptr)
@@ -213,7 +221,13 @@ void cPanelClip::Layout(bool scrollToCurrent) {
     cTimelineLayers& layers = GetTimelineLayers();
     if (!mWindow->HasGadget(kLayersAreaId)) {
         layers.Detach();
-        mLayersArea = mWindow->AddAreaWithCallbacks(kLayersAreaId, mPanes.rows, QuietArea, nullptr);
+        mLayersArea = mWindow->AddAreaWithCallbacks(kLayersAreaId, mPanes.rows, LayersAreaEvent, nullptr);
+        // The rows' two columns: the layer headers and, right of them, the time bars.
+        if (mLayersArea != nullptr) {
+            const int32_t names = UiScale(kNamesColumnWidth), height = UiScale(mPanes.rows.height);
+            mLayersArea->AddAreaPx(kTimelineHeaderArea, 0, 0, names, height);
+            mLayersArea->AddAreaPx(kTimelineTimeBarArea, names, 0, UiScale(mPanes.rows.width) - names, height);
+        }
     }
     if (mLayersArea != nullptr) {
         layers.Attach(mLayersArea, std::max(UiScale(mPanes.rows.width - kNamesColumnWidth), 0),
@@ -457,6 +471,12 @@ void cPanelClip::Refresh() {
     layers.RequestLayout();
     layers.Refresh(true);
     SyncToCurrentFrame();
+    layers.DrawRowBars();
+    // The rows' windows were drawn over the current-frame lines: the lines are placed again in front of them (the
+    // current row they ask for again was just drawn).
+    RemoveLines();
+    SyncToCurrentFrame();
+    layers.TakeRedrawRequests();
 }
 
 void cPanelClip::RefreshIfDirty() {

@@ -406,6 +406,8 @@ void cTimelineLayers::Refresh(bool full) {
     }
     mCurrentLayerFlag = 0;
     mLayoutFlag = 0;
+    // The rows waiting to be drawn are drawn now.
+    DrawRowBars();
 }
 
 bool cTimelineLayers::HasRowAreas() const {
@@ -509,8 +511,8 @@ void cTimelineLayers::SyncRows() {
             } else if (slot.mLayerId != 0) {
                 // A row being dragged stays, out of sight, until its drag ends; its windows follow the rows.
                 slot.mTop = y;
-                for (cTimelineLayer* row : {static_cast<cTimelineLayer*>(slot.mHeader),
-                                            static_cast<cTimelineLayer*>(slot.mTimeBar)}) {
+                for (cTimelineLayer* row :
+                     {static_cast<cTimelineLayer*>(slot.mHeader), static_cast<cTimelineLayer*>(slot.mTimeBar)}) {
                     if (row != nullptr && row->GetWindow() != nullptr) {
                         row->Place(y, row->GetWindow()->mHeight);
                     }
@@ -523,16 +525,16 @@ void cTimelineLayers::SyncRows() {
             }
             slot.mTop = y;
             if (slot.mHeader != nullptr) {
-                const bool resized = slot.mHeader->GetWindow() != nullptr &&
-                                     slot.mHeader->GetWindow()->mHeight != height;
+                const bool resized =
+                    slot.mHeader->GetWindow() != nullptr && slot.mHeader->GetWindow()->mHeight != height;
                 slot.mHeader->Place(y, height);
                 if (resized) {
                     slot.mHeader->Build();
                 }
             }
             if (slot.mTimeBar != nullptr) {
-                const bool resized = slot.mTimeBar->GetWindow() != nullptr &&
-                                     slot.mTimeBar->GetWindow()->mHeight != height;
+                const bool resized =
+                    slot.mTimeBar->GetWindow() != nullptr && slot.mTimeBar->GetWindow()->mHeight != height;
                 slot.mTimeBar->Place(y, height);
                 if (resized) {
                     slot.mTimeBar->Build();

@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "config/localisation.h"
+#include "document/color_groups.h"
 #include "document/frame_scope.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
 #include "document/selection.h"
 #include "gui/color_scheme.h"
+#include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "platform/display.h"
 #include "shell/desktop_services.h"
 #include "timeline/timeline_drags.h"
+#include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_layers_geometry.h"
 #include "timeline/timeline_menus.h"
 #include "timeline/timeline_view_drags.h"
 #include "timeline/timeline_view_state.h"
-#include "gui/interface_scale.h"
-#include "config/localisation.h"
-#include "document/color_groups.h"
-#include "timeline/timeline_key_drags.h"
 
 namespace nG = nTimelineGeometry;
 
@@ -442,9 +442,9 @@ int64_t cTimelineLayerTimeline::HandleEvent(cAIRequester* window, uint32_t code,
     }
     case kEventHeldTyping: {
         const auto* typed = static_cast<const cAITypedText*>(data);
-        const bool escape = typed != nullptr && (typed->keyCode == nPlatform::kKeyEscape ||
-                                                 (typed->keyCode == 0 && typed->text.Length() == 1 &&
-                                                  typed->text[0] == u'\x1b'));
+        const bool escape =
+            typed != nullptr && (typed->keyCode == nPlatform::kKeyEscape ||
+                                 (typed->keyCode == 0 && typed->text.Length() == 1 && typed->text[0] == u'\x1b'));
         if (escape && CancelRunningTimelineDrag(slot)) {
             ReleaseDragRow();
             Rows().DrawRowBars();
@@ -693,8 +693,8 @@ cTimelineDrag* cTimelineLayerTimeline::StartGesture(cTimelineLayerTimeline* row,
     const bool collapsed = layer->mSmall != 0;
     const int32_t f = nG::FrameAtX(x, w, s);
     const bool current = clip->mCurrentLayer == layer;
-    const bool tracksShown = current && !collapsed && Rows().GetTracks().mPanelActive &&
-                             nAnimPanels::GetActiveAnimPanel() != nullptr;
+    const bool tracksShown =
+        current && !collapsed && Rows().GetTracks().mPanelActive && nAnimPanels::GetActiveAnimPanel() != nullptr;
     const bool locked = IsLockedLayer(layer);
 
     if (button == 2) {
@@ -756,8 +756,8 @@ cTimelineDrag* cTimelineLayerTimeline::StartGesture(cTimelineLayerTimeline* row,
             return nullptr;
         }
         if (!doubleClick || locked) {
-            const bool handles = !locked && (layer->mType == cLayer::kTypeSequence ||
-                                             layer->mType == cLayer::kTypeXSheet || scribbles);
+            const bool handles =
+                !locked && (layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeXSheet || scribbles);
             const bool startsExposure = f == layer->mFirstFrame || !layer->IsExposure(f);
             const nG::cEdgeHit hit = nG::HitExposureEdge(x, y, w, s, zoom, handles, layer->IsExposure(f),
                                                          layer->IsExposure(f + 1), startsExposure);

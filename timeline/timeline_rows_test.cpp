@@ -368,15 +368,13 @@ TEST_F(TimelineRowWindows, APressStartsTheDragOfItsPlace) {
     const cCase cases[] = {
         {"middle of a frame", 1.0, 100 + kFrame + 20, 20, 1, false, 0, 0, false, "slide"},
         {"end handle in the notch", 1.0, 100 + 2 * kFrame + 35, 35, 1, false, 0, 0, false, "exposure"},
-        {"end handle at the top needs the right edge", 1.0, 100 + 2 * kFrame + 35, 10, 1, false, 0, 0, false,
-         "slide"},
+        {"end handle at the top needs the right edge", 1.0, 100 + 2 * kFrame + 35, 10, 1, false, 0, 0, false, "slide"},
         {"right edge at any height", 1.0, 100 + 2 * kFrame + 38, 10, 1, false, 0, 0, false, "exposure"},
         {"inside a repeat: no handle", 1.0, 100 + kFrame + 38, 35, 1, false, 0, 0, false, "slide"},
         {"start handle of B", 1.0, 100 + 3 * kFrame + 2, 3, 1, false, 0, 0, false, "exposure"},
         {"left of the handle zoom", 0.1, 100 + 1 * 4 + 2, 35, 1, false, 0, 0, false, "slide"},
         {"locked: no handles", 1.0, 100 + 2 * kFrame + 35, 35, 1, false, 0, cLayer::kFlagLocked, false, "slide"},
-        {"position locked refuses", 1.0, 100 + kFrame + 20, 20, 1, false, 0, cLayer::kFlagLockPosition, false,
-         "none"},
+        {"position locked refuses", 1.0, 100 + kFrame + 20, 20, 1, false, 0, cLayer::kFlagLockPosition, false, "none"},
         {"start trim, lower half", 1.0, 95, 30, 1, false, 0, 0, false, "trim"},
         {"start trim x in the upper half", 1.0, 95, 10, 1, false, 0, 0, false, "none"},
         {"end trim, upper half", 1.0, 265, 10, 1, false, 0, 0, false, "trim"},
@@ -390,8 +388,7 @@ TEST_F(TimelineRowWindows, APressStartsTheDragOfItsPlace) {
         {"selected images from the bar line", 1.0, 100 + 2 * kFrame + 20, z + 5, 1, false, 0, 0, true, "images"},
         {"outside the selection slides", 1.0, 100 + 20, 20, 1, false, 0, 0, true, "slide"},
         {"double click in the bar", 1.0, 100 + kFrame + 20, 20, 1, true, 0, 0, false, "none"},
-        {"double click on a locked layer", 1.0, 100 + kFrame + 20, 20, 1, true, 0, cLayer::kFlagLocked, false,
-         "slide"},
+        {"double click on a locked layer", 1.0, 100 + kFrame + 20, 20, 1, true, 0, cLayer::kFlagLocked, false, "slide"},
     };
     const std::string pictureA = Picture(a);
     const std::string pictureC = Picture(c);
@@ -552,9 +549,7 @@ public:
             return key < 2 ? mKeys[0][size_t(key)] : mKeys[1][0];
         return mKeys[track - 1][size_t(key)];
     }
-    bool IsKeySelected(int32_t track, int32_t key) override {
-        return track >= 1 && mSelected[track - 1][size_t(key)];
-    }
+    bool IsKeySelected(int32_t track, int32_t key) override { return track >= 1 && mSelected[track - 1][size_t(key)]; }
     void SelectKey(int32_t track, int32_t key, int32_t value) override {
         if (track >= 1 && track <= 2 && key >= 0 && size_t(key) < mKeys[track - 1].size())
             mSelected[track - 1][size_t(key)] = value != 0;

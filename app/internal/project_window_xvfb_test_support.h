@@ -10,6 +10,7 @@
 
 #include "app/internal/window_picture_test_support.h"
 #include "document/image_change.h"
+#include "document/layer.h"
 #include "document/internal/project_test_support.h"
 #include "document/project_file.h"
 #include "foundation/internal/file_test_support.h"
@@ -31,9 +32,10 @@ struct cBox {
     int32_t CentreY() const { return (top + bottom) / 2; }
 };
 
-inline cBox FindColour(const nWindowPicture::cWindowPicture& picture, uint32_t colour) {
+// Only the rows above `below` are searched when it is given.
+inline cBox FindColour(const nWindowPicture::cWindowPicture& picture, uint32_t colour, int32_t below = 1 << 30) {
     cBox box;
-    for (int32_t y = 0; y < picture.height; ++y) {
+    for (int32_t y = 0; y < std::min(picture.height, below); ++y) {
         for (int32_t x = 0; x < picture.width; ++x) {
             if (picture.At(x, y) != colour)
                 continue;
@@ -97,6 +99,52 @@ inline std::vector<std::pair<int32_t, int32_t>> AwayProbes(const cBox& canvas) {
                                     cCanvasFraction{0.3, 0.7}})
         probes.push_back({canvas.left + int32_t(f.x * canvas.Width()), canvas.top + int32_t(f.y * canvas.Height())});
     return probes;
+}
+
+} // namespace nProjectWindowXvfbTest
+
+namespace nProjectWindowXvfbTest {
+
+// Writes a project of one clip of width x height whose layer holds `frames` frames, frame f filled with colour(f)
+// (0xRRGGBB, opaque); the image of frame `held` is held over the `extra` frames after it (an exposure), which take
+// the frame numbers that follow, so the layer ends at frames + extra - 1. The path.
+inline std::string WriteFramesProject(const std::string& path, int32_t width, int32_t height, int32_t frames,
+                                      int32_t held, int32_t extra, const std::function<uint32_t(int32_t)>& colour) {
+    cScopedDiskMap diskMap;
+    cProjectNeighbours neighbours;
+    EXPECT_TRUE(diskMap.IsOpen());
+    InstallProjectNeighbours(&neighbours);
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    const int32_t before = CountOpenDocuments();
+    auto* document = new cStoryboard(width, height, 24.0, 1.0, 0, 0, false);
+    document->Activate();
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip != nullptr ? clip->mCurrentLayer : nullptr;
+    EXPECT_NE(layer, nullptr);
+    if (layer != nullptr) {
+        cRGBABlock image(width, height);
+        int32_t frame = 0;
+        for (int32_t f = 0; f < frames; ++f, ++frame) {
+            if (frame > 0) {
+                EXPECT_TRUE(layer->InsertEmptyFrame(frame - 1));
+            }
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    image.At(x, y) = ArgbPixel(0xff000000u | colour(f));
+            EXPECT_EQ(layer->SetImage(image, frame, nullptr), 1);
+            if (f == held) {
+                EXPECT_TRUE(layer->AddExposures(frame, extra));
+                frame += extra;
+            }
+        }
+        clip->mCurrentFrame = 0;
+        document->SetFilePath(PathOf(path));
+        EXPECT_EQ(document->WriteFile(), 0);
+    }
+    CloseDocumentsOpenedSince(before);
+    InstallProjectNeighbours(nullptr);
+    return path;
 }
 
 } // namespace nProjectWindowXvfbTest

@@ -1,0 +1,233 @@
+// The built program on a real X server, given a project whose layer holds frames of different colours and one
+// exposure: the timeline docked at the bottom shows the layer's row (its name in the header column, its time bar),
+// a click on frame 12 of the row's bar line makes frame 12 current (the canvas shows it), a drag of the exposure's end
+// edge lengthens it and Ctrl+Z takes that back. The pictures are kept as test artefacts
+// ("test-artefacts/timeline_rows_xvfb*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+
+constexpr int32_t kClipWidth = 480;
+constexpr int32_t kClipHeight = 300;
+// 18 images; the fourth (image 3) is held over two more frames, so the layer spans frames 0 to 19 and frame f >= 6
+// shows image f - 2.
+constexpr int32_t kImages = 18;
+constexpr int32_t kHeld = 3;
+constexpr int32_t kExtra = 2;
+constexpr uint32_t kHeldColour = 0x8c3cb4;
+constexpr uint32_t kTwelveColour = 0x1ec8c8; // image 10, shown at frame 12
+
+uint32_t ImageColour(int32_t image) {
+    if (image == kHeld)
+        return kHeldColour;
+    if (image == 10)
+        return kTwelveColour;
+    return 0xd2001e | uint32_t(0x50 + image * 4) << 8;
+}
+
+bool IsLineRed(uint32_t colour) {
+    const uint32_t red = (colour >> 16) & 0xff, green = (colour >> 8) & 0xff, blue = colour & 0xff;
+    return red >= 150 && green < 40 && blue < 40;
+}
+
+// The columns that show the current-frame line over at least `length` rows, each with its first row.
+struct cColumn {
+    int32_t x = 0;
+    int32_t top = 0;
+};
+std::vector<cColumn> RedColumns(const cWindowPicture& picture, int32_t length) {
+    std::vector<cColumn> columns;
+    for (int32_t x = 0; x < picture.width; ++x) {
+        int32_t count = 0, top = -1;
+        for (int32_t y = 0; y < picture.height; ++y) {
+            if (!IsLineRed(picture.At(x, y)))
+                continue;
+            ++count;
+            if (top < 0)
+                top = y;
+        }
+        if (count >= length)
+            columns.push_back({x, top});
+    }
+    return columns;
+}
+
+class TimelineRowsXvfb : public cXvfbProgramTest {};
+
+TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure) {
+    const std::string project =
+        WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kImages, kHeld, kExtra, ImageColour);
+    ASSERT_TRUE(std::filesystem::exists(project));
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+
+    const bool shown = WaitFor(
+        [&] {
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
+            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
+                return false;
+            const cWindowPicture picture = Shoot();
+            return FindColour(picture, ImageColour(0)).count > 1000 && !RedColumns(picture, 100).empty();
+        },
+        kPatience);
+    const cWindowPicture picture = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb.ppm"), picture));
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+
+    // The canvas shows frame 0; the current-frame lines stand at frame 0's edges, one frame width apart, from the
+    // panel's top down.
+    const std::vector<cColumn> lines = RedColumns(picture, 100);
+    ASSERT_GE(lines.size(), 2u);
+    const int32_t x0 = lines.front().x;
+    const int32_t w = lines.back().x - x0;
+    const int32_t panelTop = lines.front().top;
+    // (The row's thumbnails show the image too: the canvas is looked for above the panel.)
+    const cBox canvas = FindColour(picture, ImageColour(0), panelTop);
+    ASSERT_GT(canvas.count, 1000);
+    ASSERT_GT(x0, 301) << "frame 0 lies right of the names column";
+    ASSERT_GE(w, 20);
+    ASSERT_GT(panelTop, canvas.bottom);
+
+    // (a) The layer's row: in the names column a band of the header's colour below the panel's top, its height the
+    // current layer's row (60), and beside it the time bar.
+    const uint32_t panel = picture.At(150, panelTop + 1);
+    int32_t rowTop = panelTop + 1;
+    while (rowTop < picture.height && picture.At(150, rowTop) == panel)
+        ++rowTop;
+    int32_t rowBottom = rowTop;
+    const uint32_t header = picture.At(150, rowTop);
+    while (rowBottom < picture.height && picture.At(150, rowBottom) == header)
+        ++rowBottom;
+    ASSERT_LT(rowTop, picture.height);
+    EXPECT_NEAR(rowBottom - rowTop, 60, 2) << "row " << rowTop << ".." << rowBottom;
+    // The name column's band holds the layer's name: text pixels of another colour in its left part.
+    int32_t text = 0;
+    for (int32_t y = rowTop; y < rowTop + 20; ++y)
+        for (int32_t x = 0; x < 300; ++x)
+            text += picture.At(x, y) != header && picture.At(x, y) != panel ? 1 : 0;
+    EXPECT_GT(text, 20) << "the layer's name";
+    // The bar zone (40 pixels) shows the images of the layer's ends as thumbnails: image 0 at frame 0, the last image
+    // at frame 19; past the layer's end (frame 22 on) the row shows no bar.
+    auto barBox = [&](const cWindowPicture& shot, uint32_t colour) {
+        cBox box;
+        for (int32_t y = rowTop; y < rowTop + 40; ++y)
+            for (int32_t x = 301; x < shot.width; ++x)
+                if (shot.At(x, y) == colour) {
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x);
+                    ++box.count;
+                }
+        return box;
+    };
+    const cBox first = barBox(picture, ImageColour(0));
+    const cBox last = barBox(picture, ImageColour(kImages - 1));
+    ASSERT_GT(first.count, 50);
+    ASSERT_GT(last.count, 50);
+    // (A thumbnail reaches a few pixels past its frame's column.)
+    constexpr int32_t kSlack = 3;
+    EXPECT_GE(first.left, x0 - kSlack);
+    EXPECT_LE(first.right, x0 + w + kSlack);
+    const int32_t lastFrame = kImages + kExtra - 1;
+    EXPECT_GE(last.left, x0 + lastFrame * w - kSlack);
+    EXPECT_LE(last.right, x0 + (lastFrame + 1) * w + kSlack);
+    const int32_t beyond = x0 + (lastFrame + 3) * w + w / 2;
+    EXPECT_EQ(picture.At(beyond, rowTop + 20), picture.At(picture.width - 3, rowTop + 20)) << "no bar past the end";
+
+    auto centreOfCanvas = [&] {
+        const cWindowPicture shot = Shoot();
+        return shot.At(canvas.CentreX(), canvas.CentreY());
+    };
+    auto frameX = [&](int32_t frame) { return x0 + frame * w + w / 2; };
+    const int32_t barLineY = rowTop + 40 + 9;
+
+    // (b) A click on frame 12 in the row's bar line makes frame 12 current: the canvas shows frame 12's image and the
+    // lines move to its edges.
+    Click(frameX(12), barLineY);
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == kTwelveColour; }, std::chrono::seconds(10)))
+        << std::hex << centreOfCanvas();
+    {
+        const cWindowPicture shot = Settled();
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_frame12.ppm"), shot));
+        const std::vector<cColumn> moved = RedColumns(shot, 100);
+        ASSERT_FALSE(moved.empty());
+        EXPECT_EQ(moved.front().x, x0 + 12 * w);
+    }
+
+    // Frame 7 shows image 5 before the exposure grows.
+    Click(frameX(7), barLineY);
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == ImageColour(5); }, std::chrono::seconds(10)))
+        << std::hex << centreOfCanvas();
+
+    // (c) The exposure of image 3 covers frames 3 to 5: its end edge (the right end of frame 5, low in the bar zone)
+    // dragged two frames right lengthens it to frame 7, so frame 7 shows image 3 and the layer's last image moves two
+    // frames right.
+    const int32_t edgeX = x0 + 6 * w - 3;
+    const int32_t edgeY = rowTop + 35;
+    MoveTo(edgeX, edgeY);
+    XTestFakeButtonEvent(mPeer, 1, True, 0);
+    XFlush(mPeer);
+    Pause(150);
+    for (int32_t step = 1; step <= 8; ++step)
+        MoveTo(edgeX + step * w / 4, edgeY);
+    Pause(150);
+    XTestFakeButtonEvent(mPeer, 1, False, 0);
+    XFlush(mPeer);
+    Pause(300);
+    const bool grown = WaitFor(
+        [&] {
+            const cBox moved = barBox(Shoot(), ImageColour(kImages - 1));
+            return moved.count > 50 && moved.left >= x0 + (lastFrame + 2) * w - kSlack;
+        },
+        std::chrono::seconds(10));
+    {
+        const cWindowPicture shot = Settled();
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_grown.ppm"), shot));
+        EXPECT_TRUE(grown) << "last image at " << barBox(shot, ImageColour(kImages - 1)).left;
+    }
+    // (The canvas keeps the frame it showed until the current frame changes: frame 6, then frame 7 again.)
+    for (const int32_t frame : {6, 7}) {
+        Click(frameX(frame), barLineY);
+        EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == kHeldColour; }, std::chrono::seconds(10)))
+            << frame << ": " << std::hex << centreOfCanvas();
+    }
+
+    // (d) Ctrl+Z takes the lengthening back: frame 7 shows image 5 again and the last image is back at frame 19.
+    PressKey(XK_z, true);
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == ImageColour(5); }, std::chrono::seconds(10)))
+        << std::hex << centreOfCanvas();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const cBox back = barBox(Shoot(), ImageColour(kImages - 1));
+            return back.count > 50 && back.left >= x0 + lastFrame * w - kSlack &&
+                   back.right <= x0 + (lastFrame + 1) * w + kSlack;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_undone.ppm"), Settled()));
+
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
