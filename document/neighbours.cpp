@@ -90,6 +90,19 @@ void nSound::cTrackSimple::SetEnvelope(cEnvelopeSimple* envelope) {
     }
 }
 
+nSound::cTrack* nSound::cTrackSimple::Clone() const {
+    auto* copy = new (std::nothrow) cTrackSimple(nullptr);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    copy->SetColorIndex(GetColorIndex());
+    copy->mPosition = mPosition;
+    if (mEnvelope != nullptr) {
+        copy->mEnvelope = new (std::nothrow) cEnvelopeSimple(*mEnvelope);
+    }
+    return copy;
+}
+
 nSound::cTrackMixer::~cTrackMixer() {
     for (int32_t i = 0; i < mTracks.Count(); ++i) {
         delete static_cast<cTrack*>(mTracks[i]);

@@ -521,6 +521,18 @@ struct cEnvelopeSimple {
 class cTrack {
 public:
     virtual ~cTrack() = default;
+    // A new independent copy; null when it cannot be made.
+    virtual cTrack* Clone() const { return nullptr; }
+    virtual double GetStartTime() const { return 0.0; }
+    virtual int32_t GetColorIndex() const { return mColorIndex; }
+    virtual void SetColorIndex(int32_t index) { mColorIndex = index; }
+    virtual bool IsDisclosed() const { return false; }
+    virtual bool IsLocked() const { return false; }
+    // Marks what the track plays as changed.
+    virtual void Changed() {}
+
+private:
+    int32_t mColorIndex = 0;
 };
 
 // The track of a document that plays the sound of its clips in storyboard order; always the mixer's first track.
@@ -549,7 +561,10 @@ public:
     void SetEnvelope(cEnvelopeSimple* envelope);
     const cEnvelopeSimple* GetEnvelope() const { return mEnvelope; }
     void SetStartTime(double seconds) { mPosition = seconds; }
-    double GetStartTime() const { return mPosition; }
+    double GetStartTime() const override { return mPosition; }
+    // A copy with the same start and envelope; the stand-in's copy plays no sample data.
+    cTrack* Clone() const override;
+    cEnvelopeSimple* GetEnvelope() { return mEnvelope; }
 
 private:
     cDataCache* mData;
@@ -567,6 +582,13 @@ public:
 
     // At the end; the mixer takes ownership.
     void AddTrack(cTrack* track) { mTracks.Append(track); }
+    void InsertTrack(cTrack* track, int32_t index) { mTracks.InsertAt(index, track); }
+    // Inserts behind the first occurrence of `after` (at index 0 when it is not listed).
+    void InsertTrackAfter(cTrack* track, const cTrack* after) { mTracks.InsertAt(mTracks.IndexOf(after) + 1, track); }
+    // The caller owns the track again.
+    void RemoveTrack(cTrack* track) { mTracks.Remove(track); }
+    void Changed() { ++mChangeCount; }
+    int32_t GetChangeCount() const { return mChangeCount; }
     int32_t CountTracks() const { return mTracks.Count(); }
     cTrack* GetTrack(int32_t index) const { return static_cast<cTrack*>(mTracks[index]); }
 
@@ -596,6 +618,7 @@ public:
 private:
     cPointerArray mTracks;
     std::vector<std::pair<double, cWString>> mAnnotations;
+    int32_t mChangeCount = 0;
 };
 } // namespace nSound
 
