@@ -202,7 +202,7 @@ void cTimelineAudioTrack::BuildTimeArea(cAIRequester* stripWindow, int32_t areaI
     int32_t height = 0;
     cAIRequester::GetGadgetSize(mTimeWindow, kImageGadget, &width, &height);
     auto* image = new (std::nothrow) cRGBABlock(std::max(width, 1), std::max(height, 1));
-    if (image != nullptr && !image->IsEmpty()) {
+    if (image != nullptr && image->mPixels != nullptr) {
         mImage = image;
         cAIRequester::SetGadgetImage(mTimeWindow, kImageGadget, image, 0);
     } else {
@@ -279,11 +279,9 @@ nSound::cTrackMixer* cTimelineAudioMultiTrack::GetMasterMixer() const {
 }
 
 bool cTimelineAudioMultiTrack::IsTrackShown(const nSound::cTrack* track) const {
+    // Indices outside the groups count as shown.
     const int32_t index = track != nullptr ? track->GetColorIndex() : 0;
-    if (index > 12 || mOwner == nullptr || mOwner->mColorGroups == nullptr) {
-        return true;
-    }
-    return mOwner->mColorGroups->IsLayerGroupDisplayed(index);
+    return mOwner == nullptr || mOwner->mColorGroups == nullptr || mOwner->mColorGroups->IsVisible(index);
 }
 
 void cTimelineAudioMultiTrack::BuildRows() {
