@@ -270,6 +270,38 @@ TEST_F(TimelineAudio, DroppedFilesAreAddedUpToTheFirstFailure) {
     EXPECT_EQ(stops.paths.size(), 2u);
 }
 
+// Alt with the right button zooms about the frame under the pointer, Alt with another button pans as every strip
+// does; the zoom asks the clip panel for each step of the pointer.
+std::vector<std::pair<double, int32_t>> gZooms;
+
+TEST_F(TimelineAudio, AltRightDragZoomsAboutTheFrameUnderThePointer) {
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    gZooms.clear();
+    SetTimelineZoomHook([](double frame, int32_t dx) { gZooms.emplace_back(frame, dx); });
+    int32_t left = 0;
+    mWindow->GetGadgetGeometry(cTimelineStrip::kTimeAreaId, &left, nullptr, nullptr, nullptr, false);
+    auto send = [&](uint32_t code, double x, int32_t buttons) {
+        cAIPointerEvent pointer;
+        pointer.x = x;
+        pointer.y = 10;
+        pointer.modifiers = 4;
+        pointer.buttons = buttons;
+        return strip.HandleEvent(mWindow, code, &pointer);
+    };
+    // 10 pixels a frame from frame 0: 35 pixels into the time area is frame 3.
+    EXPECT_EQ(send(160, left + 35.0, 2), cTimelineStrip::kConsumed);
+    EXPECT_EQ(send(161, left + 45.0, 2), cTimelineStrip::kConsumed);
+    EXPECT_EQ(send(162, left + 40.0, 2), cTimelineStrip::kConsumed);
+    EXPECT_EQ(gZooms, (std::vector<std::pair<double, int32_t>>{{3.0, 10}, {3.0, -5}}));
+    // After the release a move is no longer a zoom; an Alt press with the left button pans and never zooms.
+    EXPECT_EQ(send(161, left + 60.0, 0), cTimelineStrip::kNotConsumed);
+    EXPECT_EQ(send(160, left + 35.0, 1), cTimelineStrip::kConsumed);
+    send(162, left + 50.0, 1);
+    EXPECT_EQ(gZooms.size(), 2u);
+    SetTimelineZoomHook(nullptr);
+}
+
 // The recent sound files live in the settings: one entry per path, the newest first, at most ten.
 class SoundHistory : public ::testing::Test {
 protected:
