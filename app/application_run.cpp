@@ -122,6 +122,7 @@
 #include "mainwindow/key_table.h"
 #include "mainwindow/layer_commands.h"
 #include "mainwindow/layer_image_commands.h"
+#include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/pen_pixel_commands.h"
@@ -1067,6 +1068,9 @@ int32_t RunConfigurationPhase() {
     // and those the configuration saved.
     InitActionTableAndKeys();
     StartMenuPanel();
+    // The layer panel docks at the bottom before the canvas opens, so the canvas takes the area above it.
+    StartLayerPanelIdleRefresh();
+    LoadLayerPanelSettings();
     StartNavigator();
     gSeams->ApplyVideoOutSettings();
     SetCursorShape(kCursorBusyShape);

@@ -17,6 +17,7 @@
 #include "foundation/file_path.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_modes.h"
+#include "mainwindow/layer_panel.h"
 #include "mainwindow/main_menu.h"
 #include "mainwindow/main_menu_contents.h"
 #include "panels/tool/line_smoothing_panel.h"
@@ -76,6 +77,9 @@ public:
 class cTitleObserver : public cDisplayModeObserver {
 public:
     void UpdateMainTitle() override { ::UpdateMainTitle(); }
+    // The layer panel's redraw entry points: the clip panel is marked dirty and redraws at the next idle step.
+    void RedrawLayerPanels(bool full) override { ::RedrawLayerPanels(full); }
+    void RefreshClipPanel() override { ::RefreshClipPanel(); }
 };
 
 cProgramMenuHooks gHooks;

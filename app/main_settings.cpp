@@ -29,6 +29,7 @@
 #include "gui/interface_scale.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "panels/colour/color_panel.h"
@@ -300,7 +301,11 @@ const cSettingsStep kSavers[] = {
     {"opacity editor", nullptr},
     {"shape settings", nullptr},
     {"custom-brush editor", nullptr},
-    {"layer panel", nullptr},
+    {"layer panel",
+     [] {
+         SaveLayerPanelSettings();
+         StopLayerPanelIdleRefresh();
+     }},
     {"internal player", SavePlayerSettings},
     {"bigger text panel", nullptr},
     {"main window 2", nullptr},

@@ -3,8 +3,10 @@
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
 #include "mainwindow/action_table.h"
+#include "panels/clip_panel.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
+#include "timeline/timeline_strip.h"
 
 namespace {
 
@@ -25,4 +27,6 @@ cTimelineMenuLinks gMenuLinks;
 void InstallTimelineLinks() {
     SetTimelineDnDImagePopupQuery([] { return GetMainSettings().timelineDnDImagePopup; });
     nTimelineMenus::InstallHooks(&gMenuLinks);
+    // A pan in a strip scrolls the whole timeline through the clip panel.
+    SetTimelineScrollHook([](int32_t dx, int32_t dy) { GetClipPanel().Scroll(dx, dy); });
 }

@@ -459,7 +459,6 @@ TEST_F(InterfaceText, TheFontSetIsLoadedOnceAndAgainOnlyWhenFontsChange) {
     SetText(30, "DejaVu Serif\nDejaVu Sans");
 
     ReleaseInterfaceFontSet();
-    const time_t loaded = time(nullptr);
     ASSERT_TRUE(InitTextRenderer());
     EXPECT_EQ(Narrow(GetTextRendererFaceName()), "DejaVu Sans");
 
@@ -470,9 +469,12 @@ TEST_F(InterfaceText, TheFontSetIsLoadedOnceAndAgainOnlyWhenFontsChange) {
         EXPECT_EQ(Narrow(GetTextRendererFaceName()), "DejaVu Sans") << "the font set was read again";
     }
 
-    // A font installed into the loaded set's folder: fontconfig tells the change by the folder's time, in seconds.
+    // A font installed into the loaded set's folder: fontconfig tells the change by the folder's time, in whole
+    // seconds, against the second of its last check (each check above moved it), so the file is written a second
+    // after the last check.
+    const time_t checked = time(nullptr);
     setenv("FONTCONFIG_FILE", (folder + "/first.conf").c_str(), 1);
-    while (time(nullptr) <= loaded)
+    while (time(nullptr) <= checked)
         usleep(20000);
     ASSERT_TRUE(WriteFile(folder + "/first/DejaVuSerif.ttf", serif));
     ReleaseTextRenderer();

@@ -248,7 +248,8 @@ const char* const kBuiltRows =
     "OpenCoordinates,CloseCoordinates,"
     "ToggleTimeLineImageTimeCode,LayerFitKey,"
     "ToggleTimeLineRatioIn,ToggleTimeLineRatioOut,LayerFitProject,LayerFitSelection,LayerFitLayer,LayerFitImage,"
-    "LayerFitHandle,TLNoteToggleHud,TLNoteShowHud,TLNoteHideHud,";
+    "LayerFitHandle,TLNoteToggleHud,TLNoteShowHud,TLNoteHideHud,"
+    "OpenTimeLinePanel,TLNoteToggle,TLNotesOpen,TLNotesClose,TLAudioToggle,TLAudioOpen,TLAudioClose,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -27,6 +27,7 @@
 #include "mainwindow/document_actions.h"
 #include "mainwindow/image_clipboard_actions.h"
 #include "mainwindow/layer_actions.h"
+#include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
@@ -129,7 +130,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ToggleEffectPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelEffect); }, 45051, nullptr, kActionBuiltIn, 0},
     {"OpenEffectPanel", ActionNotAvailable, 45052, nullptr, kActionBuiltIn, 0},
     {"CloseEffectPanel", ActionNotAvailable, 45053, nullptr, kActionBuiltIn, 0},
-    {"OpenTimeLinePanel", ActionNotAvailable, 45054, nullptr, kActionBuiltIn, 0},
+    {"OpenTimeLinePanel", [] { ShowLayerPanelTab(1); }, 45054, nullptr, kActionBuiltIn, 0},
     {"OpenXSheetPanel", ActionNotAvailable, 45055, nullptr, kActionBuiltIn, 0},
     {"SetFrameRepeat", [] { RunExposureAction("SetFrameRepeat"); }, 45056, nullptr, kActionBuiltIn, 0},
     {"OpenProjectPanel", ActionNotAvailable, 45057, nullptr, kActionBuiltIn, 0},
@@ -652,12 +653,12 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"TLNoteToggleHud", [] { GetTimelineNotes().SetDisplayProject(!GetTimelineNotes().GetDisplayProject()); }, 45574, nullptr, kActionBuiltIn, 0},
     {"TLNoteShowHud", [] { GetTimelineNotes().SetDisplayProject(true); }, 45575, nullptr, kActionBuiltIn, 0},
     {"TLNoteHideHud", [] { GetTimelineNotes().SetDisplayProject(false); }, 45576, nullptr, kActionBuiltIn, 0},
-    {"TLNoteToggle", ActionNotAvailable, 45577, nullptr, kActionBuiltIn, 0},
-    {"TLNotesOpen", ActionNotAvailable, 45578, nullptr, kActionBuiltIn, 0},
-    {"TLNotesClose", ActionNotAvailable, 45579, nullptr, kActionBuiltIn, 0},
-    {"TLAudioToggle", ActionNotAvailable, 45580, nullptr, kActionBuiltIn, 0},
-    {"TLAudioOpen", ActionNotAvailable, 45581, nullptr, kActionBuiltIn, 0},
-    {"TLAudioClose", ActionNotAvailable, 45582, nullptr, kActionBuiltIn, 0},
+    {"TLNoteToggle", ToggleTimelineNotesStrip, 45577, nullptr, kActionBuiltIn, 0},
+    {"TLNotesOpen", OpenTimelineNotesStrip, 45578, nullptr, kActionBuiltIn, 0},
+    {"TLNotesClose", CloseTimelineNotesStrip, 45579, nullptr, kActionBuiltIn, 0},
+    {"TLAudioToggle", ToggleTimelineAudioStrip, 45580, nullptr, kActionBuiltIn, 0},
+    {"TLAudioOpen", OpenTimelineAudioStrip, 45581, nullptr, kActionBuiltIn, 0},
+    {"TLAudioClose", CloseTimelineAudioStrip, 45582, nullptr, kActionBuiltIn, 0},
     {"AudioScrubNever", ActionNotAvailable, 45583, nullptr, kActionBuiltIn, 0},
     {"AudioScrubScrub", ActionNotAvailable, 45584, nullptr, kActionBuiltIn, 0},
     {"AudioScrubAlways", ActionNotAvailable, 45585, nullptr, kActionBuiltIn, 0},

@@ -9,6 +9,7 @@
 #include "gui/requester_geometry.h"
 #include "gui/toolkit_seams.h"
 #include "mainwindow/display_options.h"
+#include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/project_window_actions.h"
@@ -107,8 +108,19 @@ void ForgetWindow(cProjectWindow* window) {
         ClearNavigatorView();
 }
 
-// The screen between the menus along the top (the strip and the menu panel's docked bar) and the info bar.
+// The canvas's area: the free area above the layer panel's band at the bottom.
 bool MainWindowRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    GetDockFreeArea(x, y, width, height);
+    const int32_t band = GetLayerPanelBandHeight();
+    if (band > 0 && *height - band >= UiScale(60))
+        *height -= band;
+    return true;
+}
+
+} // namespace
+
+// The screen between the menus along the top (the strip and the menu panel's docked bar) and the info bar.
+bool GetDockFreeArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     GetScreenArea(x, y, width, height);
     int32_t top = *y + UiScale(kMenuStripHeight);
     if (IsMenuPanelDocked() && IsMenuPanelOpen())
@@ -120,8 +132,6 @@ bool MainWindowRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* he
     }
     return true;
 }
-
-} // namespace
 
 void ConnectProjectWindowsToNavigator() {
     cProjectWindowHooks hooks;

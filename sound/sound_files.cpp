@@ -577,6 +577,10 @@ void SetReloadSoundHooks(const cReloadSoundHooks& hooks) {
     gReloadHooks = hooks;
 }
 
+const cReloadSoundHooks& GetReloadSoundHooks() {
+    return gReloadHooks;
+}
+
 void ReloadSoundFiles(const cFilePathList& paths, cFilePathList& searchList) {
     cProgressBarInterface* progress = nullptr;
     nBase::nUserInteraction::CreateProgressBar(progress);

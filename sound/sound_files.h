@@ -120,6 +120,8 @@ struct cReloadSoundHooks {
     bool (*chooseFile)(const cFilePath& missing, cFilePath& chosen) = nullptr;
 };
 void SetReloadSoundHooks(const cReloadSoundHooks& hooks);
+// The installed questions (also asked by a track whose sound file is missing when it loads).
+const cReloadSoundHooks& GetReloadSoundHooks();
 
 // Reloads the sound files of the list: those that exist are read again; for a missing one (unless its data is stored
 // in the project) the search list is tried and then, unless the list says not to prompt, the user is asked.

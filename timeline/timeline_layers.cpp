@@ -8,9 +8,11 @@
 #include "document/multi_project.h"
 #include "document/neighbours.h"
 #include "gui/interface_scale.h"
+#include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "timeline/timeline_bar_drawing.h"
 #include "timeline/timeline_notes.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/timeline_view_state.h"
 
 namespace nG = nTimelineGeometry;
@@ -42,6 +44,9 @@ void cTimelineLayers::Attach(cAIRequester* window, int32_t columnWidth, int32_t 
 }
 
 void cTimelineLayers::Detach() {
+    for (cRowSlot& slot : mRows) {
+        DeleteRowWindows(slot);
+    }
     mRows.clear();
     mWindow = nullptr;
     mAttached = false;
@@ -403,15 +408,92 @@ void cTimelineLayers::Refresh(bool full) {
     mLayoutFlag = 0;
 }
 
+bool cTimelineLayers::HasRowAreas() const {
+    return mWindow != nullptr && IsRequesterValid(mWindow) && mWindow->HasGadget(kTimelineHeaderArea) &&
+           mWindow->HasGadget(kTimelineTimeBarArea);
+}
+
+void cTimelineLayers::DeleteRowWindows(cRowSlot& slot) {
+    // Each window's close deletes its row and clears the slot's pointer (ForgetRow).
+    if (slot.mHeader != nullptr) {
+        slot.mHeader->DeleteWindow();
+    }
+    if (slot.mTimeBar != nullptr) {
+        slot.mTimeBar->DeleteWindow();
+    }
+    slot.mHeader = nullptr;
+    slot.mTimeBar = nullptr;
+}
+
+void cTimelineLayers::MakeRowWindows(cRowSlot& slot, int32_t y) {
+    if (slot.mHeader == nullptr) {
+        auto* header = new cTimelineLayerOptions(slot.mLayerId);
+        if (header->Open(mWindow, kTimelineHeaderArea, y, slot.mHeight)) {
+            slot.mHeader = header;
+        } else {
+            delete header;
+        }
+    }
+    if (slot.mTimeBar == nullptr) {
+        auto* bar = new cTimelineLayerTimeline(slot.mLayerId);
+        if (bar->Open(mWindow, kTimelineTimeBarArea, y, slot.mHeight)) {
+            slot.mTimeBar = bar;
+            slot.mBar.reset();
+        } else {
+            delete bar;
+        }
+    }
+}
+
+void cTimelineLayers::ForgetRow(const cTimelineLayer* row) {
+    for (cRowSlot& slot : mRows) {
+        if (slot.mHeader == row) {
+            slot.mHeader = nullptr;
+        }
+        if (slot.mTimeBar == row) {
+            slot.mTimeBar = nullptr;
+        }
+    }
+}
+
+cTimelineLayerTimeline* cTimelineLayers::FindTimeBar(const cLayer* layer) const {
+    for (const cRowSlot& slot : mRows) {
+        if (layer != nullptr && slot.mLayerId == layer->mId) {
+            return slot.mTimeBar;
+        }
+    }
+    return nullptr;
+}
+
+cTimelineLayerOptions* cTimelineLayers::FindHeader(const cLayer* layer) const {
+    for (const cRowSlot& slot : mRows) {
+        if (layer != nullptr && slot.mLayerId == layer->mId) {
+            return slot.mHeader;
+        }
+    }
+    return nullptr;
+}
+
 void cTimelineLayers::SyncRows() {
     cMultiProject* clip = GetClip();
     const cTimelineViewState* view = GetView();
     if (!mAttached || clip == nullptr) {
+        for (cRowSlot& slot : mRows) {
+            DeleteRowWindows(slot);
+        }
         mRows.clear();
         return;
     }
+    const bool windows = HasRowAreas();
+    if (windows) {
+        cAIRequester::BeginUpdate(mWindow);
+    }
     const size_t count = size_t(std::max(clip->mLayerCount, 0));
-    if (mRows.size() != count) {
+    while (mRows.size() > count) {
+        DeleteRowWindows(mRows.back());
+        mRows.pop_back();
+    }
+    if (mRows.size() < count) {
         mRows.resize(count);
     }
     int32_t y = -view->mVerticalScroll;
@@ -422,9 +504,17 @@ void cTimelineLayers::SyncRows() {
         cRowSlot& slot = mRows[index];
         if (y + height - 1 < 0 || y >= mVisibleHeight) {
             if (slot.mLayerId != 0 && slot.mBusy == 1) {
+                DeleteRowWindows(slot);
                 slot = cRowSlot();
             } else if (slot.mLayerId != 0) {
+                // A row being dragged stays, out of sight, until its drag ends; its windows follow the rows.
                 slot.mTop = y;
+                for (cTimelineLayer* row : {static_cast<cTimelineLayer*>(slot.mHeader),
+                                            static_cast<cTimelineLayer*>(slot.mTimeBar)}) {
+                    if (row != nullptr && row->GetWindow() != nullptr) {
+                        row->Place(y, row->GetWindow()->mHeight);
+                    }
+                }
             }
         } else if (slot.mLayerId == layer->mId) {
             if (slot.mHeight != height) {
@@ -432,21 +522,70 @@ void cTimelineLayers::SyncRows() {
                 RedrawLayerRow(layer);
             }
             slot.mTop = y;
+            if (slot.mHeader != nullptr) {
+                const bool resized = slot.mHeader->GetWindow() != nullptr &&
+                                     slot.mHeader->GetWindow()->mHeight != height;
+                slot.mHeader->Place(y, height);
+                if (resized) {
+                    slot.mHeader->Build();
+                }
+            }
+            if (slot.mTimeBar != nullptr) {
+                const bool resized = slot.mTimeBar->GetWindow() != nullptr &&
+                                     slot.mTimeBar->GetWindow()->mHeight != height;
+                slot.mTimeBar->Place(y, height);
+                if (resized) {
+                    slot.mTimeBar->Build();
+                    slot.mBar.reset();
+                }
+            }
+            if (windows && (slot.mHeader == nullptr || slot.mTimeBar == nullptr)) {
+                MakeRowWindows(slot, y);
+                DrawSlot(slot, layer);
+            }
         } else {
+            DeleteRowWindows(slot);
             slot.mLayerId = layer->mId;
             slot.mBusy = 1;
             slot.mTop = y;
             slot.mHeight = height;
             slot.mBar.reset();
             ++mRowsMade;
+            if (windows) {
+                MakeRowWindows(slot, y);
+                DrawSlot(slot, layer);
+            }
         }
         y += height;
+    }
+    if (windows) {
+        cAIRequester::EndUpdate(mWindow);
+    }
+}
+
+void cTimelineLayers::DrawSlot(cRowSlot& slot, const cLayer* layer) {
+    cMultiProject* clip = GetClip();
+    cTimelineViewState* view = GetView();
+    if (clip == nullptr || view == nullptr || slot.mHeight <= 0 || mColumnWidth <= 0) {
+        return;
+    }
+    const bool sized =
+        slot.mBar != nullptr && slot.mBar->Width() == mColumnWidth && slot.mBar->Height() == slot.mHeight;
+    if (!sized) {
+        slot.mBar = std::make_shared<cRGBABlock>(mColumnWidth, slot.mHeight);
+    }
+    // The current layer's drawing also keeps where its key-summary bar lies, for the presses on it.
+    RefreshLayerRowImage(*slot.mBar, clip, layer, *view, mTracks);
+    if (slot.mTimeBar != nullptr) {
+        slot.mTimeBar->ShowBar(*slot.mBar);
+    }
+    if (slot.mHeader != nullptr) {
+        slot.mHeader->Refresh();
     }
 }
 
 int32_t cTimelineLayers::DrawRowBars() {
     cMultiProject* clip = GetClip();
-    const cTimelineViewState* view = GetView();
     if (!mAttached || clip == nullptr) {
         TakeRedrawRequests();
         return 0;
@@ -468,11 +607,7 @@ int32_t cTimelineLayers::DrawRowBars() {
         if (!asked && sized) {
             continue;
         }
-        if (!sized) {
-            slot.mBar = std::make_shared<cRGBABlock>(mColumnWidth, slot.mHeight);
-        }
-        const cLayerBarFrames frames(layer);
-        DrawLayerRow(*slot.mBar, MakeBarRow(clip, layer, *view), &frames);
+        DrawSlot(slot, layer);
         ++drawn;
     }
     TakeRedrawRequests();

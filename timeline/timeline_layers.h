@@ -9,6 +9,9 @@ class cAIRequester;
 class cLayer;
 class cMultiProject;
 class cRGBABlock;
+class cTimelineLayer;
+class cTimelineLayerOptions;
+class cTimelineLayerTimeline;
 struct cTimelineViewState;
 
 // The timeline's layer rows over the current clip: the view (zoom and scrolling, kept per clip in its
@@ -22,7 +25,9 @@ public:
     cTimelineLayers(const cTimelineLayers&) = delete;
     cTimelineLayers& operator=(const cTimelineLayers&) = delete;
 
-    // The host's area: the time-bar column's width and the header area's height in pixels. Detach forgets it.
+    // The host's area: the time-bar column's width and the header area's height in pixels. Detach forgets it. When
+    // the window holds the header column (area gadget 1129) and the time-bar column (area 1130), every row in view
+    // gets its two row windows there (see timeline/timeline_rows.h); Detach deletes them.
     void Attach(cAIRequester* window, int32_t columnWidth, int32_t visibleHeight);
     void Detach();
     bool IsAttached() const { return mAttached; }
@@ -102,6 +107,9 @@ public:
         int32_t mHeight = 0;
         // The row's time-bar image (column width x row height), made by DrawRowBars; dropped with the row.
         std::shared_ptr<cRGBABlock> mBar;
+        // The row's two windows while an area holds them (owned by their windows).
+        cTimelineLayerOptions* mHeader = nullptr;
+        cTimelineLayerTimeline* mTimeBar = nullptr;
     };
     void SyncRows();
     // Draws the time bar of every row that exists and is waiting to be drawn (asked for, all rows asked for, new, or
@@ -109,6 +117,11 @@ public:
     int32_t DrawRowBars();
     const std::vector<cRowSlot>& GetRows() const { return mRows; }
     int32_t CountRowsMade() const { return mRowsMade; }
+    // The time bar and header of the layer's row while their windows exist, else null.
+    cTimelineLayerTimeline* FindTimeBar(const cLayer* layer) const;
+    cTimelineLayerOptions* FindHeader(const cLayer* layer) const;
+    // A row's window went away: its slot forgets it.
+    void ForgetRow(const cTimelineLayer* row);
     // A drag starts or ends in the layer's row.
     void HoldRow(const cLayer* layer);
     void ReleaseRow(const cLayer* layer);
@@ -120,6 +133,10 @@ public:
 
 private:
     void AfterZoomChange();
+    bool HasRowAreas() const;
+    void DeleteRowWindows(cRowSlot& slot);
+    void MakeRowWindows(cRowSlot& slot, int32_t y);
+    void DrawSlot(cRowSlot& slot, const cLayer* layer);
     void ShiftHorizontal(int32_t scroll);
 
     cAIRequester* mWindow = nullptr;

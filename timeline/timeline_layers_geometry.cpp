@@ -292,6 +292,7 @@ cEdgeHit HitExposureEdge(int32_t x, int32_t y, double frameWidth, int32_t scroll
     }
     if (o > frameWidth - margin && !nextRepeats) {
         hit.mEdge = eExposureEdge::kEnd;
+        hit.mAnyZoom = true;
     }
     return hit;
 }

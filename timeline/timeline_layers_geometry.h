@@ -94,6 +94,9 @@ enum class eExposureEdge : int32_t { kNone = 0, kEnd = 1, kEndOfPrevious = 2, kS
 struct cEdgeHit {
     eExposureEdge mEdge = eExposureEdge::kNone;
     int32_t mFrame = 0; // the frame under x
+    // The end found by the right-edge test that holds at every zoom and layer kind (its drag keeps the frames
+    // after the exposure in place).
+    bool mAnyZoom = false;
 };
 cEdgeHit HitExposureEdge(int32_t x, int32_t y, double frameWidth, int32_t scroll, double zoom, bool handlesAllowed,
                          bool repeatsPrevious, bool nextRepeats, bool startsExposure);

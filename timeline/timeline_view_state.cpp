@@ -7,6 +7,7 @@
 
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "gui/interface_scale.h"
 
 namespace {
 
@@ -67,4 +68,16 @@ void SanitiseTimelineViewState(const cMultiProject* clip, cTimelineViewState& st
         state.mInsertFrame = ClampToLayer(state.mInsertLayer, state.mInsertFrame);
         state.mInsertCount = std::max(state.mInsertCount, 0);
     }
+}
+
+double cTimelineViewState::PixelsPerFrame() const {
+    return UiScale(40) * mZoom;
+}
+
+double cTimelineViewState::FrameToPixel(double frame) const {
+    return frame * mZoom * UiScale(40) - mHorizontalScroll;
+}
+
+double cTimelineViewState::PixelToFrame(int32_t pixel) const {
+    return (double(pixel) + mHorizontalScroll) / (UiScale(40) * mZoom);
 }

@@ -27,6 +27,13 @@ struct cTimelineViewState {
     int32_t mInsertMode = 0;
     int32_t mInsertFrame = 0;
     int32_t mInsertCount = 0;
+
+    // The pixel of the frames' column where a (fractional) frame starts, and the frame at a pixel of that column:
+    // a frame is 40 interface units wide at zoom 1.
+    double FrameToPixel(double frame) const;
+    double PixelToFrame(int32_t pixel) const;
+    // Pixels of one frame at the current zoom.
+    double PixelsPerFrame() const;
 };
 
 // The view state of the clip, made with zoom 1 on first use; kept until the clip is forgotten. Null for a null clip.

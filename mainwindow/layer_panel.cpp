@@ -1,0 +1,406 @@
+#include "mainwindow/layer_panel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "config/config_access.h"
+#include "config/localisation.h"
+#include "document/frame_scope.h"
+#include "document/multi_project.h"
+#include "foundation/wide_string_list.h"
+#include "gui/interface_scale.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "gui/requester_geometry.h"
+#include "mainwindow/project_window_navigator.h"
+#include "panels/clip_panel.h"
+#include "timeline/timeline_audio.h"
+#include "timeline/timeline_layers.h"
+
+namespace {
+
+constexpr const char16_t* kSection = u"LayerPanel";
+constexpr uint32_t kEventOpened = 100;
+constexpr uint32_t kEventClosing = 101;
+constexpr uint32_t kEventCloseBox = 104;
+constexpr uint32_t kEventClipChanged = 110;
+constexpr uint32_t kEventShown = 128;
+constexpr uint32_t kEventDraw = 137;
+constexpr uint32_t kEventChoice = 215;
+
+// Texts of the tabs and the tab choice's help.
+constexpr uint32_t kTextTimelineTab = 29650;
+constexpr uint32_t kTextXSheetTab = 29651;
+constexpr uint32_t kTextProjectTab = 29652;
+constexpr uint32_t kTextTabsHelp = 29660;
+
+// Sizes in units.
+constexpr int32_t kGripHeight = 5;
+constexpr int32_t kHeaderTop = kGripHeight + 2;
+constexpr int32_t kHeaderHeight = 21;
+constexpr int32_t kTabsWidth = 301;
+constexpr int32_t kChoiceHeight = 19;
+constexpr int32_t kSeparatorHeight = 2;
+constexpr int32_t kContentTop = kHeaderTop + kHeaderHeight + kSeparatorHeight;
+constexpr int32_t kGripValueBottom = 9;
+constexpr int32_t kMinimumDockHeight = 24;
+constexpr int32_t kFreeAreaKeep = 50;
+
+cLayerPanelState gState;
+
+cWString Number(int32_t value) {
+    return cWString::Format(u"%d", value);
+}
+
+bool ReadFlag(const char16_t* key, bool current) {
+    return GetConfigString(kSection, key, cWString(current ? u"1" : u"0")).ToInt() != 0;
+}
+
+cAIRequester* ContentWindow() {
+    return GetClipPanel().GetWindow();
+}
+
+// The clip panel lets go of the content area before it goes.
+void DropContent() {
+    if (gState.window == nullptr)
+        return;
+    if (cAIRequester* content = ContentWindow(); content != nullptr && IsRequesterValid(content))
+        content->SendEvent(kEventClosing, nullptr);
+    gState.window->RemoveGadget(kLayerPanelContent);
+}
+
+// The timeline tab: a fresh content area handed to the clip panel.
+void ShowTimelineTab() {
+    gState.tab = 1;
+    cAIRequester* window = gState.window;
+    if (window == nullptr)
+        return;
+    DropContent();
+    if (gState.folded)
+        return;
+    const cIntRect inner = window->GetInnerRect();
+    cIntRect rect;
+    rect.Set(inner.x, inner.y + kContentTop, inner.width, std::max(inner.height - kContentTop, 1));
+    cAIRequester* content = window->AddAreaWithCallbacks(kLayerPanelContent, rect, nullptr, nullptr);
+    if (content != nullptr) {
+        GetClipPanel().AttachWindow(content);
+        GetClipPanel().ClipChanged(GetCurrentProject());
+    }
+}
+
+void ShowCurrentLayerPanelTab() {
+    // Only the timeline is built into the panel: any stored tab shows it.
+    ShowTimelineTab();
+}
+
+void BuildLayerPanelGadgets() {
+    cAIRequester* window = gState.window;
+    if (window == nullptr)
+        return;
+    for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelTitle})
+        window->RemoveGadget(id);
+    const cIntRect inner = window->GetInnerRect();
+    cIntRect grip;
+    grip.Set(inner.x, inner.y, inner.width, kGripHeight);
+    window->AddGrip(kLayerPanelGrip, grip);
+    window->SetGadgetUserValue(kLayerPanelGrip, kGripValueBottom);
+    cIntRect title;
+    title.Set(inner.x + kTabsWidth, inner.y + kHeaderTop, std::max(inner.width - kTabsWidth, 1), kHeaderHeight);
+    window->AddInvertedText(kLayerPanelTitle, title, cWString());
+    cWStringList tabs;
+    for (uint32_t text : {kTextProjectTab, kTextTimelineTab}) {
+        const cWString label = GetLocalizedText(text);
+        tabs.Append(label);
+    }
+    cIntRect choice;
+    choice.Set(inner.x, inner.y + kHeaderTop + 1, kTabsWidth, kChoiceHeight);
+    window->AddChoiceList(kLayerPanelTabs, choice, tabs, std::clamp(gState.tab, 0, 1));
+    window->SetGadgetHelp(kLayerPanelTabs, GetLocalizedText(kTextTabsHelp), cWString());
+    cIntRect separator;
+    separator.Set(inner.x, inner.y + kHeaderTop + kHeaderHeight, inner.width, kSeparatorHeight);
+    window->AddSeparator(kLayerPanelSeparator, 0, separator, cWString());
+    (void)kTextXSheetTab;
+}
+
+// The canvas and every maximised window take the free area that is left.
+void RelayoutMainArea() {
+    FitMaximisedRequesters();
+}
+
+void IdleStep(void*) {
+    LayerPanelIdleRefresh();
+}
+
+cCallbackFunctor IdleFunctor() {
+    cCallbackFunctor functor;
+    functor.function = IdleStep;
+    return functor;
+}
+
+bool IsFolded() {
+    return gState.folded;
+}
+
+} // namespace
+
+cLayerPanelState& GetLayerPanelState() {
+    return gState;
+}
+
+int32_t ComputeBottomDockHeight(int32_t dockHeight, int32_t freeHeight) {
+    if (dockHeight < kMinimumDockHeight)
+        return kMinimumDockHeight;
+    return std::max(std::min(dockHeight, freeHeight - kFreeAreaKeep), kMinimumDockHeight);
+}
+
+void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix) {
+    if (gState.window != nullptr)
+        return;
+    gState.folded = false;
+    nClipPanel::cHostHooks hooks;
+    hooks.isFolded = IsFolded;
+    hooks.redrawLayerPanels = RedrawLayerPanels;
+    hooks.toggleNotes = ToggleTimelineNotesStrip;
+    hooks.toggleAudio = ToggleTimelineAudioStrip;
+    nClipPanel::SetHostHooks(hooks);
+
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetDockFreeArea(&x, &y, &width, &height);
+    const int32_t dock = UiScale(ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
+    constexpr uint32_t kFlags = cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget |
+                                cAIRequester::kCreateNoTitleHeight | cAIRequester::kCreateNoClose;
+    cAIRequester* window = CreateRequesterEx(std::max(width, 1), dock, x, y + height - dock, kFlags, cWString(),
+                                             LayerPanelCallback, cAIRequester::kOptionNoRefresh, 0);
+    if (window == nullptr)
+        return;
+    gState.window = window;
+    BuildLayerPanelGadgets();
+    const bool visible = GetConfigString(section, cWString(prefix) + cWString(u"WinVisible"), cWString(u"1")).ToInt() != 0;
+    if (visible) {
+        window->Open();
+        window->Redraw();
+    }
+    ShowCurrentLayerPanelTab();
+    RelayoutMainArea();
+}
+
+void OpenLayerPanelWindow() {
+    if (gState.window == nullptr) {
+        CreateLayerPanelWindow(kSection, u"");
+        if (gState.window != nullptr && !gState.window->mOpen) {
+            gState.window->Open();
+            gState.window->Redraw();
+            RelayoutMainArea();
+        }
+    } else if (!gState.window->mOpen || !gState.window->mShown) {
+        gState.window->Open();
+        cAIRequester::Show(gState.window);
+        gState.window->Redraw();
+        GetClipPanel().Refresh();
+        RelayoutMainArea();
+    }
+    if (gState.window != nullptr)
+        cAIRequester::BringToFront(gState.window, false);
+}
+
+int32_t CloseLayerPanelWindow() {
+    if (gState.window == nullptr)
+        return 0;
+    gState.window->Close();
+    RelayoutMainArea();
+    return 1;
+}
+
+void ShowLayerPanelTab(int32_t tab) {
+    SetSelectionKind(0);
+    // Only the timeline tab is built: a request for another tab opens the window as it is.
+    if (tab == 1) {
+        if (gState.window != nullptr && gState.tab != 1 && gState.window->HasGadget(kLayerPanelTabs))
+            gState.window->SetChoiceIndex(kLayerPanelTabs, 1); // the choice event switches the content
+        gState.tab = 1;
+    }
+    OpenLayerPanelWindow();
+}
+
+int32_t GetLayerPanelTab() {
+    return gState.tab;
+}
+
+cAIRequester* GetLayerPanelWindow() {
+    return gState.window;
+}
+
+int32_t GetLayerPanelBandHeight() {
+    const cAIRequester* window = gState.window;
+    if (window == nullptr || !gState.docked || !gState.pinned || gState.dockRight || !window->mOpen ||
+        !window->mShown)
+        return 0;
+    return window->mHeight;
+}
+
+void OpenTimelineNotesStrip() {
+    ShowLayerPanelTab(1);
+    GetClipPanel().OpenNotes();
+}
+
+void CloseTimelineNotesStrip() {
+    GetClipPanel().CloseNotes();
+}
+
+void ToggleTimelineNotesStrip() {
+    if (IsTimelineNotesStripOpen())
+        CloseTimelineNotesStrip();
+    else
+        OpenTimelineNotesStrip();
+}
+
+bool IsTimelineNotesStripOpen() {
+    return GetClipPanel().IsNotesOpen();
+}
+
+void OpenTimelineAudioStrip() {
+    ShowLayerPanelTab(1);
+    GetClipPanel().OpenAudio();
+}
+
+void CloseTimelineAudioStrip() {
+    GetClipPanel().CloseAudio();
+}
+
+void ToggleTimelineAudioStrip() {
+    if (IsTimelineAudioStripOpen())
+        CloseTimelineAudioStrip();
+    else
+        OpenTimelineAudioStrip();
+}
+
+bool IsTimelineAudioStripOpen() {
+    return GetClipPanel().IsAudioOpen();
+}
+
+void RedrawLayerPanels(bool full) {
+    GetClipPanel().MarkDirty();
+    cAIRequester* window = gState.window;
+    if (window == nullptr || !window->mOpen || !window->mShown)
+        return;
+    GetTimelineLayers().RequestLayout();
+    GetTimelineAudio().mDirty = 1;
+    if (full)
+        LayerPanelIdleRefresh();
+}
+
+void RefreshClipPanel() {
+    GetClipPanel().RefreshAudio();
+}
+
+void MarkLayerListChanged() {
+    gState.layerListChanged = true;
+}
+
+void RebuildLayerPanelForClip() {
+    if (gState.window == nullptr)
+        return;
+    GetClipPanel().ClipChanged(GetCurrentProject());
+    RedrawLayerPanels(true);
+}
+
+void LayerPanelIdleRefresh() {
+    GetClipPanel().RefreshIfDirty();
+}
+
+void StartLayerPanelIdleRefresh() {
+    AddIdleCallback(IdleFunctor(), true);
+}
+
+void StopLayerPanelIdleRefresh() {
+    RemoveIdleCallback(IdleFunctor());
+}
+
+void LoadLayerPanelSettings() {
+    GetClipPanel().SetNotesHeight(GetConfigString(kSection, u"Notes_H", u"0").ToInt());
+    GetClipPanel().SetAudioHeight(GetConfigString(kSection, u"Audio_H", u"0").ToInt());
+    gState.docked = ReadFlag(u"WIN_Docked", gState.docked);
+    gState.pinned = ReadFlag(u"WIN_Pinned", gState.pinned);
+    gState.dockHeight = GetConfigString(kSection, u"WIN_DockHeight", Number(gState.dockHeight)).ToInt();
+    gState.dockWidth = GetConfigString(kSection, u"WIN_DockWidth", Number(gState.dockWidth)).ToInt();
+    gState.dockRight = ReadFlag(u"WIN_DockRight", gState.dockRight);
+    gState.dockLarge = ReadFlag(u"WIN_DockLarge", gState.dockLarge);
+    const double scrub =
+        GetConfigString(kSection, u"gScrubDuration", cWString::Format(u"%f", gState.scrubDuration)).ToDouble();
+    gState.scrubDuration = scrub > 0.02 ? scrub : 0.02;
+    CreateLayerPanelWindow(kSection, u"");
+}
+
+void SaveLayerPanelSettings() {
+    if (gState.window != nullptr) {
+        SetConfigString(kSection, u"WinVisible", cWString(gState.window->mOpen ? u"1" : u"0"));
+        cAIRequester* window = gState.window;
+        DropContent();
+        gState.window = nullptr;
+        cAIRequester::Delete(window);
+    }
+    SetConfigString(kSection, u"WIN_Docked", cWString(gState.docked ? u"1" : u"0"));
+    SetConfigString(kSection, u"WIN_Pinned", cWString(gState.pinned ? u"1" : u"0"));
+    SetConfigString(kSection, u"WIN_DockHeight", Number(gState.dockHeight));
+    SetConfigString(kSection, u"WIN_DockWidth", Number(gState.dockWidth));
+    SetConfigString(kSection, u"WIN_DockRight", cWString(gState.dockRight ? u"1" : u"0"));
+    SetConfigString(kSection, u"WIN_DockLarge", cWString(gState.dockLarge ? u"1" : u"0"));
+    SetConfigString(kSection, u"Notes_H", Number(GetClipPanel().GetNotesHeight()));
+    SetConfigString(kSection, u"Audio_H", Number(GetClipPanel().GetAudioHeight()));
+    SetConfigString(kSection, u"gScrubDuration", cWString::Format(u"%f", gState.scrubDuration));
+}
+
+double GetScrubDuration() {
+    return gState.scrubDuration;
+}
+
+void SetScrubDuration(double seconds) {
+    gState.scrubDuration = seconds;
+}
+
+int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
+    switch (code) {
+    case kEventOpened:
+        gState.window = window;
+        if (gState.docked && !gState.folded)
+            gState.dockHeight = UiUnscaleFloor(window->mInnerHeight);
+        return 1;
+    case kEventClosing:
+        DropContent();
+        gState.window = nullptr;
+        return 1;
+    case kEventCloseBox:
+        CloseLayerPanelWindow();
+        return 0;
+    case kEventClipChanged:
+        RebuildLayerPanelForClip();
+        return 1;
+    case kEventShown:
+    case kEventDraw:
+        RedrawLayerPanels(false);
+        return 1;
+    case kEventChoice:
+        if (auto* record = static_cast<int32_t*>(data); record != nullptr && record[0] == kLayerPanelTabs) {
+            if (record[1] == 0) {
+                // The project tab's view is not in the program: its content area stays empty.
+                gState.tab = 0;
+                DropContent();
+            } else {
+                ShowTimelineTab();
+            }
+        }
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void ResetLayerPanel() {
+    if (gState.window != nullptr && IsRequesterValid(gState.window)) {
+        cAIRequester* window = gState.window;
+        DropContent();
+        gState.window = nullptr;
+        cAIRequester::Delete(window);
+    }
+    gState = cLayerPanelState();
+}

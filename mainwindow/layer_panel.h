@@ -1,0 +1,85 @@
+#pragma once
+// The layer panel: the one window that shows a view of the current clip next to the canvas. Here it is docked at
+// the bottom edge of the main window and pinned, so it keeps its strip of the main window: the free main area (where
+// the canvas lies) ends above it. Its header row holds the grip, the tab choice and the title strip; its content area
+// shows the timeline tab, the clip panel. The module also holds the panel's settings and the entry points through
+// which the rest of the program asks the clip panel to redraw. One panel for the program; user-interface thread only.
+#include <cstdint>
+
+class cAIRequester;
+
+// Gadget ids of the layer panel window.
+inline constexpr int32_t kLayerPanelTabs = 200;
+inline constexpr int32_t kLayerPanelSeparator = 201;
+inline constexpr int32_t kLayerPanelGrip = 202;
+inline constexpr int32_t kLayerPanelTitle = 203;
+inline constexpr int32_t kLayerPanelContent = 300;
+
+// The panel's state as its settings keep it (interface units for the sizes).
+struct cLayerPanelState {
+    cAIRequester* window = nullptr;
+    int32_t tab = 1;
+    bool docked = true;
+    bool pinned = true;
+    bool dockRight = false;
+    bool dockLarge = true;
+    int32_t dockHeight = 500;
+    int32_t dockWidth = 500;
+    bool folded = false;
+    double scrubDuration = 0.1;
+    bool layerListChanged = true;
+};
+cLayerPanelState& GetLayerPanelState();
+
+// The height of a pinned bottom dock in units: the dock height when at least 24, at most the free height less 50;
+// else 24.
+int32_t ComputeBottomDockHeight(int32_t dockHeight, int32_t freeHeight);
+
+// Creates the window (nothing when it exists): docked at the bottom under the free main area, hidden when the
+// section's prefix + "WinVisible" says so, with its chrome and the current tab.
+void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix);
+void OpenLayerPanelWindow();
+// 1 when a window was closed.
+int32_t CloseLayerPanelWindow();
+// Shows the tab (0 project, 1 timeline, 2 x-sheet), opening the window when needed.
+void ShowLayerPanelTab(int32_t tab);
+int32_t GetLayerPanelTab();
+cAIRequester* GetLayerPanelWindow();
+// The band of the main window the panel takes at the bottom, in pixels: its frame height while it is docked at the
+// bottom, pinned and shown; else 0.
+int32_t GetLayerPanelBandHeight();
+
+// The timeline strips of the clip panel.
+void OpenTimelineNotesStrip();
+void CloseTimelineNotesStrip();
+void ToggleTimelineNotesStrip();
+bool IsTimelineNotesStripOpen();
+void OpenTimelineAudioStrip();
+void CloseTimelineAudioStrip();
+void ToggleTimelineAudioStrip();
+bool IsTimelineAudioStripOpen();
+
+// Redraw entry points.
+void RedrawLayerPanels(bool full);
+void RefreshClipPanel();
+void MarkLayerListChanged();
+// The current clip changed: the clip panel shows it.
+void RebuildLayerPanelForClip();
+// The idle step: the clip panel redraws when it is dirty.
+void LayerPanelIdleRefresh();
+void StartLayerPanelIdleRefresh();
+void StopLayerPanelIdleRefresh();
+
+// Reads section "LayerPanel" ("Notes_H", "Audio_H", "WIN_Docked", "WIN_Pinned", "WIN_DockHeight", "WIN_DockWidth",
+// "WIN_DockRight", "WIN_DockLarge", "gScrubDuration") and creates the window.
+void LoadLayerPanelSettings();
+// Deletes the window, then writes the same keys.
+void SaveLayerPanelSettings();
+double GetScrubDuration();
+void SetScrubDuration(double seconds);
+
+// The window's event callback.
+int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data);
+
+// Back to the start state without a window (tests).
+void ResetLayerPanel();

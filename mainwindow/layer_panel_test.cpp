@@ -1,0 +1,216 @@
+#include "mainwindow/layer_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "document/internal/project_test_support.h"
+#include "foundation/internal/text_test_support.h"
+#include "gui/button.h"
+#include "gui/interface_scale.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/requester_geometry.h"
+#include "mainwindow/action_table.h"
+#include "mainwindow/project_window_navigator.h"
+#include "panels/clip_panel.h"
+#include "shell/main_window.h"
+#include "timeline/timeline_layers.h"
+#include "timeline/timeline_notes.h"
+#include "timeline/timeline_view_state.h"
+
+namespace {
+
+using namespace nClipPanel;
+
+const cWString& IdText(uint32_t identifier) {
+    static std::map<uint32_t, cWString> texts;
+    auto found = texts.find(identifier);
+    if (found == texts.end())
+        found = texts.emplace(identifier, Wide(std::to_string(identifier))).first;
+    return found->second;
+}
+
+TEST(LayerPanelDock, BottomDockHeightKeepsFiftyUnitsOfTheFreeArea) {
+    struct cCase {
+        int32_t dockHeight, freeHeight, want;
+    } const cases[] = {
+        {500, 900, 500}, {500, 400, 350}, {10, 900, 24}, {23, 900, 24}, {24, 900, 24}, {500, 60, 24}, {0, 900, 24},
+    };
+    for (const cCase& c : cases)
+        EXPECT_EQ(ComputeBottomDockHeight(c.dockHeight, c.freeHeight), c.want)
+            << c.dockHeight << " in " << c.freeHeight;
+}
+
+// The headless main window with a document made current and the layer panel created docked at the bottom.
+class LayerPanelTest : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        SetMainClientSize(mRecord, 1200, 900);
+        mRecord->width = 1200;
+        mRecord->height = 900;
+        ASSERT_TRUE(mDiskMap.IsOpen());
+        InstallProjectNeighbours(&mNeighbours);
+        nBase::nUserInteraction::SetLocalizedTextHook(&IdText);
+        SetCurrentStoryboard(nullptr);
+        SetActiveDocument(nullptr);
+        ResetLayerPanel();
+        RebuildActionTable();
+        mDocument = new cStoryboard(64, 32, 24.0, 1.0, 0, 0, false);
+        mDocument->Activate();
+        ASSERT_NE(GetCurrentProject(), nullptr);
+        CreateLayerPanelWindow(u"LayerPanel", u"");
+        ASSERT_NE(GetLayerPanelWindow(), nullptr);
+    }
+    void TearDown() override {
+        ResetLayerPanel();
+        GetClipPanel().SetNotesHeight(0);
+        GetClipPanel().SetAudioHeight(0);
+        FreeActionTable();
+        // The notes object keeps the clip it shows: it lets go before the clip is closed.
+        GetTimelineNotes().SetClip(nullptr);
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        nBase::nUserInteraction::SetLocalizedTextHook(nullptr);
+        InstallProjectNeighbours(nullptr);
+        cRequesterScreenTest::TearDown();
+    }
+
+    // The x where the line at a column edge stands, or -1 when it is hidden.
+    static int32_t ExpectedLineX(int32_t edge) { return edge > 0 ? edge + UiScale(kNamesColumnWidth) : -1; }
+
+    void ExpectLinesAt(int32_t frame, const char* step) {
+        const cTimelineViewState* view = GetTimelineViewState(GetCurrentProject());
+        ASSERT_NE(view, nullptr);
+        const cLineEdges edges = CurrentFrameEdges(frame, view->PixelsPerFrame(), view->mHorizontalScroll);
+        EXPECT_EQ(GetClipPanel().GetLineX(0), ExpectedLineX(edges.left)) << step;
+        EXPECT_EQ(GetClipPanel().GetLineX(1), ExpectedLineX(edges.right)) << step;
+    }
+
+    // A press on a splitter at the y (pixels of the gadget) and a drag of it to another y.
+    void DragSplitter(int32_t id, double fromY, double toY) {
+        cAIRequester* window = GetClipPanel().GetWindow();
+        ASSERT_NE(window, nullptr);
+        cAIPointerEvent press;
+        press.gadget = id;
+        press.y = fromY;
+        window->SendEvent(200, &press);
+        cAIPointerEvent drag = press;
+        drag.y = toY;
+        window->SendEvent(209, &drag);
+    }
+
+    cScopedDiskMap mDiskMap;
+    cProjectNeighbours mNeighbours;
+    const int32_t mDocumentsBefore = CountOpenDocuments();
+    cStoryboard* mDocument = nullptr;
+};
+
+TEST_F(LayerPanelTest, DocksAtTheBottomAndTheCanvasAreaEndsAboveIt) {
+    const cAIRequester* window = GetLayerPanelWindow();
+    EXPECT_TRUE(window->mOpen);
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    GetDockFreeArea(&x, &y, &width, &height);
+    // Pinned at the bottom with its stored 500 units (the free area is tall enough), over the full width.
+    EXPECT_EQ(window->mY + window->mHeight, y + height);
+    EXPECT_EQ(window->mInnerHeight, UiScale(500));
+    EXPECT_EQ(window->mWidth, width);
+    EXPECT_EQ(GetLayerPanelBandHeight(), window->mHeight);
+    // The toolkit's free area, which maximised windows and the canvas take, ends where the panel begins.
+    EXPECT_TRUE(window->HasGadget(kLayerPanelTabs));
+    EXPECT_TRUE(window->HasGadget(kLayerPanelContent));
+    EXPECT_EQ(GetLayerPanelTab(), 1);
+
+    // Closed, it gives its band back.
+    EXPECT_EQ(CloseLayerPanelWindow(), 1);
+    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+    RunActionList("OpenTimeLinePanel");
+    EXPECT_EQ(GetLayerPanelBandHeight(), GetLayerPanelWindow()->mHeight);
+    EXPECT_TRUE(GetClipPanel().IsShown());
+}
+
+TEST_F(LayerPanelTest, TheClipPanelFillsTheContentAreaAndHandsTheRowsToTheLayerRows) {
+    cPanelClip& panel = GetClipPanel();
+    ASSERT_NE(panel.GetWindow(), nullptr);
+    EXPECT_TRUE(panel.IsShown());
+    const cIntRect inner = panel.GetWindow()->GetInnerRect();
+    const cPaneLayout& panes = panel.GetPanes();
+    EXPECT_EQ(panes.notesHeight, 0);
+    EXPECT_EQ(panes.audioHeight, 0);
+    EXPECT_EQ(panes.rows.y, inner.y + 10);
+    EXPECT_EQ(panes.rows.y + panes.rows.height, inner.y + inner.height);
+    EXPECT_TRUE(panel.GetWindow()->HasGadget(kLayersAreaId));
+    EXPECT_TRUE(panel.GetWindow()->HasGadget(kNotesSplitterId));
+    EXPECT_TRUE(panel.GetWindow()->HasGadget(kAudioSplitterId));
+    EXPECT_FALSE(panel.GetWindow()->HasGadget(kNotesAreaId));
+    cTimelineLayers& layers = GetTimelineLayers();
+    EXPECT_TRUE(layers.IsAttached());
+    EXPECT_EQ(layers.GetColumnWidth(), UiScale(panes.rows.width - kNamesColumnWidth));
+    EXPECT_EQ(layers.GetVisibleHeight(), UiScale(panes.rows.height));
+
+    // Notes asked 300 high show 200; the sound pane opens below them.
+    panel.SetNotesHeight(300);
+    panel.SetAudioHeight(60);
+    EXPECT_EQ(panel.GetNotesHeight(), 200);
+    EXPECT_EQ(panel.GetAudioHeight(), 60);
+    EXPECT_TRUE(panel.GetWindow()->HasGadget(kNotesAreaId));
+    EXPECT_TRUE(panel.GetWindow()->HasGadget(kAudioAreaId));
+    EXPECT_EQ(panel.GetPanes().rows.y, inner.y + 200 + 5 + 60 + 5);
+    EXPECT_TRUE(panel.IsNotesOpen());
+    EXPECT_TRUE(panel.IsAudioOpen());
+}
+
+TEST_F(LayerPanelTest, TheLinesFollowTheCurrentFrameTheShownFrameAndTheScroll) {
+    cPanelClip& panel = GetClipPanel();
+    GetCurrentProject()->mCurrentFrame = 0;
+    panel.SyncToCurrentFrame();
+    ExpectLinesAt(0, "frame 0");
+    panel.ShowFrame(3);
+    ExpectLinesAt(3, "frame 3 shown");
+    EXPECT_EQ(GetCurrentProject()->mCurrentFrame, 0);
+    // Scrolled so that frame 3's left edge lies left of the frames' column: its line is hidden.
+    cTimelineViewState* view = GetTimelineViewState(GetCurrentProject());
+    view->mHorizontalScroll = int32_t(3.5 * view->PixelsPerFrame());
+    panel.ShowFrame(3);
+    EXPECT_EQ(panel.GetLineX(0), -1);
+    ExpectLinesAt(3, "frame 3 scrolled");
+    view->mHorizontalScroll = 0;
+    panel.SyncToCurrentFrame();
+    ExpectLinesAt(0, "back to the current frame");
+}
+
+TEST_F(LayerPanelTest, SplitterDragsChangeTheHeights) {
+    cPanelClip& panel = GetClipPanel();
+    panel.SetNotesHeight(100);
+    panel.SetAudioHeight(50);
+    // Splitter 68 dragged up by 80 units, more than the sound pane's 50: the notes give up the other 30.
+    DragSplitter(kAudioSplitterId, 2, 2 - UiScale(80));
+    EXPECT_EQ(panel.GetNotesHeight(), 70);
+    EXPECT_EQ(panel.GetAudioHeight(), 0);
+    EXPECT_EQ(panel.GetPanes().rows.y, panel.GetWindow()->GetInnerRect().y + 70 + 5 + 0 + 5);
+    // Splitter 66 dragged down by 40 units: the notes grow and the sound keeps what they leave (nothing here).
+    DragSplitter(kNotesSplitterId, 1, 1 + UiScale(40));
+    EXPECT_EQ(panel.GetNotesHeight(), 110);
+    EXPECT_EQ(panel.GetAudioHeight(), 0);
+    const cAIButton* splitter = cAIRequester::FindGadget(panel.GetWindow(), kNotesSplitterId);
+    ASSERT_NE(splitter, nullptr);
+    const cAIButton* rows = cAIRequester::FindGadget(panel.GetWindow(), kLayersAreaId);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_LT(splitter->mY1, rows->mY1);
+}
+
+TEST_F(LayerPanelTest, TheStripActionsFoldAndUnfoldThePanes) {
+    cPanelClip& panel = GetClipPanel();
+    RunActionList("TLNotesOpen");
+    EXPECT_EQ(panel.GetNotesHeight(), 200);
+    EXPECT_TRUE(IsTimelineNotesStripOpen());
+    RunActionList("TLNoteToggle");
+    EXPECT_EQ(panel.GetNotesHeight(), 0);
+    RunActionList("TLAudioOpen");
+    EXPECT_EQ(panel.GetAudioHeight(), 85);
+    RunActionList("TLAudioClose");
+    EXPECT_EQ(panel.GetAudioHeight(), 0);
+    EXPECT_FALSE(IsTimelineAudioStripOpen());
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+
+class cAIRequester;
+class cLayer;
+class cRGBABlock;
+class cTimelineDrag;
+namespace nAnimPanels {
+class cAnimPanel;
+}
+
+// The row windows of the timeline: every layer row in view has two small frameless child windows, the header in the
+// header column (area gadget 1129 of the layer-rows window) and the time bar in the time-bar column (area 1130).
+// cTimelineLayers makes and drops them as layers come into view and leave it. A row belongs to its window: when the
+// toolkit deletes the window, the row is told (event 101), drops itself from the timeline's slots and is deleted.
+// A row never holds its layer; it finds it again by id in the current clip each time.
+
+inline constexpr int32_t kTimelineHeaderArea = 1129;
+inline constexpr int32_t kTimelineTimeBarArea = 1130;
+// The time bar's one gadget, over the whole row window, holding the row's picture.
+inline constexpr int32_t kTimeBarGadget = 10;
+// The header's layer name.
+inline constexpr int32_t kHeaderNameGadget = 12;
+
+class cTimelineLayer {
+public:
+    explicit cTimelineLayer(int32_t layerId) : mLayerId(layerId) {}
+    virtual ~cTimelineLayer();
+    cTimelineLayer(const cTimelineLayer&) = delete;
+    cTimelineLayer& operator=(const cTimelineLayer&) = delete;
+
+    int32_t GetLayerId() const { return mLayerId; }
+    cAIRequester* GetWindow() const { return mWindow; }
+    int32_t GetAreaId() const { return mAreaId; }
+    // The layer of the current clip the row shows, or null when it is gone.
+    cLayer* FindLayer() const;
+    // The row window's top in its area.
+    int32_t GetTop() const;
+    // Deletes the row's window; the window's close deletes the row (do not use the row afterwards).
+    void DeleteWindow();
+    // Moves the row window to (0, y) of its area and gives it the height.
+    void Place(int32_t y, int32_t height);
+
+protected:
+    // Makes the row window as a frameless child of the area of the parent, of the area's width, at (0, y).
+    bool OpenWindow(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height,
+                    int64_t (*callback)(cAIRequester*, uint32_t, void*));
+    // The close of the window (101): the row forgets its window, leaves the timeline's slots and deletes itself.
+    void WindowClosed();
+
+    int32_t mLayerId;
+    cAIRequester* mParent = nullptr;
+    int32_t mAreaId = 0;
+    cAIRequester* mWindow = nullptr;
+};
+
+// The header half of a row. What it shows so far: the layer's name, on the current layer's background colour for
+// the current layer; a press on it makes the layer current (the context button opens the header's menu).
+class cTimelineLayerOptions : public cTimelineLayer {
+public:
+    using cTimelineLayer::cTimelineLayer;
+    bool Open(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height);
+    void Build();
+    void Refresh();
+    static int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
+};
+
+// The time-bar half of a row: gadget 10 shows the picture the timeline draws for the row; presses on it start the
+// gestures (drags, menus, frame changes).
+class cTimelineLayerTimeline : public cTimelineLayer {
+public:
+    using cTimelineLayer::cTimelineLayer;
+    bool Open(cAIRequester* parent, int32_t areaId, int32_t y, int32_t height);
+    void Build();
+    // Shows the row's picture (copied into gadget 10's image) and redraws the gadget.
+    void ShowBar(const cRGBABlock& bar);
+    // The time bar's event callback: answers 1.
+    static int64_t HandleEvent(cAIRequester* window, uint32_t code, void* data);
+    // What a press at (x, y) of the row (px, py of the layer-rows area) starts: a drag, or null when it started
+    // nothing or did its work at once (a menu, a frame change). Modifier bits: 1 shift, 2 toggle.
+    static cTimelineDrag* StartGesture(cTimelineLayerTimeline* row, cLayer* layer, int32_t x, int32_t y, int32_t px,
+                                       int32_t py, int32_t button, bool doubleClick, int32_t modifiers);
+};
+
+// The pan (button 1) or zoom (button 2) drag of a press with the navigation modifier, over an area of width x height.
+cTimelineDrag* StartNavigationDrag(int32_t x, int32_t y, int32_t button, int32_t width, int32_t height);
+
+// The key of the active animation panel under x of the time-bar column and y below the current layer's bar line: its
+// index (track stored in track), -1 nothing, -2 the left cap and -3 the right cap of the key-summary bar. A key hit
+// in the middle of its line is selected (which makes its frame current).
+inline constexpr int32_t kKeyNone = -1;
+inline constexpr int32_t kKeyLeftCap = -2;
+inline constexpr int32_t kKeyRightCap = -3;
+int32_t FindKeyAt(cTimelineLayerTimeline* row, int32_t x, int32_t y, int32_t& track, int32_t modifiers,
+                  int32_t& keyTrack);
+// The drag that scales the key range of the track (0: every track) by its right or left cap; null when the range is
+// a single time.
+cTimelineDrag* StartKeyScaleDrag(cTimelineLayerTimeline* row, bool rightCap, int32_t track, int32_t x);
+
+// The running drags: one slot for the time bars, one for the headers, one for the layer-rows window's own areas. A
+// slot owns its drag.
+enum class eTimelineDragSlot : int32_t { kTimeBars = 0, kHeaders = 1, kRowsWindow = 2 };
+cTimelineDrag* GetRunningTimelineDrag(eTimelineDragSlot slot);
+// Stores a drag in the slot; a drag still running there is cancelled first (its release was lost).
+void SetRunningTimelineDrag(eTimelineDragSlot slot, cTimelineDrag* drag);
+// Ends the slot's drag at (x, y) and forgets it; nothing without one.
+void EndRunningTimelineDrag(eTimelineDragSlot slot, int32_t x, int32_t y, int32_t button, int32_t modifiers);
+// Escape: asks the slot's drag to cancel; true when it ended and was forgotten.
+bool CancelRunningTimelineDrag(eTimelineDragSlot slot);

@@ -1,0 +1,636 @@
+// The timeline's row windows on a headless screen: a header and a time bar per layer in view, made and dropped as
+// the rows scroll, and the presses on a time bar with the drag, menu or frame change each one starts.
+#include "timeline/timeline_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "document/frame_scope.h"
+#include "document/internal/image_store_test_support.h"
+#include "document/internal/layer_build_test_support.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/undo.h"
+#include "gui/button.h"
+#include "gui/internal/screen_test_support.h"
+#include "image/rgba_block.h"
+#include "platform/display.h"
+#include "platform/display_headless.h"
+#include "shell/desktop_services.h"
+#include "shell/input_queue.h"
+#include "timeline/timeline_drags.h"
+#include "timeline/timeline_key_drags.h"
+#include "timeline/timeline_layers.h"
+#include "timeline/timeline_notes.h"
+#include "timeline/timeline_view_drags.h"
+#include "timeline/timeline_view_state.h"
+
+namespace {
+
+constexpr int32_t kSize = 8;
+constexpr uint32_t kPress = 200;
+constexpr uint32_t kRelease = 201;
+constexpr uint32_t kHeld = 209;
+constexpr uint32_t kTyped = 231;
+// At zoom 1 and scale 1 a frame is 40 pixels wide and a row (no Scribbles layer, no animation panel) 60 high; the
+// horizontal scroll of -100 puts frame 0 at x = 100 of the time-bar column.
+constexpr int32_t kFrame = 40;
+constexpr int32_t kRow = 60;
+constexpr int32_t kScroll = -100;
+
+struct cLayerState {
+    int32_t mFirst = 0;
+    int32_t mLast = 0;
+    uint32_t mFlags = 0;
+    std::vector<int32_t> mExposures;
+    std::vector<uint8_t> mPixels;
+    bool operator==(const cLayerState&) const = default;
+};
+
+cLayerState StateOf(const cLayer* layer) {
+    cLayerState state;
+    state.mFirst = layer->mFirstFrame;
+    state.mLast = layer->mLastFrame;
+    state.mFlags = layer->mFlags;
+    cRGBABlock image(kSize, kSize);
+    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
+        state.mExposures.push_back(layer->IsExposure(f) ? 1 : 0);
+        layer->GetEditImage(image, f);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(image.Row(0));
+        state.mPixels.insert(state.mPixels.end(), bytes, bytes + kSize * kSize * 4);
+    }
+    return state;
+}
+
+// A layer's frames as letters: an image of colour k is 'A' + k - 1, an empty image '.', a repeat '-'.
+std::string Picture(const cLayer* layer) {
+    std::string text = std::to_string(layer->mFirstFrame) + ":";
+    cRGBABlock image(kSize, kSize);
+    for (int32_t f = layer->mFirstFrame; f <= layer->mLastFrame; ++f) {
+        if (layer->IsExposure(f)) {
+            text += '-';
+            continue;
+        }
+        layer->GetEditImage(image, f);
+        const cRGBAPixel pixel = image.Row(0)[0];
+        text += pixel.a == 0 ? '.' : char('A' + pixel.r - 1);
+    }
+    return text;
+}
+
+std::string KindOf(const cTimelineDrag* drag) {
+    if (drag == nullptr)
+        return "none";
+    if (dynamic_cast<const cTimelineDragSlideLayer*>(drag))
+        return "slide";
+    if (dynamic_cast<const cTimelineDragExposureLength*>(drag))
+        return "exposure";
+    if (dynamic_cast<const cTimelineDragTrimLayer*>(drag))
+        return "trim";
+    if (dynamic_cast<const cTimelineDragSelectImages*>(drag))
+        return "select";
+    if (dynamic_cast<const cTimelineDragSelectedImages*>(drag))
+        return "images";
+    if (dynamic_cast<const cTimelineDragPan*>(drag))
+        return "pan";
+    if (dynamic_cast<const cTimelineDragZoom*>(drag))
+        return "zoom";
+    if (dynamic_cast<const cTimelineDragKeys*>(drag))
+        return "keys";
+    if (dynamic_cast<const cTimelineDragScaleKeys*>(drag))
+        return "scale";
+    if (dynamic_cast<const cTimelineDragKeyRange*>(drag))
+        return "keyrange";
+    return "other";
+}
+
+// The layer-rows window of the clip panel as the timeline expects it: the header column (area 1129, 300 pixels) and
+// the time-bar column (area 1130, 400 pixels), 300 pixels of rows, on a headless screen; a clip of 8 x 8 images.
+class TimelineRowWindows : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        SetUiScale(1);
+        SetMainClientSize(mRecord, 1000, 700);
+        mRecord->width = 1000;
+        mRecord->height = 700;
+        mDisplay->UseManualClock(1000000);
+        ASSERT_TRUE(mDiskMap.IsOpen());
+        mDocument = std::make_unique<cStoryboard>(kSize, kSize, 24.0, 1.0, 0, 0);
+        mClip = new cMultiProject(kSize, kSize, cWString(u"rows"), 24.0, 1.0, 0, 0, mDocument.get());
+        ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+        RemoveAllLayers(mClip);
+        mClip->mCurrentLayer = nullptr;
+        SetSelectionKind(kSelectionNone);
+        mRows = Window(10, 10, 760, 320, 0xff303030);
+        ASSERT_EQ(mRows->AddAreaPx(kTimelineHeaderArea, 0, 0, 300, 300), 1);
+        ASSERT_EQ(mRows->AddAreaPx(kTimelineTimeBarArea, 340, 0, 400, 300), 1);
+    }
+    void TearDown() override {
+        SetRunningTimelineDrag(eTimelineDragSlot::kTimeBars, nullptr);
+        SetSelectionKind(kSelectionNone);
+        Layers().ClearDraggedRange();
+        Layers().TakeRedrawRequests();
+        Layers().Detach();
+        GetTimelineNotes().SetClip(nullptr);
+        ForgetTimelineViewState(mClip);
+        cMultiProject::Close(mClip);
+        mDocument.reset();
+        FreeAllUndoRecords();
+        ResetInputQueue();
+        cRequesterScreenTest::TearDown();
+    }
+    static cTimelineLayers& Layers() { return GetTimelineLayers(); }
+    cTimelineViewState& View() { return *GetTimelineViewState(mClip); }
+
+    // A Sequence layer named by its first letter holding the picture's frames from frame first, added last.
+    cLayer* Add(const char* name, const char* picture, int32_t first) {
+        auto* layer = new cLayer(mClip, kSize, kSize, cLayer::kTypeSequence);
+        layer->SetNameNarrow(name);
+        layer->mFirstFrame = layer->mLastFrame = first;
+        for (int32_t i = 0; picture[i] != 0; ++i) {
+            const int32_t f = first + i;
+            if (i > 0) {
+                if (picture[i] == '-') {
+                    EXPECT_TRUE(layer->AddExposures(f - 1, 1));
+                    continue;
+                }
+                EXPECT_TRUE(layer->InsertEmptyFrame(f - 1));
+            }
+            if (picture[i] != '.') {
+                cRGBABlock image(kSize, kSize);
+                const uint32_t colour = 0xFF000000u | (uint32_t(picture[i] - 'A' + 1) << 16);
+                image.Fill(&colour);
+                EXPECT_EQ(layer->SetImage(image, f, nullptr), 1);
+            }
+        }
+        cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
+        if (mClip->mCurrentLayer == nullptr)
+            mClip->mCurrentLayer = layer;
+        return layer;
+    }
+    void AttachRows() {
+        Layers().Attach(mRows, 400, 300);
+        View().mHorizontalScroll = kScroll;
+        Layers().SyncRows();
+        Layers().DrawRowBars();
+    }
+    static cAIRequester* BarWindow(const cLayer* layer) {
+        cTimelineLayerTimeline* bar = Layers().FindTimeBar(layer);
+        return bar != nullptr ? bar->GetWindow() : nullptr;
+    }
+    static int32_t Busy(const cLayer* layer) {
+        for (const cTimelineLayers::cRowSlot& slot : Layers().GetRows())
+            if (slot.mLayerId == layer->mId)
+                return slot.mBusy;
+        return 0;
+    }
+    // An event of the time bar's gadget at (x, y) of the row, as the toolkit sends it.
+    static int64_t Send(const cLayer* layer, uint32_t code, double x, double y, int32_t buttons = 1,
+                        bool doubleClick = false, int32_t modifiers = 0) {
+        cAIRequester* window = BarWindow(layer);
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr)
+            return 0;
+        cAIPointerEvent event;
+        event.gadget = kTimeBarGadget;
+        event.x = x;
+        event.y = y;
+        event.buttons = buttons;
+        event.doubleClick = doubleClick;
+        event.modifiers = modifiers;
+        return cTimelineLayerTimeline::HandleEvent(window, code, &event);
+    }
+    static void SendEscape(const cLayer* layer) {
+        cAITypedText typed;
+        typed.keyCode = nPlatform::kKeyEscape;
+        typed.text = cWString(u"\x1b");
+        cTimelineLayerTimeline::HandleEvent(BarWindow(layer), kTyped, &typed);
+    }
+    // Takes the queued input into the input state, as the main loop does before it dispatches.
+    void ApplyPending() {
+        while (mDisplay->PendingEventCount() > 0 || GetInputEventCount() > 0)
+            PollInput(0);
+    }
+    // A press of the left button at (x, y) of the layer's time bar, the pointer moving through the points and the
+    // release at the last, dispatched by the toolkit to the time bar's gadget.
+    void Drag(const cLayer* layer, int32_t x, int32_t y, const std::vector<std::pair<int32_t, int32_t>>& moves) {
+        cAIRequester* window = BarWindow(layer);
+        ASSERT_NE(window, nullptr);
+        int32_t sx = 0;
+        int32_t sy = 0;
+        ASSERT_EQ(window->GadgetToScreen(kTimeBarGadget, x, y, &sx, &sy), 1);
+        mDisplay->PushMotion(sx, sy);
+        mDisplay->PushButton(nPlatform::kButtonLeft, true, sx, sy);
+        ApplyPending();
+        int32_t ex = sx;
+        int32_t ey = sy;
+        for (const auto& [mx, my] : moves) {
+            ex = sx + mx - x;
+            ey = sy + my - y;
+            mDisplay->PushMotion(ex, ey);
+        }
+        mDisplay->PushButton(nPlatform::kButtonLeft, false, ex, ey);
+        mDisplay->AdvanceClock(5000);
+        cAIButton* gadget = cAIRequester::FindGadget(window, kTimeBarGadget);
+        ASSERT_NE(gadget, nullptr);
+        cAIRequester::DispatchInput(window, gadget, kAIInputLeftPress);
+        ApplyPending();
+    }
+
+    cScopedDiskMap mDiskMap;
+    std::unique_ptr<cStoryboard> mDocument;
+    cMultiProject* mClip = nullptr;
+    cAIRequester* mRows = nullptr;
+};
+
+TEST_F(TimelineRowWindows, WindowsExistOnlyForRowsInView) {
+    for (int32_t i = 0; i < 200; ++i)
+        AddSpanLayer(mClip, kSize, cLayer::kTypeSequence, 0, 3);
+    mClip->mCurrentLayer = mClip->FirstLayer();
+    AttachRows();
+    cAIButton* bars = cAIRequester::FindGadget(mRows, kTimelineTimeBarArea);
+    cAIButton* headers = cAIRequester::FindGadget(mRows, kTimelineHeaderArea);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(headers, nullptr);
+    // 300 pixels show five rows of 60: five time bars and five headers, at the rows' tops.
+    auto windowed = [] {
+        std::vector<int32_t> indexes;
+        const auto& rows = Layers().GetRows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].mTimeBar != nullptr, rows[i].mHeader != nullptr) << i;
+            if (rows[i].mTimeBar != nullptr)
+                indexes.push_back(int32_t(i));
+        }
+        return indexes;
+    };
+    EXPECT_EQ(windowed(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(bars->mAttached.Count(), 5);
+    EXPECT_EQ(headers->mAttached.Count(), 5);
+    cLayer* second = static_cast<cLayer*>(mClip->FirstLayer()->next);
+    ASSERT_NE(BarWindow(second), nullptr);
+    EXPECT_EQ(BarWindow(second)->mY, kRow);
+    EXPECT_EQ(BarWindow(second)->mWidth, 400);
+    EXPECT_EQ(BarWindow(second)->mHeight, kRow);
+    // The bar shows the picture the timeline drew for the row.
+    const cRGBABlock* shown = cAIRequester::GetGadgetImage(BarWindow(second), kTimeBarGadget, false);
+    const std::shared_ptr<cRGBABlock>& drawn = Layers().GetRows()[1].mBar;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(std::memcmp(shown->Row(30), drawn->Row(30), size_t(400) * 4), 0);
+
+    // A drag in the second row holds it while the rows scroll by ten rows; the others follow the view.
+    Layers().HoldRow(second);
+    Layers().ScrollVerticalTo(10 * kRow + 30);
+    EXPECT_EQ(windowed(), (std::vector<int32_t>{1, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(bars->mAttached.Count(), 7);
+    EXPECT_EQ(BarWindow(second)->mY, kRow - 10 * kRow - 30);
+    Layers().ReleaseRow(second);
+    EXPECT_EQ(windowed(), (std::vector<int32_t>{10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(bars->mAttached.Count(), 6);
+    EXPECT_EQ(headers->mAttached.Count(), 6);
+
+    // A row window deleted by the toolkit takes its row out of the slot (event 101); the next synchronisation makes
+    // it again.
+    cLayer* eleventh = cMultiProject::FindLayerById(mClip, Layers().GetRows()[10].mLayerId);
+    ASSERT_EQ(cAIRequester::Delete(BarWindow(eleventh)), 1);
+    EXPECT_EQ(Layers().GetRows()[10].mTimeBar, nullptr);
+    Layers().SyncRows();
+    EXPECT_NE(BarWindow(eleventh), nullptr);
+    EXPECT_EQ(bars->mAttached.Count(), 6);
+
+    // A shorter clip drops the windows of the rows that went; detaching drops them all.
+    while (mClip->mLayerCount > 12) {
+        cLayer* last = mClip->LastLayer();
+        cMultiProject::UnlinkLayer(mClip, last);
+        DeleteLayer(last);
+    }
+    Layers().SyncRows();
+    EXPECT_EQ(windowed(), (std::vector<int32_t>{10, 11}));
+    EXPECT_EQ(bars->mAttached.Count(), 2);
+    Layers().Detach();
+    EXPECT_EQ(bars->mAttached.Count(), 0);
+    EXPECT_EQ(headers->mAttached.Count(), 0);
+}
+
+TEST_F(TimelineRowWindows, MakingALayerCurrentResizesBothRowsAndTheHeaderPressDoesIt) {
+    cLayer* a = AddSpanLayer(mClip, kSize, cLayer::kTypeSequence, 0, 3);
+    cLayer* s = AddSpanLayer(mClip, kSize, cLayer::kTypeScribbles, 0, 3);
+    mClip->mCurrentLayer = a;
+    AttachRows();
+    ASSERT_NE(Layers().FindHeader(s), nullptr);
+    cAIRequester* header = Layers().FindHeader(s)->GetWindow();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->mHeight, 79);
+    EXPECT_EQ(BarWindow(s)->mY, kRow);
+    // A press on the Scribbles layer's name makes it current: its rows grow to 41 + 38, the first one stays 60.
+    cAIPointerEvent event;
+    event.gadget = kHeaderNameGadget;
+    event.buttons = 1;
+    cTimelineLayerOptions::HandleEvent(header, kPress, &event);
+    EXPECT_EQ(mClip->mCurrentLayer, s);
+    Layers().SyncRows();
+    EXPECT_EQ(BarWindow(s)->mHeight, 79);
+    EXPECT_EQ(Layers().FindHeader(s)->GetWindow()->mHeight, 79);
+    EXPECT_EQ(BarWindow(a)->mHeight, kRow);
+    cRGBABlock* image = cAIRequester::GetGadgetImage(BarWindow(s), kTimeBarGadget, false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Height(), 79);
+}
+
+// Which drag a press starts, by zone, button, double click, modifiers, layer lock and zoom. Layer A holds "A--B"
+// over frames 0 to 3 (the bar from x = 100 to 260), layer C "C" at frame 0 below it. Every started drag holds the row
+// and Escape takes it back without a change.
+TEST_F(TimelineRowWindows, APressStartsTheDragOfItsPlace) {
+    cLayer* a = Add("A", "A--B", 0);
+    cLayer* c = Add("C", "CD", 0);
+    AttachRows();
+    struct cCase {
+        const char* what;
+        double zoom;
+        int32_t x;
+        int32_t y;
+        int32_t button;
+        bool doubleClick;
+        int32_t modifiers;
+        uint32_t flags;       // layer flags of A
+        bool imageSelection;  // frames 1 and 2 of A selected
+        const char* expected; // the drag started
+    };
+    const int32_t z = 40; // the bar zone's height
+    const cCase cases[] = {
+        {"middle of a frame", 1.0, 100 + kFrame + 20, 20, 1, false, 0, 0, false, "slide"},
+        {"end handle in the notch", 1.0, 100 + 2 * kFrame + 35, 35, 1, false, 0, 0, false, "exposure"},
+        {"end handle at the top needs the right edge", 1.0, 100 + 2 * kFrame + 35, 10, 1, false, 0, 0, false,
+         "slide"},
+        {"right edge at any height", 1.0, 100 + 2 * kFrame + 38, 10, 1, false, 0, 0, false, "exposure"},
+        {"inside a repeat: no handle", 1.0, 100 + kFrame + 38, 35, 1, false, 0, 0, false, "slide"},
+        {"start handle of B", 1.0, 100 + 3 * kFrame + 2, 3, 1, false, 0, 0, false, "exposure"},
+        {"left of the handle zoom", 0.1, 100 + 1 * 4 + 2, 35, 1, false, 0, 0, false, "slide"},
+        {"locked: no handles", 1.0, 100 + 2 * kFrame + 35, 35, 1, false, 0, cLayer::kFlagLocked, false, "slide"},
+        {"position locked refuses", 1.0, 100 + kFrame + 20, 20, 1, false, 0, cLayer::kFlagLockPosition, false,
+         "none"},
+        {"start trim, lower half", 1.0, 95, 30, 1, false, 0, 0, false, "trim"},
+        {"start trim x in the upper half", 1.0, 95, 10, 1, false, 0, 0, false, "none"},
+        {"end trim, upper half", 1.0, 265, 10, 1, false, 0, 0, false, "trim"},
+        {"trim of a locked layer", 1.0, 95, 30, 1, false, 0, cLayer::kFlagLocked, false, "none"},
+        {"far right of the bar", 1.0, 390, 10, 1, false, 0, 0, false, "none"},
+        {"pan", 1.0, 150, 20, 1, false, 4, 0, false, "pan"},
+        {"zoom", 1.0, 150, 20, 2, false, 4, 0, false, "zoom"},
+        {"bar line", 1.0, 150, z + 5, 1, false, 0, 0, false, "select"},
+        {"bar line with shift", 1.0, 150, z + 5, 1, false, 1, 0, false, "select"},
+        {"grab the selected images", 1.0, 100 + kFrame + 20, 20, 1, false, 0, 0, true, "images"},
+        {"selected images from the bar line", 1.0, 100 + 2 * kFrame + 20, z + 5, 1, false, 0, 0, true, "images"},
+        {"outside the selection slides", 1.0, 100 + 20, 20, 1, false, 0, 0, true, "slide"},
+        {"double click in the bar", 1.0, 100 + kFrame + 20, 20, 1, true, 0, 0, false, "none"},
+        {"double click on a locked layer", 1.0, 100 + kFrame + 20, 20, 1, true, 0, cLayer::kFlagLocked, false,
+         "slide"},
+    };
+    const std::string pictureA = Picture(a);
+    const std::string pictureC = Picture(c);
+    for (const cCase& k : cases) {
+        SetSelectionKind(kSelectionNone);
+        mClip->mCurrentLayer = a;
+        GoToFrame(a, 0);
+        a->mFlags = k.flags;
+        View().mZoom = k.zoom;
+        View().mHorizontalScroll = kScroll;
+        if (k.imageSelection) {
+            SetSelectionKind(kSelectionImages);
+            SelectImageRange(1, 2);
+        }
+        Layers().SyncRows();
+        Send(a, kPress, k.x, k.y, k.button, k.doubleClick, k.modifiers);
+        const cTimelineDrag* drag = GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars);
+        EXPECT_EQ(KindOf(drag), k.expected) << k.what;
+        EXPECT_EQ(Busy(a), drag != nullptr ? 2 : 1) << k.what;
+        SendEscape(a);
+        EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars), nullptr) << k.what;
+        EXPECT_EQ(Busy(a), 1) << k.what;
+        a->mFlags = 0;
+        EXPECT_EQ(Picture(a), pictureA) << k.what;
+        EXPECT_EQ(Picture(c), pictureC) << k.what;
+    }
+    SetCursorShape(0);
+    // A double click in the bar makes its frame current; in the bar line it selects the whole layer.
+    SetSelectionKind(kSelectionNone);
+    Send(c, kPress, 100 + kFrame + 20, 20, 1, true, 0);
+    EXPECT_EQ(mClip->mCurrentLayer, c);
+    EXPECT_EQ(mClip->mCurrentFrame, 1);
+    Send(a, kPress, 100 + kFrame + 20, z + 5, 1, true, 0);
+    EXPECT_EQ(mClip->mCurrentLayer, a);
+    EXPECT_TRUE(IsImageSelectionActive());
+    EXPECT_EQ(std::min(GetImageSelectionStart(), GetImageSelectionEnd()), 0);
+    EXPECT_EQ(std::max(GetImageSelectionStart(), GetImageSelectionEnd()), 3);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars), nullptr);
+}
+
+// The context button opens the layer's menus (taken down by a queued Escape): the image area's menu over the bar
+// and its bar line, the behaviour menus beside the bar. Nothing starts a drag.
+TEST_F(TimelineRowWindows, TheContextButtonAndTheBehaviourZonesOpenMenus) {
+    cLayer* a = Add("A", "A--B", 0);
+    AttachRows();
+    mDisplay->PushMotion(300, 300);
+    ApplyPending();
+    struct cCase {
+        int32_t x;
+        int32_t y;
+        int32_t button;
+        bool menu;
+    };
+    const cCase cases[] = {
+        {150, 20, 2, true},   // the image area's menu
+        {150, 45, 2, true},   // its bar line
+        {70, 10, 1, true},    // behaviour before the first frame
+        {290, 10, 1, true},   // behaviour after the last frame
+        {50, 10, 1, false},   // too far left of the bar
+        {150, 300, 2, false}, // below the row's lines without an animation panel
+    };
+    for (const cCase& k : cases) {
+        mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
+        const size_t queued = mDisplay->PendingEventCount() + size_t(GetInputEventCount());
+        Send(a, kPress, k.x, k.y, k.button);
+        const bool consumed = mDisplay->PendingEventCount() + size_t(GetInputEventCount()) < queued;
+        EXPECT_EQ(consumed, k.menu) << k.x << "," << k.y;
+        EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars), nullptr);
+        EXPECT_EQ(Busy(a), 1);
+        ResetInputQueue();
+        while (mDisplay->PendingEventCount() > 0)
+            PollInput(0);
+        ResetInputQueue();
+    }
+    EXPECT_EQ(Picture(a), "0:A--B");
+}
+
+// Through the toolkit's press dispatch: a press on the end handle of the exposure of A, moved two frames right and
+// released, makes the exposure two frames longer in one undo step that gives the layer back bit for bit.
+TEST_F(TimelineRowWindows, DraggingAnExposureEndLengthensItAndOneUndoRestoresIt) {
+    cLayer* a = Add("A", "A--B", 0);
+    AttachRows();
+    const cLayerState before = StateOf(a);
+    const int32_t changes = mDocument->GetUndoHistory()->GetChangeCounter();
+    const int32_t x = 100 + 2 * kFrame + 35;
+    Drag(a, x, 35, {{x + kFrame, 35}, {x + 2 * kFrame, 35}});
+    EXPECT_EQ(Picture(a), "0:A----B");
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars), nullptr);
+    EXPECT_EQ(Busy(a), 1);
+    EXPECT_EQ(mDocument->GetUndoHistory()->GetChangeCounter(), changes + 1);
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_TRUE(StateOf(a) == before);
+    EXPECT_EQ(Picture(a), "0:A--B");
+}
+
+// A release far outside the panel ends the drag as the last move left it: no drag stays, the row is free again.
+TEST_F(TimelineRowWindows, AReleaseOutsideThePanelEndsTheDragCleanly) {
+    cLayer* a = Add("A", "A--B", 0);
+    AttachRows();
+    const int32_t x = 100 + 2 * kFrame + 35;
+    Send(a, kPress, x, 35);
+    Send(a, kHeld, x + kFrame, 35);
+    Send(a, kHeld, 5000, 900);
+    Send(a, 202, 5000, 900);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars), nullptr);
+    EXPECT_EQ(Busy(a), 1);
+    const std::string after = Picture(a);
+    EXPECT_EQ(after.substr(0, 4), "0:A-");
+    EXPECT_EQ(after.back(), 'B');
+    // A press whose release never came is taken back by the next press.
+    Send(a, kPress, x, 35);
+    Send(a, kHeld, x + kFrame, 35);
+    Send(a, kPress, 100 + 20, 20);
+    EXPECT_EQ(Picture(a), after);
+    SendEscape(a);
+    EXPECT_EQ(Busy(a), 1);
+    // A row window that goes away under a drag takes the drag back with it.
+    Send(a, kPress, x, 35);
+    Send(a, kHeld, x + kFrame, 35);
+    ASSERT_EQ(cAIRequester::Delete(BarWindow(a)), 1);
+    EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars), nullptr);
+    EXPECT_EQ(Picture(a), after);
+}
+
+// A click in the bar line of a layer, through the toolkit, makes that layer and the frame under the pointer current;
+// positions far outside the clip land on its frames.
+TEST_F(TimelineRowWindows, AClickInTheBarLineMakesTheFrameCurrent) {
+    Add("A", "A", 0);
+    cLayer* b = Add("B", "BCDEFGHIJKLMNOPQRSTU", 0);
+    AttachRows();
+    View().mZoom = 0.5; // 20 pixels a frame
+    View().mHorizontalScroll = 0;
+    Layers().SyncRows();
+    Drag(b, 12 * 20 + 10, 45, {});
+    EXPECT_EQ(mClip->mCurrentLayer, b);
+    EXPECT_EQ(mClip->mCurrentFrame, 12);
+    const double far[] = {1.0e12, -1.0e12, std::numeric_limits<double>::quiet_NaN()};
+    for (double x : far) {
+        Send(b, kPress, x, 45);
+        Send(b, kRelease, x, 45);
+        EXPECT_GE(mClip->mCurrentFrame, 0) << x;
+        EXPECT_LE(mClip->mCurrentFrame, 19) << x;
+        EXPECT_EQ(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars), nullptr);
+    }
+}
+
+// An animation panel of two tracks: track 1 with keys at frames 2 and 5, track 2 with one at frame 3.
+class cTwoTrackPanel : public nAnimPanels::cAnimPanel {
+public:
+    double GetTime() override { return mTime; }
+    void SetTime(double time) override { mTime = time; }
+    int32_t GetTrackCount() override { return 2; }
+    int32_t GetKeyCount(int32_t track) override {
+        return track == 0 ? 3 : track >= 1 && track <= 2 ? int32_t(mKeys[track - 1].size()) : 0;
+    }
+    double GetKeyTime(int32_t track, int32_t key) override {
+        if (track == 0)
+            return key < 2 ? mKeys[0][size_t(key)] : mKeys[1][0];
+        return mKeys[track - 1][size_t(key)];
+    }
+    bool IsKeySelected(int32_t track, int32_t key) override {
+        return track >= 1 && mSelected[track - 1][size_t(key)];
+    }
+    void SelectKey(int32_t track, int32_t key, int32_t value) override {
+        if (track >= 1 && track <= 2 && key >= 0 && size_t(key) < mKeys[track - 1].size())
+            mSelected[track - 1][size_t(key)] = value != 0;
+    }
+    int32_t CountSelected() const {
+        int32_t n = 0;
+        for (const auto& track : mSelected)
+            for (bool on : track)
+                n += on ? 1 : 0;
+        return n;
+    }
+    double mTime = 0;
+    std::vector<double> mKeys[2] = {{2.0, 5.0}, {3.0}};
+    std::vector<bool> mSelected[2] = {{false, false}, {false}};
+};
+
+// Presses in the animation tracks of the current layer: the summary line (line 0) and one line per track below the
+// bar line (y from 59). Keys are centred at x = 120 + 40 f; the key-summary bar's caps lie 10 to 20 pixels beyond its
+// first and last keys.
+TEST_F(TimelineRowWindows, APressInTheAnimationTracksStartsTheKeyDrag) {
+    cTwoTrackPanel panel;
+    nAnimPanels::SetActiveAnimPanel(&panel);
+    cTimelineTracks tracks;
+    tracks.mPanelActive = true;
+    tracks.mExpanded = true;
+    tracks.mTrackCount = 2;
+    tracks.mVisibleTracks = 2;
+    Layers().SetTracks(tracks);
+    cLayer* a = Add("A", "ABCDEFGH", 0);
+    AttachRows();
+    ASSERT_EQ(BarWindow(a)->mHeight, 41 + 19 + 3 * 19);
+    const int32_t top = 59;
+    struct cCase {
+        const char* what;
+        int32_t x;
+        int32_t y;
+        bool doubleClick;
+        const char* expected;
+        int32_t selected; // keys selected after the press
+    };
+    const cCase cases[] = {
+        {"key 5 on track 1's line", 320, top + 19 + 9, false, "keys", 1},
+        {"key 3 on the summary line", 240, top + 9, false, "keys", 1},
+        {"a key's line edge selects nothing: the bar moves", 320, top + 19 + 1, false, "keyrange", 0},
+        {"right cap of the summary bar", 335, top + 9, false, "scale", 0},
+        {"left cap of the summary bar", 185, top + 9, false, "scale", 0},
+        {"left cap of a one-key track", 225, top + 38 + 9, false, "none", 0},
+        {"the bar's body", 270, top + 9, false, "keyrange", 0},
+        {"past the bar", 390, top + 9, false, "none", 0},
+        {"double click on track 1's line", 150, top + 19 + 9, true, "none", 2},
+    };
+    for (const cCase& k : cases) {
+        SetSelectionKind(kSelectionNone);
+        panel.mSelected[0] = {false, false};
+        panel.mSelected[1] = {false};
+        mClip->mCurrentLayer = a;
+        View().mHorizontalScroll = kScroll;
+        Layers().RedrawLayerRow(a);
+        Layers().DrawRowBars();
+        ASSERT_EQ(View().mKeyBarLeft, 190) << k.what;
+        ASSERT_EQ(View().mKeyBarRight, 331) << k.what;
+        Send(a, kPress, k.x, k.y, 1, k.doubleClick, 0);
+        EXPECT_EQ(KindOf(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars)), k.expected) << k.what;
+        EXPECT_EQ(panel.CountSelected(), k.selected) << k.what;
+        SendEscape(a);
+        EXPECT_EQ(Busy(a), 1) << k.what;
+    }
+    // The scale drag by the right cap holds the first key and moves the last.
+    Send(a, kPress, 335, top + 9);
+    auto* scale = dynamic_cast<cTimelineDragScaleKeys*>(GetRunningTimelineDrag(eTimelineDragSlot::kTimeBars));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->GetFixedEnd(), 2.0);
+    EXPECT_EQ(scale->GetMovingEnd(), 5.0);
+    SendEscape(a);
+    Layers().SetTracks(cTimelineTracks());
+    nAnimPanels::SetActiveAnimPanel(nullptr);
+}
+
+} // namespace
