@@ -244,6 +244,27 @@ TEST_F(TimelineAudio, SplitAndMovesAtTheEdgesOfTheirRange) {
     EXPECT_TRUE(CanUndo());
 }
 
+// A file that cannot be opened is refused with '!snd': no track, no undo step, the recent list unchanged.
+TEST_F(TimelineAudio, ASoundFileThatCannotBeOpenedAddsNothing) {
+    AddTrack(0.0, 1.0);
+    Attach();
+    ResetSoundHistory();
+    const size_t recent = GetSoundHistory().size();
+    cTempFolder folder;
+    const std::string missing = folder / "missing.wav";
+    const std::string garbage = folder / "garbage.wav";
+    std::ofstream(garbage) << "not a sound";
+    for (const std::string& name : {missing, garbage}) {
+        EXPECT_EQ(GetTimelineAudio().AddSoundFile(cFilePath(MultiByteToWString(name.c_str(), 1))), FourCC("!snd"))
+            << name;
+    }
+    EXPECT_EQ(mClip->mAudioMixer->CountTracks(), 1);
+    EXPECT_EQ(GetTimelineAudio().CountRows(), 2);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(GetSoundHistory().size(), recent);
+    ResetSoundHistory();
+}
+
 // Dropped names are added one by one up to the first that fails; a quoted name is added without its quotes.
 class cCountingStrip : public cTimelineAudio {
 public:

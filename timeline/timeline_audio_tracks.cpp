@@ -8,6 +8,8 @@
 #include "document/multi_project.h"
 #include "gui/cursor_shapes.h"
 #include "gui/interface_scale.h"
+#include "gui/messages.h"
+#include "foundation/result_code.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "timeline/timeline_audio.h"
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr uint32_t kTextMaster = 71038;
+constexpr uint32_t kTextCannotOpenSound = 71018;
+constexpr uint32_t kTextOk = 1005;
 constexpr uint32_t kTextAddTrack = 71010;
 constexpr uint32_t kTextDeleteTrack = 71012;
 constexpr uint32_t kTextChangeTracks = 71014;
@@ -74,6 +78,14 @@ bool GetTrackPeaks(nSound::cTrack* track, const int8_t*& left, const int8_t*& ri
     right = nullptr;
     count = 0;
     return false;
+}
+
+// A new clip track playing the file with the envelope (0, 0, duration, duration): full volume, no fades; null when
+// the file cannot be opened. The clip's mixer does not take tracks over a file's sample data yet, so every file is
+// refused, with the warning, rather than answered as added.
+nSound::cTrack* MakeSoundFileTrack(const cFilePath& path) {
+    (void)path;
+    return nullptr;
 }
 
 // Keeps the wait cursor up for a scope.
@@ -345,7 +357,14 @@ bool cTimelineAudioMultiTrack::RemoveTrackRow(const nSound::cTrack* track) {
 }
 
 int32_t cTimelineAudioMultiTrack::AddSoundFile(const cFilePath& path) {
-    (void)path;
+    cWaitCursor wait;
+    nSound::cTrack* track = MakeSoundFileTrack(path);
+    if (track == nullptr) {
+        ShowWarning(GetLocalizedText(kTextCannotOpenSound) + path.GetText(), GetLocalizedText(kTextOk));
+        return FourCC("!snd");
+    }
+    MakeRecord<cAddTrackUndo>(this, track);
+    AddToSoundHistory(path);
     return 0;
 }
 

@@ -2,32 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "image/rgba_block.h"
-#include "sound/internal/sound_test_support.h"
-#include "sound/sound_data.h"
 
 namespace {
 
 constexpr uint32_t kWave = 0xFF204080;
 
-// One second of stereo sound at 44100 Hz: silence for the first half, then a 440 Hz tone whose left channel peaks
-// at 16000 and whose right channel peaks at 8000.
-class SoundWave : public nSoundTest::cSoundTest {
+// The peaks of one second of stereo sound (2048 a second and channel): silence for the first half, then a 440 Hz
+// tone whose left channel is the loudest part of the sound (127 after scaling) and whose right channel is at half
+// its level. Each peak is the loudest magnitude of the frames under it.
+class SoundWave : public ::testing::Test {
 protected:
-    nSound::cDataCache* MakeTone() {
-        std::vector<int16_t> frames(44100 * 2, 0);
-        for (int32_t i = 22050; i < 44100; ++i) {
-            const double s = std::sin(2.0 * M_PI * 440.0 * i / 44100.0);
-            frames[2 * i] = int16_t(std::lround(16000.0 * s));
-            frames[2 * i + 1] = int16_t(std::lround(8000.0 * s));
+    static std::vector<int8_t> TonePeaks(double level) {
+        std::vector<int8_t> peaks(2048, 0);
+        for (int32_t i = 1024; i < 2048; ++i) {
+            double loudest = 0.0;
+            for (int32_t f = 44100 * i / 2048; f < 44100 * (i + 1) / 2048; ++f) {
+                loudest = std::max(loudest, std::fabs(std::sin(2.0 * M_PI * 440.0 * f / 44100.0)));
+            }
+            peaks[i] = int8_t(std::lround(127.0 * level * loudest));
         }
-        auto* data = new nSound::cDataCache(PathIn("tone.wav"), frames.data(), nSound::kChannelLayoutStereo, 2, 16,
-                                            44100, 44100);
-        data->BuildPeaks();
-        return data;
+        return peaks;
     }
     static bool Painted(const cRGBABlock& image, int32_t x, int32_t y) {
         return image.mPixels[y * image.mWidth + x] == ArgbPixel(kWave);
@@ -38,11 +37,8 @@ protected:
 // the right one at half the level 9 pixels below it. Silence draws the middle line only, and nothing lies outside
 // the sound.
 TEST_F(SoundWave, ToneDrawsItsPeaksAndSilenceOnlyTheMiddleLine) {
-    nSound::cDataCache* data = MakeTone();
-    const nSound::cPeakArray& left = data->GetPeaksLeft();
-    const nSound::cPeakArray& right = data->GetPeaksRight();
-    ASSERT_EQ(left.Count(), 2048);
-    ASSERT_EQ(right.Count(), 2048);
+    const std::vector<int8_t> left = TonePeaks(1.0);
+    const std::vector<int8_t> right = TonePeaks(0.5);
 
     struct cCase {
         const char* what;
@@ -63,7 +59,7 @@ TEST_F(SoundWave, ToneDrawsItsPeaksAndSilenceOnlyTheMiddleLine) {
         view.secondsPerPixel = 0.01;
         view.height = 41;
         view.color = kWave;
-        DrawSoundWave(image, view, left.Items(), right.Items(), left.Count());
+        DrawSoundWave(image, view, left.data(), right.data(), int32_t(left.size()));
         for (int32_t y = 0; y < 41; ++y) {
             const bool want = c.top >= 0 && y >= c.top && y <= c.bottom;
             EXPECT_EQ(Painted(image, c.x, y), want) << c.what << " y " << y;
@@ -75,10 +71,9 @@ TEST_F(SoundWave, ToneDrawsItsPeaksAndSilenceOnlyTheMiddleLine) {
     view.secondsPerPixel = 0.01;
     view.height = 41;
     view.color = kWave;
-    DrawSoundWave(mono, view, left.Items(), nullptr, left.Count());
+    DrawSoundWave(mono, view, left.data(), nullptr, int32_t(left.size()));
     EXPECT_TRUE(Painted(mono, 75, 39));
     EXPECT_FALSE(Painted(mono, 75, 40));
-    data->Release();
 }
 
 // A view far along a long sound reads only the peaks under its columns: the peaks before and after it may be
