@@ -528,6 +528,8 @@ public:
     virtual void SetColorIndex(int32_t index) { mColorIndex = index; }
     virtual bool IsDisclosed() const { return false; }
     virtual bool IsLocked() const { return false; }
+    // The envelope of a track that has one, else null.
+    virtual cEnvelopeSimple* GetEnvelope() const { return nullptr; }
     // Marks what the track plays as changed.
     virtual void Changed() {}
 
@@ -559,12 +561,11 @@ public:
     double GetLength() const { return mData != nullptr ? mData->GetLength() : 0.0; }
     // Takes ownership of the envelope.
     void SetEnvelope(cEnvelopeSimple* envelope);
-    const cEnvelopeSimple* GetEnvelope() const { return mEnvelope; }
+    cEnvelopeSimple* GetEnvelope() const override { return mEnvelope; }
     void SetStartTime(double seconds) { mPosition = seconds; }
     double GetStartTime() const override { return mPosition; }
     // A copy with the same start and envelope; the stand-in's copy plays no sample data.
     cTrack* Clone() const override;
-    cEnvelopeSimple* GetEnvelope() { return mEnvelope; }
 
 private:
     cDataCache* mData;

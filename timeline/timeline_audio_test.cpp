@@ -233,7 +233,7 @@ TEST_F(TimelineAudio, SplitAndMovesAtTheEdgesOfTheirRange) {
 
     strip.SplitTrackAt(strip.FindRow(a), 0.5);
     ASSERT_EQ(mClip->mAudioMixer->CountTracks(), 3);
-    auto* copy = dynamic_cast<nSound::cTrackSimple*>(mClip->mAudioMixer->GetTrack(1));
+    nSound::cTrack* copy = mClip->mAudioMixer->GetTrack(1);
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy->GetEnvelope(), nullptr);
     EXPECT_DOUBLE_EQ(a->GetEnvelope()->mFadeOutStart, 0.5 - 0.0001);

@@ -45,14 +45,9 @@ int32_t IndexOfTrack(const nSound::cTrackMixer* mixer, const nSound::cTrack* tra
     return -1;
 }
 
-nSound::cTrackSimple* AsSimple(nSound::cTrack* track) {
-    return dynamic_cast<nSound::cTrackSimple*>(track);
-}
-
 // The four envelope times of a simple track (false without an envelope) and setting them as they are.
 bool GetEnvelopeTimes(nSound::cTrack* track, double times[4]) {
-    nSound::cTrackSimple* simple = AsSimple(track);
-    const nSound::cEnvelopeSimple* envelope = simple != nullptr ? simple->GetEnvelope() : nullptr;
+    const nSound::cEnvelopeSimple* envelope = track != nullptr ? track->GetEnvelope() : nullptr;
     if (envelope == nullptr) {
         return false;
     }
@@ -64,8 +59,7 @@ bool GetEnvelopeTimes(nSound::cTrack* track, double times[4]) {
 }
 
 void SetEnvelopeTimes(nSound::cTrack* track, const double times[4]) {
-    nSound::cTrackSimple* simple = AsSimple(track);
-    nSound::cEnvelopeSimple* envelope = simple != nullptr ? simple->GetEnvelope() : nullptr;
+    nSound::cEnvelopeSimple* envelope = track != nullptr ? track->GetEnvelope() : nullptr;
     if (envelope != nullptr) {
         *envelope = nSound::cEnvelopeSimple(times[0], times[1], times[2], times[3]);
     }
@@ -151,8 +145,7 @@ int32_t cTimelineAudioTrack::GetHeight() const {
 }
 
 cWString cTimelineAudioTrack::GetName() const {
-    nSound::cTrackSimple* simple = AsSimple(mTrack);
-    (void)simple;
+    // Tracks of the clip have no name of their own yet.
     return cWString();
 }
 
