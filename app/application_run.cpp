@@ -137,6 +137,7 @@
 #include "platform/wide_text.h"
 #include "playback/image_sequence_record.h"
 #include "playback/loaded_image_record.h"
+#include "playback/remote_control.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
 #include "script/command_shared.h"
@@ -944,6 +945,9 @@ int32_t RunInitialisationPhase() {
     InstallTgaOptionsWindow();
     InstallNotificationSounds();
     InstallSoundEngine();
+    // Every document made from here on gets its transport; the transport's options come from the settings.
+    nPlayback::InstallRemoteControlHooks();
+    cRemoteControl::LoadRemoteOptions();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
     InstallToolFramework();

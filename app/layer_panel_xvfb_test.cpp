@@ -81,7 +81,9 @@ TEST_F(LayerPanelXvfb, DockedAtTheBottomWithTheTimelineAndTheCanvasAboveIt) {
     ASSERT_TRUE(std::filesystem::exists(project));
     if (!mServer.Start("1280x1024x24"))
         GTEST_SKIP() << "Xvfb is not available";
-    ASSERT_TRUE(WriteTestFile(ConfigSetFile(), "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n"));
+    // The layer panel was open at the end of the last run: it opens at the start.
+    ASSERT_TRUE(WriteTestFile(ConfigSetFile(),
+                              "[Main]\nDisplayBrushDraw=on\n[ToolsReq]\nDisplay=OFF\n[LayerPanel]\nWinVisible=1\n"));
     auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
     mPeer = XOpenDisplay(mServer.DisplayName().c_str());
     ASSERT_NE(mPeer, nullptr);

@@ -4,7 +4,8 @@
 // document's neighbour declarations of the sound classes.
 class cFilePathList;
 
-// Sets the mixer sampling rate from the setting "SamplingRate" of the section "Audio".
+// Sets the mixer sampling rate from the setting "SamplingRate" of the section "Audio", and has the info bar say so
+// (once, on the user-interface thread) when sound plays silently for want of a sound device.
 void InstallSoundEngine();
 // Reloads the sound files of the list, looking for moved ones in the search list and asking the user for the rest;
 // the search list's no-prompt flag is cleared first, as the menu commands do.

@@ -145,16 +145,17 @@ void BM_ContainerCompress(benchmark::State& state) {
     state.counters["size_vs_zlib"] = double(containerSize) / double(PlainStream().size());
 }
 
-// The container's blocks decoded on the worker pool and copied out, as the program reads them, beside one
-// libdeflate call and one zlib call decoding their own whole stream of the same bytes.
+// The container's blocks decoded on the worker pool straight into the destination, as the program reads them,
+// beside one libdeflate call and one zlib call decoding their own whole stream of the same bytes into the same
+// destination.
 void BM_ContainerDecompress(benchmark::State& state) {
     nOS::SetProcessorOverride(int32_t(state.range(0)));
     std::vector<uint8_t> out(size_t(kWidth) * kHeight * 5); // 5 bytes per pixel, as the program's buffer
     libdeflate_decompressor* libdeflate = libdeflate_alloc_decompressor();
     auto ours = [&out] {
         nBase::cDecompressorMultiThread decompressor;
-        decompressor.Decompress(Container().data(), int64_t(Container().size()));
-        benchmark::DoNotOptimize(decompressor.CopyOut(out.data(), int64_t(out.size())));
+        benchmark::DoNotOptimize(decompressor.DecompressInto(Container().data(), int64_t(Container().size()),
+                                                             out.data(), int64_t(out.size())));
     };
     ours(); // the first run creates the workers
     TimeThreeInTurns(

@@ -165,16 +165,17 @@ int32_t ReadCompressedChunk(cFileInterface& stream, std::unique_ptr<uint8_t[]>& 
     if (declared != expected) {
         return fail(FourCC("size"));
     }
-    nBase::cDecompressorMultiThread decompressor;
-    const int32_t result = decompressor.Decompress(data, containerLength);
-    if (result != 0) {
-        return fail(result);
-    }
+    // The blocks decode straight into the chunk's buffer (their declared sizes add up to it, checked above).
     std::unique_ptr<uint8_t[]> inner(new (std::nothrow) uint8_t[size_t(expected)]);
     if (!inner) {
         return fail(FourCC("aloc"));
     }
-    if (decompressor.CopyOut(inner.get(), expected) != expected || std::memcmp(inner.get(), head + 4, 8) != 0) {
+    nBase::cDecompressorMultiThread decompressor;
+    const int32_t result = decompressor.DecompressInto(data, containerLength, inner.get(), expected);
+    if (result != 0) {
+        return fail(result);
+    }
+    if (std::memcmp(inner.get(), head + 4, 8) != 0) {
         return fail(FourCC("frmt"));
     }
     stream.Seek(end, 0);

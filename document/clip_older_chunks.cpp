@@ -16,6 +16,7 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
+#include "sound/track_mixer.h"
 
 // The chunks that only clip files of older versions hold: a sound file ("AUDF"), a movie background ("LRBG"), the
 // mixer record with the current layer and background ("MIXR"), sound annotations ("SDAN"), exposure-sheet sources
@@ -198,7 +199,7 @@ eClipChunk ReadAnnotationChunk(cClipReadState& state) {
                 !ReadPayloadText(state, limit, length, text)) {
                 break;
             }
-            mixer->SetAnnotation(frame / frameRate, text);
+            mixer->GetAnnotations().Set(frame / frameRate, text);
         }
     }
     return EndClipChunk(*state.stream, span);

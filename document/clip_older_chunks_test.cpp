@@ -20,6 +20,9 @@
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
+#include "sound/sound_data.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 
 namespace {
 
@@ -140,10 +143,12 @@ public:
         int32_t count;
     };
 
-    class cSound : public nSound::cDataCache {
-    public:
-        double GetLength() const override { return 3.0; }
-    };
+    // Three seconds of silence at 100 frames per second.
+    static nSound::cDataCache* NewSound() {
+        const std::vector<int16_t> frames(600, 0);
+        return new nSound::cDataCache(cFilePath(cWString(u"/sound/voice.wav")), frames.data(),
+                                      nSound::kChannelLayoutStereo, 2, 16, 100, 300);
+    }
 
     nSound::cSoundSource* LoadSoundFile(const cFilePath& path) override {
         soundPaths.emplace_back(path.GetNarrowText());
@@ -151,7 +156,7 @@ public:
     }
     nSound::cDataCache* GetSoundDataCache(nSound::cSoundSource* source, bool force) override {
         (void)force;
-        return source == reinterpret_cast<nSound::cSoundSource*>(&soundToken) ? new cSound() : nullptr;
+        return source == reinterpret_cast<nSound::cSoundSource*>(&soundToken) ? NewSound() : nullptr;
     }
     void LoadMovieBackground(cMultiProject* clip, const cFilePath& path, int32_t mode, bool flagged, int32_t start,
                              int32_t count) override {
@@ -394,12 +399,12 @@ TEST_F(OlderClipChunks, SoundAnnotationsAreKeyedBySecondsAndReplaced) {
     cMultiProject* clip = Read(stream);
     ASSERT_NE(clip, nullptr);
     const nSound::cTrackMixer& mixer = *clip->mAudioMixer;
-    EXPECT_EQ(mixer.CountAnnotations(), 2);
+    EXPECT_EQ(mixer.GetAnnotations().Count(), 2);
     // A clip read from a clip file has no document: 24 frames per second.
-    ASSERT_NE(mixer.FindAnnotation(2.0), nullptr);
-    EXPECT_EQ(std::string(cNarrowText(*mixer.FindAnnotation(2.0)).Data()), "Stop");
-    ASSERT_NE(mixer.FindAnnotation(0.5), nullptr);
-    EXPECT_EQ(std::string(cNarrowText(*mixer.FindAnnotation(0.5)).Data()), "Hey");
+    ASSERT_NE(mixer.GetAnnotations().Find(2.0), nullptr);
+    EXPECT_EQ(std::string(cNarrowText(mixer.GetAnnotations().Find(2.0)->Value()).Data()), "Stop");
+    ASSERT_NE(mixer.GetAnnotations().Find(0.5), nullptr);
+    EXPECT_EQ(std::string(cNarrowText(mixer.GetAnnotations().Find(0.5)->Value()).Data()), "Hey");
 }
 
 TEST_F(OlderClipChunks, StoredPathsResolveOnlyInsideTheSearchFolders) {
@@ -494,7 +499,9 @@ TEST_F(OlderClipChunks, SoundFileBecomesATrackOfTheClipsMixer) {
     const auto* track = dynamic_cast<const nSound::cTrackSimple*>(clip->mAudioMixer->GetTrack(0));
     ASSERT_NE(track, nullptr);
     ASSERT_NE(track->GetEnvelope(), nullptr);
-    EXPECT_EQ(track->GetEnvelope()->mFadeOutEnd, 3.0);
+    const auto* envelope = dynamic_cast<const nSound::cEnvelopeSimple*>(track->GetEnvelope());
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_EQ(envelope->GetFadeOutEnd(), 3.0);
 }
 
 TEST_F(OlderClipChunks, MovieBackgroundIsLoadedWhenTheClipIsFinished) {

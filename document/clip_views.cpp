@@ -384,7 +384,7 @@ bool PickViewPoint(double windowX, double windowY, double& clipX, double& clipY)
     if (clip == nullptr || clip->mViews.Head() == nullptr) {
         return false;
     }
-    if (cRemoteControl* remote = clip->GetRemoteControl(); remote != nullptr && remote->IsPlaying()) {
+    if (cRemoteControl* remote = clip->GetRemoteControl(); remote != nullptr && nPlayback::RemoteControlHooks().IsPlaying(remote)) {
         return false;
     }
     if (gPointerView != nullptr) {

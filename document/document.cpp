@@ -15,6 +15,9 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "sound/track_mixer.h"
+#include "document/track_storyboard.h"
+#include "sound/win32_sound.h"
 
 namespace {
 
@@ -223,11 +226,11 @@ void cStoryboard::Register() {
 void cStoryboard::MakeSoundAndThreads() {
     mMixer = new nSound::cTrackMixer();
     mStoryboardTrack = new nSound::cTrackStoryboard(this);
-    mStoryboardTrack->Refresh();
+    mStoryboardTrack->Changed();
     mMixer->AddTrack(mStoryboardTrack);
     mSoundPlayer = nPlayback::Hooks().CreateSoundPlayer(mMixer);
     mProxyThread = new cProxyStoryboard(this);
-    mRemoteControl = new cRemoteControl(this);
+    mRemoteControl = nPlayback::RemoteControlHooks().CreateRemoteControl(this);
 }
 
 void cStoryboard::TrackWorkCallback(void* document) {
@@ -255,7 +258,7 @@ cStoryboard::~cStoryboard() {
     mProxyImage = nullptr;
     delete mProxyThread;
     mProxyThread = nullptr;
-    delete mRemoteControl;
+    nPlayback::RemoteControlHooks().ReleaseRemoteControl(mRemoteControl);
     mRemoteControl = nullptr;
     while (mShots.Count() > 0) {
         delete static_cast<cShot*>(mShots.PopLast());

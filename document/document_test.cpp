@@ -16,6 +16,8 @@
 #include "foundation/system_info.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 
 namespace {
 

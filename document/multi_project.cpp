@@ -17,6 +17,10 @@
 #include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "sound/track_simple.h"
+#include "sound/track_mixer.h"
+#include "sound/sound_data.h"
+#include "sound/win32_sound.h"
 
 namespace {
 
@@ -672,13 +676,17 @@ int32_t cMultiProject::AddAudioTrack(nSound::cSoundSource* source, double start)
     if (data == nullptr) {
         return kAudioNoData;
     }
-    if (!data->IsValid()) {
+    if (data->GetChannelCount() == 0) {
         data->Release();
         return kAudioBadSamples;
     }
     // Without a mixer there is nowhere to add the track.
     auto* track = mAudioMixer != nullptr ? new (std::nothrow) nSound::cTrackSimple(data) : nullptr;
-    auto* envelope = track != nullptr ? new (std::nothrow) nSound::cEnvelopeSimple(0, 0, 0, 0) : nullptr;
+    // No fade: the envelope spans the sound as the new track reads it.
+    auto* envelope = track != nullptr ? new (std::nothrow) nSound::cEnvelopeSimple(
+                                            track->GetSoundStart(), track->GetSoundStart(), track->GetSoundEnd(),
+                                            track->GetSoundEnd())
+                                      : nullptr;
     if (envelope == nullptr) {
         if (track != nullptr) {
             delete track; // releases the data
@@ -687,9 +695,6 @@ int32_t cMultiProject::AddAudioTrack(nSound::cSoundSource* source, double start)
         }
         return kAudioNoTrack;
     }
-    const double trackStart = track->GetStart();
-    const double trackEnd = trackStart + track->GetLength();
-    *envelope = nSound::cEnvelopeSimple(trackStart, trackStart, trackEnd, trackEnd);
     track->SetEnvelope(envelope);
     track->SetStartTime(start);
     mAudioMixer->AddTrack(track);
@@ -697,12 +702,13 @@ int32_t cMultiProject::AddAudioTrack(nSound::cSoundSource* source, double start)
 }
 
 void cMultiProject::SetTrackMixer(nSound::cTrackMixer* mixer) {
+    // The player lets the old mixer go (its sound thread stops) before the mixer is deleted.
+    if (mAudioPlayer != nullptr) {
+        mAudioPlayer->SetMixer(mixer);
+    }
     if (mixer != mAudioMixer) {
         delete mAudioMixer;
         mAudioMixer = mixer;
-    }
-    if (mAudioPlayer != nullptr) {
-        mAudioPlayer->SetTrackMixer(mixer);
     }
 }
 

@@ -15,6 +15,10 @@
 #include "foundation/user_interaction.h"
 #include "image/mask_block.h"
 #include "image/rgba_block.h"
+#include "sound/sound_data.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
+#include "sound/win32_sound.h"
 
 namespace {
 
@@ -601,6 +605,22 @@ TEST_F(ClipContent, OpenDocumentsActivateInTurn) {
 }
 
 TEST_F(ClipContent, DocumentPartsReachedThroughTheClip) {
+    // The playback code makes the document's controller; here a stand-in records which document asked and which
+    // controller the document gives back when it goes.
+    struct cRemoteRecorder : nPlayback::cRemoteControlHooks {
+        cRemoteControl* CreateRemoteControl(cStoryboard* document) override {
+            created = document;
+            return reinterpret_cast<cRemoteControl*>(&token);
+        }
+        void ReleaseRemoteControl(cRemoteControl* remote) override { released = remote; }
+        int32_t token = 0;
+        cStoryboard* created = nullptr;
+        cRemoteControl* released = nullptr;
+    } remotes;
+    nPlayback::InstallRemoteControlHooks(&remotes);
+    struct cUninstall {
+        ~cUninstall() { nPlayback::InstallRemoteControlHooks(nullptr); }
+    } uninstall;
     cStoryboard storyboard(24, 16, 25.0, 1.0, 0, 0);
     mClips.push_back(new cMultiProject(20, 10, u"clip", 25.0, 1.0, 0, 0, &storyboard));
     cMultiProject* clip = mClips.back();
@@ -608,7 +628,7 @@ TEST_F(ClipContent, DocumentPartsReachedThroughTheClip) {
 
     ASSERT_NE(clip->GetRemoteControl(), nullptr);
     EXPECT_EQ(clip->GetRemoteControl(), storyboard.GetRemoteControl());
-    EXPECT_EQ(clip->GetRemoteControl()->mDocument, &storyboard);
+    EXPECT_EQ(remotes.created, &storyboard);
     EXPECT_EQ(loose->GetRemoteControl(), nullptr);
 
     cRGBABlock* display = clip->GetDisplayBuffer();
@@ -632,25 +652,28 @@ TEST_F(ClipContent, DocumentPartsReachedThroughTheClip) {
     EXPECT_EQ(storyboard.CountClips(), 0);
 }
 
+// Sample data that counts its deletion: valid data is `length` seconds of silence at 100 frames per second, invalid
+// data has no channel.
 class cTestSamples : public nSound::cDataCache {
 public:
-    cTestSamples(bool valid, double length, int32_t& releases) : mValid(valid), mLength(length), mReleases(releases) {}
-    bool IsValid() const override { return mValid; }
-    double GetLength() const override { return mLength; }
-    void Release() override {
-        ++mReleases;
-        delete this;
+    cTestSamples(bool valid, double length, int32_t& releases)
+        : cDataCache(cFilePath(cWString(u"/sound/test.wav")), nSound::kChannelLayoutStereo, valid ? 2 : 0, 16, 100),
+          mReleases(releases) {
+        const std::vector<int16_t> frames(size_t(length * 100) * 2, 0);
+        if (valid) {
+            AppendFrames(frames.data(), int32_t(length * 100));
+        }
     }
+    ~cTestSamples() override { ++mReleases; }
 
 private:
-    bool mValid;
-    double mLength;
     int32_t& mReleases;
 };
 
 class cTestPlayer : public cWin32Sound {
 public:
-    void SetTrackMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
+    cTestPlayer() : cWin32Sound(nullptr) {}
+    void SetMixer(nSound::cTrackMixer* mixer) override { this->mixer = mixer; }
     nSound::cTrackMixer* mixer = nullptr;
 };
 
@@ -694,8 +717,10 @@ TEST_F(ClipContent, AudioTracksOfTheClip) {
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->GetStartTime(), 2.0);
     ASSERT_NE(track->GetEnvelope(), nullptr);
-    EXPECT_EQ(track->GetEnvelope()->mFadeInStart, 0.0);
-    EXPECT_EQ(track->GetEnvelope()->mFadeOutEnd, 3.5);
+    const auto* envelope = dynamic_cast<const nSound::cEnvelopeSimple*>(track->GetEnvelope());
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_EQ(envelope->GetFadeInStart(), 0.0);
+    EXPECT_EQ(envelope->GetFadeOutEnd(), 3.5);
 
     // A new mixer replaces (and deletes) the old one, whose track gives its samples back.
     auto* mixer = new nSound::cTrackMixer();

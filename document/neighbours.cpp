@@ -9,6 +9,7 @@
 #include "foundation/string_map.h"
 #include "foundation/tag_file.h"
 #include "foundation/tar_archive.h"
+#include "sound/win32_sound.h"
 
 // Each neighbour's installed implementation, or its do-nothing default.
 #define DEFINE_NEIGHBOUR_HOOKS(space, type)                                                                            \
@@ -74,41 +75,6 @@ cProxyClip* CreateClipProxy(cMultiProject* clip) {
     return new (std::nothrow) cProxyClipRT();
 }
 
-// ---- Sound ------------------------------------------------------------------------------------------------------
-
-nSound::cTrackSimple::~cTrackSimple() {
-    delete mEnvelope;
-    if (mData != nullptr) {
-        mData->Release();
-    }
-}
-
-void nSound::cTrackSimple::SetEnvelope(cEnvelopeSimple* envelope) {
-    if (envelope != mEnvelope) {
-        delete mEnvelope;
-        mEnvelope = envelope;
-    }
-}
-
-nSound::cTrack* nSound::cTrackSimple::Clone() const {
-    auto* copy = new (std::nothrow) cTrackSimple(nullptr);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->SetColorIndex(GetColorIndex());
-    copy->mPosition = mPosition;
-    if (mEnvelope != nullptr) {
-        copy->mEnvelope = new (std::nothrow) cEnvelopeSimple(*mEnvelope);
-    }
-    return copy;
-}
-
-nSound::cTrackMixer::~cTrackMixer() {
-    for (int32_t i = 0; i < mTracks.Count(); ++i) {
-        delete static_cast<cTrack*>(mTracks[i]);
-    }
-}
-
 // ---- Camera path profile ----------------------------------------------------------------------------------------
 
 namespace {
@@ -141,26 +107,8 @@ void cStoredProfile::Save(cConfigFileInterface& file, const cWString& section, c
     }
 }
 
-int32_t nPlayback::cPlaybackHooks::SaveMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* skip,
-                                                   cConfigFile& config, const cWString& section,
-                                                   const cFilePath& folder) {
-    (void)skip;
-    (void)folder;
-    // The mixer's own settings keep the values a new mixer has: nothing here changes them.
-    config.SetBool(section, cWString(u"Disclosed"), false);
-    config.SetBool(section, cWString(u"Mute"), false);
-    config.SetDouble(section, cWString(u"Volume"), 1.0);
-    const int32_t annotations = mixer != nullptr ? mixer->CountAnnotations() : 0;
-    config.SetInt(section, cWString(u"Annotation.Count"), annotations);
-    for (int32_t i = 0; i < annotations; ++i) {
-        const auto& [seconds, text] = mixer->GetAnnotations()[size_t(i)];
-        const cWString key = cWString::Format(u"Annotation.%d", i);
-        config.SetDouble(section, key + u".Time", seconds);
-        config.SetString(section, key + u".String", text);
-    }
-    // Saving a track needs its sound file, which the sound subsystem owns; none is written yet.
-    config.SetInt(section, cWString(u"TrackCount"), 0);
-    return 0;
+cWin32Sound* nPlayback::cPlaybackHooks::CreateSoundPlayer(nSound::cTrackMixer* mixer) {
+    return new (std::nothrow) cWin32Sound(mixer);
 }
 
 int32_t nCustomPanels::cCustomPanelHooks::WriteDocumentPanels(cStoryboard* document, cFileInterface& stream) {
@@ -242,3 +190,16 @@ int32_t cLibraryImages::Read(cTagFile& file) {
     }
     return 0;
 }
+
+namespace nPlayback {
+namespace {
+cRemoteControlHooks gDefaultRemoteHooks;
+cRemoteControlHooks* gRemoteHooks = nullptr;
+} // namespace
+cRemoteControlHooks& RemoteControlHooks() {
+    return gRemoteHooks != nullptr ? *gRemoteHooks : gDefaultRemoteHooks;
+}
+void InstallRemoteControlHooks(cRemoteControlHooks* hooks) {
+    gRemoteHooks = hooks;
+}
+} // namespace nPlayback

@@ -343,66 +343,36 @@ public:
         (void)clip;
         (void)stopping;
     }
-    // The sample data of a sound source with one reference, or null when it cannot be had.
-    virtual nSound::cDataCache* GetSoundDataCache(nSound::cSoundSource* source, bool force) {
-        (void)source;
-        (void)force;
-        return nullptr;
-    }
-    // Appends the files of the mixer's tracks to the list.
-    virtual void CollectMixerSoundFiles(const nSound::cTrackMixer* mixer, cFilePathList& files) {
-        (void)mixer;
-        (void)files;
-    }
-    // A new mixer holding copies of the mixer's tracks (the caller owns it), or null when it cannot be made.
-    virtual nSound::cTrackMixer* CopyTrackMixer(const nSound::cTrackMixer* mixer) {
-        (void)mixer;
-        return nullptr;
-    }
-    // The audio output of a clip over its mixer (the caller owns it), or null.
-    virtual cWin32Sound* CreateSoundPlayer(nSound::cTrackMixer* mixer) {
-        (void)mixer;
-        return nullptr;
-    }
-    // The project file. The sample data to store with the document (of its mixer's and its clips' sounds, each
-    // once, taken when it exists and the document stores its dependencies or the sound lives only in memory), one
-    // reference each, appended to `sounds`.
-    virtual void CollectStoredSounds(cStoryboard* document, cPointerArray& sounds) {
-        (void)document;
-        (void)sounds;
-    }
-    // Writes one sound's sample data into the open chunk; reads it back, registering it in memory under its file
-    // path, and gives one reference (null when it cannot be read).
-    virtual int32_t WriteSoundData(nSound::cDataCache* data, cTagFile& file) {
-        (void)data;
-        (void)file;
-        return 0;
-    }
-    virtual nSound::cDataCache* ReadSoundData(cTagFile& file) {
-        (void)file;
-        return nullptr;
-    }
-    // Saves the mixer's tracks other than `skip` under the section, with paths relative to the folder. Until the
-    // sound subsystem saves tracks, the section holds the mixer's own settings, its annotations and no track.
+    // The sample data of a sound source with one reference (shared with data already loaded unless forced), or null
+    // when it cannot be had.
+    virtual nSound::cDataCache* GetSoundDataCache(nSound::cSoundSource* source, bool force);
+    // Appends the files of the mixer's simple tracks to the list, each once.
+    virtual void CollectMixerSoundFiles(const nSound::cTrackMixer* mixer, cFilePathList& files);
+    // A new mixer holding copies of the mixer's tracks, each with its own copy of the frames (the caller owns it),
+    // or null when it cannot be made.
+    virtual nSound::cTrackMixer* CopyTrackMixer(const nSound::cTrackMixer* mixer);
+    // The audio output of a clip or document over its mixer (the caller owns it), or null. The default makes the
+    // program's own output (sound/win32_sound.h).
+    virtual cWin32Sound* CreateSoundPlayer(nSound::cTrackMixer* mixer);
+    // The project file. The sample data to store with the document, one reference each, appended to `sounds`: of
+    // the tracks of its mixer and of its clips' mixers, each once, every one whose force-save flag is set, or all of
+    // them when the document stores its dependencies.
+    virtual void CollectStoredSounds(cStoryboard* document, cPointerArray& sounds);
+    // Writes one sound's sample-data chunk into the open chunk; reads one back, registered under its file path (data
+    // already loaded under that path wins), and gives one reference (null when it cannot be read).
+    virtual int32_t WriteSoundData(nSound::cDataCache* data, cTagFile& file);
+    virtual nSound::cDataCache* ReadSoundData(cTagFile& file);
+    // Saves the mixer's settings and its tracks other than `skip` under the section (S+0, S+1, ... for the tracks).
     virtual int32_t SaveMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* skip, cConfigFile& config,
                                     const cWString& section, const cFilePath& folder);
-    // Replaces the mixer's tracks other than `keep` (which stays first) by those of the section.
+    // Replaces the mixer's tracks other than `keep` (which stays first) by those of the section; moved sound files
+    // are looked for in the search list.
     virtual void LoadMixerTracks(nSound::cTrackMixer* mixer, nSound::cTrack* keep, const cConfigFile& config,
-                                 const cWString& section, const cFilePathList& searchList) {
-        (void)mixer;
-        (void)keep;
-        (void)config;
-        (void)section;
-        (void)searchList;
-    }
-    // A clip's mixer: replaces its tracks by those of the section, their sounds taken from the source.
+                                 const cWString& section, const cFilePathList& searchList);
+    // A clip's mixer read outside a project: replaces its tracks by those of the section, moved sound files looked
+    // for beside the source (when there is one).
     virtual void LoadMixerTracksFromSource(nSound::cTrackMixer* mixer, const cConfigFile& config,
-                                           const cWString& section, nSound::cSoundSource* source) {
-        (void)mixer;
-        (void)config;
-        (void)section;
-        (void)source;
-    }
+                                           const cWString& section, nSound::cSoundSource* source);
 };
 cPlaybackHooks& Hooks();
 void InstallHooks(cPlaybackHooks* hooks);
@@ -489,158 +459,30 @@ void SetClipProxyFactory(tClipProxyFactory factory);
 // cProxyClipRT. Null when memory is short.
 cProxyClip* CreateClipProxy(cMultiProject* clip);
 
-// Sound: the clip's audio mixer and its tracks, and the sample data they play. The mixer and tracks here hold only
-// what the clip needs of them (adding tracks, counting them); the playback subsystem takes them over.
-namespace nSound {
-// A sound source as the playback code identifies one (a file, a recording); opaque here.
-class cSoundSource;
 
-// Sample data of one sound, counted; the holder gives its reference back with Release.
-class cDataCache {
+// A document's playback controller lives with the playback code; the document creates it, releases it and asks
+// whether it plays through these hooks, which the playback code installs. Without them a document has none.
+class cRemoteControl;
+namespace nPlayback {
+class cRemoteControlHooks {
 public:
-    virtual bool IsValid() const { return true; }
-    // Length in seconds.
-    virtual double GetLength() const { return 0.0; }
-    virtual void Release() { delete this; }
-
-protected:
-    virtual ~cDataCache() = default;
-};
-
-// Gain over time: 0 up to the fade-in start, rising to 1 at the fade-in end, falling from the fade-out start to 0 at
-// the fade-out end.
-struct cEnvelopeSimple {
-    cEnvelopeSimple(double fadeInStart, double fadeInEnd, double fadeOutStart, double fadeOutEnd)
-        : mFadeInStart(fadeInStart), mFadeInEnd(fadeInEnd), mFadeOutStart(fadeOutStart), mFadeOutEnd(fadeOutEnd) {}
-    double mFadeInStart;
-    double mFadeInEnd;
-    double mFadeOutStart;
-    double mFadeOutEnd;
-};
-
-class cTrack {
-public:
-    virtual ~cTrack() = default;
-    // A new independent copy; null when it cannot be made.
-    virtual cTrack* Clone() const { return nullptr; }
-    virtual double GetStartTime() const { return 0.0; }
-    virtual int32_t GetColorIndex() const { return mColorIndex; }
-    virtual void SetColorIndex(int32_t index) { mColorIndex = index; }
-    virtual bool IsDisclosed() const { return false; }
-    virtual bool IsLocked() const { return false; }
-    // The envelope of a track that has one, else null.
-    virtual cEnvelopeSimple* GetEnvelope() const { return nullptr; }
-    // Marks what the track plays as changed.
-    virtual void Changed() {}
-
-private:
-    int32_t mColorIndex = 0;
-};
-
-// The track of a document that plays the sound of its clips in storyboard order; always the mixer's first track.
-class cTrackStoryboard : public cTrack {
-public:
-    explicit cTrackStoryboard(cStoryboard* document) : mDocument(document) {}
-    // Follows the document's clips again.
-    void Refresh() {}
-
-    cStoryboard* mDocument;
-};
-
-// A track playing one sound's sample data.
-class cTrackSimple : public cTrack {
-public:
-    // Takes over the caller's reference to the data.
-    explicit cTrackSimple(cDataCache* data) : mData(data) {}
-    ~cTrackSimple() override;
-    cTrackSimple(const cTrackSimple&) = delete;
-    cTrackSimple& operator=(const cTrackSimple&) = delete;
-
-    // The fade-in start of the envelope, else 0.
-    double GetStart() const { return mEnvelope != nullptr ? mEnvelope->mFadeInStart : 0.0; }
-    double GetLength() const { return mData != nullptr ? mData->GetLength() : 0.0; }
-    // Takes ownership of the envelope.
-    void SetEnvelope(cEnvelopeSimple* envelope);
-    cEnvelopeSimple* GetEnvelope() const override { return mEnvelope; }
-    void SetStartTime(double seconds) { mPosition = seconds; }
-    double GetStartTime() const override { return mPosition; }
-    // A copy with the same start and envelope; the stand-in's copy plays no sample data.
-    cTrack* Clone() const override;
-
-private:
-    cDataCache* mData;
-    cEnvelopeSimple* mEnvelope = nullptr;
-    double mPosition = 0.0;
-};
-
-// The tracks of a clip or document, owned.
-class cTrackMixer {
-public:
-    cTrackMixer() = default;
-    ~cTrackMixer();
-    cTrackMixer(const cTrackMixer&) = delete;
-    cTrackMixer& operator=(const cTrackMixer&) = delete;
-
-    // At the end; the mixer takes ownership.
-    void AddTrack(cTrack* track) { mTracks.Append(track); }
-    void InsertTrack(cTrack* track, int32_t index) { mTracks.InsertAt(index, track); }
-    // Inserts behind the first occurrence of `after` (at index 0 when it is not listed).
-    void InsertTrackAfter(cTrack* track, const cTrack* after) { mTracks.InsertAt(mTracks.IndexOf(after) + 1, track); }
-    // The caller owns the track again.
-    void RemoveTrack(cTrack* track) { mTracks.Remove(track); }
-    void Changed() { ++mChangeCount; }
-    int32_t GetChangeCount() const { return mChangeCount; }
-    int32_t CountTracks() const { return mTracks.Count(); }
-    cTrack* GetTrack(int32_t index) const { return static_cast<cTrack*>(mTracks[index]); }
-
-    // The annotation table: texts keyed by a time in seconds, one per key; a text set under a key that has one
-    // replaces it.
-    void SetAnnotation(double seconds, const cWString& text) {
-        for (auto& entry : mAnnotations) {
-            if (entry.first == seconds) {
-                entry.second = text;
-                return;
-            }
-        }
-        mAnnotations.emplace_back(seconds, text);
-    }
-    // Null when no text has the key.
-    const cWString* FindAnnotation(double seconds) const {
-        for (const auto& entry : mAnnotations) {
-            if (entry.first == seconds) {
-                return &entry.second;
-            }
-        }
+    virtual ~cRemoteControlHooks() = default;
+    virtual cRemoteControl* CreateRemoteControl(cStoryboard* document) {
+        (void)document;
         return nullptr;
     }
-    int32_t CountAnnotations() const { return int32_t(mAnnotations.size()); }
-    const std::vector<std::pair<double, cWString>>& GetAnnotations() const { return mAnnotations; }
-
-private:
-    cPointerArray mTracks;
-    std::vector<std::pair<double, cWString>> mAnnotations;
-    int32_t mChangeCount = 0;
+    // The document's destructor: the controller goes now or with its last transport panel.
+    virtual void ReleaseRemoteControl(cRemoteControl* remote) { (void)remote; }
+    virtual bool IsPlaying(const cRemoteControl* remote) {
+        (void)remote;
+        return false;
+    }
+    // Redraws the transport panels after a change of the document, the clip or the rate.
+    virtual void RefreshRemoteUIs(cRemoteControl* remote) { (void)remote; }
 };
-} // namespace nSound
-
-// A document's or clip's audio output over a mixer.
-class cWin32Sound {
-public:
-    virtual ~cWin32Sound() = default;
-    virtual void SetTrackMixer(nSound::cTrackMixer* mixer) { (void)mixer; }
-    virtual void Stop() {}
-};
-
-// A document's playback controller; Refresh redraws its transport panels.
-class cRemoteControl {
-public:
-    explicit cRemoteControl(cStoryboard* document) : mDocument(document) {}
-    virtual ~cRemoteControl() = default;
-    virtual void Refresh() {}
-    virtual bool IsPlaying() const { return false; }
-
-    cStoryboard* mDocument;
-};
+cRemoteControlHooks& RemoteControlHooks();
+void InstallRemoteControlHooks(cRemoteControlHooks* hooks);
+} // namespace nPlayback
 
 // Composition of the current frame: the stencil mask and blending stack of the frame, the redraw of the whole clip
 // and the video output's notice that the whole clip changed. The defaults are the clip's own region update

@@ -24,6 +24,8 @@
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
+#include "document/track_storyboard.h"
+#include "sound/sound_data.h"
 
 namespace {
 

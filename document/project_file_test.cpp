@@ -22,6 +22,11 @@
 #include "image/rgba_block.h"
 #include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
+#include "document/track_storyboard.h"
+#include "sound/sound_data.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
+#include "sound/sound_envelope.h"
 
 namespace {
 
@@ -984,11 +989,13 @@ public:
     // Sample data: each stored sound is a few bytes of its own.
     class cSound : public nSound::cDataCache {
     public:
-        cSound(int32_t& live, std::string bytes) : mLive(live), mBytes(std::move(bytes)) { ++mLive; }
-        void Release() override {
-            --mLive;
-            delete this;
+        cSound(int32_t& live, std::string bytes)
+            : cDataCache(cFilePath(cWString(u"/sound/stored.wav")), nSound::kChannelLayoutStereo, 2, 16, 44100),
+              mLive(live),
+              mBytes(std::move(bytes)) {
+            ++mLive;
         }
+        ~cSound() override { --mLive; }
         int32_t& mLive;
         std::string mBytes;
     };
@@ -1303,3 +1310,75 @@ TEST_F(cProjectFile, ExposureSheetClipSourcesFindTheirClipAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// Stereo frames where frame f holds (f + base, -f - base); stored with the project (no file of its own).
+nSound::cDataCache* StoredRamp(const cFilePath& path, int32_t frames, int16_t base) {
+    std::vector<int16_t> samples;
+    for (int32_t f = 0; f < frames; ++f) {
+        samples.push_back(int16_t(f + base));
+        samples.push_back(int16_t(-f - base));
+    }
+    auto* data = new nSound::cDataCache(path, samples.data(), nSound::kChannelLayoutStereo, 2, 16,
+                                        nSound::GetMixerSamplingRate(), frames);
+    data->SetForceSave(true);
+    return data;
+}
+
+// The track's samples equal the ramp.
+void ExpectRamp(nSound::cTrack* track, int32_t frames, int16_t base) {
+    auto* simple = dynamic_cast<nSound::cTrackSimple*>(track);
+    ASSERT_NE(simple, nullptr);
+    ASSERT_NE(simple->GetData(), nullptr);
+    ASSERT_EQ(simple->GetSampleCount(), frames);
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    int32_t delivered = 0;
+    ASSERT_EQ(simple->GetData()->ReadFrames(samples.data(), frames, delivered, 0), 0);
+    for (int32_t f = 0; f < frames; ++f) {
+        ASSERT_EQ(samples[size_t(f) * 2], int16_t(f + base)) << f;
+        ASSERT_EQ(samples[size_t(f) * 2 + 1], int16_t(-f - base)) << f;
+    }
+}
+
+} // namespace
+
+TEST_F(cProjectFile, SoundDataAndTracksRoundTripThroughTheProjectFile) {
+    cStoryboard* document = MakeDocument("sound.crvp");
+    const cFilePath clipSound = PathOf(mFolder / "gone-clip.wav");
+    const cFilePath ownSound = PathOf(mFolder / "gone-voice.wav");
+    auto* clipTrack = new nSound::cTrackSimple(StoredRamp(clipSound, 3000, 7));
+    clipTrack->SetEnvelope(new nSound::cEnvelopeSimple(0.0, 0.01, 0.05, 0.06));
+    clipTrack->SetStartTime(0.5);
+    document->GetDrawingAt(1)->mContent->mAudioMixer->AddTrack(clipTrack);
+    auto* ownTrack = new nSound::cTrackSimple(StoredRamp(ownSound, 1500, -300));
+    ownTrack->SetEnvelope(new nSound::cEnvelopeSimple(0.0, 0.0, 0.03, 0.03));
+    ownTrack->SetStartTime(1.25);
+    ownTrack->SetVolume(0.5);
+    document->GetMixer()->AddTrack(ownTrack);
+    document->GetMixer()->SetMute(true);
+    const std::string bytes = Save(document);
+    delete document;
+    ASSERT_EQ(nSound::CountSoundDataCaches(), 0);
+
+    cStoryboard* opened = OpenBytes("sound.crvp", bytes);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->mUnreadParts, 0);
+    nSound::cTrackMixer* clipMixer = opened->GetDrawingAt(1)->mContent->mAudioMixer;
+    ASSERT_EQ(clipMixer->CountTracks(), 1);
+    ExpectRamp(clipMixer->GetTrack(0), 3000, 7);
+    EXPECT_EQ(clipMixer->GetTrack(0)->GetStartTime(), 0.5);
+    EXPECT_EQ(clipMixer->GetTrack(0)->GetSoundEnd(), 0.06);
+    // The document's mixer keeps its storyboard track first and gets its own track back.
+    nSound::cTrackMixer* mixer = opened->GetMixer();
+    ASSERT_EQ(mixer->CountTracks(), 2);
+    EXPECT_EQ(mixer->GetTrack(0), static_cast<nSound::cTrack*>(opened->mStoryboardTrack));
+    ExpectRamp(mixer->GetTrack(1), 1500, -300);
+    EXPECT_EQ(mixer->GetTrack(1)->GetStartTime(), 1.25);
+    EXPECT_EQ(mixer->GetTrack(1)->GetVolume(), 0.5);
+    EXPECT_TRUE(mixer->IsMuted());
+    // The stored frames are held by the tracks alone.
+    EXPECT_EQ(nSound::CountSoundDataCaches(), 2);
+    delete opened;
+    EXPECT_EQ(nSound::CountSoundDataCaches(), 0);
+}

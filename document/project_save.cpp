@@ -27,6 +27,8 @@
 #include "image/rgba_block.h"
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
+#include "document/track_storyboard.h"
+#include "sound/sound_data.h"
 
 namespace {
 

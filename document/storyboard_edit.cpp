@@ -12,6 +12,7 @@
 #include "document/shot.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "sound/track_mixer.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "document/undo.h"
 #include "foundation/result_code.h"
 #include "foundation/user_interaction.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 
 namespace {
 

@@ -147,7 +147,7 @@ cDecompressorMultiThread::cDecompressorMultiThread() : mResult(0) {}
 
 cDecompressorMultiThread::~cDecompressorMultiThread() = default;
 
-int32_t cDecompressorMultiThread::Decompress(const void* container, int64_t length) {
+int32_t cDecompressorMultiThread::ReadBlocks(const void* container, int64_t length) {
     mBlocks.clear();
     mResult.store(0);
     const uint8_t* data = static_cast<const uint8_t*>(container);
@@ -177,6 +177,7 @@ int32_t cDecompressorMultiThread::Decompress(const void* container, int64_t leng
         block.method = int32_t(ReadBigEndian32(header));
         block.input = data + position;
         block.compressedSize = int32_t(compressedSize);
+        block.output = nullptr;
         block.uncompressedSize = int32_t(uncompressedSize);
         block.result = 0;
         block.decoded = false;
@@ -184,18 +185,51 @@ int32_t cDecompressorMultiThread::Decompress(const void* container, int64_t leng
     }
     if (position != total)
         return refuse(FourCC("frmt"));
-    for (cBlock& block : mBlocks) {
-        block.output.reset(new (std::nothrow) uint8_t[size_t(block.uncompressedSize)]);
-        if (!block.output)
-            return refuse(FourCC("aloc"));
-    }
+    return 0;
+}
+
+int32_t cDecompressorMultiThread::DecodeBlocks() {
     Run();
     // A thread that stopped at a failure left some blocks untouched; their bytes read as zeros.
     for (cBlock& block : mBlocks) {
         if (!block.decoded)
-            ZeroBytes(block.output.get(), block.uncompressedSize);
+            ZeroBytes(block.output, block.uncompressedSize);
     }
     return mResult.load();
+}
+
+int32_t cDecompressorMultiThread::Decompress(const void* container, int64_t length) {
+    const int32_t read = ReadBlocks(container, length);
+    if (read != 0)
+        return read;
+    for (cBlock& block : mBlocks) {
+        block.own.reset(new (std::nothrow) uint8_t[size_t(block.uncompressedSize)]);
+        block.output = block.own.get();
+        if (!block.output) {
+            mBlocks.clear();
+            mResult.store(FourCC("aloc"));
+            return FourCC("aloc");
+        }
+    }
+    return DecodeBlocks();
+}
+
+int32_t cDecompressorMultiThread::DecompressInto(const void* container, int64_t length, void* destination,
+                                                 int64_t capacity) {
+    const int32_t read = ReadBlocks(container, length);
+    if (read != 0)
+        return read;
+    if (UncompressedSize() > capacity) {
+        mBlocks.clear();
+        mResult.store(FourCC("size"));
+        return FourCC("size");
+    }
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    for (cBlock& block : mBlocks) {
+        block.output = out;
+        out += block.uncompressedSize;
+    }
+    return DecodeBlocks();
 }
 
 void cDecompressorMultiThread::Run() {
@@ -217,11 +251,11 @@ void cDecompressorMultiThread::ProcessRange(int32_t, int32_t) {
             break;
         }
         int32_t result =
-            decompressor->Decompress(block.input, block.compressedSize, block.output.get(), block.uncompressedSize);
+            decompressor->Decompress(block.input, block.compressedSize, block.output, block.uncompressedSize);
         const int32_t produced = std::clamp(decompressor->BytesProduced(), 0, block.uncompressedSize);
         if (result == 0 && produced != block.uncompressedSize)
             result = FourCC("size");
-        ZeroBytes(block.output.get() + produced, block.uncompressedSize - produced);
+        ZeroBytes(block.output + produced, block.uncompressedSize - produced);
         block.decoded = true;
         block.result = result;
         if (result != 0) {
@@ -245,7 +279,7 @@ int64_t cDecompressorMultiThread::CopyOut(void* destination, int64_t capacity) c
         const int64_t count = std::min<int64_t>(block.uncompressedSize, capacity - copied);
         if (count <= 0)
             break;
-        CopyBytes(out + copied, block.output.get(), count);
+        CopyBytes(out + copied, block.output, count);
         copied += count;
     }
     return copied;

@@ -70,6 +70,12 @@ public:
     // code of a failed block: 'codc' for an unknown method, the decompressor's codes, 'size' for a block whose data
     // decode to fewer bytes than it declares, 'aloc'.
     int32_t Decompress(const void* container, int64_t length);
+    // The same as Decompress and then CopyOut of the whole, with every block decoded straight into its place in the
+    // destination (no block buffers, no copy): the destination then holds exactly what CopyOut would give, zeros
+    // where a failed block did not decode. When the declared total exceeds the capacity: 'size', and nothing is
+    // written. On 'frmt' nothing is written either. The blocks are kept as views of the destination, so that
+    // CopyOut afterwards reads them from there while it lives.
+    int32_t DecompressInto(const void* container, int64_t length, void* destination, int64_t capacity);
     // The sum of the declared uncompressed sizes.
     int64_t UncompressedSize() const;
     // Copies every block's output in block order, each for its declared size, cut to the capacity; returns the bytes
@@ -84,11 +90,17 @@ private:
         int32_t method;
         const uint8_t* input; // inside the caller's container
         int32_t compressedSize;
-        std::unique_ptr<uint8_t[]> output;
+        uint8_t* output;                // the block's own buffer, or its place in the caller's destination
+        std::unique_ptr<uint8_t[]> own; // the block's own buffer (Decompress)
         int32_t uncompressedSize;
         int32_t result;
         bool decoded; // the whole output has been written (decoded bytes, zeros after them)
     };
+
+    // Reads the container's headers into mBlocks: 0, or 'frmt' (then no block is kept).
+    int32_t ReadBlocks(const void* container, int64_t length);
+    // Decodes every block into its output and zeros what a stopped thread left untouched; returns the result.
+    int32_t DecodeBlocks();
 
     std::atomic<int32_t> mResult; // stored into by every worker thread
     std::vector<cBlock> mBlocks;

@@ -150,6 +150,22 @@ TEST_P(ContainerTest, RoundTripsEveryMethodAndSize) {
             EXPECT_EQ(output.back(), 0xCD); // nothing past the given capacity
             output.pop_back();
             EXPECT_EQ(output, input);
+
+            // Straight into the destination: the same bytes, nothing past the declared total; one byte short of it
+            // is refused without a write.
+            Bytes direct(size + 1, 0xCD);
+            cDecompressorMultiThread straight;
+            ASSERT_EQ(straight.DecompressInto(container.data(), int64_t(container.size()), direct.data(),
+                                              int64_t(direct.size())),
+                      0);
+            EXPECT_EQ(direct.back(), 0xCD);
+            direct.pop_back();
+            EXPECT_EQ(direct, input);
+            Bytes shortOne(size - 1, 0xCD);
+            EXPECT_EQ(straight.DecompressInto(container.data(), int64_t(container.size()), shortOne.data(),
+                                              int64_t(shortOne.size())),
+                      FourCC("size"));
+            EXPECT_EQ(shortOne, Bytes(size - 1, 0xCD));
         }
     }
 }
@@ -302,6 +318,13 @@ TEST_P(ContainerTest, RefusesCorruptContainers) {
             expected.resize(input.size() + size_t(c.zeros), 0);
             EXPECT_EQ(output, expected);
         }
+        // Decoded straight into a destination of the declared total: the same result and the same bytes.
+        Bytes direct(output.size(), 0xCD);
+        cDecompressorMultiThread straight;
+        EXPECT_EQ(straight.DecompressInto(data.get(), int64_t(c.container.size()), direct.data(),
+                                          int64_t(direct.size())),
+                  c.result);
+        EXPECT_EQ(direct, output);
     }
 }
 

@@ -1,6 +1,7 @@
 // fuzz-deps: corvana_foundation
 // Compressed containers come from clip files: the reader must refuse or decode whatever they hold without reading or
-// writing past a buffer, and what it reports must agree with what it copies out.
+// writing past a buffer, and what it reports must agree with what it copies out and with what it decodes straight
+// into a destination.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     // A short destination gets exactly what fits.
     if (total > 0 && decompressor.CopyOut(output.get(), total - 1) != total - 1)
+        std::abort();
+    // Decoded straight into an exact-size destination: the same result and the same bytes as the copy.
+    if (decompressor.CopyOut(output.get(), total) != total)
+        std::abort();
+    std::unique_ptr<uint8_t[]> direct(new uint8_t[size_t(total) + 1]);
+    nBase::cDecompressorMultiThread straight;
+    if (straight.DecompressInto(container.get(), int64_t(size), direct.get(), total) != result ||
+        !std::equal(direct.get(), direct.get() + total, output.get()))
         std::abort();
     return 0;
 }

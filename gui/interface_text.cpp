@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <emmintrin.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -17,6 +18,7 @@
 
 #include "config/localisation.h"
 #include "config/system_message.h"
+#include "foundation/system_info.h"
 #include "foundation/wide_string.h"
 #include "gui/interface_scale.h"
 #include "image/compositing.h"
@@ -254,10 +256,10 @@ bool RenderCachedGlyph(char32_t codePoint, cTextRenderer::cGlyph& glyph) {
     return true;
 }
 
-// Writes the rendered glyph bitmap into the render image with its origin at (penX, baseline), keeping the larger
-// coverage where glyphs overlap. Widens the touched column range.
-void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight,
-                int32_t& touchedTop, int32_t& touchedBottom) {
+// Writes the rendered glyph bitmap into the render image pixel by pixel (the plain kernel) with its origin at (penX,
+// baseline), keeping the larger coverage where glyphs overlap. Widens the touched column range.
+void PlaceGlyphPlain(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight,
+                     int32_t& touchedTop, int32_t& touchedBottom) {
     cRGBABlock& render = *gRenderer.render;
     int32_t pixelWidth = int32_t(bitmap.width);
     if (bitmap.pixel_mode == FT_PIXEL_MODE_LCD)
@@ -295,6 +297,158 @@ void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& tou
             touchedTop = std::min(touchedTop, ry);
             touchedBottom = std::max(touchedBottom, ry);
         }
+    }
+}
+
+// The same as PlaceGlyphPlain, with the pixel format's choice and the clipping to the render image taken out of the
+// pixel loop and the touched range widened once per row: rows of short labels (a timeline row draws hundreds) spend
+// most of their time here.
+template <int tMode>
+void PlaceGlyphRows(const FT_Bitmap& bitmap, int32_t pixelWidth, int32_t left, int32_t top, int32_t& touchedLeft,
+                    int32_t& touchedRight, int32_t& touchedTop, int32_t& touchedBottom) {
+    cRGBABlock& render = *gRenderer.render;
+    const int32_t row0 = gRenderer.ascent - top;
+    const int32_t gxFrom = std::max(0, -left);
+    const int32_t gxTo = std::min(pixelWidth, render.Width() - left);
+    if (gxFrom >= gxTo)
+        return;
+    for (int32_t gy = 0; gy < int32_t(bitmap.rows); ++gy) {
+        const int32_t ry = row0 + gy;
+        if (ry < 0 || ry >= render.Height())
+            continue;
+        const uint8_t* source = bitmap.buffer + int64_t(gy) * bitmap.pitch;
+        cRGBAPixel* out = render.Row(ry);
+        int32_t first = -1;
+        int32_t last = -1;
+        for (int32_t gx = gxFrom; gx < gxTo; ++gx) {
+            uint8_t red, green, blue;
+            if constexpr (tMode == FT_PIXEL_MODE_LCD) {
+                red = source[gx * 3];
+                green = source[gx * 3 + 1];
+                blue = source[gx * 3 + 2];
+            } else if constexpr (tMode == FT_PIXEL_MODE_GRAY) {
+                red = green = blue = source[gx];
+            } else {
+                red = green = blue = (source[gx >> 3] & (0x80 >> (gx & 7))) ? 255 : 0;
+            }
+            if ((red | green | blue) == 0)
+                continue;
+            cRGBAPixel& pixel = out[left + gx];
+            pixel.r = std::max(pixel.r, red);
+            pixel.g = std::max(pixel.g, green);
+            pixel.b = std::max(pixel.b, blue);
+            if (first < 0)
+                first = gx;
+            last = gx;
+        }
+        if (first >= 0) {
+            touchedLeft = std::min(touchedLeft, left + first);
+            touchedRight = std::max(touchedRight, left + last);
+            touchedTop = std::min(touchedTop, ry);
+            touchedBottom = std::max(touchedBottom, ry);
+        }
+    }
+}
+
+void PlaceGlyph(const FT_Bitmap& bitmap, int32_t left, int32_t top, int32_t& touchedLeft, int32_t& touchedRight,
+                int32_t& touchedTop, int32_t& touchedBottom) {
+    if (!nOS::UseSSE()) {
+        PlaceGlyphPlain(bitmap, left, top, touchedLeft, touchedRight, touchedTop, touchedBottom);
+        return;
+    }
+    const int32_t width = int32_t(bitmap.width);
+    switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_LCD:
+        PlaceGlyphRows<FT_PIXEL_MODE_LCD>(bitmap, width / 3, left, top, touchedLeft, touchedRight, touchedTop,
+                                          touchedBottom);
+        break;
+    case FT_PIXEL_MODE_GRAY:
+        PlaceGlyphRows<FT_PIXEL_MODE_GRAY>(bitmap, width, left, top, touchedLeft, touchedRight, touchedTop,
+                                           touchedBottom);
+        break;
+    case FT_PIXEL_MODE_MONO:
+        PlaceGlyphRows<FT_PIXEL_MODE_MONO>(bitmap, width, left, top, touchedLeft, touchedRight, touchedTop,
+                                           touchedBottom);
+        break;
+    default:
+        break;
+    }
+}
+
+// One pixel of coverage blended in the paint colour: subpixel coverage on an opaque pixel, grey coverage composed
+// over the others (DrawTextLine's plain loop, written out per channel).
+inline void BlendCoveragePixel(cRGBAPixel coverage, cRGBAPixel& pixel, const cRGBAPixel paint) {
+    auto mix = [](uint8_t& byte, int32_t channel, int32_t weight) {
+        const int32_t d = (channel - int32_t(byte)) * weight + 128;
+        byte = uint8_t(int32_t(byte) + ((d + (d >> 8)) >> 8));
+    };
+    if (pixel.a > 252) {
+        mix(pixel.b, paint.b, coverage.b);
+        mix(pixel.g, paint.g, coverage.g);
+        mix(pixel.r, paint.r, coverage.r);
+        pixel.a = 255;
+    } else {
+        const int32_t grey = (int32_t(coverage.r) + coverage.g + coverage.b) / 3;
+        ComposePixelOverWithOpacity(&pixel, paint, pixel, grey);
+    }
+}
+
+uint32_t PixelWord(const cRGBAPixel& pixel) {
+    uint32_t word;
+    std::memcpy(&word, &pixel, sizeof(word));
+    return word;
+}
+
+// One row of coverage blended into the target, two pixels at a time with SSE2 where both are opaque (or carry no
+// coverage): the channel products are made exactly in 32 bits from 16-bit halves, with the plain loop's rounding.
+void BlendCoverageRow(const cRGBAPixel* source, cRGBAPixel* destination, int32_t columnFrom, int32_t columnTo,
+                      const cRGBAPixel paint) {
+    static_assert(sizeof(cRGBAPixel) == 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(PixelWord(paint))), zero);
+    const __m128i round = _mm_set1_epi32(128);
+    // The alpha byte's place in a pixel word, wherever the channel order puts it.
+    cRGBAPixel alphaOnly{};
+    alphaOnly.a = 0xff;
+    const uint32_t alphaBits = PixelWord(alphaOnly);
+    const __m128i weightMask = _mm_set1_epi32(int32_t(~alphaBits));
+    int32_t column = columnFrom;
+    for (; column + 1 <= columnTo; column += 2) {
+        const uint32_t cover0 = PixelWord(source[column]) & ~alphaBits;
+        const uint32_t cover1 = PixelWord(source[column + 1]) & ~alphaBits;
+        if ((cover0 | cover1) == 0)
+            continue;
+        cRGBAPixel& pixel0 = destination[column];
+        cRGBAPixel& pixel1 = destination[column + 1];
+        if ((cover0 != 0 && pixel0.a <= 252) || (cover1 != 0 && pixel1.a <= 252)) {
+            if (cover0 != 0)
+                BlendCoveragePixel(source[column], pixel0, paint);
+            if (cover1 != 0)
+                BlendCoveragePixel(source[column + 1], pixel1, paint);
+            continue;
+        }
+        const __m128i pixels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pixel0));
+        const __m128i weights =
+            _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + column)), weightMask);
+        const __m128i p = _mm_unpacklo_epi8(pixels, zero);
+        const __m128i w = _mm_unpacklo_epi8(weights, zero);
+        const __m128i difference = _mm_sub_epi16(colour, p);
+        const __m128i low = _mm_mullo_epi16(difference, w);
+        const __m128i high = _mm_mulhi_epi16(difference, w);
+        __m128i d0 = _mm_add_epi32(_mm_unpacklo_epi16(low, high), round);
+        __m128i d1 = _mm_add_epi32(_mm_unpackhi_epi16(low, high), round);
+        d0 = _mm_srai_epi32(_mm_add_epi32(d0, _mm_srai_epi32(d0, 8)), 8);
+        d1 = _mm_srai_epi32(_mm_add_epi32(d1, _mm_srai_epi32(d1, 8)), 8);
+        const __m128i blended = _mm_packus_epi16(_mm_add_epi16(p, _mm_packs_epi32(d0, d1)), zero);
+        // A pixel that took coverage becomes opaque; one without keeps its bytes (its weights were zero).
+        const __m128i opaque =
+            _mm_set_epi32(0, 0, int32_t(cover1 != 0 ? alphaBits : 0u), int32_t(cover0 != 0 ? alphaBits : 0u));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixel0), _mm_or_si128(blended, opaque));
+    }
+    for (; column <= columnTo; ++column) {
+        const cRGBAPixel coverage = source[column];
+        if ((coverage.r | coverage.g | coverage.b) != 0)
+            BlendCoveragePixel(coverage, destination[column], paint);
     }
 }
 
@@ -452,6 +606,7 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
     const cRGBAPixel paint{uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), uint8_t(colour >> 24)};
     const int32_t channels[3] = {paint.b, paint.g, paint.r};
     const cRGBABlock& render = *gRenderer.render;
+    const bool fast = nOS::UseSSE();
     const int32_t columnFrom = std::max({left, x, touchedLeft});
     const int32_t columnTo = std::min({right, x + width - 1, touchedRight});
     // Only the rows and columns that glyphs touched hold coverage.
@@ -462,6 +617,10 @@ void DrawTextLine(const char16_t* text, cRGBABlock* target, uint32_t colour, int
             continue;
         const cRGBAPixel* source = render.Row(r);
         cRGBAPixel* destination = target->Row(i);
+        if (fast) {
+            BlendCoverageRow(source, destination, columnFrom, columnTo, paint);
+            continue;
+        }
         for (int32_t column = columnFrom; column <= columnTo; ++column) {
             const cRGBAPixel coverage = source[column];
             if (coverage.r == 0 && coverage.g == 0 && coverage.b == 0)

@@ -2,11 +2,13 @@
 // Small windows built on requesters and gadgets: the popup panel (a borderless modal popup around an embedded
 // requester, placed next to a point, rectangle or gadget), the inline editor that renames things in place over a
 // gadget, the event handler of the item popups (notifications), the menu popup helpers, the graphical versions of
-// the user-interaction hooks, the abstract sound-sequence interface and the diagnostics test window.
+// the user-interaction hooks, the abstract sound-sequence interface (which lives with the audio output that implements
+// it) and the diagnostics test window.
 #include <cstdint>
 
 #include "foundation/wide_string.h"
 #include "gui/requester.h"
+#include "sound/ai_sound_sequence.h"
 
 struct cAIMenuItem;
 
@@ -47,21 +49,6 @@ public:
 
     cWString mText;
     int32_t mWidth = -1; // interface units; -1 or less: the gadget's width + 12
-};
-
-// The document audio output's sequence interface, as the toolkit sees it.
-class cAISoundSequence {
-public:
-    virtual ~cAISoundSequence() = default;
-    virtual void SetTrackMixer(void* mixer) = 0;
-    virtual int32_t TrackCount() = 0;
-    virtual void SetTime(double time) = 0;
-    virtual int32_t IsAvailable() = 0;
-    virtual void Play(double start) = 0;
-    virtual void PlayRange(double start, double end) = 0;
-    virtual void Stop() = 0;
-    virtual int32_t Control(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h,
-                            int32_t i, int32_t j) = 0;
 };
 
 // Pops a temporary menu built from the item tree at the pointer: the chosen identifier, -1 for nothing or a

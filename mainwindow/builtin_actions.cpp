@@ -49,6 +49,7 @@
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/stencil_switch.h"
+#include "playback/remote_control.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
@@ -56,6 +57,14 @@
 #include "tools/shapes/layer_pick_shape.h"
 
 namespace {
+
+// Runs a transport operation on the controller of the current clip's document; nothing without a current clip.
+template <typename tCall>
+void WithRemote(tCall call) {
+    if (cRemoteControl* remote = nPlayback::CurrentRemoteControl(); remote != nullptr) {
+        call(*remote);
+    }
+}
 
 cLayer* CurrentLayer() {
     cMultiProject* clip = GetCurrentProject();
@@ -372,15 +381,15 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"BackgroundModeNone", [] { SetBackgroundMode(0); }, 45293, nullptr, kActionBuiltIn, 0},
     {"BackgroundModeColor", [] { SetBackgroundMode(1); }, 45294, nullptr, kActionBuiltIn, 0},
     {"BackgroundModeCheck", [] { SetBackgroundMode(2); }, 45295, nullptr, kActionBuiltIn, 0},
-    {"PlayPreview", ActionNotAvailable, 45296, nullptr, kActionBuiltIn, 0},
-    {"PlayPreviewCurrentFrame", ActionNotAvailable, 45297, nullptr, kActionBuiltIn, 0},
-    {"PlayPreviewReturnHome", ActionNotAvailable, 45298, nullptr, kActionBuiltIn, 0},
-    {"PlayPreviewCurrentFrameReturnHome", ActionNotAvailable, 45299, nullptr, kActionBuiltIn, 0},
-    {"StopPreview", ActionNotAvailable, 45300, nullptr, kActionBuiltIn, 0},
-    {"PlayPrevious", ActionNotAvailable, 45301, nullptr, kActionBuiltIn, 0},
-    {"TogglePlayWithCamera", ActionNotAvailable, 45302, nullptr, kActionBuiltIn, 0},
-    {"PlayWithCameraOn", ActionNotAvailable, 45303, nullptr, kActionBuiltIn, 0},
-    {"PlayWithCameraOff", ActionNotAvailable, 45304, nullptr, kActionBuiltIn, 0},
+    {"PlayPreview", [] { WithRemote([](cRemoteControl& r) { r.PlayPreview(); }); }, 45296, nullptr, kActionBuiltIn, 0},
+    {"PlayPreviewCurrentFrame", [] { WithRemote([](cRemoteControl& r) { r.PlayPreviewCurrentFrame(); }); }, 45297, nullptr, kActionBuiltIn, 0},
+    {"PlayPreviewReturnHome", [] { WithRemote([](cRemoteControl& r) { r.PlayPreviewReturnHome(); }); }, 45298, nullptr, kActionBuiltIn, 0},
+    {"PlayPreviewCurrentFrameReturnHome", [] { WithRemote([](cRemoteControl& r) { r.PlayPreviewCurrentFrameReturnHome(); }); }, 45299, nullptr, kActionBuiltIn, 0},
+    {"StopPreview", [] { WithRemote([](cRemoteControl& r) { r.Stop(true); }); }, 45300, nullptr, kActionBuiltIn, 0},
+    {"PlayPrevious", [] { WithRemote([](cRemoteControl& r) { r.PlayPrevious(); }); }, 45301, nullptr, kActionBuiltIn, 0},
+    {"TogglePlayWithCamera", [] { WithRemote([](cRemoteControl& r) { r.SetCamera(!r.IsCameraOn()); }); }, 45302, nullptr, kActionBuiltIn, 0},
+    {"PlayWithCameraOn", [] { WithRemote([](cRemoteControl& r) { r.SetCamera(true); }); }, 45303, nullptr, kActionBuiltIn, 0},
+    {"PlayWithCameraOff", [] { WithRemote([](cRemoteControl& r) { r.SetCamera(false); }); }, 45304, nullptr, kActionBuiltIn, 0},
     {"AddInstance", [] { RunExposureAction("AddInstance"); }, 45305, nullptr, kActionBuiltIn, 0},
     {"AddInstances", [] { AskAndAddInstances(); }, 45306, nullptr, kActionBuiltIn, 0},
     {"RemoveHeadInstances", [] { RunExposureAction("RemoveHeadInstances"); }, 45307, nullptr, kActionBuiltIn, 0},
@@ -754,12 +763,12 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"BookmarkToggle", [] { ToggleBookmarks(); }, 45675, nullptr, kActionBuiltIn, 0},
     {"BookmarkNext", [] { GoToNextBookmark(); }, 45676, nullptr, kActionBuiltIn, 0},
     {"BookmarkPrev", [] { GoToPreviousBookmark(); }, 45677, nullptr, kActionBuiltIn, 0},
-    {"SetMarkIn", ActionNotAvailable, 45678, nullptr, kActionBuiltIn, 0},
-    {"ToggleMarkIn", ActionNotAvailable, 45679, nullptr, kActionBuiltIn, 0},
-    {"GotoMarkIn", ActionNotAvailable, 45680, nullptr, kActionBuiltIn, 0},
-    {"SetMarkOut", ActionNotAvailable, 45681, nullptr, kActionBuiltIn, 0},
-    {"ToggleMarkOut", ActionNotAvailable, 45682, nullptr, kActionBuiltIn, 0},
-    {"GotoMarkOut", ActionNotAvailable, 45683, nullptr, kActionBuiltIn, 0},
+    {"SetMarkIn", [] { WithRemote([](cRemoteControl& r) { r.SetMarkInAtCurrent(); }); }, 45678, nullptr, kActionBuiltIn, 0},
+    {"ToggleMarkIn", [] { WithRemote([](cRemoteControl& r) { r.SetMarkInEnabled(!r.IsMarkInEnabled()); }); }, 45679, nullptr, kActionBuiltIn, 0},
+    {"GotoMarkIn", [] { WithRemote([](cRemoteControl& r) { r.GotoMarkIn(); }); }, 45680, nullptr, kActionBuiltIn, 0},
+    {"SetMarkOut", [] { WithRemote([](cRemoteControl& r) { r.SetMarkOutAtCurrent(); }); }, 45681, nullptr, kActionBuiltIn, 0},
+    {"ToggleMarkOut", [] { WithRemote([](cRemoteControl& r) { r.SetMarkOutEnabled(!r.IsMarkOutEnabled()); }); }, 45682, nullptr, kActionBuiltIn, 0},
+    {"GotoMarkOut", [] { WithRemote([](cRemoteControl& r) { r.GotoMarkOut(); }); }, 45683, nullptr, kActionBuiltIn, 0},
     {"ImageMarkSet", [] { SetCurrentImageMarks(1); }, 45684, nullptr, kActionBuiltIn, 0},
     {"ImageMarkSet2", [] { SetCurrentImageMarks(2); }, 45685, nullptr, kActionBuiltIn, 0},
     {"ImageMarkSet3", [] { SetCurrentImageMarks(3); }, 45686, nullptr, kActionBuiltIn, 0},
@@ -803,20 +812,20 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ImageMarkPrev11", [] { GoToPreviousImageMark(11); }, 45724, nullptr, kActionBuiltIn, 0},
     {"ImageMarkPrev12", [] { GoToPreviousImageMark(12); }, 45725, nullptr, kActionBuiltIn, 0},
     {"ImageMarkPrevCurrent", [] { GoToPreviousImageMark(0); }, 45726, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip", ActionNotAvailable, 45727, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip1", ActionNotAvailable, 45728, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip2", ActionNotAvailable, 45729, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip3", ActionNotAvailable, 45730, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip4", ActionNotAvailable, 45731, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip5", ActionNotAvailable, 45732, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip6", ActionNotAvailable, 45733, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip7", ActionNotAvailable, 45734, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip8", ActionNotAvailable, 45735, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip9", ActionNotAvailable, 45736, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip10", ActionNotAvailable, 45737, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip11", ActionNotAvailable, 45738, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlip12", ActionNotAvailable, 45739, nullptr, kActionBuiltIn, 0},
-    {"ImageMarkFlipCurrent", ActionNotAvailable, 45740, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(13); }); }, 45727, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip1", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(1); }); }, 45728, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip2", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(2); }); }, 45729, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip3", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(3); }); }, 45730, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip4", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(4); }); }, 45731, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip5", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(5); }); }, 45732, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip6", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(6); }); }, 45733, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip7", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(7); }); }, 45734, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip8", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(8); }); }, 45735, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip9", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(9); }); }, 45736, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip10", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(10); }); }, 45737, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip11", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(11); }); }, 45738, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlip12", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(12); }); }, 45739, nullptr, kActionBuiltIn, 0},
+    {"ImageMarkFlipCurrent", [] { WithRemote([](cRemoteControl& r) { r.ImageMarkFlip(0); }); }, 45740, nullptr, kActionBuiltIn, 0},
     {"StoryboardRender", ActionNotAvailable, 45741, nullptr, kActionBuiltIn, 0},
     {"StoryboardExportHTML", ActionNotAvailable, 45742, nullptr, kActionBuiltIn, 0},
     {"StoryboardExportPDF", ActionNotAvailable, 45743, nullptr, kActionBuiltIn, 0},

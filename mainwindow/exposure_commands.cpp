@@ -18,6 +18,7 @@
 #include "foundation/wide_string.h"
 #include "gui/cursor_shapes.h"
 #include "platform/wide_text.h"
+#include "playback/remote_control.h"
 #include "script/command_dispatcher.h"
 #include "script/command_table.h"
 #include "tools/framework/script_arguments.h"
@@ -192,6 +193,9 @@ double GetPlaybackRate(const cStoryboard* document) {
     if (document == nullptr) {
         return 24.0;
     }
+    if (const cRemoteControl* remote = document->GetRemoteControl(); remote != nullptr) {
+        return remote->GetEffectiveRate();
+    }
     if (gPreviewRate.rate != 0.0 && gPreviewRate.documentId == document->GetUniqueId().ToText()) {
         return gPreviewRate.rate;
     }
@@ -200,11 +204,13 @@ double GetPlaybackRate(const cStoryboard* document) {
 
 // Stores the preview rate within 0.5 to 200 and redraws the document's transport panels.
 void SetPlaybackRate(cStoryboard* document, double rate) {
+    if (cRemoteControl* remote = document->GetRemoteControl(); remote != nullptr) {
+        // The transport keeps the rate, clamps it and tells its panels.
+        remote->SetSpeed(rate);
+        return;
+    }
     gPreviewRate.documentId = document->GetUniqueId().ToText();
     gPreviewRate.rate = std::clamp(rate, 0.5, 200.0);
-    if (cRemoteControl* remote = document->GetRemoteControl(); remote != nullptr) {
-        remote->Refresh();
-    }
 }
 
 // cv_framerate rate [timestretch | preview | info]: sets the document frame rate (and previews at it), sets only

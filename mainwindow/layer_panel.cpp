@@ -97,7 +97,7 @@ void BuildLayerPanelGadgets() {
     cAIRequester* window = gState.window;
     if (window == nullptr)
         return;
-    for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelTitle})
+    for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelNameStrip})
         window->RemoveGadget(id);
     const cIntRect inner = window->GetInnerRect();
     cIntRect grip;
@@ -106,7 +106,7 @@ void BuildLayerPanelGadgets() {
     window->SetGadgetUserValue(kLayerPanelGrip, kGripValueBottom);
     cIntRect title;
     title.Set(inner.x + kTabsWidth, inner.y + kHeaderTop, std::max(inner.width - kTabsWidth, 1), kHeaderHeight);
-    window->AddInvertedText(kLayerPanelTitle, title, cWString());
+    window->AddInvertedText(kLayerPanelNameStrip, title, cWString());
     cWStringList tabs;
     for (uint32_t text : {kTextProjectTab, kTextTimelineTab}) {
         const cWString label = GetLocalizedText(text);
@@ -153,9 +153,10 @@ int32_t ComputeBottomDockHeight(int32_t dockHeight, int32_t freeHeight) {
     return std::max(std::min(dockHeight, freeHeight - kFreeAreaKeep), kMinimumDockHeight);
 }
 
-void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix) {
-    if (gState.window != nullptr)
-        return;
+namespace {
+
+// Creates the docked window and opens it.
+void CreateOpenWindow() {
     gState.folded = false;
     nClipPanel::cHostHooks hooks;
     hooks.isFolded = IsFolded;
@@ -175,23 +176,28 @@ void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix) {
         return;
     gState.window = window;
     BuildLayerPanelGadgets();
-    const bool visible = GetConfigString(section, cWString(prefix) + cWString(u"WinVisible"), cWString(u"1")).ToInt() != 0;
-    if (visible) {
-        window->Open();
-        window->Redraw();
-    }
+    window->Open();
+    window->Redraw();
     ShowCurrentLayerPanelTab();
     RelayoutMainArea();
 }
 
+} // namespace
+
+void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix) {
+    if (gState.window != nullptr)
+        return;
+    // A panel that was closed at the end of the last run is made when it is opened again: a window that exists but
+    // is not open would still be drawn with its content. Until it was shown once it starts closed.
+    const bool visible =
+        GetConfigString(section, cWString(prefix) + cWString(u"WinVisible"), cWString(u"0")).ToInt() != 0;
+    if (visible)
+        CreateOpenWindow();
+}
+
 void OpenLayerPanelWindow() {
     if (gState.window == nullptr) {
-        CreateLayerPanelWindow(kSection, u"");
-        if (gState.window != nullptr && !gState.window->mOpen) {
-            gState.window->Open();
-            gState.window->Redraw();
-            RelayoutMainArea();
-        }
+        CreateOpenWindow();
     } else if (!gState.window->mOpen || !gState.window->mShown) {
         gState.window->Open();
         cAIRequester::Show(gState.window);

@@ -12,7 +12,7 @@ class cAIRequester;
 inline constexpr int32_t kLayerPanelTabs = 200;
 inline constexpr int32_t kLayerPanelSeparator = 201;
 inline constexpr int32_t kLayerPanelGrip = 202;
-inline constexpr int32_t kLayerPanelTitle = 203;
+inline constexpr int32_t kLayerPanelNameStrip = 203;
 inline constexpr int32_t kLayerPanelContent = 300;
 
 // The panel's state as its settings keep it (interface units for the sizes).
@@ -35,8 +35,9 @@ cLayerPanelState& GetLayerPanelState();
 // else 24.
 int32_t ComputeBottomDockHeight(int32_t dockHeight, int32_t freeHeight);
 
-// Creates the window (nothing when it exists): docked at the bottom under the free main area, hidden when the
-// section's prefix + "WinVisible" says so, with its chrome and the current tab.
+// Creates and opens the window (nothing when it exists) docked at the bottom under the free main area, with its
+// chrome and the current tab, when the section's prefix + "WinVisible" says the panel was open (it starts closed
+// when the key is missing); otherwise no window is made until the panel is opened.
 void CreateLayerPanelWindow(const char16_t* section, const char16_t* prefix);
 void OpenLayerPanelWindow();
 // 1 when a window was closed.

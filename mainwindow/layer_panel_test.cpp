@@ -9,6 +9,7 @@
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
 #include "gui/interface_scale.h"
+#include "gui/requester.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester_geometry.h"
 #include "mainwindow/action_table.h"
@@ -60,7 +61,7 @@ protected:
         mDocument = new cStoryboard(64, 32, 24.0, 1.0, 0, 0, false);
         mDocument->Activate();
         ASSERT_NE(GetCurrentProject(), nullptr);
-        CreateLayerPanelWindow(u"LayerPanel", u"");
+        OpenLayerPanelWindow();
         ASSERT_NE(GetLayerPanelWindow(), nullptr);
     }
     void TearDown() override {
@@ -197,6 +198,18 @@ TEST_F(LayerPanelTest, SplitterDragsChangeTheHeights) {
     const cAIButton* rows = cAIRequester::FindGadget(panel.GetWindow(), kLayersAreaId);
     ASSERT_NE(rows, nullptr);
     EXPECT_LT(splitter->mY1, rows->mY1);
+}
+
+TEST_F(LayerPanelTest, MakingAnotherClipCurrentShowsItInTheClipPanel) {
+    auto* second = new cStoryboard(48, 24, 24.0, 1.0, 0, 0, false);
+    second->Activate();
+    cMultiProject* clip = GetCurrentProject();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(GetTimelineViewState(clip)->mInitialised, 0);
+    // The clip's notice of a new current clip reaches every window as its clip-changed event.
+    NotifyRegisteredPanels(12);
+    EXPECT_EQ(GetTimelineViewState(clip)->mInitialised, 1);
+    EXPECT_EQ(GetTimelineNotes().GetClip(), clip);
 }
 
 TEST_F(LayerPanelTest, TheStripActionsFoldAndUnfoldThePanes) {

@@ -4,9 +4,11 @@
 #include <mutex>
 
 #include "foundation/file_path.h"
+#include "foundation/guid.h"
 #include "foundation/value_array.h"
 
 class cFileCache;
+class cTagFile;
 
 // Sample data of the sounds the program plays, and the program-wide list that lets every track naming one file share
 // one copy. Playable data is always in the mixer format: two interleaved channels of signed 16-bit samples at the
@@ -126,6 +128,8 @@ public:
     // A new cache of this sound in another format (one reference), with its peaks built; null when a read fails,
     // the format cannot be converted or no frame comes out.
     cDataCache* ConvertTo(int32_t channelTypes, int32_t channelCount, int32_t bitsPerChannel, int32_t samplingRate);
+    // Writes the frames as one sample-data chunk ("Sound.AudioRaw") of a project file, beginning and ending it. 0.
+    int32_t WriteChunk(cTagFile& file);
 
 private:
     struct cCloneTag {};
@@ -144,6 +148,13 @@ private:
     // The store keeps one position and one current page: one reader or writer at a time.
     std::mutex mStoreLock;
 };
+
+// The kind of the sample-data chunk of project files, named "Sound.AudioRaw".
+extern const cGUID kSoundAudioRawChunk;
+// Enters the next chunk and reads it as a sample-data chunk, then leaves it. Data already registered under the
+// stored path wins over the stored frames (one more reference to it); otherwise new data in the mixer format (one
+// reference). Null for a chunk of another kind, for no frame, or for a damaged chunk.
+cDataCache* ReadSoundDataChunk(cTagFile& file);
 
 // The first registered cache whose path equals the path, else null. It takes no reference.
 cDataCache* FindSoundDataCache(const cFilePath& path);

@@ -9,6 +9,16 @@
 // decoders (RIFF WAVE read here, AIFF and the other formats of libsndfile), whose result is copied into a cache.
 namespace nSound {
 
+// A sound to be opened, as the clip readers and importers name one: a sound file.
+class cSoundSource {
+public:
+    explicit cSoundSource(const cFilePath& path) : mPath(path) {}
+    const cFilePath& GetPath() const { return mPath; }
+
+private:
+    cFilePath mPath;
+};
+
 // The sample data of a sound file with one reference for the caller, or null when no opener reads it. Unless
 // forced, data already loaded from that path is shared.
 cDataCache* GetSoundDataCache(const cFilePath& path, bool forced);

@@ -52,7 +52,8 @@ cTrack* cTrackMixer::Clone() const {
     std::lock_guard<std::recursive_mutex> hold(mLock);
     auto* copy = new cTrackMixer();
     copy->SetColorIndex(GetColorIndex());
-    GetAnnotations().ForEach([&](const cTable::cEntry& entry) { copy->GetAnnotations().Set(entry.Key(), entry.Value()); });
+    GetAnnotations().ForEach(
+        [&](const cTable::cEntry& entry) { copy->GetAnnotations().Set(entry.Key(), entry.Value()); });
     copy->mMute = mMute;
     copy->mVolume = mVolume;
     copy->mDisclosed = mDisclosed;

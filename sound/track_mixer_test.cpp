@@ -258,7 +258,7 @@ TEST_F(TrackMixer, SimpleTrackVolumeAndFades) {
     EXPECT_EQ(out[0], 77);
     ASSERT_EQ(faded.ReadFrames(out.data(), 100, delivered, 1500), 0);
     EXPECT_EQ(delivered, 100);
-    EXPECT_EQ(out[0], 500);     // half way up the fade
+    EXPECT_EQ(out[0], 500);           // half way up the fade
     EXPECT_NEAR(out[2 * 10], 510, 1); // ten frames later
     // Without data the track refuses to read.
     cTrackSimple empty(nullptr);

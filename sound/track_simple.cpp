@@ -35,16 +35,10 @@ cTrackSimple::cTrackSimple(const cConfigFileInterface& config, const cWString& s
 }
 
 cTrackSimple::cTrackSimple(const cTrackSimple& other)
-    : cTrack(other),
-      cTrackAnnotationsMixin(other),
-      mStartTime(other.mStartTime),
-      mMute(other.mMute),
-      mVolume(other.mVolume),
-      mEnvelope(other.mEnvelope != nullptr ? other.mEnvelope->Clone() : nullptr),
-      mData(other.mData != nullptr ? other.mData->Clone() : nullptr),
-      mDisclosed(other.mDisclosed),
-      mLocked(other.mLocked),
-      mPeaksOutOfDate(other.mPeaksOutOfDate) {}
+    : cTrack(other), cTrackAnnotationsMixin(other), mStartTime(other.mStartTime), mMute(other.mMute),
+      mVolume(other.mVolume), mEnvelope(other.mEnvelope != nullptr ? other.mEnvelope->Clone() : nullptr),
+      mData(other.mData != nullptr ? other.mData->Clone() : nullptr), mDisclosed(other.mDisclosed),
+      mLocked(other.mLocked), mPeaksOutOfDate(other.mPeaksOutOfDate) {}
 
 cTrackSimple::~cTrackSimple() {
     cData::Release(mData);
@@ -145,8 +139,9 @@ int32_t cTrackSimple::ReadFrames(int16_t* buffer, int32_t frames, int32_t& deliv
     }
     got = std::clamp(got, 0, std::max(frames, 0));
     const int32_t channels = mData->GetChannelCount();
-    const bool fullLevel = envelope == nullptr || (t0 >= envelope->GetFadeInEnd() && t0 <= envelope->GetFadeOutStart() &&
-                                                   t1 >= envelope->GetFadeInEnd() && t1 <= envelope->GetFadeOutStart());
+    const bool fullLevel =
+        envelope == nullptr || (t0 >= envelope->GetFadeInEnd() && t0 <= envelope->GetFadeOutStart() &&
+                                t1 >= envelope->GetFadeInEnd() && t1 <= envelope->GetFadeOutStart());
     if (fullLevel) {
         if (mVolume < kFullVolume) {
             ApplyFixedGain(buffer, got * channels, int32_t(mVolume * 256.0));

@@ -17,6 +17,7 @@
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "foundation/system_info.h"
 #include "gui/color_scheme.h"
 #include "gui/icon_theme.h"
 #include "gui/interface_scale.h"
@@ -1161,6 +1162,92 @@ TEST(TimelineBarDrawing, KeyTracksOnlyOnTheCurrentRowAndOnlyKeysInView) {
     EXPECT_TRUE(outcome.mKeyBar);
     EXPECT_EQ(outcome.mKeyBarLeft, 130);
     EXPECT_EQ(outcome.mKeyBarRight, 151);
+}
+
+// The text kernels behind the processor-feature switch draw every bar bit-exactly as the plain ones: rows of each
+// layer kind at zooms 1, 0.25 and 0.05, with names and numbers cut at both image edges, repeats, marks, keys, the
+// selection and the insertion preview, on opaque and on see-through pixels (a hidden colour group).
+TEST(TimelineBarDrawing, TextKernelsDrawTheSameBarsAsThePlainOnes) {
+    cScaleGuard scale(1);
+    ASSERT_TRUE(InitTextRenderer());
+    struct cKernelGuard {
+        bool sse = nOS::UseSSE();
+        ~cKernelGuard() { nOS::SetUseSSE(sse); }
+    } kernels;
+    cFakeFrames frames;
+    for (int32_t f = 0; f < 400; f += (f % 7) + 1) {
+        frames.mStarts.insert(f);
+    }
+    frames.mMarks = {{3, 2}, {12, 7}, {40, 12}, {41, 5}};
+    frames.mRepeats = {{10, 3}, {11, 3}, {25, 12}, {26, 12}, {27, 12}};
+    frames.mNames = {{0, u"Walk cycle"}, {8, u"Jump"}, {15, u"A much longer name than fits"}, {23, u"x"}};
+    cFakePanel panel;
+    panel.mTracks = {{{2, false}, {5, true}, {30, false}}, {{4, false}, {60, true}}};
+    panel.mTime = 6;
+    struct cCase {
+        int32_t type;
+        double zoom;
+        int32_t scroll;
+        bool collapsed;
+        bool locked;
+        bool current; // with the selection, the keys and the insertion preview
+        bool groupHidden;
+    };
+    const cCase cases[] = {
+        {cLayer::kTypeSequence, 1.0, 0, false, false, false, false},
+        {cLayer::kTypeSequence, 1.0, 37, false, false, true, false},
+        {cLayer::kTypeSequence, 0.25, -15, false, false, false, false},
+        {cLayer::kTypeSequence, 0.25, 123, false, false, true, false},
+        {cLayer::kTypeSequence, 0.05, 3, false, false, false, false},
+        {cLayer::kTypeSequence, 1.0, 0, true, false, false, false},
+        {cLayer::kTypeSequence, 1.0, 5, false, true, true, false},
+        {cLayer::kTypeSequence, 0.25, 11, false, false, false, true},
+        {cLayer::kTypeScribbles, 1.0, 19, false, false, false, false},
+        {cLayer::kTypeScribbles, 0.25, 0, false, false, true, false},
+        {cLayer::kTypeXSheet, 1.0, 29, false, false, false, false},
+        {cLayer::kTypeXSheet, 0.25, -7, false, false, true, false},
+        {cLayer::kTypeXSheet, 0.05, 0, false, false, false, false},
+        {cLayer::kTypeVideo, 1.0, 0, false, false, false, false},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " zoom " << c.zoom << " scroll " << c.scroll);
+        cBarRow row = SequenceRow(0, 399, c.zoom, c.scroll);
+        row.mType = c.type;
+        row.mFlags = c.type == cLayer::kTypeXSheet  ? nBarFlags::kThumbnails
+                     : c.type == cLayer::kTypeVideo ? 1
+                                                    : 2 | nBarFlags::kEndHandles;
+        row.mCollapsed = c.collapsed;
+        row.mLocked = c.locked;
+        row.mGroupHidden = c.groupHidden;
+        row.mBookmarks = {6, 30};
+        row.mMarkInEnabled = true;
+        row.mMarkIn = 2;
+        if (c.current) {
+            row.mCurrent = true;
+            row.mSelectionActive = true;
+            row.mSelectionStart = 4;
+            row.mSelectionEnd = 9;
+            row.mAnimPanel = &panel;
+            row.mInsertHere = true;
+            row.mInsertFrame = 12;
+            row.mInsertCount = 3;
+            row.mInsertMode = 1;
+        }
+        const int32_t height = c.collapsed ? 20 : c.current ? 79 : 60;
+        cRGBABlock plain(700, height);
+        cRGBABlock fast(700, height);
+        nOS::SetUseSSE(false);
+        DrawLayerRow(plain, row, &frames);
+        nOS::SetUseSSE(true);
+        DrawLayerRow(fast, row, &frames);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < 700; ++x) {
+                differing += At(plain, x, y) != At(fast, x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(TimelineBarDrawing, InsertionPreviewByModeLockAndPopupSwitch) {

@@ -867,7 +867,7 @@ void RunFrameMenuItem(cMultiProject* clip, int32_t frame, int32_t id) {
         return;
     }
     if (cRemoteControl* remote = clip->GetRemoteControl())
-        remote->Refresh();
+        nPlayback::RemoteControlHooks().RefreshRemoteUIs(remote);
     nMainWindow::Hooks().RefreshLayerPanelContent();
 }
 

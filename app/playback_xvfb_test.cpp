@@ -1,0 +1,148 @@
+// The built program on a real X server, given a project of one clip of 48 frames, each of one flat colour: Space
+// plays the clip from the current frame, so that two pictures of the window taken some time apart show two
+// different frames on the canvas; Escape ends playback on the frame where it began. The pictures are kept as test
+// artefacts ("test-artefacts/playback_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "document/frame_commands.h"
+#include "document/layer.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+
+constexpr int32_t kClipWidth = 320;
+constexpr int32_t kClipHeight = 200;
+constexpr int32_t kFrames = 48;
+
+// Frame f's colour, 0xRRGGBB: far apart from its neighbours and from the program's greys.
+uint32_t FrameColour(int32_t f) {
+    return 0x200000u * uint32_t(1 + f % 6) + 0x002000u * uint32_t(7 - f / 6) + 0x0000c0u;
+}
+
+// Writes a project of one clip whose one layer holds the 48 flat frames.
+std::string WriteFramesProject(const std::string& path) {
+    cScopedDiskMap diskMap;
+    cProjectNeighbours neighbours;
+    EXPECT_TRUE(diskMap.IsOpen());
+    InstallProjectNeighbours(&neighbours);
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    const int32_t before = CountOpenDocuments();
+    auto* document = new cStoryboard(kClipWidth, kClipHeight, 24.0, 1.0, 0, 0, false);
+    document->Activate();
+    cMultiProject* clip = GetCurrentProject();
+    EXPECT_NE(clip, nullptr);
+    if (clip != nullptr && clip->mCurrentLayer != nullptr) {
+        cLayer* layer = clip->mCurrentLayer;
+        for (int32_t f = 1; f < kFrames; ++f) {
+            EXPECT_TRUE(layer->InsertEmptyFrame(f - 1));
+        }
+        for (int32_t f = 0; f < kFrames; ++f) {
+            SetCurrentLayerAndFrame(layer, f);
+            cRGBABlock* image = GetCurrentImage();
+            EXPECT_NE(image, nullptr);
+            if (image == nullptr) {
+                break;
+            }
+            for (int32_t y = 0; y < image->Height(); ++y)
+                for (int32_t x = 0; x < image->Width(); ++x)
+                    image->At(x, y) = ArgbPixel(0xff000000u | FrameColour(f));
+            MarkDirtyTiles(0, 0, kClipWidth - 1, kClipHeight - 1);
+            EXPECT_EQ(clip->CommitCurrentImage(f), 0);
+        }
+        SetCurrentLayerAndFrame(layer, 0);
+        document->SetFilePath(PathOf(path));
+        EXPECT_EQ(document->WriteFile(), 0);
+    }
+    CloseDocumentsOpenedSince(before);
+    InstallProjectNeighbours(nullptr);
+    return path;
+}
+
+class PlaybackXvfb : public cXvfbProgramTest {
+protected:
+    // The frame the canvas shows (the frame whose colour covers most of a large box), or -1.
+    int32_t FrameShown(const cWindowPicture& picture) const {
+        for (int32_t f = 0; f < kFrames; ++f) {
+            if (FindColour(picture, FrameColour(f)).count > 2000)
+                return f;
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(PlaybackXvfb, SpacePlaysTheClipOnTheCanvasAndEscapeReturnsToTheFirstFrame) {
+    const std::string project = WriteFramesProject(mBase + "/frames.crvp");
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+
+    cWindowPicture picture;
+    const bool shown = WaitFor(
+        [&] {
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
+            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
+                return false;
+            picture = Shoot();
+            return FrameShown(picture) == 0;
+        },
+        kPatience);
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+    picture = Settled();
+    ASSERT_EQ(FrameShown(picture), 0);
+    const cBox canvas = FindColour(picture, FrameColour(0));
+    MoveTo((canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2);
+
+    // Space plays; two pictures some time apart show two frames of the clip, the later one further on.
+    PressKey(XK_space);
+    int32_t first = -1;
+    const bool advanced = WaitFor(
+        [&] {
+            picture = Shoot();
+            first = FrameShown(picture);
+            return first > 0;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_first.ppm"), picture));
+    ASSERT_TRUE(advanced);
+    Pause(400);
+    picture = Shoot();
+    const int32_t second = FrameShown(picture);
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_second.ppm"), picture));
+    EXPECT_NE(second, -1);
+    EXPECT_NE(second, first);
+
+    // Escape ends playback on the frame where it began.
+    PressKey(XK_Escape);
+    const bool home = WaitFor(
+        [&] {
+            picture = Shoot();
+            return FrameShown(picture) == 0;
+        },
+        std::chrono::seconds(20));
+    picture = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_home.ppm"), picture));
+    EXPECT_TRUE(home);
+    EXPECT_EQ(FrameShown(picture), 0);
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Sound output. The program has one output device, opened by the first player that needs it and shared by every
+// player after that; a player whose format differs from the open one reopens it in that format. The device is an
+// ALSA playback PCM, or one of two stand-ins:
+// - the null sink, when no ALSA device can be opened: it takes the sound, plays nothing and keeps time on the
+//   monotonic clock as a device would, so playback that follows the device goes on silently at the right pace;
+// - the WAV-file sink, which writes everything it is given to a WAV file (and keeps time like the null sink).
+// The environment variable CORVANA_AUDIO_SINK chooses: unset or "alsa" the ALSA device "default", "alsa:NAME" the
+// ALSA device NAME, "null" the null sink, "wav:PATH" the WAV file at PATH (made anew at each opening).
+namespace nPlatform {
+
+// Interleaved PCM in the machine's (little-endian) order: 8-bit unsigned, 16-, 24- (3 bytes) or 32-bit signed.
+struct cWaveFormat {
+    int32_t rate = 0;
+    int32_t channels = 0;
+    int32_t bits = 0;
+
+    int32_t BytesPerFrame() const { return channels * ((bits + 7) / 8); }
+    bool IsValid() const;
+    bool operator==(const cWaveFormat& other) const = default;
+};
+
+enum class eWaveSink { kClosed, kAlsa, kNull, kWavFile };
+
+// One player's use of the shared device. Not for use by two threads at once, except `Reset` and `GetDelayFrames`,
+// which any thread may call while another writes.
+class cWaveOut {
+public:
+    cWaveOut() = default;
+    ~cWaveOut() { Close(); }
+    cWaveOut(const cWaveOut&) = delete;
+    cWaveOut& operator=(const cWaveOut&) = delete;
+
+    // Joins the device with this format: opens it when it is closed, reopens it when it is open in another format.
+    // 0, or a negative error number when the format cannot be played or the WAV file cannot be made. When the ALSA
+    // device cannot be opened the null sink takes its place (and that is reported once, see SetNoSoundDeviceHook).
+    int32_t Open(const cWaveFormat& format);
+    bool IsOpen() const { return mOpen; }
+    const cWaveFormat& GetFormat() const { return mFormat; }
+    // Writes whole frames of the bytes, waiting while the device is full. When another player has reopened the device
+    // in its own format meanwhile, it is reopened in this one first. A Reset during the wait drops what is left.
+    // Returns the bytes the device took, or a negative error number.
+    int32_t Write(const void* data, int32_t bytes);
+    // Drops the sound the device holds and has not played yet, and ends a Write under way.
+    void Reset();
+    // Frames written and not heard yet (ALSA's snd_pcm_delay); 0 when closed or when the device cannot say.
+    int64_t GetDelayFrames() const;
+    // Leaves the device; the last player to leave closes it.
+    void Close();
+
+private:
+    cWaveFormat mFormat;
+    bool mOpen = false;
+};
+
+// What the shared device is now, and how many times it has been opened (reopenings included) since the program
+// started.
+eWaveSink GetWaveOutSink();
+cWaveFormat GetWaveOutFormat();
+int32_t CountWaveOutOpenings();
+
+// Called when the ALSA device cannot be opened and sound goes to the null sink: once, until an ALSA device opens
+// again. The detail is ALSA's reason. It runs on the thread that opened the device, so a user-interface hook should
+// hand the notice to its own thread. The default writes one line to standard error; null restores it.
+typedef void (*tNoSoundDeviceHook)(const std::string& detail);
+void SetNoSoundDeviceHook(tNoSoundDeviceHook hook);
+
+} // namespace nPlatform

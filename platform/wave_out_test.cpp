@@ -1,0 +1,196 @@
+#include "platform/wave_out.h"
+
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/wav_file.h"
+
+namespace {
+
+using nPlatform::cWaveFormat;
+using nPlatform::cWaveOut;
+using nPlatform::eWaveSink;
+
+constexpr cWaveFormat kStereo48k{48000, 2, 16};
+
+// Interleaved 16-bit stereo frames whose samples count up from `first`, so a lost or doubled piece shows.
+std::vector<int16_t> Ramp(int32_t frames, int32_t first) {
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = int16_t(first + int32_t(i));
+    }
+    return samples;
+}
+
+std::vector<std::string> gNotices;
+void RecordNotice(const std::string& detail) {
+    gNotices.push_back(detail);
+}
+
+// ALSA reads its configuration once; a test that points HOME at another .asoundrc makes it read again.
+void ForgetAlsaConfiguration() {
+    snd_config_update_free_global();
+}
+
+TEST(WaveOut, WavSinkStoresEverySampleAndKeepsTime) {
+    cTempFolder folder;
+    const std::string path = folder / "out.wav";
+    cScopedEnv sink("CORVANA_AUDIO_SINK", ("wav:" + path).c_str());
+    const std::vector<int16_t> ramp = Ramp(9600, -9000); // 0.2 s: more than the device holds at once
+    {
+        cWaveOut out;
+        ASSERT_EQ(out.Open(kStereo48k), 0);
+        EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kWavFile);
+        EXPECT_EQ(out.Write(ramp.data(), int32_t(ramp.size() * 2) + 3), int32_t(ramp.size() * 2)); // whole frames
+        // The file is whole while the device is open, and the device holds at most 100 ms not yet heard.
+        cTestWavFile partial = ReadTestWavFile(path);
+        EXPECT_TRUE(partial.valid);
+        const int64_t delay = out.GetDelayFrames();
+        EXPECT_GT(delay, 0);
+        EXPECT_LE(delay, 4800);
+    }
+    EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kClosed);
+    cTestWavFile wav = ReadTestWavFile(path);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.rate, 48000);
+    EXPECT_EQ(wav.bits, 16);
+    EXPECT_EQ(wav.riffSize, 36 + wav.data.size());
+    EXPECT_EQ(wav.Samples16(), ramp);
+}
+
+TEST(WaveOut, OneDeviceReopenedWhenTheFormatChanges) {
+    cTempFolder folder;
+    const std::string path = folder / "out.wav";
+    cScopedEnv sink("CORVANA_AUDIO_SINK", ("wav:" + path).c_str());
+    const int32_t before = nPlatform::CountWaveOutOpenings();
+    cWaveOut first;
+    cWaveOut second;
+    cWaveOut third;
+    const std::vector<int16_t> ramp = Ramp(480, 0);
+    struct cStep {
+        cWaveOut* out;
+        cWaveFormat format;
+        bool write; // else open
+        int32_t openings;
+        int32_t rate;
+    };
+    const cStep steps[] = {
+        {&first, kStereo48k, false, 1, 48000}, {&second, kStereo48k, false, 1, 48000},    // shared, not reopened
+        {&first, {}, true, 1, 48000},          {&third, {44100, 2, 16}, false, 2, 44100}, // another rate reopens it
+        {&second, {}, true, 3, 48000}, // and a player at the old rate reopens it again
+        {&first, {}, true, 3, 48000},
+    };
+    for (const cStep& step : steps) {
+        if (step.write) {
+            EXPECT_EQ(step.out->Write(ramp.data(), int32_t(ramp.size() * 2)), int32_t(ramp.size() * 2));
+        } else {
+            ASSERT_EQ(step.out->Open(step.format), 0);
+        }
+        EXPECT_EQ(nPlatform::CountWaveOutOpenings() - before, step.openings);
+        EXPECT_EQ(nPlatform::GetWaveOutFormat().rate, step.rate);
+    }
+    // The file holds the sound of the last opening, in its format.
+    cTestWavFile wav = ReadTestWavFile(path);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.rate, 48000);
+    EXPECT_EQ(wav.data.size(), 2 * ramp.size() * 2);
+    first.Close();
+    second.Close();
+    EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kWavFile); // third still uses it
+    third.Close();
+    EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kClosed);
+}
+
+TEST(WaveOut, FormatsThatCannotBePlayedAreRefused) {
+    cScopedEnv sink("CORVANA_AUDIO_SINK", "null");
+    const cWaveFormat bad[] = {{0, 2, 16}, {48000, 0, 16}, {48000, 2, 12}, {999, 1, 8}};
+    for (const cWaveFormat& format : bad) {
+        cWaveOut out;
+        EXPECT_LT(out.Open(format), 0) << format.rate << " " << format.channels << " " << format.bits;
+        EXPECT_FALSE(out.IsOpen());
+        EXPECT_LT(out.Write("abcd", 4), 0);
+    }
+    cTempFolder folder;
+    cScopedEnv wav("CORVANA_AUDIO_SINK", ("wav:" + (folder / "missing/out.wav")).c_str());
+    cWaveOut out;
+    EXPECT_LT(out.Open(kStereo48k), 0);
+    EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kClosed);
+}
+
+TEST(WaveOut, NullSinkPacesOnTheClockAndResetEndsAWrite) {
+    cScopedEnv sink("CORVANA_AUDIO_SINK", "null");
+    cWaveOut out;
+    ASSERT_EQ(out.Open(kStereo48k), 0);
+    EXPECT_EQ(nPlatform::GetWaveOutSink(), eWaveSink::kNull);
+    const std::vector<int16_t> tenSeconds = Ramp(480000, 0);
+    std::atomic<int32_t> written{-1};
+    std::thread writer([&] { written = out.Write(tenSeconds.data(), int32_t(tenSeconds.size() * 2)); });
+    // The device takes the sound at the pace it plays it: after a moment it holds some, the rest waits.
+    while (out.GetDelayFrames() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(written.load(), -1);
+    out.Reset();
+    writer.join();
+    EXPECT_GE(written.load(), 0);
+    EXPECT_LT(written.load(), int32_t(tenSeconds.size() * 2) / 4);
+    EXPECT_EQ(written.load() % 4, 0);
+    EXPECT_EQ(out.GetDelayFrames(), 0);
+    // After the reset the device plays again.
+    EXPECT_EQ(out.Write(tenSeconds.data(), 4800), 4800);
+    EXPECT_GT(out.GetDelayFrames(), 0);
+}
+
+// Without a usable ALSA device the null sink plays, and that is said once until an ALSA device opens again. The ALSA
+// device is the "file" plug-in over "null" of an .asoundrc in the test's own home folder.
+TEST(WaveOut, NoAlsaDeviceFallsBackToTheNullSinkAndSaysSoOnce) {
+    cTempFolder home;
+    cScopedEnv homeEnv("HOME", home.Path().c_str());
+    cScopedEnv xdgEnv("XDG_CONFIG_HOME", home.Path().c_str());
+    const std::string raw = home / "out.raw";
+    ASSERT_TRUE(WriteTestFile(home / ".asoundrc", "pcm.corvana_test {\n type file\n slave.pcm \"null\"\n file \"" +
+                                                      raw + "\"\n format \"raw\"\n}\n"));
+    ForgetAlsaConfiguration();
+    nPlatform::SetNoSoundDeviceHook(&RecordNotice);
+    gNotices.clear();
+    const std::vector<int16_t> ramp = Ramp(4800, 7);
+    struct cCase {
+        const char* sink;
+        eWaveSink kind;
+        size_t notices;
+    };
+    const cCase cases[] = {
+        {"alsa:corvana_missing", eWaveSink::kNull, 1},
+        {"alsa:corvana_missing", eWaveSink::kNull, 1}, // said once
+        {"alsa:corvana_test", eWaveSink::kAlsa, 1},
+        {"alsa:corvana_missing", eWaveSink::kNull, 2}, // the device went away again
+    };
+    for (const cCase& c : cases) {
+        cScopedEnv sink("CORVANA_AUDIO_SINK", c.sink);
+        cWaveOut out;
+        ASSERT_EQ(out.Open(kStereo48k), 0) << c.sink;
+        EXPECT_EQ(nPlatform::GetWaveOutSink(), c.kind) << c.sink;
+        EXPECT_EQ(gNotices.size(), c.notices) << c.sink;
+        EXPECT_EQ(out.Write(ramp.data(), int32_t(ramp.size() * 2)), int32_t(ramp.size() * 2)) << c.sink;
+        EXPECT_GE(out.GetDelayFrames(), 0);
+    }
+    nPlatform::SetNoSoundDeviceHook(nullptr);
+    ASSERT_FALSE(gNotices.empty());
+    EXPECT_NE(gNotices[0].find("corvana_missing"), std::string::npos) << gNotices[0];
+    // What the ALSA device was given reached its file whole once the device closed.
+    const std::string bytes = ReadTestFile(raw);
+    ASSERT_EQ(bytes.size(), ramp.size() * 2);
+    EXPECT_EQ(std::memcmp(bytes.data(), ramp.data(), bytes.size()), 0);
+    ForgetAlsaConfiguration();
+}
+
+} // namespace

@@ -1,0 +1,1205 @@
+#include "playback/remote_control.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "config/config_access.h"
+#include "config/localisation.h"
+#include "config/system_message.h"
+#include "document/document.h"
+#include "document/layer.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/shot.h"
+#include "foundation/process_lock.h"
+#include "foundation/system_info.h"
+#include "foundation/value_array.h"
+#include "gui/input_state.h"
+#include "gui/modal_loop.h"
+#include "gui/requester.h"
+#include "playback/transport_frame.h"
+#include "sound/win32_sound.h"
+
+namespace {
+
+constexpr char16_t kSection[] = u"Remote";
+constexpr uint32_t kTextNothingToPlay = 100200200;
+constexpr int32_t kScrubMarker = 2100000;
+constexpr int32_t kFrameBuffers = 8;
+
+constexpr uint32_t kEventDeleted = 101;
+constexpr uint32_t kEventPressOutside = 203;
+constexpr uint32_t kEventIdle = 211;
+constexpr uint32_t kEventTypedKeys = 230;
+
+// Virtual key codes of the keys the playback window handles.
+constexpr int32_t kKeyPageUp = 33;
+constexpr int32_t kKeyPageDown = 34;
+constexpr int32_t kKeyEnd = 35;
+constexpr int32_t kKeyHome = 36;
+constexpr int32_t kKeyLeft = 37;
+constexpr int32_t kKeyRight = 39;
+
+// The program-wide options every controller shares.
+struct cRemoteOptions {
+    int32_t camera = 0;
+    int32_t audio = 1;
+    int32_t loop = 1;
+    double flipDuration = 1.0;
+    int32_t playProjectSoundInClip = 1;
+    int32_t previewQuality = 0;
+    bool directMode = false;
+    bool diagnostics = false;
+    bool playAllFrames = false;
+};
+cRemoteOptions gOptions;
+
+double MonotonicNow() {
+    return nOS::GetMonotonicTime();
+}
+void RealSleep(double seconds) {
+    if (seconds > 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+}
+nPlayback::tRemoteClock gClock = MonotonicNow;
+nPlayback::tRemoteSleep gSleep = RealSleep;
+nPlayback::tFramePresented gPresented = nullptr;
+
+int32_t DefaultScope() {
+    return 2;
+}
+nPlayback::tPlayScopeQuery gScopeQuery = DefaultScope;
+
+// The flip ends on a released button or a typed Escape or Space.
+bool ToolkitFlipPoll() {
+    const int32_t code = PollInput(0);
+    if (code < 0) {
+        return true;
+    }
+    const cWString typed = TakeTypedText();
+    for (int32_t i = 0; i < typed.Length(); ++i) {
+        if (typed[i] == 27 || typed[i] == u' ') {
+            return true;
+        }
+    }
+    return false;
+}
+nPlayback::tFlipInputPoll gFlipPoll = ToolkitFlipPoll;
+
+double Now() {
+    return gClock();
+}
+void SleepFor(double seconds) {
+    gSleep(seconds);
+}
+
+int32_t ReadInt(const char16_t* key, int32_t current) {
+    char buffer[64] = {};
+    GetConfigStringA(cWString(kSection), cWString(key), buffer, cWString::Format(u"%d", current), 63);
+    return int32_t(std::strtol(buffer, nullptr, 10));
+}
+
+void Present(int32_t frame) {
+    if (gPresented != nullptr) {
+        gPresented(frame, Now());
+    }
+}
+
+// The bookmarks stay ascending without duplicates.
+void InsertBookmark(cValueArray<int32_t>& marks, int32_t frame) {
+    int32_t i = 0;
+    while (i < marks.Count() && marks[i] < frame) {
+        ++i;
+    }
+    if (i < marks.Count() && marks[i] == frame) {
+        return;
+    }
+    marks.InsertAt(i, frame);
+}
+
+class cScopedLock {
+public:
+    explicit cScopedLock(nOS::cProcessLock* lock) : mLock(lock) { mLock->Lock(); }
+    ~cScopedLock() { mLock->Unlock(); }
+    cScopedLock(const cScopedLock&) = delete;
+    cScopedLock& operator=(const cScopedLock&) = delete;
+
+private:
+    nOS::cProcessLock* mLock;
+};
+
+} // namespace
+
+// ---- cRemoteUI ---------------------------------------------------------------------------------------------------
+
+cRemoteUI::cRemoteUI(cRemoteControl* remote) : remoteControl(remote) {
+    if (remoteControl != nullptr) {
+        remoteControl->RegisterRemoteUI(this);
+    }
+}
+
+cRemoteUI::~cRemoteUI() {
+    if (remoteControl != nullptr) {
+        remoteControl->UnregisterRemoteUI(this);
+    }
+}
+
+void cRemoteUI::Rebind(cRemoteControl* remote) {
+    if (remoteControl != nullptr) {
+        // The old controller may delete itself here when its document is gone.
+        cRemoteControl* old = remoteControl;
+        remoteControl = nullptr;
+        old->UnregisterRemoteUI(this);
+    }
+    remoteControl = remote;
+    if (remoteControl != nullptr) {
+        remoteControl->RegisterRemoteUI(this);
+    }
+}
+
+// ---- lifecycle and options ---------------------------------------------------------------------------------------
+
+cRemoteControl::cRemoteControl(cStoryboard* owner) : nOS::cThread(cWString(u"CRV:Remote")), document(owner) {
+    playbackRate = document != nullptr ? document->GetFrameRate() : 0.0;
+    audioOn = gOptions.audio != 0;
+    loopOn = gOptions.loop != 0;
+    cameraOn = gOptions.camera != 0;
+    directMode = gOptions.directMode;
+    stayAtStop = 1;
+    LoadRemoteOptions();
+}
+
+cRemoteControl::~cRemoteControl() {
+    StopIfRunning();
+    if (playbackWindow != nullptr && IsRequesterValid(playbackWindow)) {
+        cAIRequester::Delete(playbackWindow);
+    }
+    playbackWindow = nullptr;
+    for (cPointerArray* queue : {&readyFrames, &freeFrames}) {
+        while (queue->Count() > 0) {
+            delete static_cast<cPlaybackFrame*>(queue->PopLast());
+        }
+    }
+    // Panels still registered lose their controller rather than point at a deleted one.
+    for (int32_t i = 0; i < remoteUIs.Count(); ++i) {
+        static_cast<cRemoteUI*>(remoteUIs[i])->remoteControl = nullptr;
+    }
+}
+
+void cRemoteControl::ReleaseByDocument() {
+    deletePending = 1;
+    document = nullptr;
+    if (remoteUIs.Count() == 0) {
+        delete this;
+    }
+}
+
+void cRemoteControl::LoadRemoteOptions() {
+    gOptions.camera = ReadInt(u"Camera", gOptions.camera) != 0;
+    gOptions.audio = ReadInt(u"Audio", gOptions.audio) != 0;
+    gOptions.loop = ReadInt(u"Loop", gOptions.loop) != 0;
+    char buffer[64] = {};
+    GetConfigStringA(cWString(kSection), cWString(u"FlipDuration"), buffer,
+                     cWString::Format(u"%f", gOptions.flipDuration), 63);
+    gOptions.flipDuration = std::strtod(buffer, nullptr);
+    gOptions.playProjectSoundInClip = ReadInt(u"PlayProjectSoundInClip", gOptions.playProjectSoundInClip) != 0;
+}
+
+void cRemoteControl::SaveRemoteOptions() {
+    const cWString section(kSection);
+    SetConfigString(section, cWString(u"Camera"), cWString::Format(u"%d", gOptions.camera));
+    SetConfigString(section, cWString(u"Audio"), cWString::Format(u"%d", gOptions.audio));
+    SetConfigString(section, cWString(u"Loop"), cWString::Format(u"%d", gOptions.loop));
+    SetConfigString(section, cWString(u"FlipDuration"), cWString::Format(u"%f", gOptions.flipDuration));
+    SetConfigString(section, cWString(u"PlayProjectSoundInClip"),
+                    cWString::Format(u"%d", gOptions.playProjectSoundInClip));
+}
+
+// ---- panels ------------------------------------------------------------------------------------------------------
+
+template <typename tCall>
+void cRemoteControl::Notify(tCall call) {
+    for (int32_t i = 0; i < remoteUIs.Count(); ++i) {
+        call(static_cast<cRemoteUI*>(remoteUIs[i]));
+    }
+}
+
+void cRemoteControl::RegisterRemoteUI(cRemoteUI* ui) {
+    remoteUIs.Append(ui);
+}
+
+void cRemoteControl::UnregisterRemoteUI(cRemoteUI* ui) {
+    SaveRemoteOptions();
+    remoteUIs.Remove(ui);
+    if (deletePending != 0 && remoteUIs.Count() == 0) {
+        delete this;
+    }
+}
+
+void cRemoteControl::RefreshRemoteUIs() {
+    if (holdRefresh != 0) {
+        return;
+    }
+    Notify([](cRemoteUI* ui) {
+        ui->OnSpeedChanged();
+        ui->OnPositionChanged();
+        ui->OnLoopChanged();
+        ui->OnAudioChanged();
+        ui->OnMarksChanged();
+        ui->OnStateRefresh();
+    });
+}
+
+void cRemoteControl::RefreshPosition() {
+    if (holdRefresh == 0) {
+        Notify([](cRemoteUI* ui) { ui->OnPositionChanged(); });
+    }
+}
+
+void cRemoteControl::OnScopeChanged(int32_t scope) {
+    (void)scope;
+    if (document != nullptr) {
+        document->RescanProxies();
+    }
+    RefreshRemoteUIs();
+}
+
+// ---- queries -----------------------------------------------------------------------------------------------------
+
+cMultiProject* cRemoteControl::Clip() const {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip != nullptr && document != nullptr && clip->mDocument != document) {
+        return nullptr;
+    }
+    return clip;
+}
+
+cMultiProject* cRemoteControl::GetClipContent() const {
+    return Clip();
+}
+
+int32_t cRemoteControl::GetPlayScope() const {
+    return gScopeQuery() != 0 ? 2 : 0;
+}
+
+namespace {
+// The clip's frame range: mark-in (0 when off) and end (mark-out when on, else the last content frame).
+int32_t ClipMarkIn(const cMultiProject* clip) {
+    return clip->mDrawing != nullptr ? clip->mDrawing->GetMarkInFrame() : 0;
+}
+int32_t ClipEnd(const cMultiProject* clip) {
+    if (clip->mDrawing != nullptr) {
+        return clip->mDrawing->GetEndFrame();
+    }
+    return std::max(clip->GetLastFrame(), 0);
+}
+int32_t ClipLength(const cMultiProject* clip) {
+    return std::max(clip->GetLastFrame() + 1, 1);
+}
+} // namespace
+
+int32_t cRemoteControl::GetPlayStart() const {
+    if (GetPlayScope() == 0) {
+        return document != nullptr && document->IsMarkInEnabled() ? document->GetMarkInFrame() : 0;
+    }
+    const cMultiProject* clip = Clip();
+    return clip != nullptr ? ClipMarkIn(clip) : 0;
+}
+
+int32_t cRemoteControl::GetPlayEnd() const {
+    if (GetPlayScope() == 0) {
+        return document != nullptr ? document->GetMarkOut() : 0;
+    }
+    const cMultiProject* clip = Clip();
+    return clip != nullptr ? ClipEnd(clip) : 0;
+}
+
+int32_t cRemoteControl::GetRangeFirst() const {
+    int32_t first = 0;
+    if (GetPlayScope() != 0) {
+        if (const cMultiProject* clip = Clip()) {
+            first = std::min(0, ClipMarkIn(clip));
+        }
+    }
+    return FieldMode() ? 2 * first : first;
+}
+
+int32_t cRemoteControl::GetRangeLast() const {
+    int32_t last = 0;
+    if (GetPlayScope() == 0) {
+        last = document != nullptr ? std::max(document->GetTotalDuration() - 1, 0) : 0;
+    } else if (const cMultiProject* clip = Clip()) {
+        last = std::max(ClipEnd(clip), ClipLength(clip) - 1);
+    }
+    return FieldMode() ? 2 * last + 1 : last;
+}
+
+int32_t cRemoteControl::GetCurrentFrame() const {
+    if (playing != 0) {
+        return FieldMode() ? position / 2 : position;
+    }
+    const cMultiProject* clip = Clip();
+    return clip != nullptr ? ClipToScopeFrame(clip->mCurrentFrame) : 0;
+}
+
+int32_t cRemoteControl::GetCurrentPosition() const {
+    if (playing != 0) {
+        return position;
+    }
+    const int32_t frame = GetCurrentFrame();
+    if (!FieldMode()) {
+        return frame;
+    }
+    return GetFieldDisplay() == 2 ? 2 * frame + 1 : 2 * frame;
+}
+
+int32_t cRemoteControl::ClipToScopeFrame(int32_t frame) const {
+    if (GetPlayScope() != 0) {
+        return frame;
+    }
+    const cMultiProject* clip = Clip();
+    if (clip == nullptr || clip->mDrawing == nullptr) {
+        return frame;
+    }
+    return frame + clip->mDrawing->GetStoryboardPosition() - ClipMarkIn(clip);
+}
+
+int32_t cRemoteControl::ScopeToClipFrame(int32_t frame) const {
+    if (GetPlayScope() != 0) {
+        return frame;
+    }
+    const cMultiProject* clip = Clip();
+    if (clip == nullptr || clip->mDrawing == nullptr) {
+        return frame;
+    }
+    return frame + ClipMarkIn(clip) - clip->mDrawing->GetStoryboardPosition();
+}
+
+double cRemoteControl::GetDocumentRate() const {
+    return document != nullptr ? document->GetFrameRate() : 24.0;
+}
+
+double cRemoteControl::GetEffectiveRate() const {
+    return playbackRate != 0.0 ? playbackRate : GetDocumentRate();
+}
+
+int32_t cRemoteControl::GetFieldDisplay() const {
+    const cMultiProject* clip = Clip();
+    return clip != nullptr ? clip->mFieldDisplayMode : 0;
+}
+
+int32_t cRemoteControl::GetFirstFrameNumber() const {
+    return document != nullptr ? document->GetStartFrame() : 0;
+}
+
+// ---- switches and rate -------------------------------------------------------------------------------------------
+
+void cRemoteControl::SetAudio(bool on) {
+    gOptions.audio = on ? 1 : 0;
+    SaveRemoteOptions();
+    audioOn = on ? 1 : 0;
+    if (playing != 0) {
+        if (on) {
+            ResetAudioStart();
+        } else {
+            StopAudio();
+        }
+    }
+    Notify([](cRemoteUI* ui) { ui->OnAudioChanged(); });
+}
+
+void cRemoteControl::SetLoop(bool on) {
+    gOptions.loop = on ? 1 : 0;
+    SaveRemoteOptions();
+    loopOn = on ? 1 : 0;
+    Notify([](cRemoteUI* ui) { ui->OnLoopChanged(); });
+}
+
+void cRemoteControl::SetCamera(bool on) {
+    gOptions.camera = on ? 1 : 0;
+    SaveRemoteOptions();
+    cameraOn = on ? 1 : 0;
+    Notify([](cRemoteUI* ui) { ui->OnCameraChanged(); });
+}
+
+void cRemoteControl::SetPlayProjectSoundInClip(bool on) {
+    gOptions.playProjectSoundInClip = on ? 1 : 0;
+    SaveRemoteOptions();
+}
+
+bool cRemoteControl::GetPlayProjectSoundInClip() {
+    return gOptions.playProjectSoundInClip != 0;
+}
+
+void cRemoteControl::SetSpeed(double rate) {
+    playbackRate = rate < 0.5 ? 0.5 : (rate >= 200.0 ? 200.0 : rate);
+    Notify([](cRemoteUI* ui) { ui->OnSpeedChanged(); });
+    if (playing != 0) {
+        Seek(position);
+    }
+}
+
+void cRemoteControl::ResetSpeed() {
+    SetSpeed(GetDocumentRate());
+}
+
+void cRemoteControl::SetDirectMode(bool on) {
+    gOptions.directMode = on;
+}
+
+void cRemoteControl::SetDiagnostics(bool on) {
+    gOptions.diagnostics = on;
+}
+
+bool cRemoteControl::IsScrubSoundOn() {
+    return false;
+}
+
+// ---- marks -------------------------------------------------------------------------------------------------------
+
+bool cRemoteControl::IsMarkInEnabled() const {
+    if (GetPlayScope() == 0) {
+        return document != nullptr && document->IsMarkInEnabled();
+    }
+    const cMultiProject* clip = Clip();
+    return clip != nullptr && clip->mDrawing != nullptr && clip->mDrawing->IsMarkInEnabled();
+}
+
+bool cRemoteControl::IsMarkOutEnabled() const {
+    if (GetPlayScope() == 0) {
+        return document != nullptr && document->IsMarkOutEnabled();
+    }
+    const cMultiProject* clip = Clip();
+    return clip != nullptr && clip->mDrawing != nullptr && clip->mDrawing->IsMarkOutEnabled();
+}
+
+int32_t cRemoteControl::GetMarkIn() const {
+    if (GetPlayScope() == 0) {
+        return document != nullptr ? document->GetMarkInFrame() : 0;
+    }
+    const cMultiProject* clip = Clip();
+    return clip != nullptr && clip->mDrawing != nullptr ? clip->mDrawing->GetMarkInPosition() : 0;
+}
+
+int32_t cRemoteControl::GetMarkOut() const {
+    if (GetPlayScope() == 0) {
+        return document != nullptr ? document->GetMarkOutFrame() : 0;
+    }
+    const cMultiProject* clip = Clip();
+    return clip != nullptr && clip->mDrawing != nullptr ? clip->mDrawing->GetMarkOutFrame() : 0;
+}
+
+void cRemoteControl::SetMarkIn(int32_t frame) {
+    {
+        cScopedLock lock(GetLock());
+        if (GetPlayScope() == 0) {
+            if (document != nullptr) {
+                document->SetMarkInFrame(frame);
+                document->SetMarkOutFrame(std::max(document->GetMarkOutFrame(), frame));
+            }
+        } else if (cMultiProject* clip = Clip(); clip != nullptr && clip->mDrawing != nullptr) {
+            clip->mDrawing->SetMarkIn(clip->mDrawing->IsMarkInEnabled(), frame);
+        }
+    }
+    Notify([](cRemoteUI* ui) { ui->OnMarksChanged(); });
+    if (playing != 0) {
+        Seek(position);
+    }
+}
+
+void cRemoteControl::SetMarkOut(int32_t frame) {
+    {
+        cScopedLock lock(GetLock());
+        if (GetPlayScope() == 0) {
+            if (document != nullptr) {
+                document->SetMarkOutFrame(frame);
+                document->SetMarkInFrame(std::min(document->GetMarkInFrame(), frame));
+            }
+        } else if (cMultiProject* clip = Clip(); clip != nullptr && clip->mDrawing != nullptr) {
+            clip->mDrawing->SetMarkOut(clip->mDrawing->IsMarkOutEnabled(), frame);
+        }
+    }
+    Notify([](cRemoteUI* ui) { ui->OnMarksChanged(); });
+    if (playing != 0) {
+        Seek(position);
+    }
+}
+
+namespace {
+int32_t FrameAtCurrent(const cRemoteControl& remote) {
+    const int32_t p = remote.playing != 0 ? remote.position : remote.GetCurrentPosition();
+    return remote.GetFieldDisplay() != 0 ? p / 2 : p;
+}
+} // namespace
+
+void cRemoteControl::SetMarkInAtCurrent() {
+    SetMarkIn(FrameAtCurrent(*this));
+}
+
+void cRemoteControl::SetMarkOutAtCurrent() {
+    SetMarkOut(FrameAtCurrent(*this));
+}
+
+void cRemoteControl::SetMarkInEnabled(bool on) {
+    {
+        cScopedLock lock(GetLock());
+        if (GetPlayScope() == 0) {
+            if (document != nullptr) {
+                document->SetMarkInEnabled(on);
+            }
+        } else if (cMultiProject* clip = Clip(); clip != nullptr && clip->mDrawing != nullptr) {
+            clip->mDrawing->SetMarkIn(on, clip->mDrawing->GetMarkInPosition());
+        }
+        Notify([](cRemoteUI* ui) { ui->OnMarksChanged(); });
+    }
+    if (playing != 0) {
+        Seek(position);
+    }
+}
+
+void cRemoteControl::SetMarkOutEnabled(bool on) {
+    {
+        cScopedLock lock(GetLock());
+        if (GetPlayScope() == 0) {
+            if (document != nullptr) {
+                document->SetMarkOutEnabled(on);
+            }
+        } else if (cMultiProject* clip = Clip(); clip != nullptr && clip->mDrawing != nullptr) {
+            clip->mDrawing->SetMarkOut(on, clip->mDrawing->GetMarkOutFrame());
+        }
+        Notify([](cRemoteUI* ui) { ui->OnMarksChanged(); });
+    }
+    if (playing != 0) {
+        Seek(position);
+    }
+}
+
+// ---- single frames, stepping, scrubbing --------------------------------------------------------------------------
+
+void cRemoteControl::BeginScrub() {
+    if (playing != 0) {
+        holdRefresh = 1;
+        if (paused != 0) {
+            ResetAudioStart();
+        }
+        return;
+    }
+    ResetAudioStart();
+    Stop(true);
+    holdRefresh = 1;
+    Notify([](cRemoteUI* ui) { ui->OnTransportChanged(); });
+    StartAudioAt(GetCurrentPosition(), true);
+    position = kScrubMarker;
+}
+
+void cRemoteControl::ShowFrame(int32_t p, bool hideOnionSkins) {
+    if (playing != 0 && p == position) {
+        return;
+    }
+    Notify([p](cRemoteUI* ui) { ui->OnFrameShown(p); });
+    const bool fieldMode = FieldMode();
+    if (playing != 0 && directMode == 0) {
+        Seek(fieldMode ? p / 2 : p);
+    }
+    if (p != position) {
+        StartAudioAt(p, true);
+        position = p;
+    }
+    cMultiProject* clip = Clip();
+    if (clip == nullptr) {
+        return;
+    }
+    const int32_t field = fieldMode ? 1 + (p % 2) : 0;
+    const int32_t frame = fieldMode ? p / 2 : p;
+    if (fieldMode && clip->mFieldDisplayMode != field) {
+        clip->SetFieldDisplay(field);
+    }
+    // Project scope shows the storyboard frame through the clip that holds it; the current clip's views show it.
+    nPlayback::ShowFrame(ScopeToClipFrame(frame), hideOnionSkins);
+    Present(frame);
+}
+
+void cRemoteControl::GotoPosition(int32_t p) {
+    lastUserActionTime = Now();
+    if (playing != 0) {
+        if (paused != 0) {
+            StopAudio();
+        } else {
+            StartAudioAt(p, false);
+        }
+        holdRefresh = 0;
+        return;
+    }
+    StopAudio();
+    const bool fieldMode = FieldMode();
+    const int32_t field = fieldMode ? 1 + (p % 2) : 0;
+    const int32_t frame = fieldMode ? p / 2 : p;
+    if (cMultiProject* clip = Clip()) {
+        if (clip->mFieldDisplayMode != field) {
+            clip->SetFieldDisplay(field);
+        }
+        const int32_t clipFrame = ScopeToClipFrame(frame);
+        if (clipFrame != clip->mCurrentFrame || position == kScrubMarker) {
+            nPlayback::ShowFrame(clipFrame, false);
+            Present(frame);
+        }
+        position = frame;
+    }
+    const int32_t now = GetCurrentPosition();
+    Notify([now](cRemoteUI* ui) { ui->OnWentToPosition(now); });
+    holdRefresh = 0;
+}
+
+void cRemoteControl::GotoFirstImage() {
+    if (playing != 0) {
+        Seek(GetPlayStart());
+        return;
+    }
+    BeginScrub();
+    GotoPosition(GetRangeFirst());
+}
+
+void cRemoteControl::GotoLastImage() {
+    if (playing != 0) {
+        Seek(GetPlayEnd());
+        return;
+    }
+    BeginScrub();
+    GotoPosition(GetRangeLast());
+}
+
+void cRemoteControl::GotoPrevImage() {
+    Stop(true);
+    const int32_t p = GetCurrentPosition() - 1;
+    BeginScrub();
+    GotoPosition(p);
+}
+
+void cRemoteControl::GotoNextImage() {
+    Stop(true);
+    const int32_t p = GetCurrentPosition() + 1;
+    BeginScrub();
+    GotoPosition(p);
+}
+
+void cRemoteControl::GotoMarkIn() {
+    const int32_t frame = GetMarkIn();
+    BeginScrub();
+    GotoPosition(FieldMode() ? 2 * frame : frame);
+}
+
+void cRemoteControl::GotoMarkOut() {
+    const int32_t frame = GetMarkOut();
+    BeginScrub();
+    GotoPosition(FieldMode() ? 2 * frame : frame);
+}
+
+void cRemoteControl::PlayFlip() {
+    if (playing != 0) {
+        Stop(true);
+    }
+    const int32_t home = GetCurrentPosition();
+    const int32_t centre = GetCurrentFrame();
+    const bool fieldMode = FieldMode();
+    const int32_t n = int32_t(std::ceil(gOptions.flipDuration * GetDocumentRate() * 0.5));
+    const int32_t rangeFirst = fieldMode ? GetRangeFirst() / 2 : GetRangeFirst();
+    const int32_t rangeLast = fieldMode ? GetRangeLast() / 2 : GetRangeLast();
+    const int32_t first = std::max(centre - n, rangeFirst);
+    const int32_t last = std::min(centre + n, rangeLast);
+    const double rate = GetEffectiveRate();
+    BeginScrub();
+    double t0 = Now();
+    int32_t i = first - 1;
+    while (i < last) {
+        const double now = Now();
+        const int32_t f = first + int32_t((now - t0) * rate);
+        if (f == i) {
+            SleepFor(0.005);
+            continue;
+        }
+        int32_t g = std::min(f, last);
+        if (gOptions.playAllFrames) {
+            g = i + 1;
+            t0 = now - (g - first) / rate;
+        }
+        ShowFrame(fieldMode ? 2 * g : g, true);
+        i = g;
+        if (gFlipPoll()) {
+            break;
+        }
+        RunIdleCallbacks();
+    }
+    GotoPosition(home);
+}
+
+void cRemoteControl::PlayPrevious() {
+    const int32_t c = GetCurrentPosition();
+    BeginScrub();
+    ShowFrame(c - 1, false);
+    gFlipPoll();
+    RunIdleCallbacks();
+    SleepFor(0.1);
+    ShowFrame(c, false);
+    gFlipPoll();
+    RunIdleCallbacks();
+    SleepFor(0.1);
+    GotoPosition(c);
+}
+
+void cRemoteControl::ImageMarkFlip(int32_t mark) {
+    cMultiProject* clip = Clip();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr) {
+        return;
+    }
+    // Mark 0 looks for the mark of the image on screen.
+    const uint32_t wanted = mark == 0 ? clip->mCurrentLayer->GetImageMark(clip->mCurrentFrame) : uint32_t(mark);
+    int32_t earlier = 0;
+    int32_t later = 0;
+    if (!clip->FindPreviousImageMark(clip->mCurrentLayer, wanted, earlier) ||
+        !clip->FindNextImageMark(clip->mCurrentLayer, wanted, later)) {
+        return;
+    }
+    const int32_t c = GetCurrentPosition();
+    const bool fieldMode = FieldMode();
+    earlier = ClipToScopeFrame(earlier);
+    later = ClipToScopeFrame(later);
+    BeginScrub();
+    for (const int32_t p : {fieldMode ? 2 * earlier : earlier, c, fieldMode ? 2 * later : later}) {
+        ShowFrame(p, false);
+        gFlipPoll();
+        RunIdleCallbacks();
+        SleepFor(0.2);
+    }
+    GotoPosition(c);
+}
+
+// ---- sound -------------------------------------------------------------------------------------------------------
+
+cWin32Sound* cRemoteControl::GetScopeSoundPlayer(bool* usesDocumentPlayer) const {
+    *usesDocumentPlayer = false;
+    if (document == nullptr) {
+        return nullptr;
+    }
+    if (GetPlayScope() == 0) {
+        return document->mSoundPlayer;
+    }
+    const cMultiProject* clip = Clip();
+    const bool hidden = clip != nullptr && clip->mDrawing != nullptr && clip->mDrawing->IsHidden();
+    if (gOptions.playProjectSoundInClip != 0 && document->mSoundPlayer != nullptr && !hidden) {
+        *usesDocumentPlayer = true;
+        return document->mSoundPlayer;
+    }
+    return clip != nullptr ? clip->mAudioPlayer : nullptr;
+}
+
+void cRemoteControl::StartAudioAt(int32_t p, bool scrub) {
+    int32_t frame = FieldMode() ? p / 2 : p;
+    int32_t end = playEnd;
+    bool viaDocument = false;
+    cWin32Sound* player = GetScopeSoundPlayer(&viaDocument);
+    if (viaDocument && GetPlayScope() != 0 && Clip() != nullptr && Clip()->mDrawing != nullptr) {
+        // The document's sound counts storyboard frames.
+        const int32_t offset = Clip()->mDrawing->GetStoryboardPosition() - ClipMarkIn(Clip());
+        frame += offset;
+        end += offset;
+    }
+    if (audioOn == 0 || player == nullptr || player->HasTracks() == 0) {
+        return;
+    }
+    if (scrub ? !IsScrubSoundOn() : paused != 0) {
+        return;
+    }
+    audioStartTime = 0.0;
+    const double scrubLength = 0.2;
+    const double rate = GetEffectiveRate();
+    const double documentRate = GetDocumentRate();
+    if (rate == documentRate) {
+        const double start = frame / rate;
+        player->PlayRange(start, scrub ? start + scrubLength : end / rate);
+    } else {
+        const double start = frame / documentRate;
+        const double stop = scrub ? start + scrubLength : end / documentRate;
+        player->PlayRangeScaled(start, stop, (stop - start) * documentRate / rate);
+    }
+    audioStartTime = Now();
+    audioClockOrigin = audioStartTime - frame / rate;
+}
+
+void cRemoteControl::ResetAudioStart() {
+    bool viaDocument = false;
+    if (cWin32Sound* player = GetScopeSoundPlayer(&viaDocument); player != nullptr && player->HasTracks() != 0) {
+        player->Prepare();
+        audioStartTime = 0.0;
+    }
+}
+
+void cRemoteControl::StopAudio() {
+    bool viaDocument = false;
+    if (cWin32Sound* player = GetScopeSoundPlayer(&viaDocument); player != nullptr && player->HasTracks() != 0) {
+        player->Stop();
+        audioStartTime = 0.0;
+    }
+}
+
+// ---- the playback run --------------------------------------------------------------------------------------------
+
+void cRemoteControl::PlayPreview() {
+    PlayFrom(GetPlayStart());
+}
+
+void cRemoteControl::PlayPreviewCurrentFrame() {
+    PlayFrom(GetCurrentFrame());
+}
+
+void cRemoteControl::PlayPreviewReturnHome() {
+    stayAtStop = 0;
+    PlayFrom(GetPlayStart());
+}
+
+void cRemoteControl::PlayPreviewCurrentFrameReturnHome() {
+    stayAtStop = 0;
+    PlayFrom(GetCurrentFrame());
+}
+
+bool cRemoteControl::BeginPlayback(int32_t frame) {
+    lastUserActionTime = Now();
+    if (paused != 0) {
+        Resume();
+        return false;
+    }
+    if (playing != 0) {
+        Stop(true);
+        return false;
+    }
+    gOptions.previewQuality = ReadInt(u"PreviewQuality", 0);
+    playStart = frame;
+    playEnd = std::max(GetPlayEnd(), frame);
+    audioClockOrigin = 0.0;
+    // Frames are always shown directly: the document's preview builder has no pre-rendered frames to hand over.
+    directMode = 1;
+    if (GetPlayEnd() == GetPlayStart()) {
+        stayAtStop = 1;
+        ShowSystemWarning(GetLocalizedText(kTextNothingToPlay));
+        return false;
+    }
+    homePosition = GetCurrentPosition();
+    Notify([](cRemoteUI* ui) { ui->OnPlaybackStarted(); });
+    position = frame;
+    playing = 1;
+    Notify([](cRemoteUI* ui) { ui->OnTransportChanged(); });
+    const double rate = GetEffectiveRate();
+    const double now = Now();
+    clockOrigin = now - playStart / rate;
+    lastShowTime = now - 1.0 / rate;
+    // The first tick shows the start frame even though `position` already names it.
+    position = frame - 1;
+    ResetAudioStart();
+    return true;
+}
+
+void cRemoteControl::PlayFrom(int32_t frame) {
+    if (!BeginPlayback(frame)) {
+        return;
+    }
+    playbackWindow = CreateChildRequesterAt(0, 0, 2, 2, 0x1000E, cWString(), HandlePlaybackEvent);
+    if (playbackWindow == nullptr) {
+        Stop(true);
+        StopAudio();
+        return;
+    }
+    cAIRequester::SetUserData(playbackWindow, this);
+    playbackWindow->SetSizingFlags(3);
+    cAIRequester::RunModal(playbackWindow, 0);
+    if (playbackWindow != nullptr && IsRequesterValid(playbackWindow)) {
+        cAIRequester::Delete(playbackWindow);
+    }
+    playbackWindow = nullptr;
+    if (playing != 0) {
+        // The run ended without a stop (the program quits).
+        Stop(true);
+    }
+}
+
+void cRemoteControl::DisplayTick() {
+    const double now = Now();
+    const double rate = GetEffectiveRate();
+    int32_t d = int32_t((now - clockOrigin) * rate + 0.00001);
+    if (d != position) {
+        if (gOptions.playAllFrames && d > position) {
+            d = position + 1;
+        }
+        int32_t start = 0;
+        int32_t end = 0;
+        {
+            cScopedLock lock(GetLock());
+            start = playStart;
+            end = playEnd;
+        }
+        if (d > end && loopOn != 0 && paused == 0 && end >= start) {
+            // Past the end of a looping range: the clock moves on by whole rounds, so the range's first frame
+            // follows the last one a frame period later and every round keeps its timing.
+            const int32_t length = end - start + 1;
+            const int32_t rounds = (d - start) / length;
+            clockOrigin += rounds * length / rate;
+            d -= rounds * length;
+        }
+        d = std::clamp(d, start, end);
+        const bool wrapped = d < position;
+        if (d != position) {
+            ShowFrame(FieldMode() ? 2 * d : d, false);
+            position = d;
+            if (wrapped || (audioOn != 0 && paused == 0 && audioStartTime == 0.0)) {
+                StartAudioAt(FieldMode() ? 2 * d : d, false);
+            }
+        }
+    }
+    SleepFor(0.01);
+    lastUserActionTime = Now();
+    if (paused == 0 && loopOn == 0 && position >= playEnd) {
+        Stop(true);
+    }
+}
+
+void cRemoteControl::Pause() {
+    if (playing == 0 || paused != 0) {
+        return;
+    }
+    pausedPosition = position;
+    paused = 1;
+    StopAudio();
+    Notify([](cRemoteUI* ui) { ui->OnPaused(); });
+}
+
+void cRemoteControl::Resume() {
+    if (paused == 0) {
+        return;
+    }
+    Notify([](cRemoteUI* ui) { ui->OnPlaybackStarted(); });
+    ResetAudioStart();
+    paused = 0;
+    Seek(pausedPosition);
+    audioStartTime = 0.0;
+}
+
+void cRemoteControl::Seek(int32_t frame) {
+    cScopedLock lock(GetLock());
+    playStart = GetPlayStart();
+    playEnd = GetPlayEnd();
+    int32_t target = frame;
+    if (target > playEnd) {
+        target = loopOn != 0 ? playStart : playEnd;
+    }
+    target = std::max(target, playStart);
+    pausedPosition = target;
+    seekTarget = target;
+    // Frames are shown directly: the clock is set so that the target is due now.
+    clockOrigin = Now() - target / GetEffectiveRate();
+    if (paused != 0) {
+        ShowFrame(FieldMode() ? 2 * target : target, false);
+        position = target;
+    } else {
+        // The next tick shows the target even when it is the frame on screen.
+        position = target - 1;
+    }
+}
+
+void cRemoteControl::Stop(bool stay) {
+    if (playing == 0) {
+        return;
+    }
+    int32_t target = paused != 0 ? pausedPosition : position;
+    const bool fieldMode = FieldMode();
+    if (fieldMode) {
+        target *= 2;
+    }
+    if (stayAtStop == 0 || !stay) {
+        target = homePosition;
+    }
+    stayAtStop = 1;
+    paused = 0;
+    playing = 0;
+    StopIfRunning();
+    Notify([](cRemoteUI* ui) { ui->OnPlaybackStopped(); });
+    // The canvas shows the frame playback stopped on; the clip goes there for good.
+    position = kScrubMarker;
+    GotoPosition(target);
+    cScopedLock lock(GetLock());
+    for (cPointerArray* queue : {&freeFrames, &readyFrames}) {
+        while (queue->Count() > 0) {
+            delete static_cast<cPlaybackFrame*>(queue->PopLast());
+        }
+    }
+    if (playbackWindow != nullptr && IsRequesterValid(playbackWindow)) {
+        cAIRequester::EndModal(playbackWindow);
+    }
+}
+
+void cRemoteControl::Run() {
+    // Frames are shown directly on the user-interface thread; the reader has no pre-rendered frames to fetch.
+}
+
+int64_t cRemoteControl::HandlePlaybackEvent(cAIRequester* window, uint32_t code, void* data) {
+    if (code == kEventDeleted) {
+        return 1;
+    }
+    auto* remote = static_cast<cRemoteControl*>(cAIRequester::GetUserData(window));
+    if (remote == nullptr || remote->playing == 0) {
+        cAIRequester::EndModal(window);
+        return 1;
+    }
+    switch (code) {
+    case kEventIdle:
+        remote->DisplayTick();
+        return 0;
+    case kEventPressOutside: {
+        for (int32_t i = 0; i < remote->remoteUIs.Count(); ++i) {
+            if (static_cast<cRemoteUI*>(remote->remoteUIs[i])->ClaimsEvent(data)) {
+                return 42;
+            }
+        }
+        remote->Stop(true);
+        return 0;
+    }
+    case kEventTypedKeys: {
+        const auto* typed = static_cast<const cAITypedText*>(data);
+        if (typed == nullptr) {
+            return 1;
+        }
+        const int32_t key = typed->keyCode & 0xffff;
+        const bool shift = (typed->modifiers & 2) != 0;
+        const double rate = remote->GetEffectiveRate();
+        auto seekClamped = [remote](int32_t frame) {
+            remote->Seek(std::clamp(frame, remote->GetPlayStart(), remote->GetPlayEnd()));
+        };
+        switch (key) {
+        case kKeyPageUp:
+            seekClamped(remote->position - int32_t(rate));
+            return 1;
+        case kKeyPageDown:
+            seekClamped(remote->position + int32_t(rate));
+            return 1;
+        case kKeyLeft:
+        case kKeyRight: {
+            remote->Pause();
+            const int32_t step = shift ? 10 : 1;
+            seekClamped(remote->position + (key == kKeyLeft ? -step : step));
+            return 1;
+        }
+        case kKeyEnd:
+            remote->Pause();
+            remote->Seek(remote->GetPlayEnd());
+            return 1;
+        case kKeyHome:
+            remote->Seek(remote->GetPlayStart());
+            return 1;
+        default:
+            break;
+        }
+        if (typed->text.Length() == 0) {
+            return 1;
+        }
+        const char16_t c = typed->text[0];
+        if (c == u' ') {
+            if (remote->paused != 0) {
+                remote->Resume();
+            } else {
+                remote->Pause();
+            }
+        } else if (c == u'+' || c == u'-') {
+            const double step = shift ? 5.0 : 1.0;
+            remote->SetSpeed(rate + (c == u'+' ? step : -step));
+        } else if (c == u'=') {
+            remote->SetSpeed(remote->GetDocumentRate());
+        } else if (c == 27) {
+            remote->Pause();
+            const int32_t home = remote->homePosition;
+            remote->Seek(remote->FieldMode() ? home / 2 : home);
+            remote->Stop(true);
+        } else if (c == 13) {
+            if (cMultiProject* clip = remote->Clip()) {
+                InsertBookmark(clip->mMarks, remote->position);
+            }
+        } else {
+            remote->Stop(true);
+        }
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// ---- hooks -------------------------------------------------------------------------------------------------------
+
+namespace nPlayback {
+
+void SetRemoteClock(tRemoteClock clock, tRemoteSleep sleep) {
+    gClock = clock != nullptr ? clock : MonotonicNow;
+    gSleep = sleep != nullptr ? sleep : RealSleep;
+}
+
+double RemoteNow() {
+    return Now();
+}
+
+void SetFramePresentedHook(tFramePresented hook) {
+    gPresented = hook;
+}
+
+void SetPlayScopeQuery(tPlayScopeQuery query) {
+    gScopeQuery = query != nullptr ? query : DefaultScope;
+}
+
+void SetFlipInputPoll(tFlipInputPoll poll) {
+    gFlipPoll = poll != nullptr ? poll : ToolkitFlipPoll;
+}
+
+void SetPlayAllFrames(bool on) {
+    gOptions.playAllFrames = on;
+}
+
+bool GetPlayAllFrames() {
+    return gOptions.playAllFrames;
+}
+
+void SetFlipDuration(double seconds) {
+    gOptions.flipDuration = seconds;
+}
+
+double GetFlipDuration() {
+    return gOptions.flipDuration;
+}
+
+cRemoteControl* CurrentRemoteControl() {
+    cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? clip->GetRemoteControl() : nullptr;
+}
+
+namespace {
+class cControllerHooks : public cRemoteControlHooks {
+public:
+    cRemoteControl* CreateRemoteControl(cStoryboard* document) override { return new cRemoteControl(document); }
+    void ReleaseRemoteControl(cRemoteControl* remote) override {
+        if (remote != nullptr) {
+            remote->ReleaseByDocument();
+        }
+    }
+    bool IsPlaying(const cRemoteControl* remote) override { return remote != nullptr && remote->IsPlaying(); }
+    void RefreshRemoteUIs(cRemoteControl* remote) override {
+        if (remote != nullptr) {
+            remote->RefreshRemoteUIs();
+        }
+    }
+};
+cControllerHooks gControllerHooks;
+} // namespace
+
+void InstallRemoteControlHooks() {
+    nPlayback::InstallRemoteControlHooks(&gControllerHooks);
+}
+
+} // namespace nPlayback
