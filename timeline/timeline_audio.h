@@ -35,7 +35,7 @@ public:
     virtual void BuildTimeArea(cAIRequester* stripWindow, int32_t areaId, int32_t y);
     virtual void DestroyHeader();
     virtual void DestroyTimeArea();
-    // 7 units for a hidden row, 38 for a disclosed track (or no track), 19 otherwise.
+    // 7 units for a hidden row, 38 for the master row or a disclosed track (or no track), 19 otherwise.
     virtual int32_t GetHeight() const;
     virtual cWString GetName() const;
     nSound::cTrack* GetTrack() const { return mTrack; }

@@ -14,7 +14,13 @@
 #include "foundation/result_code.h"
 #include "gui/event_routing.h"
 #include "gui/internal/screen_test_support.h"
+#include "foundation/disk_block_store.h"
+#include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
+#include "sound/internal/sound_test_support.h"
+#include "sound/sound_envelope.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 #include "timeline/internal/xsheet_test_support.h"
 #include "timeline/timeline_audio_undo.h"
 
@@ -56,6 +62,9 @@ protected:
         return track;
     }
     void Attach() { GetTimelineAudio().Attach(mClip, mWindow, 120, 0.0, 10.0); }
+    static const nSound::cEnvelopeSimple* Envelope(const nSound::cTrack* track) {
+        return dynamic_cast<const nSound::cEnvelopeSimple*>(track->GetEnvelope());
+    }
 
     // The tracks of the strip's rows after the master row, and the tracks of the clip's mixer, in order.
     std::vector<const nSound::cTrack*> RowTracks() const {
@@ -207,11 +216,11 @@ TEST_F(TimelineAudio, TrackOperationsUndoAndRedoExactly) {
         ASSERT_EQ(MixerTracks(), start) << k.what;
     }
     // The split left the source's envelope as it was.
-    const nSound::cEnvelopeSimple* envelope = b->GetEnvelope();
+    const nSound::cEnvelopeSimple* envelope = Envelope(b);
     ASSERT_NE(envelope, nullptr);
-    EXPECT_EQ(envelope->mFadeInStart, 0.0);
-    EXPECT_EQ(envelope->mFadeOutStart, 3.0);
-    EXPECT_EQ(envelope->mFadeOutEnd, 3.0);
+    EXPECT_EQ(envelope->GetFadeInStart(), 0.0);
+    EXPECT_EQ(envelope->GetFadeOutStart(), 3.0);
+    EXPECT_EQ(envelope->GetFadeOutEnd(), 3.0);
 }
 
 // A split cuts the source's fade-out and the copy's fade-in at the time; outside the envelope nothing happens and
@@ -236,11 +245,11 @@ TEST_F(TimelineAudio, SplitAndMovesAtTheEdgesOfTheirRange) {
     nSound::cTrack* copy = mClip->mAudioMixer->GetTrack(1);
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy->GetEnvelope(), nullptr);
-    EXPECT_DOUBLE_EQ(a->GetEnvelope()->mFadeOutStart, 0.5 - 0.0001);
-    EXPECT_DOUBLE_EQ(a->GetEnvelope()->mFadeOutEnd, 0.5);
-    EXPECT_DOUBLE_EQ(copy->GetEnvelope()->mFadeInStart, 0.5);
-    EXPECT_DOUBLE_EQ(copy->GetEnvelope()->mFadeInEnd, 0.5 + 0.0001);
-    EXPECT_DOUBLE_EQ(copy->GetEnvelope()->mFadeOutEnd, 2.0);
+    EXPECT_DOUBLE_EQ(Envelope(a)->GetFadeOutStart(), 0.5 - 0.0001);
+    EXPECT_DOUBLE_EQ(Envelope(a)->GetFadeOutEnd(), 0.5);
+    EXPECT_DOUBLE_EQ(Envelope(copy)->GetFadeInStart(), 0.5);
+    EXPECT_DOUBLE_EQ(Envelope(copy)->GetFadeInEnd(), 0.5 + 0.0001);
+    EXPECT_DOUBLE_EQ(Envelope(copy)->GetFadeOutEnd(), 2.0);
     EXPECT_TRUE(CanUndo());
 }
 
@@ -263,6 +272,69 @@ TEST_F(TimelineAudio, ASoundFileThatCannotBeOpenedAddsNothing) {
     EXPECT_FALSE(CanUndo());
     EXPECT_EQ(GetSoundHistory().size(), recent);
     ResetSoundHistory();
+}
+
+// A WAV file becomes a file track at the end of the clip's mixer, named after the file, whose row draws the tone's
+// waveform where the sound lies and nothing after it; one undo takes track and row away again, redo brings them back.
+TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
+    cTempFolder folder;
+    SetPreferredTempFolder(MultiByteToWString(folder.Path().c_str(), 1));
+    const bool opened = !cDiskMap::IsOpen();
+    if (opened) {
+        ASSERT_TRUE(cDiskMap::Initialise(int64_t(64) * cDiskMap::kChunkBlocks * cDiskMap::kCacheBlockBytes));
+    }
+    const std::string name = folder / "tone.wav";
+    // Half a second of a 440 Hz tone at 44100 frames a second.
+    std::ofstream(name, std::ios::binary) << nSoundTest::SimpleWave(22050, 1, 44100);
+    nSound::cTrackSimple* old = AddTrack(0.0, 1.0);
+    Attach();
+    ResetSoundHistory();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+
+    ASSERT_EQ(strip.AddSoundFile(cFilePath(MultiByteToWString(name.c_str(), 1))), 0);
+    ASSERT_EQ(mClip->mAudioMixer->CountTracks(), 2);
+    nSound::cTrack* added = mClip->mAudioMixer->GetTrack(1);
+    ASSERT_NE(dynamic_cast<nSound::cTrackSimple*>(added), nullptr);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{old, added}));
+    ExpectRowsFollowMixer("added");
+    EXPECT_EQ(strip.GetRow(2)->GetName(), cWString(u"tone.wav"));
+    ASSERT_NE(Envelope(added), nullptr);
+    EXPECT_DOUBLE_EQ(Envelope(added)->GetFadeOutEnd(), 0.5);
+    EXPECT_EQ(GetSoundHistory().front(), cFilePath(MultiByteToWString(name.c_str(), 1)));
+
+    cTimelineAudioTrack* row = strip.GetRow(2);
+    row->Redraw();
+    const cRGBABlock* image = row->GetImage();
+    ASSERT_NE(image, nullptr);
+    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    auto waveInColumn = [&](double seconds) {
+        const int32_t x = int32_t(row->TimeToPixel(seconds));
+        int32_t painted = 0;
+        for (int32_t y = 0; x >= 0 && x < image->mWidth && y < image->mHeight; ++y) {
+            painted += image->mPixels[y * image->mWidth + x] == wave ? 1 : 0;
+        }
+        return painted;
+    };
+    // The tone is the loudest part of the sound: its columns reach close to the row's edges.
+    EXPECT_GE(waveInColumn(0.25), image->mHeight - 4);
+    EXPECT_EQ(waveInColumn(0.75), 0);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{old}));
+    ExpectRowsFollowMixer("undone");
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{old, added}));
+    ExpectRowsFollowMixer("redone");
+
+    // The sample data goes with the track and its undo record.
+    ASSERT_EQ(UndoLastChange(), 1);
+    GetCurrentUndoHistory()->Clear();
+    EXPECT_EQ(nSound::CountSoundDataCaches(), 0);
+    ResetSoundHistory();
+    if (opened) {
+        cDiskMap::Shutdown();
+    }
+    SetPreferredTempFolder(cWString());
 }
 
 // Dropped names are added one by one up to the first that fails; a quoted name is added without its quotes.

@@ -12,6 +12,10 @@
 #include "foundation/result_code.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "sound/sound_envelope.h"
+#include "sound/sound_files.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_audio_undo.h"
 #include "timeline/timeline_audio_wave.h"
@@ -26,7 +30,7 @@ constexpr uint32_t kTextDeleteTrack = 71012;
 constexpr uint32_t kTextChangeTracks = 71014;
 constexpr uint32_t kTextMoveTrack = 10085064;
 constexpr int32_t kWaitCursor = 2;
-constexpr double kEnvelopeGap = 0.0001;
+constexpr double kEnvelopeGap = nSound::cEnvelopeSimple::kGap;
 constexpr uint32_t kWaveColor = 0xFF3A6EA5;
 constexpr uint32_t kWaveBackground = 0xFFDDE4EC;
 
@@ -45,41 +49,74 @@ int32_t IndexOfTrack(const nSound::cTrackMixer* mixer, const nSound::cTrack* tra
     return -1;
 }
 
-// The four envelope times of a simple track (false without an envelope) and setting them as they are.
+// The four envelope times of a track with a simple envelope (false without one) and setting them as they are.
+nSound::cEnvelopeSimple* SimpleEnvelopeOf(const nSound::cTrack* track) {
+    return track != nullptr ? dynamic_cast<nSound::cEnvelopeSimple*>(track->GetEnvelope()) : nullptr;
+}
+
 bool GetEnvelopeTimes(nSound::cTrack* track, double times[4]) {
-    const nSound::cEnvelopeSimple* envelope = track != nullptr ? track->GetEnvelope() : nullptr;
+    const nSound::cEnvelopeSimple* envelope = SimpleEnvelopeOf(track);
     if (envelope == nullptr) {
         return false;
     }
-    times[0] = envelope->mFadeInStart;
-    times[1] = envelope->mFadeInEnd;
-    times[2] = envelope->mFadeOutStart;
-    times[3] = envelope->mFadeOutEnd;
+    times[0] = envelope->GetFadeInStart();
+    times[1] = envelope->GetFadeInEnd();
+    times[2] = envelope->GetFadeOutStart();
+    times[3] = envelope->GetFadeOutEnd();
     return true;
 }
 
 void SetEnvelopeTimes(nSound::cTrack* track, const double times[4]) {
-    nSound::cEnvelopeSimple* envelope = track != nullptr ? track->GetEnvelope() : nullptr;
-    if (envelope != nullptr) {
-        *envelope = nSound::cEnvelopeSimple(times[0], times[1], times[2], times[3]);
+    if (nSound::cEnvelopeSimple* envelope = SimpleEnvelopeOf(track); envelope != nullptr) {
+        envelope->Set(times[0], times[1], times[2], times[3]);
+        track->Changed();
     }
 }
 
-// The peaks a row draws; none while the tracks keep no waveform.
+// The peaks a row draws: a file track's peaks, brought up to date first, or the mix's peaks as the mixer has built
+// them so far. False when there are none.
 bool GetTrackPeaks(nSound::cTrack* track, const int8_t*& left, const int8_t*& right, int32_t& count) {
-    (void)track;
     left = nullptr;
     right = nullptr;
     count = 0;
-    return false;
+    if (track == nullptr) {
+        return false;
+    }
+    if (dynamic_cast<nSound::cTrackMixer*>(track) == nullptr) {
+        track->BuildPeaks();
+    }
+    const nSound::cPeakArray& peaksLeft = track->GetPeaksLeft();
+    const nSound::cPeakArray& peaksRight = track->GetPeaksRight();
+    if (peaksLeft.Count() == 0) {
+        return false;
+    }
+    left = peaksLeft.Items();
+    // One channel: the drawing shows the first channel on both sides.
+    right = peaksRight.Count() >= peaksLeft.Count() ? peaksRight.Items() : nullptr;
+    count = peaksLeft.Count();
+    return true;
 }
 
-// A new clip track playing the file with the envelope (0, 0, duration, duration): full volume, no fades; null when
-// the file cannot be opened. The clip's mixer does not take tracks over a file's sample data yet, so every file is
-// refused, with the warning, rather than answered as added.
+// A new clip track playing the file from time 0 with the envelope (0, 0, duration, duration): full volume, no
+// fades, peaks built; null when no opener reads the file or it holds no frame.
 nSound::cTrack* MakeSoundFileTrack(const cFilePath& path) {
-    (void)path;
-    return nullptr;
+    nSound::cDataCache* data = nSound::GetSoundDataCache(path, false);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    if (data->GetSampleCount() <= 0) {
+        data->Release();
+        return nullptr;
+    }
+    const double duration = data->FramesToSeconds(data->GetSampleCount());
+    auto* track = new (std::nothrow) nSound::cTrackSimple(data);
+    if (track == nullptr) {
+        data->Release();
+        return nullptr;
+    }
+    track->SetEnvelope(new (std::nothrow) nSound::cEnvelopeSimple(0.0, 0.0, duration, duration));
+    track->BuildPeaks();
+    return track;
 }
 
 // Keeps the wait cursor up for a scope.
@@ -141,12 +178,13 @@ int32_t cTimelineAudioTrack::GetHeight() const {
     if (mShown == 0) {
         return 7;
     }
-    return mTrack == nullptr || mTrack->IsDisclosed() ? 38 : 19;
+    // The master row keeps the full height whatever the mixer's own disclosed switch says.
+    return IsMaster() || mTrack == nullptr || mTrack->IsDisclosed() ? 38 : 19;
 }
 
 cWString cTimelineAudioTrack::GetName() const {
-    // Tracks of the clip have no name of their own yet.
-    return cWString();
+    // A file track is named after its sound file.
+    return mTrack != nullptr ? mTrack->GetName() : cWString();
 }
 
 double cTimelineAudioTrack::TimeToPixel(double seconds) const {
@@ -262,7 +300,7 @@ int64_t cTimelineAudioTrack::HandleEvent(cAIRequester* window, uint32_t code, vo
 }
 
 cTimelineAudioTrackMaster::cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer)
-    : cTimelineAudioTrack(strip, nullptr, true), mMixer(mixer) {}
+    : cTimelineAudioTrack(strip, mixer, true), mMixer(mixer) {}
 
 cWString cTimelineAudioTrackMaster::GetName() const {
     return GetLocalizedText(kTextMaster);
@@ -464,10 +502,10 @@ void RemoveTrackFrom(cTimelineAudioMultiTrack* strip, nSound::cTrack* track) {
 // Inserts the copy right after the source, with its row right after the source's row.
 void InsertCopyAfter(cTimelineAudioMultiTrack* strip, const nSound::cTrack* source, nSound::cTrack* copy) {
     if (HasRows(strip)) {
-        strip->GetMasterMixer()->InsertTrackAfter(copy, source);
+        strip->GetMasterMixer()->InsertTrackAfter(copy, const_cast<nSound::cTrack*>(source));
         strip->InsertTrackRowAfter(source, copy);
     } else if (nSound::cTrackMixer* mixer = ClipMixer(); mixer != nullptr) {
-        mixer->InsertTrackAfter(copy, source);
+        mixer->InsertTrackAfter(copy, const_cast<nSound::cTrack*>(source));
     }
 }
 
