@@ -350,11 +350,11 @@ void SetScrubMode(int32_t mode) {
     gScrubMode = mode;
 }
 
-double GetScrubDuration() {
+double GetAudioScrubDuration() {
     return gScrubDuration;
 }
 
-void SetScrubDuration(double seconds) {
+void SetAudioScrubDuration(double seconds) {
     gScrubDuration = seconds;
 }
 

@@ -189,8 +189,8 @@ void LoadAudioSettings();
 void SaveAudioSettings();
 int32_t GetScrubMode();
 void SetScrubMode(int32_t mode);
-double GetScrubDuration();
-void SetScrubDuration(double seconds);
+double GetAudioScrubDuration();
+void SetAudioScrubDuration(double seconds);
 
 // The clip panel's zoom of the timeline by 1.005 to the power (dx / 2), keeping the frame under the pointer, which
 // an Alt+right-button drag in the strip asks for. The clip panel installs it; until then the gesture does nothing.

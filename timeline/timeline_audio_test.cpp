@@ -454,17 +454,17 @@ TEST_F(SoundHistory, KeepsOneEntryPerPathNewestFirstAndAtMostTen) {
 
 TEST_F(SoundHistory, AudioSettingsReadWithTheCurrentValuesAsDefaults) {
     SetScrubMode(1);
-    SetScrubDuration(0.25);
+    SetAudioScrubDuration(0.25);
     LoadAudioSettings();
     EXPECT_EQ(GetScrubMode(), 2);
-    EXPECT_DOUBLE_EQ(GetScrubDuration(), 0.25);
-    SetScrubDuration(0.5);
+    EXPECT_DOUBLE_EQ(GetAudioScrubDuration(), 0.25);
+    SetAudioScrubDuration(0.5);
     SaveAudioSettings();
     EXPECT_EQ(Setting(u"ScrubMode"), cWString(u"2"));
     EXPECT_EQ(Setting(u"ScrubDuration"), cWString(u"0.500000"));
     EXPECT_NE(Setting(u"SamplingRate"), cWString(u"-"));
     SetScrubMode(1);
-    SetScrubDuration(0.1);
+    SetAudioScrubDuration(0.1);
 }
 
 } // namespace

@@ -73,8 +73,8 @@ void SetEnvelopeTimes(nSound::cTrack* track, const double times[4]) {
     }
 }
 
-// The peaks a row draws: a file track's peaks, brought up to date first, or the mix's peaks as the mixer has built
-// them so far. False when there are none.
+// The peaks a row draws, brought up to date first: a file track's from its sample data, the master row's from the
+// mix. False when there are none.
 bool GetTrackPeaks(nSound::cTrack* track, const int8_t*& left, const int8_t*& right, int32_t& count) {
     left = nullptr;
     right = nullptr;
@@ -82,9 +82,8 @@ bool GetTrackPeaks(nSound::cTrack* track, const int8_t*& left, const int8_t*& ri
     if (track == nullptr) {
         return false;
     }
-    if (dynamic_cast<nSound::cTrackMixer*>(track) == nullptr) {
-        track->BuildPeaks();
-    }
+    // A file track builds from its sample data; the mixer mixes its tracks under its lock.
+    track->BuildPeaks();
     const nSound::cPeakArray& peaksLeft = track->GetPeaksLeft();
     const nSound::cPeakArray& peaksRight = track->GetPeaksRight();
     if (peaksLeft.Count() == 0) {
