@@ -44,6 +44,7 @@
 #include "shell/main_window.h"
 #include "shell/program_settings.h"
 #include "shell/screen_output.h"
+#include "timeline/timeline_audio.h"
 #include "timeline/timeline_notes.h"
 #include "tools/panel/tools_panel.h"
 #include "tools/shapes/spline_shape.h"
@@ -168,7 +169,7 @@ const cSettingsStep kLoaders[] = {
     {"system preferences", nullptr},
     {"colour picker", LoadColorPickerSettings},
     {"undo memory cap", LoadUndoCap},
-    {"audio", nullptr},
+    {"audio", LoadAudioSettings},
     {"colour labels", LoadColorGroupDefaults},
     {"clip colour labels", nullptr},
     {"document colour labels", nullptr},
@@ -267,7 +268,7 @@ const cSettingsStep kSavers[] = {
     {"colour picker", SaveColorPickerSettings},
     {"main panel shape", SaveMainPanelSettings},
     {"undo memory cap", SaveUndoSettings},
-    {"audio", nullptr},
+    {"audio", SaveAudioSettings},
     {"colour labels", SaveColorGroupDefaults},
     {"pressure settings", SaveConnectionSettings},
     {"tools bin", nullptr},

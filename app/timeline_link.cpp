@@ -4,6 +4,7 @@
 #include "app/main_settings.h"
 #include "mainwindow/action_table.h"
 #include "panels/clip_panel.h"
+#include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
 #include "timeline/timeline_strip.h"
@@ -29,4 +30,6 @@ void InstallTimelineLinks() {
     nTimelineMenus::InstallHooks(&gMenuLinks);
     // A pan in a strip scrolls the whole timeline through the clip panel.
     SetTimelineScrollHook([](int32_t dx, int32_t dy) { GetClipPanel().Scroll(dx, dy); });
+    // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.
+    SetTimelineZoomHook([](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); });
 }

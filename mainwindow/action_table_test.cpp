@@ -249,7 +249,7 @@ const char* const kBuiltRows =
     "ToggleTimeLineImageTimeCode,LayerFitKey,"
     "ToggleTimeLineRatioIn,ToggleTimeLineRatioOut,LayerFitProject,LayerFitSelection,LayerFitLayer,LayerFitImage,"
     "LayerFitHandle,TLNoteToggleHud,TLNoteShowHud,TLNoteHideHud,"
-    "OpenTimeLinePanel,TLNoteToggle,TLNotesOpen,TLNotesClose,TLAudioToggle,TLAudioOpen,TLAudioClose,"
+    "OpenTimeLinePanel,TLNoteToggle,TLNotesOpen,TLNotesClose,TLAudioToggle,TLAudioOpen,TLAudioClose,LoadSound,"
     "PlayPreview,PlayPreviewCurrentFrame,PlayPreviewReturnHome,PlayPreviewCurrentFrameReturnHome,StopPreview,"
     "PlayPrevious,TogglePlayWithCamera,PlayWithCameraOn,PlayWithCameraOff,SetMarkIn,ToggleMarkIn,GotoMarkIn,"
     "SetMarkOut,ToggleMarkOut,GotoMarkOut,ImageMarkFlip,ImageMarkFlip1,ImageMarkFlip2,ImageMarkFlip3,ImageMarkFlip4,"

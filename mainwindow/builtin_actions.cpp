@@ -42,6 +42,7 @@
 #include "panels/tool/coordinates_panel.h"
 #include "panels/undo_panel.h"
 #include "projectwindow/project_window.h"
+#include "timeline/timeline_audio.h"
 #include "timeline/timeline_key_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
@@ -417,7 +418,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"InstanceModeRepeat", [] { SetInstanceModeAtCurrent(1); }, 45330, nullptr, kActionBuiltIn, 0},
     {"InstanceModePingPong", [] { SetInstanceModeAtCurrent(4); }, 45331, nullptr, kActionBuiltIn, 0},
     {"InstanceModeRandom", [] { SetInstanceModeAtCurrent(5); }, 45332, nullptr, kActionBuiltIn, 0},
-    {"LoadSound", ActionNotAvailable, 45333, nullptr, kActionBuiltIn, 0},
+    {"LoadSound", [] { GetTimelineAudio().LoadSound(); }, 45333, nullptr, kActionBuiltIn, 0},
     {"LayerFitProject", [] { GetTimelineLayers().FitProject(); }, 45334, nullptr, kActionBuiltIn, 0},
     {"LayerFitSelection", [] { GetTimelineLayers().FitSelection(); }, 45335, nullptr, kActionBuiltIn, 0},
     {"LayerFitLayer", [] { GetTimelineLayers().FitLayer(); }, 45336, nullptr, kActionBuiltIn, 0},

@@ -1,7 +1,86 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "foundation/file_path.h"
+#include "foundation/pointer_array.h"
 #include "timeline/timeline_strip.h"
+
+class cRGBABlock;
+namespace nSound {
+class cTrack;
+class cTrackMixer;
+} // namespace nSound
+
+class cTimelineAudioMultiTrack;
+
+// One row of the sound strip: a header child window in the header column and a time child window in the time
+// column, whose picture shows the row's waveform. The master row shows the clip's mixer, a sound row one track.
+class cTimelineAudioTrack {
+public:
+    static constexpr int32_t kFrameGadget = 1010;
+    static constexpr int32_t kNameGadget = 1014;
+    static constexpr int32_t kImageGadget = 1019;
+    static constexpr int32_t kHiddenGadget = 1021;
+
+    cTimelineAudioTrack(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown);
+    virtual ~cTimelineAudioTrack();
+    cTimelineAudioTrack(const cTimelineAudioTrack&) = delete;
+    cTimelineAudioTrack& operator=(const cTimelineAudioTrack&) = delete;
+
+    virtual int64_t HandleEvent(cAIRequester* window, uint32_t code, void* event);
+    virtual void Redraw();
+    // Builds the header window at y (interface units) inside the strip window's area; answers the row height.
+    virtual int32_t BuildHeader(cAIRequester* stripWindow, int32_t areaId, int32_t y);
+    virtual void BuildTimeArea(cAIRequester* stripWindow, int32_t areaId, int32_t y);
+    virtual void DestroyHeader();
+    virtual void DestroyTimeArea();
+    // 7 units for a hidden row, 38 for the master row or a disclosed track (or no track), 19 otherwise.
+    virtual int32_t GetHeight() const;
+    virtual cWString GetName() const;
+    nSound::cTrack* GetTrack() const { return mTrack; }
+    // The time window's x of a clip time in seconds, and back.
+    double TimeToPixel(double seconds) const;
+    double PixelToTime(double x) const;
+    virtual bool IsMaster() const { return false; }
+
+    cAIRequester* GetHeaderWindow() const { return mHeaderWindow; }
+    cAIRequester* GetTimeWindow() const { return mTimeWindow; }
+    cRGBABlock* GetImage() const { return mImage; }
+
+protected:
+    cAIRequester* MakeRowWindow(cAIRequester* stripWindow, int32_t areaId, int32_t y);
+
+    cTimelineAudioMultiTrack* mStrip;
+    cAIRequester* mHeaderParent = nullptr;
+    cAIRequester* mTimeParent = nullptr;
+    cAIRequester* mHeaderWindow = nullptr;
+    cAIRequester* mTimeWindow = nullptr;
+    cRGBABlock* mImage = nullptr; // owned by the time window's gadget once set
+    nSound::cTrack* mTrack;       // not owned
+    int32_t mHeaderAreaId = 2;
+    int32_t mTimeAreaId = 4;
+    uint8_t mShown;
+};
+
+// The first row: the clip's mixer as a whole.
+class cTimelineAudioTrackMaster : public cTimelineAudioTrack {
+public:
+    cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer);
+    cWString GetName() const override;
+    bool IsMaster() const override { return true; }
+    nSound::cTrackMixer* GetMixer() const { return mMixer; }
+
+private:
+    nSound::cTrackMixer* mMixer;
+};
+
+// A row over one sound track of the clip; a track whose colour group is hidden shows as a thin band.
+class cTimelineAudioTrackSimple : public cTimelineAudioTrack {
+public:
+    cTimelineAudioTrackSimple(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown)
+        : cTimelineAudioTrack(strip, track, shown) {}
+};
 
 // The sound strip of the timeline: the band of the clip panel that shows the sound of the current clip, a master row
 // for the clip's mixer followed by one row per sound track. cTimelineAudio lays the rows out, scrolls and redraws
@@ -14,22 +93,106 @@ public:
     // The strip can be closed completely.
     int32_t GetMinimumHeight() const override { return 0; }
     int32_t GetMaximumHeight() const override { return 20000; }
+    // A new owner rebuilds the rows.
+    void SetOwner(cMultiProject* owner) override;
+    void Attach(cMultiProject* owner, cAIRequester* window, int32_t splitX, double horizontalScroll,
+                double pixelsPerFrame) override;
+    void Detach() override;
+    int64_t HandleEvent(cAIRequester* window, uint32_t code, void* event) override;
 
     void ScrollRowsTo(int32_t verticalScroll) override;
     int32_t BuildHeaders() override;
     void BuildTimeAreas() override;
     void Redraw() override;
 
-    // Rebuild the rows from the owner.
     virtual void BuildRows() {}
-    virtual void DestroyRows() {}
+    virtual void DestroyRows();
     virtual void RefreshRows();
+    // Asks for a sound file and adds it.
+    virtual void LoadSound();
+    // 0 when the file became a track, else a result code ('!snd' when it cannot be opened).
+    virtual int32_t AddSoundFile(const cFilePath& path);
+    virtual void DeleteTrack(cTimelineAudioTrack* row) { (void)row; }
+    virtual void DuplicateTrack(cTimelineAudioTrack* row) { (void)row; }
+    // Time in seconds relative to the track's start.
+    virtual void SplitTrackAt(cTimelineAudioTrack* row, double time) {
+        (void)row;
+        (void)time;
+    }
+    virtual void MoveTrackUp(cTimelineAudioTrack* row) { (void)row; }
+    virtual void MoveTrackDown(cTimelineAudioTrack* row) { (void)row; }
+    // Bracket a change that keeps the rows: only the rows' windows are rebuilt, and the window redraws once.
+    virtual void BeginTrackChange();
+    virtual void EndTrackChange();
+    virtual void DestroyHeaders();
+    virtual void DestroyTimeAreas();
+
+    // Bounds the vertical scroll to the content and positions the rows.
+    void ClampScroll() { UpdateVerticalScroll(); }
+    int32_t CountRows() const { return mRows.Count(); }
+    cTimelineAudioTrack* GetRow(int32_t index) const { return static_cast<cTimelineAudioTrack*>(mRows[index]); }
+    // The row that shows the track, or null.
+    cTimelineAudioTrack* FindRow(const nSound::cTrack* track) const;
+    // The clip's frame rate (24 without a document).
+    double GetFrameRate() const;
+
+    cPointerArray mRows;
+
+private:
+    bool mZooming = false;
+    double mZoomFrame = 0.0;
+    int32_t mZoomX = 0;
 };
 
 class cTimelineAudioMultiTrack : public cTimelineAudio {
 public:
     cTimelineAudioMultiTrack() = default;
+
+    void BuildRows() override;
+    int32_t AddSoundFile(const cFilePath& path) override;
+    void DeleteTrack(cTimelineAudioTrack* row) override;
+    void DuplicateTrack(cTimelineAudioTrack* row) override;
+    void SplitTrackAt(cTimelineAudioTrack* row, double time) override;
+    void MoveTrackUp(cTimelineAudioTrack* row) override;
+    void MoveTrackDown(cTimelineAudioTrack* row) override;
+
+    // The row kinds the undo records make: a sound row over the track at the end, or right after a row.
+    cTimelineAudioTrack* AppendTrackRow(nSound::cTrack* track);
+    cTimelineAudioTrack* InsertTrackRowAfter(const nSound::cTrack* after, nSound::cTrack* track);
+    // Removes and deletes the row that shows the track; false when there is none.
+    bool RemoveTrackRow(const nSound::cTrack* track);
+    // The master row's mixer, or null without rows.
+    nSound::cTrackMixer* GetMasterMixer() const;
+    // Whether a track is shown in full: the display flag of its colour group.
+    bool IsTrackShown(const nSound::cTrack* track) const;
 };
 
 // The program's one sound strip, attached by the clip panel to its sound area.
 cTimelineAudioMultiTrack& GetTimelineAudio();
+
+// Tells the mixers that the tracks changed: the master row's and the current document's.
+void NotifyMixerChanged();
+
+// The recently used sound files, most recent first, at most kSoundHistoryLimit, kept in the settings section
+// "Audio" ("HistoryCount", "History_%d"). Read from the settings the first time it is needed.
+constexpr int32_t kSoundHistoryLimit = 10;
+const std::vector<cFilePath>& GetSoundHistory();
+// Moves or puts the path at the front, drops what passes the limit and writes the whole list back.
+void AddToSoundHistory(const cFilePath& path);
+// Whether the list was read from the settings since the program started.
+bool IsSoundHistoryLoaded();
+// Forgets the list so that it is read again (tests).
+void ResetSoundHistory();
+
+// The audio settings of the section "Audio": "SamplingRate" (the mixer rate), "ScrubMode", "ScrubDuration".
+void LoadAudioSettings();
+void SaveAudioSettings();
+int32_t GetScrubMode();
+void SetScrubMode(int32_t mode);
+double GetAudioScrubDuration();
+void SetAudioScrubDuration(double seconds);
+
+// The clip panel's zoom of the timeline by 1.005 to the power (dx / 2), keeping the frame under the pointer, which
+// an Alt+right-button drag in the strip asks for. The clip panel installs it; until then the gesture does nothing.
+using tTimelineZoomHook = void (*)(double frame, int32_t dx);
+void SetTimelineZoomHook(tTimelineZoomHook hook);

@@ -1,0 +1,470 @@
+#include "timeline/timeline_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/config_access.h"
+#include "config/config_manager.h"
+#include "document/undo.h"
+#include "foundation/result_code.h"
+#include "gui/event_routing.h"
+#include "gui/internal/screen_test_support.h"
+#include "foundation/disk_block_store.h"
+#include "image/rgba_block.h"
+#include "platform/testing/temp_folder.h"
+#include "sound/internal/sound_test_support.h"
+#include "sound/sound_envelope.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
+#include "timeline/internal/xsheet_test_support.h"
+#include "timeline/timeline_audio_undo.h"
+
+namespace {
+
+// The headless screen the strip's windows live on, brought up beside the document fixture.
+class cScreen : public cRequesterScreenTest {
+public:
+    void TestBody() override {}
+    void Up() { SetUp(); }
+    void Down() { TearDown(); }
+    static int64_t Accepting(cAIRequester* window, uint32_t code, void* event) { return Accept(window, code, event); }
+};
+
+// A current clip whose mixer holds simple tracks, and the program's sound strip attached to a window over it.
+class TimelineAudio : public cXSheetTest {
+protected:
+    void SetUp() override {
+        mScreen.Up();
+        cXSheetTest::SetUp();
+        SetUiScale(1);
+        mWindow = CreateRequesterXY(50, 50, 500, 60, 0, cWString(u"Sound"), cScreen::Accepting);
+        ASSERT_NE(mWindow, nullptr);
+        ASSERT_NE(mClip->mAudioMixer, nullptr);
+    }
+    void TearDown() override {
+        GetTimelineAudio().Detach();
+        GetTimelineAudio().mOwner = nullptr;
+        cXSheetTest::TearDown();
+        mScreen.Down();
+    }
+
+    // A simple track starting at `start` with the envelope (0, 0, length, length).
+    nSound::cTrackSimple* AddTrack(double start, double length) {
+        auto* track = new nSound::cTrackSimple(nullptr);
+        track->SetEnvelope(new nSound::cEnvelopeSimple(0, 0, length, length));
+        track->SetStartTime(start);
+        mClip->mAudioMixer->AddTrack(track);
+        return track;
+    }
+    void Attach() { GetTimelineAudio().Attach(mClip, mWindow, 120, 0.0, 10.0); }
+    static const nSound::cEnvelopeSimple* Envelope(const nSound::cTrack* track) {
+        return dynamic_cast<const nSound::cEnvelopeSimple*>(track->GetEnvelope());
+    }
+
+    // The tracks of the strip's rows after the master row, and the tracks of the clip's mixer, in order.
+    std::vector<const nSound::cTrack*> RowTracks() const {
+        std::vector<const nSound::cTrack*> tracks;
+        const cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+        for (int32_t i = 1; i < strip.CountRows(); ++i) {
+            tracks.push_back(strip.GetRow(i)->GetTrack());
+        }
+        return tracks;
+    }
+    std::vector<const nSound::cTrack*> MixerTracks() const {
+        std::vector<const nSound::cTrack*> tracks;
+        for (int32_t i = 0; i < mClip->mAudioMixer->CountTracks(); ++i) {
+            tracks.push_back(mClip->mAudioMixer->GetTrack(i));
+        }
+        return tracks;
+    }
+    // The strip shows exactly the mixer's tracks, with the master row first.
+    void ExpectRowsFollowMixer(const std::string& what) const {
+        const cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+        ASSERT_GE(strip.CountRows(), 1) << what;
+        EXPECT_TRUE(strip.GetRow(0)->IsMaster()) << what;
+        EXPECT_EQ(RowTracks(), MixerTracks()) << what;
+    }
+
+    cScreen mScreen;
+    cAIRequester* mWindow = nullptr;
+};
+
+TEST_F(TimelineAudio, RowsFollowTheMixerWithTheMasterRowFirst) {
+    for (const int32_t count : {0, 1, 3}) {
+        GetTimelineAudio().Detach();
+        while (mClip->mAudioMixer->CountTracks() > 0) {
+            nSound::cTrack* track = mClip->mAudioMixer->GetTrack(0);
+            mClip->mAudioMixer->RemoveTrack(track);
+            delete track;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            AddTrack(i, 2.0);
+        }
+        Attach();
+        const std::string what = std::to_string(count) + " tracks";
+        EXPECT_EQ(GetTimelineAudio().CountRows(), count + 1) << what;
+        ExpectRowsFollowMixer(what);
+        for (int32_t i = 0; i < GetTimelineAudio().CountRows(); ++i) {
+            EXPECT_NE(GetTimelineAudio().GetRow(i)->GetHeaderWindow(), nullptr) << what;
+            EXPECT_NE(GetTimelineAudio().GetRow(i)->GetImage(), nullptr) << what;
+        }
+    }
+    // Without a window there are no rows; detaching deletes them.
+    GetTimelineAudio().Detach();
+    EXPECT_EQ(GetTimelineAudio().CountRows(), 0);
+}
+
+// Rows share their frame lines: master 38 + two tracks of 19, less two shared lines, is 74 pixels at scale 1; the
+// scroll stays inside content height less the visible height, and rows move with it.
+TEST_F(TimelineAudio, LayoutSharesLinesAndTheScrollStaysInsideTheContent) {
+    AddTrack(0.0, 1.0);
+    AddTrack(1.0, 1.0);
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    ASSERT_EQ(strip.CountRows(), 3);
+    EXPECT_EQ(strip.GetRow(0)->GetHeight(), 38);
+    EXPECT_EQ(strip.GetRow(1)->GetHeight(), 19);
+    EXPECT_EQ(strip.mContentHeight, 74);
+    int32_t width = 0;
+    int32_t visible = 0;
+    mWindow->GetInnerSize(&width, &visible);
+    ASSERT_LT(visible, 74);
+
+    struct cCase {
+        int32_t asked;
+        int32_t want;
+    };
+    const cCase cases[] = {{-30, 0}, {5, 5}, {74, 74 - visible}, {1000, 74 - visible}};
+    for (const cCase& c : cases) {
+        strip.mVerticalScroll = c.asked;
+        strip.ClampScroll();
+        EXPECT_EQ(strip.mVerticalScroll, c.want) << c.asked;
+        // Row i starts at its predecessors' heights less one shared line each, less the scroll.
+        const int32_t tops[] = {0, 37, 55};
+        for (int32_t i = 0; i < 3; ++i) {
+            cAIRequester* header = strip.GetRow(i)->GetHeaderWindow();
+            cAIRequester* time = strip.GetRow(i)->GetTimeWindow();
+            ASSERT_NE(header, nullptr);
+            ASSERT_NE(time, nullptr);
+            EXPECT_EQ(header->mY + header->mInnerTop, tops[i] - c.want) << c.asked << " row " << i;
+            EXPECT_EQ(time->mY + time->mInnerTop, tops[i] - c.want) << c.asked << " row " << i;
+        }
+    }
+    // The wheel scrolls by ten pixels a notch and never past the ends.
+    strip.mVerticalScroll = 0;
+    cAIPointerEvent wheel;
+    wheel.value = -1;
+    strip.HandleEvent(mWindow, 260, &wheel);
+    EXPECT_EQ(strip.mVerticalScroll, std::min(10, 74 - visible));
+    wheel.value = 50;
+    strip.HandleEvent(mWindow, 260, &wheel);
+    EXPECT_EQ(strip.mVerticalScroll, 0);
+}
+
+// Each track operation is one undo step: undo gives back the mixer's order (the same track objects) and the rows,
+// redo makes the change again.
+TEST_F(TimelineAudio, TrackOperationsUndoAndRedoExactly) {
+    nSound::cTrackSimple* a = AddTrack(0.0, 2.0);
+    nSound::cTrackSimple* b = AddTrack(1.0, 3.0);
+    nSound::cTrackSimple* c = AddTrack(2.0, 1.0);
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    using tTracks = std::vector<const nSound::cTrack*>;
+    const tTracks start = {a, b, c};
+    ASSERT_EQ(MixerTracks(), start);
+
+    struct cCase {
+        const char* what;
+        std::function<void()> run;
+        // The mixer after the change; null entries stand for the new copy.
+        tTracks after;
+    };
+    auto rowOf = [&strip](const nSound::cTrack* track) { return strip.FindRow(track); };
+    const cCase cases[] = {
+        {"delete the middle one", [&] { strip.DeleteTrack(rowOf(b)); }, {a, c}},
+        {"duplicate the first", [&] { strip.DuplicateTrack(rowOf(a)); }, {a, nullptr, b, c}},
+        {"move the last up", [&] { strip.MoveTrackUp(rowOf(c)); }, {a, c, b}},
+        {"move the first down", [&] { strip.MoveTrackDown(rowOf(a)); }, {b, a, c}},
+        {"split the middle one", [&] { strip.SplitTrackAt(rowOf(b), 1.5); }, {a, b, nullptr, c}},
+    };
+    for (const cCase& k : cases) {
+        k.run();
+        tTracks after = MixerTracks();
+        ASSERT_EQ(after.size(), k.after.size()) << k.what;
+        for (size_t i = 0; i < after.size(); ++i) {
+            if (k.after[i] != nullptr) {
+                EXPECT_EQ(after[i], k.after[i]) << k.what << " at " << i;
+            } else {
+                EXPECT_TRUE(after[i] != a && after[i] != b && after[i] != c) << k.what << " copy at " << i;
+            }
+        }
+        ExpectRowsFollowMixer(k.what);
+        for (int32_t round = 0; round < 2; ++round) {
+            ASSERT_EQ(UndoLastChange(), 1) << k.what;
+            EXPECT_EQ(MixerTracks(), start) << k.what << " undone";
+            ExpectRowsFollowMixer(std::string(k.what) + " undone");
+            ASSERT_EQ(RedoLastChange(), 1) << k.what;
+            EXPECT_EQ(MixerTracks(), after) << k.what << " redone";
+            ExpectRowsFollowMixer(std::string(k.what) + " redone");
+        }
+        ASSERT_EQ(UndoLastChange(), 1) << k.what;
+        ASSERT_EQ(MixerTracks(), start) << k.what;
+    }
+    // The split left the source's envelope as it was.
+    const nSound::cEnvelopeSimple* envelope = Envelope(b);
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_EQ(envelope->GetFadeInStart(), 0.0);
+    EXPECT_EQ(envelope->GetFadeOutStart(), 3.0);
+    EXPECT_EQ(envelope->GetFadeOutEnd(), 3.0);
+}
+
+// A split cuts the source's fade-out and the copy's fade-in at the time; outside the envelope nothing happens and
+// nothing is recorded, and a move at the end of the list does nothing.
+TEST_F(TimelineAudio, SplitAndMovesAtTheEdgesOfTheirRange) {
+    nSound::cTrackSimple* a = AddTrack(0.0, 2.0);
+    nSound::cTrackSimple* b = AddTrack(0.0, 2.0);
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    for (const double outside : {-0.5, 2.5}) {
+        strip.SplitTrackAt(strip.FindRow(a), outside);
+        EXPECT_EQ(mClip->mAudioMixer->CountTracks(), 2) << outside;
+    }
+    strip.MoveTrackUp(strip.FindRow(a));
+    strip.MoveTrackDown(strip.FindRow(b));
+    strip.DuplicateTrack(nullptr);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{a, b}));
+
+    strip.SplitTrackAt(strip.FindRow(a), 0.5);
+    ASSERT_EQ(mClip->mAudioMixer->CountTracks(), 3);
+    nSound::cTrack* copy = mClip->mAudioMixer->GetTrack(1);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetEnvelope(), nullptr);
+    EXPECT_DOUBLE_EQ(Envelope(a)->GetFadeOutStart(), 0.5 - 0.0001);
+    EXPECT_DOUBLE_EQ(Envelope(a)->GetFadeOutEnd(), 0.5);
+    EXPECT_DOUBLE_EQ(Envelope(copy)->GetFadeInStart(), 0.5);
+    EXPECT_DOUBLE_EQ(Envelope(copy)->GetFadeInEnd(), 0.5 + 0.0001);
+    EXPECT_DOUBLE_EQ(Envelope(copy)->GetFadeOutEnd(), 2.0);
+    EXPECT_TRUE(CanUndo());
+}
+
+// A file that cannot be opened is refused with '!snd': no track, no undo step, the recent list unchanged.
+TEST_F(TimelineAudio, ASoundFileThatCannotBeOpenedAddsNothing) {
+    AddTrack(0.0, 1.0);
+    Attach();
+    ResetSoundHistory();
+    const size_t recent = GetSoundHistory().size();
+    cTempFolder folder;
+    const std::string missing = folder / "missing.wav";
+    const std::string garbage = folder / "garbage.wav";
+    std::ofstream(garbage) << "not a sound";
+    for (const std::string& name : {missing, garbage}) {
+        EXPECT_EQ(GetTimelineAudio().AddSoundFile(cFilePath(MultiByteToWString(name.c_str(), 1))), FourCC("!snd"))
+            << name;
+    }
+    EXPECT_EQ(mClip->mAudioMixer->CountTracks(), 1);
+    EXPECT_EQ(GetTimelineAudio().CountRows(), 2);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(GetSoundHistory().size(), recent);
+    ResetSoundHistory();
+}
+
+// A WAV file becomes a file track at the end of the clip's mixer, named after the file, whose row draws the tone's
+// waveform where the sound lies and nothing after it; one undo takes track and row away again, redo brings them back.
+TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
+    cTempFolder folder;
+    SetPreferredTempFolder(MultiByteToWString(folder.Path().c_str(), 1));
+    const bool opened = !cDiskMap::IsOpen();
+    if (opened) {
+        ASSERT_TRUE(cDiskMap::Initialise(int64_t(64) * cDiskMap::kChunkBlocks * cDiskMap::kCacheBlockBytes));
+    }
+    const std::string name = folder / "tone.wav";
+    // Half a second of a 440 Hz tone at 44100 frames a second.
+    std::ofstream(name, std::ios::binary) << nSoundTest::SimpleWave(22050, 1, 44100);
+    nSound::cTrackSimple* old = AddTrack(0.0, 1.0);
+    Attach();
+    ResetSoundHistory();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+
+    ASSERT_EQ(strip.AddSoundFile(cFilePath(MultiByteToWString(name.c_str(), 1))), 0);
+    ASSERT_EQ(mClip->mAudioMixer->CountTracks(), 2);
+    nSound::cTrack* added = mClip->mAudioMixer->GetTrack(1);
+    ASSERT_NE(dynamic_cast<nSound::cTrackSimple*>(added), nullptr);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{old, added}));
+    ExpectRowsFollowMixer("added");
+    EXPECT_EQ(strip.GetRow(2)->GetName(), cWString(u"tone.wav"));
+    ASSERT_NE(Envelope(added), nullptr);
+    EXPECT_DOUBLE_EQ(Envelope(added)->GetFadeOutEnd(), 0.5);
+    EXPECT_EQ(GetSoundHistory().front(), cFilePath(MultiByteToWString(name.c_str(), 1)));
+
+    cTimelineAudioTrack* row = strip.GetRow(2);
+    row->Redraw();
+    const cRGBABlock* image = row->GetImage();
+    ASSERT_NE(image, nullptr);
+    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    auto waveInColumn = [&](double seconds) {
+        const int32_t x = int32_t(row->TimeToPixel(seconds));
+        int32_t painted = 0;
+        for (int32_t y = 0; x >= 0 && x < image->mWidth && y < image->mHeight; ++y) {
+            painted += image->mPixels[y * image->mWidth + x] == wave ? 1 : 0;
+        }
+        return painted;
+    };
+    // The tone is the loudest part of the sound: its columns reach close to the row's edges.
+    EXPECT_GE(waveInColumn(0.25), image->mHeight - 4);
+    EXPECT_EQ(waveInColumn(0.75), 0);
+
+    ASSERT_EQ(UndoLastChange(), 1);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{old}));
+    ExpectRowsFollowMixer("undone");
+    ASSERT_EQ(RedoLastChange(), 1);
+    EXPECT_EQ(MixerTracks(), (std::vector<const nSound::cTrack*>{old, added}));
+    ExpectRowsFollowMixer("redone");
+
+    // The sample data goes with the track and its undo record.
+    ASSERT_EQ(UndoLastChange(), 1);
+    GetCurrentUndoHistory()->Clear();
+    EXPECT_EQ(nSound::CountSoundDataCaches(), 0);
+    ResetSoundHistory();
+    if (opened) {
+        cDiskMap::Shutdown();
+    }
+    SetPreferredTempFolder(cWString());
+}
+
+// Dropped names are added one by one up to the first that fails; a quoted name is added without its quotes.
+class cCountingStrip : public cTimelineAudio {
+public:
+    int32_t AddSoundFile(const cFilePath& path) override {
+        paths.push_back(path.GetText());
+        return paths.size() == size_t(failAt) ? FourCC("!snd") : 0;
+    }
+    std::vector<cWString> paths;
+    int32_t failAt = 0;
+};
+
+TEST_F(TimelineAudio, DroppedFilesAreAddedUpToTheFirstFailure) {
+    static const char kFiles[] = "\"/tmp/a b.wav\"\0/tmp/c.wav\0/tmp/d.wav\0";
+    cDropRecord drop;
+    drop.files = kFiles;
+    cCountingStrip all;
+    EXPECT_EQ(all.HandleEvent(mWindow, 218, &drop), cTimelineStrip::kConsumed);
+    ASSERT_EQ(all.paths.size(), 3u);
+    EXPECT_EQ(all.paths[0], cWString(u"/tmp/a b.wav"));
+    EXPECT_EQ(all.paths[2], cWString(u"/tmp/d.wav"));
+    cCountingStrip stops;
+    stops.failAt = 2;
+    stops.HandleEvent(mWindow, 218, &drop);
+    EXPECT_EQ(stops.paths.size(), 2u);
+}
+
+// Alt with the right button zooms about the frame under the pointer, Alt with another button pans as every strip
+// does; the zoom asks the clip panel for each step of the pointer.
+std::vector<std::pair<double, int32_t>> gZooms;
+
+TEST_F(TimelineAudio, AltRightDragZoomsAboutTheFrameUnderThePointer) {
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    gZooms.clear();
+    SetTimelineZoomHook([](double frame, int32_t dx) { gZooms.emplace_back(frame, dx); });
+    int32_t left = 0;
+    mWindow->GetGadgetGeometry(cTimelineStrip::kTimeAreaId, &left, nullptr, nullptr, nullptr, false);
+    auto send = [&](uint32_t code, double x, int32_t buttons) {
+        cAIPointerEvent pointer;
+        pointer.x = x;
+        pointer.y = 10;
+        pointer.modifiers = 4;
+        pointer.buttons = buttons;
+        return strip.HandleEvent(mWindow, code, &pointer);
+    };
+    // 10 pixels a frame from frame 0: 35 pixels into the time area is frame 3.
+    EXPECT_EQ(send(160, left + 35.0, 2), cTimelineStrip::kConsumed);
+    EXPECT_EQ(send(161, left + 45.0, 2), cTimelineStrip::kConsumed);
+    EXPECT_EQ(send(162, left + 40.0, 2), cTimelineStrip::kConsumed);
+    EXPECT_EQ(gZooms, (std::vector<std::pair<double, int32_t>>{{3.0, 10}, {3.0, -5}}));
+    // After the release a move is no longer a zoom; an Alt press with the left button pans and never zooms.
+    EXPECT_EQ(send(161, left + 60.0, 0), cTimelineStrip::kNotConsumed);
+    EXPECT_EQ(send(160, left + 35.0, 1), cTimelineStrip::kConsumed);
+    send(162, left + 50.0, 1);
+    EXPECT_EQ(gZooms.size(), 2u);
+    SetTimelineZoomHook(nullptr);
+}
+
+// The recent sound files live in the settings: one entry per path, the newest first, at most ten.
+class SoundHistory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string install = mFolder / "install";
+        const std::string root = mFolder / "root";
+        std::filesystem::create_directories(install + "/Default Config");
+        std::filesystem::create_directories(root);
+        std::ofstream(install + "/Default Config/config.ini")
+            << "[Audio]\nHistoryCount=3\nHistory_0=/s/zero.wav\nHistory_1=/s/one.wav\nScrubMode=2\n";
+        cConfigManager::Get()->Initialise(cFilePath(MultiByteToWString(install.c_str(), 1)),
+                                          MultiByteToWString(root.c_str(), 1));
+        ASSERT_NE(cConfigManager::Get()->ConfigFile(), nullptr);
+        ResetSoundHistory();
+    }
+    void TearDown() override {
+        ResetSoundHistory();
+        cConfigManager::Destroy();
+    }
+    static std::vector<std::u16string> Texts() {
+        std::vector<std::u16string> texts;
+        for (const cFilePath& path : GetSoundHistory()) {
+            texts.emplace_back(path.GetText().View());
+        }
+        return texts;
+    }
+    static cWString Setting(const char16_t* key) {
+        return GetConfigString(cWString(u"Audio"), cWString(key), cWString(u"-"));
+    }
+
+    cTempFolder mFolder;
+};
+
+TEST_F(SoundHistory, KeepsOneEntryPerPathNewestFirstAndAtMostTen) {
+    // A count above the keys present gives empty paths for the missing ones.
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"/s/zero.wav", u"/s/one.wav", std::u16string(cFilePath(u"").GetText().View())}));
+    EXPECT_TRUE(IsSoundHistoryLoaded());
+
+    AddToSoundHistory(cFilePath(u"/s/one.wav"));
+    EXPECT_EQ(Texts()[0], std::u16string(u"/s/one.wav"));
+    EXPECT_EQ(Texts()[1], std::u16string(u"/s/zero.wav"));
+    EXPECT_EQ(Texts().size(), 3u);
+    for (int32_t i = 0; i < 11; ++i) {
+        AddToSoundHistory(cFilePath(cWString::Format(u"/s/new%d.wav", i)));
+    }
+    ASSERT_EQ(Texts().size(), size_t(kSoundHistoryLimit));
+    EXPECT_EQ(Texts().front(), std::u16string(u"/s/new10.wav"));
+    EXPECT_EQ(Texts().back(), std::u16string(u"/s/new1.wav"));
+    // Written back whole, and read back the same.
+    EXPECT_EQ(Setting(u"HistoryCount"), cWString(u"10"));
+    EXPECT_EQ(Setting(u"History_0"), cWString(u"/s/new10.wav"));
+    EXPECT_EQ(Setting(u"History_9"), cWString(u"/s/new1.wav"));
+    const std::vector<std::u16string> written = Texts();
+    ResetSoundHistory();
+    EXPECT_EQ(Texts(), written);
+}
+
+TEST_F(SoundHistory, AudioSettingsReadWithTheCurrentValuesAsDefaults) {
+    SetScrubMode(1);
+    SetAudioScrubDuration(0.25);
+    LoadAudioSettings();
+    EXPECT_EQ(GetScrubMode(), 2);
+    EXPECT_DOUBLE_EQ(GetAudioScrubDuration(), 0.25);
+    SetAudioScrubDuration(0.5);
+    SaveAudioSettings();
+    EXPECT_EQ(Setting(u"ScrubMode"), cWString(u"2"));
+    EXPECT_EQ(Setting(u"ScrubDuration"), cWString(u"0.500000"));
+    EXPECT_NE(Setting(u"SamplingRate"), cWString(u"-"));
+    SetScrubMode(1);
+    SetAudioScrubDuration(0.1);
+}
+
+} // namespace

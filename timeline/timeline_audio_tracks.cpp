@@ -1,0 +1,710 @@
+// The sound strip over the clip's mixer: its rows, the track operations and their undo records.
+#include <algorithm>
+#include <new>
+
+#include "config/localisation.h"
+#include "document/color_groups.h"
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "gui/cursor_shapes.h"
+#include "gui/interface_scale.h"
+#include "gui/messages.h"
+#include "foundation/result_code.h"
+#include "gui/requester.h"
+#include "image/rgba_block.h"
+#include "sound/sound_envelope.h"
+#include "sound/sound_files.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
+#include "timeline/timeline_audio.h"
+#include "timeline/timeline_audio_undo.h"
+#include "timeline/timeline_audio_wave.h"
+
+namespace {
+
+constexpr uint32_t kTextMaster = 71038;
+constexpr uint32_t kTextCannotOpenSound = 71018;
+constexpr uint32_t kTextOk = 1005;
+constexpr uint32_t kTextAddTrack = 71010;
+constexpr uint32_t kTextDeleteTrack = 71012;
+constexpr uint32_t kTextChangeTracks = 71014;
+constexpr uint32_t kTextMoveTrack = 10085064;
+constexpr int32_t kWaitCursor = 2;
+constexpr double kEnvelopeGap = nSound::cEnvelopeSimple::kGap;
+constexpr uint32_t kWaveColor = 0xFF3A6EA5;
+constexpr uint32_t kWaveBackground = 0xFFDDE4EC;
+
+// The current clip's mixer, or null.
+nSound::cTrackMixer* ClipMixer() {
+    cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? clip->mAudioMixer : nullptr;
+}
+
+int32_t IndexOfTrack(const nSound::cTrackMixer* mixer, const nSound::cTrack* track) {
+    for (int32_t i = 0; mixer != nullptr && i < mixer->CountTracks(); ++i) {
+        if (mixer->GetTrack(i) == track) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The four envelope times of a track with a simple envelope (false without one) and setting them as they are.
+nSound::cEnvelopeSimple* SimpleEnvelopeOf(const nSound::cTrack* track) {
+    return track != nullptr ? dynamic_cast<nSound::cEnvelopeSimple*>(track->GetEnvelope()) : nullptr;
+}
+
+bool GetEnvelopeTimes(nSound::cTrack* track, double times[4]) {
+    const nSound::cEnvelopeSimple* envelope = SimpleEnvelopeOf(track);
+    if (envelope == nullptr) {
+        return false;
+    }
+    times[0] = envelope->GetFadeInStart();
+    times[1] = envelope->GetFadeInEnd();
+    times[2] = envelope->GetFadeOutStart();
+    times[3] = envelope->GetFadeOutEnd();
+    return true;
+}
+
+void SetEnvelopeTimes(nSound::cTrack* track, const double times[4]) {
+    if (nSound::cEnvelopeSimple* envelope = SimpleEnvelopeOf(track); envelope != nullptr) {
+        envelope->Set(times[0], times[1], times[2], times[3]);
+        track->Changed();
+    }
+}
+
+// The peaks a row draws, brought up to date first: a file track's from its sample data, the master row's from the
+// mix. False when there are none.
+bool GetTrackPeaks(nSound::cTrack* track, const int8_t*& left, const int8_t*& right, int32_t& count) {
+    left = nullptr;
+    right = nullptr;
+    count = 0;
+    if (track == nullptr) {
+        return false;
+    }
+    // A file track builds from its sample data; the mixer mixes its tracks under its lock.
+    track->BuildPeaks();
+    const nSound::cPeakArray& peaksLeft = track->GetPeaksLeft();
+    const nSound::cPeakArray& peaksRight = track->GetPeaksRight();
+    if (peaksLeft.Count() == 0) {
+        return false;
+    }
+    left = peaksLeft.Items();
+    // One channel: the drawing shows the first channel on both sides.
+    right = peaksRight.Count() >= peaksLeft.Count() ? peaksRight.Items() : nullptr;
+    count = peaksLeft.Count();
+    return true;
+}
+
+// A new clip track playing the file from time 0 with the envelope (0, 0, duration, duration): full volume, no
+// fades, peaks built; null when no opener reads the file or it holds no frame.
+nSound::cTrack* MakeSoundFileTrack(const cFilePath& path) {
+    nSound::cDataCache* data = nSound::GetSoundDataCache(path, false);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    if (data->GetSampleCount() <= 0) {
+        data->Release();
+        return nullptr;
+    }
+    const double duration = data->FramesToSeconds(data->GetSampleCount());
+    auto* track = new (std::nothrow) nSound::cTrackSimple(data);
+    if (track == nullptr) {
+        data->Release();
+        return nullptr;
+    }
+    track->SetEnvelope(new (std::nothrow) nSound::cEnvelopeSimple(0.0, 0.0, duration, duration));
+    track->BuildPeaks();
+    return track;
+}
+
+// Keeps the wait cursor up for a scope.
+class cWaitCursor {
+public:
+    cWaitCursor() { PushCursor(mSlot, kWaitCursor); }
+    ~cWaitCursor() { PopCursor(mSlot); }
+    cWaitCursor(const cWaitCursor&) = delete;
+    cWaitCursor& operator=(const cWaitCursor&) = delete;
+
+private:
+    int32_t mSlot = 0;
+};
+
+int64_t RowEvent(cAIRequester* window, uint32_t code, void* event) {
+    auto* row = static_cast<cTimelineAudioTrack*>(cAIRequester::GetUserData(window));
+    return row != nullptr ? row->HandleEvent(window, code, event) : cTimelineStrip::kNotConsumed;
+}
+
+void PlaceRowWindow(cAIRequester* window, int32_t yPixels) {
+    window->MoveToUnclamped(window->mX, yPixels - window->mInnerTop, true);
+}
+
+void DeleteRowWindow(cAIRequester*& window) {
+    if (window != nullptr) {
+        cAIRequester::SetUserData(window, nullptr);
+        cAIRequester::Delete(window);
+        window = nullptr;
+    }
+}
+
+// The strip has rows to change in place, or the change goes to the clip's mixer and the strip is rebuilt.
+bool HasRows(const cTimelineAudioMultiTrack* strip) {
+    return strip != nullptr && strip->CountRows() > 0 && strip->GetMasterMixer() != nullptr;
+}
+
+// Pushes a record made by new; a record no history took is dropped (its change stays done).
+template <class tRecord, class... tArgs> void MakeRecord(tArgs... args) {
+    auto* record = new (std::nothrow) tRecord(args...);
+    if (record != nullptr && !record->WasPushed()) {
+        delete record;
+    }
+}
+
+} // namespace
+
+// ---- Rows.
+
+cTimelineAudioTrack::cTimelineAudioTrack(cTimelineAudioMultiTrack* strip, nSound::cTrack* track, bool shown)
+    : mStrip(strip), mTrack(track), mShown(shown ? 1 : 0) {}
+
+cTimelineAudioTrack::~cTimelineAudioTrack() {
+    DeleteRowWindow(mHeaderWindow);
+    DeleteRowWindow(mTimeWindow);
+    mImage = nullptr;
+}
+
+int32_t cTimelineAudioTrack::GetHeight() const {
+    if (mShown == 0) {
+        return 7;
+    }
+    // The master row keeps the full height whatever the mixer's own disclosed switch says.
+    return IsMaster() || mTrack == nullptr || mTrack->IsDisclosed() ? 38 : 19;
+}
+
+cWString cTimelineAudioTrack::GetName() const {
+    // A file track is named after its sound file.
+    return mTrack != nullptr ? mTrack->GetName() : cWString();
+}
+
+double cTimelineAudioTrack::TimeToPixel(double seconds) const {
+    return mStrip->PixelOfFrame(seconds * mStrip->GetFrameRate());
+}
+
+double cTimelineAudioTrack::PixelToTime(double x) const {
+    return mStrip->FrameAtPixel(x) / mStrip->GetFrameRate();
+}
+
+cAIRequester* cTimelineAudioTrack::MakeRowWindow(cAIRequester* stripWindow, int32_t areaId, int32_t y) {
+    if (stripWindow == nullptr) {
+        return nullptr;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    cAIRequester::GetGadgetSizeUnits(stripWindow, areaId, &width, &height);
+    cAIRequester* window = CreateChildRequesterAt(0, 0, std::max(width, 1), GetHeight(),
+                                                  cAIRequester::kCreateChild | cAIRequester::kCreateFrameless,
+                                                  cWString(), RowEvent);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    cAIRequester::SetUserData(window, this);
+    cAIRequester::AttachChildRequester(stripWindow, areaId, window);
+    PlaceRowWindow(window, UiScale(y));
+    return window;
+}
+
+int32_t cTimelineAudioTrack::BuildHeader(cAIRequester* stripWindow, int32_t areaId, int32_t y) {
+    mHeaderParent = stripWindow;
+    mHeaderAreaId = areaId;
+    DeleteRowWindow(mHeaderWindow);
+    mHeaderWindow = MakeRowWindow(stripWindow, areaId, y);
+    if (mHeaderWindow != nullptr) {
+        const cIntRect inner = mHeaderWindow->GetRect(0);
+        cIntRect text;
+        text.Set(inner.x + 1, inner.y + 1, std::max(inner.width - 2, 0), std::min(17, std::max(inner.height - 2, 0)));
+        mHeaderWindow->AddText(mShown != 0 ? kNameGadget : kHiddenGadget, text, mShown != 0 ? GetName() : cWString());
+        mHeaderWindow->Open();
+    }
+    return GetHeight();
+}
+
+void cTimelineAudioTrack::BuildTimeArea(cAIRequester* stripWindow, int32_t areaId, int32_t y) {
+    mTimeParent = stripWindow;
+    mTimeAreaId = areaId;
+    DestroyTimeArea();
+    mTimeWindow = MakeRowWindow(stripWindow, areaId, y);
+    if (mTimeWindow == nullptr) {
+        return;
+    }
+    const cIntRect inner = mTimeWindow->GetRect(0);
+    cIntRect area;
+    area.Set(inner.x + 1, inner.y + 1, std::max(inner.width - 2, 1), std::max(inner.height - 2, 1));
+    mTimeWindow->AddText(kImageGadget, area, cWString());
+    int32_t width = 0;
+    int32_t height = 0;
+    cAIRequester::GetGadgetSize(mTimeWindow, kImageGadget, &width, &height);
+    auto* image = new (std::nothrow) cRGBABlock(std::max(width, 1), std::max(height, 1));
+    if (image != nullptr && image->mPixels != nullptr) {
+        mImage = image;
+        cAIRequester::SetGadgetImage(mTimeWindow, kImageGadget, image, 0);
+    } else {
+        delete image;
+    }
+    Redraw();
+    mTimeWindow->Open();
+}
+
+void cTimelineAudioTrack::DestroyHeader() {
+    DeleteRowWindow(mHeaderWindow);
+}
+
+void cTimelineAudioTrack::DestroyTimeArea() {
+    DeleteRowWindow(mTimeWindow);
+    mImage = nullptr;
+}
+
+void cTimelineAudioTrack::Redraw() {
+    if (mImage == nullptr) {
+        return;
+    }
+    mImage->Clear();
+    if (mShown != 0 && mTrack != nullptr) {
+        const int32_t left = std::max(int32_t(TimeToPixel(mTrack->GetStartTime())), 0);
+        const cRGBAPixel background = ArgbPixel(kWaveBackground);
+        mImage->FillRect(left, 0, mImage->mWidth - 1, mImage->mHeight - 1, &background);
+        const int8_t* peaksLeft = nullptr;
+        const int8_t* peaksRight = nullptr;
+        int32_t count = 0;
+        if (GetTrackPeaks(mTrack, peaksLeft, peaksRight, count)) {
+            cSoundWaveView view;
+            view.secondsAtPixel0 = PixelToTime(0.0) - mTrack->GetStartTime();
+            view.secondsPerPixel = PixelToTime(1.0) - PixelToTime(0.0);
+            view.top = 0;
+            view.height = mImage->mHeight;
+            view.color = kWaveColor;
+            DrawSoundWave(*mImage, view, peaksLeft, peaksRight, count);
+        }
+    }
+    if (mTimeWindow != nullptr) {
+        mTimeWindow->RedrawGadget(kImageGadget);
+    }
+}
+
+int64_t cTimelineAudioTrack::HandleEvent(cAIRequester* window, uint32_t code, void* event) {
+    // Files dropped on a row go to the strip like files dropped on the strip.
+    if (code == 218 && mStrip != nullptr) {
+        return mStrip->cTimelineAudio::HandleEvent(window, code, event);
+    }
+    return cTimelineStrip::kNotConsumed;
+}
+
+cTimelineAudioTrackMaster::cTimelineAudioTrackMaster(cTimelineAudioMultiTrack* strip, nSound::cTrackMixer* mixer)
+    : cTimelineAudioTrack(strip, mixer, true), mMixer(mixer) {}
+
+cWString cTimelineAudioTrackMaster::GetName() const {
+    return GetLocalizedText(kTextMaster);
+}
+
+// ---- The strip over the clip's mixer.
+
+double cTimelineAudio::GetFrameRate() const {
+    const cStoryboard* document = mOwner != nullptr ? mOwner->GetStoryboard() : nullptr;
+    const double rate = document != nullptr ? document->GetFrameRate() : 0.0;
+    return rate > 0.0 ? rate : 24.0;
+}
+
+nSound::cTrackMixer* cTimelineAudioMultiTrack::GetMasterMixer() const {
+    if (CountRows() == 0 || !GetRow(0)->IsMaster()) {
+        return nullptr;
+    }
+    return static_cast<cTimelineAudioTrackMaster*>(GetRow(0))->GetMixer();
+}
+
+bool cTimelineAudioMultiTrack::IsTrackShown(const nSound::cTrack* track) const {
+    // Indices outside the groups count as shown.
+    const int32_t index = track != nullptr ? track->GetColorIndex() : 0;
+    return mOwner == nullptr || mOwner->mColorGroups == nullptr || mOwner->mColorGroups->IsVisible(index);
+}
+
+void cTimelineAudioMultiTrack::BuildRows() {
+    nSound::cTrackMixer* mixer = mOwner != nullptr ? mOwner->mAudioMixer : nullptr;
+    if (mixer == nullptr) {
+        return;
+    }
+    if (mWindow != nullptr) {
+        cAIRequester::BeginUpdate(mWindow);
+    }
+    auto* master = new (std::nothrow) cTimelineAudioTrackMaster(this, mixer);
+    if (master != nullptr) {
+        mRows.Append(master);
+        for (int32_t i = 0; i < mixer->CountTracks(); ++i) {
+            nSound::cTrack* track = mixer->GetTrack(i);
+            auto* row = new (std::nothrow) cTimelineAudioTrackSimple(this, track, IsTrackShown(track));
+            if (row != nullptr) {
+                mRows.Append(row);
+            }
+        }
+    }
+    if (mWindow != nullptr) {
+        BuildHeaders();
+        BuildTimeAreas();
+        ClampScroll();
+        cAIRequester::EndUpdate(mWindow);
+    } else {
+        BuildHeaders();
+    }
+}
+
+cTimelineAudioTrack* cTimelineAudioMultiTrack::AppendTrackRow(nSound::cTrack* track) {
+    auto* row = new (std::nothrow) cTimelineAudioTrackSimple(this, track, IsTrackShown(track));
+    if (row != nullptr) {
+        mRows.Append(row);
+    }
+    return row;
+}
+
+cTimelineAudioTrack* cTimelineAudioMultiTrack::InsertTrackRowAfter(const nSound::cTrack* after,
+                                                                   nSound::cTrack* track) {
+    auto* row = new (std::nothrow) cTimelineAudioTrackSimple(this, track, IsTrackShown(track));
+    if (row == nullptr) {
+        return nullptr;
+    }
+    const int32_t index = mRows.IndexOf(FindRow(after));
+    mRows.InsertAt(index >= 0 ? index + 1 : mRows.Count(), row);
+    return row;
+}
+
+bool cTimelineAudioMultiTrack::RemoveTrackRow(const nSound::cTrack* track) {
+    // Rows after the master only: the master row shows the mixer.
+    for (int32_t i = 1; i < mRows.Count(); ++i) {
+        if (GetRow(i)->GetTrack() == track) {
+            delete GetRow(i);
+            mRows.RemoveAt(i, 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t cTimelineAudioMultiTrack::AddSoundFile(const cFilePath& path) {
+    cWaitCursor wait;
+    nSound::cTrack* track = MakeSoundFileTrack(path);
+    if (track == nullptr) {
+        ShowWarning(GetLocalizedText(kTextCannotOpenSound) + path.GetText(), GetLocalizedText(kTextOk));
+        return FourCC("!snd");
+    }
+    MakeRecord<cAddTrackUndo>(this, track);
+    AddToSoundHistory(path);
+    return 0;
+}
+
+void cTimelineAudioMultiTrack::DeleteTrack(cTimelineAudioTrack* row) {
+    if (row == nullptr || row->IsMaster()) {
+        return;
+    }
+    cWaitCursor wait;
+    MakeRecord<cDeleteTrackUndo>(this, row->GetTrack());
+    if (mWindow != nullptr) {
+        mWindow->RedrawGadget(kHeaderAreaId);
+        mWindow->RedrawGadget(kTimeAreaId);
+    }
+}
+
+void cTimelineAudioMultiTrack::DuplicateTrack(cTimelineAudioTrack* row) {
+    if (row == nullptr || row->IsMaster()) {
+        return;
+    }
+    cWaitCursor wait;
+    MakeRecord<cDuplicateTrackUndo>(this, row->GetTrack());
+    if (mWindow != nullptr) {
+        mWindow->RedrawGadget(kHeaderAreaId);
+        mWindow->RedrawGadget(kTimeAreaId);
+    }
+}
+
+void cTimelineAudioMultiTrack::SplitTrackAt(cTimelineAudioTrack* row, double time) {
+    double times[4];
+    if (row == nullptr || row->IsMaster() || !GetEnvelopeTimes(row->GetTrack(), times)) {
+        return;
+    }
+    cWaitCursor wait;
+    if (time < times[0] || time > times[3]) {
+        return;
+    }
+    MakeRecord<cSplitTrackAtUndo>(this, row->GetTrack(), time);
+    if (mWindow != nullptr) {
+        mWindow->RedrawGadget(kHeaderAreaId);
+        mWindow->RedrawGadget(kTimeAreaId);
+    }
+}
+
+void cTimelineAudioMultiTrack::MoveTrackUp(cTimelineAudioTrack* row) {
+    nSound::cTrackMixer* mixer = ClipMixer();
+    const int32_t index = row != nullptr ? IndexOfTrack(mixer, row->GetTrack()) : -1;
+    if (index > 0) {
+        MakeRecord<cMoveClipTrackUpUndo>(row->GetTrack());
+    }
+}
+
+void cTimelineAudioMultiTrack::MoveTrackDown(cTimelineAudioTrack* row) {
+    nSound::cTrackMixer* mixer = ClipMixer();
+    const int32_t index = row != nullptr ? IndexOfTrack(mixer, row->GetTrack()) : -1;
+    if (index >= 0 && index < mixer->CountTracks() - 1) {
+        MakeRecord<cMoveClipTrackDownUndo>(row->GetTrack());
+    }
+}
+
+void NotifyMixerChanged() {
+    nSound::cTrackMixer* master = GetTimelineAudio().GetMasterMixer();
+    if (master == nullptr) {
+        return;
+    }
+    master->Changed();
+    cStoryboard* document = GetCurrentStoryboard();
+    if (document != nullptr && document->GetMixer() != nullptr) {
+        document->GetMixer()->Changed();
+    }
+}
+
+// ---- Undo records.
+
+namespace {
+
+// Adds or removes a track on the strip's rows (the master row's mixer and a row at the end), or on the clip's mixer
+// with the global strip rebuilt.
+void AddTrackTo(cTimelineAudioMultiTrack* strip, nSound::cTrack* track) {
+    if (HasRows(strip)) {
+        strip->BeginTrackChange();
+        strip->GetMasterMixer()->AddTrack(track);
+        strip->AppendTrackRow(track);
+        NotifyMixerChanged();
+        strip->EndTrackChange();
+    } else if (nSound::cTrackMixer* mixer = ClipMixer(); mixer != nullptr) {
+        mixer->AddTrack(track);
+        GetTimelineAudio().RefreshRows();
+    }
+}
+
+void RemoveTrackFrom(cTimelineAudioMultiTrack* strip, nSound::cTrack* track) {
+    if (HasRows(strip)) {
+        strip->BeginTrackChange();
+        strip->GetMasterMixer()->RemoveTrack(track);
+        strip->RemoveTrackRow(track);
+        NotifyMixerChanged();
+        strip->EndTrackChange();
+    } else if (nSound::cTrackMixer* mixer = ClipMixer(); mixer != nullptr) {
+        mixer->RemoveTrack(track);
+        GetTimelineAudio().RefreshRows();
+    }
+}
+
+// Inserts the copy right after the source, with its row right after the source's row.
+void InsertCopyAfter(cTimelineAudioMultiTrack* strip, const nSound::cTrack* source, nSound::cTrack* copy) {
+    if (HasRows(strip)) {
+        strip->GetMasterMixer()->InsertTrackAfter(copy, const_cast<nSound::cTrack*>(source));
+        strip->InsertTrackRowAfter(source, copy);
+    } else if (nSound::cTrackMixer* mixer = ClipMixer(); mixer != nullptr) {
+        mixer->InsertTrackAfter(copy, const_cast<nSound::cTrack*>(source));
+    }
+}
+
+void BeginChange(cTimelineAudioMultiTrack* strip) {
+    if (HasRows(strip)) {
+        strip->BeginTrackChange();
+    }
+}
+
+void EndChange(cTimelineAudioMultiTrack* strip) {
+    if (HasRows(strip)) {
+        NotifyMixerChanged();
+        strip->EndTrackChange();
+    } else {
+        GetTimelineAudio().RefreshRows();
+    }
+}
+
+// Moves the track by one place in the current clip's mixer; 0 and nothing done at the end of the list.
+int32_t MoveTrackBy(nSound::cTrack* track, int32_t step) {
+    nSound::cTrackMixer* mixer = ClipMixer();
+    const int32_t index = IndexOfTrack(mixer, track);
+    const int32_t target = index + step;
+    if (index < 0 || target < 0 || target >= mixer->CountTracks()) {
+        return 0;
+    }
+    mixer->RemoveTrack(track);
+    mixer->InsertTrack(track, target);
+    NotifyMixerChanged();
+    GetTimelineAudio().RefreshRows();
+    return 1;
+}
+
+} // namespace
+
+cAddTrackUndo::cAddTrackUndo(cTimelineAudioMultiTrack* strip, nSound::cTrack* track)
+    : cUndoInterface(GetLocalizedText(kTextAddTrack)), mStrip(strip), mTrack(track) {
+    Redo();
+}
+
+cAddTrackUndo::~cAddTrackUndo() {
+    if (mOwned) {
+        delete mTrack;
+    }
+}
+
+int32_t cAddTrackUndo::Redo() {
+    AddTrackTo(mStrip, mTrack);
+    mOwned = false;
+    return 1;
+}
+
+int32_t cAddTrackUndo::Undo() {
+    RemoveTrackFrom(mStrip, mTrack);
+    mOwned = true;
+    return 1;
+}
+
+cDeleteTrackUndo::cDeleteTrackUndo(cTimelineAudioMultiTrack* strip, nSound::cTrack* track)
+    : cUndoInterface(GetLocalizedText(kTextDeleteTrack)), mStrip(strip), mTrack(track),
+      mIndex(IndexOfTrack(ClipMixer(), track)) {
+    Redo();
+}
+
+cDeleteTrackUndo::~cDeleteTrackUndo() {
+    if (mOwned) {
+        delete mTrack;
+    }
+}
+
+int32_t cDeleteTrackUndo::Redo() {
+    nSound::cTrackMixer* mixer = ClipMixer();
+    if (mixer == nullptr || IndexOfTrack(mixer, mTrack) < 0) {
+        return 0;
+    }
+    mixer->RemoveTrack(mTrack);
+    mOwned = true;
+    NotifyMixerChanged();
+    if (mStrip != nullptr) {
+        mStrip->RefreshRows();
+    }
+    return 1;
+}
+
+int32_t cDeleteTrackUndo::Undo() {
+    nSound::cTrackMixer* mixer = ClipMixer();
+    if (mixer == nullptr || !mOwned) {
+        return 0;
+    }
+    mixer->InsertTrack(mTrack, std::clamp(mIndex, 0, mixer->CountTracks()));
+    mOwned = false;
+    NotifyMixerChanged();
+    if (mStrip != nullptr) {
+        mStrip->RefreshRows();
+    }
+    return 1;
+}
+
+cDuplicateTrackUndo::cDuplicateTrackUndo(cTimelineAudioMultiTrack* strip, nSound::cTrack* source)
+    : cUndoInterface(GetLocalizedText(kTextChangeTracks)), mStrip(strip), mSource(source),
+      mCopy(source != nullptr ? source->Clone() : nullptr) {
+    Redo();
+}
+
+cDuplicateTrackUndo::~cDuplicateTrackUndo() {
+    if (mOwned) {
+        delete mCopy;
+    }
+}
+
+int32_t cDuplicateTrackUndo::Redo() {
+    if (mCopy == nullptr || !mOwned) {
+        return 0;
+    }
+    BeginChange(mStrip);
+    InsertCopyAfter(mStrip, mSource, mCopy);
+    mOwned = false;
+    EndChange(mStrip);
+    return 1;
+}
+
+int32_t cDuplicateTrackUndo::Undo() {
+    if (mCopy == nullptr || mOwned) {
+        return 0;
+    }
+    RemoveTrackFrom(mStrip, mCopy);
+    mOwned = true;
+    return 1;
+}
+
+cSplitTrackAtUndo::cSplitTrackAtUndo(cTimelineAudioMultiTrack* strip, nSound::cTrack* source, double time)
+    : cUndoInterface(GetLocalizedText(kTextChangeTracks)), mStrip(strip), mSource(source), mTime(time),
+      mCopy(source != nullptr ? source->Clone() : nullptr) {
+    GetEnvelopeTimes(mSource, mEnvelope);
+    Redo();
+}
+
+cSplitTrackAtUndo::~cSplitTrackAtUndo() {
+    if (mOwned) {
+        delete mCopy;
+    }
+}
+
+int32_t cSplitTrackAtUndo::Redo() {
+    if (mCopy == nullptr || !mOwned) {
+        return 0;
+    }
+    BeginChange(mStrip);
+    InsertCopyAfter(mStrip, mSource, mCopy);
+    // The copy is heard from the cut on, the source up to it; each keeps its other two points inside the cut.
+    const double copyTimes[4] = {mTime, mTime + kEnvelopeGap, std::max(mEnvelope[2], mTime + kEnvelopeGap),
+                                 std::max(mEnvelope[3], mTime + kEnvelopeGap)};
+    SetEnvelopeTimes(mCopy, copyTimes);
+    const double sourceTimes[4] = {std::min(mEnvelope[0], mTime - kEnvelopeGap),
+                                   std::min(mEnvelope[1], mTime - kEnvelopeGap), mTime - kEnvelopeGap, mTime};
+    SetEnvelopeTimes(mSource, sourceTimes);
+    mOwned = false;
+    EndChange(mStrip);
+    return 1;
+}
+
+int32_t cSplitTrackAtUndo::Undo() {
+    if (mCopy == nullptr || mOwned) {
+        return 0;
+    }
+    BeginChange(mStrip);
+    if (HasRows(mStrip)) {
+        mStrip->GetMasterMixer()->RemoveTrack(mCopy);
+        mStrip->RemoveTrackRow(mCopy);
+    } else if (nSound::cTrackMixer* mixer = ClipMixer(); mixer != nullptr) {
+        mixer->RemoveTrack(mCopy);
+    }
+    SetEnvelopeTimes(mSource, mEnvelope);
+    mOwned = true;
+    EndChange(mStrip);
+    return 1;
+}
+
+cMoveClipTrackUpUndo::cMoveClipTrackUpUndo(nSound::cTrack* track)
+    : cUndoInterface(GetLocalizedText(kTextMoveTrack)), mTrack(track) {
+    Redo();
+}
+
+int32_t cMoveClipTrackUpUndo::Redo() {
+    return MoveTrackBy(mTrack, -1);
+}
+
+int32_t cMoveClipTrackUpUndo::Undo() {
+    return MoveTrackBy(mTrack, 1);
+}
+
+cMoveClipTrackDownUndo::cMoveClipTrackDownUndo(nSound::cTrack* track)
+    : cUndoInterface(GetLocalizedText(kTextMoveTrack)), mTrack(track) {
+    Redo();
+}
+
+int32_t cMoveClipTrackDownUndo::Redo() {
+    return MoveTrackBy(mTrack, 1);
+}
+
+int32_t cMoveClipTrackDownUndo::Undo() {
+    return MoveTrackBy(mTrack, -1);
+}
