@@ -190,8 +190,8 @@ void cRemoteMainUI::ShowPosition(int32_t position) {
         return;
     if (remoteControl->GetFieldDisplay() != 0)
         position /= 2;
-    window->SetGadgetTextIfChanged(
-        kPosition, FormatFrame(position + remoteControl->GetFirstFrameNumber(), remoteControl->GetEffectiveRate()));
+    cAIRequester::SetStringGadgetText(
+        window, kPosition, FormatFrame(position + remoteControl->GetFirstFrameNumber(), remoteControl->GetEffectiveRate()));
 }
 
 void cRemoteMainUI::OnPositionChanged() {
@@ -224,8 +224,8 @@ void cRemoteMainUI::OnMarksChanged() {
     cAIRequester::SelectGadget(window, kMarkOutSwitch, remote.IsMarkOutEnabled());
     const int32_t first = remote.GetFirstFrameNumber();
     const double rate = remote.GetEffectiveRate();
-    window->SetGadgetTextIfChanged(kMarkInField, FormatFrame(remote.GetMarkIn() + first, rate));
-    window->SetGadgetTextIfChanged(kMarkOutField, FormatFrame(remote.GetMarkOut() + first, rate));
+    cAIRequester::SetStringGadgetText(window, kMarkInField, FormatFrame(remote.GetMarkIn() + first, rate));
+    cAIRequester::SetStringGadgetText(window, kMarkOutField, FormatFrame(remote.GetMarkOut() + first, rate));
 }
 void cRemoteMainUI::OnPlaybackStarted() {
     if (window == nullptr)
@@ -482,14 +482,18 @@ void cRemoteMainUI::Released(int32_t gadget, int32_t buttons, int32_t modifiers,
         remote.SetMarkOutAtCurrent();
         remote.SetMarkOutEnabled(true);
         break;
-    case kMarkInField:
+    case kMarkInField: {
+        const int32_t frame = ReadFrameField(window, kMarkInField, rate) - first;
         remote.SetMarkInEnabled(true);
-        remote.SetMarkIn(ReadFrameField(window, kMarkInField, rate) - first);
+        remote.SetMarkIn(frame);
         break;
-    case kMarkOutField:
+    }
+    case kMarkOutField: {
+        const int32_t frame = ReadFrameField(window, kMarkOutField, rate) - first;
         remote.SetMarkOutEnabled(true);
-        remote.SetMarkOut(ReadFrameField(window, kMarkOutField, rate) - first);
+        remote.SetMarkOut(frame);
         break;
+    }
     case kPosition: {
         remote.BeginScrub();
         int32_t target = ReadFrameField(window, kPosition, rate) - first;
