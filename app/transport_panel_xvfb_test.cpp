@@ -153,7 +153,10 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
         std::chrono::seconds(20));
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_first.ppm"), picture));
-    ASSERT_TRUE(advanced) << (run->IsRunning() ? std::string("still running") : run->Err());
+    if (!advanced) {
+        run->WaitForExit(std::chrono::seconds(30));
+        FAIL() << run->Err();
+    }
     Pause(400);
     picture = Shoot();
     const int32_t second = FrameShown(picture);
