@@ -1,4 +1,4 @@
-// The built program on a real X server, given a project of one clip of 48 frames, each of one flat colour: a key
+// The built program on a real X server, given a project of one clip of 48 frames, each of one flat colour:
 // the menu panel's transport button runs the action that opens the main transport panel; a click on its Play button
 // plays the clip, so that two pictures taken some time apart show two different frames on the canvas; a right click
 // on its Stop button ends playback on the frame where it began. The pictures are kept as test artefacts

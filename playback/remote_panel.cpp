@@ -572,6 +572,9 @@ int64_t cRemoteMainUI::HandleRemotePanelEvent(cAIRequester* window, uint32_t cod
         }
         return 1;
     }
+    // Only the pointer events carry a pointer record.
+    if (code != kEventPressed && code != kEventReleased && code != kEventReleasedAway && code != kEventHeldMove)
+        return 1;
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     if (pointer == nullptr)
         return 1;
@@ -608,8 +611,10 @@ void AnimateBack(cRemoteControl& remote, int32_t from, int32_t to) {
     int32_t g = from;
     const double start = nPlayback::RemoteNow();
     while (std::abs(g - to) > 1) {
-        const double elapsed = nPlayback::RemoteNow() - start;
-        const int32_t r = from + int32_t((to - from) * (elapsed / duration));
+        // The share of the spring-back that is due, kept within 0 and 1 whatever the clock says.
+        double share = (nPlayback::RemoteNow() - start) / duration;
+        share = share > 0.0 ? std::min(share, 1.0) : 0.0;
+        const int32_t r = from + int32_t((to - from) * share);
         if (r != g) {
             g = r < g - 1 ? g - 1 : std::min(g + 1, r);
             g = std::clamp(g, std::min(from, to), std::max(from, to));

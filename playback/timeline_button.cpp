@@ -281,6 +281,8 @@ int64_t cTimeLineButton::HandleTimelineStripEvent(cAIRequester* window, uint32_t
         delete strip;
         return 1;
     }
+    if (code != kEventPressed && code != kEventReleased && code != kEventMoved)
+        return 1;
     const auto* pointer = static_cast<const cAIPointerEvent*>(data);
     if (pointer == nullptr || pointer->gadget != kImageGadget || strip->remoteControl == nullptr)
         return 1;
