@@ -53,7 +53,7 @@ constexpr int32_t kWindowWidth = 191;
 constexpr int32_t kWindowHeight = 186;
 constexpr int32_t kRow = 17;
 constexpr int32_t kRowGap = 2;
-constexpr int32_t kSchemeText = 17;
+constexpr int32_t kSchemeRateColour = 17;
 // One frame of a flip drag per this many pixels.
 constexpr int32_t kFlipPixels = 30;
 const char16_t kLayoutPrefix[] = u"Remote-";
@@ -182,7 +182,7 @@ void cRemoteMainUI::OnSpeedChanged() {
         cAIRequester::SelectGadget(window, button, true);
     const double documentRate = remoteControl->GetDocumentRate();
     window->SetGadgetLabel(kRate, FormatRemoteRate(rate, documentRate));
-    window->SetGadgetTextColor(kRate, rate != documentRate ? 0xFFFF0000u : GetSchemeColor(kSchemeText), true);
+    window->SetGadgetTextColor(kRate, rate != documentRate ? 0xFFFF0000u : GetSchemeColor(kSchemeRateColour), true);
 }
 
 void cRemoteMainUI::ShowPosition(int32_t position) {
