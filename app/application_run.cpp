@@ -135,9 +135,11 @@
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
+#include "mainwindow/panel_toggles.h"
 #include "playback/image_sequence_record.h"
 #include "playback/loaded_image_record.h"
 #include "playback/remote_control.h"
+#include "playback/remote_panel.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
 #include "script/command_shared.h"
@@ -947,6 +949,12 @@ int32_t RunInitialisationPhase() {
     InstallSoundEngine();
     // Every document made from here on gets its transport; the transport's options come from the settings.
     nPlayback::InstallRemoteControlHooks();
+    nPlayback::SetRemotePanelShownHook([](bool shown) {
+        if (shown)
+            nPanelToggles::NotifyPanelOpened(nPanelToggles::kPanelRemote);
+        else
+            nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelRemote);
+    });
     cRemoteControl::LoadRemoteOptions();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();

@@ -39,6 +39,7 @@
 #include "panels/undo_panel.h"
 #include "platform/wide_text.h"
 #include "playback/internal_player.h"
+#include "playback/remote_panel.h"
 #include "projectwindow/project_window_settings.h"
 #include "script/command_shared.h"
 #include "shell/main_window.h"
@@ -202,7 +203,7 @@ const cSettingsStep kLoaders[] = {
     {"main window 2", nullptr},
     {"playback", nullptr},
     {"timeline notes", [] { GetTimelineNotes().LoadSettings(); }},
-    {"playback 2", nullptr},
+    {"playback 2", CreateRemotePanelWindow},
     {"colour history", LoadColorHistory},
     {"Cineon", nullptr},
     {"layer panel", nullptr},
@@ -322,7 +323,7 @@ const cSettingsStep kSavers[] = {
     {"web proxy", nullptr},
     {"peg-holes registration", nullptr},
     {"timeline notes", [] { GetTimelineNotes().SaveSettings(); }},
-    {"playback remote", nullptr},
+    {"playback remote", DeleteRemotePanel},
     {"docking bins", nullptr},
     {"info bar", nullptr},
 };

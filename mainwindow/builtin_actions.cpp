@@ -50,6 +50,7 @@
 #include "tools/framework/drawing_modes.h"
 #include "tools/framework/stencil_switch.h"
 #include "playback/remote_control.h"
+#include "playback/remote_panel.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
@@ -171,8 +172,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenNavigatorPanel", [] { ShowNavigator(); }, 45083, nullptr, kActionBuiltIn, 0},
     {"CloseNavigatorPanel", [] { CloseNavigator(); }, 45084, nullptr, kActionBuiltIn, 0},
     {"ToggleRemotePanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelRemote); }, 45085, nullptr, kActionBuiltIn, 0},
-    {"OpenRemotePanel", ActionNotAvailable, 45086, nullptr, kActionBuiltIn, 0},
-    {"CloseRemotePanel", ActionNotAvailable, 45087, nullptr, kActionBuiltIn, 0},
+    {"OpenRemotePanel", [] { OpenRemotePanel(nPlayback::CurrentRemoteControl()); }, 45086, nullptr, kActionBuiltIn, 0},
+    {"CloseRemotePanel", [] { CloseRemotePanel(); }, 45087, nullptr, kActionBuiltIn, 0},
     {"ToggleGradient", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelGradient); }, 45088, nullptr, kActionBuiltIn, 0},
     {"OpenGradient", ActionNotAvailable, 45089, nullptr, kActionBuiltIn, 0},
     {"CloseGradient", ActionNotAvailable, 45090, nullptr, kActionBuiltIn, 0},

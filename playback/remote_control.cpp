@@ -1158,6 +1158,10 @@ void SetFlipInputPoll(tFlipInputPoll poll) {
     gFlipPoll = poll != nullptr ? poll : ToolkitFlipPoll;
 }
 
+bool PollFlipInput() {
+    return gFlipPoll();
+}
+
 void SetPlayAllFrames(bool on) {
     gOptions.playAllFrames = on;
 }

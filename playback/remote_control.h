@@ -217,6 +217,8 @@ void SetPlayScopeQuery(tPlayScopeQuery query);
 // ends the flip (a released button, Escape or Space). The default takes the toolkit's input.
 using tFlipInputPoll = bool (*)();
 void SetFlipInputPoll(tFlipInputPoll poll);
+// Takes the input once through the installed poll: true when it ends a flip.
+bool PollFlipInput();
 
 // The program-wide settings the transport reads: "PlayAllFrame" of the preview settings and the length of the
 // flip. Defaults off and 1.0 s.

@@ -1,0 +1,183 @@
+// The built program on a real X server, given a project of one clip of 48 frames, each of one flat colour:
+// the menu panel's transport button runs the action that opens the main transport panel; a click on its Play button
+// plays the clip, so that two pictures taken some time apart show two different frames on the canvas; a right click
+// on its Stop button ends playback on the frame where it began. The pictures are kept as test artefacts
+// ("test-artefacts/transport_panel_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "document/frame_commands.h"
+#include "document/layer.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+
+constexpr int32_t kClipWidth = 320;
+constexpr int32_t kClipHeight = 200;
+constexpr int32_t kFrames = 48;
+
+// Frame f's colour, 0xRRGGBB: far apart from its neighbours and from the program's greys.
+uint32_t FrameColour(int32_t f) {
+    return 0x200000u * uint32_t(1 + f % 6) + 0x002000u * uint32_t(7 - f / 6) + 0x0000c0u;
+}
+
+// Writes a project of one clip whose one layer holds the 48 flat frames.
+std::string WriteFramesProject(const std::string& path) {
+    cScopedDiskMap diskMap;
+    cProjectNeighbours neighbours;
+    EXPECT_TRUE(diskMap.IsOpen());
+    InstallProjectNeighbours(&neighbours);
+    SetCurrentStoryboard(nullptr);
+    SetActiveDocument(nullptr);
+    const int32_t before = CountOpenDocuments();
+    auto* document = new cStoryboard(kClipWidth, kClipHeight, 24.0, 1.0, 0, 0, false);
+    document->Activate();
+    cMultiProject* clip = GetCurrentProject();
+    EXPECT_NE(clip, nullptr);
+    if (clip != nullptr && clip->mCurrentLayer != nullptr) {
+        cLayer* layer = clip->mCurrentLayer;
+        for (int32_t f = 1; f < kFrames; ++f) {
+            EXPECT_TRUE(layer->InsertEmptyFrame(f - 1));
+        }
+        for (int32_t f = 0; f < kFrames; ++f) {
+            SetCurrentLayerAndFrame(layer, f);
+            cRGBABlock* image = GetCurrentImage();
+            EXPECT_NE(image, nullptr);
+            if (image == nullptr) {
+                break;
+            }
+            for (int32_t y = 0; y < image->Height(); ++y)
+                for (int32_t x = 0; x < image->Width(); ++x)
+                    image->At(x, y) = ArgbPixel(0xff000000u | FrameColour(f));
+            MarkDirtyTiles(0, 0, kClipWidth - 1, kClipHeight - 1);
+            EXPECT_EQ(clip->CommitCurrentImage(f), 0);
+        }
+        SetCurrentLayerAndFrame(layer, 0);
+        document->SetFilePath(PathOf(path));
+        EXPECT_EQ(document->WriteFile(), 0);
+    }
+    CloseDocumentsOpenedSince(before);
+    InstallProjectNeighbours(nullptr);
+    return path;
+}
+
+class TransportPanelXvfb : public cXvfbProgramTest {
+protected:
+    // The frame the canvas shows (the frame whose colour covers most of a large box), or -1.
+    int32_t FrameShown(const cWindowPicture& picture) const {
+        for (int32_t f = 0; f < kFrames; ++f) {
+            if (FindColour(picture, FrameColour(f)).count > 2000)
+                return f;
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+namespace {
+// The panel's inner area opens at (200, 200) of the window; its buttons lie in rows 17 pixels high, 2 apart: the
+// third row holds previous, play, next and stop, each a quarter of the 191 pixels.
+constexpr int32_t kPanelX = 200;
+// The menu panel's transport button ("R" while its icon is not installed) in the bar below the main menu.
+constexpr int32_t kRemoteButtonX = 309;
+constexpr int32_t kRemoteButtonY = 33;
+constexpr int32_t kPanelY = 200;
+constexpr int32_t kButtonRowY = kPanelY + 2 * 19 + 8;
+constexpr int32_t kPlayX = kPanelX + 48 + 24;
+constexpr int32_t kStopX = kPanelX + 3 * 48 + 23;
+} // namespace
+
+TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClickOnStopGoesBack) {
+    const std::string project = WriteFramesProject(mBase + "/frames.crvp");
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    // A window that goes away is reported by the checks below, with the program's output, not by Xlib's exit.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+
+    cWindowPicture picture;
+    const bool shown = WaitFor(
+        [&] {
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
+            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
+                return false;
+            picture = Shoot();
+            return FrameShown(picture) == 0;
+        },
+        kPatience);
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+    picture = Settled();
+    const cBox canvas = FindColour(picture, FrameColour(0));
+    MoveTo((canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2);
+
+    // The menu panel's transport button runs the toggle, whose opening action opens the panel: its buttons change
+    // the pixels where it stands.
+    const cWindowPicture before = picture;
+    Click(kRemoteButtonX, kRemoteButtonY);
+    Pause(500);
+    ASSERT_TRUE(run->IsRunning()) << run->Err();
+    picture = Settled();
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_open.ppm"), picture));
+    ASSERT_NE(picture.At(kPlayX, kButtonRowY), before.At(kPlayX, kButtonRowY)) << "the panel did not open";
+
+    // Play: two pictures some time apart show two frames of the clip.
+    Click(kPlayX, kButtonRowY);
+    int32_t first = -1;
+    const bool advanced = WaitFor(
+        [&] {
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
+            picture = Shoot();
+            first = FrameShown(picture);
+            return first > 0;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_first.ppm"), picture));
+    if (!advanced) {
+        run->WaitForExit(std::chrono::seconds(30));
+        FAIL() << run->Err();
+    }
+    Pause(400);
+    picture = Shoot();
+    const int32_t second = FrameShown(picture);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_second.ppm"), picture));
+    EXPECT_NE(second, -1);
+    EXPECT_NE(second, first);
+
+    // A right click on Stop ends playback on the frame where it began.
+    Click(kStopX, kButtonRowY, 3);
+    const bool home = WaitFor(
+        [&] {
+            picture = Shoot();
+            return FrameShown(picture) == 0;
+        },
+        std::chrono::seconds(20));
+    picture = Settled();
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_home.ppm"), picture));
+    EXPECT_TRUE(home);
+    EXPECT_EQ(FrameShown(picture), 0);
+    Pause(600);
+    EXPECT_EQ(FrameShown(Shoot()), 0) << "playback went on after the stop";
+}
