@@ -25,66 +25,7 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
 
-constexpr int32_t kClipWidth = 320;
-constexpr int32_t kClipHeight = 200;
-constexpr int32_t kFrames = 48;
-
-// Frame f's colour, 0xRRGGBB: far apart from its neighbours and from the program's greys.
-uint32_t FrameColour(int32_t f) {
-    return 0x200000u * uint32_t(1 + f % 6) + 0x002000u * uint32_t(7 - f / 6) + 0x0000c0u;
-}
-
-// Writes a project of one clip whose one layer holds the 48 flat frames.
-std::string WriteFramesProject(const std::string& path) {
-    cScopedDiskMap diskMap;
-    cProjectNeighbours neighbours;
-    EXPECT_TRUE(diskMap.IsOpen());
-    InstallProjectNeighbours(&neighbours);
-    SetCurrentStoryboard(nullptr);
-    SetActiveDocument(nullptr);
-    const int32_t before = CountOpenDocuments();
-    auto* document = new cStoryboard(kClipWidth, kClipHeight, 24.0, 1.0, 0, 0, false);
-    document->Activate();
-    cMultiProject* clip = GetCurrentProject();
-    EXPECT_NE(clip, nullptr);
-    if (clip != nullptr && clip->mCurrentLayer != nullptr) {
-        cLayer* layer = clip->mCurrentLayer;
-        for (int32_t f = 1; f < kFrames; ++f) {
-            EXPECT_TRUE(layer->InsertEmptyFrame(f - 1));
-        }
-        for (int32_t f = 0; f < kFrames; ++f) {
-            SetCurrentLayerAndFrame(layer, f);
-            cRGBABlock* image = GetCurrentImage();
-            EXPECT_NE(image, nullptr);
-            if (image == nullptr) {
-                break;
-            }
-            for (int32_t y = 0; y < image->Height(); ++y)
-                for (int32_t x = 0; x < image->Width(); ++x)
-                    image->At(x, y) = ArgbPixel(0xff000000u | FrameColour(f));
-            MarkDirtyTiles(0, 0, kClipWidth - 1, kClipHeight - 1);
-            EXPECT_EQ(clip->CommitCurrentImage(f), 0);
-        }
-        SetCurrentLayerAndFrame(layer, 0);
-        document->SetFilePath(PathOf(path));
-        EXPECT_EQ(document->WriteFile(), 0);
-    }
-    CloseDocumentsOpenedSince(before);
-    InstallProjectNeighbours(nullptr);
-    return path;
-}
-
-class TransportPanelXvfb : public cXvfbProgramTest {
-protected:
-    // The frame the canvas shows (the frame whose colour covers most of a large box), or -1.
-    int32_t FrameShown(const cWindowPicture& picture) const {
-        for (int32_t f = 0; f < kFrames; ++f) {
-            if (FindColour(picture, FrameColour(f)).count > 2000)
-                return f;
-        }
-        return -1;
-    }
-};
+class TransportPanelXvfb : public cXvfbProgramTest {};
 
 } // namespace
 
@@ -102,7 +43,7 @@ constexpr int32_t kStopX = kPanelX + 3 * 48 + 23;
 } // namespace
 
 TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClickOnStopGoesBack) {
-    const std::string project = WriteFramesProject(mBase + "/frames.crvp");
+    const std::string project = WritePlaybackProject(mBase + "/frames.crvp");
     if (!mServer.Start("1280x1024x24"))
         GTEST_SKIP() << "Xvfb is not available";
     auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
@@ -121,12 +62,12 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
             if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
                 return false;
             picture = Shoot();
-            return FrameShown(picture) == 0;
+            return PlaybackFrameShown(picture) == 0;
         },
         kPatience);
     ASSERT_TRUE(shown) << "err: " << run->Err();
     picture = Settled();
-    const cBox canvas = FindColour(picture, FrameColour(0));
+    const cBox canvas = FindColour(picture, PlaybackFrameColour(0));
     MoveTo((canvas.left + canvas.right) / 2, (canvas.top + canvas.bottom) / 2);
 
     // The menu panel's transport button runs the toggle, whose opening action opens the panel: its buttons change
@@ -147,7 +88,7 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
         [&] {
             mWindow = nWindowPicture::FindProgramWindow(mPeer);
             picture = Shoot();
-            first = FrameShown(picture);
+            first = PlaybackFrameShown(picture);
             return first > 0;
         },
         std::chrono::seconds(20));
@@ -159,7 +100,7 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
     }
     Pause(400);
     picture = Shoot();
-    const int32_t second = FrameShown(picture);
+    const int32_t second = PlaybackFrameShown(picture);
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_second.ppm"), picture));
     EXPECT_NE(second, -1);
@@ -170,14 +111,14 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
     const bool home = WaitFor(
         [&] {
             picture = Shoot();
-            return FrameShown(picture) == 0;
+            return PlaybackFrameShown(picture) == 0;
         },
         std::chrono::seconds(20));
     picture = Settled();
     EXPECT_TRUE(
         nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_home.ppm"), picture));
     EXPECT_TRUE(home);
-    EXPECT_EQ(FrameShown(picture), 0);
+    EXPECT_EQ(PlaybackFrameShown(picture), 0);
     Pause(600);
-    EXPECT_EQ(FrameShown(Shoot()), 0) << "playback went on after the stop";
+    EXPECT_EQ(PlaybackFrameShown(Shoot()), 0) << "playback went on after the stop";
 }

@@ -148,3 +148,28 @@ inline std::string WriteFramesProject(const std::string& path, int32_t width, in
 }
 
 } // namespace nProjectWindowXvfbTest
+
+namespace nProjectWindowXvfbTest {
+
+// The clip the playback tests play: 48 frames of 320 x 200, each of one flat colour.
+constexpr int32_t kPlaybackFrames = 48;
+
+// Frame f's colour, 0xRRGGBB: far apart from its neighbours and from the program's greys.
+inline uint32_t PlaybackFrameColour(int32_t f) {
+    return 0x200000u * uint32_t(1 + f % 6) + 0x002000u * uint32_t(7 - f / 6) + 0x0000c0u;
+}
+
+inline std::string WritePlaybackProject(const std::string& path) {
+    return WriteFramesProject(path, 320, 200, kPlaybackFrames, -1, 0, PlaybackFrameColour);
+}
+
+// The frame the canvas shows (the frame whose colour covers most of a large box), or -1.
+inline int32_t PlaybackFrameShown(const nWindowPicture::cWindowPicture& picture) {
+    for (int32_t f = 0; f < kPlaybackFrames; ++f) {
+        if (FindColour(picture, PlaybackFrameColour(f)).count > 2000)
+            return f;
+    }
+    return -1;
+}
+
+} // namespace nProjectWindowXvfbTest
