@@ -209,7 +209,9 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
         EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_grown.ppm"), shot));
         EXPECT_TRUE(grown) << "last image at " << barBox(shot, ImageColour(kImages - 1)).left;
     }
-    // (The canvas keeps the frame it showed until the current frame changes: frame 6, then frame 7 again.)
+    // The canvas shows the held image at the current frame 7 at once, and at frame 6 too.
+    EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == kHeldColour; }, std::chrono::seconds(10)))
+        << "the current frame after the drag: " << std::hex << centreOfCanvas();
     for (const int32_t frame : {6, 7}) {
         Click(frameX(frame), barLineY);
         EXPECT_TRUE(WaitFor([&] { return centreOfCanvas() == kHeldColour; }, std::chrono::seconds(10)))

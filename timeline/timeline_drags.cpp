@@ -98,9 +98,12 @@ void RedrawAllRows(const cMultiProject* clip) {
     }
 }
 
+// After an edit of a layer's frames the current frame may name another image: the current image is taken again before
+// the canvas is composed.
 void RefreshAll() {
+    SetCurrentImageIndex(0, 0);
     RefreshLayerPanel(false);
-    RefreshCurrentImage(false);
+    RefreshCurrentImage(true);
 }
 
 // The left limit of the horizontal scroll while dragging: a little before frame 0 when every unlocked layer starts
