@@ -140,6 +140,7 @@
 #include "playback/loaded_image_record.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
+#include "playback/timeline_button.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
 #include "script/command_shared.h"
@@ -955,6 +956,8 @@ int32_t RunInitialisationPhase() {
         else
             nPanelToggles::NotifyPanelClosed(nPanelToggles::kPanelRemote);
     });
+    // A bookmark toggled on the transport's strip shows in the timeline's rows.
+    nPlayback::SetBookmarksChangedHook([] { RefreshLayerPanel(false); });
     cRemoteControl::LoadRemoteOptions();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();
