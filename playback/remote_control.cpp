@@ -817,12 +817,13 @@ void cRemoteControl::StartAudioAt(int32_t p, bool scrub) {
     const double scrubLength = 0.2;
     const double rate = GetEffectiveRate();
     const double documentRate = GetDocumentRate();
+    // The sound runs to the end of the last frame's period, not to its start: the last frame has sound too.
     if (rate == documentRate) {
         const double start = frame / rate;
-        player->PlayRange(start, scrub ? start + scrubLength : end / rate);
+        player->PlayRange(start, scrub ? start + scrubLength : (end + 1) / rate);
     } else {
         const double start = frame / documentRate;
-        const double stop = scrub ? start + scrubLength : end / documentRate;
+        const double stop = scrub ? start + scrubLength : (end + 1) / documentRate;
         player->PlayRangeScaled(start, stop, (stop - start) * documentRate / rate);
     }
     audioStartTime = Now();
@@ -959,7 +960,10 @@ void cRemoteControl::DisplayTick() {
     }
     SleepFor(0.01);
     lastUserActionTime = Now();
-    if (paused == 0 && loopOn == 0 && position >= playEnd) {
+    // Playback ends once the last frame has been shown for its whole period, so that it lasts as long as its frames
+    // and its sound.
+    if (paused == 0 && loopOn == 0 && position >= playEnd &&
+        Now() >= clockOrigin + (playEnd + 1) / GetEffectiveRate()) {
         Stop(true);
     }
 }
