@@ -90,6 +90,15 @@ bool ToolkitFlipPoll() {
 }
 nPlayback::tFlipInputPoll gFlipPoll = ToolkitFlipPoll;
 
+bool NoScrubSound() {
+    return false;
+}
+double DefaultScrubLength() {
+    return 0.1;
+}
+nPlayback::tScrubSoundQuery gScrubSound = NoScrubSound;
+nPlayback::tScrubLengthQuery gScrubLength = DefaultScrubLength;
+
 double Now() {
     return gClock();
 }
@@ -456,7 +465,7 @@ void cRemoteControl::SetDiagnostics(bool on) {
 }
 
 bool cRemoteControl::IsScrubSoundOn() {
-    return false;
+    return gScrubSound();
 }
 
 // ---- marks -------------------------------------------------------------------------------------------------------
@@ -606,7 +615,10 @@ void cRemoteControl::ShowFrame(int32_t p, bool hideOnionSkins) {
         Seek(fieldMode ? p / 2 : p);
     }
     if (p != position) {
-        StartAudioAt(p, true);
+        // Running playback plays its own sound; a scrub piece would cut it into snippets.
+        if (playing == 0 || paused != 0) {
+            StartAudioAt(p, true);
+        }
         position = p;
     }
     cMultiProject* clip = Clip();
@@ -814,7 +826,7 @@ void cRemoteControl::StartAudioAt(int32_t p, bool scrub) {
         return;
     }
     audioStartTime = 0.0;
-    const double scrubLength = 0.2;
+    const double scrubLength = nPlayback::GetScrubLength();
     const double rate = GetEffectiveRate();
     const double documentRate = GetDocumentRate();
     // The sound runs to the end of the last frame's period, not to its start: the last frame has sound too.
@@ -1164,6 +1176,16 @@ void SetFlipInputPoll(tFlipInputPoll poll) {
 
 bool PollFlipInput() {
     return gFlipPoll();
+}
+
+void SetScrubSettingsHooks(tScrubSoundQuery sound, tScrubLengthQuery length) {
+    gScrubSound = sound != nullptr ? sound : NoScrubSound;
+    gScrubLength = length != nullptr ? length : DefaultScrubLength;
+}
+
+double GetScrubLength() {
+    const double length = gScrubLength();
+    return std::isfinite(length) ? std::max(length, 0.02) : 0.02;
 }
 
 void SetPlayAllFrames(bool on) {

@@ -220,6 +220,15 @@ void SetFlipInputPoll(tFlipInputPoll poll);
 // Takes the input once through the installed poll: true when it ends a flip.
 bool PollFlipInput();
 
+// The scrub settings the transport reads: whether scrubbing plays sound (the timeline's audio setting) and the
+// length of the sound a scrubbed frame plays, in seconds (the layer panel's; at least 0.02 s is played). Defaults:
+// no sound, 0.1 s. The application installs them; null restores a default.
+using tScrubSoundQuery = bool (*)();
+using tScrubLengthQuery = double (*)();
+void SetScrubSettingsHooks(tScrubSoundQuery sound, tScrubLengthQuery length);
+// The length a scrubbed frame's sound plays: the installed length, at least 0.02 s.
+double GetScrubLength();
+
 // The program-wide settings the transport reads: "PlayAllFrame" of the preview settings and the length of the
 // flip. Defaults off and 1.0 s.
 void SetPlayAllFrames(bool on);
