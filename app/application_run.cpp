@@ -24,6 +24,7 @@
 #include "app/main_settings.h"
 #include "app/mouse_channels.h"
 #include "app/pen_colors.h"
+#include "app/playback_link.h"
 #include "app/pointer_routing.h"
 #include "app/project_file_hooks.h"
 #include "app/project_info_window.h"
@@ -948,6 +949,7 @@ int32_t RunInitialisationPhase() {
     InstallTgaOptionsWindow();
     InstallNotificationSounds();
     InstallSoundEngine();
+    InstallPlaybackLinks();
     // Every document made from here on gets its transport; the transport's options come from the settings.
     nPlayback::InstallRemoteControlHooks();
     nPlayback::SetRemotePanelShownHook([](bool shown) {

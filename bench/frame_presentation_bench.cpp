@@ -31,8 +31,8 @@ namespace {
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr int32_t kLayers = 10;
-constexpr int32_t kPictures = 2;  // per layer
-constexpr int32_t kHold = 12;     // frames each picture is shown
+constexpr int32_t kPictures = 2; // per layer
+constexpr int32_t kHold = 12;    // frames each picture is shown
 constexpr int32_t kClipFrames = kPictures * kHold;
 constexpr int32_t kPeriods = 240; // frame periods per measured run
 constexpr uint32_t kWhite = 0xffffffffu;
@@ -99,8 +99,7 @@ struct cPresentationClip {
         pixels = std::move(ordered);
         ready = ready && layers.clip->GetLastFrame() == kClipFrames - 1;
         for (std::vector<uint32_t>& picture : pixels) {
-            images.push_back(
-                pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, picture.data(), kWidth * 4));
+            images.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, picture.data(), kWidth * 4));
         }
     }
     ~cPresentationClip() {
@@ -121,8 +120,8 @@ struct cPresentationClip {
         pixman_image_fill_boxes(PIXMAN_OP_SRC, target, &white, 1, &all);
         const int32_t picture = (frame % kClipFrames) / kHold;
         for (int32_t l = 0; l < kLayers; ++l) {
-            pixman_image_composite32(PIXMAN_OP_OVER, images[size_t(l * kPictures + picture)], nullptr, target, 0, 0,
-                                     0, 0, 0, 0, kWidth, kHeight);
+            pixman_image_composite32(PIXMAN_OP_OVER, images[size_t(l * kPictures + picture)], nullptr, target, 0, 0, 0,
+                                     0, 0, 0, kWidth, kHeight);
         }
     }
 

@@ -1,0 +1,179 @@
+#include "app/playback_link.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "config/localisation.h"
+#include "document/clip_file_hooks.h"
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "foundation/file_path.h"
+#include "gui/file_browser.h"
+#include "gui/messages.h"
+#include "mainwindow/layer_panel.h"
+#include "playback/remote_control.h"
+#include "playback/remote_panel.h"
+#include "sound/sound_files.h"
+#include "sound/win32_sound.h"
+#include "timeline/timeline_audio.h"
+#include "timeline/timeline_view_drags.h"
+
+namespace {
+
+constexpr uint32_t kTextSoundFileMissing = 71096;
+constexpr uint32_t kTextLocate = 71097;
+constexpr uint32_t kTextLocateAndSearch = 71098;
+constexpr uint32_t kTextSkip = 71099;
+
+// The timeline's scrub drag through the current document's transport: the frames it shows are scrubbed (with the
+// scrub sound), its end goes there for good. Without a transport the timeline's own default does the work.
+class cTimelineTransportLink : public cTimelineTransport {
+public:
+    void StopPlayers() override {
+        if (cRemoteControl* remote = nPlayback::CurrentRemoteControl()) {
+            remote->Stop(true);
+            remote->StopAudio();
+        }
+    }
+    int32_t GetPlayScope() override {
+        cRemoteControl* remote = nPlayback::CurrentRemoteControl();
+        return remote != nullptr ? remote->GetPlayScope() : 0;
+    }
+    int32_t ToPlayFrame(int32_t frame) override {
+        cRemoteControl* remote = nPlayback::CurrentRemoteControl();
+        return remote != nullptr ? remote->ClipToScopeFrame(frame) : frame;
+    }
+    void SetFrame(int32_t playFrame) override {
+        cRemoteControl* remote = nPlayback::CurrentRemoteControl();
+        if (remote == nullptr) {
+            cTimelineTransport::SetFrame(playFrame);
+            return;
+        }
+        if (remote->holdRefresh == 0) {
+            remote->BeginScrub();
+        }
+        remote->ShowFrame(playFrame, false);
+    }
+    void Seek(int32_t playFrame) override {
+        cRemoteControl* remote = nPlayback::CurrentRemoteControl();
+        if (remote == nullptr) {
+            cTimelineTransport::Seek(playFrame);
+            return;
+        }
+        if (remote->holdRefresh == 0) {
+            remote->BeginScrub();
+        }
+        remote->GotoPosition(playFrame);
+    }
+    void ResetPlayers(int32_t playScope) override {
+        (void)playScope;
+        if (cRemoteControl* remote = nPlayback::CurrentRemoteControl()) {
+            remote->ResetAudioStart();
+        }
+    }
+};
+cTimelineTransportLink gTimelineTransport;
+
+// What a clip's document asks of playback when its current clip changes or a clip stops being current.
+class cPlaybackLink : public nPlayback::cPlaybackHooks {
+public:
+    void RefreshRemoteControl(cMultiProject* clip) override {
+        if (clip == nullptr || clip->mDocument == nullptr) {
+            return;
+        }
+        cRemoteControl* remote = clip->GetRemoteControl();
+        if (remote == nullptr) {
+            return;
+        }
+        remote->RefreshRemoteUIs();
+        // The transport panel follows the current clip's document.
+        if (clip == GetCurrentProject() && IsQuitRequested() == 0) {
+            EnsureRemotePanel(remote);
+        }
+    }
+    void StopClipAudio(cMultiProject* clip) override {
+        if (clip == nullptr) {
+            return;
+        }
+        if (clip->mAudioPlayer != nullptr) {
+            clip->mAudioPlayer->Stop();
+        }
+        if (cRemoteControl* remote = clip->GetRemoteControl(); remote != nullptr && !remote->IsPlaying()) {
+            remote->StopAudio();
+        }
+    }
+};
+cPlaybackLink gPlaybackLink;
+
+// The sources handed to the clip readers live as long as the program.
+std::mutex gSourcesLock;
+std::vector<std::unique_ptr<nSound::cSoundSource>>& Sources() {
+    static std::vector<std::unique_ptr<nSound::cSoundSource>> sources;
+    return sources;
+}
+
+class cClipFileSoundLink : public nClipFile::cClipFileHooks {
+public:
+    nSound::cSoundSource* LoadSoundFile(const cFilePath& path) override { return LoadClipSoundFile(path); }
+};
+cClipFileSoundLink gClipFileLink;
+
+// The missing-file question: locate the file (1), locate it and search its folder for the others (2), or skip it.
+int32_t AskMissingSoundFile(const cFilePath& missing, const cFilePathList& searchList) {
+    (void)searchList;
+    cWString message(GetLocalizedText(kTextSoundFileMissing));
+    message += u"\n";
+    message += missing.GetText();
+    const int32_t answer =
+        AskButtons(message, cWString(GetLocalizedText(kTextLocate)), cWString(GetLocalizedText(kTextLocateAndSearch)),
+                   cWString(GetLocalizedText(kTextSkip)));
+    return answer == 1 || answer == 2 ? answer : 0;
+}
+
+// The program's file chooser for opening, titled with and started at the missing path.
+bool ChooseSoundFile(const cFilePath& missing, cFilePath& chosen) {
+    cFileBrowser browser;
+    browser.SetTitle(missing.GetText());
+    browser.SetDirectory(missing.GetText());
+    if (!browser.Run(1)) {
+        return false;
+    }
+    chosen = cFilePath(browser.GetPath());
+    return true;
+}
+
+bool ScrubSoundOn() {
+    return GetScrubMode() != 0;
+}
+
+} // namespace
+
+nSound::cSoundSource* LoadClipSoundFile(const cFilePath& path) {
+    if (!path.IsFile()) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(gSourcesLock);
+    Sources().push_back(std::make_unique<nSound::cSoundSource>(path));
+    return Sources().back().get();
+}
+
+void InstallPlaybackLinks() {
+    SetTimelineTransport(&gTimelineTransport);
+    nPlayback::SetScrubSettingsHooks(&ScrubSoundOn, &GetScrubDuration);
+    nPlayback::InstallHooks(&gPlaybackLink);
+    nClipFile::InstallHooks(&gClipFileLink);
+    nSound::cReloadSoundHooks reload;
+    reload.askMissingFile = &AskMissingSoundFile;
+    reload.chooseFile = &ChooseSoundFile;
+    nSound::SetReloadSoundHooks(reload);
+}
+
+void UninstallPlaybackLinks() {
+    SetTimelineTransport(nullptr);
+    nPlayback::SetScrubSettingsHooks(nullptr, nullptr);
+    nPlayback::InstallHooks(nullptr);
+    nClipFile::InstallHooks(nullptr);
+    nSound::SetReloadSoundHooks(nSound::cReloadSoundHooks());
+}

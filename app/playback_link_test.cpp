@@ -1,0 +1,162 @@
+#include "app/playback_link.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/clip_file_hooks.h"
+#include "document/document.h"
+#include "document/internal/project_test_support.h"
+#include "document/multi_project.h"
+#include "foundation/file_path.h"
+#include "gui/interface_text.h"
+#include "gui/internal/screen_test_support.h"
+#include "gui/messages.h"
+#include "mainwindow/layer_panel.h"
+#include "platform/testing/temp_folder.h"
+#include "playback/remote_control.h"
+#include "playback/remote_panel.h"
+#include "shell/input_queue.h"
+#include "sound/sound_files.h"
+#include "timeline/timeline_audio.h"
+#include "timeline/timeline_view_drags.h"
+
+namespace {
+
+// Two documents of one 48-frame clip each, with their transports, and the links installed.
+class PlaybackLink : public cProjectTest {
+protected:
+    void SetUp() override {
+        cProjectTest::SetUp();
+        nPlayback::InstallRemoteControlHooks();
+        InstallPlaybackLinks();
+        for (cStoryboard*& document : mDocuments) {
+            document = NewDocument();
+            SetLength(document->GetDrawingAt(0), 48);
+        }
+        ASSERT_NE(MakeProjectCurrent(Clip(0)->mId), 0u);
+    }
+    void TearDown() override {
+        DeleteRemotePanel();
+        CloseDocumentsOpenedSince(mDocumentsBefore);
+        UninstallPlaybackLinks();
+        nPlayback::InstallRemoteControlHooks(nullptr);
+        SetScrubMode(1);
+        SetScrubDuration(0.1);
+        cProjectTest::TearDown();
+    }
+    cMultiProject* Clip(int32_t i) const { return mDocuments[i]->GetDrawingAt(0)->mContent; }
+
+    cStoryboard* mDocuments[2] = {};
+};
+
+} // namespace
+
+// The timeline's scrub drag scrubs through the current document's transport: shown frames keep the scrub open, the
+// end goes to the frame for good and closes it.
+TEST_F(PlaybackLink, TheTimelineScrubDriveTheCurrentTransport) {
+    cRemoteControl* remote = mDocuments[0]->GetRemoteControl();
+    ASSERT_NE(remote, nullptr);
+    ASSERT_EQ(nPlayback::CurrentRemoteControl(), remote);
+    cTimelineTransport& transport = GetTimelineTransport();
+    EXPECT_EQ(transport.GetPlayScope(), remote->GetPlayScope());
+    EXPECT_EQ(transport.ToPlayFrame(7), remote->ClipToScopeFrame(7));
+    transport.StopPlayers();
+    for (const int32_t frame : {12, 30, 5}) {
+        transport.SetFrame(frame);
+        EXPECT_EQ(Clip(0)->mCurrentFrame, frame);
+        EXPECT_EQ(remote->holdRefresh, 1) << "the scrub is under way";
+    }
+    transport.Seek(20);
+    transport.ResetPlayers(2);
+    EXPECT_EQ(Clip(0)->mCurrentFrame, 20);
+    EXPECT_EQ(remote->holdRefresh, 0);
+    EXPECT_EQ(remote->GetCurrentFrame(), 20);
+}
+
+// Scrubbing plays sound as the timeline's scrub mode says, for the layer panel's scrub length (at least 0.02 s).
+TEST_F(PlaybackLink, ScrubSoundFollowsTheScrubModeAndTheLayerPanelsLength) {
+    const struct {
+        int32_t mode;
+        double length;
+        bool soundOn;
+        double played;
+    } cases[] = {{0, 0.3, false, 0.3}, {1, 0.3, true, 0.3}, {2, 0.5, true, 0.5}, {1, 0.001, true, 0.02}};
+    for (const auto& c : cases) {
+        SetScrubMode(c.mode);
+        SetScrubDuration(c.length);
+        EXPECT_EQ(cRemoteControl::IsScrubSoundOn(), c.soundOn) << c.mode;
+        EXPECT_DOUBLE_EQ(nPlayback::GetScrubLength(), c.played) << c.length;
+    }
+}
+
+// A change of the current clip moves the transport panel to that clip's document.
+TEST_F(PlaybackLink, TheTransportPanelFollowsTheCurrentClipsDocument) {
+    OpenRemotePanel(mDocuments[0]->GetRemoteControl());
+    ASSERT_NE(GetRemotePanel(), nullptr);
+    for (const int32_t i : {1, 0, 1}) {
+        ASSERT_NE(MakeProjectCurrent(Clip(i)->mId), 0u);
+        EXPECT_EQ(GetRemotePanel()->remoteControl, mDocuments[i]->GetRemoteControl()) << i;
+    }
+    // The document the panel left keeps no panel; the one it joined has it.
+    EXPECT_EQ(mDocuments[0]->GetRemoteControl()->CountRemoteUIs(), 0);
+    EXPECT_GE(mDocuments[1]->GetRemoteControl()->CountRemoteUIs(), 1);
+}
+
+// Older clip files name sound files: one that exists becomes a source the clip's mixer can play; a missing file or a
+// folder gives none.
+TEST_F(PlaybackLink, TheClipFilesSoundLoaderGivesSourcesForSoundFilesOnly) {
+    cTempFolder folder;
+    ASSERT_TRUE(WriteTestFile(folder / "tone.wav", "RIFF"));
+    const struct {
+        std::string path;
+        bool source;
+    } cases[] = {{folder / "tone.wav", true}, {folder / "missing.wav", false}, {folder.Path(), false}};
+    for (const auto& c : cases) {
+        const cFilePath path(MultiByteToWString(c.path.c_str(), 1));
+        nSound::cSoundSource* source = nClipFile::Hooks().LoadSoundFile(path);
+        ASSERT_EQ(source != nullptr, c.source) << c.path;
+        if (source != nullptr) {
+            EXPECT_TRUE(source->GetPath() == path);
+        }
+    }
+}
+
+// A moved sound file is asked about with the program's own question: Enter locates it, Escape skips it; the
+// chooser cancelled with Escape finds nothing.
+class PlaybackLinkQuestions : public cRequesterScreenTest {
+protected:
+    void SetUp() override {
+        cRequesterScreenTest::SetUp();
+        ResetInputQueue();
+        mDisplay->UseManualClock(100000);
+        ASSERT_TRUE(InitTextRenderer());
+        EnableMessageWindows();
+        InstallPlaybackLinks();
+    }
+    void TearDown() override {
+        UninstallPlaybackLinks();
+        DisableMessageWindows();
+        ResetInputQueue();
+        cRequesterScreenTest::TearDown();
+    }
+    void Key(uint32_t keySym, const std::string& text) {
+        mDisplay->PushKey(keySym, true, text);
+        mDisplay->PushKey(keySym, false);
+    }
+};
+
+TEST_F(PlaybackLinkQuestions, AMissingSoundFileIsLocatedOrSkippedAsTheUserAnswers) {
+    const nSound::cReloadSoundHooks& hooks = nSound::GetReloadSoundHooks();
+    ASSERT_NE(hooks.askMissingFile, nullptr);
+    ASSERT_NE(hooks.chooseFile, nullptr);
+    const cFilePath missing(u"/nowhere/tone.wav");
+    cFilePathList searchList;
+    Key(nPlatform::kKeyReturn, "\r");
+    EXPECT_EQ(hooks.askMissingFile(missing, searchList), 1);
+    Key(nPlatform::kKeyEscape, "\x1b");
+    EXPECT_EQ(hooks.askMissingFile(missing, searchList), 0);
+    Key(nPlatform::kKeyEscape, "\x1b");
+    cFilePath chosen;
+    EXPECT_FALSE(hooks.chooseFile(missing, chosen));
+}
