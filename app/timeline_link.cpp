@@ -2,6 +2,7 @@
 
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
+#include "gui/modal_loop.h"
 #include "mainwindow/action_table.h"
 #include "panels/clip_panel.h"
 #include "timeline/timeline_audio.h"
@@ -23,6 +24,12 @@ public:
 
 cTimelineMenuLinks gMenuLinks;
 
+// The master row's peaks are built a second of the mix at a time while the program is idle.
+void BuildAudioPeaksWhenIdle(void*) {
+    BuildTimelineAudioPeaksStep();
+}
+const cCallbackFunctor kAudioPeaksIdle{&BuildAudioPeaksWhenIdle, nullptr, nullptr};
+
 } // namespace
 
 void InstallTimelineLinks() {
@@ -32,4 +39,6 @@ void InstallTimelineLinks() {
     SetTimelineScrollHook([](int32_t dx, int32_t dy) { GetClipPanel().Scroll(dx, dy); });
     // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.
     SetTimelineZoomHook([](double frame, int32_t dx) { GetClipPanel().Zoom(frame, double(dx)); });
+    RemoveIdleCallback(kAudioPeaksIdle);
+    AddIdleCallback(kAudioPeaksIdle, true);
 }

@@ -170,6 +170,10 @@ public:
 // The program's one sound strip, attached by the clip panel to its sound area.
 cTimelineAudioMultiTrack& GetTimelineAudio();
 
+// The idle step of the sound strip: one more second of the master row's peaks from the mix (the last step
+// normalises them), and the row redrawn with what is built. False when there was nothing to build.
+bool BuildTimelineAudioPeaksStep();
+
 // Tells the mixers that the tracks changed: the master row's and the current document's.
 void NotifyMixerChanged();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 #include "sound/internal/sound_test_support.h"
+#include "sound/sound_data.h"
 #include "sound/sound_envelope.h"
 #include "sound/track_mixer.h"
 #include "sound/track_simple.h"
@@ -335,6 +337,49 @@ TEST_F(TimelineAudio, ASoundFileAddsATrackWhoseRowDrawsItsWaveform) {
         cDiskMap::Shutdown();
     }
     SetPreferredTempFolder(cWString());
+}
+
+// The master row's peaks are built in the idle steps, a second of the mix at a time, not when the row is drawn: a
+// mix of 2.5 s takes three steps that build and a fourth that normalises; the row shows the wave once built.
+TEST_F(TimelineAudio, TheMasterRowsPeaksAreBuiltInIdleSteps) {
+    const int32_t rate = 44100;
+    const int32_t frames = rate * 5 / 2;
+    std::vector<int16_t> samples;
+    for (int32_t f = 0; f < frames; ++f) {
+        const int16_t value = int16_t(f % 100 < 50 ? 9000 : -9000);
+        samples.push_back(value);
+        samples.push_back(value);
+    }
+    mClip->mAudioMixer->AddTrack(new nSound::cTrackSimple(new nSound::cDataCache(
+        cFilePath(u"/sounds/square.wav"), samples.data(), nSound::kChannelLayoutStereo, 2, 16, rate, frames)));
+    Attach();
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    ASSERT_EQ(strip.GetMasterMixer(), mClip->mAudioMixer);
+    cTimelineAudioTrack* master = strip.GetRow(0);
+    const cRGBAPixel wave = ArgbPixel(0xFF3A6EA5);
+    auto wavePixels = [&] {
+        master->Redraw();
+        const cRGBABlock* image = master->GetImage();
+        int32_t painted = 0;
+        for (int32_t i = 0; image != nullptr && i < image->mWidth * image->mHeight; ++i) {
+            painted += image->mPixels[i] == wave ? 1 : 0;
+        }
+        return painted;
+    };
+    EXPECT_EQ(wavePixels(), 0) << "drawing builds no peaks of the mix";
+    for (int32_t step = 1; step <= 4; ++step) {
+        EXPECT_TRUE(BuildTimelineAudioPeaksStep()) << step;
+    }
+    EXPECT_FALSE(BuildTimelineAudioPeaksStep());
+    EXPECT_GT(wavePixels(), 0);
+    int32_t loudest = 0;
+    for (int32_t i = 0; i < mClip->mAudioMixer->GetPeaksLeft().Count(); ++i) {
+        loudest = std::max<int32_t>(loudest, mClip->mAudioMixer->GetPeaksLeft()[i]);
+    }
+    EXPECT_EQ(loudest, nSound::kPeakMaximum);
+    // A change of the mix starts the steps over.
+    mClip->mAudioMixer->Changed();
+    EXPECT_TRUE(BuildTimelineAudioPeaksStep());
 }
 
 // Dropped names are added one by one up to the first that fails; a quoted name is added without its quotes.

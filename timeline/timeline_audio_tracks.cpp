@@ -73,17 +73,18 @@ void SetEnvelopeTimes(nSound::cTrack* track, const double times[4]) {
     }
 }
 
-// The peaks a row draws, brought up to date first: a file track's from its sample data, the master row's from the
-// mix. False when there are none.
-bool GetTrackPeaks(nSound::cTrack* track, const int8_t*& left, const int8_t*& right, int32_t& count) {
+// The peaks a row draws: a file track's brought up to date from its sample data first; the master row's as far as
+// the idle steps have built them from the mix (BuildTimelineAudioPeaksStep). False when there are none.
+bool GetTrackPeaks(nSound::cTrack* track, bool buildNow, const int8_t*& left, const int8_t*& right, int32_t& count) {
     left = nullptr;
     right = nullptr;
     count = 0;
     if (track == nullptr) {
         return false;
     }
-    // A file track builds from its sample data; the mixer mixes its tracks under its lock.
-    track->BuildPeaks();
+    if (buildNow) {
+        track->BuildPeaks();
+    }
     const nSound::cPeakArray& peaksLeft = track->GetPeaksLeft();
     const nSound::cPeakArray& peaksRight = track->GetPeaksRight();
     if (peaksLeft.Count() == 0) {
@@ -275,7 +276,7 @@ void cTimelineAudioTrack::Redraw() {
         const int8_t* peaksLeft = nullptr;
         const int8_t* peaksRight = nullptr;
         int32_t count = 0;
-        if (GetTrackPeaks(mTrack, peaksLeft, peaksRight, count)) {
+        if (GetTrackPeaks(mTrack, !IsMaster(), peaksLeft, peaksRight, count)) {
             cSoundWaveView view;
             view.secondsAtPixel0 = PixelToTime(0.0) - mTrack->GetStartTime();
             view.secondsPerPixel = PixelToTime(1.0) - PixelToTime(0.0);
@@ -311,6 +312,16 @@ double cTimelineAudio::GetFrameRate() const {
     const cStoryboard* document = mOwner != nullptr ? mOwner->GetStoryboard() : nullptr;
     const double rate = document != nullptr ? document->GetFrameRate() : 0.0;
     return rate > 0.0 ? rate : 24.0;
+}
+
+bool BuildTimelineAudioPeaksStep() {
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    nSound::cTrackMixer* mixer = strip.GetMasterMixer();
+    if (mixer == nullptr || !mixer->BuildPeaksStep()) {
+        return false;
+    }
+    strip.GetRow(0)->Redraw();
+    return true;
 }
 
 nSound::cTrackMixer* cTimelineAudioMultiTrack::GetMasterMixer() const {
