@@ -14,6 +14,7 @@
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/shot.h"
 #include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 #include "playback/remote_control.h"
@@ -295,5 +296,31 @@ TEST_F(RemoteControlSoundRanges, PlaybackPlaysItsRangeOnceWhateverTheScrubSettin
         EXPECT_DOUBLE_EQ(mPlayer->calls[0].start, 0.0);
         EXPECT_DOUBLE_EQ(mPlayer->calls[0].end, kFrames / kRate);
         EXPECT_DOUBLE_EQ(mPlayer->calls[0].duration, c.duration);
+    }
+}
+
+// A looping range of frames 10 to 12 (the clip's marks) restarts the sound at the range's start at every round. The
+// project's sound counts storyboard time, where the clip begins at its mark-in: frame 10 is at 0 s there.
+TEST_F(RemoteControlSoundRanges, ALoopRestartsTheSoundAtTheRangesStartEveryRound) {
+    cStoryboard::cDrawing* drawing = mDocument->GetDrawingAt(0);
+    drawing->SetMarkInEnabled(true);
+    drawing->SetMarkInFrame(10);
+    drawing->SetMarkOutEnabled(true);
+    drawing->SetMarkOutFrame(12);
+    mRemote->SetLoop(true);
+    ASSERT_EQ(mRemote->GetPlayStart(), 10);
+    ASSERT_EQ(mRemote->GetPlayEnd(), 12);
+    mPlayer->calls.clear();
+    ASSERT_TRUE(mRemote->BeginPlayback(mRemote->GetPlayStart()));
+    const double start = gNow;
+    // Two and a half rounds of three frames.
+    while (gNow - start < 7.5 / kRate) {
+        mRemote->DisplayTick();
+    }
+    mRemote->Stop(true);
+    ASSERT_EQ(mPlayer->calls.size(), 3u);
+    for (const cPlayCall& call : mPlayer->calls) {
+        EXPECT_DOUBLE_EQ(call.start, 0.0);
+        EXPECT_DOUBLE_EQ(call.end, 3 / kRate);
     }
 }
