@@ -88,8 +88,11 @@ public:
             return;
         }
         remote->RefreshRemoteUIs();
-        // The transport panel follows the current clip's document.
-        if (clip == GetCurrentProject() && IsQuitRequested() == 0) {
+        // The transport panel follows the current clip's document. Rebinding it to the controller it already shows
+        // would only save the options and redraw it (selection changes come here too).
+        const cRemoteMainUI* panel = GetRemotePanel();
+        if (clip == GetCurrentProject() && IsQuitRequested() == 0 &&
+            (panel == nullptr || panel->remoteControl != remote)) {
             EnsureRemotePanel(remote);
         }
     }
