@@ -24,7 +24,7 @@ function(corvana_add_library folder)
 endfunction()
 
 # corvana_add_tests(<folder> DEPS <libs...> [ENVIRONMENT <k=v>...] [PATHS <NAME=path>...]
-#                   [VARIANT_SUFFIX <suffix> VARIANT_ENVIRONMENT <k=v>...]): every *_test.cpp of the folder goes
+#                   [VARIANT_SUFFIX <suffix> VARIANT_ENVIRONMENT <k=v>...] [LONG_SUITES <suite>...]): every *_test.cpp of the folder goes
 # into one executable <folder>_tests. Each GoogleTest suite is one CTest test named <folder>.<suite>, carrying the
 # CTest label of the folder: one sanitized process per suite rather than per test case, and a failing suite's
 # output names its failing cases. With VARIANT_SUFFIX every suite is registered a second time, its name followed
@@ -33,9 +33,10 @@ endfunction()
 # The tests read folders by the names CORVANA_TESTDATA_DIR (the folder's testdata/), CORVANA_RUNTIME_DIR (the
 # runtime tree) and the NAMEs of PATHS. Their values are compiled into one generated source of the test program,
 # never onto the compile line of the test files: an absolute path there would make every test object differ
-# between two clones of the sources and defeat the compiler cache.
+# between two clones of the sources and defeat the compiler cache. LONG_SUITES get a longer time-out (see
+# corvana_add_suite_tests).
 function(corvana_add_tests folder)
-    cmake_parse_arguments(ARG "" "VARIANT_SUFFIX" "DEPS;ENVIRONMENT;PATHS;VARIANT_ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "VARIANT_SUFFIX" "DEPS;ENVIRONMENT;PATHS;VARIANT_ENVIRONMENT;LONG_SUITES" ${ARGN})
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
     if(NOT tests)
         return()
@@ -74,17 +75,21 @@ function(corvana_add_tests folder)
     # the program is newer than the list) and registers them.
     set(suite_list "${CMAKE_CURRENT_BINARY_DIR}/${folder}_tests_suites.cmake")
     set(register "corvana_add_suite_tests(\"\${executable}\" [==[${suite_list}]==] ${folder}")
+    set(long_suites "[==[]==]")
+    if(ARG_LONG_SUITES)
+        string(REPLACE ";" "]==] [==[" long_suites "[==[${ARG_LONG_SUITES}]==]")
+    endif()
     set(include_text "include([==[${CORVANA_TEST_SUITES_SCRIPT}]==])
 set(executable [==[$<TARGET_FILE:${folder}_tests>]==])
 if(NOT EXISTS \"\${executable}\")
     add_test(${folder}_tests_NOT_BUILT ${folder}_tests_NOT_BUILT)
     return()
 endif()
-${register} \"\" [==[${ARG_ENVIRONMENT}]==] PROPERTIES${quoted_properties})
+${register} \"\" [==[${ARG_ENVIRONMENT}]==] LONG ${long_suites} PROPERTIES${quoted_properties})
 ")
     if(ARG_VARIANT_SUFFIX)
         string(APPEND include_text "${register} [==[${ARG_VARIANT_SUFFIX}]==] [==[${variant_environment}]==] "
-                                   "PROPERTIES${quoted_properties})\n")
+                                   "LONG ${long_suites} PROPERTIES${quoted_properties})\n")
     endif()
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${folder}_tests_include.cmake")
     file(GENERATE OUTPUT "${include_file}" CONTENT "${include_text}")

@@ -49,12 +49,14 @@ function(corvana_list_suites executable list_file timeout)
     file(WRITE "${list_file}" "set(corvana_suites [==[${suites}]==])\n")
 endfunction()
 
-# corvana_add_suite_tests(<executable> <list file> <folder> <suffix> <environment> PROPERTIES <property value>...):
+# corvana_add_suite_tests(<executable> <list file> <folder> <suffix> <environment> [LONG <suite>...]
+#                         PROPERTIES <property value>...):
 # one test "<folder>.<suite><suffix>" per suite, running only that suite, with <environment> added to its
-# environment. A suite whose every test skipped itself is reported as skipped: GoogleTest then counts all of them
+# environment. The LONG suites (each starts the built program many times over) get 900 s instead of the usual
+# time-out, so that a slow or busy machine does not fail them. A suite whose every test skipped itself is reported as skipped: GoogleTest then counts all of them
 # in its closing "[  SKIPPED ] <n> tests" line, which leaves none failed.
 function(corvana_add_suite_tests executable list_file folder suffix environment)
-    cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LONG;PROPERTIES" ${ARGN})
     corvana_list_suites("${executable}" "${list_file}" 60)
     include("${list_file}")
     while(corvana_suites)
@@ -63,6 +65,11 @@ function(corvana_add_suite_tests executable list_file folder suffix environment)
         add_test("${name}" "${executable}" "--gtest_filter=${suite}.*")
         set_tests_properties("${name}" PROPERTIES ${ARG_PROPERTIES}
             SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\] ${count} tests?, listed below")
+        # CTest reads this file under the oldest policies, where if(IN_LIST) does not exist.
+        list(FIND ARG_LONG "${suite}" long_index)
+        if(long_index GREATER -1)
+            set_tests_properties("${name}" PROPERTIES TIMEOUT 900)
+        endif()
         # The environment is a list itself, so it goes in on its own.
         if(NOT environment STREQUAL "")
             set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${environment}")
