@@ -141,7 +141,10 @@
 #include "playback/loaded_image_record.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
+#include "playback/simple_remote.h"
 #include "playback/timeline_button.h"
+#include "projectwindow/project_window.h"
+#include "projectwindow/project_window_controls.h"
 #include "script/command_dispatcher.h"
 #include "script/command_repeat.h"
 #include "script/command_shared.h"
@@ -960,6 +963,16 @@ int32_t RunInitialisationPhase() {
     });
     // A bookmark toggled on the transport's strip shows in the timeline's rows.
     nPlayback::SetBookmarksChangedHook([] { RefreshLayerPanel(false); });
+    // A project window tall enough for the compact transport strip gets the strip of its clip's document.
+    {
+        cProjectWindowControlHooks hooks;
+        hooks.attachTransportStrip = [](cProjectWindow* window, cAIRequester* area) {
+            cRemoteControl* remote = window->mClip != nullptr ? window->mClip->GetRemoteControl() : nullptr;
+            if (remote != nullptr)
+                new cSimpleRemoteUI(remote, area); // deletes itself with the area
+        };
+        SetProjectWindowControlHooks(hooks);
+    }
     cRemoteControl::LoadRemoteOptions();
     InstallCanvasAndNameSeams();
     InstallClipAndEditSeams();

@@ -181,9 +181,12 @@ TEST_F(ProgramInfoBar, ThePointerReadoutFollowsThePointer) {
                 --window.bottom;
             const int32_t top = window.bottom - kBarHeight + 1;
             // The maximised project window shows the new document's white paper in the middle, and reaches down to
-            // the band: its frame's outline lies right above the band's top row, its inside shows the desktop's colour.
-            return window.At(window.width / 2, window.height / 2) == 0xffffffu &&
-                   window.At(window.width / 2, top - 2) == desktop && window.At(window.width / 2, top - 1) == outline &&
+            // the band: its frame's outline lies right above the band's top row, its inside shows the desktop's colour
+            // (at the bottom of its transport strip, in the gap between the mark-in field, 88 wide from the inner
+            // left edge, and the small timeline, 3 further on).
+            constexpr int32_t kGapX = 1 + 88 + 1;
+            return window.At(window.width / 2, window.height / 2) == 0xffffffu && window.At(kGapX, top - 2) == desktop &&
+                   window.At(window.width / 2, top - 1) == outline &&
                    window.At(window.width / 2, top) == outline && window.At(0, window.bottom) == outline &&
                    window.At(window.width - 1, top) == outline;
         },

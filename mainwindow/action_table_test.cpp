@@ -254,7 +254,9 @@ const char* const kBuiltRows =
     "PlayPrevious,TogglePlayWithCamera,PlayWithCameraOn,PlayWithCameraOff,SetMarkIn,ToggleMarkIn,GotoMarkIn,"
     "SetMarkOut,ToggleMarkOut,GotoMarkOut,ImageMarkFlip,ImageMarkFlip1,ImageMarkFlip2,ImageMarkFlip3,ImageMarkFlip4,"
     "ImageMarkFlip5,ImageMarkFlip6,ImageMarkFlip7,ImageMarkFlip8,ImageMarkFlip9,ImageMarkFlip10,ImageMarkFlip11,"
-    "ImageMarkFlip12,ImageMarkFlipCurrent,";
+    "ImageMarkFlip12,ImageMarkFlipCurrent,"
+    "ZoomShake,ZoomBlackPreview,HideShowWindows,NextZoomWindows,PrevZoomWindows,AudioScrubNever,AudioScrubScrub,"
+    "AudioScrubAlways,AudioScrubToggle,AudioMuteOn,AudioMuteOff,AudioMuteToggle,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

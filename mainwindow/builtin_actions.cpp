@@ -9,14 +9,17 @@
 #include "document/layer.h"
 #include "document/layer_arrangement.h"
 #include "document/layer_info.h"
+#include "document/layer_list.h"
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
 #include "document/multi_project.h"
 #include "document/scribbles_commands.h"
 #include "document/undo.h"
+#include "gui/canvas_flash.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
 #include "gui/input_state.h"
+#include "gui/requester.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/bookmark_actions.h"
@@ -54,6 +57,7 @@
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/panel/tools_panel.h"
+#include "sound/track_mixer.h"
 #include "tools/selection/selection_mask_actions.h"
 #include "tools/shapes/layer_pick_shape.h"
 
@@ -75,6 +79,33 @@ cLayer* CurrentLayer() {
 int32_t CurrentFrame() {
     const cMultiProject* clip = GetCurrentProject();
     return clip != nullptr ? clip->mCurrentFrame : 0;
+}
+
+// The audio scrub switch: 0 never, 1 while scrubbing, 2 always. The toggle turns scrubbing on from never and off
+// from either other mode.
+void ToggleAudioScrub() {
+    SetScrubMode(GetScrubMode() == 0 ? 1 : 0);
+}
+
+// Mutes (1), unmutes (0) or inverts (2) the current clip's mixer and redraws the layer panels, whose sound rows show
+// the mute. Nothing without a clip or a mixer.
+void MuteCurrentClip(int32_t mode) {
+    cMultiProject* clip = GetCurrentProject();
+    nSound::cTrackMixer* mixer = clip != nullptr ? clip->mAudioMixer : nullptr;
+    if (mixer == nullptr)
+        return;
+    mixer->SetMute(mode == 2 ? !mixer->IsMuted() : mode == 1);
+    RefreshLayerPanel(false);
+}
+
+// Makes the next (previous) project window of the current clip the active one.
+void StepZoomWindows(bool next) {
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr) {
+        if (next)
+            clip->ActivateNextZoomWindow();
+        else
+            clip->ActivatePreviousZoomWindow();
+    }
 }
 
 // The body of "Drawing Mode n": the n-th mode of the current tool's list.
@@ -491,8 +522,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ZoomFlipToggleKeepingPosition", [] { SetKeepPositionOnFlip(!GetKeepPositionOnFlip()); }, 45402, nullptr, kActionBuiltIn, 0},
     {"ZoomFlipActivateKeepingPosition", [] { SetKeepPositionOnFlip(true); }, 45403, nullptr, kActionBuiltIn, 0},
     {"ZoomFlipInactivateKeepingPosition", [] { SetKeepPositionOnFlip(false); }, 45404, nullptr, kActionBuiltIn, 0},
-    {"ZoomShake", ActionNotAvailable, 45405, nullptr, kActionBuiltIn, 0},
-    {"ZoomBlackPreview", ActionNotAvailable, 45406, nullptr, kActionBuiltIn, 0},
+    {"ZoomShake", ShakeCurrentImage, 45405, nullptr, kActionBuiltIn, 0},
+    {"ZoomBlackPreview", BlackPreviewCurrentImage, 45406, nullptr, kActionBuiltIn, 0},
     {"ShowPage", ActionNotAvailable, 45407, nullptr, kActionBuiltIn, 0},
     {"ToggleCanvasDocking", [] { ToggleCanvasDocking(); }, 45408, nullptr, kActionBuiltIn, 0},
     {"ScrollUp", [] { ScrollView(0, -32); }, 45409, nullptr, kActionBuiltIn, 0},
@@ -503,9 +534,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ScrollDownRight", [] { ScrollView(32, 32); }, 45414, nullptr, kActionBuiltIn, 0},
     {"ScrollRight", [] { ScrollView(32, 0); }, 45415, nullptr, kActionBuiltIn, 0},
     {"ScrollUpRight", [] { ScrollView(32, -32); }, 45416, nullptr, kActionBuiltIn, 0},
-    {"HideShowWindows", ActionNotAvailable, 45417, nullptr, kActionBuiltIn, 0},
-    {"NextZoomWindows", ActionNotAvailable, 45418, nullptr, kActionBuiltIn, 0},
-    {"PrevZoomWindows", ActionNotAvailable, 45419, nullptr, kActionBuiltIn, 0},
+    {"HideShowWindows", ToggleShownRequesters, 45417, nullptr, kActionBuiltIn, 0},
+    {"NextZoomWindows", [] { StepZoomWindows(true); }, 45418, nullptr, kActionBuiltIn, 0},
+    {"PrevZoomWindows", [] { StepZoomWindows(false); }, 45419, nullptr, kActionBuiltIn, 0},
     {"MouseDot", PaintDotAtPointer, 45420, nullptr, kActionBuiltIn, 0},
     {"ReplaceCBrush", ActionNotAvailable, 45421, nullptr, kActionBuiltIn, 0},
     {"ToggleStencil", [] { TogglePaintStencil(); }, 45422, nullptr, kActionBuiltIn, 0},
@@ -669,13 +700,13 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"TLAudioToggle", ToggleTimelineAudioStrip, 45580, nullptr, kActionBuiltIn, 0},
     {"TLAudioOpen", OpenTimelineAudioStrip, 45581, nullptr, kActionBuiltIn, 0},
     {"TLAudioClose", CloseTimelineAudioStrip, 45582, nullptr, kActionBuiltIn, 0},
-    {"AudioScrubNever", ActionNotAvailable, 45583, nullptr, kActionBuiltIn, 0},
-    {"AudioScrubScrub", ActionNotAvailable, 45584, nullptr, kActionBuiltIn, 0},
-    {"AudioScrubAlways", ActionNotAvailable, 45585, nullptr, kActionBuiltIn, 0},
-    {"AudioScrubToggle", ActionNotAvailable, 45586, nullptr, kActionBuiltIn, 0},
-    {"AudioMuteOn", ActionNotAvailable, 45587, nullptr, kActionBuiltIn, 0},
-    {"AudioMuteOff", ActionNotAvailable, 45588, nullptr, kActionBuiltIn, 0},
-    {"AudioMuteToggle", ActionNotAvailable, 45589, nullptr, kActionBuiltIn, 0},
+    {"AudioScrubNever", [] { SetScrubMode(0); }, 45583, nullptr, kActionBuiltIn, 0},
+    {"AudioScrubScrub", [] { SetScrubMode(1); }, 45584, nullptr, kActionBuiltIn, 0},
+    {"AudioScrubAlways", [] { SetScrubMode(2); }, 45585, nullptr, kActionBuiltIn, 0},
+    {"AudioScrubToggle", ToggleAudioScrub, 45586, nullptr, kActionBuiltIn, 0},
+    {"AudioMuteOn", [] { MuteCurrentClip(1); }, 45587, nullptr, kActionBuiltIn, 0},
+    {"AudioMuteOff", [] { MuteCurrentClip(0); }, 45588, nullptr, kActionBuiltIn, 0},
+    {"AudioMuteToggle", [] { MuteCurrentClip(2); }, 45589, nullptr, kActionBuiltIn, 0},
     {"ToolCrop", ActionNotAvailable, 45590, nullptr, kActionBuiltIn, 0},
     {"ToolZoomIn", [] { ZoomStepIn(); }, 45591, nullptr, kActionBuiltIn, 0},
     {"ToolZoomOut", [] { ZoomStepOut(); }, 45592, nullptr, kActionBuiltIn, 0},

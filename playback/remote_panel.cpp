@@ -6,22 +6,24 @@
 #include <cstdlib>
 
 #include "config/localisation.h"
-#include "document/frame_scope.h"
 #include "foundation/geometry.h"
 #include "foundation/time_code.h"
-#include "gui/color_scheme.h"
 #include "gui/input_state.h"
-#include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
-#include "gui/text_filter.h"
 #include "gui/value_requester.h"
-#include "image/rgba_block.h"
+#include "playback/flip_drag.h"
+#include "playback/internal/transport_gadgets.h"
 #include "playback/timeline_button.h"
 
 using namespace nRemotePanel;
+using nTransportGadgets::kRightButton;
+using nTransportGadgets::kShift;
+using nTransportGadgets::ReadFrameField;
+using nTransportGadgets::SetHelp;
+using nTransportGadgets::SetIcon;
 
 namespace {
 
@@ -35,8 +37,6 @@ constexpr uint32_t kEventReleased = 201;
 constexpr uint32_t kEventReleasedAway = 202;
 constexpr uint32_t kEventHeldMove = 209;
 constexpr uint32_t kEventArrowStep = 212;
-constexpr int32_t kRightButton = 2;
-constexpr int32_t kShift = 1;
 
 constexpr uint32_t kTextTitle = 30400;
 constexpr uint32_t kTextAskRate = 30410;
@@ -53,19 +53,11 @@ constexpr int32_t kWindowWidth = 191;
 constexpr int32_t kWindowHeight = 186;
 constexpr int32_t kRow = 17;
 constexpr int32_t kRowGap = 2;
-constexpr int32_t kSchemeRateColour = 17;
-// One frame of a flip drag per this many pixels.
-constexpr int32_t kFlipPixels = 30;
 const char16_t kLayoutPrefix[] = u"Remote-";
 
 cRemoteMainUI* gPanel = nullptr;
 nPlayback::tRemotePanelShown gShown = nullptr;
-// The flip drag of the flip buttons: the press's x and the position it began at.
-struct cFlipDrag {
-    bool on = false;
-    int32_t x = 0;
-    int32_t position = 0;
-};
+// The flip drag of the panel's flip button.
 cFlipDrag gFlip;
 
 cWString Ascii(const char* text) {
@@ -81,27 +73,9 @@ cWString FormatG(double value) {
     return Ascii(buffer);
 }
 
-void SetIcon(cAIRequester* window, int32_t id, const char16_t* name, bool selected) {
-    if (cRGBABlock* image = LoadIconCopy(cWString(name)))
-        cAIRequester::SetGadgetImage(window, id, image, selected ? 1 : 0);
-}
-
-void SetHelp(cAIRequester* window, int32_t id, uint32_t help, const char16_t* action = u"") {
-    window->SetGadgetHelp(id, GetLocalizedText(help), cWString(action));
-    window->SetGadgetHighlight(id, true);
-}
-
 // Splits a width into n parts that differ by at most one and add up to it.
 int32_t Part(int32_t width, int32_t n, int32_t i) {
     return width / n + (i < width % n ? 1 : 0);
-}
-
-// A number typed into a field: a time code in time-code mode, else a base-10 integer.
-int32_t ReadFrameField(cAIRequester* window, int32_t id, double rate) {
-    const cWString text = cAIRequester::GetGadgetText(window, id);
-    if (GetFrameDisplayMode() == 1)
-        return ParseTimeCode(text, rate);
-    return text.ToInt();
 }
 
 } // namespace
@@ -180,9 +154,7 @@ void cRemoteMainUI::OnSpeedChanged() {
     const double rate = remoteControl->GetEffectiveRate();
     if (const int32_t button = RateButtonFor(rate); button != 0)
         cAIRequester::SelectGadget(window, button, true);
-    const double documentRate = remoteControl->GetDocumentRate();
-    window->SetGadgetLabel(kRate, FormatRemoteRate(rate, documentRate));
-    window->SetGadgetTextColor(kRate, rate != documentRate ? 0xFFFF0000u : GetSchemeColor(kSchemeRateColour), true);
+    nTransportGadgets::ShowRateField(*remoteControl, window, kRate);
 }
 
 void cRemoteMainUI::ShowPosition(int32_t position) {
@@ -222,10 +194,7 @@ void cRemoteMainUI::OnMarksChanged() {
     cRemoteControl& remote = *remoteControl;
     cAIRequester::SelectGadget(window, kMarkInSwitch, remote.IsMarkInEnabled());
     cAIRequester::SelectGadget(window, kMarkOutSwitch, remote.IsMarkOutEnabled());
-    const int32_t first = remote.GetFirstFrameNumber();
-    const double rate = remote.GetEffectiveRate();
-    cAIRequester::SetStringGadgetText(window, kMarkInField, FormatFrame(remote.GetMarkIn() + first, rate));
-    cAIRequester::SetStringGadgetText(window, kMarkOutField, FormatFrame(remote.GetMarkOut() + first, rate));
+    nTransportGadgets::ShowMarkFields(remote, window, kMarkInField, kMarkOutField);
 }
 void cRemoteMainUI::OnPlaybackStarted() {
     if (window == nullptr)
@@ -394,9 +363,7 @@ void cRemoteMainUI::Pressed(int32_t gadget, int32_t buttons, int32_t x) {
     cRemoteControl& remote = *remoteControl;
     switch (gadget) {
     case kFlip:
-        gFlip.on = (buttons & kRightButton) == 0;
-        gFlip.x = x;
-        gFlip.position = remote.GetCurrentPosition();
+        gFlip.Press(remote, buttons, x);
         break;
     case kPrevious:
         remote.GotoPrevImage();
@@ -405,12 +372,10 @@ void cRemoteMainUI::Pressed(int32_t gadget, int32_t buttons, int32_t x) {
         remote.GotoNextImage();
         break;
     case kNextInstance:
-        RunFrameScopeAction("NextInstance");
-        remote.RefreshPosition();
+        nTransportGadgets::GotoInstance(remote, true);
         break;
     case kPrevInstance:
-        RunFrameScopeAction("PrevInstance");
-        remote.RefreshPosition();
+        nTransportGadgets::GotoInstance(remote, false);
         break;
     case kRate:
         ShowSpeedMenu(&remote);
@@ -445,14 +410,8 @@ void cRemoteMainUI::Released(int32_t gadget, int32_t buttons, int32_t modifiers,
         remote.SetCamera(!remote.IsCameraOn());
         break;
     case kFlip:
-        if (gFlip.on) {
-            gFlip.on = false;
-            const int32_t to = (x - gFlip.x) / kFlipPixels + gFlip.position;
-            AnimateBack(remote, to, gFlip.position);
-            remote.GotoPosition(gFlip.position);
-        } else {
+        if (!gFlip.Release(remote, x))
             remote.PlayFlip();
-        }
         break;
     case kFirst:
         remote.GotoFirstImage();
@@ -482,18 +441,12 @@ void cRemoteMainUI::Released(int32_t gadget, int32_t buttons, int32_t modifiers,
         remote.SetMarkOutAtCurrent();
         remote.SetMarkOutEnabled(true);
         break;
-    case kMarkInField: {
-        const int32_t frame = ReadFrameField(window, kMarkInField, rate) - first;
-        remote.SetMarkInEnabled(true);
-        remote.SetMarkIn(frame);
+    case kMarkInField:
+        nTransportGadgets::SetMarkFromField(remote, window, kMarkInField, true);
         break;
-    }
-    case kMarkOutField: {
-        const int32_t frame = ReadFrameField(window, kMarkOutField, rate) - first;
-        remote.SetMarkOutEnabled(true);
-        remote.SetMarkOut(frame);
+    case kMarkOutField:
+        nTransportGadgets::SetMarkFromField(remote, window, kMarkOutField, false);
         break;
-    }
     case kPosition: {
         remote.BeginScrub();
         int32_t target = ReadFrameField(window, kPosition, rate) - first;
@@ -535,14 +488,8 @@ int64_t cRemoteMainUI::HandleRemotePanelEvent(cAIRequester* window, uint32_t cod
     case kEventTextEdited:
         if (const auto* pointer = static_cast<const cAIPointerEvent*>(data)) {
             const int32_t id = pointer->gadget;
-            if (id == kMarkInField || id == kMarkOutField || id == kPosition) {
-                cWString text = cAIRequester::GetGadgetText(window, id);
-                if (GetFrameDisplayMode() == 1)
-                    KeepTimecode(text);
-                else
-                    KeepDigits(text);
-                cAIRequester::SetStringGadgetText(window, id, text);
-            }
+            if (id == kMarkInField || id == kMarkOutField || id == kPosition)
+                nTransportGadgets::FilterFrameField(window, id);
         }
         return 1;
     case kEventOpened:
@@ -587,15 +534,12 @@ int64_t cRemoteMainUI::HandleRemotePanelEvent(cAIRequester* window, uint32_t cod
         panel->Released(pointer->gadget, pointer->buttons, pointer->modifiers, x);
         break;
     case kEventReleasedAway:
-        if (pointer->gadget == kFlip && gFlip.on) {
-            gFlip.on = false;
-            AnimateBack(*panel->remoteControl, (x - gFlip.x) / kFlipPixels + gFlip.position, gFlip.position);
-            panel->remoteControl->GotoPosition(gFlip.position);
-        }
+        if (pointer->gadget == kFlip)
+            gFlip.Release(*panel->remoteControl, x);
         break;
     case kEventHeldMove:
-        if (pointer->gadget == kFlip && gFlip.on)
-            panel->remoteControl->ShowFrame((x - gFlip.x) / kFlipPixels + gFlip.position, true);
+        if (pointer->gadget == kFlip)
+            gFlip.Move(*panel->remoteControl, x);
         break;
     default:
         break;

@@ -1,7 +1,8 @@
-// The transport panels on a controller of a clip of 100 frames: the timeline strip's scale, bars and presses, and the
-// main panel's buttons reaching the controller.
+// The transport panels on a controller of a clip of 100 frames: the timeline strip's scale, bars and presses, the
+// main panel's buttons reaching the controller, and the compact strip's layout by width and its buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -15,11 +16,13 @@
 #include "document/multi_project.h"
 #include "document/shot.h"
 #include "document/undo.h"
+#include "gui/button.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
+#include "playback/simple_remote.h"
 #include "playback/timeline_button.h"
 #include "shell/input_queue.h"
 
@@ -356,6 +359,207 @@ TEST_F(MainPanelTest, RateButtonsAndFieldShowTheEffectiveRate) {
     Button(201, kMarkOutField);
     EXPECT_EQ(mRemote->GetMarkOut(), 42);
     EXPECT_TRUE(mRemote->IsMarkOutEnabled());
+}
+
+
+class SimpleStripTest : public TransportPanelsTest {
+protected:
+    // A strip whose middle area is `middle` units wide, on a window of its own; at scale 1 a unit is a pixel.
+    cSimpleRemoteUI* MakeSimpleStrip(int32_t middle) {
+        const int32_t width = middle + 88 + 89;
+        mHost = CreateChildRequesterAt(0, 0, width + 20, GetStripHeight() + 20, 0, cWString(), HostEvent);
+        EXPECT_NE(mHost, nullptr);
+        cAIRequester* area = mHost->AddAreaWithCallbacksAt(18, 0, 0, width, GetStripHeight(), nullptr, nullptr);
+        EXPECT_NE(area, nullptr);
+        mStrip = new cSimpleRemoteUI(mRemote.get(), area);
+        return mStrip;
+    }
+    void Button(uint32_t code, int32_t gadget, int32_t buttons = 1, int32_t modifiers = 0, int32_t x = 0) {
+        cAIPointerEvent event;
+        event.gadget = gadget;
+        event.buttons = buttons;
+        event.modifiers = modifiers;
+        event.x = x;
+        cSimpleRemoteUI::HandleStripEvent(mStrip->window, code, &event);
+    }
+    void Click(int32_t gadget, int32_t buttons = 1, int32_t modifiers = 0) {
+        Button(200, gadget, buttons, modifiers);
+        Button(201, gadget, buttons, modifiers);
+    }
+    cAIButton* Gadget(int32_t id) const { return cAIRequester::FindGadget(mStrip->window, id); }
+    cSimpleRemoteUI* mStrip = nullptr;
+};
+
+TEST_F(SimpleStripTest, TheMiddleShowsTheGroupsThatFitCentredAndTheMarksAlwaysStay) {
+    namespace S = nSimpleRemote;
+    struct cCase {
+        int32_t middle;
+        int32_t groups; // the width of the groups shown
+        std::vector<int32_t> shown, hidden;
+    };
+    const cCase cases[] = {
+        {56, 0, {}, {S::kSound, S::kRate, S::kPlay}},
+        {57, 57, {S::kSound, S::kLoop, S::kCamera}, {S::kRate}},
+        {144, 57, {S::kCamera}, {S::kRate}},
+        {145, 145, {S::kRate}, {S::kFlip, S::kPlay, S::kStop}},
+        {300, 250, {S::kRate, S::kFlip, S::kPlay, S::kStop}, {S::kFirst, S::kLast}},
+        {391, 321, {S::kFirst, S::kLast}, {S::kPrevInstance, S::kNextInstance}},
+        {462, 392, {S::kPrevInstance, S::kNextInstance}, {S::kPrevious, S::kNext}},
+        {600, 463, {S::kPrevious, S::kNext}, {}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "middle " << c.middle);
+        EXPECT_EQ(cSimpleRemoteUI::MiddleWidth(c.middle), c.groups);
+        MakeSimpleStrip(c.middle);
+        for (int32_t id : c.shown)
+            EXPECT_NE(Gadget(id), nullptr) << id;
+        for (int32_t id : c.hidden)
+            EXPECT_EQ(Gadget(id), nullptr) << id;
+        // The marks and the timeline strip whatever the width.
+        for (int32_t id : {S::kMarkInHere, S::kMarkInSwitch, S::kMarkInField, S::kMarkOutHere, S::kMarkOutSwitch, S::kMarkOutField})
+            EXPECT_NE(Gadget(id), nullptr) << id;
+        ASSERT_NE(mStrip->timeLineButton, nullptr);
+        EXPECT_EQ(mStrip->timeLineButton->mode, 2);
+        const int32_t left = Gadget(S::kMarkInHere)->mX1;
+        if (c.groups > 0) {
+            // Centred: the set begins half the spare width into the middle area, and ends as far from its end.
+            const int32_t margin = (c.middle - c.groups) / 2;
+            EXPECT_EQ(Gadget(S::kSound)->mX1 - left, 88 + margin);
+            const int32_t lastId = c.groups == 57 ? S::kCamera : c.groups == 145 ? S::kRate : c.groups == 250 ? S::kStop
+                                 : c.groups == 321 ? S::kLast : c.groups == 392 ? S::kNextInstance : S::kNext;
+            EXPECT_EQ(Gadget(lastId)->mX2 + 1 - left, 88 + margin + c.groups);
+        }
+        cAIRequester::Delete(mHost);
+        mHost = nullptr;
+    }
+}
+
+TEST_F(SimpleStripTest, ButtonsReachTheControllerAndTheStripFollowsIt) {
+    namespace S = nSimpleRemote;
+    MakeSimpleStrip(600);
+    EXPECT_EQ(mRemote->CountRemoteUIs(), 2); // the strip and its timeline strip
+
+    // The switches toggle the controller's state, and their buttons follow.
+    for (int32_t id : {S::kSound, S::kLoop, S::kCamera}) {
+        const auto on = [&] {
+            return id == S::kSound ? mRemote->IsAudioOn() : id == S::kLoop ? mRemote->IsLoopOn() : mRemote->IsCameraOn();
+        };
+        const bool before = on();
+        Click(id);
+        EXPECT_NE(on(), before) << id;
+        EXPECT_EQ(mStrip->window->IsGadgetSelected(id), on()) << id;
+        Click(id);
+        EXPECT_EQ(on(), before) << id;
+    }
+    mRemote->SetLoop(false);
+
+    // Stepping acts on the press.
+    GoTo(5);
+    Button(200, S::kNext);
+    EXPECT_EQ(mRemote->GetCurrentPosition(), 6);
+    Button(200, S::kPrevious);
+    Button(200, S::kPrevious);
+    EXPECT_EQ(mRemote->GetCurrentPosition(), 4);
+    Click(S::kLast);
+    EXPECT_EQ(mRemote->GetCurrentPosition(), kFrames - 1);
+    Click(S::kFirst);
+    EXPECT_EQ(mRemote->GetCurrentPosition(), 0);
+
+    // Play from the start of the range; a right click, or Shift, plays from the current frame.
+    mRemote->SetMarkIn(10);
+    mRemote->SetMarkInEnabled(true);
+    struct cPlay {
+        int32_t buttons, modifiers, firstShown;
+    };
+    for (const cPlay& p : {cPlay{1, 0, 10}, cPlay{2, 0, 40}, cPlay{1, 1, 40}}) {
+        GoTo(40);
+        gPresented.clear();
+        Click(S::kPlay, p.buttons, p.modifiers);
+        EXPECT_FALSE(mRemote->IsPlaying());
+        ASSERT_FALSE(gPresented.empty());
+        EXPECT_EQ(gPresented.front(), p.firstShown) << p.buttons << " " << p.modifiers;
+        EXPECT_FALSE(mStrip->window->IsGadgetSelected(S::kPlay));
+    }
+
+    // During playback play pauses; a right click on stop goes back to where playback began.
+    GoTo(20);
+    ASSERT_TRUE(mRemote->BeginPlayback(mRemote->GetCurrentFrame()));
+    EXPECT_TRUE(mStrip->window->IsGadgetSelected(S::kPlay));
+    for (int32_t i = 0; i < 10; ++i) {
+        gNow += 1.0 / kRate;
+        mRemote->DisplayTick();
+    }
+    Click(S::kPlay);
+    EXPECT_TRUE(mRemote->IsPaused());
+    Click(S::kStop, 2);
+    EXPECT_FALSE(mRemote->IsPlaying());
+    EXPECT_FALSE(mStrip->window->IsGadgetSelected(S::kPlay));
+    EXPECT_EQ(mRemote->GetCurrentPosition(), 20);
+
+    // The rate field shows the effective rate, marked when it is not the document's.
+    mRemote->SetSpeed(12);
+    EXPECT_EQ(Gadget(S::kRate)->mLabel, FormatRemoteRate(12, kRate));
+    EXPECT_TRUE(Gadget(S::kRate)->mLabel.EndsWithNoCase(cWString(u" !")));
+    mRemote->SetSpeed(kRate);
+    EXPECT_EQ(Gadget(S::kRate)->mLabel, FormatRemoteRate(kRate, kRate));
+}
+
+TEST_F(SimpleStripTest, MarksFlipAndTheWindowsGoing) {
+    namespace S = nSimpleRemote;
+    MakeSimpleStrip(56); // no middle groups: the marks work alone
+    mRemote->SetMarkInEnabled(false);
+    mRemote->SetMarkOutEnabled(false);
+    GoTo(30);
+    Click(S::kMarkInHere);
+    EXPECT_EQ(mRemote->GetMarkIn(), 30);
+    EXPECT_TRUE(mRemote->IsMarkInEnabled());
+    EXPECT_TRUE(mStrip->window->IsGadgetSelected(S::kMarkInSwitch));
+    EXPECT_EQ(cAIRequester::GetGadgetText(mStrip->window, S::kMarkInField), cWString(u"30"));
+    Click(S::kMarkInSwitch);
+    EXPECT_FALSE(mRemote->IsMarkInEnabled());
+    EXPECT_FALSE(mStrip->window->IsGadgetSelected(S::kMarkInSwitch));
+    GoTo(60);
+    Click(S::kMarkOutHere);
+    EXPECT_EQ(mRemote->GetMarkOut(), 60);
+    EXPECT_TRUE(mStrip->window->IsGadgetSelected(S::kMarkOutSwitch));
+    // A typed mark keeps only its digits and is read back as a frame, then enabled.
+    mRemote->SetMarkOutEnabled(false);
+    cAIRequester::SetStringGadgetText(mStrip->window, S::kMarkOutField, cWString(u"4x2"));
+    cAIPointerEvent edited;
+    edited.gadget = S::kMarkOutField;
+    cSimpleRemoteUI::HandleStripEvent(mStrip->window, 106, &edited);
+    EXPECT_EQ(cAIRequester::GetGadgetText(mStrip->window, S::kMarkOutField), cWString(u"42"));
+    Button(201, S::kMarkOutField);
+    EXPECT_EQ(mRemote->GetMarkOut(), 42);
+    EXPECT_TRUE(mRemote->IsMarkOutEnabled());
+    cAIRequester::Delete(mHost);
+    mHost = nullptr;
+
+    // The flip drag shows a frame per 30 pixels and springs back to where it began; the spring-back runs on the
+    // clock, which each poll of the input moves on here.
+    nPlayback::SetFlipInputPoll([] {
+        gNow += 0.01;
+        return false;
+    });
+    MakeSimpleStrip(300);
+    GoTo(50);
+    gPresented.clear();
+    Button(200, S::kFlip, 1, 0, 100);
+    Button(209, S::kFlip, 1, 0, 190);
+    ASSERT_FALSE(gPresented.empty());
+    EXPECT_EQ(gPresented.back(), 53);
+    const size_t dragged = gPresented.size();
+    Button(202, S::kFlip, 1, 0, 190);
+    nPlayback::SetFlipInputPoll(nullptr);
+    // The spring-back passes through the frames between.
+    EXPECT_NE(std::find(gPresented.begin() + dragged, gPresented.end(), 52), gPresented.end());
+    EXPECT_EQ(mRemote->GetCurrentPosition(), 50);
+
+    // The strip goes with its window, and leaves its controller.
+    EXPECT_EQ(mRemote->CountRemoteUIs(), 2);
+    cAIRequester::Delete(mHost);
+    mHost = nullptr;
+    EXPECT_EQ(mRemote->CountRemoteUIs(), 0);
 }
 
 } // namespace

@@ -187,9 +187,10 @@ void LayoutControls(cProjectWindow* window, int32_t x, int32_t y, int32_t w, int
     SetHelp(r, cProjectWindow::kHorizontalScrollGadget, kTextHorizontalScrollHelp, nullptr);
 
     if (c == kStripHeight) {
-        r->AddArea(cProjectWindow::kTransportGadget, Rect(x, row + kButton + 2, w, kStripHeight));
-        if (gHooks.attachTransportStrip != nullptr)
-            gHooks.attachTransportStrip(window, cProjectWindow::kTransportGadget);
+        cAIRequester* area = r->AddAreaWithCallbacks(cProjectWindow::kTransportGadget,
+                                                     Rect(x, row + kButton + 2, w, kStripHeight), nullptr, nullptr);
+        if (area != nullptr && gHooks.attachTransportStrip != nullptr)
+            gHooks.attachTransportStrip(window, area);
     }
 
     // The right column, from the bottom of the canvas upwards.

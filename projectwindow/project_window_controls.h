@@ -84,8 +84,9 @@ struct cProjectWindowControlHooks {
     // Whether a display option kept by the main window is on: 50 the selection is shown, 92 the camera is shown,
     // 93 the view follows the camera, 100 notes are shown on the canvas (default: off).
     bool (*isDisplayOptionOn)(int32_t item) = nullptr;
-    // Puts the document's transport strip into the window's area gadget (default: the area stays empty).
-    void (*attachTransportStrip)(cProjectWindow* window, int32_t gadget) = nullptr;
+    // Puts the document's transport strip into the custom-area window of the window's strip gadget; the strip goes
+    // with that area window (default: the area stays empty).
+    void (*attachTransportStrip)(cProjectWindow* window, cAIRequester* area) = nullptr;
 };
 // Members are installed one by one: a null member keeps the one installed before.
 void SetProjectWindowControlHooks(const cProjectWindowControlHooks& hooks);

@@ -1,0 +1,134 @@
+// The built program on a real X server, given a project of one clip of 48 frames of 480 x 300, each of one flat
+// colour: the project window carries the compact transport strip below its bottom row; a click on the strip's Play
+// button plays the clip, so that two pictures taken some time apart show two different frames on the canvas; a right
+// click on its Stop button ends playback on the frame where it began. The pictures are kept as test artefacts
+// ("test-artefacts/compact_transport_xvfb_*.ppm" in the build tree).
+#include <gtest/gtest.h>
+// Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+#include "playback/simple_remote.h"
+
+namespace {
+
+using namespace nProgramRunTest;
+using namespace nXvfbProgramTest;
+using namespace nProjectWindowXvfbTest;
+
+class CompactTransportXvfb : public cXvfbProgramTest {};
+
+constexpr int32_t kClipWidth = 480;
+constexpr int32_t kClipHeight = 300;
+
+} // namespace
+
+TEST_F(CompactTransportXvfb, PlayInTheWindowsStripAdvancesTheCanvasAndARightClickOnStopGoesBack) {
+    const std::string project = WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kPlaybackFrames, -1,
+                                                   0, PlaybackFrameColour);
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = Start({mProgram, project}, DisplayEnvironment(mServer.DisplayName()));
+    mPeer = XOpenDisplay(mServer.DisplayName().c_str());
+    ASSERT_NE(mPeer, nullptr);
+    // A window that goes away is reported by the checks below, with the program's output, not by Xlib's exit.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(mPeer, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+
+    cWindowPicture picture;
+    cBox box;
+    const bool shown = WaitFor(
+        [&] {
+            mWindow = nWindowPicture::FindProgramWindow(mPeer);
+            if (mWindow == 0 || run->Out().find("LINUX64") == std::string::npos)
+                return false;
+            picture = Shoot();
+            box = FindColour(picture, PlaybackFrameColour(0));
+            return box.Width() == kClipWidth && box.Height() == kClipHeight;
+        },
+        kPatience);
+    ASSERT_TRUE(shown) << "err: " << run->Err();
+    picture = Settled();
+    box = FindColour(picture, PlaybackFrameColour(0));
+
+    // The canvas around the picture runs down to the window's bottom row and right to its right column; the inner
+    // left edge is the canvas's, found along its last row, clear of the panels that float over its left part.
+    const int32_t middleX = box.CentreX();
+    const int32_t middleY = box.CentreY();
+    const uint32_t canvas = picture.At(box.right + 1, middleY);
+    int32_t column = box.right + 1;
+    while (column < picture.width && picture.At(column, middleY) == canvas)
+        ++column;
+    int32_t row = box.bottom + 1;
+    while (row < picture.height && picture.At(middleX, row) == canvas)
+        ++row;
+    int32_t left = box.left - 1;
+    while (left > 0 && picture.At(left - 1, row - 1) == canvas)
+        --left;
+    ASSERT_LT(row, picture.height);
+    // The strip lies 2 below the bottom row of 17, as wide as the window's inner area; its first row centres the
+    // groups that fit between the marks' buttons (88 in from the left, 89 from the right). Play is the second
+    // button of the group after the switches (57), a gap, the rate field (85) and a gap; stop follows it.
+    const int32_t width = column + 17 - left;
+    const int32_t middle = width - 88 - 89;
+    ASSERT_GE(cSimpleRemoteUI::MiddleWidth(middle), 250) << "the window is too narrow for the play button";
+    const int32_t groups = left + 88 + (middle - cSimpleRemoteUI::MiddleWidth(middle)) / 2;
+    const int32_t buttonY = row + 17 + 2 + 8;
+    const int32_t playX = groups + 57 + 3 + 85 + 3 + 34 + 17;
+    const int32_t stopX = playX + 34;
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_open.ppm"), picture));
+    // The play button draws its image over the strip's background.
+    int32_t marked = 0;
+    for (int32_t y = buttonY - 8; y < buttonY + 9; ++y)
+        for (int32_t x = playX - 17; x < playX + 17; ++x)
+            marked += picture.At(x, y) != picture.At(playX - 17, buttonY - 8) ? 1 : 0;
+    ASSERT_GT(marked, 10) << "no play button in the strip below the bottom row";
+
+    // Play: two pictures some time apart show two frames of the clip.
+    MoveTo(middleX, middleY);
+    Click(playX, buttonY);
+    int32_t first = -1;
+    const bool advanced = WaitFor(
+        [&] {
+            picture = Shoot();
+            first = PlaybackFrameShown(picture);
+            return first > 0;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_first.ppm"), picture));
+    if (!advanced) {
+        run->WaitForExit(std::chrono::seconds(30));
+        FAIL() << run->Err();
+    }
+    Pause(400);
+    picture = Shoot();
+    const int32_t second = PlaybackFrameShown(picture);
+    EXPECT_TRUE(
+        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_second.ppm"), picture));
+    EXPECT_NE(second, -1);
+    EXPECT_NE(second, first);
+
+    // A right click on Stop ends playback on the frame where it began.
+    Click(stopX, buttonY, 3);
+    const bool home = WaitFor(
+        [&] {
+            picture = Shoot();
+            return PlaybackFrameShown(picture) == 0;
+        },
+        std::chrono::seconds(20));
+    picture = Settled();
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_home.ppm"), picture));
+    EXPECT_TRUE(home);
+    EXPECT_EQ(PlaybackFrameShown(picture), 0);
+    Pause(600);
+    EXPECT_EQ(PlaybackFrameShown(Shoot()), 0) << "playback went on after the stop";
+}

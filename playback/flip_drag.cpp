@@ -1,0 +1,30 @@
+#include "playback/flip_drag.h"
+
+#include "playback/remote_control.h"
+#include "playback/remote_panel.h"
+
+namespace {
+// One frame of a flip drag per this many pixels.
+constexpr int32_t kFlipPixels = 30;
+constexpr int32_t kRightButton = 2;
+} // namespace
+
+void cFlipDrag::Press(cRemoteControl& remote, int32_t buttons, int32_t x) {
+    mOn = (buttons & kRightButton) == 0;
+    mX = x;
+    mPosition = remote.GetCurrentPosition();
+}
+
+void cFlipDrag::Move(cRemoteControl& remote, int32_t x) {
+    if (mOn)
+        remote.ShowFrame((x - mX) / kFlipPixels + mPosition, true);
+}
+
+bool cFlipDrag::Release(cRemoteControl& remote, int32_t x) {
+    if (!mOn)
+        return false;
+    mOn = false;
+    AnimateBack(remote, (x - mX) / kFlipPixels + mPosition, mPosition);
+    remote.GotoPosition(mPosition);
+    return true;
+}
