@@ -91,7 +91,8 @@ int32_t StretchMode(int32_t interpolate) {
 
 int64_t DialogCallback(cAIRequester* requester, uint32_t code, void* data) {
     auto* dialog = static_cast<cLayerStretchDialog*>(cAIRequester::GetUserData(requester));
-    return dialog != nullptr ? dialog->HandleEvent(code, data) : 0;
+    // After the run the window is deleted without its dialog: it must accept the deletion.
+    return dialog != nullptr ? dialog->HandleEvent(code, data) : 1;
 }
 
 } // namespace

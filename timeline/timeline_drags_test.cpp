@@ -730,6 +730,10 @@ int32_t AnswerTrim(bool shrink) {
     gTrimShrink = shrink;
     return gTrimAnswer;
 }
+int32_t AnswerTrimClearOrCut(bool shrink) {
+    ++gTrimQuestions;
+    return shrink ? kStretchCut : kStretchClear;
+}
 
 TEST_F(TimelineDrags, TrimHandlesMoveTheFirstOrLastFrameAsOneStep) {
     struct cCase {
@@ -741,9 +745,9 @@ TEST_F(TimelineDrags, TrimHandlesMoveTheFirstOrLastFrameAsOneStep) {
         {1, 1, "3:BCD"},    {1, -2, "0:..ABCD"}, {1, 10, "5:D"}, {2, -1, "2:ABC"},
         {2, 2, "2:ABCD.."}, {2, -10, "2:A"},     {1, 3, "5:D"},
     };
-    // The answer is the stretch mode: empty images for new frames, the others keeping their place.
-    SetAskTrimOptionsHook(AnswerTrim);
-    gTrimAnswer = kStretchClear;
+    // The answer is the stretch mode: empty images for new frames and frames cut off a shorter layer, the others
+    // keeping their place.
+    SetAskTrimOptionsHook(AnswerTrimClearOrCut);
     for (const cCase& c : cases) {
         RemoveAllLayers(mClip);
         mClip->mCurrentLayer = nullptr;
@@ -764,7 +768,6 @@ TEST_F(TimelineDrags, TrimHandlesMoveTheFirstOrLastFrameAsOneStep) {
         EXPECT_EQ(gTrimQuestions, 1) << what;
         ExpectOneStepUndoneExactly(changes, before, what);
     }
-    gTrimAnswer = 0;
 }
 
 TEST_F(TimelineDrags, TrimStretchesInTheModeTheQuestionAnswers) {
