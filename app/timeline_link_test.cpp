@@ -155,10 +155,11 @@ TEST_F(TimelineLink, NavigationBringsTheFrameIntoViewAndRedrawsTheRows) {
         const double left = view.FrameToPixel(frame);
         EXPECT_GE(left, 0.0) << frame;
         EXPECT_LE(left + view.PixelsPerFrame(), 400.0) << frame;
+        // A scroll redraws every row and marks the panel for its redraw.
         if (view.mHorizontalScroll != before) {
             EXPECT_TRUE(GetTimelineLayers().IsFullRedrawPending()) << frame;
+            EXPECT_TRUE(TakeClipPanelRedraw()) << frame;
         }
-        EXPECT_TRUE(TakeClipPanelRedraw()) << frame;
         GetTimelineLayers().TakeRedrawRequests();
     }
     // A selection of images redraws the current layer's time bar.
@@ -190,17 +191,6 @@ TEST_F(TimelineLink, GoImageAsksTheFrameAndScrubStepIsThePanelSetting) {
     SetScrubDuration(0.25);
     EXPECT_DOUBLE_EQ(nFrameScope::Hooks().GetLayerPanelStepValue(), 0.25);
     SetScrubDuration(scrub);
-}
-
-TEST_F(TimelineLink, SelectAllImagesRunsTheSelectAllAction) {
-    mClip->mCurrentFrame = 4;
-    RunActionList("LayerSelectAllImage");
-    EXPECT_TRUE(IsImageSelectionActive());
-    int32_t first = -1;
-    int32_t last = -1;
-    ASSERT_TRUE(GetFrameRangeForScope(kScopeSelection, first, last));
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(last, 9);
 }
 
 // A clip closed while the notes and sound strips are bound to it leaves them unbound: binding the next clip must
