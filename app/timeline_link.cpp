@@ -35,7 +35,7 @@ public:
 cTimelineMenuLinks gMenuLinks;
 
 // What the navigation and selection operations ask of the timeline, the layer panel, the requesters and the action
-// table. The scrub sound stays with the playback's defaults (no scrub piece is played).
+// table. The scrub sound stays with the playback's defaults: a frame change plays no sound.
 class cFrameScopeLinks : public nFrameScope::cFrameScopeHooks {
 public:
     // The rows scroll so that the layer's row and the frame are in view; the notes and sound strips follow the new
