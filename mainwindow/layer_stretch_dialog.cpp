@@ -18,7 +18,7 @@ constexpr const char16_t* kSection = u"LayerStretch";
 
 // Gadgets.
 constexpr int32_t kInterpolateToggle = 10;
-constexpr int32_t kInterpolateText = 15;
+constexpr int32_t kInterpolateCaption = 15;
 constexpr int32_t kStretchOption = 20;
 constexpr int32_t kRepeatButton = 30;
 constexpr int32_t kRepeatOption = 40;
@@ -155,9 +155,9 @@ void cLayerStretchDialog::Open() {
     }
     mState.result = -1;
     const bool longer = mVariant == 0;
-    mWindow = CreateRequesterWithOptions(cIntRect{false, 0, 0, kWidth, longer ? 154 : 93}, kDialogFlags,
-                                         LocalizedText(longer ? kTitleLonger : kTitleShorter), DialogCallback, 0,
-                                         kLevel);
+    mWindow =
+        CreateRequesterWithOptions(cIntRect{false, 0, 0, kWidth, longer ? 154 : 93}, kDialogFlags,
+                                   LocalizedText(longer ? kTitleLonger : kTitleShorter), DialogCallback, 0, kLevel);
     if (mWindow == nullptr) {
         return;
     }
@@ -179,7 +179,8 @@ void cLayerStretchDialog::Open() {
                              mState.interpolate != 0);
     mWindow->SetGadgetHelp(kInterpolateToggle, LocalizedText(kInterpolateHelp), cWString());
     const int32_t middle = area.x + area.width / 2;
-    mWindow->AddTextAligned(kInterpolateText, cIntRect{false, middle, y, std::max(toggleX - 3 - middle, 1), kRowHeight},
+    mWindow->AddTextAligned(kInterpolateCaption,
+                            cIntRect{false, middle, y, std::max(toggleX - 3 - middle, 1), kRowHeight},
                             LocalizedText(kInterpolateLabel), kRightAligned);
     y += kRowHeight + kGap;
     separator(kFirstSeparator);
@@ -200,8 +201,8 @@ void cLayerStretchDialog::Open() {
     const int32_t buttonsY = std::max(y, area.y + area.height - kRowHeight);
     mWindow->AddActionButton(kOk, cIntRect{false, area.x, buttonsY, kButtonWidth, kRowHeight}, LocalizedText(kOkLabel));
     mWindow->SetGadgetHelp(kOk, LocalizedText(kOkHelp), cWString());
-    mWindow->AddActionButton(kCancel, cIntRect{false, area.x + area.width - kButtonWidth, buttonsY, kButtonWidth,
-                                                kRowHeight},
+    mWindow->AddActionButton(kCancel,
+                             cIntRect{false, area.x + area.width - kButtonWidth, buttonsY, kButtonWidth, kRowHeight},
                              LocalizedText(kCancelLabel));
     mWindow->SetGadgetHelp(kCancel, LocalizedText(kCancelHelp), cWString());
     ShowState();
