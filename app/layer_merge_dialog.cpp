@@ -58,7 +58,9 @@ constexpr uint32_t kEventTypedKeys = 230;
 
 int64_t DialogCallback(cAIRequester* requester, uint32_t code, void* data) {
     auto* dialog = static_cast<cLayerMergeDialog*>(cAIRequester::GetUserData(requester));
-    return dialog != nullptr ? dialog->HandleEvent(code, data) : 0;
+    // After the run the window is deleted without its dialog: it must accept the deletion, or it would stay on
+    // screen as a modal window.
+    return dialog != nullptr ? dialog->HandleEvent(code, data) : 1;
 }
 
 } // namespace

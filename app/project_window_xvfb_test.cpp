@@ -85,7 +85,10 @@ TEST_F(ProjectWindowXvfb, TheProgramShowsTheProjectWindowOfItsClip) {
             // The menu panel's bar under the strip shows the desktop's colour at its right end.
             desktop = picture.At(picture.width - 3, kStripHeight + 2);
             band = FindTitleBand(picture, picture.width / 4, desktop);
-            return band.top > 0 && picture.At(picture.width / 4, band.bottom + 5) == desktop;
+            // The frame comes first and the canvas after it: the wait goes on until the page is drawn half-way
+            // down the window, where the checks below look for it, so a picture taken between the two never counts.
+            return band.top > 0 && picture.At(picture.width / 4, band.bottom + 5) == desktop &&
+                   picture.At(picture.width / 4, picture.height / 2) == 0xffffffu;
         },
         kPatience);
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("project_window_xvfb.ppm"), picture));

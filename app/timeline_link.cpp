@@ -1,14 +1,25 @@
 #include "app/timeline_link.h"
 
+#include <limits>
+
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
 #include "gui/modal_loop.h"
+#include "document/frame_scope.h"
+#include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "foundation/user_interaction.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/layer_panel.h"
+#include "mainwindow/layer_stretch_dialog.h"
 #include "panels/clip_panel.h"
 #include "timeline/timeline_audio.h"
+#include "timeline/timeline_drags.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
+#include "timeline/timeline_notes.h"
 #include "timeline/timeline_strip.h"
+#include "timeline/timeline_view_state.h"
 
 namespace {
 
@@ -29,12 +40,57 @@ void BuildAudioPeaksWhenIdle(void*) {
     BuildTimelineAudioPeaksStep();
 }
 const cCallbackFunctor kAudioPeaksIdle{&BuildAudioPeaksWhenIdle, nullptr, nullptr};
+// What the navigation and selection operations ask of the timeline, the layer panel, the requesters and the action
+// table. The scrub sound stays with the playback's defaults: a frame change plays no sound.
+class cFrameScopeLinks : public nFrameScope::cFrameScopeHooks {
+public:
+    // The rows scroll so that the layer's row and the frame are in view; the notes and sound strips follow the new
+    // horizontal scroll, and the panel redraws at its next idle step.
+    void ShowLayerAndFrame(cLayer* layer, int32_t frame) override {
+        cTimelineLayers& rows = GetTimelineLayers();
+        if (rows.EnsureVisible(layer, frame) == 0) {
+            return;
+        }
+        if (const cTimelineViewState* view = rows.GetView()) {
+            GetTimelineNotes().SetScroll(view->mHorizontalScroll);
+            GetTimelineAudio().SetHorizontalScroll(view->mHorizontalScroll);
+        }
+        rows.RequestLayout();
+        RedrawLayerPanels(false);
+    }
+    // The current layer's time bar shows the image selection.
+    void ShowImageSelection() override {
+        const cMultiProject* clip = GetCurrentProject();
+        if (clip != nullptr && clip->mCurrentLayer != nullptr) {
+            GetTimelineLayers().RedrawLayerRow(clip->mCurrentLayer);
+        }
+        RedrawLayerPanels(false);
+    }
+    // Every row (headers with their selected state, and time bars) is drawn again.
+    void RefreshLayerRows() override {
+        GetTimelineLayers().RequestLayout();
+        RedrawLayerPanels(true);
+    }
+    double GetLayerPanelStepValue() override { return GetScrubDuration(); }
+    bool AskFrameNumber(uint32_t titleText, int32_t& frame) override {
+        return nToolkit::Hooks().RequestInteger(nBase::nUserInteraction::LocalizedText(titleText), frame,
+                                                std::numeric_limits<int32_t>::min() / 2,
+                                                std::numeric_limits<int32_t>::max() / 2);
+    }
+    void RunSelectAllAction() override { RunActionList("SelectAll"); }
+};
+
+cFrameScopeLinks gFrameScopeLinks;
 
 } // namespace
 
 void InstallTimelineLinks() {
     SetTimelineDnDImagePopupQuery([] { return GetMainSettings().timelineDnDImagePopup; });
     nTimelineMenus::InstallHooks(&gMenuLinks);
+    nFrameScope::InstallHooks(&gFrameScopeLinks);
+    // A trim that makes Sequence or Scribbles layers longer asks with the stretch dialog's variant 0, one that makes
+    // them shorter with variant 1.
+    SetAskTrimOptionsHook([](bool shrink) { return RunLayerStretchDialog(shrink ? 1 : 0); });
     // A pan in a strip scrolls the whole timeline through the clip panel.
     SetTimelineScrollHook([](int32_t dx, int32_t dy) { GetClipPanel().Scroll(dx, dy); });
     // An Alt+right drag in the sound strip zooms the whole timeline about the frame under the pointer.

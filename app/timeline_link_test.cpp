@@ -5,13 +5,18 @@
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
 #include "document/color_groups.h"
+#include "document/frame_scope.h"
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
 #include "document/neighbours.h"
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
+#include "foundation/user_interaction.h"
 #include "mainwindow/action_table.h"
+#include "mainwindow/layer_panel.h"
+#include "panels/clip_panel.h"
+#include "timeline/timeline_audio.h"
 #include "timeline/timeline_hooks.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_menus.h"
@@ -41,6 +46,9 @@ protected:
         nTimeline::InstallHooks(nullptr);
         SetTimelineDnDImagePopupQuery(nullptr);
         nTimelineMenus::InstallHooks(nullptr);
+        nFrameScope::InstallHooks(nullptr);
+        nToolkit::InstallHooks(nullptr);
+        SetSelectionKind(kSelectionNone);
         GetTimelineNotes().SetClip(nullptr);
         ForgetTimelineViewState(mClip);
         FreeActionTable();
@@ -106,6 +114,102 @@ TEST_F(TimelineLink, TheMarkMenuShowsTheGroupsWithTheirSwatches) {
     EXPECT_NE(menu.mItems[3].icon, nullptr);
     EXPECT_EQ(menu.mItems[14].id, 100014);
     FreeColorGroupSwatches();
+}
+
+// The frame requester of "GoImage": records the title and answers a fixed frame (or cancels).
+class cFrameAnswer : public nToolkit::cToolkitHooks {
+public:
+    bool RequestInteger(const cWString& title, int32_t& value, int32_t minimum, int32_t maximum) override {
+        mTitle = title;
+        mShown = value;
+        if (mAnswer < minimum || mAnswer > maximum)
+            return false;
+        value = mAnswer;
+        return mAccept;
+    }
+    cWString mTitle;
+    int32_t mShown = -1;
+    int32_t mAnswer = 0;
+    bool mAccept = true;
+};
+
+// The clip panel is marked for its idle redraw; Refresh takes the mark (the panel is not shown here).
+bool TakeClipPanelRedraw() {
+    const bool dirty = GetClipPanel().IsDirty();
+    GetClipPanel().Refresh();
+    return dirty;
+}
+
+TEST_F(TimelineLink, NavigationBringsTheFrameIntoViewAndRedrawsTheRows) {
+    mClip->mCurrentLayer->mLastFrame = 999;
+    cTimelineViewState& view = *GetTimelineViewState(mClip);
+    view.mZoom = 1.0;
+    view.mHorizontalScroll = 0;
+    // Forward far, back to the start, to the last frame and into the middle: each time the frame's column lies
+    // inside the 400 pixels of the time bars afterwards.
+    for (const int32_t frame : {500, 0, 999, 250, 251}) {
+        TakeClipPanelRedraw();
+        const int32_t before = view.mHorizontalScroll;
+        GoToFrame(nullptr, frame, kSelectPlain, false);
+        EXPECT_EQ(mClip->mCurrentFrame, frame);
+        const double left = view.FrameToPixel(frame);
+        EXPECT_GE(left, 0.0) << frame;
+        EXPECT_LE(left + view.PixelsPerFrame(), 400.0) << frame;
+        // A scroll redraws every row and marks the panel for its redraw.
+        if (view.mHorizontalScroll != before) {
+            EXPECT_TRUE(GetTimelineLayers().IsFullRedrawPending()) << frame;
+            EXPECT_TRUE(TakeClipPanelRedraw()) << frame;
+        }
+        GetTimelineLayers().TakeRedrawRequests();
+    }
+    // A selection of images redraws the current layer's time bar.
+    EXPECT_EQ(SelectImageRange(40, 30), 11);
+    ASSERT_FALSE(GetTimelineLayers().GetRowsToRedraw().empty());
+    EXPECT_EQ(GetTimelineLayers().GetRowsToRedraw()[0], mClip->mCurrentLayer->mId);
+    EXPECT_TRUE(TakeClipPanelRedraw());
+    // Making the current layer the layer selection redraws the panel's rows.
+    RunActionList("LayerSelectCurrentLayer");
+    EXPECT_EQ(mClip->mCurrentLayer->mSelected, 1);
+    EXPECT_TRUE(TakeClipPanelRedraw());
+}
+
+TEST_F(TimelineLink, GoImageAsksTheFrameAndScrubStepIsThePanelSetting) {
+    cFrameAnswer answer;
+    nToolkit::InstallHooks(&answer);
+    mClip->mCurrentFrame = 3;
+    answer.mAnswer = 7;
+    RunActionList("GoImage");
+    EXPECT_EQ(answer.mTitle, nBase::nUserInteraction::LocalizedText(25167));
+    EXPECT_EQ(answer.mShown, 3);
+    EXPECT_EQ(mClip->mCurrentFrame, 7);
+    // A cancelled requester leaves the frame.
+    answer.mAccept = false;
+    answer.mAnswer = 2;
+    RunActionList("GoImage");
+    EXPECT_EQ(mClip->mCurrentFrame, 7);
+    const double scrub = GetScrubDuration();
+    SetScrubDuration(0.25);
+    EXPECT_DOUBLE_EQ(nFrameScope::Hooks().GetLayerPanelStepValue(), 0.25);
+    SetScrubDuration(scrub);
+}
+
+// A clip closed while the notes and sound strips are bound to it leaves them unbound: binding the next clip must
+// not write the notes' settings into the closed one (a use after free).
+TEST_F(TimelineLink, ClosingAClipUnbindsTheStripsThatShowIt) {
+    cMultiProject* other = new cMultiProject(8, 8, cWString(u"other"), 24.0, 1.0, 0, 0, mDocument.get());
+    GetTimelineNotes().SetView(other, 0.0, 40.0);
+    GetTimelineAudio().SetOwner(other);
+    cMultiProject::Close(other);
+    EXPECT_EQ(GetTimelineNotes().GetClip(), nullptr);
+    EXPECT_EQ(GetTimelineAudio().GetOwner(), nullptr);
+    // Binding the open clip again and redrawing the rows and strips works on live objects only.
+    GetTimelineNotes().SetView(mClip, 0.0, 40.0);
+    GetTimelineAudio().SetOwner(mClip);
+    GetTimelineLayers().Refresh(true);
+    GetTimelineLayers().DrawRowBars();
+    GetClipPanel().Refresh();
+    EXPECT_EQ(GetTimelineNotes().GetClip(), mClip);
+    GetTimelineAudio().SetOwner(nullptr);
 }
 
 } // namespace

@@ -167,6 +167,8 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
 cMultiProject::~cMultiProject() {
     cWaitCursor wait;
     mBeingDestroyed = 1;
+    // The timeline keeps views and strips bound to the clip: they let go while the clip is still whole.
+    nTimeline::Hooks().ForgetClip(this);
     // The clip's blending stack holds stored tiles of its layers: it goes first.
     ReleaseLayerBlendingStack(this);
     delete mVideoOutput;

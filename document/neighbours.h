@@ -575,6 +575,8 @@ public:
     }
     virtual void ClearDraggedRange() {}
     virtual void RedrawLayerRow(cLayer* layer) { (void)layer; }
+    // The clip is being destroyed (still whole): the timeline lets go of everything it keeps of it.
+    virtual void ForgetClip(cMultiProject* clip) { (void)clip; }
 };
 cTimelineHooks& Hooks();
 void InstallHooks(cTimelineHooks* hooks);

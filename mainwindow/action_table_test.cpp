@@ -246,7 +246,7 @@ const char* const kBuiltRows =
     "ToggleBackgroundMode,BackgroundModeNone,BackgroundModeColor,BackgroundModeCheck,"
     "OpenConnectionSettingsPanel,LighttableActivate,LighttableInactivate,LighttableToggle,"
     "OpenCoordinates,CloseCoordinates,"
-    "ToggleTimeLineImageTimeCode,LayerFitKey,"
+    "ToggleTimeLineImageTimeCode,LayerFitKey,LayerFitSound,"
     "ToggleTimeLineRatioIn,ToggleTimeLineRatioOut,LayerFitProject,LayerFitSelection,LayerFitLayer,LayerFitImage,"
     "LayerFitHandle,TLNoteToggleHud,TLNoteShowHud,TLNoteHideHud,"
     "OpenTimeLinePanel,TLNoteToggle,TLNotesOpen,TLNotesClose,TLAudioToggle,TLAudioOpen,TLAudioClose,LoadSound,"

@@ -455,7 +455,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerFitSelection", [] { GetTimelineLayers().FitSelection(); }, 45335, nullptr, kActionBuiltIn, 0},
     {"LayerFitLayer", [] { GetTimelineLayers().FitLayer(); }, 45336, nullptr, kActionBuiltIn, 0},
     {"LayerFitKey", FitKeysIntoView, 45337, nullptr, kActionBuiltIn, 0},
-    {"LayerFitSound", ActionNotAvailable, 45338, nullptr, kActionBuiltIn, 0},
+    {"LayerFitSound", [] { GetTimelineLayers().FitSound(); }, 45338, nullptr, kActionBuiltIn, 0},
     {"LayerFitImage", [] { GetTimelineLayers().FitImage(); }, 45339, nullptr, kActionBuiltIn, 0},
     {"LayerFitHandle", [] { GetTimelineLayers().FitHandle(); }, 45340, nullptr, kActionBuiltIn, 0},
     {"LayerReverseSelection", [] { RunExposureAction("LayerReverseSelection"); }, 45341, nullptr, kActionBuiltIn, 0},

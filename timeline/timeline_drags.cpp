@@ -961,7 +961,9 @@ void cTimelineDragTrimLayer::End(int32_t x, int32_t, int32_t, int32_t) {
             asks = asks || layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeScribbles;
         }
     }
-    const int32_t option = (changes && asks) ? AskTrimOptions(mEdge == 1 ? c > 0 : c < 0) : 0;
+    // Without a question installed the layers keep their frames in place and new frames are empty.
+    const bool asked = changes && asks && gAskTrimOptions != nullptr;
+    const int32_t option = asked ? AskTrimOptions(mEdge == 1 ? c > 0 : c < 0) : 0;
     const int32_t opened = BeginUndoGroup();
     if (changes && option >= 0) {
         const int32_t saved = SetCursorShape(2);
@@ -969,8 +971,13 @@ void cTimelineDragTrimLayer::End(int32_t x, int32_t, int32_t, int32_t) {
             int32_t first = 0;
             int32_t last = 0;
             TrimmedRange(layer, mEdge, c, first, last);
-            if ((first != layer->mFirstFrame || last != layer->mLastFrame) &&
-                !RetimeLayer(layer, kResizeFill, first, last)) {
+            if (first == layer->mFirstFrame && last == layer->mLastFrame) {
+                continue;
+            }
+            // The answer is the stretch mode of the layers it was asked for; the others keep their frames in place.
+            const bool stretches =
+                asked && (layer->mType == cLayer::kTypeSequence || layer->mType == cLayer::kTypeScribbles);
+            if (!(stretches ? layer->Stretch(option, first, last) != 0 : RetimeLayer(layer, kResizeFill, first, last))) {
                 break;
             }
         }

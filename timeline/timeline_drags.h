@@ -170,7 +170,8 @@ using tTimelineImageDropMenu = int32_t (*)(bool sourceLayer);
 void SetTimelineImageDropMenu(tTimelineImageDropMenu menu);
 
 // `AskTrimOptions`: the question how a trim treats the frames of Sequence and Scribbles layers (shrink: they lose
-// frames); the option, or -1 when cancelled. The main window's trim options requester answers it once installed;
-// until then the trim goes ahead, frames keeping their place and frames new to a layer being empty.
+// frames); the stretch mode of cLayer::Stretch those layers are trimmed with, or -1 when cancelled. The main window's
+// layer stretch dialog answers it once installed; until then the trim goes ahead, frames keeping their place and
+// frames new to a layer being empty.
 using tAskTrimOptions = int32_t (*)(bool shrink);
 void SetAskTrimOptionsHook(tAskTrimOptions hook);

@@ -11,6 +11,7 @@
 #include "document/internal/clip_test_support.h"
 #include "document/internal/layer_build_test_support.h"
 #include "document/layer.h"
+#include "document/layer_retime.h"
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
@@ -723,9 +724,15 @@ TEST_F(TimelineDrags, SlidingWithBothModifiersTakesEveryLaterLayer) {
 
 int32_t gTrimAnswer = 0;
 int32_t gTrimQuestions = 0;
-int32_t AnswerTrim(bool) {
+bool gTrimShrink = false;
+int32_t AnswerTrim(bool shrink) {
     ++gTrimQuestions;
+    gTrimShrink = shrink;
     return gTrimAnswer;
+}
+int32_t AnswerTrimClearOrCut(bool shrink) {
+    ++gTrimQuestions;
+    return shrink ? kStretchCut : kStretchClear;
 }
 
 TEST_F(TimelineDrags, TrimHandlesMoveTheFirstOrLastFrameAsOneStep) {
@@ -738,7 +745,9 @@ TEST_F(TimelineDrags, TrimHandlesMoveTheFirstOrLastFrameAsOneStep) {
         {1, 1, "3:BCD"},    {1, -2, "0:..ABCD"}, {1, 10, "5:D"}, {2, -1, "2:ABC"},
         {2, 2, "2:ABCD.."}, {2, -10, "2:A"},     {1, 3, "5:D"},
     };
-    SetAskTrimOptionsHook(AnswerTrim);
+    // The answer is the stretch mode: empty images for new frames and frames cut off a shorter layer, the others
+    // keeping their place.
+    SetAskTrimOptionsHook(AnswerTrimClearOrCut);
     for (const cCase& c : cases) {
         RemoveAllLayers(mClip);
         mClip->mCurrentLayer = nullptr;
@@ -759,6 +768,47 @@ TEST_F(TimelineDrags, TrimHandlesMoveTheFirstOrLastFrameAsOneStep) {
         EXPECT_EQ(gTrimQuestions, 1) << what;
         ExpectOneStepUndoneExactly(changes, before, what);
     }
+}
+
+TEST_F(TimelineDrags, TrimStretchesInTheModeTheQuestionAnswers) {
+    struct cCase {
+        int32_t edge;
+        int32_t frames;
+        int32_t mode;
+        bool shrink;
+        const char* after;
+    };
+    const cCase cases[] = {
+        {2, 2, kStretchLoop, false, "2:ABCDAB"},     {2, 3, kStretchPingPong, false, "2:ABCDCBA"},
+        {2, 2, kStretchLast, false, "2:ABCDDD"},     {2, 2, kStretchClear, false, "2:ABCD.."},
+        {2, 2, kStretchHold, false, "2:ABCD--"},     {1, -2, kStretchLoop, false, "0:CDABCD"},
+        {2, -1, kStretchCut, true, "2:ABC"},         {1, 1, kStretchCut, true, "3:BCD"},
+        {2, 4, kStretchFast, false, "2:A-B-C-D-"},   {2, -2, kStretchFast, true, "2:AC"},
+    };
+    SetAskTrimOptionsHook(AnswerTrim);
+    for (const cCase& c : cases) {
+        RemoveAllLayers(mClip);
+        mClip->mCurrentLayer = nullptr;
+        View().mHorizontalScroll = 0;
+        cLayer* layer = Add("A", "ABCD", 2);
+        const std::vector<cLayerState> before = States();
+        const int32_t changes = Changes();
+        const std::string what = std::to_string(c.edge) + " " + std::to_string(c.frames) + " mode " +
+                                 std::to_string(c.mode);
+        gTrimQuestions = 0;
+        gTrimAnswer = c.mode;
+        {
+            const int32_t press = c.edge == 1 ? 2 * kFrame : 6 * kFrame;
+            cTimelineDragTrimLayer drag(layer, press, 30, c.edge);
+            drag.Move(press + c.frames * kFrame, 30, 1, 0);
+            drag.End(press + c.frames * kFrame, 30, 1, 0);
+        }
+        EXPECT_EQ(gTrimQuestions, 1) << what;
+        EXPECT_EQ(gTrimShrink, c.shrink) << what;
+        EXPECT_EQ(Picture(layer), c.after) << what;
+        ExpectOneStepUndoneExactly(changes, before, what);
+    }
+    gTrimAnswer = 0;
 }
 
 TEST_F(TimelineDrags, TrimThatChangesNothingOrIsCancelledRecordsNothing) {

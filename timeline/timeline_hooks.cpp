@@ -2,7 +2,10 @@
 
 #include "document/neighbours.h"
 #include "document/selection.h"
+#include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
+#include "timeline/timeline_notes.h"
+#include "timeline/timeline_view_state.h"
 #include "timeline/xsheet_edits.h"
 
 namespace {
@@ -17,6 +20,19 @@ public:
     }
     void ClearDraggedRange() override { GetTimelineLayers().ClearDraggedRange(); }
     void RedrawLayerRow(cLayer* layer) override { GetTimelineLayers().RedrawLayerRow(layer); }
+    // A closed clip's view goes, and the notes and sound strips bound to it are unbound: the notes write their
+    // settings into the clip first, the sound strip drops its rows over the clip's tracks.
+    void ForgetClip(cMultiProject* clip) override {
+        ForgetTimelineViewState(clip);
+        cTimelineNotes& notes = GetTimelineNotes();
+        if (clip != nullptr && notes.GetClip() == clip) {
+            notes.SetClip(nullptr);
+        }
+        cTimelineAudio& audio = GetTimelineAudio();
+        if (clip != nullptr && audio.GetOwner() == clip) {
+            audio.SetOwner(nullptr);
+        }
+    }
 };
 
 class cSheetCellSeams : public nSelection::cSheetCellHooks {

@@ -1,15 +1,18 @@
 #include "timeline/timeline_layers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "document/frame_scope.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/document.h"
 #include "document/neighbours.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "image/rgba_block.h"
+#include "sound/track_mixer.h"
 #include "timeline/timeline_bar_drawing.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_rows.h"
@@ -321,6 +324,25 @@ void cTimelineLayers::FitHandle() {
         GetTimelineNotes().SetFrameWidth(nG::FrameWidth(view->mZoom));
         UpdateHorizontalScroll(true);
     }
+    RefreshLayerPanel();
+}
+
+void cTimelineLayers::FitSound() {
+    cMultiProject* clip = GetClip();
+    const nSound::cTrackMixer* mixer = clip != nullptr ? clip->mAudioMixer : nullptr;
+    if (mixer == nullptr || mixer->CountTracks() == 0) {
+        return;
+    }
+    const cStoryboard* document = clip->GetStoryboard();
+    const double rate = document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
+    // Times from a file may be anything: the frames stay inside the range the fit can work with.
+    auto toFrame = [rate](double seconds) {
+        const double frame = seconds * rate;
+        return std::isfinite(frame) ? int32_t(std::clamp(frame, double(INT32_MIN / 2), double(INT32_MAX / 2))) : 0;
+    };
+    const int32_t first = toFrame(mixer->GetSoundStart());
+    const int32_t end = toFrame(mixer->GetSoundEnd());
+    FitRange(first, std::max(end, first + 1), false);
     RefreshLayerPanel();
 }
 

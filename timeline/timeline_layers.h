@@ -72,6 +72,9 @@ public:
     void FitSelection();
     void FitImage();
     void FitHandle();
+    // The clip's sound, from its start to its end at the document's frame rate (24 without a document); nothing
+    // while the clip has no sound track.
+    void FitSound();
     // The clip panel shows a clip: its view is fitted once.
     void ShowClip(cMultiProject* clip);
 

@@ -12,6 +12,9 @@
 #include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "image/rgba_block.h"
+#include "sound/sound_envelope.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 #include "timeline/timeline_bar_drawing.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_state.h"
@@ -109,6 +112,25 @@ TEST_F(TimelineLayers, EachClipKeepsItsOwnView) {
     ForgetTimelineViewState(other);
     cMultiProject::Close(other);
     EXPECT_EQ(GetTimelineViewState(nullptr), nullptr);
+}
+
+TEST_F(TimelineLayers, FitSoundShowsTheClipsSoundAtTheDocumentRate) {
+    ASSERT_NE(mClip->mAudioMixer, nullptr);
+    View().mZoom = 0.5;
+    View().mHorizontalScroll = 12;
+    Layers().FitSound(); // no sound track: the view stays
+    EXPECT_DOUBLE_EQ(View().mZoom, 0.5);
+    EXPECT_EQ(View().mHorizontalScroll, 12);
+    // Sound from 2 s to 5 s at 24 frames a second: frames [48, 120) fill the 400 pixels less the two margins.
+    auto* track = new nSound::cTrackSimple(nullptr);
+    track->SetEnvelope(new nSound::cEnvelopeSimple(0, 0, 3.0, 3.0));
+    track->SetStartTime(2.0);
+    mClip->mAudioMixer->AddTrack(track);
+    Layers().FitSound();
+    EXPECT_DOUBLE_EQ(View().mZoom, (400.0 - 68.0) / (40.0 * 120 - 40.0 * 48 + 1));
+    EXPECT_NEAR(View().FrameToPixel(48), 34.0, 1.0);
+    EXPECT_LE(View().FrameToPixel(120), 400.0 - 34.0 + 1.0);
+    EXPECT_GE(View().FrameToPixel(120), 400.0 - 34.0 - 2.0);
 }
 
 TEST_F(TimelineLayers, RatioActionsStayInsideTheirLimitsAndTellTheNotesStrip) {
