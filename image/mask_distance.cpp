@@ -239,19 +239,24 @@ int32_t MaskDiscSpread(cMask16Block* mask, uint16_t from, uint16_t to, int32_t r
                 uint8_t* mark = marks.get() + int64_t(r - first) * (right - left);
                 // Sweeping right, the furthest right end of the intervals begun so far; sweeping left, the furthest
                 // left end of those begun after. A sample lies in an interval when either passes it.
+                // A column without reach (-1) ends its interval just before itself, so it never marks a sample.
+                const int32_t offset = left - c0;
+                const int32_t end = right - c0;
                 int32_t furthest = -1;
-                for (int32_t i = 0; i < right - c0; ++i) {
+                for (int32_t i = 0; i < offset; ++i) {
                     furthest = std::max(furthest, i + reach[i]);
-                    if (i >= left - c0) {
-                        mark[i - (left - c0)] = uint8_t(furthest >= i);
-                    }
+                }
+                for (int32_t i = offset; i < end; ++i) {
+                    furthest = std::max(furthest, i + reach[i]);
+                    mark[i - offset] = uint8_t(furthest >= i);
                 }
                 int32_t nearest = columns;
-                for (int32_t i = columns - 1; i >= left - c0; --i) {
-                    nearest = std::min(nearest, reach[i] >= 0 ? i - reach[i] : columns);
-                    if (i < right - c0) {
-                        mark[i - (left - c0)] |= uint8_t(nearest <= i);
-                    }
+                for (int32_t i = columns - 1; i >= end; --i) {
+                    nearest = std::min(nearest, i - reach[i]);
+                }
+                for (int32_t i = end - 1; i >= offset; --i) {
+                    nearest = std::min(nearest, i - reach[i]);
+                    mark[i - offset] |= uint8_t(nearest <= i);
                 }
             }
         };
