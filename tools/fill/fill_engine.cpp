@@ -13,6 +13,7 @@
 #include "document/multi_project.h"
 #include "foundation/geometry.h"
 #include "foundation/result_code.h"
+#include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/edge_smoothing.h"
 #include "image/fast_gauss.h"
@@ -530,16 +531,16 @@ void FloodFillAt(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     const int32_t height = ctx->height;
     bool failed = false;
     cBox box = FloodRegion(ctx, tool, gFillMasks, sx, sy, false, failed);
+    // A mask that cannot be made stops the fill before anything is written into the coverage.
     if (failed || box.Empty()) {
-        // Whatever a failed step left in the coverage goes, so the image and the buffer stay as they were.
-        if (failed) {
-            ctx->coverage->Fill(0);
-        }
         return;
     }
-    if (tool->Aliasing && !AntiAliasBox(ctx->coverage, box, width, height)) {
-        ctx->coverage->Fill(0);
-        return;
+    if (tool->Aliasing) {
+        const cBox region = box;
+        if (!AntiAliasBox(ctx->coverage, box, width, height)) {
+            ctx->coverage->FillRect(region.x0, region.y0, region.x1, region.y1, 0);
+            return;
+        }
     }
     if (tool->Smooth > 0) {
         box.Grow(int32_t(std::ceil(std::min(tool->Smooth, 1.0e6))), width, height);
@@ -630,6 +631,7 @@ int32_t FillPathFill(cPaintContext* ctx, cShapePointList* path, double startX, d
         }
     }
     if (smooth != 0) {
+        const nBase::nUserInteraction::cWaitCursor wait;
         SoftenBox(ctx->coverage, box, smooth);
     }
     ApplyPaper(ctx, box);
@@ -683,9 +685,6 @@ void FillPreviewAt(cPaintContext* ctx, const cPenEvent& sample) {
     const int32_t height = ctx->height;
     bool failed = false;
     const cBox box = FloodRegion(ctx, tool, gPreviewMasks, sx, sy, true, failed);
-    if (failed) {
-        ctx->coverage->Fill(0);
-    }
     if (failed || box.Empty()) {
         ctx->ClearFeedbackRect();
     } else {
