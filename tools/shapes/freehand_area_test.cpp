@@ -245,7 +245,7 @@ TEST_F(FreehandArea, AGestureBuildsTheClosedMidpointOutlineAndFillsItOnce) {
 // along one line. None fills a pixel of the clip (a line encloses nothing); the click and the resting pen leave fewer
 // than two outline points and the fill is not even asked.
 TEST_F(FreehandArea, DegenerateGesturesFillNothing) {
-    cTool* fill = Made(CreateFloodFillTool());
+    cTool* fill = Made(CreateFillTool());
     ASSERT_NE(fill, nullptr);
     const struct {
         const char* name;
@@ -395,7 +395,7 @@ double CircleCover(double cx, double cy, double r, int32_t px, int32_t py) {
 // A freehand circle filled on the clip: pixels wholly inside the circle take the A pen colour, pixels wholly outside
 // stay paper, edge pixels lie between within one step of their share; one undo gives the image back.
 TEST_F(FreehandArea, AFreehandCircleFillsTheClipAndUndoesInOneStep) {
-    cTool* fill = Made(CreateFloodFillTool());
+    cTool* fill = Made(CreateFillTool());
     ASSERT_NE(fill, nullptr);
     UseTool(fill);
     const double cx = 160, cy = 120, r = 50;
