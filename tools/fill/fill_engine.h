@@ -145,3 +145,6 @@ std::vector<cFillColorCount> CountImageColors(const cRGBABlock& image);
 void ClearPendingCoverage(cPaintContext* ctx);
 // Unites the rectangle with the pending box, or starts it.
 void GrowPendingBox(cFillTool* tool, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// The panel's gradient preview, refreshed before every fill and preview; nothing until the panel installs it.
+void SetFillGradientPreviewHook(void (*hook)(cPaintContext* ctx));
