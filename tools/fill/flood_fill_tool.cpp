@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "config/localisation.h"
 #include "foundation/wide_string.h"
 #include "gui/requester.h"
-#include "image/mask_block.h"
-#include "image/tool_span.h"
 #include "platform/wide_text.h"
 #include "tools/fill/fill_compositing.h"
 #include "tools/fill/fill_engine.h"
@@ -15,14 +14,12 @@
 #include "tools/fill/fill_script.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
-#include "tools/framework/coverage_operations.h"
 #include "tools/framework/healing.h"
 #include "tools/framework/opacity_map.h"
 #include "tools/framework/paint_context.h"
 #include "tools/framework/tool.h"
 #include "tools/framework/tool_registry.h"
 #include "tools/framework/tool_switching.h"
-#include "tools/shapes/shape_point_list.h"
 
 namespace {
 
@@ -50,41 +47,7 @@ void SetModeLists(cFillTool* tool) {
     }
 }
 
-// The plain polygon fill the area shapes had before the engine fills: replaced by the engine's slots.
-void PlainCompositeRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (ctx->coverage == nullptr) {
-        return;
-    }
-    tToolSpanKernel kernel = ctx->spanKernel != nullptr ? ctx->spanKernel : GetToolSpanKernel(0);
-    RunToolSpanKernel(*ctx->coverage, x, y, x, y, width, height, ctx->GetSpanContext(), nullptr, kernel);
-}
-
-void PlainFillPolygon(cPaintContext* ctx, cShapePointList* points, double x0, double y0, double x1, double y1,
-                      int32_t flags) {
-    (void)x0;
-    (void)y0;
-    (void)x1;
-    (void)y1;
-    (void)flags;
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    if (ctx->coverage == nullptr || !GetClippedPointListBounds(points, ctx->width, ctx->height, x, y, width, height)) {
-        return;
-    }
-    ctx->coverage->FillRect(x, y, x + width - 1, y + height - 1, 0);
-    if (RasterizePointList(ctx, points, 1) == 0) {
-        return;
-    }
-    ctx->AddDirtyRect(x, y, width, height);
-    ctx->FlushDirtyRect();
-    ctx->coverage->FillRect(x, y, x + width - 1, y + height - 1, 0);
-}
-
 void FillSlots(cFillTool* tool) {
-    tool->CompositeRegion = PlainCompositeRegion;
-    tool->FillPolygon = PlainFillPolygon;
     tool->Free = FreeFillTool;
     tool->BuildPanel = OpenFillPanel;
     tool->SavePreset = WriteFillSettings;
@@ -141,6 +104,12 @@ void WriteInteger(tConfigFileHandle file, const cWString& section, const char16_
     WriteKey(file, section, key, cWString::Format(u"%d", value));
 }
 
+// "R G B A" of a colour A << 24 | R << 16 | G << 8 | B.
+cWString ColorText(uint32_t c) {
+    return cWString::Format(u"%d %d %d %d", int32_t(c >> 16 & 0xFF), int32_t(c >> 8 & 0xFF), int32_t(c & 0xFF),
+                            int32_t(c >> 24));
+}
+
 uint32_t Channel(int32_t value) {
     return uint32_t(std::clamp(value, 0, 255));
 }
@@ -161,16 +130,23 @@ uint32_t ParseBoundaryColor(const cWString& text) {
     return Channel(channels[3]) << 24 | Channel(channels[0]) << 16 | Channel(channels[1]) << 8 | Channel(channels[2]);
 }
 
+// A missing colour key keeps the colour the list held at that place (opaque black and inactive past its end), so
+// that reading a section without keys changes nothing.
 void ReadBoundaryColors(cFillTool* tool, const cSettingsReader& reader) {
     const int32_t count = reader.Integer(u"BoundaryColorsCount", tool->boundaryColors.count);
+    const std::vector<cBoundaryColor> before(tool->boundaryColors.items,
+                                             tool->boundaryColors.items + std::max(tool->boundaryColors.count, 0));
     ClearBoundaryColors(&tool->boundaryColors);
     const int32_t wanted = std::min(count, kMaximumBoundaryColors);
     for (int32_t i = 0; i < wanted; ++i) {
         const cWString colorKey = cWString::Format(u"BoundaryColor%d", i);
         const cWString activeKey = cWString::Format(u"BoundaryColor%dActivate", i);
+        const bool known = size_t(i) < before.size();
+        const cWString colorDefault = known ? ColorText(before[size_t(i)].color) : cWString(u"0 0 0 255");
+        const cWString activeDefault = known && before[size_t(i)].active != 0 ? cWString(u"1") : cWString(u"0");
         cBoundaryColor color{};
-        color.color = ParseBoundaryColor(reader.Text(colorKey.Text(), cWString(u"0 0 0 255")));
-        color.active = nWideText::ReadLong(reader.Text(activeKey.Text(), cWString(u"0")).Text()) != 0 ? 1 : 0;
+        color.color = ParseBoundaryColor(reader.Text(colorKey.Text(), colorDefault));
+        color.active = nWideText::ReadLong(reader.Text(activeKey.Text(), activeDefault).Text()) != 0 ? 1 : 0;
         if (!AppendBoundaryColors(&tool->boundaryColors, &color, 1)) {
             break;
         }
@@ -367,10 +343,7 @@ int32_t WriteFillSettings(cTool* tool, tConfigFileHandle file, const cWString& s
     WriteInteger(file, section, u"BoundaryColorsCount", fill->boundaryColors.count);
     for (int32_t i = 0; i < fill->boundaryColors.count; ++i) {
         const cBoundaryColor& color = fill->boundaryColors.items[i];
-        const uint32_t c = color.color;
-        WriteKey(file, section, cWString::Format(u"BoundaryColor%d", i).Text(),
-                 cWString::Format(u"%d %d %d %d", int32_t(c >> 16 & 0xFF), int32_t(c >> 8 & 0xFF), int32_t(c & 0xFF),
-                                  int32_t(c >> 24)));
+        WriteKey(file, section, cWString::Format(u"BoundaryColor%d", i).Text(), ColorText(color.color));
         WriteInteger(file, section, cWString::Format(u"BoundaryColor%dActivate", i).Text(), color.active);
     }
     return 1;
@@ -440,6 +413,13 @@ void DisableFillMap(cTool* tool, int32_t flag) {
 void RegisterFloodFillTool() {
     RegisterToolFactory(kToolKindFloodFill, CreateFillTool);
     RegisterToolVariantSetter(kToolKindFloodFill, SetFillVariant);
+    // The engine reaches the panel's gradient preview, the opacity map's modes and the fill gestures' vector.
+    SetFillGradientPreviewHook(UpdateGradientPreview);
+    cOpacityMapHooks opacity;
+    opacity.getXMode = [](const cOpacityMap* map) { return map != nullptr ? map->XMode() : 0; };
+    opacity.getYMode = [](const cOpacityMap* map) { return map != nullptr ? map->YMode() : 0; };
+    SetOpacityMapHooks(opacity);
+    InstallFillVectorHooks();
 }
 
 void SetFillToolHooks(const cFillToolHooks& hooks) {
