@@ -394,9 +394,12 @@ cWString BackupLine(cFillTool* tool) {
     for (const bool yAxis : {false, true}) {
         const char16_t* key = yAxis ? u"map_yopacity" : u"map_xopacity";
         if (tool->opacityMapOn != 0) {
-            if (const char16_t* name = OpacityModeName(yAxis ? cOpacityMap::GetYMode() : cOpacityMap::GetXMode());
-                name != nullptr) {
+            // An axis that is off is named so: the line then brings its mode back as well.
+            const int32_t mode = yAxis ? cOpacityMap::GetYMode() : cOpacityMap::GetXMode();
+            if (const char16_t* name = OpacityModeName(mode); name != nullptr) {
                 line += cWString::Format(u"%ls %ls ", key, name);
+            } else if (mode == kOpacityMapOff) {
+                line += cWString::Format(u"%ls off ", key);
             }
         } else {
             line += cWString::Format(u"%ls off ", key);
