@@ -31,6 +31,7 @@
 #include "panels/tool/line_smoothing_panel.h"
 #include "script/undo_commands.h"
 #include "tools/brushes/brush_panel.h"
+#include "tools/fill/fill_compositing.h"
 #include "tools/fill/flood_fill_tool.h"
 #include "tools/framework/connection.h"
 #include "tools/framework/dirty_regions.h"
@@ -54,6 +55,7 @@
 #include "tools/shapes/line_polygon.h"
 #include "tools/shapes/pointer_constraints.h"
 #include "tools/shapes/shape.h"
+#include "tools/shapes/shape_seams.h"
 #include "tools/shapes/shape_selection.h"
 
 namespace {
@@ -456,9 +458,12 @@ void InstallToolFramework() {
     SetFillToolHooks(fill);
     SetFloodPickColorHook(PickFloodColor);
     RegisterSelectionTool();
+    // The fill and outline shapes read and store the fill tool's vector.
+    InstallFillVectorHooks();
 }
 
 void RemoveToolFramework() {
+    SetFillVectorHooks({});
     SetSelectionOutlineShownHook(nullptr);
     nLayerCreation::InstallHooks(nullptr);
     RemoveScriptToolSeams();

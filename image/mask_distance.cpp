@@ -1,6 +1,7 @@
 #include "image/mask_distance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -71,43 +72,56 @@ void LowerEnvelope(const uint32_t* g, int32_t n, int32_t* s, int32_t* t, uint64_
 // the reads sequential. Columns are split among workers.
 void ColumnPass(const cMask16Block& mask, uint16_t wanted, int32_t c0, int32_t c1, int32_t first, int32_t last,
                 int32_t scanFirst, int32_t scanLast, uint32_t cap, uint32_t* g, int32_t stride) {
-    constexpr int32_t kChunk = 256;
+    constexpr int32_t kChunk = 128;
     const int32_t chunks = (c1 - c0 + kChunk - 1) / kChunk;
+    // Distances are kept below cap + 1 <= 2^31 (the reach is at most the mask's width plus height).
+    const int32_t far = int32_t(cap) + 1;
     auto work = [&](int32_t from, int32_t to) {
-        std::vector<int64_t> near(kChunk);
+        int32_t near[kChunk];
         for (int32_t chunk = from; chunk <= to; ++chunk) {
             const int32_t a = c0 + chunk * kChunk;
-            const int32_t b = std::min(a + kChunk, c1);
-            const int32_t n = b - a;
-            std::fill_n(near.begin(), n, int64_t(scanFirst) - int64_t(cap) - 1);
+            const int32_t n = std::min(a + kChunk, c1) - a;
+            // Rows above the scan count as far away: near is the row of the last wanted sample seen, kept relative to
+            // the scan so that it never overflows.
+            std::fill_n(near, n, -far);
             for (int32_t y = scanFirst; y <= last; ++y) {
                 const uint16_t* row = mask.Row(y) + a;
+                const int32_t at = y - scanFirst;
                 for (int32_t i = 0; i < n; ++i) {
-                    near[i] = row[i] == wanted ? y : near[i];
+                    near[i] = row[i] == wanted ? at : near[i];
                 }
                 if (y >= first) {
                     uint32_t* out = g + int64_t(y - first) * stride + (a - c0);
                     for (int32_t i = 0; i < n; ++i) {
-                        out[i] = uint32_t(std::min<int64_t>(y - near[i], cap));
+                        out[i] = uint32_t(std::min(at - near[i], far - 1));
                     }
                 }
             }
-            std::fill_n(near.begin(), n, int64_t(scanLast) + int64_t(cap) + 1);
+            std::fill_n(near, n, (scanLast - scanFirst) + far);
             for (int32_t y = scanLast; y >= first; --y) {
                 const uint16_t* row = mask.Row(y) + a;
+                const int32_t at = y - scanFirst;
                 for (int32_t i = 0; i < n; ++i) {
-                    near[i] = row[i] == wanted ? y : near[i];
+                    near[i] = row[i] == wanted ? at : near[i];
                 }
                 if (y <= last) {
                     uint32_t* out = g + int64_t(y - first) * stride + (a - c0);
                     for (int32_t i = 0; i < n; ++i) {
-                        out[i] = uint32_t(std::min<int64_t>({int64_t(out[i]), near[i] - y, int64_t(cap)}));
+                        out[i] = std::min(out[i], uint32_t(std::min(near[i] - at, far - 1)));
                     }
                 }
             }
         }
     };
-    ForRange(0, chunks - 1, work);
+    if (chunks > 1) {
+        nOS::RunParallelCallback(
+            [](nOS::cParallelProcess*, int32_t from, int32_t to, void* user) {
+                (*static_cast<decltype(work)*>(user))(from, to);
+            },
+            0, chunks - 1, &work);
+    } else {
+        work(0, chunks - 1);
+    }
 }
 
 } // namespace
@@ -171,10 +185,23 @@ int32_t MaskDiscSpread(cMask16Block* mask, uint16_t from, uint16_t to, int32_t r
     // whose decisions are written only after that pass: every pass reads the mask as it was.
     const int32_t band = std::max(reach, 128);
     const int32_t bandRows = std::min(band, bottom - top);
-    std::unique_ptr<uint32_t[]> g(new (std::nothrow) uint32_t[size_t(int64_t(bandRows) * columns)]);
+    std::unique_ptr<uint32_t[]> distances(new (std::nothrow) uint32_t[size_t(int64_t(bandRows) * columns)]);
     std::unique_ptr<uint8_t[]> marks(new (std::nothrow) uint8_t[size_t(int64_t(bandRows) * (right - left))]);
-    if (!g || !marks) {
+    // half[g]: how far along a row a wanted sample g rows away reaches (floor of sqrt(reach^2 - g^2)); -1 beyond.
+    std::unique_ptr<int32_t[]> half(new (std::nothrow) int32_t[size_t(cap) + 1]);
+    if (!distances || !marks || !half) {
         return kOutOfMemory;
+    }
+    for (uint32_t gy = 0; gy <= cap; ++gy) {
+        const uint64_t left2 = gy <= uint32_t(reach) ? limit - uint64_t(gy) * gy : 0;
+        int64_t h = gy <= uint32_t(reach) ? int64_t(std::sqrt(double(left2))) : -1;
+        while (h >= 0 && uint64_t(h) * uint64_t(h) > left2) {
+            --h;
+        }
+        while (h >= 0 && uint64_t(h + 1) * uint64_t(h + 1) <= left2) {
+            ++h;
+        }
+        half[gy] = int32_t(h);
     }
     bool failed = false;
     int32_t pendingFirst = -1;
@@ -193,22 +220,43 @@ int32_t MaskDiscSpread(cMask16Block* mask, uint16_t from, uint16_t to, int32_t r
         const int32_t last = std::min(first + band, bottom) - 1;
         const int32_t scanFirst = std::max(first - reach, 0);
         const int32_t scanLast = int32_t(std::min<int64_t>(int64_t(last) + reach, maskHeight - 1));
-        ColumnPass(*mask, from, c0, c1, first, last, scanFirst, scanLast, cap, g.get(), columns);
+        ColumnPass(*mask, from, c0, c1, first, last, scanFirst, scanLast, cap, distances.get(), columns);
         writePending();
+        // A sample is reached when some column i within the reach has a wanted sample g(i) rows away with
+        // (x - i)^2 + g(i)^2 <= reach^2, that is |x - i| <= half[g(i)]: every column lays its interval onto the row.
         auto rows = [&](int32_t a, int32_t b) {
-            std::unique_ptr<int32_t[]> s(new (std::nothrow) int32_t[size_t(columns)]);
-            std::unique_ptr<int32_t[]> t(new (std::nothrow) int32_t[size_t(columns)]);
-            std::unique_ptr<uint64_t[]> d(new (std::nothrow) uint64_t[size_t(columns)]);
-            if (!s || !t || !d) {
+            std::unique_ptr<int32_t[]> ends(new (std::nothrow) int32_t[size_t(columns) + 1]);
+            if (!ends) {
                 failed = true;
                 return;
             }
             for (int32_t r = a; r <= b; ++r) {
-                LowerEnvelope(g.get() + int64_t(r - first) * columns, columns, s.get(), t.get(), d.get());
+                const uint32_t* g = distances.get() + int64_t(r - first) * columns;
+                int32_t* reach = ends.get();
+                for (int32_t i = 0; i < columns; ++i) {
+                    reach[i] = half[g[i]];
+                }
                 uint8_t* mark = marks.get() + int64_t(r - first) * (right - left);
-                const uint64_t* near = d.get() + (left - c0);
-                for (int32_t c = 0; c < right - left; ++c) {
-                    mark[c] = uint8_t(near[c] <= limit);
+                // Sweeping right, the furthest right end of the intervals begun so far; sweeping left, the furthest
+                // left end of those begun after. A sample lies in an interval when either passes it.
+                // A column without reach (-1) ends its interval just before itself, so it never marks a sample.
+                const int32_t offset = left - c0;
+                const int32_t end = right - c0;
+                int32_t furthest = -1;
+                for (int32_t i = 0; i < offset; ++i) {
+                    furthest = std::max(furthest, i + reach[i]);
+                }
+                for (int32_t i = offset; i < end; ++i) {
+                    furthest = std::max(furthest, i + reach[i]);
+                    mark[i - offset] = uint8_t(furthest >= i);
+                }
+                int32_t nearest = columns;
+                for (int32_t i = columns - 1; i >= end; --i) {
+                    nearest = std::min(nearest, i - reach[i]);
+                }
+                for (int32_t i = end - 1; i >= offset; --i) {
+                    nearest = std::min(nearest, i - reach[i]);
+                    mark[i - offset] |= uint8_t(nearest <= i);
                 }
             }
         };

@@ -5,7 +5,8 @@ class cMask16Block;
 
 // Exact Euclidean distances on 16-bit masks (the separable lower-envelope transform: a column pass finds the nearest
 // wanted sample in each column, a row pass the nearest of those in the plane). Used for gap closing and for growing
-// and shrinking fill areas by a true disc, which lets no diagonal gap through the way a square element would. Time is
+// and shrinking fill areas by a true disc, which lets no diagonal gap through the way a square element would (the
+// spread lays each column's reach along the rows instead of the row pass). Time is
 // linear in the samples, whatever the radius; work is spread over the worker pool.
 
 // The squared distance from every sample to the nearest sample equal to `feature`, written row by row into out
