@@ -242,6 +242,15 @@ void FreeFillTool(cTool* tool, int32_t flags) {
         return;
     }
     cFillTool* fill = Fill(tool);
+    // A flood leaves its coverage in the shared coverage buffer until the next fill clears it: a tool that goes away
+    // clears it itself, so that no other tool composes it.
+    cPaintContext& context = GetMainPaintContext();
+    if (fill->pendingBoxValid != 0 && context.coverage != nullptr) {
+        cTool* current = context.tool;
+        context.tool = fill;
+        ClearPendingCoverage(&context);
+        context.tool = current;
+    }
     CloseFillPanel(fill);
     cOpacityMap::Free(fill->opacityMap);
     fill->opacityMap = nullptr;
@@ -382,7 +391,8 @@ void FillContextChanged(cPaintContext* ctx, uint32_t reason) {
 }
 
 void SetFillVariant(cTool* tool, int32_t variant) {
-    if (tool != nullptr && GetToolKindNumber(tool) == kToolKindFloodFill) {
+    // Only records this kind made carry the fill fields; another factory may serve kind 1001.
+    if (tool != nullptr && GetToolKindNumber(tool) == kToolKindFloodFill && tool->Free == FreeFillTool) {
         Fill(tool)->Flood = variant;
     }
 }

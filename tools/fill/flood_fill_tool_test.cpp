@@ -355,6 +355,11 @@ TEST_F(FillToolKind, TheActivatorsSetTheVariant) {
     SetFillVariant(tool, kFillVariantFlood);
     EXPECT_EQ(static_cast<cFillTool*>(tool)->Flood, kFillVariantFlood);
     SetFillVariant(&mTool, kFillVariantFlood);
+    // A tool of kind 1001 made by another factory has no fill fields to write.
+    cTool plain;
+    InitToolBase(&plain);
+    plain.kind = tool->kind;
+    SetFillVariant(&plain, kFillVariantFlood);
     SetFillVariant(tool, kFillVariantPath);
     EXPECT_EQ(static_cast<cFillTool*>(tool)->Flood, kFillVariantPath);
 }
