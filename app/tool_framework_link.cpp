@@ -1,5 +1,6 @@
 #include "app/tool_framework_link.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/main_settings.h"
@@ -8,10 +9,14 @@
 #include "app/tool_seams.h"
 #include "app/tool_snapshot.h"
 #include "app/used_tools.h"
+#include "document/layer.h"
 #include "document/layer_creation.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
 #include "effects/values/gradient.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "mainwindow/display_modes.h"
 #include "mainwindow/display_options.h"
 #include "mainwindow/main_menu_contents.h"
 #include "mainwindow/main_panel.h"
@@ -44,6 +49,7 @@
 #include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
 #include "tools/shapes/ellipse_shapes.h"
+#include "tools/shapes/flood_shape.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
@@ -53,6 +59,33 @@
 #include "tools/shapes/shape_selection.h"
 
 namespace {
+
+// The flood shape's colour pick: the current layer's pixel in the image before the current frame (the frame itself
+// on the layer's first frame) becomes the A pen, un-premultiplied and opaque, unless it is nearly transparent.
+void PickFloodColor(double x, double y) {
+    cMultiProject* clip = GetCurrentProject();
+    cLayer* layer = clip != nullptr ? GetCurrentLayer(clip) : nullptr;
+    if (layer == nullptr || clip->mWidth <= 0 || clip->mHeight <= 0) {
+        return;
+    }
+    const int32_t px = int32_t(x);
+    const int32_t py = int32_t(y);
+    if (x < 0.0 || y < 0.0 || px >= clip->mWidth || py >= clip->mHeight) {
+        return;
+    }
+    cRGBABlock image(clip->mWidth, clip->mHeight);
+    if (!image.HasPixels() ||
+        GetLayerImageAtFrame(clip, layer, std::max(clip->mCurrentFrame - 1, layer->mFirstFrame), image) == 0) {
+        return;
+    }
+    const cRGBAPixel pixel = image.Row(py)[px];
+    if (pixel.a <= 25) {
+        return;
+    }
+    auto straight = [&pixel](uint8_t c) { return pixel.a == 255 ? c : uint8_t(std::min(c * 255 / pixel.a, 255)); };
+    SetAPenColor(cRGBAPixel{straight(pixel.b), straight(pixel.g), straight(pixel.r), 255});
+}
+
 
 // The context a shape paints through while it is current, else the main one.
 cPaintContext& CurrentContext() {
@@ -416,8 +449,14 @@ void InstallToolFramework() {
     InstallSelectionCommands();
     // Layers made from the selection hold only its pixels.
     InstallSelectionLayerHooks();
-    // The fill and selection tools that the area shapes make current.
+    // The fill and selection tools that the area shapes make current; the fill tool's reset clears the display
+    // modes, and its panel opens the gradient editor by its action.
     RegisterFloodFillTool();
+    cFillToolHooks fill;
+    fill.runAction = [](const char* name) { RunBuiltInAction(name); };
+    fill.setDisplayModeFlags = [](uint32_t mask) { SetDisplayModeFlags(mask); };
+    SetFillToolHooks(fill);
+    SetFloodPickColorHook(PickFloodColor);
     RegisterSelectionTool();
     // The fill and outline shapes read and store the fill tool's vector.
     InstallFillVectorHooks();
@@ -432,6 +471,8 @@ void RemoveToolFramework() {
     ForgetLayerTypeToolStates();
     SetUsedToolStateHooks({});
     SetBrushPanelHooks({});
+    SetFillToolHooks({});
+    SetFloodPickColorHook(nullptr);
     DeleteGlobalProfileEditor();
     cConnectionSeams connections = ConnectionSeams();
     connections.openCurveEditor = nullptr;

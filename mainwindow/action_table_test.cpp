@@ -187,6 +187,7 @@ const char* const kBuiltRows =
     "ShapeCircle,ShapeCircleFill,ShapeCircle2Pts,ShapeCircle2PtsFill,ShapeCircle3Pts,ShapeCircle3PtsFill,"
     "SelectShapeEllipse,"
     "ShapeSpline3Pts,"
+    "ShapeFlood,"
     "OpenMenuPanel,CloseMenuPanel,ToggleMenuPanel,OpenNavigatorPanel,CloseNavigatorPanel,ToggleAspect,ToggleVideo,"
     "ZoomCenter,ZoomIn,ZoomOut,ToolZoomIn,ToolZoomOut,ZoomFit,ZoomFitPanel,ZoomOneOne,Zoom100,ZoomRotateReset,"
     "ZoomRotateAdd15,ZoomRotateSub15,ZoomFlipX,ZoomFlipY,ZoomFlipXKeepingPosition,ZoomFlipYKeepingPosition,"

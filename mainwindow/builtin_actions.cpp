@@ -646,7 +646,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ShapeCircle3PtsFill", [] { SelectMainPanelEntry(18); }, 45526, nullptr, kActionBuiltIn, 0},
     {"ShapeLine", [] { SelectMainPanelEntry(4); }, 45527, nullptr, kActionBuiltIn, 0},
     {"ShapePolyFill", [] { SelectMainPanelEntry(5); }, 45528, nullptr, kActionBuiltIn, 0},
-    {"ShapeFlood", ActionNotAvailable, 45529, nullptr, kActionBuiltIn, 0},
+    {"ShapeFlood", [] { SelectMainPanelEntry(19); }, 45529, nullptr, kActionBuiltIn, 0},
     {"ShapeSpline3Pts", [] { SelectMainPanelEntry(6); }, 45530, nullptr, kActionBuiltIn, 0},
     {"ShapeSpline", [] { SelectMainPanelEntry(7); }, 45531, nullptr, kActionBuiltIn, 0},
     {"ShapeSplineFill", [] { SelectMainPanelEntry(9); }, 45532, nullptr, kActionBuiltIn, 0},

@@ -139,7 +139,7 @@ void CvDot(cCommandContext& /*context*/, const cWString& arguments) {
     if (erase) {
         cTool* current = GetCurrentTool();
         SetCustomBrushColorMode(current, 1);
-        DisableFillMapFill(current, 1);
+        DisableFillMap(current, 1);
         SelectDrawingMode(kEraseMode);
     }
     if (cTool* tool = DrawingTool(); tool != nullptr) {
@@ -408,7 +408,7 @@ bool KeywordMatches(const cModeKeyword& row, const cWString& keyword) {
 void PrepareBoth() {
     cTool* tool = GetCurrentTool();
     SetCustomBrushColorMode(tool, 1);
-    DisableFillMapFill(tool, 1);
+    DisableFillMap(tool, 1);
 }
 
 // The row's preparations; false when the tool it needs cannot be made current.
@@ -478,7 +478,7 @@ void CvSetDrawMode(cCommandContext& context, const cWString& arguments) {
         if (kind == kToolKindCustomBrush) {
             SetCustomBrushColorMode(tool, 1);
         } else {
-            DisableFillMapFill(tool, 1);
+            DisableFillMap(tool, 1);
         }
         if (GetCurrentDrawingModeList() != before && SelectListedMode(keyword)) {
             return;

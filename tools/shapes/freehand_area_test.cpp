@@ -20,6 +20,7 @@
 #include "tools/framework/internal/paint_context_test_support.h"
 #include "tools/framework/selection_mask.h"
 #include "tools/framework/stencil_switch.h"
+#include "tools/framework/tool_registry.h"
 #include "tools/selection/selection_tool.h"
 #include "tools/shapes/callback_tool.h"
 #include "tools/shapes/shape_neighbours.h"
@@ -130,6 +131,8 @@ protected:
         for (cTool* tool : mMade) {
             tool->Free(tool, 0);
         }
+        DestroyToolKinds();
+        RegisterToolFactory(kToolKindFloodFill, nullptr);
         ResetFreehandAreaShapes();
         SetFreehandAreaHooks({});
         SetFillVectorHooks({});
@@ -245,7 +248,8 @@ TEST_F(FreehandArea, AGestureBuildsTheClosedMidpointOutlineAndFillsItOnce) {
 // along one line. None fills a pixel of the clip (a line encloses nothing); the click and the resting pen leave fewer
 // than two outline points and the fill is not even asked.
 TEST_F(FreehandArea, DegenerateGesturesFillNothing) {
-    cTool* fill = Made(CreateFloodFillTool());
+    RegisterFloodFillTool();
+    cTool* fill = Made(CreateToolOfKind(kToolKindFloodFill));
     ASSERT_NE(fill, nullptr);
     const struct {
         const char* name;
@@ -395,7 +399,8 @@ double CircleCover(double cx, double cy, double r, int32_t px, int32_t py) {
 // A freehand circle filled on the clip: pixels wholly inside the circle take the A pen colour, pixels wholly outside
 // stay paper, edge pixels lie between within one step of their share; one undo gives the image back.
 TEST_F(FreehandArea, AFreehandCircleFillsTheClipAndUndoesInOneStep) {
-    cTool* fill = Made(CreateFloodFillTool());
+    RegisterFloodFillTool();
+    cTool* fill = Made(CreateToolOfKind(kToolKindFloodFill));
     ASSERT_NE(fill, nullptr);
     UseTool(fill);
     const double cx = 160, cy = 120, r = 50;

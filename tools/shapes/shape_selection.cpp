@@ -7,6 +7,7 @@
 #include "tools/framework/tool_registry.h"
 #include "tools/shapes/dot_shape.h"
 #include "tools/shapes/ellipse_shapes.h"
+#include "tools/shapes/flood_shape.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
@@ -26,6 +27,7 @@ struct cShapeKey {
 constexpr cShapeKey kShapeKeys[] = {
     {"freehandline", SelectFreehandLineShape},
     {"freehandfill", SelectFreehandFillShape},
+    {"flood", SelectFloodShape},
     {"cutfreehand", SelectFreehandCutShape},
     {"selectfreehand", SelectFreehandSelectShape},
     {"cutrect", SelectCutRectShape},
