@@ -149,8 +149,8 @@ TEST(CoverageBlits, RectanglesAreClippedAgainstTheDestination) {
             if (pass == 0) {
                 coverage.BlendImageThrough(0, 0, source, 0, 0, destination, c.dx, c.dy, 3, 3, nullptr, 256);
             } else {
-                coverage.FillColourThrough(0, 0, c.dx, c.dy, 3, 3, destination, 5, 4, nullptr,
-                                           cRGBAPixel{0, 0, 0, 255}, nullptr, 256);
+                coverage.FillColourThrough(0, 0, c.dx, c.dy, 3, 3, destination, 5, 4, nullptr, cRGBAPixel{0, 0, 0, 255},
+                                           nullptr, 256);
             }
             int32_t changed = 0;
             for (int32_t y = 0; y < 4; ++y) {

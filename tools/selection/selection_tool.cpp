@@ -401,8 +401,8 @@ cWString Backup(const cSelectionTool* tool) {
     line += p.floodShape == 1 ? u"selectflood " : u"selectfreehand ";
     line += ModeAnswer(tool);
     line += cWString::Format(u"smooth %d aliasing %d gap %d contiguous %d expand %d range %d floodmode %d display %d ",
-                             int(p.smooth), int(p.aliasing), int(p.gap), int(p.contiguous), int(p.expand),
-                             int(p.range), int(p.floodMode), int(p.display));
+                             int(p.smooth), int(p.aliasing), int(p.gap), int(p.contiguous), int(p.expand), int(p.range),
+                             int(p.floodMode), int(p.display));
     return line;
 }
 
@@ -552,8 +552,7 @@ void BuildPlainSimilarityMask(cPaintContext* ctx, cMask16Block* mask, cRGBAPixel
     const int32_t seedB = Straight(seed.b, seed.a);
     const int32_t seedL = seed.b + 2 * seed.r + 3 * seed.g;
     auto within4 = [range](cRGBAPixel p, cRGBAPixel s) {
-        return Within(p.b, s.b, range) && Within(p.g, s.g, range) && Within(p.r, s.r, range) &&
-               Within(p.a, s.a, range);
+        return Within(p.b, s.b, range) && Within(p.g, s.g, range) && Within(p.r, s.r, range) && Within(p.a, s.a, range);
     };
     for (int32_t y = 0; y < height; ++y) {
         const cRGBAPixel* pixels = ctx->currentImage->Row(y);

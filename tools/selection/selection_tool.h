@@ -21,7 +21,7 @@ struct cRGBAPixel;
 
 struct cSelectionToolParams {
     cAIRequester* panel = nullptr;
-    int32_t smooth = 0;               // feathering radius in pixels; the panel keeps it within 0-100
+    int32_t smooth = 0;                // feathering radius in pixels; the panel keeps it within 0-100
     bool secondButtonSubtract = false; // the second button was down at the last BeginStroke
     bool aliasing = false;
     int32_t floodShape = 0; // 1 while the flood shape drives the tool
