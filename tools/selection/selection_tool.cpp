@@ -298,6 +298,14 @@ cTool* SelectionClone(const cTool* source) {
     return clone;
 }
 
+// The tool keeps no preset keys: reading a preset succeeds without reading anything.
+int32_t SelectionLoadPreset(cTool* tool, tConfigFileHandle file, const cWString& section) {
+    (void)tool;
+    (void)file;
+    (void)section;
+    return 1;
+}
+
 void SelectionNoRegion(cPaintContext* ctx, int32_t x, int32_t y, int32_t width, int32_t height) {
     (void)ctx;
     (void)x;
@@ -491,6 +499,7 @@ cTool* CreateSelectionTool() {
     tool->params = cSelectionToolParams{};
     tool->Free = SelectionFree;
     tool->BuildPanel = SelectionBuildPanelSlot;
+    tool->LoadPreset = SelectionLoadPreset;
     tool->ParseScriptArgs = SelectionParseScriptArgs;
     tool->Clone = SelectionClone;
     tool->CompositeRegion = SelectionNoRegion;

@@ -491,6 +491,10 @@ TEST_F(SelectionToolTest, TheBackupLineNamesTheShapeAndEverySetting) {
     fresh->ParseScriptArgs(fresh, cWString(u"backup"), answer);
     EXPECT_EQ(Text(answer), "cv_setactiveshape selectfreehand mode \"Replace\" smooth 0 aliasing 0 gap 4 "
                             "contiguous 1 expand 0 range 25 floodmode 0 display 0 ");
+    // No preset keys: saving and reading a preset succeed and leave the settings alone.
+    EXPECT_EQ(fresh->SavePreset(fresh, nullptr, cWString(u"Selection")), 1);
+    EXPECT_EQ(fresh->LoadPreset(fresh, nullptr, cWString(u"Selection")), 1);
+    EXPECT_EQ(AsSelectionTool(fresh)->params.gap, 4);
     // A clone starts from the defaults.
     cTool* clone = fresh->Clone(fresh);
     ASSERT_NE(clone, nullptr);
