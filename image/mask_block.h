@@ -3,6 +3,8 @@
 
 class cMask8Block;
 class cMask16Block;
+class cRGBABlock;
+struct cRGBAPixel;
 struct cToolSpanContext;
 
 // Stored routines of the masks: the delete routine ignores null, otherwise frees the samples, the row table and the
@@ -91,6 +93,26 @@ public:
     uint16_t MaxUnderElement(int32_t x, int32_t y, const cMask8Block& element) const;
     void DilateRect(cMask16Block* destination, double rx, double ry, int32_t x, int32_t y, int32_t width,
                     int32_t height, int32_t mode) const;
+    // Coverage blits, defined in image/coverage_blits.cpp. This mask is a coverage buffer (0 none, 65535 full) whose
+    // top byte (v / 256) weighs each pixel; pixels under coverage 0 are never touched. A channel c moves toward d by
+    // weight w (0-255) as c + round((d - c) x w / 255).
+    //
+    // ClearRect zeroes the rectangle clipped to the mask; an empty or wholly outside rectangle does nothing.
+    void ClearRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // Blends the source's pixels into the destination, coverage sample (cx + i, cy + j) and source pixel
+    // (sx + i, sy + j) going with destination pixel (dx + i, dy + j). The rectangle is clipped against the
+    // destination (the coverage and source columns shift with it), and for safety against the coverage and the
+    // source. Weight: opacity (0-256) x (v / 256) / 256; with a stencil (destination-sized, or it is ignored), the
+    // stencil byte s first scales the coverage byte: round(s x (v / 256) / 255).
+    void BlendImageThrough(int32_t cx, int32_t cy, const cRGBABlock& source, int32_t sx, int32_t sy,
+                           cRGBABlock& destination, int32_t dx, int32_t dy, int32_t width, int32_t height,
+                           const cMask8Block* stencil, int32_t opacity) const;
+    // Fills the colour into the target through the coverage, coverage sample (cx + i, cy + j) going with pixel
+    // (x + i, y + j), clipped to clipWidth x clipHeight and the target. Weight: a = v / 256, table[a] when there is a
+    // table, w = opacity x a / 256, then with a stencil round(w x s / 255). A weight of 255 stores the colour exactly.
+    void FillColourThrough(int32_t cx, int32_t cy, int32_t x, int32_t y, int32_t width, int32_t height,
+                           cRGBABlock& target, int32_t clipWidth, int32_t clipHeight, const cMask8Block* stencil,
+                           cRGBAPixel colour, const uint8_t* table, int32_t opacity) const;
 
     int32_t mWidth = 0;
     int32_t mHeight = 0;

@@ -122,15 +122,6 @@ cSpecialBrushTool* ContextSpecial(cPaintContext* ctx) {
     return static_cast<cSpecialBrushTool*>(ctx->tool);
 }
 
-int32_t Move(int32_t from, int32_t to, int32_t amount) {
-    return from + SpecialDivide255(amount * (to - from));
-}
-
-cRGBAPixel MovePixel(cRGBAPixel from, cRGBAPixel to, int32_t amount) {
-    return cRGBAPixel{uint8_t(Move(from.b, to.b, amount)), uint8_t(Move(from.g, to.g, amount)),
-                      uint8_t(Move(from.r, to.r, amount)), uint8_t(Move(from.a, to.a, amount))};
-}
-
 // The stencil when it covers the canvas; a smaller one counts as absent, as for the span kernels.
 const cMask8Block* UsableStencil(const cMask8Block* stencil, int32_t width, int32_t height) {
     if (stencil == nullptr || stencil->mWidth < width || stencil->mHeight < height) {
@@ -173,10 +164,8 @@ void CarryColour(cPaintContext* ctx, cSpecialBrushTool* brush, const cMask16Bloc
     cBrushParams& p = brush->brush;
     // The field that is painted (1 the odd rows, 2 the even ones): the complement of the rows the kernels skip.
     const int32_t field = int32_t(ctx->otherField);
-    const cMask8Block* stencil = UsableStencil(ctx->stencilMask, ctx->width, ctx->height);
     auto paint = [&] {
-        PaintColourThroughMask(mask, x, y, mask.mWidth, mask.mHeight, ctx->currentImage, ctx->width, ctx->height,
-                               stencil, p.opacityTable, strength, brush->carriedColour);
+        FillToolColourThrough(mask, 0, 0, x, y, mask.mWidth, mask.mHeight, ctx, p.opacityTable, strength);
     };
     switch (brush->drawingMode) {
     case kSpecialModeSmear:
@@ -711,66 +700,34 @@ cRGBAPixel AverageUnderMask(const cMask16Block& mask, const cRGBABlock* image, i
 void PaintColourThroughMask(const cMask16Block& mask, int32_t x, int32_t y, int32_t width, int32_t height,
                             cRGBABlock* target, int32_t canvasWidth, int32_t canvasHeight, const cMask8Block* stencil,
                             const uint8_t* table, int32_t strength, cRGBAPixel colour) {
-    if (target == nullptr || !target->HasPixels() || table == nullptr) {
+    if (target == nullptr || table == nullptr) {
         return;
     }
-    width = std::min(width, mask.mWidth);
-    height = std::min(height, mask.mHeight);
-    const int32_t right = std::min(canvasWidth, target->Width());
-    const int32_t bottom = std::min(canvasHeight, target->Height());
-    const int32_t x0 = std::max(x, 0);
-    const int32_t y0 = std::max(y, 0);
-    const int32_t x1 = int32_t(std::min<int64_t>(int64_t(x) + width, right));
-    const int32_t y1 = int32_t(std::min<int64_t>(int64_t(y) + height, bottom));
-    for (int32_t py = y0; py < y1; ++py) {
-        const uint16_t* m = mask.Row(py - y) + (x0 - x);
-        cRGBAPixel* pixel = target->Row(py) + x0;
-        const uint8_t* s = stencil != nullptr ? stencil->Row(py) + x0 : nullptr;
-        for (int32_t px = x0; px < x1; ++px, ++m, ++pixel) {
-            const int32_t stencilValue = s != nullptr ? *s++ : 255;
-            if (*m == 0) {
-                continue;
-            }
-            int32_t a = (strength * table[*m >> 8]) >> 8;
-            if (s != nullptr) {
-                a = SpecialDivide255(a * stencilValue);
-            }
-            a = std::clamp(a, 0, 255);
-            *pixel = a == 255 ? colour : MovePixel(*pixel, colour, a);
-        }
+    mask.FillColourThrough(0, 0, x, y, std::min(width, mask.mWidth), std::min(height, mask.mHeight), *target,
+                           canvasWidth, canvasHeight, stencil, colour, table, strength);
+}
+
+void FillToolColourThrough(const cMask16Block& coverage, int32_t cx, int32_t cy, int32_t x, int32_t y, int32_t width,
+                           int32_t height, cPaintContext* ctx, const uint8_t* table, int32_t opacity) {
+    if (ctx == nullptr || ctx->currentImage == nullptr || ctx->tool == nullptr) {
+        return;
     }
+    const cSpecialBrushTool* brush = ContextSpecial(ctx);
+    coverage.FillColourThrough(cx, cy, x, y, width, height, *ctx->currentImage, ctx->width, ctx->height,
+                               UsableStencil(ctx->stencilMask, ctx->width, ctx->height), brush->carriedColour, table,
+                               opacity);
 }
 
 void BlendImageThroughMask(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cRGBABlock& source, int32_t sx,
                            int32_t sy, cRGBABlock* target, int32_t x, int32_t y, int32_t width, int32_t height,
                            int32_t canvasWidth, int32_t canvasHeight, const cMask8Block* stencil, int32_t strength) {
-    if (target == nullptr || !target->HasPixels() || !source.HasPixels()) {
+    if (target == nullptr) {
         return;
     }
-    // The rectangle stays within the mask and the source.
-    width = std::min({width, mask.mWidth - maskX, source.Width() - sx});
-    height = std::min({height, mask.mHeight - maskY, source.Height() - sy});
-    const int32_t right = std::min(canvasWidth, target->Width());
-    const int32_t bottom = std::min(canvasHeight, target->Height());
-    const int32_t x0 = std::max(x, 0);
-    const int32_t y0 = std::max(y, 0);
-    const int32_t x1 = int32_t(std::min<int64_t>(int64_t(x) + width, right));
-    const int32_t y1 = int32_t(std::min<int64_t>(int64_t(y) + height, bottom));
-    for (int32_t py = y0; py < y1; ++py) {
-        const uint16_t* m = mask.Row(maskY + py - y) + maskX + (x0 - x);
-        const cRGBAPixel* from = source.Row(sy + py - y) + sx + (x0 - x);
-        cRGBAPixel* pixel = target->Row(py) + x0;
-        const uint8_t* s = stencil != nullptr ? stencil->Row(py) + x0 : nullptr;
-        for (int32_t px = x0; px < x1; ++px, ++m, ++from, ++pixel) {
-            const int32_t stencilValue = s != nullptr ? *s++ : 255;
-            if (*m == 0) {
-                continue;
-            }
-            const int32_t t = *m >> 8;
-            const int32_t u = s != nullptr ? (strength * SpecialDivide255(stencilValue * t)) >> 8 : (strength * t) >> 8;
-            *pixel = MovePixel(*pixel, *from, std::clamp(u, 0, 255));
-        }
-    }
+    // The canvas may be smaller than the target: the part past it is cut first.
+    width = int32_t(std::min<int64_t>(width, int64_t(std::min(canvasWidth, target->Width())) - x));
+    height = int32_t(std::min<int64_t>(height, int64_t(std::min(canvasHeight, target->Height())) - y));
+    mask.BlendImageThrough(maskX, maskY, source, sx, sy, *target, x, y, width, height, stencil, strength);
 }
 
 void SpecialBrushDab(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {

@@ -68,6 +68,10 @@ cRGBAPixel AverageUnderMask(const cMask16Block& mask, const cRGBABlock* image, i
 void PaintColourThroughMask(const cMask16Block& mask, int32_t x, int32_t y, int32_t width, int32_t height,
                             cRGBABlock* target, int32_t canvasWidth, int32_t canvasHeight, const cMask8Block* stencil,
                             const uint8_t* table, int32_t strength, cRGBAPixel colour);
+// The colour the special brush carries (the tool of the context) filled through the coverage into the context's work
+// image, clipped to the clip, through the stencil when there is one (cMask16Block::FillColourThrough).
+void FillToolColourThrough(const cMask16Block& coverage, int32_t cx, int32_t cy, int32_t x, int32_t y, int32_t width,
+                           int32_t height, cPaintContext* ctx, const uint8_t* table, int32_t opacity);
 // Moves the target toward the source pixel (sx + j, sy + i) by u = strength x (t >> 8) >> 8 at each mask value
 // t > 0 (with a stencil, strength x d255(stencil x (t >> 8)) >> 8), mask sample (maskX + j, maskY + i).
 void BlendImageThroughMask(const cMask16Block& mask, int32_t maskX, int32_t maskY, const cRGBABlock& source, int32_t sx,

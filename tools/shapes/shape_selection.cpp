@@ -8,6 +8,7 @@
 #include "tools/shapes/dot_shape.h"
 #include "tools/shapes/ellipse_shapes.h"
 #include "tools/shapes/flood_shape.h"
+#include "tools/shapes/flood_select_shape.h"
 #include "tools/shapes/freehand_area.h"
 #include "tools/shapes/freehand_line.h"
 #include "tools/shapes/line_polygon.h"
@@ -40,6 +41,7 @@ constexpr cShapeKey kShapeKeys[] = {
     {"linefill", SelectPolygonFillShape},
     {"cutpoly", SelectPolygonCutShape},
     {"selectpoly", SelectPolygonSelectShape},
+    {"selectflood", SelectFloodSelectShape},
     {"Spline 3 Pts", SelectThreePointSplineShape},
 };
 

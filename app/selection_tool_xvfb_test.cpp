@@ -1,0 +1,111 @@
+// The built program on a real X server, given a project of one light clip with two red squares and a hard black
+// pen: the flood selection shape, chosen by the script command on the command line, selects the square clicked, and
+// a pen stroke drawn after it (the freehand line chosen with its key) across both squares and the paper between them
+// inks the selected square only; the other square and the paper keep their colours, and undo takes the ink away. The
+// pictures are kept as test artefacts ("test-artefacts/selection_tool_xvfb*.ppm" in the build tree).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/internal/canvas_stroke_xvfb_test_support.h"
+
+namespace {
+
+using namespace nCanvasStrokeXvfbTest;
+
+constexpr uint32_t kRed = 0xb4283c;
+
+// The squares in clip fractions: the one clicked and the other, right of the panels that float over the canvas.
+struct cSquare {
+    double left, top, right, bottom;
+};
+constexpr cSquare kClicked{0.55, 0.45, 0.70, 0.75};
+constexpr cSquare kOther{0.78, 0.45, 0.93, 0.75};
+
+bool Inside(const cSquare& s, int32_t x, int32_t y) {
+    return x >= int32_t(s.left * kClipWidth) && x < int32_t(s.right * kClipWidth) &&
+           y >= int32_t(s.top * kClipHeight) && y < int32_t(s.bottom * kClipHeight);
+}
+
+bool IsRed(const cWindowPicture& picture, int32_t x, int32_t y) {
+    return picture.At(x, y) == kRed;
+}
+
+// The black pen's ink: dark in every channel.
+bool IsInk(const cWindowPicture& picture, int32_t x, int32_t y) {
+    const uint32_t colour = picture.At(x, y);
+    return ((colour >> 16) & 0xff) < 0x40 && ((colour >> 8) & 0xff) < 0x40 && (colour & 0xff) < 0x40;
+}
+
+class SelectionToolXvfb : public cCanvasStrokeXvfbTest {
+protected:
+    // Points well inside a square, at fractions of its size.
+    std::vector<cProbe> In(const cSquare& s) const {
+        std::vector<cProbe> probes;
+        for (const double fx : {0.25, 0.5, 0.75})
+            for (const double fy : {0.25, 0.5, 0.75})
+                probes.push_back(At(s.left + (s.right - s.left) * fx, s.top + (s.bottom - s.top) * fy));
+        return probes;
+    }
+};
+
+TEST_F(SelectionToolXvfb, AFloodSelectionKeepsAPenStrokeInsideTheSquareClicked) {
+    mProject = WriteOneClipProject(mBase + "/squares.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
+        return Inside(kClicked, x, y) || Inside(kOther, x, y) ? kRed : kPaper;
+    });
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = StartOnPaper({"cmd=cv_pen 4 csize 0 cpower 0", "cmd=cv_setactiveshape selectflood range 10"});
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    ASSERT_TRUE(WaitForProbes(In(kClicked), IsRed, picture, "selection_tool_xvfb_start.ppm")) << "err: " << run->Err();
+
+    // A click in the square selects it.
+    const cProbe centre = At(0.62, 0.52);
+    Click(centre.first, centre.second);
+    MoveTo(600, 4);
+    Pause(300);
+    // The freehand line with the pen, dragged along one row from the paper left of the clicked square through both
+    // squares to the paper beyond.
+    PressKey(XK_d);
+    const cProbe from = At(0.48, 0.62);
+    const cProbe to = At(0.97, 0.62);
+    MoveTo(from.first, from.second);
+    XTestFakeButtonEvent(mPeer, 1, True, 0);
+    XFlush(mPeer);
+    Pause(150);
+    constexpr int32_t kSteps = 24;
+    for (int32_t i = 1; i <= kSteps; ++i) {
+        MoveTo(from.first + (to.first - from.first) * i / kSteps, from.second);
+        Pause(50);
+    }
+    XTestFakeButtonEvent(mPeer, 1, False, 0);
+    XFlush(mPeer);
+    Pause(200);
+    MoveTo(600, 4);
+
+    const auto onStroke = [&](double fx) { return cProbe{At(fx, 0.62).first, from.second}; };
+    const std::vector<cProbe> inked = {onStroke(0.57), onStroke(0.62), onStroke(0.67)};
+    const bool painted = WaitForProbes(inked, IsInk, picture, "selection_tool_xvfb.ppm");
+    EXPECT_TRUE(painted) << "err: " << run->Err();
+    for (const auto& [x, y] : inked)
+        EXPECT_TRUE(IsInk(picture, x, y)) << "selected square on the stroke " << x << "," << y;
+    // Outside the selection the stroke left nothing: the other square, the paper on both sides and between.
+    for (const double fx : {0.81, 0.85, 0.9})
+        EXPECT_EQ(picture.At(onStroke(fx).first, onStroke(fx).second), kRed) << "other square on the stroke " << fx;
+    for (const double fx : {0.5, 0.74, 0.95})
+        EXPECT_EQ(picture.At(onStroke(fx).first, onStroke(fx).second), kPaper) << "paper on the stroke " << fx;
+    // The selected square off the stroke keeps its red.
+    for (const auto& [x, y] : {At(0.62, 0.5), At(0.62, 0.72)})
+        EXPECT_EQ(picture.At(x, y), kRed) << "selected square off the stroke " << x << "," << y;
+
+    // Undo takes the ink away again.
+    EXPECT_TRUE(UndoUntil(inked, IsRed, picture, "selection_tool_xvfb_undo.ppm"));
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+} // namespace
