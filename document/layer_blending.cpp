@@ -969,11 +969,11 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
         // the output).
         const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mCurrentMode);
         const bool skipEmpty = BlendingModeKeepsUnderEmptySource(mCurrentMode);
-        for (int32_t i = 0; i < rows; ++i) {
-            if (skipEmpty) {
-                BlendSpanPaintedRuns(kernel, mCurrentImage->Row(y + i) + x0, output.Row(y + i) + x0, count,
-                                     mCurrentOpacity);
-            } else {
+        if (skipEmpty) {
+            BlendRowsPaintedRuns(kernel, mCurrentImage->Row(y) + x0, mCurrentImage->Width(), output.Row(y) + x0,
+                                 output.Width(), count, rows, mCurrentOpacity);
+        } else {
+            for (int32_t i = 0; i < rows; ++i) {
                 kernel(mCurrentImage->Row(y + i) + x0, output.Row(y + i) + x0, count, mCurrentOpacity);
             }
         }

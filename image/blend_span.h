@@ -60,3 +60,7 @@ CORVANA_DECLARE_BLEND_KERNELS(Overlay2)
 // scan does a cache line at a time. The scan takes the vector path under the processor switch, as the kernels do.
 void BlendSpanPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, cRGBAPixel* destination, int32_t count,
                           int32_t opacity);
+// The same over `rows` rows of count pixels, each stride pixels after the one before (the scan is chosen once).
+void BlendRowsPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, int64_t sourceStride,
+                          cRGBAPixel* destination, int64_t destinationStride, int32_t count, int32_t rows,
+                          int32_t opacity);
