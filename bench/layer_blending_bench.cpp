@@ -3,8 +3,10 @@
 // background, for the whole frame and for one 64 x 64 dirty tile, on one thread and on every worker.
 // Beside it, in the same loop, pixman composes the same layers, held as whole premultiplied a8r8g8b8 images, over the
 // same white, for the same rectangle, on the same worker pool with one row of tiles an item: pixman_fill, then
-// PIXMAN_OP_OVER for each layer's painted tiles. Both give the same bytes (same_as_pixman = 1). The stack also
-// blends the live current image over every pixel of the rectangle, where pixman skips its empty tiles.
+// PIXMAN_OP_OVER for each layer's painted tiles. Both give the same bytes (same_as_pixman = 1). The stack blends
+// only the painted runs of the live current image, but it reads the live image over the whole rectangle to find them
+// (a tool may have painted anywhere in it since the last update), where pixman skips the bottom layer's empty tiles
+// from a map made before the timing.
 // Counters: vs_pixman (pixman's time over ours: above 1 we are faster), same_as_pixman.
 // A second row composes the same layers through the run kernels alone (BM_LayerBlendingKernels), timed in turns with
 // the stack, so that the stack's own overhead is measured on the same content.

@@ -964,9 +964,18 @@ void cLayerBlendingStack::ProcessItem(int32_t row) {
     const int32_t count = std::min(mColumns * kTile, outWidth - x0);
     applyList(mLower, mLowerCache);
     if (mCurrentKernel && mCurrentImage != nullptr) {
+        // The live image is mostly empty around what is being painted: where the mode leaves the output alone under
+        // an empty pixel, only its painted runs go through the kernel (the same bytes, without reading the rest of
+        // the output).
         const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mCurrentMode);
-        for (int32_t i = 0; i < rows; ++i) {
-            kernel(mCurrentImage->Row(y + i) + x0, output.Row(y + i) + x0, count, mCurrentOpacity);
+        const bool skipEmpty = BlendingModeKeepsUnderEmptySource(mCurrentMode);
+        if (skipEmpty) {
+            BlendRowsPaintedRuns(kernel, mCurrentImage->Row(y) + x0, mCurrentImage->Width(), output.Row(y) + x0,
+                                 output.Width(), count, rows, mCurrentOpacity);
+        } else {
+            for (int32_t i = 0; i < rows; ++i) {
+                kernel(mCurrentImage->Row(y + i) + x0, output.Row(y + i) + x0, count, mCurrentOpacity);
+            }
         }
     }
     applyList(mUpper, mUpperCache);

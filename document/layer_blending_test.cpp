@@ -623,6 +623,53 @@ TEST_F(LayerBlending, RegionUpdateComposesThroughTheClipStack) {
     EXPECT_EQ(GetLayerBlendingStack(mClip, false), nullptr);
 }
 
+// The current layer's live image, empty over a tile or painted in a few places only, composes the bytes of its mode's
+// kernel run over every pixel of the tile, as the stack did before it left the empty stretches out: for the modes
+// that leave the output alone under an empty pixel and for those that do not (Behind, Copy, Inside), at full and
+// partial opacity, on both paths.
+TEST_F(LayerBlending, EmptyLiveImageComposesTheBytesOfTheWholeKernel) {
+    cLayer* below = mClip->mCurrentLayer;
+    ASSERT_EQ(below->SetImage(Pattern(4), 0, nullptr), 1);
+    cLayer* current = AddLayer(Pattern(5), kBlendColor, 255);
+    mClip->mCurrentLayer = current;
+    mClip->mAllLayersDisplay = 1;
+    mClip->mBackgroundFlags = 0x10;
+    cRGBABlock empty(kSize, kSize);
+    cRGBABlock sparse(kSize, kSize);
+    for (const int32_t x : {0, 15, 16, 31, 40, 63, 64, 69}) {
+        sparse.At(x, x % 7) = cRGBAPixel{20, 40, 60, 90};
+        sparse.At(x, 33) = cRGBAPixel{255, 0, 0, 255};
+    }
+    for (const bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        for (const int32_t mode : {kBlendColor, kBlendAdd, kBlendDarken, kBlendBehind, kBlendCopy, kBlendInside}) {
+            for (const int32_t density : {255, 128}) {
+                current->SetBlendingMode(mode);
+                current->mDensity = density;
+                for (const cRGBABlock* live : {&empty, &sparse}) {
+                    SCOPED_TRACE(testing::Message() << "sse " << sse << " mode " << mode << " density " << density
+                                                    << (live == &empty ? " empty" : " sparse"));
+                    cLayerBlendingStack stack(mClip);
+                    cRGBABlock scratch(kSize, kSize);
+                    stack.Build(mClip->mCurrentFrame, &scratch);
+                    // Without a live image the stack composes what lies under it; the kernel over the whole rows of
+                    // the tile then gives the expected bytes.
+                    cRGBABlock expected(kSize, kSize);
+                    stack.ComposeRegion(&expected, nullptr, 0, 0, 64, 64);
+                    for (int32_t y = 0; y < 64; ++y) {
+                        GetBlendingModeSpanKernel(mode)(live->Row(y), expected.Row(y), 64, density);
+                    }
+                    cRGBABlock output(kSize, kSize);
+                    stack.ComposeRegion(&output, live, 0, 0, 64, 64);
+                    for (int32_t y = 0; y < kSize; ++y) {
+                        ASSERT_EQ(std::memcmp(output.Row(y), expected.Row(y), kSize * 4), 0) << "row " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A region of many tiles is shared out over the worker pool, a small one is composed on the calling thread: on a
 // clip of 10 x 10 tiles (the last column and row cut), the whole clip composed at once over four threads gives the
 // bytes that composing it tile by tile gives, and a small region leaves everything outside its tiles alone.

@@ -1,6 +1,7 @@
 #include "image/blend_span.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "foundation/byte_helpers.h"
@@ -371,4 +372,55 @@ void BlendSpanInside(const cRGBAPixel* source, cRGBAPixel* destination, int32_t 
 
 void BlendSpanInsideFull(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count) {
     BlendSpanInside(source, destination, count, 256);
+}
+
+namespace {
+
+// The plain chunk bits: a word at a time.
+uint64_t PaintedChunksPlain(const cRGBAPixel* source, int32_t count) {
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (Word(source + i) != 0) {
+            bits |= uint64_t(1) << (i / 16);
+            i = (i / 16) * 16 + 15; // on to the next chunk
+        }
+    }
+    return bits;
+}
+
+} // namespace
+
+void BlendRowsPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, int64_t sourceStride,
+                          cRGBAPixel* destination, int64_t destinationStride, int32_t count, int32_t rows,
+                          int32_t opacity) {
+    constexpr int32_t kChunk = 16;
+    constexpr int32_t kPiece = 64 * kChunk; // the pixels one word of chunk bits covers
+    // The scan is chosen once for all the rows.
+    const bool vector = nOS::UseSSE();
+    uint64_t (*const scan)(const cRGBAPixel*, int32_t) = vector && HasBlendSpanAvx2() ? nBlendVectorAvx2::PaintedChunks
+                                                         : vector                     ? nBlendVector::PaintedChunks
+                                                                                      : PaintedChunksPlain;
+    for (int32_t row = 0; row < rows; ++row) {
+        const cRGBAPixel* sourceRow = source + row * sourceStride;
+        cRGBAPixel* destinationRow = destination + row * destinationStride;
+        for (int32_t start = 0; start < count; start += kPiece) {
+            const int32_t length = std::min(kPiece, count - start);
+            const cRGBAPixel* s = sourceRow + start;
+            uint64_t bits = scan(s, length);
+            // Each run of set bits is one call over its chunks.
+            while (bits != 0) {
+                const int32_t first = std::countr_zero(bits);
+                const int32_t chunks = std::countr_one(bits >> first);
+                const int32_t from = first * kChunk;
+                const int32_t to = std::min(length, (first + chunks) * kChunk);
+                kernel(s + from, destinationRow + start + from, to - from, opacity);
+                bits = chunks + first >= 64 ? 0 : bits & ~((uint64_t(1) << (first + chunks)) - 1);
+            }
+        }
+    }
+}
+
+void BlendSpanPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, cRGBAPixel* destination, int32_t count,
+                          int32_t opacity) {
+    BlendRowsPaintedRuns(kernel, source, 0, destination, 0, count, 1, opacity);
 }

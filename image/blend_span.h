@@ -52,3 +52,15 @@ CORVANA_DECLARE_BLEND_KERNELS(Saturation)
 CORVANA_DECLARE_BLEND_KERNELS(Overlay2)
 
 #undef CORVANA_DECLARE_BLEND_KERNELS
+
+// The span through the kernel in runs, leaving out the stretches of 16 pixels (counted from the span's start) whose
+// source words are all 0. For a kernel that leaves a destination pixel unchanged under a source word of 0 (see
+// BlendingModeKeepsUnderEmptySource) the bytes are those of one call over the whole span, since every kernel's bytes
+// are independent of where a run starts; the saving is the reading and testing of the empty stretches, which the
+// scan does a cache line at a time. The scan takes the vector path under the processor switch, as the kernels do.
+void BlendSpanPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, cRGBAPixel* destination, int32_t count,
+                          int32_t opacity);
+// The same over `rows` rows of count pixels, each stride pixels after the one before (the scan is chosen once).
+void BlendRowsPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, int64_t sourceStride,
+                          cRGBAPixel* destination, int64_t destinationStride, int32_t count, int32_t rows,
+                          int32_t opacity);

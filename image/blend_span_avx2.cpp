@@ -210,4 +210,23 @@ CORVANA_AVX2 void Difference(const cRGBAPixel* source, cRGBAPixel* destination, 
     Separable(source, destination, count, opacity, cDifference());
 }
 
+CORVANA_AVX2 uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count) {
+    uint64_t bits = 0;
+    int32_t k = 0;
+    for (; (k + 1) * 16 <= count; ++k) {
+        const cRGBAPixel* p = source + k * 16;
+        if (!AllZero(_mm256_or_si256(Load(p), Load(p + 8))))
+            bits |= uint64_t(1) << k;
+    }
+    for (int32_t i = k * 16; i < count; ++i) {
+        uint32_t word;
+        std::memcpy(&word, source + i, 4);
+        if (word != 0) {
+            bits |= uint64_t(1) << k;
+            break;
+        }
+    }
+    return bits;
+}
+
 } // namespace nBlendVectorAvx2

@@ -15,4 +15,6 @@ void Add(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32
 void Darken(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 void Lighten(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 void Difference(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+// The SSE2 twin's chunk bits (count 1 to 1024), two loads a chunk.
+uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count);
 } // namespace nBlendVectorAvx2

@@ -243,4 +243,24 @@ void Copy(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int3
     });
 }
 
+uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count) {
+    uint64_t bits = 0;
+    int32_t k = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; (k + 1) * 16 <= count; ++k) {
+        const auto* p = reinterpret_cast<const __m128i*>(source + k * 16);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                         _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF)
+            bits |= uint64_t(1) << k;
+    }
+    for (int32_t i = k * 16; i < count; ++i) {
+        if (nBlendArithmetic::Word(source + i) != 0) {
+            bits |= uint64_t(1) << k;
+            break;
+        }
+    }
+    return bits;
+}
+
 } // namespace nBlendVector

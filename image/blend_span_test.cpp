@@ -413,4 +413,73 @@ TEST(BlendSpanVectorPaths, SeparableModesOverEverySourcePixel) {
     }
 }
 
+// Over an empty source (every word 0) the modes that say they keep leave every destination as it was, at every
+// opacity on both paths; each mode that says otherwise changes some destination, so it must not skip.
+TEST(BlendSpanPaintedRuns, ModesThatKeepUnderAnEmptySource) {
+    std::mt19937 random(41);
+    std::vector<cRGBAPixel> start = RandomPremultiplied(random, 64);
+    start[3] = {7, 9, 11, 0}; // colour bytes under alpha 0
+    start[4] = kZero;
+    const std::vector<cRGBAPixel> empty(start.size(), kZero);
+    cSwitchGuard guard;
+    for (int32_t mode = 0; mode <= 31; ++mode) {
+        bool changed = false;
+        for (const bool sse : {false, true}) {
+            nOS::SetUseSSE(sse);
+            for (const int32_t opacity : {256, 255, 128, 1, 0}) {
+                std::vector<cRGBAPixel> destination = start;
+                GetBlendingModeSpanKernel(mode)(empty.data(), destination.data(), int32_t(empty.size()), opacity);
+                const bool same = std::memcmp(destination.data(), start.data(), start.size() * 4) == 0;
+                changed = changed || !same;
+                if (BlendingModeKeepsUnderEmptySource(mode)) {
+                    EXPECT_TRUE(same) << "mode " << mode << " sse " << sse << " opacity " << opacity;
+                }
+            }
+        }
+        if (!BlendingModeKeepsUnderEmptySource(mode)) {
+            EXPECT_TRUE(changed) << "mode " << mode << " keeps after all";
+        }
+    }
+}
+
+// A span of mostly empty source with painted stretches on and across the 16-pixel chunk edges, a lone pixel, a pixel
+// of alpha 0 with colour bytes, a stretch across the 1024-pixel piece edge and a short last chunk: the painted runs
+// give the bytes of one call over the whole span, for every keeping mode, opacity and path, from unaligned starts.
+TEST(BlendSpanPaintedRuns, SameBytesAsOneCallOverTheSpan) {
+    constexpr int32_t kCount = 1100;
+    std::mt19937 random(7);
+    const std::vector<cRGBAPixel> paint = RandomPremultiplied(random, kCount + 1);
+    std::vector<cRGBAPixel> source(kCount + 1, kZero);
+    const auto fill = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i)
+            source[size_t(i)] = paint[size_t(i)].a != 0 ? paint[size_t(i)] : cRGBAPixel{1, 0, 0, 1};
+    };
+    fill(1 + 14, 1 + 18);     // across the first chunk edge
+    fill(1 + 40, 1 + 41);     // one pixel inside a chunk
+    fill(1 + 64, 1 + 112);    // three whole chunks
+    fill(1 + 1000, 1 + 1040); // across the piece edge
+    fill(1 + 1090, 1 + 1100); // the short last chunk
+    source[1 + 200] = {3, 4, 5, 0};
+    const std::vector<cRGBAPixel> start = RandomPremultiplied(random, kCount + 1);
+    cSwitchGuard guard;
+    for (const bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        for (int32_t mode = 0; mode <= 29; ++mode) {
+            if (!BlendingModeKeepsUnderEmptySource(mode))
+                continue;
+            const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mode);
+            for (const int32_t opacity : {256, 255, 100}) {
+                for (const int32_t offset : {1, 0}) {
+                    const int32_t count = kCount + 1 - offset - (offset == 0 ? 3 : 0);
+                    std::vector<cRGBAPixel> whole = start, runs = start;
+                    kernel(source.data() + offset, whole.data() + offset, count, opacity);
+                    BlendSpanPaintedRuns(kernel, source.data() + offset, runs.data() + offset, count, opacity);
+                    ASSERT_EQ(std::memcmp(whole.data(), runs.data(), whole.size() * 4), 0)
+                        << "mode " << mode << " sse " << sse << " opacity " << opacity << " offset " << offset;
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -166,6 +166,10 @@ tBlendSpanKernel GetBlendingModeSpanKernel(int32_t mode) {
     switch (mode) { CORVANA_MODE_CASES(CORVANA_SPAN) }
 }
 
+bool BlendingModeKeepsUnderEmptySource(int32_t mode) {
+    return mode != kBlendBehind && mode != kBlendCopy && mode != kBlendCopy2 && mode != kBlendInside;
+}
+
 tBlendSpanFullKernel GetBlendingModeFullKernel(int32_t mode) {
     switch (mode) { CORVANA_MODE_CASES(CORVANA_FULL) }
 }

@@ -58,6 +58,10 @@ cWString GetBlendingModeName(int32_t mode);
 cWString GetBlendingModeDisplayName(int32_t mode);
 
 tBlendSpanKernel GetBlendingModeSpanKernel(int32_t mode);
+// True when the mode's span kernel leaves every destination pixel under a source word of 0 as it is, at every
+// opacity and on both paths: all modes but Behind (it fills uncovered pixels), Copy (13 too) and Inside (they clear
+// under an empty source). Such a span may go through BlendSpanPaintedRuns.
+bool BlendingModeKeepsUnderEmptySource(int32_t mode);
 tBlendSpanFullKernel GetBlendingModeFullKernel(int32_t mode);
 // The run-length row kernel of a mode (13 shares Copy; numbers outside 1-29 get Color). Callers keep the kernel for
 // a whole blending step; the vector twin is handed out where one exists and the processor switch is on at the call.

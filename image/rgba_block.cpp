@@ -32,6 +32,14 @@ void CopyPixels32(cRGBAPixel* destination, const cRGBAPixel* source, int64_t cou
 void FillPixels32(cRGBAPixel* destination, int64_t count, const uint32_t* value) {
     // 16-byte stores (SSE2 is part of every x86-64 processor); the compiler leaves the word loop scalar.
     const uint32_t word = *value;
+    // A word of four equal bytes (white, black, transparent: the usual backgrounds) is a byte fill, which the C
+    // library does with the widest stores the processor has.
+    if ((word & 0xFF) * 0x01010101u == word) {
+        if (count > 0) {
+            std::memset(destination, int(word & 0xFF), size_t(count) * 4);
+        }
+        return;
+    }
     const __m128i words = _mm_set1_epi32(static_cast<int32_t>(word));
     int64_t i = 0;
     for (; i + 4 <= count; i += 4) {

@@ -233,6 +233,22 @@ TEST(RGBABlock, SpanHelpersCopyAndFillExactlyCountPixels) {
     EXPECT_EQ(Word(b[0]), value);
 }
 
+// Words of four equal bytes take the byte fill, others the word stores: both write exactly the count's pixels, and a
+// count of 0 or below writes nothing.
+TEST(RGBABlock, FillPixels32WritesOnlyTheSpanForEveryKindOfWord) {
+    for (const uint32_t value : {0xDEADBEEFu, 0xFFFFFFFFu, 0x00000000u, 0x7F7F7F7Fu, 0x7F7F7F7Eu}) {
+        for (const int64_t count : {int64_t(0), int64_t(-3), int64_t(1), int64_t(5), int64_t(9)}) {
+            std::vector<cRGBAPixel> span(12, cRGBAPixel{1, 2, 3, 4});
+            FillPixels32(span.data() + 1, count, &value);
+            for (int64_t i = 0; i < int64_t(span.size()); ++i) {
+                const bool inside = i >= 1 && i < 1 + count;
+                EXPECT_EQ(Word(span[size_t(i)]), inside ? value : 0x04030201u)
+                    << std::hex << "word " << value << std::dec << " count " << count << " pixel " << i;
+            }
+        }
+    }
+}
+
 // Sizes whose 32-bit products are negative or wrap to small numbers, and sizes too large to account for.
 TEST(RGBABlock, NegativeWrappingAndAbsurdSizesFailWithoutPixels) {
     const std::vector<tSize> bad = {{-1, 4},        {4, -1},        {-2, -3},           {65536, 65536},

@@ -60,4 +60,6 @@ void Multiply(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, 
 void Screen(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 void Sub2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 void Copy(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
+// Bit k set where pixels 16k to 16k + 15 of the span hold a word that is not 0; count 1 to 1024.
+uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count);
 } // namespace nBlendVector
