@@ -254,7 +254,12 @@ const char* const kBuiltRows =
     "PlayPrevious,TogglePlayWithCamera,PlayWithCameraOn,PlayWithCameraOff,SetMarkIn,ToggleMarkIn,GotoMarkIn,"
     "SetMarkOut,ToggleMarkOut,GotoMarkOut,ImageMarkFlip,ImageMarkFlip1,ImageMarkFlip2,ImageMarkFlip3,ImageMarkFlip4,"
     "ImageMarkFlip5,ImageMarkFlip6,ImageMarkFlip7,ImageMarkFlip8,ImageMarkFlip9,ImageMarkFlip10,ImageMarkFlip11,"
-    "ImageMarkFlip12,ImageMarkFlipCurrent,";
+    "ImageMarkFlip12,ImageMarkFlipCurrent,"
+    "GuidelineAddGrid,GuidelineAddMarks,GuidelineRemoveAll,GuidelineGlobalVisibleOn,GuidelineGlobalVisibleOf,"
+    "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
+    "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
+    "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"
+    "GuidelineAssistPrevious,GuidelineAssistNext,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"
