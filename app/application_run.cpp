@@ -83,6 +83,8 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
+#include "guidelines/clip_guidelines.h"
+#include "guidelines/guidelines.h"
 #include "gui/background_effect.h"
 #include "gui/button.h"
 #include "gui/canvas_flash.h"
@@ -412,6 +414,8 @@ void InstallEventRoutingSeams() {
     seams.windowToCanvas = [](double windowX, double windowY, double* canvasX, double* canvasY) {
         return PickViewPoint(windowX, windowY, *canvasX, *canvasY);
     };
+    // Pointer samples snap to the current clip's guidelines before any shape or tool sees them.
+    seams.snapPenToGuidelines = [](cPenEvent* pen) { ApplyGuidelinesToPenEvent(*pen); };
     // Mouse samples get their pressure, direction and fade from the movement.
     seams.derivePenChannels = [](cPenEvent* pen) { DeriveMouseChannels(*pen); };
     SetToolkitSeams(seams);
@@ -935,6 +939,8 @@ int32_t RunInitialisationPhase() {
     InstallTimeCodeImageHook();
     SetQuadBandMapper(nImage8OBSOLETE::DrawPerspectiveRows);
     InstallClipBackgroundLookup();
+    // Every clip made from here on holds its guideline list.
+    InstallClipGuidelines();
     SetUndoSettingsAccess(ReadUndoSetting, WriteUndoSetting);
     InstallMainWindowHooks();
     InstallCursorShapes();

@@ -25,6 +25,7 @@
 #include "gui/notifications.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
+#include "guidelines/guidelines.h"
 #include "shell/desktop_services.h"
 #include "shell/input_queue.h"
 #include "shell/main_window.h"
@@ -295,7 +296,9 @@ void RouteToCanvas() {
         break;
     }
 
-    Hooks().UpdateGuidelines();
+    // While an assist guideline exists the canvas is redrawn after every step, so that its ruler follows.
+    if (cGuidelines* guidelines = GetCurrentGuidelines(); guidelines != nullptr)
+        guidelines->RequestRedrawIfAssisting();
     Hooks().RefreshCoordinates();
     tools.FlushDirtyRect();
     if (AnyButtonHeld()) {
@@ -446,7 +449,9 @@ void RecomputeCanvasPointer() {
             FollowFixedPosition(state);
             state.currentPenEvent.x = canvasX;
             state.currentPenEvent.y = canvasY;
-            Hooks().GuidelinesFollowPointer(state.currentPenEvent);
+            // A guideline being placed follows the pointer's unsnapped canvas position.
+            if (cGuidelines* guidelines = GetCurrentGuidelines(); guidelines != nullptr)
+                guidelines->PendingPenMove(cPoint2D(canvasX, canvasY));
         }
         SendPointerMoveInput(nullptr);
         Hooks().RefreshCoordinates();

@@ -10,7 +10,7 @@ struct cPenEvent;
 
 namespace nPointerRouting {
 
-// Calls into subsystems that are not built yet: the info bar, the guidelines, the coordinates display and two
+// Calls into subsystems that are not built yet: the info bar, the coordinates display and two
 // actions of the main window. Defaults do nothing; installing null restores them. (The docked windows are re-placed
 // through nRooms::Hooks().RelayoutWindows().)
 class cPointerRoutingHooks {
@@ -18,9 +18,6 @@ public:
     virtual ~cPointerRoutingHooks() = default;
     // The info bar's main text.
     virtual void ShowInfoText(const cWString& text) { (void)text; }
-    // The current clip's guidelines: updated after a stroke step, and following the canvas pointer.
-    virtual void UpdateGuidelines() {}
-    virtual void GuidelinesFollowPointer(const cPenEvent& event) { (void)event; }
     // The coordinates display: a refresh request, and the refresh itself.
     virtual void RequestCoordinatesRefresh() {}
     virtual void RefreshCoordinates() {}

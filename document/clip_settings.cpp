@@ -128,7 +128,7 @@ void SaveClipInformation(cMultiProject& clip) {
     }
     SaveCameraPath(information, clip.mCameraPath);
     if (clip.mGuidelines != nullptr) {
-        clip.mGuidelines->Save(information, cWString(u"Guideline"));
+        nGuidelines::Hooks().SaveList(*clip.mGuidelines, information, cWString(u"Guideline"));
     }
     information.SetDouble(u"Layers", u"Attenuation", clip.mAttenuation);
     information.SetBool(u"Layers", u"AttenuationActivate", clip.mAttenuationActive != 0);
@@ -155,10 +155,15 @@ void LoadClipInformation(cMultiProject& clip, bool skipAudio, nSound::cSoundSour
         }
     }
     LoadCameraPath(information, clip.mCameraPath);
-    delete clip.mGuidelines;
-    clip.mGuidelines = new (std::nothrow) cGuidelines(&clip);
+    // The old list goes before the new one is made: loading must not see guidelines of the old one.
+    nGuidelines::cGuidelineHooks& guidelines = nGuidelines::Hooks();
     if (clip.mGuidelines != nullptr) {
-        clip.mGuidelines->Load(information, cWString(u"Guideline"));
+        guidelines.DeleteList(clip.mGuidelines);
+        clip.mGuidelines = nullptr;
+    }
+    clip.mGuidelines = guidelines.CreateList(&clip);
+    if (clip.mGuidelines != nullptr) {
+        guidelines.LoadList(*clip.mGuidelines, information, cWString(u"Guideline"));
     }
     clip.mAttenuation = information.GetDouble(u"Layers", u"Attenuation", 0.2);
     clip.mAttenuationActive = information.GetBool(u"Layers", u"AttenuationActivate", false) ? 1 : 0;

@@ -546,10 +546,41 @@ TEST_F(ClipTemplate, CameraPathReadingBoundsThePointCountAndFillsDefaults) {
     }
 }
 
+// Records what the clip asks of its guideline list; the lists it hands out are stand-in addresses that are never
+// read.
+struct cGuidelineRecorder : nGuidelines::cGuidelineHooks {
+    cGuidelines* CreateList(cMultiProject* clip) override {
+        calls.push_back("create " + std::to_string(clip == owner));
+        return reinterpret_cast<cGuidelines*>(&tokens[next++ % 4]);
+    }
+    void DeleteList(cGuidelines* list) override { calls.push_back("delete " + std::to_string(Index(list))); }
+    void LoadList(cGuidelines& list, const cConfigFileInterface& file, const cWString& section) override {
+        calls.push_back("load " + std::to_string(Index(&list)) + " " + std::string(cNarrowText(section).View()) +
+                        (&file == &owner->mInformation ? " information" : " other"));
+    }
+    void SaveList(cGuidelines& list, cConfigFileInterface& file, const cWString& section) override {
+        calls.push_back("save " + std::to_string(Index(&list)) + " " + std::string(cNarrowText(section).View()) +
+                        (&file == &owner->mInformation ? " information" : " other"));
+    }
+    int32_t Index(const cGuidelines* list) const {
+        return int32_t(reinterpret_cast<const char*>(list) - tokens);
+    }
+
+    cMultiProject* owner = nullptr;
+    char tokens[4] = {};
+    int32_t next = 0;
+    std::vector<std::string> calls;
+};
+
 TEST_F(ClipTemplate, ColourGroupsExposureSheetSwitchAndGuidelinesFollowTheSettings) {
     ASSERT_TRUE(mDiskMap.IsOpen());
     cMultiProject* clip = NewClip(u"c", true);
     ASSERT_NE(clip->mColorGroups, nullptr);
+    // Without guidelines installed a clip holds no list.
+    EXPECT_EQ(clip->mGuidelines, nullptr);
+    cGuidelineRecorder guidelines;
+    guidelines.owner = clip;
+    nGuidelines::InstallHooks(&guidelines);
     clip->mColorGroups->SetName(3, cWString(u"Sky"));
     clip->mColorGroups->SetLayerGroupDisplayed(5, true);
     clip->mXSheetViewState.mShowXSheetOnly = 1;
@@ -562,18 +593,29 @@ TEST_F(ClipTemplate, ColourGroupsExposureSheetSwitchAndGuidelinesFollowTheSettin
     clip->mColorGroups->SetName(3, cWString(u"Sea"));
     clip->mColorGroups->SetLayerGroupDisplayed(5, false);
     clip->mXSheetViewState.mShowXSheetOnly = 0;
-    EXPECT_EQ(clip->mGuidelines, nullptr);
     clip->LoadSettings(true, nullptr);
     EXPECT_EQ(Str(clip->mColorGroups->GetName(3)), u"Sky");
     EXPECT_TRUE(clip->mColorGroups->IsLayerGroupDisplayed(5));
     EXPECT_EQ(clip->mXSheetViewState.mShowXSheetOnly, 1);
-    ASSERT_NE(clip->mGuidelines, nullptr);
-    EXPECT_EQ(clip->mGuidelines->mClip, clip);
+    // The clip made its list from the section "Guideline" of its information; loading again replaces the list
+    // (the old one deleted first), and saving writes the present one.
+    EXPECT_EQ(clip->mGuidelines, reinterpret_cast<cGuidelines*>(&guidelines.tokens[0]));
+    clip->LoadSettings(true, nullptr);
+    clip->SaveSettings();
+    EXPECT_EQ(guidelines.calls, (std::vector<std::string>{"create 1", "load 0 Guideline information", "delete 0",
+                                                           "create 1", "load 1 Guideline information",
+                                                           "save 1 Guideline information"}));
 
     // Without the key the switch keeps its present value.
     clip->mInformation.RemoveSection(u"XSheet");
     clip->LoadSettings(true, nullptr);
     EXPECT_EQ(clip->mXSheetViewState.mShowXSheetOnly, 1);
+    // The clip's end deletes its list.
+    guidelines.calls.clear();
+    cMultiProject::Close(clip);
+    mClip = nullptr;
+    EXPECT_EQ(guidelines.calls, (std::vector<std::string>{"delete 2"}));
+    nGuidelines::InstallHooks(nullptr);
 }
 
 // Records the sound mixer's loads and saves.

@@ -158,7 +158,7 @@ void cClipView::OnPress() {
         return;
     }
     gPointerView = this;
-    nTools::Hooks().GuidelinesTakePress(mClip);
+    nGuidelines::Hooks().TakePress(mClip);
     nMainWindow::Hooks().RefreshPointerState();
     nMainWindow::Hooks().ClearCanvasHover();
 }

@@ -745,14 +745,15 @@ void CopyClipState(cMultiProject* copy, cMultiProject* clip) {
     if (copy->mColorGroups != nullptr && clip->mColorGroups != nullptr) {
         *copy->mColorGroups = *clip->mColorGroups;
     }
+    nGuidelines::cGuidelineHooks& guidelineHooks = nGuidelines::Hooks();
     if (clip->mGuidelines != nullptr && copy->mGuidelines == nullptr) {
-        copy->mGuidelines = new (std::nothrow) cGuidelines(copy);
+        copy->mGuidelines = guidelineHooks.CreateList(copy);
     }
     if (copy->mGuidelines != nullptr && clip->mGuidelines != nullptr) {
         // The guidelines copy themselves through the section they are stored in.
         cConfigFile guidelines;
-        clip->mGuidelines->Save(guidelines, cWString(u"Guideline"));
-        copy->mGuidelines->Load(guidelines, cWString(u"Guideline"));
+        guidelineHooks.SaveList(*clip->mGuidelines, guidelines, cWString(u"Guideline"));
+        guidelineHooks.LoadList(*copy->mGuidelines, guidelines, cWString(u"Guideline"));
     }
     copy->mNotesTiles.CopyFrom(clip->mNotesTiles);
     copy->mSettings = clip->mSettings;

@@ -534,7 +534,14 @@ void cMultiProject::RedrawOverlays() {
     for (int32_t row = 0; row < mHeight; ++row) {
         nTools::Hooks().DrawStencilOverlayRow(this, row, mStencilPhase);
     }
+    DrawOverlays(*this);
     nTools::Hooks().RedrawClipOverlays(this);
+}
+
+void cMultiProject::DrawOverlays(cHudContext& hud) {
+    if (mGuidelines != nullptr) {
+        nGuidelines::Hooks().DrawList(*mGuidelines, *this, hud);
+    }
 }
 
 namespace {

@@ -118,6 +118,7 @@ cMultiProject::cMultiProject(int32_t width, int32_t height, const cWString& name
         mName = nBase::nUserInteraction::LocalizedText(kTextUntitledClip);
     }
     mColorGroups = new cLayerColorGroups(cLayerColorGroups::kOwnerClip);
+    mGuidelines = nGuidelines::Hooks().CreateList(this);
     if (cMultiProject* current = gCurrentClip) {
         mBackgroundColor1 = current->mBackgroundColor1;
         mBackgroundColor2 = current->mBackgroundColor2;
@@ -214,8 +215,10 @@ cMultiProject::~cMultiProject() {
     mThumbnail = nullptr;
     delete mColorGroups;
     mColorGroups = nullptr;
-    delete mGuidelines;
-    mGuidelines = nullptr;
+    if (mGuidelines != nullptr) {
+        nGuidelines::Hooks().DeleteList(mGuidelines);
+        mGuidelines = nullptr;
+    }
 
     ClipList().Remove(this);
     // A document that holds the clip lets go of it.

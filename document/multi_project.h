@@ -244,6 +244,8 @@ public:
     void SetRedrawPending() { mRedrawPending = 1; }
     // The overlay refresh of the idle step, done at once.
     void RedrawOverlays();
+    // The clip's own overlays into the overlay (usually the clip itself): its guidelines.
+    void DrawOverlays(cHudContext& hud);
     void ApplyFieldDisplay(int32_t x, int32_t y, int32_t width, int32_t height);
     void RecomposeThroughStack();
     void PrepareLayerBlending();
@@ -350,7 +352,7 @@ public:
     cXSheetViewState mXSheetViewState;
     cClipXSheetState* mXSheetState = nullptr; // owned
     cCameraPath mCameraPath;
-    cGuidelines* mGuidelines = nullptr; // owned; made when the settings are loaded
+    cGuidelines* mGuidelines = nullptr; // owned (made and deleted through nGuidelines::Hooks()); null without one
     // Exposure-sheet panel settings kept with the clip: the custom column width switch (the width is
     // mXSheetColumnWidth), a second switch and the panel's split ratio (0.1 to 0.9).
     uint8_t mXSheetCustomWidth = 0;

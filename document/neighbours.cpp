@@ -39,6 +39,7 @@ DEFINE_NEIGHBOUR_HOOKS(nTimeline, cTimelineHooks)
 DEFINE_NEIGHBOUR_HOOKS(nProjectWindow, cProjectWindowHooks)
 DEFINE_NEIGHBOUR_HOOKS(nVideoDevice, cVideoDeviceHooks)
 DEFINE_NEIGHBOUR_HOOKS(nImageFormats, cImageFormatHooks)
+DEFINE_NEIGHBOUR_HOOKS(nGuidelines, cGuidelineHooks)
 
 #undef DEFINE_NEIGHBOUR_HOOKS
 

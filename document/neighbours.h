@@ -260,10 +260,8 @@ public:
         (void)width;
         (void)height;
     }
-    // The guidelines of the clip take a press on one of its views.
-    virtual void GuidelinesTakePress(cMultiProject* clip) { (void)clip; }
-    // Draws the clip's overlays again after its views' overlays were cleared: frame guides and guidelines, the
-    // plug-ins' and the current tool's overlays and the timeline's.
+    // Draws the tools' overlays again after the clip's views' overlays were cleared and its own overlays (the
+    // guidelines) were drawn: the plug-ins' and the current tool's overlays and the timeline's.
     virtual void RedrawClipOverlays(cMultiProject* clip) { (void)clip; }
     // Draws one row of the clip's stencil overlay with the animation phase.
     virtual void DrawStencilOverlayRow(cMultiProject* clip, int32_t row, int32_t phase) {
@@ -643,27 +641,42 @@ cVideoDeviceHooks& Hooks();
 void InstallHooks(cVideoDeviceHooks* hooks);
 } // namespace nVideoDevice
 
-// Guidelines of a clip: the guides and frame guides drawn over its views, kept in a section of the clip's
-// information file. Until the guidelines are built a clip's list holds no guide and leaves its section in the file
-// as it was read.
-class cGuidelines {
+// Guidelines of a clip: the guides drawn over its views and snapping its pen, kept in the section "Guideline" of the
+// clip's information file. The list (`cGuidelines`) belongs to the guidelines, which install these calls at start-up;
+// by default a clip holds no list and leaves its section in the file as it was read.
+class cGuidelines;
+namespace nGuidelines {
+class cGuidelineHooks {
 public:
-    explicit cGuidelines(cMultiProject* clip) : mClip(clip) {}
-    virtual ~cGuidelines() = default;
-    cGuidelines(const cGuidelines&) = delete;
-    cGuidelines& operator=(const cGuidelines&) = delete;
-
-    virtual void Load(const cConfigFileInterface& file, const cWString& section) {
+    virtual ~cGuidelineHooks() = default;
+    // A new empty list for the clip (owned by the clip), or null.
+    virtual cGuidelines* CreateList(cMultiProject* clip) {
+        (void)clip;
+        return nullptr;
+    }
+    virtual void DeleteList(cGuidelines* list) { (void)list; }
+    virtual void LoadList(cGuidelines& list, const cConfigFileInterface& file, const cWString& section) {
+        (void)list;
         (void)file;
         (void)section;
     }
-    virtual void Save(cConfigFileInterface& file, const cWString& section) const {
+    virtual void SaveList(cGuidelines& list, cConfigFileInterface& file, const cWString& section) {
+        (void)list;
         (void)file;
         (void)section;
     }
-
-    cMultiProject* mClip;
+    // Draws the list over the clip's views (the clip passes itself as the overlay).
+    virtual void DrawList(cGuidelines& list, cMultiProject& clip, cHudContext& hud) {
+        (void)list;
+        (void)clip;
+        (void)hud;
+    }
+    // A press on one of the clip's views, at the current pen position.
+    virtual void TakePress(cMultiProject* clip) { (void)clip; }
 };
+cGuidelineHooks& Hooks();
+void InstallHooks(cGuidelineHooks* hooks);
+} // namespace nGuidelines
 
 // The camera path of a clip: key placements of the camera frame, an easing profile, an interpolation mode and
 // locks. The clip keeps it and its settings store it; the camera tools and the path's evaluation come with the

@@ -257,7 +257,12 @@ const char* const kBuiltRows =
     "ImageMarkFlip5,ImageMarkFlip6,ImageMarkFlip7,ImageMarkFlip8,ImageMarkFlip9,ImageMarkFlip10,ImageMarkFlip11,"
     "ImageMarkFlip12,ImageMarkFlipCurrent,"
     "ZoomShake,ZoomBlackPreview,HideShowWindows,NextZoomWindows,PrevZoomWindows,AudioScrubNever,AudioScrubScrub,"
-    "AudioScrubAlways,AudioScrubToggle,AudioMuteOn,AudioMuteOff,AudioMuteToggle,";
+    "AudioScrubAlways,AudioScrubToggle,AudioMuteOn,AudioMuteOff,AudioMuteToggle,"
+    "GuidelineAddGrid,GuidelineAddMarks,GuidelineRemoveAll,GuidelineGlobalVisibleOn,GuidelineGlobalVisibleOf,"
+    "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
+    "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
+    "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"
+    "GuidelineAssistPrevious,GuidelineAssistNext,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

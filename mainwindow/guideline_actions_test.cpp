@@ -1,0 +1,92 @@
+// The guideline rows of the action table run through the dispatcher and act on the current clip's guidelines.
+#include "mainwindow/guideline_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "guidelines/guideline_grid.h"
+#include "guidelines/guideline_marks.h"
+#include "guidelines/internal/guideline_test_support.h"
+#include "mainwindow/action_table.h"
+
+namespace {
+
+using namespace nGuidelineTest;
+
+class GuidelineActions : public cGuidelineTest {
+protected:
+    void SetUp() override {
+        cGuidelineTest::SetUp();
+        RebuildActionTable();
+    }
+    void TearDown() override {
+        FreeActionTable();
+        cGuidelineTest::TearDown();
+    }
+
+    // The clip-wide switches (V visible or H hidden, S snapping or -), then each guideline from the top: its kind,
+    // v or h, s (snaps) or -, c (collapsed) or -, and * for the assist guideline.
+    std::string State() {
+        std::string state = std::string(List().IsGlobalVisible() ? "V" : "H") + (List().IsGlobalSnap() ? "S" : "-");
+        for (int32_t i = 0; i < List().GetCount(); ++i) {
+            const cGuideline* g = List().GetAt(i);
+            state += " " + std::to_string(g->GetKind()) + (g->IsVisible() ? "v" : "h") + (g->IsSnap() ? "s" : "-") +
+                     (g->IsCollapsed() ? "c" : "-") + (g->IsAssist() ? "*" : "");
+        }
+        return state;
+    }
+};
+
+TEST_F(GuidelineActions, EachActionChangesTheCurrentClipsGuidelines) {
+    struct cCase {
+        const char* action;
+        const char* after;
+    };
+    // From: a grid that does not snap, hidden marks, and a folded grid that assists.
+    const char* start = "VS 0v-- 9h-- 0vsc*";
+    const cCase cases[] = {
+        {"GuidelineAddGrid", "VS 0vs-* 0v-- 9h-- 0vsc"},
+        {"GuidelineAddMarks", "VS 9vs-* 0v-- 9h-- 0vsc"},
+        {"GuidelineAddCircle", start}, // a kind this program does not make yet
+        {"GuidelineRemoveAll", "VS"},
+        {"GuidelineEdit", start},
+        {"GuidelineGlobalVisibleOn", start},
+        {"GuidelineGlobalVisibleOf", "H- 0v-- 9h-- 0vsc*"},
+        {"GuidelineGlobalVisibleToggle", "H- 0v-- 9h-- 0vsc*"},
+        {"GuidelineVisibleAll", "VS 0v-- 9vs- 0vsc*"},
+        {"GuidelineInvisibleAll", "VS 0h-- 9h-- 0h-c*"},
+        {"GuidelineToggleVisible", "VS 0v-- 9vs- 0vsc*"}, // two of three visible: all shown
+        {"GuidelineGlobalSnapOn", start},
+        {"GuidelineGlobalSnapOf", "V- 0v-- 9h-- 0vsc*"},
+        {"GuidelineGlobalSnapToggle", "V- 0v-- 9h-- 0vsc*"},
+        {"GuidelineSnapAll", "VS 0vs- 9h-- 0vsc*"}, // the hidden marks never snap
+        {"GuidelineUnsnapAll", "VS 0v-- 9h-- 0v-c*"},
+        {"GuidelineToggleSnap", "VS 0vs- 9h-- 0vsc*"},
+        {"GuidelineCollapseAll", "VS 0v-c 9h-c 0vsc*"},
+        {"GuidelineUncollapseAll", "VS 0v-- 9h-- 0vs-*"},
+        {"GuidelineToggleCollapse", "VS 0v-c 9h-c 0vsc*"},
+        {"GuidelineAssistNext", start}, // the last one keeps it
+        {"GuidelineAssistPrevious", "VS 0v-- 9h--* 0vsc"},
+    };
+    ASSERT_NE(MakeProjectCurrent(mClip->mId), 0u);
+    for (const cCase& c : cases) {
+        List().RemoveAll(kGuidelineAllKinds);
+        List().SetGlobalVisible(true);
+        List().SetGlobalSnap(true);
+        Add<cGuidelineGrid>()->SetSnap(false);
+        Add<cGuidelineMarks>()->SetVisible(false);
+        Add<cGuidelineGrid>()->SetCollapsed(true);
+        ASSERT_EQ(State(), start);
+        RunActionList(c.action);
+        EXPECT_EQ(State(), c.after) << c.action;
+    }
+
+    // Hidden globally, global snapping cannot be switched on.
+    RunActionList("GuidelineGlobalVisibleOf,GuidelineGlobalSnapOn,GuidelineGlobalSnapToggle");
+    EXPECT_EQ(State(), "H- 0v-- 9h--* 0vsc");
+    RunActionList("GuidelineGlobalVisibleToggle");
+    EXPECT_EQ(State(), "VS 0v-- 9h--* 0vsc");
+}
+
+} // namespace
