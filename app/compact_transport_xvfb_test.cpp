@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/internal/playback_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "playback/simple_remote.h"
@@ -21,8 +22,9 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nPlaybackXvfbTest;
 
-class CompactTransportXvfb : public cXvfbProgramTest {};
+class CompactTransportXvfb : public cPlaybackXvfbTest {};
 
 constexpr int32_t kClipWidth = 480;
 constexpr int32_t kClipHeight = 300;
@@ -95,40 +97,10 @@ TEST_F(CompactTransportXvfb, PlayInTheWindowsStripAdvancesTheCanvasAndARightClic
     // Play: two pictures some time apart show two frames of the clip.
     MoveTo(middleX, middleY);
     Click(playX, buttonY);
-    int32_t first = -1;
-    const bool advanced = WaitFor(
-        [&] {
-            picture = Shoot();
-            first = PlaybackFrameShown(picture);
-            return first > 0;
-        },
-        std::chrono::seconds(20));
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_first.ppm"), picture));
-    if (!advanced) {
-        run->WaitForExit(std::chrono::seconds(30));
-        FAIL() << run->Err();
-    }
-    Pause(400);
-    picture = Shoot();
-    const int32_t second = PlaybackFrameShown(picture);
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_second.ppm"), picture));
-    EXPECT_NE(second, -1);
-    EXPECT_NE(second, first);
+    if (ExpectPlaybackAdvances("compact_transport_xvfb", *run) < 0)
+        return;
 
     // A right click on Stop ends playback on the frame where it began.
     Click(stopX, buttonY, 3);
-    const bool home = WaitFor(
-        [&] {
-            picture = Shoot();
-            return PlaybackFrameShown(picture) == 0;
-        },
-        std::chrono::seconds(20));
-    picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("compact_transport_xvfb_home.ppm"), picture));
-    EXPECT_TRUE(home);
-    EXPECT_EQ(PlaybackFrameShown(picture), 0);
-    Pause(600);
-    EXPECT_EQ(PlaybackFrameShown(Shoot()), 0) << "playback went on after the stop";
+    ExpectBackOnTheFirstFrame("compact_transport_xvfb");
 }

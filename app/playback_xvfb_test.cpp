@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/internal/playback_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/frame_commands.h"
@@ -23,8 +24,9 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nPlaybackXvfbTest;
 
-class PlaybackXvfb : public cXvfbProgramTest {};
+class PlaybackXvfb : public cPlaybackXvfbTest {};
 
 } // namespace
 
@@ -57,40 +59,10 @@ TEST_F(PlaybackXvfb, SpacePlaysTheClipOnTheCanvasAndEscapeReturnsToTheFirstFrame
 
     // Space plays; two pictures some time apart show two frames of the clip, the later one further on.
     PressKey(XK_space);
-    int32_t first = -1;
-    const bool advanced = WaitFor(
-        [&] {
-            picture = Shoot();
-            first = PlaybackFrameShown(picture);
-            return first > 0;
-        },
-        std::chrono::seconds(20));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_first.ppm"), picture));
-    ASSERT_TRUE(advanced);
-    // Some time later another frame is on the canvas (a loaded machine may hold a frame longer than its period).
-    Pause(400);
-    int32_t second = -1;
-    WaitFor(
-        [&] {
-            picture = Shoot();
-            second = PlaybackFrameShown(picture);
-            return second != -1 && second != first;
-        },
-        std::chrono::seconds(10));
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_second.ppm"), picture));
-    EXPECT_NE(second, -1);
-    EXPECT_NE(second, first);
+    if (ExpectPlaybackAdvances("playback_xvfb", *run) < 0)
+        return;
 
     // Escape ends playback on the frame where it began.
     PressKey(XK_Escape);
-    const bool home = WaitFor(
-        [&] {
-            picture = Shoot();
-            return PlaybackFrameShown(picture) == 0;
-        },
-        std::chrono::seconds(20));
-    picture = Settled();
-    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("playback_xvfb_home.ppm"), picture));
-    EXPECT_TRUE(home);
-    EXPECT_EQ(PlaybackFrameShown(picture), 0);
+    ExpectBackOnTheFirstFrame("playback_xvfb");
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/internal/playback_xvfb_test_support.h"
 #include "app/internal/project_window_xvfb_test_support.h"
 #include "app/internal/xvfb_program_test_support.h"
 #include "document/frame_commands.h"
@@ -24,8 +25,9 @@ namespace {
 using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using namespace nProjectWindowXvfbTest;
+using namespace nPlaybackXvfbTest;
 
-class TransportPanelXvfb : public cXvfbProgramTest {};
+class TransportPanelXvfb : public cPlaybackXvfbTest {};
 
 } // namespace
 
@@ -83,42 +85,10 @@ TEST_F(TransportPanelXvfb, PlayInTheTransportPanelAdvancesTheCanvasAndARightClic
 
     // Play: two pictures some time apart show two frames of the clip.
     Click(kPlayX, kButtonRowY);
-    int32_t first = -1;
-    const bool advanced = WaitFor(
-        [&] {
-            mWindow = nWindowPicture::FindProgramWindow(mPeer);
-            picture = Shoot();
-            first = PlaybackFrameShown(picture);
-            return first > 0;
-        },
-        std::chrono::seconds(20));
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_first.ppm"), picture));
-    if (!advanced) {
-        run->WaitForExit(std::chrono::seconds(30));
-        FAIL() << run->Err();
-    }
-    Pause(400);
-    picture = Shoot();
-    const int32_t second = PlaybackFrameShown(picture);
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_second.ppm"), picture));
-    EXPECT_NE(second, -1);
-    EXPECT_NE(second, first);
+    if (ExpectPlaybackAdvances("transport_panel_xvfb", *run) < 0)
+        return;
 
     // A right click on Stop ends playback on the frame where it began.
     Click(kStopX, kButtonRowY, 3);
-    const bool home = WaitFor(
-        [&] {
-            picture = Shoot();
-            return PlaybackFrameShown(picture) == 0;
-        },
-        std::chrono::seconds(20));
-    picture = Settled();
-    EXPECT_TRUE(
-        nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("transport_panel_xvfb_home.ppm"), picture));
-    EXPECT_TRUE(home);
-    EXPECT_EQ(PlaybackFrameShown(picture), 0);
-    Pause(600);
-    EXPECT_EQ(PlaybackFrameShown(Shoot()), 0) << "playback went on after the stop";
+    ExpectBackOnTheFirstFrame("transport_panel_xvfb");
 }

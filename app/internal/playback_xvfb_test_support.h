@@ -1,0 +1,73 @@
+#pragma once
+// What the program tests that play the 48-frame clip share: once the test has started playback, the canvas moves on
+// from the first frame and shows another frame some time later; once it has stopped playback with a return home, the
+// first frame again. The pictures are kept as test artefacts "<name>_first.ppm", "<name>_second.ppm" and
+// "<name>_home.ppm".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "app/internal/project_window_xvfb_test_support.h"
+#include "app/internal/xvfb_program_test_support.h"
+
+namespace nPlaybackXvfbTest {
+
+class cPlaybackXvfbTest : public nXvfbProgramTest::cXvfbProgramTest {
+protected:
+    // Waits for a frame past the first, then for another one (a loaded machine may hold a frame longer than its
+    // period). The first frame seen, or -1 after a failure that carries the program's output.
+    int32_t ExpectPlaybackAdvances(const std::string& name, nProgramRunTest::cProgramRun& run) {
+        using nProjectWindowXvfbTest::PlaybackFrameShown;
+        nWindowPicture::cWindowPicture picture;
+        int32_t first = -1;
+        const bool advanced = nProgramRunTest::WaitFor(
+            [&] {
+                mWindow = nWindowPicture::FindProgramWindow(mPeer);
+                picture = Shoot();
+                first = PlaybackFrameShown(picture);
+                return first > 0;
+            },
+            std::chrono::seconds(20));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_first.ppm"), picture));
+        if (!advanced) {
+            run.WaitForExit(std::chrono::seconds(30));
+            ADD_FAILURE() << "playback did not start\n" << run.Err();
+            return -1;
+        }
+        nXvfbProgramTest::Pause(400);
+        int32_t second = -1;
+        nProgramRunTest::WaitFor(
+            [&] {
+                picture = Shoot();
+                second = PlaybackFrameShown(picture);
+                return second != -1 && second != first;
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_second.ppm"), picture));
+        EXPECT_NE(second, -1);
+        EXPECT_NE(second, first);
+        return first;
+    }
+
+    // Waits for the first frame on the canvas after the test stopped playback, and checks that it stays.
+    void ExpectBackOnTheFirstFrame(const std::string& name) {
+        using nProjectWindowXvfbTest::PlaybackFrameShown;
+        nWindowPicture::cWindowPicture picture;
+        const bool home = nProgramRunTest::WaitFor(
+            [&] {
+                picture = Shoot();
+                return PlaybackFrameShown(picture) == 0;
+            },
+            std::chrono::seconds(20));
+        picture = Settled();
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath(name + "_home.ppm"), picture));
+        EXPECT_TRUE(home);
+        EXPECT_EQ(PlaybackFrameShown(picture), 0);
+        nXvfbProgramTest::Pause(600);
+        EXPECT_EQ(PlaybackFrameShown(Shoot()), 0) << "playback went on after the stop";
+    }
+};
+
+} // namespace nPlaybackXvfbTest
