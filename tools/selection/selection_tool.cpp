@@ -20,6 +20,7 @@
 #include "image/mask_fill.h"
 #include "image/mask_morphology.h"
 #include "image/rgba_block.h"
+#include "tools/fill/fill_engine.h"
 #include "tools/framework/coverage_operations.h"
 #include "tools/framework/dirty_regions.h"
 #include "tools/framework/drawing_modes.h"
@@ -44,8 +45,6 @@ constexpr uint32_t kModeColour = 0xff000000u;
 constexpr int32_t kWaitCursor = 2;
 constexpr uint32_t kSecondButton = 0x2;
 constexpr uint16_t kFull = 65535;
-
-tSimilarityMaskBuilder gSimilarity = nullptr;
 
 cSelectionTool* Selection(cTool* tool) {
     return static_cast<cSelectionTool*>(tool);
@@ -110,7 +109,8 @@ bool BuildFloodCoverage(cPaintContext* ctx, const cSelectionToolParams& p, int32
         ComposeProjectFrame(work, ctx->clip, GetCurrentFrame(ctx->clip), 0);
     }
     const cRGBAPixel seed = work.Row(y)[x];
-    (gSimilarity != nullptr ? gSimilarity : BuildPlainSimilarityMask)(ctx, &match, seed, p.range, p.floodMode);
+    // The colour-matching pass is the fill engine's, so that both tools take the same pixels for a mode.
+    BuildSimilarityMask(ctx, &match, seed, p.range, p.floodMode);
     if (composed && ctx->backupImage != nullptr) {
         ctx->backupImage->CopyRectTo(0, 0, &work, 0, 0, width, height);
     }
@@ -531,63 +531,3 @@ void SetSelectionFloodShape(int32_t flag) {
     SetFloodShapeVariant(GetToolOfKind(kToolKindSelection), flag);
 }
 
-void SetSimilarityMaskBuilder(tSimilarityMaskBuilder builder) {
-    gSimilarity = builder;
-}
-
-namespace {
-
-// Un-premultiplied colour channel; a transparent pixel is black.
-inline int32_t Straight(int32_t c, int32_t a) {
-    return a == 0 ? 0 : std::min(255, (c * 255 + a / 2) / a);
-}
-
-inline bool Within(int32_t v, int32_t centre, int32_t range) {
-    return v >= centre - range && v <= centre + range;
-}
-
-} // namespace
-
-void BuildPlainSimilarityMask(cPaintContext* ctx, cMask16Block* mask, cRGBAPixel seed, int32_t range,
-                              int32_t floodMode) {
-    if (ctx == nullptr || mask == nullptr || !mask->HasSamples() || ctx->currentImage == nullptr) {
-        return;
-    }
-    const int32_t width = std::min({ctx->width, mask->mWidth, ctx->currentImage->Width()});
-    const int32_t height = std::min({ctx->height, mask->mHeight, ctx->currentImage->Height()});
-    const cRGBAPixel b = ctx->bPenColour != nullptr ? *ctx->bPenColour : cRGBAPixel{};
-    const int32_t seedR = Straight(seed.r, seed.a);
-    const int32_t seedG = Straight(seed.g, seed.a);
-    const int32_t seedB = Straight(seed.b, seed.a);
-    const int32_t seedL = seed.b + 2 * seed.r + 3 * seed.g;
-    auto within4 = [range](cRGBAPixel p, cRGBAPixel s) {
-        return Within(p.b, s.b, range) && Within(p.g, s.g, range) && Within(p.r, s.r, range) && Within(p.a, s.a, range);
-    };
-    for (int32_t y = 0; y < height; ++y) {
-        const cRGBAPixel* pixels = ctx->currentImage->Row(y);
-        uint16_t* out = mask->Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const cRGBAPixel p = pixels[x];
-            bool in = false;
-            switch (floodMode) {
-            case 0:
-                in = within4(p, seed);
-                break;
-            case 1:
-                in = Within(Straight(p.r, p.a), seedR, range) && Within(Straight(p.g, p.a), seedG, range) &&
-                     Within(Straight(p.b, p.a), seedB, range);
-                break;
-            case 2:
-                in = Within(p.a, seed.a, range);
-                break;
-            case 4:
-                in = Within(p.b + 2 * p.r + 3 * p.g, seedL, 6 * range);
-                break;
-            default:
-                in = !within4(p, b);
-                break;
-            }
-            out[x] = in ? kFull : 0;
-        }
-    }
-}

@@ -83,16 +83,6 @@ void RefreshSelectionPanel(cSelectionTool* tool);
 // The name of a flood mode (0-4) as the panel shows it; an empty text for other modes.
 const cWString& FloodModeName(int32_t mode);
 
-// The colour-matching pass of flood selections: 65535 in the mask for every pixel of the context's work image that
-// matches the seed within the range under the flood mode, 0 elsewhere. The fill engine installs its own; until then
-// (or after null) BuildPlainSimilarityMask does it with the rules of modes 0-4 (3 and any other mode: out where the
-// pixel is within range of the B-pen colour).
-using tSimilarityMaskBuilder = void (*)(cPaintContext* ctx, cMask16Block* mask, cRGBAPixel seed, int32_t range,
-                                        int32_t floodMode);
-void SetSimilarityMaskBuilder(tSimilarityMaskBuilder builder);
-void BuildPlainSimilarityMask(cPaintContext* ctx, cMask16Block* mask, cRGBAPixel seed, int32_t range,
-                              int32_t floodMode);
-
 // Making a new project from the selection's bounding box (the panel's button): the document layer installs it; until
 // then the button does nothing. Given the box in clip pixels; true when a new document was made current.
 using tNewProjectFromSelection = bool (*)(int32_t x, int32_t y, int32_t width, int32_t height);
