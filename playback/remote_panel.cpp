@@ -8,7 +8,6 @@
 #include "config/localisation.h"
 #include "foundation/geometry.h"
 #include "foundation/time_code.h"
-#include "gui/input_state.h"
 #include "gui/menu.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
@@ -197,36 +196,19 @@ void cRemoteMainUI::OnMarksChanged() {
     nTransportGadgets::ShowMarkFields(remote, window, kMarkInField, kMarkOutField);
 }
 void cRemoteMainUI::OnPlaybackStarted() {
-    if (window == nullptr)
-        return;
-    cAIRequester::SelectGadget(window, kPlay, true);
-    SetIcon(window, kPlay, u"Remote-Pause.dip", false);
+    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kStarted);
 }
 void cRemoteMainUI::OnPaused() {
-    if (window != nullptr)
-        SetIcon(window, kPlay, u"Remote-Play.dip", false);
+    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kPaused);
 }
 void cRemoteMainUI::OnPlaybackStopped() {
-    if (window == nullptr)
-        return;
-    cAIRequester::SelectGadget(window, kPlay, false);
-    SetIcon(window, kPlay, u"Remote-Play.dip", false);
+    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kStopped);
 }
 
 bool cRemoteMainUI::ClaimsEvent(const void* event) {
     (void)event;
-    if (window == nullptr || !IsRequesterValid(window))
-        return false;
-    const cInputState& state = GetInputState();
-    cAIRequester* hit = nullptr;
-    int32_t gadget = 0;
-    if (!FindGadgetAtScreen(state.windowX, state.windowY, &hit, &gadget))
-        return false;
     // The strip's area is a child of the panel's window: a press there is the panel's too.
-    for (cAIRequester* r = hit; r != nullptr; r = r->mParent)
-        if (r == window)
-            return true;
-    return false;
+    return nTransportGadgets::PointerIsOverWindow(window);
 }
 
 void cRemoteMainUI::RefreshAll() {

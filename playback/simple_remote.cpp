@@ -4,7 +4,6 @@
 
 #include "config/localisation.h"
 #include "foundation/geometry.h"
-#include "gui/input_state.h"
 #include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
@@ -206,36 +205,19 @@ void cSimpleRemoteUI::OnMarksChanged() {
     ShowMarkFields(*remoteControl, window, kMarkInField, kMarkOutField);
 }
 void cSimpleRemoteUI::OnPlaybackStarted() {
-    if (window == nullptr)
-        return;
-    cAIRequester::SelectGadget(window, kPlay, true);
-    SetIcon(window, kPlay, u"Remote-Pause.dip", false);
+    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kStarted);
 }
 void cSimpleRemoteUI::OnPaused() {
-    if (window != nullptr)
-        SetIcon(window, kPlay, u"Remote-Play.dip", false);
+    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kPaused);
 }
 void cSimpleRemoteUI::OnPlaybackStopped() {
-    if (window == nullptr)
-        return;
-    cAIRequester::SelectGadget(window, kPlay, false);
-    SetIcon(window, kPlay, u"Remote-Play.dip", false);
+    nTransportGadgets::ShowPlayState(window, kPlay, nTransportGadgets::ePlayState::kStopped);
 }
 
 bool cSimpleRemoteUI::ClaimsEvent(const void* event) {
     (void)event;
-    if (window == nullptr || !IsRequesterValid(window))
-        return false;
-    const cInputState& state = GetInputState();
-    cAIRequester* hit = nullptr;
-    int32_t gadget = 0;
-    if (!FindGadgetAtScreen(state.windowX, state.windowY, &hit, &gadget))
-        return false;
     // The timeline strip's area is a child of the strip's window.
-    for (cAIRequester* r = hit; r != nullptr; r = r->mParent)
-        if (r == window)
-            return true;
-    return false;
+    return nTransportGadgets::PointerIsOverWindow(window);
 }
 
 void cSimpleRemoteUI::Pressed(int32_t gadget, int32_t buttons, int32_t x) {

@@ -4,7 +4,9 @@
 #include "document/frame_scope.h"
 #include "foundation/time_code.h"
 #include "gui/color_scheme.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
+#include "gui/modal_loop.h"
 #include "gui/requester.h"
 #include "gui/text_filter.h"
 #include "image/rgba_block.h"
@@ -71,6 +73,28 @@ void ShowRateField(cRemoteControl& remote, cAIRequester* window, int32_t id) {
 void GotoInstance(cRemoteControl& remote, bool next) {
     RunFrameScopeAction(next ? "NextInstance" : "PrevInstance");
     remote.RefreshPosition();
+}
+
+void ShowPlayState(cAIRequester* window, int32_t playId, ePlayState state) {
+    if (window == nullptr)
+        return;
+    if (state != ePlayState::kPaused)
+        cAIRequester::SelectGadget(window, playId, state == ePlayState::kStarted);
+    SetIcon(window, playId, state == ePlayState::kStarted ? u"Remote-Pause.dip" : u"Remote-Play.dip", false);
+}
+
+bool PointerIsOverWindow(cAIRequester* window) {
+    if (window == nullptr || !IsRequesterValid(window))
+        return false;
+    const cInputState& state = GetInputState();
+    cAIRequester* hit = nullptr;
+    int32_t gadget = 0;
+    if (!FindGadgetAtScreen(state.windowX, state.windowY, &hit, &gadget))
+        return false;
+    for (cAIRequester* r = hit; r != nullptr; r = r->mParent)
+        if (r == window)
+            return true;
+    return false;
 }
 
 } // namespace nTransportGadgets

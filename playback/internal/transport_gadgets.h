@@ -29,6 +29,12 @@ void SetMarkFromField(cRemoteControl& remote, cAIRequester* window, int32_t id, 
 void ShowMarkFields(cRemoteControl& remote, cAIRequester* window, int32_t inField, int32_t outField);
 // The rate field: the effective rate with its unit, red with " !" when it differs from the document's rate.
 void ShowRateField(cRemoteControl& remote, cAIRequester* window, int32_t id);
+// The play button as playback starts (selected, the pause image), pauses (the play image) or stops (unselected, the
+// play image); nothing without a window.
+enum class ePlayState { kStarted, kPaused, kStopped };
+void ShowPlayState(cAIRequester* window, int32_t playId, ePlayState state);
+// Whether the pointer is over the window or one of its child areas (a press there belongs to the window's panel).
+bool PointerIsOverWindow(cAIRequester* window);
 // Steps to the next (previous) instance of the current layer and shows where the transport now stands.
 void GotoInstance(cRemoteControl& remote, bool next);
 
