@@ -1,0 +1,10 @@
+#include "effects/filters/filter_registry.h"
+
+#include <mutex>
+
+// The filter classes built into the program, in the order of the program's table. Each class's registration
+// function makes its two entries (filter and bin) under its registered name.
+void RegisterBuiltinFilters() {
+    static std::once_flag once;
+    std::call_once(once, [] {});
+}
