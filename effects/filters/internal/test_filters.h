@@ -50,6 +50,8 @@ public:
           mInPlace(inPlace),
           mStep(step),
           mLog(log) {}
+    cStepFilter(const cStepFilter& other, bool detached)
+        : cFilter(other, detached), mTag(other.mTag), mInPlace(other.mInPlace), mStep(other.mStep), mLog(other.mLog) {}
 
     cFilter* NewInstance() override { return new cStepFilter(Stack(), mTag, mInPlace, mStep, mLog); }
     bool IsInPlace() override { return mInPlace; }
@@ -65,7 +67,7 @@ public:
             cFilter::Render(source, destination, context);
             return;
         }
-        Write("render " + Name(source) + "->" + Name(destination));
+        Write("render " + ImageName(source) + "->" + ImageName(destination));
         for (int32_t y = 0; y < source->Height(); ++y) {
             for (int32_t x = 0; x < source->Width(); ++x) {
                 cRGBAPixel pixel = source->Pixels()[y * source->Width() + x];
@@ -82,7 +84,7 @@ public:
             cFilter::RenderInPlace(image, context);
             return;
         }
-        Write("in place " + Name(image));
+        Write("in place " + ImageName(image));
         for (int64_t i = 0; i < int64_t(image->Width()) * image->Height(); ++i) {
             image->Pixels()[i].b = uint8_t(image->Pixels()[i].b * 2);
         }
@@ -103,7 +105,7 @@ private:
             mLog->lines.push_back(mTag + ": " + text);
         }
     }
-    std::string Name(const cRGBABlock* image) const { return mLog != nullptr ? mLog->names.Of(image) : "?"; }
+    std::string ImageName(const cRGBABlock* image) const { return mLog != nullptr ? mLog->names.Of(image) : "?"; }
 
     std::string mTag;
     bool mInPlace;
