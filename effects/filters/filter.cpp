@@ -6,6 +6,8 @@
 #include "config/localisation.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/stack_neighbours.h"
+#include "effects/keys/key_list.h"
+#include "effects/params/parameter.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -15,34 +17,81 @@ namespace nFilterStack {
 
 namespace {
 
+cWString ParameterPrefix(int32_t index) {
+    return cWString::Format(u"Param_%d_", index);
+}
+
 const cWString kClassAUIDKey(u"ClassAUID");
 
 } // namespace
 
 cFilter::cFilter(cFilterStack* stack, const cWString& name, const cWString& localeName, bool autoKeyIDGeneration)
-    : mStack(stack), mName(name), mLocaleName(localeName), mUserName(localeName),
+    : mStack(stack),
+      mName(name),
+      mLocaleName(localeName),
+      mUserName(localeName),
       mAutoKeyIDGeneration(autoKeyIDGeneration ? 1 : 0) {
     for (int32_t& counter : mKeyIdCounters) {
         counter = 1;
     }
     mInstanceAUID.Create();
+    // The straight rising curve (the identity wrap), named after the filter so its editor's title says whose time
+    // it wraps.
     mTimeWrapperProfile = new cProfile(mLocaleName + u" " + GetLocalizedText(25912));
+    const cNarrowText keyListName(mLocaleName);
+    const cNarrowText idText(mName);
+    mKeys = CreateKeyList(keyListName.Data(), idText.Data());
+    if (mKeys != nullptr) {
+        mKeys->owner = stack;
+    }
 }
 
 cFilter::cFilter(const cFilter& other, bool detached)
-    : mStack(detached ? nullptr : other.mStack), mName(other.mName), mLocaleName(other.mLocaleName),
-      mUserName(other.mUserName), mAutoKeyIDGeneration(other.mAutoKeyIDGeneration) {
+    : mStack(detached ? nullptr : other.mStack),
+      mName(other.mName),
+      mLocaleName(other.mLocaleName),
+      mUserName(other.mUserName),
+      mActive(other.mActive),
+      mDisclosed(other.mDisclosed),
+      mAutoKeyIDGeneration(other.mAutoKeyIDGeneration),
+      mTimeWrapper(other.mTimeWrapper) {
     for (int32_t& counter : mKeyIdCounters) {
         counter = 1;
     }
     mInstanceAUID.Create();
     mTimeWrapperProfile = other.mTimeWrapperProfile->Clone();
+    if (other.mKeys != nullptr) {
+        mKeys = other.mKeys->Clone();
+        if (mKeys != nullptr && !detached) {
+            mKeys->owner = other.mKeys->owner;
+            mKeys->changeHook = other.mKeys->changeHook;
+            mKeys->timeHook = other.mKeys->timeHook;
+        }
+    }
 }
 
 cFilter::~cFilter() {
+    cFilterStack* stack = mStack;
+    if (stack != nullptr) {
+        stack->BeginChange();
+    }
+    for (int32_t i = 0; i < mParameters.Count(); ++i) {
+        delete static_cast<cParameter*>(mParameters[i]);
+    }
+    mParameters.RemoveAt(0, mParameters.Count());
+    if (mKeys != nullptr) {
+        cKeyList::Destroy(mKeys);
+        mKeys = nullptr;
+    }
     delete mCapturedSource;
     delete mCapturedResult;
     delete mTimeWrapperProfile;
+    mCapturedSource = nullptr;
+    mCapturedResult = nullptr;
+    mTimeWrapperProfile = nullptr;
+    if (stack != nullptr) {
+        stack->EndChange();
+    }
 }
 
 cFilter* cFilter::NewInstance() {
@@ -50,16 +99,48 @@ cFilter* cFilter::NewInstance() {
 }
 
 bool cFilter::Save(cConfigFile& file, const cFilePath& folder, const cWString& section) {
-    (void)file;
     (void)folder;
-    (void)section;
+    file.SetString(section, kClassAUIDKey, ClassAUID().ToString());
+    file.SetString(section, cWString(u"LocaleName"), mLocaleName);
+    file.SetString(section, cWString(u"Name"), mName);
+    file.SetString(section, cWString(u"UserName"), mUserName);
+    file.SetString(section, cWString(u"TimeWrapper"), cWString(mTimeWrapper ? u"1" : u"0"));
+    mTimeWrapperProfile->Save(file, section, cWString(u"TimeWrapperProfile"));
+    for (int32_t i = 0; i < mParameters.Count(); ++i) {
+        static_cast<cParameter*>(mParameters[i])->Save(file, section, ParameterPrefix(i));
+    }
+    file.SetString(section, cWString(u"Active"), cWString(mActive ? u"1" : u"0"));
+    file.SetString(section, cWString(u"Disclosed"), cWString(mDisclosed ? u"1" : u"0"));
+    file.SetString(section, cWString(u"AutoKeyIDGeneration"), cWString(mAutoKeyIDGeneration ? u"1" : u"0"));
     return true;
 }
 
 bool cFilter::Load(cConfigFile& file, const cFilePath& folder, const cWString& section) {
-    (void)file;
     (void)folder;
-    (void)section;
+    nFilterStackNeighbours::cStackHooks& hooks = nFilterStackNeighbours::Hooks();
+    const int32_t cursor = hooks.PushWaitCursor();
+    cGUID stored;
+    stored.FromString(file.GetString(section, kClassAUIDKey, u""));
+    if (stored != ClassAUID()) {
+        hooks.PopWaitCursor(cursor);
+        return false;
+    }
+    mLocaleName = file.GetString(section, cWString(u"LocaleName"), mLocaleName);
+    mName = file.GetString(section, cWString(u"Name"), mName);
+    mUserName = file.GetString(section, cWString(u"UserName"), mName);
+    mTimeWrapper = file.GetBool(section, cWString(u"TimeWrapper"), mTimeWrapper != 0) ? 1 : 0;
+    mTimeWrapperProfile->Load(file, section, cWString(u"TimeWrapperProfile"));
+    for (int32_t i = 0; i < mParameters.Count(); ++i) {
+        static_cast<cParameter*>(mParameters[i])->Load(file, section, ParameterPrefix(i));
+    }
+    mActive = file.GetBool(section, cWString(u"Active"), mActive != 0) ? 1 : 0;
+    mDisclosed = file.GetBool(section, cWString(u"Disclosed"), mDisclosed != 0) ? 1 : 0;
+    mAutoKeyIDGeneration =
+        file.GetBool(section, cWString(u"AutoKeyIDGeneration"), mAutoKeyIDGeneration != 0) ? 1 : 0;
+    if (mStack != nullptr) {
+        mStack->RefreshTimes();
+    }
+    hooks.PopWaitCursor(cursor);
     return true;
 }
 
@@ -70,6 +151,13 @@ void cFilter::ResetParameter(cParameter* parameter, int32_t a, int32_t b) {
 }
 
 void cFilter::Reset() {
+    if (mKeys != nullptr) {
+        mKeys->DeleteAllKeys(0);
+    }
+    nFilterStackNeighbours::cStackHooks& hooks = nFilterStackNeighbours::Hooks();
+    if (hooks.IsPanelOpen()) {
+        hooks.RefreshPanel();
+    }
 }
 
 void cFilter::ParameterListChanged(cParameter* parameter) {
@@ -77,17 +165,22 @@ void cFilter::ParameterListChanged(cParameter* parameter) {
 }
 
 void cFilter::SnapshotValues(int32_t firstFrame, int32_t lastFrame) {
-    (void)firstFrame;
-    (void)lastFrame;
+    for (int32_t i = 0; i < mParameters.Count(); ++i) {
+        static_cast<cParameter*>(mParameters[i])->SnapshotValue(firstFrame, lastFrame);
+    }
 }
 
 void cFilter::SetTime(double time) {
-    (void)time;
+    const double wrapped = WrapTime(time);
+    for (int32_t i = 0; i < mParameters.Count(); ++i) {
+        static_cast<cParameter*>(mParameters[i])->EvaluateAt(wrapped, time);
+    }
 }
 
 void cFilter::RestoreValues(int32_t firstFrame, int32_t lastFrame) {
-    (void)firstFrame;
-    (void)lastFrame;
+    for (int32_t i = 0; i < mParameters.Count(); ++i) {
+        static_cast<cParameter*>(mParameters[i])->RestoreValue(firstFrame, lastFrame);
+    }
 }
 
 void cFilter::Render(cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context) {
@@ -138,7 +231,13 @@ void cFilter::OnResultImage(cRGBABlock* captured) {
 void cFilter::OnParameterEdited() {}
 
 void cFilter::OnTimeChanged(double time) {
-    (void)time;
+    if (mTimeListener) {
+        mTimeListener(time);
+    }
+    if (mKeys != nullptr) {
+        mKeys->SetTime(WrapTime(time), true);
+    }
+    RefreshParameters();
 }
 
 cMetaHudContext* cFilter::CreateHudContext() {
@@ -166,11 +265,26 @@ tBrowseAction cFilter::BrowseAction() {
 }
 
 void cFilter::AddParameter(cParameter* parameter) {
+    AssignKeyIds(parameter);
     mParameters.Append(parameter);
 }
 
 void cFilter::AssignKeyIds(cParameter* parameter) {
-    (void)parameter;
+    if (parameter->NotAnimated()) {
+        return;
+    }
+    cValueArray<int32_t> ids = parameter->KeyTrackIds();
+    if (mAutoKeyIDGeneration) {
+        const cValueArray<int32_t> kinds = parameter->CounterKinds();
+        for (int32_t i = 0; i < ids.Count() && i < kinds.Count(); ++i) {
+            const int32_t kind = kinds[i];
+            // A counter kind outside the table leaves the kind's own id.
+            if (kind >= 0 && kind < kKeyIdCounters) {
+                ids[i] = mKeyIdCounters[kind]++;
+            }
+        }
+    }
+    parameter->SetKeyTrackIds(ids);
 }
 
 void cFilter::SetTimeWrapper(bool on) {
@@ -208,15 +322,37 @@ int32_t cFilter::NextKeyId(int32_t counterKind) const {
 }
 
 void cFilter::RefreshTrack(int32_t trackId) {
-    (void)trackId;
+    for (int32_t i = 0; i < mParameters.Count(); ++i) {
+        auto* parameter = static_cast<cParameter*>(mParameters[i]);
+        bool owns = trackId == 0;
+        if (!owns) {
+            const cValueArray<int32_t> ids = parameter->KeyTrackIds();
+            for (int32_t k = 0; k < ids.Count() && !owns; ++k) {
+                owns = ids[k] == trackId;
+            }
+        }
+        if (owns) {
+            parameter->Refresh();
+        }
+    }
 }
 
 void cFilter::DetachFromStack() {
+    mStack = nullptr;
+    if (mKeys != nullptr) {
+        mKeys->owner = nullptr;
+        mKeys->changeHook = nullptr;
+        mKeys->timeHook = nullptr;
+    }
 }
 
 bool cFilter::KeyedSpan(double& first, double& last) const {
-    first = last = 0.0;
-    return false;
+    if (mKeys == nullptr) {
+        return false;
+    }
+    first = mKeys->FirstKeyTime(0);
+    last = mKeys->LastKeyTime(0);
+    return first != last;
 }
 
 double cFilter::WrapTime(double time) {
@@ -246,14 +382,41 @@ double cFilter::WrappedPosition(double time) {
 }
 
 double cFilter::NearestWrappedFrame(double time) {
-    return time;
+    if (!mTimeWrapper || mKeys == nullptr) {
+        return time;
+    }
+    const double first = std::trunc(mKeys->FirstKeyTime(0));
+    const double last = std::trunc(mKeys->LastKeyTime(0));
+    double best = std::trunc(time);
+    double bestDistance = -1.0;
+    // Whole frames only; a span too long to walk keeps the truncated time.
+    if (last - first > 1e7) {
+        return best;
+    }
+    for (double frame = first; frame <= last; frame += 1.0) {
+        const double distance = std::fabs(WrapTime(frame) - time);
+        if (bestDistance < 0.0 || distance < bestDistance) {
+            bestDistance = distance;
+            best = frame;
+        }
+    }
+    return best;
 }
 
 void cFilter::SetCurrentTime(double time) {
-    (void)time;
+    if (mTimeListener) {
+        mTimeListener(NearestWrappedFrame(time));
+    }
+    if (mKeys != nullptr) {
+        mKeys->SetTime(time, true);
+    }
+    RefreshParameters();
 }
 
 void cFilter::RefreshParameters() {
+    for (int32_t i = 0; i < mParameters.Count(); ++i) {
+        static_cast<cParameter*>(mParameters[i])->Refresh();
+    }
 }
 
 void cFilter::CaptureInto(cRGBABlock*& copy, const cRGBABlock* image, bool result) {

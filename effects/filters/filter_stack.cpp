@@ -6,6 +6,7 @@
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/stack_neighbours.h"
+#include "effects/keys/key_list.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "foundation/guid.h"
@@ -115,10 +116,18 @@ int32_t CountKeys(const cWString&, const cWString&, const cWString&, void* userD
 } // namespace
 
 cFilterStack::cFilterStack(const cWString& name) : mName(name) {
+    mKeys = CreateKeyList(GetLocalizedTextA(25775), "fakekeys");
+    if (mKeys != nullptr) {
+        mKeys->owner = this;
+    }
 }
 
 cFilterStack::~cFilterStack() {
     DeleteAllFilters();
+    if (mKeys != nullptr) {
+        cKeyList::Destroy(mKeys);
+        mKeys = nullptr;
+    }
 }
 
 void cFilterStack::AddFilter(cFilter* filter) {
@@ -174,7 +183,9 @@ void cFilterStack::RefreshTimes() {
     BeginBusy();
     for (int32_t i = 0; i < mFilters.Count(); ++i) {
         cFilter* filter = At(mFilters, i);
-        (void)filter;
+        if (filter->KeyList() != nullptr) {
+            filter->SetCurrentTime(filter->KeyList()->currentTime);
+        }
     }
     EndBusy();
 }

@@ -1,0 +1,31 @@
+#include "effects/filters/filter_anatomy.h"
+
+#include "effects/filters/filter_stack.h"
+#include "image/rgba_block.h"
+
+namespace nFilterStack {
+
+void RenderFields(cFilter& filter, const cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context,
+                  const std::function<void(const cRGBABlock* from, cRGBABlock* to)>& renderOne,
+                  const std::function<void(cRGBABlock* work)>& renderWork) {
+    if (context.FieldMode != 1 && context.FieldMode != 2) {
+        renderOne(source, destination);
+        return;
+    }
+    cRGBABlock* work = context.WorkImage();
+    if (work == nullptr) {
+        return;
+    }
+    const int32_t first = context.FieldMode;
+    const int32_t second = first == 1 ? 2 : 1;
+    for (int32_t field : {first, second}) {
+        if (field == second) {
+            filter.SetTime(double(context.Frame) + 0.5);
+        }
+        source->DeinterlaceTo(field, work, 0);
+        renderWork(work);
+        work->DeinterlaceTo(0, destination, field);
+    }
+}
+
+} // namespace nFilterStack

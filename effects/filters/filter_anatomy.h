@@ -1,0 +1,41 @@
+#pragma once
+// What every concrete effect filter shares: its creator and its two registrations, and rendering a frame field by
+// field.
+#include <functional>
+#include <new>
+
+#include "effects/bins/bin.h"
+#include "effects/filters/filter.h"
+#include "effects/filters/filter_registry.h"
+
+class cConfigFile;
+class cFilterStack;
+class cRGBABlock;
+
+namespace nFilterStack {
+
+// The creator of a filter class's registry entry: a new default filter on the stack, null when memory runs out.
+template <class tFilter> cFilter* CreateFilterOfClass(const cGUID& instanceAUID, cFilterStack* stack, cConfigFile* file) {
+    (void)instanceAUID;
+    (void)file;
+    return new (std::nothrow) tFilter(stack);
+}
+
+// Registers the class under its registered name: first its preset bin (the shared filter bin), then the filter.
+// The class provides StaticClassAUID and StaticBinAUID and a constructor taking the owning stack.
+template <class tFilter> void RegisterFilterClassAndBin(const cWString& name) {
+    RegisterBinClass(0, tFilter::StaticBinAUID(), name, CreateFilterBin);
+    RegisterFilterClass(0, tFilter::StaticClassAUID(), name, CreateFilterOfClass<tFilter>);
+}
+
+// Renders a frame the way filters honour the context's field mode. Mode 0: renderOne(source, destination) once.
+// Modes 1 and 2: each field is rendered on its own in the context's work image, rebuilt from the source keeping that
+// field's rows (rows counted from 0: field 1 the odd rows, field 2 the even ones); renderWork renders the work image
+// in place; then only that field's rows go to the destination. The first field is the field mode's at the
+// parameters' current time, the other at the context frame + 0.5 (the filter's SetTime), and the time is not set
+// back. Without a work image nothing is rendered and the destination keeps its content.
+void RenderFields(cFilter& filter, const cRGBABlock* source, cRGBABlock* destination, cFilterRenderContext& context,
+                  const std::function<void(const cRGBABlock* from, cRGBABlock* to)>& renderOne,
+                  const std::function<void(cRGBABlock* work)>& renderWork);
+
+} // namespace nFilterStack
