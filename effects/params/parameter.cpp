@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/frame_scope.h"
+#include "effects/keys/key_list.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
 #include "foundation/config_file.h"
@@ -48,9 +49,12 @@ cParameter::cParameter(cFilter* filter, const cWString& name, int32_t typeCode, 
 cParameter::~cParameter() {
     mValueHook = nullptr;
     mChangeCallback = nullptr;
-    if (IsAnimated()) {
-        if (cKeyList* keys = Keys()) {
-            (void)keys; // tracks are removed here once the key list is in
+    cKeyList* keys = Keys();
+    if (IsAnimated() && keys != nullptr) {
+        for (int32_t i = 0; i < mKeyTrackIds.Count(); ++i) {
+            if (mKeyTrackIds[i] != 0) {
+                keys->RemoveTrack(mKeyTrackIds[i]);
+            }
         }
     }
 }
@@ -60,9 +64,20 @@ int32_t cParameter::KeyState() {
 }
 
 int32_t cParameter::ToggleKey(tPassThrough a, tPassThrough b, tPassThrough c) {
-    (void)a;
-    (void)b;
     (void)c;
+    cKeyList* keys = Keys();
+    if (NotAnimated() || keys == nullptr || mKeyState < kKeyStateNone || mKeyState > kKeyStateAtKey) {
+        return mKeyState;
+    }
+    keys->BeginChange();
+    if (mKeyState == kKeyStateAtKey) {
+        DeleteKeysAt(a, b);
+        mKeyState = KeyCount(a) != 0 ? kKeyStateAnimated : kKeyStateNone;
+    } else {
+        StoreKey(a, b);
+        mKeyState = kKeyStateAtKey;
+    }
+    keys->EndChange();
     return mKeyState;
 }
 
@@ -80,36 +95,66 @@ int32_t cParameter::CommitKey(tPassThrough a, tPassThrough b) {
 bool cParameter::HasKeyAt(tPassThrough a, tPassThrough b) {
     (void)a;
     (void)b;
-    return false;
+    // Asked whatever the animation flag says: a never-animated kind's id 0 asks whether any track of the list has a
+    // key at its current time.
+    cKeyList* keys = Keys();
+    if (keys == nullptr || mKeyTrackIds.Count() == 0) {
+        return false;
+    }
+    return keys->HasCurrentKey(mKeyTrackIds[0]) != 0;
 }
 
 bool cParameter::HasKeyBefore(tPassThrough a, tPassThrough b) {
-    (void)a;
+    if (KeyCount(a) == 0) {
+        return false;
+    }
     (void)b;
-    return false;
+    cKeyList* keys = Keys();
+    return keys->FirstKeyTime(FirstKeyTrackId()) < keys->currentTime;
 }
 
 bool cParameter::HasKeyAfter(tPassThrough a, tPassThrough b) {
-    (void)a;
+    if (KeyCount(a) == 0) {
+        return false;
+    }
     (void)b;
-    return false;
+    cKeyList* keys = Keys();
+    return keys->LastKeyTime(FirstKeyTrackId()) > keys->currentTime;
 }
 
 double cParameter::PreviousKeyTime(tPassThrough a, tPassThrough b) {
-    (void)a;
     (void)b;
-    return kNoPreviousKeyTime;
+    if (KeyCount(a) == 0) {
+        return kNoPreviousKeyTime;
+    }
+    cKeyList* keys = Keys();
+    const cKeyTrack* track = keys->FindTrack(FirstKeyTrackId());
+    double found = kNoPreviousKeyTime;
+    for (const cKey* key = track != nullptr ? track->firstKey : nullptr; key != nullptr; key = key->next) {
+        if (!(key->time < keys->currentTime)) {
+            break;
+        }
+        found = key->time;
+    }
+    return found;
 }
 
 double cParameter::NextKeyTime(tPassThrough a, tPassThrough b) {
-    (void)a;
     (void)b;
+    if (KeyCount(a) == 0) {
+        return kNoNextKeyTime;
+    }
+    cKeyList* keys = Keys();
+    const cKeyTrack* track = keys->FindTrack(FirstKeyTrackId());
+    for (const cKey* key = track != nullptr ? track->firstKey : nullptr; key != nullptr; key = key->next) {
+        if (key->time > keys->currentTime) {
+            return key->time;
+        }
+    }
     return kNoNextKeyTime;
 }
 
 void cParameter::GoToPreviousKey(tPassThrough a, tPassThrough b, tPassThrough c) {
-    (void)b;
-    (void)c;
     if (NotAnimated() && !IsContainer(a, b, c)) {
         return;
     }
@@ -130,9 +175,21 @@ void cParameter::GoToNextKey(tPassThrough a, tPassThrough b, tPassThrough c) {
 }
 
 void cParameter::SetTime(double time, bool select, tPassThrough a) {
-    (void)select;
     (void)a;
+    cKeyList* keys = Keys();
+    if (keys == nullptr) {
+        GoToAnimationTime(time);
+        return;
+    }
+    keys->BeginChange();
     GoToAnimationTime(time);
+    keys->SetTime(time, true);
+    keys->SelectKey(0, -1, 0);
+    if (select) {
+        keys->SelectCurrentKey(0, 1);
+    }
+    SetSelectionKind(kSelectionKeys);
+    keys->EndChange();
 }
 
 bool cParameter::IsContainer(tPassThrough a, tPassThrough b, tPassThrough c) {
@@ -142,15 +199,32 @@ bool cParameter::IsContainer(tPassThrough a, tPassThrough b, tPassThrough c) {
     return false;
 }
 
+namespace {
+
+cWString TrackPrefix(const cWString& prefix, int32_t id) {
+    cWString key = prefix;
+    key += cWString::Format(u"Key_%d_", id);
+    return key;
+}
+
+} // namespace
+
 bool cParameter::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    (void)file;
-    (void)section;
-    (void)prefix;
+    if (cKeyList* keys = Keys()) {
+        for (int32_t i = 0; i < mKeyTrackIds.Count(); ++i) {
+            keys->LoadTrack(file, section, TrackPrefix(prefix, mKeyTrackIds[i]), mKeyTrackIds[i]);
+        }
+    }
     Refresh();
     return true;
 }
 
 bool cParameter::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
+    if (cKeyList* keys = Keys()) {
+        for (int32_t i = 0; i < mKeyTrackIds.Count(); ++i) {
+            keys->SaveTrack(file, section, TrackPrefix(prefix, mKeyTrackIds[i]), mKeyTrackIds[i]);
+        }
+    }
     cWString key = prefix;
     key += u"_MyName";
     file.SetString(section, key, mName);
@@ -169,19 +243,55 @@ void cParameter::StoreKey(tPassThrough a, tPassThrough b) {
 void cParameter::DeleteKeysAt(tPassThrough a, tPassThrough b) {
     (void)a;
     (void)b;
-    if (NotAnimated()) {
+    cKeyList* keys = Keys();
+    if (NotAnimated() || keys == nullptr) {
         return;
+    }
+    // At most one key per track sits at the current time; each track is searched over its own keys.
+    const double now = keys->currentTime;
+    for (int32_t t = 0; t < mKeyTrackIds.Count(); ++t) {
+        const int32_t id = mKeyTrackIds[t];
+        if (id == 0) {
+            continue;
+        }
+        const int32_t count = keys->KeyCount(id);
+        for (int32_t i = 0; i < count; ++i) {
+            if (keys->KeyTime(id, i) == now) {
+                keys->DeleteKeyAt(id, i);
+                break;
+            }
+        }
     }
     NotifyChanged(1);
 }
 
 int32_t cParameter::KeyCount(tPassThrough a) {
     (void)a;
-    return 0;
+    cKeyList* keys = Keys();
+    // An id of 0 would count every track of the list: the parameter has no track of its own yet.
+    if (NotAnimated() || keys == nullptr || FirstKeyTrackId() == 0) {
+        return 0;
+    }
+    return keys->KeyCount(FirstKeyTrackId());
 }
 
+namespace {
+
+int32_t AppendKeyTime(cKeyTrack* track, cKey* key, void* userData) {
+    (void)track;
+    static_cast<cValueArray<double>*>(userData)->Append(key->time);
+    return 1;
+}
+
+} // namespace
+
 cValueArray<double>& cParameter::DescribeKeys(cValueArray<double>& times, int32_t trackId) {
-    (void)trackId;
+    times.Clear();
+    cKeyList* keys = Keys();
+    if (NotAnimated() || keys == nullptr) {
+        return times;
+    }
+    keys->ForEachKey(trackId, &AppendKeyTime, &times, false);
     return times;
 }
 
@@ -208,6 +318,11 @@ void cParameter::ClearValueHook() {
 }
 
 void cParameter::SetName(const cWString& name) {
+    cKeyList* keys = Keys();
+    if (keys != nullptr && FirstKeyTrackId() != 0) {
+        cNarrowText narrow(name);
+        keys->RenameTrack(FirstKeyTrackId(), narrow.Data());
+    }
     mName = name;
     NotifyChanged(0);
 }
@@ -264,9 +379,153 @@ std::string cParameter::NarrowName() const {
     return std::string(narrow.View());
 }
 
-cAutoKeyOff::cAutoKeyOff() : mSaved(0) {}
+bool cParameter::ReadTrack(int32_t index, cKeyArgs* out) const {
+    cKeyList* keys = Keys();
+    if (keys == nullptr || index < 0 || index >= mKeyTrackIds.Count() || mKeyTrackIds[index] == 0) {
+        return false;
+    }
+    return keys->GetTrackValue(mKeyTrackIds[index], out) != 0;
+}
 
-cAutoKeyOff::~cAutoKeyOff() {}
+bool cParameter::EvaluateTrackAt(int32_t index, double time, cKeyArgs* out) const {
+    cKeyList* keys = Keys();
+    if (keys == nullptr || index < 0 || index >= mKeyTrackIds.Count() || mKeyTrackIds[index] == 0) {
+        return false;
+    }
+    return keys->EvaluateTrack(mKeyTrackIds[index], time, out) != 0;
+}
+
+void cParameter::WriteTrack(int32_t index, const cKeyArgs& value) {
+    cKeyList* keys = Keys();
+    if (keys != nullptr && index >= 0 && index < mKeyTrackIds.Count() && mKeyTrackIds[index] != 0) {
+        keys->SetTrackValue(mKeyTrackIds[index], value);
+    }
+}
+
+void cParameter::AddTrackKey(int32_t index) {
+    cKeyList* keys = Keys();
+    if (keys != nullptr && index >= 0 && index < mKeyTrackIds.Count() && mKeyTrackIds[index] != 0) {
+        keys->AddKey(mKeyTrackIds[index]);
+    }
+}
+
+void cParameter::CreateOwnTrack(int32_t index, int32_t keyType, const cKeyArgs& initial, const char* suffix) {
+    cKeyList* keys = Keys();
+    if (keys != nullptr && index >= 0 && index < mKeyTrackIds.Count() && mKeyTrackIds[index] != 0) {
+        const std::string trackName = NarrowName() + suffix;
+        keys->CreateTrack(mKeyTrackIds[index], trackName.c_str(), keyType, initial);
+    }
+}
+
+cAutoKeyOff::cAutoKeyOff() : mSaved(gAutoKey) {
+    gAutoKey = 0;
+}
+
+cAutoKeyOff::~cAutoKeyOff() {
+    gAutoKey = mSaved;
+}
+
+// ---- The one-track kinds ------------------------------------------------------------------------------------------
+
+namespace {
+
+// How each value type sits in its track: integers in key type 0, booleans as 0 or 1 in key type 4 (no blending
+// between keys), reals in key type 1.
+int32_t TrackKeyType(const int*) {
+    return kKeyTypeInteger0;
+}
+int32_t TrackKeyType(const bool*) {
+    return kKeyTypeInteger;
+}
+int32_t TrackKeyType(const double*) {
+    return kKeyTypeReal;
+}
+cKeyArgs ToArgs(int value) {
+    return cKeyArgs::Int(value);
+}
+cKeyArgs ToArgs(bool value) {
+    return cKeyArgs::Int(value ? 1 : 0);
+}
+cKeyArgs ToArgs(double value) {
+    return cKeyArgs::Real(value);
+}
+void FromArgs(const cKeyArgs& args, int& value) {
+    value = args.integer;
+}
+void FromArgs(const cKeyArgs& args, bool& value) {
+    value = args.integer != 0;
+}
+void FromArgs(const cKeyArgs& args, double& value) {
+    value = args.d[0];
+}
+
+} // namespace
+
+template <class T> void cSimpleParameter<T>::CreateValueTrack(const cValueArray<int32_t>& ids) {
+    TakeKeyTrackIds(ids);
+    cAutoKeyOff autoKeyOff;
+    CreateOwnTrack(0, TrackKeyType(&mValue), ToArgs(mValue));
+}
+
+template <class T> void cSimpleParameter<T>::RefreshFromTrack() {
+    if (NotAnimated()) {
+        return;
+    }
+    RefreshKeyState();
+    cKeyArgs args;
+    if (ReadTrack(0, &args)) {
+        T value = mValue;
+        FromArgs(args, value);
+        Clamp(value, 0);
+        mValue = value;
+    }
+    NotifyChanged(0);
+    CallValueHook();
+}
+
+template <class T> void cSimpleParameter<T>::EvaluateFromTrack(double time) {
+    if (NotAnimated()) {
+        return;
+    }
+    cKeyArgs args;
+    if (EvaluateTrackAt(0, time, &args)) {
+        T value = mValue;
+        FromArgs(args, value);
+        Clamp(value, 0);
+        mValue = value;
+    }
+}
+
+template <class T> T cSimpleParameter<T>::ValueFromTrack(double time) {
+    T value = mValue;
+    cKeyArgs args;
+    if (IsAnimated() && EvaluateTrackAt(0, time, &args)) {
+        FromArgs(args, value);
+        Clamp(value, 0);
+    }
+    return value;
+}
+
+template <class T> void cSimpleParameter<T>::StoreValueKey() {
+    if (NotAnimated()) {
+        return;
+    }
+    cAutoKeyOff autoKeyOff;
+    WriteTrack(0, ToArgs(mValue));
+    AddTrackKey(0);
+    SetKeyState(kKeyStateAtKey);
+    NotifyChanged(1);
+}
+
+template <class T> void cSimpleParameter<T>::PushValue() {
+    if (NotAnimated()) {
+        NotifyChanged(0);
+        CallValueHook();
+        return;
+    }
+    cAutoKeyOff autoKeyOff;
+    WriteTrack(0, ToArgs(mValue));
+}
 
 template class cSimpleParameter<int>;
 template class cSimpleParameter<double>;
