@@ -2,9 +2,11 @@
 
 #include <mutex>
 
+#include "effects/filters/blender_filter.h"
+
 // The filter classes built into the program, in the order of the program's table. Each class's registration
 // function makes its two entries (filter and bin) under its registered name.
 void RegisterBuiltinFilters() {
     static std::once_flag once;
-    std::call_once(once, [] {});
+    std::call_once(once, [] { nFilterStack::cFSFBlender::Register(); });
 }
