@@ -14,6 +14,7 @@
 
 #include "app/action_seams.h"
 #include "app/colour_panel_link.h"
+#include "app/effect_stack_link.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
@@ -541,6 +542,8 @@ void InstallScriptCommandSeams() {
     cCommandActionSeams actions;
     actions.swapSpare = [] { SwapSpareImage(); };
     actions.layerReverseSelection = [] { RunExposureAction("LayerReverseSelection"); };
+    actions.openEffectPanel = OpenEffectStackPanel;
+    actions.closeEffectPanel = CloseEffectStackPanel;
     SetCommandActionSeams(actions);
     // A scoped cv_cmd works over the current clip's image selection, and ends the selection before it runs.
     cCommandRepeatSeams repeat;
@@ -959,6 +962,7 @@ int32_t RunInitialisationPhase() {
     InstallNotificationSounds();
     InstallSoundEngine();
     InstallPlaybackLinks();
+    InstallEffectStackLinks();
     // Every document made from here on gets its transport; the transport's options come from the settings.
     nPlayback::InstallRemoteControlHooks();
     nPlayback::SetRemotePanelShownHook([](bool shown) {

@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include "app/application_run.h"
+#include "app/effect_stack_link.h"
 #include "app/tool_seams.h"
 #include "document/document.h"
 #include "document/multi_project.h"
@@ -53,6 +54,8 @@ void ShutdownAll() {
     SetCurrentStoryboard(nullptr);
     while (CountOpenDocuments() > 0)
         delete GetOpenDocument(0);
+    // The clips have stored the stack; the panel goes with them.
+    UninstallEffectStackLinks();
 
     nApplicationRun::Seams().CloseVideoOutputs();
     nApplicationRun::Seams().FreeLaterSubsystems();

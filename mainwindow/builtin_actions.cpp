@@ -15,6 +15,7 @@
 #include "document/multi_project.h"
 #include "document/scribbles_commands.h"
 #include "document/undo.h"
+#include "effects/stack_panel/stack_gui.h"
 #include "gui/canvas_flash.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
@@ -63,6 +64,14 @@
 #include "tools/shapes/layer_pick_shape.h"
 
 namespace {
+
+using nFilterStack::cStackGUI;
+
+// The effect-stack actions work on the panel's stack; before the panel exists they do nothing.
+template <class tCall> void WithStackPanel(tCall call) {
+    if (cStackGUI* panel = cStackGUI::Current())
+        call(*panel);
+}
 
 // Runs a transport operation on the controller of the current clip's document; nothing without a current clip.
 template <typename tCall>
@@ -498,9 +507,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"Layer Blending Mode Sub2", [] { SetBlendingModeOfLayers(8); }, 45377, nullptr, kActionBuiltIn, 0},
     {"Layer Blending Mode Darken", [] { SetBlendingModeOfLayers(25); }, 45378, nullptr, kActionBuiltIn, 0},
     {"Layer Blending Mode Lighten", [] { SetBlendingModeOfLayers(26); }, 45379, nullptr, kActionBuiltIn, 0},
-    {"FXStackApply", ActionNotAvailable, 45380, nullptr, kActionBuiltIn, 0},
-    {"FXStackResetAll", ActionNotAvailable, 45381, nullptr, kActionBuiltIn, 0},
-    {"FXStackDeleteAll", ActionNotAvailable, 45382, nullptr, kActionBuiltIn, 0},
+    {"FXStackApply", [] { WithStackPanel([](cStackGUI& panel) { panel.Apply(0, 0); }); }, 45380, nullptr, kActionBuiltIn, 0},
+    {"FXStackResetAll", [] { WithStackPanel([](cStackGUI& panel) { panel.ResetAll(); }); }, 45381, nullptr, kActionBuiltIn, 0},
+    {"FXStackDeleteAll", [] { WithStackPanel([](cStackGUI& panel) { panel.ClearAll(); }); }, 45382, nullptr, kActionBuiltIn, 0},
     {"OpenZoom", [] { OpenProjectWindowForCurrentClip(); }, 45383, nullptr, kActionBuiltIn, 0},
     {"ToggleAspect", [] { ToggleAspectCorrection(); }, 45384, nullptr, kActionBuiltIn, 0},
     {"ToggleVideo", [] { ToggleViewVideo(); }, 45385, nullptr, kActionBuiltIn, 0},

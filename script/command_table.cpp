@@ -5,8 +5,10 @@
 #include "document/hold_fetch.h"
 #include "script/brush_file_commands.h"
 #include "script/command_repeat.h"
+#include "script/effect_stack_commands.h"
 #include "script/file_commands.h"
 #include "script/folder_commands.h"
+#include "script/image_filter_commands.h"
 #include "script/sequence_commands.h"
 #include "script/undo_commands.h"
 
@@ -417,14 +419,14 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_stackclose", CvStackClose},
     {"cv_stackloadbin", CommandNotAvailable},
     {"cv_stackloadtobin", CommandNotAvailable},
-    {"cv_stackload", CommandNotAvailable},
+    {"cv_stackload", CvStackLoad},
     {"cv_stacksavebin", CommandNotAvailable},
-    {"cv_stacksave", CommandNotAvailable},
-    {"cv_stackapply", CommandNotAvailable},
-    {"cv_stackclear", CommandNotAvailable},
+    {"cv_stacksave", CvStackSave},
+    {"cv_stackapply", CvStackApply},
+    {"cv_stackclear", CvStackClear},
     {"cv_stackexecutebin", CommandNotAvailable},
-    {"cv_stackexecute", CommandNotAvailable},
-    {"cv_stackpreview", CommandNotAvailable},
+    {"cv_stackexecute", CvStackExecute},
+    {"cv_stackpreview", CvStackPreview},
     {"cv_stackaddtobin", CommandNotAvailable},
     {"cv_bump", CommandNotAvailable},
     {"cv_chromakey", CommandNotAvailable},
@@ -483,7 +485,7 @@ cCommandRow CommandTable[kCommandRowCount + 1] = {
     {"cv_wave", CommandNotAvailable},
     {"cv_gblur", CommandNotAvailable},
     {"cv_speed", CommandNotAvailable},
-    {"cv_blend", CommandNotAvailable},
+    {"cv_blend", CvBlend},
     {"cv_crazyblur", CommandNotAvailable},
     {"cv_paperenum", CommandNotAvailable},
     {"cv_paper", CommandNotAvailable},

@@ -1,0 +1,179 @@
+#include "effects/stack_panel/stack_gui.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "config/localisation.h"
+#include "document/document.h"
+#include "document/frame_commands.h"
+#include "document/image_change.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/multi_project.h"
+#include "document/undo.h"
+#include "effects/filters/filter.h"
+#include "effects/filters/filter_stack.h"
+#include "foundation/config_file.h"
+#include "foundation/file_path.h"
+#include "foundation/user_interaction.h"
+#include "image/rgba_block.h"
+
+namespace nFilterStack {
+
+namespace {
+
+constexpr uint32_t kTextStackName = 25775;
+constexpr uint32_t kTextApplyUndo = 25780;
+constexpr uint32_t kTextNoFilter = 25761;
+constexpr uint32_t kTextNoActiveFilter = 25762;
+const char16_t* const kStackSection = u"Stack";
+
+cStackGUI* gPanel = nullptr;
+
+// Renders the stack into the current image (from a copy of it) and records the change for undo. False when the
+// stack refused to render: the run stops there.
+bool ApplyImage(cFilterStack& stack, cMultiProject& clip, int32_t first, int32_t last, int32_t frame) {
+    cRGBABlock* image = GetCurrentImage();
+    if (image == nullptr || !image->HasPixels())
+        return true;
+    std::unique_ptr<cRGBABlock> source(cRGBABlock::Clone(image));
+    if (!source || !source->HasPixels())
+        return false;
+    const cStoryboard* storyboard = clip.GetStoryboard();
+    cFilterRenderContext context(image->Width(), image->Height(), storyboard != nullptr ? storyboard->GetFrameRate()
+                                                                                       : 24.0,
+                                 clip.mPixelAspect, clip.mFieldOrder, first, last, frame, 1.0, false);
+    stack.BeginBusy();
+    const int32_t result = stack.RenderImage(source.get(), image, context);
+    stack.EndBusy();
+    if (result == kStackResultNoFilter || result == kStackResultNoActive) {
+        nBase::nUserInteraction::WarningDefaultButton(
+            GetLocalizedText(result == kStackResultNoFilter ? kTextNoFilter : kTextNoActiveFilter));
+    }
+    if (result != 0)
+        return false;
+    MarkDirtyTiles(0, 0, image->Width() - 1, image->Height() - 1);
+    SaveCurrentImageForUndo();
+    return true;
+}
+
+} // namespace
+
+cStackGUI* cStackGUI::Create() {
+    if (gPanel == nullptr)
+        gPanel = new cStackGUI();
+    return gPanel;
+}
+
+cStackGUI* cStackGUI::Current() {
+    return gPanel;
+}
+
+void cStackGUI::Destroy() {
+    delete gPanel;
+    gPanel = nullptr;
+}
+
+cStackGUI::cStackGUI() : mStack(new cFilterStack(GetLocalizedText(kTextStackName))) {}
+
+cStackGUI::~cStackGUI() {
+    delete mStack;
+}
+
+void cStackGUI::ShowPanel(bool preview) {
+    mShown = 1;
+    if (cMultiProject* clip = GetCurrentProject())
+        mStack->SetTimeAll(double(clip->mCurrentFrame));
+    if (preview)
+        SetPreview(true);
+}
+
+void cStackGUI::ClosePanel() {
+    SetPreview(false);
+    mShown = 0;
+}
+
+void cStackGUI::SetPreview(bool on) {
+    mPreviewOn = on ? 1 : 0;
+}
+
+bool cStackGUI::LoadStackFromFile(const cFilePath& path) {
+    cConfigFile file(path);
+    if (!file.HasSection(kStackSection))
+        return false;
+    return mStack->Load(file, cWString(kStackSection), path, false, true);
+}
+
+bool cStackGUI::SaveStackToFile(const cFilePath& path) {
+    cConfigFile file(path);
+    file.Clear();
+    mStack->Save(file, cWString(kStackSection), path);
+    return file.Save() == 0;
+}
+
+void cStackGUI::ClearAll() {
+    mStack->DeleteAllFilters();
+}
+
+void cStackGUI::ResetAll() {
+    for (int32_t i = 0; i < mStack->FilterCount(); ++i)
+        mStack->FilterAt(i)->Reset();
+}
+
+int32_t cStackGUI::Apply(int32_t target, int32_t frames) {
+    if (mPreviewOn != 0)
+        SetPreview(false);
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || clip->mCurrentLayer == nullptr)
+        return 1;
+    cLayer* const startLayer = clip->mCurrentLayer;
+    const int32_t startFrame = clip->mCurrentFrame;
+
+    std::vector<cLayer*> layers;
+    if (target == kApplyCurrentGroup || target == kApplyAllLayers) {
+        for (cLayer* layer = clip->FirstLayer(); layer != nullptr; layer = GetNextLayer(clip, layer)) {
+            if (target == kApplyAllLayers || layer->mColorGroup == startLayer->mColorGroup)
+                layers.push_back(layer);
+        }
+    } else {
+        layers.push_back(startLayer);
+    }
+
+    // A pending change of the current image is recorded before the layers are visited.
+    SaveCurrentImageForUndo();
+    const int32_t grouped = BeginUndoGroup();
+    bool going = true;
+    for (cLayer* layer : layers) {
+        if (!going)
+            break;
+        if (!clip->IsLayerUnlocked(layer))
+            continue;
+        const int32_t first = frames == kApplyAllFrames ? layer->mFirstFrame : startFrame;
+        const int32_t last = frames == kApplyAllFrames ? layer->mLastFrame : startFrame;
+        for (int32_t frame = first; frame <= last && going; ++frame) {
+            if (layer->IsOutside(frame) || (frames == kApplyAllFrames && layer->IsExposure(frame)))
+                continue;
+            SetCurrentLayerAndFrame(layer, frame);
+            if (!clip->IsCurrentImageEditable())
+                continue;
+            going = ApplyImage(*mStack, *clip, first, last, frame);
+        }
+    }
+    SetCurrentLayerAndFrame(startLayer, startFrame);
+    if (grouped != 0)
+        EndUndoGroup(GetLocalizedText(kTextApplyUndo));
+    clip->UpdateAll();
+    return 1;
+}
+
+void cStackGUI::StoreInClip(cConfigFile& settings) {
+    mStack->Save(settings, cWString(kStackSection), settings.GetFilePath());
+}
+
+void cStackGUI::LoadFromClip(const cConfigFile& settings) {
+    cConfigFile copy(settings);
+    mStack->Load(copy, cWString(kStackSection), settings.GetFilePath(), false, true);
+}
+
+} // namespace nFilterStack

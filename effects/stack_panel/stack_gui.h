@@ -1,0 +1,73 @@
+#pragma once
+// The effect-stack panel's state: the one edited stack of the program, whether the panel is shown and whether the
+// stack is previewed, and the operations the script commands, the actions and the clip reach it by: files, clearing,
+// resetting, applying to layer images and the clip's storage. The panel's window and its rows are drawn elsewhere;
+// this is the part of the panel that works without them.
+#include <cstdint>
+
+class cConfigFile;
+class cFilePath;
+class cFilterStack;
+
+namespace nFilterStack {
+
+class cStackGUI {
+public:
+    // Apply targets and frame choices.
+    static constexpr int32_t kApplyCurrentLayer = 0;
+    static constexpr int32_t kApplyCurrentGroup = 1;
+    static constexpr int32_t kApplyAllLayers = 2;
+    static constexpr int32_t kApplyCurrentFrame = 0;
+    static constexpr int32_t kApplyAllFrames = 1;
+
+    // The panel, made on the first call and kept until Destroy.
+    static cStackGUI* Create();
+    // The panel, or null before Create and after Destroy.
+    static cStackGUI* Current();
+    static void Destroy();
+
+    cStackGUI(const cStackGUI&) = delete;
+    cStackGUI& operator=(const cStackGUI&) = delete;
+
+    cFilterStack* Stack() const { return mStack; }
+
+    // Shows the panel: the stack goes to the current clip's current frame, and with preview set the preview is
+    // switched on.
+    void ShowPanel(bool preview);
+    // Closes the panel; the preview goes off.
+    void ClosePanel();
+    bool IsShown() const { return mShown != 0; }
+
+    bool IsPreviewOn() const { return mPreviewOn != 0; }
+    void SetPreview(bool on);
+
+    // Replaces the stack by the one stored in the file's "Stack" section; false when the file cannot be read.
+    bool LoadStackFromFile(const cFilePath& path);
+    // Writes the stack into the file's "Stack" section (the file's other sections are dropped); false when it cannot
+    // be written.
+    bool SaveStackToFile(const cFilePath& path);
+    // Removes and deletes every filter.
+    void ClearAll();
+    // Every filter back to its defaults.
+    void ResetAll();
+
+    // Renders the stack into the images of the target's layers (the current layer, those of its colour group, or
+    // every layer) at the current frame or at every frame of each layer, as one undoable step; each image is
+    // rendered once, however many frames expose it. The current layer and frame are current again afterwards.
+    // With the preview on, the preview goes off first. Returns 1.
+    int32_t Apply(int32_t target, int32_t frames);
+
+    // The clip's storage: the stack in (out of) the "Stack" section of the clip's settings.
+    void StoreInClip(cConfigFile& settings);
+    void LoadFromClip(const cConfigFile& settings);
+
+private:
+    cStackGUI();
+    ~cStackGUI();
+
+    cFilterStack* mStack;
+    uint8_t mShown = 0;
+    uint8_t mPreviewOn = 0;
+};
+
+} // namespace nFilterStack
