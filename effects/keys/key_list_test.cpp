@@ -193,7 +193,8 @@ TEST(KeyEvaluation, CurrentKeyBlocksAndTracksWithoutKeys) {
     list->EvaluateTrack(2, 15, &out);
     EXPECT_EQ(track->currentTime, 20);
     EXPECT_EQ(track->currentKey, track->lastKey);
-    EXPECT_EQ(std::memcmp(&before, &track->currentValue, sizeof before), 0);
+    EXPECT_EQ(before.real, track->currentValue.real);
+    EXPECT_EQ(before.mode, track->currentValue.mode);
 
     // SetTime without evaluation finds the current key but keeps the value.
     list->SetTrackValue(1, cKeyArgs::Real(-1));
