@@ -59,10 +59,12 @@ TEST_F(EffectStackProgram, AKeyedBlenderStackSavedWithTheProjectRendersTheSameFr
     const std::string stackFile = mBase + "/blender.stack";
     ASSERT_NO_FATAL_FAILURE(WriteStackFile(stackFile));
 
-    // Three drawn frames; the stack is loaded and the project saved before the stack changes the frames.
+    // Three drawn frames of an animation layer; the stack is loaded and the project saved before the stack changes the
+    // frames.
     const std::string first = "cv_projectnew \"" + project +
                               "\" 64 48 1 24 none 0\n"
                               "cv_layercreate Ink\n"
+                              "cv_layeranim\n"
                               "cv_line 4 4 60 4 0 0\n"
                               "cv_ellipse 32 24 20 10 0 0\n"
                               "cv_layerinsertimage\n"
@@ -70,6 +72,8 @@ TEST_F(EffectStackProgram, AKeyedBlenderStackSavedWithTheProjectRendersTheSameFr
                               "cv_layerinsertimage\n"
                               "cv_ellipse 16 16 8 6 0 0\n"
                               "cv_line 4 40 60 40 0 0\n"
+                              // Leaving frame 2 stores its drawing into the layer before the save.
+                              "cv_layerimage 0\n"
                               "cv_stackopen\n"
                               "cv_stackload \"" +
                               stackFile +
@@ -87,8 +91,8 @@ TEST_F(EffectStackProgram, AKeyedBlenderStackSavedWithTheProjectRendersTheSameFr
     ASSERT_TRUE(fs::is_regular_file(project)) << run->Err();
 
     // The second run only opens the panel: its stack is the one the clip kept.
-    const std::string second = "cv_stackopen\n" + SaveFrames("reopened") +
-                               "cv_stackapply CurrentLayer AllFrames\n" + SaveFrames("second") + "cv_quit\n";
+    const std::string second = "cv_stackopen\n" + SaveFrames("reopened") + "cv_stackapply CurrentLayer AllFrames\n" +
+                               SaveFrames("second") + "cv_quit\n";
     const std::string secondScript = mBase + "/second.tlx";
     ASSERT_TRUE(WriteTestFile(secondScript, second));
     auto again = Start({mProgram, project, "script=" + secondScript}, Environment());
@@ -100,15 +104,15 @@ TEST_F(EffectStackProgram, AKeyedBlenderStackSavedWithTheProjectRendersTheSameFr
         ASSERT_FALSE(Frame("drawn" + n).empty()) << run->Err();
         ASSERT_FALSE(Frame("second" + n).empty()) << again->Err();
         // The project kept the drawing as it was before the stack ran, and the stack changed every frame.
-        EXPECT_EQ(Frame("reopened" + n), Frame("drawn" + n));
-        EXPECT_NE(Frame("first" + n), Frame("drawn" + n));
+        EXPECT_TRUE(Frame("reopened" + n) == Frame("drawn" + n));
+        EXPECT_FALSE(Frame("first" + n) == Frame("drawn" + n));
         // The same stack renders the same frame.
-        EXPECT_EQ(Frame("second" + n), Frame("first" + n));
+        EXPECT_TRUE(Frame("second" + n) == Frame("first" + n)) << again->Err();
     }
     // The keyed seed shuffles each frame its own way: frames drawn alike would still differ, and the three results
     // are not copies of one another.
-    EXPECT_NE(Frame("first0"), Frame("first1"));
-    EXPECT_NE(Frame("first1"), Frame("first2"));
+    EXPECT_FALSE(Frame("first0") == Frame("first1"));
+    EXPECT_FALSE(Frame("first1") == Frame("first2"));
 }
 
 } // namespace

@@ -388,11 +388,14 @@ TEST(CommandTable, OnlyBuiltCommandsHaveHandlersOfTheirOwn) {
     const std::set<std::string> sequences = {"cv_loadsequence", "cv_savesequence"};
     // The custom brush's file commands.
     const std::set<std::string> brushes = {"cv_loadbrush", "cv_loadbrushanim", "cv_savebrush", "cv_savebrushanim"};
+    // The effect-stack commands and the image operations.
+    const std::set<std::string> effects = {"cv_stackload",    "cv_stacksave",    "cv_stackclear", "cv_stackapply",
+                                           "cv_stackexecute", "cv_stackpreview", "cv_blend"};
     for (int32_t i = 0; i < kCommandRowCount; ++i) {
         const bool notAvailable = CommandTable[i].handler == CommandNotAvailable;
         const std::string name = CommandTable[i].name;
         EXPECT_EQ(notAvailable, own.count(name) == 0 && folders.count(name) == 0 && sequences.count(name) == 0 &&
-                                    brushes.count(name) == 0)
+                                    brushes.count(name) == 0 && effects.count(name) == 0)
             << name;
     }
     // Both "cv_setlut" rows take the installed handler, and null puts the shared one back.

@@ -108,8 +108,9 @@ TEST(StackApplyScope, LaterWordsOfAKindWin) {
 TEST_F(EffectStackCommands, DoNothingWhileThePanelIsNotShown) {
     AddBlender(5);
     const std::string file = Path("stack.ini");
-    for (const std::string& command : {"cv_stackclear", "cv_stacksave \"" + file + "\"", "cv_stackapply",
-                                       "cv_stackexecute \"" + file + "\"", "cv_stackpreview 1"}) {
+    for (const std::string& command :
+         std::vector<std::string>{"cv_stackclear", "cv_stacksave \"" + file + "\"", "cv_stackapply",
+                                  "cv_stackexecute \"" + file + "\"", "cv_stackpreview 1"}) {
         EXPECT_EQ(Run(command), u"") << command;
     }
     EXPECT_EQ(mPanel->Stack()->FilterCount(), 1);

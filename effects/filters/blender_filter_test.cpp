@@ -79,8 +79,7 @@ TEST(BlenderFilter, IsRegisteredUnderItsNameWithOneSeed) {
     EXPECT_NE(FindBin(cFSFBlender::StaticBinAUID()), nullptr);
 
     cFilterStack stack(cWString(u"stack"));
-    std::unique_ptr<nFilterStack::cFilter> made(
-        CreateFilter(cFSFBlender::StaticClassAUID(), cGUID(), &stack, nullptr));
+    std::unique_ptr<nFilterStack::cFilter> made(CreateFilter(cFSFBlender::StaticClassAUID(), cGUID(), &stack, nullptr));
     auto* filter = dynamic_cast<cFSFBlender*>(made.get());
     ASSERT_NE(filter, nullptr);
     EXPECT_FALSE(filter->IsInPlace());
@@ -125,9 +124,8 @@ TEST(BlenderFilter, RendersTheSourceShuffledFromItsSeed) {
         RuntimeSrand(4242);
         filter.SetTime(3);
         filter.Render(&source, &destination, context);
-        const std::vector<cRGBAPixel> expected = c.fieldMode == 0
-                                                     ? Shuffled(source, c.seed)
-                                                     : ShuffledByFields(source, c.fieldMode, c.seed, c.seed);
+        const std::vector<cRGBAPixel> expected =
+            c.fieldMode == 0 ? Shuffled(source, c.seed) : ShuffledByFields(source, c.fieldMode, c.seed, c.seed);
         EXPECT_EQ(PixelsOf(destination), expected);
         EXPECT_NE(PixelsOf(destination), original);
         EXPECT_EQ(PixelsOf(source), original);

@@ -41,9 +41,9 @@ bool ApplyImage(cFilterStack& stack, cMultiProject& clip, int32_t first, int32_t
     if (!source || !source->HasPixels())
         return false;
     const cStoryboard* storyboard = clip.GetStoryboard();
-    cFilterRenderContext context(image->Width(), image->Height(), storyboard != nullptr ? storyboard->GetFrameRate()
-                                                                                       : 24.0,
-                                 clip.mPixelAspect, clip.mFieldOrder, first, last, frame, 1.0, false);
+    cFilterRenderContext context(image->Width(), image->Height(),
+                                 storyboard != nullptr ? storyboard->GetFrameRate() : 24.0, clip.mPixelAspect,
+                                 clip.mFieldOrder, first, last, frame, 1.0, false);
     stack.BeginBusy();
     const int32_t result = stack.RenderImage(source.get(), image, context);
     stack.EndBusy();
