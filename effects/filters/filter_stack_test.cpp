@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,7 +83,7 @@ struct cRenderCase {
     std::vector<cFilterSpec> filters;
     const char* stop; // tag of the stop filter, or null
     int32_t result;
-    uint8_t blue;     // of the destination afterwards (it starts at 99, the source at 3)
+    uint8_t blue; // of the destination afterwards (it starts at 99, the source at 3)
     std::vector<std::string> log;
 };
 
@@ -134,12 +134,7 @@ TEST_F(FilterStackTest, RendersActiveFiltersInOrderThroughTheRightImages) {
          kStackResultNoActive,
          99,
          {}},
-        {"no active filter",
-         {{"X", true, false, 0}, {"Y", false, false, 1}},
-         nullptr,
-         kStackResultNoActive,
-         99,
-         {}},
+        {"no active filter", {{"X", true, false, 0}, {"Y", false, false, 1}}, nullptr, kStackResultNoActive, 99, {}},
         {"an empty stack", {}, nullptr, kStackResultNoFilter, 99, {}},
     };
     for (const cRenderCase& c : cases) {
@@ -635,7 +630,7 @@ public:
     }
     explicit cLevelFilter(cFilterStack* stack) : cFilter(stack, cWString(u"Level"), cWString(u"Level"), true) {
         mLevel = new nFilterStack::cParameterBoundedDouble(this, cWString(u"Level"), 50.0, 0.0, 255.0, false, 0, 0,
-                                                          cWString(u"Level"), cWString(), 1.0);
+                                                           cWString(u"Level"), cWString(), 1.0);
         AddParameter(mLevel);
     }
     bool IsInPlace() override { return true; }
