@@ -36,10 +36,10 @@ public:
     }
     explicit cFuzzFilter(cFilterStack* stack) : cFilter(stack, cWString(u"Fuzz"), cWString(u"Fuzz"), true) {
         mLevel = new nFilterStack::cParameterBoundedDouble(this, cWString(u"Level"), 50.0, 0.0, 100.0, false, 0, 0,
-                                                          cWString(u"Level"), cWString(u"%"), 1.0);
+                                                           cWString(u"Level"), cWString(u"%"), 1.0);
         AddParameter(mLevel);
         mShift = new nFilterStack::cParameterBoundedInteger(this, cWString(u"Shift"), 0, -8, 8, false, 0, 0,
-                                                           cWString(u"Shift"), cWString());
+                                                            cWString(u"Shift"), cWString());
         AddParameter(mShift);
     }
     cFilter* NewInstance() override { return new cFuzzFilter(Stack()); }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "effects/filters/stack_neighbours.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
+#include "effects/params/parameter_double.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -81,7 +83,7 @@ struct cRenderCase {
     std::vector<cFilterSpec> filters;
     const char* stop; // tag of the stop filter, or null
     int32_t result;
-    uint8_t blue;     // of the destination afterwards (it starts at 99, the source at 3)
+    uint8_t blue; // of the destination afterwards (it starts at 99, the source at 3)
     std::vector<std::string> log;
 };
 
@@ -132,12 +134,7 @@ TEST_F(FilterStackTest, RendersActiveFiltersInOrderThroughTheRightImages) {
          kStackResultNoActive,
          99,
          {}},
-        {"no active filter",
-         {{"X", true, false, 0}, {"Y", false, false, 1}},
-         nullptr,
-         kStackResultNoActive,
-         99,
-         {}},
+        {"no active filter", {{"X", true, false, 0}, {"Y", false, false, 1}}, nullptr, kStackResultNoActive, 99, {}},
         {"an empty stack", {}, nullptr, kStackResultNoFilter, 99, {}},
     };
     for (const cRenderCase& c : cases) {
@@ -618,6 +615,72 @@ TEST_F(FilterStackPanelTest, SnapshotsTouchOnlyActiveFilters) {
     stack.RestoreActive(0, 10);
     EXPECT_FALSE(parameters[0]->SnapshotTaken());
     EXPECT_DOUBLE_EQ(parameters[0]->Value(), 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// Writes its keyframed level into the blue byte.
+class cLevelFilter : public nFilterStack::cFilter {
+public:
+    static const cGUID& StaticClassAUID() {
+        static const cGUID id = cGUID::Parse("7e1b53a0-3c41-4c7e-9a55-0d7f3a1c2b11");
+        return id;
+    }
+    explicit cLevelFilter(cFilterStack* stack) : cFilter(stack, cWString(u"Level"), cWString(u"Level"), true) {
+        mLevel = new nFilterStack::cParameterBoundedDouble(this, cWString(u"Level"), 50.0, 0.0, 255.0, false, 0, 0,
+                                                           cWString(u"Level"), cWString(), 1.0);
+        AddParameter(mLevel);
+    }
+    bool IsInPlace() override { return true; }
+    const cGUID& ClassAUID() override { return StaticClassAUID(); }
+    const cGUID& BinAUID() override { return StaticClassAUID(); }
+    void RenderInPlace(cRGBABlock* image, cFilterRenderContext&) override {
+        for (int64_t i = 0; i < int64_t(image->Width()) * image->Height(); ++i) {
+            image->Pixels()[i].b = uint8_t(mLevel->Value());
+        }
+    }
+    nFilterStack::cParameterBoundedDouble* mLevel;
+};
+
+nFilterStack::cFilter* CreateLevelFilter(const cGUID&, cFilterStack* stack, cConfigFile*) {
+    return new cLevelFilter(stack);
+}
+
+TEST_F(FilterStackFileTest, AKeyframedStackRendersTheSameFramesAfterReloading) {
+    static const int32_t token =
+        RegisterFilterClass(0, cLevelFilter::StaticClassAUID(), cWString(u"Level"), CreateLevelFilter);
+    (void)token;
+    cFilterStack saved(cWString(u"saved"));
+    auto* filter = new cLevelFilter(&saved);
+    saved.AddFilter(filter);
+    // The key button sets the first key; a value set later, at another time, keys itself.
+    filter->SetCurrentTime(0);
+    filter->mLevel->SetValue(10);
+    filter->mLevel->ToggleKey();
+    filter->SetCurrentTime(8);
+    filter->mLevel->SetValue(90);
+    ASSERT_EQ(filter->KeyList()->KeyCount(0), 2);
+    cConfigFile file;
+    saved.Save(file, mSection, mFolder);
+    cFilterStack loaded(cWString(u"loaded"));
+    loaded.Load(file, mSection, mFolder, false, true);
+    ASSERT_EQ(loaded.FilterCount(), 1);
+
+    std::vector<int> levels;
+    for (int32_t frame = 0; frame <= 8; frame += 2) {
+        cRGBABlock source = Image(3);
+        cRGBABlock first = Image(0);
+        cRGBABlock second = Image(0);
+        cFilterRenderContext one = Context(frame);
+        cFilterRenderContext two = Context(frame);
+        ASSERT_EQ(saved.Render(&source, &first, nullptr, one), 0);
+        ASSERT_EQ(loaded.Render(&source, &second, nullptr, two), 0);
+        EXPECT_EQ(std::memcmp(first.Pixels(), second.Pixels(), 3 * 2 * 4), 0) << "frame " << frame;
+        levels.push_back(second.Pixels()[0].b);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{10, 30, 50, 70, 90}));
 }
 
 } // namespace
