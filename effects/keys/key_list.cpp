@@ -1,103 +1,1714 @@
 #include "effects/keys/key_list.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "config/localisation.h"
+#include "document/layer_list.h"
+#include "document/neighbours.h"
+#include "effects/keys/internal/key_list_internal.h"
+#include "foundation/pointer_array.h"
+#include "foundation/process_lock.h"
+#include "foundation/quaternion_interpolator.h"
 #include "foundation/wide_string.h"
 
-void cKeyTrack::SetTime(double time, bool evaluate) {  }
-int32_t cKeyTrack::AddKey() { return 0; }
-int32_t cKeyTrack::OffsetSelectedKeys(const cKeyArgs& delta) { return 0; }
-int32_t cKeyTrack::DeleteSelectedKeys() { return 0; }
-int32_t cKeyTrack::DeleteKeyAt(int32_t index) { return 0; }
-int32_t cKeyTrack::SetValueArgs(const cKeyArgs& value) { return 0; }
-int32_t cKeyTrack::SetValue(const cKeyArgs& value) { return 0; }
-int32_t cKeyTrack::SetKeyTangent(int32_t index, int32_t side, const double vector[3]) { return 0; }
-void cKeyTrack::EvaluateAt(double time, cKeyArgs* out) {  }
-void cKeyTrack::EvaluateBlockAt(double time, cKeyValue* out) {  }
-void cKeyTrack::Destroy() {  }
-void cKeyList::Destroy(cKeyList* list) {  }
-bool cKeyList::LoadTrack(cConfigFile& file, const cWString& section, const cWString& prefix, int32_t id) { return false; }
-bool cKeyList::SaveTrack(cConfigFile& file, const cWString& section, const cWString& prefix, int32_t id) { return false; }
-int32_t cKeyList::CreateTrack(int32_t id, const char* trackName, int32_t keyType, const cKeyArgs& initial) { return 0; }
-void cKeyList::RemoveTrack(int32_t id) {  }
-void cKeyList::RenameTrack(int32_t id, const char* trackName) {  }
-void cKeyList::DeleteAllKeys(int32_t id) {  }
-double cKeyList::SetTime(double time, bool evaluate) { return 0; }
-int32_t cKeyList::AddKey(int32_t id) { return 0; }
-int32_t cKeyList::SetTrackValue(int32_t id, const cKeyArgs& value) { return 0; }
-int32_t cKeyList::SetTrackValueArgs(int32_t id, const cKeyArgs& value) { return 0; }
-int32_t cKeyList::SetPointComponents(int32_t id, uint32_t mask, double x, double y, double z) { return 0; }
-int32_t cKeyList::SetSelectedPointComponents(int32_t id, uint32_t mask, double x, double y, double z) { return 0; }
-int32_t cKeyList::GetTrackValue(int32_t id, cKeyArgs* out) { return 0; }
-int32_t cKeyList::EvaluateTrack(int32_t id, double time, cKeyArgs* out) { return 0; }
-int32_t cKeyList::ShiftKeys(int32_t id, double offset) { return 0; }
-int32_t cKeyList::MoveKey(int32_t id, int32_t index, double time) { return 0; }
-int32_t cKeyList::ShiftSelectedKeys(int32_t id, double offset) { return 0; }
-int32_t cKeyList::SaveAll(tConfigFileHandle profile, const cWString& section) { return 0; }
-int32_t cKeyList::LoadAll(tConfigFileHandle profile, const cWString& section) { return 0; }
-void cKeyList::RemoveKeyEntries(tConfigFileHandle profile, const cWString& section) {  }
-cKeyList* cKeyList::CopySelectedKeys() { return nullptr; }
-int32_t cKeyList::PasteKeys(cKeyList* source) { return 0; }
-uint32_t cKeyList::BeginChange() { return 0; }
-uint32_t cKeyList::EndChange() { return 0; }
-int32_t cKeyList::OffsetSelectedKeys(int32_t id, const cKeyArgs& delta) { return 0; }
-int32_t cKeyList::DeleteSelectedKeys(int32_t id) { return 0; }
-int32_t cKeyList::DeleteKeyAt(int32_t id, int32_t index) { return 0; }
-int32_t cKeyList::SetKeyTangent(int32_t id, int32_t index, int32_t side, const double vector[3]) { return 0; }
-void cKeyList::GetKeyTangent(double out[3], int32_t id, int32_t index, int32_t side) {  }
-int32_t cKeyList::SetCurrentKeyTangent(int32_t id, int32_t side, const double vector[3]) { return 0; }
-cKeyList* cKeyList::Clone() { return nullptr; }
-int32_t cKeyList::KeyCount(int32_t id) { return 0; }
-double cKeyList::KeyTime(int32_t id, int32_t index) { return 0; }
-double cKeyList::LastKeyTime(int32_t id) { return 0; }
-double cKeyList::FirstKeyTime(int32_t id) { return 0; }
-cKeyTrack* cKeyList::FindTrack(int32_t id) { return nullptr; }
-int32_t cKeyList::SelectCurrentKey(int32_t id, int32_t selected) { return 0; }
-int32_t cKeyList::SelectKey(int32_t id, int32_t index, int32_t selected) { return 0; }
-int32_t cKeyList::IsKeySelected(int32_t id, int32_t index) { return 0; }
-int32_t cKeyList::HasSelectedKeys(int32_t id) { return 0; }
-uint32_t cKeyList::SelectionAround(int32_t id, double time) { return 0; }
-int32_t cKeyList::TrackIdAt(int32_t index) { return 0; }
-const char* cKeyList::TrackName(int32_t id) { return nullptr; }
-int32_t cKeyList::IsEmpty(int32_t id) { return 0; }
-int32_t cKeyList::HasCurrentKey(int32_t id) { return 0; }
-int32_t cKeyList::SetInterpolation(int32_t id, uint32_t mode) { return 0; }
-int32_t cKeyList::SetKeyInterpolation(int32_t id, int32_t index, uint32_t mode) { return 0; }
-uint32_t cKeyList::GetInterpolation(int32_t id) { return 0; }
-uint32_t cKeyList::KeyInterpolation(int32_t id, int32_t index) { return 0; }
-void cKeyList::ScaleKeyTimes(int32_t id, double origin, double factor) {  }
-void cKeyList::ReverseSelectedKeys(int32_t id) {  }
-int32_t cKeyList::CopyTrackKeys(cKeyList* source, int32_t sourceId, int32_t targetId) { return 0; }
-int32_t cKeyList::ForEachKey(int32_t id, tKeyVisitor visitor, void* userData, bool reverse) { return 0; }
-void cKeyList::Interpolate(const cKeyTrack* track, const cKey* a, const cKey* b, cKeyValue* out, double time) {  }
-void cKeyList::NotifyChange(int32_t id) {  }
-void cKeyList::NotifyTime() {  }
-void cKeyList::CallBeforeChange(int32_t id, const double* args, int32_t argCount) {  }
-void cKeyList::ForgetCache() {  }
-void cKeyList::ReevaluateAll() {  }
-void cKeyList::DestroyTrack(cKeyTrack* track) {  }
-cKeyTrack* cKeyList::AppendTrack(int32_t id, const char* trackName, int32_t keyType) { return nullptr; }
-cKeyList* CreateKeyList(const char* name, const char* idText) { return nullptr; }
-void DestroyAllKeyLists() {  }
-int32_t KeyListCount() { return 0; }
-void RetimeByArcLength(cKeyList* list, int32_t id, double yScale) {  }
-void ScaleTrackValues(cKeyList* list, int32_t id, double factor) {  }
-void SortTracksByName(cKeyList* list) {  }
-void InvalidateKeyHandles(cKey* key) {  }
-cWString InterpolationModeName(uint32_t mode) { return cWString(); }
-uint32_t ChooseInterpolationMode(uint32_t mode) { return 0; }
-int32_t PutTrackValue(void* context, cKeyList* list, int32_t id, const cKeyArgs& value) { return 0; }
-int32_t PutTrackColour(void* context, cKeyList* list, int32_t id, uint32_t pixel) { return 0; }
-int32_t PutTrackInt(void* context, cKeyList* list, int32_t id, int32_t value) { return 0; }
-int32_t PutTrackReal(void* context, cKeyList* list, int32_t id, double value) { return 0; }
-void InstallKeyListHooks(cKeyListHooks* hooks) {  }
-void cKeyTrack::GetValue(cKeyArgs* out) const { (void)out; }
-cKey* cKeyTrack::KeyAt(int32_t index) const { (void)index; return nullptr; }
-int32_t cKeyTrack::KeyCount() const { return 0; }
-cKeyArgs cKeyArgs::Real(double v) { cKeyArgs a; a.d[0] = v; return a; }
-cKeyArgs cKeyArgs::Int(int32_t v) { cKeyArgs a; a.integer = v; return a; }
-cKeyArgs cKeyArgs::Pixel(uint32_t v) { cKeyArgs a; a.pixel = v; return a; }
-cKeyArgs cKeyArgs::Colour(double r, double g, double b, double al) { cKeyArgs a; a.d[0]=r; a.d[1]=g; a.d[2]=b; a.d[3]=al; return a; }
-cKeyArgs cKeyArgs::Point(double x, double y, double z) { cKeyArgs a; a.d[0]=x; a.d[1]=y; a.d[2]=z; return a; }
-cKeyArgs cKeyArgs::Quaternion(double q0, double q1, double q2, double q3) { cKeyArgs a; a.d[0]=q0; a.d[1]=q1; a.d[2]=q2; a.d[3]=q3; return a; }
 int32_t gAutoKey = 0;
-static cKeyListHooks gDefaultHooks;
-cKeyListHooks& KeyListHooks() { return gDefaultHooks; }
+
+namespace {
+
+constexpr double kKeySeparation = 0.0001;
+constexpr double kLowestKeyTime = -2147483648.0;
+constexpr double kHighestKeyTime = 2147483647.0;
+
+cKeyListHooks gDefaultHooks;
+cKeyListHooks* gHooks = &gDefaultHooks;
+
+// The registry of live lists and its lock, made on first use so that lists made while statics start up find them.
+nOS::cProcessLock& RegistryLock() {
+    static nOS::cProcessLock* lock = new nOS::cProcessLock;
+    return *lock;
+}
+cPointerArray*& Registry() {
+    static cPointerArray* registry = nullptr;
+    return registry;
+}
+
+bool IsQuitting() {
+    return nMainWindow::Hooks().IsQuitting();
+}
+
+// A 32-bit sum that wraps instead of overflowing.
+int32_t WrapAdd(int32_t a, int64_t b) {
+    return int32_t(uint32_t(int64_t(a) + b));
+}
+
+// A colour channel as stored in a packed pixel: truncated toward zero, low 8 bits.
+uint32_t ChannelByte(double value) {
+    if (!(std::fabs(value) < 9.0e18))
+        return 0;
+    return uint32_t(uint64_t(int64_t(value)) & 0xFFu);
+}
+
+uint32_t PackColour(const cKeyValue& v) {
+    return ChannelByte(v.alpha) << 24 | ChannelByte(v.red) << 16 | ChannelByte(v.green) << 8 | ChannelByte(v.blue);
+}
+
+void Hermite(double x, double h[4]) {
+    const double x2 = x * x;
+    const double x3 = x2 * x;
+    h[0] = 2 * x3 - 3 * x2 + 1;
+    h[1] = 3 * x2 - 2 * x3;
+    h[2] = x3 - 2 * x2 + x;
+    h[3] = x3 - x2;
+}
+
+// One coordinate of the real or point curve between a and b. The values of the key before a and after b default to
+// a's and b's own; false when a mode outside 0-2 leaves the output as it was.
+bool CurveValue(double x, uint32_t modeA, uint32_t modeB, double va, double vb, double vp, double vn, double outA,
+                double inB, double* result) {
+    if (x == 0) {
+        *result = va;
+        return true;
+    }
+    if (x == 1) {
+        *result = vb;
+        return true;
+    }
+    if (modeA > 2 || modeB > 2)
+        return false;
+    double h[4];
+    Hermite(x, h);
+    auto curve = [&](uint32_t mode) {
+        switch (mode) {
+        case kInterpolationLinear:
+            return va + (vb - va) * x;
+        case kInterpolationHandles:
+            return h[0] * va + h[1] * vb + h[2] * outA + h[3] * -inB;
+        default:
+            return h[0] * va + h[1] * vb + h[2] * ((vb - vp) / 2) + h[3] * ((vn - va) / 2);
+        }
+    };
+    const double ca = curve(modeA);
+    *result = modeA == modeB ? ca : ca + (curve(modeB) - ca) * x;
+    return true;
+}
+
+double Coordinate(const cKeyValue& v, int32_t c) {
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+double& Coordinate(cKeyValue& v, int32_t c) {
+    return c == 0 ? v.x : c == 1 ? v.y : v.z;
+}
+
+// The key's position in value space for the automatic handles: the point, or the real on the first axis.
+void Position(int32_t keyType, const cKey* key, double p[3]) {
+    if (keyType == kKeyTypePoint) {
+        p[0] = key->value.x;
+        p[1] = key->value.y;
+        p[2] = key->value.z;
+    } else {
+        p[0] = key->value.real;
+        p[1] = 0;
+        p[2] = 0;
+    }
+}
+
+double Distance(const double a[3], const double b[3]) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void CopyScaled(double target[3], const double source[3], double sign) {
+    for (int32_t c = 0; c < 3; ++c)
+        target[c] = source[c] * sign;
+}
+
+// Computes the automatic handles of the segment from a to its next key, once until a change nearby clears the flag.
+void ComputeAutomaticHandles(int32_t keyType, cKey* a) {
+    cKey* b = a->next;
+    if (b == nullptr || a->handlesValid)
+        return;
+    a->handlesValid = 1;
+    double pa[3], pb[3], d[3];
+    Position(keyType, a, pa);
+    Position(keyType, b, pb);
+    for (int32_t c = 0; c < 3; ++c)
+        d[c] = (pb[c] - pa[c]) / 6;
+    const double ab = Distance(pa, pb);
+
+    if (a->value.mode == kInterpolationLinear) {
+        CopyScaled(a->value.outHandle, d, 1);
+        if (a->previous == nullptr)
+            CopyScaled(a->value.inHandle, d, -1);
+    } else if (a->value.mode == kInterpolationSmooth) {
+        if (a->previous != nullptr) {
+            double pp[3];
+            Position(keyType, a->previous, pp);
+            const double pa_ = Distance(pp, pa);
+            const double w = ab + pa_ == 0 ? 0 : ab / (3 * ab + pa_);
+            for (int32_t c = 0; c < 3; ++c)
+                a->value.outHandle[c] = (pb[c] - pp[c]) * w;
+        } else {
+            CopyScaled(a->value.outHandle, d, 1);
+            CopyScaled(a->value.inHandle, d, -1);
+        }
+    }
+
+    if (b->value.mode == kInterpolationLinear) {
+        CopyScaled(b->value.inHandle, d, -1);
+        if (b->next == nullptr)
+            CopyScaled(b->value.outHandle, d, 1);
+    } else if (b->value.mode == kInterpolationSmooth) {
+        if (b->next != nullptr) {
+            double pn[3];
+            Position(keyType, b->next, pn);
+            const double bn = Distance(pb, pn);
+            const double w = bn + ab == 0 ? 0 : ab / (3 * bn + ab);
+            for (int32_t c = 0; c < 3; ++c)
+                b->value.inHandle[c] = -(pn[c] - pa[c]) * w;
+        } else {
+            CopyScaled(b->value.inHandle, d, -1);
+            CopyScaled(b->value.outHandle, d, 1);
+        }
+    }
+}
+
+double ClampKeyTime(const cKey* key, double time) {
+    const double low = key->previous != nullptr ? key->previous->time + kKeySeparation : kLowestKeyTime;
+    const double high = key->next != nullptr ? key->next->time - kKeySeparation : kHighestKeyTime;
+    if (time < low)
+        return low;
+    if (time > high)
+        return high;
+    // A time that is not a number keeps the key where it was.
+    return time == time ? time : key->time;
+}
+
+char* CopyText(const char* text) {
+    if (text == nullptr)
+        return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy != nullptr)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+} // namespace
+
+int CompareNoCaseAscii(const char* a, const char* b) {
+    a = a != nullptr ? a : "";
+    b = b != nullptr ? b : "";
+    for (;; ++a, ++b) {
+        int ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+}
+
+namespace {
+
+// The first key whose time is at or after the time, starting from the search hint where it allows.
+cKey* FindKeyAtOrAfter(const cKeyTrack* track, double time) {
+    const cKey* hint = track->searchHint;
+    cKey* key = hint != nullptr && hint->time <= time ? const_cast<cKey*>(hint)
+                : hint != nullptr && hint->previous != nullptr && hint->previous->time <= time ? hint->previous
+                                                                                              : track->firstKey;
+    while (key != nullptr && key->time < time)
+        key = key->next;
+    return key;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Values
+
+cKeyArgs cKeyArgs::Real(double value) {
+    cKeyArgs a;
+    a.d[0] = value;
+    return a;
+}
+cKeyArgs cKeyArgs::Int(int32_t value) {
+    cKeyArgs a;
+    a.integer = value;
+    return a;
+}
+cKeyArgs cKeyArgs::Pixel(uint32_t value) {
+    cKeyArgs a;
+    a.pixel = value;
+    return a;
+}
+cKeyArgs cKeyArgs::Colour(double red, double green, double blue, double alpha) {
+    cKeyArgs a;
+    a.d[0] = red;
+    a.d[1] = green;
+    a.d[2] = blue;
+    a.d[3] = alpha;
+    return a;
+}
+cKeyArgs cKeyArgs::Point(double x, double y, double z) {
+    cKeyArgs a;
+    a.d[0] = x;
+    a.d[1] = y;
+    a.d[2] = z;
+    return a;
+}
+cKeyArgs cKeyArgs::Quaternion(double q0, double q1, double q2, double q3) {
+    cKeyArgs a;
+    a.d[0] = q0;
+    a.d[1] = q1;
+    a.d[2] = q2;
+    a.d[3] = q3;
+    return a;
+}
+
+void WriteKeyArgs(int32_t keyType, const cKeyArgs& in, cKeyValue* value) {
+    switch (keyType) {
+    case kKeyTypeReal:
+        value->real = in.d[0];
+        break;
+    case kKeyTypeColour:
+        value->red = in.d[0];
+        value->green = in.d[1];
+        value->blue = in.d[2];
+        value->alpha = in.d[3];
+        break;
+    case kKeyTypePixel:
+        value->red = double((in.pixel >> 16) & 0xFF);
+        value->green = double((in.pixel >> 8) & 0xFF);
+        value->blue = double(in.pixel & 0xFF);
+        value->alpha = double(in.pixel >> 24);
+        break;
+    case kKeyTypePoint:
+        value->x = in.d[0];
+        value->y = in.d[1];
+        value->z = in.d[2];
+        break;
+    case kKeyTypeQuaternion:
+        for (int32_t i = 0; i < 4; ++i)
+            value->quaternion[i] = in.d[i];
+        break;
+    default:
+        value->integer = in.integer;
+        break;
+    }
+}
+
+void ReadKeyArgs(int32_t keyType, const cKeyValue& value, cKeyArgs* out) {
+    switch (keyType) {
+    case kKeyTypeReal:
+        out->d[0] = value.real;
+        break;
+    case kKeyTypeColour:
+    case kKeyTypePixel:
+        out->pixel = PackColour(value);
+        break;
+    case kKeyTypePoint:
+        out->d[0] = value.x;
+        out->d[1] = value.y;
+        out->d[2] = value.z;
+        break;
+    case kKeyTypeQuaternion:
+        for (int32_t i = 0; i < 4; ++i)
+            out->d[i] = value.quaternion[i];
+        break;
+    case kKeyTypeInteger0:
+    case kKeyTypeInteger:
+        out->integer = value.integer;
+        break;
+    default:
+        break;
+    }
+}
+
+// The curves at a fraction x of the segment from a to b (see cKeyList::Interpolate).
+void InterpolateFraction(int32_t keyType, const cKey* a, const cKey* b, cKeyValue* out, double x) {
+    for (int32_t c = 0; c < 3; ++c)
+        out->inHandle[c] = out->outHandle[c] = 0;
+
+    if (keyType == kKeyTypeReal) {
+        const cKey* p = a->previous != nullptr ? a->previous : a;
+        const cKey* n = b->next != nullptr ? b->next : b;
+        CurveValue(x, a->value.mode, b->value.mode, a->value.real, b->value.real, p->value.real, n->value.real,
+                   a->value.outHandle[0], b->value.inHandle[0], &out->real);
+        return;
+    }
+    if (keyType == kKeyTypePoint) {
+        const cKey* p = a->previous != nullptr ? a->previous : a;
+        const cKey* n = b->next != nullptr ? b->next : b;
+        for (int32_t c = 0; c < 3; ++c)
+            CurveValue(x, a->value.mode, b->value.mode, Coordinate(a->value, c), Coordinate(b->value, c),
+                       Coordinate(p->value, c), Coordinate(n->value, c), a->value.outHandle[c],
+                       b->value.inHandle[c], &Coordinate(*out, c));
+        return;
+    }
+
+    if (!(x > 0)) {
+        *out = a->value;
+        return;
+    }
+    if (x >= 1) {
+        *out = b->value;
+        return;
+    }
+    switch (keyType) {
+    case kKeyTypeColour:
+    case kKeyTypePixel:
+        out->red = a->value.red + (b->value.red - a->value.red) * x;
+        out->green = a->value.green + (b->value.green - a->value.green) * x;
+        out->blue = a->value.blue + (b->value.blue - a->value.blue) * x;
+        out->alpha = a->value.alpha + (b->value.alpha - a->value.alpha) * x;
+        break;
+    case kKeyTypeInteger:
+        out->integer = a->value.integer;
+        break;
+    case kKeyTypeQuaternion: {
+        cISlerp slerp;
+        const double* qa = a->value.quaternion;
+        const double* qb = b->value.quaternion;
+        slerp.AddKey(0.0, cQuaternion{qa[0], qa[1], qa[2], qa[3]});
+        slerp.AddKey(1.0, cQuaternion{qb[0], qb[1], qb[2], qb[3]});
+        const cQuaternion q = slerp.Evaluate(x);
+        out->quaternion[0] = q.x;
+        out->quaternion[1] = q.y;
+        out->quaternion[2] = q.z;
+        out->quaternion[3] = q.w;
+        break;
+    }
+    default: {
+        const int32_t difference = int32_t(uint32_t(b->value.integer) - uint32_t(a->value.integer));
+        const double step = std::trunc(double(difference) * x);
+        out->integer = WrapAdd(a->value.integer, int64_t(step));
+        break;
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tracks
+
+cKey* cKeyTrack::KeyAt(int32_t index) const {
+    if (index < 0)
+        return nullptr;
+    cKey* key = firstKey;
+    for (; key != nullptr && index > 0; --index)
+        key = key->next;
+    return key;
+}
+
+int32_t cKeyTrack::KeyCount() const {
+    int32_t count = 0;
+    for (const cKey* key = firstKey; key != nullptr; key = key->next)
+        ++count;
+    return count;
+}
+
+// Finds the value at the time; with forSetTime the key found at the time becomes the current key.
+static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
+    cKey* hint = track->searchHint;
+    cKey* start = track->firstKey;
+    if (hint != nullptr && hint->time <= time)
+        start = hint;
+    else if (!forSetTime && hint != nullptr && hint->previous != nullptr && hint->previous->time <= time)
+        start = hint->previous;
+    if (start == nullptr) {
+        if (!forSetTime)
+            *out = track->currentValue;
+        return;
+    }
+    if (time < start->time) {
+        *out = start->value;
+        return;
+    }
+    for (cKey* key = start; key != nullptr; key = key->next) {
+        if (key->time == time) {
+            *out = key->value;
+            if (forSetTime)
+                track->currentKey = key;
+            track->searchHint = key;
+            return;
+        }
+        if (key->time > time) {
+            // key is past start, whose time is at most the time, so it has a previous key.
+            InterpolateFraction(track->keyType, key->previous, key, out,
+                                (time - key->previous->time) / (key->time - key->previous->time));
+            track->searchHint = key->previous;
+            return;
+        }
+    }
+    *out = track->lastKey->value;
+    if (!forSetTime)
+        track->searchHint = track->lastKey;
+}
+
+void cKeyTrack::SetTime(double time, bool evaluate) {
+    currentTime = time;
+    currentKey = nullptr;
+    if (evaluate) {
+        EvaluateKeys(this, time, &currentValue, true);
+        return;
+    }
+    cKey* key = searchHint != nullptr && searchHint->time <= time ? searchHint : firstKey;
+    for (; key != nullptr && key->time <= time; key = key->next) {
+        if (key->time == time) {
+            currentKey = key;
+            searchHint = key;
+            return;
+        }
+    }
+}
+
+void cKeyTrack::EvaluateAt(double time, cKeyArgs* out) {
+    cKeyValue block = currentValue;
+    EvaluateKeys(this, time, &block, false);
+    ReadKeyArgs(keyType, block, out);
+}
+
+void cKeyTrack::EvaluateBlockAt(double time, cKeyValue* out) {
+    *out = currentValue;
+    EvaluateKeys(this, time, out, false);
+}
+
+// Links the key in time order (see AddKey); an existing key at that time wins and the new one is freed.
+cKey* InsertKey(cKeyTrack* track, cKey* key) {
+    cKey* at = FindKeyAtOrAfter(track, key->time);
+    if (at != nullptr && at->time == key->time) {
+        delete key;
+        track->searchHint = at;
+        InvalidateKeyHandles(at);
+        return at;
+    }
+    if (at != nullptr) {
+        key->next = at;
+        key->previous = at->previous;
+        if (at->previous != nullptr)
+            at->previous->next = key;
+        else
+            track->firstKey = key;
+        at->previous = key;
+    } else {
+        key->previous = track->lastKey;
+        if (track->lastKey != nullptr)
+            track->lastKey->next = key;
+        else
+            track->firstKey = key;
+        track->lastKey = key;
+    }
+    track->searchHint = key;
+    InvalidateKeyHandles(key);
+    return key;
+}
+
+void UnlinkKey(cKeyTrack* track, cKey* key) {
+    cKey* previous = key->previous;
+    cKey* next = key->next;
+    if (previous != nullptr)
+        previous->next = next;
+    else
+        track->firstKey = next;
+    if (next != nullptr)
+        next->previous = previous;
+    else
+        track->lastKey = previous;
+    if (track->currentKey == key)
+        track->currentKey = nullptr;
+    track->searchHint = nullptr;
+    if (previous != nullptr)
+        InvalidateKeyHandles(previous);
+    else if (next != nullptr)
+        InvalidateKeyHandles(next);
+    delete key;
+}
+
+void DeleteAllTrackKeys(cKeyTrack* track) {
+    for (cKey* key = track->firstKey; key != nullptr;) {
+        cKey* next = key->next;
+        delete key;
+        key = next;
+    }
+    track->firstKey = track->lastKey = nullptr;
+    track->currentKey = track->searchHint = nullptr;
+}
+
+int32_t cKeyTrack::AddKey() {
+    if (currentKey != nullptr)
+        return 1;
+    // A key at a time that is not a finite number could not keep its place in time order.
+    if (!std::isfinite(currentTime))
+        return 0;
+    cKey* key = new (std::nothrow) cKey;
+    if (key == nullptr)
+        return 0;
+    key->time = currentTime;
+    key->value = currentValue;
+    currentKey = InsertKey(this, key);
+    return 1;
+}
+
+int32_t cKeyTrack::OffsetSelectedKeys(const cKeyArgs& delta) {
+    int32_t count = 0;
+    for (cKey* key = firstKey; key != nullptr; key = key->next) {
+        if (!key->selected)
+            continue;
+        if (keyType == kKeyTypeInteger0) {
+            key->value.integer = WrapAdd(key->value.integer, delta.integer);
+        } else if (keyType == kKeyTypeReal) {
+            key->value.real += delta.d[0];
+        } else if (keyType == kKeyTypePoint) {
+            key->value.x += delta.d[0];
+            key->value.y += delta.d[1];
+            key->value.z += delta.d[2];
+        }
+        InvalidateKeyHandles(key);
+        ++count;
+    }
+    if (currentKey != nullptr && currentKey->selected)
+        currentValue = currentKey->value;
+    return count;
+}
+
+int32_t cKeyTrack::DeleteSelectedKeys() {
+    int32_t count = 0;
+    for (cKey* key = firstKey; key != nullptr;) {
+        cKey* next = key->next;
+        if (key->selected) {
+            UnlinkKey(this, key);
+            ++count;
+        }
+        key = next;
+    }
+    searchHint = nullptr;
+    return count;
+}
+
+int32_t cKeyTrack::DeleteKeyAt(int32_t index) {
+    cKey* key = KeyAt(index);
+    searchHint = nullptr;
+    if (key == nullptr)
+        return 0;
+    UnlinkKey(this, key);
+    return 1;
+}
+
+int32_t cKeyTrack::SetValueArgs(const cKeyArgs& value) {
+    if (currentKey != nullptr)
+        currentValue = currentKey->value;
+    return SetValue(value);
+}
+
+int32_t cKeyTrack::SetValue(const cKeyArgs& value) {
+    WriteKeyArgs(keyType, value, &currentValue);
+    if (currentKey != nullptr) {
+        currentKey->value = currentValue;
+        InvalidateKeyHandles(currentKey);
+    }
+    return 0;
+}
+
+void cKeyTrack::GetValue(cKeyArgs* out) const {
+    ReadKeyArgs(keyType, currentValue, out);
+}
+
+int32_t cKeyTrack::SetKeyTangent(int32_t index, int32_t side, const double vector[3]) {
+    cKey* key = KeyAt(index);
+    if (key == nullptr)
+        return 0;
+    double* handle = side != 0 ? key->value.outHandle : key->value.inHandle;
+    for (int32_t c = 0; c < 3; ++c)
+        handle[c] = vector[c];
+    InvalidateKeyHandles(key);
+    searchHint = key;
+    if (key->time == currentTime)
+        currentValue = key->value;
+    return 1;
+}
+
+void cKeyTrack::Destroy() {
+    DeleteAllTrackKeys(this);
+    std::free(name);
+    name = nullptr;
+    delete this;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The registry, creation and destruction
+
+cKeyList* CreateKeyList(const char* name, const char* idText) {
+    nOS::cProcessLockGuard guard(RegistryLock());
+    cKeyList* list = new (std::nothrow) cKeyList;
+    if (list == nullptr)
+        return nullptr;
+    list->name = CopyText(name);
+    list->idText = CopyText(idText);
+    cPointerArray*& registry = Registry();
+    if (registry == nullptr)
+        registry = new (std::nothrow) cPointerArray;
+    if ((name != nullptr && list->name == nullptr) || (idText != nullptr && list->idText == nullptr) ||
+        registry == nullptr) {
+        std::free(list->name);
+        std::free(list->idText);
+        delete list;
+        return nullptr;
+    }
+    registry->Append(list);
+    list->currentTime = double(GetCurrentFrame(nullptr));
+    return list;
+}
+
+void cKeyList::Destroy(cKeyList* list) {
+    if (list == nullptr)
+        return;
+    nOS::cProcessLockGuard guard(RegistryLock());
+    if (Registry() != nullptr)
+        Registry()->Remove(list);
+    while (list->firstTrack != nullptr)
+        list->DestroyTrack(list->firstTrack);
+    list->ForgetCache();
+    std::free(list->name);
+    std::free(list->idText);
+    delete list;
+}
+
+void DestroyAllKeyLists() {
+    nOS::cProcessLockGuard guard(RegistryLock());
+    cPointerArray*& registry = Registry();
+    if (registry == nullptr)
+        return;
+    while (registry->Count() > 0)
+        cKeyList::Destroy(static_cast<cKeyList*>(registry->Last()));
+    delete registry;
+    registry = nullptr;
+}
+
+int32_t KeyListCount() {
+    nOS::cProcessLockGuard guard(RegistryLock());
+    return Registry() != nullptr ? Registry()->Count() : 0;
+}
+
+cKeyListHooks& KeyListHooks() {
+    return *gHooks;
+}
+
+void InstallKeyListHooks(cKeyListHooks* hooks) {
+    gHooks = hooks != nullptr ? hooks : &gDefaultHooks;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Notifications
+
+void cKeyList::CallBeforeChange(int32_t id, const double* args, int32_t argCount) {
+    if (batchDepth == 0 && beforeChangeHook != nullptr && !IsQuitting())
+        beforeChangeHook(this, id, args, argCount);
+}
+
+void cKeyList::NotifyChange(int32_t id) {
+    if (IsQuitting())
+        return;
+    if (batchDepth != 0) {
+        ++heldChanges;
+        return;
+    }
+    const int32_t autoKey = gAutoKey;
+    gAutoKey = 0;
+    if (changeHook != nullptr)
+        changeHook(this, id);
+    gAutoKey = autoKey;
+    if (KeyListHooks().TimelineKeyList() == this)
+        KeyListHooks().RedrawTimeline();
+}
+
+void cKeyList::NotifyTime() {
+    if (IsQuitting())
+        return;
+    if (batchDepth != 0) {
+        ++heldTimes;
+        return;
+    }
+    const int32_t autoKey = gAutoKey;
+    gAutoKey = 0;
+    if (timeHook != nullptr)
+        timeHook(this);
+    else if (changeHook != nullptr)
+        changeHook(this, 0);
+    gAutoKey = autoKey;
+    if (KeyListHooks().TimelineKeyList() == this)
+        KeyListHooks().RedrawTimeline();
+}
+
+uint32_t cKeyList::BeginChange() {
+    if (batchDepth == 0)
+        CallBeforeChange(0);
+    return ++batchDepth;
+}
+
+uint32_t cKeyList::EndChange() {
+    if (batchDepth == 0)
+        return 0;
+    if (--batchDepth == 0) {
+        if (heldChanges != 0) {
+            heldChanges = 0;
+            heldTimes = 0;
+            NotifyChange(0);
+        } else if (heldTimes != 0) {
+            heldTimes = 0;
+            NotifyTime();
+        }
+    }
+    return batchDepth;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tracks of the list
+
+void cKeyList::ForgetCache() {
+    cacheTrack = nullptr;
+    cacheIndex = 0;
+}
+
+void cKeyList::ReevaluateAll() {
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+        track->SetTime(currentTime, true);
+}
+
+void cKeyList::DestroyTrack(cKeyTrack* track) {
+    if (track->previous != nullptr)
+        track->previous->next = track->next;
+    else
+        firstTrack = track->next;
+    if (track->next != nullptr)
+        track->next->previous = track->previous;
+    else
+        lastTrack = track->previous;
+    if (cacheTrack == track)
+        ForgetCache();
+    track->Destroy();
+}
+
+cKeyTrack* cKeyList::AppendTrack(int32_t id, const char* trackName, int32_t keyType) {
+    cKeyTrack* track = new (std::nothrow) cKeyTrack;
+    if (track == nullptr)
+        return nullptr;
+    track->name = CopyText(trackName);
+    if (trackName != nullptr && track->name == nullptr) {
+        delete track;
+        return nullptr;
+    }
+    track->id = id;
+    track->keyType = keyType;
+    track->currentTime = currentTime;
+    track->list = this;
+    track->previous = lastTrack;
+    if (lastTrack != nullptr)
+        lastTrack->next = track;
+    else
+        firstTrack = track;
+    lastTrack = track;
+    return track;
+}
+
+cKeyTrack* cKeyList::FindTrack(int32_t id) {
+    if (id == 0)
+        return nullptr;
+    if (cacheTrack != nullptr) {
+        if (cacheTrack->id == id)
+            return cacheTrack;
+        if (cacheTrack->next != nullptr && cacheTrack->next->id == id) {
+            cacheTrack = cacheTrack->next;
+            ++cacheIndex;
+            return cacheTrack;
+        }
+        if (cacheTrack->previous != nullptr && cacheTrack->previous->id == id) {
+            cacheTrack = cacheTrack->previous;
+            --cacheIndex;
+            return cacheTrack;
+        }
+    }
+    int32_t index = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next, ++index) {
+        if (track->id == id) {
+            cacheTrack = track;
+            cacheIndex = index;
+            return track;
+        }
+    }
+    return nullptr;
+}
+
+int32_t cKeyList::TrackIdAt(int32_t index) {
+    if (index < 0)
+        return 0;
+    cKeyTrack* track = firstTrack;
+    int32_t at = 0;
+    if (cacheTrack != nullptr && cacheIndex <= index) {
+        track = cacheTrack;
+        at = cacheIndex;
+    }
+    for (; track != nullptr && at < index; ++at)
+        track = track->next;
+    if (track == nullptr)
+        return 0;
+    cacheTrack = track;
+    cacheIndex = at;
+    return track->id;
+}
+
+const char* cKeyList::TrackName(int32_t id) {
+    cKeyTrack* track = FindTrack(id);
+    return track != nullptr ? track->name : nullptr;
+}
+
+int32_t cKeyList::CreateTrack(int32_t id, const char* trackName, int32_t keyType, const cKeyArgs& initial) {
+    // Id 0 stands for every track, so no track may carry it.
+    if (id == 0)
+        return 0;
+    if (cKeyTrack* existing = FindTrack(id)) {
+        char* copy = CopyText(trackName);
+        if (trackName != nullptr && copy == nullptr)
+            return 0;
+        std::free(existing->name);
+        existing->name = copy;
+        return 0;
+    }
+    cKeyTrack* track = AppendTrack(id, trackName, keyType);
+    if (track == nullptr)
+        return 0;
+    track->SetValueArgs(initial);
+    return 1;
+}
+
+void cKeyList::RemoveTrack(int32_t id) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return;
+    NotifyChange(id);
+    ForgetCache();
+    DestroyTrack(track);
+    CallBeforeChange(0);
+}
+
+void cKeyList::RenameTrack(int32_t id, const char* trackName) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return;
+    NotifyChange(id);
+    char* copy = CopyText(trackName);
+    if (trackName == nullptr || copy != nullptr) {
+        std::free(track->name);
+        track->name = copy;
+    }
+    CallBeforeChange(0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Time and values
+
+double cKeyList::SetTime(double time, bool evaluate) {
+    currentTime = time;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+        track->SetTime(time, evaluate);
+    NotifyTime();
+    return time;
+}
+
+int32_t cKeyList::SetTrackValue(int32_t id, const cKeyArgs& value) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return 0;
+    CallBeforeChange(id);
+    track->SetValue(value);
+    if (gAutoKey)
+        track->AddKey();
+    NotifyChange(id);
+    return 0;
+}
+
+int32_t cKeyList::SetTrackValueArgs(int32_t id, const cKeyArgs& value) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return 0;
+    CallBeforeChange(id);
+    track->SetValueArgs(value);
+    if (gAutoKey)
+        track->AddKey();
+    NotifyChange(id);
+    return 0;
+}
+
+// Writes the masked coordinates into the value.
+static void WritePoint(cKeyValue& value, uint32_t mask, double x, double y, double z) {
+    if (mask & 1)
+        value.x = x;
+    if (mask & 2)
+        value.y = y;
+    if (mask & 4)
+        value.z = z;
+}
+
+// Resets the z handles of a key whose mode is not linear from its neighbours' z.
+static void ResetZHandles(cKey* key) {
+    if (key->value.mode == kInterpolationLinear)
+        return;
+    const double next = (key->next != nullptr ? key->next : key)->value.z;
+    const double previous = (key->previous != nullptr ? key->previous : key)->value.z;
+    key->value.outHandle[2] = (next - previous) / 6;
+    key->value.inHandle[2] = -(next - previous) / 6;
+}
+
+int32_t cKeyList::SetPointComponents(int32_t id, uint32_t mask, double x, double y, double z) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return 0;
+    const double args[4] = {double(mask), x, y, z};
+    CallBeforeChange(id, args, 4);
+    if (cKey* key = track->currentKey) {
+        WritePoint(key->value, mask, x, y, z);
+        track->currentValue = key->value;
+        ResetZHandles(key);
+        InvalidateKeyHandles(key);
+    } else {
+        WritePoint(track->currentValue, mask, x, y, z);
+    }
+    if (gAutoKey)
+        track->AddKey();
+    NotifyChange(id);
+    return 0;
+}
+
+int32_t cKeyList::SetSelectedPointComponents(int32_t id, uint32_t mask, double x, double y, double z) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr || !HasSelectedKeys(id))
+        return 0;
+    const double args[4] = {double(mask), x, y, z};
+    CallBeforeChange(id, args, 4);
+    int32_t count = 0;
+    for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
+        if (!key->selected)
+            continue;
+        WritePoint(key->value, mask, x, y, z);
+        InvalidateKeyHandles(key);
+        ResetZHandles(key);
+        ++count;
+    }
+    if (track->currentKey != nullptr && track->currentKey->selected)
+        track->currentValue = track->currentKey->value;
+    NotifyChange(id);
+    return count;
+}
+
+int32_t cKeyList::GetTrackValue(int32_t id, cKeyArgs* out) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr || track->keyType < 0 || track->keyType > 7 || track->keyType == 6)
+        return 0;
+    track->GetValue(out);
+    return 1;
+}
+
+int32_t cKeyList::EvaluateTrack(int32_t id, double time, cKeyArgs* out) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return 0;
+    track->EvaluateAt(time, out);
+    return 1;
+}
+
+void cKeyList::Interpolate(const cKeyTrack* track, const cKey* a, const cKey* b, cKeyValue* out, double time) {
+    InterpolateFraction(track->keyType, a, b, out, (time - a->time) / (b->time - a->time));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Keys
+
+int32_t cKeyList::AddKey(int32_t id) {
+    CallBeforeChange(id);
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        if (track == nullptr)
+            return 0;
+        const int32_t added = track->AddKey();
+        NotifyChange(id);
+        return added;
+    }
+    int32_t count = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next, ++count) {
+        track->AddKey();
+        if (track->currentKey != nullptr)
+            track->currentKey->selected = 1;
+    }
+    NotifyChange(0);
+    return count;
+}
+
+void cKeyList::DeleteAllKeys(int32_t id) {
+    CallBeforeChange(id);
+    BeginChange();
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (id == 0 || track->id == id)
+            DeleteAllTrackKeys(track);
+    }
+    NotifyChange(id);
+    EndChange();
+}
+
+int32_t cKeyList::DeleteSelectedKeys(int32_t id) {
+    CallBeforeChange(id);
+    int32_t count = 0;
+    if (id == 0) {
+        for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+            count += track->DeleteSelectedKeys();
+    } else if (cKeyTrack* track = FindTrack(id)) {
+        count = track->DeleteSelectedKeys();
+    }
+    NotifyChange(id);
+    return count;
+}
+
+int32_t cKeyList::DeleteKeyAt(int32_t id, int32_t index) {
+    cKeyTrack* track = nullptr;
+    if (id != 0) {
+        track = FindTrack(id);
+    } else if (index >= 0) {
+        for (cKeyTrack* t = firstTrack; t != nullptr; t = t->next) {
+            const int32_t count = t->KeyCount();
+            if (index < count) {
+                track = t;
+                break;
+            }
+            index -= count;
+        }
+    }
+    if (track == nullptr)
+        return 0;
+    const double args[1] = {double(index)};
+    CallBeforeChange(id, args, 1);
+    const int32_t deleted = track->DeleteKeyAt(index);
+    NotifyChange(id);
+    return deleted;
+}
+
+int32_t cKeyList::KeyCount(int32_t id) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr ? track->KeyCount() : 0;
+    }
+    int32_t count = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+        count += track->KeyCount();
+    return count;
+}
+
+static double TrackKeyTime(const cKeyTrack* track, int32_t index) {
+    const cKey* key = index <= 0 ? track->firstKey : track->KeyAt(index);
+    return key != nullptr ? key->time : 0;
+}
+
+double cKeyList::KeyTime(int32_t id, int32_t index) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr ? TrackKeyTime(track, index) : 0;
+    }
+    // Every track answers in turn; the last one's answer stands.
+    double time = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+        time = TrackKeyTime(track, index);
+    return time;
+}
+
+double cKeyList::FirstKeyTime(int32_t id) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr && track->firstKey != nullptr ? track->firstKey->time : 0;
+    }
+    bool found = false;
+    double time = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (track->firstKey != nullptr && (!found || track->firstKey->time < time)) {
+            time = track->firstKey->time;
+            found = true;
+        }
+    }
+    return time;
+}
+
+double cKeyList::LastKeyTime(int32_t id) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr && track->lastKey != nullptr ? track->lastKey->time : 0;
+    }
+    bool found = false;
+    double time = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (track->lastKey != nullptr && (!found || track->lastKey->time > time)) {
+            time = track->lastKey->time;
+            found = true;
+        }
+    }
+    return time;
+}
+
+int32_t cKeyList::IsEmpty(int32_t id) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track == nullptr || track->firstKey == nullptr ? 1 : 0;
+    }
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (track->firstKey != nullptr)
+            return 0;
+    }
+    return 1;
+}
+
+int32_t cKeyList::HasCurrentKey(int32_t id) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr && track->currentKey != nullptr ? 1 : 0;
+    }
+    int32_t count = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+        count += track->currentKey != nullptr ? 1 : 0;
+    return count;
+}
+
+static int32_t VisitTrack(cKeyTrack* track, tKeyVisitor visitor, void* userData, bool reverse) {
+    for (cKey* key = reverse ? track->lastKey : track->firstKey; key != nullptr;) {
+        cKey* following = reverse ? key->previous : key->next;
+        if (visitor(track, key, userData) == 0)
+            return 0;
+        key = following;
+    }
+    return 1;
+}
+
+int32_t cKeyList::ForEachKey(int32_t id, tKeyVisitor visitor, void* userData, bool reverse) {
+    if (visitor == nullptr)
+        return 0;
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr ? VisitTrack(track, visitor, userData, reverse) : 0;
+    }
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (VisitTrack(track, visitor, userData, reverse) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Selection
+
+int32_t cKeyList::SelectCurrentKey(int32_t id, int32_t selected) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        if (track == nullptr || track->currentKey == nullptr)
+            return 0;
+        CallBeforeChange(id);
+        track->currentKey->selected = selected != 0;
+        return 1;
+    }
+    BeginChange();
+    int32_t count = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (track->currentKey != nullptr) {
+            track->currentKey->selected = selected != 0;
+            ++count;
+        }
+    }
+    EndChange();
+    return count;
+}
+
+static int32_t SelectTrackKey(cKeyTrack* track, int32_t index, int32_t selected) {
+    if (index == -1) {
+        int32_t before = 0;
+        for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
+            before += key->selected ? 1 : 0;
+            key->selected = selected != 0;
+        }
+        return before;
+    }
+    cKey* key = track->KeyAt(index);
+    if (key == nullptr)
+        return 0;
+    key->selected = selected != 0;
+    return 1;
+}
+
+int32_t cKeyList::SelectKey(int32_t id, int32_t index, int32_t selected) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        if (track == nullptr)
+            return 0;
+        const double args[2] = {double(index), double(selected)};
+        CallBeforeChange(id, args, 2);
+        return SelectTrackKey(track, index, selected);
+    }
+    BeginChange();
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+        SelectTrackKey(track, index, selected);
+    EndChange();
+    return 0;
+}
+
+int32_t cKeyList::IsKeySelected(int32_t id, int32_t index) {
+    cKeyTrack* track = FindTrack(id);
+    const cKey* key = track != nullptr ? track->KeyAt(index) : nullptr;
+    return key != nullptr && key->selected ? 1 : 0;
+}
+
+static bool TrackHasSelectedKey(const cKeyTrack* track) {
+    for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
+        if (key->selected)
+            return true;
+    }
+    return false;
+}
+
+int32_t cKeyList::HasSelectedKeys(int32_t id) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr && TrackHasSelectedKey(track) ? 1 : 0;
+    }
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (TrackHasSelectedKey(track))
+            return track->id;
+    }
+    return 0;
+}
+
+uint32_t cKeyList::SelectionAround(int32_t id, double time) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return 0;
+    const cKey* key = track->firstKey;
+    while (key != nullptr && key->time < time)
+        key = key->next;
+    if (key == nullptr)
+        return track->lastKey != nullptr && track->lastKey->selected ? 2u : 0u;
+    const bool before = key->previous != nullptr && key->previous->selected;
+    if (key->time == time) {
+        const bool after = key->next != nullptr && key->next->selected;
+        return (key->selected ? 1u : 0u) | (before ? 2u : 0u) | (after ? 4u : 0u);
+    }
+    return (key->selected ? 4u : 0u) | (before ? 2u : 0u);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Times of keys
+
+int32_t cKeyList::MoveKey(int32_t id, int32_t index, double time) {
+    const double args[2] = {double(index), time};
+    if (id == 0) {
+        const double reference = KeyTime(0, index);
+        if (reference == time)
+            return 0;
+        CallBeforeChange(0, args, 2);
+        int32_t moved = 0;
+        for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+            for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
+                if (key->time == reference) {
+                    key->time = ClampKeyTime(key, time);
+                    InvalidateKeyHandles(key);
+                    ++moved;
+                    break;
+                }
+            }
+        }
+        ReevaluateAll();
+        NotifyChange(0);
+        return moved;
+    }
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return 0;
+    CallBeforeChange(id, args, 2);
+    cKey* key = track->KeyAt(index);
+    if (key == nullptr)
+        return 0;
+    key->time = ClampKeyTime(key, time);
+    InvalidateKeyHandles(key);
+    ReevaluateAll();
+    NotifyChange(0);
+    return 1;
+}
+
+int32_t cKeyList::ShiftKeys(int32_t id, double offset) {
+    if (offset == 0)
+        return 0;
+    const double args[1] = {offset};
+    CallBeforeChange(id, args, 1);
+    int32_t count = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (id != 0 && track->id != id)
+            continue;
+        for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
+            key->time += offset;
+            InvalidateKeyHandles(key);
+            ++count;
+        }
+    }
+    ReevaluateAll();
+    NotifyChange(0);
+    return count;
+}
+
+int32_t cKeyList::ShiftSelectedKeys(int32_t id, double offset) {
+    if (id != 0 && FindTrack(id) == nullptr)
+        return 0;
+    const double args[1] = {offset};
+    CallBeforeChange(id, args, 1);
+    int32_t count = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (id != 0 && track->id != id)
+            continue;
+        // Keys are visited from the side they move toward, so that a run of selected keys moves together.
+        for (cKey* key = offset > 0 ? track->lastKey : track->firstKey; key != nullptr;
+             key = offset > 0 ? key->previous : key->next) {
+            if (!key->selected)
+                continue;
+            key->time = ClampKeyTime(key, key->time + offset);
+            InvalidateKeyHandles(key);
+            ++count;
+        }
+    }
+    ReevaluateAll();
+    NotifyChange(0);
+    return count;
+}
+
+void cKeyList::ScaleKeyTimes(int32_t id, double origin, double factor) {
+    const double args[2] = {origin, factor};
+    CallBeforeChange(id, args, 2);
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (id != 0 && track->id != id)
+            continue;
+        for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
+            key->time = (key->time - origin) * factor + origin;
+            key->handlesValid = 0;
+        }
+    }
+    NotifyChange(id);
+}
+
+static void ReverseTrackSelection(cKeyTrack* track) {
+    if (track->firstKey == nullptr || track->firstKey == track->lastKey)
+        return;
+    track->searchHint = nullptr;
+    cKey* start = track->firstKey;
+    while (start != nullptr && !start->selected)
+        start = start->next;
+    double a, b;
+    if (start == nullptr) {
+        a = track->firstKey->time;
+        b = track->lastKey->time;
+    } else {
+        cKey* end = start;
+        while (end->next != nullptr && end->next->selected)
+            end = end->next;
+        a = start->time;
+        b = end->time;
+    }
+    // The keys whose times lie in [a, b] form one run of the time order.
+    cKey* first = track->firstKey;
+    while (first != nullptr && first->time < a)
+        first = first->next;
+    if (first == nullptr || first->time > b)
+        return;
+    cKey* last = first;
+    while (last->next != nullptr && last->next->time <= b)
+        last = last->next;
+
+    cKey* before = first->previous;
+    cKey* after = last->next;
+    cKey* key = first;
+    while (key != after) {
+        cKey* next = key->next;
+        key->time = a + b - key->time;
+        for (int32_t c = 0; c < 3; ++c)
+            std::swap(key->value.inHandle[c], key->value.outHandle[c]);
+        std::swap(key->next, key->previous);
+        key = next;
+    }
+    // last now leads the run and first ends it.
+    last->previous = before;
+    first->next = after;
+    if (before != nullptr)
+        before->next = last;
+    else
+        track->firstKey = last;
+    if (after != nullptr)
+        after->previous = first;
+    else
+        track->lastKey = first;
+    for (cKey* k = last; k != after; k = k->next)
+        InvalidateKeyHandles(k);
+}
+
+void cKeyList::ReverseSelectedKeys(int32_t id) {
+    CallBeforeChange(id);
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (id == 0 || track->id == id)
+            ReverseTrackSelection(track);
+    }
+    NotifyChange(id);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Interpolation modes and handles
+
+static int32_t SetTrackInterpolation(cKeyTrack* track, uint32_t mode) {
+    if (mode == kInterpolationHandles && track->currentValue.mode == kInterpolationHandles)
+        return 0;
+    track->currentValue.mode = mode;
+    if (track->currentKey == nullptr)
+        return 0;
+    track->currentKey->value.mode = mode;
+    InvalidateKeyHandles(track->currentKey);
+    return 1;
+}
+
+int32_t cKeyList::SetInterpolation(int32_t id, uint32_t mode) {
+    const double args[1] = {double(mode)};
+    CallBeforeChange(id, args, 1);
+    int32_t count = 0;
+    if (id == 0) {
+        for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+            count += SetTrackInterpolation(track, mode);
+    } else if (cKeyTrack* track = FindTrack(id)) {
+        count = SetTrackInterpolation(track, mode);
+    }
+    NotifyChange(id);
+    return count;
+}
+
+int32_t cKeyList::SetKeyInterpolation(int32_t id, int32_t index, uint32_t mode) {
+    if (id == 0)
+        return 0;
+    cKeyTrack* track = FindTrack(id);
+    cKey* key = track != nullptr ? track->KeyAt(index) : nullptr;
+    if (key != nullptr) {
+        const double args[2] = {double(index), double(mode)};
+        CallBeforeChange(id, args, 2);
+        key->value.mode = mode;
+        InvalidateKeyHandles(key);
+    }
+    return -1;
+}
+
+uint32_t cKeyList::GetInterpolation(int32_t id) {
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        if (track == nullptr)
+            return 0;
+        return track->currentKey != nullptr ? track->currentKey->value.mode : track->currentValue.mode;
+    }
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
+        if (track->currentKey != nullptr)
+            return track->currentKey->value.mode;
+    }
+    return 0;
+}
+
+uint32_t cKeyList::KeyInterpolation(int32_t id, int32_t index) {
+    cKeyTrack* track = FindTrack(id);
+    const cKey* key = track != nullptr ? track->KeyAt(index) : nullptr;
+    return key != nullptr ? key->value.mode : 0;
+}
+
+int32_t cKeyList::SetKeyTangent(int32_t id, int32_t index, int32_t side, const double vector[3]) {
+    cKeyTrack* track = FindTrack(id);
+    if (track == nullptr)
+        return 0;
+    const double args[5] = {double(index), double(side), vector[0], vector[1], vector[2]};
+    CallBeforeChange(id, args, 5);
+    return track->SetKeyTangent(index, side, vector);
+}
+
+void cKeyList::GetKeyTangent(double out[3], int32_t id, int32_t index, int32_t side) {
+    out[0] = out[1] = out[2] = 0;
+    cKeyTrack* track = FindTrack(id);
+    cKey* key = track != nullptr ? track->KeyAt(index) : nullptr;
+    if (key == nullptr)
+        return;
+    if (key->previous != nullptr)
+        ComputeAutomaticHandles(track->keyType, key->previous);
+    ComputeAutomaticHandles(track->keyType, key);
+    const double* handle = side != 0 ? key->value.outHandle : key->value.inHandle;
+    for (int32_t c = 0; c < 3; ++c)
+        out[c] = handle[c];
+}
+
+static int32_t SetTrackCurrentTangent(cKeyTrack* track, int32_t side, const double vector[3]) {
+    int32_t count = 0;
+    if (cKey* key = track->currentKey) {
+        double* handle = side != 0 ? key->value.outHandle : key->value.inHandle;
+        for (int32_t c = 0; c < 3; ++c)
+            handle[c] = vector[c];
+        InvalidateKeyHandles(key);
+        count = 1;
+    }
+    double* handle = side != 0 ? track->currentValue.outHandle : track->currentValue.inHandle;
+    for (int32_t c = 0; c < 3; ++c)
+        handle[c] = vector[c];
+    return count;
+}
+
+int32_t cKeyList::SetCurrentKeyTangent(int32_t id, int32_t side, const double vector[3]) {
+    const double args[4] = {double(side), vector[0], vector[1], vector[2]};
+    CallBeforeChange(id, args, 4);
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr ? SetTrackCurrentTangent(track, side, vector) : 0;
+    }
+    int32_t count = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+        count += SetTrackCurrentTangent(track, side, vector);
+    return count;
+}
+
+int32_t cKeyList::OffsetSelectedKeys(int32_t id, const cKeyArgs& delta) {
+    CallBeforeChange(id);
+    if (id != 0) {
+        cKeyTrack* track = FindTrack(id);
+        return track != nullptr ? track->OffsetSelectedKeys(delta) : 0;
+    }
+    int32_t count = 0;
+    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+        count += track->OffsetSelectedKeys(delta);
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Free functions
+
+void InvalidateKeyHandles(cKey* key) {
+    if (key == nullptr)
+        return;
+    key->handlesValid = 0;
+    cKey* previous = key->previous;
+    if (previous != nullptr) {
+        previous->handlesValid = 0;
+        if (previous->previous != nullptr)
+            previous->previous->handlesValid = 0;
+    }
+    cKey* next = key->next;
+    if (next != nullptr) {
+        next->handlesValid = 0;
+        if (next->next != nullptr)
+            next->next->handlesValid = 0;
+    }
+}
+
+void RetimeByArcLength(cKeyList* list, int32_t id, double yScale) {
+    cKeyTrack* track = list->FindTrack(id);
+    if (track == nullptr)
+        return;
+    const double args[1] = {yScale};
+    list->CallBeforeChange(id, args, 1);
+    list->BeginChange();
+    if (track->keyType == kKeyTypePoint && track->firstKey != nullptr) {
+        // The length of each segment, summed over 16384 straight pieces of its curve.
+        constexpr int32_t kPieces = 16384;
+        std::vector<double> lengths;
+        double total = 0;
+        for (cKey* a = track->firstKey; a->next != nullptr; a = a->next) {
+            cKeyValue previous, point;
+            InterpolateFraction(kKeyTypePoint, a, a->next, &previous, 0.0);
+            double length = 0;
+            for (int32_t i = 1; i <= kPieces; ++i) {
+                InterpolateFraction(kKeyTypePoint, a, a->next, &point, double(i) / kPieces);
+                const double dx = point.x - previous.x;
+                const double dy = (point.y - previous.y) * yScale;
+                const double dz = point.z - previous.z;
+                length += std::sqrt(dx * dx + dy * dy + dz * dz);
+                previous = point;
+            }
+            total += length;
+            lengths.push_back(total);
+        }
+        if (total != 0) {
+            const double first = track->firstKey->time;
+            const double last = track->lastKey->time;
+            size_t i = 0;
+            for (cKey* key = track->firstKey->next; key != nullptr; key = key->next, ++i) {
+                key->time = key->next == nullptr ? last : first + (last - first) * lengths[i] / total;
+                InvalidateKeyHandles(key);
+            }
+        }
+    }
+    list->NotifyChange(id);
+    list->EndChange();
+}
+
+void ScaleTrackValues(cKeyList* list, int32_t id, double factor) {
+    if (factor == 1 || id == 0)
+        return;
+    cKeyTrack* track = list->FindTrack(id);
+    if (track == nullptr)
+        return;
+    const double args[1] = {factor};
+    list->CallBeforeChange(id, args, 1);
+    for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
+        key->value.real *= factor;
+        InvalidateKeyHandles(key);
+    }
+    list->NotifyChange(id);
+}
+
+void SortTracksByName(cKeyList* list) {
+    if (list->firstTrack == nullptr || list->firstTrack == list->lastTrack)
+        return;
+    std::vector<cKeyTrack*> tracks;
+    for (cKeyTrack* track = list->firstTrack; track != nullptr; track = track->next)
+        tracks.push_back(track);
+    std::stable_sort(tracks.begin(), tracks.end(), [](const cKeyTrack* a, const cKeyTrack* b) {
+        return CompareNoCaseAscii(a->name, b->name) < 0;
+    });
+    cKeyTrack* previous = nullptr;
+    for (cKeyTrack* track : tracks) {
+        track->previous = previous;
+        track->next = nullptr;
+        if (previous != nullptr)
+            previous->next = track;
+        previous = track;
+    }
+    list->firstTrack = tracks.front();
+    list->lastTrack = tracks.back();
+    list->cacheTrack = nullptr;
+    list->cacheIndex = 0;
+}
+
+cWString InterpolationModeName(uint32_t mode) {
+    if (mode > kInterpolationSmooth)
+        return cWString();
+    return GetLocalizedText(25890 + mode);
+}
+
+uint32_t ChooseInterpolationMode(uint32_t mode) {
+    const int32_t chosen = KeyListHooks().PopupInterpolationMenu(mode);
+    return chosen >= 0 && chosen <= 2 ? uint32_t(chosen) : mode;
+}
+
+int32_t PutTrackValue(void*, cKeyList* list, int32_t id, const cKeyArgs& value) {
+    return list->SetTrackValue(id, value);
+}
+
+int32_t PutTrackColour(void*, cKeyList* list, int32_t id, uint32_t pixel) {
+    return list->SetTrackValue(id, cKeyArgs::Colour(double((pixel >> 16) & 0xFF), double((pixel >> 8) & 0xFF),
+                                                    double(pixel & 0xFF), double(pixel >> 24)));
+}
+
+int32_t PutTrackInt(void*, cKeyList* list, int32_t id, int32_t value) {
+    return list->SetTrackValue(id, cKeyArgs::Int(value));
+}
+
+int32_t PutTrackReal(void*, cKeyList* list, int32_t id, double value) {
+    return list->SetTrackValue(id, cKeyArgs::Real(value));
+}

@@ -204,6 +204,8 @@ public:
     void NotifyTime();
     // The before-change hook with the operation's arguments, when no batch is open and the program is not quitting.
     void CallBeforeChange(int32_t id, const double* args = nullptr, int32_t argCount = 0);
+    // Every track evaluated again at the list's current time, without a notification.
+    void ReevaluateAll();
 
     char* name = nullptr;   // owned, may be null
     char* idText = nullptr; // owned, may be null; the kind of owner
@@ -227,7 +229,6 @@ private:
     friend void DestroyAllKeyLists();
 
     void ForgetCache();
-    void ReevaluateAll();
     // Unlinks and frees the track.
     void DestroyTrack(cKeyTrack* track);
     cKeyTrack* AppendTrack(int32_t id, const char* trackName, int32_t keyType);
