@@ -190,6 +190,24 @@ double RangePosition(const cColorChannelRange& range, int32_t index) {
     }
 }
 
+// The ordering setter of the index-th position.
+void SetPosition(cColorChannelRange& range, int32_t index, double value) {
+    switch (index) {
+    case 0:
+        range.SetSoftnessIn(value);
+        break;
+    case 1:
+        range.SetToleranceIn(value);
+        break;
+    case 2:
+        range.SetToleranceOut(value);
+        break;
+    default:
+        range.SetSoftnessOut(value);
+        break;
+    }
+}
+
 // A stored position, or 0 when the key is absent or its number is not finite: an infinity or a NaN from a damaged file
 // would pass every ordering setter and reach the filter's weighting of each pixel.
 double LoadedPosition(const cConfigFile& file, const cWString& section, const cWString& key) {
@@ -248,14 +266,11 @@ void cParameterColorChannelRange::SetKeyTrackIds(const cValueArray<int32_t>& ids
 }
 
 void cParameterColorChannelRange::ApplyTracks(cColorChannelRange& range, bool atTime, double time) const {
-    double (cColorChannelRange::*const setters[4])(double) = {
-        &cColorChannelRange::SetSoftnessIn, &cColorChannelRange::SetToleranceIn, &cColorChannelRange::SetToleranceOut,
-        &cColorChannelRange::SetSoftnessOut};
     for (int32_t i = 0; i < 4; ++i) {
         cKeyArgs args;
         const bool read = atTime ? EvaluateTrackAt(i, time, &args) : ReadTrack(i, &args);
         if (read) {
-            (range.*setters[i])(args.d[0]);
+            SetPosition(range, i, args.d[0]);
         }
     }
 }
