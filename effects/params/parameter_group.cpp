@@ -715,7 +715,7 @@ bool cParameterGroupArray::Save(cConfigFile& file, const cWString& section, cons
 }
 
 bool cParameterGroupArray::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
-    mDisclosed = file.GetBool(section, KeyName(prefix, u"disclosed"), false);
+    const bool disclosed = file.GetBool(section, KeyName(prefix, u"disclosed"), false);
 
     // The present elements give way to the loaded ones; they are deleted once those exist.
     cPointerArray former = mElements;
@@ -750,6 +750,8 @@ bool cParameterGroupArray::Load(cConfigFile& file, const cWString& section, cons
         }
     }
     mLoading = false;
+    // Adding the elements opened the list; the saved state is applied after them so that it is not lost.
+    mDisclosed = disclosed;
     TellStructureChanged();
 
     SetValue(file.GetInt(section, KeyName(prefix, u"array"), 0));
