@@ -145,8 +145,7 @@ bool cParameterColor::Clamp(cRGBAPixel& value, tPassThrough a) {
 
 cParameterColorUnmultiplied::cParameterColorUnmultiplied(cFilter* filter, const cWString& name,
                                                          const cRGBAPixel* defaultColor, bool notAnimated,
-                                                         int32_t keyTrackId, int32_t editorStyle,
-                                                         const cWString& label)
+                                                         int32_t keyTrackId, int32_t editorStyle, const cWString& label)
     : cColorValueParameter(filter, name, kParameterTypeColorUnmultiplied, defaultColor, notAnimated, keyTrackId,
                            editorStyle, label) {}
 
@@ -164,8 +163,8 @@ bool cParameterColorUnmultiplied::Clamp(cRGBAPixel& value, tPassThrough a) {
 cParameterColorAlpha::cParameterColorAlpha(cFilter* filter, const cWString& name, const cRGBAPixel* defaultColor,
                                            bool notAnimated, int32_t keyTrackId, int32_t editorStyle,
                                            const cWString& label)
-    : cColorValueParameter(filter, name, kParameterTypeColorAlpha, defaultColor, notAnimated, keyTrackId,
-                           editorStyle, label) {}
+    : cColorValueParameter(filter, name, kParameterTypeColorAlpha, defaultColor, notAnimated, keyTrackId, editorStyle,
+                           label) {}
 
 cParameterColorAlpha::~cParameterColorAlpha() = default;
 
@@ -220,11 +219,10 @@ double LoadedPosition(const cConfigFile& file, const cWString& section, const cW
 cParameterColorChannelRange::cParameterColorChannelRange(cFilter* filter, const cWString& name,
                                                          const cColorChannelRange* defaultRange, bool notAnimated,
                                                          int32_t editorStyle, const cWString& label)
-    : cSimpleParameter<cColorChannelRange>(filter, name, kParameterTypeColorChannelRange, notAnimated, 0,
-                                           editorStyle, label, cWString(),
-                                           defaultRange != nullptr ? *defaultRange : cColorChannelRange{},
-                                           cColorChannelRange{0.3, 0.5, 0.5, 0.7,
-                                                              defaultRange != nullptr && defaultRange->active}) {
+    : cSimpleParameter<cColorChannelRange>(
+          filter, name, kParameterTypeColorChannelRange, notAnimated, 0, editorStyle, label, cWString(),
+          defaultRange != nullptr ? *defaultRange : cColorChannelRange{},
+          cColorChannelRange{0.3, 0.5, 0.5, 0.7, defaultRange != nullptr && defaultRange->active}) {
     for (int32_t i = 0; i < 4; ++i) {
         AddKeyTrackId(0, kCounterKindPlain);
     }

@@ -48,8 +48,8 @@ public:
 // An opaque colour whose editor picks it on the canvas.
 class cParameterColorUnmultiplied : public cColorValueParameter {
 public:
-    cParameterColorUnmultiplied(cFilter* filter, const cWString& name, const cRGBAPixel* defaultColor,
-                                bool notAnimated, int32_t keyTrackId, int32_t editorStyle, const cWString& label);
+    cParameterColorUnmultiplied(cFilter* filter, const cWString& name, const cRGBAPixel* defaultColor, bool notAnimated,
+                                int32_t keyTrackId, int32_t editorStyle, const cWString& label);
     ~cParameterColorUnmultiplied() override;
 
     bool IsValid(cRGBAPixel value) override;

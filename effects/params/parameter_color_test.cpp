@@ -72,8 +72,7 @@ TEST(ParameterColorTest, ValueTextLoadsClampsAndSavesBack) {
         std::string saved;
     };
     const cCase cases[] = {
-        {"opaque drops alpha", kParameterTypeColor, u"10 20 30 40", Rgba(1, 2, 3, 255), "10 20 30 255",
-         "10 20 30 255"},
+        {"opaque drops alpha", kParameterTypeColor, u"10 20 30 40", Rgba(1, 2, 3, 255), "10 20 30 255", "10 20 30 255"},
         {"unmultiplied drops alpha", kParameterTypeColorUnmultiplied, u"10 20 30 40", Rgba(1, 2, 3, 255),
          "10 20 30 255", "10 20 30 255"},
         {"alpha kept", kParameterTypeColorAlpha, u"10 20 30 40", Rgba(1, 2, 3, 4), "10 20 30 40", "10 20 30 40"},
@@ -112,8 +111,10 @@ TEST(ParameterColorTest, OpaqueKindsForceAlphaAndJudgeItValid) {
         int alphaAfterSet;
     };
     const cCase cases[] = {
-        {kParameterTypeColor, 255, true, 255},          {kParameterTypeColor, 0, false, 255},
-        {kParameterTypeColorUnmultiplied, 17, false, 255}, {kParameterTypeColorAlpha, 17, true, 17},
+        {kParameterTypeColor, 255, true, 255},
+        {kParameterTypeColor, 0, false, 255},
+        {kParameterTypeColorUnmultiplied, 17, false, 255},
+        {kParameterTypeColorAlpha, 17, true, 17},
         {kParameterTypeColorAlpha, 0, true, 0},
     };
     for (const cCase& c : cases) {
@@ -267,10 +268,14 @@ TEST(ColorChannelRangeTest, SettersKeepTheFourPositionsInOrder) {
          {0.1, 0.2, 0.6, 0.8, false},
          {{kTolOut, 0.9, 0.9}, {kTolIn, 0.95, 0.9}},
          {0.1, 0.9, 0.9, 0.9, false}},
-        {"softness out below tolerance out", {0.1, 0.2, 0.6, 0.8, false}, {{kSoftOut, 0.3, 0.6}}, {0.1, 0.2, 0.6, 0.6,
-                                                                                                      false}},
-        {"tolerance out below tolerance in", {0.1, 0.2, 0.6, 0.8, false}, {{kTolOut, 0.0, 0.2}}, {0.1, 0.2, 0.2, 0.8,
-                                                                                                  false}},
+        {"softness out below tolerance out",
+         {0.1, 0.2, 0.6, 0.8, false},
+         {{kSoftOut, 0.3, 0.6}},
+         {0.1, 0.2, 0.6, 0.6, false}},
+        {"tolerance out below tolerance in",
+         {0.1, 0.2, 0.6, 0.8, false},
+         {{kTolOut, 0.0, 0.2}},
+         {0.1, 0.2, 0.2, 0.8, false}},
         {"inside the band nothing else moves",
          {0.1, 0.2, 0.6, 0.8, false},
          {{kSoftIn, 0.15, 0.15}, {kSoftOut, 0.7, 0.7}},
@@ -304,8 +309,7 @@ TEST(ColorChannelRangeTest, SettersKeepTheFourPositionsInOrder) {
 class ChannelRangeTest : public ::testing::Test {
 protected:
     cParameterColorChannelRange* Make(const cColorChannelRange& start, bool notAnimated = false) {
-        mRange = new cParameterColorChannelRange(&mFilter, cWString(u"hue"), &start, notAnimated, 0,
-                                                 cWString(u"Hue"));
+        mRange = new cParameterColorChannelRange(&mFilter, cWString(u"hue"), &start, notAnimated, 0, cWString(u"Hue"));
         mFilter.AddParameter(mRange);
         return mRange;
     }
@@ -418,12 +422,18 @@ TEST_F(ChannelRangeTest, LoadKeepsThePositionsAsReadAndSaveWritesThemBack) {
     };
     const cCase cases[] = {
         {"out of order kept",
-         {{u"R_softness_in", u"0.9"}, {u"R_tolerance_in", u"0.1"}, {u"R_tolerance_out", u"0.5"},
-          {u"R_softness_out", u"0.6"}, {u"R_active", u"1"}},
+         {{u"R_softness_in", u"0.9"},
+          {u"R_tolerance_in", u"0.1"},
+          {u"R_tolerance_out", u"0.5"},
+          {u"R_softness_out", u"0.6"},
+          {u"R_active", u"1"}},
          "0.9 0.1 0.5 0.6 1",
          "0.9|0.1|0.5|0.6|1",
          "0.1 0.1 0.5 0.6 1"},
-        {"missing keys give zero and inactive", {{u"R_tolerance_out", u"0.25"}}, "0 0 0.25 0 0", "0|0|0.25|0|0",
+        {"missing keys give zero and inactive",
+         {{u"R_tolerance_out", u"0.25"}},
+         "0 0 0.25 0 0",
+         "0|0|0.25|0|0",
          "0 0 0.25 0.25 0"},
         {"numbers that are not finite give zero",
          {{u"R_softness_in", u"nan"}, {u"R_softness_out", u"inf"}, {u"R_tolerance_in", u"0.125"}, {u"R_active", u"on"}},
@@ -431,8 +441,7 @@ TEST_F(ChannelRangeTest, LoadKeepsThePositionsAsReadAndSaveWritesThemBack) {
          "0|0.125|0|0|1",
          "0 0 0 0 1"},
     };
-    const char16_t* suffixes[5] = {u"_softness_in", u"_tolerance_in", u"_tolerance_out", u"_softness_out",
-                                   u"_active"};
+    const char16_t* suffixes[5] = {u"_softness_in", u"_tolerance_in", u"_tolerance_out", u"_softness_out", u"_active"};
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool notAnimated : {false, true}) {

@@ -15,8 +15,7 @@ class cParameterEnumA : public cParameter {
 public:
     // Values and names are copied; the icon pointers are copied and the parameter owns the images from then on.
     cParameterEnumA(cFilter* filter, const cWString& name, int32_t defaultValue, const cValueArray<int32_t>& values,
-                    const cWStringList& names, const cPointerArray& icons, int32_t editorStyle,
-                    const cWString& label);
+                    const cWStringList& names, const cPointerArray& icons, int32_t editorStyle, const cWString& label);
     cParameterEnumA(cFilter* filter, const cWString& name, int32_t defaultValue, const cValueArray<int32_t>& values,
                     const cWStringList& names, int32_t editorStyle, const cWString& label);
     // Deletes the icons.
@@ -62,8 +61,7 @@ template <class E> class cParameterEnum : public cParameterEnumA {
 public:
     cParameterEnum(cFilter* filter, const cWString& name, E defaultValue, const cValueArray<int32_t>& values,
                    const cWStringList& names, const cPointerArray& icons, int32_t editorStyle, const cWString& label)
-        : cParameterEnumA(filter, name, static_cast<int32_t>(defaultValue), values, names, icons, editorStyle,
-                          label) {}
+        : cParameterEnumA(filter, name, static_cast<int32_t>(defaultValue), values, names, icons, editorStyle, label) {}
     cParameterEnum(cFilter* filter, const cWString& name, E defaultValue, const cValueArray<int32_t>& values,
                    const cWStringList& names, int32_t editorStyle, const cWString& label)
         : cParameterEnumA(filter, name, static_cast<int32_t>(defaultValue), values, names, editorStyle, label) {}

@@ -140,8 +140,8 @@ TEST(ParameterEnumTest, IconsAreOwnedByTheParameter) {
         }
         auto* parameter = iconCount > 0 ? new cParameterEnum<int32_t>(&filter, cWString(u"shape"), 0, values, names,
                                                                       icons, 42, cWString(u"Shape"))
-                                        : new cParameterEnum<int32_t>(&filter, cWString(u"shape"), 0, values, names,
-                                                                      43, cWString(u"Shape"));
+                                        : new cParameterEnum<int32_t>(&filter, cWString(u"shape"), 0, values, names, 43,
+                                                                      cWString(u"Shape"));
         filter.AddParameter(parameter);
         EXPECT_EQ(parameter->EntryIcons().Count(), iconCount);
         EXPECT_EQ(parameter->EditorStyle(), iconCount > 0 ? 42 : 43);

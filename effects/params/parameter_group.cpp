@@ -318,8 +318,7 @@ void cParameterGroup::RestoreValue(int32_t firstFrame, int32_t lastFrame) {
 
 cParameterGroupBool::cParameterGroupBool(cFilter* filter, const cWString& name, bool on, int32_t editorStyle,
                                          const cWString& label)
-    : cSimpleParameter<bool>(filter, name, kParameterTypeGroupBool, true, 0, editorStyle, label, cWString(), on,
-                             true) {
+    : cSimpleParameter<bool>(filter, name, kParameterTypeGroupBool, true, 0, editorStyle, label, cWString(), on, true) {
     AddKeyTrackId(0, kCounterKindPlain);
 }
 
@@ -388,8 +387,8 @@ void cParameterGroupBool::RestoreValue(int32_t firstFrame, int32_t lastFrame) {
 
 // ---- cParameterGroupEnum ----------------------------------------------------------------------------------------
 
-cParameterGroupEnum::cParameterGroupEnum(cFilter* filter, const cWString& name, int32_t selection,
-                                         int32_t editorStyle, const cWString& label)
+cParameterGroupEnum::cParameterGroupEnum(cFilter* filter, const cWString& name, int32_t selection, int32_t editorStyle,
+                                         const cWString& label)
     : cSimpleParameter<int>(filter, name, kParameterTypeGroupEnum, true, 0, editorStyle, label, cWString(), selection,
                             1) {
     AddKeyTrackId(0, kCounterKindPlain);

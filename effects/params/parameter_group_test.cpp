@@ -308,7 +308,10 @@ TEST(GroupArraySaveTest, CountsAndIndexesFromTheFileAreCheckedBeforeUse) {
     const cCase cases[] = {
         {"index beyond the list", {{u"_parametercount", u"2"}, {u"array", u"5"}}, "0,0", 1},
         {"negative index", {{u"_parametercount", u"2"}, {u"array", u"-4"}, {u"_type_0", u"1"}}, "1,0", 1},
-        {"no index", {{u"_parametercount", u"3"}, {u"_type_0", u"0"}, {u"_type_1", u"1"}, {u"_type_2", u"0"}}, "0,1,0", 0},
+        {"no index",
+         {{u"_parametercount", u"3"}, {u"_type_0", u"0"}, {u"_type_1", u"1"}, {u"_type_2", u"0"}},
+         "0,1,0",
+         0},
         {"no elements", {{u"_parametercount", u"0"}, {u"array", u"0"}}, "", -1},
         {"negative count", {{u"_parametercount", u"-3"}}, "", -1},
         {"no count", {{u"array", u"2"}}, "", -1},
