@@ -7,7 +7,7 @@
 #include <string>
 
 #include "effects/keys/key_list.h"
-#include "effects/params/internal/parameter_test_support.h"
+#include "effects/params/internal/parameter_kind_test_support.h"
 #include "foundation/config_file.h"
 
 namespace {

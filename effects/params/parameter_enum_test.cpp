@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/params/internal/parameter_test_support.h"
+#include "effects/params/internal/parameter_kind_test_support.h"
 #include "foundation/config_file.h"
 #include "image/rgba_block.h"
 

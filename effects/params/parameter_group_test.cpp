@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/params/internal/parameter_test_support.h"
+#include "effects/params/internal/parameter_kind_test_support.h"
 #include "effects/params/parameter_bool.h"
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"

@@ -1,7 +1,6 @@
 #pragma once
-// A filter for the parameter tests: it numbers key tracks automatically, holds its own key list and counts how often
-// an editor's change reached it. Keys are placed with the key list's time, the way the key buttons place them.
-#include <vector>
+// A filter with a key list of its own for the parameter tests, and helpers that put keys on a parameter's track.
+#include <cstdint>
 
 #include "effects/filters/filter.h"
 #include "effects/keys/key_list.h"
@@ -10,40 +9,55 @@
 
 namespace nParameterTest {
 
-class cTestFilter : public nFilterStack::cFilter {
+class cKeyedFilter : public nFilterStack::cFilter {
 public:
-    cTestFilter() : cFilter(nullptr, cWString(u"ParameterTest"), cWString(u"Parameter test"), true) {}
+    cKeyedFilter() : cFilter(nullptr, cWString(u"ParamTest"), cWString(u"Parameter test"), false) {}
 
     bool IsInPlace() override { return true; }
-    const cGUID& ClassAUID() override {
-        static const cGUID id = cGUID::Parse("5b0c2d8e-41a7-4f0e-8d3c-6a1e9f2b7c01");
-        return id;
-    }
-    const cGUID& BinAUID() override {
-        static const cGUID id = cGUID::Parse("5b0c2d8e-41a7-4f0e-8d3c-6a1e9f2b7c02");
-        return id;
-    }
+    const cGUID& ClassAUID() override { return mId; }
+    const cGUID& BinAUID() override { return mId; }
     void ParameterListChanged(nFilterStack::cParameter* parameter) override {
-        edited.push_back(parameter);
-        cFilter::ParameterListChanged(parameter);
+        ++listChanges;
+        lastChanged = parameter;
     }
 
-    // Moves the key list to the time and evaluates every track there.
-    void At(double time) { KeyList()->SetTime(time, true); }
+    int32_t listChanges = 0;
+    nFilterStack::cParameter* lastChanged = nullptr;
 
-    std::vector<nFilterStack::cParameter*> edited;
+private:
+    cGUID mId;
 };
 
-// Counts the calls of a parameter's change callback (by argument) and of its value hook.
-struct cCallbackCounter {
-    int changes0 = 0;
-    int changes1 = 0;
-    int hooks = 0;
+// Moves the key list to the time and lets the parameter read its tracks there.
+inline void GoTo(nFilterStack::cParameter& parameter, double time) {
+    parameter.Filter()->KeyList()->SetTime(time, true);
+    parameter.Refresh();
+}
 
-    void Attach(nFilterStack::cParameter& parameter) {
-        parameter.SetChangeCallback([this](int32_t argument) { (argument == 0 ? changes0 : changes1) += 1; });
-        parameter.SetValueHook([this] { ++hooks; });
+// A key holding the value at the time: a parameter that has keys stores it when set, one without gets its first
+// key from the key button.
+template <class P, class T> void KeyAt(P& parameter, double time, const T& value) {
+    GoTo(parameter, time);
+    parameter.SetValue(value);
+    if (parameter.KeyState() != nFilterStack::kKeyStateAtKey) {
+        parameter.ToggleKey();
     }
+}
+
+// Records where the parameters moved the document.
+struct cTimeRecorder {
+    cTimeRecorder() {
+        moves = 0;
+        nFilterStack::InstallAnimationTimeHook(&Record);
+    }
+    ~cTimeRecorder() { nFilterStack::InstallAnimationTimeHook(nullptr); }
+    static double Record(double time) {
+        ++moves;
+        last = time;
+        return time;
+    }
+    static inline int32_t moves = 0;
+    static inline double last = 0.0;
 };
 
 } // namespace nParameterTest
