@@ -1,6 +1,7 @@
 #pragma once
-// A filter for the tests of the colour, enumeration and group parameters: it numbers key tracks automatically, holds its own key list and counts how often
-// an editor's change reached it. Keys are placed with the key list's time, the way the key buttons place them.
+// A filter for the tests of the colour, enumeration and group parameters: it numbers key tracks automatically, holds
+// its own key list and counts how often an editor's change reached it. Keys are placed with the key list's time, the
+// way the key buttons place them.
 #include <vector>
 
 #include "effects/filters/filter.h"
