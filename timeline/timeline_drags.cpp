@@ -174,8 +174,8 @@ int32_t TruncDiv(double value) {
 
 // Draws the rows of the layers while the change is applied to them, then puts the layers back as they were: the
 // preview of a move never leaves a change in the clip. The bars keep the preview until the next move or the end of
-// the drag redraws them, so the rows are not asked again for the restored layers. With every set the whole column
-// is drawn (a range preview runs over every bar) when the clip is given.
+// the drag redraws them, so the rows are not asked again for the restored layers. Given the clip as `every`, every
+// row is drawn (a range preview runs over every bar).
 template <typename tChange>
 void DrawChanged(const std::vector<cLayer*>& layers, tChange change, const cMultiProject* every = nullptr) {
     std::vector<tLayerCopy> saved;
