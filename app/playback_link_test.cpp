@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "app/timeline_link.h"
 #include "document/clip_file_hooks.h"
 #include "document/document.h"
+#include "document/frame_scope.h"
 #include "document/internal/project_test_support.h"
 #include "document/multi_project.h"
 #include "foundation/file_path.h"
@@ -19,6 +21,10 @@
 #include "shell/input_queue.h"
 #include "sound/sound_files.h"
 #include "timeline/timeline_audio.h"
+#include "timeline/timeline_drags.h"
+#include "timeline/timeline_layers.h"
+#include "timeline/timeline_menus.h"
+#include "timeline/timeline_strip.h"
 #include "timeline/timeline_view_drags.h"
 
 namespace {
@@ -88,6 +94,49 @@ TEST_F(PlaybackLink, ScrubSoundFollowsTheScrubModeAndTheLayerPanelsLength) {
         EXPECT_EQ(cRemoteControl::IsScrubSoundOn(), c.soundOn) << c.mode;
         EXPECT_DOUBLE_EQ(nPlayback::GetScrubLength(), c.played) << c.length;
     }
+}
+
+// The navigation's scrub pieces and a layer slide's sound play on the player the transport hears: a frame change
+// plays one only with the sound mode 2 and the transport's sound on; the clip's own player while the transport plays
+// the clip alone, unless the storyboard's sound is heard in the clip.
+TEST_F(PlaybackLink, SoundPiecesOfFrameChangesAndSlidesUseTheTransportsPlayer) {
+    InstallTimelineLinks();
+    nFrameScope::cFrameScopeHooks& hooks = nFrameScope::Hooks();
+    cMultiProject* clip = Clip(0);
+    cRemoteControl* remote = mDocuments[0]->GetRemoteControl();
+    ASSERT_NE(remote, nullptr);
+    const struct {
+        int32_t mode;
+        bool audio;
+        bool scrub;
+    } scrubs[] = {{2, true, true}, {2, false, false}, {1, true, false}, {0, true, false}};
+    for (const auto& c : scrubs) {
+        SetScrubMode(c.mode);
+        remote->SetAudio(c.audio);
+        EXPECT_EQ(hooks.IsScrubSoundOn(clip), c.scrub) << c.mode << " " << c.audio;
+    }
+    const bool documentPlayer = mDocuments[0]->mSoundPlayer != nullptr;
+    const struct {
+        int32_t scope;
+        bool projectSound;
+        bool clipPlayer;
+    } players[] = {{2, false, true}, {2, true, !documentPlayer}, {0, false, false}, {0, true, false}};
+    for (const auto& c : players) {
+        nPlayback::SetPlayScopeQuery(c.scope == 2 ? +[] { return int32_t(2); } : +[] { return int32_t(0); });
+        cRemoteControl::SetPlayProjectSoundInClip(c.projectSound);
+        EXPECT_EQ(hooks.IsClipSoundPlayer(clip), c.clipPlayer) << c.scope << " " << c.projectSound;
+        // Players without tracks stay silent; nothing breaks.
+        hooks.PlaySoundPiece(clip, c.clipPlayer, 0.5, 0.75);
+        hooks.StopSoundPiece(clip, c.clipPlayer);
+    }
+    nPlayback::SetPlayScopeQuery(nullptr);
+    cRemoteControl::SetPlayProjectSoundInClip(true);
+    nFrameScope::InstallHooks(nullptr);
+    nTimelineMenus::InstallHooks(nullptr);
+    SetTimelineDnDImagePopupQuery(nullptr);
+    SetAskTrimOptionsHook(nullptr);
+    SetTimelineScrollHook(nullptr);
+    SetTimelineZoomHook(nullptr);
 }
 
 // A change of the current clip moves the transport panel to that clip's document.

@@ -5,14 +5,18 @@
 #include "app/color_groups_window.h"
 #include "app/main_settings.h"
 #include "gui/modal_loop.h"
+#include "document/document.h"
 #include "document/frame_scope.h"
 #include "document/multi_project.h"
 #include "document/neighbours.h"
+#include "document/shot.h"
 #include "foundation/user_interaction.h"
 #include "mainwindow/action_table.h"
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/layer_stretch_dialog.h"
 #include "panels/clip_panel.h"
+#include "playback/remote_control.h"
+#include "sound/win32_sound.h"
 #include "timeline/timeline_audio.h"
 #include "timeline/timeline_drags.h"
 #include "timeline/timeline_layers.h"
@@ -40,8 +44,20 @@ void BuildAudioPeaksWhenIdle(void*) {
     BuildTimelineAudioPeaksStep();
 }
 const cCallbackFunctor kAudioPeaksIdle{&BuildAudioPeaksWhenIdle, nullptr, nullptr};
-// What the navigation and selection operations ask of the timeline, the layer panel, the requesters and the action
-// table. The scrub sound stays with the playback's defaults: a frame change plays no sound.
+// The player a piece of the clip's sound plays on: the clip's own, or its document's.
+cWin32Sound* SoundPieceSoundPlayer(cMultiProject* clip, bool clipPlayer) {
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    if (clipPlayer) {
+        return clip->mAudioPlayer;
+    }
+    cStoryboard* document = clip->GetStoryboard();
+    return document != nullptr ? document->mSoundPlayer : nullptr;
+}
+
+// What the navigation and selection operations ask of the timeline, the layer panel, the requesters, the action
+// table and the sound players.
 class cFrameScopeLinks : public nFrameScope::cFrameScopeHooks {
 public:
     // The rows scroll so that the layer's row and the frame are in view; the notes and sound strips follow the new
@@ -78,6 +94,36 @@ public:
                                                 std::numeric_limits<int32_t>::max() / 2);
     }
     void RunSelectAllAction() override { RunActionList("SelectAll"); }
+    // A frame change plays a scrub piece when the sound setting is 2 and the clip's transport has its sound on.
+    bool IsScrubSoundOn(cMultiProject* clip) override {
+        const cRemoteControl* remote = clip != nullptr ? clip->GetRemoteControl() : nullptr;
+        return GetScrubMode() == 2 && remote != nullptr && remote->IsAudioOn();
+    }
+    // The clip's own player while the transport plays the clip alone, unless the storyboard's sound is heard there
+    // (the transport's own choice of player).
+    bool IsClipSoundPlayer(cMultiProject* clip) override {
+        const cRemoteControl* remote = clip != nullptr ? clip->GetRemoteControl() : nullptr;
+        if (remote == nullptr || remote->GetPlayScope() != 2) {
+            return false;
+        }
+        const cStoryboard* document = clip->GetStoryboard();
+        const bool hidden = clip->mDrawing != nullptr && clip->mDrawing->IsHidden();
+        return !(cRemoteControl::GetPlayProjectSoundInClip() && document != nullptr &&
+                 document->mSoundPlayer != nullptr && !hidden);
+    }
+    void PlaySoundPiece(cMultiProject* clip, bool clipPlayer, double from, double to) override {
+        cWin32Sound* player = SoundPieceSoundPlayer(clip, clipPlayer);
+        if (player == nullptr || player->HasTracks() == 0) {
+            return;
+        }
+        player->Stop();
+        player->PlayRange(from, to);
+    }
+    void StopSoundPiece(cMultiProject* clip, bool clipPlayer) override {
+        if (cWin32Sound* player = SoundPieceSoundPlayer(clip, clipPlayer); player != nullptr) {
+            player->Stop();
+        }
+    }
 };
 
 cFrameScopeLinks gFrameScopeLinks;

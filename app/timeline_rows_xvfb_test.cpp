@@ -1,7 +1,8 @@
 // The built program on a real X server, given a project whose layer holds frames of different colours and one
 // exposure: the timeline docked at the bottom shows the layer's row (its name in the header column, its time bar),
 // a click on frame 12 of the row's bar line makes frame 12 current (the canvas shows it), a drag of the exposure's end
-// edge lengthens it and Ctrl+Z takes that back. The pictures are kept as test artefacts
+// edge lengthens it and Ctrl+Z takes that back; a slide of the layer shows where it goes while the button is held,
+// moves it at the release and Ctrl+Z takes that back too. The pictures are kept as test artefacts
 // ("test-artefacts/timeline_rows_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
@@ -72,7 +73,7 @@ class TimelineRowsXvfb : public cXvfbProgramTest {};
 
 TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure) {
     const std::string project =
-        WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kImages, kHeld, kExtra, ImageColour);
+        WriteFramesProject(mBase + "/frames.crvp", kClipWidth, kClipHeight, kImages, kHeld, kExtra, ImageColour, true);
     ASSERT_TRUE(std::filesystem::exists(project));
     if (!mServer.Start("1280x1024x24"))
         GTEST_SKIP() << "Xvfb is not available";
@@ -230,6 +231,53 @@ TEST_F(TimelineRowsXvfb, RowsShowTheLayerAndTheirGesturesChangeFrameAndExposure)
         },
         std::chrono::seconds(10)));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_undone.ppm"), Settled()));
+
+    // (e) A press inside the bar, away from the exposures' edges, slides the layer: while the button is held three
+    // frames to the right, the row shows the layer there with a green line over the row where it started (frame 0);
+    // the release moves it for good and Ctrl+Z brings it back.
+    auto greenRows = [&](const cWindowPicture& shot, int32_t x) {
+        int32_t count = 0;
+        for (int32_t y = rowTop; y < rowBottom; ++y)
+            count += shot.At(x, y) == 0x00ff00 ? 1 : 0;
+        return count;
+    };
+    auto lastImageAt = [&](const cWindowPicture& shot, int32_t frame) {
+        const cBox box = barBox(shot, ImageColour(kImages - 1));
+        return box.count > 50 && box.left >= x0 + frame * w - kSlack && box.right <= x0 + (frame + 1) * w + kSlack;
+    };
+    const int32_t slideX = frameX(10);
+    const int32_t slideY = rowTop + 25;
+    MoveTo(slideX, slideY);
+    XTestFakeButtonEvent(mPeer, 1, True, 0);
+    XFlush(mPeer);
+    Pause(150);
+    for (int32_t step = 1; step <= 6; ++step)
+        MoveTo(slideX + step * w / 2, slideY);
+    const bool previewed = WaitFor(
+        [&] {
+            const cWindowPicture shot = Shoot();
+            return greenRows(shot, x0) >= 50 && lastImageAt(shot, lastFrame + 3);
+        },
+        std::chrono::seconds(10));
+    {
+        const cWindowPicture shot = Shoot();
+        EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_sliding.ppm"), shot));
+        EXPECT_TRUE(previewed) << "green rows at the start " << greenRows(shot, x0) << ", last image at "
+                               << barBox(shot, ImageColour(kImages - 1)).left;
+    }
+    XTestFakeButtonEvent(mPeer, 1, False, 0);
+    XFlush(mPeer);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const cWindowPicture shot = Shoot();
+            return greenRows(shot, x0) == 0 && lastImageAt(shot, lastFrame + 3);
+        },
+        std::chrono::seconds(10)))
+        << "the slide's release";
+    EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("timeline_rows_xvfb_slid.ppm"), Settled()));
+    PressKey(XK_z, true);
+    EXPECT_TRUE(WaitFor([&] { return lastImageAt(Shoot(), lastFrame); }, std::chrono::seconds(10)))
+        << "the slide undone";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

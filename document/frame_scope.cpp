@@ -136,15 +136,7 @@ void PlayScrubSound(cMultiProject* clip, int32_t frame) {
     if (frame == clip->mCurrentFrame || !hooks.IsScrubSoundOn(clip)) {
         return;
     }
-    const double step = std::max(kMinimumSoundPiece, hooks.GetLayerPanelStepValue());
-    const cStoryboard* document = clip->GetStoryboard();
-    const double rate =
-        document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : kDefaultFrameRate;
-    // The clip's own player plays clip time; the document's plays storyboard time.
-    const bool clipPlayer = document == nullptr || hooks.IsClipSoundPlayer(clip);
-    const int32_t position = !clipPlayer && clip->mDrawing != nullptr ? clip->mDrawing->GetStoryboardPosition() : 0;
-    const double time = (position + frame) / rate;
-    hooks.PlaySoundPiece(clip, clipPlayer, time, time + step);
+    PlayClipSoundAt(clip, frame, std::max(kMinimumSoundPiece, hooks.GetLayerPanelStepValue()));
 }
 
 // The image steps of the Selection variants: start a range at the current frame when there is none, then move its
@@ -434,6 +426,29 @@ bool GetKeySelectionUserFlag() {
 }
 
 // ---- Navigation -------------------------------------------------------------------------------------------------
+
+void PlayClipSoundAt(cMultiProject* clip, double frame, double seconds) {
+    if (clip == nullptr || !std::isfinite(frame) || !(seconds > 0.0)) {
+        return;
+    }
+    nFrameScope::cFrameScopeHooks& hooks = nFrameScope::Hooks();
+    const cStoryboard* document = clip->GetStoryboard();
+    const double rate =
+        document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : kDefaultFrameRate;
+    // The clip's own player plays clip time; the document's plays storyboard time.
+    const bool clipPlayer = document == nullptr || hooks.IsClipSoundPlayer(clip);
+    const int32_t position = !clipPlayer && clip->mDrawing != nullptr ? clip->mDrawing->GetStoryboardPosition() : 0;
+    const double time = (position + frame) / rate;
+    hooks.PlaySoundPiece(clip, clipPlayer, time, time + seconds);
+}
+
+void StopClipSound(cMultiProject* clip) {
+    if (clip == nullptr) {
+        return;
+    }
+    nFrameScope::cFrameScopeHooks& hooks = nFrameScope::Hooks();
+    hooks.StopSoundPiece(clip, clip->GetStoryboard() == nullptr || hooks.IsClipSoundPlayer(clip));
+}
 
 int32_t GoToFrame(cLayer* layer, int32_t frame, uint32_t flags, bool withSound) {
     cMultiProject* clip = GetCurrentProject();

@@ -52,6 +52,11 @@ bool GetKeySelectionUserFlag();
 // with the flags, plays a scrub piece of sound when asked and allowed, and brings the place into view. A non-plain
 // move to the current layer and frame does nothing. 1, or 0 without a current clip or for a layer of another clip.
 int32_t GoToFrame(cLayer* layer, int32_t frame, uint32_t flags, bool withSound);
+// Plays `seconds` of the clip's sound from the clip frame `frame` (fractions count), stopping what played before: the
+// clip's own player at the clip's frame rate (24 without a document), or the document's player at the clip's place
+// in the storyboard when the transport plays the storyboard. StopClipSound stops that player.
+void PlayClipSoundAt(cMultiProject* clip, double frame, double seconds);
+void StopClipSound(cMultiProject* clip);
 // Flags 0 or no layer: no selection. Bit 0: the layers from the given one to the current one (inclusive) become the
 // layer selection. Bit 1: the given layer's selected byte toggles, the current layer's is set.
 void UpdateLayerSelection(cLayer* layer, uint32_t flags);
@@ -219,6 +224,11 @@ public:
         (void)clipPlayer;
         (void)from;
         (void)to;
+    }
+    // Stops the chosen player.
+    virtual void StopSoundPiece(cMultiProject* clip, bool clipPlayer) {
+        (void)clip;
+        (void)clipPlayer;
     }
 };
 cFrameScopeHooks& Hooks();

@@ -174,6 +174,10 @@ cTimelineAudioMultiTrack& GetTimelineAudio();
 // normalises them), and the row redrawn with what is built. False when there was nothing to build.
 bool BuildTimelineAudioPeaksStep();
 
+// A copy of the track that starts `seconds` later joins the current clip's mixer with its undo record; the sound
+// strip shows it when it shows that mixer. False without a track, a clip mixer or a finite shift.
+bool AddShiftedTrackCopy(const nSound::cTrack* track, double seconds);
+
 // Tells the mixers that the tracks changed: the master row's and the current document's.
 void NotifyMixerChanged();
 

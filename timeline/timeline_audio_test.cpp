@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "config/config_access.h"
 #include "config/config_manager.h"
+#include "document/neighbours.h"
 #include "document/undo.h"
 #include "foundation/result_code.h"
 #include "gui/event_routing.h"
@@ -25,6 +27,7 @@
 #include "sound/track_simple.h"
 #include "timeline/internal/xsheet_test_support.h"
 #include "timeline/timeline_audio_undo.h"
+#include "timeline/timeline_hooks.h"
 
 namespace {
 
@@ -223,6 +226,65 @@ TEST_F(TimelineAudio, TrackOperationsUndoAndRedoExactly) {
     EXPECT_EQ(envelope->GetFadeInStart(), 0.0);
     EXPECT_EQ(envelope->GetFadeOutStart(), 3.0);
     EXPECT_EQ(envelope->GetFadeOutEnd(), 3.0);
+}
+
+// Merging clips hands the following clip's tracks to the timeline: each becomes a copy in the current clip's mixer,
+// moved by the merged clip's length, and one undo step; the source track is left as it was.
+TEST_F(TimelineAudio, ShiftedTrackCopiesJoinTheClipMixerAsOneStep) {
+    InstallTimelineHooks();
+    nSound::cTrackSimple* own = AddTrack(0.5, 2.0);
+    nSound::cTrackMixer following;
+    auto* source = new nSound::cTrackSimple(nullptr);
+    source->SetEnvelope(new nSound::cEnvelopeSimple(0.25, 0.5, 1.5, 2.0));
+    source->SetStartTime(1.0);
+    source->SetVolume(0.5);
+    following.AddTrack(source);
+    struct cCase {
+        bool rows;
+        double seconds;
+        double start;
+    };
+    const cCase cases[] = {{true, 2.5, 3.5}, {false, 2.5, 3.5}, {true, -1.0, 0.0}, {false, 0.0, 1.0}};
+    for (const cCase& k : cases) {
+        const std::string what = std::string(k.rows ? "rows " : "no rows ") + std::to_string(k.seconds);
+        GetTimelineAudio().Detach();
+        if (k.rows) {
+            Attach();
+        }
+        const int32_t changes = mClip->GetUndoHistory()->GetChangeCounter();
+        nTimeline::Hooks().AddShiftedTrackCopy(source, k.seconds);
+        EXPECT_EQ(mClip->GetUndoHistory()->GetChangeCounter(), changes + 1) << what;
+        const std::vector<const nSound::cTrack*> after = MixerTracks();
+        ASSERT_EQ(after.size(), 2u) << what;
+        EXPECT_EQ(after[0], own) << what;
+        const auto* copy = dynamic_cast<const nSound::cTrackSimple*>(after[1]);
+        ASSERT_NE(copy, nullptr) << what;
+        EXPECT_NE(copy, source) << what;
+        EXPECT_DOUBLE_EQ(copy->GetStartTime(), k.start) << what;
+        EXPECT_EQ(copy->GetVolume(), 0.5) << what;
+        ASSERT_NE(Envelope(copy), nullptr) << what;
+        EXPECT_EQ(Envelope(copy)->GetFadeInEnd(), 0.5) << what;
+        EXPECT_EQ(Envelope(copy)->GetFadeOutEnd(), 2.0) << what;
+        EXPECT_EQ(source->GetStartTime(), 1.0) << what;
+        if (k.rows) {
+            ExpectRowsFollowMixer(what);
+        }
+        ASSERT_EQ(UndoLastChange(), 1) << what;
+        EXPECT_EQ(MixerTracks(), std::vector<const nSound::cTrack*>{own}) << what;
+        ASSERT_EQ(RedoLastChange(), 1) << what;
+        EXPECT_EQ(MixerTracks(), after) << what;
+        ASSERT_EQ(UndoLastChange(), 1) << what;
+        if (k.rows) {
+            ExpectRowsFollowMixer(what + " undone");
+        }
+    }
+    // A shift that is not a number, or no track, adds nothing and records nothing.
+    const int32_t changes = mClip->GetUndoHistory()->GetChangeCounter();
+    nTimeline::Hooks().AddShiftedTrackCopy(source, std::nan(""));
+    nTimeline::Hooks().AddShiftedTrackCopy(nullptr, 1.0);
+    EXPECT_EQ(MixerTracks(), std::vector<const nSound::cTrack*>{own});
+    EXPECT_EQ(mClip->GetUndoHistory()->GetChangeCounter(), changes);
+    nTimeline::InstallHooks(nullptr);
 }
 
 // A split cuts the source's fade-out and the copy's fade-in at the time; outside the envelope nothing happens and

@@ -1,5 +1,6 @@
 // The sound strip over the clip's mixer: its rows, the track operations and their undo records.
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "config/localisation.h"
@@ -463,6 +464,26 @@ void cTimelineAudioMultiTrack::MoveTrackDown(cTimelineAudioTrack* row) {
     if (index >= 0 && index < mixer->CountTracks() - 1) {
         MakeRecord<cMoveClipTrackDownUndo>(row->GetTrack());
     }
+}
+
+bool AddShiftedTrackCopy(const nSound::cTrack* track, double seconds) {
+    nSound::cTrackMixer* mixer = ClipMixer();
+    if (track == nullptr || mixer == nullptr || !std::isfinite(seconds)) {
+        return false;
+    }
+    nSound::cTrack* copy = track->Clone();
+    if (copy == nullptr) {
+        return false;
+    }
+    if (auto* simple = dynamic_cast<nSound::cTrackSimple*>(copy)) {
+        simple->SetStartTime(simple->GetStartTime() + seconds);
+    } else if (auto* group = dynamic_cast<nSound::cTrackMixer*>(copy)) {
+        group->ShiftStartTimes(seconds);
+    }
+    // The strip's rows take the track only while they show this clip's mixer; otherwise they are built again.
+    cTimelineAudioMultiTrack& strip = GetTimelineAudio();
+    MakeRecord<cAddTrackUndo>(strip.GetMasterMixer() == mixer ? &strip : nullptr, copy);
+    return true;
 }
 
 void NotifyMixerChanged() {

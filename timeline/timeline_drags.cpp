@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/frame_scope.h"
@@ -21,6 +22,7 @@
 #include "gui/interface_scale.h"
 #include "gui/menu.h"
 #include "shell/desktop_services.h"
+#include "timeline/timeline_audio.h"
 #include "timeline/timeline_drags_edits.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_view_state.h"
@@ -43,6 +45,10 @@ constexpr uint32_t kStepTrim = 10085038;
 constexpr uint32_t kTextMoveImages = 11085191;
 constexpr uint32_t kTextCopyImages = 11085192;
 constexpr uint32_t kTextInsertImages = 11085193;
+
+// The sound setting while a layer slides: 1 the sound under the pointer plays, 2 the end stops the sound.
+constexpr int32_t kSlideSoundPlays = 1;
+constexpr int32_t kSlideSoundStops = 2;
 
 // Cursor shapes.
 constexpr int32_t kCursorArrow = 0;
@@ -167,8 +173,11 @@ int32_t TruncDiv(double value) {
 }
 
 // Draws the rows of the layers while the change is applied to them, then puts the layers back as they were: the
-// preview of a move never leaves a change in the clip.
-template <typename tChange> void DrawChanged(const std::vector<cLayer*>& layers, tChange change) {
+// preview of a move never leaves a change in the clip. The bars keep the preview until the next move or the end of
+// the drag redraws them, so the rows are not asked again for the restored layers. Given the clip as `every`, every
+// row is drawn (a range preview runs over every bar).
+template <typename tChange>
+void DrawChanged(const std::vector<cLayer*>& layers, tChange change, const cMultiProject* every = nullptr) {
     std::vector<tLayerCopy> saved;
     for (cLayer* layer : layers) {
         saved.emplace_back(new (std::nothrow) cLayer(*layer));
@@ -177,15 +186,59 @@ template <typename tChange> void DrawChanged(const std::vector<cLayer*>& layers,
         }
     }
     change();
+    if (every != nullptr) {
+        RedrawAllRows(every);
+    }
     for (cLayer* layer : layers) {
         Rows().RedrawLayerRow(layer);
     }
     Rows().DrawRowBars();
     for (size_t i = 0; i < layers.size(); ++i) {
         layers[i]->Assign(*saved[i]);
-        Rows().RedrawLayerRow(layers[i]);
     }
 }
+
+// The pixel of the time column where frame f starts, kept within the pixels a row can hold.
+int32_t FramePixel(int64_t frame, double w, int32_t scroll) {
+    const double x = std::trunc(double(frame) * w) - double(scroll);
+    return int32_t(std::clamp(x, double(INT32_MIN / 2), double(INT32_MAX / 2)));
+}
+
+// The range preview of a slide (mode 7) or a trim (mode 3) over every time bar, drawn with the view's guide lines:
+// lines 1 and 2 where the range's first frame starts and where its last frame ends; for a slide the green line 3
+// where the dragged layer started before the drag. Whatever guide lines were set come back when it ends.
+constexpr uint8_t kRangePreviewTrim = 3;
+constexpr uint8_t kRangePreviewSlide = 7;
+
+class cRangePreview {
+public:
+    cRangePreview(uint8_t mode, int32_t first, int32_t last, int32_t startedAt) : mView(Rows().GetView()) {
+        if (mView == nullptr) {
+            return;
+        }
+        mFlags = mView->mGuideLineFlags;
+        std::copy(std::begin(mView->mGuideLines), std::end(mView->mGuideLines), mLines);
+        const double w = Rows().GetFrameWidth();
+        const int32_t s = mView->mHorizontalScroll;
+        mView->mGuideLineFlags = mode;
+        mView->mGuideLines[0] = FramePixel(first, w, s);
+        mView->mGuideLines[1] = FramePixel(int64_t(last) + 1, w, s);
+        mView->mGuideLines[2] = FramePixel(startedAt, w, s);
+    }
+    ~cRangePreview() {
+        if (mView != nullptr) {
+            mView->mGuideLineFlags = mFlags;
+            std::copy(std::begin(mLines), std::end(mLines), mView->mGuideLines);
+        }
+    }
+    cRangePreview(const cRangePreview&) = delete;
+    cRangePreview& operator=(const cRangePreview&) = delete;
+
+private:
+    cTimelineViewState* mView;
+    uint8_t mFlags = 0;
+    int32_t mLines[3] = {};
+};
 
 // Runs the edit with the layers' state before it recorded, as one undo step named by the text; a step that changed
 // nothing records nothing.
@@ -770,6 +823,21 @@ std::vector<cLayer*> SlidingLayers(cMultiProject* clip, cLayer* dragged, bool se
     return layers;
 }
 
+// The sound under the pointer while sliding, for the scrub duration of the sound setting, when that setting is 1.
+void PlaySlideSound(cMultiProject* clip, int32_t x) {
+    if (GetScrubMode() != kSlideSoundPlays) {
+        return;
+    }
+    PlayClipSoundAt(clip, (double(x) + Scroll()) / Rows().GetFrameWidth(), GetAudioScrubDuration());
+}
+
+// With the sound setting 2 the end of a slide stops the sound.
+void StopSlideSound(cMultiProject* clip) {
+    if (GetScrubMode() == kSlideSoundStops) {
+        StopClipSound(clip);
+    }
+}
+
 } // namespace
 
 cTimelineDragSlideLayer::cTimelineDragSlideLayer(cLayer* layer, int32_t x, int32_t y, int32_t modifiers)
@@ -825,19 +893,25 @@ void cTimelineDragSlideLayer::Move(int32_t x, int32_t, int32_t, int32_t modifier
         }
         mPressX += before - view->mHorizontalScroll;
     }
-    DrawChanged(layers, [&] {
-        int32_t first = INT32_MAX;
-        int32_t last = INT32_MIN;
-        for (cLayer* layer : layers) {
-            layer->mFirstFrame += delta;
-            layer->mLastFrame += delta;
-            first = std::min(first, layer->mFirstFrame);
-            last = std::max(last, layer->mLastFrame);
-        }
-        if (!layers.empty()) {
-            ShowRange(clip, mLayer, first, last);
-        }
-    });
+    std::optional<cRangePreview> preview;
+    DrawChanged(
+        layers,
+        [&] {
+            int32_t first = INT32_MAX;
+            int32_t last = INT32_MIN;
+            for (cLayer* layer : layers) {
+                layer->mFirstFrame += delta;
+                layer->mLastFrame += delta;
+                first = std::min(first, layer->mFirstFrame);
+                last = std::max(last, layer->mLastFrame);
+            }
+            if (!layers.empty()) {
+                preview.emplace(kRangePreviewSlide, first, last, mFirstFrame);
+                ShowRange(clip, mLayer, first, last);
+            }
+        },
+        clip);
+    PlaySlideSound(clip, x);
 }
 
 void cTimelineDragSlideLayer::End(int32_t, int32_t, int32_t, int32_t) {
@@ -857,6 +931,7 @@ void cTimelineDragSlideLayer::End(int32_t, int32_t, int32_t, int32_t) {
     if (mPressModifiers == 0) {
         SetSelectionKind(kSelectionNone);
     }
+    StopSlideSound(clip);
 }
 
 bool cTimelineDragSlideLayer::Cancel() {
@@ -864,6 +939,7 @@ bool cTimelineDragSlideLayer::Cancel() {
         RedrawAllRows(clip);
         RefreshLayerPanel(false);
         nMainWindow::Hooks().NotifyActiveAnimPanel(clip->mCurrentFrame);
+        StopSlideSound(clip);
     }
     return true;
 }
@@ -930,15 +1006,22 @@ void cTimelineDragTrimLayer::Move(int32_t x, int32_t, int32_t, int32_t) {
     }
     mLastCount = CountAt(x);
     const std::vector<cLayer*> layers = TrimmedLayers(clip, mLayer);
-    DrawChanged(layers, [&] {
-        for (cLayer* layer : layers) {
+    std::optional<cRangePreview> preview;
+    DrawChanged(
+        layers,
+        [&] {
+            // The dragged layer's new range is shown whether or not the clip lets it change.
             int32_t first = 0;
             int32_t last = 0;
-            TrimmedRange(layer, mEdge, mLastCount, first, last);
-            ResizeFrames(layer, kResizeFill, first, last);
-        }
-        ShowRange(clip, mLayer, mLayer->mFirstFrame, mLayer->mLastFrame);
-    });
+            TrimmedRange(mLayer, mEdge, mLastCount, first, last);
+            preview.emplace(kRangePreviewTrim, first, last, first);
+            ShowRange(clip, mLayer, first, last);
+            for (cLayer* layer : layers) {
+                TrimmedRange(layer, mEdge, mLastCount, first, last);
+                ResizeFrames(layer, kResizeFill, first, last);
+            }
+        },
+        clip);
 }
 
 void cTimelineDragTrimLayer::End(int32_t x, int32_t, int32_t, int32_t) {

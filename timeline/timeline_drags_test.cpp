@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,14 @@
 #include "document/layer.h"
 #include "document/layer_retime.h"
 #include "document/multi_project.h"
+#include "document/shot.h"
 #include "document/undo.h"
 #include "foundation/user_interaction.h"
+#include "gui/color_scheme.h"
 #include "gui/interface_scale.h"
 #include "image/rgba_block.h"
 #include "shell/desktop_services.h"
+#include "timeline/timeline_audio.h"
 #include "timeline/timeline_layers.h"
 #include "timeline/timeline_notes.h"
 #include "timeline/timeline_view_state.h"
@@ -718,6 +722,154 @@ TEST_F(TimelineDrags, SlidingWithBothModifiersTakesEveryLaterLayer) {
     }
     EXPECT_TRUE(States() == before);
     EXPECT_EQ(Changes(), changes);
+}
+
+// ---- Range previews and the slide's sound ---------------------------------------------------------------------
+
+uint32_t At(const cRGBABlock& image, int32_t x, int32_t y) {
+    const cRGBAPixel p = image.Pixels()[y * image.Width() + x];
+    return (uint32_t(p.a) << 24) | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
+}
+
+const cRGBABlock* BarOf(const cLayer* layer) {
+    for (const cTimelineLayers::cRowSlot& slot : GetTimelineLayers().GetRows()) {
+        if (slot.mLayerId == layer->mId) {
+            return slot.mBar.get();
+        }
+    }
+    return nullptr;
+}
+
+// While a slide or a trim is dragged every time bar shows the range it would give (lines where it starts and ends, a
+// green line where a slid layer started) and the dragged row shows the layer there, even after the rows are drawn
+// again as the pointer event ends; the end of the drag takes the lines away.
+TEST_F(TimelineDrags, SlideAndTrimShowTheirRangeOverEveryBarUntilTheyEnd) {
+    struct cCase {
+        const char* what;
+        int32_t edge; // 0 slide, 1 or 2 trim
+        int32_t press;
+        int32_t frames;
+        int32_t left;  // where the range starts and ends
+        int32_t right;
+        int32_t green; // -1: no green line
+        int32_t inside; // a pixel of the new range outside the old one
+    };
+    // A spans frames 3 and 4 (pixels 120 to 199).
+    const cCase cases[] = {
+        {"slide later", 0, 150, 2, 200, 280, 120, 260},
+        {"slide stopped at frame 0", 0, 190, -4, 0, 80, 120, 20},
+        {"trim the end later", 2, 200, 3, 120, 320, -1, 280},
+        {"trim the start earlier", 1, 120, -2, 40, 200, -1, 60},
+    };
+    const uint32_t line = GetSchemeColor(16);
+    const uint32_t background = GetSchemeColor(45);
+    for (const cCase& c : cases) {
+        RemoveAllLayers(mClip);
+        mClip->mCurrentLayer = nullptr;
+        View().mHorizontalScroll = 0;
+        cLayer* a = Add("A", "AB", 3);
+        // B lies right of the view: its row shows only the background on its bar line (y 50).
+        cLayer* b = Add("B", "AB", 20);
+        Layers().DrawRowBars();
+        std::unique_ptr<cTimelineDrag> drag;
+        if (c.edge == 0) {
+            drag = std::make_unique<cTimelineDragSlideLayer>(a, c.press, 30, 0);
+        } else {
+            drag = std::make_unique<cTimelineDragTrimLayer>(a, c.press, 30, c.edge);
+        }
+        drag->Move(c.press + c.frames * kFrame, 30, 1, 0);
+        Layers().DrawRowBars();
+        const cRGBABlock* barA = BarOf(a);
+        const cRGBABlock* barB = BarOf(b);
+        ASSERT_NE(barA, nullptr) << c.what;
+        ASSERT_NE(barB, nullptr) << c.what;
+        EXPECT_EQ(At(*barB, c.left, 50), line) << c.what;
+        EXPECT_EQ(At(*barB, c.right, 50), line) << c.what;
+        EXPECT_EQ(At(*barB, (c.left + c.right) / 2, 50), background) << c.what;
+        if (c.green >= 0) {
+            EXPECT_EQ(At(*barB, c.green, 50), 0xff00ff00u) << c.what;
+            EXPECT_EQ(At(*barA, c.green, 50), 0xff00ff00u) << c.what;
+        }
+        EXPECT_NE(At(*barA, c.inside, 20), GetSchemeColor(44)) << c.what;
+        EXPECT_EQ(View().mGuideLineFlags, 0) << c.what;
+        drag->End(c.press + c.frames * kFrame, 30, 1, 0);
+        Layers().DrawRowBars();
+        barB = BarOf(b);
+        ASSERT_NE(barB, nullptr) << c.what;
+        EXPECT_EQ(At(*barB, c.left, 50), background) << c.what;
+        EXPECT_EQ(At(*barB, c.right, 50), background) << c.what;
+    }
+}
+
+// The recorder of the sound pieces a slide asks for; it answers whether the clip's own player plays.
+class cSoundRecorder : public nFrameScope::cFrameScopeHooks {
+public:
+    bool IsClipSoundPlayer(cMultiProject*) override { return clipPlayer; }
+    void PlaySoundPiece(cMultiProject*, bool clip, double from, double to) override {
+        played.push_back({clip ? 1.0 : 0.0, from, to});
+    }
+    void StopSoundPiece(cMultiProject*, bool clip) override { stopped.push_back(clip); }
+    bool clipPlayer = true;
+    std::vector<std::vector<double>> played;
+    std::vector<bool> stopped;
+};
+
+// The sound setting 1 plays the sound under the pointer at every move of a slide for the setting's scrub duration
+// (clip time on the clip's player, storyboard time on the document's); 2 stops the sound when the slide ends or is
+// cancelled; 0 does neither.
+TEST_F(TimelineDrags, SlidingPlaysTheSoundUnderThePointerAsTheSoundSettingSays) {
+    const int32_t mode = GetScrubMode();
+    const double duration = GetAudioScrubDuration();
+    SetAudioScrubDuration(0.25);
+    cSoundRecorder recorder;
+    nFrameScope::InstallHooks(&recorder);
+    const double rate = mClip->GetStoryboard()->GetFrameRate();
+    const double position = mClip->mDrawing != nullptr ? mClip->mDrawing->GetStoryboardPosition() : 0;
+    struct cCase {
+        int32_t mode;
+        bool clipPlayer;
+        bool cancel;
+        bool plays;
+        bool stops;
+    };
+    const cCase cases[] = {
+        {0, true, false, false, false}, {1, true, false, true, false}, {1, false, false, true, false},
+        {2, true, false, false, true},  {2, false, true, false, true},
+    };
+    for (const cCase& c : cases) {
+        RemoveAllLayers(mClip);
+        mClip->mCurrentLayer = nullptr;
+        View().mHorizontalScroll = -20;
+        cLayer* a = Add("A", "AB", 3);
+        SetScrubMode(c.mode);
+        recorder.clipPlayer = c.clipPlayer;
+        recorder.played.clear();
+        recorder.stopped.clear();
+        const std::string what = std::to_string(c.mode) + (c.clipPlayer ? " clip" : " storyboard");
+        {
+            cTimelineDragSlideLayer drag(a, 150, 30, 0);
+            drag.Move(210, 30, 1, 0);
+            if (c.cancel) {
+                EXPECT_TRUE(drag.Cancel()) << what;
+            } else {
+                drag.End(210, 30, 1, 0);
+            }
+        }
+        // Pixel 210 at a scroll of -20 is frame 190 / 40.
+        const double time = ((c.clipPlayer ? 0.0 : position) + 190.0 / kFrame) / rate;
+        if (c.plays) {
+            ASSERT_EQ(recorder.played.size(), 1u) << what;
+            EXPECT_EQ(recorder.played[0][0], c.clipPlayer ? 1.0 : 0.0) << what;
+            EXPECT_DOUBLE_EQ(recorder.played[0][1], time) << what;
+            EXPECT_DOUBLE_EQ(recorder.played[0][2], time + 0.25) << what;
+        } else {
+            EXPECT_TRUE(recorder.played.empty()) << what;
+        }
+        EXPECT_EQ(recorder.stopped, c.stops ? std::vector<bool>{c.clipPlayer} : std::vector<bool>{}) << what;
+    }
+    nFrameScope::InstallHooks(nullptr);
+    SetScrubMode(mode);
+    SetAudioScrubDuration(duration);
 }
 
 // ---- Trim --------------------------------------------------------------------------------------------------------

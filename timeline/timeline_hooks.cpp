@@ -10,10 +10,13 @@
 
 namespace {
 
-// What the layer operations ask of the timeline: pasting exposure-sheet cells, and the rows' dragged range and
-// redraws.
+// What the layer and storyboard operations ask of the timeline: a shifted copy of a sound track, pasting
+// exposure-sheet cells, and the rows' dragged range and redraws.
 class cTimelineSeams : public nTimeline::cTimelineHooks {
 public:
+    void AddShiftedTrackCopy(const nSound::cTrack* track, double seconds) override {
+        ::AddShiftedTrackCopy(track, seconds);
+    }
     void PasteSheetCells() override { PasteXSheetSourceFrames(); }
     void SetDraggedRange(cLayer* layer, int32_t firstFrame, int32_t frameCount, bool extend) override {
         GetTimelineLayers().SetDraggedRange(layer, firstFrame, frameCount, extend);

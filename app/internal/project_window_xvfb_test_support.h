@@ -107,9 +107,11 @@ namespace nProjectWindowXvfbTest {
 
 // Writes a project of one clip of width x height whose layer holds `frames` frames, frame f filled with colour(f)
 // (0xRRGGBB, opaque); the image of frame `held` is held over the `extra` frames after it (an exposure), which take
-// the frame numbers that follow, so the layer ends at frames + extra - 1. The path.
+// the frame numbers that follow, so the layer ends at frames + extra - 1. A slidable layer is not locked in time (a
+// new clip's first layer is, by the layer defaults). The path.
 inline std::string WriteFramesProject(const std::string& path, int32_t width, int32_t height, int32_t frames,
-                                      int32_t held, int32_t extra, const std::function<uint32_t(int32_t)>& colour) {
+                                      int32_t held, int32_t extra, const std::function<uint32_t(int32_t)>& colour,
+                                      bool slidable = false) {
     cScopedDiskMap diskMap;
     cProjectNeighbours neighbours;
     EXPECT_TRUE(diskMap.IsOpen());
@@ -137,6 +139,9 @@ inline std::string WriteFramesProject(const std::string& path, int32_t width, in
                 EXPECT_TRUE(layer->AddExposures(frame, extra));
                 frame += extra;
             }
+        }
+        if (slidable) {
+            layer->mFlags &= ~cLayer::kFlagLockPosition;
         }
         clip->mCurrentFrame = 0;
         document->SetFilePath(PathOf(path));
