@@ -1,7 +1,8 @@
 // The built program on a real X server, given a project of one light clip with two red squares and a hard black
 // pen: the flood selection shape, chosen by the script command on the command line, selects the square clicked, and
 // a pen stroke drawn after it (the freehand line chosen with its key) across both squares and the paper between them
-// inks the selected square only; the other square and the paper keep their colours, and undo takes the ink away. The
+// inks the selected square only; the other square and the paper keep their colours, and undo takes the ink away.
+// Backspace ("Clear") with the square selected clears that square only, shown at once, and undo brings it back. The
 // pictures are kept as test artefacts ("test-artefacts/selection_tool_xvfb*.ppm" in the build tree).
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace {
 using namespace nCanvasStrokeXvfbTest;
 
 constexpr uint32_t kRed = 0xb4283c;
+constexpr uint32_t kBackground = 0xffffff;
 
 // The squares in clip fractions: the one clicked and the other, right of the panels that float over the canvas.
 struct cSquare {
@@ -105,6 +107,39 @@ TEST_F(SelectionToolXvfb, AFloodSelectionKeepsAPenStrokeInsideTheSquareClicked) 
 
     // Undo takes the ink away again.
     EXPECT_TRUE(UndoUntil(inked, IsRed, picture, "selection_tool_xvfb_undo.ppm"));
+    EXPECT_EQ(run->Stop(), 0) << run->Err();
+}
+
+TEST_F(SelectionToolXvfb, BackspaceClearsTheSelectedSquareOnly) {
+    mProject = WriteOneClipProject(mBase + "/squares.crvp", kClipWidth, kClipHeight, [](int32_t x, int32_t y) {
+        return Inside(kClicked, x, y) || Inside(kOther, x, y) ? kRed : kPaper;
+    });
+    if (!mServer.Start("1280x1024x24"))
+        GTEST_SKIP() << "Xvfb is not available";
+    auto run = StartOnPaper({"cmd=cv_setactiveshape selectflood range 10"});
+    if (!Going())
+        return;
+    cWindowPicture picture;
+    ASSERT_TRUE(WaitForProbes(In(kClicked), IsRed, picture)) << "err: " << run->Err();
+
+    const cProbe centre = At(0.62, 0.52);
+    Click(centre.first, centre.second);
+    MoveTo(600, 4);
+    Pause(300);
+    // Backspace runs "Clear": the selected square turns transparent and shows the clip's white background.
+    PressKey(XK_BackSpace);
+    const auto isBackground = [](const cWindowPicture& p, int32_t x, int32_t y) { return p.At(x, y) == kBackground; };
+    EXPECT_TRUE(WaitForProbes(In(kClicked), isBackground, picture, "selection_tool_xvfb_clear.ppm"))
+        << "err: " << run->Err();
+    for (const auto& [x, y] : In(kOther))
+        EXPECT_EQ(picture.At(x, y), kRed) << "other square " << x << "," << y;
+    // The paper around the cleared square, just outside each of its sides, is kept.
+    for (const auto& [x, y] : {At(kClicked.left - 0.02, 0.6), At(kClicked.right + 0.02, 0.6),
+                               At(0.62, kClicked.top - 0.03), At(0.62, kClicked.bottom + 0.03), At(0.2, 0.3)})
+        EXPECT_EQ(picture.At(x, y), kPaper) << "paper " << x << "," << y;
+
+    // Undo brings the square back.
+    EXPECT_TRUE(UndoUntil(In(kClicked), IsRed, picture, "selection_tool_xvfb_clear_undo.ppm"));
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }
 

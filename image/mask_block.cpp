@@ -1,6 +1,7 @@
 #include "image/mask_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "foundation/byte_helpers.h"
@@ -89,8 +90,16 @@ void Mask8FillCallback(cMask8Block* mask, int32_t value) {
 }
 
 void Mask16FillCallback(cMask16Block* mask, int32_t value) {
-    if (mask->mSamples) {
-        std::fill_n(mask->mSamples, int64_t(mask->mWidth) * mask->mHeight, uint16_t(value));
+    if (!mask->mSamples) {
+        return;
+    }
+    const int64_t count = int64_t(mask->mWidth) * mask->mHeight;
+    const auto sample = uint16_t(value);
+    // Clearing and filling with full coverage, the usual cases, are byte fills.
+    if ((sample >> 8) == (sample & 0xFF)) {
+        std::memset(mask->mSamples, sample & 0xFF, size_t(count) * sizeof(uint16_t));
+    } else {
+        std::fill_n(mask->mSamples, count, sample);
     }
 }
 

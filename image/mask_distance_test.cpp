@@ -65,8 +65,17 @@ TEST(MaskDistance, DiscSpreadMatchesTheDiscRule) {
         uint16_t value;
         int32_t x, y, w, h;
     } cases[] = {
-        {30, 20, 4, 3, 65535, 0, 0, 30, 20},  {30, 20, 70, 2, 0, 0, 0, 30, 20},   {30, 300, 1, 5, 65535, 3, 2, 20, 290},
-        {24, 290, 85, 4, 0, -5, -5, 50, 400}, {20, 20, 10, 1, 65535, 5, 5, 8, 8}, {12, 12, 2, 1000, 65535, 0, 0, 12, 12},
+        {30, 20, 4, 3, 65535, 0, 0, 30, 20},
+        {30, 20, 70, 2, 0, 0, 0, 30, 20},
+        {30, 300, 1, 5, 65535, 3, 2, 20, 290},
+        {24, 290, 85, 4, 0, -5, -5, 50, 400},
+        {20, 20, 10, 1, 65535, 5, 5, 8, 8},
+        {12, 12, 2, 1000, 65535, 0, 0, 12, 12},
+        // A rectangle away from every edge (wanted samples beyond it on all sides count), and larger radii growing
+        // and shrinking across bands.
+        {50, 40, 5, 8, 65535, 10, 9, 20, 20},
+        {40, 300, 3, 9, 65535, 2, 3, 30, 280},
+        {40, 260, 60, 11, 0, -3, 5, 60, 200},
     };
     for (const auto& c : cases) {
         cMask16Block mask(c.width, c.height, 1);

@@ -17,36 +17,71 @@ uint64_t PackPoint(int32_t x, int32_t y) {
     return uint64_t(uint32_t(x)) | (uint64_t(uint32_t(y)) << 32);
 }
 
-bool Push(cPagedArray& stack, int32_t x, int32_t y) {
-    uint64_t* slot = stack.Slot(stack.mCount);
-    if (!slot) {
-        return false;
+// The fill's stack of span seeds over the paged array, with a cursor into the top page so that a push or a pop
+// reaches the array's page table only when it crosses into another page.
+class cSeedStack {
+public:
+    explicit cSeedStack(cPagedArray& array) : mArray(array), mPageSize(std::max(array.mPageSize, 1)) {
+        mArray.mCount = 0;
+        mArray.mTop = nullptr;
     }
-    *slot = PackPoint(x, y);
-    stack.mTop = slot;
-    ++stack.mCount;
-    return true;
-}
+    ~cSeedStack() {
+        mArray.mCount = 0;
+        mArray.mTop = nullptr;
+    }
+    bool Empty() const { return mCount == 0; }
+    bool Push(int32_t x, int32_t y) {
+        if (mPage == nullptr || mUsed == mPageSize) {
+            // The first entry of a new page: the array allocates it on first use.
+            uint64_t* slot = mArray.Slot(mCount);
+            if (slot == nullptr) {
+                return false;
+            }
+            mPage = slot;
+            mUsed = 0;
+        }
+        mPage[mUsed++] = PackPoint(x, y);
+        ++mCount;
+        return true;
+    }
+    uint64_t Pop() {
+        if (mUsed == 0) {
+            // The page below is full: its last entry is the top.
+            mPage = mArray.Slot(mCount - 1) - (mPageSize - 1);
+            mUsed = mPageSize;
+        }
+        --mCount;
+        return mPage[--mUsed];
+    }
 
-uint64_t Pop(cPagedArray& stack) {
-    const uint64_t entry = *stack.mTop;
-    --stack.mCount;
-    stack.mTop = stack.mCount > 0 ? stack.Slot(stack.mCount - 1) : nullptr;
-    return entry;
-}
+private:
+    cPagedArray& mArray;
+    const int32_t mPageSize;
+    uint64_t* mPage = nullptr;
+    int32_t mUsed = 0;
+    int32_t mCount = 0;
+};
 
 // Pushes the first sample of every run in row y, columns first..last, that is unmarked in the target and equal to
 // the seed value in the source.
-bool ScanRow(cMaskSeedFillState& fill, int32_t y, int32_t first, int32_t last) {
-    const uint16_t* source = fill.source->Row(y);
-    const uint16_t* target = fill.target->Row(y);
-    bool inRun = false;
-    for (int32_t x = first; x <= last; ++x) {
-        const bool open = target[x] == 0 && source[x] == fill.seedValue;
-        if (open && !inRun && !Push(fill.stack, x, y)) {
+bool ScanRow(const uint16_t* target, const uint16_t* source, uint16_t seed, cSeedStack& stack, int32_t y, int32_t first,
+             int32_t last) {
+    int32_t x = first;
+    while (x <= last) {
+        // Up to the next open sample, then past its run.
+        while (x <= last && (target[x] != 0 || source[x] != seed)) {
+            ++x;
+        }
+        if (x > last) {
+            break;
+        }
+        if (!stack.Push(x, y)) {
             return false;
         }
-        inRun = open;
+        ++x;
+        while (x <= last && target[x] == 0 && source[x] == seed) {
+            ++x;
+        }
     }
     return true;
 }
@@ -73,57 +108,72 @@ int32_t MaskSeedFill(const cMask16Block* source, cMask16Block* target, int32_t x
         return FourCC("rnge");
     }
     fill.seedValue = source->Row(y)[x];
-    fill.stack.mCount = 0;
-    fill.stack.mTop = nullptr;
+    // The loop keeps what it reads and updates in locals: a store into the marks could otherwise stand for a store
+    // into the seed or fill value, and every sample compared would read them again.
+    const uint16_t seed = fill.seedValue;
+    const uint16_t value = fill.fillValue;
+    const bool eight = fill.eightConnected != 0;
+    int32_t minX = x, maxX = x, minY = y, maxY = y;
+    int32_t lastLeft = x, lastRight = x;
     int32_t lastRow = y;
-    int32_t result = Push(fill.stack, x, y) ? 0 : kOutOfMemory;
-    while (result == 0 && fill.stack.mCount > 0) {
-        const uint64_t entry = Pop(fill.stack);
-        const int32_t px = int32_t(uint32_t(entry));
-        const int32_t py = int32_t(uint32_t(entry >> 32));
-        uint16_t* marks = fill.target->Row(py);
-        if (marks[px] != 0) {
-            // Already marked by another span: the last row and span stay those of the last span actually filled, so
-            // that the test below always compares with a filled, maximal span.
-            continue;
-        }
-        const uint16_t* samples = fill.source->Row(py);
-        int32_t right = px;
-        while (right < width && samples[right] == fill.seedValue) {
-            marks[right++] = fill.fillValue;
-        }
-        --right;
-        int32_t left = px - 1;
-        while (left >= 0 && samples[left] == fill.seedValue) {
-            marks[left--] = fill.fillValue;
-        }
-        ++left;
-        fill.minX = std::min(fill.minX, left);
-        fill.maxX = std::max(fill.maxX, right);
-        fill.minY = std::min(fill.minY, py);
-        fill.maxY = std::max(fill.maxY, py);
+    int32_t result = 0;
+    {
+        cSeedStack stack(fill.stack);
+        result = stack.Push(x, y) ? 0 : kOutOfMemory;
+        while (result == 0 && !stack.Empty()) {
+            const uint64_t entry = stack.Pop();
+            const int32_t px = int32_t(uint32_t(entry));
+            const int32_t py = int32_t(uint32_t(entry >> 32));
+            uint16_t* marks = target->Row(py);
+            if (marks[px] != 0) {
+                // Already marked by another span: the last row and span stay those of the last span actually filled,
+                // so that the test below always compares with a filled, maximal span.
+                continue;
+            }
+            const uint16_t* samples = source->Row(py);
+            int32_t right = px;
+            while (right < width && samples[right] == seed) {
+                marks[right++] = value;
+            }
+            --right;
+            int32_t left = px - 1;
+            while (left >= 0 && samples[left] == seed) {
+                marks[left--] = value;
+            }
+            ++left;
+            minX = std::min(minX, left);
+            maxX = std::max(maxX, right);
+            minY = std::min(minY, py);
+            maxY = std::max(maxY, py);
 
-        const int32_t first = fill.eightConnected ? std::max(left - 1, 0) : left;
-        const int32_t last = fill.eightConnected ? std::min(right + 1, width - 1) : right;
-        // The row the last span lies in needs no second look when every sample of it this span can reach is either
-        // in that span (marked) or just beside it (not the seed value, the span being maximal). With 8-connectivity
-        // the reach is one column wider, so the span must lie within the last one.
-        const int32_t slack = fill.eightConnected ? 0 : 1;
-        const bool within = left >= fill.lastLeft - slack && right <= fill.lastRight + slack;
-        const bool scanAbove = !(within && py == lastRow + 1);
-        const bool scanBelow = !(within && py == lastRow - 1);
-        if (scanBelow && py + 1 < height && !ScanRow(fill, py + 1, first, last)) {
-            result = kOutOfMemory;
+            const int32_t first = eight ? std::max(left - 1, 0) : left;
+            const int32_t last = eight ? std::min(right + 1, width - 1) : right;
+            // The row the last span lies in needs no second look when every sample of it this span can reach is either
+            // in that span (marked) or just beside it (not the seed value, the span being maximal). With 8-connectivity
+            // the reach is one column wider, so the span must lie within the last one.
+            const int32_t slack = eight ? 0 : 1;
+            const bool within = left >= lastLeft - slack && right <= lastRight + slack;
+            const bool scanAbove = !(within && py == lastRow + 1);
+            const bool scanBelow = !(within && py == lastRow - 1);
+            if (scanBelow && py + 1 < height &&
+                !ScanRow(target->Row(py + 1), source->Row(py + 1), seed, stack, py + 1, first, last)) {
+                result = kOutOfMemory;
+            }
+            if (result == 0 && scanAbove && py > 0 &&
+                !ScanRow(target->Row(py - 1), source->Row(py - 1), seed, stack, py - 1, first, last)) {
+                result = kOutOfMemory;
+            }
+            lastRow = py;
+            lastLeft = left;
+            lastRight = right;
         }
-        if (result == 0 && scanAbove && py > 0 && !ScanRow(fill, py - 1, first, last)) {
-            result = kOutOfMemory;
-        }
-        lastRow = py;
-        fill.lastLeft = left;
-        fill.lastRight = right;
     }
-    fill.stack.mCount = 0;
-    fill.stack.mTop = nullptr;
+    fill.minX = minX;
+    fill.maxX = maxX;
+    fill.minY = minY;
+    fill.maxY = maxY;
+    fill.lastLeft = lastLeft;
+    fill.lastRight = lastRight;
     FreePointerList(&fill.stack);
     return result;
 }

@@ -64,6 +64,7 @@ cIntRect ReferenceFill(const cMask16Block& source, cMask16Block& target, int32_t
     return box;
 }
 
+// Random masks of two or three values, and the stack of seeds in pages of every size from tiny to the default.
 TEST(MaskSeedFill, MatchesBreadthFirstReferenceOnRandomMasks) {
     std::mt19937 random(7);
     for (int32_t round = 0; round < 300; ++round) {
@@ -89,6 +90,16 @@ TEST(MaskSeedFill, MatchesBreadthFirstReferenceOnRandomMasks) {
             EXPECT_EQ(got.y, want.y);
             EXPECT_EQ(got.width, want.width);
             EXPECT_EQ(got.height, want.height);
+            // Stacks of tiny pages cross from page to page on almost every push and pop.
+            for (const int32_t pageSize : {1, 2, 3}) {
+                SCOPED_TRACE(testing::Message() << "pages of " << pageSize);
+                cMask16Block paged(width, height, 1);
+                cMaskSeedFillState state;
+                state.stack.mPageSize = pageSize;
+                ASSERT_EQ(MaskSeedFill(&source, &paged, sx, sy, eight, &state), 0);
+                ASSERT_EQ(Marks(paged), Marks(expected));
+                EXPECT_EQ(state.stack.mCount, 0);
+            }
         }
     }
 }

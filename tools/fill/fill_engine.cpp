@@ -54,7 +54,27 @@ struct cBox {
 struct cWorkMasks {
     cMask16Block* similarity = nullptr;
     cMask16Block* boundary = nullptr;
+    // A window of the similarity mask with its gaps closed, and the coverage flooded in it (ClosedSeedFill).
+    cMask16Block* window = nullptr;
+    cMask16Block* windowCoverage = nullptr;
+    // Once a window grew to the whole clip, `window` holds the whole closed mask: kept with the similarity mask it
+    // was closed from and the gap, it serves every later fill whose similarity mask and gap are the same (the hover
+    // preview moving over one area, or back and forth over a line).
+    cMask16Block* closedFrom = nullptr;
+    int32_t closedGap = 0;
+    bool closedValid = false;
+    // The coverage before and after the last growth over `grownBox` by `grownBy`: the same region grown again (the
+    // preview hovering over one area) takes the result instead of spreading the disc once more.
+    cMask16Block* grownFrom = nullptr;
+    cMask16Block* grown = nullptr;
+    int32_t grownBy = 0;
+    int32_t grownBox[4] = {};
+    bool grownValid = false;
 };
+
+// Clips up to this many samples keep the windows and the kept results above; larger ones close the gaps of the whole
+// similarity mask in place and keep nothing, so that the work memory of a very large clip stays two masks.
+constexpr int64_t kKeptWorkSamples = int64_t(3840) * 2160;
 cWorkMasks gFillMasks;
 cWorkMasks gPreviewMasks;
 
@@ -116,10 +136,10 @@ void RestoreFeedbackArea(cPaintContext* ctx) {
     }
     const int32_t x0 = std::max(ctx->feedbackX, 0);
     const int32_t y0 = std::max(ctx->feedbackY, 0);
-    const int32_t x1 = std::min({ctx->feedbackX + ctx->feedbackWidth, ctx->width, ctx->backupImage->mWidth,
-                                 ctx->currentImage->mWidth});
-    const int32_t y1 = std::min({ctx->feedbackY + ctx->feedbackHeight, ctx->height, ctx->backupImage->mHeight,
-                                 ctx->currentImage->mHeight});
+    const int32_t x1 = std::min(
+        {ctx->feedbackX + ctx->feedbackWidth, ctx->width, ctx->backupImage->mWidth, ctx->currentImage->mWidth});
+    const int32_t y1 = std::min(
+        {ctx->feedbackY + ctx->feedbackHeight, ctx->height, ctx->backupImage->mHeight, ctx->currentImage->mHeight});
     for (int32_t y = y0; y < y1; ++y) {
         CopyPixels32(ctx->backupImage->Row(y) + x0, ctx->currentImage->Row(y) + x0, x1 - x0);
     }
@@ -153,6 +173,121 @@ cBox SeedFill(const cMask16Block* source, cMask16Block* target, int32_t x, int32
         return {};
     }
     return {state.minX, state.minY, state.maxX, state.maxY};
+}
+
+bool SameSamples(const cMask16Block* a, const cMask16Block* b) {
+    return a != nullptr && b != nullptr && a->mWidth == b->mWidth && a->mHeight == b->mHeight &&
+           std::memcmp(a->Row(0), b->Row(0), size_t(a->mWidth) * size_t(a->mHeight) * sizeof(uint16_t)) == 0;
+}
+
+// The coverage grown by a disc of `by` over the box (MaskDiscSpread of full coverage), or the kept result when the
+// coverage and the box are those of the last growth. Non-zero when the spread failed.
+int32_t GrowCoverage(cWorkMasks& masks, cMask16Block* coverage, const cBox& box, int32_t by) {
+    const int32_t width = coverage->mWidth;
+    const int32_t height = coverage->mHeight;
+    if (int64_t(width) * height > kKeptWorkSamples) {
+        return MaskDiscSpread(coverage, kIn, kIn, by, box.x0, box.y0, box.Width(), box.Height());
+    }
+    const int32_t key[4] = {box.x0, box.y0, box.x1, box.y1};
+    if (masks.grownValid && masks.grownBy == by && std::equal(key, key + 4, masks.grownBox) &&
+        SameSamples(masks.grownFrom, coverage) && masks.grown != nullptr && masks.grown->mWidth == width &&
+        masks.grown->mHeight == height) {
+        cMask16Block::CopyRectTo(masks.grown, box.x0, box.y0, coverage, box.x0, box.y0, box.Width(), box.Height());
+        return 0;
+    }
+    masks.grownValid = false;
+    const bool keep = PrepareMask(masks.grownFrom, width, height) && PrepareMask(masks.grown, width, height);
+    if (keep) {
+        cMask16Block::CopyRectTo(coverage, 0, 0, masks.grownFrom, 0, 0, width, height);
+    }
+    const int32_t result = MaskDiscSpread(coverage, kIn, kIn, by, box.x0, box.y0, box.Width(), box.Height());
+    if (keep && result == 0) {
+        cMask16Block::CopyRectTo(coverage, box.x0, box.y0, masks.grown, box.x0, box.y0, box.Width(), box.Height());
+        masks.grownBy = by;
+        std::copy(key, key + 4, masks.grownBox);
+        masks.grownValid = true;
+    }
+    return result;
+}
+
+// A value no similarity sample takes: the window's border, which the flood inside the window cannot enter.
+constexpr uint16_t kWindowBorder = 1;
+// The first window reaches this far from the seed on every side.
+constexpr int32_t kFirstWindowReach = 64;
+
+// The seed fill of the similarity mask with its gaps of up to `gap` closed, as SeedFill gives it on the whole mask
+// closed with MaskDiscSpread, but closing gaps only in a window around the seed: a region seldom covers the clip, and
+// closing the whole clip's gaps took most of a hover preview's time. The window grows on every side the region
+// touches until the region ends inside it or the window meets the clip's edge there. Inside the window the closed
+// values are exact (the spread reads every open sample within the gap, all of them inside the window grown by the
+// gap); a region that touches no side of the window has no neighbour outside it, so it is the whole region. The
+// similarity mask itself stays as it was built. False when a work mask cannot be made.
+bool ClosedSeedFill(cWorkMasks& masks, const cMask16Block* s, cMask16Block* coverage, int32_t sx, int32_t sy,
+                    int32_t gap, cBox& region) {
+    const int32_t width = s->mWidth;
+    const int32_t height = s->mHeight;
+    // Clip-sized, like the other work masks, so that they are made once; only the window's rectangle is used. What
+    // lies beyond the window grown by the gap is left from earlier fills: it is farther than the gap from every
+    // sample of the window, so the closing never reads it, and the flood stops at the window's border.
+    if (masks.window == nullptr || masks.window->mWidth != width || masks.window->mHeight != height) {
+        // A new size makes the masks afresh, and the closed mask with them.
+        masks.closedValid = false;
+    }
+    if (!PrepareMask(masks.window, width, height) || !PrepareMask(masks.windowCoverage, width, height)) {
+        masks.closedValid = false;
+        return false;
+    }
+    cMask16Block* t = masks.window;
+    cMask16Block* c = masks.windowCoverage;
+    if (masks.closedValid && masks.closedGap == gap && SameSamples(masks.closedFrom, s)) {
+        region = SeedFill(t, coverage, sx, sy);
+        return true;
+    }
+    masks.closedValid = false;
+    int32_t left = kFirstWindowReach, right = kFirstWindowReach, up = kFirstWindowReach, down = kFirstWindowReach;
+    while (true) {
+        const cBox inner{std::max(sx - left, 0), std::max(sy - up, 0), std::min(sx + right, width - 1),
+                         std::min(sy + down, height - 1)};
+        cBox outer = inner;
+        outer.Grow(gap, width, height);
+        cMask16Block::CopyRectTo(s, outer.x0, outer.y0, t, outer.x0, outer.y0, outer.Width(), outer.Height());
+        if (MaskDiscSpread(t, 0, 0, gap, inner.x0, inner.y0, inner.Width(), inner.Height()) != 0) {
+            return false;
+        }
+        // The ring between the window and its grown copy only served the closing.
+        for (int32_t y = outer.y0; y <= outer.y1; ++y) {
+            uint16_t* row = t->Row(y);
+            if (y < inner.y0 || y > inner.y1) {
+                std::fill(row + outer.x0, row + outer.x1 + 1, kWindowBorder);
+            } else {
+                std::fill(row + outer.x0, row + inner.x0, kWindowBorder);
+                std::fill(row + inner.x1 + 1, row + outer.x1 + 1, kWindowBorder);
+            }
+        }
+        cMask16Block::CopyRectTo(coverage, inner.x0, inner.y0, c, inner.x0, inner.y0, inner.Width(), inner.Height());
+        const cBox box = SeedFill(t, c, sx, sy);
+        // A side the region reaches, unless the clip ends there, may hide more of it: that side reaches twice as far.
+        const bool growLeft = !box.Empty() && box.x0 == inner.x0 && inner.x0 > 0;
+        const bool growRight = !box.Empty() && box.x1 == inner.x1 && inner.x1 < width - 1;
+        const bool growUp = !box.Empty() && box.y0 == inner.y0 && inner.y0 > 0;
+        const bool growDown = !box.Empty() && box.y1 == inner.y1 && inner.y1 < height - 1;
+        if (!growLeft && !growRight && !growUp && !growDown) {
+            cMask16Block::CopyRectTo(c, inner.x0, inner.y0, coverage, inner.x0, inner.y0, inner.Width(),
+                                     inner.Height());
+            region = box;
+            const bool wholeClip = inner.x0 == 0 && inner.y0 == 0 && inner.x1 == width - 1 && inner.y1 == height - 1;
+            if (wholeClip && PrepareMask(masks.closedFrom, width, height)) {
+                cMask16Block::CopyRectTo(s, 0, 0, masks.closedFrom, 0, 0, width, height);
+                masks.closedGap = gap;
+                masks.closedValid = true;
+            }
+            return true;
+        }
+        left = growLeft ? left * 2 : left;
+        right = growRight ? right * 2 : right;
+        up = growUp ? up * 2 : up;
+        down = growDown ? down * 2 : down;
+    }
 }
 
 bool BoundaryInUse(const cFillTool* tool) {
@@ -196,24 +331,31 @@ cBox FloodRegion(cPaintContext* ctx, cFillTool* tool, cWorkMasks& masks, int32_t
     }
     cMask16Block* coverage = ctx->coverage;
     const int32_t gap = std::max(tool->Gap, 0);
-    if (gap > 0 && MaskDiscSpread(s, 0, 0, gap, 0, 0, width, height) != 0) {
-        failed = true;
-        return {};
-    }
     const cBox whole{0, 0, width - 1, height - 1};
     cBox box;
-    if (tool->Contiguous) {
-        box = SeedFill(s, coverage, sx, sy);
+    if (tool->Contiguous && gap > 0 && int64_t(width) * height <= kKeptWorkSamples) {
+        if (!ClosedSeedFill(masks, s, coverage, sx, sy, gap, box)) {
+            failed = true;
+            return {};
+        }
     } else {
-        cMask16Block::CopyRectTo(s, 0, 0, coverage, 0, 0, width, height);
-        box = whole;
+        if (gap > 0 && MaskDiscSpread(s, 0, 0, gap, 0, 0, width, height) != 0) {
+            failed = true;
+            return {};
+        }
+        if (tool->Contiguous) {
+            box = SeedFill(s, coverage, sx, sy);
+        } else {
+            cMask16Block::CopyRectTo(s, 0, 0, coverage, 0, 0, width, height);
+            box = whole;
+        }
     }
     const int32_t grow = (preview ? 0 : tool->Expand) + gap;
     if (!box.Empty() && grow < 0) {
         MaskDiscSpread(coverage, 0, 0, -grow, box.x0, box.y0, box.Width(), box.Height());
     } else if (!box.Empty() && grow > 0) {
         box.Grow(grow, width, height);
-        MaskDiscSpread(coverage, kIn, kIn, grow, box.x0, box.y0, box.Width(), box.Height());
+        GrowCoverage(masks, coverage, box, grow);
     }
     if (boundary) {
         const int32_t expand = preview ? 0 : tool->BoundaryExpand;
@@ -403,8 +545,7 @@ void InstallFillEngineSlots(cTool* tool) {
     tool->CompositeRegion = CompositeFill;
 }
 
-void BuildSimilarityMask(cPaintContext* ctx, cMask16Block* mask, const cRGBAPixel& seed, int32_t range,
-                         int32_t mode) {
+void BuildSimilarityMask(cPaintContext* ctx, cMask16Block* mask, const cRGBAPixel& seed, int32_t range, int32_t mode) {
     if (ctx == nullptr || mask == nullptr || !mask->HasSamples() || ctx->currentImage == nullptr) {
         return;
     }
@@ -430,7 +571,8 @@ void BuildSimilarityMask(cPaintContext* ctx, cMask16Block* mask, const cRGBAPixe
             for (int32_t x = 0; x < width; ++x) {
                 const cRGBAPixel q = p[x];
                 const bool in = Within(Unpremultiply(q.r, q.a), sr, range) &&
-                                Within(Unpremultiply(q.g, q.a), sg, range) && Within(Unpremultiply(q.b, q.a), sb, range);
+                                Within(Unpremultiply(q.g, q.a), sg, range) &&
+                                Within(Unpremultiply(q.b, q.a), sb, range);
                 m[x] = in ? kIn : 0;
             }
             break;
@@ -559,8 +701,8 @@ void FloodFillAt(cPaintContext* ctx, const cPenEvent& sample, int32_t flags) {
     ComposeBox(ctx, tool, box);
 }
 
-int32_t FillPathFill(cPaintContext* ctx, cShapePointList* path, double startX, double startY, double endX,
-                     double endY, int32_t antialias) {
+int32_t FillPathFill(cPaintContext* ctx, cShapePointList* path, double startX, double startY, double endX, double endY,
+                     int32_t antialias) {
     (void)antialias;
     cFillTool* tool = ctx != nullptr ? AsFillTool(ctx->tool) : nullptr;
     if (tool == nullptr || !ContextUsable(ctx)) {

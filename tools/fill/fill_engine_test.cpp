@@ -180,7 +180,9 @@ TEST_F(FillEngine, LineArtWithGapsFillsLikeTheReference) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto ink = [&](int32_t x, int32_t y) { return c.diamond ? DiamondInk(x, y, c.opening) : SquareInk(x, y, c.opening); };
+        auto ink = [&](int32_t x, int32_t y) {
+            return c.diamond ? DiamondInk(x, y, c.opening) : SquareInk(x, y, c.opening);
+        };
         Paint([&](int32_t x, int32_t y) { return ink(x, y) ? kInk : kPaper; });
         Context().coverage->Clear();
         mFill.pendingBoxValid = 0;
@@ -206,18 +208,53 @@ TEST_F(FillEngine, LineArtWithGapsFillsLikeTheReference) {
     }
 }
 
+// Floods one after another on the same picture, as clicks and hovers come: the work the engine keeps from one flood
+// to the next (the closed similarity mask, the grown region) must never stand in for another seed, gap or region. Each
+// flood starts from the same picture and is checked against the reference.
+TEST_F(FillEngine, FloodsInTurnMatchTheReferenceEachTime) {
+    const auto ink = [](int32_t x, int32_t y) { return SquareInk(x, y, 4); };
+    const struct {
+        const char* name;
+        int32_t x, y, gap, expand;
+    } steps[] = {
+        {"inside, closed by 2", 160, 120, 2, 0}, {"outside, closed by 2", 20, 20, 2, 0},
+        {"inside again", 160, 120, 2, 0},        {"inside again, grown", 160, 120, 2, 3},
+        {"inside, open at 1", 160, 120, 1, 0},   {"on the line, closed by 2", 100, 120, 2, 0},
+        {"inside once more", 160, 120, 2, 0},    {"a corner of the clip", 319, 255, 2, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        Paint([&](int32_t x, int32_t y) { return ink(x, y) ? kInk : kPaper; });
+        Context().coverage->Clear();
+        mFill.pendingBoxValid = 0;
+        mFill.Gap = step.gap;
+        mFill.Expand = step.expand;
+        Flood(step.x + 0.5, step.y + 0.5);
+
+        // The pixels of the seed's colour: the paper, or the line for a seed on it (which the closing thins away).
+        tGrid similar(kHeight, std::vector<uint8_t>(kWidth, 0));
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                similar[y][x] = ink(x, y) == ink(step.x, step.y);
+        const tGrid closed = Disc(similar, step.gap, true);
+        const tGrid region = Region(closed, step.x, step.y);
+        const int32_t grow = step.gap + step.expand;
+        EXPECT_EQ(Differences(Covered(), Disc(region, std::abs(grow), grow < 0)), 0);
+    }
+}
+
 // The colour modes on one row: transparent, black, dark grey, red, half-alpha red, blue (the B pen), nearly blue,
 // green and magenta (the last two of equal B + 2R + 3G). Non-contiguous, so each pixel is judged alone.
 TEST_F(FillEngine, ColourModesJudgeEachPixel) {
-    const std::vector<cRGBAPixel> row = {{0, 0, 0, 0},       {0, 0, 0, 255},     {20, 20, 20, 255},
-                                         {0, 0, 255, 255},   {0, 0, 128, 128},   {255, 0, 0, 255},
-                                         {250, 0, 0, 255},   {0, 255, 0, 255},   {255, 0, 255, 255}};
+    const std::vector<cRGBAPixel> row = {{0, 0, 0, 0},     {0, 0, 0, 255},   {20, 20, 20, 255},
+                                         {0, 0, 255, 255}, {0, 0, 128, 128}, {255, 0, 0, 255},
+                                         {250, 0, 0, 255}, {0, 255, 0, 255}, {255, 0, 255, 255}};
     const struct {
         int32_t mode, range, seed;
         const char* expected;
     } cases[] = {
-        {0, 25, 0, "100000000"}, {0, 255, 0, "111111111"}, {0, 1, 6, "000000100"}, {0, 5, 6, "000001100"},
-        {1, 25, 0, "111000000"}, {1, 25, 3, "000110000"}, {2, 25, 1, "011101111"}, {4, 1, 7, "000000011"},
+        {0, 25, 0, "100000000"}, {0, 255, 0, "111111111"}, {0, 1, 6, "000000100"},  {0, 5, 6, "000001100"},
+        {1, 25, 0, "111000000"}, {1, 25, 3, "000110000"},  {2, 25, 1, "011101111"}, {4, 1, 7, "000000011"},
         {3, 10, 0, "111110011"}, {9, 10, 0, "111110011"},
     };
     for (const auto& c : cases) {
@@ -437,8 +474,8 @@ TEST_F(FillEngine, PreviewCheckersTheRegionAndRestoresTheImage) {
     const int32_t cell = 16;
     for (const auto& [x, y] : std::vector<std::pair<int32_t, int32_t>>{{40, 30}, {0, 0}, {99, 255}, {57, 30}}) {
         const bool odd = (((x - 40 + kWidth - 1) / cell) + ((y - 30 + kHeight - 1) / cell)) & 1;
-        const cRGBAPixel expected = odd ? cRGBAPixel{0x80 | 50, 0x80 | 50, 0x80 | 50, 0x80 | 100}
-                                        : cRGBAPixel{50, 50, 50, 0x80 | 100};
+        const cRGBAPixel expected =
+            odd ? cRGBAPixel{0x80 | 50, 0x80 | 50, 0x80 | 50, 0x80 | 100} : cRGBAPixel{50, 50, 50, 0x80 | 100};
         EXPECT_EQ(view.snapshot[size_t(y) * kWidth + x], expected) << x << "," << y;
     }
     EXPECT_EQ(view.snapshot[size_t(30) * kWidth + 200], kInk);
@@ -454,10 +491,10 @@ TEST(FillCensus, CountsMergesAndMarksColours) {
             image.Row(i / 10)[i % 10] = p;
         }
     };
-    put(0, 40, {0, 0, 200, 255});   // red, 40
-    put(40, 30, {0, 0, 100, 128});  // half-alpha red: unpremultiplied 199, merged into red
-    put(70, 20, {200, 0, 0, 255});  // blue, 20: listed, not active
-    put(90, 5, {0, 200, 0, 20});    // too transparent
+    put(0, 40, {0, 0, 200, 255});  // red, 40
+    put(40, 30, {0, 0, 100, 128}); // half-alpha red: unpremultiplied 199, merged into red
+    put(70, 20, {200, 0, 0, 255}); // blue, 20: listed, not active
+    put(90, 5, {0, 200, 0, 20});   // too transparent
     const std::vector<cFillColorCount> colours = CountImageColors(image);
     ASSERT_EQ(colours.size(), 2u);
     EXPECT_EQ(colours[0].color, 0xFFC80000u);

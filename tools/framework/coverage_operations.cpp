@@ -194,6 +194,9 @@ void ClearCurrentImage(const cRGBAPixel& colour) {
         });
     SavePendingChange();
     ToolContextChanged(kContextGeneral);
+    // The clear changes the layer outside any stroke, so nothing else recomposes the views: without this the canvas
+    // went on showing the old picture until something else redrew it.
+    clip->UpdateRegion(0, 0, clip->mWidth, clip->mHeight, 0);
     GrowGlobalDirtyRect(0, 0, clip->mWidth, clip->mHeight);
 }
 
