@@ -12,6 +12,8 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/filter_stack.h"
 #include "effects/filters/stack_neighbours.h"
+#include "effects/params/parameter_double.h"
+#include "effects/params/parameter_integer.h"
 #include "foundation/config_file.h"
 #include "foundation/file.h"
 #include "foundation/file_path.h"
@@ -25,22 +27,36 @@ void Check(bool condition) {
         std::abort();
 }
 
-// Brightens the blue byte in place; renders with its key list's time wrapper like any filter.
+// Sets the blue byte from its two animated parameters; stored keys of both are read like any filter's.
 class cFuzzFilter : public nFilterStack::cFilter {
 public:
     static const cGUID& StaticClassAUID() {
         static const cGUID id = cGUID::Parse("328ed55c-bc40-11d7-0000-00000000f022");
         return id;
     }
-    explicit cFuzzFilter(cFilterStack* stack) : cFilter(stack, cWString(u"Fuzz"), cWString(u"Fuzz"), true) {}
+    explicit cFuzzFilter(cFilterStack* stack) : cFilter(stack, cWString(u"Fuzz"), cWString(u"Fuzz"), true) {
+        mLevel = new nFilterStack::cParameterBoundedDouble(this, cWString(u"Level"), 50.0, 0.0, 100.0, false, 0, 0,
+                                                           cWString(u"Level"), cWString(u"%"), 1.0);
+        AddParameter(mLevel);
+        mShift = new nFilterStack::cParameterBoundedInteger(this, cWString(u"Shift"), 0, -8, 8, false, 0, 0,
+                                                            cWString(u"Shift"), cWString());
+        AddParameter(mShift);
+    }
     cFilter* NewInstance() override { return new cFuzzFilter(Stack()); }
     bool IsInPlace() override { return true; }
     const cGUID& ClassAUID() override { return StaticClassAUID(); }
     const cGUID& BinAUID() override { return StaticClassAUID(); }
     void RenderInPlace(cRGBABlock* image, cFilterRenderContext&) override {
+        const double level = mLevel->Value();
+        const int shift = mShift->Value();
+        Check(level >= 0.0 && level <= 100.0 && shift >= -8 && shift <= 8);
         for (int64_t i = 0; i < int64_t(image->Width()) * image->Height(); ++i)
-            image->Pixels()[i].b = image->Pixels()[i].a;
+            image->Pixels()[i].b = uint8_t(image->Pixels()[i].a * level / 100.0);
     }
+
+private:
+    nFilterStack::cParameterBoundedDouble* mLevel;
+    nFilterStack::cParameterBoundedInteger* mShift;
 };
 
 nFilterStack::cFilter* CreateFuzzFilter(const cGUID&, cFilterStack* stack, cConfigFile*) {

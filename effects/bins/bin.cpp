@@ -1,7 +1,6 @@
 #include "effects/bins/bin.h"
 #include <new>
 
-
 cBin::cBin(const cGUID& binAUID, const cWString& name) : mBinAUID(binAUID), mName(name) {}
 
 cBin::~cBin() = default;

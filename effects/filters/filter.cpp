@@ -26,10 +26,7 @@ const cWString kClassAUIDKey(u"ClassAUID");
 } // namespace
 
 cFilter::cFilter(cFilterStack* stack, const cWString& name, const cWString& localeName, bool autoKeyIDGeneration)
-    : mStack(stack),
-      mName(name),
-      mLocaleName(localeName),
-      mUserName(localeName),
+    : mStack(stack), mName(name), mLocaleName(localeName), mUserName(localeName),
       mAutoKeyIDGeneration(autoKeyIDGeneration ? 1 : 0) {
     for (int32_t& counter : mKeyIdCounters) {
         counter = 1;
@@ -47,14 +44,9 @@ cFilter::cFilter(cFilterStack* stack, const cWString& name, const cWString& loca
 }
 
 cFilter::cFilter(const cFilter& other, bool detached)
-    : mStack(detached ? nullptr : other.mStack),
-      mName(other.mName),
-      mLocaleName(other.mLocaleName),
-      mUserName(other.mUserName),
-      mActive(other.mActive),
-      mDisclosed(other.mDisclosed),
-      mAutoKeyIDGeneration(other.mAutoKeyIDGeneration),
-      mTimeWrapper(other.mTimeWrapper) {
+    : mStack(detached ? nullptr : other.mStack), mName(other.mName), mLocaleName(other.mLocaleName),
+      mUserName(other.mUserName), mActive(other.mActive), mDisclosed(other.mDisclosed),
+      mAutoKeyIDGeneration(other.mAutoKeyIDGeneration), mTimeWrapper(other.mTimeWrapper) {
     for (int32_t& counter : mKeyIdCounters) {
         counter = 1;
     }
@@ -135,8 +127,7 @@ bool cFilter::Load(cConfigFile& file, const cFilePath& folder, const cWString& s
     }
     mActive = file.GetBool(section, cWString(u"Active"), mActive != 0) ? 1 : 0;
     mDisclosed = file.GetBool(section, cWString(u"Disclosed"), mDisclosed != 0) ? 1 : 0;
-    mAutoKeyIDGeneration =
-        file.GetBool(section, cWString(u"AutoKeyIDGeneration"), mAutoKeyIDGeneration != 0) ? 1 : 0;
+    mAutoKeyIDGeneration = file.GetBool(section, cWString(u"AutoKeyIDGeneration"), mAutoKeyIDGeneration != 0) ? 1 : 0;
     if (mStack != nullptr) {
         mStack->RefreshTimes();
     }

@@ -15,7 +15,8 @@ class cRGBABlock;
 namespace nFilterStack {
 
 // The creator of a filter class's registry entry: a new default filter on the stack, null when memory runs out.
-template <class tFilter> cFilter* CreateFilterOfClass(const cGUID& instanceAUID, cFilterStack* stack, cConfigFile* file) {
+template <class tFilter>
+cFilter* CreateFilterOfClass(const cGUID& instanceAUID, cFilterStack* stack, cConfigFile* file) {
     (void)instanceAUID;
     (void)file;
     return new (std::nothrow) tFilter(stack);

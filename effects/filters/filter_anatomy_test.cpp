@@ -57,8 +57,7 @@ TEST(FilterAnatomyTest, FieldsRenderAtTheFrameAndHalfAFrameLater) {
         cFilterRenderContext context(c.contextWidth, 5, 25.0, 1.0, c.fieldMode, 0, 10, 7, 1.0, false);
         filter.SetTime(7.0);
         nFilterStack::RenderFields(
-            filter, &source, &destination, context,
-            [&filter](const cRGBABlock*, cRGBABlock* to) { filter.Paint(to); },
+            filter, &source, &destination, context, [&filter](const cRGBABlock*, cRGBABlock* to) { filter.Paint(to); },
             [&filter](cRGBABlock* work) { filter.Paint(work); });
         EXPECT_EQ(Rows(destination), c.rows);
     }

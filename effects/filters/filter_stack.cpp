@@ -21,17 +21,9 @@ using nFilterStack::cFilter;
 cFilterRenderContext::cFilterRenderContext(int32_t width, int32_t height, double frameRate, double pixelAspect,
                                            int32_t fieldMode, int32_t firstFrame, int32_t lastFrame, int32_t frame,
                                            double quality, bool preview)
-    : Width(width),
-      Height(height),
-      FrameRate(frameRate),
-      PixelAspect(pixelAspect),
-      FieldMode(fieldMode),
-      FirstFrame(firstFrame),
-      LastFrame(lastFrame),
-      Frame(frame),
-      Quality(quality),
-      Preview(preview ? 1 : 0),
-      Abort(0) {}
+    : Width(width), Height(height), FrameRate(frameRate), PixelAspect(pixelAspect), FieldMode(fieldMode),
+      FirstFrame(firstFrame), LastFrame(lastFrame), Frame(frame), Quality(quality), Preview(preview ? 1 : 0), Abort(0) {
+}
 
 cFilterRenderContext::~cFilterRenderContext() {
     delete mWorkImage;

@@ -17,10 +17,10 @@ class cFilter;
 }
 
 // Results of cFilterStack::Render: four-character codes, first character in the high byte; 0 is success.
-constexpr int32_t kStackResultNoFilter = 0x3066696C;  // '0fil' the stack is empty
-constexpr int32_t kStackResultNoActive = 0x30616374;  // '0act' no active filter before the stop
-constexpr int32_t kStackResultNoMemory = 0x206D656D;  // ' mem' the temporary image cannot be made
-constexpr int32_t kStackResultBadImage = 0x73697A65;  // 'size' no source or destination, or their sizes differ
+constexpr int32_t kStackResultNoFilter = 0x3066696C; // '0fil' the stack is empty
+constexpr int32_t kStackResultNoActive = 0x30616374; // '0act' no active filter before the stop
+constexpr int32_t kStackResultNoMemory = 0x206D656D; // ' mem' the temporary image cannot be made
+constexpr int32_t kStackResultBadImage = 0x73697A65; // 'size' no source or destination, or their sizes differ
 
 // The per-render input of filters. Built on the caller's stack for one render (or one range of frames); it caches a
 // work image and a work mask of the clip size for every filter of the render.

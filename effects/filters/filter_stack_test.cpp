@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,10 @@
 #include "effects/filters/filter_registry.h"
 #include "effects/filters/internal/test_filters.h"
 #include "effects/filters/stack_neighbours.h"
+#include "effects/keys/key_list.h"
+#include "effects/params/parameter.h"
+#include "effects/params/parameter_double.h"
+#include "effects/values/profile.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
 #include "image/mask_block.h"
@@ -78,7 +83,7 @@ struct cRenderCase {
     std::vector<cFilterSpec> filters;
     const char* stop; // tag of the stop filter, or null
     int32_t result;
-    uint8_t blue;     // of the destination afterwards (it starts at 99, the source at 3)
+    uint8_t blue; // of the destination afterwards (it starts at 99, the source at 3)
     std::vector<std::string> log;
 };
 
@@ -129,12 +134,7 @@ TEST_F(FilterStackTest, RendersActiveFiltersInOrderThroughTheRightImages) {
          kStackResultNoActive,
          99,
          {}},
-        {"no active filter",
-         {{"X", true, false, 0}, {"Y", false, false, 1}},
-         nullptr,
-         kStackResultNoActive,
-         99,
-         {}},
+        {"no active filter", {{"X", true, false, 0}, {"Y", false, false, 1}}, nullptr, kStackResultNoActive, 99, {}},
         {"an empty stack", {}, nullptr, kStackResultNoFilter, 99, {}},
     };
     for (const cRenderCase& c : cases) {
@@ -436,6 +436,251 @@ TEST_F(FilterStackFileTest, AFilterPresetReplacesTheStack) {
     file.SetString(cWString(u"Filter"), cWString(u"ClassAUID"), cWString(u"00000000-0000-0000-0000-00000000abcd"));
     EXPECT_TRUE(stack.LoadFilterPreset(file, mFolder));
     EXPECT_EQ(stack.FilterCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Time forwarding and the panel
+
+class cPanelRecorder : public cRecordingHooks {
+public:
+    bool IsPanelOpen() override { return open; }
+    nFilterStack::cFilter* SelectedFilter() override { return selected; }
+    void InsertFilter(cFilterStack* stack, nFilterStack::cFilter* filter, int32_t index) override {
+        calls.push_back("insert " + std::to_string(index));
+        cRecordingHooks::InsertFilter(stack, filter, index);
+    }
+    void BeginReload(cFilterStack*, cConfigFile&, const cWString& section, const cFilePath&) override {
+        calls.push_back("reload " + std::string(section.View().begin(), section.View().end()));
+    }
+    bool EffectKeyBarShown() override { return keyBarShown; }
+    void AttachKeyBar(cKeyList* keys, std::function<void(double)> timeChanged, std::function<void(double)> setTime,
+                      std::function<double(double)> mapTime, std::function<void()> refresh) override {
+        attached = keys;
+        onTimeChanged = std::move(timeChanged);
+        onSetTime = std::move(setTime);
+        onMapTime = std::move(mapTime);
+        onRefresh = std::move(refresh);
+    }
+
+    bool open = false;
+    bool keyBarShown = false;
+    nFilterStack::cFilter* selected = nullptr;
+    std::vector<std::string> calls;
+    cKeyList* attached = nullptr;
+    std::function<void(double)> onTimeChanged;
+    std::function<void(double)> onSetTime;
+    std::function<double(double)> onMapTime;
+    std::function<void()> onRefresh;
+};
+
+class FilterStackPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nFilterStackNeighbours::InstallHooks(&mHooks);
+        RegisterStepFilter();
+    }
+    void TearDown() override { nFilterStackNeighbours::InstallHooks(nullptr); }
+
+    cPanelRecorder mHooks;
+};
+
+TEST_F(FilterStackPanelTest, TimesReachEveryFilterWhileTheStackIsBusy) {
+    cFilterStack stack(cWString(u"stack"));
+    std::vector<std::string> heard;
+    for (const char* tag : {"a", "b"}) {
+        auto* filter = new cStepFilter(&stack, tag, true, 0, nullptr);
+        filter->SetTimeListener([&heard, &stack, tag](double time) {
+            heard.push_back(std::string(tag) + " " + std::to_string(int(time)) + " busy " +
+                            std::to_string(stack.BusyDepth()));
+        });
+        stack.AddFilter(filter);
+    }
+    stack.SetTimeAll(5);
+    stack.TimeChangedAll(8);
+    EXPECT_EQ(heard, (std::vector<std::string>{"a 5 busy 1", "b 5 busy 1", "a 8 busy 1", "b 8 busy 1"}));
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(stack.FilterAt(i)->KeyList()->currentTime, 8.0);
+    }
+    heard.clear();
+    stack.FilterAt(1)->KeyList()->SetTime(3, false);
+    stack.RefreshTimes();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a 8 busy 1", "b 3 busy 1"}));
+    EXPECT_EQ(stack.BusyDepth(), 0);
+}
+
+TEST_F(FilterStackPanelTest, TheKeyBarGetsTheKeysOnlyWhileItShowsEffectKeys) {
+    cFilterStack stack(cWString(u"stack"));
+    auto* filter = new cStepFilter(&stack, "a", true, 0, nullptr);
+    stack.AddFilter(filter);
+    ASSERT_NE(stack.Keys(), nullptr);
+    EXPECT_EQ(stack.Keys()->owner, &stack);
+    EXPECT_STREQ(stack.Keys()->idText, "fakekeys");
+
+    EXPECT_EQ(stack.BindKeyList(stack.Keys()), stack.Keys());
+    EXPECT_EQ(mHooks.attached, nullptr);
+
+    mHooks.keyBarShown = true;
+    EXPECT_EQ(stack.BindKeyList(filter->KeyList()), filter->KeyList());
+    EXPECT_EQ(mHooks.attached, filter->KeyList());
+    mHooks.onSetTime(4);
+    EXPECT_DOUBLE_EQ(filter->KeyList()->currentTime, 4.0);
+    mHooks.onTimeChanged(6);
+    EXPECT_DOUBLE_EQ(filter->KeyList()->currentTime, 6.0);
+    EXPECT_DOUBLE_EQ(mHooks.onMapTime(2.5), 2.5);
+}
+
+TEST_F(FilterStackPanelTest, MapTimeFollowsTheSelectedFiltersWrapper) {
+    cFilterStack stack(cWString(u"stack"));
+    auto* filter = new cStepFilter(&stack, "a", true, 0, nullptr);
+    stack.AddFilter(filter);
+    cKeyList* keys = filter->KeyList();
+    keys->CreateTrack(5, "t", 1, cKeyArgs::Real(0.0));
+    for (double time : {0.0, 10.0}) {
+        keys->SetTime(time, false);
+        keys->AddKey(5);
+    }
+    cProfile* curve = filter->TimeWrapperProfile();
+    curve->SetPoint(0, {0, 1});
+    curve->SetPoint(1, {1, 0});
+    filter->SetTimeWrapper(true);
+
+    struct cCase {
+        bool open;
+        bool selected;
+        double mapped;
+    };
+    for (const cCase& c : std::vector<cCase>{{false, true, 3.0}, {true, false, 3.0}, {true, true, 7.0}}) {
+        mHooks.open = c.open;
+        mHooks.selected = c.selected ? filter : nullptr;
+        EXPECT_DOUBLE_EQ(stack.MapTime(3.0), c.mapped) << c.open << c.selected;
+    }
+}
+
+TEST_F(FilterStackPanelTest, AnOpenPanelReloadsTheStackThroughItsRows) {
+    cFilterStack saved(cWString(u"saved"));
+    saved.AddFilter(new cStepFilter(&saved, "a", true, 0, nullptr));
+    saved.AddFilter(new cStepFilter(&saved, "b", true, 0, nullptr));
+    cConfigFile file;
+    const cWString section(u"Stack");
+    saved.Save(file, section, cFilePath());
+
+    struct cCase {
+        bool open;
+        bool withoutPanel;
+        std::vector<std::string> calls;
+    };
+    const std::vector<cCase> cases = {
+        {true, false, {"reload Stack", "insert -1", "insert -1"}},
+        {true, true, {}},
+        {false, false, {}},
+    };
+    for (const cCase& c : cases) {
+        mHooks.open = c.open;
+        mHooks.calls.clear();
+        cFilterStack loaded(cWString(u"loaded"));
+        loaded.Load(file, section, cFilePath(), false, c.withoutPanel);
+        EXPECT_EQ(mHooks.calls, c.calls);
+        EXPECT_EQ(loaded.FilterCount(), 2);
+    }
+}
+
+TEST_F(FilterStackPanelTest, SnapshotsTouchOnlyActiveFilters) {
+    cFilterStack stack(cWString(u"stack"));
+    struct cCountingParameter : public nFilterStack::cSimpleParameter<double> {
+        explicit cCountingParameter(nFilterStack::cFilter* filter)
+            : cSimpleParameter(filter, cWString(u"p"), nFilterStack::kParameterTypeDouble, true, 0, 0, cWString(),
+                               cWString(), 1.0, 1.0) {
+            AddKeyTrackId(0, 0);
+        }
+        void SetKeyTrackIds(const cValueArray<int32_t>&) override {}
+        void NotifyValueChanged(nFilterStack::tPassThrough, nFilterStack::tPassThrough) override {}
+        void EvaluateAt(double, double) override {}
+    };
+    std::vector<cCountingParameter*> parameters;
+    for (bool active : {true, false}) {
+        auto* filter = new cStepFilter(&stack, "f", true, 0, nullptr);
+        filter->SetActive(active);
+        parameters.push_back(new cCountingParameter(filter));
+        filter->AddParameter(parameters.back());
+        stack.AddFilter(filter);
+    }
+    stack.SnapshotActive(0, 10);
+    EXPECT_TRUE(parameters[0]->SnapshotTaken());
+    EXPECT_FALSE(parameters[1]->SnapshotTaken());
+    parameters[0]->SetValue(5.0);
+    stack.RestoreActive(0, 10);
+    EXPECT_FALSE(parameters[0]->SnapshotTaken());
+    EXPECT_DOUBLE_EQ(parameters[0]->Value(), 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// Writes its keyframed level into the blue byte.
+class cLevelFilter : public nFilterStack::cFilter {
+public:
+    static const cGUID& StaticClassAUID() {
+        static const cGUID id = cGUID::Parse("7e1b53a0-3c41-4c7e-9a55-0d7f3a1c2b11");
+        return id;
+    }
+    explicit cLevelFilter(cFilterStack* stack) : cFilter(stack, cWString(u"Level"), cWString(u"Level"), true) {
+        mLevel = new nFilterStack::cParameterBoundedDouble(this, cWString(u"Level"), 50.0, 0.0, 255.0, false, 0, 0,
+                                                           cWString(u"Level"), cWString(), 1.0);
+        AddParameter(mLevel);
+    }
+    bool IsInPlace() override { return true; }
+    const cGUID& ClassAUID() override { return StaticClassAUID(); }
+    const cGUID& BinAUID() override { return StaticClassAUID(); }
+    void RenderInPlace(cRGBABlock* image, cFilterRenderContext&) override {
+        for (int64_t i = 0; i < int64_t(image->Width()) * image->Height(); ++i) {
+            image->Pixels()[i].b = uint8_t(mLevel->Value());
+        }
+    }
+    nFilterStack::cParameterBoundedDouble* mLevel;
+};
+
+nFilterStack::cFilter* CreateLevelFilter(const cGUID&, cFilterStack* stack, cConfigFile*) {
+    return new cLevelFilter(stack);
+}
+
+TEST_F(FilterStackFileTest, AKeyframedStackRendersTheSameFramesAfterReloading) {
+    static const int32_t token =
+        RegisterFilterClass(0, cLevelFilter::StaticClassAUID(), cWString(u"Level"), CreateLevelFilter);
+    (void)token;
+    cFilterStack saved(cWString(u"saved"));
+    auto* filter = new cLevelFilter(&saved);
+    saved.AddFilter(filter);
+    // The key button sets the first key; a value set later, at another time, keys itself.
+    filter->SetCurrentTime(0);
+    filter->mLevel->SetValue(10);
+    filter->mLevel->ToggleKey();
+    filter->SetCurrentTime(8);
+    filter->mLevel->SetValue(90);
+    ASSERT_EQ(filter->KeyList()->KeyCount(0), 2);
+    cConfigFile file;
+    saved.Save(file, mSection, mFolder);
+    cFilterStack loaded(cWString(u"loaded"));
+    loaded.Load(file, mSection, mFolder, false, true);
+    ASSERT_EQ(loaded.FilterCount(), 1);
+
+    std::vector<int> levels;
+    for (int32_t frame = 0; frame <= 8; frame += 2) {
+        cRGBABlock source = Image(3);
+        cRGBABlock first = Image(0);
+        cRGBABlock second = Image(0);
+        cFilterRenderContext one = Context(frame);
+        cFilterRenderContext two = Context(frame);
+        ASSERT_EQ(saved.Render(&source, &first, nullptr, one), 0);
+        ASSERT_EQ(loaded.Render(&source, &second, nullptr, two), 0);
+        EXPECT_EQ(std::memcmp(first.Pixels(), second.Pixels(), 3 * 2 * 4), 0) << "frame " << frame;
+        levels.push_back(second.Pixels()[0].b);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{10, 30, 50, 70, 90}));
 }
 
 } // namespace

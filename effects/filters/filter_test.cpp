@@ -320,23 +320,25 @@ TEST_F(FilterTest, SetTimeEvaluatesParametersAtTheWrappedTime) {
 TEST_F(FilterTest, TheDocumentTimeShowsTheNearestWrappedFrame) {
     struct cCase {
         const char* name;
+        double lastKey;
         std::vector<cProfilePoint> curve;
         bool on;
         double time;
         double shown;
     };
+    // The curve is read from its 16-bit table: the spans are chosen so that the frames compared wrap exactly.
     const std::vector<cCase> cases = {
-        {"identity: two frames equally near, the earlier wins", {{0, 0}, {1, 1}}, true, 4.5, 4},
-        {"backwards: frames 5 and 6 equally near, the earlier wins", {{0, 1}, {1, 0}}, true, 4.5, 5},
-        {"backwards: the frame that plays at the time", {{0, 1}, {1, 0}}, true, 3, 7},
-        {"off: the time itself", {{0, 1}, {1, 0}}, false, 3.25, 3.25},
+        {"identity: two frames equally near, the earlier wins", 5, {{0, 0}, {1, 1}}, true, 2.5, 2},
+        {"backwards: frames 5 and 6 equally near, the earlier wins", 10, {{0, 1}, {1, 0}}, true, 4.5, 5},
+        {"backwards: the frame that plays at the time", 10, {{0, 1}, {1, 0}}, true, 3, 7},
+        {"off: the time itself", 10, {{0, 1}, {1, 0}}, false, 3.25, 3.25},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         cStepFilter filter(nullptr, "f", true, 0, nullptr);
         auto* parameter = new cRecordingParameter(&filter, u"p", false, {0}, {0});
         filter.AddParameter(parameter);
-        KeysAt(filter, {0, 10});
+        KeysAt(filter, {0, c.lastKey});
         Curve(filter, c.curve);
         filter.SetTimeWrapper(c.on);
         std::vector<double> heard;

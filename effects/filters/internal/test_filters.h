@@ -45,11 +45,8 @@ public:
     }
 
     cStepFilter(cFilterStack* stack, std::string tag, bool inPlace, int step, cLog* log)
-        : cFilter(stack, cWString(u"StepFilter"), cWString(u"Step filter"), true),
-          mTag(std::move(tag)),
-          mInPlace(inPlace),
-          mStep(step),
-          mLog(log) {}
+        : cFilter(stack, cWString(u"StepFilter"), cWString(u"Step filter"), true), mTag(std::move(tag)),
+          mInPlace(inPlace), mStep(step), mLog(log) {}
     cStepFilter(const cStepFilter& other, bool detached)
         : cFilter(other, detached), mTag(other.mTag), mInPlace(other.mInPlace), mStep(other.mStep), mLog(other.mLog) {}
 
