@@ -170,7 +170,7 @@ const char* const kBuiltRows =
     "LayerMoveUp,LayerMoveDown,LayerLockPositionOn,LayerLockPositionOff,LayerLockPositionToggle,LayerFirstImage,"
     "LayerLastImage,LayerNextImage,LayerPrevImage,LayerFirstImageSelection,LayerLastImageSelection,"
     "LayerNextImageSelection,LayerPrevImageSelection,LayerNextKey,LayerPrevKey,LayerNextKeySelection,"
-    "LayerPrevKeySelection,LayerCreateKey,LayerDeleteKey,LayerSelectAllKey,LayerShowAll,LayerHideAll,"
+    "LayerPrevKeySelection,LayerCreateKey,LayerDeleteKey,LayerAutoKey,LayerSelectAllKey,LayerShowAll,LayerHideAll,"
     "LayerClearAllStencil,LayerInvertAllStencil,LayerPrevBlendingMode,LayerNextBlendingMode,LayerTogglePelureMode,"
     "AddInstance,RemoveHeadInstances,RemoveInstance,RemoveAllInstances,NextInstance,PrevInstance,NextInstanceLoop,"
     "PrevInstanceLoop,HeadInstance,TailInstance,BreakInstance,UserAddInstanceProject,AutoStretchLayerToggle,"

@@ -16,6 +16,7 @@
 #include "document/scribbles_commands.h"
 #include "document/undo.h"
 #include "effects/stack_panel/stack_gui.h"
+#include "effects/keys/key_list.h"
 #include "gui/canvas_flash.h"
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
@@ -397,7 +398,8 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"LayerPrevKeySelection", [] { RunFrameScopeAction("LayerPrevKeySelection"); }, 45267, nullptr, kActionBuiltIn, 0},
     {"LayerCreateKey", [] { RunCopyPasteAction("LayerCreateKey"); }, 45268, nullptr, kActionBuiltIn, 0},
     {"LayerDeleteKey", [] { RunCopyPasteAction("LayerDeleteKey"); }, 45269, nullptr, kActionBuiltIn, 0},
-    {"LayerAutoKey", ActionNotAvailable, 45270, nullptr, kActionBuiltIn, 0},
+    // The automatic-key switch; the animation tool box shows it once that box is built.
+    {"LayerAutoKey", [] { gAutoKey = gAutoKey != 0 ? 0 : 1; }, 45270, nullptr, kActionBuiltIn, 0},
     {"LayerSelectAllKey", [] { RunFrameScopeAction("LayerSelectAllKey"); }, 45271, nullptr, kActionBuiltIn, 0},
     {"DisplayAllLayer", [] { SetAllLayersDisplay(-1); }, 45272, nullptr, kActionBuiltIn, 0},
     {"LayerToggleStencil", [] { SetLayerStencil(CurrentLayer(), -1, true); }, 45273, nullptr, kActionBuiltIn, 0},

@@ -80,6 +80,10 @@ bool CurveValue(double x, uint32_t modeA, uint32_t modeB, double va, double vb, 
     }
     if (modeA > 2 || modeB > 2)
         return false;
+    if (modeA == kInterpolationLinear && modeB == kInterpolationLinear) {
+        *result = va + (vb - va) * x;
+        return true;
+    }
     double h[4];
     Hermite(x, h);
     auto curve = [&](uint32_t mode) {
@@ -216,12 +220,23 @@ int CompareNoCaseAscii(const char* a, const char* b) {
 
 namespace {
 
-// The first key whose time is at or after the time, starting from the search hint where it allows.
+// Where a search for the time starts: the search hint when its time is at most the time, else a key before the
+// time found by walking back from the hint, else the first key. Keys are in time order, so a forward walk from any
+// key earlier than the time ends where a walk from the first key would, and stepping back a few frames stays cheap.
+cKey* StartKey(const cKeyTrack* track, double time) {
+    cKey* key = track->searchHint;
+    if (key == nullptr)
+        return track->firstKey;
+    if (key->time <= time)
+        return key;
+    while (key != nullptr && !(key->time < time))
+        key = key->previous;
+    return key != nullptr ? key : track->firstKey;
+}
+
+// The first key whose time is at or after the time.
 cKey* FindKeyAtOrAfter(const cKeyTrack* track, double time) {
-    const cKey* hint = track->searchHint;
-    cKey* key = hint != nullptr && hint->time <= time ? const_cast<cKey*>(hint)
-                : hint != nullptr && hint->previous != nullptr && hint->previous->time <= time ? hint->previous
-                                                                                              : track->firstKey;
+    cKey* key = StartKey(track, time);
     while (key != nullptr && key->time < time)
         key = key->next;
     return key;
@@ -414,12 +429,7 @@ int32_t cKeyTrack::KeyCount() const {
 
 // Finds the value at the time; with forSetTime the key found at the time becomes the current key.
 static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
-    cKey* hint = track->searchHint;
-    cKey* start = track->firstKey;
-    if (hint != nullptr && hint->time <= time)
-        start = hint;
-    else if (!forSetTime && hint != nullptr && hint->previous != nullptr && hint->previous->time <= time)
-        start = hint->previous;
+    cKey* start = StartKey(track, time);
     if (start == nullptr) {
         if (!forSetTime)
             *out = track->currentValue;
@@ -457,8 +467,7 @@ void cKeyTrack::SetTime(double time, bool evaluate) {
         EvaluateKeys(this, time, &currentValue, true);
         return;
     }
-    cKey* key = searchHint != nullptr && searchHint->time <= time ? searchHint : firstKey;
-    for (; key != nullptr && key->time <= time; key = key->next) {
+    for (cKey* key = StartKey(this, time); key != nullptr && key->time <= time; key = key->next) {
         if (key->time == time) {
             currentKey = key;
             searchHint = key;

@@ -221,6 +221,26 @@ TEST(KeyEvaluation, EvaluationFromAnyHintMatchesAFreshTrack) {
     }
 }
 
+TEST(KeyTimes, KeysAddedInAnyOrderStayInTimeOrder) {
+    // Each insertion starts its search from wherever the previous one left the hint.
+    tList list = NewList();
+    ASSERT_EQ(list->CreateTrack(1, "t", kKeyTypeReal, cKeyArgs()), 1);
+    for (int32_t i = 0; i < 200; ++i) {
+        const double t = double((i * 73) % 101) - 50 + (i >= 101 ? 0.5 : 0);
+        list->SetTime(t, false);
+        list->SetTrackValue(1, cKeyArgs::Real(t));
+        EXPECT_EQ(list->AddKey(1), 1);
+    }
+    list->SetTime(1e300, false);
+    list->FindTrack(1)->currentTime = std::nan("");
+    EXPECT_EQ(list->FindTrack(1)->AddKey(), 0);
+    ASSERT_EQ(list->KeyCount(1), 200);
+    for (int32_t i = 0; i + 1 < 200; ++i)
+        EXPECT_LT(list->KeyTime(1, i), list->KeyTime(1, i + 1));
+    for (int32_t i = 0; i < 200; ++i)
+        EXPECT_EQ(list->FindTrack(1)->KeyAt(i)->value.real, list->KeyTime(1, i));
+}
+
 TEST(KeyTimes, AddingAndMovingKeepsOrderAndSeparation) {
     tList list = NewList();
     AddTrack(list.get(), 1, kKeyTypeReal,

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "document/frame_scope.h"
-#include "effects/keys/key_list.h"
 #include "effects/filters/filter.h"
 #include "effects/filters/filter_stack.h"
+#include "effects/keys/key_list.h"
 #include "foundation/config_file.h"
 
 namespace nFilterStack {
@@ -41,8 +41,8 @@ int32_t SharedTrackId(int32_t kindConstant, int32_t n) {
 
 cParameter::cParameter(cFilter* filter, const cWString& name, int32_t typeCode, bool notAnimated, int32_t unused,
                        int32_t editorStyle, const cWString& label, const cWString& unitText)
-    : mFilter(filter), mName(name), mTypeCode(typeCode), mNotAnimated(notAnimated ? 1 : 0),
-      mEditorStyle(editorStyle), mLabel(label), mUnitText(unitText) {
+    : mFilter(filter), mName(name), mTypeCode(typeCode), mNotAnimated(notAnimated ? 1 : 0), mEditorStyle(editorStyle),
+      mLabel(label), mUnitText(unitText) {
     (void)unused;
 }
 

@@ -30,7 +30,7 @@ TEST(ParameterBoolTest, SwitchesExactlyAtItsKeys) {
         double time;
         bool value;
     };
-    const Case cases[] = {{-5.0, false}, {0.0, false}, {9.99, false}, {10.0, true},
+    const Case cases[] = {{-5.0, false}, {0.0, false},  {9.99, false}, {10.0, true},
                           {15.0, true},  {19.99, true}, {20.0, false}, {50.0, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(p->ValueAt(c.time), c.value) << c.time;
@@ -48,9 +48,9 @@ TEST(ParameterBoolTest, ValueTextsLoadAsTheConfigurationReadsThem) {
         bool loaded;
     };
     const Case cases[] = {
-        {u"on", false, true},   {u"YES", false, true},   {u"True", false, true}, {u"1", false, true},
-        {u"2", false, true},    {u"off", true, false},   {u"No", true, false},   {u"FALSE", true, false},
-        {u"0", true, false},    {u"garbage", true, false}, {nullptr, true, true}, {nullptr, false, false},
+        {u"on", false, true}, {u"YES", false, true},     {u"True", false, true}, {u"1", false, true},
+        {u"2", false, true},  {u"off", true, false},     {u"No", true, false},   {u"FALSE", true, false},
+        {u"0", true, false},  {u"garbage", true, false}, {nullptr, true, true},  {nullptr, false, false},
     };
     for (const Case& c : cases) {
         cConfigFile file;

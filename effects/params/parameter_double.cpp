@@ -86,9 +86,9 @@ double cParameterDouble::ValueAt(double time) {
 // ---- cParameterBoundedDouble --------------------------------------------------------------------------------------
 
 cParameterBoundedDouble::cParameterBoundedDouble(cFilter* filter, const cWString& name, double defaultValue,
-                                                 double minimum, double maximum, bool notAnimated,
-                                                 int32_t keyTrackId, int32_t editorStyle, const cWString& label,
-                                                 const cWString& unitText, double stepValue)
+                                                 double minimum, double maximum, bool notAnimated, int32_t keyTrackId,
+                                                 int32_t editorStyle, const cWString& label, const cWString& unitText,
+                                                 double stepValue)
     : cParameterDouble(filter, name, defaultValue, notAnimated, keyTrackId, editorStyle, label, unitText, stepValue),
       mMinimum(minimum), mMaximum(maximum) {}
 
@@ -145,8 +145,8 @@ cParameterBoundedDoubleVariation::cParameterBoundedDoubleVariation(cFilter* filt
                                                                    double maximum, bool notAnimated, int32_t unused,
                                                                    int32_t editorStyle, const cWString& label,
                                                                    const cWString& unitText)
-    : cSimpleParameter<cDoubleVariation>(filter, name, kParameterTypeDoubleVariation, notAnimated, unused,
-                                         editorStyle, label, unitText, initial, cDoubleVariation()),
+    : cSimpleParameter<cDoubleVariation>(filter, name, kParameterTypeDoubleVariation, notAnimated, unused, editorStyle,
+                                         label, unitText, initial, cDoubleVariation()),
       mMinimum(minimum), mMaximum(maximum), mProfile(profile) {
     // The filter numbers both tracks.
     AddKeyTrackId(0, kCounterKindPlain);

@@ -32,9 +32,9 @@ private:
 // A real setting kept within [minimum, maximum]; a value that is not a number becomes the minimum.
 class cParameterBoundedDouble : public cParameterDouble {
 public:
-    cParameterBoundedDouble(cFilter* filter, const cWString& name, double defaultValue, double minimum,
-                            double maximum, bool notAnimated, int32_t keyTrackId, int32_t editorStyle,
-                            const cWString& label, const cWString& unitText, double stepValue);
+    cParameterBoundedDouble(cFilter* filter, const cWString& name, double defaultValue, double minimum, double maximum,
+                            bool notAnimated, int32_t keyTrackId, int32_t editorStyle, const cWString& label,
+                            const cWString& unitText, double stepValue);
     ~cParameterBoundedDouble() override;
 
     bool IsValid(double value) override;

@@ -48,7 +48,7 @@ TEST(ParameterDoubleTest, BoundedClampAndValidity) {
     };
     // Range [0, 100].
     const Case cases[] = {
-        {50.0, 50.0, true}, {0.0, 0.0, true},    {100.0, 100.0, true}, {150.0, 100.0, false},
+        {50.0, 50.0, true},  {0.0, 0.0, true},   {100.0, 100.0, true}, {150.0, 100.0, false},
         {-1e-9, 0.0, false}, {kNaN, 0.0, false}, {kInf, 100.0, false}, {-kInf, 0.0, false},
     };
     for (const Case& c : cases) {
@@ -85,8 +85,7 @@ TEST(ParameterDoubleTest, SetRange) {
     };
     const Case cases[] = {
         {5.0, 1.0, 20.0, 0.0, 100.0}, // refused
-        {0.0, 10.0, 10.0, 0.0, 10.0},
-        {30.0, 40.0, 30.0, 30.0, 40.0},
+        {0.0, 10.0, 10.0, 0.0, 10.0},   {30.0, 40.0, 30.0, 30.0, 40.0},
         {kNaN, 10.0, 20.0, 0.0, 100.0}, // refused: a bound that is not a number
         {0.0, kNaN, 20.0, 0.0, 100.0},
     };
@@ -153,8 +152,8 @@ TEST(ParameterDoubleTest, LoadReadsValueAndScaleFactor) {
     // Bounded [0, 100], value 40 before loading. An absent value keeps the current one; a number that is not
     // finite counts as absent.
     const Case cases[] = {
-        {u"250", u"2", 100.0, 2.0},    {u"-3", nullptr, 0.0, 1.0},      {nullptr, nullptr, 40.0, 1.0},
-        {u"12.5", u"0.01", 12.5, 0.01}, {u"nan", u"nan", 40.0, 1.0},    {u"inf", u"-inf", 40.0, 1.0},
+        {u"250", u"2", 100.0, 2.0},     {u"-3", nullptr, 0.0, 1.0},  {nullptr, nullptr, 40.0, 1.0},
+        {u"12.5", u"0.01", 12.5, 0.01}, {u"nan", u"nan", 40.0, 1.0}, {u"inf", u"-inf", 40.0, 1.0},
         {u"abc", u"abc", 0.0, 0.0},     {u"1e2", u"", 100.0, 1.0},
     };
     for (const Case& c : cases) {
@@ -205,7 +204,7 @@ TEST(ParameterDoubleTest, SavesSixSignificantDigits) {
         double reloaded;
     };
     const Case cases[] = {
-        {0.123456789, u"0.123457", 0.123457}, {100.0, u"100", 100.0},    {-2.5, u"-2.5", -2.5},
+        {0.123456789, u"0.123457", 0.123457},   {100.0, u"100", 100.0}, {-2.5, u"-2.5", -2.5},
         {1234567.0, u"1.23457e+06", 1234570.0}, {1e-7, u"1e-07", 1e-7}, {0.0, u"0", 0.0},
     };
     for (const Case& c : cases) {
@@ -259,7 +258,7 @@ TEST(ParameterDoubleTest, VariationOwnsTwoTracksAndLimitsOnlyTheValue) {
         bool accepted;
     };
     const Case cases[] = {
-        {{3.0, 7.0}, {3.0, 7.0}, true},   {{9.0, 7.0}, {5.0, 7.0}, false},  {{-1.0, -4.0}, {0.0, -4.0}, false},
+        {{3.0, 7.0}, {3.0, 7.0}, true},   {{9.0, 7.0}, {5.0, 7.0}, false}, {{-1.0, -4.0}, {0.0, -4.0}, false},
         {{kNaN, 1.0}, {0.0, 1.0}, false}, {{2.0, 1e9}, {2.0, 1e9}, true},
     };
     for (const Case& c : cases) {
@@ -295,8 +294,8 @@ TEST(ParameterDoubleTest, VariationAnimatesBothPartsIndependently) {
 TEST(ParameterDoubleTest, VariationSaveAndLoad) {
     cKeyedFilter filter;
     cProfile curve(3);
-    auto* p = new cParameterBoundedDoubleVariation(&filter, cWString(u"Life"), {2.0, 0.5}, curve, 0.0, 5.0, true, 0,
-                                                   41, cWString(u"Life"), cWString());
+    auto* p = new cParameterBoundedDoubleVariation(&filter, cWString(u"Life"), {2.0, 0.5}, curve, 0.0, 5.0, true, 0, 41,
+                                                   cWString(u"Life"), cWString());
     filter.AddParameter(p);
     cConfigFile file;
     const cWString section(u"S");

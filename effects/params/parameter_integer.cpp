@@ -7,16 +7,14 @@ namespace nFilterStack {
 namespace {
 
 // The integer and the time code save and load alike: "_value" as decimal text, then the key tracks.
-bool LoadInteger(cSimpleParameter<int>& parameter, cConfigFile& file, const cWString& section,
-                 const cWString& prefix) {
+bool LoadInteger(cSimpleParameter<int>& parameter, cConfigFile& file, const cWString& section, const cWString& prefix) {
     cWString key = prefix;
     key += u"_value";
     parameter.SetValue(file.GetInt(section, key, 0));
     return parameter.cParameter::Load(file, section, prefix);
 }
 
-bool SaveInteger(cSimpleParameter<int>& parameter, cConfigFile& file, const cWString& section,
-                 const cWString& prefix) {
+bool SaveInteger(cSimpleParameter<int>& parameter, cConfigFile& file, const cWString& section, const cWString& prefix) {
     cWString key = prefix;
     key += u"_value";
     file.SetString(section, key, cWString::Format(u"%d", parameter.Value()));

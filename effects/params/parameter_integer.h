@@ -6,8 +6,8 @@ namespace nFilterStack {
 // A whole number, one integer track interpolated between keys (the blend truncated toward zero).
 class cParameterInteger : public cSimpleParameter<int> {
 public:
-    cParameterInteger(cFilter* filter, const cWString& name, int32_t defaultValue, bool notAnimated,
-                      int32_t keyTrackId, int32_t editorStyle, const cWString& label, const cWString& unitText);
+    cParameterInteger(cFilter* filter, const cWString& name, int32_t defaultValue, bool notAnimated, int32_t keyTrackId,
+                      int32_t editorStyle, const cWString& label, const cWString& unitText);
     ~cParameterInteger() override;
 
     // "_value" as decimal text (0 when absent) through SetValue, then the key tracks.

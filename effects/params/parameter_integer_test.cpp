@@ -30,9 +30,9 @@ TEST(ParameterIntegerTest, BoundedClampAndValidity) {
         bool accepted;
     };
     const Case cases[] = {
-        {2, 64, 10, 10, true},        {2, 64, 2, 2, true},         {2, 64, 64, 64, true},
-        {2, 64, 1, 2, false},         {2, 64, 65, 64, false},      {2, 64, INT_MIN, 2, false},
-        {2, 64, INT_MAX, 64, false},  {-5, -1, 0, -1, false},      {-5, -1, -9, -5, false},
+        {2, 64, 10, 10, true},       {2, 64, 2, 2, true},    {2, 64, 64, 64, true},
+        {2, 64, 1, 2, false},        {2, 64, 65, 64, false}, {2, 64, INT_MIN, 2, false},
+        {2, 64, INT_MAX, 64, false}, {-5, -1, 0, -1, false}, {-5, -1, -9, -5, false},
     };
     for (const Case& c : cases) {
         cKeyedFilter filter;
@@ -59,9 +59,9 @@ TEST(ParameterIntegerTest, ADefaultOutsideTheRangeStaysUntilTheFirstSet) {
 TEST(ParameterIntegerTest, SetRange) {
     struct Case {
         int32_t minimum, maximum;
-        int32_t value;       // after
-        int32_t rangeLow;    // after
-        int32_t rangeHigh;   // after
+        int32_t value;     // after
+        int32_t rangeLow;  // after
+        int32_t rangeHigh; // after
     };
     const Case cases[] = {
         {10, 5, 20, 0, 100}, // refused
@@ -130,8 +130,7 @@ TEST(ParameterIntegerTest, LoadTakesTheStoredNumberThroughTheBounds) {
     };
     // Range [2, 64]; a missing or unreadable number is 0, clamped up to 2.
     const Case cases[] = {
-        {u"100", 64}, {nullptr, 2}, {u"17", 17}, {u"-3", 2}, {u"abc", 2}, {u"99999999999", 64}, {u" 12 ", 12},
-        {u"", 2},
+        {u"100", 64}, {nullptr, 2}, {u"17", 17}, {u"-3", 2}, {u"abc", 2}, {u"99999999999", 64}, {u" 12 ", 12}, {u"", 2},
     };
     for (const Case& c : cases) {
         cConfigFile file;

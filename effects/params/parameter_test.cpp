@@ -53,8 +53,12 @@ TEST_F(ParameterTest, SharedTrackIdsFollowTheCommonScheme) {
         int32_t id;
     };
     const Case cases[] = {
-        {kSharedTrackAngle, 0, -65543},      {kSharedTrackAngle, 1, -65799},  {kSharedTrackRotationH, 2, -66053},
-        {kSharedTrackRotationP, 0, -65542},  {kSharedTrackColor, 3, -66312},  {kSharedTrackPoint, 1, -65813},
+        {kSharedTrackAngle, 0, -65543},
+        {kSharedTrackAngle, 1, -65799},
+        {kSharedTrackRotationH, 2, -66053},
+        {kSharedTrackRotationP, 0, -65542},
+        {kSharedTrackColor, 3, -66312},
+        {kSharedTrackPoint, 1, -65813},
         // 256 n wraps in 32 bits for a huge n; the id is the wrapped one, computed without overflow.
         {kSharedTrackColor, 16777216, -65544},
     };
@@ -128,8 +132,8 @@ TEST_F(ParameterTest, ToggleKeyAddsAndDeletesTheKeyAtTheCurrentTime) {
         const char* what;
         std::vector<double> keys; // keys made before
         double at;
-        int32_t state;     // after the toggle
-        int32_t keyCount;  // after the toggle
+        int32_t state;    // after the toggle
+        int32_t keyCount; // after the toggle
     };
     const Case cases[] = {
         {"first key", {}, 5.0, kKeyStateAtKey, 1},
@@ -209,8 +213,8 @@ TEST_F(ParameterTest, EditorAndProgramSettersTellDifferentListeners) {
     };
     for (const Case& c : cases) {
         cKeyedFilter local;
-        auto* p = new cParameterDouble(&local, cWString(u"Amount"), 0.0, c.notAnimated, 7, 0, cWString(), cWString(),
-                                       1.0);
+        auto* p =
+            new cParameterDouble(&local, cWString(u"Amount"), 0.0, c.notAnimated, 7, 0, cWString(), cWString(), 1.0);
         local.AddParameter(p);
         int32_t callbacks = 0;
         int32_t hooks = 0;
