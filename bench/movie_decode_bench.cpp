@@ -47,8 +47,8 @@ struct cMovieBench {
         }
         movie = scratch.Path() + "/movie.mov";
         if (!Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc2=size=1920x1080:rate=25", "-frames:v", std::to_string(kFrames), "-c:v", "libx264",
-                  "-preset", "fast", "-pix_fmt", "yuv420p", movie})) {
+                  "testsrc2=size=1920x1080:rate=25", "-frames:v", std::to_string(kFrames), "-c:v", "libx264", "-preset",
+                  "fast", "-pix_fmt", "yuv420p", movie})) {
             return;
         }
         // The library as the program finds it: in the data folder beside the program.

@@ -64,9 +64,8 @@ TEST_F(MediaStreamBindingTest, FirstNameThenSecondAndALibraryLackingAnExportIsRe
         cRGBABlock image(4, 4);
         int32_t channels = 0, bytes = 0, rate = 0;
         int64_t count = 0;
-        EXPECT_EQ(ProbeMediaStreamMovie(PathOf(mFolder / "a.avi"), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr),
-                  0);
+        EXPECT_EQ(
+            ProbeMediaStreamMovie(PathOf(mFolder / "a.avi"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
         EXPECT_EQ(OpenMediaStreamMovie("/nowhere.avi"), nullptr);
         EXPECT_EQ(GetMediaStreamFrame(nullptr, 0, &image), 0);
         EXPECT_FALSE(ProbeMediaStreamAudio("/nowhere.wav", &channels, &bytes, &rate, &count));
@@ -97,8 +96,8 @@ TEST_F(MediaStreamBindingTest, AFailedBindingIsFinalForTheRun) {
 
 TEST_F(MediaStreamBindingTest, OnlyTheListedExtensionsAreAskedAbout) {
     const std::vector<std::pair<const char*, bool>> cases = {
-        {"clip.avi", true},  {"clip.M2V", true},  {"clip.MoV", true},    {"clip.wmv", true},   {"clip.camv", true},
-        {"clip.mp4", false}, {"clip.mkv", false}, {"clip.wmv.bak", false}, {"clip", false},  {"clip.", false},
+        {"clip.avi", true},  {"clip.M2V", true},  {"clip.MoV", true},      {"clip.wmv", true}, {"clip.camv", true},
+        {"clip.mp4", false}, {"clip.mkv", false}, {"clip.wmv.bak", false}, {"clip", false},    {"clip.", false},
         {"song.mp3", true},  {"song.aiff", true}, {"pic.png", false},
     };
     for (const auto& [name, accepted] : cases) {
@@ -110,8 +109,7 @@ TEST_F(MediaStreamBindingTest, OnlyTheListedExtensionsAreAskedAbout) {
     ASSERT_TRUE(MakeMovie(mFolder.Path(), movie, 3, 16, 16, "25", {"-c:v", "mpeg4"}));
     EXPECT_EQ(ProbeMediaStreamMovie(PathOf(movie), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     fs::rename(movie, mFolder / "clip.mov");
-    EXPECT_EQ(ProbeMediaStreamMovie(PathOf(mFolder / "clip.mov"), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr),
+    EXPECT_EQ(ProbeMediaStreamMovie(PathOf(mFolder / "clip.mov"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               1);
 }
 

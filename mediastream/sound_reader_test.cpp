@@ -1,6 +1,6 @@
 // The sound of movies and sound files through the media stream library, and its loader object.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
@@ -46,11 +46,11 @@ protected:
                 file.write(frame.data(), std::streamsize(frame.size()));
             }
             file.close();
-            arguments.insert(arguments.end(), {"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "16x16", "-r", "10", "-i",
-                                               pictures});
+            arguments.insert(arguments.end(),
+                             {"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "16x16", "-r", "10", "-i", pictures});
         }
-        arguments.insert(arguments.end(), {"-f", "s16le", "-ar", std::to_string(rate), "-ac",
-                                           std::to_string(channels), "-i", raw});
+        arguments.insert(arguments.end(),
+                         {"-f", "s16le", "-ar", std::to_string(rate), "-ac", std::to_string(channels), "-i", raw});
         arguments.insert(arguments.end(), codec.begin(), codec.end());
         arguments.push_back(output);
         return RunProgram(arguments) == 0;
@@ -180,8 +180,7 @@ TEST_F(SoundReaderTest, RangesAndTheLoaderObjectThroughTheLibraryItself) {
 
     // A movie: its pictures, with the aspect its format declares.
     const std::string movie = mFolder / "wide.avi";
-    ASSERT_TRUE(MakeMovie(mFolder.Path(), movie, 5, 32, 16, "25",
-                          {"-c:v", "mpeg4", "-q:v", "2", "-aspect", "4:1"}));
+    ASSERT_TRUE(MakeMovie(mFolder.Path(), movie, 5, 32, 16, "25", {"-c:v", "mpeg4", "-q:v", "2", "-aspect", "4:1"}));
     ASSERT_TRUE(loader->Open(movie.c_str()));
     ASSERT_TRUE(loader->VideoInfo(&video));
     EXPECT_EQ(video.width, 32);
