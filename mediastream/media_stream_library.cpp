@@ -130,6 +130,15 @@ int32_t ReadCodecSetting(const char16_t* key, int32_t current) {
     return int32_t(std::strtol(buffer, nullptr, 10));
 }
 
+bool AllOpaque(const cRGBAPixel* pixels, int64_t count) {
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(pixels);
+    uint32_t all = 0xFF000000u;
+    for (int64_t i = 0; i < count; ++i) {
+        all &= words[i];
+    }
+    return (all & 0xFF000000u) == 0xFF000000u;
+}
+
 } // namespace
 
 bool LoadMediaStreamLibrary() {
@@ -188,7 +197,12 @@ int32_t GetMediaStreamFrame(tVBXReader* reader, int32_t frame, cRGBABlock* image
     const int32_t result = Export<tVBXGetFrame>(kGetFrame)(reader, frame, &target);
     if (result != 0) {
         const int64_t count = int64_t(image->Width()) * image->Height();
-        ApplyAlphaLoadMode(image->Pixels(), image->Pixels(), int32_t(count), GetAlphaLoadMode());
+        // Opaque pixels come out of every mode but 4 as they are: most movies have no alpha, and the read-only test
+        // costs far less than the conversion.
+        const int32_t mode = GetAlphaLoadMode();
+        if (mode == 4 || !AllOpaque(image->Pixels(), count)) {
+            ApplyAlphaLoadMode(image->Pixels(), image->Pixels(), int32_t(count), mode);
+        }
     }
     return result;
 }

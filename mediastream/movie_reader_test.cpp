@@ -165,6 +165,34 @@ TEST_F(MovieReaderTest, DamagedMoviesAreCountedByWhatTheFileHolds) {
     EXPECT_EQ(reader, nullptr);
     CloseMediaStreamMovie(reader);
 
+    // A rate of one frame in four billion seconds, or four billion frames a second, is no rate: the movie is read at
+    // the default rate of 30 frames a second, or refused.
+    for (const auto& [rate, scale] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 0xFFFFFFF0u}, {0xFFFFFFF0u, 1}}) {
+        const std::string timed = mFolder / "rate.avi";
+        ASSERT_TRUE(MakeMovie(mFolder.Path(), timed, 4, 16, 16, "25", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}));
+        std::string data;
+        {
+            std::ifstream in(timed, std::ios::binary);
+            data.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t strh = data.find("strh");
+        ASSERT_NE(strh, std::string::npos);
+        data.replace(strh + 8 + 20, 4, reinterpret_cast<const char*>(&scale), 4); // dwScale
+        data.replace(strh + 8 + 24, 4, reinterpret_cast<const char*>(&rate), 4);  // dwRate
+        {
+            std::ofstream out(timed, std::ios::binary | std::ios::trunc);
+            out.write(data.data(), std::streamsize(data.size()));
+        }
+        double fps = -1;
+        int32_t count = 0;
+        if (ProbeMediaStreamMovie(PathOf(timed), nullptr, nullptr, &count, nullptr, &fps, nullptr) != 0) {
+            EXPECT_GT(fps, 0.0) << rate << "/" << scale;
+            EXPECT_LE(fps, 1000.0) << rate << "/" << scale;
+            EXPECT_GE(count, 1);
+            EXPECT_LE(count, 4);
+        }
+    }
+
     // Bytes that are no movie at all.
     const std::string junk = mFolder / "junk.avi";
     {

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -50,7 +51,9 @@ cVideoLoader::cVideoLoader(const char* path, int32_t mode) {
 
 cVideoLoader::~cVideoLoader() {
     sws_freeContext(mScaler);
+    sws_freeContext(mThreadedScaler);
     swr_free(&mResampler);
+    av_frame_free(&mOutput);
     av_frame_free(&mFrame);
     av_packet_free(&mPacket);
     avcodec_free_context(&mCodec);
@@ -246,12 +249,63 @@ bool cVideoLoader::DecodeNext() {
     }
 }
 
+bool cVideoLoader::ConvertWhole(tVBXImage* target) {
+    const int width = mFrame->width, height = mFrame->height, format = mFrame->format;
+    if (mThreadedScaler == nullptr || width != mThreadedWidth || height != mThreadedHeight ||
+        format != mThreadedFormat) {
+        sws_freeContext(mThreadedScaler);
+        mThreadedScaler = sws_alloc_context();
+        if (mThreadedScaler == nullptr) {
+            return false;
+        }
+        av_opt_set_int(mThreadedScaler, "srcw", width, 0);
+        av_opt_set_int(mThreadedScaler, "srch", height, 0);
+        av_opt_set_int(mThreadedScaler, "src_format", format, 0);
+        av_opt_set_int(mThreadedScaler, "dstw", width, 0);
+        av_opt_set_int(mThreadedScaler, "dsth", height, 0);
+        av_opt_set_int(mThreadedScaler, "dst_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(mThreadedScaler, "sws_flags", SWS_POINT, 0);
+        av_opt_set_int(mThreadedScaler, "threads", 0, 0);
+        if (sws_init_context(mThreadedScaler, nullptr, nullptr) < 0) {
+            sws_freeContext(mThreadedScaler);
+            mThreadedScaler = nullptr;
+            return false;
+        }
+        mThreadedWidth = width;
+        mThreadedHeight = height;
+        mThreadedFormat = format;
+    }
+    if (mOutput == nullptr && (mOutput = av_frame_alloc()) == nullptr) {
+        return false;
+    }
+    // The target's pixels, lent to the frame (never freed through it).
+    const int stride = target->width * 4;
+    mOutput->buf[0] = av_buffer_create(reinterpret_cast<uint8_t*>(target->pixels), stride * height,
+                                       [](void*, uint8_t*) {}, nullptr, 0);
+    if (mOutput->buf[0] == nullptr) {
+        return false;
+    }
+    mOutput->data[0] = reinterpret_cast<uint8_t*>(target->pixels);
+    mOutput->linesize[0] = stride;
+    mOutput->width = width;
+    mOutput->height = height;
+    mOutput->format = AV_PIX_FMT_BGRA;
+    const bool converted = sws_scale_frame(mThreadedScaler, mOutput, mFrame) >= 0;
+    av_frame_unref(mOutput);
+    return converted;
+}
+
 void cVideoLoader::CopyFrame(tVBXImage* target) {
     const int frameWidth = std::min(mFrame->width, mWidth);
     const int frameHeight = std::min(mFrame->height, mHeight);
     const int w = std::min(frameWidth, target->width);
     const int h = std::min(frameHeight, target->height);
     if (w <= 0 || h <= 0) {
+        return;
+    }
+    // The common case, a target that takes the whole picture: converted straight into it, in slices on several
+    // threads (the conversion costs about as much as the decoding).
+    if (w == mFrame->width && h == mFrame->height && ConvertWhole(target)) {
         return;
     }
     // Whole rows of the frame go straight into the target; a target shorter than the frame gets them through a

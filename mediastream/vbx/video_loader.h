@@ -67,6 +67,8 @@ private:
     bool DecodeNext();
     int64_t FrameNumberOf(int64_t timestamp) const;
     void CopyFrame(tVBXImage* target);
+    // Converts the whole of mFrame into a target at least as large; false when the threaded conversion cannot run.
+    bool ConvertWhole(tVBXImage* target);
     // Converts mFrame's sound to the delivered format into mPcm; the number of sample frames.
     int32_t ConvertSound();
     int64_t SoundPositionOf(int64_t timestamp) const;
@@ -96,6 +98,11 @@ private:
     AVPacket* mPacket = nullptr;
     AVFrame* mFrame = nullptr;
     SwsContext* mScaler = nullptr;
+    SwsContext* mThreadedScaler = nullptr;
+    int mThreadedWidth = 0;
+    int mThreadedHeight = 0;
+    int mThreadedFormat = -1;
+    AVFrame* mOutput = nullptr;
     SwrContext* mResampler = nullptr;
     int mStream = -1;
     std::vector<uint8_t> mScratch;
