@@ -140,6 +140,7 @@
 #include "platform/display.h"
 #include "platform/wide_text.h"
 #include "mainwindow/panel_toggles.h"
+#include "mediastream/movie_format.h"
 #include "playback/image_sequence_record.h"
 #include "playback/loaded_image_record.h"
 #include "playback/remote_control.h"
@@ -520,6 +521,8 @@ void InstallMainWindowHooks() {
 
 void InstallDocumentOpening() {
     RegisterImageFormats();
+    // Movies through the media stream library, after every built-in reader.
+    RegisterMediaStreamMovieFormat();
     // Pictures with their numbered siblings and GIF animations open as records of frames (loaded sequences, the
     // player).
     SetImageRecordLoader(LoadImageSequenceRecord);

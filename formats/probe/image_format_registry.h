@@ -51,6 +51,8 @@ enum eImageFormatCode : int32_t {
     kImageFormatFlic = 1002,
     kImageFormatGif = 1003,
     kImageFormatAvi = 1005,
+    // A movie read through the media stream library.
+    kImageFormatMediaStream = 1011,
 };
 
 // One reader of a file format, as the format registers it with the detector.

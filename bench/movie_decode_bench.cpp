@@ -1,0 +1,113 @@
+// Decoding a movie: the first 100 frames of a 1080p H.264 movie read to B, G, R, A pixels through the program's
+// media stream binding (the library corvana_vbx64 in the runtime tree's data folder), against the ffmpeg tool
+// decoding the same frames to raw BGRA (written to /dev/null). The movie is made by ffmpeg once per run. Counters:
+// ms_per_frame (ours), ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours: above 1 we are faster).
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/internal/bench_scratch_folder.h"
+#include "foundation/file_path.h"
+#include "foundation/wide_string.h"
+#include "image/rgba_block.h"
+#include "mediastream/media_stream_library.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int32_t kFrames = 100;
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+
+bool Run(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct cMovieBench {
+    cMovieBench() {
+        static cBenchScratchFolder scratch("movie-decode-bench");
+        if (scratch.Path().empty()) {
+            return;
+        }
+        movie = scratch.Path() + "/movie.mov";
+        if (!Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=1920x1080:rate=25", "-frames:v", std::to_string(kFrames), "-c:v", "libx264", "-preset",
+                  "fast", "-pix_fmt", "yuv420p", movie})) {
+            return;
+        }
+        // The library as the program finds it: in the data folder beside the program.
+        nMediaStreamTesting::RebindFrom(cFilePath(MultiByteToWString(CORVANA_BENCH_DATA_DIR, 1)));
+        ready = LoadMediaStreamLibrary();
+    }
+    std::string movie;
+    bool ready = false;
+};
+
+cMovieBench& Bench() {
+    static cMovieBench bench;
+    return bench;
+}
+
+// Opens the movie and reads every frame in order; the sum of a few pixels keeps the work from being dropped.
+int64_t DecodeOurs(const std::string& movie, cRGBABlock& image) {
+    tVBXReader* reader = OpenMediaStreamMovie(movie.c_str());
+    int64_t sum = 0;
+    for (int32_t frame = 0; reader != nullptr && frame < kFrames; ++frame) {
+        if (GetMediaStreamFrame(reader, frame, &image) == 0) {
+            sum = -1;
+            break;
+        }
+        sum += image.At(kWidth / 2, kHeight / 2).g;
+    }
+    CloseMediaStreamMovie(reader);
+    return reader == nullptr ? -1 : sum;
+}
+
+void BM_MovieDecode(benchmark::State& state) {
+    cMovieBench& bench = Bench();
+    if (!bench.ready) {
+        state.SkipWithError("ffmpeg or the media stream library is not available");
+        return;
+    }
+    cRGBABlock image(kWidth, kHeight);
+    bool ok = true;
+    double ours = 0.0;
+    double peer = 0.0;
+    TimeInTurnsWithReset(
+        state, [&] { ok = DecodeOurs(bench.movie, image) >= 0 && ok; }, [] {},
+        [&] {
+            ok = Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", bench.movie, "-frames:v",
+                      std::to_string(kFrames), "-f", "rawvideo", "-pix_fmt", "bgra", "-y", "/dev/null"}) &&
+                 ok;
+        },
+        ours, peer);
+    if (!ok) {
+        state.SkipWithError("a decoder failed");
+        return;
+    }
+    const double rounds = double(state.iterations());
+    if (rounds > 0 && ours > 0.0) {
+        state.counters["ms_per_frame"] = ours / rounds / kFrames * 1000.0;
+        state.counters["ffmpeg_ms_per_frame"] = peer / rounds / kFrames * 1000.0;
+        state.counters["vs_ffmpeg"] = peer / ours;
+    }
+}
+BENCHMARK(BM_MovieDecode)->Name("MovieDecode/H264_1080p_100frames")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,36 @@
+#include "mediastream/movie_format.h"
+
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
+#include "image/rgba_block.h"
+#include "mediastream/media_stream_library.h"
+
+namespace {
+
+// The extensions the detector offers to the media stream library; the library's probe then answers only for those
+// of its own list.
+const char16_t* const kMovieExtensions[] = {u".avi",  u".asf",  u".wmv", u".mts", u".dps", u".camv",
+                                            u".divx", u".qt",   u".mov", u".m4v", u".m4t", u".m3u",
+                                            u".mpg",  u".mpeg", u".m2v", u".m2t", u".dv",  nullptr};
+
+bool ProbeMovie(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeMediaStreamMovie(path, &info.width, &info.height, &info.frameCount, &info.fieldOrder, &info.frameRate,
+                                 &info.pixelAspect) != 0;
+}
+
+// The first frame into the caller's image (rows and columns beyond either size dropped).
+int32_t LoadFirstFrame(const cFilePath& path, cRGBABlock* image) {
+    tVBXReader* reader = OpenMediaStreamMovie(path.GetNarrowText());
+    if (reader == nullptr) {
+        return -1;
+    }
+    const int32_t read = GetMediaStreamFrame(reader, 0, image);
+    CloseMediaStreamMovie(reader);
+    return read != 0 ? 0 : -1;
+}
+
+} // namespace
+
+void RegisterMediaStreamMovieFormat() {
+    RegisterImageFormatReader({kImageFormatMediaStream, kMovieExtensions, true, &ProbeMovie, &LoadFirstFrame});
+}

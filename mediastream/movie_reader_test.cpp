@@ -1,0 +1,206 @@
+// Movies made by the ffmpeg tool, read back through the media stream library and its binding.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "image/rgba_block.h"
+#include "mediastream/internal/movie_test_support.h"
+#include "mediastream/media_stream_library.h"
+#include "platform/testing/temp_folder.h"
+
+using namespace nMovieTest;
+
+namespace {
+
+class MovieReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { BindBuiltLibrary(); }
+    void TearDown() override { nMediaStreamTesting::Reset(); }
+
+    cTempFolder mFolder;
+};
+
+struct cMovieCase {
+    const char* name;
+    const char* rate;
+    double framesPerSecond;
+    std::vector<std::string> codec;
+    int tolerance;
+};
+
+// Upper-half colour of each frame, read in the order given; the lower half stays black.
+void ExpectFrames(tVBXReader* reader, const std::vector<int32_t>& order, int32_t width, int32_t height, int tolerance,
+                  const char* name) {
+    cRGBABlock image(width, height);
+    for (int32_t frame : order) {
+        ASSERT_EQ(GetMediaStreamFrame(reader, frame, &image), 1) << name << " frame " << frame;
+        const uint32_t top = *reinterpret_cast<const uint32_t*>(&image.At(width / 2, height / 4));
+        const uint32_t bottom = *reinterpret_cast<const uint32_t*>(&image.At(width / 2, 3 * height / 4));
+        EXPECT_TRUE(Near(top, TopColour(frame), tolerance))
+            << name << " frame " << frame << std::hex << " got " << top << " want " << TopColour(frame);
+        EXPECT_TRUE(Near(bottom, 0xFF000000u, tolerance)) << name << " frame " << frame << std::hex << " " << bottom;
+    }
+}
+
+TEST_F(MovieReaderTest, MoviesOfSeveralCodecsOpenWithTheirFramesRateAndPixels) {
+    const std::vector<cMovieCase> cases = {
+        {"raw.avi", "25", 25.0, {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}, 0},
+        {"mjpeg.avi", "25", 25.0, {"-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p"}, 12},
+        {"h264.mov", "30000/1001", 30000.0 / 1001.0, {"-c:v", "libx264", "-qp", "0", "-g", "5", "-bf", "2"}, 6},
+        {"mpeg2.mpg", "25", 25.0, {"-c:v", "mpeg2video", "-q:v", "2", "-g", "6"}, 12},
+    };
+    const int32_t frames = 20, width = 64, height = 48;
+    for (const cMovieCase& test : cases) {
+        const std::string path = mFolder / test.name;
+        ASSERT_TRUE(MakeMovie(mFolder.Path(), path, frames, width, height, test.rate, test.codec)) << test.name;
+
+        int32_t w = 0, h = 0, count = 0, field = -1;
+        double fps = 0, aspect = 0;
+        ASSERT_EQ(ProbeMediaStreamMovie(PathOf(path), &w, &h, &count, &field, &fps, &aspect), 1) << test.name;
+        EXPECT_EQ(w, width) << test.name;
+        EXPECT_EQ(h, height) << test.name;
+        EXPECT_EQ(count, frames) << test.name;
+        EXPECT_EQ(field, 0) << test.name;
+        EXPECT_NEAR(fps, test.framesPerSecond, 1e-3) << test.name;
+        EXPECT_EQ(aspect, 1.0) << test.name;
+
+        tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
+        ASSERT_NE(reader, nullptr) << test.name;
+        std::vector<int32_t> forward, backward, scattered = {13, 2, 19, 0, 7, 7, 18, 1};
+        for (int32_t i = 0; i < frames; ++i) {
+            forward.push_back(i);
+            backward.push_back(frames - 1 - i);
+        }
+        ExpectFrames(reader, forward, width, height, test.tolerance, test.name);
+        ExpectFrames(reader, backward, width, height, test.tolerance, test.name);
+        ExpectFrames(reader, scattered, width, height, test.tolerance, test.name);
+        CloseMediaStreamMovie(reader);
+    }
+}
+
+TEST_F(MovieReaderTest, FramesOutsideTheMovieAndOddTargetsLeaveTheImageAlone) {
+    const std::string path = mFolder / "clip.avi";
+    ASSERT_TRUE(MakeMovie(mFolder.Path(), path, 6, 32, 24, "25", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}));
+    tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
+    ASSERT_NE(reader, nullptr);
+    // Opaque, so that the alpha load mode leaves it as it is.
+    const uint32_t marker = 0xFF345678u;
+    cRGBABlock image = cRGBABlock::ConstructFilled(40, 30, &marker);
+    EXPECT_EQ(GetMediaStreamFrame(reader, -1, &image), 0);
+    EXPECT_EQ(GetMediaStreamFrame(reader, 6, &image), 0);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(&image.At(0, 0)), marker);
+
+    // A larger target keeps its pixels outside the movie; a smaller one gets the top-left part.
+    ASSERT_EQ(GetMediaStreamFrame(reader, 3, &image), 1);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(&image.At(0, 0)), TopColour(3));
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(&image.At(31, 23)), 0xFF000000u);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(&image.At(32, 0)), marker);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(&image.At(0, 24)), marker);
+    cRGBABlock small(7, 5);
+    ASSERT_EQ(GetMediaStreamFrame(reader, 4, &small), 1);
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(&small.At(6, 4)), TopColour(4));
+    CloseMediaStreamMovie(reader);
+
+    // The probe fills what it is given and skips null outputs.
+    EXPECT_EQ(ProbeMediaStreamMovie(PathOf(path), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+}
+
+// A file cut short or with a damaged header never promises frames it does not hold, and never crashes the reader.
+TEST_F(MovieReaderTest, DamagedMoviesAreCountedByWhatTheFileHolds) {
+    const int32_t frames = 40;
+    struct cCut {
+        const char* name;
+        std::vector<std::string> codec;
+    };
+    const std::vector<cCut> cuts = {
+        {"cut.avi", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}},
+        {"cut_mjpeg.avi", {"-c:v", "mjpeg", "-q:v", "3"}},
+        {"cut.mov", {"-c:v", "libx264", "-g", "4", "-movflags", "+faststart"}},
+    };
+    for (const cCut& cut : cuts) {
+        const std::string path = mFolder / cut.name;
+        ASSERT_TRUE(MakeMovie(mFolder.Path(), path, frames, 64, 48, "25", cut.codec)) << cut.name;
+        const auto size = std::filesystem::file_size(path);
+        std::filesystem::resize_file(path, size / 2);
+
+        tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
+        if (reader == nullptr) {
+            continue; // refused outright: also sound
+        }
+        int32_t count = 0;
+        ASSERT_EQ(ProbeMediaStreamMovie(PathOf(path), nullptr, nullptr, &count, nullptr, nullptr, nullptr), 1);
+        EXPECT_GT(count, 0) << cut.name;
+        EXPECT_LT(count, frames) << cut.name;
+        cRGBABlock image(64, 48);
+        int32_t read = 0;
+        for (int32_t i = count - 1; i >= 0; --i) {
+            read += GetMediaStreamFrame(reader, i, &image);
+        }
+        EXPECT_GE(read, count - 2) << cut.name;
+        EXPECT_EQ(GetMediaStreamFrame(reader, count, &image), 0) << cut.name;
+        CloseMediaStreamMovie(reader);
+    }
+
+    // A header whose picture width is absurd is refused before anything is allocated for it.
+    const std::string path = mFolder / "wide.avi";
+    ASSERT_TRUE(MakeMovie(mFolder.Path(), path, 4, 16, 16, "25", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}));
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t strf = bytes.find("strf");
+    ASSERT_NE(strf, std::string::npos);
+    const size_t avih = bytes.find("avih");
+    ASSERT_NE(avih, std::string::npos);
+    const uint32_t huge = 0x7FFFFFF0u;
+    bytes.replace(strf + 12, 4, reinterpret_cast<const char*>(&huge), 4);     // biWidth
+    bytes.replace(avih + 8 + 32, 4, reinterpret_cast<const char*>(&huge), 4); // dwWidth
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    tVBXReader* reader = OpenMediaStreamMovie(path.c_str());
+    EXPECT_EQ(reader, nullptr);
+    CloseMediaStreamMovie(reader);
+
+    // A rate of one frame in four billion seconds, or four billion frames a second, is no rate: the movie is read at
+    // the default rate of 30 frames a second, or refused.
+    for (const auto& [rate, scale] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 0xFFFFFFF0u}, {0xFFFFFFF0u, 1}}) {
+        const std::string timed = mFolder / "rate.avi";
+        ASSERT_TRUE(MakeMovie(mFolder.Path(), timed, 4, 16, 16, "25", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}));
+        std::string data;
+        {
+            std::ifstream in(timed, std::ios::binary);
+            data.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t strh = data.find("strh");
+        ASSERT_NE(strh, std::string::npos);
+        data.replace(strh + 8 + 20, 4, reinterpret_cast<const char*>(&scale), 4); // dwScale
+        data.replace(strh + 8 + 24, 4, reinterpret_cast<const char*>(&rate), 4);  // dwRate
+        {
+            std::ofstream out(timed, std::ios::binary | std::ios::trunc);
+            out.write(data.data(), std::streamsize(data.size()));
+        }
+        double fps = -1;
+        int32_t count = 0;
+        if (ProbeMediaStreamMovie(PathOf(timed), nullptr, nullptr, &count, nullptr, &fps, nullptr) != 0) {
+            EXPECT_GT(fps, 0.0) << rate << "/" << scale;
+            EXPECT_LE(fps, 1000.0) << rate << "/" << scale;
+            EXPECT_GE(count, 1);
+            EXPECT_LE(count, 4);
+        }
+    }
+
+    // Bytes that are no movie at all.
+    const std::string junk = mFolder / "junk.avi";
+    {
+        std::ofstream out(junk, std::ios::binary);
+        out << "RIFF\x10\0\0\0AVI LIST" << std::string(300, '\x7f');
+    }
+    EXPECT_EQ(OpenMediaStreamMovie(junk.c_str()), nullptr);
+    EXPECT_EQ(ProbeMediaStreamMovie(PathOf(junk), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+} // namespace
