@@ -61,9 +61,8 @@ struct cKeySet {
                     key->value.outHandle[0] = 2.0;
                     key->value.inHandle[0] = -1.0;
                 }
-                gsl_spline* spline = gsl_spline_alloc(mode == kInterpolationLinear ? gsl_interp_linear
-                                                                                   : gsl_interp_steffen,
-                                                      size_t(kKeys));
+                gsl_spline* spline = gsl_spline_alloc(
+                    mode == kInterpolationLinear ? gsl_interp_linear : gsl_interp_steffen, size_t(kKeys));
                 gsl_spline_init(spline, times.data(), values.data(), size_t(kKeys));
                 splines.push_back(spline);
                 accels.push_back(gsl_interp_accel_alloc());
@@ -113,8 +112,8 @@ void RunKeys(benchmark::State& state, uint32_t mode, bool scrub) {
     // Linear keys give the same curve as GSL's linear one: the largest difference of the sums over some frames.
     double largestDifference = 0;
     for (int64_t n = 0; n < 64 && mode == kInterpolationLinear; ++n)
-        largestDifference = std::max(largestDifference,
-                                     std::fabs(keys.Ours(FrameTime(n, true)) - keys.Gsl(FrameTime(n, true))));
+        largestDifference =
+            std::max(largestDifference, std::fabs(keys.Ours(FrameTime(n, true)) - keys.Gsl(FrameTime(n, true))));
     int64_t frame = 0;
     double sink = 0;
     const double ratio = TimeInTurns(

@@ -21,7 +21,7 @@ void Check(bool condition) {
 }
 
 const int32_t kIds[] = {1, 2, 3, 4, -65541, -65543, 6, 9};
-const int32_t kTypes[] = {kKeyTypeReal, kKeyTypeColour, kKeyTypePixel, kKeyTypeInteger,
+const int32_t kTypes[] = {kKeyTypeReal,  kKeyTypeColour,     kKeyTypePixel,    kKeyTypeInteger,
                           kKeyTypePoint, kKeyTypeQuaternion, kKeyTypeInteger0, 9};
 
 cKeyList* MakeList() {

@@ -362,8 +362,8 @@ void InterpolateFraction(int32_t keyType, const cKey* a, const cKey* b, cKeyValu
         const cKey* n = b->next != nullptr ? b->next : b;
         for (int32_t c = 0; c < 3; ++c)
             CurveValue(x, a->value.mode, b->value.mode, Coordinate(a->value, c), Coordinate(b->value, c),
-                       Coordinate(p->value, c), Coordinate(n->value, c), a->value.outHandle[c],
-                       b->value.inHandle[c], &Coordinate(*out, c));
+                       Coordinate(p->value, c), Coordinate(n->value, c), a->value.outHandle[c], b->value.inHandle[c],
+                       &Coordinate(*out, c));
         return;
     }
 
@@ -1677,9 +1677,8 @@ void SortTracksByName(cKeyList* list) {
     std::vector<cKeyTrack*> tracks;
     for (cKeyTrack* track = list->firstTrack; track != nullptr; track = track->next)
         tracks.push_back(track);
-    std::stable_sort(tracks.begin(), tracks.end(), [](const cKeyTrack* a, const cKeyTrack* b) {
-        return CompareNoCaseAscii(a->name, b->name) < 0;
-    });
+    std::stable_sort(tracks.begin(), tracks.end(),
+                     [](const cKeyTrack* a, const cKeyTrack* b) { return CompareNoCaseAscii(a->name, b->name) < 0; });
     cKeyTrack* previous = nullptr;
     for (cKeyTrack* track : tracks) {
         track->previous = previous;

@@ -66,22 +66,33 @@ TEST(KeyInterpolation, RealCurvesOfEachModeAtAndBetweenKeys) {
         std::vector<std::pair<double, double>> expected;
     };
     const std::vector<cCase> cases = {
-        {"linear", {{0, cKeyArgs::Real(2)}, {10, cKeyArgs::Real(12)}}, {},
+        {"linear",
+         {{0, cKeyArgs::Real(2)}, {10, cKeyArgs::Real(12)}},
+         {},
          {{-3, 2}, {0, 2}, {5, 7}, {7.5, 9.5}, {10, 12}, {20, 12}}},
         // Hermite with the out handle 8 of the first key and a flat arrival: 7 + 0.125 * 8 at the middle.
         {"handles", {{0, cKeyArgs::Real(2), 1}, {10, cKeyArgs::Real(12), 1}}, {0, 1, 8}, {{5, 8}, {0, 2}, {10, 12}}},
         // Smooth: tangents (40 - 0) / 2 and (40 - 10) / 2 on the segment 10 - 20.
         {"smooth",
-         {{0, cKeyArgs::Real(0), 2}, {10, cKeyArgs::Real(10), 2}, {20, cKeyArgs::Real(40), 2}, {30, cKeyArgs::Real(40), 2}},
+         {{0, cKeyArgs::Real(0), 2},
+          {10, cKeyArgs::Real(10), 2},
+          {20, cKeyArgs::Real(40), 2},
+          {30, cKeyArgs::Real(40), 2}},
          {},
          {{15, 25.625}, {10, 10}, {20, 40}}},
         // Linear key before a smooth one: at the middle the mean of both curves.
         {"linear to smooth",
-         {{0, cKeyArgs::Real(0), 2}, {10, cKeyArgs::Real(10), 0}, {20, cKeyArgs::Real(40), 2}, {30, cKeyArgs::Real(40), 2}},
+         {{0, cKeyArgs::Real(0), 2},
+          {10, cKeyArgs::Real(10), 0},
+          {20, cKeyArgs::Real(40), 2},
+          {30, cKeyArgs::Real(40), 2}},
          {},
          {{15, (25.0 + 25.625) / 2}}},
         // Smooth at the ends of a track: the missing neighbours count as the keys themselves.
-        {"smooth ends", {{0, cKeyArgs::Real(0), 2}, {10, cKeyArgs::Real(10), 2}}, {}, {{5, 5}, {2.5, 10 * 0.15625 + 5 * (0.140625 - 0.046875)}}},
+        {"smooth ends",
+         {{0, cKeyArgs::Real(0), 2}, {10, cKeyArgs::Real(10), 2}},
+         {},
+         {{5, 5}, {2.5, 10 * 0.15625 + 5 * (0.140625 - 0.046875)}}},
         // A mode outside 0-2 leaves the value as it was between keys.
         {"unknown mode", {{0, cKeyArgs::Real(1), 7}, {10, cKeyArgs::Real(3), 7}}, {}, {{5, 3}, {0, 1}}},
     };
@@ -125,8 +136,8 @@ TEST(KeyInterpolation, OtherKeyTypesAtAndBetweenKeys) {
         {"quaternion quarter turn", kKeyTypeQuaternion, cKeyArgs::Quaternion(0, 0, 0, 1),
          cKeyArgs::Quaternion(0, 0, 1, 0), 5, cKeyArgs::Quaternion(0, 0, std::sqrt(0.5), std::sqrt(0.5))},
         // The opposite sign is the same rotation: the shorter arc stays at it.
-        {"quaternion negated", kKeyTypeQuaternion, cKeyArgs::Quaternion(0, 0, 0, 1),
-         cKeyArgs::Quaternion(0, 0, 0, -1), 5, cKeyArgs::Quaternion(0, 0, 0, 1)},
+        {"quaternion negated", kKeyTypeQuaternion, cKeyArgs::Quaternion(0, 0, 0, 1), cKeyArgs::Quaternion(0, 0, 0, -1),
+         5, cKeyArgs::Quaternion(0, 0, 0, 1)},
         {"quaternion after last", kKeyTypeQuaternion, cKeyArgs::Quaternion(0, 0, 0, 1),
          cKeyArgs::Quaternion(0, 1, 0, 0), 11, cKeyArgs::Quaternion(0, 1, 0, 0)},
     };
@@ -152,8 +163,7 @@ TEST(KeyInterpolation, OtherKeyTypesAtAndBetweenKeys) {
 
 TEST(KeyInterpolation, PointCurveUsesEachCoordinatesHandles) {
     tList list = NewList();
-    AddTrack(list.get(), 5, kKeyTypePoint,
-             {{0, cKeyArgs::Point(0, 0, 0), 1}, {10, cKeyArgs::Point(10, 20, 30), 1}});
+    AddTrack(list.get(), 5, kKeyTypePoint, {{0, cKeyArgs::Point(0, 0, 0), 1}, {10, cKeyArgs::Point(10, 20, 30), 1}});
     const double out[3] = {8, 0, -8};
     const double in[3] = {0, 0, 0};
     list->SetKeyTangent(5, 0, 1, out);
@@ -261,12 +271,12 @@ TEST(KeyTimes, AddingAndMovingKeepsOrderAndSeparation) {
         double expected;
     };
     const cMove moves[] = {
-        {1, 20, 20 - 0.0001},        // onto the next key: stops short of it
-        {1, -5, 0 + 0.0001},         // past the previous key
-        {0, -1e12, -2147483648.0},   // the first key's lower bound
-        {3, 1e12, 2147483647.0},     // the last key's upper bound
-        {2, 25, 25},                 // within its bounds
-        {2, std::nan(""), 25},       // not a number: stays
+        {1, 20, 20 - 0.0001},      // onto the next key: stops short of it
+        {1, -5, 0 + 0.0001},       // past the previous key
+        {0, -1e12, -2147483648.0}, // the first key's lower bound
+        {3, 1e12, 2147483647.0},   // the last key's upper bound
+        {2, 25, 25},               // within its bounds
+        {2, std::nan(""), 25},     // not a number: stays
     };
     for (const cMove& m : moves) {
         EXPECT_EQ(list->MoveKey(1, m.index, m.to), 1);
@@ -288,9 +298,9 @@ TEST(KeyTimes, ShiftingSelectedRunsMovesThemTogether) {
         double expectedFirst, expectedSecond;
     };
     const cCase cases[] = {
-        {40, 10, 20, 21},                      // room enough: both move by 10
-        {15, 10, 14.9998, 14.9999},            // the later stops before the next key, the earlier follows
-        {40, -30, -20, -19},                   // backwards, from the first key on
+        {40, 10, 20, 21},           // room enough: both move by 10
+        {15, 10, 14.9998, 14.9999}, // the later stops before the next key, the earlier follows
+        {40, -30, -20, -19},        // backwards, from the first key on
     };
     for (const cCase& c : cases) {
         tList list = NewList();

@@ -125,8 +125,8 @@ std::string ValueText(int32_t keyType, const cKeyValue& v) {
         break;
     }
     AppendInt(text, int32_t(v.mode));
-    const double* tail[] = {&v.inHandle[0], &v.outHandle[0], &v.inHandle[1], &v.outHandle[1],
-                            &v.inHandle[2], &v.outHandle[2]};
+    const double* tail[] = {&v.inHandle[0],  &v.outHandle[0], &v.inHandle[1],
+                            &v.outHandle[1], &v.inHandle[2],  &v.outHandle[2]};
     const int32_t handles = keyType == kKeyTypePoint ? 6 : 2;
     for (int32_t i = 0; i < handles; ++i) {
         text += ' ';
@@ -296,7 +296,9 @@ bool cKeyList::LoadTrack(cConfigFile& file, const cWString& section, const cWStr
         if (!file.HasKey(section, name))
             break;
         const std::string text = Narrow(file.GetValue(section, name));
-        ReadKeyText(text.c_str(), track->keyType, track->currentTime, track->currentValue);
+        // A key text without a time is damaged: it adds no key (fields read before the failure stay as read).
+        if (!ReadKeyText(text.c_str(), track->keyType, track->currentTime, track->currentValue))
+            continue;
         track->currentKey = nullptr;
         track->AddKey();
     }

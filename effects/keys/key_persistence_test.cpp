@@ -218,22 +218,29 @@ TEST(KeyPersistence, DamagedEntriesAreReadSafely) {
     struct cCase {
         const char* name;
         std::vector<std::pair<const char*, const char*>> entries;
-        std::vector<double> times;   // of the loaded keys of the real track (id 1)
+        std::vector<double> times; // of the loaded keys of the real track (id 1)
         std::vector<double> reals;
     };
     const std::vector<cCase> cases = {
         {"ends early: the rest stays zero", {{"KP0_ID", "1"}, {"KE0_0", "4"}}, {4}, {0}},
         {"no time: left out", {{"KP0_ID", "1"}, {"KE0_0", "abc 2"}, {"KE0_1", ""}}, {}, {}},
-        {"times that are no numbers", {{"KP0_ID", "1"}, {"KE0_0", "nan 1"}, {"KE0_1", "inf 2"}, {"KE0_2", "-inf"}},
-         {}, {}},
+        {"times that are no numbers",
+         {{"KP0_ID", "1"}, {"KE0_0", "nan 1"}, {"KE0_1", "inf 2"}, {"KE0_2", "-inf"}},
+         {},
+         {}},
         {"huge track numbers",
          {{"KP0_ID", "1"}, {"KE99999999999999_0", "1 1"}, {"KE2147483647_0", "2 2"}, {"KE0_0", "3 3"}},
-         {3}, {3}},
+         {3},
+         {3}},
         {"leading zero is another name", {{"KP0_ID", "1"}, {"KE00_0", "1 1"}, {"KE0_x", "2 2"}}, {2}, {2}},
-        {"the name after the track number is not read", {{"KP0_ID", "1"}, {"KE0_", "6 6"}, {"ke0_zz", "7 7"}},
-         {6, 7}, {6, 7}},
+        {"the name after the track number is not read",
+         {{"KP0_ID", "1"}, {"KE0_", "6 6"}, {"ke0_zz", "7 7"}},
+         {6, 7},
+         {6, 7}},
         {"id beyond 32 bits ends nothing but names no track",
-         {{"KP0_ID", "99999999999"}, {"KE0_0", "1 1"}, {"KP1_ID", "1"}, {"KE1_0", "8 8"}}, {8}, {8}},
+         {{"KP0_ID", "99999999999"}, {"KE0_0", "1 1"}, {"KP1_ID", "1"}, {"KE1_0", "8 8"}},
+         {8},
+         {8}},
         {"empty id ends the list", {{"KP0_ID", ""}, {"KP1_ID", "1"}, {"KE1_0", "1 1"}}, {10, 20}, {1, 2}},
         {"huge mode and integer fields", {{"KP0_ID", "1"}, {"KE0_0", "1 1 99999999999 1e999 0 0 0"}}, {1}, {1}},
     };
@@ -262,7 +269,8 @@ TEST(KeyPersistence, DamagedEntriesAreReadSafely) {
     cConfigFile file;
     file.SetString(kSection, cWString(u"P_KE_0"), "1 4 5 6 2");
     file.SetString(kSection, cWString(u"P_KE_1"), "2 7");
-    file.SetString(kSection, cWString(u"P_KE_3"), "9 9 9 9"); // after a gap: not read
+    file.SetString(kSection, cWString(u"P_KE_2"), "x 1 1 1"); // no time: no key
+    file.SetString(kSection, cWString(u"P_KE_4"), "9 9 9 9"); // after a gap: not read
     file.SetString(kSection, cWString(u"P_KP_Val"), "0.5");
     EXPECT_TRUE(list->LoadTrack(file, kSection, cWString(u"P_"), 5));
     ASSERT_EQ(list->KeyCount(5), 2);
@@ -335,9 +343,9 @@ TEST(KeyCopies, PasteBetweenKindsMovesKeysToTheCurrentTime) {
         int32_t privateKeys, sharedKeys;
     };
     const cCase cases[] = {
-        {"Kind", 4, 2, 2},   // same kind (case aside): every track
-        {"other", 2, 0, 2},  // another kind: only the shared negative ids
-        {nullptr, 2, 0, 2},  // no id text: another kind
+        {"Kind", 4, 2, 2},  // same kind (case aside): every track
+        {"other", 2, 0, 2}, // another kind: only the shared negative ids
+        {nullptr, 2, 0, 2}, // no id text: another kind
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.targetKind != nullptr ? c.targetKind : "null");
