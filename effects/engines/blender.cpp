@@ -1,6 +1,7 @@
 #include "effects/engines/blender.h"
 
 #include <cstring>
+#include <vector>
 
 #include "foundation/random.h"
 #include "image/rgba_block.h"
@@ -25,22 +26,43 @@ int32_t DrawShift(int32_t limit, int32_t size) {
 
 } // namespace
 
-void cBlender::RotateColumnStrip(cRGBABlock& buffer, int32_t first, int32_t width, int32_t shift) {
+// The strips of one level are moved through the buffer in pieces of 64 columns whatever their width, so that narrow
+// strips cost one wide copy per row rather than one tiny copy per strip and row. Every column belongs to one strip
+// and is rotated by that strip's shift, so the result is the same as rotating the strips one by one.
+void cBlender::RotateColumnStrips(cRGBABlock& buffer, int32_t strip, const int32_t* shifts) {
     const int32_t imageWidth = mImage->Width();
     const int32_t height = mImage->Height();
     cRGBAPixel* pixels = mImage->Pixels();
     cRGBAPixel* a = buffer.Pixels();
-    for (int32_t piece = first; piece < first + width; piece += kPiece) {
-        const int32_t columns = first + width - piece < kPiece ? first + width - piece : kPiece;
+    for (int32_t piece = 0; piece < imageWidth; piece += kPiece) {
+        const int32_t columns = imageWidth - piece < kPiece ? imageWidth - piece : kPiece;
         const size_t bytes = size_t(columns) * sizeof(cRGBAPixel);
         for (int32_t y = 0; y < height; ++y)
             std::memcpy(a + int64_t(y) * kPiece, pixels + int64_t(y) * imageWidth + piece, bytes);
-        // New row y is old row (y + shift) mod height.
+        // The runs of columns of this piece that share a strip, and their shifts.
+        int32_t runStart[kPiece + 1];
+        int32_t runShift[kPiece];
+        int32_t runs = 0;
+        for (int32_t x = 0; x < columns;) {
+            const int32_t index = (piece + x) / strip;
+            const int32_t end = (index + 1) * strip - piece;
+            runStart[runs] = x;
+            runShift[runs] = shifts[index];
+            ++runs;
+            x = end < columns ? end : columns;
+        }
+        runStart[runs] = columns;
+        // New row y is old row (y + shift) mod height, column by column of each run.
         for (int32_t y = 0; y < height; ++y) {
-            int32_t from = y + shift;
-            if (from >= height)
-                from -= height;
-            std::memcpy(pixels + int64_t(y) * imageWidth + piece, a + int64_t(from) * kPiece, bytes);
+            cRGBAPixel* row = pixels + int64_t(y) * imageWidth + piece;
+            for (int32_t r = 0; r < runs; ++r) {
+                int32_t from = y + runShift[r];
+                if (from >= height)
+                    from -= height;
+                const cRGBAPixel* source = a + int64_t(from) * kPiece;
+                for (int32_t x = runStart[r]; x < runStart[r + 1]; ++x)
+                    row[x] = source[x];
+            }
         }
     }
 }
@@ -74,6 +96,8 @@ void cBlender::Blend() {
     if (!columnBuffer.HasPixels() || !rowBuffer.HasPixels())
         return;
 
+    std::vector<int32_t> shifts;
+    shifts.reserve(size_t(width));
     int32_t sx = width - 1;
     int32_t sy = height - 1;
     int32_t levels = 0;
@@ -81,10 +105,11 @@ void cBlender::Blend() {
         ++levels;
     for (int32_t level = 0; level < levels && (sx > 0 || sy > 0); ++level) {
         if (sx > 0) {
-            for (int32_t e = 0; e < width; e += sx) {
-                const int32_t w = width - e < sx ? width - e : sx;
-                RotateColumnStrip(columnBuffer, e, w, DrawShift(sx, height));
-            }
+            // The draws are taken first, in the strips' order; the rotation draws nothing.
+            shifts.clear();
+            for (int32_t e = 0; e < width; e += sx)
+                shifts.push_back(DrawShift(sx, height));
+            RotateColumnStrips(columnBuffer, sx, shifts.data());
         }
         if (sy > 0) {
             for (int32_t e = 0; e < height; e += sy) {

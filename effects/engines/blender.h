@@ -22,7 +22,8 @@ public:
     void Blend();
 
 private:
-    void RotateColumnStrip(cRGBABlock& buffer, int32_t first, int32_t width, int32_t shift);
+    // One level's column strips, each of width `strip` (the last may be narrower) with its own shift.
+    void RotateColumnStrips(cRGBABlock& buffer, int32_t strip, const int32_t* shifts);
     void RotateRowStrip(cRGBABlock& buffer, int32_t first, int32_t height, int32_t shift);
 
     cRGBABlock* mImage;
