@@ -389,8 +389,7 @@ void cParameterGroupBool::RestoreValue(int32_t firstFrame, int32_t lastFrame) {
 
 cParameterGroupEnum::cParameterGroupEnum(cFilter* filter, const cWString& name, int32_t selection, int32_t editorStyle,
                                          const cWString& label)
-    : cSimpleParameter<int>(filter, name, kParameterTypeGroupEnum, true, 0, editorStyle, label, cWString(), selection,
-                            1) {
+    : cKeyedChoiceGroup(filter, name, kParameterTypeGroupEnum, true, 0, editorStyle, label, cWString(), selection, 1) {
     AddKeyTrackId(0, kCounterKindPlain);
 }
 
@@ -411,7 +410,7 @@ cParameter* cParameterGroupEnum::SelectedChild() const {
     return At(mChildren, mValue);
 }
 
-int32_t cParameterGroupEnum::ToggleKey(tPassThrough a, tPassThrough b, tPassThrough c) {
+int32_t cKeyedChoiceGroup::ToggleKey(tPassThrough a, tPassThrough b, tPassThrough c) {
     (void)c;
     int32_t state = KeyState();
     ToggleGroupKey(this, state, Keys(), a, b, state);
@@ -419,38 +418,38 @@ int32_t cParameterGroupEnum::ToggleKey(tPassThrough a, tPassThrough b, tPassThro
     return state;
 }
 
-int32_t cParameterGroupEnum::CommitKey(tPassThrough a, tPassThrough b) {
+int32_t cKeyedChoiceGroup::CommitKey(tPassThrough a, tPassThrough b) {
     (void)a;
     (void)b;
     return KeyState();
 }
 
-bool cParameterGroupEnum::HasKeyBefore(tPassThrough a, tPassThrough b) {
-    return AnyHasKeyBefore(mChildren, true, a, b);
+bool cKeyedChoiceGroup::HasKeyBefore(tPassThrough a, tPassThrough b) {
+    return AnyHasKeyBefore(KeyedMembers(), true, a, b);
 }
 
-bool cParameterGroupEnum::HasKeyAfter(tPassThrough a, tPassThrough b) {
-    return AnyHasKeyAfter(mChildren, true, a, b);
+bool cKeyedChoiceGroup::HasKeyAfter(tPassThrough a, tPassThrough b) {
+    return AnyHasKeyAfter(KeyedMembers(), true, a, b);
 }
 
-double cParameterGroupEnum::PreviousKeyTime(tPassThrough a, tPassThrough b) {
-    return LatestPreviousKeyTime(mChildren, a, b);
+double cKeyedChoiceGroup::PreviousKeyTime(tPassThrough a, tPassThrough b) {
+    return LatestPreviousKeyTime(KeyedMembers(), a, b);
 }
 
-double cParameterGroupEnum::NextKeyTime(tPassThrough a, tPassThrough b) {
-    return EarliestNextKeyTime(mChildren, a, b);
+double cKeyedChoiceGroup::NextKeyTime(tPassThrough a, tPassThrough b) {
+    return EarliestNextKeyTime(KeyedMembers(), a, b);
 }
 
-int32_t cParameterGroupEnum::KeyCount(tPassThrough a) {
-    return SumKeyCounts(mChildren, true, a);
+int32_t cKeyedChoiceGroup::KeyCount(tPassThrough a) {
+    return SumKeyCounts(KeyedMembers(), true, a);
 }
 
-void cParameterGroupEnum::StoreKey(tPassThrough a, tPassThrough b) {
+void cKeyedChoiceGroup::StoreKey(tPassThrough a, tPassThrough b) {
     cKeyList* keys = Keys();
     if (keys != nullptr) {
         keys->BeginChange();
     }
-    StoreKeys(mChildren, true, a, b);
+    StoreKeys(KeyedMembers(), true, a, b);
     SetKeyState(kKeyStateAtKey);
     NotifyChanged(1);
     if (keys != nullptr) {
@@ -458,12 +457,12 @@ void cParameterGroupEnum::StoreKey(tPassThrough a, tPassThrough b) {
     }
 }
 
-void cParameterGroupEnum::DeleteKeysAt(tPassThrough a, tPassThrough b) {
-    DeleteKeys(mChildren, true, a, b);
+void cKeyedChoiceGroup::DeleteKeysAt(tPassThrough a, tPassThrough b) {
+    DeleteKeys(KeyedMembers(), true, a, b);
     NotifyChanged(1);
 }
 
-bool cParameterGroupEnum::IsContainer(tPassThrough a, tPassThrough b, tPassThrough c) {
+bool cKeyedChoiceGroup::IsContainer(tPassThrough a, tPassThrough b, tPassThrough c) {
     (void)a;
     (void)b;
     (void)c;
@@ -519,7 +518,7 @@ void cParameterGroupEnum::RestoreValue(int32_t firstFrame, int32_t lastFrame) {
 
 cParameterGroupArray::cParameterGroupArray(cFilter* filter, const cWString& name, int32_t editorStyle,
                                            const cWString& label)
-    : cSimpleParameter<int>(filter, name, kParameterTypeGroupArray, true, 0, editorStyle, label, cWString(), -1, 1) {
+    : cKeyedChoiceGroup(filter, name, kParameterTypeGroupArray, true, 0, editorStyle, label, cWString(), -1, 1) {
     AddKeyTrackId(0, kCounterKindPlain);
 }
 
@@ -639,65 +638,6 @@ void cParameterGroupArray::SetValue(const int& value, tPassThrough a) {
     NotifyValueChanged(a, 0);
     Refresh();
     CommitKey(a, 0);
-}
-
-int32_t cParameterGroupArray::ToggleKey(tPassThrough a, tPassThrough b, tPassThrough c) {
-    (void)c;
-    int32_t state = KeyState();
-    ToggleGroupKey(this, state, Keys(), a, b, state);
-    SetKeyState(state);
-    return state;
-}
-
-int32_t cParameterGroupArray::CommitKey(tPassThrough a, tPassThrough b) {
-    (void)a;
-    (void)b;
-    return KeyState();
-}
-
-bool cParameterGroupArray::HasKeyBefore(tPassThrough a, tPassThrough b) {
-    return AnyHasKeyBefore(mElements, true, a, b);
-}
-
-bool cParameterGroupArray::HasKeyAfter(tPassThrough a, tPassThrough b) {
-    return AnyHasKeyAfter(mElements, true, a, b);
-}
-
-double cParameterGroupArray::PreviousKeyTime(tPassThrough a, tPassThrough b) {
-    return LatestPreviousKeyTime(mElements, a, b);
-}
-
-double cParameterGroupArray::NextKeyTime(tPassThrough a, tPassThrough b) {
-    return EarliestNextKeyTime(mElements, a, b);
-}
-
-int32_t cParameterGroupArray::KeyCount(tPassThrough a) {
-    return SumKeyCounts(mElements, true, a);
-}
-
-void cParameterGroupArray::StoreKey(tPassThrough a, tPassThrough b) {
-    cKeyList* keys = Keys();
-    if (keys != nullptr) {
-        keys->BeginChange();
-    }
-    StoreKeys(mElements, true, a, b);
-    SetKeyState(kKeyStateAtKey);
-    NotifyChanged(1);
-    if (keys != nullptr) {
-        keys->EndChange();
-    }
-}
-
-void cParameterGroupArray::DeleteKeysAt(tPassThrough a, tPassThrough b) {
-    DeleteKeys(mElements, true, a, b);
-    NotifyChanged(1);
-}
-
-bool cParameterGroupArray::IsContainer(tPassThrough a, tPassThrough b, tPassThrough c) {
-    (void)a;
-    (void)b;
-    (void)c;
-    return true;
 }
 
 bool cParameterGroupArray::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {

@@ -87,8 +87,30 @@ private:
     bool mDisclosed = true;
 };
 
+// The choice group and the element list: an integer value (the chosen child or the current element) over a list of
+// members whose keys the group's key button and key stepping act on together.
+class cKeyedChoiceGroup : public cSimpleParameter<int> {
+public:
+    using cSimpleParameter<int>::cSimpleParameter;
+
+    int32_t ToggleKey(tPassThrough a = 0, tPassThrough b = 0, tPassThrough c = 0) override;
+    int32_t CommitKey(tPassThrough a = 0, tPassThrough b = 0) override;
+    bool HasKeyBefore(tPassThrough a = 0, tPassThrough b = 0) override;
+    bool HasKeyAfter(tPassThrough a = 0, tPassThrough b = 0) override;
+    double PreviousKeyTime(tPassThrough a = 0, tPassThrough b = 0) override;
+    double NextKeyTime(tPassThrough a = 0, tPassThrough b = 0) override;
+    int32_t KeyCount(tPassThrough a = 0) override;
+    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
+    void DeleteKeysAt(tPassThrough a = 0, tPassThrough b = 0) override;
+    bool IsContainer(tPassThrough a = 0, tPassThrough b = 0, tPassThrough c = 0) override;
+
+protected:
+    // The members the keys are taken from: the choice group's children, the list's elements.
+    virtual cPointerArray& KeyedMembers() = 0;
+};
+
 // Tabbed or menu-selected variants: the selection is the index of the chosen child.
-class cParameterGroupEnum : public cSimpleParameter<int> {
+class cParameterGroupEnum : public cKeyedChoiceGroup {
 public:
     cParameterGroupEnum(cFilter* filter, const cWString& name, int32_t selection, int32_t editorStyle,
                         const cWString& label);
@@ -102,16 +124,6 @@ public:
     bool Disclosed() const { return mDisclosed; }
     void SetDisclosed(bool disclosed) { mDisclosed = disclosed; }
 
-    int32_t ToggleKey(tPassThrough a = 0, tPassThrough b = 0, tPassThrough c = 0) override;
-    int32_t CommitKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    bool HasKeyBefore(tPassThrough a = 0, tPassThrough b = 0) override;
-    bool HasKeyAfter(tPassThrough a = 0, tPassThrough b = 0) override;
-    double PreviousKeyTime(tPassThrough a = 0, tPassThrough b = 0) override;
-    double NextKeyTime(tPassThrough a = 0, tPassThrough b = 0) override;
-    int32_t KeyCount(tPassThrough a = 0) override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void DeleteKeysAt(tPassThrough a = 0, tPassThrough b = 0) override;
-    bool IsContainer(tPassThrough a = 0, tPassThrough b = 0, tPassThrough c = 0) override;
     // "enum" (0 when absent), "disclosed", the children, the tracks, then the value hook.
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
@@ -121,6 +133,9 @@ public:
     void SnapshotValue(int32_t firstFrame, int32_t lastFrame) override;
     void EvaluateAt(double time, double unwrappedTime) override;
     void RestoreValue(int32_t firstFrame, int32_t lastFrame) override;
+
+protected:
+    cPointerArray& KeyedMembers() override { return mChildren; }
 
 private:
     cPointerArray mChildren;
@@ -133,7 +148,7 @@ using tStructureCallback = std::function<void()>;
 // A variable-length list of elements (normally plain groups), each with a tag telling its element type. The value is
 // the index of the current element, -1 when the list is empty. Concrete arrays of the filters supply the element
 // types.
-class cParameterGroupArray : public cSimpleParameter<int> {
+class cParameterGroupArray : public cKeyedChoiceGroup {
 public:
     cParameterGroupArray(cFilter* filter, const cWString& name, int32_t editorStyle, const cWString& label);
     ~cParameterGroupArray() override;
@@ -172,16 +187,6 @@ public:
     virtual void RemoveCurrent();
     virtual void RemoveAll();
 
-    int32_t ToggleKey(tPassThrough a = 0, tPassThrough b = 0, tPassThrough c = 0) override;
-    int32_t CommitKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    bool HasKeyBefore(tPassThrough a = 0, tPassThrough b = 0) override;
-    bool HasKeyAfter(tPassThrough a = 0, tPassThrough b = 0) override;
-    double PreviousKeyTime(tPassThrough a = 0, tPassThrough b = 0) override;
-    double NextKeyTime(tPassThrough a = 0, tPassThrough b = 0) override;
-    int32_t KeyCount(tPassThrough a = 0) override;
-    void StoreKey(tPassThrough a = 0, tPassThrough b = 0) override;
-    void DeleteKeysAt(tPassThrough a = 0, tPassThrough b = 0) override;
-    bool IsContainer(tPassThrough a = 0, tPassThrough b = 0, tPassThrough c = 0) override;
     bool Load(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     bool Save(cConfigFile& file, const cWString& section, const cWString& prefix) override;
     void SetKeyTrackIds(const cValueArray<int32_t>& ids) override;
@@ -190,6 +195,9 @@ public:
     void SnapshotValue(int32_t firstFrame, int32_t lastFrame) override;
     void EvaluateAt(double time, double unwrappedTime) override;
     void RestoreValue(int32_t firstFrame, int32_t lastFrame) override;
+
+protected:
+    cPointerArray& KeyedMembers() override { return mElements; }
 
 private:
     // The change callback with 0 while the structure flag is set (not while loading replaces the elements).
