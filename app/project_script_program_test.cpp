@@ -119,4 +119,26 @@ TEST_F(ProjectScriptProgram, ASavedProjectAnswersTheSameAfterAFreshStart) {
     EXPECT_GT(painted, 0) << made;
 }
 
+// A script that draws and saves at once, before anything records the change, still saves the drawing.
+TEST_F(ProjectScriptProgram, StrokesDrawnJustBeforeTheSaveAreInTheFile) {
+    const std::string project = mBase + "/quick.crvp";
+    const std::string ask = "cv_getpixel 32 4\nprint \"Q line:\" result\ncv_getpixel 32 30\nprint \"Q empty:\" result\n"
+                            "print \"Q end\"\ncv_quit\n";
+    auto first = StartFirst();
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*first, "draw.tlx",
+                                          "cv_projectnew \"" + project +
+                                              "\" 64 48 1 24 none 0\n"
+                                              "cv_layercreate Ink\n"
+                                              "cv_line 4 4 60 4 0 0\n"
+                                              "cv_saveproject \"" +
+                                              project + "\"\n" + ask));
+    const std::vector<std::string> before = Answers(first->Err());
+    ASSERT_EQ(before.size(), 3u) << first->Err();
+    EXPECT_NE(before[0], "Q line: 0 0 0 0") << first->Err();
+
+    auto fresh = StartFirst({project});
+    ASSERT_NO_FATAL_FAILURE(RunByHandOver(*fresh, "ask.tlx", ask));
+    EXPECT_EQ(Answers(fresh->Err()), before) << fresh->Err();
+}
+
 } // namespace

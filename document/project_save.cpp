@@ -513,6 +513,11 @@ int32_t cStoryboard::WriteFile() {
     if (mPath.GetComponentCount() == 0 || mPath.GetFileName().IsEmpty()) {
         return kResultOpen;
     }
+    // Strokes still pending in the current image (a script draws and saves within one event, before the change is
+    // recorded) are stored into their layer first, so the file holds the picture the user sees.
+    if (cMultiProject* clip = GetCurrentProject(); clip != nullptr && clip->GetStoryboard() == this) {
+        cMultiProject::SaveImageForUndo(clip);
+    }
     cFilePath temporary;
     const int fd = OpenTemporary(mPath, temporary);
     if (fd < 0) {
