@@ -123,17 +123,17 @@ TEST_F(SequenceSaving, TheWholeClipGoesToNumberedFilesInTheSaveFormat) {
 
 TEST_F(SequenceSaving, ARangeIsNumberedFromThePathsNumberAndOneFrameKeepsThePath) {
     SetSaveFormat(kImageFormatPng);
-    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "r_10.png"), 1, 2));
+    EXPECT_TRUE(SaveClipRange(PathOf(mFolder / "r_10.png"), 1, 2));
     EXPECT_EQ(Names(), (std::vector<std::string>{"r_10.png", "r_11.png"}));
     ExpectFile("r_10.png", 1);
     ExpectFile("r_11.png", 2);
 
-    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "single_5.png"), 3, 3));
+    EXPECT_TRUE(SaveClipRange(PathOf(mFolder / "single_5.png"), 3, 3));
     EXPECT_EQ(Names(), (std::vector<std::string>{"r_10.png", "r_11.png", "single_5.png"}));
     ExpectFile("single_5.png", 3);
 
     // An existing file of the sequence is replaced.
-    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "r_10.png"), 0, 1));
+    EXPECT_TRUE(SaveClipRange(PathOf(mFolder / "r_10.png"), 0, 1));
     ExpectFile("r_10.png", 0);
     ExpectFile("r_11.png", 1);
 }
@@ -141,9 +141,9 @@ TEST_F(SequenceSaving, ARangeIsNumberedFromThePathsNumberAndOneFrameKeepsThePath
 TEST_F(SequenceSaving, FailuresWriteNothingOrStopWhereTheyHappen) {
     SetSaveFormat(kImageFormatPng);
     const cFilePath path = PathOf(mFolder / "f_1.png");
-    EXPECT_FALSE(SaveClipSequenceRange(path, 2, 1));
-    EXPECT_FALSE(SaveClipSequenceRange(path, -1, 1));
-    EXPECT_FALSE(SaveClipSequenceRange(path, 0, kFrames));
+    EXPECT_FALSE(SaveClipRange(path, 2, 1));
+    EXPECT_FALSE(SaveClipRange(path, -1, 1));
+    EXPECT_FALSE(SaveClipRange(path, 0, kFrames));
     EXPECT_FALSE(SaveClipSequence(cFilePath()));
     EXPECT_FALSE(SaveClipSequence(PathOf(mFolder / "missing/f_1.png")));
     // The GIF animation saver (a movie saver) is not part of the program yet.

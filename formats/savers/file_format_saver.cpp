@@ -1,5 +1,6 @@
 #include "formats/savers/file_format_saver.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -11,8 +12,32 @@
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/savers/saver_mode.h"
+#include "foundation/parallel.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+
+// The progress gauge of a save: a title, a total, and a position that reports a stop request.
+class cSaverGauge {
+public:
+    cSaverGauge(uint32_t title, int32_t total) {
+        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
+            bar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
+            bar->SetTotal(total);
+            bar->Show();
+        }
+    }
+    ~cSaverGauge() {
+        if (bar != nullptr)
+            bar->Hide();
+        delete bar;
+    }
+    // True when the user asked to stop.
+    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
+
+private:
+    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
+};
 
 namespace {
 
@@ -26,25 +51,6 @@ struct cSequenceDeleter {
     void operator()(cNumberedFileSequence* sequence) const { FreeNumberedFileSequence(sequence); }
 };
 using tSequence = std::unique_ptr<cNumberedFileSequence, cSequenceDeleter>;
-
-// The progress gauge of a save: a title, a total, and a position that reports a stop request.
-struct cGauge {
-    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
-    cGauge(uint32_t title, int32_t total) {
-        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
-            bar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
-            bar->SetTotal(total);
-            bar->Show();
-        }
-    }
-    ~cGauge() {
-        if (bar != nullptr)
-            bar->Hide();
-        delete bar;
-    }
-    // True when the user asked to stop.
-    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
-};
 
 tSequence ParseOutputPath(const cWString& path) {
     const cNarrowText narrow(path);
@@ -225,7 +231,20 @@ bool cFileFormatSaverStill::SavePalettedImage(cPalette& palette) {
     return false;
 }
 
+bool cFileFormatSaverStill::CanWriteConcurrently() {
+    return false;
+}
+
+bool cFileFormatSaverStill::WriteImageTo(const cWString& path, cRGBABlock& image) {
+    (void)path;
+    (void)image;
+    return false;
+}
+
 bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matte) {
+    mCancelled = false;
+    mFailedPath = cWString();
+    mFrameIndex = 0;
     if (source == nullptr || source->GetFrame == nullptr || source->mWidth <= 0 || source->mHeight <= 0 ||
         source->mFrameCount < 1)
         return false;
@@ -236,11 +255,14 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
     if (!image || !image->HasPixels())
         return false;
     auto save = [&](cRGBABlock& frame) {
-        return matte != nullptr ? SaveImageWithMatte(frame, aspect, matte) : SaveImage(frame, aspect);
+        if (matte != nullptr ? SaveImageWithMatte(frame, aspect, matte) : SaveImage(frame, aspect))
+            return true;
+        mFailedPath = GetOutputPath();
+        return false;
     };
 
     if (count == 1) {
-        cGauge gauge(kTextSavingFrame, 1);
+        cSaverGauge gauge(kTextSavingFrame, 1);
         if (source->GetFrame(source, 0, image.get()) == 0)
             return false;
         mFrameIndex = 0;
@@ -253,14 +275,20 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
         return false;
     const int32_t mode = mOptions != nullptr ? mOptions->GetMode() : cSaverMode::kModeRGBA;
     if (mode != cSaverMode::kModePalette) {
-        cGauge gauge(kTextSavingSequence, count + 1);
+        cSaverGauge gauge(kTextSavingSequence, count + 1);
+        if (matte == nullptr && CanWriteConcurrently())
+            return SaveFramesConcurrently(*source, *sequence, gauge);
         for (int32_t i = 0; i < count; ++i) {
             mFrameIndex = i;
             if (source->GetFrame(source, i, image.get()) == 0)
                 return false;
             SetOutputPath(NumberedName(*sequence, i));
-            if (!save(*image) || gauge.Set(i + 1))
+            if (!save(*image))
                 return false;
+            if (gauge.Set(i + 1)) {
+                mCancelled = true;
+                return false;
+            }
         }
         return true;
     }
@@ -276,33 +304,33 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
     bool recompute = false;
     bool grey = false;
     int32_t base = 0;
-    int32_t total = count + 1;
-    std::unique_ptr<cGauge> gauge;
+    std::unique_ptr<cSaverGauge> gauge;
     if (paletteKind == cSaverMode::kPaletteSequence) {
-        total = 2 * count + 1;
-        gauge = std::make_unique<cGauge>(kTextSavingSequence, total);
+        gauge = std::make_unique<cSaverGauge>(kTextSavingSequence, 2 * count + 1);
         cSequenceColours colours(source->mWidth, source->mHeight, count);
         if (!colours.Ready())
             return false;
         for (int32_t i = 0; i < count; ++i) {
+            mFrameIndex = i;
             if (source->GetFrame(source, i, image.get()) == 0)
                 return false;
             colours.Add(*image, i);
-            if (gauge->Set(i + 1))
+            if (gauge->Set(i + 1)) {
+                mCancelled = true;
                 return false;
+            }
         }
         colours.Compute(entries - 1, table);
         fixed = table;
         base = count;
     } else {
-        gauge = std::make_unique<cGauge>(kTextSavingSequence, total);
-        if (paletteKind == cSaverMode::kPaletteUser && GetCurrentPalette() != nullptr) {
+        gauge = std::make_unique<cSaverGauge>(kTextSavingSequence, count + 1);
+        if (paletteKind == cSaverMode::kPaletteUser && GetCurrentPalette() != nullptr)
             fixed = GetCurrentPalette();
-        } else if (paletteKind == cSaverMode::kPaletteGrey) {
+        else if (paletteKind == cSaverMode::kPaletteGrey)
             grey = true;
-        } else {
+        else
             recompute = true;
-        }
     }
     std::unique_ptr<cPalette> palette;
     for (int32_t i = 0; i < count; ++i) {
@@ -311,18 +339,105 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
             return false;
         if (!palette) {
             // The table's last entry is the transparent one.
-            palette.reset(new (std::nothrow)
-                              cPalette(*image, mOptions->GetDither(), entries, transparent, fixed, grey));
+            palette.reset(new (std::nothrow) cPalette(*image, mOptions->GetDither(), entries, transparent, fixed, grey));
             if (!palette || !palette->IsMapped())
                 return false;
         } else {
             palette->Remap(*image, recompute);
         }
         SetOutputPath(NumberedName(*sequence, i));
-        if (!SavePalettedImage(*palette) || gauge->Set(base + i + 1))
+        if (!SavePalettedImage(*palette)) {
+            mFailedPath = GetOutputPath();
+            return false;
+        }
+        if (gauge->Set(base + i + 1)) {
+            mCancelled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// One batch of frames written by the worker pool: frame i of the batch goes from images[i] to paths[i].
+struct cConcurrentBatch {
+    cFileFormatSaverStill* saver = nullptr;
+    std::vector<std::unique_ptr<cRGBABlock>>* images = nullptr;
+    std::vector<cWString> paths;
+    std::vector<uint8_t> written;
+};
+
+void WriteBatchItems(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user) {
+    (void)first;
+    (void)last;
+    auto* batch = static_cast<cConcurrentBatch*>(user);
+    const auto count = static_cast<int32_t>(batch->paths.size());
+    for (int32_t i = process->NextItem(); i < count; i = process->NextItem())
+        batch->written[size_t(i)] = batch->saver->WriteImageTo(batch->paths[size_t(i)], *(*batch->images)[size_t(i)])
+                                        ? 1
+                                        : 0;
+}
+
+} // namespace
+
+bool cFileFormatSaverStill::SaveFramesConcurrently(cMovieSource& source, const cNumberedFileSequence& sequence,
+                                                   cSaverGauge& gauge) {
+    // Frames are rendered here one after the other (rendering belongs to this thread) and written a batch at a time
+    // by the worker pool; a batch holds as many frames as there are processors.
+    const int32_t count = source.mFrameCount;
+    const int32_t batchSize = std::max(1, std::min(count, std::min(nOS::GetProcessorCount(), 16)));
+    std::vector<std::unique_ptr<cRGBABlock>> images;
+    for (int32_t i = 0; i < batchSize; ++i) {
+        images.emplace_back(new (std::nothrow) cRGBABlock(source.mWidth, source.mHeight));
+        if (!images.back() || !images.back()->HasPixels())
+            return false;
+    }
+    SyncAlphaSaveMode();
+    for (int32_t start = 0; start < count; start += batchSize) {
+        const int32_t n = std::min(batchSize, count - start);
+        cConcurrentBatch batch;
+        batch.saver = this;
+        batch.images = &images;
+        batch.written.assign(size_t(n), 0);
+        for (int32_t k = 0; k < n; ++k) {
+            mFrameIndex = start + k;
+            if (source.GetFrame(&source, start + k, images[size_t(k)].get()) == 0) {
+                // The frames rendered before this one are still written.
+                batch.paths.resize(size_t(k));
+                batch.written.resize(size_t(k));
+                break;
+            }
+            batch.paths.push_back(ReplaceExtensionOf(NumberedName(sequence, start + k)));
+        }
+        const auto ready = static_cast<int32_t>(batch.paths.size());
+        if (ready > 0)
+            nOS::RunParallelCallback(&WriteBatchItems, 0, ready - 1, &batch);
+        for (int32_t k = 0; k < ready; ++k) {
+            if (batch.written[size_t(k)] == 0) {
+                mFrameIndex = start + k;
+                mFailedPath = batch.paths[size_t(k)];
+                return false;
+            }
+            if (gauge.Set(start + k + 1)) {
+                mFrameIndex = start + k;
+                mCancelled = true;
+                return false;
+            }
+        }
+        if (ready < n)
             return false;
     }
     return true;
+}
+
+cWString cFileFormatSaverStill::ReplaceExtensionOf(const cWString& path) {
+    // The saver's own SetOutputPath gives the file its extension; the output path is put back afterwards.
+    const cWString kept = GetOutputPath();
+    SetOutputPath(path);
+    cWString named = GetOutputPath();
+    SetOutputPath(kept);
+    return named;
 }
 
 bool cFileFormatSaverProject::SaveProject(cMultiProject& clip) {
@@ -333,22 +448,11 @@ bool cFileFormatSaverProject::SaveProject(cMultiProject& clip) {
     const tSequence sequence = ParseOutputPath(kept.Path());
     if (!sequence)
         return false;
-    cGauge gauge(kTextSavingSequence, last + 1);
+    cSaverGauge gauge(kTextSavingSequence, last + 1);
     for (int32_t i = 0; i <= last; ++i) {
         SetOutputPath(NumberedName(*sequence, i));
         if (!SaveClip(clip, i) || gauge.Set(i + 1))
             return false;
     }
     return true;
-}
-
-cWString ReplaceExtension(const cWString& path, const char16_t* extension) {
-    const char16_t* text = path.Text();
-    for (int32_t i = path.Length() - 1; i >= 0; --i) {
-        if (text[i] == u'.')
-            return cWString(text, i) + extension;
-        if (text[i] == u'/' || text[i] == u'\\')
-            break;
-    }
-    return path + extension;
 }
