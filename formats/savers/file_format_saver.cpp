@@ -1,6 +1,11 @@
 #include "formats/savers/file_format_saver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <new>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "platform/file_io.h"
 
 // The progress gauge of a save: a title, a total, and a position that reports a stop request.
 class cSaverGauge {
@@ -360,12 +366,49 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
 
 namespace {
 
-// One batch of frames written by the worker pool: frame i of the batch goes from images[i] to paths[i].
+// One batch of frames written by the worker pool: frame i of the batch goes from images[i] to a temporary file
+// beside its target, which is renamed over the target afterwards, in frame order.
 struct cConcurrentBatch {
     cFileFormatSaverStill* saver = nullptr;
     std::vector<std::unique_ptr<cRGBABlock>>* images = nullptr;
     std::vector<cWString> paths;
+    std::vector<std::string> temporaries;
     std::vector<uint8_t> written;
+
+    ~cConcurrentBatch() { DiscardFrom(0); }
+    // Removes the temporary files not yet renamed, from item first on.
+    void DiscardFrom(size_t first) {
+        for (size_t i = first; i < temporaries.size(); ++i)
+            if (!temporaries[i].empty()) {
+                unlink(temporaries[i].c_str());
+                temporaries[i].clear();
+            }
+    }
+    // Makes the temporary file of the item; false when it cannot be made.
+    bool MakeTemporary(size_t item) {
+        const std::string target = cNarrowText(paths[item]).Data();
+        const size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+        std::string temporary;
+        const int fd = nPlatform::CreateUniqueFile(folder.c_str(), temporary);
+        if (fd < 0)
+            return false;
+        nPlatform::CloseDescriptor(fd);
+        temporaries[item] = temporary;
+        return true;
+    }
+    // Renames the item's temporary file over its target, with the target's permissions (0644 for a new one).
+    bool Commit(size_t item) {
+        const std::string target = cNarrowText(paths[item]).Data();
+        struct stat existing;
+        const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+        const bool renamed = chmod(temporaries[item].c_str(), mode) == 0 &&
+                             std::rename(temporaries[item].c_str(), target.c_str()) == 0;
+        if (!renamed)
+            unlink(temporaries[item].c_str());
+        temporaries[item].clear();
+        return renamed;
+    }
 };
 
 void WriteBatchItems(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user) {
@@ -373,18 +416,24 @@ void WriteBatchItems(nOS::cParallelProcess* process, int32_t first, int32_t last
     (void)last;
     auto* batch = static_cast<cConcurrentBatch*>(user);
     const auto count = static_cast<int32_t>(batch->paths.size());
-    for (int32_t i = process->NextItem(); i < count; i = process->NextItem())
-        batch->written[size_t(i)] = batch->saver->WriteImageTo(batch->paths[size_t(i)], *(*batch->images)[size_t(i)])
-                                        ? 1
-                                        : 0;
+    for (int32_t i = process->NextItem(); i < count; i = process->NextItem()) {
+        const std::string& temporary = batch->temporaries[size_t(i)];
+        batch->written[size_t(i)] =
+            !temporary.empty() && batch->saver->WriteImageTo(MultiByteToWString(temporary.c_str(), 0),
+                                                             *(*batch->images)[size_t(i)])
+                ? 1
+                : 0;
+    }
 }
 
 } // namespace
 
 bool cFileFormatSaverStill::SaveFramesConcurrently(cMovieSource& source, const cNumberedFileSequence& sequence,
                                                    cSaverGauge& gauge) {
-    // Frames are rendered here one after the other (rendering belongs to this thread) and written a batch at a time
-    // by the worker pool; a batch holds as many frames as there are processors.
+    // Frames are rendered here one after the other (rendering belongs to this thread) and encoded a batch at a time
+    // by the worker pool, as many frames as there are processors, each into a temporary file beside its target.
+    // The files then replace their targets in frame order, so that a failure or a stop leaves exactly the frames
+    // before it, as a save frame by frame would.
     const int32_t count = source.mFrameCount;
     const int32_t batchSize = std::max(1, std::min(count, std::min(nOS::GetProcessorCount(), 16)));
     std::vector<std::unique_ptr<cRGBABlock>> images;
@@ -399,34 +448,34 @@ bool cFileFormatSaverStill::SaveFramesConcurrently(cMovieSource& source, const c
         cConcurrentBatch batch;
         batch.saver = this;
         batch.images = &images;
-        batch.written.assign(size_t(n), 0);
-        for (int32_t k = 0; k < n; ++k) {
-            mFrameIndex = start + k;
-            if (source.GetFrame(&source, start + k, images[size_t(k)].get()) == 0) {
-                // The frames rendered before this one are still written.
-                batch.paths.resize(size_t(k));
-                batch.written.resize(size_t(k));
+        int32_t rendered = 0;
+        for (; rendered < n; ++rendered) {
+            if (source.GetFrame(&source, start + rendered, images[size_t(rendered)].get()) == 0)
                 break;
-            }
-            batch.paths.push_back(ReplaceExtensionOf(NumberedName(sequence, start + k)));
+            batch.paths.push_back(ReplaceExtensionOf(NumberedName(sequence, start + rendered)));
         }
-        const auto ready = static_cast<int32_t>(batch.paths.size());
-        if (ready > 0)
-            nOS::RunParallelCallback(&WriteBatchItems, 0, ready - 1, &batch);
-        for (int32_t k = 0; k < ready; ++k) {
-            if (batch.written[size_t(k)] == 0) {
-                mFrameIndex = start + k;
+        batch.temporaries.assign(size_t(rendered), std::string());
+        batch.written.assign(size_t(rendered), 0);
+        for (int32_t k = 0; k < rendered; ++k)
+            batch.MakeTemporary(size_t(k));
+        if (rendered > 0)
+            nOS::RunParallelCallback(&WriteBatchItems, 0, rendered - 1, &batch);
+        for (int32_t k = 0; k < rendered; ++k) {
+            mFrameIndex = start + k;
+            if (batch.written[size_t(k)] == 0 || !batch.Commit(size_t(k))) {
                 mFailedPath = batch.paths[size_t(k)];
                 return false;
             }
             if (gauge.Set(start + k + 1)) {
-                mFrameIndex = start + k;
                 mCancelled = true;
                 return false;
             }
         }
-        if (ready < n)
+        if (rendered < n) {
+            // The frame that could not be rendered.
+            mFrameIndex = start + rendered;
             return false;
+        }
     }
     return true;
 }
