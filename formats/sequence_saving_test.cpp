@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
+#include "formats/save_settings.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/probe/image_file_cache.h"
@@ -158,6 +161,45 @@ TEST_F(SequenceSaving, FailuresWriteNothingOrStopWhereTheyHappen) {
     gStopAt = 2;
     EXPECT_FALSE(SaveClipSequence(path));
     EXPECT_EQ(Names(), (std::vector<std::string>{"f_1.png", "f_2.png"}));
+}
+
+// A clip of 24 frames saved as PNG and as Targa sequences (compressed and not) reads back frame for frame, here and
+// in ImageMagick, and the files are named from the path's number on.
+TEST_F(SequenceSaving, ATwentyFourFrameClipRoundTripsAsPngAndTgaSequences) {
+    constexpr int32_t kClipFrames = 24;
+    cLayer* layer = mClip->mCurrentLayer;
+    for (int32_t k = kFrames; k < kClipFrames; ++k) {
+        ASSERT_TRUE(layer->InsertEmptyFrame(k - 1));
+        cRGBABlock image(kWidth, kHeight);
+        FillSequenceFrame(image, k);
+        ASSERT_EQ(layer->SetImage(image, k, nullptr), 1);
+    }
+    ASSERT_EQ(mClip->GetLastFrame(), kClipFrames - 1);
+    struct cCase {
+        const char* mode;
+        const char* first;
+        const char* extension;
+    };
+    const cCase cases[] = {{"png", "clip_0001.png", ".png"}, {"tga", "clip_0001.tga", ".tga"},
+                           {"tga 1", "rle_01.png", ".tga"}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        cTempFolder folder;
+        SwapSaveModeString(MultiByteToWString(c.mode, 0));
+        ASSERT_TRUE(SaveClipSequence(PathOf(folder / c.first)));
+        const std::vector<std::string> names = NamesIn(folder);
+        ASSERT_EQ(names.size(), size_t(kClipFrames));
+        const std::string stem = std::string(c.first).substr(0, std::string(c.first).find('_') + 1);
+        const int32_t width = std::string(c.first).find('.') - stem.size();
+        for (int32_t k = 0; k < kClipFrames; ++k) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%0*d", width, k + 1);
+            const std::string name = stem + number + c.extension;
+            ASSERT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+            ExpectFileIn(folder, name, k);
+        }
+    }
+    SetTgaCompression(0);
 }
 
 } // namespace
