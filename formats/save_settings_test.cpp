@@ -15,6 +15,7 @@
 #include "formats/image_files.h"
 #include "formats/sequence_saving.h"
 #include "formats/savers/builtin_savers.h"
+#include "formats/savers/file_format_saver.h"
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/file_path.h"
@@ -180,6 +181,43 @@ TEST_F(SaveSettings, TheSettingsAreReadAndWrittenInSectionIO) {
     EXPECT_EQ(GetSaveFormat(), 11);
     EXPECT_EQ(GetSaveSettings().png.count, 255);
     cConfigManager::Destroy();
+}
+
+// A module saver of the test, sharing one options record whose Mode its module does not allow.
+cSaverMode gModuleOptions(4 | 64, 1, 0, false, 16, 0, 1, -1, 100, 0, 0);
+class cModuleSaver : public cFileFormatSaverStill {
+public:
+    cModuleSaver() { mOptions = &gModuleOptions; }
+    bool BeginSave() override { return true; }
+    bool EndSave() override { return true; }
+    bool SaveImage(cRGBABlock&, double) override { return false; }
+};
+
+TEST_F(SaveSettings, AModulesOptionsBringItsModeIntoTheAllowedOnes) {
+    cExternalSaverFormats external;
+    external.count = [] { return 1; };
+    external.create = [](int32_t) -> cFileFormatSaver* { return new cModuleSaver; };
+    SetExternalSaverFormats(external);
+    static int32_t shown = 0;
+    SetSaverOptionsHook([](int32_t id) {
+        shown = id;
+        return true;
+    });
+    SetSaveFormat(1015);
+    OpenCurrentSaverOptions();
+    EXPECT_EQ(shown, 1015);
+    // 1, 2 are not allowed; 64 comes before 4 in the order of preference.
+    EXPECT_EQ(gModuleOptions.GetMode(), 64);
+    // Ids without options show nothing.
+    shown = 0;
+    SetSaveFormat(11);
+    OpenCurrentSaverOptions();
+    EXPECT_EQ(shown, 0);
+    SetSaveFormat(13);
+    OpenCurrentSaverOptions();
+    EXPECT_EQ(shown, 13);
+    SetSaverOptionsHook(nullptr);
+    SetExternalSaverFormats({});
 }
 
 } // namespace

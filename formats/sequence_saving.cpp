@@ -9,10 +9,12 @@
 #include "document/neighbours.h"
 #include "document/project_file.h"
 #include "formats/brush_files.h"
+#include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
 #include "formats/save_settings.h"
 #include "formats/savers/file_format_saver.h"
+#include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
@@ -27,6 +29,7 @@ constexpr uint32_t kTextFrameNotSaved = 26100;
 constexpr uint32_t kTextFrameNotRendered = 26101;
 
 tCameraSourceFactory gCameraSource = nullptr;
+tSaverOptionsHook gSaverOptions = nullptr;
 
 struct cSaverDeleter {
     void operator()(cFileFormatSaver* saver) const { delete saver; }
@@ -212,4 +215,52 @@ bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int
     record.ReleaseSource = &cFunctionSource::Release;
     record.GetFrame = &cFunctionSource::Frame;
     return SaveSourceWithCurrentSaver(path.GetText(), &owner.release()->source);
+}
+
+void SetSaverOptionsHook(tSaverOptionsHook hook) {
+    gSaverOptions = hook;
+}
+
+void OpenCurrentSaverOptions() {
+    const int32_t id = GetCurrentSaverId();
+    if (id >= kSaverIdExternalFirst && id <= kSaverIdExternalLast) {
+        if (gSaverOptions == nullptr || !gSaverOptions(id))
+            return;
+        // The chosen module option may allow other modes: the Mode becomes the first allowed one when it is not.
+        std::unique_ptr<cFileFormatSaver, cSaverDeleter> saver(CreateSaver(id));
+        cSaverMode* options = saver ? saver->GetOptions() : nullptr;
+        if (options != nullptr && (options->GetAllowedModes() & options->GetMode()) == 0) {
+            for (const int32_t mode : {1, 2, 64, 128, 4, 8, 16})
+                if ((options->GetAllowedModes() & mode) != 0) {
+                    options->SetMode(mode);
+                    break;
+                }
+        }
+        return;
+    }
+    switch (id) {
+    case 3:
+        ShowTgaOptions();
+        return;
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 17:
+    case 1001:
+    case 1002:
+    case 1003:
+    case 1117:
+        return;
+    default:
+        if (gSaverOptions != nullptr)
+            gSaverOptions(id);
+        return;
+    }
 }

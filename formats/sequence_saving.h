@@ -50,6 +50,15 @@ bool SaveSourceWithCurrentSaver(const cWString& path, cMovieSource* source);
 bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int32_t count,
                        const std::function<bool(int32_t index, cRGBABlock& image)>& frame);
 
+// The options of the current saver: for an external module's id the module's option chooser (through the hook),
+// after which the module saver's Mode is brought into its allowed modes; Targa's options dialog for id 3; the
+// dialogs of the other ids with options (Cineon, the media stream library's codec options, the video board, the
+// built-in modules) through the hook. Ids without options do nothing.
+void OpenCurrentSaverOptions();
+// The options dialogs that live above this folder, installed by their owners; answers false when it showed none.
+using tSaverOptionsHook = bool (*)(int32_t id);
+void SetSaverOptionsHook(tSaverOptionsHook hook);
+
 // The camera frame source of a project, installed by the owner of the storyboard camera: frames first .. last of
 // the project rendered through its camera at its stored output size. Null without it.
 using tCameraSourceFactory = cMovieSource* (*)(cStoryboard* project, int32_t sourceMode, int32_t first, int32_t last);
