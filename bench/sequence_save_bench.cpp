@@ -20,6 +20,7 @@
 #include "bench/internal/bench_scratch_folder.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
+#include "formats/probe/image_format_registry.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
