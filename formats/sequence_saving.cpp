@@ -48,7 +48,8 @@ void WarnFailedFrame(cFileFormatSaver& saver) {
         message = LocalizedText(kTextFrameNotSaved);
         message.ReplaceAll(u"%s", 2, still->GetFailedPath().Text(), still->GetFailedPath().Length());
     }
-    const cWString number = cWString::Format(u"%d", still->GetFrameIndex());
+    // Counted from 1, as the frames of the sequence are.
+    const cWString number = cWString::Format(u"%d", still->GetFrameIndex() + 1);
     message.ReplaceAll(u"%d", 2, number.Text(), number.Length());
     WarningDefaultButton(message);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "formats/save_settings.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
+#include "formats/internal/warning_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/user_interaction.h"
@@ -200,6 +202,21 @@ TEST_F(SequenceSaving, ATwentyFourFrameClipRoundTripsAsPngAndTgaSequences) {
         }
     }
     SetTgaCompression(0);
+}
+
+// A sequence that cannot write one of its files stops there, says which frame and file failed, and keeps the frames
+// before it; the files' temporary names leave nothing behind.
+TEST_F(SequenceSaving, AFailedFrameIsNamedAndTheFramesBeforeItStay) {
+    SetSaveFormat(kImageFormatPng);
+    // The third frame's name is taken by a folder: its file cannot replace it.
+    std::filesystem::create_directory(mFolder / "w_3.png");
+    cReaderWarnings warnings({{26100, cWString(u"Frame %d could not be saved to %s.")}});
+    EXPECT_FALSE(SaveClipSequence(PathOf(mFolder / "w_1.png")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"w_1.png", "w_2.png", "w_3.png"}));
+    ExpectFile("w_1.png", 0);
+    ExpectFile("w_2.png", 1);
+    EXPECT_EQ(cReaderWarnings::Messages(),
+              (std::vector<std::string>{"Frame 3 could not be saved to " + (mFolder / "w_3.png") + "."}));
 }
 
 } // namespace
