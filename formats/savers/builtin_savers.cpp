@@ -253,7 +253,8 @@ cSaverDeep::cSaverDeep() : cSaverMovieFile(Describe(kSaverIdDeep)) {}
 
 bool cSaverDeep::SaveAnimation(cMovieSource* source) {
     if (source == nullptr || source->GetFrame == nullptr || source->mFrameCount < 1 || source->mWidth <= 0 ||
-        source->mHeight <= 0)
+        source->mHeight <= 0 || source->mWidth > 32768 || source->mHeight > 32768 ||
+        int64_t(source->mWidth) * source->mHeight > (int64_t(1) << 28))
         return false;
     std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(source->mWidth, source->mHeight));
     if (!image || !image->HasPixels())

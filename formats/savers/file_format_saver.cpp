@@ -58,6 +58,17 @@ struct cSequenceDeleter {
 };
 using tSequence = std::unique_ptr<cNumberedFileSequence, cSequenceDeleter>;
 
+// The largest frame a saver takes: sides and pixel count as the image readers allow them. A source that announces
+// more (or no frames) is refused before anything is allocated.
+constexpr int32_t kMaxFrameSide = 32768;
+constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
+
+bool IsSaveableSource(const cMovieSource* source) {
+    return source != nullptr && source->GetFrame != nullptr && source->mWidth > 0 && source->mHeight > 0 &&
+           source->mWidth <= kMaxFrameSide && source->mHeight <= kMaxFrameSide &&
+           int64_t(source->mWidth) * source->mHeight <= kMaxFramePixels && source->mFrameCount >= 1;
+}
+
 tSequence ParseOutputPath(const cWString& path) {
     const cNarrowText narrow(path);
     return tSequence(ParseNumberedFileName(narrow.Data(), true));
@@ -251,8 +262,7 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
     mCancelled = false;
     mFailedPath = cWString();
     mFrameIndex = 0;
-    if (source == nullptr || source->GetFrame == nullptr || source->mWidth <= 0 || source->mHeight <= 0 ||
-        source->mFrameCount < 1)
+    if (!IsSaveableSource(source))
         return false;
     mFrameCount = source->mFrameCount;
     const int32_t count = mFrameCount;
@@ -431,11 +441,17 @@ void WriteBatchItems(nOS::cParallelProcess* process, int32_t first, int32_t last
 bool cFileFormatSaverStill::SaveFramesConcurrently(cMovieSource& source, const cNumberedFileSequence& sequence,
                                                    cSaverGauge& gauge) {
     // Frames are rendered here one after the other (rendering belongs to this thread) and encoded a batch at a time
-    // by the worker pool, as many frames as there are processors, each into a temporary file beside its target.
+    // by the worker pool, each into a temporary file beside its target.
     // The files then replace their targets in frame order, so that a failure or a stop leaves exactly the frames
     // before it, as a save frame by frame would.
+    // A batch of three frames per processor keeps the wait at its end (for the slowest frame) short beside the
+    // batch's work; the batch's images stay within a memory budget.
+    constexpr int64_t kBatchBytes = int64_t(256) << 20;
     const int32_t count = source.mFrameCount;
-    const int32_t batchSize = std::max(1, std::min(count, std::min(nOS::GetProcessorCount(), 16)));
+    const int64_t frameBytes = int64_t(source.mWidth) * source.mHeight * 4;
+    const int64_t byMemory = std::max<int64_t>(1, kBatchBytes / std::max<int64_t>(frameBytes, 1));
+    const int32_t batchSize =
+        int32_t(std::max<int64_t>(1, std::min<int64_t>({count, int64_t(3) * nOS::GetProcessorCount(), 48, byMemory})));
     std::vector<std::unique_ptr<cRGBABlock>> images;
     for (int32_t i = 0; i < batchSize; ++i) {
         images.emplace_back(new (std::nothrow) cRGBABlock(source.mWidth, source.mHeight));

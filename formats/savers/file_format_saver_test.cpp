@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/document.h"
@@ -212,6 +213,15 @@ TEST_F(SaverFramework, AStillSaverWritesOneFramePlainAndSeveralNumbered) {
         EXPECT_FALSE(second.SaveAnimation(&five.source));
         EXPECT_EQ(second.paths.size(), 1u);
         EXPECT_TRUE(second.GetFailedPath().IsEmpty());
+    }
+    // A source that announces absurd sizes or no frames is refused before anything is allocated.
+    for (const auto& [width, height, count] : {std::tuple{70000, 2, 3}, std::tuple{20000, 20000, 3},
+                                               std::tuple{-4, 3, 3}, std::tuple{4, 3, 0}}) {
+        cRecordingSaver saver(options);
+        saver.SetOutputPath(u"/out/h");
+        cTestSource huge(width, height, count);
+        EXPECT_FALSE(saver.SaveAnimation(&huge.source)) << width << "x" << height;
+        EXPECT_TRUE(saver.paths.empty());
     }
 }
 
