@@ -28,12 +28,12 @@ struct cFormatName {
 };
 // Searched in this order: the first name that starts the text wins.
 constexpr cFormatName kFormatNames[] = {
-    {u"corvana", 1001}, {u"dip", 1001},       {u"deep", 1001}, {u"ilbm12", 2},  {u"ilbm8", 2},     {u"ilbm", 2},
-    {u"lbm", 2},        {u"iff", 2},          {u"tga", 3},     {u"vst", 3},     {u"targa", 3},     {u"fli", 1002},
-    {u"flc", 1002},     {u"rendition", 4},    {u"6rn", 4},     {u"psd", 12},    {u"photoshop", 12}, {u"png", 11},
-    {u"softimage", 10}, {u"pic", 10},         {u"jpeg", 5},    {u"jpg", 5},     {u"jif", 5},       {u"avi", 1117},
-    {u"dps", 1008},     {u"cin", 13},         {u"dpx", 17},    {u"vpb", 14},    {u"bmp", 8},       {u"pcx", 9},
-    {u"windows", 8},    {u"gif", 1003},       {u"Sun", 7},     {u"Ras", 7},
+    {u"corvana", 1001}, {u"dip", 1001},    {u"deep", 1001}, {u"ilbm12", 2}, {u"ilbm8", 2},      {u"ilbm", 2},
+    {u"lbm", 2},        {u"iff", 2},       {u"tga", 3},     {u"vst", 3},    {u"targa", 3},      {u"fli", 1002},
+    {u"flc", 1002},     {u"rendition", 4}, {u"6rn", 4},     {u"psd", 12},   {u"photoshop", 12}, {u"png", 11},
+    {u"softimage", 10}, {u"pic", 10},      {u"jpeg", 5},    {u"jpg", 5},    {u"jif", 5},        {u"avi", 1117},
+    {u"dps", 1008},     {u"cin", 13},      {u"dpx", 17},    {u"vpb", 14},   {u"bmp", 8},        {u"pcx", 9},
+    {u"windows", 8},    {u"gif", 1003},    {u"Sun", 7},     {u"Ras", 7},
 };
 
 bool StartsWithNoCase(const cWString& text, const char16_t* prefix) {

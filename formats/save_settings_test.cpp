@@ -13,11 +13,11 @@
 #include "document/project_file.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
-#include "formats/sequence_saving.h"
 #include "formats/savers/builtin_savers.h"
 #include "formats/savers/file_format_saver.h"
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
+#include "formats/sequence_saving.h"
 #include "foundation/file_path.h"
 #include "foundation/internal/file_test_support.h"
 #include "foundation/internal/text_test_support.h"
@@ -92,8 +92,8 @@ TEST_F(SaveSettings, ExtensionsOfTheCurrentSaver) {
         const char* main;
         const char* alternative;
     };
-    const cCase cases[] = {{3, ".tga", ".vst"}, {1002, ".flc", ".fli"}, {1117, ".avi", ""}, {15, ".tif", ""},
-                           {4, "", ""},         {6, "", ""}};
+    const cCase cases[] = {
+        {3, ".tga", ".vst"}, {1002, ".flc", ".fli"}, {1117, ".avi", ""}, {15, ".tif", ""}, {4, "", ""}, {6, "", ""}};
     for (const cCase& c : cases) {
         SetSaveFormat(c.id);
         cWString main;

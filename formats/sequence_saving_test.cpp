@@ -15,12 +15,12 @@
 #include "document/multi_project.h"
 #include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
-#include "formats/save_settings.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/internal/warning_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/save_settings.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
@@ -182,8 +182,8 @@ TEST_F(SequenceSaving, ATwentyFourFrameClipRoundTripsAsPngAndTgaSequences) {
         const char* first;
         const char* extension;
     };
-    const cCase cases[] = {{"png", "clip_0001.png", ".png"}, {"tga", "clip_0001.tga", ".tga"},
-                           {"tga 1", "rle_01.png", ".tga"}};
+    const cCase cases[] = {
+        {"png", "clip_0001.png", ".png"}, {"tga", "clip_0001.tga", ".tga"}, {"tga 1", "rle_01.png", ".tga"}};
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.mode);
         cTempFolder folder;

@@ -149,9 +149,9 @@ bool cSaverStillFile::WriteImageTo(const cWString& path, cRGBABlock& image) {
             const int32_t count = mOptions->GetPaletteCount();
             const cRGBAPixel* table =
                 mOptions->GetPalette() == cSaverMode::kPaletteUser ? GetCurrentPalette() : nullptr;
-            std::unique_ptr<cPalette> palette(new (std::nothrow) cPalette(
-                image, mOptions->GetDither(), count, count - 1, table,
-                mOptions->GetPalette() == cSaverMode::kPaletteGrey));
+            std::unique_ptr<cPalette> palette(new (std::nothrow)
+                                                  cPalette(image, mOptions->GetDither(), count, count - 1, table,
+                                                           mOptions->GetPalette() == cSaverMode::kPaletteGrey));
             return palette && WritePalettedImageTo(path, *palette);
         }
         case cSaverMode::kModeRGB:

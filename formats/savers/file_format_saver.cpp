@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "document/multi_project.h"
@@ -355,7 +355,8 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
             return false;
         if (!palette) {
             // The table's last entry is the transparent one.
-            palette.reset(new (std::nothrow) cPalette(*image, mOptions->GetDither(), entries, transparent, fixed, grey));
+            palette.reset(new (std::nothrow)
+                              cPalette(*image, mOptions->GetDither(), entries, transparent, fixed, grey));
             if (!palette || !palette->IsMapped())
                 return false;
         } else {
@@ -412,8 +413,8 @@ struct cConcurrentBatch {
         const std::string target = cNarrowText(paths[item]).Data();
         struct stat existing;
         const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-        const bool renamed = chmod(temporaries[item].c_str(), mode) == 0 &&
-                             std::rename(temporaries[item].c_str(), target.c_str()) == 0;
+        const bool renamed =
+            chmod(temporaries[item].c_str(), mode) == 0 && std::rename(temporaries[item].c_str(), target.c_str()) == 0;
         if (!renamed)
             unlink(temporaries[item].c_str());
         temporaries[item].clear();
@@ -429,8 +430,8 @@ void WriteBatchItems(nOS::cParallelProcess* process, int32_t first, int32_t last
     for (int32_t i = process->NextItem(); i < count; i = process->NextItem()) {
         const std::string& temporary = batch->temporaries[size_t(i)];
         batch->written[size_t(i)] =
-            !temporary.empty() && batch->saver->WriteImageTo(MultiByteToWString(temporary.c_str(), 0),
-                                                             *(*batch->images)[size_t(i)])
+            !temporary.empty() &&
+                    batch->saver->WriteImageTo(MultiByteToWString(temporary.c_str(), 0), *(*batch->images)[size_t(i)])
                 ? 1
                 : 0;
     }

@@ -96,4 +96,3 @@ public:
     // Frame 0 alone to the output path; more frames each to its numbered path.
     virtual bool SaveProject(cMultiProject& clip);
 };
-

@@ -177,8 +177,8 @@ TEST_F(SaverFramework, AStillSaverWritesOneFramePlainAndSeveralNumbered) {
         cTestSource one(4, 3, 1);
         EXPECT_TRUE(saver.SaveAnimation(&one.source));
         EXPECT_EQ(saver.paths, (std::vector<std::string>{"/out/shot_0007.rec"}));
-        EXPECT_EQ(gProgress.titles, (std::vector<std::u16string>{
-                                        std::u16string(nBase::nUserInteraction::LocalizedText(2931).Text())}));
+        EXPECT_EQ(gProgress.titles,
+                  (std::vector<std::u16string>{std::u16string(nBase::nUserInteraction::LocalizedText(2931).Text())}));
     }
     {
         gProgress = {};
@@ -186,13 +186,13 @@ TEST_F(SaverFramework, AStillSaverWritesOneFramePlainAndSeveralNumbered) {
         saver.SetOutputPath(u"/out/take");
         cTestSource three(4, 3, 3);
         EXPECT_TRUE(saver.SaveAnimation(&three.source));
-        EXPECT_EQ(saver.paths, (std::vector<std::string>{"/out/take00000.rec", "/out/take00001.rec",
-                                                         "/out/take00002.rec"}));
+        EXPECT_EQ(saver.paths,
+                  (std::vector<std::string>{"/out/take00000.rec", "/out/take00001.rec", "/out/take00002.rec"}));
         EXPECT_EQ(saver.indices, (std::vector<int32_t>{0, 1, 2}));
         EXPECT_EQ(saver.GetFrameCount(), 3);
         EXPECT_EQ(Narrow(saver.GetOutputPath()), "/out/take.rec");
-        EXPECT_EQ(gProgress.titles, (std::vector<std::u16string>{
-                                        std::u16string(nBase::nUserInteraction::LocalizedText(2930).Text())}));
+        EXPECT_EQ(gProgress.titles,
+                  (std::vector<std::u16string>{std::u16string(nBase::nUserInteraction::LocalizedText(2930).Text())}));
     }
     {
         // A failed write ends the sequence at its frame, with the path restored.
@@ -215,8 +215,8 @@ TEST_F(SaverFramework, AStillSaverWritesOneFramePlainAndSeveralNumbered) {
         EXPECT_TRUE(second.GetFailedPath().IsEmpty());
     }
     // A source that announces absurd sizes or no frames is refused before anything is allocated.
-    for (const auto& [width, height, count] : {std::tuple{70000, 2, 3}, std::tuple{20000, 20000, 3},
-                                               std::tuple{-4, 3, 3}, std::tuple{4, 3, 0}}) {
+    for (const auto& [width, height, count] :
+         {std::tuple{70000, 2, 3}, std::tuple{20000, 20000, 3}, std::tuple{-4, 3, 3}, std::tuple{4, 3, 0}}) {
         cRecordingSaver saver(options);
         saver.SetOutputPath(u"/out/h");
         cTestSource huge(width, height, count);
@@ -315,9 +315,9 @@ TEST_F(SaverProject, SaveProjectWritesEveryFrameToItsNumberedPath) {
         ASSERT_TRUE(layer->InsertEmptyFrame(k - 1));
     saver.calls.clear();
     EXPECT_TRUE(saver.SaveProject(*clip));
-    EXPECT_EQ(saver.calls, (std::vector<std::pair<std::string, int32_t>>{
-                               {"/out/c00000.psd", 0}, {"/out/c00001.psd", 1}, {"/out/c00002.psd", 2},
-                               {"/out/c00003.psd", 3}}));
+    EXPECT_EQ(saver.calls,
+              (std::vector<std::pair<std::string, int32_t>>{
+                  {"/out/c00000.psd", 0}, {"/out/c00001.psd", 1}, {"/out/c00002.psd", 2}, {"/out/c00003.psd", 3}}));
     EXPECT_EQ(Narrow(saver.GetOutputPath()), "/out/c.psd");
 }
 
