@@ -154,8 +154,14 @@ void CvProjectRenderCamera(cCommandContext& context, const cWString& arguments) 
     AppendCommandResult(context, render->GetUniqueId().ToText());
 }
 
-bool BeginsWithDigit(const cWString& word) {
-    return !word.IsEmpty() && word[0] >= u'0' && word[0] <= u'9';
+// A word of decimal digits only (a negative number is not one).
+bool IsDigits(const cWString& word) {
+    if (word.IsEmpty())
+        return false;
+    for (int32_t i = 0; i < word.Length(); ++i)
+        if (word[i] < u'0' || word[i] > u'9')
+            return false;
+    return true;
 }
 
 void CvProjectSaveSequence(cCommandContext& context, const cWString& arguments) {
@@ -173,7 +179,7 @@ void CvProjectSaveSequence(cCommandContext& context, const cWString& arguments) 
     for (int32_t i = 1; i < words.Count(); ++i) {
         if (words[i].EqualsNoCase(u"camera")) {
             camera = true;
-        } else if (BeginsWithDigit(words[i]) && i + 1 < words.Count() && BeginsWithDigit(words[i + 1])) {
+        } else if (IsDigits(words[i]) && i + 1 < words.Count() && IsDigits(words[i + 1])) {
             first = words[i].ToInt();
             last = words[i + 1].ToInt();
             ++i;

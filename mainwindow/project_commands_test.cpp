@@ -237,6 +237,11 @@ TEST_F(ProjectCommands, CameraRenderAndSequenceGoThroughTheirSeams) {
     EXPECT_EQ(gSequence.last, mFirst->GetTotalDuration() - 1);
     EXPECT_FALSE(gSequence.camera);
     EXPECT_EQ(Cmd("cv_projectsavesequence /tmp/seq.png 9 3"), "-1");
+    // Words that are not all digits are skipped: "4x" and a negative number are no frame numbers.
+    EXPECT_EQ(Cmd("cv_projectsavesequence /tmp/seq.png 4x 6 -2 8 camera"), "0");
+    EXPECT_EQ(gSequence.first, 0);
+    EXPECT_EQ(gSequence.last, mFirst->GetTotalDuration() - 1);
+    EXPECT_TRUE(gSequence.camera);
 }
 
 } // namespace
