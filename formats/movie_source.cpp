@@ -1,0 +1,195 @@
+#include "formats/movie_source.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "document/document.h"
+#include "document/frame_composition.h"
+#include "document/image_list.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+#include "image/rgba_block.h"
+#include "sound/track_mixer.h"
+
+namespace {
+
+int32_t DeleteOwner(cMovieSource* source) {
+    delete static_cast<cMovieSourceOwner*>(source->mOwner);
+    return 1;
+}
+
+double DocumentRate(const cMultiProject* clip) {
+    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    return document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
+}
+
+class cMovieProject : public cMovieSourceOwner {
+public:
+    uint32_t mClipId = 0;
+    uint32_t mComposeFlags = 0;
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieProject*>(source->mOwner);
+        image->Clear();
+        // Found again by its identifier: a closed clip fails instead of being read after it was freed.
+        cMultiProject* clip = self->mClipId != 0 ? FindProjectById(self->mClipId) : nullptr;
+        if (clip == nullptr)
+            return 0;
+        return ComposeProjectFrame(*image, clip, source->mFirstFrame + index, self->mComposeFlags) != 0 ? 1 : 0;
+    }
+};
+
+class cMovieStoryboard : public cMovieSourceOwner {
+public:
+    cStoryboard* mDocument = nullptr;
+    uint32_t mComposeFlags = 0;
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieStoryboard*>(source->mOwner);
+        image->Clear();
+        return self->mDocument->RenderFrame(index, *image, self->mComposeFlags) != 0 ? 1 : 0;
+    }
+};
+
+class cMoviePackAnim : public cMovieSourceOwner {
+public:
+    cImageList* mList = nullptr;
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMoviePackAnim*>(source->mOwner);
+        return self->mList->GetImage(image, index) != 0 ? 1 : 0;
+    }
+};
+
+} // namespace
+
+cMovieSourceOwner::cMovieSourceOwner() {
+    mSource.mOwner = this;
+    mSource.ReleaseSource = &DeleteOwner;
+}
+
+int32_t ReleaseMovieSource(cMovieSource* source) {
+    if (source == nullptr || source->ReleaseSource == nullptr)
+        return 0;
+    return source->ReleaseSource(source);
+}
+
+int32_t GetMovieSourceFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+    if (source == nullptr || image == nullptr || source->GetFrame == nullptr || index < 0 ||
+        index >= source->mFrameCount || image->mWidth != source->mWidth || image->mHeight != source->mHeight)
+        return 0;
+    return source->GetFrame(source, index, image);
+}
+
+cMovieSource* CreateMovieProject(cMultiProject* clip, uint32_t composeFlags, int32_t unused, bool useMarks) {
+    (void)unused;
+    if (clip == nullptr)
+        return nullptr;
+    auto* owner = new (std::nothrow) cMovieProject();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mClipId = clip->mId;
+    owner->mComposeFlags = composeFlags;
+    int32_t first = 0;
+    int32_t last = 0;
+    if (useMarks && clip->mDrawing != nullptr) {
+        first = clip->mDrawing->GetMarkInFrame();
+        last = clip->mDrawing->GetEndFrame();
+    } else {
+        first = std::min(clip->GetFirstDisplayedFrame(), 0);
+        last = clip->GetLastDisplayedFrame();
+    }
+    cMovieSource& source = owner->mSource;
+    source.mWidth = clip->mWidth;
+    source.mHeight = clip->mHeight;
+    source.mFrameCount = std::max(last - first + 1, 0);
+    source.mFieldOrder = clip->mFieldOrder;
+    source.mFirstFrame = first;
+    source.mFrameRate = DocumentRate(clip);
+    source.mPixelAspect = clip->mPixelAspect;
+    source.mCurrentFrame = clip->mCurrentFrame;
+    source.mSoundMixer = clip->mAudioMixer;
+    source.GetFrame = &cMovieProject::Frame;
+    return &source;
+}
+
+cMovieSource* CreateMovieStoryboard(cStoryboard* document, bool compose) {
+    if (document == nullptr)
+        return nullptr;
+    auto* owner = new (std::nothrow) cMovieStoryboard();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mDocument = document;
+    owner->mComposeFlags = compose ? kComposeWithBackground : 0;
+    cMovieSource& source = owner->mSource;
+    source.mWidth = document->GetWidth();
+    source.mHeight = document->GetHeight();
+    source.mFrameCount = document->GetTotalDuration();
+    source.mFieldOrder = document->GetFieldOrder();
+    source.mFrameRate = document->GetFrameRate();
+    source.mPixelAspect = document->GetPixelAspectRatio();
+    const cStoryboard::cDrawing* current = document->GetCurrentDrawing();
+    if (current != nullptr && current->mContent != nullptr)
+        source.mCurrentFrame =
+            current->mContent->mCurrentFrame + current->GetStoryboardPosition() - current->GetMarkInFrame();
+    source.mSoundMixer = document->GetMixer();
+    source.GetFrame = &cMovieStoryboard::Frame;
+    return &source;
+}
+
+cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list) {
+    if (clip == nullptr || list == nullptr)
+        return nullptr;
+    auto* owner = new (std::nothrow) cMoviePackAnim();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mList = list;
+    cMovieSource& source = owner->mSource;
+    source.mWidth = clip->mWidth;
+    source.mHeight = clip->mHeight;
+    source.mFrameCount = list->Count();
+    source.mFieldOrder = clip->mFieldOrder;
+    source.mFrameRate = DocumentRate(clip);
+    source.mPixelAspect = clip->mPixelAspect;
+    source.GetFrame = &cMoviePackAnim::Frame;
+    return &source;
+}
+
+cAudioReader::cAudioReader(nSound::cTrackMixer* mixer) : mMixer(mixer) {}
+
+cAudioReader::~cAudioReader() {
+    std::free(mBuffer);
+    std::free(mSecondBuffer);
+}
+
+int32_t cAudioReader::SampleRate() const {
+    return mMixer != nullptr ? mMixer->GetSamplingRate() : 0;
+}
+
+int32_t cAudioReader::BytesPerSampleFrame() const {
+    return mMixer != nullptr ? mMixer->GetBytesPerFrame() : 0;
+}
+
+const uint8_t* cAudioReader::ReadSamples(int64_t position, int32_t count) {
+    const int32_t frameBytes = BytesPerSampleFrame();
+    if (count < 0 || frameBytes <= 0 || frameBytes > 64)
+        return nullptr;
+    const int64_t wanted = int64_t(count) * frameBytes + 1024;
+    if (mCapacity < wanted) {
+        auto* grown = static_cast<uint8_t*>(std::realloc(mBuffer, static_cast<size_t>(wanted)));
+        if (grown == nullptr)
+            return nullptr;
+        mBuffer = grown;
+        mCapacity = wanted;
+    }
+    // Silence where the mixer has no sound.
+    std::memset(mBuffer, 0, static_cast<size_t>(int64_t(count) * frameBytes));
+    if (count > 0) {
+        int32_t delivered = 0;
+        const int32_t first = position > INT32_MAX ? INT32_MAX : position < INT32_MIN ? INT32_MIN : int32_t(position);
+        mMixer->ReadFrames(reinterpret_cast<int16_t*>(mBuffer), count, delivered, first);
+    }
+    return mBuffer;
+}
