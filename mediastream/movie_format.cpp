@@ -1,5 +1,6 @@
 #include "mediastream/movie_format.h"
 
+#include "formats/movie_files.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
@@ -33,4 +34,13 @@ int32_t LoadFirstFrame(const cFilePath& path, cRGBABlock* image) {
 
 void RegisterMediaStreamMovieFormat() {
     RegisterImageFormatReader({kImageFormatMediaStream, kMovieExtensions, true, &ProbeMovie, &LoadFirstFrame});
+    // The movie reader behind frame sources: the library is loaded on first use, and a movie kind it would read
+    // counts as unavailable when it cannot be bound.
+    RegisterMovieFileReader(
+        {kMovieFormatMediaLibrary, &IsMediaStreamLibraryAvailable, &ProbeMovie,
+         [](const cFilePath& path, double) -> void* { return OpenMediaStreamMovie(path.GetNarrowText()); },
+         [](void* reader, int32_t index, cRGBABlock* image) {
+             return GetMediaStreamFrame(static_cast<tVBXReader*>(reader), index, image);
+         },
+         [](void* reader) { CloseMediaStreamMovie(static_cast<tVBXReader*>(reader)); }});
 }
