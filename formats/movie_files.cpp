@@ -299,7 +299,7 @@ cMovieSource* OpenMovieFileSource(const cFilePath& path) {
         std::free(memory);
         return nullptr;
     }
-    source.mFormat = format;
+    source.mFormatCode = format;
     source.mOwner = reader;
     block->reader = *kind;
     return &source;

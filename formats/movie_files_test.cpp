@@ -192,7 +192,7 @@ TEST_F(MovieFilesTest, AMovieSourceReadsItsFramesUnderTheAlphaModeItWasOpenedWit
     cMovieSource* source = OpenMovieFileSource(PathOf(path));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(gFake.opened, 1);
-    EXPECT_EQ(source->mFormat, kMovieFormatLoaderModule);
+    EXPECT_EQ(source->mFormatCode, kMovieFormatLoaderModule);
     EXPECT_EQ(source->mWidth, 16);
     EXPECT_EQ(source->mFrameCount, 3);
     EXPECT_DOUBLE_EQ(source->mFrameRate, 12.5);
@@ -237,7 +237,7 @@ TEST_F(MovieFilesTest, ADeepAnimationOpensAsASourceAndStillsDoNot) {
     EXPECT_DOUBLE_EQ(rate, 25.0);
     cMovieSource* source = OpenMovieFileSource(PathOf(path));
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->mFormat, kMovieFormatDeep);
+    EXPECT_EQ(source->mFormatCode, kMovieFormatDeep);
     EXPECT_EQ(source->mFrameCount, 4);
     cRGBABlock image(12, 10);
     for (int32_t i = 3; i >= 0; --i) {

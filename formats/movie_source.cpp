@@ -29,6 +29,8 @@ class cMovieProject : public cMovieSourceOwner {
 public:
     uint32_t mClipId = 0;
     uint32_t mComposeFlags = 0;
+    bool mNotes = false;
+    cSlate mSlate;
 
     static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
         auto* self = static_cast<cMovieProject*>(source->mOwner);
@@ -45,6 +47,8 @@ class cMovieStoryboard : public cMovieSourceOwner {
 public:
     cStoryboard* mDocument = nullptr;
     uint32_t mComposeFlags = 0;
+    bool mNotes = false;
+    cSlate mSlate;
 
     static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
         auto* self = static_cast<cMovieStoryboard*>(source->mOwner);
@@ -63,6 +67,19 @@ public:
     }
 };
 
+// Frames first .. last of an inner source.
+class cMovieRange : public cMovieSourceOwner {
+public:
+    cMovieSource* mInner = nullptr;
+    int32_t mFirst = 0;
+    ~cMovieRange() override { ReleaseMovieSource(mInner); }
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieRange*>(source->mOwner);
+        return GetMovieSourceFrame(self->mInner, self->mFirst + index, image);
+    }
+};
+
 } // namespace
 
 cMovieSourceOwner::cMovieSourceOwner() {
@@ -70,10 +87,9 @@ cMovieSourceOwner::cMovieSourceOwner() {
     mSource.ReleaseSource = &DeleteOwner;
 }
 
-int32_t ReleaseMovieSource(cMovieSource* source) {
-    if (source == nullptr || source->ReleaseSource == nullptr)
-        return 0;
-    return source->ReleaseSource(source);
+void ReleaseMovieSource(cMovieSource* source) {
+    if (source != nullptr && source->ReleaseSource != nullptr)
+        source->ReleaseSource(source);
 }
 
 int32_t GetMovieSourceFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
@@ -83,7 +99,8 @@ int32_t GetMovieSourceFrame(cMovieSource* source, int32_t index, cRGBABlock* ima
     return source->GetFrame(source, index, image);
 }
 
-cMovieSource* CreateMovieProject(cMultiProject* clip, uint32_t composeFlags, int32_t unused, bool useMarks) {
+cMovieSource* CreateMovieProject(cMultiProject* clip, int32_t composeFlags, int32_t unused, bool useMarks, bool notes,
+                                 const cSlate& slate) {
     (void)unused;
     if (clip == nullptr)
         return nullptr;
@@ -91,7 +108,9 @@ cMovieSource* CreateMovieProject(cMultiProject* clip, uint32_t composeFlags, int
     if (owner == nullptr)
         return nullptr;
     owner->mClipId = clip->mId;
-    owner->mComposeFlags = composeFlags;
+    owner->mComposeFlags = static_cast<uint32_t>(composeFlags);
+    owner->mNotes = notes;
+    owner->mSlate = slate;
     int32_t first = 0;
     int32_t last = 0;
     if (useMarks && clip->mDrawing != nullptr) {
@@ -109,13 +128,14 @@ cMovieSource* CreateMovieProject(cMultiProject* clip, uint32_t composeFlags, int
     source.mFirstFrame = first;
     source.mFrameRate = DocumentRate(clip);
     source.mPixelAspect = clip->mPixelAspect;
-    source.mCurrentFrame = clip->mCurrentFrame;
+    // In the source's numbering, so that index mCurrentFrame is the frame where the user stands.
+    source.mCurrentFrame = clip->mCurrentFrame - first;
     source.mSoundMixer = clip->mAudioMixer;
     source.GetFrame = &cMovieProject::Frame;
     return &source;
 }
 
-cMovieSource* CreateMovieStoryboard(cStoryboard* document, bool compose) {
+cMovieSource* CreateMovieStoryboard(cStoryboard* document, bool compose, bool notes, const cSlate& slate) {
     if (document == nullptr)
         return nullptr;
     auto* owner = new (std::nothrow) cMovieStoryboard();
@@ -123,6 +143,8 @@ cMovieSource* CreateMovieStoryboard(cStoryboard* document, bool compose) {
         return nullptr;
     owner->mDocument = document;
     owner->mComposeFlags = compose ? kComposeWithBackground : 0;
+    owner->mNotes = notes;
+    owner->mSlate = slate;
     cMovieSource& source = owner->mSource;
     source.mWidth = document->GetWidth();
     source.mHeight = document->GetHeight();
@@ -157,6 +179,37 @@ cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list) {
     return &source;
 }
 
+cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last, double frameRate, double pixelAspect,
+                               nSound::cTrackMixer* mixer) {
+    if (inner == nullptr)
+        return nullptr;
+    if (first < 0 || last < first || last >= inner->mFrameCount) {
+        ReleaseMovieSource(inner);
+        return nullptr;
+    }
+    auto* owner = new (std::nothrow) cMovieRange();
+    if (owner == nullptr) {
+        ReleaseMovieSource(inner);
+        return nullptr;
+    }
+    owner->mInner = inner;
+    owner->mFirst = first;
+    cMovieSource& source = owner->mSource;
+    source.mFormatCode = inner->mFormatCode;
+    source.mWidth = inner->mWidth;
+    source.mHeight = inner->mHeight;
+    source.mFieldOrder = inner->mFieldOrder;
+    source.mAlphaLoadMode = inner->mAlphaLoadMode;
+    source.mFirstFrame = inner->mFirstFrame + first;
+    source.mFrameCount = last - first + 1;
+    source.mFrameRate = frameRate;
+    source.mPixelAspect = pixelAspect;
+    source.mSoundMixer = mixer;
+    source.mSoundStart = frameRate > 0 ? first / frameRate : 0.0;
+    source.GetFrame = &cMovieRange::Frame;
+    return &source;
+}
+
 cAudioReader::cAudioReader(nSound::cTrackMixer* mixer) : mMixer(mixer) {}
 
 cAudioReader::~cAudioReader() {
@@ -174,7 +227,7 @@ int32_t cAudioReader::BytesPerSampleFrame() const {
 
 const uint8_t* cAudioReader::ReadSamples(int64_t position, int32_t count) {
     const int32_t frameBytes = BytesPerSampleFrame();
-    if (count < 0 || frameBytes <= 0 || frameBytes > 64)
+    if (mMixer == nullptr || count < 0 || frameBytes <= 0 || frameBytes > 64)
         return nullptr;
     const int64_t wanted = int64_t(count) * frameBytes + 1024;
     if (mCapacity < wanted) {

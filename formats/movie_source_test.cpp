@@ -33,7 +33,7 @@ TEST_F(MovieSourceTest, AClipSourceCoversItsDisplayedFramesOrItsMarkedRange) {
     cMultiProject* clip = drawing->mContent;
     clip->mCurrentFrame = 5;
 
-    cMovieSource* whole = CreateMovieProject(clip, kMovieComposeBackground, 0, false);
+    cMovieSource* whole = CreateMovieProject(clip, kMovieComposeBackground, 0, false, false, cSlate());
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->mFrameCount, 48);
     EXPECT_EQ(whole->mFirstFrame, 0);
@@ -41,7 +41,7 @@ TEST_F(MovieSourceTest, AClipSourceCoversItsDisplayedFramesOrItsMarkedRange) {
     EXPECT_EQ(whole->mHeight, 16);
     EXPECT_DOUBLE_EQ(whole->mFrameRate, 24.0);
     EXPECT_EQ(whole->mCurrentFrame, 5);
-    EXPECT_EQ(whole->mFormat, 0);
+    EXPECT_EQ(whole->mFormatCode, 0);
     EXPECT_EQ(whole->mAlphaLoadMode, 1);
     EXPECT_EQ(whole->mSoundMixer, clip->mAudioMixer);
     cRGBABlock image(32, 16);
@@ -56,19 +56,21 @@ TEST_F(MovieSourceTest, AClipSourceCoversItsDisplayedFramesOrItsMarkedRange) {
     drawing->SetMarkInFrame(10);
     drawing->SetMarkOutEnabled(true);
     drawing->SetMarkOutFrame(19);
-    cMovieSource* marked = CreateMovieProject(clip, 0, 0, true);
+    cMovieSource* marked = CreateMovieProject(clip, 0, 0, true, false, cSlate());
     ASSERT_NE(marked, nullptr);
     EXPECT_EQ(marked->mFrameCount, 10);
     EXPECT_EQ(marked->mFirstFrame, 10);
+    // The current frame counts in the source's numbering.
+    EXPECT_EQ(marked->mCurrentFrame, 5 - 10);
     EXPECT_EQ(GetMovieSourceFrame(marked, 9, &image), 1);
 
-    EXPECT_EQ(ReleaseMovieSource(whole), 1);
-    EXPECT_EQ(ReleaseMovieSource(marked), 1);
-    EXPECT_EQ(ReleaseMovieSource(nullptr), 0);
+    ReleaseMovieSource(whole);
+    ReleaseMovieSource(marked);
+    ReleaseMovieSource(nullptr);
 
     // A closed clip fails every later frame instead of being read.
     auto* loose = new cMultiProject(8, 8, cWString(u"Loose"), 24.0, 1.0, 0, 0, nullptr);
-    cMovieSource* orphan = CreateMovieProject(loose, 0, 0, false);
+    cMovieSource* orphan = CreateMovieProject(loose, 0, 0, false, false, cSlate());
     ASSERT_NE(orphan, nullptr);
     EXPECT_DOUBLE_EQ(orphan->mFrameRate, 24.0);
     cRGBABlock small(8, 8);
@@ -81,7 +83,7 @@ TEST_F(MovieSourceTest, AClipSourceCoversItsDisplayedFramesOrItsMarkedRange) {
 TEST_F(MovieSourceTest, TheDocumentAndImageListSourcesTakeTheirCountsFromWhatTheyCover) {
     cStoryboard::cDrawing* drawing = NewClip48();
     cStoryboard* document = drawing->mShot->mDocument;
-    cMovieSource* whole = CreateMovieStoryboard(document, true);
+    cMovieSource* whole = CreateMovieStoryboard(document, true, false, cSlate());
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->mFrameCount, document->GetTotalDuration());
     EXPECT_EQ(whole->mWidth, document->GetWidth());
@@ -110,7 +112,19 @@ TEST_F(MovieSourceTest, TheDocumentAndImageListSourcesTakeTheirCountsFromWhatThe
     ASSERT_EQ(GetMovieSourceFrame(two, 1, &image), 1);
     EXPECT_EQ(image.At(5, 5).r, 255);
     EXPECT_EQ(image.At(5, 5).b, 0);
-    ReleaseMovieSource(two);
+
+    // A range of it, re-timed; a range that leaves the inner source releases it and gives nothing.
+    cMovieSource* range = CreateMovieRange(two, 1, 1, 12.0, 2.0, nullptr);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->mFrameCount, 1);
+    EXPECT_EQ(range->mFirstFrame, 1);
+    EXPECT_DOUBLE_EQ(range->mSoundStart, 1.0 / 12.0);
+    image.Clear();
+    ASSERT_EQ(GetMovieSourceFrame(range, 0, &image), 1);
+    EXPECT_EQ(image.At(5, 5).r, 255);
+    EXPECT_EQ(GetMovieSourceFrame(range, 1, &image), 0);
+    ReleaseMovieSource(range);
+    EXPECT_EQ(CreateMovieRange(CreateMoviePackAnim(drawing->mContent, &list), 1, 2, 24.0, 1.0, nullptr), nullptr);
 }
 
 // A mixer of one 16-bit stereo sound at 48000 Hz whose samples count up from the position asked for.

@@ -72,7 +72,7 @@ cMovieSource* LoadImageRecordEx(const char* path, bool singleFile) {
         return nullptr;
     }
     cMovieSource& source = record->source;
-    source.mFormat = format;
+    source.mFormatCode = format;
     source.mWidth = width;
     source.mHeight = height;
     source.mFrameCount = sequence.mCount;
