@@ -221,8 +221,13 @@ int32_t cAudioReader::SampleRate() const {
     return mMixer != nullptr ? mMixer->GetSamplingRate() : 0;
 }
 
+int32_t cAudioReader::ChannelCount() const {
+    return mMixer != nullptr ? mMixer->GetChannelCount() : 0;
+}
+
+// The mixer renders 16-bit samples for each of its channels.
 int32_t cAudioReader::BytesPerSampleFrame() const {
-    return mMixer != nullptr ? mMixer->GetBytesPerFrame() : 0;
+    return ChannelCount() * 2;
 }
 
 const uint8_t* cAudioReader::ReadSamples(int64_t position, int32_t count) {

@@ -106,6 +106,7 @@ public:
     int32_t SampleRate() const;
     // Bytes of one sample frame (all channels).
     int32_t BytesPerSampleFrame() const;
+    int32_t ChannelCount() const;
     // Count sample frames from the sample position into the buffer, which grows to count x bytes per frame + 1024
     // bytes when it is smaller and is reused for smaller reads. Null without a mixer, when count is negative or
     // memory runs out.

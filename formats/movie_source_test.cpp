@@ -130,7 +130,7 @@ TEST_F(MovieSourceTest, TheDocumentAndImageListSourcesTakeTheirCountsFromWhatThe
 // A mixer of one 16-bit stereo sound at 48000 Hz whose samples count up from the position asked for.
 class cCountingMixer : public nSound::cTrackMixer {
 public:
-    int32_t GetBytesPerFrame() const override { return 4; }
+    int32_t GetChannelCount() const override { return 2; }
     int32_t GetSamplingRate() const override { return 48000; }
     int32_t ReadFrames(int16_t* buffer, int32_t frames, int32_t& delivered, int32_t firstFrame) override {
         const int32_t sounding = frames / 2;

@@ -2,6 +2,7 @@
 
 #include "formats/movie_files.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/savers/movie_saver.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
 #include "mediastream/media_stream_library.h"
@@ -43,4 +44,19 @@ void RegisterMediaStreamMovieFormat() {
              return GetMediaStreamFrame(static_cast<tVBXReader*>(reader), index, image);
          },
          [](void* reader) { CloseMediaStreamMovie(static_cast<tVBXReader*>(reader)); }});
+    // The movie saver writes through the library's writer, with the codecs chosen for it.
+    cMovieWriterHooks writer;
+    writer.create = [](const char* path, int32_t width, int32_t height, int32_t fieldOrder, double frameRate,
+                       double pixelAspect, int32_t channels, int32_t bitsPerSample, int32_t sampleRate) -> void* {
+        return CreateMediaStreamMovie(path, width, height, fieldOrder, frameRate, pixelAspect, channels, bitsPerSample,
+                                      sampleRate, 1);
+    };
+    writer.putVideo = [](void* movie, const cRGBABlock* image) {
+        return PutMediaStreamVideoFrame(static_cast<tVBXWriter*>(movie), image);
+    };
+    writer.putAudio = [](void* movie, const void* samples, int64_t frames) {
+        return PutMediaStreamAudio(static_cast<tVBXWriter*>(movie), samples, frames);
+    };
+    writer.finish = [](void* movie) { FinishMediaStreamMovie(static_cast<tVBXWriter*>(movie)); };
+    SetMovieWriterHooks(writer);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "foundation/wide_string.h"
+#include "image/codec_helpers.h"
 
 class cMask8Block;
 class cMultiProject;
@@ -75,6 +76,5 @@ public:
     virtual bool SaveProject(cMultiProject& clip);
 };
 
-// The path with its extension replaced: scanning backwards, a '.' found before any '/' or '\\' starts the part that
-// is replaced; otherwise the extension is appended (a/b.tga -> a/b.png, a.b/c -> a.b/c.png).
-cWString ReplaceExtension(const cWString& path, const char16_t* extension);
+// ReplaceExtension (image/codec_helpers.h) gives an output path its saver's extension: scanning backwards, a '.'
+// found before any '/' or '\\' starts the part that is replaced; otherwise the extension is appended.
