@@ -66,8 +66,10 @@ cMovieSource* LoadImageRecordEx(const char* path, bool singleFile) {
     int32_t width = 0;
     int32_t height = 0;
     int32_t format = -1;
+    // A picture of no size, or of a size no frame could hold, is refused before anything is made for it.
     if (!ProbeImageFile(filePath, &width, &height, &format) || format == kImageFormatClip ||
-        format == kImageFormatProject) {
+        format == kImageFormatProject || width <= 0 || height <= 0 || width > kMovieMaxSide ||
+        height > kMovieMaxSide || int64_t(width) * height > kMovieMaxPixels) {
         ReleaseImageRecord(&record->source);
         return nullptr;
     }
