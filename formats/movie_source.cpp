@@ -5,11 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "document/custom_brush.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/image_list.h"
 #include "document/multi_project.h"
 #include "document/shot.h"
+#include "image/rect_ops.h"
 #include "image/rgba_block.h"
 #include "sound/track_mixer.h"
 
@@ -64,6 +66,25 @@ public:
     static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
         auto* self = static_cast<cMoviePackAnim*>(source->mOwner);
         return self->mList->GetImage(image, index) != 0 ? 1 : 0;
+    }
+};
+
+class cMovieBrush : public cMovieSourceOwner {
+public:
+    cCustomBrushImage* mBrush = nullptr;
+    cBackgroundSettings mBackground;
+    ~cMovieBrush() override { cCustomBrushImage::Release(mBrush); }
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieBrush*>(source->mOwner);
+        const cRGBABlock* frame = GetCustomBrushFrame(self->mBrush, index);
+        if (frame == nullptr)
+            return 0;
+        image->Clear();
+        frame->CopyRectClipDst(0, 0, image, 0, 0, frame->Width(), frame->Height());
+        if (self->mBackground.mFlags != 0)
+            ApplyBackground(image, 0, 0, image->Width(), image->Height(), &self->mBackground);
+        return 1;
     }
 };
 
@@ -177,6 +198,37 @@ cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list) {
     source.mPixelAspect = clip->mPixelAspect;
     source.GetFrame = &cMoviePackAnim::Frame;
     return &source;
+}
+
+cMovieSource* CreateMovieBrushFrom(cMultiProject* clip, tMovieBrushGetter getter, void* user, int32_t backgroundType,
+                                   bool backgroundFlag) {
+    cCustomBrushImage* brush = getter != nullptr ? getter(user) : nullptr;
+    if (brush == nullptr || brush->Width() <= 0 || brush->Height() <= 0)
+        return nullptr;
+    auto* owner = new (std::nothrow) cMovieBrush();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mBrush = cCustomBrushImage::AddRef(brush);
+    if (backgroundFlag && clip != nullptr && (backgroundType == 1 || backgroundType == 2)) {
+        owner->mBackground.mColor1 = clip->mBackgroundColor1;
+        owner->mBackground.mColor2 = clip->mBackgroundColor2;
+        owner->mBackground.mFlags = backgroundType == 1 ? kBackgroundPlain : kBackgroundCheckerboard;
+    }
+    cMovieSource& source = owner->mSource;
+    source.mWidth = brush->Width();
+    source.mHeight = brush->Height();
+    source.mFrameCount = std::max(cCustomBrushImage::GetFrameCount(brush), 1);
+    source.mFieldOrder = brush->FieldOrder();
+    source.mFrameRate = brush->FrameRate();
+    source.mPixelAspect = brush->PixelAspect();
+    source.mCurrentFrame = std::max(brush->CurrentFrame(), 0);
+    source.GetFrame = &cMovieBrush::Frame;
+    return &source;
+}
+
+cMovieSource* CreateMovieBrush(cMultiProject* clip, int32_t backgroundType, bool backgroundFlag) {
+    return CreateMovieBrushFrom(
+        clip, [](void*) { return FindCustomBrushImage(); }, nullptr, backgroundType, backgroundFlag);
 }
 
 cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last, double frameRate, double pixelAspect,

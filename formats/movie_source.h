@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class cCustomBrushImage;
 class cImageList;
 class cMultiProject;
 class cRGBABlock;
@@ -93,6 +94,16 @@ cMovieSource* CreateMovieStoryboard(cStoryboard* document, bool compose, bool no
 // The images of a list, at the clip's size and its document's frame rate (24 without one). The list is not owned
 // and must outlive the source.
 cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list);
+
+// The frames of a custom brush's animation at the brush's size (a still brush is one frame), each copied to the
+// target's top left corner with the clip's background behind it when backgroundFlag is set: backgroundType 0 none,
+// 1 the clip's first background colour, 2 its two colours in a checkerboard. The source holds a reference on the
+// brush. CreateMovieBrush takes the program's custom brush; CreateMovieBrushFrom the brush the getter returns for
+// user. Null when there is no brush or memory runs out.
+cMovieSource* CreateMovieBrush(cMultiProject* clip, int32_t backgroundType, bool backgroundFlag);
+using tMovieBrushGetter = cCustomBrushImage* (*)(void* user);
+cMovieSource* CreateMovieBrushFrom(cMultiProject* clip, tMovieBrushGetter getter, void* user, int32_t backgroundType,
+                                   bool backgroundFlag);
 
 // Reads the sound that goes with a source, for the movie savers: 16-bit samples of the mixer, silence where there is
 // no sound.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "document/custom_brush.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
 #include "document/image_list.h"
@@ -125,6 +126,51 @@ TEST_F(MovieSourceTest, TheDocumentAndImageListSourcesTakeTheirCountsFromWhatThe
     EXPECT_EQ(GetMovieSourceFrame(range, 1, &image), 0);
     ReleaseMovieSource(range);
     EXPECT_EQ(CreateMovieRange(CreateMoviePackAnim(drawing->mContent, &list), 1, 2, 24.0, 1.0, nullptr), nullptr);
+}
+
+TEST_F(MovieSourceTest, ABrushSourceLaysTheClipsBackgroundBehindEachFrameWhenAsked) {
+    cStoryboard::cDrawing* drawing = NewClip48();
+    cMultiProject* clip = drawing->mContent;
+    clip->mBackgroundColor1 = 0xFF0000FFu;
+    clip->mBackgroundColor2 = 0xFF00FF00u;
+    cCustomBrushImage* brush = cCustomBrushImage::Create(20, 18, 2.0, false);
+    ASSERT_NE(brush, nullptr);
+    auto* still = new cRGBABlock(20, 18);
+    const uint32_t value = 0xFF808080u;
+    still->FillRect(0, 0, 9, 17, &reinterpret_cast<const cRGBAPixel&>(value));
+    brush->SetStillImage(still);
+    const auto getter = [](void* user) { return static_cast<cCustomBrushImage*>(user); };
+    const struct {
+        int32_t type;
+        bool flag;
+        uint32_t left, right, farRight;
+    } cases[] = {
+        {0, true, 0xFF808080u, 0u, 0u},
+        {1, false, 0xFF808080u, 0u, 0u},
+        {1, true, 0xFF808080u, 0xFF0000FFu, 0xFF0000FFu},
+        // 16-pixel squares: columns 10 to 15 take colour 1, 16 and on colour 2.
+        {2, true, 0xFF808080u, 0xFF0000FFu, 0xFF00FF00u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type * 2 + c.flag);
+        cMovieSource* source = CreateMovieBrushFrom(clip, getter, brush, c.type, c.flag);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->mWidth, 20);
+        EXPECT_EQ(source->mHeight, 18);
+        EXPECT_EQ(source->mFrameCount, 1);
+        EXPECT_DOUBLE_EQ(source->mPixelAspect, 2.0);
+        EXPECT_EQ(source->mSoundMixer, nullptr);
+        cRGBABlock image(20, 18);
+        ASSERT_EQ(GetMovieSourceFrame(source, 0, &image), 1);
+        EXPECT_EQ(image.At(2, 2), ArgbPixel(c.left));
+        EXPECT_EQ(image.At(12, 2), ArgbPixel(c.right));
+        EXPECT_EQ(image.At(17, 2), ArgbPixel(c.farRight));
+        ReleaseMovieSource(source);
+    }
+    // The source kept its own reference: the brush lives until both are gone.
+    cCustomBrushImage::Release(brush);
+    EXPECT_EQ(CreateMovieBrushFrom(clip, getter, nullptr, 0, false), nullptr);
+    EXPECT_EQ(CreateMovieBrush(clip, 0, false), nullptr);
 }
 
 // A mixer of one 16-bit stereo sound at 48000 Hz whose samples count up from the position asked for.
