@@ -156,14 +156,14 @@ cMovieSource* CreateMovieProject(cMultiProject* clip, int32_t composeFlags, int3
     return &source;
 }
 
-cMovieSource* CreateMovieStoryboard(cStoryboard* document, bool compose, bool notes, const cSlate& slate) {
+cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate) {
     if (document == nullptr)
         return nullptr;
     auto* owner = new (std::nothrow) cMovieStoryboard();
     if (owner == nullptr)
         return nullptr;
     owner->mDocument = document;
-    owner->mComposeFlags = compose ? kComposeWithBackground : 0;
+    owner->mComposeFlags = composeFlag != 0 ? kComposeWithBackground : 0;
     owner->mNotes = notes;
     owner->mSlate = slate;
     cMovieSource& source = owner->mSource;
@@ -171,7 +171,7 @@ cMovieSource* CreateMovieStoryboard(cStoryboard* document, bool compose, bool no
     source.mHeight = document->GetHeight();
     source.mFrameCount = document->GetTotalDuration();
     source.mFieldOrder = document->GetFieldOrder();
-    source.mFrameRate = document->GetFrameRate();
+    source.mFrameRate = document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
     source.mPixelAspect = document->GetPixelAspectRatio();
     const cStoryboard::cDrawing* current = document->GetCurrentDrawing();
     if (current != nullptr && current->mContent != nullptr)

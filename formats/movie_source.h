@@ -88,9 +88,10 @@ cMovieSource* CreateMovieProject(cMultiProject* clip, int32_t composeFlags, int3
 cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last, double frameRate, double pixelAspect,
                                nSound::cTrackMixer* mixer);
 
-// The whole document, shot after shot, at the document's size; compose lays each clip's background under it. The
-// notes flag and the slate are kept as for CreateMovieProject.
-cMovieSource* CreateMovieStoryboard(cStoryboard* document, bool compose, bool notes, const cSlate& slate);
+// The whole document, shot after shot, at the document's size: frames 0 .. total duration - 1. composeFlag non-zero
+// puts the clips' backgrounds under their layers. The notes flag and the slate are kept as for CreateMovieProject.
+// Null when memory runs out or without a document.
+cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate);
 // The images of a list, at the clip's size and its document's frame rate (24 without one). The list is not owned
 // and must outlive the source.
 cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list);

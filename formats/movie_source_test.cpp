@@ -84,7 +84,7 @@ TEST_F(MovieSourceTest, AClipSourceCoversItsDisplayedFramesOrItsMarkedRange) {
 TEST_F(MovieSourceTest, TheDocumentAndImageListSourcesTakeTheirCountsFromWhatTheyCover) {
     cStoryboard::cDrawing* drawing = NewClip48();
     cStoryboard* document = drawing->mShot->mDocument;
-    cMovieSource* whole = CreateMovieStoryboard(document, true, false, cSlate());
+    cMovieSource* whole = CreateMovieStoryboard(document, 1, false, cSlate());
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->mFrameCount, document->GetTotalDuration());
     EXPECT_EQ(whole->mWidth, document->GetWidth());
