@@ -1,5 +1,6 @@
 // Movies through the program's own way in: a Tolvex script handed to the headless first instance loads a movie
-// (written by the media stream library) as a layer through its frame source, one layer frame per movie frame.
+// (written by the media stream library) as a layer through its frame source, one layer frame per movie frame, and
+// saves the clip back as a movie through the media stream library's saver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,8 +11,11 @@
 #include "document/frame_composition.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "formats/image_files.h"
+#include "formats/movie_source.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/still_image_source.h"
 #include "image/rgba_block.h"
 #include "mediastream/media_stream_library.h"
 #include "mediastream/movie_format.h"
@@ -37,8 +41,10 @@ protected:
         RegisterMediaStreamMovieFormat();
         ClearImageFileInfoCache();
         InstallScriptCommands();
+        mSaveFormat = GetSaveFormat();
     }
     void TearDown() override {
+        SetSaveFormat(mSaveFormat);
         SetMainWindowSeams({});
         ClearImageFileInfoCache();
         nMediaStreamTesting::Reset();
@@ -60,6 +66,8 @@ protected:
         }
         FinishMediaStreamMovie(writer);
     }
+
+    int32_t mSaveFormat = 0;
 };
 
 TEST_F(MovieScriptTest, AHandedOverScriptLoadsAMovieAsALayer) {
@@ -86,6 +94,36 @@ TEST_F(MovieScriptTest, AHandedOverScriptLoadsAMovieAsALayer) {
         EXPECT_EQ(image.At(left + kWidth - 1, top + kHeight - 1), ArgbPixel(FrameColour(2 + i)));
         EXPECT_EQ(image.At(left - 1, top).a, 0);
     }
+}
+
+TEST_F(MovieScriptTest, AClipLoadedFromAMovieIsSavedBackAsAMovie) {
+    const std::string movie = mBase + "/take.avi";
+    ASSERT_NO_FATAL_FAILURE(WriteMovie(movie));
+    const std::string out = mBase + "/again.avi";
+    const std::string script = mBase + "/movie.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_loadsequence \"" + movie +
+                                          "\"\n"
+                                          "cv_savemode \"Mode=1005\"\n"
+                                          "cv_savesequence \"" +
+                                          out + "\"\n"));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+
+    cMovieSource* saved = LoadImageRecord(out.c_str());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->mWidth, 320);
+    EXPECT_EQ(saved->mHeight, 200);
+    EXPECT_EQ(saved->mFrameCount, kFrames);
+    EXPECT_DOUBLE_EQ(saved->mFrameRate, 24.0);
+    cRGBABlock image(320, 200);
+    for (int32_t k : {0, 3, kFrames - 1}) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(GetMovieSourceFrame(saved, k, &image), 1);
+        const uint32_t centre = *reinterpret_cast<const uint32_t*>(&image.At(160, 100));
+        const uint32_t wanted = FrameColour(k);
+        for (int32_t shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int32_t((centre >> shift) & 0xFF), int32_t((wanted >> shift) & 0xFF), 6) << shift;
+    }
+    ReleaseMovieSource(saved);
 }
 
 } // namespace
