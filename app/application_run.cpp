@@ -14,10 +14,10 @@
 
 #include "app/action_seams.h"
 #include "app/colour_panel_link.h"
-#include "app/effect_stack_link.h"
 #include "app/command_line.h"
 #include "app/current_image_ops.h"
 #include "app/display_about_install.h"
+#include "app/effect_stack_link.h"
 #include "app/info_bar.h"
 #include "app/keyboard_configuration.h"
 #include "app/layer_merge_dialog.h"
@@ -85,8 +85,6 @@
 #include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
-#include "guidelines/clip_guidelines.h"
-#include "guidelines/guidelines.h"
 #include "gui/background_effect.h"
 #include "gui/button.h"
 #include "gui/canvas_flash.h"
@@ -109,6 +107,8 @@
 #include "gui/screen_clipping.h"
 #include "gui/toolkit_seams.h"
 #include "gui/value_requester.h"
+#include "guidelines/clip_guidelines.h"
+#include "guidelines/guidelines.h"
 #include "image/blending_modes.h"
 #include "image/compositing.h"
 #include "image/image_transforms.h"
@@ -130,6 +130,7 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/menu_panel.h"
 #include "mainwindow/navigator.h"
+#include "mainwindow/panel_toggles.h"
 #include "mainwindow/pen_pixel_commands.h"
 #include "mainwindow/project_commands.h"
 #include "mainwindow/project_window_navigator.h"
@@ -137,13 +138,10 @@
 #include "mainwindow/shape_commands.h"
 #include "mainwindow/text_file_commands.h"
 #include "mainwindow/tool_setting_commands.h"
+#include "mediastream/movie_format.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "platform/display.h"
 #include "platform/wide_text.h"
-#include "mainwindow/panel_toggles.h"
-#include "mediastream/movie_format.h"
-#include "playback/image_sequence_record.h"
-#include "playback/loaded_image_record.h"
 #include "playback/remote_control.h"
 #include "playback/remote_panel.h"
 #include "playback/simple_remote.h"
@@ -161,6 +159,7 @@
 #include "shell/main_window.h"
 #include "shell/program_entry.h"
 #include "shell/screen_output.h"
+#include "timeline/timeline_hooks.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/eraser.h"
 #include "tools/brushes/mechanical_pencil.h"
@@ -170,7 +169,6 @@
 #include "tools/brushes/special_brush.h"
 #include "tools/brushes/wet_brush.h"
 #include "tools/framework/paint_context.h"
-#include "timeline/timeline_hooks.h"
 
 namespace nUI = nBase::nUserInteraction;
 
@@ -524,9 +522,6 @@ void InstallDocumentOpening() {
     RegisterImageFormats();
     // Movies through the media stream library, after every built-in reader.
     RegisterMediaStreamMovieFormat();
-    // Pictures with their numbered siblings and GIF animations open as records of frames (loaded sequences, the
-    // player).
-    SetImageRecordLoader(LoadImageSequenceRecord);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every

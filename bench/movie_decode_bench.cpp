@@ -1,7 +1,8 @@
 // Decoding a movie: the first 100 frames of a 1080p H.264 movie read to B, G, R, A pixels through the program's
-// media stream binding (the library corvana_vbx64 in the runtime tree's data folder), against the ffmpeg tool
-// decoding the same frames to raw BGRA (written to /dev/null). The movie is made by ffmpeg once per run. Counters:
-// ms_per_frame (ours), ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours: above 1 we are faster).
+// media stream binding (the library corvana_vbx64 in the runtime tree's data folder), and through the frame source
+// every consumer reads (OpenMovieFileSource over the same binding), against the ffmpeg tool decoding the same frames
+// to raw BGRA (written to /dev/null). The movie is made by ffmpeg once per run. Counters: ms_per_frame (ours),
+// ffmpeg_ms_per_frame, vs_ffmpeg (ffmpeg's time over ours: above 1 we are faster).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -12,10 +13,15 @@
 
 #include "bench/bench_support.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "formats/movie_files.h"
+#include "formats/movie_source.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "mediastream/media_stream_library.h"
+#include "mediastream/movie_format.h"
 
 extern char** environ;
 
@@ -54,6 +60,8 @@ struct cMovieBench {
         // The library as the program finds it: in the data folder beside the program.
         nMediaStreamTesting::RebindFrom(cFilePath(MultiByteToWString(CORVANA_BENCH_DATA_DIR, 1)));
         ready = LoadMediaStreamLibrary();
+        RegisterImageFormats();
+        RegisterMediaStreamMovieFormat();
     }
     std::string movie;
     bool ready = false;
@@ -79,7 +87,26 @@ int64_t DecodeOurs(const std::string& movie, cRGBABlock& image) {
     return reader == nullptr ? -1 : sum;
 }
 
-void BM_MovieDecode(benchmark::State& state) {
+// The same through a frame source, as savers, loaded sequences and the player read movies.
+int64_t DecodeThroughSource(const std::string& movie, cRGBABlock& image) {
+    cMovieSource* source = OpenMovieFileSource(cFilePath(MultiByteToWString(movie.c_str(), 1)));
+    if (source == nullptr || source->mFrameCount < kFrames) {
+        ReleaseMovieSource(source);
+        return -1;
+    }
+    int64_t sum = 0;
+    for (int32_t frame = 0; frame < kFrames; ++frame) {
+        if (GetMovieSourceFrame(source, frame, &image) == 0) {
+            sum = -1;
+            break;
+        }
+        sum += image.At(kWidth / 2, kHeight / 2).g;
+    }
+    ReleaseMovieSource(source);
+    return sum;
+}
+
+void MovieDecodeRows(benchmark::State& state, int64_t (*decode)(const std::string&, cRGBABlock&)) {
     cMovieBench& bench = Bench();
     if (!bench.ready) {
         state.SkipWithError("ffmpeg or the media stream library is not available");
@@ -90,7 +117,7 @@ void BM_MovieDecode(benchmark::State& state) {
     double ours = 0.0;
     double peer = 0.0;
     TimeInTurnsWithReset(
-        state, [&] { ok = DecodeOurs(bench.movie, image) >= 0 && ok; }, [] {},
+        state, [&] { ok = decode(bench.movie, image) >= 0 && ok; }, [] {},
         [&] {
             ok = Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", bench.movie, "-frames:v",
                       std::to_string(kFrames), "-f", "rawvideo", "-pix_fmt", "bgra", "-y", "/dev/null"}) &&
@@ -108,6 +135,17 @@ void BM_MovieDecode(benchmark::State& state) {
         state.counters["vs_ffmpeg"] = peer / ours;
     }
 }
+void BM_MovieDecode(benchmark::State& state) {
+    MovieDecodeRows(state, &DecodeOurs);
+}
 BENCHMARK(BM_MovieDecode)->Name("MovieDecode/H264_1080p_100frames")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MovieSourceDecode(benchmark::State& state) {
+    MovieDecodeRows(state, &DecodeThroughSource);
+}
+BENCHMARK(BM_MovieSourceDecode)
+    ->Name("MovieDecode/FrameSource_H264_1080p_100frames")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

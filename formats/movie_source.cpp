@@ -1,120 +1,234 @@
 #include "formats/movie_source.h"
 
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "document/custom_brush.h"
 #include "document/document.h"
 #include "document/frame_composition.h"
-#include "document/layer_list.h"
+#include "document/image_list.h"
 #include "document/multi_project.h"
+#include "document/shot.h"
+#include "image/rect_ops.h"
 #include "image/rgba_block.h"
+#include "sound/track_mixer.h"
 
 namespace {
 
-// A clip composed as in the editor. The clip is found again by its identifier for every frame, so that a clip
-// closed in the meantime gives no frame instead of a dangling pointer.
-struct cMovieProject {
-    cMovieSource source;
-    uint32_t clipId = 0;
-    uint32_t composeFlags = 0;
-    bool notes = false;
-    cSlate slate;
-    virtual ~cMovieProject() = default;
+int32_t DeleteOwner(cMovieSource* source) {
+    delete static_cast<cMovieSourceOwner*>(source->mOwner);
+    return 1;
+}
 
-    static int32_t Release(cMovieSource* record) {
-        delete static_cast<cMovieProject*>(record->mOwner);
-        return 1;
-    }
-    static int32_t Frame(cMovieSource* record, int32_t index, cRGBABlock* image) {
-        auto* self = static_cast<cMovieProject*>(record->mOwner);
-        if (image == nullptr || index < 0 || index >= record->mFrameCount)
-            return 0;
+double DocumentRate(const cMultiProject* clip) {
+    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    return document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
+}
+
+class cMovieProject : public cMovieSourceOwner {
+public:
+    uint32_t mClipId = 0;
+    uint32_t mComposeFlags = 0;
+    bool mNotes = false;
+    cSlate mSlate;
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieProject*>(source->mOwner);
         image->Clear();
-        cMultiProject* clip = FindClipById(self->clipId);
+        // Found again by its identifier: a closed clip fails instead of being read after it was freed.
+        cMultiProject* clip = self->mClipId != 0 ? FindProjectById(self->mClipId) : nullptr;
         if (clip == nullptr)
             return 0;
-        return ComposeProjectFrame(*image, clip, record->mFirstFrame + index, self->composeFlags) == 1 ? 1 : 0;
+        return ComposeProjectFrame(*image, clip, source->mFirstFrame + index, self->mComposeFlags) != 0 ? 1 : 0;
+    }
+};
+
+class cMovieStoryboard : public cMovieSourceOwner {
+public:
+    cStoryboard* mDocument = nullptr;
+    uint32_t mComposeFlags = 0;
+    bool mNotes = false;
+    cSlate mSlate;
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieStoryboard*>(source->mOwner);
+        image->Clear();
+        return self->mDocument->RenderFrame(index, *image, self->mComposeFlags) != 0 ? 1 : 0;
+    }
+};
+
+class cMoviePackAnim : public cMovieSourceOwner {
+public:
+    cImageList* mList = nullptr;
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMoviePackAnim*>(source->mOwner);
+        return self->mList->GetImage(image, index) != 0 ? 1 : 0;
+    }
+};
+
+class cMovieBrush : public cMovieSourceOwner {
+public:
+    cCustomBrushImage* mBrush = nullptr;
+    cBackgroundSettings mBackground;
+    ~cMovieBrush() override { cCustomBrushImage::Release(mBrush); }
+
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieBrush*>(source->mOwner);
+        const cRGBABlock* frame = GetCustomBrushFrame(self->mBrush, index);
+        if (frame == nullptr)
+            return 0;
+        image->Clear();
+        frame->CopyRectClipDst(0, 0, image, 0, 0, frame->Width(), frame->Height());
+        if (self->mBackground.mFlags != 0)
+            ApplyBackground(image, 0, 0, image->Width(), image->Height(), &self->mBackground);
+        return 1;
     }
 };
 
 // Frames first .. last of an inner source.
-struct cMovieRange {
-    cMovieSource source;
-    cMovieSource* inner = nullptr;
-    int32_t first = 0;
-    virtual ~cMovieRange() { ReleaseMovieSource(inner); }
+class cMovieRange : public cMovieSourceOwner {
+public:
+    cMovieSource* mInner = nullptr;
+    int32_t mFirst = 0;
+    ~cMovieRange() override { ReleaseMovieSource(mInner); }
 
-    static int32_t Release(cMovieSource* record) {
-        delete static_cast<cMovieRange*>(record->mOwner);
-        return 1;
-    }
-    static int32_t Frame(cMovieSource* record, int32_t index, cRGBABlock* image) {
-        auto* self = static_cast<cMovieRange*>(record->mOwner);
-        if (index < 0 || index >= record->mFrameCount || self->inner->GetFrame == nullptr)
-            return 0;
-        return self->inner->GetFrame(self->inner, self->first + index, image);
-    }
-};
-
-// The whole document, rendered frame by frame.
-struct cMovieStoryboard {
-    cMovieSource source;
-    cStoryboard* document = nullptr;
-    uint32_t flags = 0;
-    bool notes = false;
-    cSlate slate;
-    virtual ~cMovieStoryboard() = default;
-
-    static int32_t Release(cMovieSource* record) {
-        delete static_cast<cMovieStoryboard*>(record->mOwner);
-        return 1;
-    }
-    static int32_t Frame(cMovieSource* record, int32_t index, cRGBABlock* image) {
-        auto* self = static_cast<cMovieStoryboard*>(record->mOwner);
-        if (image == nullptr || index < 0 || index >= record->mFrameCount)
-            return 0;
-        image->Clear();
-        return self->document->RenderFrame(index, *image, self->flags) != 0 ? 1 : 0;
+    static int32_t Frame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieRange*>(source->mOwner);
+        return GetMovieSourceFrame(self->mInner, self->mFirst + index, image);
     }
 };
 
 } // namespace
+
+cMovieSourceOwner::cMovieSourceOwner() {
+    mSource.mOwner = this;
+    mSource.ReleaseSource = &DeleteOwner;
+}
 
 void ReleaseMovieSource(cMovieSource* source) {
     if (source != nullptr && source->ReleaseSource != nullptr)
         source->ReleaseSource(source);
 }
 
+int32_t GetMovieSourceFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+    if (source == nullptr || image == nullptr || source->GetFrame == nullptr || index < 0 ||
+        index >= source->mFrameCount || image->mWidth != source->mWidth || image->mHeight != source->mHeight)
+        return 0;
+    return source->GetFrame(source, index, image);
+}
+
 cMovieSource* CreateMovieProject(cMultiProject* clip, int32_t composeFlags, int32_t unused, bool useMarks, bool notes,
                                  const cSlate& slate) {
     (void)unused;
-    (void)useMarks;
     if (clip == nullptr)
         return nullptr;
-    std::unique_ptr<cMovieProject> owner(new (std::nothrow) cMovieProject);
-    if (!owner)
+    auto* owner = new (std::nothrow) cMovieProject();
+    if (owner == nullptr)
         return nullptr;
-    owner->clipId = clip->mId;
-    owner->composeFlags = static_cast<uint32_t>(composeFlags);
-    owner->notes = notes;
-    owner->slate = slate;
-    cMovieSource& record = owner->source;
-    const int32_t first = clip->GetFirstFrame();
-    const int32_t last = clip->GetLastFrame();
-    record.mWidth = clip->mWidth;
-    record.mHeight = clip->mHeight;
-    record.mFirstFrame = first;
-    record.mFrameCount = last >= first ? last - first + 1 : 1;
-    record.mFieldOrder = clip->mFieldOrder;
-    record.mPixelAspect = clip->mPixelAspect;
-    const cStoryboard* document = clip->GetStoryboard();
-    record.mFrameRate = document != nullptr && document->GetFrameRate() > 0 ? document->GetFrameRate() : 24.0;
-    record.mCurrentFrame = clip->mCurrentFrame - first;
-    record.mSoundMixer = clip->mAudioMixer;
-    record.mOwner = owner.get();
-    record.ReleaseSource = &cMovieProject::Release;
-    record.GetFrame = &cMovieProject::Frame;
-    return &owner.release()->source;
+    owner->mClipId = clip->mId;
+    owner->mComposeFlags = static_cast<uint32_t>(composeFlags);
+    owner->mNotes = notes;
+    owner->mSlate = slate;
+    int32_t first = 0;
+    int32_t last = 0;
+    if (useMarks && clip->mDrawing != nullptr) {
+        first = clip->mDrawing->GetMarkInFrame();
+        last = clip->mDrawing->GetEndFrame();
+    } else {
+        first = std::min(clip->GetFirstDisplayedFrame(), 0);
+        last = clip->GetLastDisplayedFrame();
+    }
+    cMovieSource& source = owner->mSource;
+    source.mWidth = clip->mWidth;
+    source.mHeight = clip->mHeight;
+    source.mFrameCount = std::max(last - first + 1, 0);
+    source.mFieldOrder = clip->mFieldOrder;
+    source.mFirstFrame = first;
+    source.mFrameRate = DocumentRate(clip);
+    source.mPixelAspect = clip->mPixelAspect;
+    // In the source's numbering, so that index mCurrentFrame is the frame where the user stands.
+    source.mCurrentFrame = clip->mCurrentFrame - first;
+    source.mSoundMixer = clip->mAudioMixer;
+    source.GetFrame = &cMovieProject::Frame;
+    return &source;
+}
+
+cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate) {
+    if (document == nullptr)
+        return nullptr;
+    auto* owner = new (std::nothrow) cMovieStoryboard();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mDocument = document;
+    owner->mComposeFlags = composeFlag != 0 ? kComposeWithBackground : 0;
+    owner->mNotes = notes;
+    owner->mSlate = slate;
+    cMovieSource& source = owner->mSource;
+    source.mWidth = document->GetWidth();
+    source.mHeight = document->GetHeight();
+    source.mFrameCount = document->GetTotalDuration();
+    source.mFieldOrder = document->GetFieldOrder();
+    source.mFrameRate = document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
+    source.mPixelAspect = document->GetPixelAspectRatio();
+    const cStoryboard::cDrawing* current = document->GetCurrentDrawing();
+    if (current != nullptr && current->mContent != nullptr)
+        source.mCurrentFrame =
+            current->mContent->mCurrentFrame + current->GetStoryboardPosition() - current->GetMarkInFrame();
+    source.mSoundMixer = document->GetMixer();
+    source.GetFrame = &cMovieStoryboard::Frame;
+    return &source;
+}
+
+cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list) {
+    if (clip == nullptr || list == nullptr)
+        return nullptr;
+    auto* owner = new (std::nothrow) cMoviePackAnim();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mList = list;
+    cMovieSource& source = owner->mSource;
+    source.mWidth = clip->mWidth;
+    source.mHeight = clip->mHeight;
+    source.mFrameCount = list->Count();
+    source.mFieldOrder = clip->mFieldOrder;
+    source.mFrameRate = DocumentRate(clip);
+    source.mPixelAspect = clip->mPixelAspect;
+    source.GetFrame = &cMoviePackAnim::Frame;
+    return &source;
+}
+
+cMovieSource* CreateMovieBrushFrom(cMultiProject* clip, tMovieBrushGetter getter, void* user, int32_t backgroundType,
+                                   bool backgroundFlag) {
+    cCustomBrushImage* brush = getter != nullptr ? getter(user) : nullptr;
+    if (brush == nullptr || brush->Width() <= 0 || brush->Height() <= 0)
+        return nullptr;
+    auto* owner = new (std::nothrow) cMovieBrush();
+    if (owner == nullptr)
+        return nullptr;
+    owner->mBrush = cCustomBrushImage::AddRef(brush);
+    if (backgroundFlag && clip != nullptr && (backgroundType == 1 || backgroundType == 2)) {
+        owner->mBackground.mColor1 = clip->mBackgroundColor1;
+        owner->mBackground.mColor2 = clip->mBackgroundColor2;
+        owner->mBackground.mFlags = backgroundType == 1 ? kBackgroundPlain : kBackgroundCheckerboard;
+    }
+    cMovieSource& source = owner->mSource;
+    source.mWidth = brush->Width();
+    source.mHeight = brush->Height();
+    source.mFrameCount = std::max(cCustomBrushImage::GetFrameCount(brush), 1);
+    source.mFieldOrder = brush->FieldOrder();
+    source.mFrameRate = brush->FrameRate();
+    source.mPixelAspect = brush->PixelAspect();
+    source.mCurrentFrame = std::max(brush->CurrentFrame(), 0);
+    source.GetFrame = &cMovieBrush::Frame;
+    return &source;
+}
+
+cMovieSource* CreateMovieBrush(cMultiProject* clip, int32_t backgroundType, bool backgroundFlag) {
+    return CreateMovieBrushFrom(
+        clip, [](void*) { return FindCustomBrushImage(); }, nullptr, backgroundType, backgroundFlag);
 }
 
 cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last, double frameRate, double pixelAspect,
@@ -125,48 +239,67 @@ cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last,
         ReleaseMovieSource(inner);
         return nullptr;
     }
-    std::unique_ptr<cMovieRange> owner(new (std::nothrow) cMovieRange);
-    if (!owner) {
+    auto* owner = new (std::nothrow) cMovieRange();
+    if (owner == nullptr) {
         ReleaseMovieSource(inner);
         return nullptr;
     }
-    owner->inner = inner;
-    owner->first = first;
-    cMovieSource& record = owner->source;
-    record = *inner;
-    record.mFirstFrame = inner->mFirstFrame + first;
-    record.mFrameCount = last - first + 1;
-    record.mFrameRate = frameRate;
-    record.mPixelAspect = pixelAspect;
-    record.mCurrentFrame = 0;
-    record.mSoundMixer = mixer;
-    record.mSoundStart = frameRate > 0 ? first / frameRate : 0.0;
-    record.mOwner = owner.get();
-    record.ReleaseSource = &cMovieRange::Release;
-    record.GetFrame = &cMovieRange::Frame;
-    return &owner.release()->source;
+    owner->mInner = inner;
+    owner->mFirst = first;
+    cMovieSource& source = owner->mSource;
+    source.mFormatCode = inner->mFormatCode;
+    source.mWidth = inner->mWidth;
+    source.mHeight = inner->mHeight;
+    source.mFieldOrder = inner->mFieldOrder;
+    source.mAlphaLoadMode = inner->mAlphaLoadMode;
+    source.mFirstFrame = inner->mFirstFrame + first;
+    source.mFrameCount = last - first + 1;
+    source.mFrameRate = frameRate;
+    source.mPixelAspect = pixelAspect;
+    source.mSoundMixer = mixer;
+    source.mSoundStart = frameRate > 0 ? first / frameRate : 0.0;
+    source.GetFrame = &cMovieRange::Frame;
+    return &source;
 }
 
-cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate) {
-    if (document == nullptr || document->GetTotalDuration() < 1)
+cAudioReader::cAudioReader(nSound::cTrackMixer* mixer) : mMixer(mixer) {}
+
+cAudioReader::~cAudioReader() {
+    std::free(mBuffer);
+    std::free(mSecondBuffer);
+}
+
+int32_t cAudioReader::SampleRate() const {
+    return mMixer != nullptr ? mMixer->GetSamplingRate() : 0;
+}
+
+int32_t cAudioReader::ChannelCount() const {
+    return mMixer != nullptr ? mMixer->GetChannelCount() : 0;
+}
+
+// The mixer renders 16-bit samples for each of its channels.
+int32_t cAudioReader::BytesPerSampleFrame() const {
+    return ChannelCount() * 2;
+}
+
+const uint8_t* cAudioReader::ReadSamples(int64_t position, int32_t count) {
+    const int32_t frameBytes = BytesPerSampleFrame();
+    if (mMixer == nullptr || count < 0 || frameBytes <= 0 || frameBytes > 64)
         return nullptr;
-    std::unique_ptr<cMovieStoryboard> owner(new (std::nothrow) cMovieStoryboard);
-    if (!owner)
-        return nullptr;
-    owner->document = document;
-    owner->flags = composeFlag != 0 ? kComposeWithBackground : 0;
-    owner->notes = notes;
-    owner->slate = slate;
-    cMovieSource& record = owner->source;
-    record.mWidth = document->GetWidth();
-    record.mHeight = document->GetHeight();
-    record.mFrameCount = document->GetTotalDuration();
-    record.mFieldOrder = document->GetFieldOrder();
-    record.mFrameRate = document->GetFrameRate() > 0 ? document->GetFrameRate() : 24.0;
-    record.mPixelAspect = document->GetPixelAspectRatio();
-    record.mSoundMixer = document->GetMixer();
-    record.mOwner = owner.get();
-    record.ReleaseSource = &cMovieStoryboard::Release;
-    record.GetFrame = &cMovieStoryboard::Frame;
-    return &owner.release()->source;
+    const int64_t wanted = int64_t(count) * frameBytes + 1024;
+    if (mCapacity < wanted) {
+        auto* grown = static_cast<uint8_t*>(std::realloc(mBuffer, static_cast<size_t>(wanted)));
+        if (grown == nullptr)
+            return nullptr;
+        mBuffer = grown;
+        mCapacity = wanted;
+    }
+    // Silence where the mixer has no sound.
+    std::memset(mBuffer, 0, static_cast<size_t>(int64_t(count) * frameBytes));
+    if (count > 0) {
+        int32_t delivered = 0;
+        const int32_t first = position > INT32_MAX ? INT32_MAX : position < INT32_MIN ? INT32_MIN : int32_t(position);
+        mMixer->ReadFrames(reinterpret_cast<int16_t*>(mBuffer), count, delivered, first);
+    }
+    return mBuffer;
 }

@@ -1,16 +1,20 @@
 #pragma once
 #include <cstdint>
 
+class cCustomBrushImage;
+class cImageList;
 class cMultiProject;
-class cStoryboard;
 class cRGBABlock;
+class cStoryboard;
 namespace nSound {
 class cTrackMixer;
 }
 
-// A frame source: what a saver reads when it needs the frames of something as a movie. The object that renders the
-// frames embeds this plain record and hands out a pointer to it; consumers see only the numbers and the two
-// callbacks. The record is never copied: a consumer keeps the pointer until it calls ReleaseSource.
+// A frame source: what a saver, an effect or a re-timing step reads when it needs the frames of something as a
+// movie (a clip, a whole document, an image list, a range of another source, a movie or image-sequence file). The
+// object that renders the frames embeds this plain record and hands out a pointer to it; consumers see only the
+// numbers and the two callbacks. The record is never copied: a consumer keeps the pointer until it calls
+// ReleaseSource.
 struct cMovieSource {
     // The image or movie format code of a source made over a file; 0 for composed sources.
     int32_t mFormatCode = 0;
@@ -18,13 +22,15 @@ struct cMovieSource {
     int32_t mHeight = 0;
     // Frames 0 .. mFrameCount - 1.
     int32_t mFrameCount = 0;
+    // The clip's or document's field order, passed to the movie writers.
     int32_t mFieldOrder = 0;
-    // The frame of the underlying clip or timeline that index 0 shows.
+    // The frame of the underlying clip or timeline that index 0 shows, in the source's own rate.
     int32_t mFirstFrame = 0;
     double mFrameRate = 24.0;
     double mPixelAspect = 1.0;
-    // Where the user stands, in the source's numbering.
+    // Where the user stands, in the source's numbering (callers export the current frame only with it).
     int32_t mCurrentFrame = 0;
+    // The object that embeds the record.
     void* mOwner = nullptr;
     // The sound that goes with the frames (not owned); null without sound.
     nSound::cTrackMixer* mSoundMixer = nullptr;
@@ -40,6 +46,20 @@ struct cMovieSource {
 
 // Releases a source through its own callback; null is allowed.
 void ReleaseMovieSource(cMovieSource* source);
+// Fetches a frame through the source's callback: 0 for a null source or image, an image of another size or an index
+// outside 0 .. count - 1, without asking the source.
+int32_t GetMovieSourceFrame(cMovieSource* source, int32_t index, cRGBABlock* image);
+
+// The owner classes of the composed sources embed the record; their only virtual slot is the destructor, which the
+// record's release callback runs.
+class cMovieSourceOwner {
+public:
+    cMovieSourceOwner();
+    virtual ~cMovieSourceOwner() = default;
+    cMovieSourceOwner(const cMovieSourceOwner&) = delete;
+    cMovieSourceOwner& operator=(const cMovieSourceOwner&) = delete;
+    cMovieSource mSource;
+};
 
 // A slate description: drawn over or around every frame of a source when on.
 struct cSlate {
@@ -49,9 +69,16 @@ struct cSlate {
     double mBorderRatio = 0.0;
 };
 
+// Compose flags of the clip sources, as the clip composition takes them.
+constexpr int32_t kMovieComposeBackground = 0x1;
+constexpr int32_t kMovieComposeMatte = 0x2;
+
 // The frames of a clip composed as in the editor. composeFlags: bit 0 puts the clip's background under the layers,
-// bit 1 applies the clip's matte. unused is passed as 0 by every caller. useMarks takes the clip's mark-in to end
-// frame instead of its displayed range. Null when memory runs out or without a clip.
+// bit 1 applies the clip's matte. unused is passed as 0 by every caller. With useMarks the frames run from the
+// clip's mark-in frame to its end frame, otherwise from min(first displayed frame, 0) to the last displayed frame.
+// The clip is found again by its identifier for every frame, so a closed clip makes later frames fail instead of
+// reading freed memory. The notes flag and the slate are kept with the source; the program has no notes strip or
+// slate drawing yet, so they do not change the frames. Null when memory runs out or without a clip.
 cMovieSource* CreateMovieProject(cMultiProject* clip, int32_t composeFlags, int32_t unused, bool useMarks, bool notes,
                                  const cSlate& slate);
 
@@ -62,5 +89,46 @@ cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last,
                                nSound::cTrackMixer* mixer);
 
 // The whole document, shot after shot, at the document's size: frames 0 .. total duration - 1. composeFlag non-zero
-// puts the clips' backgrounds under their layers. Null when memory runs out, without a document or without frames.
+// puts the clips' backgrounds under their layers. The notes flag and the slate are kept as for CreateMovieProject.
+// Null when memory runs out or without a document.
 cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate);
+// The images of a list, at the clip's size and its document's frame rate (24 without one). The list is not owned
+// and must outlive the source.
+cMovieSource* CreateMoviePackAnim(cMultiProject* clip, cImageList* list);
+
+// The frames of a custom brush's animation at the brush's size (a still brush is one frame), each copied to the
+// target's top left corner with the clip's background behind it when backgroundFlag is set: backgroundType 0 none,
+// 1 the clip's first background colour, 2 its two colours in a checkerboard. The source holds a reference on the
+// brush. CreateMovieBrush takes the program's custom brush; CreateMovieBrushFrom the brush the getter returns for
+// user. Null when there is no brush or memory runs out.
+cMovieSource* CreateMovieBrush(cMultiProject* clip, int32_t backgroundType, bool backgroundFlag);
+using tMovieBrushGetter = cCustomBrushImage* (*)(void* user);
+cMovieSource* CreateMovieBrushFrom(cMultiProject* clip, tMovieBrushGetter getter, void* user, int32_t backgroundType,
+                                   bool backgroundFlag);
+
+// Reads the sound that goes with a source, for the movie savers: 16-bit samples of the mixer, silence where there is
+// no sound.
+class cAudioReader {
+public:
+    explicit cAudioReader(nSound::cTrackMixer* mixer);
+    ~cAudioReader();
+    cAudioReader(const cAudioReader&) = delete;
+    cAudioReader& operator=(const cAudioReader&) = delete;
+
+    int32_t SampleRate() const;
+    // Bytes of one sample frame (all channels).
+    int32_t BytesPerSampleFrame() const;
+    int32_t ChannelCount() const;
+    // Count sample frames from the sample position into the buffer, which grows to count x bytes per frame + 1024
+    // bytes when it is smaller and is reused for smaller reads. Null without a mixer, when count is negative or
+    // memory runs out.
+    const uint8_t* ReadSamples(int64_t position, int32_t count);
+    int64_t BufferCapacity() const { return mCapacity; }
+
+private:
+    nSound::cTrackMixer* mMixer = nullptr;
+    uint8_t* mBuffer = nullptr;
+    int64_t mCapacity = 0;
+    // Only the destructor frees it.
+    uint8_t* mSecondBuffer = nullptr;
+};

@@ -1,6 +1,8 @@
 #include "mediastream/movie_format.h"
 
+#include "formats/movie_files.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/savers/movie_saver.h"
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
 #include "mediastream/media_stream_library.h"
@@ -33,4 +35,28 @@ int32_t LoadFirstFrame(const cFilePath& path, cRGBABlock* image) {
 
 void RegisterMediaStreamMovieFormat() {
     RegisterImageFormatReader({kImageFormatMediaStream, kMovieExtensions, true, &ProbeMovie, &LoadFirstFrame});
+    // The movie reader behind frame sources: the library is loaded on first use, and a movie kind it would read
+    // counts as unavailable when it cannot be bound.
+    RegisterMovieFileReader(
+        {kMovieFormatMediaLibrary, &IsMediaStreamLibraryAvailable, &ProbeMovie,
+         [](const cFilePath& path, double) -> void* { return OpenMediaStreamMovie(path.GetNarrowText()); },
+         [](void* reader, int32_t index, cRGBABlock* image) {
+             return GetMediaStreamFrame(static_cast<tVBXReader*>(reader), index, image);
+         },
+         [](void* reader) { CloseMediaStreamMovie(static_cast<tVBXReader*>(reader)); }});
+    // The movie saver writes through the library's writer, with the codecs chosen for it.
+    cMovieWriterHooks writer;
+    writer.create = [](const char* path, int32_t width, int32_t height, int32_t fieldOrder, double frameRate,
+                       double pixelAspect, int32_t channels, int32_t bitsPerSample, int32_t sampleRate) -> void* {
+        return CreateMediaStreamMovie(path, width, height, fieldOrder, frameRate, pixelAspect, channels, bitsPerSample,
+                                      sampleRate, 1);
+    };
+    writer.putVideo = [](void* movie, const cRGBABlock* image) {
+        return PutMediaStreamVideoFrame(static_cast<tVBXWriter*>(movie), image);
+    };
+    writer.putAudio = [](void* movie, const void* samples, int64_t frames) {
+        return PutMediaStreamAudio(static_cast<tVBXWriter*>(movie), samples, frames);
+    };
+    writer.finish = [](void* movie) { FinishMediaStreamMovie(static_cast<tVBXWriter*>(movie)); };
+    SetMovieWriterHooks(writer);
 }

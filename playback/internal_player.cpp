@@ -9,6 +9,7 @@
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "document/multi_project.h"
+#include "formats/movie_source.h"
 #include "foundation/geometry.h"
 #include "foundation/system_info.h"
 #include "foundation/time_code.h"
@@ -22,7 +23,6 @@
 #include "image/image_transforms.h"
 #include "image/rgba_block.h"
 #include "image/scaled_blit.h"
-#include "playback/loaded_image_record.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ constexpr uint32_t kEventSliderSet = 214;
 constexpr uint32_t kEventTypedKeys = 230;
 
 struct cPlayerState {
-    cLoadedImageRecord* source = nullptr;
+    cMovieSource* source = nullptr;
     int32_t currentFrame = 0;
     cRGBABlock* frameImage = nullptr;
     double start = 0.0;
@@ -141,8 +141,8 @@ void BlitToGadget(cAIRequester* window, int32_t id, const cRGBABlock* image, int
     window->FlushRect(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
 }
 
-void DrawPlayerFrameNumber(cRGBABlock* image, int32_t number, const cLoadedImageRecord* record) {
-    if (image->Width() < 32 || image->Height() < 32 || record->frameCount < 2)
+void DrawPlayerFrameNumber(cRGBABlock* image, int32_t number, const cMovieSource* record) {
+    if (image->Width() < 32 || image->Height() < 32 || record->mFrameCount < 2)
         return;
     const std::string text = FormatFrameNumber(number);
     cRGBABlock* rendered = DrawTimeCode(text.c_str());
@@ -156,16 +156,16 @@ void DrawPlayerFrameNumber(cRGBABlock* image, int32_t number, const cLoadedImage
 int32_t ShowPlayerFrame(cAIRequester* window, cPlayerState* st, int32_t index, bool full) {
     if (index == st->currentFrame && !full)
         return 1;
-    cLoadedImageRecord* source = st->source;
+    cMovieSource* source = st->source;
     st->currentFrame = index;
-    if (source->getFrame == nullptr || !source->getFrame(source, index, st->frameImage)) {
+    if (source->GetFrame == nullptr || source->GetFrame(source, index, st->frameImage) == 0) {
         *st->result = 0;
         st->state = kPlayerStopped;
     }
     const cPlayerSettings& settings = GetPlayerSettings();
-    const int32_t number = index + source->startIndex;
+    const int32_t number = index + source->mFirstFrame;
     cRGBABlock* shown = st->frameImage;
-    if (!(source->pixelAspect == 1.0 && st->fittedWidth >= source->width && st->fittedHeight >= source->height)) {
+    if (!(source->mPixelAspect == 1.0 && st->fittedWidth >= source->mWidth && st->fittedHeight >= source->mHeight)) {
         if (st->scaledImage == nullptr) {
             if (st->fittedWidth <= 0 || st->fittedHeight <= 0)
                 return 0;
@@ -177,7 +177,7 @@ int32_t ShowPlayerFrame(cAIRequester* window, cPlayerState* st, int32_t index, b
             st->scaledImage = scaled;
         }
         shown = st->scaledImage;
-        ScaleRectNearest(st->frameImage, 0, 0, source->width, source->height, shown, 0, 0, shown->Width(),
+        ScaleRectNearest(st->frameImage, 0, 0, source->mWidth, source->mHeight, shown, 0, 0, shown->Width(),
                          shown->Height());
     }
     if (settings.showNumbers != 0)
@@ -195,14 +195,14 @@ int32_t ShowPlayerFrame(cAIRequester* window, cPlayerState* st, int32_t index, b
         }
     }
     if (gVideoOut.sendFrame != nullptr)
-        gVideoOut.sendFrame(source->width, source->height, 0, 4, source->width * 4, st->frameImage->Pixels());
+        gVideoOut.sendFrame(source->mWidth, source->mHeight, 0, 4, source->mWidth * 4, st->frameImage->Pixels());
     return 1;
 }
 
 void StartPlayer(cAIRequester* window, cPlayerState* st) {
     if (st->state == kPlayerStopped)
         ShowPlayerFrame(window, st, 0, false);
-    st->start = Now() * st->source->frameRate - st->currentFrame;
+    st->start = Now() * st->source->mFrameRate - st->currentFrame;
     st->state = kPlayerPlaying;
     SetButtons(window, kPlayerPlay);
 }
@@ -225,7 +225,7 @@ void StopPlayer(cAIRequester* window, cPlayerState* st) {
         ShowPlayerFrame(window, st, ShownFrame(st), true);
     } else {
         ShowPlayerFrame(window, st, 0, true);
-        window->SetScrollerValues(kPlayerSlider, st->source->frameCount, 1, 0);
+        window->SetScrollerValues(kPlayerSlider, st->source->mFrameCount, 1, 0);
     }
 }
 
@@ -273,7 +273,7 @@ void BuildPlayerGadgets(cAIRequester* window, cPlayerState* st) {
     cAIRequester::SetGadgetImage(window, kPlayerLoop, LoadIconCopy(cWString(u"Remote-LoopOn.dip")), 1);
     cAIRequester::SelectGadget(window, kPlayerLoop, settings.loop != 0);
     const int32_t sliderX = x - kButtonStep + kRowHeight + 3;
-    window->AddSlider(kPlayerSlider, Units(sliderX, row3, right - sliderX, kRowHeight), false, st->source->frameCount,
+    window->AddSlider(kPlayerSlider, Units(sliderX, row3, right - sliderX, kRowHeight), false, st->source->mFrameCount,
                       1, 0);
     SetTip(window, kPlayerSlider, kTipSlider);
     window->AddInvertedText(kPlayerPicture, Units(r.x, r.y, r.width, row3 - kRowGap - r.y), cWString());
@@ -282,7 +282,7 @@ void BuildPlayerGadgets(cAIRequester* window, cPlayerState* st) {
     int32_t areaWidth = 0;
     int32_t areaHeight = 0;
     cAIRequester::GetGadgetSize(window, kPlayerPicture, &areaWidth, &areaHeight);
-    FitSizeKeepAspect(st->source->width, st->source->height, st->source->pixelAspect, areaWidth, areaHeight, 1.0,
+    FitSizeKeepAspect(st->source->mWidth, st->source->mHeight, st->source->mPixelAspect, areaWidth, areaHeight, 1.0,
                       &st->fittedWidth, &st->fittedHeight);
     delete st->scaledImage;
     st->scaledImage = nullptr;
@@ -295,8 +295,8 @@ void IdleStep(cAIRequester* window, cPlayerState* st) {
     }
     if (st->state != kPlayerPlaying)
         return;
-    const cLoadedImageRecord* source = st->source;
-    const double rate = source->frameRate;
+    const cMovieSource* source = st->source;
+    const double rate = source->mFrameRate;
     const double now = Now();
     const double x = now * rate - st->start;
     const int32_t due = WholeFrames(x);
@@ -309,9 +309,9 @@ void IdleStep(cAIRequester* window, cPlayerState* st) {
         if (std::fabs(again * rate - due - st->start) > 3.0 / rate)
             st->start = again * rate - due;
     }
-    if (n >= source->frameCount) {
-        if (GetPlayerSettings().loop == 0 || source->frameCount == 1) {
-            ShowPlayerFrame(window, st, source->frameCount - 1, false);
+    if (n >= source->mFrameCount) {
+        if (GetPlayerSettings().loop == 0 || source->mFrameCount == 1) {
+            ShowPlayerFrame(window, st, source->mFrameCount - 1, false);
             StopPlayer(window, st);
             return;
         }
@@ -320,7 +320,7 @@ void IdleStep(cAIRequester* window, cPlayerState* st) {
     }
     n = std::max(n, 0);
     ShowPlayerFrame(window, st, n, false);
-    window->SetScrollerValues(kPlayerSlider, source->frameCount, 1, n);
+    window->SetScrollerValues(kPlayerSlider, source->mFrameCount, 1, n);
 }
 
 void FreeState(cPlayerState* st) {
@@ -330,7 +330,7 @@ void FreeState(cPlayerState* st) {
 }
 
 int32_t ClampFrame(const cPlayerState* st, int32_t frame) {
-    return std::clamp(frame, 0, std::max(st->source->frameCount - 1, 0));
+    return std::clamp(frame, 0, std::max(st->source->mFrameCount - 1, 0));
 }
 
 int32_t ReadSetting(const char16_t* key, int32_t fallback) {
@@ -373,22 +373,22 @@ void SetPlayerVideoOutHooks(const cPlayerVideoOutHooks& hooks) {
     gVideoOut = hooks;
 }
 
-cAIRequester* CreatePlayerWindow(cLoadedImageRecord* record, int32_t* result) {
-    if (record == nullptr || record->width <= 0 || record->height <= 0)
+cAIRequester* CreatePlayerWindow(cMovieSource* record, int32_t* result) {
+    if (record == nullptr || record->mWidth <= 0 || record->mHeight <= 0)
         return nullptr;
     auto* st = new cPlayerState();
     st->source = record;
     st->result = result;
     *result = 1;
-    st->frameImage = new cRGBABlock(record->width, record->height);
+    st->frameImage = new cRGBABlock(record->mWidth, record->mHeight);
     if (!st->frameImage->HasPixels()) {
         FreeState(st);
         return nullptr;
     }
 
     const int32_t s = GetUiScale();
-    const int32_t width = std::max((record->width + s - 1) / s, 97) + 12;
-    const int32_t height = std::max((record->height + s - 1) / s, 51) + 66;
+    const int32_t width = std::max((record->mWidth + s - 1) / s, 97) + 12;
+    const int32_t height = std::max((record->mHeight + s - 1) / s, 51) + 66;
     cPlayerSettings& settings = GetPlayerSettings();
     int32_t x = settings.reqX * s;
     int32_t y = settings.reqY * s;
@@ -410,7 +410,7 @@ cAIRequester* CreatePlayerWindow(cLoadedImageRecord* record, int32_t* result) {
     }
     BuildPlayerGadgets(window, st);
     cAIRequester::SetUserData(window, st);
-    st->start = Now() * record->frameRate;
+    st->start = Now() * record->mFrameRate;
     cAIRequester::SelectGadget(window, kPlayerPlay, true);
     window->SetSizingFlags(2);
     st->currentFrame = 0;
@@ -419,7 +419,7 @@ cAIRequester* CreatePlayerWindow(cLoadedImageRecord* record, int32_t* result) {
     return window;
 }
 
-int32_t OpenPlayer(cLoadedImageRecord* record) {
+int32_t OpenPlayer(cMovieSource* record) {
     int32_t result = 1;
     cAIRequester* window = CreatePlayerWindow(record, &result);
     if (window == nullptr)
@@ -431,7 +431,7 @@ int32_t OpenPlayer(cLoadedImageRecord* record) {
     return result;
 }
 
-int32_t PlayInInternalPlayer(cLoadedImageRecord* record) {
+int32_t PlayInInternalPlayer(cMovieSource* record) {
     return OpenPlayer(record);
 }
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 class cAIRequester;
-struct cLoadedImageRecord;
+struct cMovieSource;
 
-// The internal movie player: a small modal window that plays a loaded-image record with Play, Pause, Stop and Loop
+// The internal movie player: a small modal window that plays a frame source with Play, Pause, Stop and Loop
 // buttons, a frame slider, and two switches (frame numbers drawn into the picture; every frame shown in turn even
 // when fetching cannot keep up with the clock). Interface thread only.
 
@@ -22,9 +22,9 @@ void SavePlayerSettings();
 
 // Plays the record in a modal window and returns when the window has closed: 1, or 0 when the frame image or the
 // window cannot be made or fetching a frame failed while playing. The record stays the caller's.
-int32_t OpenPlayer(cLoadedImageRecord* record);
+int32_t OpenPlayer(cMovieSource* record);
 // The same, the name the rest of the program calls.
-int32_t PlayInInternalPlayer(cLoadedImageRecord* record);
+int32_t PlayInInternalPlayer(cMovieSource* record);
 
 // --- hooks ---
 
@@ -60,7 +60,7 @@ constexpr int32_t kPlayerPaused = 2;
 
 // Opens the player window for the record (steps of OpenPlayer before its modal run); `result` receives 0 when a
 // fetch fails. Null when the frame image or the window cannot be made.
-cAIRequester* CreatePlayerWindow(cLoadedImageRecord* record, int32_t* result);
+cAIRequester* CreatePlayerWindow(cMovieSource* record, int32_t* result);
 // The window's event handler.
 int64_t PlayerEvent(cAIRequester* window, uint32_t code, void* data);
 // The state of an open player window: -1 when the window holds no player.

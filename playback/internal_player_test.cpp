@@ -15,6 +15,8 @@
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "formats/deep_file.h"
+#include "formats/movie_source.h"
+#include "formats/still_image_source.h"
 #include "gui/interface_scale.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/layout_rect.h"
@@ -25,7 +27,6 @@
 #include "image/time_code_image.h"
 #include "platform/display.h"
 #include "platform/testing/temp_folder.h"
-#include "playback/loaded_image_record.h"
 #include "shell/input_queue.h"
 
 namespace {
@@ -66,21 +67,21 @@ void RecordRestore() {
 struct cFlatSource {
     int32_t failFrom = 1 << 30;
 };
-bool GetFlatFrame(cLoadedImageRecord* record, int32_t index, cRGBABlock* image) {
-    if (index < 0 || index >= static_cast<cFlatSource*>(record->data)->failFrom)
-        return false;
+int32_t GetFlatFrame(cMovieSource* record, int32_t index, cRGBABlock* image) {
+    if (index < 0 || index >= static_cast<cFlatSource*>(record->mOwner)->failFrom)
+        return 0;
     const uint32_t value = 0xff000000 | kFrameColors[index % kFrames];
     image->Fill(&value);
-    return true;
+    return 1;
 }
-cLoadedImageRecord FlatRecord(int32_t width, int32_t height, int32_t frames, cFlatSource* source) {
-    cLoadedImageRecord record;
-    record.width = width;
-    record.height = height;
-    record.frameCount = frames;
-    record.frameRate = kRate;
-    record.getFrame = GetFlatFrame;
-    record.data = source;
+cMovieSource FlatRecord(int32_t width, int32_t height, int32_t frames, cFlatSource* source) {
+    cMovieSource record;
+    record.mWidth = width;
+    record.mHeight = height;
+    record.mFrameCount = frames;
+    record.mFrameRate = kRate;
+    record.GetFrame = GetFlatFrame;
+    record.mOwner = source;
     return record;
 }
 
@@ -119,13 +120,13 @@ protected:
         layer->mPreBehaviour = layer->mPostBehaviour = cLayer::kBehaviourNone;
         cMultiProject::InsertLayerAfter(mClip, mClip->LastLayer(), layer);
         mClip->mCurrentLayer = layer;
-        mRecord = MakeClipImageRecord(mClip);
+        mRecord = CreateMovieProject(mClip, kMovieComposeBackground, 0, false, false, cSlate());
         ASSERT_NE(mRecord, nullptr);
     }
     void TearDown() override {
         if (IsRequesterValid(mWindow))
             cAIRequester::Delete(mWindow);
-        ReleaseImageRecord(mRecord);
+        ReleaseMovieSource(mRecord);
         cMultiProject::Close(mClip);
         mDocument.reset();
         FreeAllUndoRecords();
@@ -136,7 +137,7 @@ protected:
         cRequesterScreenTest::TearDown();
     }
 
-    cAIRequester* Open(cLoadedImageRecord* record) {
+    cAIRequester* Open(cMovieSource* record) {
         mWindow = CreatePlayerWindow(record, &mResult);
         return mWindow;
     }
@@ -171,18 +172,18 @@ protected:
     cScopedDiskMap mDiskMap;
     std::unique_ptr<cStoryboard> mDocument;
     cMultiProject* mClip = nullptr;
-    cLoadedImageRecord* mRecord = nullptr;
+    cMovieSource* mRecord = nullptr;
     cAIRequester* mWindow = nullptr;
     int32_t mResult = -1;
 };
 
 TEST_F(InternalPlayerTest, TheClipRecordCarriesTheClipsFormat) {
-    EXPECT_EQ(mRecord->width, kClipSize);
-    EXPECT_EQ(mRecord->height, kClipSize);
-    EXPECT_EQ(mRecord->frameCount, kFrames);
-    EXPECT_EQ(mRecord->startIndex, 0);
-    EXPECT_DOUBLE_EQ(mRecord->frameRate, kRate);
-    EXPECT_EQ(MakeClipImageRecord(nullptr), nullptr);
+    EXPECT_EQ(mRecord->mWidth, kClipSize);
+    EXPECT_EQ(mRecord->mHeight, kClipSize);
+    EXPECT_EQ(mRecord->mFrameCount, kFrames);
+    EXPECT_EQ(mRecord->mFirstFrame, 0);
+    EXPECT_DOUBLE_EQ(mRecord->mFrameRate, kRate);
+    EXPECT_EQ(CreateMovieProject(nullptr, 0, 0, false, false, cSlate()), nullptr);
     EXPECT_EQ(LoadImageRecord("/nonexistent/movie.dip"), nullptr);
 }
 
@@ -200,18 +201,18 @@ TEST_F(InternalPlayerTest, ADeepAnimationLoadsAsARecordOfItsFrames) {
     }
     ASSERT_EQ(CloseDeepWriter(writer), 1);
 
-    cLoadedImageRecord* record = LoadImageRecord(path.c_str());
+    cMovieSource* record = LoadImageRecord(path.c_str());
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->width, 8);
-    EXPECT_EQ(record->height, 6);
-    EXPECT_EQ(record->frameCount, 3);
-    EXPECT_DOUBLE_EQ(record->frameRate, 12.0);
+    EXPECT_EQ(record->mWidth, 8);
+    EXPECT_EQ(record->mHeight, 6);
+    EXPECT_EQ(record->mFrameCount, 3);
+    EXPECT_DOUBLE_EQ(record->mFrameRate, 12.0);
     cRGBABlock image(8, 6);
     for (int32_t i : {2, 0, 1}) {
-        ASSERT_TRUE(record->getFrame(record, i, &image));
+        ASSERT_NE(record->GetFrame(record, i, &image), 0);
         EXPECT_EQ(image.Row(3)[4], ArgbPixel(0xff000000 | kFrameColors[i])) << i;
     }
-    ReleaseImageRecord(record);
+    ReleaseMovieSource(record);
 }
 
 TEST_F(InternalPlayerTest, TheWindowIsSizedForTheFramesAndKeptOnTheScreen) {
@@ -238,7 +239,7 @@ TEST_F(InternalPlayerTest, TheWindowIsSizedForTheFramesAndKeptOnTheScreen) {
         SCOPED_TRACE(c.name);
         GetPlayerSettings().reqX = c.reqX;
         GetPlayerSettings().reqY = c.reqY;
-        cLoadedImageRecord record = FlatRecord(c.width, c.height, 2, &source);
+        cMovieSource record = FlatRecord(c.width, c.height, 2, &source);
         ASSERT_NE(Open(&record), nullptr);
         EXPECT_EQ(mWindow->mInnerWidth, c.innerWidth);
         EXPECT_EQ(mWindow->mInnerHeight, c.innerHeight);
@@ -296,7 +297,7 @@ TEST_F(InternalPlayerTest, LoopStartsAgainAtFrameZeroExceptForASingleFrame) {
     cAIRequester::Delete(mWindow);
 
     cFlatSource source;
-    cLoadedImageRecord single = FlatRecord(kClipSize, kClipSize, 1, &source);
+    cMovieSource single = FlatRecord(kClipSize, kClipSize, 1, &source);
     ASSERT_NE(Open(&single), nullptr);
     Idle(0.0);
     Idle(1.5);
@@ -404,7 +405,7 @@ TEST_F(InternalPlayerTest, TheModalRunPlaysUntilEscapeAndAnswersWhetherEveryFetc
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
         cFlatSource source{c.failFrom};
-        cLoadedImageRecord record = FlatRecord(kClipSize, kClipSize, kFrames, &source);
+        cMovieSource record = FlatRecord(kClipSize, kClipSize, kFrames, &source);
         mDisplay->PushKey(nPlatform::kKeyEscape, true, "\x1b");
         mDisplay->PushKey(nPlatform::kKeyEscape, false);
         EXPECT_EQ(OpenPlayer(&record), c.answer);
@@ -429,7 +430,7 @@ TEST_F(InternalPlayerTest, FrameNumbersAreDrawnOnlyIntoLargeEnoughFramesOfSevera
     cFlatSource source;
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.name);
-        cLoadedImageRecord record = FlatRecord(c.size, c.size, c.frames, &source);
+        cMovieSource record = FlatRecord(c.size, c.size, c.frames, &source);
         ASSERT_NE(Open(&record), nullptr);
         gForeignPixels = -1;
         Idle(0.0);
@@ -440,8 +441,8 @@ TEST_F(InternalPlayerTest, FrameNumbersAreDrawnOnlyIntoLargeEnoughFramesOfSevera
 
 TEST_F(InternalPlayerTest, NonSquarePixelsAreScaledToTheirShapeAndCentred) {
     cFlatSource source;
-    cLoadedImageRecord record = FlatRecord(kClipSize, kClipSize, kFrames, &source);
-    record.pixelAspect = 2.0; // pixels twice as high as wide: shown 32 x 64 in a 97 x 64 picture area
+    cMovieSource record = FlatRecord(kClipSize, kClipSize, kFrames, &source);
+    record.mPixelAspect = 2.0; // pixels twice as high as wide: shown 32 x 64 in a 97 x 64 picture area
     ASSERT_NE(Open(&record), nullptr);
     Idle(0.0);
     int32_t width = 0;

@@ -13,9 +13,10 @@
 #include "document/layer_creation.h"
 #include "document/layer_list.h"
 #include "document/multi_project.h"
+#include "formats/movie_source.h"
+#include "formats/still_image_source.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
-#include "playback/loaded_image_record.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ bool IsSeparator(char c) {
 }
 
 // Reads the record's frame into the clip-sized image: at the file's size centred, or scaled to the clip.
-bool DecodeFrame(cLoadedImageRecord* record, int32_t index, bool stretch, cRGBABlock& picture, cRGBABlock& frame) {
+bool DecodeFrame(cMovieSource* record, int32_t index, bool stretch, cRGBABlock& picture, cRGBABlock& frame) {
     picture.Clear();
-    if (record->getFrame == nullptr || !record->getFrame(record, index, &picture))
+    if (GetMovieSourceFrame(record, index, &picture) == 0)
         return false;
     if (stretch) {
         if (picture.Width() == frame.Width() && picture.Height() == frame.Height())
@@ -81,31 +82,31 @@ void SequenceLayerName(const char* path, char* name, int32_t capacity) {
     name[length] = '\0';
 }
 
-int32_t LoadSequenceAsLayer(cMultiProject* clip, cLoadedImageRecord* record, const char* path, int32_t first,
-                            int32_t last, int32_t fieldMode, bool stretch, bool fix, bool time, bool preload) {
+int32_t LoadSequenceAsLayer(cMultiProject* clip, cMovieSource* record, const char* path, int32_t first, int32_t last,
+                            int32_t fieldMode, bool stretch, bool fix, bool time, bool preload) {
     (void)fix;
     (void)fieldMode;
     (void)preload;
-    if (clip == nullptr || record == nullptr || record->frameCount <= 0 || record->width <= 0 || record->height <= 0 ||
-        clip->mWidth <= 0 || clip->mHeight <= 0)
+    if (clip == nullptr || record == nullptr || record->mFrameCount <= 0 || record->mWidth <= 0 ||
+        record->mHeight <= 0 || clip->mWidth <= 0 || clip->mHeight <= 0)
         return 0;
     nBase::nUserInteraction::cWaitCursor wait;
-    const int32_t n = record->frameCount;
+    const int32_t n = record->mFrameCount;
     const int32_t from = std::clamp(first, 0, n - 1);
     const int32_t to = std::max(std::min(last, n - 1), from);
     const int32_t sourceFrames = to - from + 1;
     int32_t frames = sourceFrames;
-    if (time && record->frameRate != 0.0) {
+    if (time && record->mFrameRate != 0.0) {
         const cStoryboard* document = clip->GetStoryboard();
         const double rate = document != nullptr ? document->GetFrameRate() : 24.0;
-        const double scaled = sourceFrames * rate / record->frameRate + 0.0001;
+        const double scaled = sourceFrames * rate / record->mFrameRate + 0.0001;
         frames = scaled >= 1.0 && scaled < 1.0e7 ? static_cast<int32_t>(scaled) : (scaled < 1.0 ? 1 : 10000000);
     }
 
     // Every frame is decoded now into the layer's images; the progress can stop it.
     std::unique_ptr<cImageList> list(new (std::nothrow)
                                          cImageList("", clip->mWidth, clip->mHeight, clip->mPixelAspect));
-    cRGBABlock picture(record->width, record->height);
+    cRGBABlock picture(record->mWidth, record->mHeight);
     cRGBABlock frame(clip->mWidth, clip->mHeight);
     if (list == nullptr || !picture.HasPixels() || !frame.HasPixels())
         return 0;
@@ -148,17 +149,17 @@ int32_t LoadFileAsLayer(cMultiProject* clip, const char* path, int32_t fieldMode
                         int32_t first, int32_t count, bool preload) {
     if (clip == nullptr)
         return 0;
-    cLoadedImageRecord* record = LoadImageRecord(path);
+    cMovieSource* record = LoadImageRecord(path);
     if (record == nullptr)
         return 0;
     if (count <= 0) {
         first = 0;
-        count = record->frameCount;
+        count = record->mFrameCount;
     }
     const int64_t last = std::min<int64_t>(static_cast<int64_t>(first) + count - 1, INT32_MAX);
     const int32_t id = LoadSequenceAsLayer(clip, record, path, first, static_cast<int32_t>(last), fieldMode, stretch,
                                            fix, time, preload);
-    ReleaseImageRecord(record);
+    ReleaseMovieSource(record);
     return id;
 }
 

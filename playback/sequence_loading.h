@@ -2,7 +2,7 @@
 #include <cstdint>
 
 class cMultiProject;
-struct cLoadedImageRecord;
+struct cMovieSource;
 
 // Image sequences and animations loaded into a clip as a new Sequence layer. The frames are decoded into the
 // layer's images when the layer is made. Field modes: 0 none, 1 lower field first, 2 upper field first.
@@ -13,12 +13,13 @@ struct cLoadedImageRecord;
 // and is named after the path without its extension and final digits. The id of the new layer, or 0 when the
 // record is missing, a frame cannot be read, memory is short or the user stops the decoding. The record stays the
 // caller's. `fix` is accepted and changes nothing.
-int32_t LoadSequenceAsLayer(cMultiProject* clip, cLoadedImageRecord* record, const char* path, int32_t first,
-                            int32_t last, int32_t fieldMode, bool stretch, bool fix, bool time, bool preload);
+int32_t LoadSequenceAsLayer(cMultiProject* clip, cMovieSource* record, const char* path, int32_t first, int32_t last,
+                            int32_t fieldMode, bool stretch, bool fix, bool time, bool preload);
 
-// Opens the file (a picture with its numbered siblings, a GIF or DEEP animation) and loads frames first to
-// first + count - 1 of it into the current clip; a count of 0 or less loads every frame from frame 0. The new layer's
-// id, or 0 when the file cannot be read or the layer cannot be made. No undo step: the caller records one.
+// Opens the file as a frame source (LoadImageRecord: a picture with its numbered siblings, an animation or a movie)
+// and loads frames first to first + count - 1 of it into the current clip; a count of 0 or less loads every frame
+// from frame 0. The new layer's id, or 0 when the file cannot be read or the layer cannot be made. No undo step: the
+// caller records one.
 int32_t LoadSequenceCommand(const char* path, int32_t fieldMode, bool stretch, bool fix, bool time, int32_t first,
                             int32_t count, bool preload);
 

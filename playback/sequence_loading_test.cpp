@@ -16,8 +16,6 @@
 #include "formats/internal/sequence_test_support.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
-#include "playback/image_sequence_record.h"
-#include "playback/loaded_image_record.h"
 
 namespace {
 
@@ -28,13 +26,9 @@ class SequenceLoading : public cProjectTest {
 protected:
     void SetUp() override {
         cProjectTest::SetUp();
-        SetImageRecordLoader(LoadImageSequenceRecord);
         ASSERT_FALSE(mFolder.Path().empty());
     }
-    void TearDown() override {
-        SetImageRecordLoader(nullptr);
-        cProjectTest::TearDown();
-    }
+    void TearDown() override { cProjectTest::TearDown(); }
 
     // A current clip of the size whose only layer is current.
     cMultiProject* MakeClip(int32_t width, int32_t height, double frameRate = 24.0) {

@@ -21,8 +21,6 @@
 #include "foundation/file_path.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
-#include "playback/image_sequence_record.h"
-#include "playback/loaded_image_record.h"
 #include "script/command_dispatcher.h"
 
 namespace {
@@ -36,7 +34,6 @@ protected:
         cProjectTest::SetUp();
         RegisterImageFormats();
         ClearImageFileInfoCache();
-        SetImageRecordLoader(LoadImageSequenceRecord);
         mSaveFormat = GetSaveFormat();
         ASSERT_FALSE(mFolder.Path().empty());
         std::vector<std::string> names;
@@ -52,7 +49,6 @@ protected:
     }
     void TearDown() override {
         SetSaveFormat(mSaveFormat);
-        SetImageRecordLoader(nullptr);
         ClearImageFileInfoCache();
         cProjectTest::TearDown();
     }

@@ -13,6 +13,8 @@
 
 #include "formats/codecs/builtin_formats.h"
 #include "formats/image_files.h"
+#include "formats/movie_files.h"
+#include "formats/movie_source.h"
 #include "foundation/file_path.h"
 #include "foundation/file_system.h"
 #include "foundation/wide_string.h"
@@ -312,6 +314,21 @@ int32_t DetectImageFileFormat(const cFilePath& path, cImageFileInfo* info, bool 
             return record.format;
         }
     }
+    // Movie kinds read only through a movie reader (external loader modules and the like).
+    if (!noMovies) {
+        found.Reset();
+        const int32_t kind = ProbeUnlistedMovieFile(path, found);
+        if (kind >= 0) {
+            record.format = kind;
+            record.width = found.width;
+            record.height = found.height;
+            record.frameCount = found.frameCount;
+            record.fieldOrder = found.fieldOrder;
+            record.frameRate = found.frameRate;
+            record.pixelAspect = found.pixelAspect;
+            return kind;
+        }
+    }
     record.format = kImageFormatUnknown;
     return kImageFormatUnknown;
 }
@@ -332,10 +349,29 @@ int32_t ClassifyImageFileExtension(const cFilePath& path) {
     return 0;
 }
 
+namespace {
+
+// Frame 0 of a movie kind that only a movie reader reads.
+cRGBABlock* LoadFirstMovieFrame(const cFilePath& path, const cImageFileInfo& info) {
+    if (info.width <= 0 || info.height <= 0)
+        return nullptr;
+    cMovieSource* source = OpenMovieFileSource(path);
+    if (source == nullptr)
+        return nullptr;
+    std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(source->mWidth, source->mHeight));
+    const bool read = image && image->HasPixels() && GetMovieSourceFrame(source, 0, image.get()) != 0;
+    ReleaseMovieSource(source);
+    return read ? image.release() : nullptr;
+}
+
+} // namespace
+
 cRGBABlock* LoadPreviewImage(const cFilePath& path) {
     cImageFileInfo info;
     const int32_t format = DetectImageFileFormat(path, &info, false);
     const cImageFormatReader* reader = format >= 0 ? FindImageFormatReader(format) : nullptr;
+    if (reader == nullptr && format >= 1000)
+        return LoadFirstMovieFrame(path, info);
     if (reader == nullptr || reader->load == nullptr || info.width <= 0 || info.height <= 0)
         return nullptr;
     std::unique_ptr<cRGBABlock> image(new (std::nothrow) cRGBABlock(info.width, info.height));

@@ -108,10 +108,19 @@ CORVANA_STILL_SAVER(cSaver6RN)
 CORVANA_MOVIE_SAVER(cSaverGif)
 CORVANA_MOVIE_SAVER(cSaverFLI)
 CORVANA_MOVIE_SAVER(cSaverAVIBasic)
-CORVANA_MOVIE_SAVER(cSaverVBX)
 CORVANA_MOVIE_SAVER(cSaverDPS)
 #undef CORVANA_STILL_SAVER
 #undef CORVANA_MOVIE_SAVER
+
+// Movies through the media stream library (".avi" and the codecs chosen for it), with the source's sound. The
+// bodies live in formats/savers/movie_saver.cpp; the library's writer comes through the movie writer hooks there.
+class cSaverVBX : public cSaverMovieFile {
+public:
+    cSaverVBX();
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool SupportsSound() override { return true; }
+};
 
 class cSaverPS : public cSaverProjectFile {
 public:

@@ -1,0 +1,211 @@
+#include "formats/movie_source.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/custom_brush.h"
+#include "document/document.h"
+#include "document/frame_composition.h"
+#include "document/image_list.h"
+#include "document/internal/project_test_support.h"
+#include "document/multi_project.h"
+#include "document/shot.h"
+#include "image/rgba_block.h"
+#include "sound/track_mixer.h"
+
+namespace {
+
+class MovieSourceTest : public cProjectTest {
+protected:
+    // A document whose one clip holds frames 0 to 47.
+    cStoryboard::cDrawing* NewClip48() {
+        cStoryboard* document = NewDocument(32, 16);
+        document->Activate();
+        cStoryboard::cDrawing* drawing = document->GetDrawingAt(0);
+        SetLength(drawing, 48);
+        return drawing;
+    }
+};
+
+TEST_F(MovieSourceTest, AClipSourceCoversItsDisplayedFramesOrItsMarkedRange) {
+    cStoryboard::cDrawing* drawing = NewClip48();
+    ASSERT_NE(drawing, nullptr);
+    cMultiProject* clip = drawing->mContent;
+    clip->mCurrentFrame = 5;
+
+    cMovieSource* whole = CreateMovieProject(clip, kMovieComposeBackground, 0, false, false, cSlate());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->mFrameCount, 48);
+    EXPECT_EQ(whole->mFirstFrame, 0);
+    EXPECT_EQ(whole->mWidth, 32);
+    EXPECT_EQ(whole->mHeight, 16);
+    EXPECT_DOUBLE_EQ(whole->mFrameRate, 24.0);
+    EXPECT_EQ(whole->mCurrentFrame, 5);
+    EXPECT_EQ(whole->mFormatCode, 0);
+    EXPECT_EQ(whole->mAlphaLoadMode, 1);
+    EXPECT_EQ(whole->mSoundMixer, clip->mAudioMixer);
+    cRGBABlock image(32, 16);
+    EXPECT_EQ(GetMovieSourceFrame(whole, 47, &image), 1);
+    // The background was laid under the (empty) layers.
+    EXPECT_EQ(image.At(3, 3).a, 255);
+    EXPECT_EQ(GetMovieSourceFrame(whole, 48, &image), 0);
+    cRGBABlock wrongSize(31, 16);
+    EXPECT_EQ(GetMovieSourceFrame(whole, 0, &wrongSize), 0);
+
+    drawing->SetMarkInEnabled(true);
+    drawing->SetMarkInFrame(10);
+    drawing->SetMarkOutEnabled(true);
+    drawing->SetMarkOutFrame(19);
+    cMovieSource* marked = CreateMovieProject(clip, 0, 0, true, false, cSlate());
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->mFrameCount, 10);
+    EXPECT_EQ(marked->mFirstFrame, 10);
+    // The current frame counts in the source's numbering.
+    EXPECT_EQ(marked->mCurrentFrame, 5 - 10);
+    EXPECT_EQ(GetMovieSourceFrame(marked, 9, &image), 1);
+
+    ReleaseMovieSource(whole);
+    ReleaseMovieSource(marked);
+    ReleaseMovieSource(nullptr);
+
+    // A closed clip fails every later frame instead of being read.
+    auto* loose = new cMultiProject(8, 8, cWString(u"Loose"), 24.0, 1.0, 0, 0, nullptr);
+    cMovieSource* orphan = CreateMovieProject(loose, 0, 0, false, false, cSlate());
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_DOUBLE_EQ(orphan->mFrameRate, 24.0);
+    cRGBABlock small(8, 8);
+    EXPECT_EQ(GetMovieSourceFrame(orphan, 0, &small), 1);
+    cMultiProject::Close(loose);
+    EXPECT_EQ(GetMovieSourceFrame(orphan, 0, &small), 0);
+    ReleaseMovieSource(orphan);
+}
+
+TEST_F(MovieSourceTest, TheDocumentAndImageListSourcesTakeTheirCountsFromWhatTheyCover) {
+    cStoryboard::cDrawing* drawing = NewClip48();
+    cStoryboard* document = drawing->mShot->mDocument;
+    cMovieSource* whole = CreateMovieStoryboard(document, 1, false, cSlate());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->mFrameCount, document->GetTotalDuration());
+    EXPECT_EQ(whole->mWidth, document->GetWidth());
+    EXPECT_EQ(whole->mSoundMixer, document->GetMixer());
+    cRGBABlock image(whole->mWidth, whole->mHeight);
+    EXPECT_EQ(GetMovieSourceFrame(whole, 0, &image), 1);
+    ReleaseMovieSource(whole);
+
+    cImageList empty("empty", 32, 16, 1.0);
+    cMovieSource* none = CreateMoviePackAnim(drawing->mContent, &empty);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->mFrameCount, 0);
+    EXPECT_EQ(GetMovieSourceFrame(none, 0, &image), 0);
+    ReleaseMovieSource(none);
+
+    cImageList list("two", 32, 16, 1.0);
+    cRGBABlock red(32, 16);
+    const uint32_t redValue = 0xFFFF0000u;
+    red.Fill(&redValue);
+    ASSERT_NE(list.InsertImage(&red, 0), 0u);
+    ASSERT_NE(list.InsertImage(&red, 1), 0u);
+    cMovieSource* two = CreateMoviePackAnim(drawing->mContent, &list);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->mFrameCount, 2);
+    image.Clear();
+    ASSERT_EQ(GetMovieSourceFrame(two, 1, &image), 1);
+    EXPECT_EQ(image.At(5, 5).r, 255);
+    EXPECT_EQ(image.At(5, 5).b, 0);
+
+    // A range of it, re-timed; a range that leaves the inner source releases it and gives nothing.
+    cMovieSource* range = CreateMovieRange(two, 1, 1, 12.0, 2.0, nullptr);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->mFrameCount, 1);
+    EXPECT_EQ(range->mFirstFrame, 1);
+    EXPECT_DOUBLE_EQ(range->mSoundStart, 1.0 / 12.0);
+    image.Clear();
+    ASSERT_EQ(GetMovieSourceFrame(range, 0, &image), 1);
+    EXPECT_EQ(image.At(5, 5).r, 255);
+    EXPECT_EQ(GetMovieSourceFrame(range, 1, &image), 0);
+    ReleaseMovieSource(range);
+    EXPECT_EQ(CreateMovieRange(CreateMoviePackAnim(drawing->mContent, &list), 1, 2, 24.0, 1.0, nullptr), nullptr);
+}
+
+TEST_F(MovieSourceTest, ABrushSourceLaysTheClipsBackgroundBehindEachFrameWhenAsked) {
+    cStoryboard::cDrawing* drawing = NewClip48();
+    cMultiProject* clip = drawing->mContent;
+    clip->mBackgroundColor1 = 0xFF0000FFu;
+    clip->mBackgroundColor2 = 0xFF00FF00u;
+    cCustomBrushImage* brush = cCustomBrushImage::Create(20, 18, 2.0, false);
+    ASSERT_NE(brush, nullptr);
+    auto* still = new cRGBABlock(20, 18);
+    const uint32_t value = 0xFF808080u;
+    still->FillRect(0, 0, 9, 17, &reinterpret_cast<const cRGBAPixel&>(value));
+    brush->SetStillImage(still);
+    const auto getter = [](void* user) { return static_cast<cCustomBrushImage*>(user); };
+    const struct {
+        int32_t type;
+        bool flag;
+        uint32_t left, right, farRight;
+    } cases[] = {
+        {0, true, 0xFF808080u, 0u, 0u},
+        {1, false, 0xFF808080u, 0u, 0u},
+        {1, true, 0xFF808080u, 0xFF0000FFu, 0xFF0000FFu},
+        // 16-pixel squares: columns 10 to 15 take colour 1, 16 and on colour 2.
+        {2, true, 0xFF808080u, 0xFF0000FFu, 0xFF00FF00u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type * 2 + c.flag);
+        cMovieSource* source = CreateMovieBrushFrom(clip, getter, brush, c.type, c.flag);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->mWidth, 20);
+        EXPECT_EQ(source->mHeight, 18);
+        EXPECT_EQ(source->mFrameCount, 1);
+        EXPECT_DOUBLE_EQ(source->mPixelAspect, 2.0);
+        EXPECT_EQ(source->mSoundMixer, nullptr);
+        cRGBABlock image(20, 18);
+        ASSERT_EQ(GetMovieSourceFrame(source, 0, &image), 1);
+        EXPECT_EQ(image.At(2, 2), ArgbPixel(c.left));
+        EXPECT_EQ(image.At(12, 2), ArgbPixel(c.right));
+        EXPECT_EQ(image.At(17, 2), ArgbPixel(c.farRight));
+        ReleaseMovieSource(source);
+    }
+    // The source kept its own reference: the brush lives until both are gone.
+    cCustomBrushImage::Release(brush);
+    EXPECT_EQ(CreateMovieBrushFrom(clip, getter, nullptr, 0, false), nullptr);
+    EXPECT_EQ(CreateMovieBrush(clip, 0, false), nullptr);
+}
+
+// A mixer of one 16-bit stereo sound at 48000 Hz whose samples count up from the position asked for.
+class cCountingMixer : public nSound::cTrackMixer {
+public:
+    int32_t GetChannelCount() const override { return 2; }
+    int32_t GetSamplingRate() const override { return 48000; }
+    int32_t ReadFrames(int16_t* buffer, int32_t frames, int32_t& delivered, int32_t firstFrame) override {
+        const int32_t sounding = frames / 2;
+        for (int32_t i = 0; i < sounding; ++i)
+            buffer[2 * i] = buffer[2 * i + 1] = static_cast<int16_t>(firstFrame + i);
+        delivered = sounding;
+        return 0;
+    }
+};
+
+TEST(AudioReader, GrowsItsBufferOnceAndFillsSilenceWhereTheMixerHasNoSound) {
+    cCountingMixer mixer;
+    cAudioReader reader(&mixer);
+    EXPECT_EQ(reader.SampleRate(), 48000);
+    EXPECT_EQ(reader.BytesPerSampleFrame(), 4);
+    const uint8_t* first = reader.ReadSamples(100, 1000);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reader.BufferCapacity(), 5024);
+    const auto* samples = reinterpret_cast<const int16_t*>(first);
+    EXPECT_EQ(samples[0], 100);
+    EXPECT_EQ(samples[2 * 499 + 1], 599);
+    EXPECT_EQ(samples[2 * 500], 0);
+    EXPECT_EQ(samples[2 * 999 + 1], 0);
+    const uint8_t* again = reader.ReadSamples(0, 10);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(reader.BufferCapacity(), 5024);
+    EXPECT_EQ(reader.ReadSamples(0, -1), nullptr);
+    cAudioReader silent(nullptr);
+    EXPECT_EQ(silent.ReadSamples(0, 10), nullptr);
+}
+
+} // namespace

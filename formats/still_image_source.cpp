@@ -1,0 +1,117 @@
+#include "formats/still_image_source.h"
+
+#include <new>
+
+#include "document/document.h"
+#include "document/multi_project.h"
+#include "formats/image_files.h"
+#include "formats/movie_files.h"
+#include "formats/movie_source.h"
+#include "formats/numbered_file_sequence.h"
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
+#include "foundation/file_path.h"
+#include "foundation/wide_string.h"
+#include "image/alpha_load_mode.h"
+#include "image/rgba_block.h"
+
+namespace {
+
+// The source of a still or a sequence: the record first, so the callbacks find the block from the record.
+struct cImageRecord {
+    cMovieSource source;
+    cNumberedFileSequence* sequence = nullptr;
+};
+
+double CurrentClipRate() {
+    const cMultiProject* clip = GetCurrentProject();
+    const cStoryboard* document = clip != nullptr ? clip->GetStoryboard() : nullptr;
+    return document != nullptr && document->GetFrameRate() > 0.0 ? document->GetFrameRate() : 24.0;
+}
+
+cFilePath PathOf(const char* narrow) {
+    return cFilePath(MultiByteToWString(narrow, 0));
+}
+
+} // namespace
+
+cMovieSource* LoadImageRecordEx(const char* path, bool singleFile) {
+    if (path == nullptr || path[0] == '\0')
+        return nullptr;
+    const cFilePath filePath = PathOf(path);
+    cImageFileInfo info;
+    if (!GetImageFileInfo(filePath, &info))
+        return nullptr;
+    if (info.frameCount >= 2)
+        return OpenMovieFileSource(filePath);
+
+    auto* record = new (std::nothrow) cImageRecord();
+    if (record == nullptr)
+        return nullptr;
+    record->sequence = ParseNumberedFileName(path, false);
+    if (record->sequence == nullptr) {
+        delete record;
+        return nullptr;
+    }
+    cNumberedFileSequence& sequence = *record->sequence;
+    record->source.mAlphaLoadMode = GetAlphaLoadMode();
+    if (singleFile) {
+        sequence.mCount = 1;
+        sequence.mEnd = sequence.mFirst;
+        sequence.mIndex = 0;
+    } else if (sequence.Scan() <= 0) {
+        ReleaseImageRecord(&record->source);
+        return OpenMovieFileSource(filePath);
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t format = -1;
+    // A picture of no size, or of a size no frame could hold, is refused before anything is made for it.
+    if (!ProbeImageFile(filePath, &width, &height, &format) || format == kImageFormatClip ||
+        format == kImageFormatProject || width <= 0 || height <= 0 || width > kMovieMaxSide ||
+        height > kMovieMaxSide || int64_t(width) * height > kMovieMaxPixels) {
+        ReleaseImageRecord(&record->source);
+        return nullptr;
+    }
+    cMovieSource& source = record->source;
+    source.mFormatCode = format;
+    source.mWidth = width;
+    source.mHeight = height;
+    source.mFrameCount = sequence.mCount;
+    source.mFieldOrder = info.fieldOrder;
+    source.mFrameRate = CurrentClipRate();
+    source.mPixelAspect = info.pixelAspect > 0.0 ? info.pixelAspect : 1.0;
+    source.mCurrentFrame = sequence.mIndex;
+    source.mOwner = record;
+    source.ReleaseSource = &ReleaseImageRecord;
+    source.GetFrame = &GetImageRecordFrame;
+    return &source;
+}
+
+cMovieSource* LoadImageRecord(const char* path) {
+    return LoadImageRecordEx(path, false);
+}
+
+int32_t GetImageRecordFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+    if (source == nullptr || image == nullptr)
+        return 0;
+    const cNumberedFileSequence* sequence = reinterpret_cast<cImageRecord*>(source)->sequence;
+    const int64_t number = int64_t(sequence->mFirst) + int64_t(index) * sequence->mStep;
+    if (index < 0 || number < sequence->mFirst || number > sequence->mEnd)
+        return 0;
+    char name[kNumberedFileNameCapacity];
+    sequence->FormatName(static_cast<int32_t>(number), name);
+    const int32_t previous = SetAlphaLoadMode(source->mAlphaLoadMode);
+    const int32_t loaded = LoadIntoImage(PathOf(name), image);
+    SetAlphaLoadMode(previous);
+    return loaded >= 0 ? 1 : 0;
+}
+
+int32_t ReleaseImageRecord(cMovieSource* source) {
+    if (source == nullptr)
+        return 1;
+    auto* record = reinterpret_cast<cImageRecord*>(source);
+    FreeNumberedFileSequence(record->sequence);
+    delete record;
+    return 1;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+class cRGBABlock;
+struct cMovieSource;
+
+// Any path as a frame source, for the footage import, the file browser, packed animations, the player and the script
+// commands: a movie through its movie reader, or a still image together with the numbered sequence it belongs to, or
+// that file alone.
+
+// A new source (released through its release callback, ReleaseImageRecord for a still or a sequence), or null when
+// the file cannot be examined, is not a picture, or is a clip or project file. With singleFile only the given file
+// is a frame even when numbered neighbours exist.
+cMovieSource* LoadImageRecordEx(const char* path, bool singleFile);
+cMovieSource* LoadImageRecord(const char* path);
+// Loads the file of frame `index` of a still or sequence source into the image: non-zero when it was loaded, 0 for a
+// frame outside the sequence or a file that cannot be read.
+int32_t GetImageRecordFrame(cMovieSource* source, int32_t index, cRGBABlock* image);
+// Frees the sequence, the private data and the source; 1.
+int32_t ReleaseImageRecord(cMovieSource* source);
