@@ -14,6 +14,8 @@
 #include "formats/codecs/jpeg_file.h"
 #include "formats/codecs/pcx_file.h"
 #include "formats/codecs/png_file.h"
+#include "formats/codecs/tga_input.h"
+#include "formats/codecs/tga_output.h"
 #include "formats/deep_file.h"
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
@@ -174,6 +176,25 @@ int32_t SavePng(const char* path, const cRGBABlock& image) {
     for (int32_t y = 0; y < image.Height(); ++y)
         ApplyAlphaSaveMode(&image.At(0, y), &copy.At(0, y), image.Width(), GetAlphaSaveMode());
     return SavePng32(cFilePath(MultiByteToWString(path, 1)), &copy, -1) == 1 ? 0 : -1;
+}
+
+// Targa: 24 bits when the save mode drops alpha, else 32; run-length encoded when the Targa compression is on.
+int32_t SaveTga(const char* path, const cRGBABlock& image) {
+    const int32_t mode = GetAlphaSaveMode();
+    cRGBABlock copy(image.Width(), image.Height(), 0);
+    if (!copy.HasPixels())
+        return -1;
+    for (int32_t y = 0; y < image.Height(); ++y)
+        ApplyAlphaSaveMode(&image.At(0, y), &copy.At(0, y), image.Width(), mode);
+    return WriteTgaFile(path, copy, mode != 3, GetTgaCompression() != 0);
+}
+
+cWString TgaOptions() {
+    return cWString::Format(u"%d ", GetTgaCompression() != 0 ? 1 : 0);
+}
+
+void SetTgaOptions(const cWString& text) {
+    SetTgaCompression(text.ToInt() != 0 ? 1 : 0);
 }
 
 // The JPEG quality of the save mode (above 100 stored as 100; the writer takes 1 to 100).
@@ -345,6 +366,7 @@ void RegisterDocumentFileFormats() {
     const cImageFormatWriter writers[] = {
         {kImageFormatDeep, "deep", u".deep", u".dip", &SaveDeep, nullptr, nullptr},
         {kImageFormatPng, "png", u".png", nullptr, &SavePng, nullptr, nullptr},
+        {kImageFormatTarga, "tga", u".tga", u".vst", &SaveTga, &TgaOptions, &SetTgaOptions},
         {kImageFormatJpeg, "jpeg", u".jpg", nullptr, &SaveJpeg, &JpegOptions, &SetJpegOptions},
         {kImageFormatBmp, "bmp", u".bmp", nullptr, &SaveBmp, &BmpOptions, &SetBmpOptions},
         {kImageFormatPcx, "pcx", u".pcx", nullptr, &SavePcx, &PcxOptions, &SetPcxOptions},

@@ -18,6 +18,8 @@ public:
     // Makes the temporary file beside the target and opens its stream; false (with errno set) when it cannot.
     bool Open(const cFilePath& target);
     FILE* Stream() const { return mStream; }
+    // The temporary file's path, for writers that open the file by name themselves (before Commit).
+    const std::string& TemporaryPath() const { return mTemporary; }
     // Flushes, syncs and closes the stream, gives the file the target's permissions (0644 for a new one) and renames
     // it over the target. False, with the temporary file removed and the target untouched, on any failure.
     bool Commit();

@@ -1,0 +1,122 @@
+#pragma once
+#include <cstdint>
+
+#include "formats/savers/file_format_saver.h"
+
+class cSaverMode;
+struct cDeepWriter;
+
+// The built-in savers. Callers create them by id through the registry (CreateSaver); the classes are named here
+// for the registry and for tests. Each class has one options record for the run, loaded by its constructor and
+// stored by its destructor.
+
+// What distinguishes the built-in classes: id, configuration identifier, extension (with its dot), and the options
+// record of the class.
+struct cSaverDescription {
+    int32_t id;
+    const char* identifier;
+    const char16_t* extension;
+    cSaverMode* options;
+};
+
+// A still saver over the program's image writer of its format: every file is written to a temporary file beside the
+// target and renamed over it when complete. A format without a writer answers false.
+class cSaverStillFile : public cFileFormatSaverStill {
+public:
+    explicit cSaverStillFile(const cSaverDescription& description);
+    ~cSaverStillFile() override;
+    void SetOutputPath(const cWString& path) override;
+    bool BeginSave() override { return true; }
+    bool EndSave() override { return true; }
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    // Writes the palette's colours as an image (the writers reduce it again to the same table).
+    bool SavePalettedImage(cPalette& palette) override;
+    int32_t GetId() const { return mDescription.id; }
+
+protected:
+    const cSaverDescription& mDescription;
+};
+
+// A movie saver of the formats that keep all frames in one file. Without a writer of its own it answers false.
+class cSaverMovieFile : public cFileFormatSaver {
+public:
+    explicit cSaverMovieFile(const cSaverDescription& description);
+    ~cSaverMovieFile() override;
+    void SetOutputPath(const cWString& path) override;
+    bool BeginSave() override { return true; }
+    bool EndSave() override { return true; }
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    int32_t GetId() const { return mDescription.id; }
+
+protected:
+    const cSaverDescription& mDescription;
+};
+
+// A whole-clip export; without a writer of its own it answers false.
+class cSaverProjectFile : public cFileFormatSaverProject {
+public:
+    explicit cSaverProjectFile(const cSaverDescription& description);
+    ~cSaverProjectFile() override;
+    void SetOutputPath(const cWString& path) override;
+    bool BeginSave() override { return true; }
+    bool EndSave() override { return true; }
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+    bool SaveClip(cMultiProject& clip, int32_t frame) override;
+    int32_t GetId() const { return mDescription.id; }
+
+protected:
+    const cSaverDescription& mDescription;
+};
+
+// The DEEP animation saver (also the saver of unknown ids).
+class cSaverDeep : public cSaverMovieFile {
+public:
+    cSaverDeep();
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SaveImage(cRGBABlock& image, double pixelAspect) override;
+};
+
+#define CORVANA_STILL_SAVER(name)                                                                                      \
+    class name : public cSaverStillFile {                                                                              \
+    public:                                                                                                            \
+        name();                                                                                                        \
+    };
+#define CORVANA_MOVIE_SAVER(name)                                                                                      \
+    class name : public cSaverMovieFile {                                                                              \
+    public:                                                                                                            \
+        name();                                                                                                        \
+    };
+CORVANA_STILL_SAVER(cSaverTGA)
+CORVANA_STILL_SAVER(cSaverJPG)
+CORVANA_STILL_SAVER(cSaverILBM)
+CORVANA_STILL_SAVER(cSaverSUN)
+CORVANA_STILL_SAVER(cSaverBMP)
+CORVANA_STILL_SAVER(cSaverPCX)
+CORVANA_STILL_SAVER(cSaverPNG)
+CORVANA_STILL_SAVER(cSaverCINEON)
+CORVANA_STILL_SAVER(cSaverDPX)
+CORVANA_STILL_SAVER(cSaverVPB)
+CORVANA_STILL_SAVER(cSaverTIFF)
+CORVANA_STILL_SAVER(cSaverSGI)
+CORVANA_STILL_SAVER(cSaverSoftimage)
+CORVANA_STILL_SAVER(cSaver6RN)
+CORVANA_MOVIE_SAVER(cSaverGif)
+CORVANA_MOVIE_SAVER(cSaverFLI)
+CORVANA_MOVIE_SAVER(cSaverAVIBasic)
+CORVANA_MOVIE_SAVER(cSaverVBX)
+CORVANA_MOVIE_SAVER(cSaverDPS)
+#undef CORVANA_STILL_SAVER
+#undef CORVANA_MOVIE_SAVER
+
+class cSaverPS : public cSaverProjectFile {
+public:
+    cSaverPS();
+};
+
+// The options record of a built-in saver id (the DEEP record for ids without a class); for tests and the options
+// entry.
+cSaverMode& GetBuiltinSaverOptions(int32_t id);
+// The configuration identifier of a built-in saver id's class; null for other ids.
+const char* GetBuiltinSaverIdentifier(int32_t id);

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/wide_string.h"
+
+class cMask8Block;
+class cMultiProject;
+class cPalette;
+class cRGBABlock;
+class cSaverMode;
+struct cMovieSource;
+
+// Every file writer is a saver. A caller creates one by id through the registry (CreateSaver), gives it the output
+// path, calls BeginSave, then SaveImage / SaveAnimation (or SaveImageWithMatte / SaveSequence when a matte applies,
+// SaveProject / SaveClip on a project saver), EndSave only when that succeeded, and deletes it (which stores its
+// options). All operations answer true for success; the bases show no message.
+class cFileFormatSaver {
+public:
+    cFileFormatSaver() = default;
+    virtual ~cFileFormatSaver();
+    cFileFormatSaver(const cFileFormatSaver&) = delete;
+    cFileFormatSaver& operator=(const cFileFormatSaver&) = delete;
+
+    virtual const cWString& GetOutputPath();
+    // The base stores the path unchanged; concrete savers store it with their own extension (ReplaceExtension).
+    virtual void SetOutputPath(const cWString& path);
+    virtual bool BeginSave() = 0;
+    // SaveAnimation with the source; the matte is dropped.
+    virtual bool SaveSequence(cMovieSource* source, cMask8Block* matte);
+    // SaveImage with the image and ratio; the matte is dropped.
+    virtual bool SaveImageWithMatte(cRGBABlock& image, double pixelAspect, cMask8Block* matte);
+    virtual bool SaveAnimation(cMovieSource* source) = 0;
+    virtual bool SaveImage(cRGBABlock& image, double pixelAspect) = 0;
+    virtual bool EndSave() = 0;
+    virtual bool SupportsSound();
+    // Turns the image in place into what the options' Mode will store; true when it still carries transparency.
+    virtual bool ConvertImage(cRGBABlock& image);
+    // True when all frames go into one file.
+    virtual bool IsMovie();
+
+    // Sets the program-wide alpha save mode from the options; called by savers before they encode.
+    void SyncAlphaSaveMode();
+    cSaverMode* GetOptions() const { return mOptions; }
+
+protected:
+    cWString mOutputPath;
+    // The class's shared record; not owned.
+    cSaverMode* mOptions = nullptr;
+};
+
+// Savers of formats that hold one image per file: a source of several frames is written as numbered files named
+// from the output path, one work image for all frames.
+class cFileFormatSaverStill : public cFileFormatSaver {
+public:
+    bool SaveSequence(cMovieSource* source, cMask8Block* matte) override;
+    bool SaveAnimation(cMovieSource* source) override;
+    bool SupportsSound() override;
+    bool IsMovie() override;
+    // Writes a reduced image with its colour table; false unless the format stores palettes.
+    virtual bool SavePalettedImage(cPalette& palette);
+
+    int32_t GetFrameCount() const { return mFrameCount; }
+    int32_t GetFrameIndex() const { return mFrameIndex; }
+
+protected:
+    int32_t mFrameCount = 0;
+    int32_t mFrameIndex = 0;
+};
+
+// Savers that export a whole clip.
+class cFileFormatSaverProject : public cFileFormatSaver {
+public:
+    virtual bool SaveClip(cMultiProject& clip, int32_t frame) = 0;
+    // Frame 0 alone to the output path; more frames each to its numbered path.
+    virtual bool SaveProject(cMultiProject& clip);
+};
+
+// The path with its extension replaced: scanning backwards, a '.' found before any '/' or '\\' starts the part that
+// is replaced; otherwise the extension is appended (a/b.tga -> a/b.png, a.b/c -> a.b/c.png).
+cWString ReplaceExtension(const cWString& path, const char16_t* extension);
