@@ -73,6 +73,7 @@
 #include "formats/codecs/jpeg_file.h"
 #include "formats/deep_file.h"
 #include "formats/document_opening.h"
+#include "formats/modules/saver_external.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/config_file.h"
@@ -523,6 +524,8 @@ void InstallDocumentOpening() {
     RegisterImageFormats();
     // Movies through the media stream library, after every built-in reader.
     RegisterMediaStreamMovieFormat();
+    // The external loader and saver modules of the plug-in folder: saver formats in the registry, loaders for sound.
+    InstallExternalModules();
     // Pictures with their numbered siblings and GIF animations open as records of frames (loaded sequences, the
     // player).
     SetImageRecordLoader(LoadImageSequenceRecord);

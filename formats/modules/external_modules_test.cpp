@@ -5,17 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/config_manager.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/modules/internal/external_modules_test_support.h"
+#include "formats/modules/saver_external.h"
+#include "formats/movie_source.h"
+#include "formats/savers/saver_mode.h"
+#include "formats/savers/saver_registry.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/wide_string_list.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 #include "sound/sound_data.h"
+#include "sound/track_mixer.h"
+#include "sound/track_simple.h"
 
 namespace fs = std::filesystem;
 
@@ -186,4 +194,129 @@ TEST_F(ExternalModulesTest, LoadersProbeReadFramesAndSound) {
     // A file without sound gives none.
     PutFile(junk, {'T', 'M', 'O', 'V', ' ', '8', ' ', '6', ' ', '5', ' ', '2', '5'});
     EXPECT_EQ(LoadSoundWithLoaderModules(PathOf(junk)), nullptr);
+}
+
+namespace {
+
+// Frames of one colour each: blue = index, green 50, red 60.
+struct cColourSource {
+    cMovieSource source;
+    static int32_t GetFrame(cMovieSource* source, int32_t index, cRGBABlock* image) {
+        for (int32_t y = 0; y < image->Height(); ++y)
+            for (int32_t x = 0; x < image->Width(); ++x)
+                image->At(x, y) = {uint8_t(index), 50, 60, 255};
+        return 1;
+    }
+    cColourSource(int32_t frames, double rate) {
+        source.mWidth = 12;
+        source.mHeight = 10;
+        source.mFrameCount = frames;
+        source.mFrameRate = rate;
+        source.GetFrame = GetFrame;
+    }
+};
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// The bit rate reads the compression as a target size in megabytes, keeps 15 kilobytes per second for sound and
+// gives bits per second; nonsense durations and sizes give 0, and a huge rate is held at the largest value.
+TEST(ExternalSaverBitRateTest, TargetSizeToBitsPerSecond) {
+    struct cCase {
+        int32_t compression;
+        double seconds;
+        bool sound;
+        int32_t expected;
+    };
+    const cCase cases[] = {
+        {2, 10.0, true, 189 * 8192}, {2, 10.0, false, 204 * 8192}, {-1, 10.0, true, 0},           {1, 0.0, false, 0},
+        {1, -3.0, false, 0},         {0, 10.0, true, 0},           {100, 0.04, false, INT32_MAX},
+    };
+    for (const cCase& c : cases)
+        EXPECT_EQ(ExternalSaverBitRate(c.compression, c.seconds, c.sound), c.expected)
+            << c.compression << " " << c.seconds << " " << c.sound;
+}
+
+// A saver format of a module, made through the registry, writes the source's frames and sound through the module:
+// the module sees the sequence's numbers, every frame rendered into its own buffer, the option index stored for the
+// id and the sound's format. The output path takes the module's extension.
+TEST_F(ExternalModulesTest, SaverWritesAnimationsThroughTheModule) {
+    Install("saver", "saver/a_single.so");
+    Install("numbered", "saver/b_numbered.so");
+    InstallExternalModules();
+    ResetSaverInfoList();
+    std::vector<std::string> names;
+    for (const cSaverInfo* info : GetSaverInfoList())
+        if (info->mId >= kFirstExternalSaverId && info->mId <= kSaverIdExternalLast)
+            names.push_back(Narrow(info->mName) + "=" + std::to_string(info->mId));
+    EXPECT_EQ(names, (std::vector<std::string>{"Test saver 9=1015", "Test saver 0=1016", "Test saver 1=1017"}));
+
+    std::unique_ptr<cFileFormatSaver> made(CreateSaver(1016));
+    auto* saver = dynamic_cast<cSaverExternal*>(made.get());
+    ASSERT_NE(saver, nullptr);
+    ASSERT_TRUE(saver->HasModule());
+    EXPECT_TRUE(saver->IsMovie());
+    EXPECT_TRUE(saver->SupportsSound());
+    EXPECT_EQ(saver->GetOptions()->GetAllowedModes(), 0x03);
+    EXPECT_EQ(saver->GetOptions()->GetSpecialUsage(), 1);
+    saver->SetOutputPath(u"a/b");
+    EXPECT_EQ(Narrow(saver->GetOutputPath()), "a/b.tmov");
+    saver->SetOutputPath(cWString(MultiByteToWString((mFolder / "out.avi").c_str(), 1)));
+    EXPECT_EQ(Narrow(saver->GetOutputPath()), mFolder / "out.tmov");
+
+    SetSaverModuleOption(1016, 1);
+    cColourSource frames(4, 2.0);
+    ASSERT_TRUE(saver->BeginSave());
+    ASSERT_TRUE(saver->SaveAnimation(&frames.source));
+    EXPECT_TRUE(saver->EndSave());
+    // The option index stored when the saver was made (0) went to SetOption; Save gets the current one.
+    EXPECT_EQ(FileText(mFolder / "out.tmov"), "TMOV 12 10 4 2\noption 1 set 0 bitrate 0\n"
+                                              "frame 0 ff3c3200\nframe 1 ff3c3201\nframe 2 ff3c3202\n"
+                                              "frame 3 ff3c3203\n");
+    cRGBABlock image(12, 10);
+    EXPECT_FALSE(saver->SaveImage(image, 1.0));
+
+    // With sound: the mixer's format and length reach the module, and it reads samples through the sequence.
+    nSound::cTrackMixer mixer;
+    std::vector<int16_t> samples(2000 * 2, 300);
+    mixer.AddTrack(new nSound::cTrackSimple(new nSound::cDataCache(PathOf("/m/a.wav"), samples.data(),
+                                                                   nSound::kChannelLayoutStereo, 2, 16,
+                                                                   nSound::GetMixerSamplingRate(), 2000)));
+    frames.source.mSoundMixer = &mixer;
+    saver->SetOutputPath(cWString(MultiByteToWString((mFolder / "sound").c_str(), 1)));
+    ASSERT_TRUE(saver->SaveAnimation(&frames.source));
+    const std::string text = FileText(mFolder / "sound.tmov");
+    EXPECT_NE(text.find("sound 2 2 16 4 " + std::to_string(mixer.GetSampleCount()) + " " +
+                        std::to_string(nSound::GetMixerSamplingRate()) + " delivered 2\n"),
+              std::string::npos)
+        << text;
+    made.reset();
+
+    // An id without a format of its own takes the first format.
+    std::unique_ptr<cSaverExternal> first(new cSaverExternal(1100));
+    ASSERT_TRUE(first->HasModule());
+    first->SetOutputPath(cWString(MultiByteToWString((mFolder / "first").c_str(), 1)));
+    frames.source.mSoundMixer = nullptr;
+    ASSERT_TRUE(first->SaveAnimation(&frames.source));
+    EXPECT_EQ(FileText(mFolder / "first.tmov").rfind("TMOV 12 10 4 2\noption 0 set 0 bitrate", 0), 0u);
+    first.reset();
+    SetExternalSaverFormats(cExternalSaverFormats());
+    ResetSaverInfoList();
+}
+
+// Without any saver module the saver has nothing to write with.
+TEST_F(ExternalModulesTest, SaverWithoutModulesWritesNothing) {
+    cSaverExternal saver(1015);
+    EXPECT_FALSE(saver.HasModule());
+    EXPECT_FALSE(saver.SupportsSound());
+    saver.SetOutputPath(u"a/b.avi");
+    EXPECT_EQ(Narrow(saver.GetOutputPath()), "a/b.avi");
+    cColourSource frames(2, 25.0);
+    EXPECT_FALSE(saver.SaveAnimation(&frames.source));
 }

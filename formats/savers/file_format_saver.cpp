@@ -342,13 +342,3 @@ bool cFileFormatSaverProject::SaveProject(cMultiProject& clip) {
     return true;
 }
 
-cWString ReplaceExtension(const cWString& path, const char16_t* extension) {
-    const char16_t* text = path.Text();
-    for (int32_t i = path.Length() - 1; i >= 0; --i) {
-        if (text[i] == u'.')
-            return cWString(text, i) + extension;
-        if (text[i] == u'/' || text[i] == u'\\')
-            break;
-    }
-    return path + extension;
-}

@@ -76,5 +76,6 @@ public:
 };
 
 // The path with its extension replaced: scanning backwards, a '.' found before any '/' or '\\' starts the part that
-// is replaced; otherwise the extension is appended (a/b.tga -> a/b.png, a.b/c -> a.b/c.png).
+// is replaced; otherwise the extension is appended (a/b.tga -> a/b.png, a.b/c -> a.b/c.png). Defined with the codec
+// helpers (image/codec_helpers.h).
 cWString ReplaceExtension(const cWString& path, const char16_t* extension);
