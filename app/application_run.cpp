@@ -73,6 +73,7 @@
 #include "formats/codecs/jpeg_file.h"
 #include "formats/deep_file.h"
 #include "formats/document_opening.h"
+#include "formats/modules/image_lib_modules.h"
 #include "formats/modules/saver_external.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -526,6 +527,13 @@ void InstallDocumentOpening() {
     RegisterMediaStreamMovieFormat();
     // The external loader and saver modules of the plug-in folder: saver formats in the registry, loaders for sound.
     InstallExternalModules();
+    // The built-in image-library modules: files they recognise (after every other still reader), and the TIFF and SGI
+    // writers, with the busy cursor and the progress requester of the program's windows.
+    RegisterImageLibModuleFormats();
+    cImageLibHostHooks imageLibHooks;
+    imageLibHooks.setCursorShape = SetCursorShape;
+    imageLibHooks.closeProgress = CloseProgress;
+    SetImageLibHostHooks(imageLibHooks);
     // Pictures with their numbered siblings and GIF animations open as records of frames (loaded sequences, the
     // player).
     SetImageRecordLoader(LoadImageSequenceRecord);
