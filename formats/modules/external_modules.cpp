@@ -8,6 +8,7 @@
 
 #include "config/config_manager.h"
 #include "formats/modules/internal/external_modules_test_support.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/system_folders.h"
 #include "foundation/wide_string.h"
@@ -352,6 +353,23 @@ void CloseLoaderModule(cLoaderFormat* loader) {
         return;
     loader->functions->Close(loader);
     DestroyLoader(loader);
+}
+
+bool ProbeLoaderModuleFile(const cFilePath& path, cImageFileInfo& info) {
+    return ProbeWithLoaderModules(path.GetNarrowText(), &info.width, &info.height, &info.frameCount, &info.fieldOrder,
+                                  &info.frameRate, &info.pixelAspect) == 1;
+}
+
+void* OpenLoaderModuleFile(const cFilePath& path, double) {
+    return OpenWithLoaderModule(path.GetNarrowText());
+}
+
+int32_t ReadLoaderModuleFileFrame(void* loader, int32_t index, cRGBABlock* image) {
+    return image != nullptr && ReadLoaderModuleFrame(static_cast<cLoaderFormat*>(loader), index, *image) ? 1 : 0;
+}
+
+void CloseLoaderModuleFile(void* loader) {
+    CloseLoaderModule(static_cast<cLoaderFormat*>(loader));
 }
 
 nSound::cDataCache* LoadSoundWithLoaderModules(const cFilePath& path) {

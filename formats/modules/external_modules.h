@@ -11,6 +11,7 @@
 
 class cFilePath;
 class cRGBABlock;
+struct cImageFileInfo;
 class cWStringList;
 namespace nSound {
 class cDataCache;
@@ -48,6 +49,13 @@ cLoaderFormat* OpenWithLoaderModule(const char* path);
 bool ReadLoaderModuleFrame(cLoaderFormat* loader, int32_t index, cRGBABlock& image);
 // Closes and frees an object of OpenWithLoaderModule.
 void CloseLoaderModule(cLoaderFormat* loader);
+// The same as callbacks of a movie reader: the file's numbers into the record (format code 1014); an open loader
+// object (the frame rate is not needed: loaders tell their own); a frame into an image of the movie's size, non-zero
+// when delivered; closing.
+bool ProbeLoaderModuleFile(const cFilePath& path, cImageFileInfo& info);
+void* OpenLoaderModuleFile(const cFilePath& path, double frameRate);
+int32_t ReadLoaderModuleFileFrame(void* loader, int32_t index, cRGBABlock* image);
+void CloseLoaderModuleFile(void* loader);
 // The sound of the file through the first loader that reads it, in the mixer format (two 16-bit channels at the
 // mixer rate), with one reference; null when no loader reads it.
 nSound::cDataCache* LoadSoundWithLoaderModules(const cFilePath& path);

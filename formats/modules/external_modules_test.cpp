@@ -15,6 +15,7 @@
 #include "formats/modules/internal/external_modules_test_support.h"
 #include "formats/modules/saver_external.h"
 #include "formats/movie_source.h"
+#include "formats/probe/image_format_registry.h"
 #include "formats/savers/saver_mode.h"
 #include "formats/savers/saver_registry.h"
 #include "foundation/disk_block_store.h"
@@ -169,6 +170,19 @@ TEST_F(ExternalModulesTest, LoadersProbeReadFramesAndSound) {
     EXPECT_EQ(aspect, 1.0);
     EXPECT_EQ(ProbeWithLoaderModules(junk.c_str(), &width, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(OpenWithLoaderModule(junk.c_str()), nullptr);
+
+    // The same through the movie reader's callbacks.
+    cImageFileInfo info;
+    ASSERT_TRUE(ProbeLoaderModuleFile(PathOf(movie), info));
+    EXPECT_EQ(info.frameCount, 5);
+    EXPECT_EQ(info.frameRate, 25.0);
+    EXPECT_FALSE(ProbeLoaderModuleFile(PathOf(junk), info));
+    void* reader = OpenLoaderModuleFile(PathOf(movie), 24.0);
+    ASSERT_NE(reader, nullptr);
+    cRGBABlock first(8, 6);
+    EXPECT_EQ(ReadLoaderModuleFileFrame(reader, 0, &first), 1);
+    EXPECT_EQ(first.At(0, 0), (cRGBAPixel{0, 100, 200, 255}));
+    CloseLoaderModuleFile(reader);
 
     cLoaderFormat* loader = OpenWithLoaderModule(movie.c_str());
     ASSERT_NE(loader, nullptr);
