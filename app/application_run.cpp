@@ -72,6 +72,7 @@
 #include "document/undo.h"
 #include "formats/codecs/jpeg_file.h"
 #include "formats/deep_file.h"
+#include "formats/sequence_saving.h"
 #include "formats/document_opening.h"
 #include "formats/modules/image_lib_modules.h"
 #include "formats/modules/saver_external.h"
@@ -579,6 +580,14 @@ void InstallScriptCommandSeams() {
     InstallRequesterCommands();
     // Projects, scenes and clips, and what a script may read of them and of the program.
     InstallProjectCommands();
+    // cv_projectsavesequence renders the project (or its camera view) through the current saver.
+    cProjectCommandSeams projectSeams;
+    projectSeams.saveSequence = [](cStoryboard* project, const cFilePath& path, int32_t first, int32_t last,
+                                   bool camera) {
+        (void)project;
+        return camera ? SaveProjectCameraSequence(path, 1, first, last) : SaveProjectSequence(path, 1, first, last);
+    };
+    SetProjectCommandSeams(projectSeams);
     InstallClipCommands();
     InstallInfoCommands();
     // cv_resizepage's converting forms: a copy of the project at the new size, its pictures centred (mode 1) or

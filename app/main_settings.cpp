@@ -19,6 +19,7 @@
 #include "document/multi_project.h"
 #include "document/undo.h"
 #include "formats/codecs/tga_input.h"
+#include "formats/save_settings.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/probe/image_file_cache.h"
 #include "foundation/disk_block_store.h"
@@ -178,7 +179,7 @@ const cSettingsStep kLoaders[] = {
     {"tools bin", nullptr},
     {"bigger text panel", nullptr},
     {"printer settings", nullptr},
-    {"file formats", LoadTgaSettings},
+    {"file formats", ReadSaveSettings},
     {"spare panel", nullptr},
     {"path manager", nullptr},
     {"stroke recorder", nullptr},
@@ -275,7 +276,7 @@ const cSettingsStep kSavers[] = {
     {"tools bin", nullptr},
     {"printer settings", nullptr},
     {"global filters", nullptr},
-    {"file formats", SaveTgaSettings},
+    {"file formats", WriteSaveSettings},
     {"spare panel", nullptr},
     {"stroke recorder", nullptr},
     {"path manager", nullptr},

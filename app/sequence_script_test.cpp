@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "document/frame_composition.h"
 #include "formats/image_files.h"
+#include "formats/internal/codec_image_test_support.h"
 #include "formats/internal/sequence_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "foundation/internal/file_test_support.h"
@@ -101,6 +104,51 @@ TEST_F(SequenceScriptTest, AHandedOverScriptLoadsASequenceAndSavesItBack) {
         ExpectSavedFrame("render_000" + std::to_string(k + 1) + ".png", k);
     ExpectSavedFrame("part00000.bmp", 1);
     ExpectSavedFrame("part00001.bmp", 2);
+}
+
+// The export of the Done-when: a script exports the clip and the whole project as PNG sequences through the
+// current saver; every file exists and holds the frame the program composes.
+TEST_F(SequenceScriptTest, AScriptExportsTheClipAndTheProjectAsPngSequences) {
+    const std::string script = mBase + "/export.tlx";
+    ASSERT_TRUE(WriteTestFile(script, "cv_savemode \"png\"\n"
+                                      "cv_loadsequence \"" +
+                                          mBase +
+                                          "/seq/shot_0001.png\" preload\n"
+                                          "cv_savesequence \"" +
+                                          mBase +
+                                          "/out/clip_001.png\"\n"
+                                          "cv_projectsavesequence \"" +
+                                          mBase + "/out/project.png\" 1 3\n"));
+    EXPECT_EQ(HandOverScript(script), nPlatform::kAnswerData);
+    cMultiProject* clip = GetCurrentProject();
+    ASSERT_NE(clip, nullptr);
+    cStoryboard* project = GetCurrentStoryboard();
+    ASSERT_NE(project, nullptr);
+    const int32_t frames = clip->GetLastFrame() - clip->GetFirstFrame() + 1;
+    ASSERT_EQ(frames, 5);
+    cRGBABlock composed(clip->mWidth, clip->mHeight);
+    for (int32_t k = 0; k < frames; ++k) {
+        const std::string name = mBase + "/out/clip_00" + std::to_string(k + 1) + ".png";
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(name));
+        ASSERT_EQ(ComposeProjectFrame(composed, clip, clip->GetFirstFrame() + k, kComposeWithBackground), 1);
+        std::unique_ptr<cRGBABlock> saved(LoadImageFile(PathOf(name)));
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(LargestDifference(*saved, composed), 0);
+    }
+    // Frames 1 to 3 of the project, numbered from five digits.
+    cRGBABlock rendered(project->GetWidth(), project->GetHeight());
+    for (int32_t k = 1; k <= 3; ++k) {
+        const std::string name = mBase + "/out/project0000" + std::to_string(k - 1) + ".png";
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(name));
+        rendered.Clear();
+        project->RenderFrame(k, rendered, kComposeWithBackground);
+        std::unique_ptr<cRGBABlock> saved(LoadImageFile(PathOf(name)));
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(LargestDifference(*saved, rendered), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(mBase + "/out/project00003.png"));
 }
 
 } // namespace

@@ -86,6 +86,10 @@ void SetImageFileChooser(tImageFileChooser chooser) {
     gChooser = chooser;
 }
 
+bool ChooseImageFile(bool save, const cWString& title, cFilePath& chosen) {
+    return gChooser != nullptr && gChooser(save, title, chosen);
+}
+
 bool AskImageFilePath(bool save, uint32_t titleText, cFilePath& chosen) {
     if (!Choose(save, titleText, chosen))
         return false;

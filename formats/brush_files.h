@@ -13,6 +13,8 @@ class cRGBABlock;
 // declines. The main window installs it; without it every question is declined.
 using tImageFileChooser = bool (*)(bool save, const cWString& title, cFilePath& chosen);
 void SetImageFileChooser(tImageFileChooser chooser);
+// Asks the chooser with the given title; false when declined or without a chooser.
+bool ChooseImageFile(bool save, const cWString& title, cFilePath& chosen);
 // Asks the chooser with the localised text as the title. For a save, the chosen path gets the save format's
 // extension, and an existing file must be confirmed for overwriting. False when declined or not confirmed.
 bool AskImageFilePath(bool save, uint32_t titleText, cFilePath& chosen);

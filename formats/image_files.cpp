@@ -19,6 +19,7 @@
 #include "formats/deep_file.h"
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
+#include "formats/save_settings.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
@@ -117,40 +118,6 @@ cSaveState& SaveState() {
     return state;
 }
 
-// The save-mode words in the order a text is matched against them, with their format codes.
-struct cModeWord {
-    const char16_t* word;
-    int32_t format;
-};
-constexpr cModeWord kModeWords[] = {
-    {u"ilbm", kImageFormatIff},
-    {u"bmp", kImageFormatBmp},
-    {u"pcx", kImageFormatPcx},
-    {u"png", kImageFormatPng},
-    {u"flc", kImageFormatFlic},
-    {u"gif", kImageFormatGif},
-    {u"tga", kImageFormatTarga},
-    {u"jpeg", kImageFormatJpeg},
-    {u"jpg", kImageFormatJpeg},
-    {u"jif", kImageFormatJpeg},
-    {u"windows", kImageFormatBmp},
-    {u"avi", kImageFormatAvi},
-    {u"psd", kImageFormatPsd},
-    {u"cin", kImageFormatCineon},
-    {u"vpb", kImageFormatVpb},
-    {u"dpx", kImageFormatDpx},
-    {u"deep", kImageFormatDeep},
-    {u"sun", kImageFormatSunRaster},
-    {u"dps", 1008},
-};
-
-const char16_t* ModeWord(int32_t format) {
-    for (const cModeWord& word : kModeWords)
-        if (word.format == format)
-            return word.word;
-    return nullptr;
-}
-
 bool StartsWithNoCase(const cWString& text, const char16_t* prefix) {
     const cWString start(prefix);
     return text.Length() >= start.Length() && text.EqualsNoCase(start, start.Length());
@@ -189,119 +156,14 @@ int32_t SaveTga(const char* path, const cRGBABlock& image) {
     return WriteTgaFile(path, copy, mode != 3, GetTgaCompression() != 0);
 }
 
-cWString TgaOptions() {
-    return cWString::Format(u"%d ", GetTgaCompression() != 0 ? 1 : 0);
-}
-
-void SetTgaOptions(const cWString& text) {
-    SetTgaCompression(text.ToInt() != 0 ? 1 : 0);
-}
-
-// The JPEG quality of the save mode (above 100 stored as 100; the writer takes 1 to 100).
-int32_t gJpegQuality = 100;
-
-cWString JpegOptions() {
-    return cWString::Format(u"%d ", gJpegQuality);
-}
-
-void SetJpegOptions(const cWString& text) {
-    const int32_t quality = text.ToInt();
-    if (quality != 0)
-        gJpegQuality = quality > 100 ? 100 : quality;
-}
-
 int32_t SaveJpeg(const char* path, const cRGBABlock& image) {
-    const int32_t quality = gJpegQuality < 1 ? 1 : gJpegQuality;
+    const int32_t quality = GetSaveSettings().jpegPower < 1 ? 1 : GetSaveSettings().jpegPower;
     return WriteJpegFile(quality, path, &image) == 1 ? 0 : -1;
-}
-
-// Palette kinds and dither kinds of the palette-reducing formats' save options, as the mode text writes them.
-enum : int32_t { kPaletteBits24 = 4, kPaletteBits32 = 5 };
-constexpr const char16_t* kPaletteWords[] = {u"fix ", u"user ", u"global ", u"local ", u"b24 ", u"b32 "};
-constexpr const char16_t* kDitherWords[] = {u"nodither ", u"dither ", u"mat "};
-
-struct cPaletteOptions {
-    int32_t kind;
-    int32_t dither;
-    int32_t count;
-};
-
-cPaletteOptions gBmpOptions{kPaletteBits24, 0, 256};
-cPaletteOptions gPcxOptions{3, 1, 256};
-
-cWString FormatPaletteOptions(const cPaletteOptions& options) {
-    cWString text;
-    if (options.kind >= 0 && options.kind < 6)
-        text = text + kPaletteWords[options.kind];
-    if (options.dither >= 0 && options.dither < 3)
-        text = text + kDitherWords[options.dither];
-    return text + cWString::Format(u"%d", options.count);
-}
-
-// Reads the option words one after the other; unknown words are skipped.
-void ParsePaletteOptionWords(const cWString& text, cPaletteOptions& options) {
-    struct cKeyword {
-        const char16_t* word;
-        int32_t* field;
-        int32_t value;
-    };
-    const cKeyword keywords[] = {
-        {u"b24", &options.kind, kPaletteBits24},
-        {u"b32", &options.kind, kPaletteBits32},
-        {u"quant", &options.kind, 2},
-        {u"loca", &options.kind, 3},
-        {u"glob", &options.kind, 2},
-        {u"fix", &options.kind, 0},
-        {u"user", &options.kind, 1},
-        {u"dither", &options.dither, 1},
-        {u"nodither", &options.dither, 0},
-        {u"mat", &options.dither, 2},
-        {u"tram", &options.dither, 2},
-    };
-    int32_t at = 0;
-    while (at < text.Length()) {
-        while (at < text.Length() && (text[at] == u' ' || text[at] == u'\t'))
-            ++at;
-        int32_t end = at;
-        while (end < text.Length() && text[end] != u' ' && text[end] != u'\t')
-            ++end;
-        if (end == at)
-            break;
-        const cWString word(text.Text() + at, end - at);
-        if (word[0] >= u'0' && word[0] <= u'9') {
-            const int32_t count = word.ToInt();
-            options.count = count < 16 ? 16 : (count > 256 ? 256 : count);
-        } else {
-            for (const cKeyword& keyword : keywords)
-                if (StartsWithNoCase(word, keyword.word)) {
-                    *keyword.field = keyword.value;
-                    break;
-                }
-        }
-        at = end;
-    }
-}
-
-cWString BmpOptions() {
-    return FormatPaletteOptions(gBmpOptions);
-}
-
-void SetBmpOptions(const cWString& text) {
-    gBmpOptions.kind = kPaletteBits24;
-    ParsePaletteOptionWords(text, gBmpOptions);
-}
-
-cWString PcxOptions() {
-    return FormatPaletteOptions(gPcxOptions);
-}
-
-void SetPcxOptions(const cWString& text) {
-    ParsePaletteOptionWords(text, gPcxOptions);
 }
 
 // The palette kinds 0 to 3 write an 8-bit file: the colour panels' table for "user" (when the panels have one),
 // otherwise colours computed from the image; "b32" keeps the alpha; "b24" writes 24-bit colour.
-std::unique_ptr<cPalette> ReducePalette(const cRGBABlock& image, const cPaletteOptions& options) {
+std::unique_ptr<cPalette> ReducePalette(const cRGBABlock& image, const cPaletteSetting& options) {
     const cRGBAPixel* table = options.kind == 1 ? GetCurrentPalette() : nullptr;
     auto palette = std::unique_ptr<cPalette>(new (std::nothrow)
                                                  cPalette(image, options.dither != 0, options.count, -1, table, false));
@@ -311,9 +173,10 @@ std::unique_ptr<cPalette> ReducePalette(const cRGBABlock& image, const cPaletteO
 }
 
 int32_t SaveBmp(const char* path, const cRGBABlock& image) {
-    if (gBmpOptions.kind == kPaletteBits32)
+    const cPaletteSetting& gBmpOptions = GetSaveSettings().bmp;
+    if (gBmpOptions.kind == kPaletteKind32Bits)
         return WriteBMP32(path, &image) != 0 ? 0 : -1;
-    if (gBmpOptions.kind >= 0 && gBmpOptions.kind < kPaletteBits24) {
+    if (gBmpOptions.kind >= 0 && gBmpOptions.kind < kPaletteKind24Bits) {
         const std::unique_ptr<cPalette> palette = ReducePalette(image, gBmpOptions);
         if (!palette)
             return -1;
@@ -326,9 +189,10 @@ int32_t SaveBmp(const char* path, const cRGBABlock& image) {
 }
 
 int32_t SavePcx(const char* path, const cRGBABlock& image) {
-    if (gPcxOptions.kind == kPaletteBits32)
+    const cPaletteSetting& gPcxOptions = GetSaveSettings().pcx;
+    if (gPcxOptions.kind == kPaletteKind32Bits)
         return WritePCX32(path, &image) != 0 ? 0 : -1;
-    if (gPcxOptions.kind >= 0 && gPcxOptions.kind < kPaletteBits24) {
+    if (gPcxOptions.kind >= 0 && gPcxOptions.kind < kPaletteKind24Bits) {
         const std::unique_ptr<cPalette> palette = ReducePalette(image, gPcxOptions);
         if (!palette)
             return -1;
@@ -366,10 +230,10 @@ void RegisterDocumentFileFormats() {
     const cImageFormatWriter writers[] = {
         {kImageFormatDeep, "deep", u".deep", u".dip", &SaveDeep, nullptr, nullptr},
         {kImageFormatPng, "png", u".png", nullptr, &SavePng, nullptr, nullptr},
-        {kImageFormatTarga, "tga", u".tga", u".vst", &SaveTga, &TgaOptions, &SetTgaOptions},
-        {kImageFormatJpeg, "jpeg", u".jpg", nullptr, &SaveJpeg, &JpegOptions, &SetJpegOptions},
-        {kImageFormatBmp, "bmp", u".bmp", nullptr, &SaveBmp, &BmpOptions, &SetBmpOptions},
-        {kImageFormatPcx, "pcx", u".pcx", nullptr, &SavePcx, &PcxOptions, &SetPcxOptions},
+        {kImageFormatTarga, "tga", u".tga", u".vst", &SaveTga, nullptr, nullptr},
+        {kImageFormatJpeg, "jpeg", u".jpg", nullptr, &SaveJpeg, nullptr, nullptr},
+        {kImageFormatBmp, "bmp", u".bmp", nullptr, &SaveBmp, nullptr, nullptr},
+        {kImageFormatPcx, "pcx", u".pcx", nullptr, &SavePcx, nullptr, nullptr},
     };
     for (const cImageFormatWriter& writer : writers)
         RegisterImageFormatWriter(writer);
@@ -468,63 +332,7 @@ void SetSaveFormat(int32_t format) {
 }
 
 cWString ExchangeSaveModeText(const cWString& text) {
-    const int32_t format = GetSaveFormat();
-    cWString answer;
-    if (const char16_t* word = ModeWord(format)) {
-        answer = cWString(word);
-        const cImageFormatWriter* writer = FindImageFormatWriter(format);
-        // Formats with options answer their word, a blank and the options; the others their word alone.
-        if (writer != nullptr && writer->getOptions != nullptr)
-            answer = answer + u" " + writer->getOptions();
-    } else {
-        answer = cWString::Format(u"Mode=%d", format);
-    }
-    cWString rest = text;
-    rest.TrimLeft();
-    if (rest.IsEmpty())
-        return answer;
-    int32_t chosen = kImageFormatUnknown;
-    int32_t used = 0;
-    if (StartsWithNoCase(rest, u"mode=")) {
-        chosen = cWString(rest.Text() + 5).ToInt();
-        used = rest.Length();
-    } else {
-        for (const cModeWord& word : kModeWords) {
-            if (StartsWithNoCase(rest, word.word)) {
-                chosen = word.format;
-                used = cWString(word.word).Length();
-                break;
-            }
-        }
-        if (chosen == kImageFormatUnknown) {
-            // A file extension names the format of the writer that saves with it.
-            cWString extension;
-            int32_t end = 0;
-            while (end < rest.Length() && rest[end] != u' ' && rest[end] != u'\t')
-                ++end;
-            extension = rest[0] == u'.' ? cWString(rest.Text(), end) : cWString(u".") + cWString(rest.Text(), end);
-            RegisterImageFormats();
-            for (const cImageFormatWriter& writer : SaveState().writers)
-                if (extension.EqualsNoCase(writer.extension) ||
-                    (writer.alternativeExtension != nullptr && extension.EqualsNoCase(writer.alternativeExtension))) {
-                    chosen = writer.format;
-                    used = end;
-                    break;
-                }
-        }
-    }
-    if (chosen == kImageFormatUnknown)
-        return answer;
-    SetSaveFormat(chosen);
-    while (used < rest.Length() && rest[used] != u' ' && rest[used] != u'\t')
-        ++used;
-    cWString options(rest.Text() + used);
-    options.TrimLeft();
-    const cImageFormatWriter* writer = FindImageFormatWriter(chosen);
-    // Every chosen format reads its options, also none: some start from a default kind.
-    if (writer != nullptr && writer->setOptions != nullptr)
-        writer->setOptions(options);
-    return answer;
+    return SwapSaveModeString(text);
 }
 
 void ApplySaveExtension(cFilePath& path) {

@@ -1,4 +1,5 @@
 #include "formats/image_files.h"
+#include "formats/save_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -335,16 +336,20 @@ TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
         const char16_t* answer;
         int32_t after;
     };
+    GetSaveSettings() = cSaveSettings();
     const cCase cases[] = {
-        {u"", u"png", kImageFormatPng},
-        {u"deep", u"png", kImageFormatDeep},
+        // PNG reports its palette options.
+        {u"", u"png local nodither 255", kImageFormatPng},
+        {u"deep", u"png local nodither 255", kImageFormatDeep},
         {u"mode=9101", u"deep", kStubFormat},
-        {u"JPEG 80", u"Mode=9101", kImageFormatJpeg},
+        {u"JPEG 80", u"Mode=9101 ", kImageFormatJpeg},
         {u"tga", u"jpeg 80 ", kImageFormatTarga},
-        // A file extension names the format whose writer uses it.
-        {u".stub", u"tga", kStubFormat},
-        {u"stb", u"Mode=9101", kStubFormat},
-        {u"nonsense", u"Mode=9101", kStubFormat},
+        // A text that names no format changes nothing, also a file extension.
+        {u".stub", u"tga 0 ", kImageFormatTarga},
+        {u"nonsense", u"tga 0 ", kImageFormatTarga},
+        // A built-in module's name selects the module's number.
+        {u"tiff b24", u"tga 0 ", 15},
+        {u"sgi", u"Mode=15 ", 16},
     };
     for (const cCase& c : cases) {
         EXPECT_EQ(ExchangeSaveModeText(cWString(c.text)), cWString(c.answer)) << Narrow(cWString(c.text));
@@ -355,8 +360,9 @@ TEST_F(ImageFilesTest, TheSaveModeAnswersTheOldModeAndTakesTheNewOne) {
 // The options that follow a format's word: each mode text's effect shows in the answer of the next one.
 TEST_F(ImageFilesTest, TheSaveModeKeepsTheJpegBmpAndPcxOptions) {
     SetSaveFormat(kImageFormatPng);
+    GetSaveSettings() = cSaveSettings();
     const std::pair<const char16_t*, const char16_t*> steps[] = {
-        {u"jpeg 300", u"png"},
+        {u"jpeg 300", u"png local nodither 255"},
         {u"jpg 0", u"jpeg 100 "}, // capped at 100; 0 keeps the quality
         {u"jpeg 35", u"jpeg 100 "},
         {u"bmp b32 dither", u"jpeg 35 "},

@@ -56,6 +56,28 @@ struct cMovieRange {
     }
 };
 
+// The whole document, rendered frame by frame.
+struct cMovieStoryboard {
+    cMovieSource source;
+    cStoryboard* document = nullptr;
+    uint32_t flags = 0;
+    bool notes = false;
+    cSlate slate;
+    virtual ~cMovieStoryboard() = default;
+
+    static int32_t Release(cMovieSource* record) {
+        delete static_cast<cMovieStoryboard*>(record->mOwner);
+        return 1;
+    }
+    static int32_t Frame(cMovieSource* record, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cMovieStoryboard*>(record->mOwner);
+        if (image == nullptr || index < 0 || index >= record->mFrameCount)
+            return 0;
+        image->Clear();
+        return self->document->RenderFrame(index, *image, self->flags) != 0 ? 1 : 0;
+    }
+};
+
 } // namespace
 
 void ReleaseMovieSource(cMovieSource* source) {
@@ -122,5 +144,29 @@ cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last,
     record.mOwner = owner.get();
     record.ReleaseSource = &cMovieRange::Release;
     record.GetFrame = &cMovieRange::Frame;
+    return &owner.release()->source;
+}
+
+cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate) {
+    if (document == nullptr || document->GetTotalDuration() < 1)
+        return nullptr;
+    std::unique_ptr<cMovieStoryboard> owner(new (std::nothrow) cMovieStoryboard);
+    if (!owner)
+        return nullptr;
+    owner->document = document;
+    owner->flags = composeFlag != 0 ? kComposeWithBackground : 0;
+    owner->notes = notes;
+    owner->slate = slate;
+    cMovieSource& record = owner->source;
+    record.mWidth = document->GetWidth();
+    record.mHeight = document->GetHeight();
+    record.mFrameCount = document->GetTotalDuration();
+    record.mFieldOrder = document->GetFieldOrder();
+    record.mFrameRate = document->GetFrameRate() > 0 ? document->GetFrameRate() : 24.0;
+    record.mPixelAspect = document->GetPixelAspectRatio();
+    record.mSoundMixer = document->GetMixer();
+    record.mOwner = owner.get();
+    record.ReleaseSource = &cMovieStoryboard::Release;
+    record.GetFrame = &cMovieStoryboard::Frame;
     return &owner.release()->source;
 }

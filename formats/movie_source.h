@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class cMultiProject;
+class cStoryboard;
 class cRGBABlock;
 namespace nSound {
 class cTrackMixer;
@@ -59,3 +60,7 @@ cMovieSource* CreateMovieProject(cMultiProject* clip, int32_t composeFlags, int3
 // out, no inner source, a range that is empty or leaves the inner source) the inner source is released too.
 cMovieSource* CreateMovieRange(cMovieSource* inner, int32_t first, int32_t last, double frameRate, double pixelAspect,
                                nSound::cTrackMixer* mixer);
+
+// The whole document, shot after shot, at the document's size: frames 0 .. total duration - 1. composeFlag non-zero
+// puts the clips' backgrounds under their layers. Null when memory runs out, without a document or without frames.
+cMovieSource* CreateMovieStoryboard(cStoryboard* document, int32_t composeFlag, bool notes, const cSlate& slate);

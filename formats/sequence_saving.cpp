@@ -4,10 +4,18 @@
 #include <memory>
 #include <new>
 
-#include "document/frame_composition.h"
+#include "document/document.h"
 #include "document/multi_project.h"
+#include "document/neighbours.h"
+#include "document/project_file.h"
+#include "formats/brush_files.h"
+#include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
-#include "formats/numbered_file_sequence.h"
+#include "formats/movie_source.h"
+#include "formats/save_settings.h"
+#include "formats/savers/file_format_saver.h"
+#include "formats/savers/saver_mode.h"
+#include "formats/savers/saver_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
@@ -15,101 +23,245 @@
 
 namespace {
 
-// The titles of the progress of a sequence and of a single frame.
-constexpr uint32_t kTextSavingSequence = 2930;
-constexpr uint32_t kTextSavingFrame = 2931;
+constexpr uint32_t kTextSaveClipTitle = 2951;
+// "Frame %d could not be saved to %s ..." and "Frame %d could not be rendered ...".
+constexpr uint32_t kTextFrameNotSaved = 26100;
+constexpr uint32_t kTextFrameNotRendered = 26101;
 
-struct cSequenceDeleter {
-    void operator()(cNumberedFileSequence* sequence) const { FreeNumberedFileSequence(sequence); }
+tCameraSourceFactory gCameraSource = nullptr;
+tSaverOptionsHook gSaverOptions = nullptr;
+
+struct cSaverDeleter {
+    void operator()(cFileFormatSaver* saver) const { delete saver; }
 };
 
-struct cProgress {
-    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
-    cProgress(uint32_t title, int32_t total) {
-        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
-            bar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
-            bar->SetTotal(total);
-            bar->Show();
-        }
+// Says which frame of a sequence failed: the frames before it were written and stay.
+void WarnFailedFrame(cFileFormatSaver& saver) {
+    auto* still = dynamic_cast<cFileFormatSaverStill*>(&saver);
+    if (still == nullptr || still->WasCancelled() || still->GetFrameCount() < 2)
+        return;
+    using namespace nBase::nUserInteraction;
+    cWString message;
+    if (still->GetFailedPath().IsEmpty()) {
+        message = LocalizedText(kTextFrameNotRendered);
+    } else {
+        message = LocalizedText(kTextFrameNotSaved);
+        message.ReplaceAll(u"%s", 2, still->GetFailedPath().Text(), still->GetFailedPath().Length());
     }
-    ~cProgress() {
-        if (bar != nullptr)
-            bar->Hide();
-        delete bar;
-    }
-    // True when the user asked to stop.
-    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
-};
-
-// Writes pictures 0 to count - 1 through the current save format: one picture to the path itself, more as a
-// numbered sequence named from the path.
-bool SaveFrames(const cFilePath& path, int32_t width, int32_t height, int32_t count,
-                const std::function<bool(int32_t, cRGBABlock&)>& frame) {
-    const cImageFormatWriter* writer = FindImageFormatWriter(GetSaveFormat());
-    if (writer == nullptr || writer->save == nullptr || path.GetComponentCount() == 0 || count < 1)
-        return false;
-    cRGBABlock image(width, height);
-    if (!image.HasPixels())
-        return false;
-
-    if (count == 1) {
-        cProgress progress(kTextSavingFrame, 1);
-        cFilePath target(path);
-        return frame(0, image) && SaveImageInCurrentFormat(target, image) == 0;
-    }
-
-    // The numbering comes from the path with the format's extension, so that "shot.png" saved as BMP gives
-    // shot00000.bmp, shot00001.bmp ...
-    cFilePath named(path);
-    ApplySaveExtension(named);
-    std::unique_ptr<cNumberedFileSequence, cSequenceDeleter> sequence(
-        ParseNumberedFileName(named.GetNarrowText(), true));
-    if (sequence == nullptr)
-        return false;
-    cProgress progress(kTextSavingSequence, count + 1);
-    char name[kNumberedFileNameCapacity];
-    for (int32_t i = 0; i < count; ++i) {
-        if (!frame(i, image))
-            return false;
-        sequence->FormatName(sequence->mFirst + i, name);
-        cFilePath target(MultiByteToWString(name, 0));
-        if (SaveImageInCurrentFormat(target, image) != 0 || progress.Set(i + 1))
-            return false;
-    }
-    return true;
+    // Counted from 1, as the frames of the sequence are.
+    const cWString number = cWString::Format(u"%d", still->GetFrameIndex() + 1);
+    message.ReplaceAll(u"%d", 2, number.Text(), number.Length());
+    WarningDefaultButton(message);
 }
 
-// Writes source frames first to last of the clip (0 = the clip's first frame).
-bool SaveClipFrames(cMultiProject* clip, const cFilePath& path, int32_t first, int32_t last) {
-    if (clip == nullptr)
+// The saver run: create the current saver, give it the path, BeginSave, the frames or the image, EndSave only after
+// they succeeded; the saver is deleted and the source released however it ends. 0 saved, 1 a step failed, -1 no
+// saver.
+int32_t RunCurrentSaver(const cWString& path, cMovieSource* source, cRGBABlock* image, double pixelAspect) {
+    std::unique_ptr<cFileFormatSaver, cSaverDeleter> saver(CreateSaver(GetCurrentSaverId()));
+    if (!saver) {
+        ReleaseMovieSource(source);
+        return -1;
+    }
+    saver->SetOutputPath(path);
+    bool saved = saver->BeginSave();
+    if (saved) {
+        saved = source != nullptr ? saver->SaveAnimation(source) : saver->SaveImage(*image, pixelAspect);
+        if (!saved && source != nullptr)
+            WarnFailedFrame(*saver);
+        if (saved)
+            saved = saver->EndSave();
+    }
+    saver.reset();
+    ReleaseMovieSource(source);
+    return saved ? 0 : 1;
+}
+
+// The chooser of an empty path: the title with the saver's extension, the extension enforced, an existing file
+// confirmed. False when declined.
+bool ChooseOutputPath(uint32_t title, cFilePath& chosen) {
+    cWString text = nBase::nUserInteraction::LocalizedText(title);
+    AppendSaverExtension(text);
+    if (!ChooseImageFile(true, text, chosen))
         return false;
-    const int32_t clipFirst = clip->GetFirstFrame();
-    const int32_t frames = clip->GetLastFrame() - clipFirst + 1;
-    if (first < 0 || last < first || last >= frames)
-        return false;
-    const cImageFormatWriter* writer = FindImageFormatWriter(GetSaveFormat());
-    if (writer == nullptr || writer->save == nullptr || path.GetComponentCount() == 0)
-        return false;
-    cMultiProject::SaveImageForUndo(clip);
-    return SaveFrames(path, clip->mWidth, clip->mHeight, last - first + 1, [&](int32_t i, cRGBABlock& image) {
-        return ComposeProjectFrame(image, clip, clipFirst + first + i, kComposeWithBackground) == 1;
-    });
+    EnsureSaverExtension(chosen);
+    return ConfirmOverwrite(chosen) == false;
+}
+
+// Pictures made by a function, as a frame source.
+struct cFunctionSource {
+    cMovieSource source;
+    const std::function<bool(int32_t, cRGBABlock&)>* frame = nullptr;
+    virtual ~cFunctionSource() = default;
+    static int32_t Release(cMovieSource* record) {
+        delete static_cast<cFunctionSource*>(record->mOwner);
+        return 1;
+    }
+    static int32_t Frame(cMovieSource* record, int32_t index, cRGBABlock* image) {
+        auto* self = static_cast<cFunctionSource*>(record->mOwner);
+        return image != nullptr && (*self->frame)(index, *image) ? 1 : 0;
+    }
+};
+
+double CurrentPixelAspect() {
+    const cMultiProject* clip = GetCurrentProject();
+    return clip != nullptr ? clip->mPixelAspect : 1.0;
 }
 
 } // namespace
 
-bool SaveClipSequence(const cFilePath& path) {
+int32_t GetCurrentSaverId() {
+    return GetSaveFormat();
+}
+
+void SetCurrentSaverId(int32_t id) {
+    SetSaveFormat(id);
+}
+
+bool EnsureSaverExtension(cFilePath& path) {
+    cWString main;
+    cWString alternative;
+    GetFormatExtensions(main, alternative);
+    if (main.IsEmpty())
+        return false;
+    const cWString extension = path.GetExtension();
+    if (!extension.EqualsNoCase(main) && (alternative.IsEmpty() || !extension.EqualsNoCase(alternative)))
+        path.SetExtension(main);
+    return true;
+}
+
+void AppendSaverExtension(cWString& text) {
+    cWString main;
+    cWString alternative;
+    GetFormatExtensions(main, alternative);
+    text = text + u" " + main;
+}
+
+int32_t SaveImageWithCurrentSaver(const cFilePath& path, cRGBABlock& image) {
+    cFilePath target(path);
+    EnsureSaverExtension(target);
+    return RunCurrentSaver(target.GetText(), nullptr, &image, CurrentPixelAspect());
+}
+
+bool SaveSourceWithCurrentSaver(const cWString& path, cMovieSource* source) {
+    if (source == nullptr)
+        return false;
+    if (path.IsEmpty()) {
+        ReleaseMovieSource(source);
+        return false;
+    }
+    return RunCurrentSaver(path, source, nullptr, source->mPixelAspect) == 0;
+}
+
+bool SaveClipSequence(const cFilePath& given) {
     cMultiProject* clip = GetCurrentProject();
     if (clip == nullptr)
         return false;
-    return SaveClipFrames(clip, path, 0, clip->GetLastFrame() - clip->GetFirstFrame());
+    cFilePath path(given);
+    if (path.GetComponentCount() == 0 && !ChooseOutputPath(kTextSaveClipTitle, path))
+        return false;
+    // The render sees the latest pixels: pending painting is flushed and the current image's edit committed.
+    nTools::Hooks().ToolContextChanged(0);
+    cMultiProject::SaveImageForUndo(clip);
+    return SaveSourceWithCurrentSaver(path.GetText(), CreateMovieProject(clip, 1, 0, false, false, cSlate()));
 }
 
-bool SaveClipSequenceRange(const cFilePath& path, int32_t first, int32_t last) {
-    return SaveClipFrames(GetCurrentProject(), path, first, last);
+bool SaveClipRange(const cFilePath& path, int32_t first, int32_t last) {
+    cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || path.GetComponentCount() == 0)
+        return false;
+    nTools::Hooks().ToolContextChanged(0);
+    cMultiProject::SaveImageForUndo(clip);
+    cMovieSource* whole = CreateMovieProject(clip, 1, 0, false, false, cSlate());
+    if (whole == nullptr)
+        return false;
+    nSound::cTrackMixer* mixer = clip->HasAudioTracks() ? whole->mSoundMixer : nullptr;
+    cMovieSource* range = CreateMovieRange(whole, first, last, whole->mFrameRate, whole->mPixelAspect, mixer);
+    return SaveSourceWithCurrentSaver(path.GetText(), range);
+}
+
+bool SaveProjectSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last) {
+    cMovieSource* source = CreateMovieStoryboard(GetCurrentStoryboard(), sourceMode, false, cSlate());
+    if (source == nullptr)
+        return false;
+    if (first != 0 || source->mFrameCount != last + 1)
+        source = CreateMovieRange(source, first, last, source->mFrameRate, source->mPixelAspect, source->mSoundMixer);
+    return SaveSourceWithCurrentSaver(path.GetText(), source);
+}
+
+bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last) {
+    if (gCameraSource == nullptr)
+        return false;
+    return SaveSourceWithCurrentSaver(path.GetText(), gCameraSource(GetCurrentStoryboard(), sourceMode, first, last));
+}
+
+void SetCameraSourceFactory(tCameraSourceFactory factory) {
+    gCameraSource = factory;
 }
 
 bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int32_t count,
                        const std::function<bool(int32_t, cRGBABlock&)>& frame) {
-    return SaveFrames(path, width, height, count, frame);
+    if (width <= 0 || height <= 0 || count < 1 || path.GetComponentCount() == 0)
+        return false;
+    std::unique_ptr<cFunctionSource> owner(new (std::nothrow) cFunctionSource);
+    if (!owner)
+        return false;
+    owner->frame = &frame;
+    cMovieSource& record = owner->source;
+    record.mWidth = width;
+    record.mHeight = height;
+    record.mFrameCount = count;
+    record.mPixelAspect = CurrentPixelAspect();
+    record.mOwner = owner.get();
+    record.ReleaseSource = &cFunctionSource::Release;
+    record.GetFrame = &cFunctionSource::Frame;
+    return SaveSourceWithCurrentSaver(path.GetText(), &owner.release()->source);
+}
+
+void SetSaverOptionsHook(tSaverOptionsHook hook) {
+    gSaverOptions = hook;
+}
+
+void OpenCurrentSaverOptions() {
+    const int32_t id = GetCurrentSaverId();
+    if (id >= kSaverIdExternalFirst && id <= kSaverIdExternalLast) {
+        if (gSaverOptions == nullptr || !gSaverOptions(id))
+            return;
+        // The chosen module option may allow other modes: the Mode becomes the first allowed one when it is not.
+        std::unique_ptr<cFileFormatSaver, cSaverDeleter> saver(CreateSaver(id));
+        cSaverMode* options = saver ? saver->GetOptions() : nullptr;
+        if (options != nullptr && (options->GetAllowedModes() & options->GetMode()) == 0) {
+            for (const int32_t mode : {1, 2, 64, 128, 4, 8, 16})
+                if ((options->GetAllowedModes() & mode) != 0) {
+                    options->SetMode(mode);
+                    break;
+                }
+        }
+        return;
+    }
+    switch (id) {
+    case 3:
+        ShowTgaOptions();
+        return;
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 17:
+    case 1001:
+    case 1002:
+    case 1003:
+    case 1117:
+        return;
+    default:
+        if (gSaverOptions != nullptr)
+            gSaverOptions(id);
+        return;
+    }
 }

@@ -2,24 +2,64 @@
 #include <cstdint>
 #include <functional>
 
+#include "foundation/wide_string.h"
+
+class cCustomBrushImage;
 class cFilePath;
 class cRGBABlock;
+class cStoryboard;
+struct cMovieSource;
 
-// Frames of the current clip written as an image sequence in the current save format: one file per frame, named
-// from the output path by its number (shot_0001.png gives shot_0001.png, shot_0002.png ...; a path without a number
-// gets a five-digit one before its extension, from 00000), each with the save format's extension and written
-// safely (a new file renamed over the old one when complete). A single frame goes to the path unchanged. The
-// pending strokes of the current image are stored first, so that the files show the latest pixels. A save format
-// without a still writer (the movie formats) fails, as do an empty path, a frame that cannot be composed, a failed
-// write and a stop asked through the progress; the files written before stay.
+// Rendering something animated to disk through the current saver (the save format the user chose): the whole
+// current clip, a frame range of it, the whole project, or an animated custom brush. A still saver writes one
+// numbered file per frame named from the output path (shot_0001.png, shot_0002.png ...; a path without a number gets
+// a five-digit one before its extension), a single frame to the path unchanged; a movie saver writes one file. A
+// saver run fails when no saver exists, a frame cannot be rendered, a file cannot be written or the user stops it;
+// the files written before stay, and a failed frame of a sequence is named in a warning.
 
-// The whole current clip. False on failure.
+// The current saver id (PNG, 11, at start): what every save front end uses. The same setting as the save format of
+// image_files.h.
+int32_t GetCurrentSaverId();
+void SetCurrentSaverId(int32_t id);
+
+// False when the current saver has no main extension (the path is left alone); otherwise true, and the path's last
+// component gets the main extension unless it already has the main or the alternative one (case ignored).
+bool EnsureSaverExtension(cFilePath& path);
+// Appends a blank and the current main extension (for file chooser titles).
+void AppendSaverExtension(cWString& text);
+
+// One image through the current saver after EnsureSaverExtension: 0 saved, 1 the saver failed, -1 no saver.
+int32_t SaveImageWithCurrentSaver(const cFilePath& path, cRGBABlock& image);
+
+// The whole current clip. An empty path asks for one (file chooser, extension, overwrite confirmation).
 bool SaveClipSequence(const cFilePath& path);
-// The clip's frames first to last (counted from the clip's first frame); false also when the range is empty or
-// leaves the clip.
-bool SaveClipSequenceRange(const cFilePath& path, int32_t first, int32_t last);
+// The clip's frames first to last, counted from the clip's first frame; false when the range is empty or leaves the
+// clip. The saver gives the path its extension.
+bool SaveClipRange(const cFilePath& path, int32_t first, int32_t last);
+// The current project's storyboard, frames first to last (sourceMode is handed to the storyboard source).
+bool SaveProjectSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last);
+// The storyboard seen through its camera; false while the program has no camera frame source.
+bool SaveProjectCameraSequence(const cFilePath& path, int32_t sourceMode, int32_t first, int32_t last);
 
-// Pictures 0 to count - 1 of the given size written the same way: 'frame' fills the image with picture i and
-// answers false when it cannot, which ends the save with false.
+// Every frame of a frame source through the current saver: the saver run of the front ends. The source is released
+// whatever happens. True when saved.
+bool SaveSourceWithCurrentSaver(const cWString& path, cMovieSource* source);
+
+// Pictures 0 to count - 1 of the given size written through the current saver: 'frame' fills the image with
+// picture i and answers false when it cannot, which ends the save with false.
 bool SaveImageSequence(const cFilePath& path, int32_t width, int32_t height, int32_t count,
                        const std::function<bool(int32_t index, cRGBABlock& image)>& frame);
+
+// The options of the current saver: for an external module's id the module's option chooser (through the hook),
+// after which the module saver's Mode is brought into its allowed modes; Targa's options dialog for id 3; the
+// dialogs of the other ids with options (Cineon, the media stream library's codec options, the video board, the
+// built-in modules) through the hook. Ids without options do nothing.
+void OpenCurrentSaverOptions();
+// The options dialogs that live above this folder, installed by their owners; answers false when it showed none.
+using tSaverOptionsHook = bool (*)(int32_t id);
+void SetSaverOptionsHook(tSaverOptionsHook hook);
+
+// The camera frame source of a project, installed by the owner of the storyboard camera: frames first .. last of
+// the project rendered through its camera at its stored output size. Null without it.
+using tCameraSourceFactory = cMovieSource* (*)(cStoryboard* project, int32_t sourceMode, int32_t first, int32_t last);
+void SetCameraSourceFactory(tCameraSourceFactory factory);

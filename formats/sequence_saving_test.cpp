@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +13,12 @@
 #include "document/internal/project_test_support.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
+#include "formats/codecs/tga_input.h"
 #include "formats/image_files.h"
+#include "formats/save_settings.h"
 #include "formats/internal/file_test_support.h"
 #include "formats/internal/sequence_test_support.h"
+#include "formats/internal/warning_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/user_interaction.h"
@@ -123,17 +128,17 @@ TEST_F(SequenceSaving, TheWholeClipGoesToNumberedFilesInTheSaveFormat) {
 
 TEST_F(SequenceSaving, ARangeIsNumberedFromThePathsNumberAndOneFrameKeepsThePath) {
     SetSaveFormat(kImageFormatPng);
-    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "r_10.png"), 1, 2));
+    EXPECT_TRUE(SaveClipRange(PathOf(mFolder / "r_10.png"), 1, 2));
     EXPECT_EQ(Names(), (std::vector<std::string>{"r_10.png", "r_11.png"}));
     ExpectFile("r_10.png", 1);
     ExpectFile("r_11.png", 2);
 
-    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "single_5.png"), 3, 3));
+    EXPECT_TRUE(SaveClipRange(PathOf(mFolder / "single_5.png"), 3, 3));
     EXPECT_EQ(Names(), (std::vector<std::string>{"r_10.png", "r_11.png", "single_5.png"}));
     ExpectFile("single_5.png", 3);
 
     // An existing file of the sequence is replaced.
-    EXPECT_TRUE(SaveClipSequenceRange(PathOf(mFolder / "r_10.png"), 0, 1));
+    EXPECT_TRUE(SaveClipRange(PathOf(mFolder / "r_10.png"), 0, 1));
     ExpectFile("r_10.png", 0);
     ExpectFile("r_11.png", 1);
 }
@@ -141,9 +146,9 @@ TEST_F(SequenceSaving, ARangeIsNumberedFromThePathsNumberAndOneFrameKeepsThePath
 TEST_F(SequenceSaving, FailuresWriteNothingOrStopWhereTheyHappen) {
     SetSaveFormat(kImageFormatPng);
     const cFilePath path = PathOf(mFolder / "f_1.png");
-    EXPECT_FALSE(SaveClipSequenceRange(path, 2, 1));
-    EXPECT_FALSE(SaveClipSequenceRange(path, -1, 1));
-    EXPECT_FALSE(SaveClipSequenceRange(path, 0, kFrames));
+    EXPECT_FALSE(SaveClipRange(path, 2, 1));
+    EXPECT_FALSE(SaveClipRange(path, -1, 1));
+    EXPECT_FALSE(SaveClipRange(path, 0, kFrames));
     EXPECT_FALSE(SaveClipSequence(cFilePath()));
     EXPECT_FALSE(SaveClipSequence(PathOf(mFolder / "missing/f_1.png")));
     // The GIF animation saver (a movie saver) is not part of the program yet.
@@ -158,6 +163,60 @@ TEST_F(SequenceSaving, FailuresWriteNothingOrStopWhereTheyHappen) {
     gStopAt = 2;
     EXPECT_FALSE(SaveClipSequence(path));
     EXPECT_EQ(Names(), (std::vector<std::string>{"f_1.png", "f_2.png"}));
+}
+
+// A clip of 24 frames saved as PNG and as Targa sequences (compressed and not) reads back frame for frame, here and
+// in ImageMagick, and the files are named from the path's number on.
+TEST_F(SequenceSaving, ATwentyFourFrameClipRoundTripsAsPngAndTgaSequences) {
+    constexpr int32_t kClipFrames = 24;
+    cLayer* layer = mClip->mCurrentLayer;
+    for (int32_t k = kFrames; k < kClipFrames; ++k) {
+        ASSERT_TRUE(layer->InsertEmptyFrame(k - 1));
+        cRGBABlock image(kWidth, kHeight);
+        FillSequenceFrame(image, k);
+        ASSERT_EQ(layer->SetImage(image, k, nullptr), 1);
+    }
+    ASSERT_EQ(mClip->GetLastFrame(), kClipFrames - 1);
+    struct cCase {
+        const char* mode;
+        const char* first;
+        const char* extension;
+    };
+    const cCase cases[] = {{"png", "clip_0001.png", ".png"}, {"tga", "clip_0001.tga", ".tga"},
+                           {"tga 1", "rle_01.png", ".tga"}};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        cTempFolder folder;
+        SwapSaveModeString(MultiByteToWString(c.mode, 0));
+        ASSERT_TRUE(SaveClipSequence(PathOf(folder / c.first)));
+        const std::vector<std::string> names = NamesIn(folder);
+        ASSERT_EQ(names.size(), size_t(kClipFrames));
+        const std::string stem = std::string(c.first).substr(0, std::string(c.first).find('_') + 1);
+        const int32_t width = std::string(c.first).find('.') - stem.size();
+        for (int32_t k = 0; k < kClipFrames; ++k) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%0*d", width, k + 1);
+            const std::string name = stem + number + c.extension;
+            ASSERT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+            ExpectFileIn(folder, name, k);
+        }
+    }
+    SetTgaCompression(0);
+}
+
+// A sequence that cannot write one of its files stops there, says which frame and file failed, and keeps the frames
+// before it; the files' temporary names leave nothing behind.
+TEST_F(SequenceSaving, AFailedFrameIsNamedAndTheFramesBeforeItStay) {
+    SetSaveFormat(kImageFormatPng);
+    // The third frame's name is taken by a folder: its file cannot replace it.
+    std::filesystem::create_directory(mFolder / "w_3.png");
+    cReaderWarnings warnings({{26100, cWString(u"Frame %d could not be saved to %s.")}});
+    EXPECT_FALSE(SaveClipSequence(PathOf(mFolder / "w_1.png")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"w_1.png", "w_2.png", "w_3.png"}));
+    ExpectFile("w_1.png", 0);
+    ExpectFile("w_2.png", 1);
+    EXPECT_EQ(cReaderWarnings::Messages(),
+              (std::vector<std::string>{"Frame 3 could not be saved to " + (mFolder / "w_3.png") + "."}));
 }
 
 } // namespace

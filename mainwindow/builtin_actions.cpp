@@ -12,6 +12,8 @@
 #include "document/layer_list.h"
 #include "document/layer_list_commands.h"
 #include "document/layer_properties.h"
+#include "formats/sequence_saving.h"
+#include "foundation/file_path.h"
 #include "document/multi_project.h"
 #include "document/scribbles_commands.h"
 #include "document/undo.h"
@@ -168,7 +170,7 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"ImportProject", [] { OpenDocumentWithChooser(1); }, 45037, nullptr, kActionBuiltIn, 0},
     {"ImportSequence", ActionNotAvailable, 45038, nullptr, kActionBuiltIn, 0},
     {"ImportBrush", ActionNotAvailable, 45039, nullptr, kActionBuiltIn, 0},
-    {"SaveSequence", ActionNotAvailable, 45040, nullptr, kActionBuiltIn, 0},
+    {"SaveSequence", [] { SaveClipSequence(cFilePath()); }, 45040, nullptr, kActionBuiltIn, 0},
     {"SaveBrush", ActionNotAvailable, 45041, nullptr, kActionBuiltIn, 0},
     {"OpenMainPanel", OpenMainPanelWindow, 45042, nullptr, kActionBuiltIn, 0},
     {"CloseMainPanel", CloseMainPanelWindow, 45043, nullptr, kActionBuiltIn, 0},

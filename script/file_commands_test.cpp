@@ -13,6 +13,7 @@
 #include "document/multi_project.h"
 #include "document/project_file.h"
 #include "formats/image_files.h"
+#include "formats/save_settings.h"
 #include "formats/internal/codec_image_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -120,6 +121,7 @@ protected:
         ClearImageFileInfoCache();
         mSaveFormat = GetSaveFormat();
         SetSaveFormat(kImageFormatPng);
+        GetSaveSettings() = cSaveSettings();
         mDocument = NewDocument(8, 6);
         mDocument->Activate();
         ASSERT_NE(GetCurrentProject(), nullptr);
@@ -241,7 +243,7 @@ TEST_F(ImageFileCommands, SavesTheLayerAndTheDisplayInTheSaveMode) {
     EXPECT_EQ(saved->At(5, 4).r, 255);
     EXPECT_EQ(saved->At(5, 4).a, 255);
 
-    EXPECT_EQ(Run(u"cv_savemode deep"), u"png");
+    EXPECT_EQ(Run(u"cv_savemode deep"), u"png local nodither 255");
     const std::string display = mFolder.Path() + "/display.dip";
     EXPECT_EQ(Run(u"cv_savedisplay " + Wide(display)), Wide(display));
     saved = Load(display);
@@ -257,7 +259,7 @@ TEST_F(ImageFileCommands, SavesTheLayerAndTheDisplayInTheSaveMode) {
     EXPECT_EQ(Run(u"[cv_savedisplay " + Wide(mFolder.Path() + "/no/such/x.png") + u"]"), u"[ERROR -1]");
 }
 
-// The display saved in each of the other picture formats, chosen by the save mode's word, its extension or its
+// The display saved in each of the other picture formats, chosen by the save mode's word or its
 // number: the answer names the file with the format's extension, and the file reads back here and in ImageMagick.
 // The clip is 40 x 30 here: the PCX detector takes files of 769 bytes and more only.
 TEST_F(ImageFileCommands, SavesTheDisplayAsJpegBmpAndPcx) {
@@ -272,10 +274,10 @@ TEST_F(ImageFileCommands, SavesTheDisplayAsJpegBmpAndPcx) {
         int32_t tolerance; // JPEG is lossy
     };
     const cCase cases[] = {
-        {u"jpeg 90", u"png", "display.img", "display.jpg", 4},
+        {u"jpeg 90", u"png local nodither 255", "display.img", "display.jpg", 4},
         {u"bmp", u"jpeg 90 ", "display", "display.bmp", 0},
         {u"bmp b32", u"bmp b24 nodither 256", "display32.bmp", "display32.bmp", 0},
-        {u".pcx", u"bmp b32 nodither 256", "display.PCX", "display.PCX", 0},
+        {u"pcx", u"bmp b32 nodither 256", "display.PCX", "display.PCX", 0},
         {u"mode=5", u"pcx local dither 256", "again.jpeg", "again.jpg", 4},
         {u"windows", u"jpeg 90 ", "win.bmp", "win.bmp", 0},
     };

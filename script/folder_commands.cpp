@@ -4,6 +4,7 @@
 
 #include "config/config_manager.h"
 #include "formats/probe/alpha_modes.h"
+#include "formats/savers/saver_registry.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file_path.h"
 #include "foundation/system_folders.h"
@@ -124,7 +125,13 @@ void CvAlphaLoadMode(cCommandContext& context, const cWString& arguments) {
 
 void CvAlphaSaveMode(cCommandContext& context, const cWString& arguments) {
     const cModeName* chosen = FindMode(arguments, kSaveModes, std::size(kSaveModes));
-    const int32_t before = chosen != nullptr ? SetAlphaSaveMode(chosen->mode) : GetAlphaSaveMode();
+    // The mode is tied to the current saver's options: they take the mode's channel layout, and the answer is the
+    // mode they gave before.
+    int32_t before = GetAlphaSaveMode();
+    if (chosen != nullptr) {
+        before = SetCurrentSaverAlphaMode(chosen->mode);
+        SetAlphaSaveMode(chosen->mode);
+    }
     constexpr const char16_t* kNames[] = {u"Guess",   u"PreMultiply", u"NoPreMultiply",
                                           u"NoAlpha", u"AlphaOnly",   u"AlphaBinary"};
     AppendCommandResult(context, before >= 1 && before <= 5 ? kNames[before] : kNames[0]);

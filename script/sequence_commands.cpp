@@ -101,6 +101,6 @@ void CvSaveSequence(cCommandContext& context, const cWString& arguments) {
     if (items.Count() == 1)
         saved = SaveClipSequence(ResolveScriptFilePath(items[0]));
     else if (items.Count() >= 3)
-        saved = SaveClipSequenceRange(ResolveScriptFilePath(items[0]), items[1].ToInt(), items[2].ToInt());
+        saved = SaveClipRange(ResolveScriptFilePath(items[0]), items[1].ToInt(), items[2].ToInt());
     AppendCommandError(context, saved ? 0 : -1);
 }

@@ -132,7 +132,16 @@ void cSaverStillFile::SetOutputPath(const cWString& path) {
 bool cSaverStillFile::SaveImage(cRGBABlock& image, double pixelAspect) {
     (void)pixelAspect;
     SyncAlphaSaveMode();
-    const cFilePath target(mOutputPath);
+    return WriteImageTo(mOutputPath, image);
+}
+
+bool cSaverStillFile::CanWriteConcurrently() {
+    // The writers of these formats keep no state between files.
+    return mDescription.id == kSaverIdPNG || mDescription.id == kSaverIdTGA || mDescription.id == kSaverIdJPEG;
+}
+
+bool cSaverStillFile::WriteImageTo(const cWString& path, cRGBABlock& image) {
+    const cFilePath target(path);
     if (mDescription.id == kSaverIdPNG) {
         const int32_t level = PngLevel(*mOptions);
         switch (mOptions->GetMode()) {
@@ -140,10 +149,10 @@ bool cSaverStillFile::SaveImage(cRGBABlock& image, double pixelAspect) {
             const int32_t count = mOptions->GetPaletteCount();
             const cRGBAPixel* table =
                 mOptions->GetPalette() == cSaverMode::kPaletteUser ? GetCurrentPalette() : nullptr;
-            std::unique_ptr<cPalette> palette(new (std::nothrow)
-                                                  cPalette(image, mOptions->GetDither(), count, count - 1, table,
-                                                           mOptions->GetPalette() == cSaverMode::kPaletteGrey));
-            return palette && SavePalettedImage(*palette);
+            std::unique_ptr<cPalette> palette(new (std::nothrow) cPalette(
+                image, mOptions->GetDither(), count, count - 1, table,
+                mOptions->GetPalette() == cSaverMode::kPaletteGrey));
+            return palette && WritePalettedImageTo(path, *palette);
         }
         case cSaverMode::kModeRGB:
             return SavePng24(target, &image, level) == 1;
@@ -153,7 +162,7 @@ bool cSaverStillFile::SaveImage(cRGBABlock& image, double pixelAspect) {
             return grey.HasPixels() && SavePng24(target, &grey, level) == 1;
         }
         default: {
-            // Alpha as the options store it (the alpha save mode just set from them).
+            // Alpha as the options store it (the alpha save mode set from them).
             cRGBABlock copy(image.Width(), image.Height(), 0);
             if (!copy.HasPixels())
                 return false;
@@ -166,20 +175,24 @@ bool cSaverStillFile::SaveImage(cRGBABlock& image, double pixelAspect) {
     const cImageFormatWriter* writer = FindImageFormatWriter(mDescription.id);
     if (writer == nullptr)
         return false;
-    return WriteSafely(mOutputPath, writer->save, image);
+    return WriteSafely(path, writer->save, image);
 }
 
 bool cSaverStillFile::SavePalettedImage(cPalette& palette) {
+    return WritePalettedImageTo(mOutputPath, palette);
+}
+
+bool cSaverStillFile::WritePalettedImageTo(const cWString& path, cPalette& palette) {
     if (!palette.IsMapped())
         return false;
     if (mDescription.id == kSaverIdPNG)
-        return SavePngIndexed(cFilePath(mOutputPath), palette.GetIndices(), palette.GetWidth(), palette.GetHeight(),
+        return SavePngIndexed(cFilePath(path), palette.GetIndices(), palette.GetWidth(), palette.GetHeight(),
                               palette.GetTable(), palette.GetCount(), PngLevel(*mOptions)) == 1;
     cRGBABlock image(palette.GetWidth(), palette.GetHeight());
     if (!ExpandPalette(palette, image))
         return false;
     const cImageFormatWriter* writer = FindImageFormatWriter(mDescription.id);
-    return writer != nullptr && WriteSafely(mOutputPath, writer->save, image);
+    return writer != nullptr && WriteSafely(path, writer->save, image);
 }
 
 cSaverMovieFile::cSaverMovieFile(const cSaverDescription& description) : mDescription(description) {

@@ -31,9 +31,12 @@ public:
     bool SaveImage(cRGBABlock& image, double pixelAspect) override;
     // Writes the palette's colours as an image (the writers reduce it again to the same table).
     bool SavePalettedImage(cPalette& palette) override;
+    bool CanWriteConcurrently() override;
+    bool WriteImageTo(const cWString& path, cRGBABlock& image) override;
     int32_t GetId() const { return mDescription.id; }
 
 protected:
+    bool WritePalettedImageTo(const cWString& path, cPalette& palette);
     const cSaverDescription& mDescription;
 };
 

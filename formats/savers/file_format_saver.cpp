@@ -1,5 +1,11 @@
 #include "formats/savers/file_format_saver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <new>
 #include <vector>
@@ -11,8 +17,33 @@
 #include "formats/palette_reduction.h"
 #include "formats/probe/alpha_modes.h"
 #include "formats/savers/saver_mode.h"
+#include "foundation/parallel.h"
+#include "foundation/system_info.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
+#include "platform/file_io.h"
+
+// The progress gauge of a save: a title, a total, and a position that reports a stop request.
+class cSaverGauge {
+public:
+    cSaverGauge(uint32_t title, int32_t total) {
+        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
+            bar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
+            bar->SetTotal(total);
+            bar->Show();
+        }
+    }
+    ~cSaverGauge() {
+        if (bar != nullptr)
+            bar->Hide();
+        delete bar;
+    }
+    // True when the user asked to stop.
+    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
+
+private:
+    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
+};
 
 namespace {
 
@@ -26,25 +57,6 @@ struct cSequenceDeleter {
     void operator()(cNumberedFileSequence* sequence) const { FreeNumberedFileSequence(sequence); }
 };
 using tSequence = std::unique_ptr<cNumberedFileSequence, cSequenceDeleter>;
-
-// The progress gauge of a save: a title, a total, and a position that reports a stop request.
-struct cGauge {
-    nBase::nUserInteraction::cProgressBarInterface* bar = nullptr;
-    cGauge(uint32_t title, int32_t total) {
-        if (nBase::nUserInteraction::CreateProgressBar(bar) != nullptr) {
-            bar->SetTitle(nBase::nUserInteraction::LocalizedText(title));
-            bar->SetTotal(total);
-            bar->Show();
-        }
-    }
-    ~cGauge() {
-        if (bar != nullptr)
-            bar->Hide();
-        delete bar;
-    }
-    // True when the user asked to stop.
-    bool Set(int32_t position) { return bar != nullptr && bar->SetPosition(position); }
-};
 
 tSequence ParseOutputPath(const cWString& path) {
     const cNarrowText narrow(path);
@@ -225,7 +237,20 @@ bool cFileFormatSaverStill::SavePalettedImage(cPalette& palette) {
     return false;
 }
 
+bool cFileFormatSaverStill::CanWriteConcurrently() {
+    return false;
+}
+
+bool cFileFormatSaverStill::WriteImageTo(const cWString& path, cRGBABlock& image) {
+    (void)path;
+    (void)image;
+    return false;
+}
+
 bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matte) {
+    mCancelled = false;
+    mFailedPath = cWString();
+    mFrameIndex = 0;
     if (source == nullptr || source->GetFrame == nullptr || source->mWidth <= 0 || source->mHeight <= 0 ||
         source->mFrameCount < 1)
         return false;
@@ -236,11 +261,14 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
     if (!image || !image->HasPixels())
         return false;
     auto save = [&](cRGBABlock& frame) {
-        return matte != nullptr ? SaveImageWithMatte(frame, aspect, matte) : SaveImage(frame, aspect);
+        if (matte != nullptr ? SaveImageWithMatte(frame, aspect, matte) : SaveImage(frame, aspect))
+            return true;
+        mFailedPath = GetOutputPath();
+        return false;
     };
 
     if (count == 1) {
-        cGauge gauge(kTextSavingFrame, 1);
+        cSaverGauge gauge(kTextSavingFrame, 1);
         if (source->GetFrame(source, 0, image.get()) == 0)
             return false;
         mFrameIndex = 0;
@@ -253,14 +281,20 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
         return false;
     const int32_t mode = mOptions != nullptr ? mOptions->GetMode() : cSaverMode::kModeRGBA;
     if (mode != cSaverMode::kModePalette) {
-        cGauge gauge(kTextSavingSequence, count + 1);
+        cSaverGauge gauge(kTextSavingSequence, count + 1);
+        if (matte == nullptr && CanWriteConcurrently())
+            return SaveFramesConcurrently(*source, *sequence, gauge);
         for (int32_t i = 0; i < count; ++i) {
             mFrameIndex = i;
             if (source->GetFrame(source, i, image.get()) == 0)
                 return false;
             SetOutputPath(NumberedName(*sequence, i));
-            if (!save(*image) || gauge.Set(i + 1))
+            if (!save(*image))
                 return false;
+            if (gauge.Set(i + 1)) {
+                mCancelled = true;
+                return false;
+            }
         }
         return true;
     }
@@ -276,33 +310,33 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
     bool recompute = false;
     bool grey = false;
     int32_t base = 0;
-    int32_t total = count + 1;
-    std::unique_ptr<cGauge> gauge;
+    std::unique_ptr<cSaverGauge> gauge;
     if (paletteKind == cSaverMode::kPaletteSequence) {
-        total = 2 * count + 1;
-        gauge = std::make_unique<cGauge>(kTextSavingSequence, total);
+        gauge = std::make_unique<cSaverGauge>(kTextSavingSequence, 2 * count + 1);
         cSequenceColours colours(source->mWidth, source->mHeight, count);
         if (!colours.Ready())
             return false;
         for (int32_t i = 0; i < count; ++i) {
+            mFrameIndex = i;
             if (source->GetFrame(source, i, image.get()) == 0)
                 return false;
             colours.Add(*image, i);
-            if (gauge->Set(i + 1))
+            if (gauge->Set(i + 1)) {
+                mCancelled = true;
                 return false;
+            }
         }
         colours.Compute(entries - 1, table);
         fixed = table;
         base = count;
     } else {
-        gauge = std::make_unique<cGauge>(kTextSavingSequence, total);
-        if (paletteKind == cSaverMode::kPaletteUser && GetCurrentPalette() != nullptr) {
+        gauge = std::make_unique<cSaverGauge>(kTextSavingSequence, count + 1);
+        if (paletteKind == cSaverMode::kPaletteUser && GetCurrentPalette() != nullptr)
             fixed = GetCurrentPalette();
-        } else if (paletteKind == cSaverMode::kPaletteGrey) {
+        else if (paletteKind == cSaverMode::kPaletteGrey)
             grey = true;
-        } else {
+        else
             recompute = true;
-        }
     }
     std::unique_ptr<cPalette> palette;
     for (int32_t i = 0; i < count; ++i) {
@@ -311,18 +345,148 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
             return false;
         if (!palette) {
             // The table's last entry is the transparent one.
-            palette.reset(new (std::nothrow)
-                              cPalette(*image, mOptions->GetDither(), entries, transparent, fixed, grey));
+            palette.reset(new (std::nothrow) cPalette(*image, mOptions->GetDither(), entries, transparent, fixed, grey));
             if (!palette || !palette->IsMapped())
                 return false;
         } else {
             palette->Remap(*image, recompute);
         }
         SetOutputPath(NumberedName(*sequence, i));
-        if (!SavePalettedImage(*palette) || gauge->Set(base + i + 1))
+        if (!SavePalettedImage(*palette)) {
+            mFailedPath = GetOutputPath();
             return false;
+        }
+        if (gauge->Set(base + i + 1)) {
+            mCancelled = true;
+            return false;
+        }
     }
     return true;
+}
+
+namespace {
+
+// One batch of frames written by the worker pool: frame i of the batch goes from images[i] to a temporary file
+// beside its target, which is renamed over the target afterwards, in frame order.
+struct cConcurrentBatch {
+    cFileFormatSaverStill* saver = nullptr;
+    std::vector<std::unique_ptr<cRGBABlock>>* images = nullptr;
+    std::vector<cWString> paths;
+    std::vector<std::string> temporaries;
+    std::vector<uint8_t> written;
+
+    ~cConcurrentBatch() { DiscardFrom(0); }
+    // Removes the temporary files not yet renamed, from item first on.
+    void DiscardFrom(size_t first) {
+        for (size_t i = first; i < temporaries.size(); ++i)
+            if (!temporaries[i].empty()) {
+                unlink(temporaries[i].c_str());
+                temporaries[i].clear();
+            }
+    }
+    // Makes the temporary file of the item; false when it cannot be made.
+    bool MakeTemporary(size_t item) {
+        const std::string target = cNarrowText(paths[item]).Data();
+        const size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+        std::string temporary;
+        const int fd = nPlatform::CreateUniqueFile(folder.c_str(), temporary);
+        if (fd < 0)
+            return false;
+        nPlatform::CloseDescriptor(fd);
+        temporaries[item] = temporary;
+        return true;
+    }
+    // Renames the item's temporary file over its target, with the target's permissions (0644 for a new one).
+    bool Commit(size_t item) {
+        const std::string target = cNarrowText(paths[item]).Data();
+        struct stat existing;
+        const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+        const bool renamed = chmod(temporaries[item].c_str(), mode) == 0 &&
+                             std::rename(temporaries[item].c_str(), target.c_str()) == 0;
+        if (!renamed)
+            unlink(temporaries[item].c_str());
+        temporaries[item].clear();
+        return renamed;
+    }
+};
+
+void WriteBatchItems(nOS::cParallelProcess* process, int32_t first, int32_t last, void* user) {
+    (void)first;
+    (void)last;
+    auto* batch = static_cast<cConcurrentBatch*>(user);
+    const auto count = static_cast<int32_t>(batch->paths.size());
+    for (int32_t i = process->NextItem(); i < count; i = process->NextItem()) {
+        const std::string& temporary = batch->temporaries[size_t(i)];
+        batch->written[size_t(i)] =
+            !temporary.empty() && batch->saver->WriteImageTo(MultiByteToWString(temporary.c_str(), 0),
+                                                             *(*batch->images)[size_t(i)])
+                ? 1
+                : 0;
+    }
+}
+
+} // namespace
+
+bool cFileFormatSaverStill::SaveFramesConcurrently(cMovieSource& source, const cNumberedFileSequence& sequence,
+                                                   cSaverGauge& gauge) {
+    // Frames are rendered here one after the other (rendering belongs to this thread) and encoded a batch at a time
+    // by the worker pool, as many frames as there are processors, each into a temporary file beside its target.
+    // The files then replace their targets in frame order, so that a failure or a stop leaves exactly the frames
+    // before it, as a save frame by frame would.
+    const int32_t count = source.mFrameCount;
+    const int32_t batchSize = std::max(1, std::min(count, std::min(nOS::GetProcessorCount(), 16)));
+    std::vector<std::unique_ptr<cRGBABlock>> images;
+    for (int32_t i = 0; i < batchSize; ++i) {
+        images.emplace_back(new (std::nothrow) cRGBABlock(source.mWidth, source.mHeight));
+        if (!images.back() || !images.back()->HasPixels())
+            return false;
+    }
+    SyncAlphaSaveMode();
+    for (int32_t start = 0; start < count; start += batchSize) {
+        const int32_t n = std::min(batchSize, count - start);
+        cConcurrentBatch batch;
+        batch.saver = this;
+        batch.images = &images;
+        int32_t rendered = 0;
+        for (; rendered < n; ++rendered) {
+            if (source.GetFrame(&source, start + rendered, images[size_t(rendered)].get()) == 0)
+                break;
+            batch.paths.push_back(ReplaceExtensionOf(NumberedName(sequence, start + rendered)));
+        }
+        batch.temporaries.assign(size_t(rendered), std::string());
+        batch.written.assign(size_t(rendered), 0);
+        for (int32_t k = 0; k < rendered; ++k)
+            batch.MakeTemporary(size_t(k));
+        if (rendered > 0)
+            nOS::RunParallelCallback(&WriteBatchItems, 0, rendered - 1, &batch);
+        for (int32_t k = 0; k < rendered; ++k) {
+            mFrameIndex = start + k;
+            if (batch.written[size_t(k)] == 0 || !batch.Commit(size_t(k))) {
+                mFailedPath = batch.paths[size_t(k)];
+                return false;
+            }
+            if (gauge.Set(start + k + 1)) {
+                mCancelled = true;
+                return false;
+            }
+        }
+        if (rendered < n) {
+            // The frame that could not be rendered.
+            mFrameIndex = start + rendered;
+            return false;
+        }
+    }
+    return true;
+}
+
+cWString cFileFormatSaverStill::ReplaceExtensionOf(const cWString& path) {
+    // The saver's own SetOutputPath gives the file its extension; the output path is put back afterwards.
+    const cWString kept = GetOutputPath();
+    SetOutputPath(path);
+    cWString named = GetOutputPath();
+    SetOutputPath(kept);
+    return named;
 }
 
 bool cFileFormatSaverProject::SaveProject(cMultiProject& clip) {
@@ -333,7 +497,7 @@ bool cFileFormatSaverProject::SaveProject(cMultiProject& clip) {
     const tSequence sequence = ParseOutputPath(kept.Path());
     if (!sequence)
         return false;
-    cGauge gauge(kTextSavingSequence, last + 1);
+    cSaverGauge gauge(kTextSavingSequence, last + 1);
     for (int32_t i = 0; i <= last; ++i) {
         SetOutputPath(NumberedName(*sequence, i));
         if (!SaveClip(clip, i) || gauge.Set(i + 1))
@@ -341,4 +505,3 @@ bool cFileFormatSaverProject::SaveProject(cMultiProject& clip) {
     }
     return true;
 }
-

@@ -2,13 +2,17 @@
 #include <cstdint>
 
 #include "foundation/wide_string.h"
+// Concrete savers name their output with ReplaceExtension (a/b.tga -> a/b.png, a.b/c -> a.b/c.png).
+#include "image/codec_helpers.h"
 
 class cMask8Block;
 class cMultiProject;
 class cPalette;
 class cRGBABlock;
+class cSaverGauge;
 class cSaverMode;
 struct cMovieSource;
+struct cNumberedFileSequence;
 
 // Every file writer is a saver. A caller creates one by id through the registry (CreateSaver), gives it the output
 // path, calls BeginSave, then SaveImage / SaveAnimation (or SaveImageWithMatte / SaveSequence when a matte applies,
@@ -59,12 +63,30 @@ public:
     // Writes a reduced image with its colour table; false unless the format stores palettes.
     virtual bool SavePalettedImage(cPalette& palette);
 
+    // Writes one image to the given path without changing the saver's members, so that the frames of a sequence
+    // can be written by the worker pool; only savers that answer true in CanWriteConcurrently are called that way.
+    // The alpha save mode is set (SyncAlphaSaveMode) before. The base answers false.
+    virtual bool CanWriteConcurrently();
+    virtual bool WriteImageTo(const cWString& path, cRGBABlock& image);
+
     int32_t GetFrameCount() const { return mFrameCount; }
+    // After a failed SaveSequence: the frame that failed.
     int32_t GetFrameIndex() const { return mFrameIndex; }
+    // After a failed SaveSequence: whether the user stopped it, and the file of the frame that failed (empty when
+    // the frame could not be rendered or the path could not be numbered).
+    bool WasCancelled() const { return mCancelled; }
+    const cWString& GetFailedPath() const { return mFailedPath; }
 
 protected:
     int32_t mFrameCount = 0;
     int32_t mFrameIndex = 0;
+    bool mCancelled = false;
+    cWString mFailedPath;
+
+private:
+    bool SaveFramesConcurrently(cMovieSource& source, const cNumberedFileSequence& sequence, cSaverGauge& gauge);
+    // The path as this saver's SetOutputPath names it.
+    cWString ReplaceExtensionOf(const cWString& path);
 };
 
 // Savers that export a whole clip.
@@ -75,7 +97,3 @@ public:
     virtual bool SaveProject(cMultiProject& clip);
 };
 
-// The path with its extension replaced: scanning backwards, a '.' found before any '/' or '\\' starts the part that
-// is replaced; otherwise the extension is appended (a/b.tga -> a/b.png, a.b/c -> a.b/c.png). Defined with the codec
-// helpers (image/codec_helpers.h).
-cWString ReplaceExtension(const cWString& path, const char16_t* extension);
