@@ -291,8 +291,8 @@ TEST_F(ExternalModulesTest, SaverWritesAnimationsThroughTheModule) {
     EXPECT_TRUE(saver->EndSave());
     // The option index stored when the saver was made (0) went to SetOption; Save gets the current one.
     EXPECT_EQ(FileText(mFolder / "out.tmov"), "TMOV 12 10 4 2\noption 1 set 0 bitrate 0\n"
-                                              "frame 0 ff3c3200\nframe 1 ff3c3201\nframe 2 ff3c3202\n"
-                                              "frame 3 ff3c3203\n");
+                                              "frame 0 ff3c3200 ff3c3200\nframe 1 ff3c3201 ff3c3201\n"
+                                              "frame 2 ff3c3202 ff3c3202\nframe 3 ff3c3203 ff3c3203\n");
     cRGBABlock image(12, 10);
     EXPECT_FALSE(saver->SaveImage(image, 1.0));
 

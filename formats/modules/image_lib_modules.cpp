@@ -11,7 +11,9 @@
 #include "formats/image_files.h"
 #include "formats/modules/internal/image_lib_modules_test_support.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/save_settings.h"
 #include "foundation/file_path.h"
+#include "foundation/wide_string.h"
 #include "image/codec_helpers.h"
 #include "image/rgba_block.h"
 
@@ -305,9 +307,16 @@ int32_t SaveAsSgi(const char* path, const cRGBABlock& image) {
     return slot != nullptr ? SaveThrough(*slot, image, path) : -2;
 }
 
+// Save-mode texts that begin with a module's mode name choose that module's format.
+int32_t ModuleOfModeText(const cWString& text) {
+    const cNarrowText narrow(text, true);
+    return FindImageLibModuleByName(narrow.Data(), nullptr);
+}
+
 } // namespace
 
 void RegisterImageLibModuleFormats() {
+    SetImageLibModuleLookup(ModuleOfModeText);
     RegisterImageFormatReader(
         {kImageFormatModule, nullptr, false, &ProbeWithImageLibModules, &LoadThroughImageLibModules});
     RegisterImageFormatWriter({kImageLibCodeTIFF, "tiff", u".tif", u".tiff", &SaveAsTiff, nullptr, nullptr});

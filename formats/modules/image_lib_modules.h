@@ -85,8 +85,8 @@ void GetImageLibThumbnailSize(int32_t width, int32_t height, int32_t* thumbnailW
 void ScaleImageNearest(const cRGBAPixel* source, int32_t width, int32_t height, cRGBAPixel* target, int32_t targetWidth,
                        int32_t targetHeight);
 
-// Registers the modules with format recognition (format 15, after the other readers) and as the writers of save
-// formats 15 (TIFF) and 16 (SGI).
+// Registers the modules with format recognition (format 15, after the other readers), as the writers of save formats
+// 15 (TIFF) and 16 (SGI), and as the save-mode texts' lookup of module names.
 void RegisterImageLibModuleFormats();
 
 // What the host asks of the program's windows: the cursor shape (set, returning the one before) and closing a

@@ -14,6 +14,7 @@
 #include "formats/modules/internal/image_lib_modules_test_support.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/save_settings.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
 
@@ -234,4 +235,11 @@ TEST_F(ImageLibModulesTest, ServesFormatRecognitionAndTheWriters) {
     EXPECT_EQ(gCalls[0].savedPath, "/t/temporary");
     EXPECT_EQ(gCalls[0].thumbnailWidth, 8);
     ASSERT_NE(FindImageFormatWriter(16), nullptr);
+
+    // A save-mode text naming a module chooses its format.
+    const int32_t before = GetSaveFormat();
+    ExchangeSaveModeText(u"SGI");
+    EXPECT_EQ(GetSaveFormat(), 16);
+    SetSaveFormat(before);
+    SetImageLibModuleLookup(nullptr);
 }

@@ -3,7 +3,8 @@
  * - LOADER: a loader of ".tmov" text files "TMOV width height frames rate [sound]": frame i is the colour
  *   (blue i, green 100, red 200); with "sound" one second of mono 16-bit sound at 22050 Hz, every sample 1000;
  * - SAVER: a saver exporting both "CreateSaverFormat" and "CreateSaverFormat0", writing a text record of what the
- *   program passed (extension "tmov", options "fast" and "small");
+ *   program passed, with the first and the centre pixel of every frame (extension "tmov", options "fast" and
+ *   "small");
  * - NUMBERED: savers "CreateSaverFormat0", "CreateSaverFormat1" and "CreateSaverFormat3";
  * - OLD: a loader built against another interface version;
  * - NOTHING: a library that exports only its interface version;
@@ -175,7 +176,8 @@ static int32_t SaverSave(cSaverFormat* self, const char* path, cSaverFrameSequen
             result = -2;
             break;
         }
-        fprintf(file, "frame %d %08x\n", i, pixels[0]);
+        fprintf(file, "frame %d %08x %08x\n", i, pixels[0],
+                pixels[(size_t)(frames->height / 2) * (size_t)frames->width + (size_t)(frames->width / 2)]);
     }
     free(pixels);
     if (sound != NULL) {
