@@ -74,6 +74,10 @@
 #include "formats/deep_file.h"
 #include "formats/sequence_saving.h"
 #include "formats/document_opening.h"
+#include "formats/modules/external_modules.h"
+#include "formats/modules/image_lib_modules.h"
+#include "formats/movie_files.h"
+#include "formats/modules/saver_external.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "foundation/config_file.h"
@@ -522,6 +526,18 @@ void InstallDocumentOpening() {
     RegisterImageFormats();
     // Movies through the media stream library, after every built-in reader.
     RegisterMediaStreamMovieFormat();
+    // The external loader and saver modules of the plug-in folder: saver formats in the registry, loaders for sound.
+    InstallExternalModules();
+    // Movies that only a loader module reads become frame sources like any other movie.
+    RegisterMovieFileReader({kMovieFormatLoaderModule, nullptr, &ProbeLoaderModuleFile, &OpenLoaderModuleFile,
+                             &ReadLoaderModuleFileFrame, &CloseLoaderModuleFile});
+    // The built-in image-library modules: files they recognise (after every other still reader), and the TIFF and SGI
+    // writers, with the busy cursor and the progress requester of the program's windows.
+    RegisterImageLibModuleFormats();
+    cImageLibHostHooks imageLibHooks;
+    imageLibHooks.setCursorShape = SetCursorShape;
+    imageLibHooks.closeProgress = CloseProgress;
+    SetImageLibHostHooks(imageLibHooks);
     nDocumentOpening::InstallHooks(&gDocumentOpeningHooks);
     cToolkitSeams seams;
     // Dropped, named and chosen files open through the one opener: projects, clip files, and pictures of every

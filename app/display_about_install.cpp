@@ -6,6 +6,7 @@
 #include "app/shell_helpers.h"
 #include "document/layer_info.h"
 #include "document/multi_project.h"
+#include "formats/modules/external_modules.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "mainwindow/about_window.h"
@@ -65,5 +66,7 @@ void InstallDisplayAndAboutSeams() {
     cAboutWindowSeams about;
     about.openInBrowser = [](const cWString& address) { OpenInBrowser(address); };
     about.getLibraryVersion = LibraryVersion;
+    about.getSaverModules = GetSaverModuleDescriptions;
+    about.getLoaderModules = GetLoaderModuleDescriptions;
     SetAboutWindowSeams(about);
 }

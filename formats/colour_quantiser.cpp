@@ -1,12 +1,16 @@
 #include "formats/colour_quantiser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "document/multi_project.h"
+#include "formats/palette_reduction.h"
 #include "foundation/user_interaction.h"
+#include "image/color_cube.h"
 #include "image/rgba_block.h"
 
 namespace {
@@ -155,7 +159,72 @@ void OutOfMemory() {
 
 } // namespace
 
-int32_t QuantizeImage(const cRGBABlock& image, int32_t n, int32_t histogramBits, cRGBAPixel* palette) {
+namespace {
+
+// The index image buffer of the image: (height + 1) x width bytes, zeroed; null after the default warning.
+tIndexImage NewIndexImage(const cRGBABlock& image) {
+    const size_t size = size_t(image.Width()) * (size_t(image.Height()) + 1);
+    tIndexImage indices(new (std::nothrow) uint8_t[size]());
+    if (!indices)
+        OutOfMemory();
+    return indices;
+}
+
+// The boxes whose means lie inside the box grown on every side by the distance from its mean to its farthest
+// corner: the only boxes whose means can be nearest to a cell of the box.
+void ListNearbyBoxes(const std::vector<cColourBox>& boxes, int32_t k, const cColourBox& box,
+                     std::vector<int32_t>& nearby) {
+    double reach = 0;
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        const double toLower = box.mean[axis] - box.lower[axis];
+        const double toUpper = box.upper[axis] - box.mean[axis];
+        reach += std::max(toLower * toLower, toUpper * toUpper);
+    }
+    reach = std::sqrt(reach);
+    nearby.clear();
+    for (int32_t i = 0; i < k; ++i) {
+        const cColourBox& other = boxes[size_t(i)];
+        bool inside = true;
+        for (int32_t axis = 0; axis < 3 && inside; ++axis)
+            inside = other.mean[axis] >= box.lower[axis] - reach && other.mean[axis] <= box.upper[axis] + reach;
+        if (inside)
+            nearby.push_back(i);
+    }
+}
+
+// Gives every populated cell of the box the candidate whose mean is nearest to the cell (the first on ties).
+void FillInverseMapCells(const cQuantiser& q, const std::vector<cColourBox>& boxes, const cColourBox& box,
+                         const std::vector<int32_t>& nearby, std::vector<uint16_t>& inverse) {
+    for (int32_t r = box.lower[0]; r < box.upper[0]; ++r)
+        for (int32_t g = box.lower[1]; g < box.upper[1]; ++g)
+            for (int32_t b = box.lower[2]; b < box.upper[2]; ++b) {
+                const size_t cell = q.Cell(r, g, b);
+                if (q.cells[cell] == 0)
+                    continue;
+                const int32_t at[3] = {r, g, b};
+                double bestDistance = 0;
+                int32_t best = -1;
+                for (const int32_t i : nearby) {
+                    double distance = 0;
+                    for (int32_t axis = 0; axis < 3; ++axis) {
+                        const double d = double(at[axis]) - boxes[size_t(i)].mean[axis];
+                        distance += d * d;
+                    }
+                    if (best < 0 || distance < bestDistance) {
+                        bestDistance = distance;
+                        best = i;
+                    }
+                }
+                inverse[cell] = uint16_t(best);
+            }
+}
+
+} // namespace
+
+int32_t QuantizeImage(const cRGBABlock& image, int32_t n, int32_t histogramBits, bool dither, bool refine,
+                      cRGBAPixel* palette, tIndexImage* map) {
+    if (map != nullptr)
+        map->reset();
     // The palette buffers hold 256 entries: more boxes could not be written.
     n = std::clamp(n, 1, 256);
     if (palette == nullptr || !image.HasPixels() || image.Width() <= 0 || image.Height() <= 0)
@@ -203,7 +272,52 @@ int32_t QuantizeImage(const cRGBABlock& image, int32_t n, int32_t histogramBits,
         palette[i] = {uint8_t(int32_t(box.mean[2] * e + 0.5)), uint8_t(int32_t(box.mean[1] * e + 0.5)),
                       uint8_t(int32_t(box.mean[0] * e + 0.5)), 255};
     }
+    if (map == nullptr)
+        return k;
+
+    tIndexImage indices = NewIndexImage(image);
+    if (!indices)
+        return 0;
+    if (dither) {
+        std::vector<uint32_t>().swap(q.cells);
+        if (!MapImage(image, indices.get(), palette, k, true))
+            return 0;
+        *map = std::move(indices);
+        return k;
+    }
+    std::vector<uint16_t> inverse;
+    std::vector<int32_t> nearby;
+    try {
+        inverse.assign(size_t(1) << (3 * q.bits), 0);
+        nearby.reserve(size_t(k));
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+        return 0;
+    }
+    for (int32_t i = 0; i < k; ++i) {
+        const cColourBox& box = boxes[size_t(i)];
+        if (refine) {
+            ListNearbyBoxes(boxes, k, box, nearby);
+            FillInverseMapCells(q, boxes, box, nearby, inverse);
+            continue;
+        }
+        for (int32_t r = box.lower[0]; r < box.upper[0]; ++r)
+            for (int32_t g = box.lower[1]; g < box.upper[1]; ++g)
+                std::fill_n(inverse.begin() + ptrdiff_t(q.Cell(r, g, box.lower[2])), box.upper[2] - box.lower[2],
+                            uint16_t(i));
+    }
+    uint8_t* out = indices.get();
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        const cRGBAPixel* row = image.Row(y);
+        for (int32_t x = 0; x < image.Width(); ++x)
+            *out++ = uint8_t(inverse[q.Cell(row[x].r >> shift, row[x].g >> shift, row[x].b >> shift)]);
+    }
+    *map = std::move(indices);
     return k;
+}
+
+int32_t QuantizeImage(const cRGBABlock& image, int32_t n, int32_t histogramBits, cRGBAPixel* palette) {
+    return QuantizeImage(image, n, histogramBits, false, true, palette, nullptr);
 }
 
 int32_t BuildPaletteFromImage(const cRGBABlock& image, int32_t n, cRGBAPixel* palette) {
@@ -347,4 +461,121 @@ void MarkTransparentPixels(const cRGBABlock& image, uint8_t* indices, uint8_t t)
             if (row[x].a < 5)
                 *out = t;
     }
+}
+
+tIndexImage BuildOptimalPaletteAndMap(const cRGBABlock& image, int32_t n, cRGBAPixel** palette, bool dither) {
+    *palette = nullptr;
+    std::unique_ptr<cRGBAPixel[]> table(new (std::nothrow) cRGBAPixel[256]());
+    if (!table) {
+        OutOfMemory();
+        return nullptr;
+    }
+    tIndexImage indices;
+    if (QuantizeImage(image, std::clamp(n, 2, 255), 7, dither, true, table.get(), &indices) == 0 || !indices)
+        return nullptr;
+    *palette = table.release();
+    return indices;
+}
+
+tIndexImage MapImageToGivenPalette(const cRGBABlock& image, int32_t n, const cRGBAPixel* palette, bool dither) {
+    if (!image.HasPixels() || image.Width() <= 0 || image.Height() <= 0 || palette == nullptr)
+        return nullptr;
+    tIndexImage indices = NewIndexImage(image);
+    if (!indices || !MapImage(image, indices.get(), palette, std::clamp(n, 1, 256), dither))
+        return nullptr;
+    return indices;
+}
+
+namespace {
+
+// The transparent entry's colour: the current clip's first background colour when it shows a plain or checkerboard
+// background, else 0.
+cRGBAPixel TransparentEntryColour() {
+    const cMultiProject* clip = GetCurrentProject();
+    if (clip == nullptr || (clip->mBackgroundFlags & cMultiProject::kBackgroundModeMask) == 0)
+        return {};
+    const uint32_t colour = clip->mBackgroundColor1;
+    return {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), uint8_t(colour >> 24)};
+}
+
+tIndexImage MapToUniformCube(const cRGBABlock& image, int32_t n, int32_t ditherKind,
+                             std::unique_ptr<cRGBAPixel[]>& table) {
+    std::unique_ptr<uint8_t[]> bytes;
+    tIndexImage indices;
+    if (ditherKind == kDitherNone || ditherKind == kDitherOrdered) {
+        std::unique_ptr<uint8_t[]> mapped =
+            ditherKind == kDitherNone ? ToPaletteUndithered(image, n, &bytes) : ToPaletteDithered(image, n, &bytes);
+        if (!mapped || !bytes)
+            return nullptr;
+        // The cube's mapping gives width x height bytes; the index image keeps its guard row.
+        indices = NewIndexImage(image);
+        if (!indices)
+            return nullptr;
+        std::memcpy(indices.get(), mapped.get(), size_t(image.Width()) * size_t(image.Height()));
+    } else if (ditherKind == kDitherDiffusion) {
+        bytes = MakeColorCubePalette(n);
+        if (!bytes)
+            return nullptr;
+        std::memcpy(table.get(), bytes.get(), sizeof(cRGBAPixel) * 256);
+        return MapImageToGivenPalette(image, n, table.get(), true);
+    } else {
+        return nullptr;
+    }
+    std::memcpy(table.get(), bytes.get(), sizeof(cRGBAPixel) * 256);
+    return indices;
+}
+
+} // namespace
+
+tIndexImage MapImageToPalette(const cRGBABlock& image, cRGBAPixel** palette, uint8_t t, const cRGBAPixel* given,
+                              int32_t colourCount, int32_t paletteKind, int32_t ditherKind) {
+    *palette = nullptr;
+    // The colours and the transparent entry after them must fit the 256 entries.
+    const int32_t n = colourCount == 0 ? 255 : std::clamp(colourCount - 1, 1, 255);
+    std::unique_ptr<cRGBAPixel[]> table;
+    tIndexImage indices;
+    switch (paletteKind) {
+    case kPaletteKindUniform:
+        table.reset(new (std::nothrow) cRGBAPixel[256]());
+        if (!table) {
+            OutOfMemory();
+            return nullptr;
+        }
+        indices = MapToUniformCube(image, n, ditherKind, table);
+        break;
+    case kPaletteKindUser:
+    case kPaletteKindGiven: {
+        const cRGBAPixel* source = paletteKind == kPaletteKindUser ? GetCurrentPalette() : given;
+        if (source == nullptr && paletteKind == kPaletteKindGiven) {
+            cRGBAPixel* built = nullptr;
+            indices = BuildOptimalPaletteAndMap(image, n, &built, ditherKind != kDitherNone);
+            table.reset(built);
+            break;
+        }
+        table.reset(new (std::nothrow) cRGBAPixel[256]());
+        if (!table) {
+            OutOfMemory();
+            return nullptr;
+        }
+        // Without an installed colour panel palette the user kind maps onto an all-black table.
+        if (source != nullptr)
+            std::copy(source, source + n, table.get());
+        indices = MapImageToGivenPalette(image, n, table.get(), ditherKind != kDitherNone);
+        break;
+    }
+    case kPaletteKindOptimal: {
+        cRGBAPixel* built = nullptr;
+        indices = BuildOptimalPaletteAndMap(image, n, &built, ditherKind != kDitherNone);
+        table.reset(built);
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    if (!indices || !table)
+        return nullptr;
+    MarkTransparentPixels(image, indices.get(), t);
+    table[size_t(n)] = TransparentEntryColour();
+    *palette = table.release();
+    return indices;
 }

@@ -19,6 +19,16 @@ cPalette::cPalette(const cRGBABlock& image, bool dither, int32_t count, int32_t 
     Map(image);
 }
 
+cPalette::cPalette(int32_t width, int32_t height, bool dither, int32_t count, int32_t transparentIndex,
+                   const cRGBAPixel* fixedTable, bool grey)
+    : mTransparentIndex(std::clamp(transparentIndex, 0, 255)), mWidth(width), mHeight(height),
+      mCount(std::clamp(count, 2, 254)), mDither(dither), mGrey(grey) {
+    if (fixedTable != nullptr)
+        std::copy(fixedTable, fixedTable + mCount, mTable);
+    if (mGrey)
+        MakeGreyRamp();
+}
+
 bool cPalette::Remap(const cRGBABlock& image, bool recompute) {
     if (recompute) {
         if (mGrey)
@@ -68,6 +78,34 @@ void cPalette::Map(const cRGBABlock& image) {
         MarkTransparentPixels(image, mIndices.data(), uint8_t(mTransparentIndex));
         mTable[mTransparentIndex].a = 0;
     }
+}
+
+cPaletteGlobal::cPaletteGlobal(int32_t frameCount) {
+    if (frameCount <= 0)
+        return;
+    auto block = std::unique_ptr<cRGBABlock>(new (std::nothrow) cRGBABlock(256, 1));
+    if (!block || !block->Resize(256, frameCount) || !block->HasPixels()) {
+        nBase::nUserInteraction::WarningDefault();
+        return;
+    }
+    block->Clear();
+    mBlock = std::move(block);
+    mCapacity = frameCount;
+}
+
+void cPaletteGlobal::AddFrame(const cRGBABlock& image) {
+    if (mFrames >= mCapacity || !mBlock)
+        return;
+    cRGBAPixel colours[256] = {};
+    BuildPaletteFromImage(image, 256, colours);
+    std::copy(colours, colours + 256, mBlock->Row(mFrames));
+    ++mFrames;
+}
+
+const cRGBAPixel* cPaletteGlobal::ComputePalette(int32_t n) {
+    if (mBlock)
+        BuildPaletteFromImage(*mBlock, n, mTable);
+    return mTable;
 }
 
 namespace {

@@ -3,12 +3,18 @@
 // colours, computed from the image, given, or a grey ramp, with or without error diffusion, and with an optional
 // reserved index for almost transparent pixels.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/rgba_block.h"
 
 class cPalette {
 public:
+    // The blank form, for a palette that maps many images of width x height through Remap. Count is clamped to
+    // 2 .. 254 and the transparent index to 0 .. 255; a fixed table's first count entries are copied, with grey a
+    // ramp is made. No table is computed and nothing is mapped yet.
+    cPalette(int32_t width, int32_t height, bool dither, int32_t count, int32_t transparentIndex,
+             const cRGBAPixel* fixedTable, bool grey);
     // Maps the image at once. Count is clamped to 2 .. 256. transparentIndex: -1 none; 0 reserves entry 0 (count - 1
     // colours computed into entries 1 ..); count + 1 computes count - 1 colours into entries 0 .. count - 2; any other
     // value computes count colours. With a fixed table its first count entries are used; with grey a ramp from black
@@ -44,6 +50,30 @@ private:
     cRGBAPixel mTable[256] = {};
     std::vector<uint8_t> mIndices;
     bool mGrey = false;
+};
+
+// Gathers the colours of a sequence's frames so that one table serves every file: 256 colours per frame, one row
+// per frame of a 256-wide image, from which the final table is computed.
+class cPaletteGlobal {
+public:
+    // A frame count of 0 or less gathers nothing.
+    explicit cPaletteGlobal(int32_t frameCount);
+    virtual ~cPaletteGlobal() = default;
+
+    // Adds the 256-colour table of the frame as the next row; frames past the frame count are ignored.
+    void AddFrame(const cRGBABlock& image);
+    // n colours from every row (rows not filled hold transparent black) into the object's table, which is returned
+    // (256 entries).
+    const cRGBAPixel* ComputePalette(int32_t n);
+
+    int32_t GetFrameCount() const { return mFrames; }
+    const cRGBAPixel* GetTable() const { return mTable; }
+
+private:
+    int32_t mFrames = 0;
+    int32_t mCapacity = 0;
+    std::unique_ptr<cRGBABlock> mBlock;
+    cRGBAPixel mTable[256] = {};
 };
 
 // The current colour table of the colour panels (256 entries), the given table of the "user" palette kind; null
