@@ -2,10 +2,13 @@
 // frames each (160 x 90 pixels, every frame a different picture of soft blobs on transparency), saved with
 // SaveAsPath (the project file, its images in compressed containers, written to a temporary file that is synced and
 // renamed) and opened with OpenProject. Beside it, in turns, the same 5000 pictures written one after the other into
-// one file as PNG with libpng (compression level 1, the container's level; libpng's default filters; rows handed over
-// as they are) and as zlib streams of libdeflate (level 1, each stream behind its length), each file synced, and read
-// back from those files. The files live in /dev/shm where it exists, so that the time is the work's and not the
-// disk's. The worker pool gets the thread count of the argument (one, as the libraries use). Reported time: ours.
+// one file as PNG with libpng (libpng's default filters; rows handed over as they are) and as zlib streams of
+// libdeflate (each stream behind its length), each file synced, and read back from those files. The files live in
+// /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets the thread count
+// of the first argument (one, as the libraries use). The second is the program's setting "ZlibCompression": 0 (its
+// default) stores the pictures' run-length records as they are, and the peers compress at level 1; 1 wraps every
+// record in a compressed container (zlib streams at the program's level 6), and the peers compress at level 6 too.
+// Reported time: ours.
 // Counters: "vs_libpng" / "vs_libdeflate" (the peer's time over ours, above 1: we are
 // faster), "bytes" (our file's size) and "size_vs_libpng" / "size_vs_libdeflate" (our size over the peer's), and for
 // opening "same" (1 when the opened project's pictures are the saved ones, checked on a sample of frames).
@@ -26,6 +29,7 @@
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "document/clip_settings.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -43,7 +47,9 @@ constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 90;
 constexpr int32_t kLayers = 50;
 constexpr int32_t kFrames = 100;
-constexpr int kLevel = 1;
+// The peers' compression level without and with the program's zlib setting (the level its containers are written at).
+constexpr int kPlainLevel = 1;
+constexpr int kZLibLevel = 6;
 constexpr size_t kImageBytes = size_t(kWidth) * kHeight * 4;
 
 namespace fs = std::filesystem;
@@ -56,6 +62,26 @@ cFilePath PathOf(const fs::path& path) {
 void PaintFrame(cRGBABlock& image, int32_t layer, int32_t frame) {
     PaintBlobLayer(image, uint32_t(layer * 1000 + frame + 1), true);
 }
+
+// The program's setting "SaveProject"/"ZlibCompression" as the benchmark's argument gives it, while the object lives.
+class cCompressionSetting : public nClipInfo::cClipInfoHooks {
+public:
+    explicit cCompressionSetting(bool on) : mOn(on) { nClipInfo::InstallHooks(this); }
+    ~cCompressionSetting() override { nClipInfo::InstallHooks(nullptr); }
+    cCompressionSetting(const cCompressionSetting&) = delete;
+    cCompressionSetting& operator=(const cCompressionSetting&) = delete;
+
+    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
+        if (section == cWString(u"SaveProject") && key == cWString(u"ZlibCompression"))
+            return cWString(mOn ? u"1" : u"0");
+        return defaultValue;
+    }
+    // The level the peers compress at.
+    int Level() const { return mOn ? kZLibLevel : kPlainLevel; }
+
+private:
+    bool mOn;
+};
 
 // Empties the scratch folder when a benchmark ends, so that its files do not hold memory while others run.
 struct cEmptiedOnExit {
@@ -129,7 +155,7 @@ cProjectBench& Bench() {
 }
 
 // Every picture as one PNG after the other in one file, synced; the file's size, or -1.
-int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures) {
+int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures, int level) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return -1;
@@ -142,7 +168,7 @@ int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel
             png_init_io(png, file);
             png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                          PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_set_compression_level(png, kLevel);
+            png_set_compression_level(png, level);
             png_write_info(png, info);
             for (int32_t y = 0; y < kHeight; ++y) {
                 png_bytep row =
@@ -280,10 +306,11 @@ void BM_ProjectSave(benchmark::State& state) {
     }
     const cEmptiedOnExit emptied(bench.folder);
     nOS::SetProcessorOverride(int32_t(state.range(0)));
+    const cCompressionSetting setting(state.range(1) != 0);
     const fs::path ours = bench.folder / "saved.crvp";
     const fs::path pngs = bench.folder / "pictures.png";
     const fs::path streams = bench.folder / "pictures.zlib";
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(setting.Level());
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
     int64_t oursSize = -1, pngSize = -1, streamsSize = -1;
     double totals[3] = {0, 0, 0};
@@ -302,7 +329,7 @@ void BM_ProjectSave(benchmark::State& state) {
             oursSize = int64_t(fs::file_size(ours, ignored));
             fs::remove(ours, ignored);
         },
-        [&] { pngSize = WritePngs(pngs, bench.pictures); },
+        [&] { pngSize = WritePngs(pngs, bench.pictures, setting.Level()); },
         [&] { streamsSize = WriteStreams(streams, bench.pictures, compressor, buffer); }, totals);
     libdeflate_free_compressor(compressor);
     if (oursSize <= 0 || pngSize <= 0 || streamsSize <= 0) {
@@ -324,6 +351,7 @@ void BM_ProjectOpen(benchmark::State& state) {
     }
     const cEmptiedOnExit emptied(bench.folder);
     nOS::SetProcessorOverride(int32_t(state.range(0)));
+    const cCompressionSetting setting(state.range(1) != 0);
     // The files the save benchmark writes, written here once; the project under a second name, since OpenProject
     // gives back the open document that has the path.
     const fs::path saved = bench.folder / "saved.crvp";
@@ -332,9 +360,10 @@ void BM_ProjectOpen(benchmark::State& state) {
     const fs::path streams = bench.folder / "pictures.zlib";
     std::error_code ignored;
     fs::remove(saved, ignored);
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(setting.Level());
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
-    const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 && WritePngs(pngs, bench.pictures) > 0 &&
+    const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 &&
+                         WritePngs(pngs, bench.pictures, setting.Level()) > 0 &&
                          WriteStreams(streams, bench.pictures, compressor, buffer) > 0;
     libdeflate_free_compressor(compressor);
     fs::copy_file(saved, ours, fs::copy_options::overwrite_existing, ignored);
@@ -369,5 +398,15 @@ void BM_ProjectOpen(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ProjectSave)->Arg(1)->ArgName("threads")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectOpen)->Arg(1)->ArgName("threads")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSave)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgNames({"threads", "zlib"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectOpen)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgNames({"threads", "zlib"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
