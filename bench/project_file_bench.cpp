@@ -5,9 +5,9 @@
 // one file as PNG with libpng (libpng's default filters; rows handed over as they are) and as zlib streams of
 // libdeflate (each stream behind its length), each file synced, and read back from those files. The files live in
 // /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets the thread count
-// of the first argument (one, as the libraries use). The second is the program's setting "ZlibCompression": 0 (its
-// default) stores the pictures' run-length records as they are, and the peers compress at level 1; 1 wraps every
-// record in a compressed container (zlib streams at the program's level 6), and the peers compress at level 6 too.
+// of the first argument (one, as the libraries use). The peers compress at level 1, the level of the program's
+// compressed containers. The second argument is the program's setting "ZlibCompression": 0 (its default) stores the
+// pictures' run-length records as they are; 1 wraps every record in a compressed container (zlib streams).
 // Reported time: ours.
 // Counters: "vs_libpng" / "vs_libdeflate" (the peer's time over ours, above 1: we are
 // faster), "bytes" (our file's size) and "size_vs_libpng" / "size_vs_libdeflate" (our size over the peer's), and for
@@ -47,9 +47,7 @@ constexpr int32_t kWidth = 160;
 constexpr int32_t kHeight = 90;
 constexpr int32_t kLayers = 50;
 constexpr int32_t kFrames = 100;
-// The peers' compression level without and with the program's zlib setting (the level its containers are written at).
-constexpr int kPlainLevel = 1;
-constexpr int kZLibLevel = 6;
+constexpr int kLevel = 1;
 constexpr size_t kImageBytes = size_t(kWidth) * kHeight * 4;
 
 namespace fs = std::filesystem;
@@ -76,9 +74,6 @@ public:
             return cWString(mOn ? u"1" : u"0");
         return defaultValue;
     }
-    // The level the peers compress at.
-    int Level() const { return mOn ? kZLibLevel : kPlainLevel; }
-
 private:
     bool mOn;
 };
@@ -155,7 +150,7 @@ cProjectBench& Bench() {
 }
 
 // Every picture as one PNG after the other in one file, synced; the file's size, or -1.
-int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures, int level) {
+int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel>>& pictures) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return -1;
@@ -168,7 +163,7 @@ int64_t WritePngs(const fs::path& path, const std::vector<std::vector<cRGBAPixel
             png_init_io(png, file);
             png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                          PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_set_compression_level(png, level);
+            png_set_compression_level(png, kLevel);
             png_write_info(png, info);
             for (int32_t y = 0; y < kHeight; ++y) {
                 png_bytep row =
@@ -310,7 +305,7 @@ void BM_ProjectSave(benchmark::State& state) {
     const fs::path ours = bench.folder / "saved.crvp";
     const fs::path pngs = bench.folder / "pictures.png";
     const fs::path streams = bench.folder / "pictures.zlib";
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(setting.Level());
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
     int64_t oursSize = -1, pngSize = -1, streamsSize = -1;
     double totals[3] = {0, 0, 0};
@@ -329,7 +324,7 @@ void BM_ProjectSave(benchmark::State& state) {
             oursSize = int64_t(fs::file_size(ours, ignored));
             fs::remove(ours, ignored);
         },
-        [&] { pngSize = WritePngs(pngs, bench.pictures, setting.Level()); },
+        [&] { pngSize = WritePngs(pngs, bench.pictures); },
         [&] { streamsSize = WriteStreams(streams, bench.pictures, compressor, buffer); }, totals);
     libdeflate_free_compressor(compressor);
     if (oursSize <= 0 || pngSize <= 0 || streamsSize <= 0) {
@@ -360,10 +355,10 @@ void BM_ProjectOpen(benchmark::State& state) {
     const fs::path streams = bench.folder / "pictures.zlib";
     std::error_code ignored;
     fs::remove(saved, ignored);
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(setting.Level());
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
     const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 &&
-                         WritePngs(pngs, bench.pictures, setting.Level()) > 0 &&
+                         WritePngs(pngs, bench.pictures) > 0 &&
                          WriteStreams(streams, bench.pictures, compressor, buffer) > 0;
     libdeflate_free_compressor(compressor);
     fs::copy_file(saved, ours, fs::copy_options::overwrite_existing, ignored);
