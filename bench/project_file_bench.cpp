@@ -74,6 +74,7 @@ public:
             return cWString(mOn ? u"1" : u"0");
         return defaultValue;
     }
+
 private:
     bool mOn;
 };
@@ -357,8 +358,7 @@ void BM_ProjectOpen(benchmark::State& state) {
     fs::remove(saved, ignored);
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
     std::vector<uint8_t> buffer(libdeflate_zlib_compress_bound(compressor, kImageBytes));
-    const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 &&
-                         WritePngs(pngs, bench.pictures) > 0 &&
+    const bool written = bench.document->SaveAsPath(PathOf(saved)) == 0 && WritePngs(pngs, bench.pictures) > 0 &&
                          WriteStreams(streams, bench.pictures, compressor, buffer) > 0;
     libdeflate_free_compressor(compressor);
     fs::copy_file(saved, ours, fs::copy_options::overwrite_existing, ignored);

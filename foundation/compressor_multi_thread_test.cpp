@@ -403,7 +403,7 @@ TEST_P(ContainerTest, KeptCodersFollowMethodAndLevel) {
         int32_t method;
         int32_t level;
     };
-    const cStep steps[] = {{nBase::kCompressionZLib, 1}, {nBase::kCompressionZLib, 9}, {nBase::kCompressionRLE8, 0},
+    const cStep steps[] = {{nBase::kCompressionZLib, 1}, {nBase::kCompressionZLib, 9},  {nBase::kCompressionRLE8, 0},
                            {nBase::kCompressionZLib, 9}, {nBase::kCompressionZLib, 42}, {nBase::kCompressionZLib, 1},
                            {nBase::kCompressionZLib, 6}};
     for (const cStep& step : steps) {
@@ -423,8 +423,8 @@ TEST_P(ContainerTest, KeptCodersFollowMethodAndLevel) {
         damaged[12 + 12] ^= 0xFF; // the first block's zlib or run-length header
         Bytes output(input.size());
         cDecompressorMultiThread failing;
-        const int32_t failed = failing.DecompressInto(damaged.data(), int64_t(damaged.size()), output.data(),
-                                                      int64_t(output.size()));
+        const int32_t failed =
+            failing.DecompressInto(damaged.data(), int64_t(damaged.size()), output.data(), int64_t(output.size()));
         if (step.method == nBase::kCompressionZLib) {
             EXPECT_NE(failed, 0);
         }
