@@ -8,7 +8,7 @@
 // frame due now, composed from the same pictures held as whole premultiplied a8r8g8b8 images, OVER onto white, one
 // thread, and the same 10 ms pause after each look at the clock.
 // Counters: dropped_per_1000 (ours), pixman_dropped_per_1000, ms_per_frame (ours, composition of a shown frame),
-// pixman_ms_per_frame.
+// pixman_ms_per_frame, and vs_pixman (pixman's time per shown frame over ours: above 1 we are faster).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -222,8 +222,11 @@ void BM_FramePresentation(benchmark::State& state) {
     };
     state.counters["dropped_per_1000"] = perThousand(oursDropped, oursShown);
     state.counters["pixman_dropped_per_1000"] = perThousand(pixmanDropped, pixmanShown);
-    state.counters["ms_per_frame"] = oursShown > 0 ? 1000.0 * oursSeconds / double(oursShown) : 0.0;
-    state.counters["pixman_ms_per_frame"] = pixmanShown > 0 ? 1000.0 * pixmanSeconds / double(pixmanShown) : 0.0;
+    const double oursPerFrame = oursShown > 0 ? 1000.0 * oursSeconds / double(oursShown) : 0.0;
+    const double pixmanPerFrame = pixmanShown > 0 ? 1000.0 * pixmanSeconds / double(pixmanShown) : 0.0;
+    state.counters["ms_per_frame"] = oursPerFrame;
+    state.counters["pixman_ms_per_frame"] = pixmanPerFrame;
+    state.counters["vs_pixman"] = oursPerFrame > 0.0 ? pixmanPerFrame / oursPerFrame : 0.0;
 }
 
 } // namespace

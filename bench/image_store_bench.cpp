@@ -4,12 +4,11 @@
 // each, in the same run, pixman on the same frames held as plain a8r8g8b8 pixels: a SRC blit of the whole frame for
 // the decode (a floor, not a peer: a copy of pixels already decoded), and 20 OVER composites for the blend; and for
 // the decode also zlib inflating the frame that was deflated at level 1.
-// The thumbnail made on every store (96 x 54, area-averaged) runs beside libyuv's box-filtered ARGBScale to the same
-// size (at this whole-number reduction libyuv averages only 2 x 2 pixels for each thumbnail pixel) and beside OpenCV's
-// area resize, which averages every pixel as ours does. Counters vs_* are the other side's time over ours (above 1:
+// The thumbnail made on every store (96 x 54, area-averaged) runs beside OpenCV's area resize, which averages every
+// pixel of the frame as ours does, in turns. (libyuv's box filter is no peer here: at this whole-number reduction it
+// averages only 2 x 2 pixels for each thumbnail pixel.) Counters vs_* are the other side's time over ours (above 1:
 // ours is faster).
 #include <benchmark/benchmark.h>
-#include <libyuv/scale_argb.h>
 #include <opencv2/imgproc.hpp>
 #include <pixman.h>
 #include <zlib.h>
@@ -21,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "document/image_data_blender.h"
 #include "document/image_list.h"
 #include "document/image_tiles.h"
@@ -209,9 +209,8 @@ void BM_ImageStoreBlend20Layers(benchmark::State& state) {
     }
 }
 
-// The store's thumbnail of one frame, on the given number of threads of the pool. In the same loop, right after ours
-// and from the same pixels to the same size: libyuv's box filter (one thread) and OpenCV's area resize on as many
-// threads as ours.
+// The store's thumbnail of one frame, on the given number of threads of the pool, beside OpenCV's area resize from the
+// same pixels to the same size on as many threads, the two taking turns at going first.
 void BM_ImageStoreThumbnail(benchmark::State& state) {
     cFrames& frames = Frames();
     const cRGBABlock& frame = *frames.plain[0];
@@ -222,33 +221,18 @@ void BM_ImageStoreThumbnail(benchmark::State& state) {
     std::unique_ptr<cRGBABlock> probe(MakeThumbnail(frame, kThumbnailSize));
     const int32_t width = probe->Width(), height = probe->Height();
     cRGBABlock theirs(width, height);
-    const auto* source = reinterpret_cast<const uint8_t*>(frame.Pixels());
-    auto* target = reinterpret_cast<uint8_t*>(theirs.Pixels());
     const cv::Mat sourceMat(kHeight, kWidth, CV_8UC4, frame.Pixels());
     cv::Mat targetMat(height, width, CV_8UC4, theirs.Pixels());
-    using tClock = std::chrono::steady_clock;
-    double oursTotal = 0.0, libyuvTotal = 0.0, opencvTotal = 0.0;
-    for (auto _ : state) {
-        const auto start = tClock::now();
-        delete MakeThumbnail(frame, kThumbnailSize);
-        const auto afterOurs = tClock::now();
-        libyuv::ARGBScale(source, kWidth * 4, kWidth, kHeight, target, width * 4, width, height, libyuv::kFilterBox);
-        benchmark::DoNotOptimize(target);
-        const auto afterLibyuv = tClock::now();
-        cv::resize(sourceMat, targetMat, targetMat.size(), 0, 0, cv::INTER_AREA);
-        benchmark::DoNotOptimize(target);
-        const auto end = tClock::now();
-        const double ours = std::chrono::duration<double>(afterOurs - start).count();
-        oursTotal += ours;
-        libyuvTotal += std::chrono::duration<double>(afterLibyuv - afterOurs).count();
-        opencvTotal += std::chrono::duration<double>(end - afterLibyuv).count();
-        state.SetIterationTime(ours);
-    }
+    const double ratio = TimeInTurns(
+        state, [&] { delete MakeThumbnail(frame, kThumbnailSize); },
+        [&] {
+            cv::resize(sourceMat, targetMat, targetMat.size(), 0, 0, cv::INTER_AREA);
+            benchmark::DoNotOptimize(theirs.Pixels());
+        });
     cv::setNumThreads(previousThreads);
     nOS::SetProcessorOverride(0);
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
-    state.counters["vs_libyuv"] = oursTotal > 0.0 ? libyuvTotal / oursTotal : 0.0;
-    state.counters["vs_opencv_area"] = oursTotal > 0.0 ? opencvTotal / oursTotal : 0.0;
+    state.counters["vs_opencv_area"] = ratio;
 }
 
 } // namespace

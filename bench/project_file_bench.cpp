@@ -2,10 +2,13 @@
 // frames each (160 x 90 pixels, every frame a different picture of soft blobs on transparency), saved with
 // SaveAsPath (the project file, its images in compressed containers, written to a temporary file that is synced and
 // renamed) and opened with OpenProject. Beside it, in turns, the same 5000 pictures written one after the other into
-// one file as PNG with libpng (compression level 1, the container's level; libpng's default filters; rows handed over
-// as they are) and as zlib streams of libdeflate (level 1, each stream behind its length), each file synced, and read
-// back from those files. The files live in /dev/shm where it exists, so that the time is the work's and not the
-// disk's. The worker pool gets the thread count of the argument (one, as the libraries use). Reported time: ours.
+// one file as PNG with libpng (libpng's default filters; rows handed over as they are) and as zlib streams of
+// libdeflate (each stream behind its length), each file synced, and read back from those files. The files live in
+// /dev/shm where it exists, so that the time is the work's and not the disk's. The worker pool gets the thread count
+// of the first argument (one, as the libraries use). The peers compress at level 1, the level of the program's
+// compressed containers. The second argument is the program's setting "ZlibCompression": 0 (its default) stores the
+// pictures' run-length records as they are; 1 wraps every record in a compressed container (zlib streams).
+// Reported time: ours.
 // Counters: "vs_libpng" / "vs_libdeflate" (the peer's time over ours, above 1: we are
 // faster), "bytes" (our file's size) and "size_vs_libpng" / "size_vs_libdeflate" (our size over the peer's), and for
 // opening "same" (1 when the opened project's pictures are the saved ones, checked on a sample of frames).
@@ -26,6 +29,7 @@
 #include "bench/bench_support.h"
 #include "bench/internal/bench_clip.h"
 #include "bench/internal/bench_scratch_folder.h"
+#include "document/clip_settings.h"
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/multi_project.h"
@@ -56,6 +60,24 @@ cFilePath PathOf(const fs::path& path) {
 void PaintFrame(cRGBABlock& image, int32_t layer, int32_t frame) {
     PaintBlobLayer(image, uint32_t(layer * 1000 + frame + 1), true);
 }
+
+// The program's setting "SaveProject"/"ZlibCompression" as the benchmark's argument gives it, while the object lives.
+class cCompressionSetting : public nClipInfo::cClipInfoHooks {
+public:
+    explicit cCompressionSetting(bool on) : mOn(on) { nClipInfo::InstallHooks(this); }
+    ~cCompressionSetting() override { nClipInfo::InstallHooks(nullptr); }
+    cCompressionSetting(const cCompressionSetting&) = delete;
+    cCompressionSetting& operator=(const cCompressionSetting&) = delete;
+
+    cWString GetConfigString(const cWString& section, const cWString& key, const cWString& defaultValue) override {
+        if (section == cWString(u"SaveProject") && key == cWString(u"ZlibCompression"))
+            return cWString(mOn ? u"1" : u"0");
+        return defaultValue;
+    }
+
+private:
+    bool mOn;
+};
 
 // Empties the scratch folder when a benchmark ends, so that its files do not hold memory while others run.
 struct cEmptiedOnExit {
@@ -280,6 +302,7 @@ void BM_ProjectSave(benchmark::State& state) {
     }
     const cEmptiedOnExit emptied(bench.folder);
     nOS::SetProcessorOverride(int32_t(state.range(0)));
+    const cCompressionSetting setting(state.range(1) != 0);
     const fs::path ours = bench.folder / "saved.crvp";
     const fs::path pngs = bench.folder / "pictures.png";
     const fs::path streams = bench.folder / "pictures.zlib";
@@ -324,6 +347,7 @@ void BM_ProjectOpen(benchmark::State& state) {
     }
     const cEmptiedOnExit emptied(bench.folder);
     nOS::SetProcessorOverride(int32_t(state.range(0)));
+    const cCompressionSetting setting(state.range(1) != 0);
     // The files the save benchmark writes, written here once; the project under a second name, since OpenProject
     // gives back the open document that has the path.
     const fs::path saved = bench.folder / "saved.crvp";
@@ -369,5 +393,15 @@ void BM_ProjectOpen(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ProjectSave)->Arg(1)->ArgName("threads")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectOpen)->Arg(1)->ArgName("threads")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSave)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgNames({"threads", "zlib"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectOpen)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgNames({"threads", "zlib"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -21,7 +21,8 @@ constexpr uint32_t kTextStopSaveQuestion = 3331;
 constexpr uint32_t kTextStopSaveYes = 11003335;
 constexpr uint32_t kTextStopSaveNo = 11003336;
 
-constexpr int32_t kCompressionLevel = 6;
+// The zlib level of the compressed wrapper's container.
+constexpr int32_t kCompressionLevel = 1;
 constexpr uint8_t kBodyPad = 0x80;
 
 bool WriteAll(cFileInterface& stream, const void* data, size_t length) {

@@ -26,6 +26,33 @@ void WriteBigEndian32(uint8_t* p, uint32_t value) {
     p[3] = uint8_t(value);
 }
 
+// The coders a thread used for its last container, kept for its next one. A zlib coder holds some hundreds of KiB
+// of match tables (at level 6), which a fresh coder for every container (one container per image when a project is
+// saved compressed) would allocate, map and fault in again each time. A run takes the coder out and gives it back
+// when it ends, so a run nested on the same thread makes its own.
+struct cThreadCoders {
+    int32_t method = 0;
+    int32_t level = 0;
+    std::unique_ptr<cCompressor> compressor;
+    std::unique_ptr<cDecompressor> decompressor;
+};
+
+thread_local cThreadCoders tThreadCoders;
+
+std::unique_ptr<cCompressor> TakeCompressor(int32_t method, int32_t level) {
+    cThreadCoders& kept = tThreadCoders;
+    if (kept.compressor && kept.method == method && kept.level == level)
+        return std::move(kept.compressor);
+    return std::unique_ptr<cCompressor>(CreateCompressor(method, level));
+}
+
+void KeepCompressor(std::unique_ptr<cCompressor> compressor, int32_t method, int32_t level) {
+    cThreadCoders& kept = tThreadCoders;
+    kept.compressor = std::move(compressor);
+    kept.method = method;
+    kept.level = level;
+}
+
 } // namespace
 
 cCompressorMultiThread::cCompressorMultiThread(int32_t method, int32_t level)
@@ -68,7 +95,7 @@ void cCompressorMultiThread::Run() {
 }
 
 void cCompressorMultiThread::ProcessRange(int32_t, int32_t) {
-    std::unique_ptr<cCompressor> compressor(CreateCompressor(mMethod, mLevel));
+    std::unique_ptr<cCompressor> compressor = TakeCompressor(mMethod, mLevel);
     if (!compressor) {
         mResult.store(FourCC("codc"));
         return;
@@ -92,6 +119,7 @@ void cCompressorMultiThread::ProcessRange(int32_t, int32_t) {
             break;
         }
     }
+    KeepCompressor(std::move(compressor), mMethod, mLevel);
 }
 
 int64_t cCompressorMultiThread::ContainerSize() const {
@@ -237,7 +265,7 @@ void cDecompressorMultiThread::Run() {
 }
 
 void cDecompressorMultiThread::ProcessRange(int32_t, int32_t) {
-    std::unique_ptr<cDecompressor> decompressor;
+    std::unique_ptr<cDecompressor> decompressor = std::move(tThreadCoders.decompressor);
     for (;;) {
         const int32_t index = NextItem();
         if (index > Last())
@@ -263,6 +291,8 @@ void cDecompressorMultiThread::ProcessRange(int32_t, int32_t) {
             break;
         }
     }
+    if (decompressor)
+        tThreadCoders.decompressor = std::move(decompressor);
 }
 
 int64_t cDecompressorMultiThread::UncompressedSize() const {

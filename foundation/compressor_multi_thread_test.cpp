@@ -374,6 +374,68 @@ TEST_P(ContainerTest, CompressFailures) {
     EXPECT_GT(compressor.ContainerSize(), 12);
 }
 
+// Threads keep their coders from one container to the next: each container still has the bytes a fresh coder of its
+// own method and level gives, whatever ran before it on the same threads (a failed run included), and a container
+// decodes right after one that failed.
+TEST_P(ContainerTest, KeptCodersFollowMethodAndLevel) {
+    const Bytes input = ImageLike(3 * kBlock + 500, 21);
+    // The container a fresh coder per block writes.
+    auto freshContainer = [&input](int32_t method, int32_t level) {
+        Bytes blocks;
+        const size_t count = (input.size() + kBlock - 1) / kBlock;
+        for (size_t i = 0; i < count; i++) {
+            const int32_t length = int32_t(std::min<size_t>(kBlock, input.size() - i * kBlock));
+            std::unique_ptr<nBase::cCompressor> coder(nBase::CreateCompressor(method, level));
+            Bytes packed(size_t(coder->MaxCompressedSize(length)));
+            EXPECT_EQ(coder->Compress(input.data() + i * kBlock, length, packed.data(), int32_t(packed.size())), 0);
+            Put32(blocks, uint32_t(method));
+            Put32(blocks, uint32_t(length));
+            Put32(blocks, uint32_t(coder->BytesProduced()));
+            blocks.insert(blocks.end(), packed.begin(), packed.begin() + coder->BytesProduced());
+        }
+        Bytes container = {'c', 'z', 'm', 'p'};
+        Put32(container, uint32_t(12 + blocks.size()));
+        Put32(container, uint32_t(count));
+        container.insert(container.end(), blocks.begin(), blocks.end());
+        return container;
+    };
+    struct cStep {
+        int32_t method;
+        int32_t level;
+    };
+    const cStep steps[] = {{nBase::kCompressionZLib, 1}, {nBase::kCompressionZLib, 9},  {nBase::kCompressionRLE8, 0},
+                           {nBase::kCompressionZLib, 9}, {nBase::kCompressionZLib, 42}, {nBase::kCompressionZLib, 1},
+                           {nBase::kCompressionZLib, 6}};
+    for (const cStep& step : steps) {
+        SCOPED_TRACE(testing::Message() << "method " << step.method << ", level " << step.level);
+        cCompressorMultiThread compressor(step.method, step.level);
+        const int32_t result = compressor.Compress(input.data(), int64_t(input.size()));
+        if (step.level == 42) {
+            EXPECT_EQ(result, FourCC("init"));
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        Bytes container(size_t(compressor.ContainerSize()));
+        ASSERT_EQ(compressor.WriteContainer(container.data(), int64_t(container.size())), int64_t(container.size()));
+        EXPECT_EQ(container, freshContainer(step.method, step.level));
+
+        Bytes damaged = container;
+        damaged[12 + 12] ^= 0xFF; // the first block's zlib or run-length header
+        Bytes output(input.size());
+        cDecompressorMultiThread failing;
+        const int32_t failed =
+            failing.DecompressInto(damaged.data(), int64_t(damaged.size()), output.data(), int64_t(output.size()));
+        if (step.method == nBase::kCompressionZLib) {
+            EXPECT_NE(failed, 0);
+        }
+        cDecompressorMultiThread decompressor;
+        ASSERT_EQ(decompressor.DecompressInto(container.data(), int64_t(container.size()), output.data(),
+                                              int64_t(output.size())),
+                  0);
+        EXPECT_EQ(output, input);
+    }
+}
+
 // A memory file that takes only `room` bytes, then writes short and fails.
 class cLimitedFile : public cFileMemory {
 public:
