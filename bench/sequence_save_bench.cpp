@@ -34,7 +34,12 @@ namespace {
 
 constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitized smoke run only keeps the benchmark compiling and running.
+constexpr int32_t kFrames = 6;
+#else
 constexpr int32_t kFrames = 100;
+#endif
 constexpr int32_t kPictures = 4;
 
 using tClock = std::chrono::steady_clock;
