@@ -86,6 +86,18 @@ int32_t WrapIndex(double x, int32_t size) {
     return std::clamp(int32_t(r), 0, size - 1);
 }
 
+// The destination run when ComposeImageSpan would copy the span there unchanged (the copy kernel at full strength)
+// and the source read is another image (a map onto its own source reads each row whole before writing it).
+cRGBAPixel* DirectImageSpan(const cRGBABlock* source, cRGBABlock* destination, tBlendSpanKernel kernel,
+                            int32_t opacity, int32_t x, int32_t y, int32_t count) {
+    if (source == nullptr || destination == nullptr || source == destination ||
+        source->Pixels() == destination->Pixels() || !destination->HasPixels() || kernel != BlendSpanCopy ||
+        opacity < 255)
+        return nullptr;
+    assert(y >= 0 && y < destination->Height() && x >= 0 && x + count <= destination->Width());
+    return destination->Row(y) + x;
+}
+
 void ComposeImageSpan(cRGBABlock* destination, tBlendSpanKernel kernel, int32_t opacity, const cRGBAPixel* span,
                       int32_t x, int32_t y, int32_t count) {
     if (destination == nullptr || !destination->HasPixels() || kernel == nullptr)
@@ -382,6 +394,15 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
     const bool hasSpan = RowSpan(j, x0, x1);
     if (!hasSpan && !mClearOutside)
         return;
+    if (hasSpan && !mClearOutside) {
+        // A plain copy: the samples go straight into the destination, cleared first as the row buffer would be (a
+        // sampler may leave the end of a span unwritten).
+        if (tPixel* direct = DirectSpan(x0, j, x1 - x0 + 1)) {
+            std::fill(direct, direct + (x1 - x0 + 1), tPixel{});
+            SampleRowSpan(j, x0, x1 - x0 + 1, direct);
+            return;
+        }
+    }
     std::vector<tPixel> row(size_t(mWidth), tPixel{});
     if (!hasSpan) {
         ComposeSpan(row.data(), 0, j, mWidth);
@@ -389,6 +410,15 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
     }
     tPixel* span = row.data() + x0;
     const int32_t count = x1 - x0 + 1;
+    SampleRowSpan(j, x0, count, span);
+    if (mClearOutside)
+        ComposeSpan(row.data(), 0, j, mWidth);
+    else
+        ComposeSpan(span, x0, j, count);
+}
+
+template <typename tPixel>
+void cPerspectiveWrapping<tPixel>::SampleRowSpan(int32_t j, int32_t x0, int32_t count, tPixel* span) {
     const cProjectiveMatrix& m = mMatrix;
     if (mAffine) {
         const cPoint2D start = MapOrZero(m, x0 + 0.5, j + 0.5);
@@ -420,10 +450,10 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
             bottomLeft = bottomRight;
         }
     }
-    if (mClearOutside)
-        ComposeSpan(row.data(), 0, j, mWidth);
-    else
-        ComposeSpan(span, x0, j, count);
+}
+
+template <typename tPixel> tPixel* cPerspectiveWrapping<tPixel>::DirectSpan(int32_t, int32_t, int32_t) {
+    return nullptr;
 }
 
 template <typename tPixel> tPixel cPerspectiveWrapping<tPixel>::SamplePoint(double x, double y) {
@@ -533,6 +563,10 @@ void cPerspectiveWrappingPixel::ComposeSpan(const cRGBAPixel* span, int32_t x, i
     ComposeImageSpan(mDestinationImage, mKernel, mOpacity, span, x, y, count);
 }
 
+cRGBAPixel* cPerspectiveWrappingPixel::DirectSpan(int32_t x, int32_t y, int32_t count) {
+    return DirectImageSpan(mSourceImage, mDestinationImage, mKernel, mOpacity, x, y, count);
+}
+
 cRGBAPixel cPerspectiveWrappingPixel::SamplePoint(double x, double y) {
     if (x >= 0 && x < mSourceImage->Width() && y >= 0 && y < mSourceImage->Height())
         return mSourceImage->Row(int32_t(y))[int32_t(x)];
@@ -608,6 +642,13 @@ cRGBAPixel cPerspectiveWrappingPixelSource::SampleArea(double x, double y, doubl
 
 void cPerspectiveWrappingPixelSource::ComposeSpan(const cRGBAPixel* span, int32_t x, int32_t y, int32_t count) {
     ComposeImageSpan(mDestinationImage, mKernel, mOpacity, span, x, y, count);
+}
+
+cRGBAPixel* cPerspectiveWrappingPixelSource::DirectSpan(int32_t x, int32_t y, int32_t count) {
+    // Only sources whose image is known can be told apart from the destination.
+    const auto* rgba = dynamic_cast<const cPixelSourceRGBA*>(mPixelSource);
+    return DirectImageSpan(rgba != nullptr ? rgba->Image() : nullptr, mDestinationImage, mKernel, mOpacity, x, y,
+                           count);
 }
 
 cRGBAPixel cPerspectiveWrappingPixelSource::SamplePoint(double x, double y) {

@@ -1,6 +1,6 @@
 #include "image/point_sampling.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +179,264 @@ inline cRGBAPixel BilinearTileInImage(const cRGBABlock* image, double x, double 
     return BlendDouble(image, ax, ay, 0.0);
 }
 
+bool HasSamplingAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The vector kernels index pixels with 32-bit offsets: images up to 2^31 pixels (with the row below the last) qualify.
+bool OffsetsReach(const cRGBABlock* image) {
+    return int64_t(image->mWidth) * (int64_t(image->mHeight) + 1) < (int64_t(1) << 31);
+}
+
+// Eight positions split into their whole parts and fractions, the way the per-position kernels split them: u = x - 0.5
+// in double, i = floor(u) (truncation, as u >= 0 here), fraction u - i. mask is set in the lanes whose four
+// neighbours (i, i + 1) x (j, j + 1) all lie inside the image. The caller reads the other lanes one by one.
+struct cSplitEight {
+    __m256i i;
+    __m256i j;
+    __m256d fx[2];
+    __m256d fy[2];
+    int32_t inside;
+};
+
+__attribute__((target("avx2"))) inline void SplitEight(const double* xs, const double* ys, __m256d lastColumn,
+                                                       __m256d lastRow, cSplitEight* out) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d zero = _mm256_setzero_pd();
+    int32_t inside = 0;
+    __m128i is[2];
+    __m128i js[2];
+    for (int32_t h = 0; h < 2; ++h) {
+        const __m256d u = _mm256_sub_pd(_mm256_loadu_pd(xs + 4 * h), half);
+        const __m256d v = _mm256_sub_pd(_mm256_loadu_pd(ys + 4 * h), half);
+        // Ordered comparisons: a position that is not a number is never inside.
+        const __m256d in = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(u, zero, _CMP_GE_OQ), _mm256_cmp_pd(u, lastColumn, _CMP_LT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(v, zero, _CMP_GE_OQ), _mm256_cmp_pd(v, lastRow, _CMP_LT_OQ)));
+        const int32_t half4 = _mm256_movemask_pd(in);
+        inside |= half4 << (4 * h);
+        // Lanes outside may hold anything; they are set to 0 so that the conversions stay defined and unused.
+        const __m256d uc = half4 == 15 ? u : _mm256_and_pd(u, in);
+        const __m256d vc = half4 == 15 ? v : _mm256_and_pd(v, in);
+        is[h] = _mm256_cvttpd_epi32(uc);
+        js[h] = _mm256_cvttpd_epi32(vc);
+        out->fx[h] = _mm256_sub_pd(uc, _mm256_cvtepi32_pd(is[h]));
+        out->fy[h] = _mm256_sub_pd(vc, _mm256_cvtepi32_pd(js[h]));
+    }
+    out->i = _mm256_set_m128i(is[1], is[0]);
+    out->j = _mm256_set_m128i(js[1], js[0]);
+    out->inside = inside;
+}
+
+// The four neighbours of eight lanes from their top-left pixel offsets: each row's pair with one 64-bit load, the
+// pairs split into first and second pixels by one shuffle (gathers are slower on common processors).
+struct cCornersEight {
+    __m256i p00;
+    __m256i p10;
+    __m256i p01;
+    __m256i p11;
+};
+
+__attribute__((target("avx2"))) inline void LoadCornersEight(const cRGBAPixel* pixels, int32_t width, __m256i at,
+                                                             cCornersEight* out) {
+    alignas(32) int32_t offsets[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+    auto pair = [pixels](int64_t offset) {
+        int64_t bits;
+        std::memcpy(&bits, pixels + offset, 8);
+        return bits;
+    };
+    // Lanes 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other: the shuffle then puts the lanes in order.
+    const int64_t o[8] = {offsets[0], offsets[1], offsets[2], offsets[3],
+                          offsets[4], offsets[5], offsets[6], offsets[7]};
+    const __m256 topA = _mm256_castsi256_ps(_mm256_set_epi64x(pair(o[5]), pair(o[4]), pair(o[1]), pair(o[0])));
+    const __m256 topB = _mm256_castsi256_ps(_mm256_set_epi64x(pair(o[7]), pair(o[6]), pair(o[3]), pair(o[2])));
+    const __m256 bottomA = _mm256_castsi256_ps(
+        _mm256_set_epi64x(pair(o[5] + width), pair(o[4] + width), pair(o[1] + width), pair(o[0] + width)));
+    const __m256 bottomB = _mm256_castsi256_ps(
+        _mm256_set_epi64x(pair(o[7] + width), pair(o[6] + width), pair(o[3] + width), pair(o[2] + width)));
+    out->p00 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0x88));
+    out->p10 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0xDD));
+    out->p01 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0x88));
+    out->p11 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0xDD));
+}
+
+// Channel tC (0 .. 3) of eight pixels as 32-bit lanes.
+template <int tC> __attribute__((target("avx2"))) inline __m256i ChannelOf(__m256i pixels) {
+    if constexpr (tC == 3)
+        return _mm256_srli_epi32(pixels, 24);
+    else if constexpr (tC == 0)
+        return _mm256_and_si256(pixels, _mm256_set1_epi32(0xFF));
+    else
+        return _mm256_shuffle_epi8(pixels, _mm256_setr_epi32(int32_t(0x80808000u + tC), int32_t(0x80808004u + tC),
+                                                             int32_t(0x80808008u + tC), int32_t(0x8080800Cu + tC),
+                                                             int32_t(0x80808000u + tC), int32_t(0x80808004u + tC),
+                                                             int32_t(0x80808008u + tC), int32_t(0x8080800Cu + tC)));
+}
+
+// Channel tC of eight single reads: BlendVectorPaired's products and sums in its order, rounded to nearest and
+// saturated to 0 .. 255 as its two packing steps do, placed in the channel's byte.
+template <int tC>
+__attribute__((target("avx2"))) inline __m256i BlendChannelVector(const cCornersEight& p, __m256 fx, __m256 fx0,
+                                                                  __m256 fy, __m256 fy0) {
+    const __m256 top = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(ChannelOf<tC>(p.p00)), fx0),
+                                     _mm256_mul_ps(_mm256_cvtepi32_ps(ChannelOf<tC>(p.p10)), fx));
+    const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(ChannelOf<tC>(p.p01)), fx0),
+                                        _mm256_mul_ps(_mm256_cvtepi32_ps(ChannelOf<tC>(p.p11)), fx));
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(top, fy0), _mm256_mul_ps(bottom, fy));
+    const __m256i word =
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(sum), _mm256_setzero_si256()), _mm256_set1_epi32(0xFF));
+    return _mm256_slli_epi32(word, 8 * tC);
+}
+
+// Four channels of nBilinear::Channel<double> (bias 0) for one half of eight lanes, truncated.
+__attribute__((target("avx2"))) inline __m128i ChannelHalf(__m128i c00, __m128i d10, __m128i d01, __m128i d11,
+                                                           __m256d fx, __m256d fy) {
+    const __m256d base = _mm256_add_pd(_mm256_cvtepi32_pd(c00), _mm256_mul_pd(_mm256_cvtepi32_pd(d10), fx));
+    const __m256d rise =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(d01), _mm256_mul_pd(_mm256_cvtepi32_pd(d11), fx)), fy);
+    return _mm256_cvttpd_epi32(_mm256_add_pd(base, rise));
+}
+
+// Channel tC of eight tiled reads, truncated (see BilinearTilePointsAvx2).
+template <int tC>
+__attribute__((target("avx2"))) inline __m256i BlendChannelDouble(const cCornersEight& p, const cSplitEight& split) {
+    const __m256i c00 = ChannelOf<tC>(p.p00);
+    const __m256i c10 = ChannelOf<tC>(p.p10);
+    const __m256i c01 = ChannelOf<tC>(p.p01);
+    const __m256i c11 = ChannelOf<tC>(p.p11);
+    const __m256i d10 = _mm256_sub_epi32(c10, c00);
+    const __m256i d01 = _mm256_sub_epi32(c01, c00);
+    const __m256i d11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c11, c00), c10), c01);
+    const __m128i low = ChannelHalf(_mm256_castsi256_si128(c00), _mm256_castsi256_si128(d10),
+                                    _mm256_castsi256_si128(d01), _mm256_castsi256_si128(d11), split.fx[0], split.fy[0]);
+    const __m128i high = ChannelHalf(_mm256_extracti128_si256(c00, 1), _mm256_extracti128_si256(d10, 1),
+                                     _mm256_extracti128_si256(d01, 1), _mm256_extracti128_si256(d11, 1), split.fx[1],
+                                     split.fy[1]);
+    return _mm256_set_m128i(high, low);
+}
+
+// Eight reads of BilinearInImage<true>: BlendVectorPaired's products and sums lane by lane, in its order.
+struct cVectorEights {
+    static cRGBAPixel Single(const cRGBABlock* image, double x, double y) { return BilinearInImage<true>(image, x, y); }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners, const cSplitEight& split) {
+        const __m256 one = _mm256_set1_ps(1.0f);
+        const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(split.fx[1]), _mm256_cvtpd_ps(split.fx[0]));
+        const __m256 fy = _mm256_set_m128(_mm256_cvtpd_ps(split.fy[1]), _mm256_cvtpd_ps(split.fy[0]));
+        const __m256 fx0 = _mm256_sub_ps(one, fx);
+        const __m256 fy0 = _mm256_sub_ps(one, fy);
+        return _mm256_or_si256(_mm256_or_si256(BlendChannelVector<0>(corners, fx, fx0, fy, fy0),
+                                               BlendChannelVector<1>(corners, fx, fx0, fy, fy0)),
+                               _mm256_or_si256(BlendChannelVector<2>(corners, fx, fx0, fy, fy0),
+                                               BlendChannelVector<3>(corners, fx, fx0, fy, fy0)));
+    }
+};
+
+// Eight reads of BilinearTileInImage where no neighbour wraps: Channel<double>'s blend with bias 0 (adding 0 changes
+// no truncated value), the same integer differences and double operations in the same order, alpha 0 giving
+// transparent, each channel's low byte kept.
+struct cTileEights {
+    static cRGBAPixel Single(const cRGBABlock* image, double x, double y) { return BilinearTileInImage(image, x, y); }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners, const cSplitEight& split) {
+        const __m256i byte = _mm256_set1_epi32(0xFF);
+        const __m256i alpha = BlendChannelDouble<3>(corners, split);
+        const __m256i packed = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(BlendChannelDouble<0>(corners, split), byte),
+                            _mm256_slli_epi32(_mm256_and_si256(BlendChannelDouble<1>(corners, split), byte), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(BlendChannelDouble<2>(corners, split), byte), 16),
+                            _mm256_slli_epi32(alpha, 24)));
+        return _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), packed);
+    }
+};
+
+// Positions given in two arrays.
+struct cListedPositions {
+    const double* xs;
+    const double* ys;
+    void Next(int32_t k, int32_t, const double** x, const double** y) {
+        *x = xs + k;
+        *y = ys + k;
+    }
+};
+
+// Positions made by the same additions as ReadSteps, in the loop that reads them so that the chain of additions runs
+// beside the blending. Each group is made one group ahead of its reading: the vector loads then find the stored
+// values written back rather than waiting on eight separate stores.
+struct cSteppedPositions {
+    double x;
+    double y;
+    double stepx;
+    double stepy;
+    int32_t made = 0;
+    alignas(32) double xs[2][8];
+    alignas(32) double ys[2][8];
+
+    cSteppedPositions(double x0, double y0, double sx, double sy) : x(x0), y(y0), stepx(sx), stepy(sy) {}
+    void Make(int32_t slot, int32_t n) {
+        for (int32_t k = 0; k < n; ++k) {
+            xs[slot][k] = x;
+            ys[slot][k] = y;
+            x += stepx;
+            y += stepy;
+        }
+    }
+    void Next(int32_t k, int32_t n, const double** px, const double** py) {
+        const int32_t slot = (k >> 3) & 1;
+        if (made == k) {
+            Make(slot, n);
+            made += n;
+        }
+        // The group after this one, when it is a whole group of eight.
+        if (n == 8) {
+            Make(slot ^ 1, 8);
+            made += 8;
+        }
+        *px = xs[slot];
+        *py = ys[slot];
+    }
+};
+
+// count reads of tKind at the positions tPositions gives, eight at a time where all four neighbours of a lane lie
+// inside the image; the other lanes and the last positions short of eight are read one by one by the kind's single
+// read. The image is usable and its pixel offsets fit in 32 bits (OffsetsReach).
+template <typename tKind, typename tPositions>
+__attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPositions positions,
+                                                    cRGBAPixel* values, int32_t count) {
+    const int32_t width = image->mWidth;
+    const __m256d lastColumn = _mm256_set1_pd(double(width - 1));
+    const __m256d lastRow = _mm256_set1_pd(double(image->mHeight - 1));
+    const __m256i stride = _mm256_set1_epi32(width);
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const double* xs;
+        const double* ys;
+        positions.Next(k, 8, &xs, &ys);
+        cSplitEight split;
+        SplitEight(xs, ys, lastColumn, lastRow, &split);
+        if (split.inside == 0) {
+            for (int32_t n = 0; n < 8; ++n)
+                values[k + n] = tKind::Single(image, xs[n], ys[n]);
+            continue;
+        }
+        cCornersEight corners;
+        LoadCornersEight(image->mPixels, width, _mm256_add_epi32(_mm256_mullo_epi32(split.j, stride), split.i),
+                         &corners);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + k), tKind::Blend(corners, split));
+        if (split.inside != 0xFF)
+            for (int32_t n = 0; n < 8; ++n)
+                if ((split.inside & (1 << n)) == 0)
+                    values[k + n] = tKind::Single(image, xs[n], ys[n]);
+    }
+    if (k < count) {
+        const double* xs;
+        const double* ys;
+        positions.Next(k, count - k, &xs, &ys);
+        for (int32_t n = 0; k + n < count; ++n)
+            values[k + n] = tKind::Single(image, xs[n], ys[n]);
+    }
+}
+
 // values[k] = read(image, x_k, y_k) along positions advanced by addition; transparent for an unusable image.
 template <typename tRead>
 inline void ReadSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
@@ -219,7 +477,9 @@ void SampleNearestSteps(const cRGBABlock* image, double x, double y, double step
 
 void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
                          int32_t count) {
-    if (nOS::UseSSE())
+    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+        ReadEightsAvx2<cVectorEights>(image, cSteppedPositions(x, y, stepx, stepy), values, count);
+    else if (nOS::UseSSE())
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<true>);
     else
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<false>);
@@ -228,7 +488,9 @@ void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double ste
 void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const double* ys, cRGBAPixel* values,
                           int32_t count) {
     // Lambdas rather than function pointers, so that the kernel is inlined into the loop.
-    if (nOS::UseSSE())
+    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+        ReadEightsAvx2<cVectorEights>(image, cListedPositions{xs, ys}, values, count);
+    else if (nOS::UseSSE())
         ReadPoints(image, xs, ys, values, count,
                    [](const cRGBABlock* i, double x, double y) { return BilinearInImage<true>(i, x, y); });
     else
@@ -238,7 +500,10 @@ void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const doubl
 
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
                              cRGBAPixel* values, int32_t count) {
-    ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
+    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+        ReadEightsAvx2<cTileEights>(image, cSteppedPositions(x, y, stepx, stepy), values, count);
+    else
+        ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
 }
 
 cRGBAPixel SampleNearest(const cRGBABlock* image, double x, double y) {
