@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "image/blending_modes.h"
@@ -398,7 +399,7 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
         // A plain copy: the samples go straight into the destination, cleared first as the row buffer would be (a
         // sampler may leave the end of a span unwritten).
         if (tPixel* direct = DirectSpan(x0, j, x1 - x0 + 1)) {
-            std::fill(direct, direct + (x1 - x0 + 1), tPixel{});
+            std::memset(static_cast<void*>(direct), 0, sizeof(tPixel) * size_t(x1 - x0 + 1));
             SampleRowSpan(j, x0, x1 - x0 + 1, direct);
             return;
         }

@@ -200,16 +200,16 @@ struct cSplitEight {
     int32_t inside;
 };
 
-__attribute__((target("avx2"))) inline void SplitEight(const double* xs, const double* ys, __m256d lastColumn,
-                                                       __m256d lastRow, cSplitEight* out) {
+__attribute__((target("avx2"))) inline void SplitEight(const __m256d (&xs)[2], const __m256d (&ys)[2],
+                                                       __m256d lastColumn, __m256d lastRow, cSplitEight* out) {
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d zero = _mm256_setzero_pd();
     int32_t inside = 0;
     __m128i is[2];
     __m128i js[2];
     for (int32_t h = 0; h < 2; ++h) {
-        const __m256d u = _mm256_sub_pd(_mm256_loadu_pd(xs + 4 * h), half);
-        const __m256d v = _mm256_sub_pd(_mm256_loadu_pd(ys + 4 * h), half);
+        const __m256d u = _mm256_sub_pd(xs[h], half);
+        const __m256d v = _mm256_sub_pd(ys[h], half);
         // Ordered comparisons: a position that is not a number is never inside.
         const __m256d in = _mm256_and_pd(
             _mm256_and_pd(_mm256_cmp_pd(u, zero, _CMP_GE_OQ), _mm256_cmp_pd(u, lastColumn, _CMP_LT_OQ)),
@@ -354,52 +354,64 @@ struct cTileEights {
 struct cListedPositions {
     const double* xs;
     const double* ys;
-    void Next(int32_t k, int32_t, const double** x, const double** y) {
-        *x = xs + k;
-        *y = ys + k;
+    int32_t k = 0;
+    __attribute__((target("avx2"))) void Next8(__m256d (&x)[2], __m256d (&y)[2]) {
+        x[0] = _mm256_loadu_pd(xs + k);
+        x[1] = _mm256_loadu_pd(xs + k + 4);
+        y[0] = _mm256_loadu_pd(ys + k);
+        y[1] = _mm256_loadu_pd(ys + k + 4);
+        k += 8;
+    }
+    void Rest(int32_t n, double* x, double* y) {
+        std::copy(xs + k, xs + k + n, x);
+        std::copy(ys + k, ys + k + n, y);
     }
 };
 
-// Positions made by the same additions as ReadSteps, in the loop that reads them so that the chain of additions runs
-// beside the blending. Each group is made one group ahead of its reading: the vector loads then find the stored
-// values written back rather than waiting on eight separate stores.
+// Positions made by the same additions as ReadSteps, in registers: the chain of additions runs beside the blending
+// of the groups before.
 struct cSteppedPositions {
     double x;
     double y;
     double stepx;
     double stepy;
-    int32_t made = 0;
-    alignas(32) double xs[2][8];
-    alignas(32) double ys[2][8];
-
-    cSteppedPositions(double x0, double y0, double sx, double sy) : x(x0), y(y0), stepx(sx), stepy(sy) {}
-    void Make(int32_t slot, int32_t n) {
+    __attribute__((target("avx2"))) void Next8(__m256d (&xv)[2], __m256d (&yv)[2]) {
+        double px[8];
+        double py[8];
+        for (int32_t k = 0; k < 8; ++k) {
+            px[k] = x;
+            py[k] = y;
+            x += stepx;
+            y += stepy;
+        }
+        xv[0] = _mm256_setr_pd(px[0], px[1], px[2], px[3]);
+        xv[1] = _mm256_setr_pd(px[4], px[5], px[6], px[7]);
+        yv[0] = _mm256_setr_pd(py[0], py[1], py[2], py[3]);
+        yv[1] = _mm256_setr_pd(py[4], py[5], py[6], py[7]);
+    }
+    void Rest(int32_t n, double* px, double* py) {
         for (int32_t k = 0; k < n; ++k) {
-            xs[slot][k] = x;
-            ys[slot][k] = y;
+            px[k] = x;
+            py[k] = y;
             x += stepx;
             y += stepy;
         }
     }
-    void Next(int32_t k, int32_t n, const double** px, const double** py) {
-        const int32_t slot = (k >> 3) & 1;
-        if (made == k) {
-            Make(slot, n);
-            made += n;
-        }
-        // The group after this one, when it is a whole group of eight.
-        if (n == 8) {
-            Make(slot ^ 1, 8);
-            made += 8;
-        }
-        *px = xs[slot];
-        *py = ys[slot];
-    }
+};
+
+// One group of eight positions on its way: split, and with its neighbours loaded when any lane is inside.
+struct cGroupEight {
+    __m256d x[2];
+    __m256d y[2];
+    cSplitEight split;
+    cCornersEight corners;
 };
 
 // count reads of tKind at the positions tPositions gives, eight at a time where all four neighbours of a lane lie
 // inside the image; the other lanes and the last positions short of eight are read one by one by the kind's single
-// read. The image is usable and its pixel offsets fit in 32 bits (OffsetsReach).
+// read. The image is usable and its pixel offsets fit in 32 bits (OffsetsReach). The loop is pipelined: the next
+// group's positions are split and its pixels loaded before the current group is blended, so that the loads' latency
+// is spent on the blending.
 template <typename tKind, typename tPositions>
 __attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPositions positions,
                                                     cRGBAPixel* values, int32_t count) {
@@ -407,33 +419,53 @@ __attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPo
     const __m256d lastColumn = _mm256_set1_pd(double(width - 1));
     const __m256d lastRow = _mm256_set1_pd(double(image->mHeight - 1));
     const __m256i stride = _mm256_set1_epi32(width);
-    int32_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        const double* xs;
-        const double* ys;
-        positions.Next(k, 8, &xs, &ys);
-        cSplitEight split;
-        SplitEight(xs, ys, lastColumn, lastRow, &split);
-        if (split.inside == 0) {
+    auto prepare = [&](cGroupEight& g) __attribute__((target("avx2"), always_inline)) {
+        positions.Next8(g.x, g.y);
+        SplitEight(g.x, g.y, lastColumn, lastRow, &g.split);
+        if (g.split.inside != 0)
+            LoadCornersEight(image->mPixels, width,
+                             _mm256_add_epi32(_mm256_mullo_epi32(g.split.j, stride), g.split.i), &g.corners);
+    };
+    auto finish = [&](const cGroupEight& g, cRGBAPixel* out) __attribute__((target("avx2"), always_inline)) {
+        if (g.split.inside != 0)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), tKind::Blend(g.corners, g.split));
+        if (g.split.inside != 0xFF) {
+            alignas(32) double xs[8];
+            alignas(32) double ys[8];
+            _mm256_store_pd(xs, g.x[0]);
+            _mm256_store_pd(xs + 4, g.x[1]);
+            _mm256_store_pd(ys, g.y[0]);
+            _mm256_store_pd(ys + 4, g.y[1]);
             for (int32_t n = 0; n < 8; ++n)
-                values[k + n] = tKind::Single(image, xs[n], ys[n]);
-            continue;
+                if ((g.split.inside & (1 << n)) == 0)
+                    out[n] = tKind::Single(image, xs[n], ys[n]);
         }
-        cCornersEight corners;
-        LoadCornersEight(image->mPixels, width, _mm256_add_epi32(_mm256_mullo_epi32(split.j, stride), split.i),
-                         &corners);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + k), tKind::Blend(corners, split));
-        if (split.inside != 0xFF)
-            for (int32_t n = 0; n < 8; ++n)
-                if ((split.inside & (1 << n)) == 0)
-                    values[k + n] = tKind::Single(image, xs[n], ys[n]);
+    };
+    const int32_t groups = count / 8;
+    if (groups > 0) {
+        cGroupEight a;
+        cGroupEight b;
+        prepare(a);
+        for (int32_t g = 0;;) {
+            if (g + 1 < groups)
+                prepare(b);
+            finish(a, values + 8 * g);
+            if (++g == groups)
+                break;
+            if (g + 1 < groups)
+                prepare(a);
+            finish(b, values + 8 * g);
+            if (++g == groups)
+                break;
+        }
     }
-    if (k < count) {
-        const double* xs;
-        const double* ys;
-        positions.Next(k, count - k, &xs, &ys);
-        for (int32_t n = 0; k + n < count; ++n)
-            values[k + n] = tKind::Single(image, xs[n], ys[n]);
+    const int32_t rest = count - groups * 8;
+    if (rest > 0) {
+        double xs[8];
+        double ys[8];
+        positions.Rest(rest, xs, ys);
+        for (int32_t n = 0; n < rest; ++n)
+            values[groups * 8 + n] = tKind::Single(image, xs[n], ys[n]);
     }
 }
 
@@ -478,7 +510,7 @@ void SampleNearestSteps(const cRGBABlock* image, double x, double y, double step
 void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
                          int32_t count) {
     if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
-        ReadEightsAvx2<cVectorEights>(image, cSteppedPositions(x, y, stepx, stepy), values, count);
+        ReadEightsAvx2<cVectorEights>(image, cSteppedPositions{x, y, stepx, stepy}, values, count);
     else if (nOS::UseSSE())
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<true>);
     else
@@ -501,7 +533,7 @@ void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const doubl
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
                              cRGBAPixel* values, int32_t count) {
     if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
-        ReadEightsAvx2<cTileEights>(image, cSteppedPositions(x, y, stepx, stepy), values, count);
+        ReadEightsAvx2<cTileEights>(image, cSteppedPositions{x, y, stepx, stepy}, values, count);
     else
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
 }
