@@ -396,10 +396,8 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
     if (!hasSpan && !mClearOutside)
         return;
     if (hasSpan && !mClearOutside) {
-        // A plain copy: the samples go straight into the destination, cleared first as the row buffer would be (a
-        // sampler may leave the end of a span unwritten).
+        // A plain copy: the samples go straight into the destination.
         if (tPixel* direct = DirectSpan(x0, j, x1 - x0 + 1)) {
-            std::memset(static_cast<void*>(direct), 0, sizeof(tPixel) * size_t(x1 - x0 + 1));
             SampleRowSpan(j, x0, x1 - x0 + 1, direct);
             return;
         }
@@ -565,7 +563,12 @@ void cPerspectiveWrappingPixel::ComposeSpan(const cRGBAPixel* span, int32_t x, i
 }
 
 cRGBAPixel* cPerspectiveWrappingPixel::DirectSpan(int32_t x, int32_t y, int32_t count) {
-    return DirectImageSpan(mSourceImage, mDestinationImage, mKernel, mOpacity, x, y, count);
+    cRGBAPixel* direct = DirectImageSpan(mSourceImage, mDestinationImage, mKernel, mOpacity, x, y, count);
+    // The nearest line reader may stop before the end of the span: what it leaves is transparent, as in the row
+    // buffer.
+    if (direct != nullptr)
+        std::memset(static_cast<void*>(direct), 0, sizeof(cRGBAPixel) * size_t(count));
+    return direct;
 }
 
 cRGBAPixel cPerspectiveWrappingPixel::SamplePoint(double x, double y) {
@@ -646,7 +649,8 @@ void cPerspectiveWrappingPixelSource::ComposeSpan(const cRGBAPixel* span, int32_
 }
 
 cRGBAPixel* cPerspectiveWrappingPixelSource::DirectSpan(int32_t x, int32_t y, int32_t count) {
-    // Only sources whose image is known can be told apart from the destination.
+    // Every read of a pixel source fills all the values it is asked for, so the run needs no clearing. Only sources
+    // whose image is known can be told apart from the destination.
     const auto* rgba = dynamic_cast<const cPixelSourceRGBA*>(mPixelSource);
     return DirectImageSpan(rgba != nullptr ? rgba->Image() : nullptr, mDestinationImage, mKernel, mOpacity, x, y,
                            count);

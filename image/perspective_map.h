@@ -52,7 +52,8 @@ public:
     // exist before the rows run in parallel.
     virtual void PrepareSampling();
     // The destination run (x, y) .. (x + count - 1, y) when composing a row there is a plain copy, so that the row
-    // is sampled straight into it; null (the default) when the samples go through ComposeSpan.
+    // is sampled straight into it (cleared first where the samplers may leave values unwritten); null (the default)
+    // when the samples go through ComposeSpan.
     virtual tPixel* DirectSpan(int32_t x, int32_t y, int32_t count);
 
     // Sets the corners and the flags; the constructors of the kinds call it before Run.

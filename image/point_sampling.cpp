@@ -8,6 +8,7 @@
 
 #include "foundation/system_info.h"
 #include "image/internal/bilinear_kernels.h"
+#include "image/internal/bit_steps.h"
 #include "image/internal/sampling_support.h"
 #include "image/mask_block.h"
 
@@ -368,14 +369,34 @@ struct cListedPositions {
     }
 };
 
-// Positions made by the same additions as ReadSteps, in registers: the chain of additions runs beside the blending
-// of the groups before.
+// Positions made by the same additions as ReadSteps, in registers. Where both coordinates follow a bit plan the
+// eight values come from integer additions; elsewhere from the chain of additions itself.
 struct cSteppedPositions {
     double x;
     double y;
     double stepx;
     double stepy;
+    nBitSteps::cBitSteps planX{};
+    nBitSteps::cBitSteps planY{};
+
     __attribute__((target("avx2"))) void Next8(__m256d (&xv)[2], __m256d (&yv)[2]) {
+        int64_t bx;
+        int64_t by;
+        std::memcpy(&bx, &x, 8);
+        std::memcpy(&by, &y, 8);
+        if (planX.Fits(bx, stepx) && planY.Fits(by, stepy)) {
+            const __m256i baseX = _mm256_set1_epi64x(bx);
+            const __m256i baseY = _mm256_set1_epi64x(by);
+            xv[0] = _mm256_castsi256_pd(_mm256_add_epi64(baseX, planX.offsets[0]));
+            xv[1] = _mm256_castsi256_pd(_mm256_add_epi64(baseX, planX.offsets[1]));
+            yv[0] = _mm256_castsi256_pd(_mm256_add_epi64(baseY, planY.offsets[0]));
+            yv[1] = _mm256_castsi256_pd(_mm256_add_epi64(baseY, planY.offsets[1]));
+            bx += 8 * planX.step;
+            by += 8 * planY.step;
+            std::memcpy(&x, &bx, 8);
+            std::memcpy(&y, &by, 8);
+            return;
+        }
         double px[8];
         double py[8];
         for (int32_t k = 0; k < 8; ++k) {
@@ -510,7 +531,7 @@ void SampleNearestSteps(const cRGBABlock* image, double x, double y, double step
 void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
                          int32_t count) {
     if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
-        ReadEightsAvx2<cVectorEights>(image, cSteppedPositions{x, y, stepx, stepy}, values, count);
+        ReadEightsAvx2<cVectorEights>(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
     else if (nOS::UseSSE())
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<true>);
     else
@@ -533,7 +554,7 @@ void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const doubl
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
                              cRGBAPixel* values, int32_t count) {
     if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
-        ReadEightsAvx2<cTileEights>(image, cSteppedPositions{x, y, stepx, stepy}, values, count);
+        ReadEightsAvx2<cTileEights>(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
     else
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
 }
