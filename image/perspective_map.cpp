@@ -89,8 +89,8 @@ int32_t WrapIndex(double x, int32_t size) {
 
 // The destination run when ComposeImageSpan would copy the span there unchanged (the copy kernel at full strength)
 // and the source read is another image (a map onto its own source reads each row whole before writing it).
-cRGBAPixel* DirectImageSpan(const cRGBABlock* source, cRGBABlock* destination, tBlendSpanKernel kernel,
-                            int32_t opacity, int32_t x, int32_t y, int32_t count) {
+cRGBAPixel* DirectImageSpan(const cRGBABlock* source, cRGBABlock* destination, tBlendSpanKernel kernel, int32_t opacity,
+                            int32_t x, int32_t y, int32_t count) {
     if (source == nullptr || destination == nullptr || source == destination ||
         source->Pixels() == destination->Pixels() || !destination->HasPixels() || kernel != BlendSpanCopy ||
         opacity < 255)

@@ -191,7 +191,7 @@ bool OffsetsReach(const cRGBABlock* image) {
 }
 
 // Eight positions split into their whole parts and fractions, the way the per-position kernels split them: u = x - 0.5
-// in double, i = floor(u) (truncation, as u >= 0 here), fraction u - i. mask is set in the lanes whose four
+// in double, i = floor(u) (truncation, as u >= 0 here), fraction u - i. inside has the bits of the lanes whose four
 // neighbours (i, i + 1) x (j, j + 1) all lie inside the image. The caller reads the other lanes one by one.
 struct cSplitEight {
     __m256i i;
@@ -212,9 +212,9 @@ __attribute__((target("avx2"))) inline void SplitEight(const __m256d (&xs)[2], c
         const __m256d u = _mm256_sub_pd(xs[h], half);
         const __m256d v = _mm256_sub_pd(ys[h], half);
         // Ordered comparisons: a position that is not a number is never inside.
-        const __m256d in = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(u, zero, _CMP_GE_OQ), _mm256_cmp_pd(u, lastColumn, _CMP_LT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(v, zero, _CMP_GE_OQ), _mm256_cmp_pd(v, lastRow, _CMP_LT_OQ)));
+        const __m256d in =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(u, zero, _CMP_GE_OQ), _mm256_cmp_pd(u, lastColumn, _CMP_LT_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(v, zero, _CMP_GE_OQ), _mm256_cmp_pd(v, lastRow, _CMP_LT_OQ)));
         const int32_t half4 = _mm256_movemask_pd(in);
         inside |= half4 << (4 * h);
         // Lanes outside may hold anything; they are set to 0 so that the conversions stay defined and unused.
@@ -312,16 +312,17 @@ __attribute__((target("avx2"))) inline __m256i BlendChannelDouble(const cCorners
     const __m256i d11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c11, c00), c10), c01);
     const __m128i low = ChannelHalf(_mm256_castsi256_si128(c00), _mm256_castsi256_si128(d10),
                                     _mm256_castsi256_si128(d01), _mm256_castsi256_si128(d11), split.fx[0], split.fy[0]);
-    const __m128i high = ChannelHalf(_mm256_extracti128_si256(c00, 1), _mm256_extracti128_si256(d10, 1),
-                                     _mm256_extracti128_si256(d01, 1), _mm256_extracti128_si256(d11, 1), split.fx[1],
-                                     split.fy[1]);
+    const __m128i high =
+        ChannelHalf(_mm256_extracti128_si256(c00, 1), _mm256_extracti128_si256(d10, 1),
+                    _mm256_extracti128_si256(d01, 1), _mm256_extracti128_si256(d11, 1), split.fx[1], split.fy[1]);
     return _mm256_set_m128i(high, low);
 }
 
 // Eight reads of BilinearInImage<true>: BlendVectorPaired's products and sums lane by lane, in its order.
 struct cVectorEights {
     static cRGBAPixel Single(const cRGBABlock* image, double x, double y) { return BilinearInImage<true>(image, x, y); }
-    __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners, const cSplitEight& split) {
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners,
+                                                                               const cSplitEight& split) {
         const __m256 one = _mm256_set1_ps(1.0f);
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(split.fx[1]), _mm256_cvtpd_ps(split.fx[0]));
         const __m256 fy = _mm256_set_m128(_mm256_cvtpd_ps(split.fy[1]), _mm256_cvtpd_ps(split.fy[0]));
@@ -339,7 +340,8 @@ struct cVectorEights {
 // transparent, each channel's low byte kept.
 struct cTileEights {
     static cRGBAPixel Single(const cRGBABlock* image, double x, double y) { return BilinearTileInImage(image, x, y); }
-    __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners, const cSplitEight& split) {
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners,
+                                                                               const cSplitEight& split) {
         const __m256i byte = _mm256_set1_epi32(0xFF);
         const __m256i alpha = BlendChannelDouble<3>(corners, split);
         const __m256i packed = _mm256_or_si256(
@@ -434,18 +436,18 @@ struct cGroupEight {
 // group's positions are split and its pixels loaded before the current group is blended, so that the loads' latency
 // is spent on the blending.
 template <typename tKind, typename tPositions>
-__attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPositions positions,
-                                                    cRGBAPixel* values, int32_t count) {
+__attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPositions positions, cRGBAPixel* values,
+                                                    int32_t count) {
     const int32_t width = image->mWidth;
     const __m256d lastColumn = _mm256_set1_pd(double(width - 1));
     const __m256d lastRow = _mm256_set1_pd(double(image->mHeight - 1));
     const __m256i stride = _mm256_set1_epi32(width);
-    auto prepare = [&](cGroupEight& g) __attribute__((target("avx2"), always_inline)) {
+    auto prepare = [&](cGroupEight & g) __attribute__((target("avx2"), always_inline)) {
         positions.Next8(g.x, g.y);
         SplitEight(g.x, g.y, lastColumn, lastRow, &g.split);
         if (g.split.inside != 0)
-            LoadCornersEight(image->mPixels, width,
-                             _mm256_add_epi32(_mm256_mullo_epi32(g.split.j, stride), g.split.i), &g.corners);
+            LoadCornersEight(image->mPixels, width, _mm256_add_epi32(_mm256_mullo_epi32(g.split.j, stride), g.split.i),
+                             &g.corners);
     };
     auto finish = [&](const cGroupEight& g, cRGBAPixel* out) __attribute__((target("avx2"), always_inline)) {
         if (g.split.inside != 0)

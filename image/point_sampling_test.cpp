@@ -448,14 +448,17 @@ TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
                 std::vector<cRGBAPixel> values(size_t(count) + 1, Grey(7, 7));
                 c.steps(image.get(), x0, y0, sx, sy, values.data(), count);
                 for (int32_t k = 0; k < count; ++k)
-                    ASSERT_EQ(PixelText(values[size_t(k)]), PixelText(c.single(image.get(), xs[size_t(k)], ys[size_t(k)])))
+                    ASSERT_EQ(PixelText(values[size_t(k)]),
+                              PixelText(c.single(image.get(), xs[size_t(k)], ys[size_t(k)])))
                         << c.name << (vector ? " vector" : " plain") << " row " << line << " value " << k;
-                ASSERT_EQ(PixelText(values[size_t(count)]), PixelText(Grey(7, 7))) << c.name << ": wrote past the count";
+                ASSERT_EQ(PixelText(values[size_t(count)]), PixelText(Grey(7, 7)))
+                    << c.name << ": wrote past the count";
             }
             std::vector<cRGBAPixel> points(size_t(count) + 1, Grey(7, 7));
             SampleBilinearPoints(image.get(), xs.data(), ys.data(), points.data(), count);
             for (int32_t k = 0; k < count; ++k)
-                ASSERT_EQ(PixelText(points[size_t(k)]), PixelText(SampleBilinear(image.get(), xs[size_t(k)], ys[size_t(k)])))
+                ASSERT_EQ(PixelText(points[size_t(k)]),
+                          PixelText(SampleBilinear(image.get(), xs[size_t(k)], ys[size_t(k)])))
                     << "points" << (vector ? " vector" : " plain") << " row " << line << " value " << k;
             ASSERT_EQ(PixelText(points[size_t(count)]), PixelText(Grey(7, 7))) << "points: wrote past the count";
         }

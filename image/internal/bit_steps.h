@@ -15,7 +15,7 @@ namespace nBitSteps {
 // integer additions give the same doubles as the chain of additions. A plan holds for one sign and exponent.
 struct cBitSteps {
     bool planned = false;
-    int64_t top = 0; // the sign and exponent bits the plan is for
+    int64_t top = 0;  // the sign and exponent bits the plan is for
     int64_t step = 0; // the step in units of u, negative where the magnitude shrinks
     __m256i offsets[2];
 
