@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "image/blending_modes.h"
@@ -84,6 +85,18 @@ int32_t WrapIndex(double x, int32_t size) {
     if (r < 0)
         r += size;
     return std::clamp(int32_t(r), 0, size - 1);
+}
+
+// The destination run when ComposeImageSpan would copy the span there unchanged (the copy kernel at full strength)
+// and the source read is another image (a map onto its own source reads each row whole before writing it).
+cRGBAPixel* DirectImageSpan(const cRGBABlock* source, cRGBABlock* destination, tBlendSpanKernel kernel, int32_t opacity,
+                            int32_t x, int32_t y, int32_t count) {
+    if (source == nullptr || destination == nullptr || source == destination ||
+        source->Pixels() == destination->Pixels() || !destination->HasPixels() || kernel != BlendSpanCopy ||
+        opacity < 255)
+        return nullptr;
+    assert(y >= 0 && y < destination->Height() && x >= 0 && x + count <= destination->Width());
+    return destination->Row(y) + x;
 }
 
 void ComposeImageSpan(cRGBABlock* destination, tBlendSpanKernel kernel, int32_t opacity, const cRGBAPixel* span,
@@ -382,6 +395,13 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
     const bool hasSpan = RowSpan(j, x0, x1);
     if (!hasSpan && !mClearOutside)
         return;
+    if (hasSpan && !mClearOutside) {
+        // A plain copy: the samples go straight into the destination.
+        if (tPixel* direct = DirectSpan(x0, j, x1 - x0 + 1)) {
+            SampleRowSpan(j, x0, x1 - x0 + 1, direct);
+            return;
+        }
+    }
     std::vector<tPixel> row(size_t(mWidth), tPixel{});
     if (!hasSpan) {
         ComposeSpan(row.data(), 0, j, mWidth);
@@ -389,6 +409,15 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
     }
     tPixel* span = row.data() + x0;
     const int32_t count = x1 - x0 + 1;
+    SampleRowSpan(j, x0, count, span);
+    if (mClearOutside)
+        ComposeSpan(row.data(), 0, j, mWidth);
+    else
+        ComposeSpan(span, x0, j, count);
+}
+
+template <typename tPixel>
+void cPerspectiveWrapping<tPixel>::SampleRowSpan(int32_t j, int32_t x0, int32_t count, tPixel* span) {
     const cProjectiveMatrix& m = mMatrix;
     if (mAffine) {
         const cPoint2D start = MapOrZero(m, x0 + 0.5, j + 0.5);
@@ -420,10 +449,10 @@ template <typename tPixel> void cPerspectiveWrapping<tPixel>::RenderRow(int32_t 
             bottomLeft = bottomRight;
         }
     }
-    if (mClearOutside)
-        ComposeSpan(row.data(), 0, j, mWidth);
-    else
-        ComposeSpan(span, x0, j, count);
+}
+
+template <typename tPixel> tPixel* cPerspectiveWrapping<tPixel>::DirectSpan(int32_t, int32_t, int32_t) {
+    return nullptr;
 }
 
 template <typename tPixel> tPixel cPerspectiveWrapping<tPixel>::SamplePoint(double x, double y) {
@@ -533,6 +562,15 @@ void cPerspectiveWrappingPixel::ComposeSpan(const cRGBAPixel* span, int32_t x, i
     ComposeImageSpan(mDestinationImage, mKernel, mOpacity, span, x, y, count);
 }
 
+cRGBAPixel* cPerspectiveWrappingPixel::DirectSpan(int32_t x, int32_t y, int32_t count) {
+    cRGBAPixel* direct = DirectImageSpan(mSourceImage, mDestinationImage, mKernel, mOpacity, x, y, count);
+    // The nearest line reader may stop before the end of the span: what it leaves is transparent, as in the row
+    // buffer.
+    if (direct != nullptr)
+        std::memset(static_cast<void*>(direct), 0, sizeof(cRGBAPixel) * size_t(count));
+    return direct;
+}
+
 cRGBAPixel cPerspectiveWrappingPixel::SamplePoint(double x, double y) {
     if (x >= 0 && x < mSourceImage->Width() && y >= 0 && y < mSourceImage->Height())
         return mSourceImage->Row(int32_t(y))[int32_t(x)];
@@ -608,6 +646,14 @@ cRGBAPixel cPerspectiveWrappingPixelSource::SampleArea(double x, double y, doubl
 
 void cPerspectiveWrappingPixelSource::ComposeSpan(const cRGBAPixel* span, int32_t x, int32_t y, int32_t count) {
     ComposeImageSpan(mDestinationImage, mKernel, mOpacity, span, x, y, count);
+}
+
+cRGBAPixel* cPerspectiveWrappingPixelSource::DirectSpan(int32_t x, int32_t y, int32_t count) {
+    // Every read of a pixel source fills all the values it is asked for, so the run needs no clearing. Only sources
+    // whose image is known can be told apart from the destination.
+    const auto* rgba = dynamic_cast<const cPixelSourceRGBA*>(mPixelSource);
+    return DirectImageSpan(rgba != nullptr ? rgba->Image() : nullptr, mDestinationImage, mKernel, mOpacity, x, y,
+                           count);
 }
 
 cRGBAPixel cPerspectiveWrappingPixelSource::SamplePoint(double x, double y) {

@@ -51,6 +51,10 @@ public:
     // With anti-aliasing, one throw-away area sample at the largest footprint, so that lazily built source levels
     // exist before the rows run in parallel.
     virtual void PrepareSampling();
+    // The destination run (x, y) .. (x + count - 1, y) when composing a row there is a plain copy, so that the row
+    // is sampled straight into it (cleared first where the samplers may leave values unwritten); null (the default)
+    // when the samples go through ComposeSpan.
+    virtual tPixel* DirectSpan(int32_t x, int32_t y, int32_t count);
 
     // Sets the corners and the flags; the constructors of the kinds call it before Run.
     void Setup(int32_t width, int32_t height, const cPoint2D (&source)[4], const cPoint2D (&destination)[4],
@@ -65,6 +69,8 @@ public:
     // Limits the columns of a row at height y to the quadrilateral's side of the horizon; false when none remain.
     bool ClipRowToHorizon(double y, int32_t& first, int32_t& last) const;
     void RenderRow(int32_t j);
+    // The samples of destination row j from column x0 on, into span.
+    void SampleRowSpan(int32_t j, int32_t x0, int32_t count, tPixel* span);
 
     // Destination to source; valid after Prepare.
     const cProjectiveMatrix& Matrix() const { return mMatrix; }
@@ -110,6 +116,7 @@ public:
 
     cRGBAPixel SampleArea(double x, double y, double footprintWidth, double footprintHeight) override;
     void ComposeSpan(const cRGBAPixel* span, int32_t x, int32_t y, int32_t count) override;
+    cRGBAPixel* DirectSpan(int32_t x, int32_t y, int32_t count) override;
     cRGBAPixel SamplePoint(double x, double y) override;
     void SamplePoints(const double* xs, const double* ys, cRGBAPixel* out, int32_t count) override;
     void SampleSpan(double x, double y, double stepX, double stepY, double footprintWidth, double footprintHeight,
@@ -142,6 +149,7 @@ public:
 
     cRGBAPixel SampleArea(double x, double y, double footprintWidth, double footprintHeight) override;
     void ComposeSpan(const cRGBAPixel* span, int32_t x, int32_t y, int32_t count) override;
+    cRGBAPixel* DirectSpan(int32_t x, int32_t y, int32_t count) override;
     cRGBAPixel SamplePoint(double x, double y) override;
     void SampleSpan(double x, double y, double stepX, double stepY, double footprintWidth, double footprintHeight,
                     cRGBAPixel* out, int32_t count) override;

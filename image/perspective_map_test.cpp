@@ -76,6 +76,36 @@ TEST(PerspectiveMapTest, WholeImageOntoItsOwnRectangleIsAffineAndExact) {
     }
 }
 
+// A copying map samples each row straight into the destination, except onto its own source: there each row is
+// read whole before it is written. Mirrored left to right, each row reads only its own row (bilinear at the row's
+// centre weighs the next row by 0), so the picture mapped onto itself must equal it mapped from a copy; written while
+// read, the right half would repeat the left. Both the image mapper (point sampled) and the pixel source mapper.
+TEST(PerspectiveMapTest, CopyOntoItsOwnSourceReadsEachRowBeforeWritingIt) {
+    const cPoint2D quads[][4] = {{{32, 0}, {0, 0}, {0, 22}, {32, 22}}};
+    for (const auto& q : quads) {
+        for (int32_t kind = 0; kind < 2; ++kind) {
+            auto own = Picture(32, 22);
+            auto copy = Picture(32, 22);
+            auto expected = Picture(32, 22);
+            if (kind == 0) {
+                cPerspectiveWrappingPixel(own.get(), own.get(), q[0], q[1], q[2], q[3], 0, 0, kBlendCopy, 256, false);
+                cPerspectiveWrappingPixel(copy.get(), expected.get(), q[0], q[1], q[2], q[3], 0, 0, kBlendCopy, 256,
+                                          false);
+            } else {
+                cPixelSourceRGBABilinear ownSource(own.get());
+                cPixelSourceRGBABilinear copySource(copy.get());
+                cPerspectiveWrappingPixelSource(&ownSource, own.get(), q[0], q[1], q[2], q[3], 0, 0, kBlendCopy, 256,
+                                                false, false);
+                cPerspectiveWrappingPixelSource(&copySource, expected.get(), q[0], q[1], q[2], q[3], 0, 0, kBlendCopy,
+                                                256, false, false);
+            }
+            for (int32_t y = 0; y < 22; ++y)
+                for (int32_t x = 0; x < 32; ++x)
+                    ASSERT_EQ(own->At(x, y), expected->At(x, y)) << "kind " << kind << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(PerspectiveMapTest, ReversedCornersShowThePictureMirrored) {
     auto source = Picture(6, 4);
     auto destination = Filled(6, 4, kMarker);

@@ -1,6 +1,6 @@
 #include "image/point_sampling.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include "foundation/system_info.h"
 #include "image/internal/bilinear_kernels.h"
+#include "image/internal/bit_steps.h"
 #include "image/internal/sampling_support.h"
 #include "image/mask_block.h"
 
@@ -179,6 +180,318 @@ inline cRGBAPixel BilinearTileInImage(const cRGBABlock* image, double x, double 
     return BlendDouble(image, ax, ay, 0.0);
 }
 
+bool HasSamplingAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The vector kernels index pixels with 32-bit offsets: images up to 2^31 pixels (with the row below the last) qualify.
+bool OffsetsReach(const cRGBABlock* image) {
+    return int64_t(image->mWidth) * (int64_t(image->mHeight) + 1) < (int64_t(1) << 31);
+}
+
+// Eight positions split into their whole parts and fractions, the way the per-position kernels split them: u = x - 0.5
+// in double, i = floor(u) (truncation, as u >= 0 here), fraction u - i. inside has the bits of the lanes whose four
+// neighbours (i, i + 1) x (j, j + 1) all lie inside the image. The caller reads the other lanes one by one.
+struct cSplitEight {
+    __m256i i;
+    __m256i j;
+    __m256d fx[2];
+    __m256d fy[2];
+    int32_t inside;
+};
+
+__attribute__((target("avx2"))) inline void SplitEight(const __m256d (&xs)[2], const __m256d (&ys)[2],
+                                                       __m256d lastColumn, __m256d lastRow, cSplitEight* out) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d zero = _mm256_setzero_pd();
+    int32_t inside = 0;
+    __m128i is[2];
+    __m128i js[2];
+    for (int32_t h = 0; h < 2; ++h) {
+        const __m256d u = _mm256_sub_pd(xs[h], half);
+        const __m256d v = _mm256_sub_pd(ys[h], half);
+        // Ordered comparisons: a position that is not a number is never inside.
+        const __m256d in =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(u, zero, _CMP_GE_OQ), _mm256_cmp_pd(u, lastColumn, _CMP_LT_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(v, zero, _CMP_GE_OQ), _mm256_cmp_pd(v, lastRow, _CMP_LT_OQ)));
+        const int32_t half4 = _mm256_movemask_pd(in);
+        inside |= half4 << (4 * h);
+        // Lanes outside may hold anything; they are set to 0 so that the conversions stay defined and unused.
+        const __m256d uc = half4 == 15 ? u : _mm256_and_pd(u, in);
+        const __m256d vc = half4 == 15 ? v : _mm256_and_pd(v, in);
+        is[h] = _mm256_cvttpd_epi32(uc);
+        js[h] = _mm256_cvttpd_epi32(vc);
+        out->fx[h] = _mm256_sub_pd(uc, _mm256_cvtepi32_pd(is[h]));
+        out->fy[h] = _mm256_sub_pd(vc, _mm256_cvtepi32_pd(js[h]));
+    }
+    out->i = _mm256_set_m128i(is[1], is[0]);
+    out->j = _mm256_set_m128i(js[1], js[0]);
+    out->inside = inside;
+}
+
+// The four neighbours of eight lanes from their top-left pixel offsets: each row's pair with one 64-bit load, the
+// pairs split into first and second pixels by one shuffle (gathers are slower on common processors).
+struct cCornersEight {
+    __m256i p00;
+    __m256i p10;
+    __m256i p01;
+    __m256i p11;
+};
+
+__attribute__((target("avx2"))) inline void LoadCornersEight(const cRGBAPixel* pixels, int32_t width, __m256i at,
+                                                             cCornersEight* out) {
+    alignas(32) int32_t offsets[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), at);
+    auto pair = [pixels](int64_t offset) {
+        int64_t bits;
+        std::memcpy(&bits, pixels + offset, 8);
+        return bits;
+    };
+    // Lanes 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other: the shuffle then puts the lanes in order.
+    const int64_t o[8] = {offsets[0], offsets[1], offsets[2], offsets[3],
+                          offsets[4], offsets[5], offsets[6], offsets[7]};
+    const __m256 topA = _mm256_castsi256_ps(_mm256_set_epi64x(pair(o[5]), pair(o[4]), pair(o[1]), pair(o[0])));
+    const __m256 topB = _mm256_castsi256_ps(_mm256_set_epi64x(pair(o[7]), pair(o[6]), pair(o[3]), pair(o[2])));
+    const __m256 bottomA = _mm256_castsi256_ps(
+        _mm256_set_epi64x(pair(o[5] + width), pair(o[4] + width), pair(o[1] + width), pair(o[0] + width)));
+    const __m256 bottomB = _mm256_castsi256_ps(
+        _mm256_set_epi64x(pair(o[7] + width), pair(o[6] + width), pair(o[3] + width), pair(o[2] + width)));
+    out->p00 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0x88));
+    out->p10 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, 0xDD));
+    out->p01 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0x88));
+    out->p11 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, 0xDD));
+}
+
+// Channel tC (0 .. 3) of eight pixels as 32-bit lanes.
+template <int tC> __attribute__((target("avx2"))) inline __m256i ChannelOf(__m256i pixels) {
+    if constexpr (tC == 3)
+        return _mm256_srli_epi32(pixels, 24);
+    else if constexpr (tC == 0)
+        return _mm256_and_si256(pixels, _mm256_set1_epi32(0xFF));
+    else
+        return _mm256_shuffle_epi8(pixels, _mm256_setr_epi32(int32_t(0x80808000u + tC), int32_t(0x80808004u + tC),
+                                                             int32_t(0x80808008u + tC), int32_t(0x8080800Cu + tC),
+                                                             int32_t(0x80808000u + tC), int32_t(0x80808004u + tC),
+                                                             int32_t(0x80808008u + tC), int32_t(0x8080800Cu + tC)));
+}
+
+// Channel tC of eight single reads: BlendVectorPaired's products and sums in its order, rounded to nearest and
+// saturated to 0 .. 255 as its two packing steps do, placed in the channel's byte.
+template <int tC>
+__attribute__((target("avx2"))) inline __m256i BlendChannelVector(const cCornersEight& p, __m256 fx, __m256 fx0,
+                                                                  __m256 fy, __m256 fy0) {
+    const __m256 top = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(ChannelOf<tC>(p.p00)), fx0),
+                                     _mm256_mul_ps(_mm256_cvtepi32_ps(ChannelOf<tC>(p.p10)), fx));
+    const __m256 bottom = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(ChannelOf<tC>(p.p01)), fx0),
+                                        _mm256_mul_ps(_mm256_cvtepi32_ps(ChannelOf<tC>(p.p11)), fx));
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(top, fy0), _mm256_mul_ps(bottom, fy));
+    const __m256i word =
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(sum), _mm256_setzero_si256()), _mm256_set1_epi32(0xFF));
+    return _mm256_slli_epi32(word, 8 * tC);
+}
+
+// Four channels of nBilinear::Channel<double> (bias 0) for one half of eight lanes, truncated.
+__attribute__((target("avx2"))) inline __m128i ChannelHalf(__m128i c00, __m128i d10, __m128i d01, __m128i d11,
+                                                           __m256d fx, __m256d fy) {
+    const __m256d base = _mm256_add_pd(_mm256_cvtepi32_pd(c00), _mm256_mul_pd(_mm256_cvtepi32_pd(d10), fx));
+    const __m256d rise =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(d01), _mm256_mul_pd(_mm256_cvtepi32_pd(d11), fx)), fy);
+    return _mm256_cvttpd_epi32(_mm256_add_pd(base, rise));
+}
+
+// Channel tC of eight tiled reads, truncated (see BilinearTilePointsAvx2).
+template <int tC>
+__attribute__((target("avx2"))) inline __m256i BlendChannelDouble(const cCornersEight& p, const cSplitEight& split) {
+    const __m256i c00 = ChannelOf<tC>(p.p00);
+    const __m256i c10 = ChannelOf<tC>(p.p10);
+    const __m256i c01 = ChannelOf<tC>(p.p01);
+    const __m256i c11 = ChannelOf<tC>(p.p11);
+    const __m256i d10 = _mm256_sub_epi32(c10, c00);
+    const __m256i d01 = _mm256_sub_epi32(c01, c00);
+    const __m256i d11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c11, c00), c10), c01);
+    const __m128i low = ChannelHalf(_mm256_castsi256_si128(c00), _mm256_castsi256_si128(d10),
+                                    _mm256_castsi256_si128(d01), _mm256_castsi256_si128(d11), split.fx[0], split.fy[0]);
+    const __m128i high =
+        ChannelHalf(_mm256_extracti128_si256(c00, 1), _mm256_extracti128_si256(d10, 1),
+                    _mm256_extracti128_si256(d01, 1), _mm256_extracti128_si256(d11, 1), split.fx[1], split.fy[1]);
+    return _mm256_set_m128i(high, low);
+}
+
+// Eight reads of BilinearInImage<true>: BlendVectorPaired's products and sums lane by lane, in its order.
+struct cVectorEights {
+    static cRGBAPixel Single(const cRGBABlock* image, double x, double y) { return BilinearInImage<true>(image, x, y); }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners,
+                                                                               const cSplitEight& split) {
+        const __m256 one = _mm256_set1_ps(1.0f);
+        const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(split.fx[1]), _mm256_cvtpd_ps(split.fx[0]));
+        const __m256 fy = _mm256_set_m128(_mm256_cvtpd_ps(split.fy[1]), _mm256_cvtpd_ps(split.fy[0]));
+        const __m256 fx0 = _mm256_sub_ps(one, fx);
+        const __m256 fy0 = _mm256_sub_ps(one, fy);
+        return _mm256_or_si256(_mm256_or_si256(BlendChannelVector<0>(corners, fx, fx0, fy, fy0),
+                                               BlendChannelVector<1>(corners, fx, fx0, fy, fy0)),
+                               _mm256_or_si256(BlendChannelVector<2>(corners, fx, fx0, fy, fy0),
+                                               BlendChannelVector<3>(corners, fx, fx0, fy, fy0)));
+    }
+};
+
+// Eight reads of BilinearTileInImage where no neighbour wraps: Channel<double>'s blend with bias 0 (adding 0 changes
+// no truncated value), the same integer differences and double operations in the same order, alpha 0 giving
+// transparent, each channel's low byte kept.
+struct cTileEights {
+    static cRGBAPixel Single(const cRGBABlock* image, double x, double y) { return BilinearTileInImage(image, x, y); }
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Blend(const cCornersEight& corners,
+                                                                               const cSplitEight& split) {
+        const __m256i byte = _mm256_set1_epi32(0xFF);
+        const __m256i alpha = BlendChannelDouble<3>(corners, split);
+        const __m256i packed = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(BlendChannelDouble<0>(corners, split), byte),
+                            _mm256_slli_epi32(_mm256_and_si256(BlendChannelDouble<1>(corners, split), byte), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(BlendChannelDouble<2>(corners, split), byte), 16),
+                            _mm256_slli_epi32(alpha, 24)));
+        return _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()), packed);
+    }
+};
+
+// Positions given in two arrays.
+struct cListedPositions {
+    const double* xs;
+    const double* ys;
+    int32_t k = 0;
+    __attribute__((target("avx2"))) void Next8(__m256d (&x)[2], __m256d (&y)[2]) {
+        x[0] = _mm256_loadu_pd(xs + k);
+        x[1] = _mm256_loadu_pd(xs + k + 4);
+        y[0] = _mm256_loadu_pd(ys + k);
+        y[1] = _mm256_loadu_pd(ys + k + 4);
+        k += 8;
+    }
+    void Rest(int32_t n, double* x, double* y) {
+        std::copy(xs + k, xs + k + n, x);
+        std::copy(ys + k, ys + k + n, y);
+    }
+};
+
+// Positions made by the same additions as ReadSteps, in registers. Where both coordinates follow a bit plan the
+// eight values come from integer additions; elsewhere from the chain of additions itself.
+struct cSteppedPositions {
+    double x;
+    double y;
+    double stepx;
+    double stepy;
+    nBitSteps::cBitSteps planX{};
+    nBitSteps::cBitSteps planY{};
+
+    __attribute__((target("avx2"))) void Next8(__m256d (&xv)[2], __m256d (&yv)[2]) {
+        int64_t bx;
+        int64_t by;
+        std::memcpy(&bx, &x, 8);
+        std::memcpy(&by, &y, 8);
+        if (planX.Fits(bx, stepx) && planY.Fits(by, stepy)) {
+            const __m256i baseX = _mm256_set1_epi64x(bx);
+            const __m256i baseY = _mm256_set1_epi64x(by);
+            xv[0] = _mm256_castsi256_pd(_mm256_add_epi64(baseX, planX.offsets[0]));
+            xv[1] = _mm256_castsi256_pd(_mm256_add_epi64(baseX, planX.offsets[1]));
+            yv[0] = _mm256_castsi256_pd(_mm256_add_epi64(baseY, planY.offsets[0]));
+            yv[1] = _mm256_castsi256_pd(_mm256_add_epi64(baseY, planY.offsets[1]));
+            bx += 8 * planX.step;
+            by += 8 * planY.step;
+            std::memcpy(&x, &bx, 8);
+            std::memcpy(&y, &by, 8);
+            return;
+        }
+        double px[8];
+        double py[8];
+        for (int32_t k = 0; k < 8; ++k) {
+            px[k] = x;
+            py[k] = y;
+            x += stepx;
+            y += stepy;
+        }
+        xv[0] = _mm256_setr_pd(px[0], px[1], px[2], px[3]);
+        xv[1] = _mm256_setr_pd(px[4], px[5], px[6], px[7]);
+        yv[0] = _mm256_setr_pd(py[0], py[1], py[2], py[3]);
+        yv[1] = _mm256_setr_pd(py[4], py[5], py[6], py[7]);
+    }
+    void Rest(int32_t n, double* px, double* py) {
+        for (int32_t k = 0; k < n; ++k) {
+            px[k] = x;
+            py[k] = y;
+            x += stepx;
+            y += stepy;
+        }
+    }
+};
+
+// One group of eight positions on its way: split, and with its neighbours loaded when any lane is inside.
+struct cGroupEight {
+    __m256d x[2];
+    __m256d y[2];
+    cSplitEight split;
+    cCornersEight corners;
+};
+
+// count reads of tKind at the positions tPositions gives, eight at a time where all four neighbours of a lane lie
+// inside the image; the other lanes and the last positions short of eight are read one by one by the kind's single
+// read. The image is usable and its pixel offsets fit in 32 bits (OffsetsReach). The loop is pipelined: the next
+// group's positions are split and its pixels loaded before the current group is blended, so that the loads' latency
+// is spent on the blending.
+template <typename tKind, typename tPositions>
+__attribute__((target("avx2"))) void ReadEightsAvx2(const cRGBABlock* image, tPositions positions, cRGBAPixel* values,
+                                                    int32_t count) {
+    const int32_t width = image->mWidth;
+    const __m256d lastColumn = _mm256_set1_pd(double(width - 1));
+    const __m256d lastRow = _mm256_set1_pd(double(image->mHeight - 1));
+    const __m256i stride = _mm256_set1_epi32(width);
+    auto prepare = [&](cGroupEight & g) __attribute__((target("avx2"), always_inline)) {
+        positions.Next8(g.x, g.y);
+        SplitEight(g.x, g.y, lastColumn, lastRow, &g.split);
+        if (g.split.inside != 0)
+            LoadCornersEight(image->mPixels, width, _mm256_add_epi32(_mm256_mullo_epi32(g.split.j, stride), g.split.i),
+                             &g.corners);
+    };
+    auto finish = [&](const cGroupEight& g, cRGBAPixel* out) __attribute__((target("avx2"), always_inline)) {
+        if (g.split.inside != 0)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), tKind::Blend(g.corners, g.split));
+        if (g.split.inside != 0xFF) {
+            alignas(32) double xs[8];
+            alignas(32) double ys[8];
+            _mm256_store_pd(xs, g.x[0]);
+            _mm256_store_pd(xs + 4, g.x[1]);
+            _mm256_store_pd(ys, g.y[0]);
+            _mm256_store_pd(ys + 4, g.y[1]);
+            for (int32_t n = 0; n < 8; ++n)
+                if ((g.split.inside & (1 << n)) == 0)
+                    out[n] = tKind::Single(image, xs[n], ys[n]);
+        }
+    };
+    const int32_t groups = count / 8;
+    if (groups > 0) {
+        cGroupEight a;
+        cGroupEight b;
+        prepare(a);
+        for (int32_t g = 0;;) {
+            if (g + 1 < groups)
+                prepare(b);
+            finish(a, values + 8 * g);
+            if (++g == groups)
+                break;
+            if (g + 1 < groups)
+                prepare(a);
+            finish(b, values + 8 * g);
+            if (++g == groups)
+                break;
+        }
+    }
+    const int32_t rest = count - groups * 8;
+    if (rest > 0) {
+        double xs[8];
+        double ys[8];
+        positions.Rest(rest, xs, ys);
+        for (int32_t n = 0; n < rest; ++n)
+            values[groups * 8 + n] = tKind::Single(image, xs[n], ys[n]);
+    }
+}
+
 // values[k] = read(image, x_k, y_k) along positions advanced by addition; transparent for an unusable image.
 template <typename tRead>
 inline void ReadSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
@@ -219,7 +532,9 @@ void SampleNearestSteps(const cRGBABlock* image, double x, double y, double step
 
 void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy, cRGBAPixel* values,
                          int32_t count) {
-    if (nOS::UseSSE())
+    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+        ReadEightsAvx2<cVectorEights>(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
+    else if (nOS::UseSSE())
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<true>);
     else
         ReadSteps(image, x, y, stepx, stepy, values, count, BilinearInImage<false>);
@@ -228,7 +543,9 @@ void SampleBilinearSteps(const cRGBABlock* image, double x, double y, double ste
 void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const double* ys, cRGBAPixel* values,
                           int32_t count) {
     // Lambdas rather than function pointers, so that the kernel is inlined into the loop.
-    if (nOS::UseSSE())
+    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+        ReadEightsAvx2<cVectorEights>(image, cListedPositions{xs, ys}, values, count);
+    else if (nOS::UseSSE())
         ReadPoints(image, xs, ys, values, count,
                    [](const cRGBABlock* i, double x, double y) { return BilinearInImage<true>(i, x, y); });
     else
@@ -238,7 +555,10 @@ void SampleBilinearPoints(const cRGBABlock* image, const double* xs, const doubl
 
 void SampleBilinearTileSteps(const cRGBABlock* image, double x, double y, double stepx, double stepy,
                              cRGBAPixel* values, int32_t count) {
-    ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
+    if (nOS::UseSSE() && HasSamplingAvx2() && count > 0 && Usable(image) && OffsetsReach(image))
+        ReadEightsAvx2<cTileEights>(image, cSteppedPositions{x, y, stepx, stepy, {}, {}}, values, count);
+    else
+        ReadSteps(image, x, y, stepx, stepy, values, count, BilinearTileInImage);
 }
 
 cRGBAPixel SampleNearest(const cRGBABlock* image, double x, double y) {

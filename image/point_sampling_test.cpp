@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/internal/bit_steps.h"
 #include "image/internal/pixel_test_support.h"
 #include "image/mask_block.h"
 
@@ -405,6 +407,125 @@ TEST(BilinearSampling, StepReadersMatchSingleReads) {
                 EXPECT_EQ(PixelText(v), PixelText(kClearPixel)) << c.name;
         }
     }
+}
+
+// Long turned rows over a larger image, as the mappers read them: the vector readers take eight positions at a time
+// where all neighbours lie inside and read the rest one by one, so the rows start and end inside, outside and on the
+// edges, with counts that are not a multiple of eight. Every value must be the single read's, in both modes; the
+// listed points reader gets the same positions.
+TEST(BilinearSampling, LongTurnedRowsMatchSingleReads) {
+    cSwitchGuard guard;
+    using tSteps = void (*)(const cRGBABlock*, double, double, double, double, cRGBAPixel*, int32_t);
+    struct cStepCase {
+        const char* name;
+        tSteps steps;
+        tNearest single;
+    };
+    const cStepCase cases[] = {{"bilinear", SampleBilinearSteps, SampleBilinear},
+                               {"bilinear tile", SampleBilinearTileSteps, SampleBilinearTile}};
+    const auto image = RandomImageOf(97, 61, 83);
+    std::mt19937 random(59);
+    std::uniform_real_distribution<double> start(-20.0, 117.0);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    std::uniform_real_distribution<double> scale(0.3, 2.5);
+    const int32_t counts[] = {8, 9, 15, 16, 17, 63, 200, 301};
+    for (bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (int32_t line = 0; line < 400; ++line) {
+            const int32_t count = counts[line % std::size(counts)];
+            const double a = angle(random), f = scale(random);
+            const double x0 = start(random), y0 = start(random) * 0.65;
+            // Every fifth row is an exact unit step along x, every seventh a turn by 20 degrees at scale 1.
+            const double sx = line % 5 == 0 ? 1.0 : line % 7 == 0 ? 0.9396926207859084 : std::cos(a) * f;
+            const double sy = line % 5 == 0 ? 0.0 : line % 7 == 0 ? 0.3420201433256687 : std::sin(a) * f;
+            std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count));
+            double x = x0, y = y0;
+            for (int32_t k = 0; k < count; ++k, x += sx, y += sy) {
+                xs[size_t(k)] = x;
+                ys[size_t(k)] = y;
+            }
+            for (const cStepCase& c : cases) {
+                std::vector<cRGBAPixel> values(size_t(count) + 1, Grey(7, 7));
+                c.steps(image.get(), x0, y0, sx, sy, values.data(), count);
+                for (int32_t k = 0; k < count; ++k)
+                    ASSERT_EQ(PixelText(values[size_t(k)]),
+                              PixelText(c.single(image.get(), xs[size_t(k)], ys[size_t(k)])))
+                        << c.name << (vector ? " vector" : " plain") << " row " << line << " value " << k;
+                ASSERT_EQ(PixelText(values[size_t(count)]), PixelText(Grey(7, 7)))
+                    << c.name << ": wrote past the count";
+            }
+            std::vector<cRGBAPixel> points(size_t(count) + 1, Grey(7, 7));
+            SampleBilinearPoints(image.get(), xs.data(), ys.data(), points.data(), count);
+            for (int32_t k = 0; k < count; ++k)
+                ASSERT_EQ(PixelText(points[size_t(k)]),
+                          PixelText(SampleBilinear(image.get(), xs[size_t(k)], ys[size_t(k)])))
+                    << "points" << (vector ? " vector" : " plain") << " row " << line << " value " << k;
+            ASSERT_EQ(PixelText(points[size_t(count)]), PixelText(Grey(7, 7))) << "points: wrote past the count";
+        }
+    }
+}
+
+// Where the integer steps on a double's bits say they hold, they give the very doubles of the chain of additions the
+// readers' positions come from: across the edges of binades, through 0, with steps that are ties at the spacing,
+// steps below half the spacing, huge steps and values that are not numbers; and they do hold along ordinary rows.
+TEST(BilinearSampling, BitStepsGiveTheChainOfAdditions) {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "the integer steps serve the AVX2 readers only";
+    struct cStart {
+        double x;
+        double step;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<cStart> starts = {{511.9, 0.013},
+                                  {1023.99, 0.0009765625},
+                                  {-3.3, 0.7},
+                                  {0.25, -0.03},
+                                  {1000.25, std::ldexp(1.0, -44)},     // half the spacing of [512, 1024): a tie
+                                  {1000.25, 3 * std::ldexp(1.0, -44)}, // one and a half spacings: a tie
+                                  {1000.25, -std::ldexp(1.0, -45)},    // below half the spacing: no change
+                                  {512.0, -std::ldexp(1.0, -45)},      // ... but across the binade's edge
+                                  {700.0, 1e-300},
+                                  {700.0, -0.0},
+                                  {1e300, 1e290},
+                                  {5.0, 1e17},
+                                  {-700.5, -0.9396926207859084},
+                                  {std::ldexp(1.0, -1000), 1e-302},
+                                  {1.0, inf},
+                                  {std::numeric_limits<double>::quiet_NaN(), 0.5},
+                                  {-inf, 1.0}};
+    std::mt19937 random(71);
+    std::uniform_real_distribution<double> at(-2500.0, 2500.0);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    std::uniform_real_distribution<double> scale(0.01, 8.0);
+    for (int32_t n = 0; n < 3000; ++n)
+        starts.push_back({at(random), std::cos(angle(random)) * scale(random)});
+    int64_t held = 0;
+    int64_t groups = 0;
+    for (const cStart& start : starts) {
+        nBitSteps::cBitSteps plan;
+        double value = start.x;
+        for (int32_t group = 0; group < 40; ++group, ++groups) {
+            double chain[9];
+            double c = value;
+            for (double& v : chain) {
+                v = c;
+                c += start.step;
+            }
+            int64_t bits;
+            std::memcpy(&bits, &value, 8);
+            if (plan.Fits(bits, start.step)) {
+                ++held;
+                for (int32_t k = 1; k <= 8; ++k) {
+                    const int64_t stepped = bits + k * plan.step;
+                    ASSERT_EQ(std::memcmp(&stepped, &chain[k], 8), 0)
+                        << "from " << start.x << " by " << start.step << ", group " << group << ", value " << k;
+                }
+            }
+            value = chain[8];
+        }
+    }
+    // Ordinary rows stay within one binade for most groups.
+    EXPECT_GT(held, groups * 3 / 4);
 }
 
 // The points reader gives, in both processor modes, the bytes of one bilinear read per position, for positions
