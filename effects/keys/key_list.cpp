@@ -350,16 +350,18 @@ void InterpolateFraction(int32_t keyType, const cKey* a, const cKey* b, cKeyValu
     for (int32_t c = 0; c < 3; ++c)
         out->inHandle[c] = out->outHandle[c] = 0;
 
+    // Only the smooth curve reads the keys around the segment; the others leave them untouched (and uncached).
+    const bool smooth = a->value.mode == kInterpolationSmooth || b->value.mode == kInterpolationSmooth;
     if (keyType == kKeyTypeReal) {
-        const cKey* p = a->previous != nullptr ? a->previous : a;
-        const cKey* n = b->next != nullptr ? b->next : b;
+        const cKey* p = smooth && a->previous != nullptr ? a->previous : a;
+        const cKey* n = smooth && b->next != nullptr ? b->next : b;
         CurveValue(x, a->value.mode, b->value.mode, a->value.real, b->value.real, p->value.real, n->value.real,
                    a->value.outHandle[0], b->value.inHandle[0], &out->real);
         return;
     }
     if (keyType == kKeyTypePoint) {
-        const cKey* p = a->previous != nullptr ? a->previous : a;
-        const cKey* n = b->next != nullptr ? b->next : b;
+        const cKey* p = smooth && a->previous != nullptr ? a->previous : a;
+        const cKey* n = smooth && b->next != nullptr ? b->next : b;
         for (int32_t c = 0; c < 3; ++c)
             CurveValue(x, a->value.mode, b->value.mode, Coordinate(a->value, c), Coordinate(b->value, c),
                        Coordinate(p->value, c), Coordinate(n->value, c), a->value.outHandle[c], b->value.inHandle[c],
@@ -427,14 +429,98 @@ int32_t cKeyTrack::KeyCount() const {
     return count;
 }
 
-// Finds the value at the time; with forSetTime the key found at the time becomes the current key.
-static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
-    cKey* start = StartKey(track, time);
-    if (start == nullptr) {
-        if (!forSetTime)
-            *out = track->currentValue;
-        return;
+// The keys of a track in time order with their times side by side, for binary searches. The cursor is the place
+// where the last search ended: playback moves on by a segment at a time, so it rarely searches at all.
+struct cKeyIndex {
+    std::vector<double> times;
+    std::vector<cKey*> keys;
+    size_t cursor = 0;
+    bool valid = false;
+};
+
+void InvalidateKeyIndex(cKeyTrack* track) {
+    if (track->keyIndex != nullptr)
+        track->keyIndex->valid = false;
+}
+
+namespace {
+
+// The track's index, made again when the keys changed; null when memory runs out.
+cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
+    cKeyIndex* index = track->keyIndex;
+    if (index != nullptr && index->valid)
+        return index;
+    if (index == nullptr) {
+        index = new (std::nothrow) cKeyIndex;
+        if (index == nullptr)
+            return nullptr;
+        track->keyIndex = index;
     }
+    index->times.clear();
+    index->keys.clear();
+    index->cursor = 0;
+    try {
+        for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
+            index->times.push_back(key->time);
+            index->keys.push_back(key);
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    index->valid = true;
+    return index;
+}
+
+// Whether place j of the index is where a walk along the keys would stop for the time: the first key whose time is
+// not less than it (j = the count when there is none). Read from the keys themselves, so a stale index is caught.
+bool ConfirmPlace(const cKeyTrack* track, const cKeyIndex& index, size_t j, double time) {
+    const size_t n = index.keys.size();
+    if (n == 0)
+        return false;
+    if (j == n)
+        return index.keys[n - 1] == track->lastKey && index.keys[n - 1]->time < time;
+    const cKey* b = index.keys[j];
+    if (!(b->time >= time))
+        return false;
+    if (j == 0)
+        return b == track->firstKey;
+    const cKey* a = index.keys[j - 1];
+    return b->previous == a && a->time < time;
+}
+
+// The place in the index of the first key at or after the time (a number time; the track has keys): the cursor's
+// segment, the next one, else a binary search. False when the index cannot be had or the keys are not in time order.
+bool LocateKey(cKeyTrack* track, double time, cKeyIndex*& found, size_t& place) {
+    for (int32_t attempt = 0; attempt < 2; ++attempt) {
+        cKeyIndex* index = CurrentKeyIndex(track);
+        if (index == nullptr)
+            return false;
+        const double* times = index->times.data();
+        const size_t n = index->times.size();
+        const size_t c = index->cursor;
+        size_t j;
+        if (c <= n && (c == 0 || times[c - 1] < time) && (c == n || time <= times[c]))
+            j = c;
+        else if (c < n && times[c] < time && (c + 1 == n || time <= times[c + 1]))
+            j = c + 1;
+        else
+            j = size_t(std::lower_bound(times, times + n, time) - times);
+        index->cursor = j;
+        if (ConfirmPlace(track, *index, j, time)) {
+            found = index;
+            place = j;
+            return true;
+        }
+        // Keys re-timed without the index hearing of it: made again once.
+        index->valid = false;
+    }
+    return false;
+}
+
+// The walk along the keys from the search hint, for what the index does not answer: a time that is not a number,
+// or keys that no longer stand in time order.
+void EvaluateKeysByWalk(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
+    cKey* start = StartKey(track, time);
     if (time < start->time) {
         *out = start->value;
         return;
@@ -460,11 +546,64 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
         track->searchHint = track->lastKey;
 }
 
+} // namespace
+
+// Finds the value at the time; with forSetTime the key found at the time becomes the current key. The key found and
+// the search hint left behind are those of a walk from the search hint; the index only finds them sooner.
+static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
+    if (track->firstKey == nullptr) {
+        if (!forSetTime)
+            *out = track->currentValue;
+        return;
+    }
+    // A hint at exactly the time is where the walk stops at once, even among keys that share the time.
+    cKey* hint = track->searchHint;
+    cKeyIndex* index = nullptr;
+    size_t place = 0;
+    if ((hint != nullptr && hint->time == time) || std::isnan(time) || !LocateKey(track, time, index, place)) {
+        EvaluateKeysByWalk(track, time, out, forSetTime);
+        return;
+    }
+    const size_t n = index->keys.size();
+    if (place == n) {
+        *out = track->lastKey->value;
+        if (!forSetTime)
+            track->searchHint = track->lastKey;
+        return;
+    }
+    cKey* b = index->keys[place];
+    if (b->time == time) {
+        *out = b->value;
+        if (forSetTime)
+            track->currentKey = b;
+        track->searchHint = b;
+        return;
+    }
+    if (place == 0) {
+        *out = b->value;
+        return;
+    }
+    cKey* a = index->keys[place - 1];
+    InterpolateFraction(track->keyType, a, b, out, (time - a->time) / (b->time - a->time));
+    track->searchHint = a;
+}
+
 void cKeyTrack::SetTime(double time, bool evaluate) {
     currentTime = time;
     currentKey = nullptr;
     if (evaluate) {
         EvaluateKeys(this, time, &currentValue, true);
+        return;
+    }
+    if (firstKey == nullptr)
+        return;
+    cKeyIndex* index = nullptr;
+    size_t place = 0;
+    if ((searchHint == nullptr || searchHint->time != time) && !std::isnan(time) &&
+        LocateKey(this, time, index, place)) {
+        if (place < index->keys.size() && index->keys[place]->time == time) {
+            currentKey = searchHint = index->keys[place];
+        }
         return;
     }
     for (cKey* key = StartKey(this, time); key != nullptr && key->time <= time; key = key->next) {
@@ -490,6 +629,7 @@ void cKeyTrack::EvaluateBlockAt(double time, cKeyValue* out) {
 // Links the key in time order (see AddKey); an existing key at that time wins and the new one is freed.
 cKey* InsertKey(cKeyTrack* track, cKey* key) {
     cKey* at = FindKeyAtOrAfter(track, key->time);
+    InvalidateKeyIndex(track);
     if (at != nullptr && at->time == key->time) {
         delete key;
         track->searchHint = at;
@@ -518,6 +658,7 @@ cKey* InsertKey(cKeyTrack* track, cKey* key) {
 }
 
 void UnlinkKey(cKeyTrack* track, cKey* key) {
+    InvalidateKeyIndex(track);
     cKey* previous = key->previous;
     cKey* next = key->next;
     if (previous != nullptr)
@@ -539,6 +680,7 @@ void UnlinkKey(cKeyTrack* track, cKey* key) {
 }
 
 void DeleteAllTrackKeys(cKeyTrack* track) {
+    InvalidateKeyIndex(track);
     for (cKey* key = track->firstKey; key != nullptr;) {
         cKey* next = key->next;
         delete key;
@@ -643,6 +785,8 @@ int32_t cKeyTrack::SetKeyTangent(int32_t index, int32_t side, const double vecto
 
 void cKeyTrack::Destroy() {
     DeleteAllTrackKeys(this);
+    delete keyIndex;
+    keyIndex = nullptr;
     std::free(name);
     name = nullptr;
     delete this;
@@ -1324,6 +1468,7 @@ int32_t cKeyList::MoveKey(int32_t id, int32_t index, double time) {
             for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
                 if (key->time == reference) {
                     key->time = ClampKeyTime(key, time);
+                    InvalidateKeyIndex(track);
                     InvalidateKeyHandles(key);
                     ++moved;
                     break;
@@ -1342,6 +1487,7 @@ int32_t cKeyList::MoveKey(int32_t id, int32_t index, double time) {
     if (key == nullptr)
         return 0;
     key->time = ClampKeyTime(key, time);
+    InvalidateKeyIndex(track);
     InvalidateKeyHandles(key);
     ReevaluateAll();
     NotifyChange(0);
@@ -1357,6 +1503,7 @@ int32_t cKeyList::ShiftKeys(int32_t id, double offset) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
+        InvalidateKeyIndex(track);
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
             key->time += offset;
             InvalidateKeyHandles(key);
@@ -1377,6 +1524,7 @@ int32_t cKeyList::ShiftSelectedKeys(int32_t id, double offset) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
+        InvalidateKeyIndex(track);
         // Keys are visited from the side they move toward, so that a run of selected keys moves together.
         for (cKey* key = offset > 0 ? track->lastKey : track->firstKey; key != nullptr;
              key = offset > 0 ? key->previous : key->next) {
@@ -1398,6 +1546,7 @@ void cKeyList::ScaleKeyTimes(int32_t id, double origin, double factor) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
+        InvalidateKeyIndex(track);
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
             key->time = (key->time - origin) * factor + origin;
             key->handlesValid = 0;
@@ -1434,6 +1583,7 @@ static void ReverseTrackSelection(cKeyTrack* track) {
     while (last->next != nullptr && last->next->time <= b)
         last = last->next;
 
+    InvalidateKeyIndex(track);
     cKey* before = first->previous;
     cKey* after = last->next;
     cKey* key = first;
@@ -1643,6 +1793,7 @@ void RetimeByArcLength(cKeyList* list, int32_t id, double yScale) {
             lengths.push_back(total);
         }
         if (total != 0) {
+            InvalidateKeyIndex(track);
             const double first = track->firstKey->time;
             const double last = track->lastKey->time;
             size_t i = 0;
