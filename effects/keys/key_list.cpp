@@ -517,51 +517,94 @@ bool LocateKey(cKeyTrack* track, double time, cKeyIndex*& found, size_t& place) 
     return false;
 }
 
-// The walk along the keys from the search hint, for what the index does not answer: a time that is not a number,
-// or keys that no longer stand in time order.
-void EvaluateKeysByWalk(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
-    cKey* start = StartKey(track, time);
+// How far a walk from the search hint may go before the index is used instead. Playing and editing stay near the
+// hint and never need the index, so a track whose keys keep changing does not rebuild it for every lookup.
+constexpr int32_t kShortWalk = 8;
+
+// The walk along the keys from the search hint (see StartKey). With a step limit it gives up, having changed nothing,
+// once it would go further; false then.
+// StartKey counting its steps back from the hint; null once they would pass the limit.
+cKey* StartKeyWithin(const cKeyTrack* track, double time, int32_t limit, int32_t& steps) {
+    cKey* start = track->searchHint;
+    if (start == nullptr)
+        return track->firstKey;
+    if (start->time <= time)
+        return start;
+    while (start != nullptr && !(start->time < time)) {
+        if (++steps > limit)
+            return nullptr;
+        start = start->previous;
+    }
+    return start != nullptr ? start : track->firstKey;
+}
+
+bool EvaluateKeysByWalk(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime, int32_t limit) {
+    int32_t steps = 0;
+    cKey* start = StartKeyWithin(track, time, limit, steps);
+    if (start == nullptr)
+        return false;
     if (time < start->time) {
         *out = start->value;
-        return;
+        return true;
     }
     for (cKey* key = start; key != nullptr; key = key->next) {
+        if (++steps > limit)
+            return false;
         if (key->time == time) {
             *out = key->value;
             if (forSetTime)
                 track->currentKey = key;
             track->searchHint = key;
-            return;
+            return true;
         }
         if (key->time > time) {
             // key is past start, whose time is at most the time, so it has a previous key.
             InterpolateFraction(track->keyType, key->previous, key, out,
                                 (time - key->previous->time) / (key->time - key->previous->time));
             track->searchHint = key->previous;
-            return;
+            return true;
         }
     }
     *out = track->lastKey->value;
     if (!forSetTime)
         track->searchHint = track->lastKey;
+    return true;
+}
+
+// Like the walk in SetTime without evaluation: the key at exactly the time becomes the current key and the hint.
+bool FindCurrentKeyByWalk(cKeyTrack* track, double time, int32_t limit) {
+    int32_t steps = 0;
+    cKey* start = StartKeyWithin(track, time, limit, steps);
+    if (start == nullptr)
+        return false;
+    for (cKey* key = start; key != nullptr && key->time <= time; key = key->next) {
+        if (++steps > limit)
+            return false;
+        if (key->time == time) {
+            track->currentKey = key;
+            track->searchHint = key;
+            return true;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 // Finds the value at the time; with forSetTime the key found at the time becomes the current key. The key found and
-// the search hint left behind are those of a walk from the search hint; the index only finds them sooner.
+// the search hint left behind are those of the walk from the search hint; a long walk is replaced by the index.
 static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
     if (track->firstKey == nullptr) {
         if (!forSetTime)
             *out = track->currentValue;
         return;
     }
-    // A hint at exactly the time is where the walk stops at once, even among keys that share the time.
-    cKey* hint = track->searchHint;
+    if (EvaluateKeysByWalk(track, time, out, forSetTime, kShortWalk))
+        return;
     cKeyIndex* index = nullptr;
     size_t place = 0;
-    if ((hint != nullptr && hint->time == time) || std::isnan(time) || !LocateKey(track, time, index, place)) {
-        EvaluateKeysByWalk(track, time, out, forSetTime);
+    if (std::isnan(time) || !LocateKey(track, time, index, place)) {
+        EvaluateKeysByWalk(track, time, out, forSetTime, INT32_MAX);
         return;
     }
     const size_t n = index->keys.size();
@@ -595,24 +638,16 @@ void cKeyTrack::SetTime(double time, bool evaluate) {
         EvaluateKeys(this, time, &currentValue, true);
         return;
     }
-    if (firstKey == nullptr)
+    if (firstKey == nullptr || FindCurrentKeyByWalk(this, time, kShortWalk))
         return;
     cKeyIndex* index = nullptr;
     size_t place = 0;
-    if ((searchHint == nullptr || searchHint->time != time) && !std::isnan(time) &&
-        LocateKey(this, time, index, place)) {
-        if (place < index->keys.size() && index->keys[place]->time == time) {
-            currentKey = searchHint = index->keys[place];
-        }
+    if (std::isnan(time) || !LocateKey(this, time, index, place)) {
+        FindCurrentKeyByWalk(this, time, INT32_MAX);
         return;
     }
-    for (cKey* key = StartKey(this, time); key != nullptr && key->time <= time; key = key->next) {
-        if (key->time == time) {
-            currentKey = key;
-            searchHint = key;
-            return;
-        }
-    }
+    if (place < index->keys.size() && index->keys[place]->time == time)
+        currentKey = searchHint = index->keys[place];
 }
 
 void cKeyTrack::EvaluateAt(double time, cKeyArgs* out) {
