@@ -436,11 +436,15 @@ struct cKeyIndex {
     std::vector<cKey*> keys;
     size_t cursor = 0;
     bool valid = false;
+    // Evaluations since the keys last changed; the index is made at the second (see EvaluateKeys).
+    int32_t reads = 0;
 };
 
 void InvalidateKeyIndex(cKeyTrack* track) {
-    if (track->keyIndex != nullptr)
+    if (track->keyIndex != nullptr) {
         track->keyIndex->valid = false;
+        track->keyIndex->reads = 0;
+    }
 }
 
 namespace {
@@ -488,24 +492,31 @@ bool ConfirmPlace(const cKeyTrack* track, const cKeyIndex& index, size_t j, doub
     return b->previous == a && a->time < time;
 }
 
-// The place in the index of the first key at or after the time (a number time; the track has keys): the cursor's
-// segment, the next one, else a binary search. False when the index cannot be had or the keys are not in time order.
+// The place in the index of the first key at or after the time (a number time): the cursor's segment, the next
+// one, else a binary search. The place found becomes the cursor.
+size_t PlaceInIndex(cKeyIndex& index, double time) {
+    const double* times = index.times.data();
+    const size_t n = index.times.size();
+    const size_t c = index.cursor;
+    size_t j;
+    if (c <= n && (c == 0 || times[c - 1] < time) && (c == n || time <= times[c]))
+        j = c;
+    else if (c < n && times[c] < time && (c + 1 == n || time <= times[c + 1]))
+        j = c + 1;
+    else
+        j = size_t(std::lower_bound(times, times + n, time) - times);
+    index.cursor = j;
+    return j;
+}
+
+// PlaceInIndex on the track's current index, confirmed by the keys themselves (the track has keys). False when the
+// index cannot be had or the keys are not in time order.
 bool LocateKey(cKeyTrack* track, double time, cKeyIndex*& found, size_t& place) {
     for (int32_t attempt = 0; attempt < 2; ++attempt) {
         cKeyIndex* index = CurrentKeyIndex(track);
         if (index == nullptr)
             return false;
-        const double* times = index->times.data();
-        const size_t n = index->times.size();
-        const size_t c = index->cursor;
-        size_t j;
-        if (c <= n && (c == 0 || times[c - 1] < time) && (c == n || time <= times[c]))
-            j = c;
-        else if (c < n && times[c] < time && (c + 1 == n || time <= times[c + 1]))
-            j = c + 1;
-        else
-            j = size_t(std::lower_bound(times, times + n, time) - times);
-        index->cursor = j;
+        const size_t j = PlaceInIndex(*index, time);
         if (ConfirmPlace(track, *index, j, time)) {
             found = index;
             place = j;
@@ -515,6 +526,20 @@ bool LocateKey(cKeyTrack* track, double time, cKeyIndex*& found, size_t& place) 
         index->valid = false;
     }
     return false;
+}
+
+// Finds the track's place for the time in a standing index and asks for the keys around it, so that when a list
+// evaluates its tracks at one time their reads from memory overlap instead of following one another.
+void PrefetchKeysAt(cKeyTrack* track, double time) {
+    cKeyIndex* index = track->keyIndex;
+    if (index == nullptr || !index->valid || std::isnan(time))
+        return;
+    const size_t n = index->keys.size();
+    const size_t j = PlaceInIndex(*index, time);
+    for (size_t k = j >= 2 ? j - 2 : 0; k < j + 2 && k < n; ++k) {
+        __builtin_prefetch(index->keys[k]);
+        __builtin_prefetch(&index->keys[k]->value.real);
+    }
 }
 
 // How far a walk from the search hint may go before the index is used instead. Playing and editing stay near the
@@ -599,7 +624,14 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
             *out = track->currentValue;
         return;
     }
-    if (EvaluateKeysByWalk(track, time, out, forSetTime, kShortWalk))
+    // The first evaluation after a change walks when the walk is short: a track whose keys change between
+    // evaluations (keys being added one by one) is not indexed again for each. A second one makes the index, whose
+    // cursor then answers playback and lets the list fetch the keys of all its tracks at once.
+    if (track->keyIndex == nullptr)
+        track->keyIndex = new (std::nothrow) cKeyIndex;
+    cKeyIndex* standing = track->keyIndex;
+    if (standing != nullptr && !standing->valid && standing->reads++ == 0 &&
+        EvaluateKeysByWalk(track, time, out, forSetTime, kShortWalk))
         return;
     cKeyIndex* index = nullptr;
     size_t place = 0;
@@ -608,6 +640,11 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
         return;
     }
     const size_t n = index->keys.size();
+    // The keys around the segment, which the smooth curve reads, are fetched while the segment's own keys are read.
+    if (place + 1 < n)
+        __builtin_prefetch(&index->keys[place + 1]->value.real);
+    if (place >= 2)
+        __builtin_prefetch(&index->keys[place - 2]->value.real);
     if (place == n) {
         *out = track->lastKey->value;
         if (!forSetTime)
@@ -638,7 +675,9 @@ void cKeyTrack::SetTime(double time, bool evaluate) {
         EvaluateKeys(this, time, &currentValue, true);
         return;
     }
-    if (firstKey == nullptr || FindCurrentKeyByWalk(this, time, kShortWalk))
+    if (firstKey == nullptr)
+        return;
+    if ((keyIndex == nullptr || !keyIndex->valid) && FindCurrentKeyByWalk(this, time, kShortWalk))
         return;
     cKeyIndex* index = nullptr;
     size_t place = 0;
@@ -1101,6 +1140,10 @@ void cKeyList::RenameTrack(int32_t id, const char* trackName) {
 
 double cKeyList::SetTime(double time, bool evaluate) {
     currentTime = time;
+    if (evaluate && firstTrack != lastTrack) {
+        for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+            PrefetchKeysAt(track, time);
+    }
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
         track->SetTime(time, evaluate);
     NotifyTime();
