@@ -8,6 +8,7 @@
 #include "effects/filters/stack_neighbours.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
+#include "effects/params/parameter_group.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -312,18 +313,40 @@ int32_t cFilter::NextKeyId(int32_t counterKind) const {
     return counterKind >= 0 && counterKind < kKeyIdCounters ? mKeyIdCounters[counterKind] : 0;
 }
 
+namespace {
+
+bool OwnsTrack(cParameter* parameter, int32_t trackId) {
+    const cValueArray<int32_t> ids = parameter->KeyTrackIds();
+    for (int32_t k = 0; k < ids.Count(); ++k) {
+        if (ids[k] == trackId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Groups own no track of their own: the owner of a track may sit inside a group, at any depth.
+void RefreshTrackOwners(cParameter* parameter, int32_t trackId) {
+    if (OwnsTrack(parameter, trackId)) {
+        parameter->Refresh();
+        return;
+    }
+    const int32_t count = GroupMemberCount(parameter);
+    for (int32_t i = 0; i < count; ++i) {
+        RefreshTrackOwners(GroupMember(parameter, i), trackId);
+    }
+}
+
+} // namespace
+
 void cFilter::RefreshTrack(int32_t trackId) {
     for (int32_t i = 0; i < mParameters.Count(); ++i) {
         auto* parameter = static_cast<cParameter*>(mParameters[i]);
-        bool owns = trackId == 0;
-        if (!owns) {
-            const cValueArray<int32_t> ids = parameter->KeyTrackIds();
-            for (int32_t k = 0; k < ids.Count() && !owns; ++k) {
-                owns = ids[k] == trackId;
-            }
-        }
-        if (owns) {
+        // A group's own Refresh reaches every member.
+        if (trackId == 0) {
             parameter->Refresh();
+        } else {
+            RefreshTrackOwners(parameter, trackId);
         }
     }
 }

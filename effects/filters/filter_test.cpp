@@ -10,6 +10,7 @@
 #include "effects/filters/stack_neighbours.h"
 #include "effects/keys/key_list.h"
 #include "effects/params/parameter.h"
+#include "effects/params/parameter_group.h"
 #include "effects/values/profile.h"
 #include "foundation/config_file.h"
 #include "foundation/file_path.h"
@@ -395,6 +396,50 @@ TEST_F(FilterTest, CaptureKeepsCopiesAsTheModeAsks) {
         filter.SetCaptureMode(0);
         EXPECT_EQ(filter.CapturedSource(), nullptr);
         EXPECT_EQ(filter.CapturedResult(), nullptr);
+    }
+}
+
+TEST_F(FilterTest, RefreshTrackReachesTheOwnerInsideGroups) {
+    // Tracks numbered in order of adoption: 1 at the top, 2 in a group, 3 in a switchable group inside that group,
+    // 4 in a choice group.
+    cStepFilter filter(nullptr, "f", true, 0, nullptr);
+    auto* top = new cRecordingParameter(&filter, u"top", false, {0}, {0});
+    filter.AddParameter(top);
+    auto* group = new nFilterStack::cParameterGroup(&filter, cWString(u"group"), 0, cWString(u"Group"));
+    filter.AddParameter(group);
+    auto* inGroup = new cRecordingParameter(&filter, u"in group", false, {0}, {0});
+    group->Add(inGroup);
+    auto* inner = new nFilterStack::cParameterGroupBool(&filter, cWString(u"inner"), true, 0, cWString(u"Inner"));
+    group->Add(inner);
+    auto* deep = new cRecordingParameter(&filter, u"deep", false, {0}, {0});
+    inner->Add(deep);
+    auto* choice = new nFilterStack::cParameterGroupEnum(&filter, cWString(u"choice"), 0, 0, cWString(u"Choice"));
+    filter.AddParameter(choice);
+    auto* inChoice = new cRecordingParameter(&filter, u"in choice", false, {0}, {0});
+    choice->Add(inChoice);
+    const std::vector<cRecordingParameter*> parameters = {top, inGroup, deep, inChoice};
+    ASSERT_EQ(deep->Ids(), std::vector<int32_t>{3});
+    ASSERT_EQ(inChoice->Ids(), std::vector<int32_t>{4});
+
+    struct cCase {
+        int32_t track;
+        std::vector<int> refreshes; // top, in group, deep, in choice
+    };
+    const cCase cases[] = {
+        {1, {1, 0, 0, 0}}, {2, {0, 1, 0, 0}},  {3, {0, 0, 1, 0}},
+        {4, {0, 0, 0, 1}}, {99, {0, 0, 0, 0}}, {0, {1, 1, 1, 1}},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.track);
+        for (cRecordingParameter* parameter : parameters) {
+            parameter->refreshes = 0;
+        }
+        filter.RefreshTrack(c.track);
+        std::vector<int> refreshes;
+        for (cRecordingParameter* parameter : parameters) {
+            refreshes.push_back(parameter->refreshes);
+        }
+        EXPECT_EQ(refreshes, c.refreshes);
     }
 }
 

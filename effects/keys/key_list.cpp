@@ -350,16 +350,18 @@ void InterpolateFraction(int32_t keyType, const cKey* a, const cKey* b, cKeyValu
     for (int32_t c = 0; c < 3; ++c)
         out->inHandle[c] = out->outHandle[c] = 0;
 
+    // Only the smooth curve reads the keys around the segment; the others leave them untouched (and uncached).
+    const bool smooth = a->value.mode == kInterpolationSmooth || b->value.mode == kInterpolationSmooth;
     if (keyType == kKeyTypeReal) {
-        const cKey* p = a->previous != nullptr ? a->previous : a;
-        const cKey* n = b->next != nullptr ? b->next : b;
+        const cKey* p = smooth && a->previous != nullptr ? a->previous : a;
+        const cKey* n = smooth && b->next != nullptr ? b->next : b;
         CurveValue(x, a->value.mode, b->value.mode, a->value.real, b->value.real, p->value.real, n->value.real,
                    a->value.outHandle[0], b->value.inHandle[0], &out->real);
         return;
     }
     if (keyType == kKeyTypePoint) {
-        const cKey* p = a->previous != nullptr ? a->previous : a;
-        const cKey* n = b->next != nullptr ? b->next : b;
+        const cKey* p = smooth && a->previous != nullptr ? a->previous : a;
+        const cKey* n = smooth && b->next != nullptr ? b->next : b;
         for (int32_t c = 0; c < 3; ++c)
             CurveValue(x, a->value.mode, b->value.mode, Coordinate(a->value, c), Coordinate(b->value, c),
                        Coordinate(p->value, c), Coordinate(n->value, c), a->value.outHandle[c], b->value.inHandle[c],
@@ -427,37 +429,243 @@ int32_t cKeyTrack::KeyCount() const {
     return count;
 }
 
-// Finds the value at the time; with forSetTime the key found at the time becomes the current key.
-static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
-    cKey* start = StartKey(track, time);
-    if (start == nullptr) {
-        if (!forSetTime)
-            *out = track->currentValue;
-        return;
+// The keys of a track in time order with their times side by side, for binary searches. The cursor is the place
+// where the last search ended: playback moves on by a segment at a time, so it rarely searches at all.
+struct cKeyIndex {
+    std::vector<double> times;
+    std::vector<cKey*> keys;
+    size_t cursor = 0;
+    bool valid = false;
+    // Evaluations since the keys last changed; the index is made at the second (see EvaluateKeys).
+    int32_t reads = 0;
+};
+
+void InvalidateKeyIndex(cKeyTrack* track) {
+    if (track->keyIndex != nullptr) {
+        track->keyIndex->valid = false;
+        track->keyIndex->reads = 0;
     }
+}
+
+namespace {
+
+// The track's index, made again when the keys changed; null when memory runs out.
+cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
+    cKeyIndex* index = track->keyIndex;
+    if (index != nullptr && index->valid)
+        return index;
+    if (index == nullptr) {
+        index = new (std::nothrow) cKeyIndex;
+        if (index == nullptr)
+            return nullptr;
+        track->keyIndex = index;
+    }
+    index->times.clear();
+    index->keys.clear();
+    index->cursor = 0;
+    try {
+        for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
+            index->times.push_back(key->time);
+            index->keys.push_back(key);
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    index->valid = true;
+    return index;
+}
+
+// Whether place j of the index is where a walk along the keys would stop for the time: the first key whose time is
+// not less than it (j = the count when there is none). Read from the keys themselves, so a stale index is caught.
+bool ConfirmPlace(const cKeyTrack* track, const cKeyIndex& index, size_t j, double time) {
+    const size_t n = index.keys.size();
+    if (n == 0)
+        return false;
+    if (j == n)
+        return index.keys[n - 1] == track->lastKey && index.keys[n - 1]->time < time;
+    const cKey* b = index.keys[j];
+    if (!(b->time >= time))
+        return false;
+    if (j == 0)
+        return b == track->firstKey;
+    const cKey* a = index.keys[j - 1];
+    return b->previous == a && a->time < time;
+}
+
+// The place in the index of the first key at or after the time (a number time): the cursor's segment, the next
+// one, else a binary search. The place found becomes the cursor.
+size_t PlaceInIndex(cKeyIndex& index, double time) {
+    const double* times = index.times.data();
+    const size_t n = index.times.size();
+    const size_t c = index.cursor;
+    size_t j;
+    if (c <= n && (c == 0 || times[c - 1] < time) && (c == n || time <= times[c]))
+        j = c;
+    else if (c < n && times[c] < time && (c + 1 == n || time <= times[c + 1]))
+        j = c + 1;
+    else
+        j = size_t(std::lower_bound(times, times + n, time) - times);
+    index.cursor = j;
+    return j;
+}
+
+// PlaceInIndex on the track's current index, confirmed by the keys themselves (the track has keys). False when the
+// index cannot be had or the keys are not in time order.
+bool LocateKey(cKeyTrack* track, double time, cKeyIndex*& found, size_t& place) {
+    for (int32_t attempt = 0; attempt < 2; ++attempt) {
+        cKeyIndex* index = CurrentKeyIndex(track);
+        if (index == nullptr)
+            return false;
+        const size_t j = PlaceInIndex(*index, time);
+        if (ConfirmPlace(track, *index, j, time)) {
+            found = index;
+            place = j;
+            return true;
+        }
+        // Keys re-timed without the index hearing of it: made again once.
+        index->valid = false;
+    }
+    return false;
+}
+
+// Finds the track's place for the time in a standing index and asks for the keys around it, so that when a list
+// evaluates its tracks at one time their reads from memory overlap instead of following one another.
+void PrefetchKeysAt(cKeyTrack* track, double time) {
+    cKeyIndex* index = track->keyIndex;
+    if (index == nullptr || !index->valid || std::isnan(time))
+        return;
+    const size_t n = index->keys.size();
+    const size_t j = PlaceInIndex(*index, time);
+    for (size_t k = j >= 2 ? j - 2 : 0; k < j + 2 && k < n; ++k) {
+        __builtin_prefetch(index->keys[k]);
+        __builtin_prefetch(&index->keys[k]->value.real);
+    }
+}
+
+// How far a walk from the search hint may go before the index is used instead. Playing and editing stay near the
+// hint and never need the index, so a track whose keys keep changing does not rebuild it for every lookup.
+constexpr int32_t kShortWalk = 8;
+
+// The walk along the keys from the search hint (see StartKey). With a step limit it gives up, having changed nothing,
+// once it would go further; false then.
+// StartKey counting its steps back from the hint; null once they would pass the limit.
+cKey* StartKeyWithin(const cKeyTrack* track, double time, int32_t limit, int32_t& steps) {
+    cKey* start = track->searchHint;
+    if (start == nullptr)
+        return track->firstKey;
+    if (start->time <= time)
+        return start;
+    while (start != nullptr && !(start->time < time)) {
+        if (++steps > limit)
+            return nullptr;
+        start = start->previous;
+    }
+    return start != nullptr ? start : track->firstKey;
+}
+
+bool EvaluateKeysByWalk(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime, int32_t limit) {
+    int32_t steps = 0;
+    cKey* start = StartKeyWithin(track, time, limit, steps);
+    if (start == nullptr)
+        return false;
     if (time < start->time) {
         *out = start->value;
-        return;
+        return true;
     }
     for (cKey* key = start; key != nullptr; key = key->next) {
+        if (++steps > limit)
+            return false;
         if (key->time == time) {
             *out = key->value;
             if (forSetTime)
                 track->currentKey = key;
             track->searchHint = key;
-            return;
+            return true;
         }
         if (key->time > time) {
             // key is past start, whose time is at most the time, so it has a previous key.
             InterpolateFraction(track->keyType, key->previous, key, out,
                                 (time - key->previous->time) / (key->time - key->previous->time));
             track->searchHint = key->previous;
-            return;
+            return true;
         }
     }
     *out = track->lastKey->value;
     if (!forSetTime)
         track->searchHint = track->lastKey;
+    return true;
+}
+
+// Like the walk in SetTime without evaluation: the key at exactly the time becomes the current key and the hint.
+bool FindCurrentKeyByWalk(cKeyTrack* track, double time, int32_t limit) {
+    int32_t steps = 0;
+    cKey* start = StartKeyWithin(track, time, limit, steps);
+    if (start == nullptr)
+        return false;
+    for (cKey* key = start; key != nullptr && key->time <= time; key = key->next) {
+        if (++steps > limit)
+            return false;
+        if (key->time == time) {
+            track->currentKey = key;
+            track->searchHint = key;
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Finds the value at the time; with forSetTime the key found at the time becomes the current key. The key found and
+// the search hint left behind are those of the walk from the search hint; a long walk is replaced by the index.
+static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
+    if (track->firstKey == nullptr) {
+        if (!forSetTime)
+            *out = track->currentValue;
+        return;
+    }
+    // The first evaluation after a change walks when the walk is short: a track whose keys change between
+    // evaluations (keys being added one by one) is not indexed again for each. A second one makes the index, whose
+    // cursor then answers playback and lets the list fetch the keys of all its tracks at once.
+    if (track->keyIndex == nullptr)
+        track->keyIndex = new (std::nothrow) cKeyIndex;
+    cKeyIndex* standing = track->keyIndex;
+    if (standing != nullptr && !standing->valid && standing->reads++ == 0 &&
+        EvaluateKeysByWalk(track, time, out, forSetTime, kShortWalk))
+        return;
+    cKeyIndex* index = nullptr;
+    size_t place = 0;
+    if (std::isnan(time) || !LocateKey(track, time, index, place)) {
+        EvaluateKeysByWalk(track, time, out, forSetTime, INT32_MAX);
+        return;
+    }
+    const size_t n = index->keys.size();
+    // The keys around the segment, which the smooth curve reads, are fetched while the segment's own keys are read.
+    if (place + 1 < n)
+        __builtin_prefetch(&index->keys[place + 1]->value.real);
+    if (place >= 2)
+        __builtin_prefetch(&index->keys[place - 2]->value.real);
+    if (place == n) {
+        *out = track->lastKey->value;
+        if (!forSetTime)
+            track->searchHint = track->lastKey;
+        return;
+    }
+    cKey* b = index->keys[place];
+    if (b->time == time) {
+        *out = b->value;
+        if (forSetTime)
+            track->currentKey = b;
+        track->searchHint = b;
+        return;
+    }
+    if (place == 0) {
+        *out = b->value;
+        return;
+    }
+    cKey* a = index->keys[place - 1];
+    InterpolateFraction(track->keyType, a, b, out, (time - a->time) / (b->time - a->time));
+    track->searchHint = a;
 }
 
 void cKeyTrack::SetTime(double time, bool evaluate) {
@@ -467,13 +675,18 @@ void cKeyTrack::SetTime(double time, bool evaluate) {
         EvaluateKeys(this, time, &currentValue, true);
         return;
     }
-    for (cKey* key = StartKey(this, time); key != nullptr && key->time <= time; key = key->next) {
-        if (key->time == time) {
-            currentKey = key;
-            searchHint = key;
-            return;
-        }
+    if (firstKey == nullptr)
+        return;
+    if ((keyIndex == nullptr || !keyIndex->valid) && FindCurrentKeyByWalk(this, time, kShortWalk))
+        return;
+    cKeyIndex* index = nullptr;
+    size_t place = 0;
+    if (std::isnan(time) || !LocateKey(this, time, index, place)) {
+        FindCurrentKeyByWalk(this, time, INT32_MAX);
+        return;
     }
+    if (place < index->keys.size() && index->keys[place]->time == time)
+        currentKey = searchHint = index->keys[place];
 }
 
 void cKeyTrack::EvaluateAt(double time, cKeyArgs* out) {
@@ -490,6 +703,7 @@ void cKeyTrack::EvaluateBlockAt(double time, cKeyValue* out) {
 // Links the key in time order (see AddKey); an existing key at that time wins and the new one is freed.
 cKey* InsertKey(cKeyTrack* track, cKey* key) {
     cKey* at = FindKeyAtOrAfter(track, key->time);
+    InvalidateKeyIndex(track);
     if (at != nullptr && at->time == key->time) {
         delete key;
         track->searchHint = at;
@@ -518,6 +732,7 @@ cKey* InsertKey(cKeyTrack* track, cKey* key) {
 }
 
 void UnlinkKey(cKeyTrack* track, cKey* key) {
+    InvalidateKeyIndex(track);
     cKey* previous = key->previous;
     cKey* next = key->next;
     if (previous != nullptr)
@@ -539,6 +754,7 @@ void UnlinkKey(cKeyTrack* track, cKey* key) {
 }
 
 void DeleteAllTrackKeys(cKeyTrack* track) {
+    InvalidateKeyIndex(track);
     for (cKey* key = track->firstKey; key != nullptr;) {
         cKey* next = key->next;
         delete key;
@@ -643,6 +859,8 @@ int32_t cKeyTrack::SetKeyTangent(int32_t index, int32_t side, const double vecto
 
 void cKeyTrack::Destroy() {
     DeleteAllTrackKeys(this);
+    delete keyIndex;
+    keyIndex = nullptr;
     std::free(name);
     name = nullptr;
     delete this;
@@ -922,6 +1140,10 @@ void cKeyList::RenameTrack(int32_t id, const char* trackName) {
 
 double cKeyList::SetTime(double time, bool evaluate) {
     currentTime = time;
+    if (evaluate && firstTrack != lastTrack) {
+        for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+            PrefetchKeysAt(track, time);
+    }
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
         track->SetTime(time, evaluate);
     NotifyTime();
@@ -1324,6 +1546,7 @@ int32_t cKeyList::MoveKey(int32_t id, int32_t index, double time) {
             for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
                 if (key->time == reference) {
                     key->time = ClampKeyTime(key, time);
+                    InvalidateKeyIndex(track);
                     InvalidateKeyHandles(key);
                     ++moved;
                     break;
@@ -1342,6 +1565,7 @@ int32_t cKeyList::MoveKey(int32_t id, int32_t index, double time) {
     if (key == nullptr)
         return 0;
     key->time = ClampKeyTime(key, time);
+    InvalidateKeyIndex(track);
     InvalidateKeyHandles(key);
     ReevaluateAll();
     NotifyChange(0);
@@ -1357,6 +1581,7 @@ int32_t cKeyList::ShiftKeys(int32_t id, double offset) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
+        InvalidateKeyIndex(track);
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
             key->time += offset;
             InvalidateKeyHandles(key);
@@ -1377,6 +1602,7 @@ int32_t cKeyList::ShiftSelectedKeys(int32_t id, double offset) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
+        InvalidateKeyIndex(track);
         // Keys are visited from the side they move toward, so that a run of selected keys moves together.
         for (cKey* key = offset > 0 ? track->lastKey : track->firstKey; key != nullptr;
              key = offset > 0 ? key->previous : key->next) {
@@ -1398,6 +1624,7 @@ void cKeyList::ScaleKeyTimes(int32_t id, double origin, double factor) {
     for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next) {
         if (id != 0 && track->id != id)
             continue;
+        InvalidateKeyIndex(track);
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
             key->time = (key->time - origin) * factor + origin;
             key->handlesValid = 0;
@@ -1434,6 +1661,7 @@ static void ReverseTrackSelection(cKeyTrack* track) {
     while (last->next != nullptr && last->next->time <= b)
         last = last->next;
 
+    InvalidateKeyIndex(track);
     cKey* before = first->previous;
     cKey* after = last->next;
     cKey* key = first;
@@ -1643,6 +1871,7 @@ void RetimeByArcLength(cKeyList* list, int32_t id, double yScale) {
             lengths.push_back(total);
         }
         if (total != 0) {
+            InvalidateKeyIndex(track);
             const double first = track->firstKey->time;
             const double last = track->lastKey->time;
             size_t i = 0;

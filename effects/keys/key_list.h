@@ -4,6 +4,7 @@
 class cConfigFile;
 class cWString;
 class cKeyList;
+struct cKeyIndex;
 // A heap cell holding an open configuration file; null (or a cell holding null) means the current set's file.
 typedef cConfigFile** tConfigFileHandle;
 
@@ -113,6 +114,9 @@ public:
     cKey* firstKey = nullptr;
     cKey* lastKey = nullptr;
     cKeyList* list = nullptr; // the list that owns the track
+    // Derived from the keys so that a time is found by a binary search rather than a walk along the list; made on
+    // first need and dropped by every operation that links, unlinks, frees or re-times keys. Owned.
+    cKeyIndex* keyIndex = nullptr;
 
 private:
     ~cKeyTrack() = default;

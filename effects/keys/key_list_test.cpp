@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config_file.h"
 #include "foundation/wide_string.h"
 
 namespace {
@@ -228,6 +229,188 @@ TEST(KeyEvaluation, EvaluationFromAnyHintMatchesAFreshTrack) {
         fresh->FindTrack(1)->searchHint = nullptr;
         fresh->EvaluateTrack(1, t, &expected);
         EXPECT_EQ(RealAt(list.get(), 1, t), expected.d[0]) << t;
+    }
+}
+
+// What a walk along the keys from the first one finds at the time: the first key at or after it.
+struct cWalkResult {
+    const cKey* at = nullptr;     // the key whose time equals the time
+    const cKey* before = nullptr; // the segment around the time: before and after
+    const cKey* after = nullptr;
+};
+
+cWalkResult Walk(const cKeyTrack* track, double time) {
+    cWalkResult result;
+    for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
+        if (key->time == time) {
+            result.at = key;
+            return result;
+        }
+        if (key->time > time) {
+            result.before = key->previous;
+            result.after = key;
+            return result;
+        }
+    }
+    result.before = track->lastKey;
+    return result;
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Evaluates the track at the time three ways (the list's SetTime with and without evaluation, EvaluateTrack) and
+// checks each answer, the current key and the search hint against the walk.
+void CheckAgainstWalk(cKeyList* list, int32_t id, double time) {
+    SCOPED_TRACE(time);
+    cKeyTrack* track = list->FindTrack(id);
+    const cWalkResult walk = Walk(track, time);
+    cKeyValue expected = track->currentValue;
+    const cKey* hint = track->searchHint;
+    if (walk.at != nullptr) {
+        expected = walk.at->value;
+        hint = walk.at;
+    } else if (walk.before != nullptr && walk.after != nullptr) {
+        list->Interpolate(track, walk.before, walk.after, &expected, time);
+        hint = walk.before;
+    } else if (walk.after != nullptr) {
+        expected = walk.after->value; // before the first key; the hint stays
+    } else if (walk.before != nullptr) {
+        expected = walk.before->value; // after the last key; the hint stays
+    }
+
+    cKeyArgs evaluated;
+    ASSERT_EQ(list->EvaluateTrack(id, time, &evaluated), 1);
+    EXPECT_TRUE(SameBits(evaluated.d[0], expected.real)) << evaluated.d[0] << " " << expected.real;
+
+    list->SetTime(time, true);
+    EXPECT_TRUE(SameBits(track->currentValue.real, expected.real)) << track->currentValue.real;
+    EXPECT_EQ(track->currentValue.mode, expected.mode);
+    EXPECT_EQ(track->currentKey, walk.at);
+    if (walk.at != nullptr || (walk.before != nullptr && walk.after != nullptr)) {
+        EXPECT_EQ(track->searchHint, hint);
+    }
+
+    track->searchHint = nullptr;
+    list->SetTime(time, false);
+    EXPECT_EQ(track->currentKey, walk.at);
+}
+
+TEST(KeyEvaluation, TheTimeIndexFollowsEveryChangeOfTheKeys) {
+    // Each change of the keys, then evaluations at every key, between keys, outside them and in a scrambled order,
+    // compared with a walk along the list. A lookup made before the change leaves the track's index in place.
+    struct cCase {
+        const char* name;
+        void (*change)(cKeyList* list, cKeyTrack* track);
+    };
+    const cCase cases[] = {
+        {"no change", [](cKeyList*, cKeyTrack*) {}},
+        {"a key added between two",
+         [](cKeyList* list, cKeyTrack*) {
+             list->SetTime(13.0, true);
+             list->AddKey(1);
+         }},
+        {"keys added before the first and after the last",
+         [](cKeyList* list, cKeyTrack*) {
+             list->SetTime(-7.0, true);
+             list->AddKey(1);
+             list->SetTime(99.0, true);
+             list->AddKey(1);
+         }},
+        {"a key deleted by place", [](cKeyList* list, cKeyTrack*) { list->DeleteKeyAt(1, 3); }},
+        {"selected keys deleted",
+         [](cKeyList* list, cKeyTrack*) {
+             list->SelectKey(1, 0, 1);
+             list->SelectKey(1, 5, 1);
+             list->SelectKey(1, 29, 1);
+             list->DeleteSelectedKeys(1);
+         }},
+        {"every key deleted, then two added",
+         [](cKeyList* list, cKeyTrack*) {
+             list->DeleteAllKeys(1);
+             list->SetTime(4.0, true);
+             list->AddKey(1);
+             list->SetTime(40.0, true);
+             list->AddKey(1);
+         }},
+        {"a key moved", [](cKeyList* list, cKeyTrack*) { list->MoveKey(1, 4, 17.3); }},
+        {"the keys at one time moved on every track", [](cKeyList* list, cKeyTrack*) { list->MoveKey(0, 6, 0.5); }},
+        {"all keys shifted", [](cKeyList* list, cKeyTrack*) { list->ShiftKeys(1, 7.5); }},
+        {"selected keys shifted",
+         [](cKeyList* list, cKeyTrack*) {
+             list->SelectKey(1, 10, 1);
+             list->SelectKey(1, 11, 1);
+             list->ShiftSelectedKeys(1, 3.0);
+         }},
+        {"times scaled", [](cKeyList* list, cKeyTrack*) { list->ScaleKeyTimes(1, 10.0, 0.5); }},
+        {"a selected run reversed",
+         [](cKeyList* list, cKeyTrack*) {
+             list->SelectKey(1, 2, 1);
+             list->SelectKey(1, 3, 1);
+             list->SelectKey(1, 4, 1);
+             list->ReverseSelectedKeys(1);
+         }},
+        {"keys copied from another track",
+         [](cKeyList* list, cKeyTrack*) {
+             tList other = NewList();
+             AddTrack(other.get(), 5, kKeyTypeReal, {{1.5, cKeyArgs::Real(3)}, {8.25, cKeyArgs::Real(-2), 2}});
+             list->CopyTrackKeys(other.get(), 5, 1);
+         }},
+        {"keys pasted",
+         [](cKeyList* list, cKeyTrack*) {
+             tList other = NewList();
+             AddTrack(other.get(), 1, kKeyTypeReal, {{0, cKeyArgs::Real(3)}, {0.5, cKeyArgs::Real(-2), 2}});
+             list->SetTime(21.25, true);
+             list->PasteKeys(other.get());
+         }},
+        {"the track loaded again",
+         [](cKeyList* list, cKeyTrack*) {
+             cConfigFile file;
+             const cWString section(u"F");
+             file.SetString(section, cWString(u"P_KE_0"), cWString(u"3 1 2 0 0 0 0"));
+             file.SetString(section, cWString(u"P_KE_1"), cWString(u"-4 7 0 0 0 0 0"));
+             file.SetString(section, cWString(u"P_KE_2"), cWString(u"11.5 2 1 0 0 0 0"));
+             list->LoadTrack(file, section, cWString(u"P_"), 1);
+         }},
+        {"the whole list loaded again",
+         [](cKeyList* list, cKeyTrack*) {
+             cConfigFile file;
+             cConfigFile* cell = &file;
+             const cWString section(u"L");
+             list->SetTime(20.0, true);
+             list->AddKey(1);
+             list->SaveAll(&cell, section);
+             list->DeleteKeyAt(1, 0);
+             list->LoadAll(&cell, section);
+         }},
+        // Not through an operation: a key's time written in place (order kept) is caught by the lookup itself.
+        {"a time written in place", [](cKeyList*, cKeyTrack* track) { track->lastKey->time += 20.0; }},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tList list = NewList();
+        std::vector<cKeySpec> keys;
+        for (int32_t i = 0; i < 30; ++i)
+            keys.push_back({i * 2.0, cKeyArgs::Real(std::sin(i) * 10), uint32_t(i % 3)});
+        AddTrack(list.get(), 1, kKeyTypeReal, keys);
+        AddTrack(list.get(), 2, kKeyTypeReal, {{12, cKeyArgs::Real(1)}, {0.5, cKeyArgs::Real(3)}});
+        cKeyTrack* track = list->FindTrack(1);
+        for (double t : {31.0, 3.0, 57.5})
+            CheckAgainstWalk(list.get(), 1, t);
+
+        c.change(list.get(), track);
+
+        std::vector<double> times = {-1000.0, 1000.0};
+        for (const cKey* key = track->firstKey; key != nullptr; key = key->next) {
+            times.push_back(key->time);
+            if (key->next != nullptr)
+                times.push_back((key->time + key->next->time) / 2);
+        }
+        for (double t : times)
+            CheckAgainstWalk(list.get(), 1, t);
+        for (int32_t i = 0; i < 60; ++i)
+            CheckAgainstWalk(list.get(), 1, std::fmod(i * 37.3, 80.0) - 10);
     }
 }
 

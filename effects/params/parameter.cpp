@@ -201,18 +201,29 @@ bool cParameter::IsContainer(tPassThrough a, tPassThrough b, tPassThrough c) {
 
 namespace {
 
-cWString TrackPrefix(const cWString& prefix, int32_t id) {
+// Track i of a parameter is stored under the prefix followed by "Key_i_": its place in the parameter's own list of
+// tracks. A parameter made anew (an element a list creates while loading, or one made after others were removed)
+// has the same places as the one that was saved, while the ids the filter numbers for it may differ.
+cWString TrackPrefix(const cWString& prefix, int32_t index) {
     cWString key = prefix;
-    key += cWString::Format(u"Key_%d_", id);
+    key += cWString::Format(u"Key_%d_", index);
     return key;
+}
+
+// Earlier files named each track by its id. They never hold "Key_0_" entries, since an id of 0 names no track,
+// while a saved animated parameter always writes "Key_0_KP_Val" for its first track: that tells the two apart.
+bool StoredByPlace(cConfigFile& file, const cWString& section, const cWString& prefix) {
+    return file.HasKey(section, TrackPrefix(prefix, 0) + cWString(u"KP_Val"));
 }
 
 } // namespace
 
 bool cParameter::Load(cConfigFile& file, const cWString& section, const cWString& prefix) {
     if (cKeyList* keys = Keys()) {
+        const bool byPlace = StoredByPlace(file, section, prefix);
         for (int32_t i = 0; i < mKeyTrackIds.Count(); ++i) {
-            keys->LoadTrack(file, section, TrackPrefix(prefix, mKeyTrackIds[i]), mKeyTrackIds[i]);
+            const int32_t id = mKeyTrackIds[i];
+            keys->LoadTrack(file, section, TrackPrefix(prefix, byPlace ? i : id), id);
         }
     }
     Refresh();
@@ -222,7 +233,7 @@ bool cParameter::Load(cConfigFile& file, const cWString& section, const cWString
 bool cParameter::Save(cConfigFile& file, const cWString& section, const cWString& prefix) {
     if (cKeyList* keys = Keys()) {
         for (int32_t i = 0; i < mKeyTrackIds.Count(); ++i) {
-            keys->SaveTrack(file, section, TrackPrefix(prefix, mKeyTrackIds[i]), mKeyTrackIds[i]);
+            keys->SaveTrack(file, section, TrackPrefix(prefix, i), mKeyTrackIds[i]);
         }
     }
     cWString key = prefix;

@@ -29,13 +29,13 @@ cParameterBoundedDouble* AddBounded(cKeyedFilter& filter, double value, double m
 }
 
 cParameterBoundedDoubleVariation* AddVariation(cKeyedFilter& filter, cDoubleVariation value, double minimum,
-                                               double maximum) {
+                                               double maximum, int32_t firstId = 11) {
     auto* p = new cParameterBoundedDoubleVariation(&filter, cWString(u"Speed"), value, minimum, maximum, false, 0, 0,
                                                    cWString(u"Speed"), cWString());
     // The filter numbers the two tracks as it does with automatic ids.
     cValueArray<int32_t> ids;
-    ids.Append(11);
-    ids.Append(12);
+    ids.Append(firstId);
+    ids.Append(firstId + 1);
     p->SetKeyTrackIds(ids);
     filter.AddParameter(p);
     return p;
@@ -289,6 +289,39 @@ TEST(ParameterDoubleTest, VariationAnimatesBothPartsIndependently) {
     EXPECT_EQ(p->ToggleKey(), kKeyStateAnimated);
     EXPECT_EQ(filter.KeyList()->KeyCount(11), 1);
     EXPECT_EQ(filter.KeyList()->KeyCount(12), 1);
+}
+
+TEST(ParameterDoubleTest, TracksAreStoredByPlaceAndEarlierFilesNamingTheirIdsStillLoad) {
+    // Earlier files named each track by its id. With ids 1 and 2 the first track's keys sit where the newer form
+    // keeps the second track's: "Key_1_".
+    for (int32_t firstId : {11, 1}) {
+        SCOPED_TRACE(firstId);
+        const cWString section(u"Filter0");
+        cConfigFile earlier;
+        const auto put = [&](int32_t id, const char16_t* entry, const char16_t* text) {
+            earlier.SetString(section, cWString::Format(u"P0Key_%d_", id) + cWString(entry), cWString(text));
+        };
+        put(firstId, u"KE_0", u"0 1 0 0 0 0 0");
+        put(firstId, u"KE_1", u"10 5 0 0 0 0 0");
+        put(firstId + 1, u"KE_0", u"0 2 0 0 0 0 0");
+        put(firstId + 1, u"KE_1", u"10 8 0 0 0 0 0");
+        cKeyedFilter filter;
+        cParameterBoundedDoubleVariation* p = AddVariation(filter, {0.0, 0.0}, 0.0, 10.0, firstId);
+        ASSERT_TRUE(p->Load(earlier, section, cWString(u"P0")));
+        EXPECT_DOUBLE_EQ(p->ValueAt(5.0).value, 3.0);
+        EXPECT_DOUBLE_EQ(p->ValueAt(5.0).variation, 5.0);
+
+        // Saved again, the tracks go by their places, and a parameter on other ids reads them.
+        cConfigFile file;
+        ASSERT_TRUE(p->Save(file, section, cWString(u"P0")));
+        EXPECT_TRUE(file.HasKey(section, cWString(u"P0Key_0_KE_1")));
+        EXPECT_TRUE(file.HasKey(section, cWString(u"P0Key_1_KE_1")));
+        cKeyedFilter other;
+        cParameterBoundedDoubleVariation* q = AddVariation(other, {0.0, 0.0}, 0.0, 10.0, 40);
+        ASSERT_TRUE(q->Load(file, section, cWString(u"P0")));
+        EXPECT_DOUBLE_EQ(q->ValueAt(5.0).value, 3.0);
+        EXPECT_DOUBLE_EQ(q->ValueAt(5.0).variation, 5.0);
+    }
 }
 
 TEST(ParameterDoubleTest, VariationSaveAndLoad) {

@@ -740,4 +740,36 @@ void cParameterGroupArray::RestoreValue(int32_t firstFrame, int32_t lastFrame) {
     SetSnapshotTaken(false);
 }
 
+int32_t GroupMemberCount(cParameter* parameter) {
+    if (auto* group = dynamic_cast<cParameterGroup*>(parameter)) {
+        return group->ChildCount();
+    }
+    if (auto* group = dynamic_cast<cParameterGroupBool*>(parameter)) {
+        return group->ChildCount();
+    }
+    if (auto* group = dynamic_cast<cParameterGroupEnum*>(parameter)) {
+        return group->ChildCount();
+    }
+    if (auto* group = dynamic_cast<cParameterGroupArray*>(parameter)) {
+        return group->ChildCount();
+    }
+    return 0;
+}
+
+cParameter* GroupMember(cParameter* parameter, int32_t index) {
+    if (auto* group = dynamic_cast<cParameterGroup*>(parameter)) {
+        return group->Child(index);
+    }
+    if (auto* group = dynamic_cast<cParameterGroupBool*>(parameter)) {
+        return group->Child(index);
+    }
+    if (auto* group = dynamic_cast<cParameterGroupEnum*>(parameter)) {
+        return group->Child(index);
+    }
+    if (auto* group = dynamic_cast<cParameterGroupArray*>(parameter)) {
+        return group->Child(index);
+    }
+    return nullptr;
+}
+
 } // namespace nFilterStack

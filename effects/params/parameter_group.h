@@ -212,6 +212,12 @@ private:
     bool mLoading = false;
 };
 
+// The members of a group of any of the four kinds: its children, or the elements of a list. A parameter that is
+// not a group has none.
+int32_t GroupMemberCount(cParameter* parameter);
+// No bounds check: callers stay below the count.
+cParameter* GroupMember(cParameter* parameter, int32_t index);
+
 // The editor style of an array that only lists its elements to choose from; such an array keeps its own name when
 // loading.
 constexpr int32_t kGroupArrayStyleListOnly = 40;

@@ -10,6 +10,7 @@
 #include "effects/params/parameter_double.h"
 #include "effects/params/parameter_enum.h"
 #include "foundation/config_file.h"
+#include "foundation/file.h"
 
 namespace {
 
@@ -347,6 +348,93 @@ TEST(GroupArraySaveTest, OnlyAListOnlyArrayKeepsItsOwnName) {
         filter.AddParameter(array);
         array->Load(file, kSection, cWString(u"A"));
         EXPECT_EQ(Narrow(array->Name()), style == kGroupArrayStyleListOnly ? "lights" : "renamed");
+    }
+}
+
+// The configuration text a project file would hold, read back into a new configuration.
+void ThroughFileText(cConfigFile& from, cConfigFile& to) {
+    cFileMemory written;
+    ASSERT_EQ(from.Write(written, false), 0);
+    written.Close();
+    cFileMemory read(written.GetData(), written.Size());
+    ASSERT_EQ(to.Read(read), 0);
+}
+
+TEST(GroupArraySaveTest, ElementKeysSurviveTheFileTextAfterRemovalsAndInsertions) {
+    // Steps on the saved list: 'a' appends an element, 'i' inserts one at the index, 'r' removes the element at the
+    // index. Each new element gets the next seed s, is named after it and keys its level at frame 0 (s) and 10 (3s).
+    // Removals and insertions leave the saved elements with track ids that the loading list numbers otherwise, as do
+    // elements the loading list made before it loads.
+    struct cStep {
+        char op;
+        int32_t index;
+    };
+    struct cCase {
+        const char* name;
+        std::vector<cStep> steps;
+        int32_t elementsBeforeLoad;
+        std::string names;
+    };
+    const cCase cases[] = {
+        {"appended only", {{'a', 0}, {'a', 0}, {'a', 0}}, 0, "e1,e2,e3"},
+        {"first removed", {{'a', 0}, {'a', 0}, {'a', 0}, {'r', 0}}, 0, "e2,e3"},
+        {"middle removed, then one appended", {{'a', 0}, {'a', 0}, {'a', 0}, {'r', 1}, {'a', 0}}, 0, "e1,e3,e4"},
+        {"inserted at the front after a removal", {{'a', 0}, {'a', 0}, {'r', 0}, {'i', 0}, {'a', 0}}, 0, "e3,e2,e4"},
+        {"loaded into a list that had elements", {{'a', 0}, {'a', 0}}, 3, "e1,e2"},
+        {"all removed, then made again", {{'a', 0}, {'a', 0}, {'r', 0}, {'r', 0}, {'a', 0}, {'i', 0}}, 2, "e4,e3"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cConfigFile saved;
+        {
+            cTestFilter filter;
+            auto* array = new cLightArray(&filter);
+            filter.AddParameter(array);
+            int32_t seed = 0;
+            for (const cStep& step : c.steps) {
+                if (step.op == 'r') {
+                    array->SetValue(step.index);
+                    array->RemoveCurrent();
+                    continue;
+                }
+                ++seed;
+                const std::u16string name = u"e" + std::u16string(1, char16_t(u'0' + seed));
+                cParameterGroup* element = array->MakeElement(name.c_str(), 0, 0.0);
+                if (step.op == 'i') {
+                    array->InsertItem(step.index, element, 0);
+                } else {
+                    array->AddItem(element, 0);
+                }
+                cParameterDouble* level = cLightArray::Level(element);
+                filter.At(0.0);
+                level->SetValue(double(seed));
+                level->ToggleKey();
+                filter.At(10.0);
+                level->SetValue(3.0 * seed); // the level has keys: this stores the key at frame 10
+            }
+            ASSERT_EQ(array->Names(), c.names);
+            EXPECT_TRUE(array->Save(saved, kSection, cWString(u"Param_0_")));
+        }
+        cConfigFile file;
+        ThroughFileText(saved, file);
+
+        cTestFilter filter;
+        auto* array = new cLightArray(&filter);
+        filter.AddParameter(array);
+        for (int32_t i = 0; i < c.elementsBeforeLoad; ++i) {
+            array->CreateItem(0);
+        }
+        EXPECT_TRUE(array->Load(file, kSection, cWString(u"Param_0_")));
+        ASSERT_EQ(array->Names(), c.names);
+        for (int32_t i = 0; i < array->ChildCount(); ++i) {
+            SCOPED_TRACE(Narrow(array->Child(i)->Name()));
+            const double seed = double(array->Child(i)->Name()[1] - u'0');
+            cParameterDouble* level = cLightArray::Level(array->Child(i));
+            EXPECT_EQ(level->KeyCount(), 2);
+            EXPECT_DOUBLE_EQ(level->ValueAt(0.0), seed);
+            EXPECT_DOUBLE_EQ(level->ValueAt(5.0), 2.0 * seed);
+            EXPECT_DOUBLE_EQ(level->ValueAt(10.0), 3.0 * seed);
+        }
     }
 }
 

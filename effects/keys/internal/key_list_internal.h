@@ -17,5 +17,7 @@ cKey* InsertKey(cKeyTrack* track, cKey* key);
 // Unlinks and frees the key; clears the search hint, and the current key when it was this one.
 void UnlinkKey(cKeyTrack* track, cKey* key);
 void DeleteAllTrackKeys(cKeyTrack* track);
+// Drops the track's derived time index; called by every step that links, unlinks, frees or re-times keys.
+void InvalidateKeyIndex(cKeyTrack* track);
 // ASCII case-insensitive comparison; null compares as empty.
 int CompareNoCaseAscii(const char* a, const char* b);
