@@ -537,8 +537,9 @@ TEST(BlendRowsPaintedRuns, EmptinessTestsAgreeAndStayInTheRegion) {
 
 // Rows of a live image as the layer stack blends them: two groups of rows (the second short), three pieces across
 // (the last short), painted stretches on block and piece edges, a painted block in one row only, a row painted only
-// in the second group, a pixel of alpha 0 with colour bytes, and whole empty blocks and pieces: every row gets the
-// bytes of one call over it, on both paths, for each keeping mode tried.
+// in the second group, a pixel of alpha 0 with colour bytes, and whole empty blocks and pieces. Over the whole width
+// and over narrow windows of it (the spans whose groups of rows are tested at once), each window holding a single
+// painted place or none, every row gets the bytes of one call over it, on both paths, for each keeping mode tried.
 TEST(BlendRowsPaintedRuns, SameBytesAsOneCallPerRow) {
     constexpr int32_t kCount = 2200;
     constexpr int32_t kStride = 2210;
@@ -558,12 +559,18 @@ TEST(BlendRowsPaintedRuns, SameBytesAsOneCallPerRow) {
     fill(9, 512, 768);    // one whole block, one row
     fill(30, 2190, 2200); // the short last block of the short last piece
     fill(66, 0, 3);       // the second group of rows only
-    fill(69, 1500, 1501);
+    fill(69, 1500, 1501); // the last row
     source[size_t(40) * kStride + 700] = {3, 4, 5, 0};
     // Painted words in the stride past each row's count, which no call may blend.
     for (int32_t row = 0; row < kRows; ++row)
         source[size_t(row) * kStride + kCount] = kWhite;
     const std::vector<cRGBAPixel> start = RandomPremultiplied(random, kStride * kRows);
+    struct cWindow {
+        int32_t from;
+        int32_t count;
+    };
+    const cWindow windows[] = {{0, kCount}, {240, 64},  {0, 16},     {700, 1},
+                               {1490, 256}, {2136, 64}, {1100, 200}, {800, 257}};
     cSwitchGuard guard;
     for (const bool sse : {false, true}) {
         nOS::SetUseSSE(sse);
@@ -571,13 +578,18 @@ TEST(BlendRowsPaintedRuns, SameBytesAsOneCallPerRow) {
             ASSERT_TRUE(BlendingModeKeepsUnderEmptySource(mode)) << mode;
             const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mode);
             for (const int32_t opacity : {256, 100}) {
-                std::vector<cRGBAPixel> whole = start, runs = start;
-                for (int32_t row = 0; row < kRows; ++row)
-                    kernel(source.data() + size_t(row) * kStride, whole.data() + size_t(row) * kStride, kCount,
-                           opacity);
-                BlendRowsPaintedRuns(kernel, source.data(), kStride, runs.data(), kStride, kCount, kRows, opacity);
-                ASSERT_EQ(std::memcmp(whole.data(), runs.data(), whole.size() * 4), 0)
-                    << "mode " << mode << " sse " << sse << " opacity " << opacity;
+                for (const cWindow& window : windows) {
+                    std::vector<cRGBAPixel> whole = start, runs = start;
+                    for (int32_t row = 0; row < kRows; ++row) {
+                        const size_t at = size_t(row) * kStride + size_t(window.from);
+                        kernel(source.data() + at, whole.data() + at, window.count, opacity);
+                    }
+                    BlendRowsPaintedRuns(kernel, source.data() + window.from, kStride, runs.data() + window.from,
+                                         kStride, window.count, kRows, opacity);
+                    ASSERT_EQ(std::memcmp(whole.data(), runs.data(), whole.size() * 4), 0)
+                        << "mode " << mode << " sse " << sse << " opacity " << opacity << " window " << window.from
+                        << " + " << window.count;
+                }
             }
         }
     }
