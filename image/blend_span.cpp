@@ -388,6 +388,17 @@ uint64_t PaintedChunksPlain(const cRGBAPixel* source, int32_t count) {
     return bits;
 }
 
+// The plain emptiness test: a word at a time, stopping at the first painted one.
+bool RowsEmptyPlain(const cRGBAPixel* source, int64_t stride, int32_t count, int32_t rows) {
+    for (int32_t row = 0; row < rows; ++row) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (Word(source + row * stride + i) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void BlendRowsPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, int64_t sourceStride,
@@ -395,26 +406,41 @@ void BlendRowsPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, int
                           int32_t opacity) {
     constexpr int32_t kChunk = 16;
     constexpr int32_t kPiece = 64 * kChunk; // the pixels one word of chunk bits covers
-    // The scan is chosen once for all the rows.
+    // Spans of at most this many pixels (a few tiles of a region update) are first tested over a group of rows in
+    // one tight pass, and a group with no painted word is passed over without a scan per row. Wider spans are not:
+    // their rows are scanned in the order memory holds them, which the prefetchers follow, where a test down a
+    // narrow column of rows would break that order and read the painted ones twice.
+    constexpr int32_t kNarrow = 256;
+    constexpr int32_t kGroupRows = 64;
+    // The scans are chosen once for all the rows.
     const bool vector = nOS::UseSSE();
-    uint64_t (*const scan)(const cRGBAPixel*, int32_t) = vector && HasBlendSpanAvx2() ? nBlendVectorAvx2::PaintedChunks
-                                                         : vector                     ? nBlendVector::PaintedChunks
-                                                                                      : PaintedChunksPlain;
-    for (int32_t row = 0; row < rows; ++row) {
-        const cRGBAPixel* sourceRow = source + row * sourceStride;
-        cRGBAPixel* destinationRow = destination + row * destinationStride;
-        for (int32_t start = 0; start < count; start += kPiece) {
-            const int32_t length = std::min(kPiece, count - start);
-            const cRGBAPixel* s = sourceRow + start;
-            uint64_t bits = scan(s, length);
-            // Each run of set bits is one call over its chunks.
-            while (bits != 0) {
-                const int32_t first = std::countr_zero(bits);
-                const int32_t chunks = std::countr_one(bits >> first);
-                const int32_t from = first * kChunk;
-                const int32_t to = std::min(length, (first + chunks) * kChunk);
-                kernel(s + from, destinationRow + start + from, to - from, opacity);
-                bits = chunks + first >= 64 ? 0 : bits & ~((uint64_t(1) << (first + chunks)) - 1);
+    const bool avx2 = vector && HasBlendSpanAvx2();
+    uint64_t (*const scan)(const cRGBAPixel*, int32_t) = avx2     ? nBlendVectorAvx2::PaintedChunks
+                                                         : vector ? nBlendVector::PaintedChunks
+                                                                  : PaintedChunksPlain;
+    bool (*const empty)(const cRGBAPixel*, int64_t, int32_t, int32_t) = avx2     ? nBlendVectorAvx2::RowsEmpty
+                                                                        : vector ? nBlendVector::RowsEmpty
+                                                                                 : RowsEmptyPlain;
+    for (int32_t top = 0; top < rows; top += kGroupRows) {
+        const int32_t groupRows = std::min(kGroupRows, rows - top);
+        if (count <= kNarrow && empty(source + top * sourceStride, sourceStride, count, groupRows))
+            continue;
+        for (int32_t row = top; row < top + groupRows; ++row) {
+            const cRGBAPixel* sourceRow = source + row * sourceStride;
+            cRGBAPixel* destinationRow = destination + row * destinationStride;
+            for (int32_t start = 0; start < count; start += kPiece) {
+                const int32_t length = std::min(kPiece, count - start);
+                const cRGBAPixel* s = sourceRow + start;
+                uint64_t bits = scan(s, length);
+                // Each run of set bits is one call over its chunks.
+                while (bits != 0) {
+                    const int32_t first = std::countr_zero(bits);
+                    const int32_t chunks = std::countr_one(bits >> first);
+                    const int32_t from = first * kChunk;
+                    const int32_t to = std::min(length, (first + chunks) * kChunk);
+                    kernel(s + from, destinationRow + start + from, to - from, opacity);
+                    bits = chunks + first >= 64 ? 0 : bits & ~((uint64_t(1) << (first + chunks)) - 1);
+                }
             }
         }
     }

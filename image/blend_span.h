@@ -60,7 +60,9 @@ CORVANA_DECLARE_BLEND_KERNELS(Overlay2)
 // scan does a cache line at a time. The scan takes the vector path under the processor switch, as the kernels do.
 void BlendSpanPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, cRGBAPixel* destination, int32_t count,
                           int32_t opacity);
-// The same over `rows` rows of count pixels, each stride pixels after the one before (the scan is chosen once).
+// The same over `rows` rows of count pixels, each stride pixels after the one before (the scan is chosen once). Where
+// count is at most 256, a group of up to 64 rows whose words are all 0 is passed over after one tight pass over it,
+// without a scan per row: a 64 x 64 tile the live image leaves empty costs one read of its words.
 void BlendRowsPaintedRuns(tBlendSpanKernel kernel, const cRGBAPixel* source, int64_t sourceStride,
                           cRGBAPixel* destination, int64_t destinationStride, int32_t count, int32_t rows,
                           int32_t opacity);

@@ -229,4 +229,28 @@ CORVANA_AVX2 uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count) {
     return bits;
 }
 
+// Whether every word of `rows` rows of count pixels (stride pixels apart) is 0: the words of a row are or-ed
+// together 32 pixels a step and tested once per row.
+CORVANA_AVX2 bool RowsEmpty(const cRGBAPixel* source, int64_t stride, int32_t count, int32_t rows) {
+    for (int32_t row = 0; row < rows; ++row) {
+        const cRGBAPixel* p = source + row * stride;
+        __m256i any = _mm256_setzero_si256();
+        int32_t i = 0;
+        for (; i + 32 <= count; i += 32)
+            any = _mm256_or_si256(any, _mm256_or_si256(_mm256_or_si256(Load(p + i), Load(p + i + 8)),
+                                                       _mm256_or_si256(Load(p + i + 16), Load(p + i + 24))));
+        for (; i + 8 <= count; i += 8)
+            any = _mm256_or_si256(any, Load(p + i));
+        uint32_t rest = 0;
+        for (; i < count; ++i) {
+            uint32_t word;
+            std::memcpy(&word, p + i, 4);
+            rest |= word;
+        }
+        if (!AllZero(any) || rest != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace nBlendVectorAvx2

@@ -17,4 +17,6 @@ void Lighten(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, i
 void Difference(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 // The SSE2 twin's chunk bits (count 1 to 1024), two loads a chunk.
 uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count);
+// Whether every word of `rows` rows of count pixels, each stride pixels after the one before, is 0.
+bool RowsEmpty(const cRGBAPixel* source, int64_t stride, int32_t count, int32_t rows);
 } // namespace nBlendVectorAvx2

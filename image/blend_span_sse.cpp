@@ -263,4 +263,25 @@ uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count) {
     return bits;
 }
 
+bool RowsEmpty(const cRGBAPixel* source, int64_t stride, int32_t count, int32_t rows) {
+    for (int32_t row = 0; row < rows; ++row) {
+        const cRGBAPixel* p = source + row * stride;
+        __m128i any = _mm_setzero_si128();
+        int32_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const auto* q = reinterpret_cast<const __m128i*>(p + i);
+            any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                                 _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3))));
+        }
+        for (; i + 4 <= count; i += 4)
+            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        uint32_t rest = 0;
+        for (; i < count; ++i)
+            rest |= nBlendArithmetic::Word(p + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF || rest != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace nBlendVector

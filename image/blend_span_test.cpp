@@ -482,4 +482,117 @@ TEST(BlendSpanPaintedRuns, SameBytesAsOneCallOverTheSpan) {
     }
 }
 
+// The emptiness tests of the three paths agree on every place of one painted byte in a region (rows of counts
+// around the vector widths), and none looks past the region: a painted word just after a row's count, in the stride
+// between rows or in the row after the last leaves it empty.
+TEST(BlendRowsPaintedRuns, EmptinessTestsAgreeAndStayInTheRegion) {
+    using tEmpty = bool (*)(const cRGBAPixel*, int64_t, int32_t, int32_t);
+    struct cPath {
+        const char* what;
+        tEmpty empty;
+        bool avx2;
+    };
+    // The plain test is reached through BlendRowsPaintedRuns with the processor switch off: a call that blends
+    // nothing where the region is empty.
+    const cPath paths[] = {{"sse2", nBlendVector::RowsEmpty, false}, {"avx2", nBlendVectorAvx2::RowsEmpty, true}};
+    constexpr int32_t kStride = 80;
+    constexpr int32_t kRows = 3;
+    for (const int32_t count : {1, 3, 4, 7, 8, 15, 16, 31, 32, 33, 63, 64, 65, 70}) {
+        std::vector<cRGBAPixel> region(size_t(kStride) * (kRows + 1), kZero);
+        const auto plainEmpty = [&] {
+            cSwitchGuard guard;
+            nOS::SetUseSSE(false);
+            std::vector<cRGBAPixel> destination(region.size(), kDest);
+            BlendRowsPaintedRuns(GetBlendingModeSpanKernel(0), region.data(), kStride, destination.data(), kStride,
+                                 count, kRows, 256);
+            return std::all_of(destination.begin(), destination.end(), [](cRGBAPixel p) { return Equal(p, kDest); });
+        };
+        const auto check = [&](bool expected, const std::string& where) {
+            for (const cPath& path : paths) {
+                if (path.avx2 && !HasBlendSpanAvx2())
+                    continue;
+                EXPECT_EQ(path.empty(region.data(), kStride, count, kRows), expected)
+                    << path.what << " count " << count << " " << where;
+            }
+        };
+        check(true, "all zero");
+        EXPECT_TRUE(plainEmpty()) << "count " << count;
+        for (const int32_t row : {0, 1, kRows - 1}) {
+            for (int32_t x = 0; x < count; ++x) {
+                for (const int32_t byte : {0, 3}) {
+                    reinterpret_cast<uint8_t*>(&region[size_t(row) * kStride + x])[byte] = 1;
+                    check(false, "row " + std::to_string(row) + " x " + std::to_string(x));
+                    region[size_t(row) * kStride + x] = kZero;
+                }
+            }
+        }
+        for (const int32_t outside : {count, kStride - 1, kRows * kStride}) {
+            region[size_t(outside)] = kWhite;
+            check(true, "painted outside at " + std::to_string(outside));
+            EXPECT_TRUE(plainEmpty()) << "count " << count << " outside " << outside;
+            region[size_t(outside)] = kZero;
+        }
+    }
+}
+
+// Rows of a live image as the layer stack blends them: two groups of rows (the second short), three pieces across
+// (the last short), painted stretches on block and piece edges, a painted block in one row only, a row painted only
+// in the second group, a pixel of alpha 0 with colour bytes, and whole empty blocks and pieces. Over the whole width
+// and over narrow windows of it (the spans whose groups of rows are tested at once), each window holding a single
+// painted place or none, every row gets the bytes of one call over it, on both paths, for each keeping mode tried.
+TEST(BlendRowsPaintedRuns, SameBytesAsOneCallPerRow) {
+    constexpr int32_t kCount = 2200;
+    constexpr int32_t kStride = 2210;
+    constexpr int32_t kRows = 70;
+    std::mt19937 random(41);
+    const std::vector<cRGBAPixel> paint = RandomPremultiplied(random, kStride * kRows);
+    std::vector<cRGBAPixel> source(size_t(kStride) * kRows, kZero);
+    const auto fill = [&](int32_t row, int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i) {
+            const size_t at = size_t(row) * kStride + size_t(i);
+            source[at] = paint[at].a != 0 ? paint[at] : cRGBAPixel{1, 0, 0, 1};
+        }
+    };
+    fill(0, 250, 262);    // across the first block edge
+    fill(5, 1020, 1030);  // across the piece edge
+    fill(5, 255, 256);    // a block's last pixel
+    fill(9, 512, 768);    // one whole block, one row
+    fill(30, 2190, 2200); // the short last block of the short last piece
+    fill(66, 0, 3);       // the second group of rows only
+    fill(69, 1500, 1501); // the last row
+    source[size_t(40) * kStride + 700] = {3, 4, 5, 0};
+    // Painted words in the stride past each row's count, which no call may blend.
+    for (int32_t row = 0; row < kRows; ++row)
+        source[size_t(row) * kStride + kCount] = kWhite;
+    const std::vector<cRGBAPixel> start = RandomPremultiplied(random, kStride * kRows);
+    struct cWindow {
+        int32_t from;
+        int32_t count;
+    };
+    const cWindow windows[] = {{0, kCount}, {240, 64},  {0, 16},     {700, 1},
+                               {1490, 256}, {2136, 64}, {1100, 200}, {800, 257}};
+    cSwitchGuard guard;
+    for (const bool sse : {false, true}) {
+        nOS::SetUseSSE(sse);
+        for (const int32_t mode : {0, 7, 25}) {
+            ASSERT_TRUE(BlendingModeKeepsUnderEmptySource(mode)) << mode;
+            const tBlendSpanKernel kernel = GetBlendingModeSpanKernel(mode);
+            for (const int32_t opacity : {256, 100}) {
+                for (const cWindow& window : windows) {
+                    std::vector<cRGBAPixel> whole = start, runs = start;
+                    for (int32_t row = 0; row < kRows; ++row) {
+                        const size_t at = size_t(row) * kStride + size_t(window.from);
+                        kernel(source.data() + at, whole.data() + at, window.count, opacity);
+                    }
+                    BlendRowsPaintedRuns(kernel, source.data() + window.from, kStride, runs.data() + window.from,
+                                         kStride, window.count, kRows, opacity);
+                    ASSERT_EQ(std::memcmp(whole.data(), runs.data(), whole.size() * 4), 0)
+                        << "mode " << mode << " sse " << sse << " opacity " << opacity << " window " << window.from
+                        << " + " << window.count;
+                }
+            }
+        }
+    }
+}
+
 } // namespace

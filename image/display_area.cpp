@@ -70,27 +70,11 @@ bool HasAvx2() {
     return has;
 }
 
-// count pixels copied, 128 bytes a step where the processor has AVX2, else through CopyPixels32. Rows of 256 pixels
-// and more (a view's whole rows) are written around the caches: the canvas is not read again before the screen
-// copy, which comes after many more rows, and a store into a line not in the cache first reads it from memory. The
-// row's stores are fenced before it returns, so every thread sees the rows once the job is done.
+// count pixels copied, 128 bytes a step where the processor has AVX2, else through CopyPixels32. The stores go
+// through the caches: a view's canvas and its source stay in the last-level cache between redraws, and stores that
+// bypass it (tried for whole rows) sent every row to memory and made the copy slower than a plain one.
 __attribute__((target("avx2"))) void CopyRowAvx2(cRGBAPixel* out, const cRGBAPixel* in, int32_t count) {
     int32_t i = 0;
-    if (count >= 256) {
-        for (; (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i)
-            out[i] = in[i];
-        for (; i + 32 <= count; i += 32) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
-            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 16));
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 24));
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), a);
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 16), c);
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i + 24), d);
-        }
-        _mm_sfence();
-    }
     for (; i + 32 <= count; i += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));

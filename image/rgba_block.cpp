@@ -1,11 +1,13 @@
 #include "image/rgba_block.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "foundation/byte_helpers.h"
+#include "foundation/system_info.h"
 #include "image/internal/image_allocation.h"
 
 namespace {
@@ -29,21 +31,59 @@ void CopyPixels32(cRGBAPixel* destination, const cRGBAPixel* source, int64_t cou
     }
 }
 
+namespace {
+
+// 32-byte stores, four a step once the destination is 32-byte aligned.
+__attribute__((target("avx2"))) void FillPixels32Avx2(cRGBAPixel* destination, int64_t count, uint32_t word) {
+    const __m256i words = _mm256_set1_epi32(static_cast<int32_t>(word));
+    int64_t i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(destination + i) & 31) != 0; ++i) {
+        std::memcpy(destination + i, &word, 4);
+    }
+    for (; i + 32 <= count; i += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(destination + i), words);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(destination + i + 8), words);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(destination + i + 16), words);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(destination + i + 24), words);
+    }
+    for (; i + 8 <= count; i += 8) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(destination + i), words);
+    }
+    for (; i < count; ++i) {
+        std::memcpy(destination + i, &word, 4);
+    }
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+
 void FillPixels32(cRGBAPixel* destination, int64_t count, const uint32_t* value) {
-    // 16-byte stores (SSE2 is part of every x86-64 processor); the compiler leaves the word loop scalar.
+    // Aligned vector stores, four a step: 32-byte ones where the processor has AVX2 and the processor switch is on,
+    // else 16-byte ones (SSE2 is part of every x86-64 processor). The C library's byte fill is not used even for a word
+    // of four equal bytes: above a few kilobytes it takes a string store, which wrote rows out of the cache more slowly
+    // than these stores.
     const uint32_t word = *value;
-    // A word of four equal bytes (white, black, transparent: the usual backgrounds) is a byte fill, which the C
-    // library does with the widest stores the processor has.
-    if ((word & 0xFF) * 0x01010101u == word) {
-        if (count > 0) {
-            std::memset(destination, int(word & 0xFF), size_t(count) * 4);
-        }
+    if (count >= 32 && nOS::UseSSE() && HasAvx2()) {
+        FillPixels32Avx2(destination, count, word);
         return;
     }
     const __m128i words = _mm_set1_epi32(static_cast<int32_t>(word));
     int64_t i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(destination + i) & 15) != 0; ++i) {
+        std::memcpy(destination + i, &word, 4);
+    }
+    for (; i + 16 <= count; i += 16) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(destination + i), words);
+        _mm_store_si128(reinterpret_cast<__m128i*>(destination + i + 4), words);
+        _mm_store_si128(reinterpret_cast<__m128i*>(destination + i + 8), words);
+        _mm_store_si128(reinterpret_cast<__m128i*>(destination + i + 12), words);
+    }
     for (; i + 4 <= count; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), words);
+        _mm_store_si128(reinterpret_cast<__m128i*>(destination + i), words);
     }
     for (; i < count; ++i) {
         std::memcpy(destination + i, &word, 4);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "foundation/memory_releaser.h"
+#include "foundation/system_info.h"
 #include "image/internal/image_allocation.h"
 
 namespace {
@@ -233,20 +236,30 @@ TEST(RGBABlock, SpanHelpersCopyAndFillExactlyCountPixels) {
     EXPECT_EQ(Word(b[0]), value);
 }
 
-// Words of four equal bytes take the byte fill, others the word stores: both write exactly the count's pixels, and a
-// count of 0 or below writes nothing.
+// Every kind of word, on both paths (the 32-byte stores under the processor switch, the 16-byte ones without it),
+// from every start within a 32-byte line, over counts around the store widths: exactly the count's pixels are
+// written, and a count of 0 or below writes nothing.
 TEST(RGBABlock, FillPixels32WritesOnlyTheSpanForEveryKindOfWord) {
-    for (const uint32_t value : {0xDEADBEEFu, 0xFFFFFFFFu, 0x00000000u, 0x7F7F7F7Fu, 0x7F7F7F7Eu}) {
-        for (const int64_t count : {int64_t(0), int64_t(-3), int64_t(1), int64_t(5), int64_t(9)}) {
-            std::vector<cRGBAPixel> span(12, cRGBAPixel{1, 2, 3, 4});
-            FillPixels32(span.data() + 1, count, &value);
-            for (int64_t i = 0; i < int64_t(span.size()); ++i) {
-                const bool inside = i >= 1 && i < 1 + count;
-                EXPECT_EQ(Word(span[size_t(i)]), inside ? value : 0x04030201u)
-                    << std::hex << "word " << value << std::dec << " count " << count << " pixel " << i;
+    const bool wasOn = nOS::UseSSE();
+    for (const bool vector : {false, true}) {
+        nOS::SetUseSSE(vector);
+        for (const uint32_t value : {0xDEADBEEFu, 0xFFFFFFFFu, 0x00000000u, 0x7F7F7F7Eu}) {
+            for (const int64_t count : {0, -3, 1, 5, 9, 31, 32, 33, 47, 100}) {
+                for (int32_t offset = 0; offset < 8; ++offset) {
+                    alignas(32) cRGBAPixel span[120];
+                    std::fill(std::begin(span), std::end(span), cRGBAPixel{1, 2, 3, 4});
+                    FillPixels32(span + offset, count, &value);
+                    for (int64_t i = 0; i < 120; ++i) {
+                        const bool inside = i >= offset && i < offset + count;
+                        ASSERT_EQ(Word(span[i]), inside ? value : 0x04030201u)
+                            << std::hex << "word " << value << std::dec << " count " << count << " offset " << offset
+                            << " vector " << vector << " pixel " << i;
+                    }
+                }
             }
         }
     }
+    nOS::SetUseSSE(wasOn);
 }
 
 // Sizes whose 32-bit products are negative or wrap to small numbers, and sizes too large to account for.

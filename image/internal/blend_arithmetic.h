@@ -62,4 +62,6 @@ void Sub2(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int3
 void Copy(const cRGBAPixel* source, cRGBAPixel* destination, int32_t count, int32_t opacity);
 // Bit k set where pixels 16k to 16k + 15 of the span hold a word that is not 0; count 1 to 1024.
 uint64_t PaintedChunks(const cRGBAPixel* source, int32_t count);
+// Whether every word of `rows` rows of count pixels, each stride pixels after the one before, is 0.
+bool RowsEmpty(const cRGBAPixel* source, int64_t stride, int32_t count, int32_t rows);
 } // namespace nBlendVector
