@@ -544,6 +544,33 @@ __attribute__((target("avx2"))) int32_t MixRowsAvx2(const cRGBAPixel* const* row
     return i;
 }
 
+// Eight values of HalveRowPair: the rows' floor averages (the Copy kernel at opacity 128), then the pairs' rounded-up
+// averages (HalveRow).
+__attribute__((target("avx2"))) inline __m256i FloorAverage(__m256i a, __m256i b) {
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadEight(const cRGBAPixel* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) int32_t HalveRowPairAvx2(const cRGBAPixel* upper, const cRGBAPixel* lower, int32_t n,
+                                                         cRGBAPixel* output) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i first = FloorAverage(LoadEight(upper + 2 * i), LoadEight(lower + 2 * i));
+        const __m256i second = FloorAverage(LoadEight(upper + 2 * i + 8), LoadEight(lower + 2 * i + 8));
+        // Per lane: even pixels of both, odd pixels of both; the averages come out as values 0 1 4 5 | 2 3 6 7.
+        const __m256 a = _mm256_castsi256_ps(first);
+        const __m256 b = _mm256_castsi256_ps(second);
+        const __m256i even = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i odd = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i values = _mm256_permute4x64_epi64(_mm256_avg_epu8(even, odd), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + i), values);
+    }
+    return i;
+}
+
 } // namespace
 
 namespace nRowPlan {
@@ -588,6 +615,24 @@ void MixRows(const cRGBAPixel* const* rows, const int32_t* opacities, int32_t ro
             out[c] = uint8_t(d[c]);
         }
     }
+}
+
+bool HalveRowPair(const cRGBAPixel* upper, const cRGBAPixel* lower, int32_t n, cRGBAPixel* output) {
+    if (!HasAvx2()) {
+        return false;
+    }
+    const int32_t done = HalveRowPairAvx2(upper, lower, n, output);
+    const uint8_t* a = Bytes(upper);
+    const uint8_t* b = Bytes(lower);
+    uint8_t* out = Bytes(output);
+    for (int32_t i = done; i < n; ++i) {
+        for (int32_t c = 0; c < 4; ++c) {
+            const int32_t left = (a[i * 8 + c] + b[i * 8 + c]) >> 1;
+            const int32_t right = (a[i * 8 + 4 + c] + b[i * 8 + 4 + c]) >> 1;
+            out[i * 4 + c] = uint8_t((left + right + 1) >> 1);
+        }
+    }
+    return true;
 }
 
 void ConvertRowToFloat(const cRGBAPixel* row, const cRGBAPixel* beyond, int32_t width, float* output) {

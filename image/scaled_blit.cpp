@@ -398,6 +398,12 @@ void BlitAreaRow(const cRGBABlock* source, int32_t fieldMode, cRGBABlock* destin
             rows.push_back(source->Row(f.last) + xOffset);
             opacities.push_back(lastWeight);
         }
+        // Halving both ways (two rows, the second at half weight, columns of two whole pixels): both steps at once.
+        if (!tFast && columns != nullptr && columns->mWholeGroup == 2 && columns->mOutputCount == width &&
+            rows.size() == 2 && opacities[1] == 128 &&
+            nRowPlan::HalveRowPair(rows[0], rows[1], width, destination->Row(int32_t(row)) + x)) {
+            return;
+        }
         nRowPlan::MixRows(rows.data(), opacities.data(), int32_t(rows.size()), widthUsed, accumulator);
     } else {
         if (InsideSource(source, f.first)) {

@@ -78,4 +78,10 @@ void ResampleArea(const cRGBAPixel* source, const cAreaColumns& columns, cRGBAPi
 void MixRows(const cRGBAPixel* const* rows, const int32_t* opacities, int32_t rowCount, int32_t width,
              cRGBAPixel* output);
 
+// The two steps of a halving area row in one pass, with their bytes: the rows mixed as MixRows mixes upper with lower
+// laid over it at opacity 128 (the floor of their average), then pairs of those averaged as ResampleArea does for
+// columns of two whole pixels (rounded up). Reads 2n pixels of each row. False (nothing written) when the wide
+// kernels are not at hand: the caller takes the two steps.
+bool HalveRowPair(const cRGBAPixel* upper, const cRGBAPixel* lower, int32_t n, cRGBAPixel* output);
+
 } // namespace nRowPlan
