@@ -319,6 +319,17 @@ __attribute__((target("avx2"))) inline void StoreFourPixels(cRGBAPixel* p, __m25
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
 }
 
+// Eight pixels from four pairs (each as StoreTwoPixels takes them) stored at once, with the same roundings and
+// saturations: the in-lane packs leave the pixels in the order 0 2 4 6 | 1 3 5 7, put back in place.
+__attribute__((target("avx2"))) inline void StoreEightPixels(cRGBAPixel* p, __m256 v0, __m256 v1, __m256 v2,
+                                                             __m256 v3) {
+    const __m256i first = _mm256_packs_epi32(_mm256_cvtps_epi32(v0), _mm256_cvtps_epi32(v1));
+    const __m256i second = _mm256_packs_epi32(_mm256_cvtps_epi32(v2), _mm256_cvtps_epi32(v3));
+    const __m256i bytes = _mm256_packus_epi16(first, second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
 // Two pixels (each a 32-bit word) as eight float lanes.
 __attribute__((target("avx2"))) inline __m256 LoadTwoPixels(const cRGBAPixel* p, const cRGBAPixel* q) {
     uint32_t a;
@@ -340,35 +351,58 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const cRGBAPixel* row, int32
     }
 }
 
-// Two columns i and i + 1 of the bilinear sampler. Each column's left and right pixels are neighbours in the float
-// row: one load holds both, and the two columns' loads are regrouped into left pixels and right pixels.
-__attribute__((target("avx2"))) inline __m256 BilinearTwo(const float* rowA, const float* rowB, const int32_t* index,
-                                                          const float* grouped, __m256 upper, __m256 lower, int32_t i) {
-    const __m256 fraction = _mm256_loadu_ps(grouped + i * 8);
-    const __m256 rest = _mm256_loadu_ps(grouped + i * 8 + 8);
+// The left and right pixels of two columns i and i + 1 of the bilinear sampler in both rows. Each column's left and
+// right pixels are neighbours in the float row: one load holds both, and the two columns' loads are regrouped into
+// left pixels and right pixels.
+struct cBilinearPixels {
+    __m256 aLeft;
+    __m256 aRight;
+    __m256 bLeft;
+    __m256 bRight;
+};
+
+__attribute__((target("avx2"))) inline cBilinearPixels GatherTwo(const float* rowA, const float* rowB,
+                                                                 const int32_t* index, int32_t i) {
     const __m256 ap = _mm256_loadu_ps(rowA + index[i] * 4);
     const __m256 aq = _mm256_loadu_ps(rowA + index[i + 1] * 4);
     const __m256 bp = _mm256_loadu_ps(rowB + index[i] * 4);
     const __m256 bq = _mm256_loadu_ps(rowB + index[i + 1] * 4);
-    const __m256 aLeft = _mm256_permute2f128_ps(ap, aq, 0x20);
-    const __m256 aRight = _mm256_permute2f128_ps(ap, aq, 0x31);
-    const __m256 bLeft = _mm256_permute2f128_ps(bp, bq, 0x20);
-    const __m256 bRight = _mm256_permute2f128_ps(bp, bq, 0x31);
-    __m256 sum = _mm256_mul_ps(aLeft, _mm256_mul_ps(upper, rest));
-    sum = _mm256_add_ps(sum, _mm256_mul_ps(aRight, _mm256_mul_ps(upper, fraction)));
-    sum = _mm256_add_ps(sum, _mm256_mul_ps(bLeft, _mm256_mul_ps(lower, rest)));
-    return _mm256_add_ps(sum, _mm256_mul_ps(bRight, _mm256_mul_ps(lower, fraction)));
+    return {_mm256_permute2f128_ps(ap, aq, 0x20), _mm256_permute2f128_ps(ap, aq, 0x31),
+            _mm256_permute2f128_ps(bp, bq, 0x20), _mm256_permute2f128_ps(bp, bq, 0x31)};
 }
 
+// The weighted sum of two gathered columns for one row (upper = 1 - fy, lower = fy), the terms added in this order.
+__attribute__((target("avx2"))) inline __m256 WeighTwo(const cBilinearPixels& p, __m256 fraction, __m256 rest,
+                                                       __m256 upper, __m256 lower) {
+    __m256 sum = _mm256_mul_ps(p.aLeft, _mm256_mul_ps(upper, rest));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(p.aRight, _mm256_mul_ps(upper, fraction)));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(p.bLeft, _mm256_mul_ps(lower, rest)));
+    return _mm256_add_ps(sum, _mm256_mul_ps(p.bRight, _mm256_mul_ps(lower, fraction)));
+}
+
+// Two columns i and i + 1 of the bilinear sampler.
+__attribute__((target("avx2"))) inline __m256 BilinearTwo(const float* rowA, const float* rowB, const int32_t* index,
+                                                          const float* grouped, __m256 upper, __m256 lower, int32_t i) {
+    return WeighTwo(GatherTwo(rowA, rowB, index, i), _mm256_loadu_ps(grouped + i * 8),
+                    _mm256_loadu_ps(grouped + i * 8 + 8), upper, lower);
+}
+
+// Columns first .. count - 1 of one row.
 __attribute__((target("avx2"))) void SampleRowPairAvx2(const float* rowA, const float* rowB,
                                                        const nRowPlan::cBilinearColumns& columns, float fy,
-                                                       cRGBAPixel* output) {
+                                                       cRGBAPixel* output, int32_t first = 0) {
     const int32_t count = columns.Count();
     const int32_t* index = columns.mIndex.data();
     const float* grouped = columns.mGrouped.data();
     const __m256 upper = _mm256_set1_ps(1.0f - fy);
     const __m256 lower = _mm256_set1_ps(fy);
-    int32_t i = 0;
+    int32_t i = first;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 v0 = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i);
+        const __m256 v1 = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 2);
+        const __m256 v2 = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 4);
+        StoreEightPixels(output + i, v0, v1, v2, BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 6));
+    }
     for (; i + 4 <= count; i += 4) {
         const __m256 low = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i);
         StoreFourPixels(output + i, low, BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 2));
@@ -380,6 +414,45 @@ __attribute__((target("avx2"))) void SampleRowPairAvx2(const float* rowA, const 
         // The grouped form pairs an odd last column with itself.
         StorePixel(output + i, _mm256_castps256_ps128(BilinearTwo(rowA, rowB, index, grouped, upper, lower, i)));
     }
+}
+
+// Two output rows from the same pair of float rows at fy0 and fy1: the pixels are gathered once for both, each row
+// weighs them as SampleRowPairAvx2 does.
+__attribute__((target("avx2"))) void SampleRowPairsAvx2(const float* rowA, const float* rowB,
+                                                        const nRowPlan::cBilinearColumns& columns, float fy0, float fy1,
+                                                        cRGBAPixel* output0, cRGBAPixel* output1) {
+    const int32_t count = columns.Count();
+    const int32_t* index = columns.mIndex.data();
+    const float* grouped = columns.mGrouped.data();
+    const __m256 upper0 = _mm256_set1_ps(1.0f - fy0);
+    const __m256 lower0 = _mm256_set1_ps(fy0);
+    const __m256 upper1 = _mm256_set1_ps(1.0f - fy1);
+    const __m256 lower1 = _mm256_set1_ps(fy1);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const cBilinearPixels p0 = GatherTwo(rowA, rowB, index, i);
+        const __m256 f0 = _mm256_loadu_ps(grouped + i * 8);
+        const __m256 r0 = _mm256_loadu_ps(grouped + i * 8 + 8);
+        const __m256 a0 = WeighTwo(p0, f0, r0, upper0, lower0);
+        const __m256 b0 = WeighTwo(p0, f0, r0, upper1, lower1);
+        const cBilinearPixels p1 = GatherTwo(rowA, rowB, index, i + 2);
+        const __m256 f1 = _mm256_loadu_ps(grouped + i * 8 + 16);
+        const __m256 r1 = _mm256_loadu_ps(grouped + i * 8 + 24);
+        const __m256 a1 = WeighTwo(p1, f1, r1, upper0, lower0);
+        const __m256 b1 = WeighTwo(p1, f1, r1, upper1, lower1);
+        const cBilinearPixels p2 = GatherTwo(rowA, rowB, index, i + 4);
+        const __m256 f2 = _mm256_loadu_ps(grouped + i * 8 + 32);
+        const __m256 r2 = _mm256_loadu_ps(grouped + i * 8 + 40);
+        const __m256 a2 = WeighTwo(p2, f2, r2, upper0, lower0);
+        const __m256 b2 = WeighTwo(p2, f2, r2, upper1, lower1);
+        const cBilinearPixels p3 = GatherTwo(rowA, rowB, index, i + 6);
+        const __m256 f3 = _mm256_loadu_ps(grouped + i * 8 + 48);
+        const __m256 r3 = _mm256_loadu_ps(grouped + i * 8 + 56);
+        StoreEightPixels(output0 + i, a0, a1, a2, WeighTwo(p3, f3, r3, upper0, lower0));
+        StoreEightPixels(output1 + i, b0, b1, b2, WeighTwo(p3, f3, r3, upper1, lower1));
+    }
+    SampleRowPairAvx2(rowA, rowB, columns, fy0, output0, i);
+    SampleRowPairAvx2(rowA, rowB, columns, fy1, output1, i);
 }
 
 void SampleRowPairPlannedSse(const float* rowA, const float* rowB, const nRowPlan::cBilinearColumns& columns, float fy,
@@ -692,6 +765,16 @@ void cBilinearColumns::Finish() {
     // An odd last column is paired with itself.
     if ((count & 1) != 0) {
         mIndex.push_back(mIndex[count - 1]);
+    }
+}
+
+void SampleRowPairs(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy0, float fy1,
+                    cRGBAPixel* output0, cRGBAPixel* output1) {
+    if (HasAvx2()) {
+        SampleRowPairsAvx2(rowA, rowB, columns, fy0, fy1, output0, output1);
+    } else {
+        SampleRowPairPlannedSse(rowA, rowB, columns, fy0, output0);
+        SampleRowPairPlannedSse(rowA, rowB, columns, fy1, output1);
     }
 }
 

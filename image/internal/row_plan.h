@@ -43,6 +43,9 @@ public:
 
 // One output row of the bilinear sampler from two float rows: row A with weight 1 - fy, row B with fy.
 void SampleRowPair(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy, cRGBAPixel* output);
+// SampleRowPair for two output rows at fy0 and fy1 from the same rows, with the bytes of two calls.
+void SampleRowPairs(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy0, float fy1,
+                    cRGBAPixel* output0, cRGBAPixel* output1);
 
 // Area columns of ResampleRowArea for a row of sourceCount pixels made outputCount long.
 class cAreaColumns {
