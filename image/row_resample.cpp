@@ -352,8 +352,9 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const cRGBAPixel* row, int32
 }
 
 // The left and right pixels of two columns i and i + 1 of the bilinear sampler in both rows. Each column's left and
-// right pixels are neighbours in the float row: one load holds both, and the two columns' loads are regrouped into
-// left pixels and right pixels.
+// right pixels are neighbours in the float row. When the second column starts one pixel after the first (most columns
+// of an enlargement), the left pixels of both are one load and the right pixels the next; otherwise each half is
+// loaded on its own.
 struct cBilinearPixels {
     __m256 aLeft;
     __m256 aRight;
@@ -361,14 +362,20 @@ struct cBilinearPixels {
     __m256 bRight;
 };
 
+__attribute__((target("avx2"))) inline __m256 LoadHalves(const float* low, const float* high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
+
 __attribute__((target("avx2"))) inline cBilinearPixels GatherTwo(const float* rowA, const float* rowB,
                                                                  const int32_t* index, int32_t i) {
-    const __m256 ap = _mm256_loadu_ps(rowA + index[i] * 4);
-    const __m256 aq = _mm256_loadu_ps(rowA + index[i + 1] * 4);
-    const __m256 bp = _mm256_loadu_ps(rowB + index[i] * 4);
-    const __m256 bq = _mm256_loadu_ps(rowB + index[i + 1] * 4);
-    return {_mm256_permute2f128_ps(ap, aq, 0x20), _mm256_permute2f128_ps(ap, aq, 0x31),
-            _mm256_permute2f128_ps(bp, bq, 0x20), _mm256_permute2f128_ps(bp, bq, 0x31)};
+    const float* a = rowA + index[i] * 4;
+    const float* b = rowB + index[i] * 4;
+    if (index[i + 1] == index[i] + 1) {
+        return {_mm256_loadu_ps(a), _mm256_loadu_ps(a + 4), _mm256_loadu_ps(b), _mm256_loadu_ps(b + 4)};
+    }
+    const float* aNext = rowA + index[i + 1] * 4;
+    const float* bNext = rowB + index[i + 1] * 4;
+    return {LoadHalves(a, aNext), LoadHalves(a + 4, aNext + 4), LoadHalves(b, bNext), LoadHalves(b + 4, bNext + 4)};
 }
 
 // The weighted sum of two gathered columns for one row (upper = 1 - fy, lower = fy), the terms added in this order.
