@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/system_info.h"
+#include "image/internal/pixel_test_support.h"
 #include "image/mask_block.h"
 
 namespace {
@@ -85,6 +86,7 @@ void LineArtWithGaps(cMask16Block& mask, int32_t cell, uint32_t seed) {
 // The vector path (direct neighbour search for small distances, the envelope beside it, the AVX2 column sweeps)
 // against the plain one, on masks whose blocks take either route within one row, across column chunks.
 TEST(MaskDistance, VectorAndPlainPathsGiveTheSameDistances) {
+    cSwitchGuard guard;
     const struct {
         int32_t width, height, cell;
         bool art;
@@ -134,6 +136,7 @@ TEST(MaskDistance, VectorAndPlainPathsGiveTheSameDistances) {
 // products leave 64 bits (above 2^20), on both paths, against the nearest listed feature; distances beyond 32 bits
 // (a row without features, or one feature at one end of a long row) saturate instead of wrapping.
 TEST(MaskDistance, LongRowsKeepExactDistances) {
+    cSwitchGuard guard;
     const struct {
         int32_t width, height, spacing;
     } cases[] = {{50000, 2, 40013}, {(1 << 20) + 7, 1, 40013}, {70000, 1, 0}, {100000, 1, 100000}};
@@ -163,7 +166,6 @@ TEST(MaskDistance, LongRowsKeepExactDistances) {
             }
         }
     }
-    nOS::SetUseSSE(true);
 }
 
 // Grow and shrink by a disc over rectangles, with masks taller than a band so that delayed band writes are crossed,
