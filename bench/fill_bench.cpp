@@ -6,8 +6,10 @@
 //   (4-connected, fixed range, mask only) on the 8-bit image.
 // - The line network: one flood of the 290,000 line pixels, which reach every corner of the image.
 // - Distances: the exact squared distance transform of the same image (to the nearest line pixel) beside
-//   cv::distanceTransform with DIST_L2 and the precise mask; and gap closing by a disc of radius 5 (our disc spread,
-//   written back into the mask) beside the distance transform plus a threshold.
+//   cv::distanceTransform with DIST_L2 and the precise mask (exact distances, as floats); and gap closing by a disc of
+//   radius 2 and 5 (our disc spread, written back into the mask) beside the distance transform plus a threshold. The
+//   fill tool runs the disc spread; the whole transform is called by nothing else in the program, and shares the
+//   column sweeps with the spread.
 // - The click: a whole flood through the fill tool's Dab slot (similarity mask, gap 3, region, growth, anti-aliasing,
 //   compositing) and its hover preview on a 1920 x 1080 clip, timed alone (the preview must stay under 16 ms).
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "image/box_sampling.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cassert>
@@ -279,6 +279,54 @@ void HalvingLineVector(const cRGBABlock* image, int32_t c0, int32_t row, cRGBAPi
     }
 }
 
+// HalvingLineVector eight values a step where the processor has AVX2, with the same sums and rounding: each 128-bit
+// lane's four pixels are regrouped so that the two pixels of a box sit side by side in every channel, and one
+// multiply-add of bytes gives their pair sums. The values a full step does not cover go through the SSE2 form.
+bool HasHalvingAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// Four values (as 16-bit sums of their four pixels) from eight pixels of each row: lane 0 values 0-1, lane 1 2-3.
+__attribute__((target("avx2"))) inline __m256i HalvingSums(const cRGBAPixel* a, const cRGBAPixel* b) {
+    // Within a lane: pixels 0 and 1 channel by channel, then pixels 2 and 3.
+    const __m256i pairs =
+        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10,
+                         14, 11, 15);
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    return _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(upper, pairs), ones),
+                            _mm256_maddubs_epi16(_mm256_shuffle_epi8(lower, pairs), ones));
+}
+
+// Sums of four divided by four, rounded to nearest with ties to even, as HalvingLineVector does.
+__attribute__((target("avx2"))) inline __m256i HalvingRound(__m256i s) {
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i odd = _mm256_and_si256(_mm256_srli_epi16(s, 2), one);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(s, one), odd), 2);
+}
+
+__attribute__((target("avx2"))) void HalvingLineAvx2(const cRGBABlock* image, int32_t c0, int32_t row,
+                                                      cRGBAPixel* values, int32_t count) {
+    const cRGBAPixel* top = image->Row(row) + c0;
+    const cRGBAPixel* bottom = image->Row(row + 1) + c0;
+    int32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i first = HalvingRound(HalvingSums(top + 2 * k, bottom + 2 * k));
+        const __m256i second = HalvingRound(HalvingSums(top + 2 * k + 8, bottom + 2 * k + 8));
+        // The pack interleaves the lanes: values 0 1 4 5 | 2 3 6 7, put back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + k), packed);
+    }
+    if (k < count) {
+        HalvingLineVector(image, c0 + 2 * k, row, values + k, count - k);
+    }
+}
+
 // Accumulates coverage-weighted sums for the capsule average.
 struct tCapsuleSums {
     const cRGBABlock* image;
@@ -402,7 +450,11 @@ void SampleBoxAverageLine(const cRGBABlock* image, double x, double y, double wi
                     if (halving && x < 8388608.0 && x == std::floor(x)) {
                         // Every box up to the one that ends before the last column: c0 + 2j + 2 < width.
                         const int32_t run = std::min(count - k, (image->mWidth - 3 - c0) / 2 + 1);
-                        HalvingLineVector(image, c0, r0, values + k, run);
+                        if (HasHalvingAvx2()) {
+                            HalvingLineAvx2(image, c0, r0, values + k, run);
+                        } else {
+                            HalvingLineVector(image, c0, r0, values + k, run);
+                        }
                         k += run - 1;
                         x += 2.0 * (run - 1);
                         continue;

@@ -1,6 +1,9 @@
 #include "image/mask_distance.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -8,12 +11,15 @@
 
 #include "foundation/parallel.h"
 #include "foundation/result_code.h"
+#include "foundation/system_info.h"
 #include "image/mask_block.h"
 
 namespace {
 
 constexpr int32_t kOutOfMemory = FourCC("mem ");
 constexpr int32_t kSerialItems = 16;
+
+#define CORVANA_AVX2 __attribute__((target("avx2")))
 
 template <typename tWork> void ForRange(int32_t first, int32_t last, tWork& work) {
     if (last < first) {
@@ -28,42 +34,163 @@ template <typename tWork> void ForRange(int32_t first, int32_t last, tWork& work
         first, last, &work);
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-    const int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+// The row pass: d[u] = min over i of (u - i)^2 + g[i]^2 for the n column distances g of a row, given by their squares
+// (square(i) = g[i]^2), written into out (which may be where g is: every g is read before the first write), at most
+// far. The lower envelope of the parabolas is built without division: s holds the columns of the envelope's
+// parabolas and e their offsets i^2 + g[i]^2; a parabola leaves the envelope when the next one takes over from it no
+// later than it took over from the one before (the takeover points, compared by cross-multiplying, rise along the
+// envelope). A walk along the row then follows the envelope. tWide holds the cross products: (2 cap^2) x cap must fit.
+template <typename tWide, typename tSquare>
+void RowEnvelope(tSquare square, int32_t n, int32_t* s, int64_t* e, uint64_t far, uint32_t* out) {
+    int32_t k = 0;
+    s[0] = 0;
+    e[0] = square(0);
+    for (int32_t u = 1; u < n; ++u) {
+        const int64_t offset = square(u) + int64_t(u) * u;
+        while (k > 0 && tWide(e[k] - e[k - 1]) * (u - s[k]) >= tWide(offset - e[k]) * (s[k] - s[k - 1])) {
+            --k;
+        }
+        ++k;
+        s[k] = u;
+        e[k] = offset;
+    }
+    const int32_t top = k;
+    k = 0;
+    for (int32_t u = 0; u < n; ++u) {
+        // The next parabola lies no higher at u from its takeover point on.
+        while (k < top && e[k + 1] - e[k] <= 2 * int64_t(u) * (s[k + 1] - s[k])) {
+            ++k;
+        }
+        const int64_t d = e[k] - 2 * int64_t(u) * s[k] + int64_t(u) * u;
+        out[u] = uint32_t(std::min(uint64_t(d), far));
+    }
 }
 
-// The row pass over the column distances g[0..n-1]: d[u] = min over i of (u - i)^2 + g[i]^2, for every u. s and t are
-// work arrays of n entries.
-void LowerEnvelope(const uint32_t* g, int32_t n, int32_t* s, int32_t* t, uint64_t* d) {
-    auto f = [g](int64_t x, int64_t i) { return (x - i) * (x - i) + int64_t(g[i]) * g[i]; };
-    int32_t q = 0;
-    s[0] = 0;
-    t[0] = 0;
-    for (int32_t u = 1; u < n; ++u) {
-        while (q >= 0 && f(t[q], s[q]) > f(t[q], u)) {
-            --q;
-        }
-        if (q < 0) {
-            q = 0;
-            s[0] = u;
-        } else {
-            const int64_t i = s[q];
-            const int64_t sep =
-                FloorDiv(int64_t(u) * u - i * i + int64_t(g[u]) * g[u] - int64_t(g[i]) * g[i], 2 * (int64_t(u) - i));
-            const int64_t w = 1 + sep;
-            if (w < n) {
-                ++q;
-                s[q] = u;
-                t[q] = int32_t(w);
+// The vector row pass searches the neighbours directly where a block of eight samples has small column distances: no
+// sample i with |u - i| >= g[u] can come nearer than g[u] itself, so for a block whose largest g is G the columns up to
+// G - 1 away decide. Blocks with a larger G take the envelope. The squares are kept in 32 bits, which holds
+// cap^2 + kWindow^2 while cap is at most kWindowCap.
+constexpr int32_t kWindow = 16;
+constexpr uint32_t kWindowCap = 46340;
+
+// The work rows of one worker of the row pass.
+struct cRowWork {
+    explicit cRowWork(int32_t width, bool window)
+        : s(new (std::nothrow) int32_t[size_t(width)]), e(new (std::nothrow) int64_t[size_t(width)]),
+          squares(window ? new (std::nothrow) uint32_t[size_t(width) + 2 * kWindow + 8] : nullptr),
+          envelope(window ? new (std::nothrow) uint32_t[size_t(width)] : nullptr) {}
+    bool Ready(bool window) const { return s && e && (!window || (squares && envelope)); }
+
+    std::unique_ptr<int32_t[]> s;
+    std::unique_ptr<int64_t[]> e;
+    std::unique_ptr<uint32_t[]> squares;
+    std::unique_ptr<uint32_t[]> envelope;
+};
+
+// The row pass of one row with the vector search (cap at most kWindowCap, far = cap^2), in place.
+CORVANA_AVX2 void RowWindowAvx2(uint32_t* g, int32_t n, cRowWork& work, uint32_t far) {
+    // squares[kWindow + i] = g[i]^2; beyond the row on either side far, which never wins: every result is at most
+    // g[u]^2 <= far.
+    uint32_t* squares = work.squares.get();
+    std::fill_n(squares, kWindow, far);
+    for (int32_t i = 0; i < n; ++i) {
+        squares[kWindow + i] = g[i] * g[i];
+    }
+    std::fill_n(squares + kWindow + n, kWindow + 8, far);
+    const uint32_t* centre = squares + kWindow;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    bool enveloped = false;
+    for (int32_t u = 0; u < n; u += 8) {
+        const int32_t count = std::min(8, n - u);
+        const __m256i own = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + u));
+        // The largest square of the block's samples (lanes past the row left out).
+        __m256i largest = _mm256_and_si256(own, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane));
+        largest = _mm256_max_epu32(largest, _mm256_permute2x128_si256(largest, largest, 1));
+        largest = _mm256_max_epu32(largest, _mm256_shuffle_epi32(largest, _MM_SHUFFLE(1, 0, 3, 2)));
+        largest = _mm256_max_epu32(largest, _mm256_shuffle_epi32(largest, _MM_SHUFFLE(2, 3, 0, 1)));
+        const uint32_t largestSquare = uint32_t(_mm256_cvtsi256_si32(largest));
+        uint32_t result[8];
+        if (largestSquare < uint32_t(kWindow * kWindow)) {
+            // G^2 below 256: the float root is exact.
+            const int32_t reach = int32_t(std::sqrt(float(largestSquare))) - 1;
+            __m256i best = own;
+            for (int32_t j = 1; j <= reach; ++j) {
+                const __m256i j2 = _mm256_set1_epi32(j * j);
+                const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + u + j));
+                const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + u - j));
+                best = _mm256_min_epu32(best, _mm256_add_epi32(_mm256_min_epu32(left, right), j2));
             }
+            if (count == 8) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + u), best);
+                continue;
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(result), best);
+            std::copy_n(result, count, g + u);
+            continue;
+        }
+        if (!enveloped) {
+            RowEnvelope<int64_t>([centre](int32_t i) { return int64_t(centre[i]); }, n, work.s.get(), work.e.get(),
+                                 far, work.envelope.get());
+            enveloped = true;
+        }
+        std::copy_n(work.envelope.get() + u, count, g + u);
+    }
+}
+
+// The vector twin of the column pass runs where the processor has AVX2 and vector kernels are on; both give the same
+// integers.
+bool UseVectorColumns() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has && nOS::UseSSE();
+}
+
+// One row of a column sweep over n columns: near[i] becomes at where row[i] is the wanted value. With write set the
+// column distance (at - near[i] sweeping down, near[i] - at sweeping up, at most limit) goes into out, or, with
+// keepLower set, the smaller of it and what out holds.
+template <bool tDown>
+void SweepRowPlain(const uint16_t* row, uint16_t wanted, int32_t at, int32_t* near, uint32_t* out, bool write,
+                   bool keepLower, int32_t limit, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        near[i] = row[i] == wanted ? at : near[i];
+    }
+    if (!write) {
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t d = uint32_t(std::min(tDown ? at - near[i] : near[i] - at, limit));
+        out[i] = keepLower ? std::min(out[i], d) : d;
+    }
+}
+
+template <bool tDown>
+CORVANA_AVX2 void SweepRowAvx2(const uint16_t* row, uint16_t wanted, int32_t at, int32_t* near, uint32_t* out,
+                               bool write, bool keepLower, int32_t limit, int32_t n) {
+    const __m128i wantedLanes = _mm_set1_epi16(int16_t(wanted));
+    const __m256i atLanes = _mm256_set1_epi32(at);
+    const __m256i limitLanes = _mm256_set1_epi32(limit);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m256i hit = _mm256_cvtepi16_epi32(_mm_cmpeq_epi16(samples, wantedLanes));
+        __m256i* nearLanes = reinterpret_cast<__m256i*>(near + i);
+        const __m256i updated = _mm256_blendv_epi8(_mm256_loadu_si256(nearLanes), atLanes, hit);
+        _mm256_storeu_si256(nearLanes, updated);
+        if (write) {
+            __m256i d = _mm256_min_epi32(
+                tDown ? _mm256_sub_epi32(atLanes, updated) : _mm256_sub_epi32(updated, atLanes), limitLanes);
+            __m256i* outLanes = reinterpret_cast<__m256i*>(out + i);
+            if (keepLower) {
+                // Both are at least 0, so the signed minimum is the unsigned one.
+                d = _mm256_min_epi32(d, _mm256_loadu_si256(outLanes));
+            }
+            _mm256_storeu_si256(outLanes, d);
         }
     }
-    for (int32_t u = n - 1; u >= 0; --u) {
-        d[u] = uint64_t(f(u, s[q]));
-        if (u == t[q]) {
-            --q;
-        }
+    if (i < n) {
+        SweepRowPlain<tDown>(row + i, wanted, at, near + i, write ? out + i : nullptr, write, keepLower, limit, n - i);
     }
 }
 
@@ -76,6 +203,7 @@ void ColumnPass(const cMask16Block& mask, uint16_t wanted, int32_t c0, int32_t c
     const int32_t chunks = (c1 - c0 + kChunk - 1) / kChunk;
     // Distances are kept below cap + 1 <= 2^31 (the reach is at most the mask's width plus height).
     const int32_t far = int32_t(cap) + 1;
+    const bool vector = UseVectorColumns();
     auto work = [&](int32_t from, int32_t to) {
         int32_t near[kChunk];
         for (int32_t chunk = from; chunk <= to; ++chunk) {
@@ -87,28 +215,22 @@ void ColumnPass(const cMask16Block& mask, uint16_t wanted, int32_t c0, int32_t c
             for (int32_t y = scanFirst; y <= last; ++y) {
                 const uint16_t* row = mask.Row(y) + a;
                 const int32_t at = y - scanFirst;
-                for (int32_t i = 0; i < n; ++i) {
-                    near[i] = row[i] == wanted ? at : near[i];
-                }
-                if (y >= first) {
-                    uint32_t* out = g + int64_t(y - first) * stride + (a - c0);
-                    for (int32_t i = 0; i < n; ++i) {
-                        out[i] = uint32_t(std::min(at - near[i], far - 1));
-                    }
+                uint32_t* out = y >= first ? g + int64_t(y - first) * stride + (a - c0) : nullptr;
+                if (vector) {
+                    SweepRowAvx2<true>(row, wanted, at, near, out, out != nullptr, false, far - 1, n);
+                } else {
+                    SweepRowPlain<true>(row, wanted, at, near, out, out != nullptr, false, far - 1, n);
                 }
             }
             std::fill_n(near, n, (scanLast - scanFirst) + far);
             for (int32_t y = scanLast; y >= first; --y) {
                 const uint16_t* row = mask.Row(y) + a;
                 const int32_t at = y - scanFirst;
-                for (int32_t i = 0; i < n; ++i) {
-                    near[i] = row[i] == wanted ? at : near[i];
-                }
-                if (y <= last) {
-                    uint32_t* out = g + int64_t(y - first) * stride + (a - c0);
-                    for (int32_t i = 0; i < n; ++i) {
-                        out[i] = std::min(out[i], uint32_t(std::min(near[i] - at, far - 1)));
-                    }
+                uint32_t* out = y <= last ? g + int64_t(y - first) * stride + (a - c0) : nullptr;
+                if (vector) {
+                    SweepRowAvx2<false>(row, wanted, at, near, out, out != nullptr, true, far - 1, n);
+                } else {
+                    SweepRowPlain<false>(row, wanted, at, near, out, out != nullptr, true, far - 1, n);
                 }
             }
         }
@@ -138,21 +260,27 @@ int32_t MaskSquaredDistance(const cMask16Block& mask, uint16_t feature, uint32_t
     const uint32_t cap = uint32_t(width) + uint32_t(height);
     // The column distances go into out itself; each row is then replaced by its envelope.
     ColumnPass(mask, feature, 0, width, 0, height - 1, 0, height - 1, cap, out, width);
-    bool failed = false;
+    std::atomic<bool> failed{false};
+    // Cross products of the envelope reach 2 cap^3: 64 bits hold them below a cap of 2^20.
+    const bool wide = cap >= (1u << 20);
+    const bool window = UseVectorColumns() && cap <= kWindowCap;
+    // A distance that does not fit the output's 32 bits saturates.
+    const uint64_t far = std::min<uint64_t>(uint64_t(cap) * cap, UINT32_MAX);
     auto rows = [&](int32_t from, int32_t to) {
-        std::unique_ptr<int32_t[]> s(new (std::nothrow) int32_t[size_t(width)]);
-        std::unique_ptr<int32_t[]> t(new (std::nothrow) int32_t[size_t(width)]);
-        std::unique_ptr<uint64_t[]> d(new (std::nothrow) uint64_t[size_t(width)]);
-        if (!s || !t || !d) {
+        cRowWork work(width, window);
+        if (!work.Ready(window)) {
             failed = true;
             return;
         }
-        const uint64_t far = uint64_t(cap) * cap;
         for (int32_t y = from; y <= to; ++y) {
             uint32_t* row = out + int64_t(y) * width;
-            LowerEnvelope(row, width, s.get(), t.get(), d.get());
-            for (int32_t x = 0; x < width; ++x) {
-                row[x] = uint32_t(std::min(d[x], far));
+            auto square = [row](int32_t i) { return int64_t(row[i]) * row[i]; };
+            if (window) {
+                RowWindowAvx2(row, width, work, uint32_t(far));
+            } else if (wide) {
+                RowEnvelope<__int128>(square, width, work.s.get(), work.e.get(), far, row);
+            } else {
+                RowEnvelope<int64_t>(square, width, work.s.get(), work.e.get(), far, row);
             }
         }
     };
@@ -203,7 +331,7 @@ int32_t MaskDiscSpread(cMask16Block* mask, uint16_t from, uint16_t to, int32_t r
         }
         half[gy] = int32_t(h);
     }
-    bool failed = false;
+    std::atomic<bool> failed{false};
     int32_t pendingFirst = -1;
     int32_t pendingLast = -1;
     auto writePending = [&]() {

@@ -7,10 +7,13 @@ class cMask16Block;
 // wanted sample in each column, a row pass the nearest of those in the plane). Used for gap closing and for growing
 // and shrinking fill areas by a true disc, which lets no diagonal gap through the way a square element would (the
 // spread lays each column's reach along the rows instead of the row pass). Time is
-// linear in the samples, whatever the radius; work is spread over the worker pool.
+// linear in the samples, whatever the radius; work is spread over the worker pool. With vector kernels on (AVX2) the
+// column sweeps run eight columns a step and small distances are found by a direct search of the neighbours; the
+// values are the same on both paths.
 
 // The squared distance from every sample to the nearest sample equal to `feature`, written row by row into out
-// (width x height entries). Samples of a mask without any such sample get (width + height)^2. Results: 0,
+// (width x height entries). Samples of a mask without any such sample get (width + height)^2; a value beyond 32 bits
+// is written as 2^32 - 1. Results: 0,
 // FourCC("null") for a mask without samples, FourCC("mem ") when the work rows cannot be allocated.
 int32_t MaskSquaredDistance(const cMask16Block& mask, uint16_t feature, uint32_t* out);
 

@@ -1,14 +1,19 @@
 // Exact distances against a brute-force search over every pair of samples, on random masks of several densities and
-// on masks larger than one band of rows, and the disc spread that closes diagonal gaps a square would not.
+// on masks larger than one band of rows, and the disc spread that closes diagonal gaps a square would not. The vector
+// and plain paths give the same values on line art and on sparse masks, and long rows keep exact products.
 #include "image/mask_distance.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/system_info.h"
+#include "image/internal/pixel_test_support.h"
 #include "image/mask_block.h"
 
 namespace {
@@ -52,6 +57,112 @@ TEST(MaskDistance, SquaredDistancesEqualTheNearestFeature) {
                 const int64_t far = int64_t(c.width + c.height) * (c.width + c.height);
                 ASSERT_EQ(int64_t(out[size_t(y) * c.width + x]), brute < 0 ? far : brute)
                     << c.width << "x" << c.height << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+// The smallest squared distance to any of the listed points (x, y), or far without points.
+uint64_t NearestListed(const std::vector<std::pair<int32_t, int32_t>>& points, int32_t x, int32_t y, uint64_t far) {
+    uint64_t best = far;
+    for (const auto& [px, py] : points) {
+        const int64_t dx = px - x, dy = py - y;
+        best = std::min(best, uint64_t(dx * dx + dy * dy));
+    }
+    return best;
+}
+
+// Line art of cells with gaps of 0-5 pixels in its lines, the shape the fill tool closes, plus random specks.
+void LineArtWithGaps(cMask16Block& mask, int32_t cell, uint32_t seed) {
+    std::mt19937 random(seed);
+    for (int32_t y = 0; y < mask.mHeight; ++y) {
+        for (int32_t x = 0; x < mask.mWidth; ++x) {
+            const bool line = (x % cell == 0 && (y / 7) % 6 != 0) || (y % (cell - 3) == 0 && int32_t(x % 23) > 5);
+            mask.Row(y)[x] = line || random() % 500 == 0 ? 0 : 65535;
+        }
+    }
+}
+
+// The vector path (direct neighbour search for small distances, the envelope beside it, the AVX2 column sweeps)
+// against the plain one, on masks whose blocks take either route within one row, across column chunks.
+TEST(MaskDistance, VectorAndPlainPathsGiveTheSameDistances) {
+    cSwitchGuard guard;
+    const struct {
+        int32_t width, height, cell;
+        bool art;
+        int32_t percent;
+    } cases[] = {{301, 157, 19, true, 0}, {129, 64, 40, true, 0}, {333, 71, 0, false, 1},
+                 {260, 90, 0, false, 40}, {17, 300, 9, true, 0},   {200, 200, 0, false, 0}};
+    for (const auto& c : cases) {
+        cMask16Block mask(c.width, c.height, 1);
+        if (c.art) {
+            LineArtWithGaps(mask, c.cell, uint32_t(c.width));
+        } else {
+            Randomise(mask, uint32_t(c.width + c.height), c.percent);
+        }
+        std::vector<uint32_t> plain(size_t(c.width) * c.height), vector(plain.size());
+        nOS::SetUseSSE(false);
+        ASSERT_EQ(MaskSquaredDistance(mask, 0, plain.data()), 0);
+        nOS::SetUseSSE(true);
+        ASSERT_EQ(MaskSquaredDistance(mask, 0, vector.data()), 0);
+        for (size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(plain[i], vector[i]) << c.width << "x" << c.height << " at " << i % size_t(c.width) << ","
+                                           << i / size_t(c.width);
+        }
+        // Spot checks against the search over every feature sample.
+        for (int32_t k = 0; k < 200; ++k) {
+            const int32_t x = (k * 7919) % c.width, y = (k * 104729) % c.height;
+            const int64_t brute = BruteDistance(mask, 0, x, y);
+            const int64_t far = int64_t(c.width + c.height) * (c.width + c.height);
+            ASSERT_EQ(int64_t(vector[size_t(y) * c.width + x]), brute < 0 ? far : brute) << x << "," << y;
+        }
+        // The disc spread shares the column sweeps.
+        cMask16Block plainSpread(c.width, c.height, 1), vectorSpread(c.width, c.height, 1);
+        cMask16Block::CopyRectTo(&mask, 0, 0, &plainSpread, 0, 0, c.width, c.height);
+        cMask16Block::CopyRectTo(&mask, 0, 0, &vectorSpread, 0, 0, c.width, c.height);
+        nOS::SetUseSSE(false);
+        ASSERT_EQ(MaskDiscSpread(&plainSpread, 0, 0, 4, 0, 0, c.width, c.height), 0);
+        nOS::SetUseSSE(true);
+        ASSERT_EQ(MaskDiscSpread(&vectorSpread, 0, 0, 4, 0, 0, c.width, c.height), 0);
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                ASSERT_EQ(plainSpread.Row(y)[x], vectorSpread.Row(y)[x]) << x << "," << y;
+            }
+        }
+    }
+}
+
+// Rows long enough that the squares leave 32 bits (width plus height above 46,340) and that the envelope's cross
+// products leave 64 bits (above 2^20), on both paths, against the nearest listed feature; distances beyond 32 bits
+// (a row without features, or one feature at one end of a long row) saturate instead of wrapping.
+TEST(MaskDistance, LongRowsKeepExactDistances) {
+    cSwitchGuard guard;
+    const struct {
+        int32_t width, height, spacing;
+    } cases[] = {{50000, 2, 40013}, {(1 << 20) + 7, 1, 40013}, {70000, 1, 0}, {100000, 1, 100000}};
+    for (const auto& c : cases) {
+        cMask16Block mask(c.width, c.height, 1);
+        mask.Fill(0);
+        std::vector<std::pair<int32_t, int32_t>> points;
+        for (int32_t x = 3; c.spacing > 0 && x < c.width; x += c.spacing) {
+            points.push_back({x, c.height - 1});
+            mask.Row(c.height - 1)[x] = 9;
+        }
+        if (c.spacing > 0 && c.spacing < c.width) {
+            points.push_back({c.width - 1, 0});
+            mask.Row(0)[c.width - 1] = 9;
+        }
+        const uint64_t far = uint64_t(c.width + c.height) * uint64_t(c.width + c.height);
+        for (bool sse : {false, true}) {
+            nOS::SetUseSSE(sse);
+            std::vector<uint32_t> out(size_t(c.width) * c.height);
+            ASSERT_EQ(MaskSquaredDistance(mask, 9, out.data()), 0);
+            for (int32_t y = 0; y < c.height; ++y) {
+                for (int32_t x = 0; x < c.width; x += 997) {
+                    const uint64_t expected = std::min<uint64_t>(NearestListed(points, x, y, far), UINT32_MAX);
+                    ASSERT_EQ(uint64_t(out[size_t(y) * c.width + x]), expected)
+                        << "sse " << sse << " " << c.width << " at " << x << "," << y;
+                }
             }
         }
     }

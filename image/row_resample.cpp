@@ -319,6 +319,17 @@ __attribute__((target("avx2"))) inline void StoreFourPixels(cRGBAPixel* p, __m25
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
 }
 
+// Eight pixels from four pairs (each as StoreTwoPixels takes them) stored at once, with the same roundings and
+// saturations: the in-lane packs leave the pixels in the order 0 2 4 6 | 1 3 5 7, put back in place.
+__attribute__((target("avx2"))) inline void StoreEightPixels(cRGBAPixel* p, __m256 v0, __m256 v1, __m256 v2,
+                                                             __m256 v3) {
+    const __m256i first = _mm256_packs_epi32(_mm256_cvtps_epi32(v0), _mm256_cvtps_epi32(v1));
+    const __m256i second = _mm256_packs_epi32(_mm256_cvtps_epi32(v2), _mm256_cvtps_epi32(v3));
+    const __m256i bytes = _mm256_packus_epi16(first, second);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
 // Two pixels (each a 32-bit word) as eight float lanes.
 __attribute__((target("avx2"))) inline __m256 LoadTwoPixels(const cRGBAPixel* p, const cRGBAPixel* q) {
     uint32_t a;
@@ -340,35 +351,65 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const cRGBAPixel* row, int32
     }
 }
 
-// Two columns i and i + 1 of the bilinear sampler. Each column's left and right pixels are neighbours in the float
-// row: one load holds both, and the two columns' loads are regrouped into left pixels and right pixels.
-__attribute__((target("avx2"))) inline __m256 BilinearTwo(const float* rowA, const float* rowB, const int32_t* index,
-                                                          const float* grouped, __m256 upper, __m256 lower, int32_t i) {
-    const __m256 fraction = _mm256_loadu_ps(grouped + i * 8);
-    const __m256 rest = _mm256_loadu_ps(grouped + i * 8 + 8);
-    const __m256 ap = _mm256_loadu_ps(rowA + index[i] * 4);
-    const __m256 aq = _mm256_loadu_ps(rowA + index[i + 1] * 4);
-    const __m256 bp = _mm256_loadu_ps(rowB + index[i] * 4);
-    const __m256 bq = _mm256_loadu_ps(rowB + index[i + 1] * 4);
-    const __m256 aLeft = _mm256_permute2f128_ps(ap, aq, 0x20);
-    const __m256 aRight = _mm256_permute2f128_ps(ap, aq, 0x31);
-    const __m256 bLeft = _mm256_permute2f128_ps(bp, bq, 0x20);
-    const __m256 bRight = _mm256_permute2f128_ps(bp, bq, 0x31);
-    __m256 sum = _mm256_mul_ps(aLeft, _mm256_mul_ps(upper, rest));
-    sum = _mm256_add_ps(sum, _mm256_mul_ps(aRight, _mm256_mul_ps(upper, fraction)));
-    sum = _mm256_add_ps(sum, _mm256_mul_ps(bLeft, _mm256_mul_ps(lower, rest)));
-    return _mm256_add_ps(sum, _mm256_mul_ps(bRight, _mm256_mul_ps(lower, fraction)));
+// The left and right pixels of two columns i and i + 1 of the bilinear sampler in both rows. Each column's left and
+// right pixels are neighbours in the float row. When the second column starts one pixel after the first (most columns
+// of an enlargement), the left pixels of both are one load and the right pixels the next; otherwise each half is
+// loaded on its own.
+struct cBilinearPixels {
+    __m256 aLeft;
+    __m256 aRight;
+    __m256 bLeft;
+    __m256 bRight;
+};
+
+__attribute__((target("avx2"))) inline __m256 LoadHalves(const float* low, const float* high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
 }
 
+__attribute__((target("avx2"))) inline cBilinearPixels GatherTwo(const float* rowA, const float* rowB,
+                                                                 const int32_t* index, int32_t i) {
+    const float* a = rowA + index[i] * 4;
+    const float* b = rowB + index[i] * 4;
+    if (index[i + 1] == index[i] + 1) {
+        return {_mm256_loadu_ps(a), _mm256_loadu_ps(a + 4), _mm256_loadu_ps(b), _mm256_loadu_ps(b + 4)};
+    }
+    const float* aNext = rowA + index[i + 1] * 4;
+    const float* bNext = rowB + index[i + 1] * 4;
+    return {LoadHalves(a, aNext), LoadHalves(a + 4, aNext + 4), LoadHalves(b, bNext), LoadHalves(b + 4, bNext + 4)};
+}
+
+// The weighted sum of two gathered columns for one row (upper = 1 - fy, lower = fy), the terms added in this order.
+__attribute__((target("avx2"))) inline __m256 WeighTwo(const cBilinearPixels& p, __m256 fraction, __m256 rest,
+                                                       __m256 upper, __m256 lower) {
+    __m256 sum = _mm256_mul_ps(p.aLeft, _mm256_mul_ps(upper, rest));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(p.aRight, _mm256_mul_ps(upper, fraction)));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(p.bLeft, _mm256_mul_ps(lower, rest)));
+    return _mm256_add_ps(sum, _mm256_mul_ps(p.bRight, _mm256_mul_ps(lower, fraction)));
+}
+
+// Two columns i and i + 1 of the bilinear sampler.
+__attribute__((target("avx2"))) inline __m256 BilinearTwo(const float* rowA, const float* rowB, const int32_t* index,
+                                                          const float* grouped, __m256 upper, __m256 lower, int32_t i) {
+    return WeighTwo(GatherTwo(rowA, rowB, index, i), _mm256_loadu_ps(grouped + i * 8),
+                    _mm256_loadu_ps(grouped + i * 8 + 8), upper, lower);
+}
+
+// Columns first .. count - 1 of one row.
 __attribute__((target("avx2"))) void SampleRowPairAvx2(const float* rowA, const float* rowB,
                                                        const nRowPlan::cBilinearColumns& columns, float fy,
-                                                       cRGBAPixel* output) {
+                                                       cRGBAPixel* output, int32_t first = 0) {
     const int32_t count = columns.Count();
     const int32_t* index = columns.mIndex.data();
     const float* grouped = columns.mGrouped.data();
     const __m256 upper = _mm256_set1_ps(1.0f - fy);
     const __m256 lower = _mm256_set1_ps(fy);
-    int32_t i = 0;
+    int32_t i = first;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 v0 = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i);
+        const __m256 v1 = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 2);
+        const __m256 v2 = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 4);
+        StoreEightPixels(output + i, v0, v1, v2, BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 6));
+    }
     for (; i + 4 <= count; i += 4) {
         const __m256 low = BilinearTwo(rowA, rowB, index, grouped, upper, lower, i);
         StoreFourPixels(output + i, low, BilinearTwo(rowA, rowB, index, grouped, upper, lower, i + 2));
@@ -380,6 +421,45 @@ __attribute__((target("avx2"))) void SampleRowPairAvx2(const float* rowA, const 
         // The grouped form pairs an odd last column with itself.
         StorePixel(output + i, _mm256_castps256_ps128(BilinearTwo(rowA, rowB, index, grouped, upper, lower, i)));
     }
+}
+
+// Two output rows from the same pair of float rows at fy0 and fy1: the pixels are gathered once for both, each row
+// weighs them as SampleRowPairAvx2 does.
+__attribute__((target("avx2"))) void SampleRowPairsAvx2(const float* rowA, const float* rowB,
+                                                        const nRowPlan::cBilinearColumns& columns, float fy0, float fy1,
+                                                        cRGBAPixel* output0, cRGBAPixel* output1) {
+    const int32_t count = columns.Count();
+    const int32_t* index = columns.mIndex.data();
+    const float* grouped = columns.mGrouped.data();
+    const __m256 upper0 = _mm256_set1_ps(1.0f - fy0);
+    const __m256 lower0 = _mm256_set1_ps(fy0);
+    const __m256 upper1 = _mm256_set1_ps(1.0f - fy1);
+    const __m256 lower1 = _mm256_set1_ps(fy1);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const cBilinearPixels p0 = GatherTwo(rowA, rowB, index, i);
+        const __m256 f0 = _mm256_loadu_ps(grouped + i * 8);
+        const __m256 r0 = _mm256_loadu_ps(grouped + i * 8 + 8);
+        const __m256 a0 = WeighTwo(p0, f0, r0, upper0, lower0);
+        const __m256 b0 = WeighTwo(p0, f0, r0, upper1, lower1);
+        const cBilinearPixels p1 = GatherTwo(rowA, rowB, index, i + 2);
+        const __m256 f1 = _mm256_loadu_ps(grouped + i * 8 + 16);
+        const __m256 r1 = _mm256_loadu_ps(grouped + i * 8 + 24);
+        const __m256 a1 = WeighTwo(p1, f1, r1, upper0, lower0);
+        const __m256 b1 = WeighTwo(p1, f1, r1, upper1, lower1);
+        const cBilinearPixels p2 = GatherTwo(rowA, rowB, index, i + 4);
+        const __m256 f2 = _mm256_loadu_ps(grouped + i * 8 + 32);
+        const __m256 r2 = _mm256_loadu_ps(grouped + i * 8 + 40);
+        const __m256 a2 = WeighTwo(p2, f2, r2, upper0, lower0);
+        const __m256 b2 = WeighTwo(p2, f2, r2, upper1, lower1);
+        const cBilinearPixels p3 = GatherTwo(rowA, rowB, index, i + 6);
+        const __m256 f3 = _mm256_loadu_ps(grouped + i * 8 + 48);
+        const __m256 r3 = _mm256_loadu_ps(grouped + i * 8 + 56);
+        StoreEightPixels(output0 + i, a0, a1, a2, WeighTwo(p3, f3, r3, upper0, lower0));
+        StoreEightPixels(output1 + i, b0, b1, b2, WeighTwo(p3, f3, r3, upper1, lower1));
+    }
+    SampleRowPairAvx2(rowA, rowB, columns, fy0, output0, i);
+    SampleRowPairAvx2(rowA, rowB, columns, fy1, output1, i);
 }
 
 void SampleRowPairPlannedSse(const float* rowA, const float* rowB, const nRowPlan::cBilinearColumns& columns, float fy,
@@ -544,6 +624,33 @@ __attribute__((target("avx2"))) int32_t MixRowsAvx2(const cRGBAPixel* const* row
     return i;
 }
 
+// Eight values of HalveRowPair: the rows' floor averages (the Copy kernel at opacity 128), then the pairs' rounded-up
+// averages (HalveRow).
+__attribute__((target("avx2"))) inline __m256i FloorAverage(__m256i a, __m256i b) {
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadEight(const cRGBAPixel* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) int32_t HalveRowPairAvx2(const cRGBAPixel* upper, const cRGBAPixel* lower, int32_t n,
+                                                         cRGBAPixel* output) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i first = FloorAverage(LoadEight(upper + 2 * i), LoadEight(lower + 2 * i));
+        const __m256i second = FloorAverage(LoadEight(upper + 2 * i + 8), LoadEight(lower + 2 * i + 8));
+        // Per lane: even pixels of both, odd pixels of both; the averages come out as values 0 1 4 5 | 2 3 6 7.
+        const __m256 a = _mm256_castsi256_ps(first);
+        const __m256 b = _mm256_castsi256_ps(second);
+        const __m256i even = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i odd = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i values = _mm256_permute4x64_epi64(_mm256_avg_epu8(even, odd), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(output + i), values);
+    }
+    return i;
+}
+
 } // namespace
 
 namespace nRowPlan {
@@ -588,6 +695,24 @@ void MixRows(const cRGBAPixel* const* rows, const int32_t* opacities, int32_t ro
             out[c] = uint8_t(d[c]);
         }
     }
+}
+
+bool HalveRowPair(const cRGBAPixel* upper, const cRGBAPixel* lower, int32_t n, cRGBAPixel* output) {
+    if (!HasAvx2()) {
+        return false;
+    }
+    const int32_t done = HalveRowPairAvx2(upper, lower, n, output);
+    const uint8_t* a = Bytes(upper);
+    const uint8_t* b = Bytes(lower);
+    uint8_t* out = Bytes(output);
+    for (int32_t i = done; i < n; ++i) {
+        for (int32_t c = 0; c < 4; ++c) {
+            const int32_t left = (a[i * 8 + c] + b[i * 8 + c]) >> 1;
+            const int32_t right = (a[i * 8 + 4 + c] + b[i * 8 + 4 + c]) >> 1;
+            out[i * 4 + c] = uint8_t((left + right + 1) >> 1);
+        }
+    }
+    return true;
 }
 
 void ConvertRowToFloat(const cRGBAPixel* row, const cRGBAPixel* beyond, int32_t width, float* output) {
@@ -647,6 +772,16 @@ void cBilinearColumns::Finish() {
     // An odd last column is paired with itself.
     if ((count & 1) != 0) {
         mIndex.push_back(mIndex[count - 1]);
+    }
+}
+
+void SampleRowPairs(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy0, float fy1,
+                    cRGBAPixel* output0, cRGBAPixel* output1) {
+    if (HasAvx2()) {
+        SampleRowPairsAvx2(rowA, rowB, columns, fy0, fy1, output0, output1);
+    } else {
+        SampleRowPairPlannedSse(rowA, rowB, columns, fy0, output0);
+        SampleRowPairPlannedSse(rowA, rowB, columns, fy1, output1);
     }
 }
 

@@ -216,6 +216,25 @@ public:
         nRowPlan::SampleRowPair(rowA, rowB, mColumns, weight, output);
     }
 
+    // Sample for the rows at y0 and y1 at once when they read the same pair of source rows (neighbours of an
+    // enlargement): the pixels are gathered once for both. False, with nothing written, when they do not.
+    bool SampleTwo(float y0, float y1, cRGBAPixel* output0, cRGBAPixel* output1) {
+        if (!mPlanned) {
+            return false;
+        }
+        int32_t first0 = 0, second0 = 0, first1 = 0, second1 = 0;
+        float weight0 = 0.0f, weight1 = 0.0f;
+        GetFieldRowPair(mSource->mHeight, mFieldMode, y0, &first0, &second0, &weight0);
+        GetFieldRowPair(mSource->mHeight, mFieldMode, y1, &first1, &second1, &weight1);
+        if (first0 != first1 || second0 != second1 || first0 == second0 || weight0 == 0.0f || weight1 == 0.0f) {
+            return false;
+        }
+        const float* rowA = FloatRow(first0);
+        const float* rowB = FloatRow(second0);
+        nRowPlan::SampleRowPairs(rowA, rowB, mColumns, weight0, weight1, output0, output1);
+        return true;
+    }
+
 private:
     static constexpr int32_t kSlots = 3;
 
@@ -397,6 +416,12 @@ void BlitAreaRow(const cRGBABlock* source, int32_t fieldMode, cRGBABlock* destin
         if (InsideSource(source, f.last) && !(tFast && f.last == f.first) && lastWeight > 0) {
             rows.push_back(source->Row(f.last) + xOffset);
             opacities.push_back(lastWeight);
+        }
+        // Halving both ways (two rows, the second at half weight, columns of two whole pixels): both steps at once.
+        if (!tFast && columns != nullptr && columns->mWholeGroup == 2 && columns->mOutputCount == width &&
+            rows.size() == 2 && opacities[1] == 128 &&
+            nRowPlan::HalveRowPair(rows[0], rows[1], width, destination->Row(int32_t(row)) + x)) {
+            return;
         }
         nRowPlan::MixRows(rows.data(), opacities.data(), int32_t(rows.size()), widthUsed, accumulator);
     } else {
@@ -658,11 +683,18 @@ void cBlitBilinear::Run() {
     auto job = [](nOS::cParallelProcess*, int32_t from, int32_t to, void* user) {
         cBlitBilinear* blit = static_cast<cBlitBilinear*>(user);
         cBilinearRows rows(blit->mSource, blit->mFieldMode, blit->mSourceX, blit->mStepX, blit->mWidth);
+        auto position = [blit](int32_t row) { return float(int64_t(row) - blit->mY) * blit->mStepY + blit->mSourceY; };
         for (int32_t row = from; row <= to; ++row) {
-            if (RowSelected(row, blit->mRowSelection)) {
-                rows.Sample(float(int64_t(row) - blit->mY) * blit->mStepY + blit->mSourceY,
-                            blit->mDestination->Row(row) + blit->mX);
+            if (!RowSelected(row, blit->mRowSelection)) {
+                continue;
             }
+            if (row < to && RowSelected(row + 1, blit->mRowSelection) &&
+                rows.SampleTwo(position(row), position(row + 1), blit->mDestination->Row(row) + blit->mX,
+                               blit->mDestination->Row(row + 1) + blit->mX)) {
+                ++row;
+                continue;
+            }
+            rows.Sample(position(row), blit->mDestination->Row(row) + blit->mX);
         }
     };
     nOS::RunParallelCallback(job, first, last, this);

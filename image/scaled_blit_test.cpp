@@ -724,13 +724,15 @@ TEST(ScaledBlitWorkers, JobsGiveTheBytesOfRowByRowSampling) {
 }
 
 // The area paths with the wide kernels and kept to SSE2 give the same bytes (the whole-pair, whole-group, fractional
-// and growing-taller column kinds, clipped and fielded).
+// and growing-taller column kinds, clipped and fielded; halving both ways, which the wide kernels do in one pass, with
+// a width that leaves a tail).
 TEST(ScaledBlitWorkers, AreaPathsGiveTheSameBytesOnEitherKernelWidth) {
     struct cCase {
         int32_t sourceWidth, sourceHeight, fieldMode, x, y, width, height;
     };
     const cCase cases[] = {{64, 48, 0, 0, 0, 32, 24},  {77, 45, 0, -3, 2, 38, 22}, {160, 90, 1, 0, 0, 10, 9},
-                           {61, 37, 2, 1, -2, 17, 12}, {33, 9, 0, 0, 0, 32, 20},   {128, 64, 0, 0, 0, 4, 2}};
+                           {61, 37, 2, 1, -2, 17, 12}, {33, 9, 0, 0, 0, 32, 20},   {128, 64, 0, 0, 0, 4, 2},
+                           {58, 31, 0, 0, 0, 29, 15},  {90, 40, 0, -4, 0, 45, 20}};
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
                                         << c.height << " field " << c.fieldMode);

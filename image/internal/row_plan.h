@@ -43,6 +43,9 @@ public:
 
 // One output row of the bilinear sampler from two float rows: row A with weight 1 - fy, row B with fy.
 void SampleRowPair(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy, cRGBAPixel* output);
+// SampleRowPair for two output rows at fy0 and fy1 from the same rows, with the bytes of two calls.
+void SampleRowPairs(const float* rowA, const float* rowB, const cBilinearColumns& columns, float fy0, float fy1,
+                    cRGBAPixel* output0, cRGBAPixel* output1);
 
 // Area columns of ResampleRowArea for a row of sourceCount pixels made outputCount long.
 class cAreaColumns {
@@ -77,5 +80,11 @@ void ResampleArea(const cRGBAPixel* source, const cAreaColumns& columns, cRGBAPi
 // Copy span kernel at its opacity (nothing at 0 or below, a plain copy at 255 and above), all in one pass.
 void MixRows(const cRGBAPixel* const* rows, const int32_t* opacities, int32_t rowCount, int32_t width,
              cRGBAPixel* output);
+
+// The two steps of a halving area row in one pass, with their bytes: the rows mixed as MixRows mixes upper with lower
+// laid over it at opacity 128 (the floor of their average), then pairs of those averaged as ResampleArea does for
+// columns of two whole pixels (rounded up). Reads 2n pixels of each row. False (nothing written) when the wide
+// kernels are not at hand: the caller takes the two steps.
+bool HalveRowPair(const cRGBAPixel* upper, const cRGBAPixel* lower, int32_t n, cRGBAPixel* output);
 
 } // namespace nRowPlan
