@@ -529,8 +529,8 @@ void InstallDocumentOpening() {
     // The external loader and saver modules of the plug-in folder: saver formats in the registry, loaders for sound.
     InstallExternalModules();
     // Movies that only a loader module reads become frame sources like any other movie.
-    RegisterMovieFileReader({kMovieFormatLoaderModule, &EnsureLoaderModules, &ProbeLoaderModuleFile, &OpenLoaderModuleFile,
-                             &ReadLoaderModuleFileFrame, &CloseLoaderModuleFile});
+    RegisterMovieFileReader({kMovieFormatLoaderModule, &EnsureLoaderModules, &ProbeLoaderModuleFile,
+                             &OpenLoaderModuleFile, &ReadLoaderModuleFileFrame, &CloseLoaderModuleFile});
     // The built-in image-library modules: files they recognise (after every other still reader), and the TIFF and SGI
     // writers, with the busy cursor and the progress requester of the program's windows.
     RegisterImageLibModuleFormats();
