@@ -386,8 +386,8 @@ void GetFormatExtensions(cWString& main, cWString& alternative) {
     }
 }
 
-bool HasFormatOptions() {
-    switch (GetSaveFormat()) {
+bool FormatHasOptions(int32_t format) {
+    switch (format) {
     case 2:
     case 4:
     case 5:
@@ -407,6 +407,10 @@ bool HasFormatOptions() {
     default:
         return true;
     }
+}
+
+bool HasFormatOptions() {
+    return FormatHasOptions(GetSaveFormat());
 }
 
 int32_t ConfirmOverwrite(const char* path) {

@@ -46,6 +46,8 @@ cWString FormatPaletteOptions(int32_t kind, int32_t dither, int32_t count);
 void GetFormatExtensions(cWString& main, cWString& alternative);
 // Whether the current saver id has an options dialog.
 bool HasFormatOptions();
+// The same question for a given save format code.
+bool FormatHasOptions(int32_t format);
 
 // Asks before a user-chosen file is overwritten: 0 it may be written (no file there, the "never ask" setting, or
 // the user agreed), 1 it must not (write-protected, after a warning, or the user declined).

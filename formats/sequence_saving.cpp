@@ -239,29 +239,12 @@ void OpenCurrentSaverOptions() {
         }
         return;
     }
-    switch (id) {
-    case 3:
+    if (id == 3) {
         ShowTgaOptions();
         return;
-    case 2:
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 14:
-    case 17:
-    case 1001:
-    case 1002:
-    case 1003:
-    case 1117:
-        return;
-    default:
-        if (gSaverOptions != nullptr)
-            gSaverOptions(id);
-        return;
     }
+    if (!FormatHasOptions(id))
+        return;
+    if (gSaverOptions != nullptr)
+        gSaverOptions(id);
 }
