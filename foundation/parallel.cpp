@@ -147,6 +147,7 @@ void cParallelProcess::ProcessRange(int32_t first, int32_t last) {
 void cParallelProcess::RunParallel(int32_t first, int32_t last) {
     if (last < first)
         return;
+    const std::lock_guard<std::mutex> ownRun(mRunMutex);
     mItemCounter.Set(first);
     mFirst = first;
     mLast = last;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 #include "foundation/atomic_int.h"
 
@@ -36,6 +37,9 @@ public:
     int32_t Last() const { return mLast; }
 
 private:
+    // The item counter and bounds belong to one run at a time: runs of one object from several threads (an engine
+    // called from the rows of another) take turns instead of sharing the counter.
+    std::mutex mRunMutex;
     cAtomicInt mItemCounter;
     int32_t mFirst;
     int32_t mLast;
