@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/tablet_input.h"
+
 namespace nPlatform {
 
 // A rectangle: left and top edge, width and height (right = left + width, exclusive).
@@ -179,6 +181,9 @@ struct cPlatformEvent {
     int32_t state = kWindowNormal; // eWindowState
     std::string text;
     std::vector<std::string> files;
+    // Motion and buttons of a tablet tool (XInput2): the pen's state with its sub-pixel position; the core pointer
+    // event the same pen movement makes arrives separately, without this.
+    cTabletSample tablet;
 };
 
 // System cursor shapes; `kCursorImage` marks a cursor set from a picture with `SetCursorImage`.
@@ -300,6 +305,10 @@ public:
     virtual void SetTextInput(bool active, const cDisplayRect& field, int32_t caretX, int32_t caretY) = 0;
     // Ends an open input-method composition; its text arrives as a text event.
     virtual void FinishComposition() = 0;
+    // Starts reporting tablet tools (pointer events with `tablet` filled in) and answers how many tablet tools
+    // there are; 0 when there is none or the back end cannot tell them apart. Stopping ends the reports.
+    virtual int32_t StartTabletInput() { return 0; }
+    virtual void StopTabletInput() {}
 
     // --- pointer, cursor, sound ---
     // The pointer position in client coordinates; false when it is not known (not on this screen).

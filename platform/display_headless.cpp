@@ -656,4 +656,14 @@ void cHeadlessDisplay::ClearRecords() {
     mPresentedRects.clear();
 }
 
+int32_t cHeadlessDisplay::StartTabletInput() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWindowOpen ? mTabletCount : 0;
+}
+
+void cHeadlessDisplay::SetTabletCount(int32_t count) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTabletCount = count > 0 ? count : 0;
+}
+
 } // namespace nPlatform

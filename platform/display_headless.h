@@ -98,8 +98,13 @@ public:
     bool GetClipboard(const std::string& type, std::vector<uint8_t>& data) override;
     bool OpenAddress(const std::string& address) override;
     int64_t NowMilliseconds() override;
+    // The number of tablet tools set with `SetTabletCount` while the window is open, else 0.
+    int32_t StartTabletInput() override;
 
     // --- scripted input ---
+    // How many tablet tools the desktop has (0 until set); their events are pushed with `PushEvent`, `tablet`
+    // filled in.
+    void SetTabletCount(int32_t count);
     // Queues an event as the window system would deliver it; a time of 0 becomes the clock's time now.
     void PushEvent(const cPlatformEvent& event);
     // Key down (with the text it types) or up; the key is held (`IsKeyDown`) from its down to its up.
@@ -178,6 +183,7 @@ private:
     int32_t mHeight = 0;
     std::vector<uint32_t> mScreen; // screen values after Present, mWidth x mHeight
     bool mFailResizes = false;
+    int32_t mTabletCount = 0;
     std::vector<cPaletteColor> mPalette;
 
     uint32_t mModifiers = 0;

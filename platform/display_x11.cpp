@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -228,6 +230,8 @@ public:
     bool GetClipboard(const std::string& type, std::vector<uint8_t>& data) override;
     bool OpenAddress(const std::string& address) override { return LaunchAssociatedProgram(address); }
     int64_t NowMilliseconds() override { return MonotonicMilliseconds(); }
+    int32_t StartTabletInput() override;
+    void StopTabletInput() override;
 
 private:
     Atom Intern(const char* name) { return XInternAtom(mDisplay, name, False); }
@@ -263,6 +267,10 @@ private:
     void ApplyCursor();
     Cursor CursorForShape(int32_t shape);
     void OpenInputMethod();
+
+    // tablets (XInput2)
+    void ScanTabletDevices();
+    void HandleTabletEvent(XGenericEventCookie& cookie);
 
     Display* mDisplay = nullptr;
     cX11Options mOptions;
@@ -328,6 +336,9 @@ private:
 
     // events
     std::deque<cPlatformEvent> mQueue;
+    int mXIOpcode = -1;          // the input extension's major opcode; -1 without XInput 2
+    bool mTabletInput = false;   // tablet tools are reported
+    std::vector<cTabletDevice> mTablets;
     Time mLastTime = CurrentTime;
     int mRandrEventBase = -1;
 
@@ -748,6 +759,7 @@ void cX11DisplayImpl::OpenInputMethod() {
 void cX11DisplayImpl::CloseWindow() {
     if (!mWindow)
         return;
+    StopTabletInput();
     if (mIC) {
         XDestroyIC(mIC);
         mIC = nullptr;
@@ -1318,6 +1330,12 @@ void cX11DisplayImpl::HandleEvent(XEvent& event) {
         if (event.xmapping.request == MappingKeyboard || event.xmapping.request == MappingModifier)
             XRefreshKeyboardMapping(&event.xmapping);
         break;
+    case GenericEvent:
+        if (mXIOpcode >= 0 && event.xcookie.extension == mXIOpcode && XGetEventData(mDisplay, &event.xcookie)) {
+            HandleTabletEvent(event.xcookie);
+            XFreeEventData(mDisplay, &event.xcookie);
+        }
+        break;
     default:
         if (mRandrEventBase >= 0 && event.type >= mRandrEventBase && event.type <= mRandrEventBase + RRNotify) {
             XRRUpdateConfiguration(&event);
@@ -1329,6 +1347,152 @@ void cX11DisplayImpl::HandleEvent(XEvent& event) {
         }
         break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// tablets
+
+int32_t cX11DisplayImpl::StartTabletInput() {
+    if (!mWindow || Lost())
+        return 0;
+    if (mXIOpcode < 0) {
+        int opcode = 0, firstEvent = 0, firstError = 0;
+        if (!XQueryExtension(mDisplay, "XInputExtension", &opcode, &firstEvent, &firstError))
+            return 0;
+        int major = 2, minor = 0;
+        if (XIQueryVersion(mDisplay, &major, &minor) != Success || major < 2)
+            return 0;
+        mXIOpcode = opcode;
+    }
+    mTabletInput = true;
+    // Tools come and go (a pen brought into range for the first time, a tablet plugged in): the list is read again
+    // on every change of the device hierarchy.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_HierarchyChanged);
+    XIEventMask mask{XIAllDevices, int(sizeof bits), bits};
+    XISelectEvents(mDisplay, mRoot, &mask, 1);
+    ScanTabletDevices();
+    XFlush(mDisplay);
+    return int32_t(mTablets.size());
+}
+
+void cX11DisplayImpl::StopTabletInput() {
+    if (!mTabletInput)
+        return;
+    mTabletInput = false;
+    if (!Lost()) {
+        unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+        XIEventMask mask{XIAllDevices, int(sizeof none), none};
+        XISelectEvents(mDisplay, mRoot, &mask, 1);
+        for (const cTabletDevice& device : mTablets) {
+            XIEventMask deviceMask{device.id, int(sizeof none), none};
+            if (mWindow)
+                XISelectEvents(mDisplay, mWindow, &deviceMask, 1);
+        }
+        XFlush(mDisplay);
+    }
+    mTablets.clear();
+}
+
+void cX11DisplayImpl::ScanTabletDevices() {
+    if (!mWindow)
+        return;
+    unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+    for (const cTabletDevice& device : mTablets) {
+        XIEventMask mask{device.id, int(sizeof none), none};
+        XISelectEvents(mDisplay, mWindow, &mask, 1);
+    }
+    mTablets.clear();
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(mDisplay, XIAllDevices, &count);
+    if (!devices)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const XIDeviceInfo& info = devices[i];
+        if ((info.use != XISlavePointer && info.use != XIFloatingSlave) || !info.enabled)
+            continue;
+        std::vector<cTabletAxis> axes;
+        for (int c = 0; c < info.num_classes; ++c) {
+            if (info.classes[c]->type != XIValuatorClass)
+                continue;
+            const auto* valuator = reinterpret_cast<const XIValuatorClassInfo*>(info.classes[c]);
+            if (valuator->number < 0 || valuator->number >= 64)
+                continue;
+            if (size_t(valuator->number) >= axes.size())
+                axes.resize(size_t(valuator->number) + 1);
+            cTabletAxis& axis = axes[size_t(valuator->number)];
+            if (valuator->label != None) {
+                if (char* label = XGetAtomName(mDisplay, valuator->label)) {
+                    axis.label = label;
+                    XFree(label);
+                }
+            }
+            axis.minimum = valuator->min;
+            axis.maximum = valuator->max;
+            axis.resolution = valuator->resolution;
+        }
+        cTabletDevice device;
+        if (!ClassifyTabletDevice(info.deviceid, info.name ? info.name : "", axes, device))
+            continue;
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_Motion);
+        XISetMask(bits, XI_ButtonPress);
+        XISetMask(bits, XI_ButtonRelease);
+        XIEventMask mask{device.id, int(sizeof bits), bits};
+        XISelectEvents(mDisplay, mWindow, &mask, 1);
+        mTablets.push_back(std::move(device));
+    }
+    XIFreeDeviceInfo(devices);
+}
+
+void cX11DisplayImpl::HandleTabletEvent(XGenericEventCookie& cookie) {
+    if (cookie.evtype == XI_HierarchyChanged) {
+        if (mTabletInput)
+            ScanTabletDevices();
+        return;
+    }
+    if (!mTabletInput || (cookie.evtype != XI_Motion && cookie.evtype != XI_ButtonPress &&
+                          cookie.evtype != XI_ButtonRelease))
+        return;
+    const auto* event = static_cast<const XIDeviceEvent*>(cookie.data);
+    if (event->event != mWindow || (event->flags & XIPointerEmulated) != 0)
+        return;
+    auto found = std::find_if(mTablets.begin(), mTablets.end(),
+                              [&](const cTabletDevice& device) { return device.id == event->sourceid; });
+    if (found == mTablets.end())
+        return;
+    mLastTime = event->time;
+    cPlatformEvent out;
+    if (cookie.evtype == XI_Motion) {
+        out.kind = kEventMotion;
+    } else {
+        if (event->detail < 1 || event->detail > 3)
+            return; // wheel steps and extra buttons come through the core pointer
+        out.kind = cookie.evtype == XI_ButtonPress ? kEventButtonDown : kEventButtonUp;
+        out.button = event->detail;
+    }
+    out.x = int32_t(std::floor(event->event_x));
+    out.y = int32_t(std::floor(event->event_y));
+    out.modifiers = ModifiersFromState(unsigned(event->mods.effective));
+    // The pen buttons held before the event, then the change it makes.
+    uint32_t held = 0;
+    for (int button = 1; button <= 3; ++button)
+        if (button < event->buttons.mask_len * 8 && XIMaskIsSet(event->buttons.mask, button))
+            held |= 1u << (button - 1);
+    if (out.kind == kEventButtonDown)
+        held |= 1u << (out.button - 1);
+    else if (out.kind == kEventButtonUp)
+        held &= ~(1u << (out.button - 1));
+    size_t valueCount = 0;
+    for (int i = 0; i < event->valuators.mask_len * 8; ++i)
+        if (XIMaskIsSet(event->valuators.mask, i))
+            ++valueCount;
+    ApplyTabletValuators(*found, event->valuators.mask, size_t(std::max(0, event->valuators.mask_len)),
+                         event->valuators.values, valueCount, out.tablet);
+    out.tablet.x = event->event_x;
+    out.tablet.y = event->event_y;
+    out.tablet.buttons = held;
+    Push(std::move(out));
 }
 
 void cX11DisplayImpl::HandleKey(XKeyEvent& key, bool press) {
