@@ -739,6 +739,10 @@ void RemoveInputSource(cInputSource* source) {
     sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
 }
 
+double GetInputClockTime() {
+    return Now();
+}
+
 void SetInputClock(tInputClock clock) {
     gClock.store(clock);
 }

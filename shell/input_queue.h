@@ -211,6 +211,8 @@ void RemoveInputSource(cInputSource* source);
 // The clock of the tablet time, in seconds (the monotonic clock unless a test sets another; null restores it).
 typedef double (*tInputClock)();
 void SetInputClock(tInputClock clock);
+// The time on that clock now.
+double GetInputClockTime();
 
 // Empties the queue (freeing its events, refusing their commands), forgets deferred drops and the pump's stored
 // event, and resets the last sample, the key state, the tablet time and the switches. Used at tear-down and by

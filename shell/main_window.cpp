@@ -207,6 +207,10 @@ void HandleExpose(const nPlatform::cDisplayRect& area) {
 // event. Dropped while a tablet delivers samples.
 void HandlePointer(const nPlatform::cPlatformEvent& event) {
     cWindowState& window = Window();
+    // A tablet tool's own report goes to the open tablet mode only; its pointer movement arrives again as a mouse
+    // event.
+    if (event.tablet.present)
+        return;
     uint32_t bit = 0;
     if (event.kind != nPlatform::kEventMotion) {
         switch (event.button) {

@@ -1,9 +1,12 @@
 #pragma once
-// Tablet input through the tablet driver interface, in two modes: tablet positions (the tablet's own coordinates)
-// and mouse positions (the pointer's, with the tablet's pressure and tilt). Only one pen interface runs at a time.
+// Tablet input, in two modes: tablet positions (every pen event becomes a sample at the pen's own sub-pixel
+// position) and mouse positions (pen events only refresh the pressure, tilt and rotation of a shared sample, and
+// each pointer event queues that sample at the pointer's position). Only one pen interface runs at a time.
 //
-// The driver interface is not built yet: no context ever opens, so the hooks take no event and pointer input comes
-// from the mouse. The settings are kept and restart the (empty) tablet input as they will when it exists.
+// The tablet tools are the window system's (XInput2 devices with a pressure valuator, platform/tablet_input.h): a
+// mode's "context" is open while the display reports at least one tablet tool. Both modes queue with the tablet
+// mark, so the window's own pointer path stays shut for a second after each pen sample and a pen movement, which
+// the window system also reports as a pointer movement, is never queued twice.
 #include <cstdint>
 
 namespace nPlatform {
@@ -36,3 +39,6 @@ bool IsWintabMouseOpen();
 // it.
 bool WintabTabletHook(const nPlatform::cPlatformEvent& event);
 bool WintabMouseHook(const nPlatform::cPlatformEvent& event);
+// Mouse-position mode: when more than a second has passed since the last pen event, the shared sample is cleared
+// (its buttons kept) and the answer is true.
+bool ExpireWintabMouseSample();
