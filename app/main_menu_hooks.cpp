@@ -22,12 +22,15 @@
 #include "mainwindow/main_menu_contents.h"
 #include "panels/tool/line_smoothing_panel.h"
 #include "panels/undo_panel.h"
+#include "shell/twain_scanning.h"
 
 namespace {
 
 class cProgramMenuHooks : public cMainMenuHooks {
 public:
     cWString GetRecentProject(int32_t index) override { return ::GetRecentProject(index); }
+    bool IsScanRunning() override { return TwainIsSourceEnabled(); }
+    bool SelectScanSource() override { return TwainSelectSource() != 0; }
     void OpenDocument(const cFilePath& path) override {
         if (ToolkitSeams().openDocument != nullptr)
             ToolkitSeams().openDocument(path);
