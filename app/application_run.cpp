@@ -427,6 +427,7 @@ void InstallEventRoutingSeams() {
     InstallDocumentOpening();
     SetScriptUserBreakTest(IsScriptBreakRequested);
     InstallCurrentImageOperations();
+    InstallProgramAcquireSeams();
     InstallScriptCommandSeams();
 }
 

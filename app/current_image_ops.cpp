@@ -5,8 +5,12 @@
 
 #include "app/shared_state.h"
 #include "app/tool_seams.h"
+#include "config/localisation.h"
 #include "document/document.h"
+#include "document/exposure_actions.h"
+#include "document/layer.h"
 #include "document/layer_list.h"
+#include "document/layer_presets.h"
 #include "document/multi_project.h"
 #include "foundation/user_interaction.h"
 #include "gui/toolkit_seams.h"
@@ -97,7 +101,31 @@ void ScaleIntoClip(const cRGBABlock& image, cMultiProject* clip) {
     }
 }
 
+// The layer subsystem's operations behind the placing of an acquired image.
+class cProgramAcquireSeams : public cAcquireSeams {
+public:
+    bool MakeCurrentLayerAnimation() override {
+        cLayer::MakeAnimation(nullptr);
+        cMultiProject* clip = GetCurrentProject();
+        return clip != nullptr && clip->mCurrentLayer != nullptr && clip->mCurrentLayer->mType == cLayer::kTypeSequence;
+    }
+    bool InsertImageAtCurrentFrame() override { return InsertImagesAtCurrent(1, false) != 0; }
+    bool NewLayerFromDefaultPreset() override {
+        cNewLayerPreset preset;
+        preset.SetName(GetLocalizedText(kTextDefaultPresetName));
+        return preset.CreateLayer() != nullptr;
+    }
+
+private:
+    static constexpr uint32_t kTextDefaultPresetName = 11030040;
+};
+cProgramAcquireSeams gProgramAcquireSeams;
+
 } // namespace
+
+void InstallProgramAcquireSeams() {
+    InstallAcquireSeams(&gProgramAcquireSeams);
+}
 
 void InstallAcquireSeams(cAcquireSeams* seams) {
     gAcquireSeams = seams != nullptr ? seams : &gDefaultAcquireSeams;

@@ -38,3 +38,6 @@ public:
 };
 // Null puts the defaults back.
 void InstallAcquireSeams(cAcquireSeams* seams);
+// Installs the layer subsystem's operations (a layer made an animation layer, an image inserted at the current
+// frame, a layer from a default new-layer preset); the storyboard drawing stays refused.
+void InstallProgramAcquireSeams();

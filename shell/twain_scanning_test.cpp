@@ -11,6 +11,7 @@
 
 #include "platform/testing/temp_folder.h"
 #include "foundation/user_interaction.h"
+#include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/testing/scoped_env.h"
 #include "shell/clipboard.h"
