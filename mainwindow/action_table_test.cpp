@@ -197,6 +197,7 @@ const char* const kBuiltRows =
     "LayerMakeAnim,LayerToggleStencil,LayerToggleInvert,Copy,Cut,SelectAll,SelectDel,"
     "RightClick,MagicNumber,Hold,Fetch,"
     "LoadImageFromClipboard,SaveBrushToClipboard,LoadBrushFromClipboard,"
+    "ConfigPrinter,Print,"
     "Clear,SelectClear,SelectInvert,SelectionCopyToBrush,SelectionCutToBrush,SelectionCopyToNewLayer,"
     "SelectionCutToNewLayer,"
     "PreviousTool,NextTool,PreviousUsedTool,"
