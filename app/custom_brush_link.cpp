@@ -5,6 +5,7 @@
 #include "formats/brush_files.h"
 #include "formats/codecs/png_file.h"
 #include "foundation/file_path.h"
+#include "gui/event_routing.h"
 #include "gui/toolkit_seams.h"
 #include "shell/clipboard.h"
 #include "tools/framework/tool_registry.h"
@@ -26,5 +27,11 @@ void InstallCustomBrushLinks() {
     cClipboardSeams clipboard;
     clipboard.decodePng = DecodePngBytes;
     clipboard.encodePng = EncodePngBytes;
+    // A scanned image goes where the acquisition mode says (the toolkit's placing, installed by the current-image
+    // operations).
+    clipboard.placeAcquiredImage = [](cRGBABlock* image, int32_t index) -> int32_t {
+        PlaceAcquiredImage(image, index);
+        return 1;
+    };
     SetClipboardSeams(clipboard);
 }
