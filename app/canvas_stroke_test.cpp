@@ -53,6 +53,7 @@
 #include "script/command_table.h"
 #include "script/script_files.h"
 #include "shell/input_queue.h"
+#include "shell/wintab_input.h"
 #include "tools/brushes/airbrush.h"
 #include "tools/brushes/brush_panel.h"
 #include "tools/brushes/eraser.h"
@@ -568,8 +569,27 @@ protected:
         return image;
     }
 
-    // One pen sample at a main-window position, routed before the next comes.
+    // One pen sample at a main-window position, routed before the next comes. With `mThroughTablet` it comes as the
+    // display's report of a tablet tool (its tip down while `buttons` is 1), through the open tablet mode.
     void Pen(double x, double y, double pressure, uint32_t buttons) {
+        if (mThroughTablet) {
+            nPlatform::cPlatformEvent event;
+            event.kind = nPlatform::kEventMotion;
+            event.x = int32_t(x);
+            event.y = int32_t(y);
+            event.tablet.present = true;
+            event.tablet.deviceId = 1;
+            event.tablet.cursorId = 1;
+            event.tablet.x = x;
+            event.tablet.y = y;
+            event.tablet.buttons = buttons;
+            event.tablet.pressureValid = true;
+            event.tablet.pressure = pressure;
+            mDisplay->PushEvent(event);
+            RunQueued();
+            RunIdleCallbacks();
+            return;
+        }
         cPenEvent sample(x, y);
         sample.buttons = buttons;
         sample.pressureValid = 1;
@@ -707,6 +727,7 @@ protected:
     }
 
     static constexpr cRGBAPixel kInk{40, 20, 160, 255};
+    bool mThroughTablet = false;
     cBrushTool* mBrush = nullptr;
     cMultiProject* mClip = nullptr;
 };
@@ -759,6 +780,36 @@ TEST_F(CanvasPaintTest, APenStrokePaintsTheLayerShowsUndoesAndIsSaved) {
     for (const auto& [canvasX, canvasY] : kOnStroke) {
         EXPECT_EQ(ShownAtCanvas(canvasX, canvasY), kWhite);
     }
+}
+
+// The same stroke from a tablet tool of the display, in tablet-position mode: the pen's reports become the samples,
+// the mouse path stays shut, and the layer is painted exactly as the pressures say.
+TEST_F(CanvasPaintTest, ATabletToolsStrokePaintsWithItsPressure) {
+    mDisplay->SetTabletCount(1);
+    mDisplay->SetFocus(true);
+    SetSubTabletMode(true);
+    ASSERT_TRUE(IsWintabTabletOpen());
+    mThroughTablet = true;
+    const std::unique_ptr<cRGBABlock> before = LayerImage(mClip, mClip->mCurrentLayer);
+    const std::vector<cPenEvent> samples = DrawStroke();
+    nBrushReference::cReferenceModel model(*mBrush, mClip->mWidth, mClip->mHeight);
+    model.Walk(MidpointPath(samples));
+    const std::unique_ptr<cRGBABlock> painted = LayerImage(mClip, mClip->mCurrentLayer);
+    EXPECT_GT(ExpectModelPixels(*painted, *before,
+                                [&](int32_t x, int32_t y) { return model.Pixel(x, y, kInk, before->Row(y)[x]); }),
+              1000);
+    // A stroke of the same path at a tenth of the pressure paints another picture: the pressure arrived.
+    nBrushReference::cReferenceModel light(*mBrush, mClip->mWidth, mClip->mHeight);
+    std::vector<cPenEvent> lighter = samples;
+    for (cPenEvent& sample : lighter)
+        sample.pressure /= 10.0;
+    light.Walk(MidpointPath(lighter));
+    int32_t differing = 0;
+    for (int32_t y = 0; y < painted->Height(); ++y)
+        for (int32_t x = 0; x < painted->Width(); ++x)
+            differing += light.Pixel(x, y, kInk, before->Row(y)[x]) == painted->Row(y)[x] ? 0 : 1;
+    EXPECT_GT(differing, 100);
+    SetSubTabletMode(false);
 }
 
 // The dark dab at the point of release is the airbrush's preview under the resting pointer, drawn at the opacity

@@ -232,6 +232,8 @@ public:
     int64_t NowMilliseconds() override { return MonotonicMilliseconds(); }
     int32_t StartTabletInput() override;
     void StopTabletInput() override;
+    bool ReplayTabletEvent(int32_t deviceId, const std::string& name, const std::vector<cTabletAxis>& axes,
+                           const cRecordedTabletEvent& event) override;
 
 private:
     Atom Intern(const char* name) { return XInternAtom(mDisplay, name, False); }
@@ -271,6 +273,7 @@ private:
     // tablets (XInput2)
     void ScanTabletDevices();
     void HandleTabletEvent(XGenericEventCookie& cookie);
+    void HandleTabletDeviceEvent(int evtype, const XIDeviceEvent& event);
 
     Display* mDisplay = nullptr;
     cX11Options mOptions;
@@ -1451,11 +1454,57 @@ void cX11DisplayImpl::HandleTabletEvent(XGenericEventCookie& cookie) {
             ScanTabletDevices();
         return;
     }
-    if (!mTabletInput || (cookie.evtype != XI_Motion && cookie.evtype != XI_ButtonPress &&
-                          cookie.evtype != XI_ButtonRelease))
-        return;
-    const auto* event = static_cast<const XIDeviceEvent*>(cookie.data);
-    if (event->event != mWindow || (event->flags & XIPointerEmulated) != 0)
+    if (cookie.evtype == XI_Motion || cookie.evtype == XI_ButtonPress || cookie.evtype == XI_ButtonRelease)
+        HandleTabletDeviceEvent(cookie.evtype, *static_cast<const XIDeviceEvent*>(cookie.data));
+}
+
+bool cX11DisplayImpl::ReplayTabletEvent(int32_t deviceId, const std::string& name,
+                                        const std::vector<cTabletAxis>& axes, const cRecordedTabletEvent& recorded) {
+    if (!mTabletInput || !mWindow)
+        return false;
+    if (std::none_of(mTablets.begin(), mTablets.end(),
+                     [&](const cTabletDevice& device) { return device.id == deviceId; })) {
+        cTabletDevice device;
+        if (!ClassifyTabletDevice(deviceId, name, axes, device))
+            return false;
+        mTablets.push_back(std::move(device));
+    }
+    XIDeviceEvent event{};
+    event.type = GenericEvent;
+    event.extension = mXIOpcode;
+    event.display = mDisplay;
+    event.deviceid = deviceId;
+    event.sourceid = deviceId;
+    event.event = mWindow;
+    event.root = mRoot;
+    event.event_x = recorded.x;
+    event.event_y = recorded.y;
+    event.time = mLastTime;
+    event.detail = recorded.button;
+    unsigned char held[4] = {};
+    for (int button = 1; button < 32; ++button)
+        if ((recorded.buttonsBefore & (1u << button)) != 0)
+            XISetMask(held, button);
+    event.buttons.mask_len = int(sizeof held);
+    event.buttons.mask = held;
+    std::vector<unsigned char> mask(recorded.mask.begin(), recorded.mask.end());
+    std::vector<double> values(recorded.values);
+    event.valuators.mask_len = int(mask.size());
+    event.valuators.mask = mask.data();
+    event.valuators.values = values.data();
+    event.mods.effective = int(recorded.state);
+    const int evtype = recorded.kind == kEventButtonDown ? XI_ButtonPress
+                       : recorded.kind == kEventButtonUp ? XI_ButtonRelease
+                                                         : XI_Motion;
+    event.evtype = evtype;
+    const size_t before = mQueue.size();
+    HandleTabletDeviceEvent(evtype, event);
+    return mQueue.size() > before;
+}
+
+void cX11DisplayImpl::HandleTabletDeviceEvent(int evtype, const XIDeviceEvent& deviceEvent) {
+    const XIDeviceEvent* event = &deviceEvent;
+    if (!mTabletInput || event->event != mWindow || (event->flags & XIPointerEmulated) != 0)
         return;
     auto found = std::find_if(mTablets.begin(), mTablets.end(),
                               [&](const cTabletDevice& device) { return device.id == event->sourceid; });
@@ -1463,12 +1512,12 @@ void cX11DisplayImpl::HandleTabletEvent(XGenericEventCookie& cookie) {
         return;
     mLastTime = event->time;
     cPlatformEvent out;
-    if (cookie.evtype == XI_Motion) {
+    if (evtype == XI_Motion) {
         out.kind = kEventMotion;
     } else {
         if (event->detail < 1 || event->detail > 3)
             return; // wheel steps and extra buttons come through the core pointer
-        out.kind = cookie.evtype == XI_ButtonPress ? kEventButtonDown : kEventButtonUp;
+        out.kind = evtype == XI_ButtonPress ? kEventButtonDown : kEventButtonUp;
         out.button = event->detail;
     }
     out.x = int32_t(std::floor(event->event_x));

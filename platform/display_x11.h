@@ -7,6 +7,8 @@
 // (display.h) makes one with the default options; tests use `cX11Display::Open` to reach the extras below.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -28,6 +30,25 @@ public:
     virtual bool UsesSharedMemory() const = 0;
     // True when an input method is open (otherwise keys are looked up plainly).
     virtual bool HasInputMethod() const = 0;
+
+    // A recorded XInput2 event of a tablet tool: the kind (kEventMotion, kEventButtonDown, kEventButtonUp), the
+    // button, the position in the window, the X buttons held before it (bit n for button n), the valuator mask and
+    // the values of its set bits, and the modifier state.
+    struct cRecordedTabletEvent {
+        int32_t kind = kEventMotion;
+        int32_t button = 0;
+        double x = 0.0;
+        double y = 0.0;
+        uint32_t buttonsBefore = 0;
+        std::vector<uint8_t> mask;
+        std::vector<double> values;
+        uint32_t state = 0;
+    };
+    // Feeds a recorded event of a tablet tool (described by its X device id, name and valuators) through the same
+    // conversion as the server's own events, while tablet input is started; false otherwise or when the description
+    // is not a tablet tool's. For machines without a tablet (tests on a virtual X server).
+    virtual bool ReplayTabletEvent(int32_t deviceId, const std::string& name, const std::vector<cTabletAxis>& axes,
+                                   const cRecordedTabletEvent& event) = 0;
 
 protected:
     cX11Display() = default;

@@ -959,3 +959,64 @@ TEST(X11DisplayLost, ServerExitIsReportedAsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+// A virtual X server has no tablet: starting tablet input finds none and the pointer works as before. Recorded events
+// of a Wacom stylus then go through the back end's XInput2 conversion: sub-pixel positions, the pen's pressure and
+// tilt, and the pen buttons held after each event.
+TEST_F(X11Display, TabletToolsThroughXInput2) {
+    OpenShown({40, 30, 300, 200}, true);
+    EXPECT_EQ(mBackend->StartTabletInput(), 0);
+    XTestFakeMotionEvent(mPeer, DefaultScreen(mPeer), 40 + 20, 30 + 25, CurrentTime);
+    XSync(mPeer, False);
+    cPlatformEvent motion;
+    ASSERT_TRUE(
+        PumpUntil([](const cPlatformEvent& e) { return e.kind == kEventMotion && e.x == 20 && e.y == 25; }, &motion));
+    EXPECT_FALSE(motion.tablet.present);
+
+    const std::vector<cTabletAxis> stylus = {{"Abs X", 0, 44800, 200000},   {"Abs Y", 0, 29600, 200000},
+                                             {"Abs Pressure", 0, 65535, 0}, {"Abs Tilt X", -64, 63, 57},
+                                             {"Abs Tilt Y", -64, 63, 57},   {"Abs Wheel", 0, 1023, 0}};
+    const std::vector<cTabletAxis> mouse = {{"Rel X", -1, -1, 0}, {"Rel Y", -1, -1, 0}};
+    using cRecorded = cX11Display::cRecordedTabletEvent;
+    EXPECT_FALSE(mBackend->ReplayTabletEvent(30, "Logitech USB Optical Mouse", mouse, cRecorded{}));
+
+    struct cRow {
+        cRecorded recorded;
+        int32_t kind, button, x, y;
+        double pressure, azimuth;
+        uint32_t buttons;
+    } rows[] = {
+        {{kEventMotion, 0, 10.75, 20.25, 0, {0x1F}, {100, 200, 0, 45, 0}, 0}, kEventMotion, 0, 10, 20, 0.0, 0.75, 0},
+        {{kEventButtonDown, 1, 11.5, 21.5, 0, {0x04}, {32767.5}, 0}, kEventButtonDown, 1, 11, 21, 0.5, 0.75, 1},
+        {{kEventMotion, 0, 12.25, 22.0, 0x2, {0x1C}, {65535, 0, -45}, kModifierShift},
+         kEventMotion, 0, 12, 22, 1.0, 1.0, 1},
+        {{kEventButtonDown, 2, 12.25, 22.0, 0x2, {}, {}, 0}, kEventButtonDown, 2, 12, 22, 1.0, 1.0, 3},
+        {{kEventButtonUp, 1, 12.25, 22.0, 0x6, {0x04}, {0}, 0}, kEventButtonUp, 1, 12, 22, 0.0, 1.0, 2},
+    };
+    for (const cRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.recorded.x << "," << row.recorded.y);
+        ASSERT_TRUE(mBackend->ReplayTabletEvent(31, "Wacom Intuos Pro M Pen stylus", stylus, row.recorded));
+        cPlatformEvent event;
+        ASSERT_TRUE(PumpUntil([](const cPlatformEvent& e) { return e.tablet.present; }, &event));
+        EXPECT_EQ(event.kind, row.kind);
+        EXPECT_EQ(event.button, row.button);
+        EXPECT_EQ(event.x, row.x);
+        EXPECT_EQ(event.y, row.y);
+        EXPECT_DOUBLE_EQ(event.tablet.x, row.recorded.x);
+        EXPECT_DOUBLE_EQ(event.tablet.y, row.recorded.y);
+        EXPECT_EQ(event.tablet.deviceId, 31);
+        EXPECT_TRUE(event.tablet.wacom);
+        EXPECT_TRUE(event.tablet.pressureValid);
+        EXPECT_NEAR(event.tablet.pressure, row.pressure, 1e-9);
+        EXPECT_TRUE(event.tablet.tiltValid);
+        EXPECT_NEAR(event.tablet.azimuth, row.azimuth, 1e-9);
+        EXPECT_EQ(event.tablet.buttons, row.buttons);
+        EXPECT_EQ(event.modifiers & kModifierShift, row.recorded.state & 1u ? kModifierShift : 0u);
+    }
+    mBackend->StopTabletInput();
+    EXPECT_FALSE(mBackend->ReplayTabletEvent(31, "Wacom Intuos Pro M Pen stylus", stylus, rows[0].recorded));
+}
+
+} // namespace
