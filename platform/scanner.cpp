@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 namespace nPlatform {
@@ -82,6 +83,50 @@ uint8_t Sample(const uint8_t* row, int32_t x, int32_t channels, int32_t channel,
 }
 
 } // namespace
+
+bool AddScanFrame(const cScanFrame& frame, const uint8_t* data, size_t size, int64_t maxPixels,
+                  cScannedImage& image) {
+    const int32_t depth = frame.depth;
+    const bool rgb = frame.format == kFrameRGB;
+    const int32_t channels = rgb ? 3 : 1;
+    if ((depth != 1 && depth != 8 && depth != 16) || (rgb && depth == 1) || frame.format < kFrameGray ||
+        frame.format > kFrameBlue || frame.pixelsPerLine <= 0 || frame.bytesPerLine <= 0 ||
+        int64_t(frame.bytesPerLine) * 8 < int64_t(frame.pixelsPerLine) * channels * depth || data == nullptr)
+        return false;
+    const int32_t width = frame.pixelsPerLine;
+    const int64_t rows = int64_t(size / size_t(frame.bytesPerLine));
+    if (rows <= 0 || int64_t(width) * rows > maxPixels || rows > INT32_MAX)
+        return false;
+    // Which of blue, green and red (bytes 0, 1, 2) a colour frame fills.
+    const int32_t target = frame.format == kFrameRed ? 2 : frame.format == kFrameGreen ? 1
+                         : frame.format == kFrameBlue ? 0 : -1;
+    if (image.pixels.empty()) {
+        image.width = width;
+        image.height = int32_t(rows);
+        image.pixels.assign(size_t(width) * size_t(rows) * 4, 0);
+        for (size_t i = 3; i < image.pixels.size(); i += 4)
+            image.pixels[i] = 255;
+    } else if (image.width != width || target < 0) {
+        return false;
+    }
+    const int64_t height = std::min<int64_t>(rows, image.height);
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* row = data + y * frame.bytesPerLine;
+        uint8_t* out = image.pixels.data() + size_t(y) * size_t(width) * 4;
+        for (int32_t x = 0; x < width; ++x, out += 4) {
+            if (rgb) {
+                out[2] = Sample(row, x, 3, 0, depth);
+                out[1] = Sample(row, x, 3, 1, depth);
+                out[0] = Sample(row, x, 3, 2, depth);
+            } else if (target >= 0) {
+                out[target] = Sample(row, x, 1, 0, depth);
+            } else {
+                out[0] = out[1] = out[2] = Sample(row, x, 1, 0, depth);
+            }
+        }
+    }
+    return true;
+}
 
 bool ScannerInit() {
     if (gLibraryOpen)
@@ -192,56 +237,37 @@ int32_t cScanner::Scan(cScannedImage& image, int64_t maxPixels) {
         SANE_Parameters parameters{};
         if (sane_get_parameters(handle, &parameters) != SANE_STATUS_GOOD)
             return kScanFailed;
-        const int32_t depth = parameters.depth;
-        const bool rgb = parameters.format == SANE_FRAME_RGB;
-        const int32_t channels = rgb ? 3 : 1;
-        if ((depth != 1 && depth != 8 && depth != 16) || (rgb && depth == 1) || parameters.pixels_per_line <= 0 ||
-            parameters.bytes_per_line <= 0 ||
-            int64_t(parameters.bytes_per_line) * 8 < int64_t(parameters.pixels_per_line) * channels * depth ||
+        cScanFrame description;
+        description.depth = parameters.depth;
+        description.pixelsPerLine = parameters.pixels_per_line;
+        description.bytesPerLine = parameters.bytes_per_line;
+        switch (parameters.format) {
+        case SANE_FRAME_GRAY:
+            description.format = kFrameGray;
+            break;
+        case SANE_FRAME_RGB:
+            description.format = kFrameRGB;
+            break;
+        case SANE_FRAME_RED:
+            description.format = kFrameRed;
+            break;
+        case SANE_FRAME_GREEN:
+            description.format = kFrameGreen;
+            break;
+        case SANE_FRAME_BLUE:
+            description.format = kFrameBlue;
+            break;
+        default:
+            return kScanFailed;
+        }
+        if (parameters.bytes_per_line <= 0 || parameters.pixels_per_line <= 0 ||
             parameters.pixels_per_line > maxPixels)
             return kScanFailed;
         const int32_t result = ReadFrame(handle, parameters, maxPixels * 6, frame);
         if (result != kScanDone)
             return result;
-        const int32_t width = parameters.pixels_per_line;
-        const int64_t rows = int64_t(frame.size()) / parameters.bytes_per_line;
-        if (rows <= 0 || int64_t(width) * rows > maxPixels)
+        if (!AddScanFrame(description, frame.data(), frame.size(), maxPixels, image))
             return kScanFailed;
-        if (image.pixels.empty()) {
-            image.width = width;
-            image.height = int32_t(rows);
-            image.pixels.assign(size_t(width) * size_t(rows) * 4, 0);
-            for (size_t i = 3; i < image.pixels.size(); i += 4)
-                image.pixels[i] = 255;
-        } else if (image.width != width) {
-            return kScanFailed;
-        }
-        // Which of blue, green and red (bytes 0, 1, 2) this frame fills.
-        int32_t target = -1;
-        if (parameters.format == SANE_FRAME_RED)
-            target = 2;
-        else if (parameters.format == SANE_FRAME_GREEN)
-            target = 1;
-        else if (parameters.format == SANE_FRAME_BLUE)
-            target = 0;
-        else if (parameters.format != SANE_FRAME_GRAY && !rgb)
-            return kScanFailed;
-        const int64_t height = std::min<int64_t>(rows, image.height);
-        for (int64_t y = 0; y < height; ++y) {
-            const uint8_t* row = frame.data() + y * parameters.bytes_per_line;
-            uint8_t* out = image.pixels.data() + size_t(y) * size_t(width) * 4;
-            for (int32_t x = 0; x < width; ++x, out += 4) {
-                if (rgb) {
-                    out[2] = Sample(row, x, 3, 0, depth);
-                    out[1] = Sample(row, x, 3, 1, depth);
-                    out[0] = Sample(row, x, 3, 2, depth);
-                } else if (target >= 0) {
-                    out[target] = Sample(row, x, 1, 0, depth);
-                } else {
-                    out[0] = out[1] = out[2] = Sample(row, x, 1, 0, depth);
-                }
-            }
-        }
         if (parameters.last_frame)
             return kScanDone;
     }

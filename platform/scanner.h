@@ -25,6 +25,26 @@ enum eScanResult : int32_t {
     kScanFailed = 3,
 };
 
+// One frame as a device describes it: grey, RGB, or one colour of a three-pass scan, its bits per sample (1, 8 or
+// 16; 1 is line art, a set bit black), pixels per line and bytes per line.
+enum eScanFrameFormat : int32_t {
+    kFrameGray = 0,
+    kFrameRGB = 1,
+    kFrameRed = 2,
+    kFrameGreen = 3,
+    kFrameBlue = 4,
+};
+struct cScanFrame {
+    int32_t format = kFrameGray;
+    int32_t depth = 8;
+    int32_t pixelsPerLine = 0;
+    int32_t bytesPerLine = 0;
+};
+// Adds a frame's bytes (whole lines; a part line at the end is left out) to the picture: the first frame sets its
+// size, a colour frame fills its channel of the picture it adds to. False, the picture unchanged, for a frame that
+// does not fit its description, does not match the picture, or would exceed `maxPixels`.
+bool AddScanFrame(const cScanFrame& frame, const uint8_t* data, size_t size, int64_t maxPixels, cScannedImage& image);
+
 // Starts the SANE library (true when it answered); the devices are asked for only after this. `ScannerExit` ends it
 // (and closes an open device).
 bool ScannerInit();
