@@ -283,7 +283,8 @@ void PrintDisplayedImage() {
         nUI::WarningDefaultButton(nUI::LocalizedText(kTextNotPrinted));
         return;
     }
-    const double scale = std::min(double(job->PageWidth()) / image->Width(), double(job->PageHeight()) / image->Height());
+    const double scale =
+        std::min(double(job->PageWidth()) / image->Width(), double(job->PageHeight()) / image->Height());
     const double widthFraction = image->Width() * scale / job->PageWidth();
     const double heightFraction = image->Height() * scale / job->PageHeight();
     bool printed = job->StartPage() > 0;

@@ -339,8 +339,8 @@ private:
 
     // events
     std::deque<cPlatformEvent> mQueue;
-    int mXIOpcode = -1;          // the input extension's major opcode; -1 without XInput 2
-    bool mTabletInput = false;   // tablet tools are reported
+    int mXIOpcode = -1;        // the input extension's major opcode; -1 without XInput 2
+    bool mTabletInput = false; // tablet tools are reported
     std::vector<cTabletDevice> mTablets;
     Time mLastTime = CurrentTime;
     int mRandrEventBase = -1;
@@ -1458,8 +1458,8 @@ void cX11DisplayImpl::HandleTabletEvent(XGenericEventCookie& cookie) {
         HandleTabletDeviceEvent(cookie.evtype, *static_cast<const XIDeviceEvent*>(cookie.data));
 }
 
-bool cX11DisplayImpl::ReplayTabletEvent(int32_t deviceId, const std::string& name,
-                                        const std::vector<cTabletAxis>& axes, const cRecordedTabletEvent& recorded) {
+bool cX11DisplayImpl::ReplayTabletEvent(int32_t deviceId, const std::string& name, const std::vector<cTabletAxis>& axes,
+                                        const cRecordedTabletEvent& recorded) {
     if (!mTabletInput || !mWindow)
         return false;
     if (std::none_of(mTablets.begin(), mTablets.end(),

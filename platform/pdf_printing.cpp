@@ -230,8 +230,8 @@ bool cPdfPrintJob::DrawImage(const uint8_t* pixels, int32_t width, int32_t heigh
         }
     }
     HPDF_Doc document = static_cast<HPDF_Doc>(mDocument);
-    HPDF_Image image = HPDF_LoadRawImageFromMem(document, rgb.data(), HPDF_UINT(width), HPDF_UINT(height),
-                                                HPDF_CS_DEVICE_RGB, 8);
+    HPDF_Image image =
+        HPDF_LoadRawImageFromMem(document, rgb.data(), HPDF_UINT(width), HPDF_UINT(height), HPDF_CS_DEVICE_RGB, 8);
     if (image == nullptr || mFailed)
         return false;
     HPDF_Page page = static_cast<HPDF_Page>(mCurrentPage);

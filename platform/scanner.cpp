@@ -84,8 +84,7 @@ uint8_t Sample(const uint8_t* row, int32_t x, int32_t channels, int32_t channel,
 
 } // namespace
 
-bool AddScanFrame(const cScanFrame& frame, const uint8_t* data, size_t size, int64_t maxPixels,
-                  cScannedImage& image) {
+bool AddScanFrame(const cScanFrame& frame, const uint8_t* data, size_t size, int64_t maxPixels, cScannedImage& image) {
     const int32_t depth = frame.depth;
     const bool rgb = frame.format == kFrameRGB;
     const int32_t channels = rgb ? 3 : 1;
@@ -98,8 +97,10 @@ bool AddScanFrame(const cScanFrame& frame, const uint8_t* data, size_t size, int
     if (rows <= 0 || int64_t(width) * rows > maxPixels || rows > INT32_MAX)
         return false;
     // Which of blue, green and red (bytes 0, 1, 2) a colour frame fills.
-    const int32_t target = frame.format == kFrameRed ? 2 : frame.format == kFrameGreen ? 1
-                         : frame.format == kFrameBlue ? 0 : -1;
+    const int32_t target = frame.format == kFrameRed     ? 2
+                           : frame.format == kFrameGreen ? 1
+                           : frame.format == kFrameBlue  ? 0
+                                                         : -1;
     if (image.pixels.empty()) {
         image.width = width;
         image.height = int32_t(rows);
@@ -198,8 +199,7 @@ bool cScanner::SetSource(const std::string& source) {
     std::vector<char> value(size_t(option->size), 0);
     std::memcpy(value.data(), source.c_str(), source.size());
     SANE_Int info = 0;
-    return sane_control_option(Handle(mHandle), number, SANE_ACTION_SET_VALUE, value.data(), &info) ==
-           SANE_STATUS_GOOD;
+    return sane_control_option(Handle(mHandle), number, SANE_ACTION_SET_VALUE, value.data(), &info) == SANE_STATUS_GOOD;
 }
 
 bool cScanner::IsFeeder() {
@@ -210,8 +210,7 @@ bool cScanner::IsFeeder() {
     if (number < 0)
         return false;
     std::vector<char> value(size_t(option->size) + 1, 0);
-    if (sane_control_option(Handle(mHandle), number, SANE_ACTION_GET_VALUE, value.data(), nullptr) !=
-        SANE_STATUS_GOOD)
+    if (sane_control_option(Handle(mHandle), number, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD)
         return false;
     const std::string text(value.data());
     return ContainsNoCase(text, "adf") || ContainsNoCase(text, "feeder");
@@ -260,8 +259,7 @@ int32_t cScanner::Scan(cScannedImage& image, int64_t maxPixels) {
         default:
             return kScanFailed;
         }
-        if (parameters.bytes_per_line <= 0 || parameters.pixels_per_line <= 0 ||
-            parameters.pixels_per_line > maxPixels)
+        if (parameters.bytes_per_line <= 0 || parameters.pixels_per_line <= 0 || parameters.pixels_per_line > maxPixels)
             return kScanFailed;
         const int32_t result = ReadFrame(handle, parameters, maxPixels * 6, frame);
         if (result != kScanDone)

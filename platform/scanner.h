@@ -19,7 +19,7 @@ struct cScannedImage {
 
 // The result of one scan.
 enum eScanResult : int32_t {
-    kScanDone = 0,      // a picture was read
+    kScanDone = 0,        // a picture was read
     kScanNoDocuments = 1, // the feeder is empty: no more pictures
     kScanCancelled = 2,
     kScanFailed = 3,

@@ -117,8 +117,8 @@ void ApplyTabletValuators(cTabletDevice& device, const uint8_t* mask, size_t mas
     sample.inverted = device.eraser ? 1 : 0;
     sample.cursorId = device.eraser ? ~uint32_t(device.id) : uint32_t(device.id);
 
-    sample.pressureValid = known(device.pressure) &&
-                           Fraction(device.axes[device.pressure], device.last[device.pressure], sample.pressure);
+    sample.pressureValid =
+        known(device.pressure) && Fraction(device.axes[device.pressure], device.last[device.pressure], sample.pressure);
     if (!sample.pressureValid)
         sample.pressure = 0.0;
 
@@ -128,10 +128,10 @@ void ApplyTabletValuators(cTabletDevice& device, const uint8_t* mask, size_t mas
                               TiltDegrees(device.axes[device.tiltY], device.last[device.tiltY]), sample.azimuth,
                               sample.altitude);
 
-    sample.twistValid = known(device.twist) &&
-                        Fraction(device.axes[device.twist], device.last[device.twist], sample.twist);
-    sample.wheelValid = known(device.wheel) &&
-                        Fraction(device.axes[device.wheel], device.last[device.wheel], sample.wheel);
+    sample.twistValid =
+        known(device.twist) && Fraction(device.axes[device.twist], device.last[device.twist], sample.twist);
+    sample.wheelValid =
+        known(device.wheel) && Fraction(device.axes[device.wheel], device.last[device.wheel], sample.wheel);
 }
 
 } // namespace nPlatform

@@ -55,19 +55,19 @@ struct cTabletSample {
     bool wacom = false;
     double x = 0.0; // client position, sub-pixel
     double y = 0.0;
-    int32_t inverted = 0;   // 1 for the eraser end
-    uint32_t cursorId = 0;  // the device id, complemented for the eraser end
-    uint32_t buttons = 0;   // pen buttons held after the event: bit 0 the tip, bit 1 the lower and bit 2 the upper
-                            // barrel button (the X button numbers 1, 2, 3)
+    int32_t inverted = 0;  // 1 for the eraser end
+    uint32_t cursorId = 0; // the device id, complemented for the eraser end
+    uint32_t buttons = 0;  // pen buttons held after the event: bit 0 the tip, bit 1 the lower and bit 2 the upper
+                           // barrel button (the X button numbers 1, 2, 3)
     bool pressureValid = false;
-    double pressure = 0.0;  // 0 to 1
+    double pressure = 0.0; // 0 to 1
     bool tiltValid = false;
-    double azimuth = 0.0;   // fraction of a turn counter-clockwise from straight up, (0, 1]
-    double altitude = 0.0;  // 1 upright, 0 lying flat
+    double azimuth = 0.0;  // fraction of a turn counter-clockwise from straight up, (0, 1]
+    double altitude = 0.0; // 1 upright, 0 lying flat
     bool twistValid = false;
-    double twist = 0.0;     // fraction of a turn
+    double twist = 0.0; // fraction of a turn
     bool wheelValid = false;
-    double wheel = 0.0;     // 0 to 1
+    double wheel = 0.0; // 0 to 1
 };
 
 // Takes the valuators an event carries (bit n of `mask` set: `values` holds valuator n's value, in order of the set

@@ -38,11 +38,9 @@ const cDeviceFixture kLibinputArtPen{"HUION Huion Tablet_H640P Pen (0x802)",
                                       {"Abs Tilt X", -64, 64, 0},
                                       {"Abs Tilt Y", -64, 64, 0},
                                       {"Abs Rotation Z", 0, 360, 0}}};
-const cDeviceFixture kMouse{"Logitech USB Optical Mouse",
-                            {{"Rel X", -1, -1, 0},
-                             {"Rel Y", -1, -1, 0},
-                             {"Rel Horiz Wheel", -1, -1, 0},
-                             {"Rel Vert Wheel", -1, -1, 0}}};
+const cDeviceFixture kMouse{
+    "Logitech USB Optical Mouse",
+    {{"Rel X", -1, -1, 0}, {"Rel Y", -1, -1, 0}, {"Rel Horiz Wheel", -1, -1, 0}, {"Rel Vert Wheel", -1, -1, 0}}};
 const cDeviceFixture kXTest{"Virtual core XTEST pointer", {{"Abs X", 0, -1, 0}, {"Abs Y", 0, -1, 0}}};
 // Pressure without a usable range (a broken driver): a tablet, but its pressure channel stays absent.
 const cDeviceFixture kFlatPressure{"Generic Tablet Pen", {{"Abs X", 0, 100, 0}, {"Abs Pressure", 5, 5, 0}}};
@@ -53,12 +51,9 @@ TEST(TabletInputTest, ClassifiesDevicesByTheirValuators) {
         bool tablet, eraser, wacom;
         int32_t pressure, tiltX, tiltY, twist, wheel;
     } cases[] = {
-        {&kWacomStylus, true, false, true, 2, 3, 4, -1, 5},
-        {&kWacomEraser, true, true, true, 2, 3, 4, -1, 5},
-        {&kLibinputArtPen, true, false, false, 2, 3, 4, 5, -1},
-        {&kMouse, false, false, false, -1, -1, -1, -1, -1},
-        {&kXTest, false, false, false, -1, -1, -1, -1, -1},
-        {&kFlatPressure, true, false, false, 1, -1, -1, -1, -1},
+        {&kWacomStylus, true, false, true, 2, 3, 4, -1, 5},     {&kWacomEraser, true, true, true, 2, 3, 4, -1, 5},
+        {&kLibinputArtPen, true, false, false, 2, 3, 4, 5, -1}, {&kMouse, false, false, false, -1, -1, -1, -1, -1},
+        {&kXTest, false, false, false, -1, -1, -1, -1, -1},     {&kFlatPressure, true, false, false, 1, -1, -1, -1, -1},
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(c.fixture->name);
@@ -80,14 +75,13 @@ TEST(TabletInputTest, TiltGivesAzimuthAndAltitude) {
     struct cCase {
         double tiltX, tiltY, azimuth, altitude;
     } cases[] = {
-        {0, 0, 1.0, 1.0},      // upright: no lean, the azimuth's starting value
-        {0, -45, 1.0, 0.5},    // leaning straight up the tablet
-        {45, 0, 0.75, 0.5},    // to the right: a quarter turn clockwise
-        {0, 45, 0.5, 0.5},     // towards the user
-        {-45, 0, 0.25, 0.5},   // to the left
-        {60, 60, 0.625, 0.24675},
-        {90, 0, 0.75, 0.0},    // lying flat
-        {-90, -90, 0.125, 0.0}, // up and to the left
+        {0, 0, 1.0, 1.0},                             // upright: no lean, the azimuth's starting value
+        {0, -45, 1.0, 0.5},                           // leaning straight up the tablet
+        {45, 0, 0.75, 0.5},                           // to the right: a quarter turn clockwise
+        {0, 45, 0.5, 0.5},                            // towards the user
+        {-45, 0, 0.25, 0.5},                          // to the left
+        {60, 60, 0.625, 0.24675}, {90, 0, 0.75, 0.0}, // lying flat
+        {-90, -90, 0.125, 0.0},                       // up and to the left
     };
     for (const cCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tiltX << ", " << c.tiltY);
@@ -160,14 +154,15 @@ void Replay(const cDeviceFixture& fixture, const std::vector<cRow>& rows) {
 TEST(TabletInputTest, RecordedStrokesGiveThePenChannels) {
     // A stroke on the Wacom stylus: the first event carries every valuator, later ones only those that changed, so
     // tilt and wheel keep their last values.
-    Replay(kWacomStylus, {
-                             {0x3F, {1000, 2000, 0, 0, 0, 512}, true, 0.0, true, 1.0, 1.0, false, 0, true, 512 / 1023.0},
-                             {0x07, {1010, 2005, 32767.5}, true, 0.5, true, 1.0, 1.0, false, 0, true, 512 / 1023.0},
-                             {0x1C, {65535, 45, 0}, true, 1.0, true, 0.75, 0.5, false, 0, true, 512 / 1023.0},
-                             {0x20, {0}, true, 1.0, true, 0.75, 0.5, false, 0, true, 0.0},
-                             // Out-of-range values are held to the range.
-                             {0x04, {70000}, true, 1.0, true, 0.75, 0.5, false, 0, true, 0.0},
-                         });
+    Replay(kWacomStylus,
+           {
+               {0x3F, {1000, 2000, 0, 0, 0, 512}, true, 0.0, true, 1.0, 1.0, false, 0, true, 512 / 1023.0},
+               {0x07, {1010, 2005, 32767.5}, true, 0.5, true, 1.0, 1.0, false, 0, true, 512 / 1023.0},
+               {0x1C, {65535, 45, 0}, true, 1.0, true, 0.75, 0.5, false, 0, true, 512 / 1023.0},
+               {0x20, {0}, true, 1.0, true, 0.75, 0.5, false, 0, true, 0.0},
+               // Out-of-range values are held to the range.
+               {0x04, {70000}, true, 1.0, true, 0.75, 0.5, false, 0, true, 0.0},
+           });
     // The eraser end: the same channels, inverted.
     Replay(kWacomEraser, {{0x1F, {5, 5, 16384, 0, -45}, true, 16384 / 65535.0, true, 1.0, 0.5, false, 0, false, 0}});
     // An art pen through libinput: twist from the rotation; before any tilt arrived the tilt channels are absent.

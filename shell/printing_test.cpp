@@ -138,9 +138,9 @@ TEST_F(PrintingTest, PagesPrintIntoAPdfFileThatOutsideReadersAccept) {
         int32_t x, y;
         uint32_t colour;
     } probes[] = {
-        {70, 100, 0xFF0000}, {120, 250, 0xFF0000}, // the opaque half
+        {70, 100, 0xFF0000},  {120, 250, 0xFF0000}, // the opaque half
         {130, 100, 0xFFFFFF}, {180, 250, 0xFFFFFF}, // the transparent half
-        {55, 80, 0xFFFFFF}, {195, 270, 0xFFFFFF},   // outside the picture
+        {55, 80, 0xFFFFFF},   {195, 270, 0xFFFFFF}, // outside the picture
     };
     for (const cProbe& probe : probes)
         EXPECT_EQ(page.At(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;

@@ -21,7 +21,7 @@ struct cScanState {
     bool sourceEnabled = false;
     int32_t transferMode = 0;
     nPlatform::cScanner source;
-    std::string defaultSource; // the user's choice: device, optionally '#' and its scan source
+    std::string defaultSource;  // the user's choice: device, optionally '#' and its scan source
     std::string sourceIdentity; // the source to open; cleared so that the default is opened
 };
 

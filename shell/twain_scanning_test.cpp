@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/temp_folder.h"
 #include "foundation/user_interaction.h"
 #include "foundation/wide_string.h"
 #include "image/rgba_block.h"
 #include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
 #include "shell/clipboard.h"
 
 // The scanner library's test device reads on a thread of its own and leaves its 64 KiB read buffer behind when a
@@ -27,8 +27,8 @@ namespace {
 
 // Holds the test device's module in memory for the whole run.
 void KeepTestBackendLoaded() {
-    for (const char* folder : {"/usr/lib/x86_64-linux-gnu/sane", "/usr/lib/aarch64-linux-gnu/sane", "/usr/lib/sane",
-                               "/usr/lib64/sane"}) {
+    for (const char* folder :
+         {"/usr/lib/x86_64-linux-gnu/sane", "/usr/lib/aarch64-linux-gnu/sane", "/usr/lib/sane", "/usr/lib64/sane"}) {
         const std::string path = std::string(folder) + "/libsane-test.so.1";
         if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr)
             return;
@@ -46,8 +46,8 @@ std::vector<cDelivered> gDelivered;
 
 int32_t RecordAcquired(cRGBABlock* image, int32_t index) {
     const cRGBAPixel p = image->Row(0)[0];
-    gDelivered.push_back({index, image->Width(), image->Height(),
-                          uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b});
+    gDelivered.push_back(
+        {index, image->Width(), image->Height(), uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b});
     return 1;
 }
 

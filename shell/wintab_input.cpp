@@ -16,10 +16,10 @@ constexpr double kPenQuietSeconds = 1.0;
 // Everything below is the user-interface thread's.
 struct cTabletModeState {
     nPlatform::cDisplayBackend* backend = nullptr; // the display whose tablet reports are on; null when closed
-    bool wacom = false;           // the last pen event came from a Wacom tool
-    bool rightButton = false;     // a right press on a non-Wacom tablet, until its release or the mouse is let in
-    bool seen = false;            // a pen event arrived since the context opened
-    double lastPacket = 0.0;      // the input clock at the last pen event
+    bool wacom = false;                            // the last pen event came from a Wacom tool
+    bool rightButton = false; // a right press on a non-Wacom tablet, until its release or the mouse is let in
+    bool seen = false;        // a pen event arrived since the context opened
+    double lastPacket = 0.0;  // the input clock at the last pen event
 };
 cTabletModeState gTablet;
 cTabletModeState gMouse;

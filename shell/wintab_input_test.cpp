@@ -100,7 +100,7 @@ TEST_F(WintabInputTest, AModeOpensOnlyWhileTheDisplayHasTabletTools) {
         int32_t tools;
         bool subTablet, wintabPreferred, tabletOpen, mouseOpen;
     } cases[] = {
-        {1, true, true, true, false}, {1, false, true, false, true}, {1, true, false, true, false},
+        {1, true, true, true, false},  {1, false, true, false, true},   {1, true, false, true, false},
         {0, true, true, false, false}, {0, false, false, false, false},
     };
     for (const cCase& c : cases) {
@@ -143,7 +143,10 @@ TEST_F(WintabInputTest, TabletPositionModeQueuesPenSamplesAndShutsTheMouseForASe
          Pen(kEventButtonDown, 13, 23, 0.6, 3, 2),
          101.3,
          {{kInputButton, kButton2Pressed, 13, 23, 2, true, 0.6, 1}}},
-        {"released", Pen(kEventMotion, 13, 23, 0.0, 0), 101.4, {{kInputButton, kButton2Released, 13, 23, 0, true, 0, 1}}},
+        {"released",
+         Pen(kEventMotion, 13, 23, 0.0, 0),
+         101.4,
+         {{kInputButton, kButton2Released, 13, 23, 0, true, 0, 1}}},
         {"a second after the last pen event the mouse is let through again",
          Mouse(kEventMotion, 40, 50),
          102.5,
