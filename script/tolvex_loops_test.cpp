@@ -152,6 +152,56 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
     EXPECT_EQ(RunCompared("for i=1 to 9\nb[i]=i\nend\ns=0\nfor i=5 to 10\ns=s+b[i]\nend\nprint s\n"), alert);
 }
 
+// The text functions read their arguments where they stand (a variable's text, a number printed once) and leave
+// their results in the evaluation stack's own room, which keeps what earlier rounds put there: nothing of an
+// argument or of an earlier result may show through, whichever variable the result is stored back into.
+TEST_F(TolvexQuickPathTest, TextFunctionsOnVariablesAndInLoops) {
+    const std::string functions = "function f(a)\nlocal b\nb=cut(a,2,3)\nreturn concat(b,b)\nend\n";
+    const cCase cases[] = {
+        // A variable's text and a number's printed form as arguments; the variables keep their values.
+        {"t='abcdef'\nn=12345\nx=1.5\nprint cut(t,2,4) char(n,5) len(n) len(x) cut(x,1,3) concat(n,x) t n\n",
+         "bcd 5 5 8 1.5 123451.500000 abcdef 12345"},
+        // A result stored back into the variable it was cut from, or joined from twice.
+        {"t='abcdef'\nt=cut(t,2,4)\nu=t\nt=char(t,1)\ns='ab'\ns=concat(s,s)\ns=concat(s,s)\nprint t u s\n",
+         "b bcd abababab"},
+        // A long text replaced by a shorter one and again by a longer one: the room kept from before shows nothing.
+        {"t='abcdefghijklmnop'\nu=cut(t,1,16)\nu=char(t,2)\nv=concat(u,'xy')\nu=concat(t,t)\nprint u v len(u)\n",
+         "abcdefghijklmnopabcdefghijklmnop bxy 32"},
+        // Results that read as numbers become numbers.
+        {"t='a12b'\nu=cut(t,2,3)\nv=concat(u,char(t,3))\nprint u+1 v+1\n", "13 123"},
+        {"print cmp('ABC','abc') cmp('ab','abc') cmp(5,'5') cmp(char('aB',2),'b') cmp(1.5,'1.500000')\n",
+         "1 0 1 1 1"},
+        {"x=2.675\nprint trunc(x,1) trunc('2.5',0) len(trunc(1,3)) trunc(cut('x7.26',2,5),1)\n", "2.7 2 5 7.3"},
+        // The benchmark's loop, and one whose texts change length every round.
+        {"n=0\nt='abcdefghij'\nfor i=1 to 50\nu=cut(t,2,5)\nn=n+len(u)+cmp(char(t,3),'C')\nend\nprint n u\n",
+         "250 bcde"},
+        {"t='abcdefghij'\ns=''\nfor i=1 to 10\nu=cut(t,1,i)\ns=concat(s,char(u,i))\nend\nprint s u\n",
+         "abcdefghij abcdefghij"},
+        {"s=''\nfor i=1 to 12\ns=concat(i,cut(concat(s,'-'),1,1))\nend\nprint s\n", "121"},
+        // Locals of a function: the parameter read in place, a declared local assigned.
+        {"t='wxyz'\nprint f(t) f('abc') f(4567) t\n", "xyxy bcbc 5656 wxyz"},
+        // A failing function fails its line in any round.
+        {"t='abc'\nfor i=1 to 5\nu=char(t,i)\nend\nprint u\n", nullptr},
+        {"t='abc'\nx=cut(t,2,9)\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script + functions);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared("t='abc'\nfor i=1 to 5\nu=char(t,i)\nend\nprint u\n"),
+              Report(3, "Execution ERROR.", "u=char(t,i)"));
+    EXPECT_EQ(RunCompared("t='abc'\nx=cut(t,2,9)\n"), Report(2, "Execution ERROR.", "x=cut(t,2,9)"));
+    // A joined text past the text limit is an exhausted allocation, whichever argument is a variable.
+    cScriptLimits limits;
+    limits.maxTextLength = 10;
+    SetScriptLimits(limits);
+    const std::string alert = "Alert! Alert! Fatal ERROR of memory allocation.";
+    EXPECT_EQ(RunCompared("s='abcde'\nt=concat(s,s)\nprint t\nu=concat(t,1)\nprint u\n"), "abcdeabcde|" + alert);
+    EXPECT_EQ(RunCompared("s='abcdef'\nprint len(concat('abcde',s))\n"), alert);
+}
+
 // A loop run in the register form counts its statements as the statement loop does: a step limit stops the run at
 // the same line, whichever line of the round reaches it.
 TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
