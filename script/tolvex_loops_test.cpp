@@ -152,6 +152,51 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
     EXPECT_EQ(RunCompared("for i=1 to 9\nb[i]=i\nend\ns=0\nfor i=5 to 10\ns=s+b[i]\nend\nprint s\n"), alert);
 }
 
+// Loops whose lines hold longer number expressions (elements among their operands, elements indexed by an
+// expression), and If and Else blocks, run in the register form too; whatever line it cannot finish goes to the
+// statement loop with every variable as it stands.
+TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
+    // More values at once than the form holds.
+    std::string deep = "for i=1 to 3\nx=";
+    for (int k = 0; k < 20; ++k) {
+        deep += "(1+";
+    }
+    deep += "i" + std::string(20, ')') + "\nend\nprint x\n";
+    const cCase cases[] = {
+        {"s=0\nfor i=1 to 1000\ns=s+i*2\nend\nprint s i\n", "1001000 1001"},
+        {"s=0\nfor i=1 to 100\ns=s-(i*i)/4+abs(-i)\nend\nprint s\n", "-79537.500000"},
+        {"c=0\nfor i=1 to 10\nc=c+(i>5)*(i<9)\nend\ns=0\nfor i=1 to 4\ns=-s+(+i)\nend\nprint c s\n", "3 2"},
+        {deep.c_str(), "23"},
+        // Elements as operands, and indexed by an expression.
+        {"for i=1 to 100\na[i]=i\nend\ns=0\nfor i=1 to 100\ns=s+a[i]*a[i]\nend\nprint s\n", "338350"},
+        {"for i=1 to 10\na[i]=i\nend\nfor i=2 to 10\na[i]=a[i-1]+a[i]\nend\nprint a.10 a[5]\n", "55 15"},
+        {"for i=1 to 5\na[i]=i\nend\na[3]='7'\ns=0\nfor i=1 to 5\ns=s+a[i]*2\nend\nprint s\n", "38"},
+        // An element absent or holding a text, and a division by zero, in a later round.
+        {"for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+a[i]*2\nend\nprint s\n", nullptr},
+        {"for i=1 to 5\na[i]=i\nend\na[3]='x'\ns=0\nfor i=1 to 5\ns=s+a[i]*2\nend\nprint s\n", nullptr},
+        {"for i=-2 to 2\nx=10/i+1\nend\nprint x\n", nullptr},
+        // If and Else blocks, nested, with empty lines, and one that changes the loop variable.
+        {"s=0\nfor i=1 to 100\nif i>50\ns=s+1\nend\nend\nprint s\n", "50"},
+        {"a=0\nb=0\nfor i=1 to 10\nif i<=3\na=a+i\nelse\n\nb=b+i\nend\nend\nprint a b\n", "6 49"},
+        {"c=0\nfor i=1 to 20\nif i>5\nif i<10\nc=c+1\nelse\nc=c+100\nend\n\nend\nend\nprint c\n", "1104"},
+        {"for i=1 to 10\nif i==5\ni=i+3\nend\nend\nprint i\n", "11"},
+        {"for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\nprint n\n", nullptr},
+        {"u=0\nfor i=1 to 5\nif i==5\nu='k'\nelse\nu=u+i\nend\nend\nprint u\n", "k"},
+        {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+a[i]*2\nend\nprint s\n"),
+              Report(6, "Execution ERROR.", "s=s+a[i]*2"));
+    EXPECT_EQ(RunCompared("for i=-2 to 2\nx=10/i+1\nend\nprint x\n"), Report(2, "Execution ERROR.", "x=10/i+1"));
+    EXPECT_EQ(RunCompared("for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\n"),
+              Report(6, "Execution ERROR.", "if a[i]>3"));
+}
+
 // The text functions read their arguments where they stand (a variable's text, a number printed once) and leave
 // their results in the evaluation stack's own room, which keeps what earlier rounds put there: nothing of an
 // argument or of an earlier result may show through, whichever variable the result is stored back into.
@@ -169,8 +214,7 @@ TEST_F(TolvexQuickPathTest, TextFunctionsOnVariablesAndInLoops) {
          "abcdefghijklmnopabcdefghijklmnop bxy 32"},
         // Results that read as numbers become numbers.
         {"t='a12b'\nu=cut(t,2,3)\nv=concat(u,char(t,3))\nprint u+1 v+1\n", "13 123"},
-        {"print cmp('ABC','abc') cmp('ab','abc') cmp(5,'5') cmp(char('aB',2),'b') cmp(1.5,'1.500000')\n",
-         "1 0 1 1 1"},
+        {"print cmp('ABC','abc') cmp('ab','abc') cmp(5,'5') cmp(char('aB',2),'b') cmp(1.5,'1.500000')\n", "1 0 1 1 1"},
         {"x=2.675\nprint trunc(x,1) trunc('2.5',0) len(trunc(1,3)) trunc(cut('x7.26',2,5),1)\n", "2.7 2 5 7.3"},
         // The benchmark's loop, and one whose texts change length every round.
         {"n=0\nt='abcdefghij'\nfor i=1 to 50\nu=cut(t,2,5)\nn=n+len(u)+cmp(char(t,3),'C')\nend\nprint n u\n",
@@ -211,6 +255,8 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "for i=1 to 100\na[i]=i*2\nend\nprint a.100\n",
         "x=0\ny=0\nfor i=1 to 100\nx=x+i\n\ny=x*2\nend\nprint y\n",
         "s=0\nfor i=1 to 1 step 0\ns=s+1\nend\n", // never ends but by the limit
+        "s=0\nfor i=1 to 100\ns=s+i*2\nend\nprint s\n",
+        "s=0\nfor i=1 to 100\nif i>50\ns=s+1\nelse\ns=s-1\nend\nend\nprint s\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps :
