@@ -136,11 +136,12 @@ public:
                 if (++depth > cFusedLine::kMaxDepth || !Register(token, step.reg)) {
                     return false;
                 }
-                step.kind = kTokNumber;
+                step.code = kCodePush;
             } else if (token.kind == kTokArray) {
                 if (depth < 1) {
                     return false;
                 }
+                step.code = kCodeElement;
                 step.array = token.array;
                 mElements = true;
                 mLoop.elementNameLength = std::max(mLoop.elementNameLength, step.array->name.size() + 11);
@@ -148,14 +149,26 @@ public:
                 if (depth < 1) {
                     return false;
                 }
+                if (token.kind == kTokPlusSign) {
+                    continue; // the value as it stands
+                }
+                step.code = token.kind == kTokAbs ? kCodeAbs : kCodeNegate;
             } else if (!IsFusedOperator(token.kind) || --depth < 1) {
                 return false;
-            } else if (!fused.expression.empty() && fused.expression.back().kind == kTokNumber) {
-                // An operator right after a register's push takes the register as its right operand.
-                step.reg = fused.expression.back().reg;
-                step.withRegister = true;
-                fused.expression.back() = step;
-                continue;
+            } else {
+                const bool withRegister = !fused.expression.empty() && fused.expression.back().code == kCodePush;
+                const int32_t code = token.kind == kTokAdd        ? kCodeAdd
+                                     : token.kind == kTokSubtract ? kCodeSubtract
+                                     : token.kind == kTokMultiply ? kCodeMultiply
+                                                                  : kCodeOther;
+                if (withRegister) {
+                    // An operator right after a register's push takes the register as its right operand.
+                    step.reg = fused.expression.back().reg;
+                    step.code = code + (kCodeAddRegister - kCodeAdd);
+                    fused.expression.back() = step;
+                    continue;
+                }
+                step.code = code;
             }
             fused.expression.push_back(step);
         }
@@ -248,46 +261,50 @@ private:
     int32_t top = -1;
     double v = 0.0;
     for (const cFusedStep& step : f.expression) {
-        const double right = step.withRegister ? r[step.reg] : 0.0;
-        switch (step.kind) {
-        case kTokNumber:
+        switch (step.code) {
+        case kCodePush:
             below[++top] = v;
             v = r[step.reg];
-            continue;
-        case kTokArray: {
+            break;
+        case kCodeElement: {
             double element;
             if (!ElementValue(*step.array, v, element)) {
                 return false;
             }
             v = element;
-            continue;
+            break;
         }
-        case kTokMinusSign:
+        case kCodeNegate:
             v = -v;
-            continue;
-        case kTokPlusSign:
-            continue;
-        case kTokAbs:
+            break;
+        case kCodeAbs:
             v = std::fabs(v);
-            continue;
+            break;
+        case kCodeAdd:
+            v = below[top--] + v;
+            break;
+        case kCodeSubtract:
+            v = below[top--] - v;
+            break;
+        case kCodeMultiply:
+            v = below[top--] * v;
+            break;
+        case kCodeOther:
+            if (!BinaryNumber(step.kind, below[top--], v, v)) {
+                return false;
+            }
+            break;
+        case kCodeAddRegister:
+            v += r[step.reg];
+            break;
+        case kCodeSubtractRegister:
+            v -= r[step.reg];
+            break;
+        case kCodeMultiplyRegister:
+            v *= r[step.reg];
+            break;
         default:
-            break;
-        }
-        // A two-operand operator on the value below and the top, or on the top and a register.
-        const double a = step.withRegister ? v : below[top--];
-        const double b = step.withRegister ? right : v;
-        switch (step.kind) {
-        case kTokAdd:
-            v = a + b;
-            break;
-        case kTokSubtract:
-            v = a - b;
-            break;
-        case kTokMultiply:
-            v = a * b;
-            break;
-        default:
-            if (!BinaryNumber(step.kind, a, b, v)) {
+            if (!BinaryNumber(step.kind, v, r[step.reg], v)) {
                 return false;
             }
             break;

@@ -295,10 +295,24 @@ struct cFusedOperand {
 // One step of a longer number expression in the register form, in postfix order: a register's number pushed, the
 // element of an array whose index the top value holds, or an operator on the top values or on the top value and a
 // register.
+enum eFusedCode : int32_t {
+    kCodePush,    // a register's number
+    kCodeElement, // the element the top value indexes
+    kCodeNegate,  // the minus sign
+    kCodeAbs,     // abs
+    kCodeAdd,     // the value below the top and the top
+    kCodeSubtract,
+    kCodeMultiply,
+    kCodeOther,       // any other operator of the form, by its token kind
+    kCodeAddRegister, // the top and a register
+    kCodeSubtractRegister,
+    kCodeMultiplyRegister,
+    kCodeOtherRegister,
+};
 struct cFusedStep {
-    int32_t kind = 0; // kTokNumber for a register, kTokArray for an element, else the operator's token kind
+    int32_t code = kCodePush;
+    int32_t kind = 0; // the operator's token kind
     int32_t reg = 0;
-    bool withRegister = false; // an operator whose right operand is the register, not a value pushed before
     cScriptArray* array = nullptr;
 };
 struct cFusedLine {
