@@ -529,7 +529,7 @@ cScriptLine* RunIdiom(cScriptProgram& program, const cFusedLoop& loop, double* r
 
 // The rounds of a loop in the register form until a line must go to the statement loop or the loop ends; the line
 // where the statement loop goes on. Branches: the body holds If and Else lines, and lines are taken by index.
-template <bool Branches>
+template <bool Branches, bool While>
 cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
                             int64_t& nextCheck) {
     const cFusedLine* const lines = loop.lines.data();
@@ -546,6 +546,9 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                     return f.line;
                 }
                 const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
+                if (While && !onward && f.jump > loop.lines.size()) {
+                    return loop.end->next;
+                }
                 line = onward ? line + 1 : lines + f.jump;
                 continue;
             }
@@ -607,9 +610,12 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
                 r[f.target.reg] = v;
             }
         }
-        // The End: the loop variable steps on.
+        // The End: a While loop tests again, a For loop's variable steps on.
         if (!CountSteps(program, steps, nextCheck, 1)) {
             return loop.end;
+        }
+        if (While) {
+            continue;
         }
         const double step = r[loop.step];
         const double next = r[loop.counter] + step;
@@ -622,8 +628,78 @@ cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, dou
 
 } // namespace
 
+// The fused lines of a loop's lines from first up to its End; false when a line has no fused form. Jumps go to the
+// index of a line, to the count of lines for the loop's End, and for a While's condition one past it (out of the
+// loop).
+bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first, cScriptLine& end) {
+    // The lines an If or an Else goes on at, by the index of its fused line.
+    std::vector<std::pair<size_t, const cScriptLine*>> jumps;
+    for (cScriptLine* line = first; line != &end; line = line->next) {
+        const bool closesIf = line->kind == kKindEnd && line->partner && line->partner->kind == kKindIf;
+        if (line->kind == kKindEmpty || closesIf) {
+            cFusedLine nothing;
+            nothing.line = line;
+            nothing.op = cFusedLine::kNothing;
+            loop.lines.push_back(nothing);
+        } else if (line->kind == kKindIf || line->kind == kKindElse || (loop.whileLoop && line == first)) {
+            // An If goes on after its Else or its End when its condition is zero, a While after its End; an Else
+            // reached from the If's lines goes on after the End.
+            cFusedLine branch;
+            branch.line = line;
+            branch.op = line->kind == kKindElse ? cFusedLine::kElse : cFusedLine::kIf;
+            if (!line->partner ||
+                (line->kind != kKindElse &&
+                 (line->expressions.size() != 1 ||
+                  !builder.Expression(line->expressions[0], 0, line->expressions[0].size(), branch)))) {
+                return false;
+            }
+            if (line->kind == kKindElse && line->partner->kind != kKindEnd) {
+                return false;
+            }
+            jumps.emplace_back(loop.lines.size(), line->partner->next);
+            loop.branches = true;
+            loop.lines.push_back(std::move(branch));
+        } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
+                   !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)
+                                                                    : builder.Assignment(*line))) {
+            return false;
+        }
+        loop.steps += loop.lines.back().steps;
+    }
+    for (const auto& [from, to] : jumps) {
+        size_t index = 0;
+        while (index < loop.lines.size() && loop.lines[index].line != to) {
+            ++index;
+        }
+        if (loop.whileLoop && from == 0) {
+            index = loop.lines.size() + 1; // the While's condition leaves the loop
+        } else if (index == loop.lines.size() && to != &end) {
+            return false; // a block that reaches past the loop's End
+        }
+        loop.lines[from].jump = index;
+    }
+    return !builder.Aliased();
+}
+
 void PrepareFusedLoop(cScriptLine& end) {
-    if (!QuickFormsEnabled() || end.runKind != kRunQuickForEnd) {
+    if (!QuickFormsEnabled()) {
+        return;
+    }
+    if (end.kind == kKindEnd && end.runKind == 0 && end.partner && end.partner->kind == kKindWhile) {
+        auto loop = std::make_unique<cFusedLoop>();
+        cFusedBuilder builder(*loop);
+        loop->whileLoop = true;
+        loop->steps = 1;
+        if (!BuildFusedBody(builder, *loop, end.partner, end)) {
+            return;
+        }
+        loop->loopStart = end.partner;
+        loop->end = &end;
+        end.fused = std::move(loop);
+        end.runKind = kRunQuickWhileEnd;
+        return;
+    }
+    if (end.runKind != kRunQuickForEnd) {
         return;
     }
     auto loop = std::make_unique<cFusedLoop>();
@@ -646,51 +722,7 @@ void PrepareFusedLoop(cScriptLine& end) {
         }
     }
     loop->steps = 1;
-    // The lines an If or an Else goes on at, by the index of its fused line.
-    std::vector<std::pair<size_t, const cScriptLine*>> jumps;
-    for (cScriptLine* line = forLine->next; line != &end; line = line->next) {
-        const bool closesIf = line->kind == kKindEnd && line->partner && line->partner->kind == kKindIf;
-        if (line->kind == kKindEmpty || closesIf) {
-            cFusedLine nothing;
-            nothing.line = line;
-            nothing.op = cFusedLine::kNothing;
-            loop->lines.push_back(nothing);
-        } else if (line->kind == kKindIf || line->kind == kKindElse) {
-            // An If goes on after its Else or its End when its condition is zero; an Else reached from the If's
-            // lines goes on after the End.
-            cFusedLine branch;
-            branch.line = line;
-            branch.op = line->kind == kKindIf ? cFusedLine::kIf : cFusedLine::kElse;
-            if (!line->partner ||
-                (line->kind == kKindIf &&
-                 (line->expressions.size() != 1 ||
-                  !builder.Expression(line->expressions[0], 0, line->expressions[0].size(), branch)))) {
-                return;
-            }
-            if (line->kind == kKindElse && line->partner->kind != kKindEnd) {
-                return;
-            }
-            jumps.emplace_back(loop->lines.size(), line->partner->next);
-            loop->branches = true;
-            loop->lines.push_back(std::move(branch));
-        } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
-                   !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)
-                                                                    : builder.Assignment(*line))) {
-            return;
-        }
-        loop->steps += loop->lines.back().steps;
-    }
-    for (const auto& [from, to] : jumps) {
-        size_t index = 0;
-        while (index < loop->lines.size() && loop->lines[index].line != to) {
-            ++index;
-        }
-        if (index == loop->lines.size() && to != &end) {
-            return; // a block that reaches past the loop's End
-        }
-        loop->lines[from].jump = index;
-    }
-    if (builder.Aliased()) {
+    if (!BuildFusedBody(builder, *loop, forLine->next, end)) {
         return;
     }
     ClassifyIdiom(*loop);
@@ -728,8 +760,9 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
         resume = RunIdiom(program, loop, r, steps, nextCheck);
         goto done;
     }
-    resume = loop.branches ? RunFusedRounds<true>(program, loop, r, steps, nextCheck)
-                           : RunFusedRounds<false>(program, loop, r, steps, nextCheck);
+    resume = loop.whileLoop  ? RunFusedRounds<true, true>(program, loop, r, steps, nextCheck)
+             : loop.branches ? RunFusedRounds<true, false>(program, loop, r, steps, nextCheck)
+                             : RunFusedRounds<false, false>(program, loop, r, steps, nextCheck);
 done:
     program.steps = steps;
     for (size_t k = 0; k < registers; ++k) {

@@ -183,6 +183,12 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
         {"for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\nprint n\n", nullptr},
         {"u=0\nfor i=1 to 5\nif i==5\nu='k'\nelse\nu=u+i\nend\nend\nprint u\n", "k"},
         {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
+        // While loops: plain, with an If, never entered, nested in a For, ending on an absent element.
+        {"i=0\ns=0\nwhile i<100\ni=i+1\ns=s+i\nend\nprint i s\n", "100 5050"},
+        {"i=0\nc=0\nwhile i<20\ni=i+1\nif i>15\nc=c+i\nend\nend\nprint c\n", "90"},
+        {"i=5\nwhile i<3\ni=i+1\nend\nprint i\n", "5"},
+        {"s=0\nfor j=1 to 3\ni=0\nwhile i<j\ni=i+1\ns=s+i\nend\nend\nprint s i j\n", "10 3 4"},
+        {"for i=1 to 5\na[i]=i\nend\nk=1\ns=0\nwhile a[k]<10\ns=s+a[k]\nk=k+1\nend\nprint s\n", nullptr},
     };
     for (const cCase& c : cases) {
         const std::string shown = RunCompared(c.script);
@@ -193,6 +199,8 @@ TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
     EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+a[i]*2\nend\nprint s\n"),
               Report(6, "Execution ERROR.", "s=s+a[i]*2"));
     EXPECT_EQ(RunCompared("for i=-2 to 2\nx=10/i+1\nend\nprint x\n"), Report(2, "Execution ERROR.", "x=10/i+1"));
+    EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\nk=1\nwhile a[k]<10\nk=k+1\nend\n"),
+              Report(5, "Execution ERROR.", "while a[k]<10"));
     EXPECT_EQ(RunCompared("for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\n"),
               Report(6, "Execution ERROR.", "if a[i]>3"));
 }
@@ -257,6 +265,7 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "s=0\nfor i=1 to 1 step 0\ns=s+1\nend\n", // never ends but by the limit
         "s=0\nfor i=1 to 100\ns=s+i*2\nend\nprint s\n",
         "s=0\nfor i=1 to 100\nif i>50\ns=s+1\nelse\ns=s-1\nend\nend\nprint s\n",
+        "i=0\nwhile i<100\ni=i+1\nend\nprint i\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps :

@@ -258,6 +258,7 @@ enum eScriptRunKind : int32_t {
     kRunQuickForEnd,         // the End of a For loop whose stop and step are lone operands
     kRunQuickCall,           // v = f(operands)
     kRunQuickReturn,         // return operand, or return operand operator operand, in numbers
+    kRunQuickWhileEnd,       // the End of a While loop that runs in the register form
 };
 
 // An operand of a quick form: a fixed value (a global's, or the line's own constant) or else a local slot.
@@ -359,9 +360,10 @@ struct cFusedLoop {
     int32_t counter = 0; // the For loop's variable, stop and step
     int32_t stop = 0;
     int32_t step = 0;
-    int32_t steps = 0;     // statements of one round, the End line included
-    bool calls = false;    // a line calls a function: the call depth must allow one more
-    bool branches = false; // the body holds If or Else lines
+    int32_t steps = 0;      // statements of one round, the End line included
+    bool calls = false;     // a line calls a function: the call depth must allow one more
+    bool branches = false;  // the body holds If or Else lines
+    bool whileLoop = false; // a While loop: its first line is the While, its End goes back to it
     // The longest name an element of the loop may have (its array's name, ".", ten digits): every element name
     // built by the statement loop must fit the text limit.
     size_t elementNameLength = 0;
