@@ -1,5 +1,5 @@
-// Tolvex loops in the register form: a For loop whose body is only number operations runs its rounds on registers
-// instead of through the statement loop, and gives every line it cannot finish back to the statement loop.
+// Tolvex loops in the register form: a For or While loop whose body is only number operations runs its rounds on
+// registers instead of through the statement loop, and gives every line it cannot finish back to the statement loop.
 #include <algorithm>
 #include <cmath>
 #include <utility>

@@ -282,13 +282,14 @@ struct cQuickForm {
     cScriptValue argumentConstants[kMaxArguments];
 };
 
-// A For loop whose body holds only lines of number operations (assignments of one operand, of two operands and an
-// operator, or of a longer expression of operands, signs, abs and those operators, where an operand may be an array
-// element; calls of a function that only returns such an operation on
-// its parameters) runs in a register form once its first round has run: the variables it uses are read into
-// registers, the lines run without the statement loop, and the registers are written back when it ends. Any line
-// that the form cannot finish as the statement loop would (a text, an absent element, a failing operator, the step
-// count reaching a look at the user break) is handed to the statement loop, with every variable as it stands.
+// A For or While loop whose body holds only lines of number operations (assignments of one operand, of two operands
+// and an operator, or of a longer expression of operands, signs, abs and those operators, where an operand may be an
+// array element; calls of a function that only returns such an operation on its parameters; If and Else blocks of
+// such lines under a condition of such an expression) runs in a register form once its first round has run: the
+// variables it uses are read into registers, the lines run without the statement loop, and the registers are written
+// back when it ends. Any line that the form cannot finish as the statement loop would (a text, an absent element, a
+// failing operator, the step count reaching a look at the user break) is handed to the statement loop, with every
+// variable as it stands.
 struct cFusedOperand {
     int32_t reg = 0;               // the register, or the register of the element's index
     cScriptArray* array = nullptr; // the array of an element
@@ -330,7 +331,9 @@ struct cFusedLine {
     int32_t steps = 1;           // statements the line counts: a call also counts its Function and Return lines
     // The operator's token kind, 0 for a lone operand, or one of the kinds above.
     int32_t op = 0;
-    size_t jump = 0; // the index of the line an If or an Else goes on at; the count of lines for the loop's End
+    // The index of the line an If or an Else goes on at: the count of lines for the loop's End, one more for the
+    // line after it (a While's condition).
+    size_t jump = 0;
     bool wholeReturn = false; // a call: the result takes the whole-number form of its Return
     cFusedOperand a;
     cFusedOperand b;
