@@ -6,6 +6,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/random.h"
@@ -350,11 +351,6 @@ void SetNumber(cStackEntry& entry, double number) {
     entry.text.clear();
 }
 
-void SetText(cStackEntry& entry, std::u16string&& text) {
-    entry.kind = kTokString;
-    entry.text = std::move(text);
-}
-
 // Multiplications of a power between two looks at the break test; each slice counts as one statement.
 constexpr uint64_t kPowerSlice = 1024;
 
@@ -527,10 +523,50 @@ double UnaryNumber(int32_t kind, double x) {
     text.assign(s.begin(), s.end());
 }
 
-// trunc, cut, char, cmp and concat: their arguments are the top `count` values; the result replaces them.
-[[gnu::noinline]] bool TextFunction(int32_t kind, cStackEntry* args, const cScriptFrame& frame, cStackEntry& result) {
-    std::u16string a;
-    std::u16string b;
+// The text an entry holds, without copying it: a view of the literal's or the variable's own text, or of a number's
+// printed form written into scratch. Valid while neither the entry, the variable nor scratch changes.
+std::u16string_view ViewText(const cStackEntry& entry, const cScriptFrame& frame, std::u16string& scratch) {
+    switch (entry.kind) {
+    case kTokNumber:
+        FormatScriptNumber(entry.number, scratch);
+        return scratch;
+    case kTokString:
+        return entry.text;
+    default: {
+        const cScriptValue& value = entry.kind == kTokLocal ? frame[size_t(entry.slot)] : *entry.global;
+        if (value.isText) {
+            return value.text;
+        }
+        FormatScriptNumber(value.number, scratch);
+        return scratch;
+    }
+    }
+}
+
+// Room for the printed numbers of text-function arguments, kept between calls: a number's text is mostly longer
+// than a short text's own room, and the functions run in loops.
+std::u16string& Scratch(int32_t which) {
+    thread_local std::u16string scratch[2];
+    return scratch[which];
+}
+
+// The part [from, from + count) of the first argument's text becomes the result, in the first entry's own storage:
+// a literal is cut in place, any other text copied into the room the entry kept from earlier values.
+void KeepPart(cStackEntry& out, std::u16string_view text, size_t from, size_t count) {
+    if (out.kind == kTokString) {
+        out.text.erase(0, from);
+        out.text.resize(count);
+        return;
+    }
+    out.text.assign(text.substr(from, count));
+    out.kind = kTokString;
+}
+
+// trunc, cut, char, cmp and concat on their arguments, the stack entries from args on; the result replaces the first
+// of them, and the caller drops the others. The arguments' texts are read in place, so that a loop of text functions
+// neither copies its arguments nor allocates its results once the stack entries have grown their room.
+[[gnu::noinline]] bool TextFunction(int32_t kind, cStackEntry* args, const cScriptFrame& frame) {
+    cStackEntry& out = args[0];
     double x;
     double y;
     switch (kind) {
@@ -540,13 +576,13 @@ double UnaryNumber(int32_t kind, double x) {
         }
         int32_t decimals = ToInt32(y);
         decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
-        FormatFixed(x, decimals, a);
-        SetText(result, std::move(a));
+        FormatFixed(x, decimals, out.text);
+        out.kind = kTokString;
         return true;
     }
     case kTokCut: {
         double last;
-        TokenToText(args[0], frame, a);
+        const std::u16string_view a = ViewText(args[0], frame, Scratch(0));
         if (!TokenToNumber(args[1], frame, x) || !TokenToNumber(args[2], frame, last)) {
             return false;
         }
@@ -556,11 +592,11 @@ double UnaryNumber(int32_t kind, double x) {
         if (to < from || from < 1 || from > length || to > length) {
             return false;
         }
-        SetText(result, a.substr(size_t(from - 1), size_t(to - from + 1)));
+        KeepPart(out, a, size_t(from - 1), size_t(to - from + 1));
         return true;
     }
     case kTokChar: {
-        TokenToText(args[0], frame, a);
+        const std::u16string_view a = ViewText(args[0], frame, Scratch(0));
         if (!TokenToNumber(args[1], frame, x)) {
             return false;
         }
@@ -568,28 +604,33 @@ double UnaryNumber(int32_t kind, double x) {
         if (at < 1 || at > int64_t(a.size())) {
             return false;
         }
-        SetText(result, a.substr(size_t(at - 1), 1));
+        KeepPart(out, a, size_t(at - 1), 1);
         return true;
     }
-    case kTokCmp:
-        TokenToText(args[0], frame, a);
-        TokenToText(args[1], frame, b);
-        SetNumber(result, a.size() == b.size() && nWideText::CompareNoCase(a.c_str(), b.c_str()) == 0 ? 1.0 : 0.0);
+    case kTokCmp: {
+        const std::u16string_view a = ViewText(args[0], frame, Scratch(0));
+        const std::u16string_view b = ViewText(args[1], frame, Scratch(1));
+        // Compared up to the length both have: a text holding a NUL compares only up to it, as its C form would.
+        const bool same = a.size() == b.size() && nWideText::CompareNoCase(a.data(), b.data(), a.size()) == 0;
+        SetNumber(out, same ? 1.0 : 0.0);
         return true;
-    default: // concat and the implicit concatenation
-        TokenToText(args[0], frame, a);
-        TokenToText(args[1], frame, b);
-        AppendBounded(a, b);
-        SetText(result, std::move(a));
+    }
+    default: { // concat and the implicit concatenation
+        const std::u16string_view b = ViewText(args[1], frame, Scratch(1));
+        if (out.kind != kTokString) {
+            const std::u16string_view a = ViewText(args[0], frame, Scratch(0));
+            out.text.assign(a);
+            out.kind = kTokString;
+        }
+        AppendBounded(out.text, b.data(), b.size());
         return true;
+    }
     }
 }
 
 // len: the number of UTF-16 units of the top value's text.
 [[gnu::noinline]] void ApplyLength(cStackEntry& top, const cScriptFrame& frame) {
-    std::u16string text;
-    TokenToText(top, frame, text);
-    SetNumber(top, double(text.size()));
+    SetNumber(top, double(ViewText(top, frame, Scratch(0)).size()));
 }
 
 // The text functions and the concatenations; their frames stay off the recursion of user-function calls. A
@@ -623,12 +664,10 @@ enum { kTextFailed, kTextDone, kTextAssigned };
             return kTextAssigned;
         }
     }
-    cStackEntry result;
-    if (!TextFunction(token.kind, &st[first], frame, result)) {
+    if (!TextFunction(token.kind, &st[first], frame)) {
         return kTextFailed;
     }
-    st.resize(first);
-    st.push_back(std::move(result));
+    st.resize(first + 1);
     return kTextDone;
 }
 
@@ -1225,12 +1264,15 @@ bool ParseWholeNumber(const std::u16string& text, double& number) {
         target.isText = false;
         target.number = number;
         target.text.clear();
-    } else {
-        std::u16string text;
-        TokenToText(entry, frame, text);
-        target.isText = true;
-        target.text = std::move(text);
+        return;
     }
+    // Only a text fails to read as a number. It is copied into the room the variable kept from its earlier texts
+    // (a variable assigned in a loop then allocates nothing); a variable assigned to itself stays as it is.
+    const std::u16string& text = entry.kind == kTokString  ? entry.text
+                                 : entry.kind == kTokLocal ? frame[size_t(entry.slot)].text
+                                                           : entry.global->text;
+    target.text = text;
+    target.isText = true;
 }
 
 void AppendToVariableText(cScriptValue& target, const std::u16string& fragment) {

@@ -1,7 +1,8 @@
-// Tolvex loops in the register form: a For loop whose body is only number operations runs its rounds on registers
-// instead of through the statement loop, and gives every line it cannot finish back to the statement loop.
+// Tolvex loops in the register form: a For or While loop whose body is only number operations runs its rounds on
+// registers instead of through the statement loop, and gives every line it cannot finish back to the statement loop.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "script/tolvex.h"
@@ -90,8 +91,8 @@ public:
         return true;
     }
 
-    // "target = operand" or "target = operand operator operand", the target a variable or an element; postfix
-    // "T X =" or "T X Y op =". No comma may appear: every element then has exactly one index.
+    // "target = operand", "target = operand operator operand" (postfix "T X =" or "T X Y op =") or a longer number
+    // expression, the target a variable or an element. No comma may appear: every element then has exactly one index.
     bool Assignment(cScriptLine& line) {
         const cScriptExpression& e = line.expressions[0];
         const size_t n = e.size();
@@ -101,18 +102,77 @@ public:
         cFusedLine fused;
         fused.line = &line;
         size_t t = 0;
-        if (!Operand(e, t, n - 1, fused.target) || (!fused.target.array && e[0].kind == kTokNumber) ||
-            !Operand(e, t, n - 1, fused.a)) {
+        if (!Operand(e, t, n - 1, fused.target) || (!fused.target.array && e[0].kind == kTokNumber)) {
             return false;
         }
-        if (t + 1 != n) {
-            if (!Operand(e, t, n - 1, fused.b) || t + 2 != n || !IsFusedOperator(e[t].kind)) {
-                return false;
-            }
-            fused.op = e[t].kind;
+        const size_t valueStart = t;
+        if (Operand(e, t, n - 1, fused.a) &&
+            (t + 1 == n || (Operand(e, t, n - 1, fused.b) && t + 2 == n && IsFusedOperator(e[t].kind)))) {
+            fused.op = t + 1 == n ? 0 : e[t].kind;
+            mLoop.lines.push_back(fused);
+            return true;
         }
-        mLoop.lines.push_back(fused);
+        // Any longer expression of operands, elements and the number operators of the form.
+        fused.a = cFusedOperand();
+        fused.b = cFusedOperand();
+        if (!Expression(e, valueStart, n - 1, fused)) {
+            return false;
+        }
+        fused.op = cFusedLine::kExpression;
+        mLoop.lines.push_back(std::move(fused));
         return true;
+    }
+
+    // The value tokens [first, last) of an assignment as steps. An element's index may be any value (a[i+1]); an
+    // element of several indexes (a comma) or any operator the form does not run leaves the line to the statement
+    // loop.
+    bool Expression(const cScriptExpression& e, size_t first, size_t last, cFusedLine& fused) {
+        int32_t depth = 0;
+        for (size_t t = first; t < last; ++t) {
+            const cScriptToken& token = e[t];
+            cFusedStep step;
+            step.kind = token.kind;
+            if (IsOperandToken(token)) {
+                if (++depth > cFusedLine::kMaxDepth || !Register(token, step.reg)) {
+                    return false;
+                }
+                step.code = kCodePush;
+            } else if (token.kind == kTokArray) {
+                if (depth < 1) {
+                    return false;
+                }
+                step.code = kCodeElement;
+                step.array = token.array;
+                mElements = true;
+                mLoop.elementNameLength = std::max(mLoop.elementNameLength, step.array->name.size() + 11);
+            } else if (token.kind == kTokMinusSign || token.kind == kTokPlusSign || token.kind == kTokAbs) {
+                if (depth < 1) {
+                    return false;
+                }
+                if (token.kind == kTokPlusSign) {
+                    continue; // the value as it stands
+                }
+                step.code = token.kind == kTokAbs ? kCodeAbs : kCodeNegate;
+            } else if (!IsFusedOperator(token.kind) || --depth < 1) {
+                return false;
+            } else {
+                const bool withRegister = !fused.expression.empty() && fused.expression.back().code == kCodePush;
+                const int32_t code = token.kind == kTokAdd        ? kCodeAdd
+                                     : token.kind == kTokSubtract ? kCodeSubtract
+                                     : token.kind == kTokMultiply ? kCodeMultiply
+                                                                  : kCodeOther;
+                if (withRegister) {
+                    // An operator right after a register's push takes the register as its right operand.
+                    step.reg = fused.expression.back().reg;
+                    step.code = code + (kCodeAddRegister - kCodeAdd);
+                    fused.expression.back() = step;
+                    continue;
+                }
+                step.code = code;
+            }
+            fused.expression.push_back(step);
+        }
+        return depth == 1;
     }
 
     // v = f(operands) where the function's first line returns one number operation on its parameters, on globals
@@ -190,6 +250,67 @@ private:
         return false;
     }
     number = element->number;
+    return true;
+}
+
+// The value of a line's steps; false where the statement loop must run the line (an element absent or holding a
+// text, an index that names no element, a failing operator). The top value stays in a register of the processor
+// and only the values below it go to memory: a chain of operations then waits for no store and load at each step.
+[[gnu::always_inline]] inline bool ExpressionValue(const cFusedLine& f, const double* r, double& value) {
+    double below[cFusedLine::kMaxDepth + 1]; // the first push moves an unset top into below[0], never read
+    int32_t top = -1;
+    double v = 0.0;
+    for (const cFusedStep& step : f.expression) {
+        switch (step.code) {
+        case kCodePush:
+            below[++top] = v;
+            v = r[step.reg];
+            break;
+        case kCodeElement: {
+            double element;
+            if (!ElementValue(*step.array, v, element)) {
+                return false;
+            }
+            v = element;
+            break;
+        }
+        case kCodeNegate:
+            v = -v;
+            break;
+        case kCodeAbs:
+            v = std::fabs(v);
+            break;
+        case kCodeAdd:
+            v = below[top--] + v;
+            break;
+        case kCodeSubtract:
+            v = below[top--] - v;
+            break;
+        case kCodeMultiply:
+            v = below[top--] * v;
+            break;
+        case kCodeOther:
+            if (!BinaryNumber(step.kind, below[top--], v, v)) {
+                return false;
+            }
+            break;
+        case kCodeAddRegister:
+            v += r[step.reg];
+            break;
+        case kCodeSubtractRegister:
+            v -= r[step.reg];
+            break;
+        case kCodeMultiplyRegister:
+            v *= r[step.reg];
+            break;
+        default:
+            if (!BinaryNumber(step.kind, v, r[step.reg], v)) {
+                return false;
+            }
+            break;
+        }
+    }
+    value = v;
     return true;
 }
 
@@ -406,10 +527,179 @@ cScriptLine* RunIdiom(cScriptProgram& program, const cFusedLoop& loop, double* r
     }
 }
 
+// The rounds of a loop in the register form until a line must go to the statement loop or the loop ends; the line
+// where the statement loop goes on. Branches: the body holds If and Else lines, and lines are taken by index.
+template <bool Branches, bool While>
+cScriptLine* RunFusedRounds(cScriptProgram& program, const cFusedLoop& loop, double* r, int64_t& steps,
+                            int64_t& nextCheck) {
+    const cFusedLine* const lines = loop.lines.data();
+    const cFusedLine* const last = lines + loop.lines.size();
+    for (;;) {
+        for (const cFusedLine* line = lines; line != last;) {
+            const cFusedLine& f = *line;
+            if (Branches && f.op < 0 && f.op != cFusedLine::kExpression) {
+                double condition = 0.0;
+                if (f.op == cFusedLine::kIf && !ExpressionValue(f, r, condition)) {
+                    return f.line;
+                }
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                const bool onward = f.op == cFusedLine::kNothing || (f.op == cFusedLine::kIf && condition != 0.0);
+                if (While && !onward && f.jump > loop.lines.size()) {
+                    return loop.end->next;
+                }
+                line = onward ? line + 1 : lines + f.jump;
+                continue;
+            }
+            ++line;
+            if (!Branches && f.op == cFusedLine::kNothing) {
+                if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                    return f.line;
+                }
+                continue;
+            }
+            double v;
+            if (f.op == cFusedLine::kExpression) {
+                if (!ExpressionValue(f, r, v)) {
+                    return f.line;
+                }
+            } else if (!OperandValue(f.a, r, v)) {
+                return f.line;
+            } else if (f.op != 0) {
+                double b;
+                if (!OperandValue(f.b, r, b)) {
+                    return f.line;
+                }
+                if (f.op == kTokAdd) {
+                    v += b;
+                } else if (f.op == kTokSubtract) {
+                    v -= b;
+                } else if (f.op == kTokMultiply) {
+                    v *= b;
+                } else {
+                    double out;
+                    if (!BinaryNumber(f.op, v, b, out)) {
+                        return f.line;
+                    }
+                    v = out;
+                }
+            }
+            if (f.wholeReturn && !WholeReturn(v)) {
+                return f.line;
+            }
+            uint32_t index = 0;
+            if (f.target.array && !ElementIndex(r[f.target.reg], index)) {
+                return f.line;
+            }
+            if (!CountSteps(program, steps, nextCheck, f.steps)) {
+                return f.line;
+            }
+            if (f.target.array) {
+                cScriptValue* element = cScriptGlobals::Element(*f.target.array, index);
+                if (!element) {
+                    element = program.globals.AddElement(*f.target.array, index);
+                }
+                cScriptValue& target = *element;
+                target.number = v;
+                if (target.isText) {
+                    target.isText = false;
+                    target.text.clear();
+                }
+            } else {
+                r[f.target.reg] = v;
+            }
+        }
+        // The End: a While loop tests again, a For loop's variable steps on.
+        if (!CountSteps(program, steps, nextCheck, 1)) {
+            return loop.end;
+        }
+        if (While) {
+            continue;
+        }
+        const double step = r[loop.step];
+        const double next = r[loop.counter] + step;
+        r[loop.counter] = next;
+        if (!Again(next, r[loop.stop], step)) {
+            return loop.end->next;
+        }
+    }
+}
+
 } // namespace
 
+// The fused lines of a loop's lines from first up to its End; false when a line has no fused form. Jumps go to the
+// index of a line, to the count of lines for the loop's End, and for a While's condition one past it (out of the
+// loop).
+bool BuildFusedBody(cFusedBuilder& builder, cFusedLoop& loop, cScriptLine* first, cScriptLine& end) {
+    // The lines an If or an Else goes on at, by the index of its fused line.
+    std::vector<std::pair<size_t, const cScriptLine*>> jumps;
+    for (cScriptLine* line = first; line != &end; line = line->next) {
+        const bool closesIf = line->kind == kKindEnd && line->partner && line->partner->kind == kKindIf;
+        if (line->kind == kKindEmpty || closesIf) {
+            cFusedLine nothing;
+            nothing.line = line;
+            nothing.op = cFusedLine::kNothing;
+            loop.lines.push_back(nothing);
+        } else if (line->kind == kKindIf || line->kind == kKindElse || (loop.whileLoop && line == first)) {
+            // An If goes on after its Else or its End when its condition is zero, a While after its End; an Else
+            // reached from the If's lines goes on after the End.
+            cFusedLine branch;
+            branch.line = line;
+            branch.op = line->kind == kKindElse ? cFusedLine::kElse : cFusedLine::kIf;
+            if (!line->partner ||
+                (line->kind != kKindElse &&
+                 (line->expressions.size() != 1 ||
+                  !builder.Expression(line->expressions[0], 0, line->expressions[0].size(), branch)))) {
+                return false;
+            }
+            if (line->kind == kKindElse && line->partner->kind != kKindEnd) {
+                return false;
+            }
+            jumps.emplace_back(loop.lines.size(), line->partner->next);
+            loop.branches = true;
+            loop.lines.push_back(std::move(branch));
+        } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
+                   !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)
+                                                                    : builder.Assignment(*line))) {
+            return false;
+        }
+        loop.steps += loop.lines.back().steps;
+    }
+    for (const auto& [from, to] : jumps) {
+        size_t index = 0;
+        while (index < loop.lines.size() && loop.lines[index].line != to) {
+            ++index;
+        }
+        if (loop.whileLoop && from == 0) {
+            index = loop.lines.size() + 1; // the While's condition leaves the loop
+        } else if (index == loop.lines.size() && to != &end) {
+            return false; // a block that reaches past the loop's End
+        }
+        loop.lines[from].jump = index;
+    }
+    return !builder.Aliased();
+}
+
 void PrepareFusedLoop(cScriptLine& end) {
-    if (!QuickFormsEnabled() || end.runKind != kRunQuickForEnd) {
+    if (!QuickFormsEnabled()) {
+        return;
+    }
+    if (end.kind == kKindEnd && end.runKind == 0 && end.partner && end.partner->kind == kKindWhile) {
+        auto loop = std::make_unique<cFusedLoop>();
+        cFusedBuilder builder(*loop);
+        loop->whileLoop = true;
+        loop->steps = 1;
+        if (!BuildFusedBody(builder, *loop, end.partner, end)) {
+            return;
+        }
+        loop->loopStart = end.partner;
+        loop->end = &end;
+        end.fused = std::move(loop);
+        end.runKind = kRunQuickWhileEnd;
+        return;
+    }
+    if (end.runKind != kRunQuickForEnd) {
         return;
     }
     auto loop = std::make_unique<cFusedLoop>();
@@ -432,20 +722,7 @@ void PrepareFusedLoop(cScriptLine& end) {
         }
     }
     loop->steps = 1;
-    for (cScriptLine* line = forLine->next; line != &end; line = line->next) {
-        if (line->kind == kKindEmpty) {
-            cFusedLine nothing;
-            nothing.line = line;
-            nothing.op = -1;
-            loop->lines.push_back(nothing);
-        } else if (line->kind != kKindExpression || line->expressions.size() != 1 ||
-                   !(line->expressions[0].shape == kShapeAssignCall ? builder.Call(*line)
-                                                                    : builder.Assignment(*line))) {
-            return;
-        }
-        loop->steps += loop->lines.back().steps;
-    }
-    if (builder.Aliased()) {
+    if (!BuildFusedBody(builder, *loop, forLine->next, end)) {
         return;
     }
     ClassifyIdiom(*loop);
@@ -483,82 +760,9 @@ cScriptLine* RunFusedLoop(cScriptProgram& program, cScriptFrame& frame, const cF
         resume = RunIdiom(program, loop, r, steps, nextCheck);
         goto done;
     }
-    for (;;) {
-        for (const cFusedLine& f : loop.lines) {
-            if (f.op < 0) {
-                if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                    resume = f.line;
-                    goto done;
-                }
-                continue;
-            }
-            double v;
-            if (!OperandValue(f.a, r, v)) {
-                resume = f.line;
-                goto done;
-            }
-            if (f.op != 0) {
-                double b;
-                if (!OperandValue(f.b, r, b)) {
-                    resume = f.line;
-                    goto done;
-                }
-                if (f.op == kTokAdd) {
-                    v += b;
-                } else if (f.op == kTokSubtract) {
-                    v -= b;
-                } else if (f.op == kTokMultiply) {
-                    v *= b;
-                } else {
-                    double out;
-                    if (!BinaryNumber(f.op, v, b, out)) {
-                        resume = f.line;
-                        goto done;
-                    }
-                    v = out;
-                }
-            }
-            if (f.wholeReturn && !WholeReturn(v)) {
-                resume = f.line;
-                goto done;
-            }
-            uint32_t index = 0;
-            if (f.target.array && !ElementIndex(r[f.target.reg], index)) {
-                resume = f.line;
-                goto done;
-            }
-            if (!CountSteps(program, steps, nextCheck, f.steps)) {
-                resume = f.line;
-                goto done;
-            }
-            if (f.target.array) {
-                cScriptValue* element = cScriptGlobals::Element(*f.target.array, index);
-                if (!element) {
-                    element = program.globals.AddElement(*f.target.array, index);
-                }
-                cScriptValue& target = *element;
-                target.number = v;
-                if (target.isText) {
-                    target.isText = false;
-                    target.text.clear();
-                }
-            } else {
-                r[f.target.reg] = v;
-            }
-        }
-        // The End: the loop variable steps on.
-        if (!CountSteps(program, steps, nextCheck, 1)) {
-            resume = loop.end;
-            goto done;
-        }
-        const double step = r[loop.step];
-        const double next = r[loop.counter] + step;
-        r[loop.counter] = next;
-        if (!Again(next, r[loop.stop], step)) {
-            resume = loop.end->next;
-            goto done;
-        }
-    }
+    resume = loop.whileLoop  ? RunFusedRounds<true, true>(program, loop, r, steps, nextCheck)
+             : loop.branches ? RunFusedRounds<true, false>(program, loop, r, steps, nextCheck)
+                             : RunFusedRounds<false, false>(program, loop, r, steps, nextCheck);
 done:
     program.steps = steps;
     for (size_t k = 0; k < registers; ++k) {

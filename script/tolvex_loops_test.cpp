@@ -152,6 +152,108 @@ TEST_F(TolvexQuickPathTest, ArrayElements) {
     EXPECT_EQ(RunCompared("for i=1 to 9\nb[i]=i\nend\ns=0\nfor i=5 to 10\ns=s+b[i]\nend\nprint s\n"), alert);
 }
 
+// Loops whose lines hold longer number expressions (elements among their operands, elements indexed by an
+// expression), and If and Else blocks, run in the register form too; whatever line it cannot finish goes to the
+// statement loop with every variable as it stands.
+TEST_F(TolvexQuickPathTest, LongerExpressionsAndBranchesInLoops) {
+    // More values at once than the form holds.
+    std::string deep = "for i=1 to 3\nx=";
+    for (int k = 0; k < 20; ++k) {
+        deep += "(1+";
+    }
+    deep += "i" + std::string(20, ')') + "\nend\nprint x\n";
+    const cCase cases[] = {
+        {"s=0\nfor i=1 to 1000\ns=s+i*2\nend\nprint s i\n", "1001000 1001"},
+        {"s=0\nfor i=1 to 100\ns=s-(i*i)/4+abs(-i)\nend\nprint s\n", "-79537.500000"},
+        {"c=0\nfor i=1 to 10\nc=c+(i>5)*(i<9)\nend\ns=0\nfor i=1 to 4\ns=-s+(+i)\nend\nprint c s\n", "3 2"},
+        {deep.c_str(), "23"},
+        // Elements as operands, and indexed by an expression.
+        {"for i=1 to 100\na[i]=i\nend\ns=0\nfor i=1 to 100\ns=s+a[i]*a[i]\nend\nprint s\n", "338350"},
+        {"for i=1 to 10\na[i]=i\nend\nfor i=2 to 10\na[i]=a[i-1]+a[i]\nend\nprint a.10 a[5]\n", "55 15"},
+        {"for i=1 to 5\na[i]=i\nend\na[3]='7'\ns=0\nfor i=1 to 5\ns=s+a[i]*2\nend\nprint s\n", "38"},
+        // An element absent or holding a text, and a division by zero, in a later round.
+        {"for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+a[i]*2\nend\nprint s\n", nullptr},
+        {"for i=1 to 5\na[i]=i\nend\na[3]='x'\ns=0\nfor i=1 to 5\ns=s+a[i]*2\nend\nprint s\n", nullptr},
+        {"for i=-2 to 2\nx=10/i+1\nend\nprint x\n", nullptr},
+        // If and Else blocks, nested, with empty lines, and one that changes the loop variable.
+        {"s=0\nfor i=1 to 100\nif i>50\ns=s+1\nend\nend\nprint s\n", "50"},
+        {"a=0\nb=0\nfor i=1 to 10\nif i<=3\na=a+i\nelse\n\nb=b+i\nend\nend\nprint a b\n", "6 49"},
+        {"c=0\nfor i=1 to 20\nif i>5\nif i<10\nc=c+1\nelse\nc=c+100\nend\n\nend\nend\nprint c\n", "1104"},
+        {"for i=1 to 10\nif i==5\ni=i+3\nend\nend\nprint i\n", "11"},
+        {"for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\nprint n\n", nullptr},
+        {"u=0\nfor i=1 to 5\nif i==5\nu='k'\nelse\nu=u+i\nend\nend\nprint u\n", "k"},
+        {"t='x'\nc=0\nfor i=1 to 9\nif i>1\nc=c+t\nend\nend\nprint c\n", nullptr},
+        // While loops: plain, with an If, never entered, nested in a For, ending on an absent element.
+        {"i=0\ns=0\nwhile i<100\ni=i+1\ns=s+i\nend\nprint i s\n", "100 5050"},
+        {"i=0\nc=0\nwhile i<20\ni=i+1\nif i>15\nc=c+i\nend\nend\nprint c\n", "90"},
+        {"i=5\nwhile i<3\ni=i+1\nend\nprint i\n", "5"},
+        {"s=0\nfor j=1 to 3\ni=0\nwhile i<j\ni=i+1\ns=s+i\nend\nend\nprint s i j\n", "10 3 4"},
+        {"for i=1 to 5\na[i]=i\nend\nk=1\ns=0\nwhile a[k]<10\ns=s+a[k]\nk=k+1\nend\nprint s\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\ns=0\nfor i=1 to 7\ns=s+a[i]*2\nend\nprint s\n"),
+              Report(6, "Execution ERROR.", "s=s+a[i]*2"));
+    EXPECT_EQ(RunCompared("for i=-2 to 2\nx=10/i+1\nend\nprint x\n"), Report(2, "Execution ERROR.", "x=10/i+1"));
+    EXPECT_EQ(RunCompared("for i=1 to 5\na[i]=i\nend\nk=1\nwhile a[k]<10\nk=k+1\nend\n"),
+              Report(5, "Execution ERROR.", "while a[k]<10"));
+    EXPECT_EQ(RunCompared("for i=1 to 6\na[i]=i\nend\nn=0\nfor i=1 to 8\nif a[i]>3\nn=n+1\nend\nend\n"),
+              Report(6, "Execution ERROR.", "if a[i]>3"));
+}
+
+// The text functions read their arguments where they stand (a variable's text, a number printed once) and leave
+// their results in the evaluation stack's own room, which keeps what earlier rounds put there: nothing of an
+// argument or of an earlier result may show through, whichever variable the result is stored back into.
+TEST_F(TolvexQuickPathTest, TextFunctionsOnVariablesAndInLoops) {
+    const std::string functions = "function f(a)\nlocal b\nb=cut(a,2,3)\nreturn concat(b,b)\nend\n";
+    const cCase cases[] = {
+        // A variable's text and a number's printed form as arguments; the variables keep their values.
+        {"t='abcdef'\nn=12345\nx=1.5\nprint cut(t,2,4) char(n,5) len(n) len(x) cut(x,1,3) concat(n,x) t n\n",
+         "bcd 5 5 8 1.5 123451.500000 abcdef 12345"},
+        // A result stored back into the variable it was cut from, or joined from twice.
+        {"t='abcdef'\nt=cut(t,2,4)\nu=t\nt=char(t,1)\ns='ab'\ns=concat(s,s)\ns=concat(s,s)\nprint t u s\n",
+         "b bcd abababab"},
+        // A long text replaced by a shorter one and again by a longer one: the room kept from before shows nothing.
+        {"t='abcdefghijklmnop'\nu=cut(t,1,16)\nu=char(t,2)\nv=concat(u,'xy')\nu=concat(t,t)\nprint u v len(u)\n",
+         "abcdefghijklmnopabcdefghijklmnop bxy 32"},
+        // Results that read as numbers become numbers.
+        {"t='a12b'\nu=cut(t,2,3)\nv=concat(u,char(t,3))\nprint u+1 v+1\n", "13 123"},
+        {"print cmp('ABC','abc') cmp('ab','abc') cmp(5,'5') cmp(char('aB',2),'b') cmp(1.5,'1.500000')\n", "1 0 1 1 1"},
+        {"x=2.675\nprint trunc(x,1) trunc('2.5',0) len(trunc(1,3)) trunc(cut('x7.26',2,5),1)\n", "2.7 2 5 7.3"},
+        // The benchmark's loop, and one whose texts change length every round.
+        {"n=0\nt='abcdefghij'\nfor i=1 to 50\nu=cut(t,2,5)\nn=n+len(u)+cmp(char(t,3),'C')\nend\nprint n u\n",
+         "250 bcde"},
+        {"t='abcdefghij'\ns=''\nfor i=1 to 10\nu=cut(t,1,i)\ns=concat(s,char(u,i))\nend\nprint s u\n",
+         "abcdefghij abcdefghij"},
+        {"s=''\nfor i=1 to 12\ns=concat(i,cut(concat(s,'-'),1,1))\nend\nprint s\n", "121"},
+        // Locals of a function: the parameter read in place, a declared local assigned.
+        {"t='wxyz'\nprint f(t) f('abc') f(4567) t\n", "xyxy bcbc 5656 wxyz"},
+        // A failing function fails its line in any round.
+        {"t='abc'\nfor i=1 to 5\nu=char(t,i)\nend\nprint u\n", nullptr},
+        {"t='abc'\nx=cut(t,2,9)\n", nullptr},
+    };
+    for (const cCase& c : cases) {
+        const std::string shown = RunCompared(c.script + functions);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown) << c.script;
+        }
+    }
+    EXPECT_EQ(RunCompared("t='abc'\nfor i=1 to 5\nu=char(t,i)\nend\nprint u\n"),
+              Report(3, "Execution ERROR.", "u=char(t,i)"));
+    EXPECT_EQ(RunCompared("t='abc'\nx=cut(t,2,9)\n"), Report(2, "Execution ERROR.", "x=cut(t,2,9)"));
+    // A joined text past the text limit is an exhausted allocation, whichever argument is a variable.
+    cScriptLimits limits;
+    limits.maxTextLength = 10;
+    SetScriptLimits(limits);
+    const std::string alert = "Alert! Alert! Fatal ERROR of memory allocation.";
+    EXPECT_EQ(RunCompared("s='abcde'\nt=concat(s,s)\nprint t\nu=concat(t,1)\nprint u\n"), "abcdeabcde|" + alert);
+    EXPECT_EQ(RunCompared("s='abcdef'\nprint len(concat('abcde',s))\n"), alert);
+}
+
 // A loop run in the register form counts its statements as the statement loop does: a step limit stops the run at
 // the same line, whichever line of the round reaches it.
 TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
@@ -161,6 +263,9 @@ TEST_F(TolvexQuickPathTest, StepLimitsStopAtTheSameLine) {
         "for i=1 to 100\na[i]=i*2\nend\nprint a.100\n",
         "x=0\ny=0\nfor i=1 to 100\nx=x+i\n\ny=x*2\nend\nprint y\n",
         "s=0\nfor i=1 to 1 step 0\ns=s+1\nend\n", // never ends but by the limit
+        "s=0\nfor i=1 to 100\ns=s+i*2\nend\nprint s\n",
+        "s=0\nfor i=1 to 100\nif i>50\ns=s+1\nelse\ns=s-1\nend\nend\nprint s\n",
+        "i=0\nwhile i<100\ni=i+1\nend\nprint i\n",
     };
     for (const std::string& loop : loops) {
         for (const int64_t maxSteps :

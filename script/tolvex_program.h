@@ -258,6 +258,7 @@ enum eScriptRunKind : int32_t {
     kRunQuickForEnd,         // the End of a For loop whose stop and step are lone operands
     kRunQuickCall,           // v = f(operands)
     kRunQuickReturn,         // return operand, or return operand operator operand, in numbers
+    kRunQuickWhileEnd,       // the End of a While loop that runs in the register form
 };
 
 // An operand of a quick form: a fixed value (a global's, or the line's own constant) or else a local slot.
@@ -281,24 +282,63 @@ struct cQuickForm {
     cScriptValue argumentConstants[kMaxArguments];
 };
 
-// A For loop whose body holds only lines of number operations (assignments of one operand or two operands and an
-// operator, where an operand may be an array element; calls of a function that only returns such an operation on
-// its parameters) runs in a register form once its first round has run: the variables it uses are read into
-// registers, the lines run without the statement loop, and the registers are written back when it ends. Any line
-// that the form cannot finish as the statement loop would (a text, an absent element, a failing operator, the step
-// count reaching a look at the user break) is handed to the statement loop, with every variable as it stands.
+// A For or While loop whose body holds only lines of number operations (assignments of one operand, of two operands
+// and an operator, or of a longer expression of operands, signs, abs and those operators, where an operand may be an
+// array element; calls of a function that only returns such an operation on its parameters; If and Else blocks of
+// such lines under a condition of such an expression) runs in a register form once its first round has run: the
+// variables it uses are read into registers, the lines run without the statement loop, and the registers are written
+// back when it ends. Any line that the form cannot finish as the statement loop would (a text, an absent element, a
+// failing operator, the step count reaching a look at the user break) is handed to the statement loop, with every
+// variable as it stands.
 struct cFusedOperand {
     int32_t reg = 0;               // the register, or the register of the element's index
     cScriptArray* array = nullptr; // the array of an element
 };
+// One step of a longer number expression in the register form, in postfix order: a register's number pushed, the
+// element of an array whose index the top value holds, or an operator on the top values or on the top value and a
+// register.
+enum eFusedCode : int32_t {
+    kCodePush,    // a register's number
+    kCodeElement, // the element the top value indexes
+    kCodeNegate,  // the minus sign
+    kCodeAbs,     // abs
+    kCodeAdd,     // the value below the top and the top
+    kCodeSubtract,
+    kCodeMultiply,
+    kCodeOther,       // any other operator of the form, by its token kind
+    kCodeAddRegister, // the top and a register
+    kCodeSubtractRegister,
+    kCodeMultiplyRegister,
+    kCodeOtherRegister,
+};
+struct cFusedStep {
+    int32_t code = kCodePush;
+    int32_t kind = 0; // the operator's token kind
+    int32_t reg = 0;
+    cScriptArray* array = nullptr;
+};
 struct cFusedLine {
+    // op of a line that does nothing but count (an empty line, the End of an If), of a line whose value is a longer
+    // expression computed by its steps, of an If whose condition the steps compute (a zero goes on at jump), and of
+    // an Else reached at the end of its If's lines (it goes on at jump).
+    static constexpr int32_t kNothing = -1;
+    static constexpr int32_t kExpression = -2;
+    static constexpr int32_t kIf = -3;
+    static constexpr int32_t kElse = -4;
+    // Values a line's steps may hold at once.
+    static constexpr int32_t kMaxDepth = 16;
     cScriptLine* line = nullptr; // where the statement loop takes over
     int32_t steps = 1;           // statements the line counts: a call also counts its Function and Return lines
-    int32_t op = 0;              // the operator's token kind; 0 for a lone operand, -1 for a line that does nothing
-    bool wholeReturn = false;    // a call: the result takes the whole-number form of its Return
+    // The operator's token kind, 0 for a lone operand, or one of the kinds above.
+    int32_t op = 0;
+    // The index of the line an If or an Else goes on at: the count of lines for the loop's End, one more for the
+    // line after it (a While's condition).
+    size_t jump = 0;
+    bool wholeReturn = false; // a call: the result takes the whole-number form of its Return
     cFusedOperand a;
     cFusedOperand b;
     cFusedOperand target;
+    std::vector<cFusedStep> expression; // the steps of kExpression
 };
 // Where a register is read from when the form starts, and written back to when it ends.
 struct cFusedRegister {
@@ -323,8 +363,10 @@ struct cFusedLoop {
     int32_t counter = 0; // the For loop's variable, stop and step
     int32_t stop = 0;
     int32_t step = 0;
-    int32_t steps = 0;  // statements of one round, the End line included
-    bool calls = false; // a line calls a function: the call depth must allow one more
+    int32_t steps = 0;      // statements of one round, the End line included
+    bool calls = false;     // a line calls a function: the call depth must allow one more
+    bool branches = false;  // the body holds If or Else lines
+    bool whileLoop = false; // a While loop: its first line is the While, its End goes back to it
     // The longest name an element of the loop may have (its array's name, ".", ten digits): every element name
     // built by the statement loop must fit the text limit.
     size_t elementNameLength = 0;

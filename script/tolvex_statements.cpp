@@ -1035,6 +1035,13 @@ cScriptLine* ExecuteStatements(cScriptProgram& program, cScriptFrame& frame, cSc
                 line = again ? q.loopStart : line->next;
                 continue;
             }
+        } else if (line->runKind == kRunQuickWhileEnd) {
+            // The End of a While loop in the register form: its rounds from the While on.
+            line = EnterFusedLoop(program, frame, *line);
+            if (program.userBreak) {
+                return line;
+            }
+            continue;
         } else if (line->runKind == kRunQuickCall) {
             const int32_t outcome = RunQuickCall(program, frame, line->quick, limits);
             if (outcome == kQuickFailed) {
