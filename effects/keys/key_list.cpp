@@ -565,12 +565,18 @@ bool LocateKey(cKeyTrack* track, double time, cKeyIndex*& found, size_t& place) 
     return false;
 }
 
-// Asks for the lines of the key that the curves read (its links, time, mode, value and handles).
+// Asks for the lines of a key that a segment starting or ending there reads: its links and time, its value and both
+// handles.
 inline void PrefetchKey(const cKey* key) {
-    const char* bytes = reinterpret_cast<const char*>(key);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + sizeof(cKey) - 1);
+    __builtin_prefetch(&key->time);
+    __builtin_prefetch(&key->value.real);
+    __builtin_prefetch(&key->value.inHandle[0]);
+    __builtin_prefetch(&key->value.outHandle[0]);
+}
+
+// Asks for the line of a key's real, which the smooth curve reads from the keys beside a segment.
+inline void PrefetchKeyReal(const cKey* key) {
+    __builtin_prefetch(&key->value.real);
 }
 
 // Finds the track's place for the time in a standing index and asks for the keys around it, so that when a list
@@ -581,8 +587,14 @@ void PrefetchKeysAt(cKeyTrack* track, double time) {
         return;
     const size_t n = index->places.size();
     const size_t j = PlaceInIndex(*index, time);
-    for (size_t k = j >= 2 ? j - 2 : 0; k < j + 2 && k < n; ++k)
-        PrefetchKey(index->places[k].key);
+    if (j >= 2)
+        PrefetchKeyReal(index->places[j - 2].key);
+    if (j >= 1)
+        PrefetchKey(index->places[j - 1].key);
+    if (j < n)
+        PrefetchKey(index->places[j].key);
+    if (j + 1 < n)
+        PrefetchKeyReal(index->places[j + 1].key);
 }
 
 // How far a walk from the search hint may go before the index is used instead. Playing and editing stay near the
@@ -769,9 +781,9 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
     cKey* a = index->places[place - 1].key;
     // The keys around the segment, which the smooth curve reads, are fetched while the segment's own keys are read.
     if (place + 1 < n)
-        PrefetchKey(index->places[place + 1].key);
+        PrefetchKeyReal(index->places[place + 1].key);
     if (place >= 2)
-        PrefetchKey(index->places[place - 2].key);
+        PrefetchKeyReal(index->places[place - 2].key);
     InterpolateFraction(track->keyType, a, b, out, (time - a->time) / (b->time - a->time));
     track->searchHint = a;
 }
