@@ -714,8 +714,15 @@ bool EvaluateKeysFromHint(cKeyTrack* track, double time, cKeyValue* out, bool fo
     cKey* ahead = key->next;
     if (ahead != nullptr && (a->value.mode == kInterpolationSmooth || key->value.mode == kInterpolationSmooth))
         ahead = ahead->next;
-    if (ahead != nullptr)
+    if (ahead == nullptr)
+        return true;
+    // Its handles are asked for only where this segment read handles too.
+    if (a->value.mode == kInterpolationHandles || key->value.mode == kInterpolationHandles) {
         PrefetchKey(ahead);
+    } else {
+        __builtin_prefetch(&ahead->time);
+        __builtin_prefetch(&ahead->value.real);
+    }
     return true;
 }
 
