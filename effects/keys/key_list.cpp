@@ -432,8 +432,12 @@ int32_t cKeyTrack::KeyCount() const {
 // The keys of a track in time order with their times side by side, for binary searches. The cursor is the place
 // where the last search ended: playback moves on by a segment at a time, so it rarely searches at all.
 struct cKeyIndex {
-    std::vector<double> times;
-    std::vector<cKey*> keys;
+    // Each key beside its time, so that the search's last read also gives the key.
+    struct cPlace {
+        double time;
+        cKey* key;
+    };
+    std::vector<cPlace> places;
     size_t cursor = 0;
     bool valid = false;
     // Evaluations since the keys last changed; the index is made at the second (see EvaluateKeys).
@@ -460,13 +464,11 @@ cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
             return nullptr;
         track->keyIndex = index;
     }
-    index->times.clear();
-    index->keys.clear();
+    index->places.clear();
     index->cursor = 0;
     try {
         for (cKey* key = track->firstKey; key != nullptr; key = key->next) {
-            index->times.push_back(key->time);
-            index->keys.push_back(key);
+            index->places.push_back({key->time, key});
         }
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -478,33 +480,68 @@ cKeyIndex* CurrentKeyIndex(cKeyTrack* track) {
 // Whether place j of the index is where a walk along the keys would stop for the time: the first key whose time is
 // not less than it (j = the count when there is none). Read from the keys themselves, so a stale index is caught.
 bool ConfirmPlace(const cKeyTrack* track, const cKeyIndex& index, size_t j, double time) {
-    const size_t n = index.keys.size();
+    const size_t n = index.places.size();
     if (n == 0)
         return false;
     if (j == n)
-        return index.keys[n - 1] == track->lastKey && index.keys[n - 1]->time < time;
-    const cKey* b = index.keys[j];
+        return index.places[n - 1].key == track->lastKey && index.places[n - 1].key->time < time;
+    const cKey* b = index.places[j].key;
     if (!(b->time >= time))
         return false;
     if (j == 0)
         return b == track->firstKey;
-    const cKey* a = index.keys[j - 1];
+    const cKey* a = index.places[j - 1].key;
     return b->previous == a && a->time < time;
+}
+
+bool Before(const cKeyIndex::cPlace& place, double time) {
+    return place.time < time;
+}
+
+// The first place whose time is not less than the time (n when there is none), as std::lower_bound finds it. Keys
+// mostly lie on frames at even steps, so the place is first guessed from the time's share of the span between two
+// known places, which finds it with a read or two where halving would read a dozen places far apart; guesses that
+// do not close in on it hand over to halving the range they have narrowed.
+size_t LowerBound(const cKeyIndex::cPlace* places, size_t n, double time) {
+    if (n == 0 || !(time > places[0].time))
+        return 0;
+    if (!(time <= places[n - 1].time))
+        return time > places[n - 1].time ? n : size_t(std::lower_bound(places, places + n, time, Before) - places);
+    // From here places[low].time < time <= places[high].time.
+    size_t low = 0, high = n - 1;
+    for (int32_t guess = 0; guess < 3 && high - low > 1; ++guess) {
+        const double share = (time - places[low].time) / (places[high].time - places[low].time);
+        if (!(share > 0 && share <= 1))
+            break;
+        const size_t span = high - low;
+        size_t at = low + size_t(share * double(span));
+        at = std::clamp(at, low + 1, high - 1);
+        if (places[at].time < time) {
+            low = at;
+            if (!(places[at + 1].time < time))
+                return at + 1;
+        } else {
+            high = at;
+            if (places[at - 1].time < time)
+                return at;
+        }
+    }
+    return size_t(std::lower_bound(places + low + 1, places + high, time, Before) - places);
 }
 
 // The place in the index of the first key at or after the time (a number time): the cursor's segment, the next
 // one, else a binary search. The place found becomes the cursor.
 size_t PlaceInIndex(cKeyIndex& index, double time) {
-    const double* times = index.times.data();
-    const size_t n = index.times.size();
+    const cKeyIndex::cPlace* places = index.places.data();
+    const size_t n = index.places.size();
     const size_t c = index.cursor;
     size_t j;
-    if (c <= n && (c == 0 || times[c - 1] < time) && (c == n || time <= times[c]))
+    if (c <= n && (c == 0 || places[c - 1].time < time) && (c == n || time <= places[c].time))
         j = c;
-    else if (c < n && times[c] < time && (c + 1 == n || time <= times[c + 1]))
+    else if (c < n && places[c].time < time && (c + 1 == n || time <= places[c + 1].time))
         j = c + 1;
     else
-        j = size_t(std::lower_bound(times, times + n, time) - times);
+        j = LowerBound(places, n, time);
     index.cursor = j;
     return j;
 }
@@ -528,18 +565,36 @@ bool LocateKey(cKeyTrack* track, double time, cKeyIndex*& found, size_t& place) 
     return false;
 }
 
+// Asks for the lines of a key that a segment starting or ending there reads: its links and time, its value and both
+// handles.
+inline void PrefetchKey(const cKey* key) {
+    __builtin_prefetch(&key->time);
+    __builtin_prefetch(&key->value.real);
+    __builtin_prefetch(&key->value.inHandle[0]);
+    __builtin_prefetch(&key->value.outHandle[0]);
+}
+
+// Asks for the line of a key's real, which the smooth curve reads from the keys beside a segment.
+inline void PrefetchKeyReal(const cKey* key) {
+    __builtin_prefetch(&key->value.real);
+}
+
 // Finds the track's place for the time in a standing index and asks for the keys around it, so that when a list
 // evaluates its tracks at one time their reads from memory overlap instead of following one another.
 void PrefetchKeysAt(cKeyTrack* track, double time) {
     cKeyIndex* index = track->keyIndex;
     if (index == nullptr || !index->valid || std::isnan(time))
         return;
-    const size_t n = index->keys.size();
+    const size_t n = index->places.size();
     const size_t j = PlaceInIndex(*index, time);
-    for (size_t k = j >= 2 ? j - 2 : 0; k < j + 2 && k < n; ++k) {
-        __builtin_prefetch(index->keys[k]);
-        __builtin_prefetch(&index->keys[k]->value.real);
-    }
+    if (j >= 2)
+        PrefetchKeyReal(index->places[j - 2].key);
+    if (j >= 1)
+        PrefetchKey(index->places[j - 1].key);
+    if (j < n)
+        PrefetchKey(index->places[j].key);
+    if (j + 1 < n)
+        PrefetchKeyReal(index->places[j + 1].key);
 }
 
 // How far a walk from the search hint may go before the index is used instead. Playing and editing stay near the
@@ -614,19 +669,91 @@ bool FindCurrentKeyByWalk(cKeyTrack* track, double time, int32_t limit) {
     return true;
 }
 
+// How many keys the cursor step may visit from the search hint: the hint's own segment and the two beside it, which
+// is where playback, forwards or backwards, finds the next frame.
+constexpr int32_t kCursorSteps = 3;
+
+// The cursor step: the walk from the search hint when it ends within a few keys, with the key the next segment
+// needs asked for ahead. False, having changed nothing, when the time lies further away.
+bool EvaluateKeysFromHint(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
+    cKey* start = track->searchHint;
+    if (start == nullptr)
+        return false;
+    int32_t steps = 0;
+    if (!(start->time <= time)) {
+        start = start->previous;
+        ++steps;
+        if (start == nullptr || !(start->time < time))
+            return false;
+    }
+    cKey* key = start;
+    for (; key != nullptr && !(key->time == time) && !(key->time > time); key = key->next) {
+        if (++steps > kCursorSteps)
+            return false;
+    }
+    if (key == nullptr) {
+        *out = track->lastKey->value;
+        if (!forSetTime)
+            track->searchHint = track->lastKey;
+        return true;
+    }
+    if (key->time == time) {
+        *out = key->value;
+        if (forSetTime)
+            track->currentKey = key;
+        track->searchHint = key;
+        if (key->next != nullptr)
+            PrefetchKey(key->next);
+        return true;
+    }
+    // key is past start, whose time is below the time, so it has a previous key.
+    cKey* a = key->previous;
+    InterpolateFraction(track->keyType, a, key, out, (time - a->time) / (key->time - a->time));
+    track->searchHint = a;
+    // The next segment reads the key after this one; the smooth curve has read it already and needs the one after.
+    cKey* ahead = key->next;
+    if (ahead != nullptr && (a->value.mode == kInterpolationSmooth || key->value.mode == kInterpolationSmooth))
+        ahead = ahead->next;
+    if (ahead == nullptr)
+        return true;
+    // Its handles are asked for only where this segment read handles too.
+    if (a->value.mode == kInterpolationHandles || key->value.mode == kInterpolationHandles) {
+        PrefetchKey(ahead);
+    } else {
+        __builtin_prefetch(&ahead->time);
+        __builtin_prefetch(&ahead->value.real);
+    }
+    return true;
+}
+
+// Whether the cursor step will answer the time, read from keys that the last evaluation left in the cache.
+bool HintCovers(const cKeyTrack* track, double time) {
+    const cKey* a = track->searchHint;
+    if (a == nullptr || !(a->time <= time))
+        return false;
+    for (int32_t step = 1; step < kCursorSteps && a->next != nullptr; ++step) {
+        a = a->next;
+        if (!(a->time < time))
+            return true;
+    }
+    return a->next == nullptr;
+}
+
 } // namespace
 
 // Finds the value at the time; with forSetTime the key found at the time becomes the current key. The key found and
-// the search hint left behind are those of the walk from the search hint; a long walk is replaced by the index.
+// the search hint left behind are those of the walk from the search hint. Playback is answered by the cursor step;
+// a jump by the index's binary search.
 static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool forSetTime) {
     if (track->firstKey == nullptr) {
         if (!forSetTime)
             *out = track->currentValue;
         return;
     }
-    // The first evaluation after a change walks when the walk is short: a track whose keys change between
-    // evaluations (keys being added one by one) is not indexed again for each. A second one makes the index, whose
-    // cursor then answers playback and lets the list fetch the keys of all its tracks at once.
+    if (EvaluateKeysFromHint(track, time, out, forSetTime))
+        return;
+    // The first jump after a change walks when the walk is short: a track whose keys change between evaluations
+    // (keys being added one by one) is not indexed again for each. A second one makes the index.
     if (track->keyIndex == nullptr)
         track->keyIndex = new (std::nothrow) cKeyIndex;
     cKeyIndex* standing = track->keyIndex;
@@ -639,19 +766,14 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
         EvaluateKeysByWalk(track, time, out, forSetTime, INT32_MAX);
         return;
     }
-    const size_t n = index->keys.size();
-    // The keys around the segment, which the smooth curve reads, are fetched while the segment's own keys are read.
-    if (place + 1 < n)
-        __builtin_prefetch(&index->keys[place + 1]->value.real);
-    if (place >= 2)
-        __builtin_prefetch(&index->keys[place - 2]->value.real);
+    const size_t n = index->places.size();
     if (place == n) {
         *out = track->lastKey->value;
         if (!forSetTime)
             track->searchHint = track->lastKey;
         return;
     }
-    cKey* b = index->keys[place];
+    cKey* b = index->places[place].key;
     if (b->time == time) {
         *out = b->value;
         if (forSetTime)
@@ -663,7 +785,12 @@ static void EvaluateKeys(cKeyTrack* track, double time, cKeyValue* out, bool for
         *out = b->value;
         return;
     }
-    cKey* a = index->keys[place - 1];
+    cKey* a = index->places[place - 1].key;
+    // The keys around the segment, which the smooth curve reads, are fetched while the segment's own keys are read.
+    if (place + 1 < n)
+        PrefetchKeyReal(index->places[place + 1].key);
+    if (place >= 2)
+        PrefetchKeyReal(index->places[place - 2].key);
     InterpolateFraction(track->keyType, a, b, out, (time - a->time) / (b->time - a->time));
     track->searchHint = a;
 }
@@ -685,8 +812,8 @@ void cKeyTrack::SetTime(double time, bool evaluate) {
         FindCurrentKeyByWalk(this, time, INT32_MAX);
         return;
     }
-    if (place < index->keys.size() && index->keys[place]->time == time)
-        currentKey = searchHint = index->keys[place];
+    if (place < index->places.size() && index->places[place].key->time == time)
+        currentKey = searchHint = index->places[place].key;
 }
 
 void cKeyTrack::EvaluateAt(double time, cKeyArgs* out) {
@@ -866,6 +993,13 @@ void cKeyTrack::Destroy() {
     delete this;
 }
 
+// The tracks of a list in link order. Following the links, each track's read waits for the one before; from this
+// array the reads of all tracks are issued at once. Nothing keeps it up to date: each use first compares it with the
+// links, and a stale order is made again.
+struct cKeyTrackOrder {
+    std::vector<cKeyTrack*> tracks;
+};
+
 // ---------------------------------------------------------------------------------------------------------------
 // The registry, creation and destruction
 
@@ -900,6 +1034,7 @@ void cKeyList::Destroy(cKeyList* list) {
     while (list->firstTrack != nullptr)
         list->DestroyTrack(list->firstTrack);
     list->ForgetCache();
+    delete list->trackOrder;
     std::free(list->name);
     std::free(list->idText);
     delete list;
@@ -1138,14 +1273,46 @@ void cKeyList::RenameTrack(int32_t id, const char* trackName) {
 // ---------------------------------------------------------------------------------------------------------------
 // Time and values
 
-double cKeyList::SetTime(double time, bool evaluate) {
-    currentTime = time;
-    if (evaluate && firstTrack != lastTrack) {
-        for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+bool cKeyList::EvaluateTracksInOrder(double time) {
+    if (trackOrder == nullptr) {
+        trackOrder = new (std::nothrow) cKeyTrackOrder;
+        if (trackOrder == nullptr)
+            return false;
+    }
+    std::vector<cKeyTrack*>& tracks = trackOrder->tracks;
+    // A track is read only once it has been found to be the one the links lead to, so an entry left behind by a
+    // freed track is compared but never followed.
+    const cKeyTrack* expected = firstTrack;
+    size_t matched = 0;
+    for (; matched < tracks.size() && tracks[matched] == expected; ++matched)
+        expected = tracks[matched]->next;
+    if (matched != tracks.size() || expected != nullptr) {
+        tracks.clear();
+        try {
+            for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+                tracks.push_back(track);
+        } catch (const std::bad_alloc&) {
+            tracks.clear();
+            return false;
+        }
+    }
+    // Where the step from the search hint will not answer, the index's place is found first and its keys asked
+    // for, so that the reads of all the tracks overlap.
+    for (cKeyTrack* track : tracks) {
+        if (!HintCovers(track, time))
             PrefetchKeysAt(track, time);
     }
-    for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
-        track->SetTime(time, evaluate);
+    for (cKeyTrack* track : tracks)
+        track->SetTime(time, true);
+    return true;
+}
+
+double cKeyList::SetTime(double time, bool evaluate) {
+    currentTime = time;
+    if (!evaluate || firstTrack == lastTrack || !EvaluateTracksInOrder(time)) {
+        for (cKeyTrack* track = firstTrack; track != nullptr; track = track->next)
+            track->SetTime(time, evaluate);
+    }
     NotifyTime();
     return time;
 }

@@ -5,6 +5,7 @@ class cConfigFile;
 class cWString;
 class cKeyList;
 struct cKeyIndex;
+struct cKeyTrackOrder;
 // A heap cell holding an open configuration file; null (or a cell holding null) means the current set's file.
 typedef cConfigFile** tConfigFileHandle;
 
@@ -233,9 +234,14 @@ private:
     friend void DestroyAllKeyLists();
 
     void ForgetCache();
+    // Evaluates every track at the time through the track order; false when the order cannot be had.
+    bool EvaluateTracksInOrder(double time);
     // Unlinks and frees the track.
     void DestroyTrack(cKeyTrack* track);
     cKeyTrack* AppendTrack(int32_t id, const char* trackName, int32_t keyType);
+
+    // The tracks in link order, derived and checked against the links at each use. Owned.
+    cKeyTrackOrder* trackOrder = nullptr;
 };
 
 // A new list in the registry, its time the current clip's current frame; either text may be null. Null only when

@@ -414,6 +414,128 @@ TEST(KeyEvaluation, TheTimeIndexFollowsEveryChangeOfTheKeys) {
     }
 }
 
+TEST(KeyEvaluation, PlaybackAndJumpsOverEvenAndUnevenKeysMatchTheWalk) {
+    // Key layouts where a place guessed from the time's share of the span is right, near, or far off, each visited
+    // in playback order at several steps (within a segment, a key at a time, several keys at a time), backwards,
+    // and by jumps, with the keys changed halfway. Every answer, current key and hint is compared with the walk.
+    struct cLayout {
+        const char* name;
+        double (*time)(int32_t k);
+        int32_t count;
+    };
+    const cLayout layouts[] = {
+        {"one key per frame", [](int32_t k) { return double(k); }, 120},
+        {"keys crowding toward the end", [](int32_t k) { return 1000.0 - 1000.0 * std::pow(0.95, k); }, 90},
+        {"a long gap between two crowds",
+         [](int32_t k) { return k < 60 ? k * 0.25 : 5000.0 + (k - 60) * 0.5; }, 120},
+        {"two keys", [](int32_t k) { return k * 7.0; }, 2},
+        {"one key", [](int32_t) { return 3.0; }, 1},
+    };
+    struct cVisit {
+        const char* name;
+        double step; // in mean key spacings; negative runs backwards; 0 jumps around
+    };
+    const cVisit visits[] = {{"a third of a key", 1.0 / 3}, {"a key", 1.0},  {"two keys", 2.0},
+                             {"three keys and a half", 3.5}, {"five keys", 5.0}, {"backwards", -1.0},
+                             {"backwards by four", -4.0},     {"jumps", 0.0}};
+    for (const cLayout& layout : layouts) {
+        for (const cVisit& visit : visits) {
+            SCOPED_TRACE(std::string(layout.name) + ", " + visit.name);
+            tList list = NewList();
+            std::vector<cKeySpec> keys;
+            for (int32_t k = 0; k < layout.count; ++k)
+                keys.push_back({layout.time(k), cKeyArgs::Real(std::cos(k * 0.7) * 50), uint32_t(k % 3)});
+            AddTrack(list.get(), 1, kKeyTypeReal, keys);
+            AddTrack(list.get(), 2, kKeyTypeReal, {{1, cKeyArgs::Real(4)}, {2, cKeyArgs::Real(5)}});
+            const double first = layout.time(0), last = layout.time(layout.count - 1);
+            const double spacing = layout.count > 1 ? (last - first) / (layout.count - 1) : 1.0;
+            const int32_t frames = 80;
+            for (int32_t f = 0; f < frames; ++f) {
+                if (f == frames / 2) {
+                    // Halfway the keys change under the cursor: one deleted near the current time, one added.
+                    cKeyTrack* track = list->FindTrack(1);
+                    if (track->searchHint != nullptr && track->searchHint->next != nullptr)
+                        list->DeleteKeyAt(1, 1);
+                    list->SetTime(first - spacing * 0.5, true);
+                    list->AddKey(1);
+                }
+                double t;
+                if (visit.step > 0)
+                    t = first - spacing + f * visit.step * spacing;
+                else if (visit.step < 0)
+                    t = last + spacing + f * visit.step * spacing;
+                else
+                    t = first - spacing + std::fmod(f * 7919.0, 101.0) / 100.0 * (last - first + 2 * spacing);
+                CheckAgainstWalk(list.get(), 1, t);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST(KeyEvaluation, ListTimeReachesEveryTrackAfterTracksChange) {
+    // A list sets the time on its tracks through an order of them kept beside the links; after each change of the
+    // tracks every track, and only the list's live tracks, must take the value of its keys at the new time.
+    struct cCase {
+        const char* name;
+        void (*change)(cKeyList* list);
+    };
+    const cCase cases[] = {
+        {"nothing changed", [](cKeyList*) {}},
+        {"the first track removed", [](cKeyList* list) { list->RemoveTrack(1); }},
+        {"a middle track removed", [](cKeyList* list) { list->RemoveTrack(3); }},
+        {"the last track removed", [](cKeyList* list) { list->RemoveTrack(5); }},
+        {"tracks added", [](cKeyList* list) {
+             AddTrack(list, 6, kKeyTypeReal, {{0, cKeyArgs::Real(60)}, {10, cKeyArgs::Real(70)}});
+             AddTrack(list, 7, kKeyTypeReal, {{0, cKeyArgs::Real(-7)}});
+         }},
+        {"tracks sorted by name", [](cKeyList* list) { SortTracksByName(list); }},
+        {"a track removed and another made in its place", [](cKeyList* list) {
+             list->RemoveTrack(2);
+             AddTrack(list, 8, kKeyTypeReal, {{2, cKeyArgs::Real(8)}, {4, cKeyArgs::Real(16)}});
+         }},
+        {"all but one removed", [](cKeyList* list) {
+             for (int32_t id : {1, 2, 3, 4})
+                 list->RemoveTrack(id);
+         }},
+        {"the keys pasted from another list", [](cKeyList* list) {
+             tList other = NewList();
+             AddTrack(other.get(), 9, kKeyTypeReal, {{0, cKeyArgs::Real(1)}, {3, cKeyArgs::Real(4)}});
+             AddTrack(other.get(), 2, kKeyTypeReal, {{0, cKeyArgs::Real(2)}, {3, cKeyArgs::Real(5)}});
+             list->SetTime(1, true);
+             list->PasteKeys(other.get());
+         }},
+    };
+    const char* names[] = {"echo", "delta", "charlie", "bravo", "alpha"};
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tList list = NewList();
+        for (int32_t id = 1; id <= 5; ++id) {
+            ASSERT_EQ(list->CreateTrack(id, names[id - 1], kKeyTypeReal, cKeyArgs()), 1);
+            for (int32_t k = 0; k < 12; ++k) {
+                list->SetTime(k * id, true);
+                list->SetTrackValueArgs(id, cKeyArgs::Real(id * 100 + k));
+                list->FindTrack(id)->currentValue.mode = uint32_t(k % 3);
+                list->AddKey(id);
+            }
+        }
+        list->SetTime(2.5, true);
+        c.change(list.get());
+        for (double t : {3.25, 3.5, 20.0, 0.0, 7.75}) {
+            list->SetTime(t, true);
+            for (cKeyTrack* track = list->firstTrack; track != nullptr; track = track->next) {
+                cKeyArgs expected;
+                ASSERT_EQ(list->EvaluateTrack(track->id, t, &expected), 1);
+                EXPECT_TRUE(SameBits(track->currentValue.real, expected.d[0]))
+                    << "track " << track->id << " at " << t << ": " << track->currentValue.real << " "
+                    << expected.d[0];
+                EXPECT_EQ(track->currentTime, t) << "track " << track->id;
+            }
+        }
+    }
+}
+
 TEST(KeyTimes, KeysAddedInAnyOrderStayInTimeOrder) {
     // Each insertion starts its search from wherever the previous one left the hint.
     tList list = NewList();
