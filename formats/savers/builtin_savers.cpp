@@ -77,10 +77,10 @@ const cSaverDescription& Describe(int32_t id) {
     return Describe(kSaverIdDeep);
 }
 
-// The PNG compression level (0 to 9) of the options' 0 to 10.
+// The zlib level of the options' PNG compression 0 to 10: one less (0 gives zlib's default), at most 9.
 int32_t PngLevel(const cSaverMode& options) {
     const int32_t value = options.GetCompression();
-    return value < 0 ? -1 : (value > 9 ? 9 : value);
+    return value <= 0 ? -1 : (value > 10 ? 9 : value - 1);
 }
 
 // The palette's colours as an image: what a format without its own palette writing stores.
@@ -192,15 +192,9 @@ bool cSaverStillFile::WriteImageTo(const cWString& path, cRGBABlock& image) {
             ConvertImage(grey);
             return grey.HasPixels() && SavePng24(target, &grey, level) == 1;
         }
-        default: {
-            // Alpha as the options store it (the alpha save mode set from them).
-            cRGBABlock copy(image.Width(), image.Height(), 0);
-            if (!copy.HasPixels())
-                return false;
-            for (int32_t y = 0; y < image.Height(); ++y)
-                ApplyAlphaSaveMode(&image.At(0, y), &copy.At(0, y), image.Width(), GetAlphaSaveMode());
-            return SavePng32(target, &copy, level) == 1;
-        }
+        default:
+            // Alpha as the options store it (the alpha save mode set from them), converted row by row.
+            return SavePng32WithAlphaMode(target, &image, level, GetAlphaSaveMode()) == 1;
         }
     }
     if (mDescription.id == kSaverIdTGA)
