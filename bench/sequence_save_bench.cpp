@@ -1,9 +1,11 @@
 // A clip of 100 frames of 1920 x 1080 saved as a numbered PNG sequence: ours (the PNG saver's SaveAnimation over a
-// frame source, frames encoded by the worker pool, compression 5, straight alpha, every file written to a
-// temporary file and renamed over its target) beside libvips' command-line tool, `vips copy frame.v out.png
-// [compression=5]` once per frame, as many processes at a time as there are processors. The frames come from four
-// prepared pictures, so that the time is the saving's and not the composing's; the files live in /dev/shm where it
-// exists. "vs_vips_copy" is the tool's total time over ours (above 1: we are faster). Skipped without the vips tool.
+// frame source, frames encoded by the worker pool, compression 5 of 10, which is zlib level 4, straight alpha, every
+// file written to a temporary file and renamed over its target) beside libvips' command-line tool,
+// `vips copy frame.v out.png[compression=4]` (the same zlib level) once per frame, as many processes at a time as
+// there are processors. The frames come from four prepared pictures, so that the time is the saving's and not the
+// composing's; the files live in /dev/shm where it exists. "vs_vips_copy" is the tool's total time over ours (above
+// 1: we are faster); "size_vs_vips" our files' bytes over the tool's (libpng chooses a row filter per row, the tool
+// writes unfiltered rows). Skipped without the vips tool.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,9 +14,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/internal/bench_scratch_folder.h"
@@ -151,7 +156,7 @@ bool RunVipsCopies(int32_t parallel) {
         while (int32_t(running.size()) >= parallel)
             waitOne();
         std::string input = Folder() + "/input" + std::to_string(k % kPictures) + ".v";
-        std::string output = Folder() + "/vips_" + std::to_string(k) + ".png[compression=5]";
+        std::string output = Folder() + "/vips_" + std::to_string(k) + ".png[compression=4]";
         char program[] = "vips";
         char command[] = "copy";
         char* arguments[] = {program, command, input.data(), output.data(), nullptr};
@@ -202,6 +207,16 @@ void BM_SequenceSavePng(benchmark::State& state) {
     }
     state.counters["processors"] = processors;
     state.counters["vs_vips_copy"] = oursTotal > 0.0 ? vipsTotal / oursTotal : 0.0;
+    uintmax_t oursBytes = 0;
+    uintmax_t vipsBytes = 0;
+    std::error_code error;
+    for (int32_t k = 0; k < kFrames; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/ours_%04d.png", k + 1);
+        oursBytes += std::filesystem::file_size(Folder() + name, error);
+        vipsBytes += std::filesystem::file_size(Folder() + "/vips_" + std::to_string(k) + ".png", error);
+    }
+    state.counters["size_vs_vips"] = vipsBytes > 0 ? double(oursBytes) / double(vipsBytes) : 0.0;
 }
 
 } // namespace

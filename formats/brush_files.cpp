@@ -175,7 +175,7 @@ int32_t SaveCurrentBrush(cFilePath& path) {
     std::unique_ptr<cRGBABlock> copy(cRGBABlock::Clone(frame));
     if (!copy || !copy->HasPixels())
         return -1;
-    return SaveImageInCurrentFormat(path, *copy);
+    return SaveImageWithCurrentSaver(path, *copy, &path);
 }
 
 bool SaveCurrentBrushAnimation(cFilePath& path) {

@@ -154,7 +154,7 @@ TEST_F(BrushFiles, SavedBrushesReadBackTheSame) {
         bool alpha; // the format keeps the transparent column
     };
     const cCase cases[] = {
-        {u"png", "brush.img", "brush.png", true},          {u"deep", "brush", "brush.deep", true},
+        {u"png", "brush.img", "brush.png", true},          {u"deep", "brush", "brush.dip", true},
         {u"deep", "brush.dip", "brush.dip", true},         {u"bmp b32", "brush32.bmp", "brush32.bmp", true},
         {u"bmp b24", "brush24.bmp", "brush24.bmp", false},
     };
@@ -186,10 +186,10 @@ TEST_F(BrushFiles, SavingWithoutABrushWarnsAndFails) {
     EXPECT_FALSE(SaveCurrentBrushAnimation(path));
     EXPECT_EQ(cReaderWarnings::Messages(), (std::vector<std::string>{"no brush", "nothing to save"}));
     EXPECT_FALSE(PathOf(File("none.png")).Exists());
-    // A folder that does not exist: the writer fails.
+    // A folder that does not exist: the saver fails (1).
     ASSERT_TRUE(SetCustomBrushFromImage(new cRGBABlock(4, 4)));
     cFilePath nowhere = PathOf(File("no/such/brush.png"));
-    EXPECT_EQ(SaveCurrentBrush(nowhere), -1);
+    EXPECT_EQ(SaveCurrentBrush(nowhere), 1);
 }
 
 TEST_F(BrushFiles, AnImageListBecomesADeepAnimation) {

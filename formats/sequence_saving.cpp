@@ -57,13 +57,16 @@ void WarnFailedFrame(cFileFormatSaver& saver) {
 // The saver run: create the current saver, give it the path, BeginSave, the frames or the image, EndSave only after
 // they succeeded; the saver is deleted and the source released however it ends. 0 saved, 1 a step failed, -1 no
 // saver.
-int32_t RunCurrentSaver(const cWString& path, cMovieSource* source, cRGBABlock* image, double pixelAspect) {
+int32_t RunCurrentSaver(const cWString& path, cMovieSource* source, cRGBABlock* image, double pixelAspect,
+                        cWString* written = nullptr) {
     std::unique_ptr<cFileFormatSaver, cSaverDeleter> saver(CreateSaver(GetCurrentSaverId()));
     if (!saver) {
         ReleaseMovieSource(source);
         return -1;
     }
     saver->SetOutputPath(path);
+    if (written != nullptr)
+        *written = saver->GetOutputPath();
     bool saved = saver->BeginSave();
     if (saved) {
         saved = source != nullptr ? saver->SaveAnimation(source) : saver->SaveImage(*image, pixelAspect);
@@ -137,10 +140,14 @@ void AppendSaverExtension(cWString& text) {
     text = text + u" " + main;
 }
 
-int32_t SaveImageWithCurrentSaver(const cFilePath& path, cRGBABlock& image) {
+int32_t SaveImageWithCurrentSaver(const cFilePath& path, cRGBABlock& image, cFilePath* written) {
     cFilePath target(path);
     EnsureSaverExtension(target);
-    return RunCurrentSaver(target.GetText(), nullptr, &image, CurrentPixelAspect());
+    cWString name;
+    const int32_t result = RunCurrentSaver(target.GetText(), nullptr, &image, CurrentPixelAspect(), &name);
+    if (written != nullptr)
+        *written = name.IsEmpty() ? target : cFilePath(name);
+    return result;
 }
 
 bool SaveSourceWithCurrentSaver(const cWString& path, cMovieSource* source) {

@@ -28,8 +28,9 @@ bool EnsureSaverExtension(cFilePath& path);
 // Appends a blank and the current main extension (for file chooser titles).
 void AppendSaverExtension(cWString& text);
 
-// One image through the current saver after EnsureSaverExtension: 0 saved, 1 the saver failed, -1 no saver.
-int32_t SaveImageWithCurrentSaver(const cFilePath& path, cRGBABlock& image);
+// One image through the current saver after EnsureSaverExtension: 0 saved, 1 the saver failed, -1 no saver. When
+// written is given it receives the name the saver wrote (its extension rule applied), also after a failure.
+int32_t SaveImageWithCurrentSaver(const cFilePath& path, cRGBABlock& image, cFilePath* written = nullptr);
 
 // The whole current clip. An empty path asks for one (file chooser, extension, overwrite confirmation).
 bool SaveClipSequence(const cFilePath& path);

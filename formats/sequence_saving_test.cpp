@@ -21,6 +21,8 @@
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
 #include "formats/save_settings.h"
+#include "formats/savers/builtin_savers.h"
+#include "formats/savers/saver_mode.h"
 #include "foundation/user_interaction.h"
 #include "image/rgba_block.h"
 #include "platform/testing/temp_folder.h"
@@ -217,6 +219,161 @@ TEST_F(SequenceSaving, AFailedFrameIsNamedAndTheFramesBeforeItStay) {
     ExpectFile("w_2.png", 1);
     EXPECT_EQ(cReaderWarnings::Messages(),
               (std::vector<std::string>{"Frame 3 could not be saved to " + (mFolder / "w_3.png") + "."}));
+}
+
+// One image through the current saver, by format and by the saver's Mode and Alpha: what an outside reader sees of
+// an opaque, a half-covered, a faint and a clear pixel. Palette modes and alpha as grey write colour-mapped Targa
+// files. The answer names the file the saver wrote.
+TEST_F(SequenceSaving, OneImageThroughTheCurrentSaverFollowsTheSaversModeAndAlpha) {
+    using M = cSaverMode;
+    // Stored premultiplied, as images are.
+    const cRGBAPixel pixels[4] = {{50, 100, 200, 255}, {25, 50, 100, 128}, {1, 1, 2, 4}, {0, 0, 0, 0}};
+    struct cRgba {
+        int32_t r, g, b, a;
+    };
+    struct cCase {
+        int32_t format;
+        int32_t mode;
+        int32_t alpha;
+        cRgba expected[4];
+        bool checkAlpha;
+        bool colourMapped;
+    };
+    const cCase cases[] = {
+        {kImageFormatPng, M::kModeRGB, 1, {{200, 100, 50, 255}, {100, 50, 25, 255}, {2, 1, 1, 255}, {0, 0, 0, 255}}, true, false},
+        {kImageFormatPng, M::kModeRGBA, M::kAlphaPremultiplied, {{200, 100, 50, 255}, {100, 50, 25, 128}, {2, 1, 1, 4}, {0, 0, 0, 0}}, true, false},
+        {kImageFormatPng, M::kModeRGBA, M::kAlphaStraight, {{200, 100, 50, 255}, {199, 99, 49, 128}, {127, 63, 63, 4}, {0, 0, 0, 0}}, true, false},
+        {kImageFormatPng, M::kModeRGBA, M::kAlphaTwoLevel, {{200, 100, 50, 255}, {100, 50, 25, 255}, {2, 1, 1, 255}, {0, 0, 0, 0}}, true, false},
+        {kImageFormatPng, M::kModeAlphaGrey, 1, {{255, 255, 255, 255}, {128, 128, 128, 128}, {4, 4, 4, 4}, {0, 0, 0, 0}}, true, false},
+        {kImageFormatPng, M::kModePalette, 1, {{200, 100, 50, 255}, {100, 50, 25, 128}, {2, 1, 1, 4}, {0, 0, 0, 0}}, false, true},
+        {kImageFormatTarga, M::kModeRGB, 1, {{200, 100, 50, 255}, {100, 50, 25, 255}, {2, 1, 1, 255}, {0, 0, 0, 255}}, true, false},
+        {kImageFormatTarga, M::kModeRGBA, M::kAlphaPremultiplied, {{200, 100, 50, 255}, {100, 50, 25, 128}, {2, 1, 1, 4}, {0, 0, 0, 0}}, true, false},
+        {kImageFormatTarga, M::kModeRGBA, M::kAlphaStraight, {{200, 100, 50, 255}, {199, 99, 49, 128}, {127, 63, 63, 4}, {0, 0, 0, 0}}, true, false},
+        {kImageFormatTarga, M::kModeRGBA, M::kAlphaTwoLevel, {{200, 100, 50, 255}, {100, 50, 25, 255}, {2, 1, 1, 255}, {0, 0, 0, 0}}, true, false},
+        {kImageFormatTarga, M::kModeAlphaGrey, 1, {{255, 255, 255, 0}, {128, 128, 128, 0}, {4, 4, 4, 0}, {0, 0, 0, 0}}, false, true},
+        {kImageFormatTarga, M::kModeGrey, 1, {{121, 121, 121, 255}, {60, 60, 60, 255}, {1, 1, 1, 255}, {0, 0, 0, 255}}, true, true},
+        {kImageFormatTarga, M::kModePalette, 1, {{200, 100, 50, 255}, {100, 50, 25, 0}, {2, 1, 1, 0}, {0, 0, 0, 0}}, false, true},
+    };
+    cRGBABlock image(4, 1);
+    for (int32_t x = 0; x < 4; ++x)
+        image.At(x, 0) = pixels[x];
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " mode " + std::to_string(c.mode) + " alpha " + std::to_string(c.alpha));
+        cSaverMode& options = GetBuiltinSaverOptions(c.format);
+        const int32_t mode = options.GetMode(), alpha = options.GetAlpha(), palette = options.GetPalette();
+        options.SetMode(c.mode);
+        options.SetAlphaDirect(c.alpha);
+        options.SetPalette(M::kPalettePerImage);
+        ASSERT_EQ(options.GetMode(), c.mode);
+        SetSaveFormat(c.format);
+        cFilePath written;
+        const int32_t result = SaveImageWithCurrentSaver(PathOf(mFolder / "one.img"), image, &written);
+        options.SetMode(mode);
+        options.SetAlphaDirect(alpha);
+        options.SetPalette(palette);
+        ASSERT_EQ(result, 0);
+        const std::string name = mFolder / (c.format == kImageFormatPng ? "one.png" : "one.tga");
+        EXPECT_EQ(std::string(cNarrowText(written.GetText()).Data()), name);
+        // The caller's image keeps its pixels.
+        EXPECT_EQ(image.At(1, 0).a, 128);
+        const std::vector<uint8_t> bytes = FileBytes(name);
+        ASSERT_GT(bytes.size(), 26u);
+        // Targa's colour map type, PNG's colour type (3 indexed).
+        const bool colourMapped = c.format == kImageFormatTarga ? bytes[1] == 1 : bytes[25] == 3;
+        EXPECT_EQ(colourMapped, c.colourMapped);
+        const cStraightPixels outside = ReadWithImageMagick(name);
+        ASSERT_EQ(outside.width, 4);
+        for (int32_t x = 0; x < 4; ++x) {
+            SCOPED_TRACE(x);
+            const cRgba& e = c.expected[x];
+            // A palette keeps the opaque colour exactly; the others are the palette's choice.
+            if (c.mode == M::kModePalette && x > 0)
+                continue;
+            // Colours reduced to a table are kept to the quantiser's precision.
+            const int32_t tolerance = c.colourMapped && c.mode != M::kModeGrey ? 4 : 0;
+            EXPECT_NEAR(outside.rgba[size_t(x) * 4], e.r, tolerance);
+            EXPECT_NEAR(outside.rgba[size_t(x) * 4 + 1], e.g, tolerance);
+            EXPECT_NEAR(outside.rgba[size_t(x) * 4 + 2], e.b, tolerance);
+            if (c.checkAlpha) {
+                EXPECT_EQ(outside.rgba[size_t(x) * 4 + 3], e.a);
+            }
+        }
+    }
+    // Targa's alternative extension is kept, and the answer is the name written.
+    SetSaveFormat(kImageFormatTarga);
+    cFilePath written;
+    ASSERT_EQ(SaveImageWithCurrentSaver(PathOf(mFolder / "board.VST"), image, &written), 0);
+    EXPECT_EQ(std::string(cNarrowText(written.GetText()).Data()), mFolder / "board.VST");
+    EXPECT_EQ(ReadWithImageMagick(mFolder / "board.VST").width, 4);
+    // A folder that does not exist: the saver fails (1), and nothing is written.
+    EXPECT_EQ(SaveImageWithCurrentSaver(PathOf(mFolder / "none/x.png"), image, &written), 1);
+}
+
+// Palette mode over a sequence: with one table for the whole sequence every file carries the same colour map,
+// gathered from all frames; with a table per image each file has its own. The files are colour-mapped and read back
+// by ImageMagick with the frames' colours; a clear pixel takes the transparent entry, which lies past the mapped
+// colours and is still in the file's table.
+TEST_F(SequenceSaving, PaletteSequencesShareOneTableOrKeepOnePerFrame) {
+    struct cCase {
+        int32_t format;
+        int32_t palette;
+        const char* extension;
+    };
+    const cCase cases[] = {
+        {kImageFormatTarga, cSaverMode::kPaletteSequence, ".tga"},
+        {kImageFormatPng, cSaverMode::kPaletteSequence, ".png"},
+        {kImageFormatTarga, cSaverMode::kPalettePerImage, ".tga"},
+    };
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + " palette " + std::to_string(c.palette));
+        cTempFolder folder;
+        cSaverMode& options = GetBuiltinSaverOptions(c.format);
+        const int32_t mode = options.GetMode(), palette = options.GetPalette(), entries = options.GetPaletteCount();
+        options.SetMode(cSaverMode::kModePalette);
+        options.SetPalette(c.palette);
+        options.SetPaletteCount(256);
+        SetSaveFormat(c.format);
+        const bool saved = SaveImageSequence(PathOf(folder / "p_1.x"), kWidth, kHeight, kFrames,
+                                             [](int32_t k, cRGBABlock& image) {
+                                                 FillSequenceFrame(image, k);
+                                                 image.At(0, 0) = {0, 0, 0, 0};
+                                                 return true;
+                                             });
+        options.SetMode(mode);
+        options.SetPalette(palette);
+        options.SetPaletteCount(entries);
+        ASSERT_TRUE(saved);
+        std::vector<std::vector<uint8_t>> maps;
+        for (int32_t k = 0; k < kFrames; ++k) {
+            const std::string name = folder / ("p_" + std::to_string(k + 1) + c.extension);
+            SCOPED_TRACE(name);
+            const std::vector<uint8_t> bytes = FileBytes(name);
+            ASSERT_GT(bytes.size(), 18u + 1024u);
+            if (c.format == kImageFormatTarga) {
+                EXPECT_EQ(bytes[1], 1); // colour-mapped
+                maps.emplace_back(bytes.begin() + 18, bytes.begin() + 18 + 1024);
+            } else {
+                EXPECT_EQ(bytes[25], 3); // indexed
+            }
+            cRGBABlock expected(kWidth, kHeight);
+            FillSequenceFrame(expected, k);
+            const cStraightPixels outside = ReadWithImageMagick(name);
+            ASSERT_EQ(outside.width, kWidth);
+            ASSERT_EQ(outside.height, kHeight);
+            for (int32_t i = 1; i < kWidth * kHeight; ++i) {
+                const cRGBAPixel e = expected.At(i % kWidth, i / kWidth);
+                // To the quantiser's precision.
+                ASSERT_NEAR(outside.rgba[size_t(i) * 4], e.r, 4) << i;
+                ASSERT_NEAR(outside.rgba[size_t(i) * 4 + 1], e.g, 4) << i;
+                ASSERT_NEAR(outside.rgba[size_t(i) * 4 + 2], e.b, 4) << i;
+            }
+            if (c.format == kImageFormatPng) {
+                EXPECT_EQ(outside.rgba[3], 0);
+            }
+        }
+        for (size_t k = 1; k < maps.size(); ++k)
+            EXPECT_EQ(maps[k] == maps[0], c.palette == cSaverMode::kPaletteSequence) << k;
+    }
 }
 
 } // namespace

@@ -19,20 +19,7 @@ using namespace nMovieTest;
 
 namespace {
 
-class MovieFrameSourceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        BindBuiltLibrary();
-        RegisterImageFormats();
-        RegisterMediaStreamMovieFormat();
-        ClearImageFileInfoCache();
-    }
-    void TearDown() override {
-        ClearImageFileInfoCache();
-        nMediaStreamTesting::Reset();
-    }
-    cTempFolder mFolder;
-};
+using MovieFrameSourceTest = cMovieLibraryTest;
 
 TEST_F(MovieFrameSourceTest, AMovieOpensWithItsCountRateAndPixelsPerFrame) {
     for (const char* name : {"clip.mov", "clip.avi"}) {

@@ -32,20 +32,7 @@ int32_t PatternFrame(cMovieSource*, int32_t index, cRGBABlock* image) {
     return 1;
 }
 
-class MovieSaverTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        BindBuiltLibrary();
-        RegisterImageFormats();
-        RegisterMediaStreamMovieFormat();
-        ClearImageFileInfoCache();
-    }
-    void TearDown() override {
-        ClearImageFileInfoCache();
-        nMediaStreamTesting::Reset();
-    }
-    cTempFolder mFolder;
-};
+using MovieSaverTest = cMovieLibraryTest;
 
 TEST_F(MovieSaverTest, AClipSavedAsAMovieIsReadBackByFfprobeAndByOurReader) {
     cMovieSource source;

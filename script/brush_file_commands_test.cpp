@@ -154,7 +154,8 @@ TEST_F(BrushFileCommands, AnswersOfTheSaveCommands) {
         {true, false, "png", u"cv_savebrush " + base + u".img", base + u".png", nullptr},
         {true, false, "png", u"[cv_savebrush " + base + u"2.png more]", u"[" + base + u"2.png]", nullptr},
         {true, false, "deep", u"cv_savebrush " + base + u".dip", base + u".dip", nullptr},
-        {true, false, "png", u"cv_savebrush " + Wide(File("no/such/x.png")), u"ERROR -1", nullptr},
+        // The saver fails (1); the writer says why.
+        {true, false, "png", u"cv_savebrush " + Wide(File("no/such/x.png")), u"ERROR 1", "\nNo such file or directory"},
         // Without a brush the command warns and still answers the name.
         {false, false, "png", u"cv_savebrush " + base + u"3", base + u"3.png", "no brush"},
         {false, false, "png", u"[cv_savebrush " + base + u"3]", u"[" + base + u"3.png]", "no brush"},

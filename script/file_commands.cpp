@@ -12,6 +12,7 @@
 #include "formats/document_opening.h"
 #include "formats/image_files.h"
 #include "formats/probe/image_format_registry.h"
+#include "formats/sequence_saving.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string_list.h"
 #include "image/compositing.h"
@@ -109,9 +110,9 @@ void CvLoadSpare(cCommandContext& context, const cWString& arguments) {
 
 namespace {
 
-// The saved path after the extension rule, or the saver's error.
+// The saved path after the extension rule, or the saver's error (1 the saver failed, -1 anything else).
 void AnswerSave(cCommandContext& context, int32_t result, const cFilePath& path) {
-    if (result < 0)
+    if (result != 0)
         AppendCommandError(context, result);
     else
         AppendCommandResult(context, path.GetText());
@@ -131,7 +132,7 @@ int32_t SaveCurrentLayerImage(cFilePath& path) {
     // A frame that holds no image is saved transparent.
     if (clip->mCurrentLayer->GetImage(image, clip->mCurrentFrame) != 1)
         image.Clear();
-    return SaveImageInCurrentFormat(path, image);
+    return SaveImageWithCurrentSaver(path, image, &path);
 }
 
 int32_t SaveDisplayedFrame(cFilePath& path) {
@@ -142,7 +143,7 @@ int32_t SaveDisplayedFrame(cFilePath& path) {
     cRGBABlock image(clip->mWidth, clip->mHeight);
     if (!image.HasPixels() || ComposeProjectFrame(image, clip, clip->mCurrentFrame, kComposeWithBackground) != 1)
         return -1;
-    return SaveImageInCurrentFormat(path, image);
+    return SaveImageWithCurrentSaver(path, image, &path);
 }
 
 void CvSaveImage(cCommandContext& context, const cWString& arguments) {

@@ -28,6 +28,7 @@ void CvSaveMode(cCommandContext& context, const cWString& arguments);
 void CvSaveProject(cCommandContext& context, const cWString& arguments);
 
 // The savers behind them: the current layer's image at the current frame (transparent when the frame holds none),
-// and the current frame composed as displayed. The path gets the save format's extension. 0 written, -1 failed.
+// and the current frame composed as displayed, each through the current saver. The path becomes the written name
+// (the save format's extension). 0 written, 1 the saver failed, -1 anything else.
 int32_t SaveCurrentLayerImage(cFilePath& path);
 int32_t SaveDisplayedFrame(cFilePath& path);

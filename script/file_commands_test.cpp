@@ -252,11 +252,11 @@ TEST_F(ImageFileCommands, SavesTheLayerAndTheDisplayInTheSaveMode) {
     EXPECT_EQ(Run(u"cv_savemode png"), u"deep");
     EXPECT_EQ(Run(u"cv_savelayer " + Wide(mFolder.Path() + "/second.png")), Wide(mFolder.Path() + "/second.png"));
 
-    // Refusals: no name, a folder that does not exist; no file is left behind.
+    // Refusals: no name (-1), a folder that does not exist (the saver fails: 1); no file is left behind.
     EXPECT_EQ(Run(u"cv_saveimage"), u"ERROR -1");
     EXPECT_EQ(Run(u"cv_savedisplay"), u"ERROR -1");
-    EXPECT_EQ(Run(u"cv_saveimage " + Wide(mFolder.Path() + "/no/such/x.png")), u"ERROR -1");
-    EXPECT_EQ(Run(u"[cv_savedisplay " + Wide(mFolder.Path() + "/no/such/x.png") + u"]"), u"[ERROR -1]");
+    EXPECT_EQ(Run(u"cv_saveimage " + Wide(mFolder.Path() + "/no/such/x.png")), u"ERROR 1");
+    EXPECT_EQ(Run(u"[cv_savedisplay " + Wide(mFolder.Path() + "/no/such/x.png") + u"]"), u"[ERROR 1]");
 }
 
 // The display saved in each of the other picture formats, chosen by the save mode's word or its

@@ -383,6 +383,41 @@ int32_t SavePng32(const cFilePath& path, const cRGBABlock* image, int32_t compre
     return WritePng(path, job);
 }
 
+namespace {
+
+// Rows of an image converted by an alpha save mode into one row buffer as libpng asks for them.
+struct cConvertedRows {
+    const cRGBABlock* image = nullptr;
+    int32_t mode = 0;
+    std::vector<cRGBAPixel> row;
+};
+
+png_const_bytep ConvertedRow(const void* source, int32_t y) {
+    auto* rows = static_cast<cConvertedRows*>(const_cast<void*>(source));
+    ApplyAlphaSaveMode(&rows->image->At(0, y), rows->row.data(), rows->image->Width(), rows->mode);
+    return reinterpret_cast<png_const_bytep>(rows->row.data());
+}
+
+} // namespace
+
+int32_t SavePng32WithAlphaMode(const cFilePath& path, const cRGBABlock* image, int32_t compressionLevel,
+                               int32_t alphaSaveMode) {
+    if (!Writable(image))
+        return 0;
+    cConvertedRows rows;
+    rows.image = image;
+    rows.mode = alphaSaveMode;
+    rows.row.resize(size_t(image->Width()));
+    cPngWriteJob job;
+    job.width = image->Width();
+    job.height = image->Height();
+    job.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    job.compressionLevel = compressionLevel;
+    job.row = &ConvertedRow;
+    job.source = &rows;
+    return WritePng(path, job);
+}
+
 int32_t SavePngIndexed(const cFilePath& path, const uint8_t* indices, int32_t width, int32_t height,
                        const cRGBAPixel* palette, int32_t colourCount, int32_t compressionLevel) {
     if (indices == nullptr || palette == nullptr || width < 1 || height < 1 || colourCount < 1 || colourCount > 256)

@@ -17,6 +17,10 @@ int32_t SavePng24(const cFilePath& path, const cRGBABlock* image, int32_t compre
 // 8-bit RGBA from the image's bytes as they are: the caller converts the alpha for saving (ApplyAlphaSaveMode) where
 // it wants that.
 int32_t SavePng32(const cFilePath& path, const cRGBABlock* image, int32_t compressionLevel);
+// 8-bit RGBA with the alpha converted by the alpha save mode (ApplyAlphaSaveMode) one row at a time, so that no
+// converted copy of the whole image is made.
+int32_t SavePng32WithAlphaMode(const cFilePath& path, const cRGBABlock* image, int32_t compressionLevel,
+                               int32_t alphaSaveMode);
 // An 8-bit palette image: width x height index bytes row after row, and colourCount palette entries (1 to 256)
 // written as PLTE (red, green, blue) and tRNS (every entry's alpha, also when all are 255).
 int32_t SavePngIndexed(const cFilePath& path, const uint8_t* indices, int32_t width, int32_t height,

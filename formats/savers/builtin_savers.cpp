@@ -1,11 +1,14 @@
 #include "formats/savers/builtin_savers.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "formats/codecs/png_file.h"
 #include "formats/codecs/safe_save_file.h"
+#include "formats/codecs/tga_input.h"
+#include "formats/codecs/tga_output.h"
 #include "formats/deep_file.h"
 #include "formats/image_files.h"
 #include "formats/movie_source.h"
@@ -74,10 +77,10 @@ const cSaverDescription& Describe(int32_t id) {
     return Describe(kSaverIdDeep);
 }
 
-// The PNG compression level (0 to 9) of the options' 0 to 10.
+// The zlib level of the options' PNG compression 0 to 10: one less (0 gives zlib's default), at most 9.
 int32_t PngLevel(const cSaverMode& options) {
     const int32_t value = options.GetCompression();
-    return value < 0 ? -1 : (value > 9 ? 9 : value);
+    return value <= 0 ? -1 : (value > 10 ? 9 : value - 1);
 }
 
 // The palette's colours as an image: what a format without its own palette writing stores.
@@ -114,6 +117,34 @@ bool WriteSafely(const cWString& target, int32_t (*write)(const char*, const cRG
     return file.Commit();
 }
 
+// The same for a writer given as a function of the temporary file's name.
+template <typename tWrite> bool WriteSafelyWith(const cWString& target, tWrite write) {
+    if (target.IsEmpty())
+        return false;
+    cSafeSaveFile file;
+    if (!file.Open(cFilePath(target)))
+        return false;
+    if (!write(file.TemporaryPath().c_str())) {
+        file.Discard();
+        return false;
+    }
+    return file.Commit();
+}
+
+// The path with the saver's extension, unless it already ends in an extension the format's writer names as its own
+// (".vst" for Targa, ".tif" for TIFF, ".deep" for DEEP): the save front ends accept those, and the file must be
+// written under the name they answer.
+cWString NameWithExtension(const cWString& path, const cSaverDescription& description) {
+    if (const cImageFormatWriter* writer = FindImageFormatWriter(description.id)) {
+        const cWString extension = cFilePath(path).GetExtension();
+        if (!extension.IsEmpty() && path.Length() > extension.Length() &&
+            ((writer->extension != nullptr && extension.EqualsNoCase(writer->extension)) ||
+             (writer->alternativeExtension != nullptr && extension.EqualsNoCase(writer->alternativeExtension))))
+            return path;
+    }
+    return ReplaceExtension(path, description.extension);
+}
+
 } // namespace
 
 cSaverStillFile::cSaverStillFile(const cSaverDescription& description) : mDescription(description) {
@@ -126,7 +157,7 @@ cSaverStillFile::~cSaverStillFile() {
 }
 
 void cSaverStillFile::SetOutputPath(const cWString& path) {
-    mOutputPath = ReplaceExtension(path, mDescription.extension);
+    mOutputPath = NameWithExtension(path, mDescription);
 }
 
 bool cSaverStillFile::SaveImage(cRGBABlock& image, double pixelAspect) {
@@ -161,21 +192,44 @@ bool cSaverStillFile::WriteImageTo(const cWString& path, cRGBABlock& image) {
             ConvertImage(grey);
             return grey.HasPixels() && SavePng24(target, &grey, level) == 1;
         }
-        default: {
-            // Alpha as the options store it (the alpha save mode set from them).
-            cRGBABlock copy(image.Width(), image.Height(), 0);
-            if (!copy.HasPixels())
-                return false;
-            for (int32_t y = 0; y < image.Height(); ++y)
-                ApplyAlphaSaveMode(&image.At(0, y), &copy.At(0, y), image.Width(), GetAlphaSaveMode());
-            return SavePng32(target, &copy, level) == 1;
-        }
+        default:
+            // Alpha as the options store it (the alpha save mode set from them), converted row by row.
+            return SavePng32WithAlphaMode(target, &image, level, GetAlphaSaveMode()) == 1;
         }
     }
+    if (mDescription.id == kSaverIdTGA)
+        return WriteTargaTo(path, image);
     const cImageFormatWriter* writer = FindImageFormatWriter(mDescription.id);
     if (writer == nullptr)
         return false;
     return WriteSafely(path, writer->save, image);
+}
+
+bool cSaverStillFile::WriteTargaTo(const cWString& path, cRGBABlock& image) {
+    // The caller's image keeps its pixels: the options are applied to a copy.
+    cRGBABlock copy = cRGBABlock::CopyConstruct(image);
+    if (!copy.HasPixels())
+        return false;
+    mOptions->PrepareImage(copy);
+    const bool compress = GetTgaCompression() != 0;
+    switch (mOptions->GetMode()) {
+    case cSaverMode::kModeRGB:
+    case cSaverMode::kModeRGBA:
+        return WriteSafelyWith(path, [&](const char* temporary) {
+            return WriteTgaFile(temporary, copy, mOptions->GetMode() == cSaverMode::kModeRGBA, compress) == 0;
+        });
+    case cSaverMode::kModeGrey:
+        return WriteSafelyWith(path,
+                               [&](const char* temporary) { return WriteTgaGreyFile(temporary, copy, compress) == 0; });
+    default: {
+        // Palette, and alpha as grey: a colour-mapped file of the prepared image.
+        const cRGBAPixel* table = mOptions->GetPalette() == cSaverMode::kPaletteUser ? GetCurrentPalette() : nullptr;
+        std::unique_ptr<cPalette> palette(new (std::nothrow)
+                                              cPalette(copy, mOptions->GetDither(), mOptions->GetPaletteCount(), -1,
+                                                       table, mOptions->GetPalette() == cSaverMode::kPaletteGrey));
+        return palette && WritePalettedImageTo(path, *palette);
+    }
+    }
 }
 
 bool cSaverStillFile::SavePalettedImage(cPalette& palette) {
@@ -185,9 +239,19 @@ bool cSaverStillFile::SavePalettedImage(cPalette& palette) {
 bool cSaverStillFile::WritePalettedImageTo(const cWString& path, cPalette& palette) {
     if (!palette.IsMapped())
         return false;
+    // The transparent index may lie past the mapped colours (a palette of 254 colours keeps 255 for it): the table
+    // written reaches it, or the file would hold indices its table does not have.
+    const int32_t entries = std::max(palette.GetCount(), palette.GetTransparentIndex() + 1);
     if (mDescription.id == kSaverIdPNG)
         return SavePngIndexed(cFilePath(path), palette.GetIndices(), palette.GetWidth(), palette.GetHeight(),
-                              palette.GetTable(), palette.GetCount(), PngLevel(*mOptions)) == 1;
+                              palette.GetTable(), entries, PngLevel(*mOptions)) == 1;
+    if (mDescription.id == kSaverIdTGA) {
+        const bool compress = GetTgaCompression() != 0;
+        return WriteSafelyWith(path, [&](const char* temporary) {
+            return WriteTgaIndexedFile(temporary, palette.GetIndices(), palette.GetWidth(), palette.GetHeight(),
+                                       palette.GetTable(), entries, compress) == 0;
+        });
+    }
     cRGBABlock image(palette.GetWidth(), palette.GetHeight());
     if (!ExpandPalette(palette, image))
         return false;
@@ -205,7 +269,7 @@ cSaverMovieFile::~cSaverMovieFile() {
 }
 
 void cSaverMovieFile::SetOutputPath(const cWString& path) {
-    mOutputPath = ReplaceExtension(path, mDescription.extension);
+    mOutputPath = NameWithExtension(path, mDescription);
 }
 
 bool cSaverMovieFile::SaveAnimation(cMovieSource* source) {

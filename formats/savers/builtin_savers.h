@@ -37,6 +37,8 @@ public:
 
 protected:
     bool WritePalettedImageTo(const cWString& path, cPalette& palette);
+    // Targa by the options' Mode: 24 or 32 bits, grey, or colour-mapped (palette, and alpha as grey).
+    bool WriteTargaTo(const cWString& path, cRGBABlock& image);
     const cSaverDescription& mDescription;
 };
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "document/multi_project.h"
-#include "formats/colour_quantiser.h"
 #include "formats/movie_source.h"
 #include "formats/numbered_file_sequence.h"
 #include "formats/palette_reduction.h"
@@ -50,8 +49,6 @@ namespace {
 // The titles of the progress of a sequence and of a single frame.
 constexpr uint32_t kTextSavingSequence = 2930;
 constexpr uint32_t kTextSavingFrame = 2931;
-// Pixels whose alpha is below this take the transparent index of a palette.
-constexpr int32_t kTransparentAlpha = 5;
 
 struct cSequenceDeleter {
     void operator()(cNumberedFileSequence* sequence) const { FreeNumberedFileSequence(sequence); }
@@ -90,43 +87,6 @@ public:
 private:
     cFileFormatSaver& mSaver;
     cWString mPath;
-};
-
-// The colours of a whole sequence: every frame contributes a sample of its pixels (all of them while the samples
-// stay below a few million pixels), and one table is computed from all samples.
-class cSequenceColours {
-public:
-    cSequenceColours(int32_t width, int32_t height, int32_t frames) {
-        constexpr int64_t kSampleBudget = 4 << 20;
-        const int64_t all = int64_t(width) * height * frames;
-        mStep = 1;
-        while (all / (int64_t(mStep) * mStep) > kSampleBudget)
-            ++mStep;
-        mWidth = (width + mStep - 1) / mStep;
-        mHeight = (height + mStep - 1) / mStep;
-        mSamples = std::make_unique<cRGBABlock>(mWidth, mHeight * frames);
-    }
-    bool Ready() const { return mSamples && mSamples->HasPixels(); }
-    void Add(const cRGBABlock& image, int32_t frame) {
-        for (int32_t y = 0; y < mHeight; ++y)
-            for (int32_t x = 0; x < mWidth; ++x) {
-                const cRGBAPixel p = image.At(x * mStep, y * mStep);
-                // Transparent pixels get the reserved index; they do not shape the table.
-                mSamples->At(x, frame * mHeight + y) = p.a < kTransparentAlpha ? cRGBAPixel{0, 0, 0, 0} : p;
-            }
-    }
-    // count colours into table; entries past them are cleared.
-    void Compute(int32_t count, cRGBAPixel* table) {
-        for (int32_t i = 0; i < 256; ++i)
-            table[i] = {0, 0, 0, 0};
-        BuildPaletteFromImage(*mSamples, count, table);
-    }
-
-private:
-    int32_t mStep = 1;
-    int32_t mWidth = 0;
-    int32_t mHeight = 0;
-    std::unique_ptr<cRGBABlock> mSamples;
 };
 
 } // namespace
@@ -309,35 +269,35 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
         return true;
     }
 
-    // Palette mode: one cPalette for all frames, its table fixed for the whole sequence, the colour panels' table, a
-    // grey ramp, or computed anew from each frame.
+    // Palette mode: one cPalette for all frames, mapping onto the table of the whole sequence (gathered from every
+    // frame first), the colour panels' table, a grey ramp, or a table computed anew from each frame. Its last entry
+    // is the transparent one.
     const int32_t paletteKind = mOptions->GetPalette();
-    int32_t entries = mOptions->GetPaletteCount();
-    entries = entries < 2 ? 2 : (entries > 256 ? 256 : entries);
-    const int32_t transparent = entries - 1;
-    cRGBAPixel table[256] = {};
+    const int32_t entries = mOptions->GetPaletteCount();
     const cRGBAPixel* fixed = nullptr;
-    bool recompute = false;
     bool grey = false;
     int32_t base = 0;
+    std::unique_ptr<cPaletteGlobal> global;
     std::unique_ptr<cSaverGauge> gauge;
     if (paletteKind == cSaverMode::kPaletteSequence) {
         gauge = std::make_unique<cSaverGauge>(kTextSavingSequence, 2 * count + 1);
-        cSequenceColours colours(source->mWidth, source->mHeight, count);
-        if (!colours.Ready())
+        global.reset(new (std::nothrow) cPaletteGlobal(count));
+        if (!global)
             return false;
         for (int32_t i = 0; i < count; ++i) {
             mFrameIndex = i;
             if (source->GetFrame(source, i, image.get()) == 0)
                 return false;
-            colours.Add(*image, i);
+            global->AddFrame(*image);
             if (gauge->Set(i + 1)) {
                 mCancelled = true;
                 return false;
             }
         }
-        colours.Compute(entries - 1, table);
-        fixed = table;
+        // A gathering that could not be allocated took no frame.
+        if (global->GetFrameCount() != count)
+            return false;
+        fixed = global->ComputePalette(entries - 1);
         base = count;
     } else {
         gauge = std::make_unique<cSaverGauge>(kTextSavingSequence, count + 1);
@@ -345,23 +305,19 @@ bool cFileFormatSaverStill::SaveSequence(cMovieSource* source, cMask8Block* matt
             fixed = GetCurrentPalette();
         else if (paletteKind == cSaverMode::kPaletteGrey)
             grey = true;
-        else
-            recompute = true;
     }
-    std::unique_ptr<cPalette> palette;
+    std::unique_ptr<cPalette> palette(new (std::nothrow) cPalette(
+        source->mWidth, source->mHeight, mOptions->GetDither(), entries, entries - 1, fixed, grey));
+    if (!palette)
+        return false;
+    const bool recompute = fixed == nullptr && !grey;
     for (int32_t i = 0; i < count; ++i) {
         mFrameIndex = i;
         if (source->GetFrame(source, i, image.get()) == 0)
             return false;
-        if (!palette) {
-            // The table's last entry is the transparent one.
-            palette.reset(new (std::nothrow)
-                              cPalette(*image, mOptions->GetDither(), entries, transparent, fixed, grey));
-            if (!palette || !palette->IsMapped())
-                return false;
-        } else {
-            palette->Remap(*image, recompute);
-        }
+        palette->Remap(*image, recompute);
+        if (!palette->IsMapped())
+            return false;
         SetOutputPath(NumberedName(*sequence, i));
         if (!SavePalettedImage(*palette)) {
             mFailedPath = GetOutputPath();

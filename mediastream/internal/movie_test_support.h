@@ -1,16 +1,22 @@
 #pragma once
-// Test support: movies made by the ffmpeg tool from pictures whose colours the test knows, and the media stream
-// library bound from the runtime tree.
+// Test support: movies made by the ffmpeg tool from pictures whose colours the test knows, the media stream
+// library bound from the runtime tree, and a fixture that binds it with the movie formats registered.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "formats/probe/image_file_cache.h"
+#include "formats/probe/image_format_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "mediastream/media_stream_library.h"
+#include "mediastream/movie_format.h"
 #include "platform/testing/run_program.h"
+#include "platform/testing/temp_folder.h"
 
 namespace nMovieTest {
 
@@ -81,5 +87,22 @@ inline cFilePath PathOf(const std::string& text) {
 inline void BindBuiltLibrary() {
     nMediaStreamTesting::RebindFrom(PathOf(std::string(CORVANA_RUNTIME_DIR) + "/data"));
 }
+
+// The library bound, the picture and movie formats registered and the file cache empty, with a folder for the
+// test's movies; the library is unbound again afterwards.
+class cMovieLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BindBuiltLibrary();
+        RegisterImageFormats();
+        RegisterMediaStreamMovieFormat();
+        ClearImageFileInfoCache();
+    }
+    void TearDown() override {
+        ClearImageFileInfoCache();
+        nMediaStreamTesting::Reset();
+    }
+    cTempFolder mFolder;
+};
 
 } // namespace nMovieTest
