@@ -45,6 +45,7 @@ constexpr int32_t kContentTop = kHeaderTop + kHeaderHeight + kSeparatorHeight;
 constexpr int32_t kGripValueBottom = 9;
 constexpr int32_t kMinimumDockHeight = 24;
 constexpr int32_t kFreeAreaKeep = 50;
+constexpr int32_t kFoldedThickness = 17;
 
 cLayerPanelState gState;
 
@@ -100,6 +101,11 @@ void BuildLayerPanelGadgets() {
     for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelNameStrip})
         window->RemoveGadget(id);
     const cIntRect inner = window->GetInnerRect();
+    if (gState.folded) {
+        // Folded, the strip holds only the title strip.
+        window->AddInvertedText(kLayerPanelNameStrip, inner, cWString());
+        return;
+    }
     cIntRect grip;
     grip.Set(inner.x, inner.y, inner.width, kGripHeight);
     window->AddGrip(kLayerPanelGrip, grip);
@@ -157,7 +163,8 @@ namespace {
 
 // Creates the docked window and opens it.
 void CreateOpenWindow() {
-    gState.folded = false;
+    // A docked panel that is not pinned starts folded to its strip.
+    gState.folded = gState.docked && !gState.pinned;
     nClipPanel::cHostHooks hooks;
     hooks.isFolded = IsFolded;
     hooks.redrawLayerPanels = RedrawLayerPanels;
@@ -167,7 +174,8 @@ void CreateOpenWindow() {
 
     int32_t x = 0, y = 0, width = 0, height = 0;
     GetDockFreeArea(&x, &y, &width, &height);
-    const int32_t dock = UiScale(ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
+    const int32_t dock = UiScale(gState.folded ? kFoldedThickness
+                                                : ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
     constexpr uint32_t kFlags = cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget |
                                 cAIRequester::kCreateNoTitleHeight | cAIRequester::kCreateNoClose;
     cAIRequester* window = CreateRequesterEx(std::max(width, 1), dock, x, y + height - dock, kFlags, cWString(),
@@ -226,6 +234,61 @@ void ShowLayerPanelTab(int32_t tab) {
         gState.tab = 1;
     }
     OpenLayerPanelWindow();
+}
+
+namespace {
+
+// The window is made again in the new state, where it was open.
+void RecreateLayerPanel() {
+    cAIRequester* window = gState.window;
+    if (window == nullptr)
+        return;
+    const bool open = window->mOpen;
+    DropContent();
+    gState.window = nullptr;
+    cAIRequester::Delete(window);
+    if (open)
+        CreateOpenWindow();
+    RelayoutMainArea();
+}
+
+} // namespace
+
+void UnfoldLayerPanel() {
+    if (!gState.folded)
+        return;
+    gState.folded = false;
+    // Unfolding an auto-hide panel shows it at its dock height until it is pinned or folds again.
+    cAIRequester* window = gState.window;
+    if (window == nullptr)
+        return;
+    const bool pinned = gState.pinned;
+    gState.pinned = true;
+    RecreateLayerPanel();
+    gState.pinned = pinned;
+}
+
+void PinLayerPanel() {
+    if (gState.pinned)
+        return;
+    gState.pinned = true;
+    RecreateLayerPanel();
+}
+
+void RevealAndPinLayerPanel() {
+    UnfoldLayerPanel();
+    PinLayerPanel();
+}
+
+void UnpinLayerPanel() {
+    if (!gState.pinned)
+        return;
+    gState.pinned = false;
+    RecreateLayerPanel();
+}
+
+bool IsLayerPanelPinned() {
+    return gState.pinned;
 }
 
 int32_t GetLayerPanelTab() {

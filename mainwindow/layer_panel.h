@@ -45,6 +45,13 @@ int32_t CloseLayerPanelWindow();
 // Shows the tab (0 project, 1 timeline, 2 x-sheet), opening the window when needed.
 void ShowLayerPanelTab(int32_t tab);
 int32_t GetLayerPanelTab();
+// Pinning: a pinned dock keeps its strip of the main window; an unpinned one folds to a 17-unit strip.
+// Unfolding shows a folded panel at its dock height; the window is made again in its new state.
+void UnfoldLayerPanel();
+void PinLayerPanel();
+void RevealAndPinLayerPanel();
+void UnpinLayerPanel();
+bool IsLayerPanelPinned();
 cAIRequester* GetLayerPanelWindow();
 // The band of the main window the panel takes at the bottom, in pixels: its frame height while it is docked at the
 // bottom, pinned and shown; else 0.
