@@ -8,7 +8,9 @@
 #include "document/internal/project_test_support.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
+#include "gui/edge_windows.h"
 #include "gui/interface_scale.h"
+#include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester_geometry.h"
@@ -224,6 +226,72 @@ TEST_F(LayerPanelTest, TheStripActionsFoldAndUnfoldThePanes) {
     RunActionList("TLAudioClose");
     EXPECT_EQ(panel.GetAudioHeight(), 0);
     EXPECT_FALSE(IsTimelineAudioStripOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The pin actions of the two side bins and the layer panel, with the bins made as the program makes them.
+class PinActionsTest : public LayerPanelTest {
+protected:
+    void SetUp() override {
+        LayerPanelTest::SetUp();
+        ResetEdgeWindows();
+        InstallEdgeWindowSeams();
+        InstallBinSeams();
+        SetBinExists(1, true);
+        SetBinExists(2, true);
+        FindBinById(2)->Unpin();
+    }
+    void TearDown() override {
+        DeleteAllBins();
+        ResetEdgeWindows();
+        LayerPanelTest::TearDown();
+    }
+    struct cPins {
+        bool left, right, panel;
+        bool operator==(const cPins&) const = default;
+    };
+    static cPins Pins() { return {FindBinById(1)->pinned, FindBinById(2)->pinned, IsLayerPanelPinned()}; }
+};
+
+TEST_F(PinActionsTest, PinActionsFollowEachOwnerState) {
+    struct cCase {
+        const char* action;
+        cPins after;
+    };
+    // From left pinned, right unpinned and the panel pinned.
+    const cCase cases[] = {
+        {"ReqBinToggleAll", {false, true, false}}, {"ReqBinToggleAll", {true, false, true}},
+        {"ReqBinUnpinAll", {false, false, false}}, {"ReqBinPinAll", {true, true, true}},
+        {"ReqBinLeftUnpin", {false, true, true}},  {"ReqBinLeftToggle", {true, true, true}},
+        {"ReqBinRightToggle", {true, false, true}}, {"ReqBinRightPin", {true, true, true}},
+        {"LayerPanelToggle", {true, true, false}}, {"LayerPanelPin", {true, true, true}},
+        {"LayerPanelUnpin", {true, true, false}},  {"ReqBinLeftPin", {true, true, false}},
+    };
+    for (const cCase& c : cases) {
+        RunActionList(c.action);
+        EXPECT_EQ(Pins(), c.after) << c.action;
+        // An unpinned panel is folded to its strip and gives its band back; a pinned one has its dock height.
+        const cAIRequester* window = GetLayerPanelWindow();
+        ASSERT_NE(window, nullptr) << c.action;
+        EXPECT_EQ(window->mInnerHeight, UiScale(c.after.panel ? 500 : 17)) << c.action;
+        EXPECT_EQ(GetLayerPanelBandHeight() > 0, c.after.panel) << c.action;
+        // A pinned bin is expanded; an unpinned one stays open until the pointer leaves it.
+        if (c.after.left) {
+            EXPECT_FALSE(FindBinById(1)->collapsed) << c.action;
+        }
+    }
+
+    // Without bins the bin actions do nothing; the layer panel's still act.
+    DeleteAllBins();
+    RunActionList("ReqBinToggleAll,ReqBinLeftPin,ReqBinRightUnpin");
+    EXPECT_TRUE(IsLayerPanelPinned());
+    RunActionList("CloseMixer");
+    EXPECT_FALSE(GetLayerPanelWindow()->mOpen);
+    RunActionList("OpenMixer");
+    EXPECT_TRUE(GetLayerPanelWindow()->mOpen);
 }
 
 } // namespace
