@@ -2,8 +2,10 @@
 
 #include "app/rooms.h"
 #include "gui/edge_windows.h"
+#include "gui/interface_scale.h"
 #include "gui/req_bin.h"
 #include "gui/toolkit_settings.h"
+#include "mainwindow/layer_panel.h"
 #include "mainwindow/project_window_navigator.h"
 
 namespace {
@@ -21,8 +23,13 @@ public:
 };
 cProgramRoomHooks gRoomHooks;
 
+// Between the menus and the info bar, above the layer panel while it is pinned at the bottom: that dock spans the
+// whole width, and the bins stand on it.
 void DockArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     GetDockFreeArea(x, y, width, height);
+    const int32_t band = GetLayerPanelBandHeight();
+    if (band > 0 && *height - band >= UiScale(60))
+        *height -= band;
 }
 
 } // namespace

@@ -156,13 +156,14 @@ cCallbackFunctor IdleFunctor(cAIReqBin* bin) {
 }
 
 // Query event 145: an auto-hide window that is unfolded (an unpinned expanded bin, this one included) answers with
-// its own window; every other answer is no window.
-bool AnotherAutoHideWindowIsOpen() {
+// its own window, written into the record the query carries (event answers are 32-bit, too narrow for a window).
+bool AutoHideQuery() {
     for (const cRequesterRef& ref : SnapshotRegistry()) {
         if (!ref.StillThere())
             continue;
-        const int64_t answer = ref.requester->SendEvent(kEventAutoHideQuery, nullptr);
-        if (answer != 0 && answer != 1 && IsRequesterValid(reinterpret_cast<cAIRequester*>(intptr_t(answer))))
+        cAIRequester* answer = nullptr;
+        ref.requester->SendEvent(kEventAutoHideQuery, &answer);
+        if (answer != nullptr && IsRequesterValid(answer))
             return true;
     }
     return false;
@@ -362,6 +363,8 @@ void cAIReqBin::Expand(bool immediate) {
         cAIRequester::SetLevel(window, -1);
         cAIRequester::BringToFront(window, false);
     }
+    // The docked windows leave the dock area before it goes: an area deletes the windows it still hosts.
+    Detach(this);
     cAIRequester::RemoveAllGadgets(window);
     if (immediate) {
         const int32_t wide = UiScale(kExpandedWidth);
@@ -506,7 +509,7 @@ void cAIReqBin::Hover(double x, double y, bool immediate) {
     const bool inside = x > left && x < right - 1 && y > w->mY && y < w->mY + w->mHeight - 1;
     const double now = Now();
     if (inside) {
-        if (AnotherAutoHideWindowIsOpen())
+        if (IsAutoHideWindowOpen())
             return;
         leaveStart = 0;
         if (!immediate) {
@@ -657,9 +660,9 @@ int64_t cAIReqBin::EventCallback(cAIRequester* w, uint32_t code, void* data) {
         return 1;
     }
     case kEventAutoHideQuery:
-        if (!bin->pinned && !bin->collapsed && bin->window != nullptr)
-            return int64_t(reinterpret_cast<intptr_t>(bin->window));
-        return 0;
+        if (!bin->pinned && !bin->collapsed && bin->window != nullptr && data != nullptr)
+            *static_cast<cAIRequester**>(data) = bin->window;
+        return 1;
     case kEventGadgetDown: {
         const auto* event = static_cast<const cAIPointerEvent*>(data);
         if (event != nullptr && event->gadget == kStripId) {
@@ -924,6 +927,10 @@ void DeleteAllBins() {
         cAIReqBin* bin = BinAt(gBins.Count() - 1);
         SetBinExists(bin->id, false);
     }
+}
+
+bool IsAutoHideWindowOpen() {
+    return AutoHideQuery();
 }
 
 void SetBinClock(double (*clock)()) {

@@ -98,6 +98,10 @@ void DropIntoBin(cAIRequester* window, int32_t x, int32_t y);
 // Deletes every bin (its docked windows float where they were shown).
 void DeleteAllBins();
 
+// Event 145 to every window: true when an unfolded auto-hide window (an unpinned expanded bin, a docked unpinned panel
+// that is open) answers by writing itself into the record (a cAIRequester* the event's data points to).
+bool IsAutoHideWindowOpen();
+
 // The clock the hover timers and the animation read (seconds); by default the wall clock.
 void SetBinClock(double (*clock)());
 // Whether the main window has the input focus (hover acts only then); by default always.

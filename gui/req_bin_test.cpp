@@ -212,6 +212,27 @@ TEST_F(ReqBinTest, AnUnpinnedBinExpandsAfterTheHoverDelayAndCollapsesAfterTheLea
     EXPECT_FALSE(bin->collapsed);
 }
 
+TEST_F(ReqBinTest, AStripDoesNotExpandWhileAnotherUnpinnedBinIsOpen) {
+    cAIReqBin* left = OpenBin(1);
+    cAIReqBin* right = OpenBin(2);
+    left->Unpin();
+    left->Collapse(true);
+    right->Unpin(); // unpinned, still expanded until the pointer leaves it
+    ASSERT_FALSE(right->collapsed);
+    const double x = left->window->mX + left->window->mWidth / 2;
+    const double y = left->window->mY + 100;
+    left->Hover(x, y, false);
+    gNow += 1.0;
+    left->Hover(x, y, false);
+    EXPECT_TRUE(left->collapsed);
+    // Once the other one has collapsed, resting on the strip expands it.
+    right->Collapse(true);
+    left->Hover(x, y, false);
+    gNow += 0.5;
+    left->Hover(x, y, false);
+    EXPECT_FALSE(left->collapsed);
+}
+
 TEST_F(ReqBinTest, ATallStackShowsTheScrollerAndTheWheelMovesTwentyPixelsPerNotch) {
     cAIReqBin* bin = OpenBin(1);
     ASSERT_FALSE(bin->collapsed);
@@ -305,6 +326,38 @@ TEST_F(ReqBinTest, DraggingOverABinOpensAGapAndTheDropDocksThere) {
     SortBinContents();
     EXPECT_EQ((std::vector<void*>{bin->docked[0], bin->docked[1], bin->docked[2]}),
               (std::vector<void*>{b, a, dragged}));
+}
+
+TEST_F(ReqBinTest, DockedWindowsStayThroughCollapsingExpandingAndPinning) {
+    cAIReqBin* bin = OpenBin(1);
+    cAIRequester* a = Panel(100);
+    cAIRequester* b = Panel(120);
+    a->DockInto(bin);
+    b->DockInto(bin);
+    struct cStep {
+        const char* name;
+        void (*run)(cAIReqBin* bin);
+        bool collapsed;
+    };
+    const cStep steps[] = {
+        {"unpin", [](cAIReqBin* b) { b->Unpin(); }, false},
+        {"collapse at once", [](cAIReqBin* b) { b->Collapse(true); }, true},
+        {"expand at once", [](cAIReqBin* b) { b->Expand(true); }, false},
+        {"collapse sliding", [](cAIReqBin* b) { b->Collapse(false); }, true},
+        {"pin", [](cAIReqBin* b) { b->Pin(); }, false},
+        {"lock and unlock", [](cAIReqBin* b) { b->Lock(); b->Unlock(); }, false},
+    };
+    for (const cStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run(bin);
+        EXPECT_EQ(bin->collapsed, step.collapsed);
+        ASSERT_TRUE(IsRequesterValid(a));
+        ASSERT_TRUE(IsRequesterValid(b));
+        ASSERT_EQ(bin->docked.Count(), 2);
+        // Shown in the dock area while expanded; the strip hosts nothing.
+        EXPECT_EQ(a->mParent, step.collapsed ? nullptr : bin->window);
+        EXPECT_EQ(bin->window->mInnerWidth, step.collapsed ? cAIReqBin::kCollapsedWidth : cAIReqBin::kExpandedWidth);
+    }
 }
 
 TEST_F(ReqBinTest, RemovingABinLeavesItsWindowsFloatingWhereTheyWereShown) {
