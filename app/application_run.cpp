@@ -1,5 +1,6 @@
 #include "app/application_run.h"
 #include "app/custom_brush_link.h"
+#include "app/docking_link.h"
 #include "app/timeline_link.h"
 
 #include <algorithm>
@@ -970,6 +971,7 @@ int32_t RunInitialisationPhase() {
     InstallClipGuidelines();
     SetUndoSettingsAccess(ReadUndoSetting, WriteUndoSetting);
     InstallMainWindowHooks();
+    InstallDockingLinks();
     InstallCursorShapes();
     InstallInputLocks();
     nUI::SetProgressBarFactory(CreateProgressGauge);
@@ -1121,6 +1123,8 @@ int32_t RunConfigurationPhase() {
     gSeams->OpenMenuBarIfWanted();
 
     Log(u"Config :");
+    // The bins exist before the panels that dock into them, and hold still until the layout is loaded.
+    StartDockingBins();
     LoadTabletTools();
     LoadAllSettings();
     // Reading the settings made the tools current and set the pen colours, which marks the current image changed:

@@ -1,7 +1,8 @@
-// The built program on a real X server, driven with XTest input: the "p" key toggles the colour panel open, its A and
-// B swatches show the two pens (black and white at the first start), a click on the swap button between them swaps
-// the pens and both swatches follow, and "p" closes the panel again. The picture with the pens swapped is kept as a
-// test artefact ("test-artefacts/colour_panel_xvfb.ppm" in the build tree).
+// The built program on a real X server, driven with XTest input: the colour panel starts open in the left docking
+// bin, its A and B swatches show the two pens (black and white at the first start), the "p" key toggles it closed and
+// open again in its bin, and a click on the swap button between the swatches swaps the pens and both swatches follow.
+// The picture with the pens swapped is kept as a test artefact ("test-artefacts/colour_panel_xvfb.ppm" in the build
+// tree).
 #include <gtest/gtest.h>
 // Xlib after the test framework: its macros (None, Bool) would clash with the framework's names.
 #include <X11/Xlib.h>
@@ -23,10 +24,11 @@ using namespace nProgramRunTest;
 using namespace nXvfbProgramTest;
 using cPicture = cWindowPicture;
 
-// Where the colour panel's inner area is made (interface units at scale 1, the main window's client coordinates):
-// the A swatch's middle, the B swatch's middle and the swap button between them, for the panel's width of 191.
-constexpr int32_t kPanelX = 200;
-constexpr int32_t kPanelY = 200;
+// Where the colour panel's inner area lies, docked in the left bin under the main panel (interface units at scale 1,
+// the main window's client coordinates): the A swatch's middle, the B swatch's middle and the swap button between
+// them, for the docked width of 191.
+constexpr int32_t kPanelX = -1;
+constexpr int32_t kPanelY = 155;
 constexpr int32_t kASwatchX = kPanelX + 50;
 constexpr int32_t kBSwatchX = kPanelX + 140;
 constexpr int32_t kSwatchY = kPanelY + 12;
@@ -52,22 +54,22 @@ TEST_F(ColourPanelXvfb, TheToggleKeyOpensThePanelAndItsSwapButtonSwapsThePens) {
     if (IsSkipped() || HasFatalFailure())
         return;
 
-    // Closed at the start: the swatches are not on the screen.
+    // Open in its bin at the start, the A pen black and the B pen white; "p" closes it and opens it again there.
     cPicture shot;
-    EXPECT_FALSE(Swatches(0x000000, 0xFFFFFF, &shot));
+    ASSERT_TRUE(WaitFor([&] { return Swatches(0x000000, 0xFFFFFF, &shot); }, std::chrono::seconds(30)))
+        << "the panel is open with the A pen black and the B pen white" << run->Err();
     MoveTo(kRestX, kRestY);
     PressKey(XK_p, false);
+    ASSERT_TRUE(WaitFor([&] { return !Swatches(0x000000, 0xFFFFFF, &shot); }, std::chrono::seconds(30)))
+        << "the panel closes" << run->Err();
+    PressKey(XK_p, false);
     ASSERT_TRUE(WaitFor([&] { return Swatches(0x000000, 0xFFFFFF, &shot); }, std::chrono::seconds(30)))
-        << "the panel opens with the A pen black and the B pen white" << run->Err();
+        << "the panel opens again in its bin" << run->Err();
 
     Click(kSwapX, kSwapY, 1);
     const bool swapped = WaitFor([&] { return Swatches(0xFFFFFF, 0x000000, &shot); }, std::chrono::seconds(30));
     EXPECT_TRUE(nWindowPicture::WritePicture(nWindowPicture::ArtefactPath("colour_panel_xvfb.ppm"), shot));
     ASSERT_TRUE(swapped) << "the swatches follow the swapped pens" << run->Err();
-
-    PressKey(XK_p, false);
-    EXPECT_TRUE(WaitFor([&] { return !Swatches(0xFFFFFF, 0x000000, &shot); }, std::chrono::seconds(30)))
-        << "the panel closes";
 
     EXPECT_EQ(run->Stop(), 0) << run->Err();
 }

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/history_lists.h"
 #include "app/pen_colors.h"
+#include "app/docking_link.h"
 #include "app/rooms.h"
 #include "app/shared_state.h"
 #include "config/config_access.h"
@@ -325,7 +326,7 @@ const cSettingsStep kSavers[] = {
     {"peg-holes registration", nullptr},
     {"timeline notes", [] { GetTimelineNotes().SaveSettings(); }},
     {"playback remote", DeleteRemotePanel},
-    {"docking bins", nullptr},
+    {"docking bins", SaveDockingBins},
     {"info bar", nullptr},
 };
 

@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include "app/application_run.h"
+#include "app/docking_link.h"
 #include "app/effect_stack_link.h"
 #include "app/tool_seams.h"
 #include "document/document.h"
@@ -45,7 +46,11 @@ void ShutdownAll() {
     nToolFramework::Hooks().EndCallbackTool();
     if (GetMainDisplay() != nullptr) {
         LockAllRequesterUpdates();
+        // The panels of the bins float first, so that they close with the other windows.
+        ShutdownDockingBins();
         CloseAllRequesters();
+    } else {
+        ShutdownDockingBins();
     }
     nApplicationRun::Seams().ClosePlugins();
 

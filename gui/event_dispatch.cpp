@@ -8,6 +8,7 @@
 #include "gui/input_state.h"
 #include "gui/internal/requester_ref.h"
 #include "gui/requester.h"
+#include "gui/req_bin.h"
 #include "gui/toolkit_seams.h"
 #include "shell/desktop_services.h"
 #include "shell/main_window.h"
@@ -699,18 +700,20 @@ int32_t TrackRequesterDrag(cAIRequester* requester) {
     int32_t startX = state.windowX;
     int32_t startY = state.windowY;
     ClampToScreen(&startX, &startY);
-    const int32_t grabX = startX - requester->mX;
-    const int32_t grabY = startY - requester->mY;
 
+    // A docked window leaves its bin where it is shown and is dragged on as a free window.
     if (requester->mBin != nullptr && ToolkitSeams().removeFromBin != nullptr) {
         cAIRequester::BeginUpdate(requester);
-        ToolkitSeams().removeFromBin(requester);
+        requester->DockInto(nullptr);
         if (!ref.StillThere())
             return 0;
-        requester->MoveToUnclamped(startX - grabX, startY - grabY, false);
         cAIRequester::EndUpdate(requester);
     }
+    const int32_t grabX = startX - requester->mX;
+    const int32_t grabY = startY - requester->mY;
     cAIRequester::BringToFront(requester, false);
+    const bool dockable = (requester->mFlags & cAIRequester::kDockable) != 0;
+    bool overBin = false;
 
     int32_t movedPasses = 0;
     while (ref.StillThere() && state.leftDown != 0) {
@@ -742,8 +745,16 @@ int32_t TrackRequesterDrag(cAIRequester* requester) {
             ref = {requester, requester->mSerial};
         }
         requester->MoveToClamped(x, y);
+        if (dockable && ref.StillThere())
+            overBin = DragOverBins(requester, pointerX, pointerY);
     }
-    if (ref.StillThere() && movedPasses < 2)
+    if (dockable && ref.StillThere()) {
+        if (overBin)
+            DropIntoBin(requester, state.windowX, state.windowY);
+        else
+            ClampAllBinScroll();
+    }
+    if (ref.StillThere() && movedPasses < 2 && requester->mBin == nullptr)
         cAIRequester::BringToFront(requester, false);
     return 0;
 }

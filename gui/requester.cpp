@@ -118,12 +118,15 @@ cAIRequester::~cAIRequester() {
     // second time.
     mDeleting = true;
     Close();
-    if (mParentGadget != nullptr) {
-        mParentGadget->DetachRequester(this);
-    } else if (mBin != nullptr) {
+    if (mBin != nullptr) {
+        // A docked window is hosted by its bin's area: the bin lets go of it before it goes.
         if (ToolkitSeams().removeFromBin != nullptr)
             ToolkitSeams().removeFromBin(this);
+        if (mParentGadget != nullptr)
+            mParentGadget->DetachRequester(this);
         mBin = nullptr;
+    } else if (mParentGadget != nullptr) {
+        mParentGadget->DetachRequester(this);
     } else if (IsRequesterValid(this)) {
         DropStringGadgetEdit(this);
         if (mShown)

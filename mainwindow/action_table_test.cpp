@@ -263,7 +263,10 @@ const char* const kBuiltRows =
     "GuidelineGlobalVisibleToggle,GuidelineVisibleAll,GuidelineInvisibleAll,GuidelineToggleVisible,"
     "GuidelineGlobalSnapOn,GuidelineGlobalSnapOf,GuidelineGlobalSnapToggle,GuidelineSnapAll,GuidelineUnsnapAll,"
     "GuidelineToggleSnap,GuidelineCollapseAll,GuidelineUncollapseAll,GuidelineToggleCollapse,"
-    "GuidelineAssistPrevious,GuidelineAssistNext,";
+    "GuidelineAssistPrevious,GuidelineAssistNext,"
+    "OpenMixer,CloseMixer,OpenProjectPanel,OpenXSheetPanel,ReqBinLeftPin,ReqBinLeftUnpin,ReqBinLeftToggle,"
+    "ReqBinRightPin,ReqBinRightUnpin,ReqBinRightToggle,LayerPanelPin,LayerPanelUnpin,LayerPanelToggle,ReqBinPinAll,"
+    "ReqBinUnpinAll,ReqBinToggleAll,Room1,Room2,Room3,Room4,";
 // The panel toggles.
 const char* const kPanelToggleRows =
     "ToggleMainPanel,TogglePalettePanel,ToggleToolPanel,ToggleMixer,ToggleLTPanel,ToggleRemotePanel,"

@@ -23,6 +23,7 @@
 #include "gui/event_routing.h"
 #include "gui/input_modes.h"
 #include "gui/input_state.h"
+#include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "mainwindow/about_window.h"
 #include "mainwindow/action_table.h"
@@ -38,6 +39,7 @@
 #include "mainwindow/layer_panel.h"
 #include "mainwindow/main_panel.h"
 #include "mainwindow/menu_panel.h"
+#include "mainwindow/status_bar.h"
 #include "mainwindow/navigator.h"
 #include "mainwindow/panel_toggles.h"
 #include "mainwindow/shape_entries.h"
@@ -126,6 +128,35 @@ template <int32_t N> void SelectNthDrawingMode() {
     SelectDrawingMode(GetDrawingModeCodeByIndex(N - 1));
 }
 
+// The pin actions of the two side bins and the layer panel: each acts only on what exists.
+constexpr int32_t kLeftBin = 1;
+constexpr int32_t kRightBin = 2;
+enum ePinChange { kPinOn, kPinOff, kPinToggle };
+
+void PinBin(int32_t id, ePinChange change) {
+    cAIReqBin* bin = FindBinById(id);
+    if (bin == nullptr)
+        return;
+    if (change == kPinOn || (change == kPinToggle && !bin->pinned))
+        bin->Pin();
+    else
+        bin->Unpin();
+}
+
+void PinLayerPanelBy(ePinChange change) {
+    if (change == kPinOn || (change == kPinToggle && !IsLayerPanelPinned()))
+        RevealAndPinLayerPanel();
+    else
+        UnpinLayerPanel();
+}
+
+// Left bin, right bin, then the layer panel, each by its own state.
+void PinAll(ePinChange change) {
+    PinBin(kLeftBin, change);
+    PinBin(kRightBin, change);
+    PinLayerPanelBy(change);
+}
+
 } // namespace
 
 // clang-format off
@@ -185,9 +216,9 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenEffectPanel", ActionNotAvailable, 45052, nullptr, kActionBuiltIn, 0},
     {"CloseEffectPanel", ActionNotAvailable, 45053, nullptr, kActionBuiltIn, 0},
     {"OpenTimeLinePanel", [] { ShowLayerPanelTab(1); }, 45054, nullptr, kActionBuiltIn, 0},
-    {"OpenXSheetPanel", ActionNotAvailable, 45055, nullptr, kActionBuiltIn, 0},
+    {"OpenXSheetPanel", [] { ShowLayerPanelTab(2); }, 45055, nullptr, kActionBuiltIn, 0},
     {"SetFrameRepeat", [] { RunExposureAction("SetFrameRepeat"); }, 45056, nullptr, kActionBuiltIn, 0},
-    {"OpenProjectPanel", ActionNotAvailable, 45057, nullptr, kActionBuiltIn, 0},
+    {"OpenProjectPanel", [] { ShowLayerPanelTab(0); }, 45057, nullptr, kActionBuiltIn, 0},
     {"ToggleLTPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelLightTable); }, 45058, nullptr, kActionBuiltIn, 0},
     {"OpenLTPanel", ActionNotAvailable, 45059, nullptr, kActionBuiltIn, 0},
     {"CloseLTPanel", ActionNotAvailable, 45060, nullptr, kActionBuiltIn, 0},
@@ -198,20 +229,20 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"OpenPalettePanel", [] { OpenColorPickerPanel(-1); }, 45065, nullptr, kActionBuiltIn, 0},
     {"ClosePalettePanel", CloseColorPickerPanel, 45066, nullptr, kActionBuiltIn, 0},
     {"ToggleMixer", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelMixer); }, 45067, nullptr, kActionBuiltIn, 0},
-    {"OpenMixer", ActionNotAvailable, 45068, nullptr, kActionBuiltIn, 0},
-    {"CloseMixer", ActionNotAvailable, 45069, nullptr, kActionBuiltIn, 0},
-    {"ReqBinLeftPin", ActionNotAvailable, 45070, nullptr, kActionBuiltIn, 0},
-    {"ReqBinLeftUnpin", ActionNotAvailable, 45071, nullptr, kActionBuiltIn, 0},
-    {"ReqBinLeftToggle", ActionNotAvailable, 45072, nullptr, kActionBuiltIn, 0},
-    {"ReqBinRightPin", ActionNotAvailable, 45073, nullptr, kActionBuiltIn, 0},
-    {"ReqBinRightUnpin", ActionNotAvailable, 45074, nullptr, kActionBuiltIn, 0},
-    {"ReqBinRightToggle", ActionNotAvailable, 45075, nullptr, kActionBuiltIn, 0},
-    {"LayerPanelPin", ActionNotAvailable, 45076, nullptr, kActionBuiltIn, 0},
-    {"LayerPanelUnpin", ActionNotAvailable, 45077, nullptr, kActionBuiltIn, 0},
-    {"LayerPanelToggle", ActionNotAvailable, 45078, nullptr, kActionBuiltIn, 0},
-    {"ReqBinPinAll", ActionNotAvailable, 45079, nullptr, kActionBuiltIn, 0},
-    {"ReqBinUnpinAll", ActionNotAvailable, 45080, nullptr, kActionBuiltIn, 0},
-    {"ReqBinToggleAll", ActionNotAvailable, 45081, nullptr, kActionBuiltIn, 0},
+    {"OpenMixer", OpenLayerPanelWindow, 45068, nullptr, kActionBuiltIn, 0},
+    {"CloseMixer", [] { CloseLayerPanelWindow(); }, 45069, nullptr, kActionBuiltIn, 0},
+    {"ReqBinLeftPin", [] { PinBin(kLeftBin, kPinOn); }, 45070, nullptr, kActionBuiltIn, 0},
+    {"ReqBinLeftUnpin", [] { PinBin(kLeftBin, kPinOff); }, 45071, nullptr, kActionBuiltIn, 0},
+    {"ReqBinLeftToggle", [] { PinBin(kLeftBin, kPinToggle); }, 45072, nullptr, kActionBuiltIn, 0},
+    {"ReqBinRightPin", [] { PinBin(kRightBin, kPinOn); }, 45073, nullptr, kActionBuiltIn, 0},
+    {"ReqBinRightUnpin", [] { PinBin(kRightBin, kPinOff); }, 45074, nullptr, kActionBuiltIn, 0},
+    {"ReqBinRightToggle", [] { PinBin(kRightBin, kPinToggle); }, 45075, nullptr, kActionBuiltIn, 0},
+    {"LayerPanelPin", RevealAndPinLayerPanel, 45076, nullptr, kActionBuiltIn, 0},
+    {"LayerPanelUnpin", UnpinLayerPanel, 45077, nullptr, kActionBuiltIn, 0},
+    {"LayerPanelToggle", [] { PinLayerPanelBy(kPinToggle); }, 45078, nullptr, kActionBuiltIn, 0},
+    {"ReqBinPinAll", [] { PinAll(kPinOn); }, 45079, nullptr, kActionBuiltIn, 0},
+    {"ReqBinUnpinAll", [] { PinAll(kPinOff); }, 45080, nullptr, kActionBuiltIn, 0},
+    {"ReqBinToggleAll", [] { PinAll(kPinToggle); }, 45081, nullptr, kActionBuiltIn, 0},
     {"ToggleNavigatorPanel", [] { nPanelToggles::TogglePanel(nPanelToggles::kPanelNavigator); }, 45082, nullptr, kActionBuiltIn, 0},
     {"OpenNavigatorPanel", [] { ShowNavigator(); }, 45083, nullptr, kActionBuiltIn, 0},
     {"CloseNavigatorPanel", [] { CloseNavigator(); }, 45084, nullptr, kActionBuiltIn, 0},
@@ -340,10 +371,10 @@ cActionEntry BuiltInActionTable[kBuiltInActionCount + 1] = {
     {"InsertImageProject", [] { InsertFrameInAllLayers(false); }, 45207, nullptr, kActionBuiltIn, 0},
     {"AppendImageProject", [] { InsertFrameInAllLayers(true); }, 45208, nullptr, kActionBuiltIn, 0},
     {"DuplicateImageProject", [] { DuplicateFrameInAllLayers(); }, 45209, nullptr, kActionBuiltIn, 0},
-    {"Room1", ActionNotAvailable, 45210, nullptr, kActionBuiltIn, 0},
-    {"Room2", ActionNotAvailable, 45211, nullptr, kActionBuiltIn, 0},
-    {"Room3", ActionNotAvailable, 45212, nullptr, kActionBuiltIn, 0},
-    {"Room4", ActionNotAvailable, 45213, nullptr, kActionBuiltIn, 0},
+    {"Room1", [] { nStatusBar::Hooks().SwitchRoom(cWString(u"Room-1"), false); }, 45210, nullptr, kActionBuiltIn, 0},
+    {"Room2", [] { nStatusBar::Hooks().SwitchRoom(cWString(u"Room-2"), false); }, 45211, nullptr, kActionBuiltIn, 0},
+    {"Room3", [] { nStatusBar::Hooks().SwitchRoom(cWString(u"Room-3"), false); }, 45212, nullptr, kActionBuiltIn, 0},
+    {"Room4", [] { nStatusBar::Hooks().SwitchRoom(cWString(u"Room-4"), false); }, 45213, nullptr, kActionBuiltIn, 0},
     {"InsertTweenImage", [] { RunExposureAction("InsertTweenImage"); }, 45214, nullptr, kActionBuiltIn, 0},
     {"InsertTweenImages", [] { RunExposureAction("InsertTweenImages"); }, 45215, nullptr, kActionBuiltIn, 0},
     {"RetimeLayers", [] { RunLayerArrangementAction("RetimeLayers"); }, 45216, nullptr, kActionBuiltIn, 0},

@@ -1,15 +1,21 @@
 #include "mainwindow/layer_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "config/config_access.h"
 #include "config/localisation.h"
 #include "document/frame_scope.h"
 #include "document/multi_project.h"
+#include "foundation/config_file.h"
+#include "foundation/system_info.h"
 #include "foundation/wide_string_list.h"
+#include "gui/edge_windows.h"
+#include "gui/input_state.h"
 #include "gui/interface_scale.h"
 #include "gui/modal_loop.h"
+#include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
 #include "mainwindow/project_window_navigator.h"
@@ -27,6 +33,9 @@ constexpr uint32_t kEventClipChanged = 110;
 constexpr uint32_t kEventShown = 128;
 constexpr uint32_t kEventDraw = 137;
 constexpr uint32_t kEventChoice = 215;
+constexpr uint32_t kEventGadgetDown = 200;
+constexpr uint32_t kEventPointerMoved = 208;
+constexpr uint32_t kEventInnerPointer = 211;
 
 // Texts of the tabs and the tab choice's help.
 constexpr uint32_t kTextTimelineTab = 29650;
@@ -45,6 +54,7 @@ constexpr int32_t kContentTop = kHeaderTop + kHeaderHeight + kSeparatorHeight;
 constexpr int32_t kGripValueBottom = 9;
 constexpr int32_t kMinimumDockHeight = 24;
 constexpr int32_t kFreeAreaKeep = 50;
+constexpr int32_t kFoldedThickness = 17;
 
 cLayerPanelState gState;
 
@@ -100,6 +110,11 @@ void BuildLayerPanelGadgets() {
     for (int32_t id : {kLayerPanelGrip, kLayerPanelTabs, kLayerPanelSeparator, kLayerPanelNameStrip})
         window->RemoveGadget(id);
     const cIntRect inner = window->GetInnerRect();
+    if (gState.folded) {
+        // Folded, the strip holds only the title strip.
+        window->AddInvertedText(kLayerPanelNameStrip, inner, cWString());
+        return;
+    }
     cIntRect grip;
     grip.Set(inner.x, inner.y, inner.width, kGripHeight);
     window->AddGrip(kLayerPanelGrip, grip);
@@ -124,6 +139,9 @@ void BuildLayerPanelGadgets() {
 
 // The canvas and every maximised window take the free area that is left.
 void RelayoutMainArea() {
+    // The edge windows (the bins) stand on the panel while it is pinned at the bottom; the layout ends by fitting
+    // the maximised windows.
+    RelayoutEdgeWindows();
     FitMaximisedRequesters();
 }
 
@@ -157,7 +175,8 @@ namespace {
 
 // Creates the docked window and opens it.
 void CreateOpenWindow() {
-    gState.folded = false;
+    // A docked panel that is not pinned starts folded to its strip.
+    gState.folded = gState.docked && !gState.pinned;
     nClipPanel::cHostHooks hooks;
     hooks.isFolded = IsFolded;
     hooks.redrawLayerPanels = RedrawLayerPanels;
@@ -167,7 +186,8 @@ void CreateOpenWindow() {
 
     int32_t x = 0, y = 0, width = 0, height = 0;
     GetDockFreeArea(&x, &y, &width, &height);
-    const int32_t dock = UiScale(ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
+    const int32_t dock = UiScale(gState.folded ? kFoldedThickness
+                                                : ComputeBottomDockHeight(gState.dockHeight, UiUnscaleFloor(height)));
     constexpr uint32_t kFlags = cAIRequester::kCreateFrameless | cAIRequester::kCreateNoTitleGadget |
                                 cAIRequester::kCreateNoTitleHeight | cAIRequester::kCreateNoClose;
     cAIRequester* window = CreateRequesterEx(std::max(width, 1), dock, x, y + height - dock, kFlags, cWString(),
@@ -226,6 +246,133 @@ void ShowLayerPanelTab(int32_t tab) {
         gState.tab = 1;
     }
     OpenLayerPanelWindow();
+}
+
+namespace {
+
+// The window is made again in the new state, where it was open.
+void RecreateLayerPanel() {
+    cAIRequester* window = gState.window;
+    if (window == nullptr)
+        return;
+    const bool open = window->mOpen;
+    DropContent();
+    gState.window = nullptr;
+    cAIRequester::Delete(window);
+    if (open)
+        CreateOpenWindow();
+    RelayoutMainArea();
+}
+
+} // namespace
+
+void UnfoldLayerPanel() {
+    gState.hoverStart = 0;
+    gState.leaveStart = 0;
+    if (!gState.folded)
+        return;
+    gState.folded = false;
+    // Unfolding an auto-hide panel shows it at its dock height until it is pinned or folds again.
+    cAIRequester* window = gState.window;
+    if (window == nullptr)
+        return;
+    const bool pinned = gState.pinned;
+    gState.pinned = true;
+    RecreateLayerPanel();
+    gState.pinned = pinned;
+}
+
+void PinLayerPanel() {
+    if (gState.pinned)
+        return;
+    gState.pinned = true;
+    RecreateLayerPanel();
+}
+
+void RevealAndPinLayerPanel() {
+    UnfoldLayerPanel();
+    PinLayerPanel();
+}
+
+void UnpinLayerPanel() {
+    if (!gState.pinned)
+        return;
+    gState.pinned = false;
+    // It stays unfolded, above the canvas, until the pointer leaves it; the canvas takes its band back.
+    if (gState.window != nullptr) {
+        if (!gState.docked) {
+            RecreateLayerPanel();
+            return;
+        }
+        cAIRequester::BringToFront(gState.window, false);
+    }
+    RelayoutMainArea();
+}
+
+void FoldLayerPanel() {
+    gState.hoverStart = 0;
+    gState.leaveStart = 0;
+    if (gState.window == nullptr || !gState.docked || gState.folded || gState.pinned)
+        return;
+    RecreateLayerPanel();
+}
+
+namespace {
+
+constexpr double kRevealDelay = 0.42;
+constexpr double kFoldDelay = 0.5;
+constexpr double kRevealTravel = 50.0;
+constexpr int32_t kRevealReach = 35;
+constexpr int32_t kRevealReachFolded = 17;
+
+double (*gClock)() = nullptr;
+
+double Now() {
+    return gClock != nullptr ? gClock() : nOS::GetTime();
+}
+
+} // namespace
+
+void SetLayerPanelClock(double (*clock)()) {
+    gClock = clock;
+}
+
+void CheckLayerPanelAutoReveal(int32_t x, int32_t y) {
+    cAIRequester* window = gState.window;
+    if (window == nullptr || !window->mOpen || !gState.docked || gState.pinned)
+        return;
+    const int32_t reach = gState.folded ? kRevealReachFolded : kRevealReach;
+    const bool inside = x > window->mX && y > window->mY && x < window->mX + window->mWidth - 1 &&
+                        y < window->mY + window->mHeight + reach;
+    const double now = Now();
+    if (inside) {
+        gState.leaveStart = 0;
+        if (IsAutoHideWindowOpen())
+            return;
+        if (gState.hoverStart == 0) {
+            gState.hoverStart = now;
+            gState.hoverX = x;
+            gState.hoverY = y;
+        }
+        const double travel = std::hypot(x - gState.hoverX, y - gState.hoverY);
+        if (travel < kRevealTravel && now - gState.hoverStart < kRevealDelay)
+            return;
+        SuspendEdgeLayout();
+        UnfoldLayerPanel();
+        if (gState.window != nullptr)
+            cAIRequester::BringToFront(gState.window, false);
+        ResumeEdgeLayout();
+        return;
+    }
+    gState.hoverStart = 0;
+    if (gState.leaveStart == 0)
+        gState.leaveStart = now;
+    if (now - gState.leaveStart >= kFoldDelay)
+        FoldLayerPanel();
+}
+
+bool IsLayerPanelPinned() {
+    return gState.pinned;
 }
 
 int32_t GetLayerPanelTab() {
@@ -364,6 +511,58 @@ void SetScrubDuration(double seconds) {
     gState.scrubDuration = seconds;
 }
 
+namespace {
+
+constexpr uint32_t kEventAutoHideQuery = 145;
+constexpr const char16_t* kRoomPrefix = u"LayerPanel-";
+
+cWString RoomKey(const char16_t* name) {
+    return cWString(kRoomPrefix) + cWString(name);
+}
+
+// The panel's place and state in a room layout.
+void SaveToRoom(cAIRequester* window, const cAILayoutEvent& event) {
+    cConfigFileInterface& file = *event.file;
+    window->SaveLayout(file, event.section, cWString(kRoomPrefix));
+    file.SetInt(event.section, RoomKey(u"TimelineNotesHeight"), GetClipPanel().GetNotesHeight());
+    file.SetInt(event.section, RoomKey(u"TimelineAudioHeight"), GetClipPanel().GetAudioHeight());
+    file.SetBool(event.section, RoomKey(u"Pinned"), gState.pinned);
+    file.SetBool(event.section, RoomKey(u"Docked"), gState.docked);
+    file.SetBool(event.section, RoomKey(u"DockRight"), gState.dockRight);
+    file.SetBool(event.section, RoomKey(u"DockLarge"), gState.dockLarge);
+    file.SetInt(event.section, RoomKey(u"DockHeight"), gState.dockHeight);
+    file.SetInt(event.section, RoomKey(u"DockWidth"), gState.dockWidth);
+    file.SetInt(event.section, RoomKey(u"Tab"), gState.tab);
+}
+
+// The window is made again from the room's keys (the current values where a key is missing), with the docked
+// windows held still meanwhile.
+void LoadFromRoom(cAIRequester* window, const cAILayoutEvent& event) {
+    const cConfigFileInterface& file = *event.file;
+    const bool wasOpen = window->mOpen;
+    SuspendEdgeLayout();
+    DropContent();
+    gState.window = nullptr;
+    cAIRequester::Delete(window);
+    GetClipPanel().SetNotesHeight(file.GetInt(event.section, RoomKey(u"TimelineNotesHeight"),
+                                              GetClipPanel().GetNotesHeight()));
+    GetClipPanel().SetAudioHeight(file.GetInt(event.section, RoomKey(u"TimelineAudioHeight"),
+                                              GetClipPanel().GetAudioHeight()));
+    gState.pinned = file.GetBool(event.section, RoomKey(u"Pinned"), gState.pinned);
+    gState.docked = file.GetBool(event.section, RoomKey(u"Docked"), gState.docked);
+    gState.dockRight = file.GetBool(event.section, RoomKey(u"DockRight"), gState.dockRight);
+    gState.dockLarge = file.GetBool(event.section, RoomKey(u"DockLarge"), gState.dockLarge);
+    gState.dockHeight = file.GetInt(event.section, RoomKey(u"DockHeight"), gState.dockHeight);
+    gState.dockWidth = file.GetInt(event.section, RoomKey(u"DockWidth"), gState.dockWidth);
+    gState.tab = file.GetInt(event.section, RoomKey(u"Tab"), gState.tab);
+    if (file.GetBool(event.section, RoomKey(u"WinVisible"), wasOpen))
+        CreateOpenWindow();
+    ResumeEdgeLayout();
+    RelayoutMainArea();
+}
+
+} // namespace
+
 int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     switch (code) {
     case kEventOpened:
@@ -384,6 +583,37 @@ int64_t LayerPanelCallback(cAIRequester* window, uint32_t code, void* data) {
     case kEventShown:
     case kEventDraw:
         RedrawLayerPanels(false);
+        return 1;
+    case kLayoutSaveEvent:
+        if (const auto* event = static_cast<const cAILayoutEvent*>(data); event != nullptr && event->file != nullptr)
+            SaveToRoom(window, *event);
+        return 1;
+    case kLayoutLoadEvent:
+        if (const auto* event = static_cast<const cAILayoutEvent*>(data); event != nullptr && event->file != nullptr)
+            LoadFromRoom(window, *event);
+        return 1;
+    case kEventPointerMoved:
+        if (const auto* event = static_cast<const cAIPointerEvent*>(data); event != nullptr)
+            CheckLayerPanelAutoReveal(int32_t(event->x), int32_t(event->y));
+        return 1;
+    case kEventInnerPointer: {
+        int32_t px = 0, py = 0;
+        GetPointerPosition(px, py);
+        CheckLayerPanelAutoReveal(px, py);
+        return 1;
+    }
+    case kEventGadgetDown:
+        // A press on the folded strip unfolds the panel.
+        if (const auto* event = static_cast<const cAIPointerEvent*>(data);
+            event != nullptr && gState.folded && (event->gadget == kLayerPanelNameStrip || event->gadget == kLayerPanelGrip)) {
+            UnfoldLayerPanel();
+            return 0;
+        }
+        return 1;
+    case kEventAutoHideQuery:
+        // Unfolded while unpinned, the docked panel is an open auto-hide window.
+        if (data != nullptr && gState.docked && !gState.pinned && !gState.folded && window->mOpen)
+            *static_cast<cAIRequester**>(data) = window;
         return 1;
     case kEventChoice:
         if (auto* record = static_cast<int32_t*>(data); record != nullptr && record[0] == kLayerPanelTabs) {

@@ -28,6 +28,11 @@ struct cLayerPanelState {
     bool folded = false;
     double scrubDuration = 0.1;
     bool layerListChanged = true;
+    // The auto-reveal's timers (seconds, 0 = unset) and where the pointer entered the reveal zone.
+    double hoverStart = 0;
+    double hoverX = 0;
+    double hoverY = 0;
+    double leaveStart = 0;
 };
 cLayerPanelState& GetLayerPanelState();
 
@@ -45,6 +50,20 @@ int32_t CloseLayerPanelWindow();
 // Shows the tab (0 project, 1 timeline, 2 x-sheet), opening the window when needed.
 void ShowLayerPanelTab(int32_t tab);
 int32_t GetLayerPanelTab();
+// Pinning: a pinned dock keeps its strip of the main window; an unpinned one folds to a 17-unit strip.
+// Unfolding shows a folded panel at its dock height; the window is made again in its new state.
+void UnfoldLayerPanel();
+void PinLayerPanel();
+void RevealAndPinLayerPanel();
+void UnpinLayerPanel();
+bool IsLayerPanelPinned();
+// Folds an unfolded docked panel to its strip.
+void FoldLayerPanel();
+// The auto-reveal of an unpinned docked panel at a pointer position (main-window pixels): the panel unfolds once the
+// pointer has rested 0.42 s in the reveal zone or moved 50 pixels in it, and folds 0.5 s after it left the zone.
+void CheckLayerPanelAutoReveal(int32_t x, int32_t y);
+// The clock the auto-reveal reads (seconds); null for the wall clock.
+void SetLayerPanelClock(double (*clock)());
 cAIRequester* GetLayerPanelWindow();
 // The band of the main window the panel takes at the bottom, in pixels: its frame height while it is docked at the
 // bottom, pinned and shown; else 0.

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "document/internal/project_test_support.h"
+#include "foundation/config_file.h"
 #include "foundation/internal/text_test_support.h"
 #include "gui/button.h"
+#include "gui/edge_windows.h"
 #include "gui/interface_scale.h"
+#include "gui/req_bin.h"
 #include "gui/requester.h"
 #include "gui/internal/screen_test_support.h"
 #include "gui/requester_geometry.h"
@@ -224,6 +227,186 @@ TEST_F(LayerPanelTest, TheStripActionsFoldAndUnfoldThePanes) {
     RunActionList("TLAudioClose");
     EXPECT_EQ(panel.GetAudioHeight(), 0);
     EXPECT_FALSE(IsTimelineAudioStripOpen());
+}
+
+} // namespace
+
+namespace {
+
+// The pin actions of the two side bins and the layer panel, with the bins made as the program makes them.
+class PinActionsTest : public LayerPanelTest {
+protected:
+    void SetUp() override {
+        LayerPanelTest::SetUp();
+        ResetEdgeWindows();
+        InstallEdgeWindowSeams();
+        InstallBinSeams();
+        SetBinExists(1, true);
+        SetBinExists(2, true);
+        FindBinById(2)->Unpin();
+    }
+    void TearDown() override {
+        DeleteAllBins();
+        ResetEdgeWindows();
+        LayerPanelTest::TearDown();
+    }
+    struct cPins {
+        bool left, right, panel;
+        bool operator==(const cPins&) const = default;
+    };
+    static cPins Pins() { return {FindBinById(1)->pinned, FindBinById(2)->pinned, IsLayerPanelPinned()}; }
+};
+
+TEST_F(PinActionsTest, PinActionsFollowEachOwnerState) {
+    struct cCase {
+        const char* action;
+        cPins after;
+    };
+    // From left pinned, right unpinned and the panel pinned.
+    const cCase cases[] = {
+        {"ReqBinToggleAll", {false, true, false}}, {"ReqBinToggleAll", {true, false, true}},
+        {"ReqBinUnpinAll", {false, false, false}}, {"ReqBinPinAll", {true, true, true}},
+        {"ReqBinLeftUnpin", {false, true, true}},  {"ReqBinLeftToggle", {true, true, true}},
+        {"ReqBinRightToggle", {true, false, true}}, {"ReqBinRightPin", {true, true, true}},
+        {"LayerPanelToggle", {true, true, false}}, {"LayerPanelPin", {true, true, true}},
+        {"LayerPanelUnpin", {true, true, false}},  {"ReqBinLeftPin", {true, true, false}},
+    };
+    for (const cCase& c : cases) {
+        RunActionList(c.action);
+        EXPECT_EQ(Pins(), c.after) << c.action;
+        // An unpinned panel gives its band back and stays unfolded until the pointer leaves it.
+        const cAIRequester* window = GetLayerPanelWindow();
+        ASSERT_NE(window, nullptr) << c.action;
+        EXPECT_EQ(window->mInnerHeight, UiScale(500)) << c.action;
+        EXPECT_EQ(GetLayerPanelBandHeight() > 0, c.after.panel) << c.action;
+        // A pinned bin is expanded; an unpinned one stays open until the pointer leaves it.
+        if (c.after.left) {
+            EXPECT_FALSE(FindBinById(1)->collapsed) << c.action;
+        }
+    }
+
+    // Folded while the right bin is unpinned and open: resting on the strip does not unfold the panel.
+    FindBinById(2)->Unpin();
+    FoldLayerPanel();
+    ASSERT_EQ(GetLayerPanelWindow()->mInnerHeight, UiScale(17));
+    ASSERT_FALSE(FindBinById(2)->collapsed);
+    const cAIRequester* strip = GetLayerPanelWindow();
+    CheckLayerPanelAutoReveal(strip->mX + 300, strip->mY + 5);
+    CheckLayerPanelAutoReveal(strip->mX + 400, strip->mY + 5);
+    EXPECT_EQ(GetLayerPanelWindow()->mInnerHeight, UiScale(17));
+
+    // Without bins the bin actions do nothing; the layer panel's still act.
+    DeleteAllBins();
+    RunActionList("ReqBinToggleAll,ReqBinLeftPin,ReqBinRightUnpin");
+    EXPECT_TRUE(IsLayerPanelPinned());
+    RunActionList("CloseMixer");
+    EXPECT_FALSE(GetLayerPanelWindow()->mOpen);
+    RunActionList("OpenMixer");
+    EXPECT_TRUE(GetLayerPanelWindow()->mOpen);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerPanelTest, ARoomLayoutKeepsThePanelsDockAndPin) {
+    cConfigFile file;
+    cAILayoutEvent event;
+    event.file = &file;
+    event.section = cWString(u"Room-2");
+    GetLayerPanelWindow()->SendEvent(kLayoutSaveEvent, &event);
+    const auto key = [&](const char16_t* name) {
+        return Narrow(file.GetString(event.section, cWString(u"LayerPanel-") + name, u"?"));
+    };
+    EXPECT_EQ(key(u"Pinned"), "1");
+    EXPECT_EQ(key(u"Docked"), "1");
+    EXPECT_EQ(key(u"DockHeight"), "500");
+    EXPECT_EQ(key(u"Tab"), "1");
+    EXPECT_EQ(key(u"WinVisible"), "1");
+
+    // Unpinned since, the room brings the pinned dock back; a room that says unpinned folds it to its strip.
+    UnpinLayerPanel();
+    FoldLayerPanel();
+    ASSERT_EQ(GetLayerPanelWindow()->mInnerHeight, UiScale(17));
+    GetLayerPanelWindow()->SendEvent(kLayoutLoadEvent, &event);
+    ASSERT_NE(GetLayerPanelWindow(), nullptr);
+    EXPECT_TRUE(IsLayerPanelPinned());
+    EXPECT_EQ(GetLayerPanelWindow()->mInnerHeight, UiScale(500));
+    file.SetString(event.section, cWString(u"LayerPanel-Pinned"), cWString(u"0"));
+    GetLayerPanelWindow()->SendEvent(kLayoutLoadEvent, &event);
+    EXPECT_FALSE(IsLayerPanelPinned());
+    EXPECT_EQ(GetLayerPanelWindow()->mInnerHeight, UiScale(17));
+    // A room in which the panel was closed closes it.
+    file.SetString(event.section, cWString(u"LayerPanel-WinVisible"), cWString(u"0"));
+    GetLayerPanelWindow()->SendEvent(kLayoutLoadEvent, &event);
+    EXPECT_EQ(GetLayerPanelWindow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+double gPanelNow = 500.0;
+double PanelClock() {
+    return gPanelNow;
+}
+
+TEST_F(LayerPanelTest, AnUnpinnedPanelUnfoldsAfterTheRevealDelayAndFoldsAfterItWasLeft) {
+    SetLayerPanelClock(PanelClock);
+    UnpinLayerPanel();
+    FoldLayerPanel();
+    const auto height = [] { return GetLayerPanelWindow()->mInnerHeight; };
+    ASSERT_EQ(height(), UiScale(17));
+    const cAIRequester* strip = GetLayerPanelWindow();
+    const int32_t x = strip->mX + 200;
+    const int32_t y = strip->mY + 5;
+
+    // Resting in the reveal zone: folded until 0.42 s have passed.
+    CheckLayerPanelAutoReveal(x, y);
+    gPanelNow += 0.41;
+    CheckLayerPanelAutoReveal(x + 3, y);
+    EXPECT_EQ(height(), UiScale(17));
+    gPanelNow += 0.02;
+    CheckLayerPanelAutoReveal(x + 3, y);
+    EXPECT_EQ(height(), UiScale(500));
+    EXPECT_FALSE(IsLayerPanelPinned());
+    EXPECT_EQ(GetLayerPanelBandHeight(), 0);
+
+    // Inside the unfolded panel it stays; 0.5 s after the pointer left the zone it folds.
+    const cAIRequester* open = GetLayerPanelWindow();
+    CheckLayerPanelAutoReveal(open->mX + 100, open->mY + 100);
+    gPanelNow += 3;
+    CheckLayerPanelAutoReveal(open->mX + 100, open->mY + 100);
+    EXPECT_EQ(height(), UiScale(500));
+    CheckLayerPanelAutoReveal(open->mX + 100, open->mY - 200);
+    gPanelNow += 0.49;
+    CheckLayerPanelAutoReveal(open->mX + 100, open->mY - 200);
+    EXPECT_EQ(height(), UiScale(500));
+    gPanelNow += 0.02;
+    CheckLayerPanelAutoReveal(open->mX + 100, open->mY - 200);
+    EXPECT_EQ(height(), UiScale(17));
+
+    // A pointer that travels 50 pixels in the zone unfolds it at once; a press on the strip does too.
+    strip = GetLayerPanelWindow();
+    CheckLayerPanelAutoReveal(strip->mX + 100, strip->mY + 5);
+    gPanelNow += 0.01;
+    CheckLayerPanelAutoReveal(strip->mX + 149, strip->mY + 5);
+    EXPECT_EQ(height(), UiScale(17));
+    CheckLayerPanelAutoReveal(strip->mX + 151, strip->mY + 5);
+    EXPECT_EQ(height(), UiScale(500));
+    FoldLayerPanel();
+    cAIPointerEvent press;
+    press.gadget = kLayerPanelNameStrip;
+    EXPECT_EQ(GetLayerPanelWindow()->SendEvent(200, &press), 0);
+    EXPECT_EQ(height(), UiScale(500));
+
+    // Pinned, the pointer does nothing.
+    PinLayerPanel();
+    CheckLayerPanelAutoReveal(10, 10);
+    gPanelNow += 5;
+    CheckLayerPanelAutoReveal(10, 10);
+    EXPECT_EQ(height(), UiScale(500));
+    SetLayerPanelClock(nullptr);
 }
 
 } // namespace

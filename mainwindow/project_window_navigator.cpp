@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "gui/edge_windows.h"
 #include "gui/interface_scale.h"
 #include "gui/requester.h"
 #include "gui/requester_geometry.h"
@@ -111,6 +112,20 @@ void ForgetWindow(cProjectWindow* window) {
 // The canvas's area: the free area above the layer panel's band at the bottom.
 bool MainWindowRequesterArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     GetDockFreeArea(x, y, width, height);
+    // Pinned bins and other edge-attached windows keep their room: the area ends at their inner edges.
+    int32_t ex = 0, ey = 0, ew = 0, eh = 0;
+    if (GetFreeMainArea(&ex, &ey, &ew, &eh)) {
+        const int32_t left = std::max(*x, ex);
+        const int32_t top = std::max(*y, ey);
+        const int32_t right = std::min(*x + *width, ex + ew);
+        const int32_t bottom = std::min(*y + *height, ey + eh);
+        if (right - left >= UiScale(60) && bottom - top >= UiScale(60)) {
+            *x = left;
+            *y = top;
+            *width = right - left;
+            *height = bottom - top;
+        }
+    }
     const int32_t band = GetLayerPanelBandHeight();
     if (band > 0 && *height - band >= UiScale(60))
         *height -= band;

@@ -1,0 +1,59 @@
+#include "app/docking_link.h"
+
+#include "app/rooms.h"
+#include "gui/edge_windows.h"
+#include "gui/interface_scale.h"
+#include "gui/req_bin.h"
+#include "gui/toolkit_settings.h"
+#include "mainwindow/layer_panel.h"
+#include "mainwindow/project_window_navigator.h"
+
+namespace {
+
+class cProgramRoomHooks : public nRooms::cRoomHooks {
+public:
+    void StoreBinPanelOrder() override { RenumberBinOrder(); }
+    void FreezeBins() override { LockAllBins(); }
+    void UnfreezeBins() override { UnlockAllBins(); }
+    void SortBinPanels() override { SortBinContents(); }
+    void OpenBinWindows() override { OpenAllBinWindows(); }
+    void LockLayout() override { SuspendEdgeLayout(); }
+    void UnlockLayout() override { ResumeEdgeLayout(); }
+    void RelayoutWindows() override { RelayoutEdgeWindows(); }
+};
+cProgramRoomHooks gRoomHooks;
+
+// Between the menus and the info bar, above the layer panel while it is pinned at the bottom: that dock spans the
+// whole width, and the bins stand on it.
+void DockArea(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    GetDockFreeArea(x, y, width, height);
+    const int32_t band = GetLayerPanelBandHeight();
+    if (band > 0 && *height - band >= UiScale(60))
+        *height -= band;
+}
+
+} // namespace
+
+void InstallDockingLinks() {
+    InstallEdgeWindowSeams();
+    InstallBinSeams();
+    InstallMaximizeModeSeams();
+    SetEdgeMainAreaHook(DockArea);
+    nRooms::InstallHooks(&gRoomHooks);
+}
+
+void StartDockingBins() {
+    LoadMaximizeSetting();
+    LoadBins();
+    LockAllBins();
+}
+
+void SaveDockingBins() {
+    RenumberBinOrder();
+    SaveBins();
+    SaveMaximizeSetting();
+}
+
+void ShutdownDockingBins() {
+    DeleteAllBins();
+}
