@@ -79,6 +79,7 @@
 #include "formats/modules/image_lib_modules.h"
 #include "formats/movie_files.h"
 #include "formats/pack_frame_source.h"
+#include "formats/proxy_jpeg_codec.h"
 #include "formats/modules/saver_external.h"
 #include "formats/probe/image_file_cache.h"
 #include "formats/probe/image_format_registry.h"
@@ -989,6 +990,7 @@ int32_t RunInitialisationPhase() {
     InstallPlaybackLinks();
     InstallEffectStackLinks();
     InstallPackSourceOpener();
+    InstallProxyJpegCodec();
     // Every document made from here on gets its transport; the transport's options come from the settings.
     nPlayback::InstallRemoteControlHooks();
     nPlayback::SetRemotePanelShownHook([](bool shown) {
