@@ -991,6 +991,7 @@ int32_t RunInitialisationPhase() {
     InstallEffectStackLinks();
     InstallPackSourceOpener();
     InstallProxyJpegCodec();
+    SetClipProxyFactory(&NewProxyClipRender);
     // Every document made from here on gets its transport; the transport's options come from the settings.
     nPlayback::InstallRemoteControlHooks();
     nPlayback::SetRemotePanelShownHook([](bool shown) {

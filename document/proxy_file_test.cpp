@@ -7,36 +7,12 @@
 #include <vector>
 
 #include "document/internal/image_store_test_support.h"
+#include "document/internal/proxy_test_support.h"
 #include "foundation/disk_block_store.h"
 #include "foundation/file.h"
 #include "image/rgba_block.h"
 
 namespace {
-
-// A lossless stand-in for the JPEG coder: width and height, then the pixels. The coder's own test checks real JPEG.
-class cRawCodec : public nProxyFiles::cProxyCodecHooks {
-public:
-    cRawCodec() { nProxyFiles::InstallHooks(this); }
-    ~cRawCodec() override { nProxyFiles::InstallHooks(nullptr); }
-    bool Compress(const cRGBABlock& image, int32_t quality, cFileMemory& out) override {
-        lastQuality = quality;
-        const int32_t head[2] = {image.Width(), image.Height()};
-        out.Write(head, sizeof head);
-        for (int32_t y = 0; y < image.Height(); ++y)
-            out.Write(image.Row(y), image.Width() * 4);
-        return true;
-    }
-    bool Decompress(const uint8_t* bytes, int32_t count, cRGBABlock* image) override {
-        int32_t head[2];
-        std::memcpy(head, bytes, sizeof head);
-        if (head[0] != image->Width() || head[1] != image->Height() || count != 8 + head[0] * head[1] * 4)
-            return false;
-        for (int32_t y = 0; y < head[1]; ++y)
-            std::memcpy(image->Row(y), bytes + 8 + size_t(y) * head[0] * 4, size_t(head[0]) * 4);
-        return true;
-    }
-    int32_t lastQuality = 0;
-};
 
 // Rows of the image differ from each other and from image to image.
 std::unique_ptr<cRGBABlock> Picture(int32_t width, int32_t height, uint8_t seed) {
@@ -81,7 +57,7 @@ std::vector<int32_t> StripRows(cProxyFileJPEG& file, int32_t frame) {
 class ProxyFile : public ::testing::Test {
 protected:
     cScopedDiskMap mDiskMap;
-    cRawCodec mCodec;
+    cRawProxyCodec mCodec;
 };
 
 TEST_F(ProxyFile, FramesAreStoredInStripsOf96Rows) {
